@@ -1,0 +1,126 @@
+#include "TextConversion.h"
+
+#include <stdexcept>
+
+namespace Orvalin {
+namespace {
+
+bool IsScalar(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::string Utf16ToUtf8(std::wstring_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t wc : text) {
+        const auto c = static_cast<char32_t>(wc);
+        if (!IsScalar(c))
+            throw std::runtime_error("Invalid character in text to convert to UTF-8");
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+std::wstring Utf8ToUtf16(std::string_view text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char b = *p++;
+        char32_t c;
+        int more;
+        if (b < 0x80) { c = b; more = 0; }
+        else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; more = 1; }
+        else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; more = 2; }
+        else if ((b & 0xF8) == 0xF0) { c = b & 0x07; more = 3; }
+        else throw std::runtime_error("Invalid UTF-8 sequence in text");
+        if (end - p < more)
+            throw std::runtime_error("Invalid UTF-8 sequence in text");
+        for (int i = 0; i < more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                throw std::runtime_error("Invalid UTF-8 sequence in text");
+            c = (c << 6) | (p[i] & 0x3F);
+        }
+        p += more;
+        static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+        if (c < kMin[more] || !IsScalar(c))
+            throw std::runtime_error("Invalid UTF-8 sequence in text");
+        out += static_cast<wchar_t>(c);
+    }
+    return out;
+}
+
+std::u16string ToUtf16Units(std::wstring_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (wchar_t wc : text) {
+        const auto c = static_cast<char32_t>(wc);
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            const char32_t v = c - 0x10000;
+            out += static_cast<char16_t>(0xD800 + (v >> 10));
+            out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+        } else if (c < 0x10000) {
+            out += static_cast<char16_t>(c);
+        } else {
+            throw std::runtime_error("Invalid character in text to convert to UTF-16");
+        }
+    }
+    return out;
+}
+
+std::wstring FromUtf16Units(const char16_t* units, std::size_t count)
+{
+    std::wstring out;
+    out.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const char16_t u = units[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            out += static_cast<wchar_t>(0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));
+            ++i;
+        } else {
+            // A lone surrogate is kept as it stands, as the original platform's
+            // wide strings would keep it.
+            out += static_cast<wchar_t>(u);
+        }
+    }
+    return out;
+}
+
+std::size_t Utf16Length(std::wstring_view text)
+{
+    std::size_t n = 0;
+    for (wchar_t wc : text)
+        n += static_cast<char32_t>(wc) >= 0x10000 ? 2 : 1;
+    return n;
+}
+
+int CompareUtf16(std::wstring_view a, std::wstring_view b)
+{
+    const std::u16string ua = ToUtf16Units(a), ub = ToUtf16Units(b);
+    return ua.compare(ub) < 0 ? -1 : (ua == ub ? 0 : 1);
+}
+
+}  // namespace Orvalin

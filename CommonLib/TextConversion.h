@@ -1,0 +1,28 @@
+#pragma once
+// UTF-8 / UTF-16 / wide-text conversion. Wide texts inside the program are
+// std::wstring (UTF-32 on Linux); ODBC buffers hold UTF-16 code units; queues,
+// output and log are UTF-8. Every conversion between them lives here.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace Orvalin {
+
+// Wide text to UTF-8. Throws std::runtime_error on a value that is not a
+// Unicode scalar value (lone surrogate, beyond U+10FFFF).
+std::string Utf16ToUtf8(std::wstring_view text);
+// UTF-8 to wide text. Throws std::runtime_error on an invalid UTF-8 sequence.
+std::wstring Utf8ToUtf16(std::string_view text);
+
+// Wide text to UTF-16 code units (SQLWCHAR buffers) and back.
+std::u16string ToUtf16Units(std::wstring_view text);
+std::wstring FromUtf16Units(const char16_t* units, std::size_t count);
+inline std::wstring FromUtf16Units(std::u16string_view units) { return FromUtf16Units(units.data(), units.size()); }
+
+// Length of a wide text counted in UTF-16 code units: the unit every
+// character limit and width of the system is measured in.
+std::size_t Utf16Length(std::wstring_view text);
+// Orders two wide texts as their UTF-16 code-unit sequences would sort.
+int CompareUtf16(std::wstring_view a, std::wstring_view b);
+
+}  // namespace Orvalin
