@@ -1,0 +1,116 @@
+#pragma once
+// The connected metadata repository: connecting to it, identifying its RDBMS,
+// and the object that holds the connection with everything built on it.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Repository/RepositorySettings.h"
+
+namespace Orvalin::Rdbms {
+class IEnvironment;
+class IConnection;
+}  // namespace Orvalin::Rdbms
+
+namespace Orvalin::KelCli {
+
+class IDataAccessLayer;
+class DataAccessLayer;
+class KelCliDaoFactory;
+
+// Which RDBMS a connection leads to. Implemented by the connected repository
+// and by any other connection that must answer the same questions.
+class IRdbms {
+public:
+    virtual std::int32_t GetRdbmsType() const = 0;
+    virtual bool IsDb2() const = 0;
+    virtual bool IsSqlServer() const = 0;
+    virtual bool IsOracle() const = 0;
+    virtual bool IsTeradata() const = 0;
+    virtual bool IsAzureSqlDatabase() const = 0;
+    virtual bool IsAzureSynapse() const = 0;
+
+protected:
+    ~IRdbms() = default;
+};
+
+class IMetadataRepository : public IRdbms {
+public:
+    virtual ~IMetadataRepository() = default;
+    virtual IDataAccessLayer& GetDataAccessLayer() = 0;
+    virtual const Rdbms::IMetadataRepository& GetRepositorySettings() const = 0;
+    virtual const std::shared_ptr<Rdbms::IConnection>& GetConnection() const = 0;
+    virtual const std::shared_ptr<Rdbms::IConnection>& GetSecondConnection() const = 0;
+    // (table prefix, statement terminator)
+    virtual std::pair<std::wstring, std::wstring> GetPrefixAndTerminator() const = 0;
+    // Times are seconds since 1 January 1970 UTC; they are written in local time.
+    virtual void AddApiAuditLogEntry(const std::wstring& name, const std::wstring& description,
+                                     const std::int64_t& timeStarted, const std::int64_t& timeFinished,
+                                     std::int32_t resultCode, const std::wstring& resultMessage,
+                                     std::int32_t numInserted, std::int32_t numUpdated,
+                                     std::int32_t numDeleted) = 0;
+};
+
+class MetadataRepository : public IMetadataRepository {
+public:
+    MetadataRepository(std::shared_ptr<Rdbms::IEnvironment> environment, std::shared_ptr<Rdbms::IConnection> connection,
+                       const std::wstring& databaseName, const Rdbms::MetadataRepository& settings);
+    ~MetadataRepository() override;
+    MetadataRepository(const MetadataRepository&) = delete;
+    MetadataRepository& operator=(const MetadataRepository&) = delete;
+
+    std::int32_t GetRdbmsType() const override;
+    bool IsDb2() const override;
+    bool IsSqlServer() const override;
+    bool IsOracle() const override;
+    bool IsTeradata() const override;
+    bool IsAzureSqlDatabase() const override;
+    bool IsAzureSynapse() const override;
+
+    IDataAccessLayer& GetDataAccessLayer() override;
+    const Rdbms::IMetadataRepository& GetRepositorySettings() const override { return settings_; }
+    const std::shared_ptr<Rdbms::IConnection>& GetConnection() const override { return connection_; }
+    const std::shared_ptr<Rdbms::IConnection>& GetSecondConnection() const override { return secondConnection_; }
+    std::pair<std::wstring, std::wstring> GetPrefixAndTerminator() const override;
+    void AddApiAuditLogEntry(const std::wstring& name, const std::wstring& description,
+                             const std::int64_t& timeStarted, const std::int64_t& timeFinished,
+                             std::int32_t resultCode, const std::wstring& resultMessage, std::int32_t numInserted,
+                             std::int32_t numUpdated, std::int32_t numDeleted) override;
+
+    const std::optional<std::int32_t>& GetEngineEdition() const { return engineEdition_; }
+
+private:
+    void ReadEngineEdition();
+
+    Rdbms::MetadataRepository settings_;
+    std::shared_ptr<Rdbms::IEnvironment> environment_;
+    std::shared_ptr<Rdbms::IConnection> connection_;
+    std::shared_ptr<Rdbms::IConnection> secondConnection_;
+    std::optional<std::int32_t> engineEdition_;
+    std::unique_ptr<KelCliDaoFactory> daoFactory_;
+    std::unique_ptr<DataAccessLayer> dataAccessLayer_;
+    std::uint64_t connectNumber_;
+};
+
+// Connects to the repository at the data source (architecture 0 = 32-bit,
+// 1 = 64-bit ODBC) and identifies its RDBMS. The password goes to ODBC and the
+// settings only, never to the log.
+std::unique_ptr<MetadataRepository> ConnectToMetadataRepository(const std::wstring& dsn, const std::wstring& userName,
+                                                                const std::wstring& password,
+                                                                const std::wstring& databaseName,
+                                                                std::int32_t architecture);
+
+// "Meta [Dw] (64bit)": how the log names a repository.
+std::wstring FormatMetaRepoName(const std::wstring& dsn, const std::wstring& databaseName, std::int32_t architecture);
+
+// What child programs need to reach the repository this process is connected
+// to (KEL_META_DSN, KEL_META_USER, KEL_META_PWD, ...). The values are kept in
+// this process only and never put into its own environment: a launcher adds
+// them to the environment of the one child it starts, when that child needs
+// them. Empty while no repository has connected.
+std::vector<std::pair<std::string, std::string>> MetaSessionChildEnvironment();
+
+}  // namespace Orvalin::KelCli
