@@ -1,0 +1,67 @@
+#pragma once
+// The process: the main thread moves texts from the output queue to standard
+// output, the Command thread runs the command line, the StdIn thread reads
+// standard input for the interactive prompt and for "cancel".
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "App/ThreadSafeQueue.h"
+
+namespace Orvalin::KelCli {
+
+class Application {
+public:
+    // Sets up the log and writes the start banner.
+    explicit Application(std::ostream& output);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Runs the whole program. While standard input stays open the process
+    // ends from here at once, exit code 0, without returning.
+    void Run(const std::vector<std::wstring>& commandLine);
+
+    bool WaitForCommandThreadDone(unsigned milliseconds);
+    bool WaitForStdInThreadDone(unsigned milliseconds);
+    void RunMainLoop(unsigned milliseconds);
+    void FlushRemainingOutput();
+
+    friend void CommandThreadMain(Application& application, std::vector<std::wstring> commandLine);
+    friend void StdInThreadMain(Application& application);
+
+private:
+    void SignalFlag(bool Application::*flag);
+    bool WaitForFlag(bool Application::*flag, unsigned milliseconds);
+    void WriteText(const std::string& text);
+
+    std::ostream& m_output;
+    std::thread m_commandThread;
+    std::thread m_stdInThread;
+    std::condition_variable m_signal;
+    std::mutex m_signalMutex;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_commandRunning{false};
+    TextQueue m_inputQueue;
+    TextQueue m_outputQueue;
+    bool m_start = false;
+    bool m_commandDone = false;
+    bool m_stdInDone = false;
+};
+
+void CommandThreadMain(Application& application, std::vector<std::wstring> commandLine);
+void StdInThreadMain(Application& application);
+
+// Removes leading and trailing space, tab, line feed, carriage return,
+// vertical tab and form feed.
+std::string TrimInputLine(const std::string& line);
+
+// The program's entry on this platform: arguments (UTF-8) become wide texts.
+int RunProgram(int argc, char** argv);
+
+}  // namespace Orvalin::KelCli

@@ -1,0 +1,76 @@
+#pragma once
+// Folders and files of the installation and the product's data folders, and
+// the brand texts. Filled once, on first use, before the worker threads exist.
+//
+// On this platform the machine-wide data folder ("ProgramData") is, in order:
+//   1. $KEL_PROGRAM_DATA when set and not empty;
+//   2. /var/lib/kel when it exists and this user may write there (the
+//      program is installed system-wide);
+//   3. $XDG_DATA_HOME, else $HOME/.local/share (per-user).
+// The product data folder is that folder joined with the company name, so the
+// log and work files sit in e.g. ~/.local/share/Orvalin/Work.
+#include <optional>
+#include <string>
+
+namespace Orvalin::KelCli {
+
+inline constexpr const char* ProgramDataEnvironmentVariable = "KEL_PROGRAM_DATA";
+inline constexpr const char* SystemProgramDataFolder = "/var/lib/kel";
+inline constexpr const wchar_t* CommandLineProgramName = L"KelCli";
+inline constexpr const wchar_t* DesktopProgramName = L"KelStudio";
+
+struct InstallPaths {
+    std::wstring programPath;
+    std::wstring programFolder;
+    std::wstring installFolder;
+    std::wstring administratorFolder;
+    std::wstring dataTypeMappingsFolder;
+    std::wstring dataTypeMappingSchema;
+    std::wstring functionSetsFolder;
+    std::wstring functionSetSchema;
+    std::wstring repositoryVersionFile;
+    std::wstring installApplicationFolder;
+    std::wstring documentImagesFolder;
+    std::wstring desktopProgramPath;
+    std::wstring commandLineProgramPath;
+    std::wstring applicationDataFolder;
+    std::wstring productDataFolder;
+    std::wstring dataApplicationFolder;
+    std::wstring languageFolder;
+    std::wstring schedulerFolder;
+    std::wstring workFolder;
+    std::wstring modulesFolder;
+};
+
+// Throws std::runtime_error "Unable to get this EXE's file name" when the
+// running executable cannot be found; the next call tries again.
+const InstallPaths& GetInstallPaths();
+std::wstring GetRepositoryVersionFilePath();
+// The machine-wide data folder as described above; empty when none is known.
+std::optional<std::wstring> GetCommonAppDataFolder();
+// Fills every field from an executable path and a data folder; the seam that
+// GetInstallPaths and the tests share.
+InstallPaths BuildInstallPaths(const std::wstring& programPath, const std::optional<std::wstring>& appDataFolder);
+// Joins two path parts with one "/" unless the left part ends with a separator.
+std::wstring JoinPath(const std::wstring& left, const std::wstring& right);
+
+struct BrandInfo {
+    std::wstring forumLabel;
+    std::wstring forumAddress;
+    std::wstring supportText;
+    std::wstring salesAddress;
+    std::wstring companyName;
+    std::wstring productName;
+    std::wstring registryCompany;
+    std::wstring companyRegistryKey;
+    std::wstring productRegistryKey;
+    std::wstring documentationRegistryKey;
+};
+
+const BrandInfo& GetBrandInfo();
+std::wstring GetBrandSupportText();
+// Fills the ten texts for a brand key (compared without regard to case);
+// false for a key that names no brand.
+bool LookUpBrand(const std::wstring& brandKey, BrandInfo& brand);
+
+}  // namespace Orvalin::KelCli

@@ -1,0 +1,77 @@
+#pragma once
+// The process's log file: one text file per process in the Work folder,
+// six severities filtered by the log level, every record stamped with the
+// connected repository.
+//
+//   KEL_LOG(info) << "About to list all connections";
+//   KEL_LOG(debug) << "Path [" << ToLogText(path) << "]";
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/log/sources/global_logger_storage.hpp>
+#include <boost/log/sources/record_ostream.hpp>
+#include <boost/log/sources/severity_logger.hpp>
+
+namespace Orvalin::KelCli {
+
+enum class LogSeverity : int { trace = 0, debug = 1, info = 2, warning = 3, error = 4, fatal = 5 };
+
+inline constexpr std::uint64_t DefaultLogLevel = 3;
+inline constexpr std::uint64_t MaxLogLevel = 5;
+inline constexpr std::uint64_t DefaultLogRotationSize = 10 * 1024 * 1024;
+
+BOOST_LOG_INLINE_GLOBAL_LOGGER_DEFAULT(KelLogger, boost::log::sources::severity_logger_mt<LogSeverity>)
+
+// Where the log goes and when a new file begins. The product always uses the
+// defaults; tests point the folder elsewhere and shrink the rotation size.
+struct LogFileSettings {
+    // Empty: the Work folder below the product's data folder.
+    std::string folder;
+    std::uint64_t rotationSize = DefaultLogRotationSize;
+};
+
+// Creates the folder (owner-only) and the file sink, adds the attributes and
+// sets level 3. Throws std::runtime_error "Unable to get 'Program Data' folder
+// for logging" without a data folder, or the file-system error of
+// "create_directories" when the folder cannot be made.
+void SetupLogging(const LogFileSettings& settings = {});
+// The folder SetupLogging writes into (after it ran), for diagnostics.
+std::string GetLogFolder();
+// The name of the file being written, empty without a sink.
+std::string GetCurrentLogFileName();
+void FlushLog();
+// Closes the file: the last act before the process ends at once.
+void RemoveLogSinks();
+
+void SetLogLevel(std::uint64_t level);
+std::uint64_t GetLogLevel();
+std::wstring DescribeLogLevel(std::uint64_t level, bool changed);
+
+void SetMetaRepoName(const std::wstring& description);
+void ResetMetaRepoName();
+std::wstring GetMetaRepoName();
+
+// "[a, b]" for the log, with the value of every password option replaced.
+std::string JoinArgumentsForLog(const std::vector<std::wstring>& arguments);
+
+// Password values must never reach the log in clear: every option whose name
+// contains "password" (any case) has its value replaced by "********",
+// whether given as "--name value", "--name=value" or "-name value".
+inline constexpr const wchar_t* RedactedValue = L"********";
+bool IsPasswordOptionName(std::wstring_view name);
+std::vector<std::wstring> RedactPasswordArguments(const std::vector<std::wstring>& arguments);
+// The same for one command line as typed (batch and interactive lines);
+// quoted values are replaced whole.
+std::wstring RedactPasswordsInLine(const std::wstring& line);
+
+// Wide text for a record: UTF-8, never throwing (a bad unit becomes U+FFFD).
+std::string ToLogText(std::wstring_view text);
+void RecordWideText(boost::log::record_ostream& stream, const wchar_t* text);
+
+}  // namespace Orvalin::KelCli
+
+#define KEL_LOG(severity) \
+    BOOST_LOG_SEV(::Orvalin::KelCli::KelLogger::get(), ::Orvalin::KelCli::LogSeverity::severity)

@@ -1,0 +1,68 @@
+#pragma once
+// JSON output: every report is a framed, compact JSON document.
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <cpprest/json.h>
+
+#include "Output/OutputBase.h"
+
+namespace Orvalin::KelCli {
+
+class JsonOutput : public OutputBase {
+public:
+    using OutputBase::OutputBase;
+    std::shared_ptr<IOutputBatch> CreateBatch() override;
+    void ProgressBegin(const std::wstring& name) override;
+    void ProgressEnd(const std::wstring& name, std::int64_t elapsedTicks, const std::wstring& error) override;
+    void ProgressUpdate(const std::wstring& name, std::uint32_t current, std::uint32_t total,
+                        const std::wstring& information) override;
+    void ProgressInformation(const std::wstring& name, std::int64_t elapsedTicks,
+                             const std::wstring& information) override;
+};
+
+class JsonBatchOutput : public OutputBatchBase, public RecordSetWriterBase {
+public:
+    explicit JsonBatchOutput(TextQueue& outputQueue);
+
+    void Success(const std::vector<std::wstring>& messages) override;
+    void Information(const std::wstring& text) override;
+    void Failure(const std::wstring& text) override;
+    void Flush() override;
+
+    void EndRecordSet() override;
+    void BeginRecord(const std::wstring& name) override;
+    void EndRecord() override;
+    void WriteString(const std::wstring& name, const std::wstring& value) override;
+    void WriteUnsigned(const std::wstring& name, std::uint32_t value) override;
+    void WriteInt(const std::wstring& name, std::int32_t value) override;
+    void WriteUInt64(const std::wstring& name, std::uint64_t value) override;
+    void WriteInt64(const std::wstring& name, std::int64_t value) override;
+    void WriteLong(const std::wstring& name, std::int32_t value) override;
+    void WriteBool(const std::wstring& name, bool value) override;
+    void WriteStringList(const std::wstring& name, const std::vector<std::wstring>& values) override;
+
+protected:
+    IRecordSetWriter& RecordSetWriter() noexcept override { return *this; }
+    void BeginRecordSetImpl(const std::wstring& name) override;
+
+private:
+    struct Record {
+        std::wstring name;
+        std::vector<std::pair<std::wstring, web::json::value>> fields;
+    };
+    void AddField(const std::wstring& name, web::json::value value);
+
+    std::vector<web::json::value> m_entries;
+    std::wstring m_recordSetName;
+    std::vector<Record> m_records;
+};
+
+std::unique_ptr<IOutput> CreateJsonOutput(TextQueue& outputQueue);
+
+// Compact text of a JSON value with members sorted by key, in UTF-8: the
+// document text that the frame counts.
+std::string SerializeJsonDocument(const web::json::value& document);
+
+}  // namespace Orvalin::KelCli
