@@ -1,0 +1,51 @@
+#pragma once
+// Long loops poll the execution context's cancel flag through a
+// CancellationCheck. The flag is looked at no more than every 200 ms so the
+// check costs one clock reading in the innermost loops.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace Orvalin {
+
+inline constexpr const char* OperationCancelledText = "Operation has been cancelled";
+inline constexpr int64_t CancellationLookIntervalNs = 200'000'000;
+
+// Clock is any type with a static now() returning a time_point; tests give
+// their own. The flag is owned by the caller and must outlive the check.
+template <class Clock>
+class BasicCancellationCheck {
+public:
+    explicit BasicCancellationCheck(const std::atomic<bool>& cancelFlag)
+        : m_flag(&cancelFlag), m_lastLookNs(NowNs()) {}
+
+    // std::runtime_error "Operation has been cancelled" once the flag is set.
+    void Check()
+    {
+        const int64_t now = NowNs();
+        if (now - m_lastLookNs < CancellationLookIntervalNs)
+            return;
+        m_lastLookNs = now;
+        if (m_flag->load(std::memory_order_relaxed))
+            throw std::runtime_error(OperationCancelledText);
+    }
+
+private:
+    static int64_t NowNs()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    }
+
+    const std::atomic<bool>* m_flag;
+    int64_t m_lastLookNs;
+};
+
+using CancellationCheck = BasicCancellationCheck<std::chrono::steady_clock>;
+
+// ticks100ns: a duration in units of 100 ns. "S.mmm", or with words
+// "Elapsed time is S.mmm seconds.".
+std::string FormatElapsedTime(int64_t ticks100ns, bool withWords);
+
+}  // namespace Orvalin

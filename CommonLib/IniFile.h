@@ -1,0 +1,46 @@
+#pragma once
+// Key/value files with bracketed section headers, UTF-8 without a byte-order
+// mark. Values pass through a converter in both directions so callers can
+// keep some of them transformed in the file.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Orvalin {
+
+struct IniSection {
+    std::wstring name;
+    std::vector<std::pair<std::wstring, std::wstring>> pairs;
+
+    // Case-blind key comparison.
+    bool FindKey(std::wstring_view key) const;
+    // The first matching pair's value; std::runtime_error "Key/Value not found".
+    const std::wstring& GetValue(std::wstring_view key) const;
+};
+
+struct IniFile {
+    std::vector<IniSection> sections;
+
+    // The first section whose name matches case-blind, or nullptr.
+    const IniSection* FindSection(std::wstring_view name) const;
+};
+
+// (key, value as bytes in the file) -> value.
+using IniValueReader = std::function<std::wstring(const std::string& key, const std::string& value)>;
+// (key, value) -> bytes to write.
+using IniValueWriter = std::function<std::string(const std::wstring& key, const std::wstring& value)>;
+
+std::wstring DefaultIniValueReader(const std::string& key, const std::string& value);
+std::string DefaultIniValueWriter(const std::wstring& key, const std::wstring& value);
+
+// A file that cannot be opened reads as an empty IniFile.
+IniFile ReadIniFile(const std::wstring& path, const IniValueReader& reader = {});
+// std::runtime_error "Unable to open the file <path> for writing".
+void WriteIniFile(const IniFile& file, const std::wstring& path, const IniValueWriter& writer = {});
+
+// Case-blind equality used for keys and section names.
+bool IniKeysEqual(std::wstring_view a, std::wstring_view b);
+
+}  // namespace Orvalin

@@ -1,0 +1,78 @@
+#pragma once
+// Object type keys as the repository numbers them (1 to 33, plus 69 for
+// source mappings), their names, the repository metadata table-name rules and
+// the predicates the program asks about keys and database types.
+// A database type of 0 stands for the connected repository's RDBMS type.
+#include <span>
+#include <string>
+#include <string_view>
+#include <optional>
+
+#include "CString.h"
+
+namespace Orvalin {
+
+inline constexpr int SourceMappingObjectTypeKey = 69;
+
+// Names ---------------------------------------------------------------------
+
+int ParseObjectTypeShortName(std::wstring_view text);   // std::out_of_range "Invalid ObjectType"
+int ParseObjectTypeShortName(std::string_view utf8);
+// Keys 1..33: the filled name list's entry (std::invalid_argument before the
+// list is filled); other keys: the key in decimal.
+CString ObjectTypeName(int key);
+// Empty for -1 and 0; std::out_of_range "Invalid object type" outside 1..33.
+std::wstring ObjectTypeDisplayName(int key);
+std::optional<int> ObjectTypeFromDisplayName(std::wstring_view name);
+
+// The naming defaults (display names, possibly overridden by the user) are
+// kept by the object naming code; it registers its look-ups here. Until it
+// does, the default display names answer.
+class INamingDefaultsLookup {
+public:
+    virtual ~INamingDefaultsLookup() = default;
+    // std::out_of_range "Invalid object type" outside 1..33.
+    virtual std::wstring DisplayName(int key) const = 0;
+    virtual std::optional<int> KeyFromDisplayName(std::wstring_view name) const = 0;
+};
+// Pass nullptr to go back to the default display names. Not owned.
+void RegisterNamingDefaultsLookup(const INamingDefaultsLookup* lookup);
+// The default display name of keys 1..33 (empty for 33), else nothing.
+std::optional<std::wstring_view> DefaultObjectTypeDisplayName(int key);
+
+// Repository metadata tables -------------------------------------------------
+// Keys without a metadata table: std::logic_error
+// "Object type does not correspond to a table in the MetaData repository".
+
+std::wstring ObjectTypeTableStem(int key);
+std::wstring ObjectTypeInitials(int key);
+std::wstring MetaTableName(int key);
+std::wstring MetaTableColumnPrefix(int key);
+std::wstring MetaColumnTableName(int key);
+std::wstring MetaColumnPrefix(int key);
+
+// Predicates -----------------------------------------------------------------
+
+bool IsExportObjectType(int key);
+bool IsExportOnSqlServerOrOracle(int key);
+bool IsLoadObjectType(int key);
+bool IsStageOrIndexObjectType(int key);
+bool IsViewObjectType(int key);
+bool IsTableObjectType(int key);
+bool HasObjectTableMetadata(int key);
+bool IsCreatedInTargetObjectType(int key);
+bool HasJoinFlagColumn(int key);
+bool IsFactDimensionOrModelObjectType(int key);
+bool IsKeyedTableObjectType(int databaseType, int key);
+std::span<const int> GetKeyedTableObjectTypes();
+bool SupportsUpdateRoutine(int databaseType, int key);
+bool SupportsCustomRoutine(int databaseType, int key);
+bool SupportsObjectComments(int databaseType, int key);
+bool IsOracleFactOrLoadObjectType(int databaseType, int key);
+int ObjectTypeStorageClass(int key);
+std::wstring ObjectSubTypeCodes(int databaseType, int key);
+
+bool IsSqlServerDb2OrOracle(int databaseType);
+bool IsSequenceKeyDatabase(int databaseType);
+
+}  // namespace Orvalin

@@ -1,0 +1,200 @@
+#pragma once
+// Settings store with the registry's model: keys holding sub-keys and typed,
+// named values, reached through predefined root keys.
+//
+// Where it lives: each root key is a folder tree, one folder per key and a
+// "values" file per folder.
+//   HKEY_CURRENT_USER  -> $KEL_REGISTRY_USER_ROOT, else $XDG_CONFIG_HOME/kel/registry,
+//                         else ~/.config/kel/registry
+//   HKEY_LOCAL_MACHINE -> $KEL_REGISTRY_MACHINE_ROOT, else /etc/kel/registry
+// The other predefined roots have no store: nothing exists below them.
+// Key and value names match without regard to case. Writers take a lock on
+// the key and replace its values file through a temporary file and a rename,
+// so concurrent writers in any number of threads and processes lose nothing
+// and readers never see a half-written file.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Orvalin::Registry {
+
+// Value types, numbered as the stored files record them.
+enum ValueType : uint32_t {
+    REG_NONE = 0,
+    REG_SZ = 1,
+    REG_EXPAND_SZ = 2,
+    REG_BINARY = 3,
+    REG_DWORD = 4,
+    REG_QWORD = 11,
+};
+
+// Result codes carried by Exception.
+enum ResultCode : int32_t {
+    ERROR_SUCCESS = 0,
+    ERROR_FILE_NOT_FOUND = 2,
+    ERROR_ACCESS_DENIED = 5,
+    ERROR_INVALID_HANDLE = 6,
+    ERROR_NOT_ENOUGH_MEMORY = 8,
+    ERROR_WRITE_FAULT = 29,
+    ERROR_READ_FAULT = 30,
+    ERROR_GEN_FAILURE = 31,
+    ERROR_INVALID_PARAMETER = 87,
+    ERROR_DISK_FULL = 112,
+    ERROR_BADDB = 1009,
+    ERROR_BADKEY = 1010,
+};
+
+enum class Access : int32_t { Read = 0, Write = 1, ReadWrite = 2, Execute = 3, View32 = 4, View64 = 5, AllAccess = 6 };
+enum class Option : int32_t { BackupRestore = 0, CreateLink = 1, NonVolatile = 2, Volatile = 3 };
+
+// Access mask bits.
+inline constexpr uint32_t KEY_QUERY_VALUE = 0x0001;
+inline constexpr uint32_t KEY_SET_VALUE = 0x0002;
+inline constexpr uint32_t KEY_CREATE_SUB_KEY = 0x0004;
+inline constexpr uint32_t KEY_ENUMERATE_SUB_KEYS = 0x0008;
+inline constexpr uint32_t KEY_NOTIFY = 0x0010;
+inline constexpr uint32_t KEY_CREATE_LINK = 0x0020;
+inline constexpr uint32_t KEY_WOW64_64KEY = 0x0100;
+inline constexpr uint32_t KEY_WOW64_32KEY = 0x0200;
+inline constexpr uint32_t KEY_READ = 0x20019;
+inline constexpr uint32_t KEY_WRITE = 0x20006;
+inline constexpr uint32_t KEY_EXECUTE = 0x20019;
+inline constexpr uint32_t KEY_ALL_ACCESS = 0xF003F;
+// Options bits.
+inline constexpr uint32_t REG_OPTION_NON_VOLATILE = 0x0;
+inline constexpr uint32_t REG_OPTION_VOLATILE = 0x1;
+inline constexpr uint32_t REG_OPTION_CREATE_LINK = 0x2;
+inline constexpr uint32_t REG_OPTION_BACKUP_RESTORE = 0x4;
+
+using AccessSet = std::set<Access>;
+using OptionSet = std::set<Option>;
+
+uint32_t AccessMask(const AccessSet& access);
+uint32_t OptionsWord(const OptionSet& options);
+
+class Exception : public std::runtime_error {
+public:
+    Exception(const std::string& message, int32_t resultCode, int32_t lastError, std::wstring key,
+              std::wstring valueName);
+
+    int32_t ResultCode() const { return m_resultCode; }
+    // The errno value behind the failure, 0 when no system call failed.
+    int32_t LastError() const { return m_lastError; }
+    const std::wstring& Key() const { return m_key; }
+    const std::wstring& ValueName() const { return m_valueName; }
+    // The system's text for LastError(), empty when there is none.
+    std::string SystemMessage() const;
+
+private:
+    int32_t m_resultCode;
+    int32_t m_lastError;
+    std::wstring m_key;
+    std::wstring m_valueName;
+};
+
+class Value;
+
+// An open key. Always held by shared ownership; values keep their key alive.
+class Key : public std::enable_shared_from_this<Key> {
+public:
+    virtual ~Key();
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
+
+    // "Unable to open the key" with the result code and the sub-key name.
+    std::shared_ptr<Key> OpenKey(std::wstring_view subKey, const OptionSet& options = {Option::NonVolatile},
+                                 const AccessSet& access = {Access::ReadWrite});
+    // Opens the sub-key, creating it and any missing keys on the way.
+    std::shared_ptr<Key> CreateKey(std::wstring_view subKey, const OptionSet& options = {Option::NonVolatile},
+                                   const AccessSet& access = {Access::ReadWrite});
+    bool KeyExists(std::wstring_view subKey, const OptionSet& options = {Option::NonVolatile},
+                   const AccessSet& access = {Access::ReadWrite});
+    bool TryOpenKey(std::wstring_view subKey, std::shared_ptr<Key>& key,
+                    const OptionSet& options = {Option::NonVolatile}, const AccessSet& access = {Access::ReadWrite});
+
+    bool ValueExists(std::wstring_view name);
+    // "No value exists with that Path" when the value does not exist.
+    std::shared_ptr<Value> GetValue(std::wstring_view name);
+    bool TryGetValue(std::wstring_view name, std::shared_ptr<Value>& value);
+    // A value object for a value that may not exist yet (to write it).
+    std::shared_ptr<Value> NewValue(std::wstring_view name);
+    // Removes a value; false when it did not exist.
+    bool DeleteValue(std::wstring_view name);
+
+    const std::wstring& Path() const { return m_path; }
+    int32_t Disposition() const { return m_disposition; }
+
+    // Raw typed access, used by Value.
+    struct RawData {
+        uint32_t type = REG_NONE;
+        std::vector<uint8_t> bytes;
+    };
+    // Nothing when the value does not exist; throws on store failures.
+    bool QueryValue(std::wstring_view name, RawData* data, int32_t& resultCode, int32_t& lastError) const;
+    // Returns the result code (ERROR_SUCCESS on success) and sets lastError.
+    int32_t SetValue(std::wstring_view name, uint32_t type, const std::vector<uint8_t>& bytes, int32_t& lastError);
+
+protected:
+    // A root key: the store folder is resolved on every call (nothing cached).
+    Key(std::wstring rootName, int rootKind);
+
+private:
+    struct Handle;
+    Key(std::wstring path, std::shared_ptr<const Handle> handle);
+    std::shared_ptr<Key> Open(std::wstring_view subKey, const OptionSet& options, const AccessSet& access,
+                              bool create, int32_t& resultCode, int32_t& lastError);
+
+    std::wstring m_path;
+    int32_t m_disposition = 1;
+    int m_rootKind = 0;
+    std::shared_ptr<const Handle> m_handle;
+};
+
+class ClassesRootKey : public Key { public: ClassesRootKey(); static const std::shared_ptr<Key>& Instance(); };
+class CurrentConfigKey : public Key { public: CurrentConfigKey(); static const std::shared_ptr<Key>& Instance(); };
+class CurrentUserKey : public Key { public: CurrentUserKey(); static const std::shared_ptr<Key>& Instance(); };
+class CurrentUserLocalSettingsKey : public Key { public: CurrentUserLocalSettingsKey(); static const std::shared_ptr<Key>& Instance(); };
+class DynDataKey : public Key { public: DynDataKey(); static const std::shared_ptr<Key>& Instance(); };
+class LocalMachineKey : public Key { public: LocalMachineKey(); static const std::shared_ptr<Key>& Instance(); };
+class PerformanceDataKey : public Key { public: PerformanceDataKey(); static const std::shared_ptr<Key>& Instance(); };
+class PerformanceNlsTextKey : public Key { public: PerformanceNlsTextKey(); static const std::shared_ptr<Key>& Instance(); };
+class PerformanceTextKey : public Key { public: PerformanceTextKey(); static const std::shared_ptr<Key>& Instance(); };
+class UsersKey : public Key { public: UsersKey(); static const std::shared_ptr<Key>& Instance(); };
+
+// A named value of a key.
+class Value {
+public:
+    Value(std::shared_ptr<Key> key, std::wstring name);
+
+    // REG_SZ / REG_EXPAND_SZ only ("Value is not a string"); no expansion.
+    std::wstring GetString();
+    // Written under the type last read, REG_SZ when none was.
+    void SetString(std::wstring_view text);
+    // REG_DWORD ("Value is not a 32-bit number") and REG_QWORD ("Value is not a 64-bit number").
+    uint32_t GetDword();
+    void SetDword(uint32_t number);
+    uint64_t GetQword();
+    void SetQword(uint64_t number);
+    std::vector<uint8_t> GetBinary();
+    void SetBinary(const std::vector<uint8_t>& bytes);
+    // Writes the string as REG_EXPAND_SZ.
+    void SetExpandString(std::wstring_view text);
+
+    uint32_t Type() const { return m_type; }
+    const std::wstring& Name() const { return m_name; }
+    const std::shared_ptr<Key>& GetKey() const { return m_key; }
+
+private:
+    Key::RawData Read();
+    void Write(uint32_t type, const std::vector<uint8_t>& bytes);
+
+    std::shared_ptr<Key> m_key;
+    std::wstring m_name;
+    uint32_t m_type = REG_NONE;
+};
+
+}  // namespace Orvalin::Registry

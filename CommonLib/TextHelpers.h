@@ -1,0 +1,78 @@
+#pragma once
+// Small stateless text services shared by the whole program: replacing,
+// property texts (name=value; items), environment and system texts, local
+// time fields, file checksums, data type texts and object name checks.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "CString.h"
+
+namespace Orvalin {
+
+// True when the narrow (UTF-8 on this platform) text differs from the wide one.
+bool CStringDiffers(const CString& wide, std::string_view narrow);
+
+// Replaces every occurrence left to right; inserted replacements are not
+// searched again. An empty search text changes nothing.
+std::wstring ReplaceAll(std::wstring_view text, std::wstring_view search, std::wstring_view replacement);
+
+// ------------------------------------------------------------ Property texts
+
+struct TextPropertyLocation {
+    int32_t itemStart = -1;
+    int32_t valueStart = -1;
+    int32_t valueLength = 0;
+    int32_t itemEnd = -1;
+    bool Found() const { return itemStart >= 0; }
+};
+
+void AppendFlagItem(CString& text, const CString& name, bool flag);
+void AppendIntProperty(CString& text, const CString& name, int value);
+void AppendTextProperty(CString& text, const CString& name, const CString& value, int width = 4,
+                        int maxLength = 3970, bool writeEmpty = false);
+bool HasProperty(const CString& text, const CString& name);
+bool HasItem(const CString& text, std::wstring_view name);
+int GetIntProperty(const CString& text, const CString& name, int defaultValue);
+TextPropertyLocation FindTextProperty(const CString& text, const CString& name);
+CString GetProperty(const CString& text, const CString& name, const CString& defaultValue);
+
+// ------------------------------------------------------- Environment, system
+
+// "" for an empty input, else "VQENV~" + text + "~".
+CString EnvironmentReference(const CString& text);
+// The variable's value, or nothing when it is not set.
+std::optional<std::wstring> GetEnvironmentValue(std::wstring_view name);
+// The system's text for an error number (errno values on this platform);
+// empty for 0 and for numbers the system has no text for. The module names a
+// message table; this platform has only the system's own, so any other module
+// gives the empty text.
+std::string FormatSystemMessage(uint32_t number, std::wstring_view module = {});
+// No NT layer exists here: always the empty text.
+std::string NtStatusMessage(uint32_t status);
+
+// The ODBC timestamp layout.
+struct TimestampFields {
+    int16_t year = 0;
+    uint16_t month = 0;
+    uint16_t day = 0;
+    uint16_t hour = 0;
+    uint16_t minute = 0;
+    uint16_t second = 0;
+    uint32_t fraction = 0;
+};
+TimestampFields LocalTimeFields(int64_t secondsSince1970);
+
+// Standard CRC-32 of the file's bytes, or nothing when it cannot be read.
+std::optional<uint32_t> FileCrc32(const std::wstring& path);
+
+// -------------------------------------------------- Data type texts, names
+
+CString StripIdentityClause(const CString& dataType);
+bool IsNumericDataType(const CString& dataType);
+bool IsTrimmed(const CString& text);
+// Uses the forbidden-character table filled at session start (MetaSession.h).
+bool IsValidObjectName(const CString& name);
+
+}  // namespace Orvalin
