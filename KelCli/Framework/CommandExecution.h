@@ -1,0 +1,42 @@
+#pragma once
+// The one concrete execution context. The Command thread builds exactly one,
+// lending it the application's flags and queues, and runs the process's
+// command line through Run; batch files and the interactive prompt run each
+// of their lines through the same Run.
+#include <memory>
+
+#include "Framework/ExecutionContext.h"
+
+namespace Orvalin::KelCli {
+
+class MetadataRepository;
+
+class CommandExecution final : public ExecutionContext {
+public:
+    CommandExecution(std::atomic<bool>& cancelFlag, std::atomic<bool>& commandRunning, TextQueue& inputQueue,
+                     TextQueue& outputQueue);
+    ~CommandExecution() override;
+
+    const LoginArguments& LoginInfo() const override { return m_login; }
+    bool IsConnected() const override;
+    IMetadataRepository& Repository() override;
+    IMetadataRepository& Connect(const LoginArguments& login) override;
+    void Disconnect() override;
+
+    // Runs one command line: its global options, the command it names, the
+    // progress begin and end around it. Failures propagate to the caller
+    // after the progress has been ended with their text.
+    void Run(const std::vector<std::wstring>& commandLine);
+
+    // The prompt loop of interactive mode; "command" is the interactive command
+    // whose output carries the banner and the failures of the lines. Returns
+    // when "exit" is typed or when standard input ends (the input queue is
+    // closed and drained).
+    void RunInteractiveLoop(ICommand& command, bool hidePrompt);
+
+private:
+    std::unique_ptr<MetadataRepository> m_repository;
+    LoginArguments m_login;
+};
+
+}  // namespace Orvalin::KelCli

@@ -1,0 +1,113 @@
+#pragma once
+// The state every command of one process shares: flags, queues, execution
+// mode, standing settings, the stack of running commands and the repository.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "App/ThreadSafeQueue.h"
+#include "Framework/OutputMode.h"
+
+namespace Orvalin::KelCli {
+
+class ICommand;
+class IMetadataRepository;
+
+enum class ExecutionMode : int { SingleCommand = 0, Batch = 1, Interactive = 2 };
+
+// The repository login of a command or of the context.
+struct LoginArguments {
+    std::wstring Dsn;
+    std::wstring UserName;
+    std::wstring Password;
+    std::wstring Database;
+    std::int32_t Architecture = 0;  // 0 = 32-bit, 1 = 64-bit
+    std::wstring MetaSpace;
+    std::wstring DimensionSpace;
+    std::wstring IndexSpace;
+    std::wstring MetaIndexSpace;
+    bool TdWallet = false;
+
+    // "Dsn [Database] (64bit)"; the database part only when there is one.
+    std::wstring Describe() const;
+};
+
+struct GlobalOptions {
+    std::optional<OutputModeValue> OutputMode;
+    std::optional<std::uint64_t> LogLevel;
+    std::optional<bool> ExitOnError;
+};
+
+// Tolerant parse of "output-mode", "log-level" and "exit-on-error" over a whole
+// command line; everything else on the line is ignored. Bad values throw the
+// option library's errors.
+GlobalOptions ParseGlobalOptions(const std::vector<std::wstring>& commandLine);
+
+class ExecutionContext {
+public:
+    ExecutionContext(std::atomic<bool>& cancelFlag, std::atomic<bool>& commandRunning, TextQueue& inputQueue,
+                     TextQueue& outputQueue);
+    virtual ~ExecutionContext();
+    ExecutionContext(const ExecutionContext&) = delete;
+    ExecutionContext& operator=(const ExecutionContext&) = delete;
+
+    virtual const LoginArguments& LoginInfo() const = 0;
+    virtual bool IsConnected() const = 0;
+    // Throws "Can't get the metadata repository; not connected yet." when unconnected.
+    virtual IMetadataRepository& Repository() = 0;
+    // Replaces the held connection only once the new one exists.
+    virtual IMetadataRepository& Connect(const LoginArguments& login) = 0;
+    virtual void Disconnect() = 0;
+
+    // "Connected to <description>[ as [user]]" or "Not connected to an RDBMS".
+    std::wstring ConnectionStatusText() const;
+
+    std::atomic<bool>& CancelFlag() noexcept { return m_cancelFlag; }
+    std::atomic<bool>& CommandRunningFlag() noexcept { return m_commandRunning; }
+    TextQueue& InputQueue() noexcept { return m_inputQueue; }
+    TextQueue& OutputQueue() noexcept { return m_outputQueue; }
+
+    ExecutionMode Mode() const noexcept { return m_mode; }
+    void SetMode(ExecutionMode mode) noexcept { m_mode = mode; }
+
+    bool ExitRequested() const noexcept { return m_exitRequested; }
+    void SetExitRequested(bool value) noexcept { m_exitRequested = value; }
+
+    // Standing settings of the run (empty until something gives them a value).
+    const std::optional<OutputModeValue>& StandingOutputMode() const noexcept { return m_outputMode; }
+    // Stores the mode and recreates the output of the command on top of the
+    // stack of running commands, when there is one.
+    void SetStandingOutputMode(OutputModeValue mode);
+    const std::optional<std::uint64_t>& StandingLogLevel() const noexcept { return m_logLevel; }
+    // Clamped to 5.
+    void SetStandingLogLevel(std::uint64_t level) noexcept;
+    const std::optional<bool>& StandingExitOnError() const noexcept { return m_exitOnError; }
+    void SetStandingExitOnError(bool value) noexcept { m_exitOnError = value; }
+
+    // The process's command line gives the first standing settings: a log
+    // level is clamped, stored and applied to the log, an output mode stored,
+    // an exit-on-error value stored.
+    void ApplyGlobalOptions(const GlobalOptions& options);
+
+    void PushCommand(ICommand& command);
+    // Removes the command when it is on top; a mismatch is only logged.
+    void PopCommand(ICommand& command);
+    const std::deque<ICommand*>& RunningCommands() const noexcept { return m_runningCommands; }
+
+private:
+    std::atomic<bool>& m_cancelFlag;
+    std::atomic<bool>& m_commandRunning;
+    TextQueue& m_inputQueue;
+    TextQueue& m_outputQueue;
+    ExecutionMode m_mode = ExecutionMode::SingleCommand;
+    bool m_exitRequested = false;
+    std::optional<OutputModeValue> m_outputMode;
+    std::optional<std::uint64_t> m_logLevel;
+    std::optional<bool> m_exitOnError;
+    std::deque<ICommand*> m_runningCommands;
+};
+
+}  // namespace Orvalin::KelCli
