@@ -1,0 +1,205 @@
+#pragma once
+// The one process-wide ODBC dispatcher. Every ODBC call of the program goes
+// through it: callers get handle numbers of its own, and only the connect call
+// decides, by its architecture argument, which back end serves a connection
+// (0 = 32-bit through the shared-memory back end, 1 = 64-bit through the
+// direct back end). Environments and connections therefore exist, and take
+// options, before any driver manager is involved.
+//
+// The entry points at the bottom bear the names and signatures of the ODBC
+// functions but live in namespace Orvalin::VqOdbc, so they never collide with
+// the symbols of the driver manager or of a driver loaded into the process.
+#include "IVqOdbcBackEnd.h"
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Orvalin {
+
+class VqOdbcDispatcher {
+public:
+    using FatalErrorHandler = std::function<void(const std::wstring&)>;
+    using BackEndFactory = std::function<std::unique_ptr<IVqOdbcBackEnd>()>;
+
+    // Never shown: every worker turns it into SQL_INVALID_HANDLE.
+    class InvalidHandleException : public std::logic_error {
+    public:
+        InvalidHandleException(SQLSMALLINT handleType, std::uint64_t handle);
+    };
+
+    struct PendingConnectOption {
+        SQLUSMALLINT option;
+        SQLULEN value;
+    };
+
+    struct EnvironmentEntry {
+        IVqOdbcBackEnd* backEnd = nullptr;
+        VqOdbcHandle handle = 0;
+    };
+
+    struct ConnectionEntry {
+        IVqOdbcBackEnd* backEnd = nullptr;
+        VqOdbcHandle handle = 0;
+        std::uint64_t environment = 0;
+        std::vector<PendingConnectOption> pendingOptions;
+    };
+
+    struct StatementEntry {
+        std::uint64_t connection = 0;
+        std::uint64_t statement = 0;
+        IVqOdbcBackEnd* backEnd = nullptr;
+        VqOdbcHandle handle = 0;
+    };
+
+    // The single instance, built on first use. Building it loads the direct
+    // back end's libraries; a failure reaches the caller and the next call
+    // tries again.
+    static VqOdbcDispatcher& Instance();
+
+    // Seam for back ends other than the direct one (the shared-memory back end
+    // registers itself for architecture 0 here). A factory registered before
+    // the dispatcher is built is run at construction, ahead of the direct back
+    // end; one registered later is run at once and its back end appended.
+    // Until a back end of an architecture is registered, connecting with that
+    // architecture takes the fatal path with "No such back end available with
+    // that architecture", and ListDataSources raises that text.
+    static void RegisterBackEndFactory(BackEndFactory factory);
+
+    // Replaces any earlier handler. The handler runs on the fatal path while
+    // the dispatcher is locked for good, so it must not call the dispatcher.
+    // It can be installed before the dispatcher is ever built.
+    static void SetFatalErrorHandler(FatalErrorHandler handler);
+
+    // The fatal path: composes "An internal error has occurred and this
+    // application will exit.\n\n" and the error's text, hands it to the
+    // handler, writes it to standard error and aborts. Never returns.
+    [[noreturn]] static void FatalError(std::exception_ptr error);
+
+    // (data source name, description) pairs of one architecture, in the order
+    // the driver manager lists them. Raises instead of taking the fatal path.
+    std::vector<std::pair<std::wstring, std::wstring>> ListDataSources(int architecture);
+
+    // Workers: the arguments of their entry points, handle numbers as ODBC
+    // handles. Each returns an ODBC return code.
+    SQLRETURN AllocEnv(SQLHENV* environment);
+    SQLRETURN AllocConnect(SQLHENV environment, SQLHDBC* connection);
+    SQLRETURN Connect(SQLHDBC connection, SQLWCHAR* serverName, SQLWCHAR* userName, SQLWCHAR* authentication,
+                      int architecture);
+    SQLRETURN Error(SQLSMALLINT handleType, SQLHANDLE handle, SQLWCHAR* sqlState, SQLINTEGER* nativeError,
+                    SQLWCHAR* message, SQLSMALLINT messageMax, SQLSMALLINT* messageLength);
+    SQLRETURN AllocStmt(SQLHDBC connection, SQLHSTMT* statement);
+    SQLRETURN ExecDirect(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER textLength);
+    SQLRETURN BindCol(SQLHSTMT statement, SQLUSMALLINT columnNumber, SQLSMALLINT targetType, SQLPOINTER targetValue,
+                      SQLLEN bufferLength, SQLLEN* indicator);
+    SQLRETURN Fetch(SQLHSTMT statement);
+    SQLRETURN FreeStmt(SQLHSTMT statement, SQLUSMALLINT option);
+    SQLRETURN Disconnect(SQLHDBC connection);
+    SQLRETURN FreeConnect(SQLHDBC connection);
+    SQLRETURN FreeEnv(SQLHENV environment);
+    SQLRETURN GetInfo(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOINTER infoValue, SQLSMALLINT bufferLength,
+                      SQLSMALLINT* stringLength);
+    SQLRETURN RowCount(SQLHSTMT statement, SQLLEN* rowCount);
+    SQLRETURN MoreResults(SQLHSTMT statement);
+    SQLRETURN BindParameter(SQLHSTMT statement, SQLUSMALLINT parameterNumber, SQLSMALLINT inputOutputType,
+                            SQLSMALLINT valueType, SQLSMALLINT parameterType, SQLULEN columnSize,
+                            SQLSMALLINT decimalDigits, SQLPOINTER parameterValue, SQLLEN bufferLength,
+                            SQLLEN* indicator);
+    SQLRETURN Columns(SQLHSTMT statement, SQLWCHAR* catalogName, SQLSMALLINT catalogLength, SQLWCHAR* schemaName,
+                      SQLSMALLINT schemaLength, SQLWCHAR* tableName, SQLSMALLINT tableLength, SQLWCHAR* columnName,
+                      SQLSMALLINT columnLength);
+    SQLRETURN NumResultCols(SQLHSTMT statement, SQLSMALLINT* columnCount);
+    SQLRETURN Tables(SQLHSTMT statement, SQLWCHAR* catalogName, SQLSMALLINT catalogLength, SQLWCHAR* schemaName,
+                     SQLSMALLINT schemaLength, SQLWCHAR* tableName, SQLSMALLINT tableLength, SQLWCHAR* tableType,
+                     SQLSMALLINT tableTypeLength);
+    SQLRETURN GetDiagRec(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT recordNumber, SQLWCHAR* sqlState,
+                         SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT messageMax,
+                         SQLSMALLINT* messageLength);
+    SQLRETURN GetDiagField(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT recordNumber,
+                           SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo, SQLSMALLINT bufferLength,
+                           SQLSMALLINT* stringLength);
+    SQLRETURN SetConnectOption(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value);
+    SQLRETURN SetStmtAttr(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength);
+
+    VqOdbcDispatcher(const VqOdbcDispatcher&) = delete;
+    VqOdbcDispatcher& operator=(const VqOdbcDispatcher&) = delete;
+    ~VqOdbcDispatcher();
+
+private:
+    VqOdbcDispatcher();
+
+    template <typename Body>
+    SQLRETURN Worker(Body&& body);
+
+    IVqOdbcBackEnd* FindBackEnd(int architecture);
+    std::uint64_t NextNumber();
+    std::pair<IVqOdbcBackEnd*, VqOdbcHandle> FindConnection(std::uint64_t number);
+    std::pair<IVqOdbcBackEnd*, VqOdbcHandle> FindStatement(std::uint64_t number);
+    std::pair<IVqOdbcBackEnd*, VqOdbcHandle> FindHandle(SQLSMALLINT handleType, std::uint64_t number);
+    SQLRETURN ErrorOrDiagRec(SQLSMALLINT handleType, std::uint64_t number, SQLSMALLINT recordNumber,
+                             SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
+                             SQLSMALLINT messageMax, SQLSMALLINT* messageLength);
+
+    std::vector<std::unique_ptr<IVqOdbcBackEnd>> backEnds_;
+    std::uint64_t counter_ = 1;
+    std::unordered_map<std::uint64_t, EnvironmentEntry> environments_;
+    std::unordered_map<std::uint64_t, ConnectionEntry> connections_;
+    std::list<StatementEntry> statements_;
+    std::mutex mutex_;
+
+};
+
+// The entry points. Each obtains the instance and calls its worker; texts are
+// UTF-16. Return values are ODBC return codes.
+namespace VqOdbc {
+
+SQLRETURN SQLAllocEnv(SQLHENV* environment);
+SQLRETURN SQLAllocConnect(SQLHENV environment, SQLHDBC* connection);
+// The three texts end with a zero character; architecture 0 = 32-bit, 1 = 64-bit.
+SQLRETURN SQLConnectArchW(SQLHDBC connection, SQLWCHAR* serverName, SQLWCHAR* userName, SQLWCHAR* authentication,
+                          int architecture);
+SQLRETURN SQLErrorW(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement, SQLWCHAR* sqlState,
+                    SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT messageMax, SQLSMALLINT* messageLength);
+SQLRETURN SQLAllocStmt(SQLHDBC connection, SQLHSTMT* statement);
+SQLRETURN SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER textLength);
+SQLRETURN SQLBindCol(SQLHSTMT statement, SQLUSMALLINT columnNumber, SQLSMALLINT targetType, SQLPOINTER targetValue,
+                     SQLLEN bufferLength, SQLLEN* indicator);
+SQLRETURN SQLFetch(SQLHSTMT statement);
+SQLRETURN SQLFreeStmt(SQLHSTMT statement, SQLUSMALLINT option);
+SQLRETURN SQLDisconnect(SQLHDBC connection);
+SQLRETURN SQLFreeConnect(SQLHDBC connection);
+SQLRETURN SQLFreeEnv(SQLHENV environment);
+SQLRETURN SQLGetInfoW(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOINTER infoValue, SQLSMALLINT bufferLength,
+                      SQLSMALLINT* stringLength);
+SQLRETURN SQLRowCount(SQLHSTMT statement, SQLLEN* rowCount);
+SQLRETURN SQLMoreResults(SQLHSTMT statement);
+SQLRETURN SQLBindParameter(SQLHSTMT statement, SQLUSMALLINT parameterNumber, SQLSMALLINT inputOutputType,
+                           SQLSMALLINT valueType, SQLSMALLINT parameterType, SQLULEN columnSize,
+                           SQLSMALLINT decimalDigits, SQLPOINTER parameterValue, SQLLEN bufferLength,
+                           SQLLEN* indicator);
+SQLRETURN SQLColumnsW(SQLHSTMT statement, SQLWCHAR* catalogName, SQLSMALLINT catalogLength, SQLWCHAR* schemaName,
+                      SQLSMALLINT schemaLength, SQLWCHAR* tableName, SQLSMALLINT tableLength, SQLWCHAR* columnName,
+                      SQLSMALLINT columnLength);
+SQLRETURN SQLNumResultCols(SQLHSTMT statement, SQLSMALLINT* columnCount);
+SQLRETURN SQLTablesW(SQLHSTMT statement, SQLWCHAR* catalogName, SQLSMALLINT catalogLength, SQLWCHAR* schemaName,
+                     SQLSMALLINT schemaLength, SQLWCHAR* tableName, SQLSMALLINT tableLength, SQLWCHAR* tableType,
+                     SQLSMALLINT tableTypeLength);
+SQLRETURN SQLGetDiagRecW(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT recordNumber, SQLWCHAR* sqlState,
+                         SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT messageMax,
+                         SQLSMALLINT* messageLength);
+SQLRETURN SQLGetDiagFieldW(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT recordNumber,
+                           SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo, SQLSMALLINT bufferLength,
+                           SQLSMALLINT* stringLength);
+SQLRETURN SQLSetConnectOptionW(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value);
+SQLRETURN SQLSetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength);
+
+}  // namespace VqOdbc
+}  // namespace Orvalin

@@ -1,0 +1,45 @@
+#pragma once
+#include "IConnection.h"
+#include "IEnvironment.h"
+
+#include <memory>
+#include <string>
+
+namespace Orvalin::Rdbms {
+
+// Connected from the end of its constructor to its destruction, which
+// disconnects and frees the handle.
+class Connection : public IConnection, public std::enable_shared_from_this<Connection> {
+public:
+    // Raises "Invalid environment object passed to Connection constructor"
+    // (runtime error) or ExceptionBase "Failed to allocate a new SQL Connection
+    // handle" / "Failed to connect to the Data Source [dsn] as [user]" with the
+    // driver's messages. The password appears in no text.
+    Connection(std::shared_ptr<IEnvironment> environment, const std::wstring& dsn, const std::wstring& userName,
+               const std::wstring& password, int architecture);
+    ~Connection() override;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    std::shared_ptr<IStatement> CreateStatement() override;
+    std::vector<DiagnosticRecord> Diagnostics() const override;
+    const std::shared_ptr<IEnvironment>& GetEnvironment() const override { return environment_; }
+    std::vector<int> IdentifyRdbmsTypes() override;
+    std::wstring DriverName() override;
+    std::wstring DriverVersion() override;
+    std::wstring DatabaseName() override;
+    std::wstring DbmsName() override;
+    std::wstring DbmsVersion() override;
+    std::wstring ServerName() override;
+
+    SQLHDBC Handle() const noexcept { return handle_; }
+
+private:
+    std::wstring InfoText(SQLUSMALLINT infoType);
+
+    std::shared_ptr<IEnvironment> environment_;
+    SQLHDBC handle_ = nullptr;
+    bool notOwned_ = false;
+};
+
+}  // namespace Orvalin::Rdbms

@@ -1,0 +1,165 @@
+#pragma once
+// Buffers that ODBC writes into directly: a value area and a 64-bit
+// length/indicator word, bound to result columns and parameters. Row structs
+// of the repository are plain structs of these members in select-list order.
+//
+// Text buffers hold UTF-16 code units (SQLWCHAR), so every width and length
+// here counts UTF-16 units; ToWString converts to a wide text.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace Orvalin::Rdbms {
+
+class IDataType {
+public:
+    virtual ~IDataType() = default;
+    // Prepares the buffer for binding with room for `itemCount` items.
+    virtual void PreColumnBind(std::uint64_t itemCount, std::int32_t truncationAccepted) = 0;
+    virtual SQLSMALLINT ValueType() const = 0;
+    virtual SQLLEN BufferLength() const = 0;
+    virtual SQLPOINTER ValuePointer() = 0;
+    virtual SQLLEN* IndicatorPointer() = 0;
+    virtual SQLULEN ColumnSize() const = 0;
+};
+
+template <SQLSMALLINT Code, typename Derived>
+class BaseDataType : public IDataType {
+public:
+    static constexpr SQLSMALLINT ValueTypeCode = Code;
+    SQLSMALLINT ValueType() const override { return Code; }
+};
+
+// A fixed-size value: 32-bit and 16-bit integers, timestamps.
+template <typename T, SQLSMALLINT Code>
+class ScalarDataType : public BaseDataType<Code, ScalarDataType<T, Code>> {
+public:
+    ScalarDataType() = default;
+    // A non-NULL value (for parameters).
+    explicit ScalarDataType(const T& value) : indicator_(sizeof(T)), value_(value) {}
+
+    ScalarDataType(const ScalarDataType& other) : value_{} {
+        if (other.indicator_ != SQL_NULL_DATA) {
+            value_ = other.Value();
+            *IndicatorPointer() = sizeof(T);
+        }
+    }
+    ScalarDataType& operator=(const ScalarDataType& other) {
+        if (this != &other) {
+            if (other.indicator_ == SQL_NULL_DATA) {
+                indicator_ = SQL_NULL_DATA;
+            } else {
+                value_ = other.Value();
+                indicator_ = sizeof(T);
+            }
+        }
+        return *this;
+    }
+
+    // Throws "Can't access null object" on NULL and "Data is not valid" when
+    // the indicator is not the value's size.
+    T& Value() {
+        Check();
+        return value_;
+    }
+    const T& Value() const {
+        Check();
+        return value_;
+    }
+    bool IsNull() const noexcept { return indicator_ == SQL_NULL_DATA; }
+    void Set(const T& value) {
+        value_ = value;
+        indicator_ = sizeof(T);
+    }
+    void SetNull() noexcept { indicator_ = SQL_NULL_DATA; }
+    std::optional<T> ToOptional() const {
+        if (indicator_ == SQL_NULL_DATA) return std::nullopt;
+        return Value();
+    }
+
+    void PreColumnBind(std::uint64_t itemCount, std::int32_t) override {
+        if (itemCount != 1) throw std::logic_error("Item count must be 1");
+    }
+    SQLLEN BufferLength() const override { return sizeof(T); }
+    SQLPOINTER ValuePointer() override { return &value_; }
+    SQLLEN* IndicatorPointer() override { return &indicator_; }
+    SQLULEN ColumnSize() const override { return 0; }
+
+private:
+    void Check() const {
+        if (indicator_ == SQL_NULL_DATA) throw std::logic_error("Can't access null object");
+        if (indicator_ != static_cast<SQLLEN>(sizeof(T))) throw std::logic_error("Data is not valid");
+    }
+
+    SQLLEN indicator_ = SQL_NULL_DATA;
+    T value_{};
+};
+
+static_assert(sizeof(SQL_TIMESTAMP_STRUCT) == 16, "ODBC timestamps are 16 bytes");
+
+template <typename Char, SQLSMALLINT Code>
+class CompoundDataType;
+
+// A wide text of a width fixed at binding time. The items are UTF-16 units;
+// the capacity includes the terminator's place.
+template <>
+class CompoundDataType<wchar_t, SQL_C_WCHAR> : public BaseDataType<SQL_C_WCHAR, CompoundDataType<wchar_t, SQL_C_WCHAR>> {
+public:
+    using Unit = SQLWCHAR;
+
+    CompoundDataType() = default;
+    // A non-NULL text (for parameters and for rows built in memory); not bound.
+    explicit CompoundDataType(std::wstring_view text);
+    CompoundDataType(const CompoundDataType& other);
+    CompoundDataType(CompoundDataType&& other);
+    // Refused on a bound target.
+    CompoundDataType& operator=(CompoundDataType&& other);
+    CompoundDataType& operator=(const CompoundDataType& other) { return *this = CompoundDataType(other); }
+    ~CompoundDataType() override = default;
+
+    // Throws "Data is not valid" when the indicator does not describe a value
+    // that fits (or, with truncation accepted, an odd or negative length).
+    void Validate() const;
+    bool IsNull() const;
+    // The number of UTF-16 units held.
+    std::uint64_t ItemCount() const;
+    const Unit* Data() const;
+    // Room for n units and the terminator; a reallocation makes the buffer NULL.
+    void Reserve(std::uint64_t n);
+    void Swap(CompoundDataType& other) noexcept;
+    bool IsBound() const noexcept { return bound_; }
+
+    void PreColumnBind(std::uint64_t itemCount, std::int32_t truncationAccepted) override;
+    SQLLEN BufferLength() const override { return static_cast<SQLLEN>(capacity_ * sizeof(Unit)); }
+    SQLPOINTER ValuePointer() override { return items_.get(); }
+    SQLLEN* IndicatorPointer() override { return &indicator_; }
+    SQLULEN ColumnSize() const override { return columnSize_; }
+
+private:
+    SQLLEN EffectiveLength() const;
+
+    SQLLEN indicator_ = SQL_NULL_DATA;
+    std::unique_ptr<Unit[]> items_;
+    std::int32_t truncationAccepted_ = 0;
+    bool bound_ = false;
+    std::uint64_t capacity_ = 0;
+    std::uint64_t columnSize_ = 0;
+};
+
+using SLongDataType = ScalarDataType<std::int32_t, SQL_C_SLONG>;
+using SShortDataType = ScalarDataType<std::int16_t, SQL_C_SSHORT>;
+using TimestampDataType = ScalarDataType<SQL_TIMESTAMP_STRUCT, SQL_C_TIMESTAMP>;
+using WCharDataType = CompoundDataType<wchar_t, SQL_C_WCHAR>;
+
+// NULL gives an empty text.
+std::wstring ToWString(const WCharDataType& text);
+// NULL gives no value.
+std::optional<std::wstring> ToOptionalWString(const WCharDataType& text);
+
+}  // namespace Orvalin::Rdbms

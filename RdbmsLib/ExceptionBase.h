@@ -1,0 +1,60 @@
+#pragma once
+// The exception of a failed ODBC call made by the Rdbms classes, and the
+// diagnostic records it carries.
+#include <sql.h>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Orvalin {
+
+// The what() text of any standard exception (UTF-8) as a wide text.
+std::wstring WideExceptionMessage(const std::exception& error);
+
+namespace Rdbms {
+
+class Environment;
+class Connection;
+class Statement;
+
+struct DiagnosticRecord {
+    std::wstring SqlState;   // the five SQLSTATE characters
+    std::int32_t NativeError = 0;
+    std::wstring Message;
+};
+
+// Every record of one handle (handle type 1 environment, 2 connection,
+// 3 statement), from record 1 until SQLGetDiagRecW returns anything but
+// SQL_SUCCESS. Never throws for an ODBC reason.
+std::vector<DiagnosticRecord> CollectDiagnosticRecords(SQLSMALLINT handleType, SQLHANDLE handle);
+// "[State=<sqlstate>, NativeError=<n>, Message=<text>]"
+std::wstring FormatOdbcDiagnostics(const DiagnosticRecord& record);
+// The records' texts joined by single line feeds; empty for no records.
+std::wstring FormatDiagnosticRecords(const std::vector<DiagnosticRecord>& records);
+
+// Text: "ReturnCode = <code>, Message = <message>", then, when there are
+// records, a blank line and one line per record.
+class ExceptionBase : public std::runtime_error {
+public:
+    ExceptionBase(SQLRETURN returnCode, const std::wstring& message, std::vector<DiagnosticRecord> records);
+    // The records of the environment's, connection's or statement's handle.
+    ExceptionBase(SQLRETURN returnCode, const std::wstring& message, const Environment& environment);
+    ExceptionBase(SQLRETURN returnCode, const std::wstring& message,
+                  const std::shared_ptr<const Connection>& connection);
+    ExceptionBase(SQLRETURN returnCode, const std::wstring& message,
+                  const std::shared_ptr<const Statement>& statement);
+
+    SQLRETURN ReturnCode() const noexcept { return returnCode_; }
+    const std::vector<DiagnosticRecord>& Records() const noexcept { return records_; }
+
+private:
+    SQLRETURN returnCode_;
+    std::vector<DiagnosticRecord> records_;
+};
+
+}  // namespace Rdbms
+}  // namespace Orvalin

@@ -1,0 +1,40 @@
+#pragma once
+#include "ExceptionBase.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Orvalin::Rdbms {
+
+class IEnvironment;
+class IStatement;
+
+// RDBMS type codes, shared with the repository description.
+inline constexpr int RdbmsTypeSqlServer = 2;
+inline constexpr int RdbmsTypeDb2 = 3;
+inline constexpr int RdbmsTypeTeradata = 4;
+inline constexpr int RdbmsTypeOracle = 5;
+
+class IConnection {
+public:
+    virtual ~IConnection() = default;
+    virtual std::shared_ptr<IStatement> CreateStatement() = 0;
+    virtual std::vector<DiagnosticRecord> Diagnostics() const = 0;
+    virtual const std::shared_ptr<IEnvironment>& GetEnvironment() const = 0;
+    // The RDBMS types the DBMS and driver names point at, in the order
+    // Oracle, Db2, SQL Server, Teradata; empty or several are possible.
+    virtual std::vector<int> IdentifyRdbmsTypes() = 0;
+    virtual std::wstring DriverName() = 0;
+    virtual std::wstring DriverVersion() = 0;
+    virtual std::wstring DatabaseName() = 0;
+    virtual std::wstring DbmsName() = 0;
+    virtual std::wstring DbmsVersion() = 0;
+    virtual std::wstring ServerName() = 0;
+};
+
+// The identification rules on the two texts, "<DBMS name> <DBMS version>"
+// and "<driver name> <driver version>".
+std::vector<int> IdentifyRdbmsTypes(const std::wstring& dbms, const std::wstring& driver);
+
+}  // namespace Orvalin::Rdbms

@@ -1,0 +1,53 @@
+#pragma once
+#include "IConnection.h"
+#include "IStatement.h"
+
+#include <memory>
+
+namespace Orvalin::Rdbms {
+
+class Statement : public IStatement, public std::enable_shared_from_this<Statement> {
+public:
+    // Raises "Invalid connection object passed to Statement constructor"
+    // (runtime error) or ExceptionBase "Failed to allocate a new SQL Statement
+    // handle". Create statements through IConnection::CreateStatement.
+    explicit Statement(std::shared_ptr<IConnection> connection);
+    // Wraps a handle obtained elsewhere; frees nothing when destroyed.
+    static std::shared_ptr<Statement> FromHandle(SQLHSTMT handle);
+    ~Statement() override;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    SqlResult ExecDirect(const std::wstring& sql) override;
+    int NumResultCols() override;
+    SqlResult Fetch() override;
+    void CloseCursor() override;
+    std::vector<DiagnosticRecord> Diagnostics() const override;
+    StatementError LastError() const override;
+    std::optional<std::int32_t> RowCount() const override;
+    const std::shared_ptr<IConnection>& GetConnection() const override { return connection_; }
+    void BindColumns(const std::vector<ColumnBinding>& bindings) override;
+    void BindParameters(const std::vector<ParameterBinding>& bindings) override;
+    void SetExecuteObserver(std::function<void(const std::wstring&)> observer) override;
+
+    // Moves to the next result of a batch: NoData when there is none.
+    SqlResult MoreResults();
+
+    SQLHSTMT Handle() const noexcept { return handle_; }
+
+private:
+    struct FromHandleTag {};
+    Statement(FromHandleTag, SQLHSTMT handle) : handle_(handle), notOwned_(true) {}
+    std::shared_ptr<const Statement> Self() const { return shared_from_this(); }
+
+    std::shared_ptr<IConnection> connection_;
+    SQLHSTMT handle_ = nullptr;
+    bool notOwned_ = false;
+    std::function<void(const std::wstring&)> observer_;
+};
+
+// The SQL type a value type binds as when a parameter names none; raises
+// "Unexpected SQL_C_XXX datatype used" for a value type outside the table.
+SQLSMALLINT SqlTypeForValueType(SQLSMALLINT valueType);
+
+}  // namespace Orvalin::Rdbms
