@@ -1,0 +1,221 @@
+#include "BufferView.h"
+
+#include "CheckedNarrow.h"
+#include "Precondition.h"
+
+namespace Orvalin {
+
+BufferViewOverflowException::BufferViewOverflowException(std::size_t needed, std::size_t room)
+    : std::runtime_error("attempted to write " + std::to_string(needed) + " bytes to a buffer with room for only " +
+                         std::to_string(room)),
+      needed_(needed),
+      room_(room)
+{
+}
+
+void BufferView::Require(std::size_t count) const
+{
+    if (count > remaining_) {
+        ThrowPreconditionFailed(BufferViewLocation, BufferViewReadCheckLine);
+    }
+}
+
+void BufferView::RequireRoom(std::size_t count) const
+{
+    if (count > remaining_) {
+        throw BufferViewOverflowException(count, remaining_);
+    }
+}
+
+void BufferView::ReadBytes(void* target, std::size_t count)
+{
+    Require(count);
+    if (count != 0) {
+        std::memcpy(target, position_, count);
+    }
+    position_ += count;
+    remaining_ -= count;
+}
+
+void BufferView::Skip(std::size_t count)
+{
+    Require(count);
+    position_ += count;
+    remaining_ -= count;
+}
+
+std::vector<std::uint8_t> BufferView::ReadByteText()
+{
+    const auto count = Read<std::uint32_t>();
+    Require(count);
+    std::vector<std::uint8_t> text(position_, position_ + count);
+    position_ += count;
+    remaining_ -= count;
+    return text;
+}
+
+std::u16string BufferView::ReadWideText()
+{
+    const std::size_t count = Read<std::uint32_t>();
+    Require(count * 2);
+    std::u16string text(count, u'\0');
+    if (count != 0) {
+        std::memcpy(text.data(), position_, count * 2);
+    }
+    position_ += count * 2;
+    remaining_ -= count * 2;
+    return text;
+}
+
+VariantValue BufferView::ReadVariant()
+{
+    VariantValue value;
+    value.kind = Read<std::uint32_t>();
+    value.number = Read<std::int64_t>();
+    value.bytes = ReadByteText();
+    value.wide = ReadWideText();
+    return value;
+}
+
+std::vector<std::uint8_t> BufferView::TakeRest()
+{
+    std::vector<std::uint8_t> rest(position_, position_ + remaining_);
+    position_ += remaining_;
+    remaining_ = 0;
+    return rest;
+}
+
+BufferView BufferView::Slice(std::size_t count)
+{
+    if (count > remaining_) {
+        ThrowPreconditionFailed(BufferViewLocation, BufferViewSliceCheckLine);
+    }
+    BufferView slice(position_, count);
+    position_ += count;
+    remaining_ -= count;
+    return slice;
+}
+
+void BufferView::WriteBytes(const void* source, std::size_t count)
+{
+    RequireRoom(count);
+    if (count != 0) {
+        std::memcpy(position_, source, count);
+    }
+    position_ += count;
+    remaining_ -= count;
+}
+
+std::uint8_t* BufferView::Reserve(std::size_t count)
+{
+    RequireRoom(count);
+    auto* reserved = position_;
+    position_ += count;
+    remaining_ -= count;
+    return reserved;
+}
+
+void BufferView::WriteOptional(std::optional<std::int32_t> value)
+{
+    if (value) {
+        RequireRoom(5);
+        Write<std::uint8_t>(1);
+        Write<std::int32_t>(*value);
+    } else {
+        Write<std::uint8_t>(0);
+    }
+}
+
+void BufferView::WriteByteText(const void* bytes, std::size_t count)
+{
+    Write(CheckedNarrow<std::uint32_t>(count));
+    WriteBytes(bytes, count);
+}
+
+void BufferView::WriteWideText(const char16_t* units, std::size_t count)
+{
+    Write(CheckedNarrow<std::uint32_t>(count));
+    WriteBytes(units, count * 2);
+}
+
+void BufferView::WriteVariant(const VariantValue& value)
+{
+    Write<std::uint32_t>(value.kind);
+    Write<std::int64_t>(value.number);
+    WriteByteText(value.bytes);
+    WriteWideText(value.wide);
+}
+
+FramedBufferWriter::FramedBufferWriter(std::uint8_t* buffer, std::size_t size) : start_(buffer), view_(buffer, size)
+{
+    view_.Write<std::uint32_t>(0);
+}
+
+FramedBufferWriter::~FramedBufferWriter()
+{
+    if (!closed_) {
+        try {
+            Close();
+        } catch (...) {
+            // A frame is at most a channel buffer long, so the length always
+            // fits; nothing may escape a destructor anyway.
+        }
+    }
+}
+
+std::size_t FramedBufferWriter::Close()
+{
+    closed_ = true;
+    const std::size_t written = static_cast<std::size_t>(view_.Position() - start_) - sizeof(std::uint32_t);
+    const auto length = CheckedNarrow<std::uint32_t>(written);
+    std::memcpy(start_, &length, sizeof length);
+    const std::size_t total = view_.Remaining() + written + sizeof(std::uint32_t);
+    view_ = BufferView(start_ + sizeof(std::uint32_t), total - sizeof(std::uint32_t));
+    return written + sizeof(std::uint32_t);
+}
+
+namespace {
+
+template <typename Char>
+std::size_t TerminatedLength(const Char* text)
+{
+    std::size_t length = 0;
+    while (text[length] != 0) {
+        ++length;
+    }
+    return length;
+}
+
+template <typename Char, typename Result>
+Result TextArgument(const Char* text, SQLINTEGER length)
+{
+    Result result;
+    if (text == nullptr) {
+        return result;
+    }
+    if (length == SQL_NTS) {
+        const std::size_t count = TerminatedLength(text);
+        result.assign(text, text + count);
+    } else if (length >= 0) {
+        result.assign(text, text + length);
+    } else {
+        return result;
+    }
+    result.push_back(0);
+    return result;
+}
+
+}  // namespace
+
+std::u16string WideTextArgument(const SQLWCHAR* text, SQLINTEGER length)
+{
+    static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "SQLWCHAR must be UTF-16");
+    return TextArgument<SQLWCHAR, std::u16string>(text, length);
+}
+
+std::vector<std::uint8_t> NarrowTextArgument(const SQLCHAR* text, SQLINTEGER length)
+{
+    return TextArgument<SQLCHAR, std::vector<std::uint8_t>>(text, length);
+}
+
+}  // namespace Orvalin
