@@ -1,0 +1,14 @@
+#include "Rows/IndexAndMappingRows.h"
+
+namespace Orvalin::Dao {
+
+KEL_ROW_BINDINGS(MetaWizardSetTableRow, KEL_ROW_LIST_MetaWizardSetTableRow)
+KEL_ROW_BINDINGS(MetaWizardTypeTableRow, KEL_ROW_LIST_MetaWizardTypeTableRow)
+KEL_ROW_BINDINGS(MetaWizardNameTableRow, KEL_ROW_LIST_MetaWizardNameTableRow)
+KEL_ROW_BINDINGS(MetaDbFunctionsTableRow, KEL_ROW_LIST_MetaDbFunctionsTableRow)
+KEL_ROW_BINDINGS(IndexColTableRow, KEL_ROW_LIST_IndexColTableRow)
+KEL_ROW_BINDINGS(IndexColVTableRow, KEL_ROW_LIST_IndexColVTableRow)
+KEL_ROW_BINDINGS(IndexHeaderTableRow, KEL_ROW_LIST_IndexHeaderTableRow)
+KEL_ROW_BINDINGS(IndexHeaderVTableRow, KEL_ROW_LIST_IndexHeaderVTableRow)
+
+}  // namespace Orvalin::Dao

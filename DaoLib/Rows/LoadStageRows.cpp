@@ -1,0 +1,13 @@
+#include "Rows/LoadStageRows.h"
+
+namespace Orvalin::Dao {
+
+KEL_ROW_BINDINGS(ListLoadTablesLoadingFromDwJoinRow, KEL_ROW_LIST_ListLoadTablesLoadingFromDwJoinRow)
+KEL_ROW_BINDINGS(ListOlapCubeMeasuresWithNameJoinRow, KEL_ROW_LIST_ListOlapCubeMeasuresWithNameJoinRow)
+KEL_ROW_BINDINGS(ListOlapDimAttribSourcesWithNameJoinRow, KEL_ROW_LIST_ListOlapDimAttribSourcesWithNameJoinRow)
+KEL_ROW_BINDINGS(ListLoadTablesWithAConnectionJoinRow, KEL_ROW_LIST_ListLoadTablesWithAConnectionJoinRow)
+KEL_ROW_BINDINGS(LoadTabTableRow, KEL_ROW_LIST_LoadTabTableRow)
+KEL_ROW_BINDINGS(StageColTableRow, KEL_ROW_LIST_StageColTableRow)
+KEL_ROW_BINDINGS(StageTabTableRow, KEL_ROW_LIST_StageTabTableRow)
+
+}  // namespace Orvalin::Dao

@@ -1,0 +1,19 @@
+#include "Rows/OlapRows.h"
+
+namespace Orvalin::Dao {
+
+KEL_ROW_BINDINGS(OlapDimAttObjObjectJoinRow, KEL_ROW_LIST_OlapDimAttObjObjectJoinRow)
+KEL_ROW_BINDINGS(OlapDimAttTableRow, KEL_ROW_LIST_OlapDimAttTableRow)
+KEL_ROW_BINDINGS(OlapMgpMeaObjObjectJoinRow, KEL_ROW_LIST_OlapMgpMeaObjObjectJoinRow)
+KEL_ROW_BINDINGS(OlapMgpMeaTableRow, KEL_ROW_LIST_OlapMgpMeaTableRow)
+KEL_ROW_BINDINGS(OlapDbTableRow, KEL_ROW_LIST_OlapDbTableRow)
+KEL_ROW_BINDINGS(CubeDbTableRow, KEL_ROW_LIST_CubeDbTableRow)
+KEL_ROW_BINDINGS(CubeHieTableRow, KEL_ROW_LIST_CubeHieTableRow)
+KEL_ROW_BINDINGS(CubeDimTableRow, KEL_ROW_LIST_CubeDimTableRow)
+KEL_ROW_BINDINGS(CubeTabTableRow, KEL_ROW_LIST_CubeTabTableRow)
+KEL_ROW_BINDINGS(OlapCubeDimTableRow, KEL_ROW_LIST_OlapCubeDimTableRow)
+KEL_ROW_BINDINGS(OlapDimHieTableRow, KEL_ROW_LIST_OlapDimHieTableRow)
+KEL_ROW_BINDINGS(OlapMgpTableRow, KEL_ROW_LIST_OlapMgpTableRow)
+KEL_ROW_BINDINGS(OlapCubeActTableRow, KEL_ROW_LIST_OlapCubeActTableRow)
+
+}  // namespace Orvalin::Dao

@@ -1,0 +1,150 @@
+#pragma once
+// How a repository row type is declared.
+//
+// A row type is a plain structure of bound column buffers, one per select-list
+// item, and one operation, GetColumnBindings, that lists its columns in
+// select-list order. The list is the only place where a row's column order is
+// fixed: data-access classes write its column texts as their select list, and
+// the row set binds entry i to result column i + 1.
+//
+// Every row type is declared once, as data: a list macro KEL_ROW_LIST_<Row>(X)
+// with one X(form, member, kind, width, extra) entry per column. The structure
+// (KEL_ROW / KEL_PREFIXED_ROW in a header) and its GetColumnBindings
+// (KEL_ROW_BINDINGS / KEL_PREFIXED_ROW_BINDINGS in a source file) are both
+// expanded from that list, so the members and the list cannot disagree.
+//
+// kind:  Int (32-bit integer), Short (16-bit integer), Stamp (ODBC timestamp),
+//        Text (wide text of `width` characters; width is 0 for the others).
+// form:  Col    the column text is the member's name.
+//        As     the column text is `extra`: a name qualified by a table alias,
+//               a select-list expression with an alias, or a label of a
+//               position whose query writes its own select list.
+//        Pfx    the column text is column prefix number `extra` (0 for the
+//               first prefix given to GetColumnBindings), "_" and the member's
+//               name.
+//        PfxOr  as Pfx with prefix 0, unless the ColumnReplacement named by
+//               `extra` applies to that prefix: then its text stands in the
+//               column's place, so positions and members stay the same for
+//               table kinds that lack the column.
+//        Arr    a numbered family of `extra` columns held as an array member:
+//               columns <member>_1 ... <member>_<extra>.
+// A versioned copy of a table puts its version number first: its list is
+// X(Col, <p>_version_no, Int, 0, _) followed by the base row's list.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Rows/ColumnTypes.h"
+
+namespace Orvalin::Dao {
+
+using ColumnBindings = std::vector<Rdbms::ColumnBinding>;
+
+// A select-list expression that stands in for a prefixed column in the table
+// kinds whose tables lack that column. Prefixes compare whole and with case.
+struct ColumnReplacement {
+    std::array<std::wstring_view, 4> prefixes;
+    std::wstring_view text;
+
+    bool AppliesTo(std::wstring_view prefix) const;
+};
+
+// Collects the entries of one list. Every entry carries the truncation flag
+// 0: a fetched text longer than its width is refused when it is read.
+class ColumnBindingsBuilder {
+public:
+    explicit ColumnBindingsBuilder(std::size_t columnCount,
+                                   std::initializer_list<std::wstring_view> prefixes = {});
+
+    void Add(std::wstring_view column, Rdbms::IDataType& buffer, std::uint64_t itemCount);
+    void AddPrefixed(std::size_t prefixIndex, std::wstring_view suffix,
+                     Rdbms::IDataType& buffer, std::uint64_t itemCount);
+    void AddPrefixedOr(const ColumnReplacement& replacement, std::wstring_view suffix,
+                       Rdbms::IDataType& buffer, std::uint64_t itemCount);
+    void AddNumbered(std::wstring_view stem, std::size_t number,
+                     Rdbms::IDataType& buffer, std::uint64_t itemCount);
+
+    ColumnBindings Take();
+
+private:
+    std::array<std::wstring_view, 2> prefixes_{};
+    std::size_t prefixCount_ = 0;
+    ColumnBindings bindings_;
+};
+
+}  // namespace Orvalin::Dao
+
+#define KEL_ROW_TYPE_Int ::Orvalin::Dao::IntegerColumn
+#define KEL_ROW_TYPE_Short ::Orvalin::Dao::ShortColumn
+#define KEL_ROW_TYPE_Stamp ::Orvalin::Dao::TimestampColumn
+#define KEL_ROW_TYPE_Text ::Orvalin::Dao::TextColumn
+
+#define KEL_ROW_COUNT_Int(width) 1
+#define KEL_ROW_COUNT_Short(width) 1
+#define KEL_ROW_COUNT_Stamp(width) 1
+#define KEL_ROW_COUNT_Text(width) width
+
+#define KEL_ROW_MEMBER(form, member, kind, width, extra) KEL_ROW_MEMBER_##form(member, kind, extra)
+#define KEL_ROW_MEMBER_Col(member, kind, extra) KEL_ROW_TYPE_##kind member;
+#define KEL_ROW_MEMBER_As(member, kind, extra) KEL_ROW_TYPE_##kind member;
+#define KEL_ROW_MEMBER_Pfx(member, kind, extra) KEL_ROW_TYPE_##kind member;
+#define KEL_ROW_MEMBER_PfxOr(member, kind, extra) KEL_ROW_TYPE_##kind member;
+#define KEL_ROW_MEMBER_Arr(member, kind, extra) KEL_ROW_TYPE_##kind member[extra];
+
+#define KEL_ROW_ENTRIES(form, member, kind, width, extra) +KEL_ROW_ENTRIES_##form(extra)
+#define KEL_ROW_ENTRIES_Col(extra) 1
+#define KEL_ROW_ENTRIES_As(extra) 1
+#define KEL_ROW_ENTRIES_Pfx(extra) 1
+#define KEL_ROW_ENTRIES_PfxOr(extra) 1
+#define KEL_ROW_ENTRIES_Arr(extra) (extra)
+
+#define KEL_ROW_BIND(form, member, kind, width, extra) \
+    KEL_ROW_BIND_##form(member, KEL_ROW_COUNT_##kind(width), extra)
+#define KEL_ROW_BIND_Col(member, count, extra) builder.Add(L"" #member, row.member, count);
+#define KEL_ROW_BIND_As(member, count, extra) builder.Add(L"" extra, row.member, count);
+#define KEL_ROW_BIND_Pfx(member, count, extra) \
+    builder.AddPrefixed(extra, L"_" #member, row.member, count);
+#define KEL_ROW_BIND_PfxOr(member, count, extra) \
+    builder.AddPrefixedOr(extra, L"_" #member, row.member, count);
+#define KEL_ROW_BIND_Arr(member, count, extra)          \
+    for (std::size_t i = 0; i < (extra); ++i) {         \
+        builder.AddNumbered(L"" #member, i + 1, row.member[i], count); \
+    }
+
+// Declarations (headers).
+#define KEL_ROW(Name, LIST)                                                   \
+    struct Name {                                                             \
+        LIST(KEL_ROW_MEMBER)                                                  \
+        static constexpr std::size_t ColumnCount = 0 LIST(KEL_ROW_ENTRIES);   \
+        static ::Orvalin::Dao::ColumnBindings GetColumnBindings(Name& row);   \
+    };
+
+// The caller passes the column prefix without its underscore, as the
+// table-name rules return it ("ft", "lc", "smt", ...).
+#define KEL_PREFIXED_ROW(Name, LIST)                                          \
+    struct Name {                                                             \
+        LIST(KEL_ROW_MEMBER)                                                  \
+        static constexpr std::size_t ColumnCount = 0 LIST(KEL_ROW_ENTRIES);   \
+        static ::Orvalin::Dao::ColumnBindings GetColumnBindings(              \
+            Name& row, const std::wstring& prefix);                           \
+    };
+
+// Definitions (source files).
+#define KEL_ROW_BINDINGS(Name, LIST)                                          \
+    ::Orvalin::Dao::ColumnBindings Name::GetColumnBindings(Name& row) {      \
+        ::Orvalin::Dao::ColumnBindingsBuilder builder(ColumnCount);           \
+        LIST(KEL_ROW_BIND)                                                    \
+        return builder.Take();                                                \
+    }
+
+#define KEL_PREFIXED_ROW_BINDINGS(Name, LIST)                                 \
+    ::Orvalin::Dao::ColumnBindings Name::GetColumnBindings(                   \
+        Name& row, const std::wstring& prefix) {                              \
+        ::Orvalin::Dao::ColumnBindingsBuilder builder(ColumnCount, {prefix}); \
+        LIST(KEL_ROW_BIND)                                                    \
+        return builder.Take();                                                \
+    }

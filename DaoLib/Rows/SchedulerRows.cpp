@@ -1,0 +1,16 @@
+#include "Rows/SchedulerRows.h"
+
+namespace Orvalin::Dao {
+
+KEL_ROW_BINDINGS(WrkAuditLogTableRow, KEL_ROW_LIST_WrkAuditLogTableRow)
+KEL_ROW_BINDINGS(WrkDependencyTableRow, KEL_ROW_LIST_WrkDependencyTableRow)
+KEL_ROW_BINDINGS(WrkJobDependencyTableRow, KEL_ROW_LIST_WrkJobDependencyTableRow)
+KEL_ROW_BINDINGS(WrkErrorLogTableRow, KEL_ROW_LIST_WrkErrorLogTableRow)
+KEL_ROW_BINDINGS(WrkJobCtrlTableRow, KEL_ROW_LIST_WrkJobCtrlTableRow)
+KEL_ROW_BINDINGS(WrkTaskCtrlTableRow, KEL_ROW_LIST_WrkTaskCtrlTableRow)
+KEL_ROW_BINDINGS(WrkMonJobTableRow, KEL_ROW_LIST_WrkMonJobTableRow)
+KEL_ROW_BINDINGS(WrkJobThreadTableRow, KEL_ROW_LIST_WrkJobThreadTableRow)
+KEL_ROW_BINDINGS(WrkJobRunTableRow, KEL_ROW_LIST_WrkJobRunTableRow)
+KEL_ROW_BINDINGS(WrkTaskScrLineTableRow, KEL_ROW_LIST_WrkTaskScrLineTableRow)
+
+}  // namespace Orvalin::Dao

@@ -1,0 +1,15 @@
+#include "Rows/ScriptRows.h"
+
+namespace Orvalin::Dao {
+
+KEL_ROW_BINDINGS(ProHeaderTableRow, KEL_ROW_LIST_ProHeaderTableRow)
+KEL_ROW_BINDINGS(ProLineTableRow, KEL_ROW_LIST_ProLineTableRow)
+KEL_ROW_BINDINGS(ListScriptsContainingObjectJoinRow, KEL_ROW_LIST_ListScriptsContainingObjectJoinRow)
+KEL_ROW_BINDINGS(GetScriptLineContainingObjectJoinRow, KEL_ROW_LIST_GetScriptLineContainingObjectJoinRow)
+KEL_ROW_BINDINGS(ScriptWithScriptLanguageJoinRow, KEL_ROW_LIST_ScriptWithScriptLanguageJoinRow)
+KEL_ROW_BINDINGS(ScrHeaderTableRow, KEL_ROW_LIST_ScrHeaderTableRow)
+KEL_ROW_BINDINGS(ScrLineTableRow, KEL_ROW_LIST_ScrLineTableRow)
+KEL_ROW_BINDINGS(TemHeaderTableRow, KEL_ROW_LIST_TemHeaderTableRow)
+KEL_ROW_BINDINGS(TemLineTableRow, KEL_ROW_LIST_TemLineTableRow)
+
+}  // namespace Orvalin::Dao
