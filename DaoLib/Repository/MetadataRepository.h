@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "Repository/RepositorySettings.h"
+#include "Common/Rdbms.h"
 
 namespace Orvalin::Rdbms {
 class IEnvironment;

@@ -1,0 +1,123 @@
+#include "Admin/KelCliAuditLogTable.h"
+
+#include <vector>
+
+#include "Common/SqlValueTexts.h"
+#include "Factory/DaoKinds.h"
+#include "SqlText.h"
+
+namespace Orvalin::Dao {
+namespace {
+
+std::wstring SelectList() {
+    KelCliAuditLogTableRow row;
+    std::vector<std::wstring> names;
+    for (const auto& binding : KelCliAuditLogTableRow::GetColumnBindings(row)) names.push_back(binding.ColumnName);
+    return JoinWithCommaSpace(names);
+}
+
+}  // namespace
+
+KelCliAuditLogTable::KelCliAuditLogTable(const Rdbms::IMetadataRepository& settings,
+                                         std::shared_ptr<Rdbms::IStatement> statement)
+    : settings_(settings), statement_(std::move(statement)) {}
+
+std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> KelCliAuditLogTable::Select(const std::wstring& condition) {
+    return MakeRdbmsRowSet<KelCliAuditLogTableRow>(statement_, L"SELECT " + SelectList() + L"\nFROM " +
+                                                                   settings_.TablePrefix() +
+                                                                   L"vq_kel_api_audit_log\n" + condition +
+                                                                   settings_.StatementTerminator());
+}
+
+std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> KelCliAuditLogTable::SelectAll() { return Select(L""); }
+
+std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> KelCliAuditLogTable::SelectByKey(std::int32_t key) {
+    return Select(L"WHERE kaal_key = " + std::to_wstring(key));
+}
+
+std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> KelCliAuditLogTable::SelectByParentKey(std::int32_t parentKey) {
+    return Select(L"WHERE kaal_parent_key = " + std::to_wstring(parentKey));
+}
+
+std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> KelCliAuditLogTable::SelectByName(const std::wstring& name) {
+    return Select(L"WHERE UPPER(kaal_name) = UPPER('" + EscapeSqlQuotes(name) + L"')");
+}
+
+void KelCliAuditLogTable::RunInsert(InsertStyle style, const std::int32_t* parentKey, const std::wstring& name,
+                                    const std::wstring& description, const SQL_TIMESTAMP_STRUCT& timeStarted,
+                                    const SQL_TIMESTAMP_STRUCT& timeFinished, std::int32_t resultCode,
+                                    const std::wstring& resultMessage, std::int32_t numInserted,
+                                    std::int32_t numUpdated, std::int32_t numDeleted) {
+    std::wstring keyColumn;
+    std::wstring keyValue;
+    switch (style) {
+        case InsertStyle::OracleSequence:
+            keyColumn = L"kaal_key, ";
+            // The sequence is named without the schema prefix.
+            keyValue = L"vq_kel_api_audit_log_seq.nextval, ";
+            break;
+        case InsertStyle::TeradataNullKey:
+            keyColumn = L"kaal_key, ";
+            keyValue = L"NULL, ";
+            break;
+        case InsertStyle::IdentityFraction3:
+        case InsertStyle::IdentityFraction7:
+            break;
+    }
+    std::wstring parentColumn;
+    std::wstring parentValue;
+    if (parentKey) {
+        parentColumn = L"kaal_parent_key, ";
+        parentValue = std::to_wstring(*parentKey) + L", ";
+    }
+    const auto timestamp = [style](const SQL_TIMESTAMP_STRUCT& value) {
+        switch (style) {
+            case InsertStyle::OracleSequence: return FormatOracleDateLiteral(value);
+            case InsertStyle::IdentityFraction7: return L"'" + FormatTimestampLiteral(value, 7) + L"'";
+            default: return L"'" + FormatTimestampLiteral(value, 3) + L"'";
+        }
+    };
+    statement_->ExecDirect(
+        L"INSERT INTO " + settings_.TablePrefix() + L"vq_kel_api_audit_log (" + keyColumn + parentColumn +
+        L"kaal_name, kaal_description, kaal_time_started, kaal_time_finished, kaal_result_code, "
+        L"kaal_result_message, kaal_num_inserted, kaal_num_updated, kaal_num_deleted) VALUES (" +
+        keyValue + parentValue + QuoteSqlString(name) + L", " + QuoteSqlString(description) + L", " +
+        timestamp(timeStarted) + L", " + timestamp(timeFinished) + L", " + std::to_wstring(resultCode) + L", " +
+        QuoteSqlString(resultMessage) + L", " + std::to_wstring(numInserted) + L", " +
+        std::to_wstring(numUpdated) + L", " + std::to_wstring(numDeleted) + L")" + settings_.StatementTerminator());
+}
+
+#define KEL_AUDIT_LOG_VARIANT_INSERTS(Suffix, style)                                                           \
+    void KelCliAuditLogTable##Suffix::InsertWithParent(                                                        \
+        std::int32_t parentKey, const std::wstring& name, const std::wstring& description,                     \
+        const SQL_TIMESTAMP_STRUCT& timeStarted, const SQL_TIMESTAMP_STRUCT& timeFinished,                     \
+        std::int32_t resultCode, const std::wstring& resultMessage, std::int32_t numInserted,                  \
+        std::int32_t numUpdated, std::int32_t numDeleted) {                                                    \
+        RunInsert(style, &parentKey, name, description, timeStarted, timeFinished, resultCode, resultMessage,  \
+                  numInserted, numUpdated, numDeleted);                                                        \
+    }                                                                                                          \
+    void KelCliAuditLogTable##Suffix::Insert(                                                                  \
+        const std::wstring& name, const std::wstring& description, const SQL_TIMESTAMP_STRUCT& timeStarted,    \
+        const SQL_TIMESTAMP_STRUCT& timeFinished, std::int32_t resultCode, const std::wstring& resultMessage,  \
+        std::int32_t numInserted, std::int32_t numUpdated, std::int32_t numDeleted) {                          \
+        RunInsert(style, nullptr, name, description, timeStarted, timeFinished, resultCode, resultMessage,     \
+                  numInserted, numUpdated, numDeleted);                                                        \
+    }
+KEL_AUDIT_LOG_VARIANT_INSERTS(SqlServer, InsertStyle::IdentityFraction3)
+KEL_AUDIT_LOG_VARIANT_INSERTS(Db2, InsertStyle::IdentityFraction7)
+KEL_AUDIT_LOG_VARIANT_INSERTS(Teradata, InsertStyle::TeradataNullKey)
+KEL_AUDIT_LOG_VARIANT_INSERTS(Oracle, InsertStyle::OracleSequence)
+#undef KEL_AUDIT_LOG_VARIANT_INSERTS
+
+std::shared_ptr<IKelCliAuditLogTable> MakeKelCliAuditLogTable(const DaoBuildArgs& args) {
+    switch (args.variant) {
+        case DaoClassVariant::SqlServer: return std::make_shared<KelCliAuditLogTableSqlServer>(args.settings, args.statement);
+        case DaoClassVariant::Db2: return std::make_shared<KelCliAuditLogTableDb2>(args.settings, args.statement);
+        case DaoClassVariant::Teradata: return std::make_shared<KelCliAuditLogTableTeradata>(args.settings, args.statement);
+        case DaoClassVariant::Oracle: return std::make_shared<KelCliAuditLogTableOracle>(args.settings, args.statement);
+        case DaoClassVariant::Base: break;
+    }
+    throw std::runtime_error("Unsupported metadata repository type");
+}
+
+}  // namespace Orvalin::Dao

@@ -1,0 +1,79 @@
+#pragma once
+// The API audit log, vq_kel_api_audit_log: one row per operation run through
+// the command-line interface.
+#include <sql.h>
+#include <sqltypes.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Common/RowSet.h"
+#include "Rows/AdminRows.h"
+
+namespace Orvalin::Dao {
+
+class IKelCliAuditLogTable {
+public:
+    virtual ~IKelCliAuditLogTable() = default;
+    virtual void InsertWithParent(std::int32_t parentKey, const std::wstring& name, const std::wstring& description,
+                                  const SQL_TIMESTAMP_STRUCT& timeStarted, const SQL_TIMESTAMP_STRUCT& timeFinished,
+                                  std::int32_t resultCode, const std::wstring& resultMessage,
+                                  std::int32_t numInserted, std::int32_t numUpdated, std::int32_t numDeleted) = 0;
+    virtual void Insert(const std::wstring& name, const std::wstring& description,
+                        const SQL_TIMESTAMP_STRUCT& timeStarted, const SQL_TIMESTAMP_STRUCT& timeFinished,
+                        std::int32_t resultCode, const std::wstring& resultMessage, std::int32_t numInserted,
+                        std::int32_t numUpdated, std::int32_t numDeleted) = 0;
+    virtual std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> SelectAll() = 0;
+    virtual std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> SelectByKey(std::int32_t key) = 0;
+    virtual std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> SelectByParentKey(std::int32_t parentKey) = 0;
+    virtual std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> SelectByName(const std::wstring& name) = 0;
+};
+
+// The selects are shared; the variants write the inserts of their RDBMS.
+class KelCliAuditLogTable : public IKelCliAuditLogTable {
+public:
+    KelCliAuditLogTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+
+    std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> SelectAll() override;
+    std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> SelectByKey(std::int32_t key) override;
+    std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> SelectByParentKey(std::int32_t parentKey) override;
+    std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> SelectByName(const std::wstring& name) override;
+
+protected:
+    // How a variant writes the key and the timestamps.
+    enum class InsertStyle { IdentityFraction3, IdentityFraction7, OracleSequence, TeradataNullKey };
+
+    void RunInsert(InsertStyle style, const std::int32_t* parentKey, const std::wstring& name,
+                   const std::wstring& description, const SQL_TIMESTAMP_STRUCT& timeStarted,
+                   const SQL_TIMESTAMP_STRUCT& timeFinished, std::int32_t resultCode,
+                   const std::wstring& resultMessage, std::int32_t numInserted, std::int32_t numUpdated,
+                   std::int32_t numDeleted);
+
+private:
+    std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> Select(const std::wstring& condition);
+
+    const Rdbms::IMetadataRepository& settings_;
+    std::shared_ptr<Rdbms::IStatement> statement_;
+};
+
+#define KEL_AUDIT_LOG_VARIANT(Suffix)                                                                          \
+    class KelCliAuditLogTable##Suffix : public KelCliAuditLogTable {                                          \
+    public:                                                                                                   \
+        using KelCliAuditLogTable::KelCliAuditLogTable;                                                       \
+        void InsertWithParent(std::int32_t parentKey, const std::wstring& name, const std::wstring& description, \
+                              const SQL_TIMESTAMP_STRUCT& timeStarted, const SQL_TIMESTAMP_STRUCT& timeFinished, \
+                              std::int32_t resultCode, const std::wstring& resultMessage,                     \
+                              std::int32_t numInserted, std::int32_t numUpdated, std::int32_t numDeleted) override; \
+        void Insert(const std::wstring& name, const std::wstring& description,                                \
+                    const SQL_TIMESTAMP_STRUCT& timeStarted, const SQL_TIMESTAMP_STRUCT& timeFinished,        \
+                    std::int32_t resultCode, const std::wstring& resultMessage, std::int32_t numInserted,     \
+                    std::int32_t numUpdated, std::int32_t numDeleted) override;                               \
+    };
+KEL_AUDIT_LOG_VARIANT(SqlServer)
+KEL_AUDIT_LOG_VARIANT(Db2)
+KEL_AUDIT_LOG_VARIANT(Teradata)
+KEL_AUDIT_LOG_VARIANT(Oracle)
+#undef KEL_AUDIT_LOG_VARIANT
+
+}  // namespace Orvalin::Dao

@@ -1,0 +1,59 @@
+#include "Common/RepositoryColumnLists.h"
+
+#include "SqlText.h"
+
+namespace Orvalin::Dao {
+namespace {
+
+std::wstring QuoteText(const std::wstring& text) { return QuoteSqlString(text); }
+
+template <typename Values>
+struct ListBuilder {
+    OptionalColumnList<Values> list;
+    void Text(const wchar_t* column, std::optional<std::wstring> Values::*member) {
+        list.emplace_back(column, OptionalColumn(member, &QuoteText));
+    }
+    void Int(const wchar_t* column, std::optional<std::int32_t> Values::*member) {
+        list.emplace_back(column, OptionalColumn(member));
+    }
+};
+
+#define KEL_LIST_TEXT(name) builder.Text(L## #name, &ValuesType::name);
+#define KEL_LIST_INT(name) builder.Int(L## #name, &ValuesType::name);
+#define KEL_BUILD_LIST(Values, COLUMNS)    \
+    [] {                                   \
+        using ValuesType = Values;         \
+        ListBuilder<ValuesType> builder;   \
+        COLUMNS(KEL_LIST_TEXT, KEL_LIST_INT) \
+        return builder.list;               \
+    }()
+
+}  // namespace
+
+const OptionalColumnList<DbcConnectOptionalColumnValues> DbcConnectOptionalColumns =
+    KEL_BUILD_LIST(DbcConnectOptionalColumnValues, KEL_DBC_CONNECT_OPTIONAL_COLUMNS);
+const OptionalColumnList<TableAttributesOptionalColumnValues> TableAttributesOptionalColumns =
+    KEL_BUILD_LIST(TableAttributesOptionalColumnValues, KEL_TABLE_ATTRIBUTES_OPTIONAL_COLUMNS);
+const OptionalColumnList<ObjTypeOptionalColumnValues> ObjTypeOptionalColumns =
+    KEL_BUILD_LIST(ObjTypeOptionalColumnValues, KEL_OBJ_TYPE_OPTIONAL_COLUMNS);
+const OptionalColumnList<DbcTargetOptionalColumnValues> DbcTargetOptionalColumns =
+    KEL_BUILD_LIST(DbcTargetOptionalColumnValues, KEL_DBC_TARGET_OPTIONAL_COLUMNS);
+
+const std::wstring SourceMappingTabTableName = L"vq_source_mapping_tab";
+
+const std::map<std::wstring, std::vector<std::int32_t>> ColumnTableObjectTypes = {
+    {L"VQ_AGG_COL", {9}},
+    {L"VQ_DIM_COL", {6, 12}},
+    {L"VQ_EXPORT_COL", {13}},
+    {L"VQ_FACT_COL", {5, 2}},
+    {L"VQ_JOIN_COL", {20}},
+    {L"VQ_LOAD_COL", {8}},
+    {L"VQ_NORMAL_COL", {27, 28, 29, 30, 31, 32}},
+    {L"VQ_ODS_COL", {26}},
+    {L"VQ_RETRO_COL", {21, 22}},
+    {L"VQ_SOURCE_MAPPING_COL", {69}},
+    {L"VQ_STAGE_COL", {7}},
+    {L"VQ_VIEW_COL", {18}},
+};
+
+}  // namespace Orvalin::Dao

@@ -1,0 +1,38 @@
+#pragma once
+// Value texts for SQL written with the values inline.
+#include <sql.h>
+#include <sqltypes.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Orvalin::Dao {
+
+// initial + (separator + element)... ; callers pass a list's first element as
+// the initial text and the rest as the range.
+template <typename Iterator>
+std::wstring JoinStrings(Iterator first, Iterator last, std::wstring initial, const wchar_t* separator) {
+    for (; first != last; ++first) {
+        initial += separator;
+        initial += *first;
+    }
+    return initial;
+}
+
+template <typename Range>
+std::wstring JoinStrings(const Range& range, std::wstring initial, const wchar_t* separator) {
+    return JoinStrings(std::begin(range), std::end(range), std::move(initial), separator);
+}
+
+// Decimal texts, for IN lists.
+std::vector<std::wstring> ToWStrings(const std::vector<std::int32_t>& values);
+
+// year-month-day hour:minute:second.fraction, the fraction padded with
+// trailing zeros to fractionWidth digits and never cut.
+std::wstring FormatTimestampLiteral(const SQL_TIMESTAMP_STRUCT& timestamp, std::int32_t fractionWidth);
+
+// TO_DATE('yyyy-mm-dd hh:mi:ss', 'yyyy-mm-dd hh24:mi:ss'); the fraction is dropped.
+std::wstring FormatOracleDateLiteral(const SQL_TIMESTAMP_STRUCT& timestamp);
+
+}  // namespace Orvalin::Dao

@@ -1,0 +1,81 @@
+#pragma once
+// The data-access kinds as data: identifiers, class-selection rules and the
+// facts of each kind, expanded from DaoKinds.def.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace Orvalin::Rdbms {
+class IMetadataRepository;
+class IStatement;
+}  // namespace Orvalin::Rdbms
+
+namespace Orvalin::Dao {
+
+// Interfaces of every kind; each is defined beside its class.
+#define KEL_DAO_KIND(kind, iface, form, rule, layer, status) class I##iface;
+#include "Factory/DaoKinds.def"
+#undef KEL_DAO_KIND
+
+enum class DaoForm { Settings, Prefix, Composite };
+
+// How the repository's RDBMS type picks the class of a kind.
+enum class DaoRule {
+    Single,              // always <Kind>
+    PerRdbms,            // 2 SqlServer, 3 Db2, 4 Teradata, 5 Oracle; others refused
+    PerRdbmsWithoutDb2,  // as PerRdbms, Db2 refused too
+    TeradataVariant,     // 4 Teradata, anything else the base class
+    TeradataOnly,        // 4 the single class; others refused
+    SqlServerOnly,       // 2 the SqlServer class; others refused
+    ChosenByClass,       // the class's own creation routine applies PerRdbms
+};
+
+enum class DaoClassVariant { Base, SqlServer, Db2, Teradata, Oracle };
+
+enum class DaoKind : std::size_t {
+#define KEL_DAO_KIND(kind, iface, form, rule, layer, status) kind,
+#include "Factory/DaoKinds.def"
+#undef KEL_DAO_KIND
+};
+
+struct DaoKindInfo {
+    std::string_view name;
+    DaoForm form;
+    DaoRule rule;
+    int layerPosition;  // 0: not exposed by the data-access layer
+    bool built;
+};
+
+inline constexpr std::array DaoKindTable = {
+#define KEL_DAO_KIND(kind, iface, form, rule, layer, status) \
+    DaoKindInfo{#kind, DaoForm::form, DaoRule::rule, layer, std::string_view(#status) == "Built"},
+#include "Factory/DaoKinds.def"
+#undef KEL_DAO_KIND
+};
+
+inline constexpr std::size_t DaoKindCount = DaoKindTable.size();
+
+constexpr const DaoKindInfo& GetDaoKindInfo(DaoKind kind) { return DaoKindTable[static_cast<std::size_t>(kind)]; }
+
+// The class a kind's rule picks for an RDBMS type; throws std::runtime_error
+// "Unsupported metadata repository type" when the rule refuses the type.
+DaoClassVariant SelectDaoClass(DaoRule rule, std::int32_t rdbmsType);
+
+// What a kind's Make function receives: the factory's settings, the statement
+// the object works on (always set) and the class chosen by the kind's rule.
+struct DaoBuildArgs {
+    const Rdbms::IMetadataRepository& settings;
+    std::shared_ptr<Rdbms::IStatement> statement;
+    DaoClassVariant variant;
+};
+
+// Make<Kind>: builds the chosen class of a kind on its form's members. Each is
+// defined beside its class; only Built kinds are ever called.
+#define KEL_DAO_KIND(kind, iface, form, rule, layer, status) \
+    std::shared_ptr<I##iface> Make##kind(const DaoBuildArgs& args);
+#include "Factory/DaoKinds.def"
+#undef KEL_DAO_KIND
+
+}  // namespace Orvalin::Dao

@@ -1,0 +1,36 @@
+#pragma once
+#include <memory>
+
+#include "Factory/MetadataDaoFactory.h"
+#include "Common/Rdbms.h"
+
+namespace Orvalin::KelCli {
+
+class KelCliDaoFactory : public Dao::MetadataDaoFactory {
+public:
+    KelCliDaoFactory(const Rdbms::MetadataRepository& settings, std::shared_ptr<Rdbms::IConnection> connection);
+    ~KelCliDaoFactory() override;
+
+#define KEL_DAO_KIND(kind, iface, form, rule, layer, status)                                                   \
+    std::shared_ptr<Dao::I##iface> Create##kind(const std::shared_ptr<Rdbms::IStatement>& statement) override; \
+    std::shared_ptr<Dao::I##iface> Create##kind##OnPooledConnection(Rdbms::PooledConnection& holder) override;
+#include "Factory/DaoKinds.def"
+#undef KEL_DAO_KIND
+
+    const Rdbms::IMetadataRepository& GetSettings() const override { return settings_; }
+    std::shared_ptr<Rdbms::IConnection> GetActiveConnection() const override { return activeConnection_; }
+
+    std::shared_ptr<Rdbms::IStatement> CreateStatementOnActiveConnection() const;
+    void OpenPooledConnection(Rdbms::PooledConnection& holder) const;
+
+private:
+    // The steps every operation shares; they throw for a refused RDBMS type
+    // and for a kind whose class is not built.
+    Dao::DaoBuildArgs PrepareCreate(Dao::DaoKind kind, const std::shared_ptr<Rdbms::IStatement>& statement) const;
+    Dao::DaoBuildArgs PreparePooled(Dao::DaoKind kind, Rdbms::PooledConnection& holder) const;
+
+    Rdbms::MetadataRepository settings_;
+    std::shared_ptr<Rdbms::IConnection> activeConnection_;
+};
+
+}  // namespace Orvalin::KelCli

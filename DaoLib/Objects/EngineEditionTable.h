@@ -1,0 +1,30 @@
+#pragma once
+// The SQL Server engine edition query (SERVERPROPERTY values).
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "Common/RowSet.h"
+#include "Rows/CoreRows.h"
+
+namespace Orvalin::Dao {
+
+class IEngineEditionTable {
+public:
+    virtual ~IEngineEditionTable() = default;
+    virtual std::shared_ptr<IRowSet<EngineEditionTableRow>> Select() = 0;
+};
+
+class EngineEditionTableSqlServer : public IEngineEditionTable {
+public:
+    EngineEditionTableSqlServer(std::pair<std::wstring, std::wstring> prefixAndTerminator,
+                                std::shared_ptr<Rdbms::IStatement> statement);
+    std::shared_ptr<IRowSet<EngineEditionTableRow>> Select() override;
+
+private:
+    std::wstring prefix_;
+    std::wstring terminator_;
+    std::shared_ptr<Rdbms::IStatement> statement_;
+};
+
+}  // namespace Orvalin::Dao

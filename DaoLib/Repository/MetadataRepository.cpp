@@ -1,0 +1,251 @@
+#include "Repository/MetadataRepository.h"
+
+#include <atomic>
+#include <chrono>
+#include <cwctype>
+#include <mutex>
+#include <stdexcept>
+
+#include "Admin/KelCliAuditLogTable.h"
+#include "Cancellation.h"
+#include "Common/Rdbms.h"
+#include "Enumerations.h"
+#include "Factory/DataAccessLayer.h"
+#include "Factory/KelCliDaoFactory.h"
+#include "MetaSession.h"
+#include "Objects/EngineEditionTable.h"
+#include "Repository/RepositoryLog.h"
+#include "TextConversion.h"
+#include "TextHelpers.h"
+
+namespace Orvalin::KelCli {
+namespace {
+
+constexpr std::uint64_t RepositoryPoolCapacity = 10;
+
+// Counts the connects that set the log's repository name. A repository resets
+// the name only while no later connect has set it: two repositories may carry
+// the same name text, so the text cannot tell.
+std::atomic<std::uint64_t> g_connectCount{0};
+
+std::int64_t Ticks100ns(std::chrono::steady_clock::duration duration) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count() / 100;
+}
+
+void Log(RepositoryLogLevel level, const std::wstring& text) { RepositoryLog(level, Utf16ToUtf8(text)); }
+
+// The Teradata database name and the Oracle user name stand unquoted before
+// every repository table name; only plain identifiers may go there.
+bool IsPlainIdentifier(const std::wstring& text) {
+    if (text.empty()) return false;
+    const auto isAsciiAlpha = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
+    if (!isAsciiAlpha(text.front()) && text.front() != L'_') return false;
+    for (wchar_t c : text) {
+        if (!isAsciiAlpha(c) && !(c >= L'0' && c <= L'9') && c != L'_' && c != L'$' && c != L'#') return false;
+    }
+    return true;
+}
+
+void RequirePlainIdentifier(const std::wstring& value, const char* what) {
+    if (!IsPlainIdentifier(value))
+        throw std::runtime_error(std::string(what) + " \"" + Utf16ToUtf8(value) +
+                                 "\" cannot be used as a schema prefix: only letters, digits, _, $ and #, "
+                                 "beginning with a letter or _, are accepted");
+}
+
+// Child-process environment of the connected repository (see
+// MetaSessionChildEnvironment).
+std::mutex g_metaSessionMutex;
+std::vector<std::pair<std::string, std::string>> g_metaSessionEnvironment;
+std::uint64_t g_metaSessionConnect = 0;
+
+void InitialiseMetaSession(const std::wstring& dsn, const std::wstring& userName, const std::wstring& password,
+                           const std::wstring& databaseName, const std::wstring& schema, std::int32_t rdbmsType,
+                           std::int32_t architecture, std::uint64_t connectNumber) {
+    InitialiseMetaSessionGlobals(rdbmsType);
+    std::lock_guard lock(g_metaSessionMutex);
+    g_metaSessionEnvironment = {
+        {"KEL_META_USER", Utf16ToUtf8(userName)},
+        {"KEL_META_PWD", Utf16ToUtf8(password)},
+        {"KEL_META_DSN", Utf16ToUtf8(dsn)},
+        {"KEL_META_SCHEMA", Utf16ToUtf8(schema)},
+        {"KEL_META_DB", Utf16ToUtf8(databaseName)},
+        {"KEL_META_DSN_ARCH", ArchitectureToStringUtf8(static_cast<Architecture>(architecture))},
+    };
+    g_metaSessionConnect = connectNumber;
+}
+
+void ForgetMetaSession(std::uint64_t connectNumber) {
+    std::lock_guard lock(g_metaSessionMutex);
+    if (g_metaSessionConnect != connectNumber) return;
+    g_metaSessionEnvironment.clear();
+    g_metaSessionConnect = 0;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> MetaSessionChildEnvironment() {
+    std::lock_guard lock(g_metaSessionMutex);
+    return g_metaSessionEnvironment;
+}
+
+std::wstring FormatMetaRepoName(const std::wstring& dsn, const std::wstring& databaseName, std::int32_t architecture) {
+    std::wstring name = dsn;
+    if (!databaseName.empty()) name += L" [" + databaseName + L"]";
+    name += L" (" + ArchitectureToString(static_cast<Architecture>(architecture)) + L"bit)";
+    return name;
+}
+
+std::unique_ptr<MetadataRepository> ConnectToMetadataRepository(const std::wstring& dsn, const std::wstring& userName,
+                                                                const std::wstring& password,
+                                                                const std::wstring& databaseName,
+                                                                std::int32_t architecture) {
+    const std::wstring repoName = FormatMetaRepoName(dsn, databaseName, architecture);
+    Log(RepositoryLogLevel::Info, L"Connecting to " + repoName);
+    Log(RepositoryLogLevel::Trace, L"Allocating an ODBC environment");
+    std::shared_ptr<Rdbms::IEnvironment> environment = Rdbms::Environment::Create(RepositoryPoolCapacity);
+    Log(RepositoryLogLevel::Debug, L"Issuing the ODBC connect message...");
+    const auto connectStart = std::chrono::steady_clock::now();
+    std::shared_ptr<Rdbms::IConnection> connection = environment->Connect(dsn, userName, password, architecture);
+    const auto connectTime = std::chrono::steady_clock::now() - connectStart;
+
+    RepositoryLogSetMetaRepoName(repoName);
+    ++g_connectCount;
+    RepositoryLog(RepositoryLogLevel::Info, "Connected to " + Utf16ToUtf8(repoName) + " as [" +
+                                                Utf16ToUtf8(userName) + "]. " +
+                                                FormatElapsedTime(Ticks100ns(connectTime), true));
+
+    const std::vector<int> types = connection->IdentifyRdbmsTypes();
+    if (types.empty()) throw std::runtime_error("Unable to identify the metadata repository's RDBMS type");
+    if (types.size() > 1) throw std::runtime_error("The metadata repository's RDBMS type is ambiguous");
+    if (types.front() == Rdbms::RdbmsTypeDb2)
+        throw std::runtime_error(
+            "KEL release 8.2.1 is the terminal release for DB2 metadata support."
+            "Later versions of KEL support DB2 as a custom DB target. "
+            "Please contact your Orvalin account representative for more information and assistance. ");
+
+    const std::int32_t rdbmsType = types.front();
+    std::wstring schemaPrefix;
+    std::wstring terminator = L";";
+    std::string rdbmsName;
+    switch (rdbmsType) {
+        case Rdbms::RdbmsTypeSqlServer:
+            schemaPrefix = L"dbo.";
+            rdbmsName = "SQL Server";
+            break;
+        case Rdbms::RdbmsTypeTeradata:
+            if (databaseName.empty())
+                throw std::runtime_error("A database name is required when connecting to Teradata");
+            RequirePlainIdentifier(databaseName, "The Teradata database name");
+            schemaPrefix = databaseName + L".";
+            rdbmsName = "Teradata";
+            break;
+        case Rdbms::RdbmsTypeOracle:
+            RequirePlainIdentifier(userName, "The Oracle user name");
+            schemaPrefix = userName + L".";
+            terminator.clear();
+            rdbmsName = "Oracle";
+            break;
+        default: {
+            const std::string message = "Cannot identify the RDBMS that's at the ODBC DSN " + Utf16ToUtf8(repoName);
+            RepositoryLog(RepositoryLogLevel::Fatal, message);
+            throw std::runtime_error(message);
+        }
+    }
+    RepositoryLog(RepositoryLogLevel::Info, "Connected to an RDBMS of type " + rdbmsName);
+
+    const Rdbms::MetadataRepository settings(rdbmsType, dsn, userName, password, schemaPrefix, schemaPrefix,
+                                             terminator, architecture, RepositoryPoolCapacity);
+    return std::make_unique<MetadataRepository>(std::move(environment), std::move(connection), databaseName,
+                                                settings);
+}
+
+MetadataRepository::MetadataRepository(std::shared_ptr<Rdbms::IEnvironment> environment,
+                                       std::shared_ptr<Rdbms::IConnection> connection,
+                                       const std::wstring& databaseName, const Rdbms::MetadataRepository& settings)
+    : settings_(settings),
+      environment_(std::move(environment)),
+      connection_(std::move(connection)),
+      connectNumber_(g_connectCount.load()) {
+    const std::wstring repoName = FormatMetaRepoName(settings_.Dsn(), databaseName, settings_.Architecture());
+    Log(RepositoryLogLevel::Info, L"Creating a 2nd connection to " + repoName);
+    const auto connectStart = std::chrono::steady_clock::now();
+    secondConnection_ =
+        environment_->Connect(settings_.Dsn(), settings_.UserName(), settings_.Password(), settings_.Architecture());
+    const auto connectTime = std::chrono::steady_clock::now() - connectStart;
+    RepositoryLog(RepositoryLogLevel::Info, "Connected again to " + Utf16ToUtf8(repoName) + " as [" +
+                                                Utf16ToUtf8(settings_.UserName()) + "]. " +
+                                                FormatElapsedTime(Ticks100ns(connectTime), true));
+
+    InitialiseMetaSession(settings_.Dsn(), settings_.UserName(), settings_.Password(), databaseName,
+                          settings_.SecondPrefix(), settings_.RdbmsType(), settings_.Architecture(), connectNumber_);
+    try {
+        ReadEngineEdition();
+        GetDataAccessLayer();
+    } catch (...) {
+        ForgetMetaSession(connectNumber_);
+        throw;
+    }
+}
+
+MetadataRepository::~MetadataRepository() {
+    if (g_connectCount.load() == connectNumber_) RepositoryLogResetMetaRepoName();
+    ForgetMetaSession(connectNumber_);
+    dataAccessLayer_.reset();
+    daoFactory_.reset();
+}
+
+std::int32_t MetadataRepository::GetRdbmsType() const { return settings_.RdbmsType(); }
+bool MetadataRepository::IsDb2() const { return GetRdbmsType() == Rdbms::RdbmsTypeDb2; }
+bool MetadataRepository::IsSqlServer() const { return GetRdbmsType() == Rdbms::RdbmsTypeSqlServer; }
+bool MetadataRepository::IsOracle() const { return GetRdbmsType() == Rdbms::RdbmsTypeOracle; }
+bool MetadataRepository::IsTeradata() const { return GetRdbmsType() == Rdbms::RdbmsTypeTeradata; }
+bool MetadataRepository::IsAzureSqlDatabase() const { return IsSqlServer() && engineEdition_ == 5; }
+bool MetadataRepository::IsAzureSynapse() const { return IsSqlServer() && engineEdition_ == 6; }
+
+std::pair<std::wstring, std::wstring> MetadataRepository::GetPrefixAndTerminator() const {
+    return {settings_.TablePrefix(), settings_.StatementTerminator()};
+}
+
+void MetadataRepository::ReadEngineEdition() {
+    if (settings_.RdbmsType() != Rdbms::RdbmsTypeSqlServer) return;
+    // Built directly: the factory does not exist yet at this point.
+    auto table = std::make_shared<Dao::EngineEditionTableSqlServer>(GetPrefixAndTerminator(),
+                                                                    connection_->CreateStatement());
+    if (auto row = Dao::ZeroOrOneRow(table->Select())) engineEdition_ = row->EngineEdition.Value();
+}
+
+IDataAccessLayer& MetadataRepository::GetDataAccessLayer() {
+    if (!connection_) throw std::runtime_error("Can't get DAO factory; not connected to a metadata repository.");
+    if (!daoFactory_) {
+        daoFactory_ = std::make_unique<KelCliDaoFactory>(settings_, connection_);
+        dataAccessLayer_ = std::make_unique<DataAccessLayer>(daoFactory_.get());
+    }
+    return *dataAccessLayer_;
+}
+
+void MetadataRepository::AddApiAuditLogEntry(const std::wstring& name, const std::wstring& description,
+                                             const std::int64_t& timeStarted, const std::int64_t& timeFinished,
+                                             std::int32_t resultCode, const std::wstring& resultMessage,
+                                             std::int32_t numInserted, std::int32_t numUpdated,
+                                             std::int32_t numDeleted) {
+    auto table = GetDataAccessLayer().GetKelCliAuditLogTable({});
+    const auto toTimestamp = [](std::int64_t seconds) {
+        const TimestampFields fields = LocalTimeFields(seconds);
+        SQL_TIMESTAMP_STRUCT timestamp{};
+        timestamp.year = fields.year;
+        timestamp.month = fields.month;
+        timestamp.day = fields.day;
+        timestamp.hour = fields.hour;
+        timestamp.minute = fields.minute;
+        timestamp.second = fields.second;
+        timestamp.fraction = fields.fraction;
+        return timestamp;
+    };
+    const SQL_TIMESTAMP_STRUCT finished = toTimestamp(timeFinished);
+    const SQL_TIMESTAMP_STRUCT started = toTimestamp(timeStarted);
+    table->Insert(name, description, started, finished, resultCode, resultMessage, numInserted, numUpdated,
+                  numDeleted);
+}
+
+}  // namespace Orvalin::KelCli
