@@ -133,24 +133,27 @@ public:
         uint32_t type = REG_NONE;
         std::vector<uint8_t> bytes;
     };
-    // Nothing when the value does not exist; throws on store failures.
-    bool QueryValue(std::wstring_view name, RawData* data, int32_t& resultCode, int32_t& lastError) const;
-    // Returns the result code (ERROR_SUCCESS on success) and sets lastError.
+    // Each returns the result code (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND for a
+    // missing value, ...) and sets lastError to the errno behind a failure.
+    int32_t QueryValue(std::wstring_view name, RawData& data, int32_t& lastError) const;
     int32_t SetValue(std::wstring_view name, uint32_t type, const std::vector<uint8_t>& bytes, int32_t& lastError);
+    int32_t RemoveValue(std::wstring_view name, int32_t& lastError);
+
+    struct Handle;
 
 protected:
-    // A root key: the store folder is resolved on every call (nothing cached).
-    Key(std::wstring rootName, int rootKind);
+    // Root keys of the stores; the store folder is resolved on every call
+    // (nothing is cached), so the redirection variables take effect at once.
+    enum class RootKind { None, CurrentUser, LocalMachine };
+    Key(std::wstring rootName, RootKind rootKind);
 
 private:
-    struct Handle;
     Key(std::wstring path, std::shared_ptr<const Handle> handle);
     std::shared_ptr<Key> Open(std::wstring_view subKey, const OptionSet& options, const AccessSet& access,
                               bool create, int32_t& resultCode, int32_t& lastError);
 
     std::wstring m_path;
     int32_t m_disposition = 1;
-    int m_rootKind = 0;
     std::shared_ptr<const Handle> m_handle;
 };
 

@@ -35,7 +35,7 @@ std::string Utf16ToUtf8(std::wstring_view text)
     for (wchar_t wc : text) {
         const auto c = static_cast<char32_t>(wc);
         if (!IsScalar(c))
-            throw std::runtime_error("Invalid character in text to convert to UTF-8");
+            throw std::range_error("bad conversion");
         AppendUtf8(out, c);
     }
     return out;
@@ -55,18 +55,18 @@ std::wstring Utf8ToUtf16(std::string_view text)
         else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; more = 1; }
         else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; more = 2; }
         else if ((b & 0xF8) == 0xF0) { c = b & 0x07; more = 3; }
-        else throw std::runtime_error("Invalid UTF-8 sequence in text");
+        else throw std::range_error("bad conversion");
         if (end - p < more)
-            throw std::runtime_error("Invalid UTF-8 sequence in text");
+            throw std::range_error("bad conversion");
         for (int i = 0; i < more; ++i) {
             if ((p[i] & 0xC0) != 0x80)
-                throw std::runtime_error("Invalid UTF-8 sequence in text");
+                throw std::range_error("bad conversion");
             c = (c << 6) | (p[i] & 0x3F);
         }
         p += more;
         static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
         if (c < kMin[more] || !IsScalar(c))
-            throw std::runtime_error("Invalid UTF-8 sequence in text");
+            throw std::range_error("bad conversion");
         out += static_cast<wchar_t>(c);
     }
     return out;
@@ -85,7 +85,7 @@ std::u16string ToUtf16Units(std::wstring_view text)
         } else if (c < 0x10000) {
             out += static_cast<char16_t>(c);
         } else {
-            throw std::runtime_error("Invalid character in text to convert to UTF-16");
+            throw std::range_error("bad conversion");
         }
     }
     return out;

@@ -8,13 +8,16 @@
 
 namespace Orvalin {
 
-// Wide text to UTF-8. Throws std::runtime_error on a value that is not a
-// Unicode scalar value (lone surrogate, beyond U+10FFFF).
+// Wide text to UTF-8. Throws std::range_error "bad conversion" on a value
+// that is not a Unicode scalar value (lone surrogate, beyond U+10FFFF).
 std::string Utf16ToUtf8(std::wstring_view text);
-// UTF-8 to wide text. Throws std::runtime_error on an invalid UTF-8 sequence.
+// UTF-8 to wide text, characters beyond U+FFFF included. Throws
+// std::range_error "bad conversion" on an invalid UTF-8 sequence (overlong
+// forms, encoded surrogates, truncated sequences, stray bytes).
 std::wstring Utf8ToUtf16(std::string_view text);
 
-// Wide text to UTF-16 code units (SQLWCHAR buffers) and back.
+// Wide text to UTF-16 code units (SQLWCHAR buffers) and back; std::range_error
+// "bad conversion" for a value beyond U+10FFFF.
 std::u16string ToUtf16Units(std::wstring_view text);
 std::wstring FromUtf16Units(const char16_t* units, std::size_t count);
 inline std::wstring FromUtf16Units(std::u16string_view units) { return FromUtf16Units(units.data(), units.size()); }

@@ -1,0 +1,19 @@
+#include "Cancellation.h"
+
+#include <cstdio>
+
+namespace Orvalin {
+
+std::string FormatElapsedTime(int64_t ticks100ns, bool withWords)
+{
+    const int64_t seconds = ticks100ns / 10'000'000;
+    const int64_t milliseconds = (ticks100ns / 10'000) % 1'000;
+    char number[48];
+    std::snprintf(number, sizeof number, "%lld.%03lld", static_cast<long long>(seconds),
+                  static_cast<long long>(milliseconds));
+    if (!withWords)
+        return number;
+    return std::string("Elapsed time is ") + number + " seconds.";
+}
+
+}  // namespace Orvalin

@@ -1,0 +1,124 @@
+#include "IniFile.h"
+
+#include <cwctype>
+#include <fstream>
+#include <locale>
+#include <stdexcept>
+
+#include "TextConversion.h"
+
+namespace Orvalin {
+namespace {
+
+// The space class of the classic locale.
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && IsSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+bool IniKeysEqual(std::wstring_view a, std::wstring_view b)
+{
+    const std::u16string ua = ToUtf16Units(a), ub = ToUtf16Units(b);
+    if (ua.size() != ub.size())
+        return false;
+    for (std::size_t i = 0; i < ua.size(); ++i)
+        if (std::towupper(static_cast<wint_t>(ua[i])) != std::towupper(static_cast<wint_t>(ub[i])))
+            return false;
+    return true;
+}
+
+bool IniSection::FindKey(std::wstring_view key) const
+{
+    for (const auto& pair : pairs)
+        if (IniKeysEqual(pair.first, key))
+            return true;
+    return false;
+}
+
+const std::wstring& IniSection::GetValue(std::wstring_view key) const
+{
+    for (const auto& pair : pairs)
+        if (IniKeysEqual(pair.first, key))
+            return pair.second;
+    throw std::runtime_error("Key/Value not found");
+}
+
+const IniSection* IniFile::FindSection(std::wstring_view name) const
+{
+    for (const auto& section : sections)
+        if (IniKeysEqual(section.name, name))
+            return &section;
+    return nullptr;
+}
+
+std::wstring DefaultIniValueReader(const std::string&, const std::string& value) { return Utf8ToUtf16(value); }
+
+std::string DefaultIniValueWriter(const std::wstring&, const std::wstring& value) { return Utf16ToUtf8(value); }
+
+IniFile ReadIniFile(const std::wstring& path, const IniValueReader& reader)
+{
+    const IniValueReader& convert = reader ? reader : IniValueReader(DefaultIniValueReader);
+    IniFile file;
+    std::ifstream in(Utf16ToUtf8(path), std::ios::binary);
+    IniSection current;
+    std::string rawLine;
+    while (std::getline(in, rawLine)) {
+        const std::string_view line = Trim(rawLine);
+        if (line.empty())
+            continue;
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            if (!current.pairs.empty())
+                file.sections.push_back(current);
+            current.pairs.clear();
+            current.name = Utf8ToUtf16(line.substr(1, line.size() - 2));
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            current.pairs.emplace_back(Utf8ToUtf16(line), std::wstring());
+            continue;
+        }
+        const std::string key(line.substr(0, equals));
+        const std::string value(line.substr(equals + 1));
+        std::wstring converted = convert(key, value);
+        current.pairs.emplace_back(Utf8ToUtf16(key), std::move(converted));
+    }
+    if (!current.name.empty() && !current.pairs.empty())
+        file.sections.push_back(std::move(current));
+    return file;
+}
+
+void WriteIniFile(const IniFile& file, const std::wstring& path, const IniValueWriter& writer)
+{
+    const IniValueWriter& convert = writer ? writer : IniValueWriter(DefaultIniValueWriter);
+    const std::string narrowPath = Utf16ToUtf8(path);
+    // Everything is converted before the file is touched, so a converter
+    // that fails leaves the old file as it was.
+    std::string text;
+    bool first = true;
+    for (const auto& section : file.sections) {
+        if (!first)
+            text += "\r\n";
+        first = false;
+        text += "[" + Utf16ToUtf8(section.name) + "]\r\n";
+        for (const auto& [key, value] : section.pairs)
+            text += Utf16ToUtf8(key) + "=" + convert(key, value) + "\r\n";
+    }
+    std::ofstream out(narrowPath, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw std::runtime_error("Unable to open the file " + narrowPath + " for writing");
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out)
+        throw std::runtime_error("Unable to write the file " + narrowPath);
+}
+
+}  // namespace Orvalin

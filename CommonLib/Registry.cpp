@@ -1,0 +1,728 @@
+#include "Registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <locale>
+#include <sstream>
+#include <thread>
+
+#include "TextConversion.h"
+#include "TextHelpers.h"
+
+namespace Orvalin::Registry {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kValuesFile = "values.reg";
+constexpr const char* kLockFile = ".lock";
+constexpr const char* kFileHeader = "KELREG1";
+
+int32_t ResultFromErrno(int error)
+{
+    switch (error) {
+    case 0: return ERROR_SUCCESS;
+    case ENOENT:
+    case ENOTDIR: return ERROR_FILE_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS: return ERROR_ACCESS_DENIED;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return ERROR_DISK_FULL;
+    case EINVAL:
+    case ENAMETOOLONG: return ERROR_INVALID_PARAMETER;
+    default: return ERROR_GEN_FAILURE;
+    }
+}
+
+// Names match without regard to case.
+std::wstring Fold(std::wstring_view name)
+{
+    std::wstring out(name);
+    std::use_facet<std::ctype<wchar_t>>(std::locale::classic()).toupper(out.data(), out.data() + out.size());
+    return out;
+}
+
+// A key name as a folder name: case-folded UTF-8 with every byte outside
+// [a-z0-9 _-] percent-encoded, so no name can leave its parent folder ("..",
+// "/") or meet the store's own files (which contain a dot).
+std::string EncodeKeyComponent(std::wstring_view name)
+{
+    std::wstring lower(name);
+    std::use_facet<std::ctype<wchar_t>>(std::locale::classic()).tolower(lower.data(), lower.data() + lower.size());
+    const std::string utf8 = Utf16ToUtf8(lower);
+    std::string out;
+    for (unsigned char c : utf8) {
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '_' || c == '-') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> SplitSubKey(std::wstring_view subKey)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= subKey.size()) {
+        std::size_t end = subKey.find(L'\\', start);
+        if (end == std::wstring_view::npos)
+            end = subKey.size();
+        if (end > start)
+            parts.push_back(EncodeKeyComponent(subKey.substr(start, end - start)));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string ToHex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+bool FromHex(const std::string& hex, std::string& out)
+{
+    if (hex.size() % 2)
+        return false;
+    out.clear();
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        int value = 0;
+        for (int k = 0; k < 2; ++k) {
+            const char c = hex[i + k];
+            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (d < 0)
+                return false;
+            value = value * 16 + d;
+        }
+        out += static_cast<char>(value);
+    }
+    return true;
+}
+
+struct StoredValue {
+    std::wstring name;
+    uint32_t type;
+    std::string bytes;
+};
+
+// Reads a key's values. ENOENT for a key folder that is missing; a missing
+// values file is an empty key.
+int32_t LoadValues(const fs::path& dir, std::vector<StoredValue>& values, int32_t& lastError)
+{
+    values.clear();
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) {
+        lastError = errno;
+        return ResultFromErrno(errno);
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        lastError = ENOTDIR;
+        return ERROR_FILE_NOT_FOUND;
+    }
+    const int fd = ::open((dir / kValuesFile).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return ERROR_SUCCESS;
+        lastError = errno;
+        return ResultFromErrno(errno);
+    }
+    std::string content;
+    char block[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            lastError = errno;
+            ::close(fd);
+            return ERROR_READ_FAULT;
+        }
+        if (n == 0)
+            break;
+        content.append(block, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    std::istringstream in(content);
+    std::string line;
+    if (!std::getline(in, line) || line != kFileHeader) {
+        lastError = 0;
+        return ERROR_BADDB;
+    }
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        StoredValue value;
+        std::string nameHex, dataHex, name;
+        if (!(fields >> value.type >> nameHex) || !FromHex(nameHex, name)) {
+            lastError = 0;
+            return ERROR_BADDB;
+        }
+        fields >> dataHex;  // absent for empty data
+        if (!FromHex(dataHex, value.bytes)) {
+            lastError = 0;
+            return ERROR_BADDB;
+        }
+        try {
+            value.name = Utf8ToUtf16(name);
+        } catch (const std::range_error&) {
+            lastError = 0;
+            return ERROR_BADDB;
+        }
+        values.push_back(std::move(value));
+    }
+    return ERROR_SUCCESS;
+}
+
+// Replaces the values file through a temporary file and a rename, so readers
+// see either the old or the new file, never a partial one.
+int32_t SaveValues(const fs::path& dir, const std::vector<StoredValue>& values, int32_t& lastError)
+{
+    std::ostringstream text;
+    text << kFileHeader << '\n';
+    for (const auto& value : values)
+        text << value.type << ' ' << ToHex(Utf16ToUtf8(value.name)) << ' ' << ToHex(value.bytes) << '\n';
+    const std::string data = text.str();
+
+    std::ostringstream tmpName;
+    tmpName << ".values." << ::getpid() << '.' << std::hash<std::thread::id>{}(std::this_thread::get_id()) << ".tmp";
+    const fs::path tmp = dir / tmpName.str();
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        lastError = errno;
+        return ResultFromErrno(errno);
+    }
+    std::size_t written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            lastError = errno;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return lastError ? ResultFromErrno(lastError) : ERROR_WRITE_FAULT;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        lastError = errno;
+        ::unlink(tmp.c_str());
+        return ERROR_WRITE_FAULT;
+    }
+    if (::rename(tmp.c_str(), (dir / kValuesFile).c_str()) != 0) {
+        lastError = errno;
+        ::unlink(tmp.c_str());
+        return ResultFromErrno(lastError);
+    }
+    return ERROR_SUCCESS;
+}
+
+// Exclusive lock of one key's folder for a read-modify-write of its values.
+// flock locks belong to the open file, so threads of one process exclude
+// each other as well as other processes do.
+class KeyLock {
+public:
+    explicit KeyLock(const fs::path& dir) : m_fd(::open((dir / kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+    {
+        if (m_fd < 0) {
+            m_error = errno;
+            return;
+        }
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                m_error = errno;
+                break;
+            }
+        }
+    }
+    ~KeyLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    KeyLock(const KeyLock&) = delete;
+    KeyLock& operator=(const KeyLock&) = delete;
+    int Error() const { return m_error; }
+
+private:
+    int m_fd;
+    int m_error = 0;
+};
+
+std::vector<StoredValue>::iterator FindValue(std::vector<StoredValue>& values, std::wstring_view name)
+{
+    const std::wstring folded = Fold(name);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (it->name.size() == name.size() && Fold(it->name) == folded)
+            return it;
+    return values.end();
+}
+
+fs::path UserRoot()
+{
+    if (const char* root = std::getenv("KEL_REGISTRY_USER_ROOT"); root && *root)
+        return root;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
+        return fs::path(config) / "kel" / "registry";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".config" / "kel" / "registry";
+    return {};
+}
+
+fs::path MachineRoot()
+{
+    if (const char* root = std::getenv("KEL_REGISTRY_MACHINE_ROOT"); root && *root)
+        return root;
+    return "/etc/kel/registry";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Handle
+
+struct Key::Handle {
+    RootKind root = RootKind::None;
+    std::vector<std::string> components;  // encoded folder names below the root
+    uint32_t access = KEY_ALL_ACCESS;
+
+    // Empty when the root has no store.
+    fs::path Folder() const
+    {
+        fs::path dir;
+        switch (root) {
+        case RootKind::CurrentUser: dir = UserRoot(); break;
+        case RootKind::LocalMachine: dir = MachineRoot(); break;
+        case RootKind::None: return {};
+        }
+        if (dir.empty())
+            return {};
+        for (const auto& component : components)
+            dir /= component;
+        return dir;
+    }
+};
+
+// ---------------------------------------------------------------- Masks
+
+uint32_t AccessMask(const AccessSet& access)
+{
+    uint32_t mask = 0;
+    for (Access a : access) {
+        switch (a) {
+        case Access::Read: mask |= KEY_READ; break;
+        case Access::Write: mask |= KEY_WRITE; break;
+        case Access::ReadWrite: mask |= KEY_READ | KEY_WRITE; break;
+        case Access::Execute: mask |= KEY_EXECUTE; break;
+        case Access::View32: mask |= KEY_WOW64_32KEY; break;
+        case Access::View64: mask |= KEY_WOW64_64KEY; break;
+        case Access::AllAccess: mask |= KEY_ALL_ACCESS; break;
+        }
+    }
+    return mask;
+}
+
+uint32_t OptionsWord(const OptionSet& options)
+{
+    uint32_t word = 0;
+    for (Option o : options) {
+        switch (o) {
+        case Option::BackupRestore: word |= REG_OPTION_BACKUP_RESTORE; break;
+        case Option::CreateLink: word |= REG_OPTION_CREATE_LINK; break;
+        case Option::NonVolatile: word |= REG_OPTION_NON_VOLATILE; break;
+        case Option::Volatile: word |= REG_OPTION_VOLATILE; break;
+        }
+    }
+    return word;
+}
+
+// ---------------------------------------------------------------- Exception
+
+Exception::Exception(const std::string& message, int32_t resultCode, int32_t lastError, std::wstring key,
+                     std::wstring valueName)
+    : std::runtime_error(message),
+      m_resultCode(resultCode),
+      m_lastError(lastError),
+      m_key(std::move(key)),
+      m_valueName(std::move(valueName))
+{
+}
+
+std::string Exception::SystemMessage() const
+{
+    return m_lastError > 0 ? FormatSystemMessage(static_cast<uint32_t>(m_lastError)) : std::string();
+}
+
+// ---------------------------------------------------------------- Key
+
+Key::Key(std::wstring rootName, RootKind rootKind) : m_path(std::move(rootName))
+{
+    auto handle = std::make_shared<Handle>();
+    handle->root = rootKind;
+    m_handle = std::move(handle);
+}
+
+Key::Key(std::wstring path, std::shared_ptr<const Handle> handle) : m_path(std::move(path)), m_handle(std::move(handle)) {}
+
+Key::~Key() = default;
+
+std::shared_ptr<Key> Key::Open(std::wstring_view subKey, const OptionSet&, const AccessSet& access, bool create,
+                               int32_t& resultCode, int32_t& lastError)
+{
+    resultCode = ERROR_SUCCESS;
+    lastError = 0;
+    auto handle = std::make_shared<Handle>(*m_handle);
+    handle->access = AccessMask(access);
+    try {
+        for (auto& component : SplitSubKey(subKey))
+            handle->components.push_back(std::move(component));
+    } catch (const std::range_error&) {
+        resultCode = ERROR_INVALID_PARAMETER;
+        return nullptr;
+    }
+    const fs::path dir = handle->Folder();
+    if (dir.empty()) {
+        resultCode = create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+        return nullptr;
+    }
+    if (create) {
+        std::error_code error;
+        fs::create_directories(dir, error);
+        if (error) {
+            lastError = error.value();
+            resultCode = ResultFromErrno(lastError);
+            return nullptr;
+        }
+    }
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        lastError = errno ? errno : ENOTDIR;
+        resultCode = ERROR_FILE_NOT_FOUND;
+        return nullptr;
+    }
+    const bool wantsWrite = (handle->access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0;
+    const bool wantsRead = (handle->access & (KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS)) != 0;
+    if ((wantsWrite && ::access(dir.c_str(), W_OK) != 0) || (wantsRead && ::access(dir.c_str(), R_OK | X_OK) != 0)) {
+        lastError = errno;
+        resultCode = ERROR_ACCESS_DENIED;
+        return nullptr;
+    }
+    std::wstring path = m_path;
+    path.append(L"\\").append(subKey);
+    return std::shared_ptr<Key>(new Key(std::move(path), std::move(handle)));
+}
+
+std::shared_ptr<Key> Key::OpenKey(std::wstring_view subKey, const OptionSet& options, const AccessSet& access)
+{
+    int32_t resultCode, lastError;
+    auto key = Open(subKey, options, access, false, resultCode, lastError);
+    if (!key)
+        throw Exception("Unable to open the key", resultCode, lastError, std::wstring(subKey), {});
+    return key;
+}
+
+std::shared_ptr<Key> Key::CreateKey(std::wstring_view subKey, const OptionSet& options, const AccessSet& access)
+{
+    int32_t resultCode, lastError;
+    auto key = Open(subKey, options, access, true, resultCode, lastError);
+    if (!key)
+        throw Exception("Unable to create the key", resultCode, lastError, std::wstring(subKey), {});
+    return key;
+}
+
+bool Key::KeyExists(std::wstring_view subKey, const OptionSet& options, const AccessSet& access)
+{
+    int32_t resultCode, lastError;
+    return Open(subKey, options, access, false, resultCode, lastError) != nullptr;
+}
+
+bool Key::TryOpenKey(std::wstring_view subKey, std::shared_ptr<Key>& key, const OptionSet& options,
+                     const AccessSet& access)
+{
+    if (!KeyExists(subKey, options, access))
+        return false;
+    key = OpenKey(subKey, options, access);
+    return true;
+}
+
+int32_t Key::QueryValue(std::wstring_view name, RawData& data, int32_t& lastError) const
+{
+    lastError = 0;
+    if ((m_handle->access & KEY_QUERY_VALUE) == 0)
+        return ERROR_ACCESS_DENIED;
+    const fs::path dir = m_handle->Folder();
+    if (dir.empty())
+        return ERROR_FILE_NOT_FOUND;
+    std::vector<StoredValue> values;
+    if (const int32_t result = LoadValues(dir, values, lastError); result != ERROR_SUCCESS)
+        return result;
+    const auto it = FindValue(values, name);
+    if (it == values.end())
+        return ERROR_FILE_NOT_FOUND;
+    data.type = it->type;
+    data.bytes.assign(it->bytes.begin(), it->bytes.end());
+    return ERROR_SUCCESS;
+}
+
+int32_t Key::SetValue(std::wstring_view name, uint32_t type, const std::vector<uint8_t>& bytes, int32_t& lastError)
+{
+    lastError = 0;
+    if ((m_handle->access & KEY_SET_VALUE) == 0)
+        return ERROR_ACCESS_DENIED;
+    const fs::path dir = m_handle->Folder();
+    if (dir.empty())
+        return ERROR_ACCESS_DENIED;
+    try {
+        Utf16ToUtf8(name);
+    } catch (const std::range_error&) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    KeyLock lock(dir);
+    if (lock.Error()) {
+        lastError = lock.Error();
+        return ResultFromErrno(lastError);
+    }
+    std::vector<StoredValue> values;
+    if (const int32_t result = LoadValues(dir, values, lastError); result != ERROR_SUCCESS)
+        return result;
+    const std::string data(bytes.begin(), bytes.end());
+    if (auto it = FindValue(values, name); it != values.end()) {
+        it->type = type;
+        it->bytes = data;
+    } else {
+        values.push_back({std::wstring(name), type, data});
+    }
+    return SaveValues(dir, values, lastError);
+}
+
+int32_t Key::RemoveValue(std::wstring_view name, int32_t& lastError)
+{
+    lastError = 0;
+    if ((m_handle->access & KEY_SET_VALUE) == 0)
+        return ERROR_ACCESS_DENIED;
+    const fs::path dir = m_handle->Folder();
+    if (dir.empty())
+        return ERROR_FILE_NOT_FOUND;
+    KeyLock lock(dir);
+    if (lock.Error()) {
+        lastError = lock.Error();
+        return ResultFromErrno(lastError);
+    }
+    std::vector<StoredValue> values;
+    if (const int32_t result = LoadValues(dir, values, lastError); result != ERROR_SUCCESS)
+        return result;
+    const auto it = FindValue(values, name);
+    if (it == values.end())
+        return ERROR_FILE_NOT_FOUND;
+    values.erase(it);
+    return SaveValues(dir, values, lastError);
+}
+
+bool Key::ValueExists(std::wstring_view name)
+{
+    RawData data;
+    int32_t lastError;
+    return QueryValue(name, data, lastError) == ERROR_SUCCESS;
+}
+
+std::shared_ptr<Value> Key::GetValue(std::wstring_view name)
+{
+    if (!ValueExists(name))
+        throw Exception("No value exists with that Path", 0, 0, m_path, {});
+    return std::make_shared<Value>(shared_from_this(), std::wstring(name));
+}
+
+bool Key::TryGetValue(std::wstring_view name, std::shared_ptr<Value>& value)
+{
+    if (!ValueExists(name))
+        return false;
+    value = std::make_shared<Value>(shared_from_this(), std::wstring(name));
+    return true;
+}
+
+std::shared_ptr<Value> Key::NewValue(std::wstring_view name)
+{
+    return std::make_shared<Value>(shared_from_this(), std::wstring(name));
+}
+
+bool Key::DeleteValue(std::wstring_view name)
+{
+    int32_t lastError;
+    const int32_t result = RemoveValue(name, lastError);
+    if (result == ERROR_FILE_NOT_FOUND)
+        return false;
+    if (result != ERROR_SUCCESS)
+        throw Exception("Unable to delete the value", result, lastError, m_path, std::wstring(name));
+    return true;
+}
+
+// ---------------------------------------------------------------- Root keys
+
+#define KEL_REGISTRY_ROOT(Type, Name, Kind)                                        \
+    Type::Type() : Key(Name, Kind) {}                                              \
+    const std::shared_ptr<Key>& Type::Instance()                                   \
+    {                                                                              \
+        static const std::shared_ptr<Key> instance = std::make_shared<Type>();     \
+        return instance;                                                           \
+    }
+
+KEL_REGISTRY_ROOT(ClassesRootKey, L"HKEY_CLASSES_ROOT", RootKind::None)
+KEL_REGISTRY_ROOT(CurrentConfigKey, L"HKEY_CURRENT_CONFIG", RootKind::None)
+KEL_REGISTRY_ROOT(CurrentUserKey, L"HKEY_CURRENT_USER", RootKind::CurrentUser)
+KEL_REGISTRY_ROOT(CurrentUserLocalSettingsKey, L"HKEY_CURRENT_USER_LOCAL_SETTINGS", RootKind::None)
+KEL_REGISTRY_ROOT(DynDataKey, L"HKEY_DYN_DATA", RootKind::None)
+KEL_REGISTRY_ROOT(LocalMachineKey, L"HKEY_LOCAL_MACHINE", RootKind::LocalMachine)
+KEL_REGISTRY_ROOT(PerformanceDataKey, L"HKEY_PERFORMANCE_DATA", RootKind::None)
+KEL_REGISTRY_ROOT(PerformanceNlsTextKey, L"HKEY_PERFORMANCE_NLSTEXT", RootKind::None)
+KEL_REGISTRY_ROOT(PerformanceTextKey, L"HKEY_PERFORMANCE_TEXT", RootKind::None)
+KEL_REGISTRY_ROOT(UsersKey, L"HKEY_USERS", RootKind::None)
+
+#undef KEL_REGISTRY_ROOT
+
+// ---------------------------------------------------------------- Value
+
+Value::Value(std::shared_ptr<Key> key, std::wstring name) : m_key(std::move(key)), m_name(std::move(name)) {}
+
+Key::RawData Value::Read()
+{
+    Key::RawData data;
+    int32_t lastError;
+    const int32_t result = m_key->QueryValue(m_name, data, lastError);
+    if (result != ERROR_SUCCESS)
+        throw Exception("Unable to read the value's buffer", result, lastError, m_key->Path(), m_name);
+    return data;
+}
+
+void Value::Write(uint32_t type, const std::vector<uint8_t>& bytes)
+{
+    int32_t lastError;
+    const int32_t result = m_key->SetValue(m_name, type, bytes, lastError);
+    if (result != ERROR_SUCCESS)
+        throw Exception("Unable to write the value's buffer", result, lastError, m_key->Path(), m_name);
+}
+
+std::wstring Value::GetString()
+{
+    const Key::RawData data = Read();
+    if (data.type != REG_SZ && data.type != REG_EXPAND_SZ)
+        throw Exception("Value is not a string", 0, 0, m_key->Path(), m_name);
+    m_type = data.type;
+    std::u16string units(data.bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i)
+        units[i] = static_cast<char16_t>(data.bytes[2 * i] | (data.bytes[2 * i + 1] << 8));
+    if (!units.empty() && units.back() == 0)
+        units.pop_back();
+    return FromUtf16Units(units);
+}
+
+namespace {
+std::vector<uint8_t> StringBytes(std::wstring_view text)
+{
+    const std::u16string units = ToUtf16Units(text);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(2 * (units.size() + 1));
+    for (char16_t u : units) {
+        bytes.push_back(static_cast<uint8_t>(u & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(u >> 8));
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+    return bytes;
+}
+
+template <class T>
+std::vector<uint8_t> NumberBytes(T number)
+{
+    std::vector<uint8_t> bytes(sizeof(T));
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        bytes[i] = static_cast<uint8_t>(number >> (8 * i));
+    return bytes;
+}
+
+template <class T>
+T BytesNumber(const std::vector<uint8_t>& bytes)
+{
+    T number = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        number |= static_cast<T>(bytes[i]) << (8 * i);
+    return number;
+}
+}  // namespace
+
+void Value::SetString(std::wstring_view text)
+{
+    const uint32_t type = m_type == REG_EXPAND_SZ ? REG_EXPAND_SZ : REG_SZ;
+    Write(type, StringBytes(text));
+    m_type = type;
+}
+
+void Value::SetExpandString(std::wstring_view text)
+{
+    Write(REG_EXPAND_SZ, StringBytes(text));
+    m_type = REG_EXPAND_SZ;
+}
+
+uint32_t Value::GetDword()
+{
+    const Key::RawData data = Read();
+    if (data.type != REG_DWORD || data.bytes.size() != 4)
+        throw Exception("Value is not a 32-bit number", 0, 0, m_key->Path(), m_name);
+    m_type = data.type;
+    return BytesNumber<uint32_t>(data.bytes);
+}
+
+void Value::SetDword(uint32_t number)
+{
+    Write(REG_DWORD, NumberBytes(number));
+    m_type = REG_DWORD;
+}
+
+uint64_t Value::GetQword()
+{
+    const Key::RawData data = Read();
+    if (data.type != REG_QWORD || data.bytes.size() != 8)
+        throw Exception("Value is not a 64-bit number", 0, 0, m_key->Path(), m_name);
+    m_type = data.type;
+    return BytesNumber<uint64_t>(data.bytes);
+}
+
+void Value::SetQword(uint64_t number)
+{
+    Write(REG_QWORD, NumberBytes(number));
+    m_type = REG_QWORD;
+}
+
+std::vector<uint8_t> Value::GetBinary()
+{
+    Key::RawData data = Read();
+    m_type = data.type;
+    return std::move(data.bytes);
+}
+
+void Value::SetBinary(const std::vector<uint8_t>& bytes)
+{
+    Write(REG_BINARY, bytes);
+    m_type = REG_BINARY;
+}
+
+}  // namespace Orvalin::Registry

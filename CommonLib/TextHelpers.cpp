@@ -1,0 +1,328 @@
+#include "TextHelpers.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <locale>
+#include <vector>
+
+#include <cryptopp/crc.h>
+
+#include "MetaSession.h"
+#include "TextConversion.h"
+
+namespace Orvalin {
+namespace {
+
+const std::ctype<wchar_t>& ClassicCtype() { return std::use_facet<std::ctype<wchar_t>>(std::locale::classic()); }
+
+std::wstring ToUpper(std::wstring_view text)
+{
+    std::wstring out(text);
+    ClassicCtype().toupper(out.data(), out.data() + out.size());
+    return out;
+}
+
+std::wstring ToLower(std::wstring_view text)
+{
+    std::wstring out(text);
+    ClassicCtype().tolower(out.data(), out.data() + out.size());
+    return out;
+}
+
+bool IsSpace(wchar_t c) { return ClassicCtype().is(std::ctype_base::space, c); }
+
+// Decimal conversion as the C library's atoi does it, saturated to 32 bits
+// instead of leaving overflow undefined.
+template <class Char>
+int32_t ToInt32(std::basic_string_view<Char> text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > int64_t(INT32_MAX) + 1)
+            value = int64_t(INT32_MAX) + 1;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+
+// Property texts count positions and lengths in UTF-16 code units, as the
+// stored texts always have.
+struct Units {
+    std::u16string text;
+    explicit Units(const CString& wide) : text(ToUtf16Units(wide)) {}
+    std::size_t Find(const CString& name, char16_t terminator) const
+    {
+        std::u16string needle = ToUtf16Units(name);
+        needle += terminator;
+        return text.find(needle);
+    }
+};
+
+}  // namespace
+
+bool CStringDiffers(const CString& wide, std::string_view narrow)
+{
+    try {
+        return wide != Utf8ToUtf16(narrow);
+    } catch (const std::range_error&) {
+        return true;
+    }
+}
+
+std::wstring ReplaceAll(std::wstring_view text, std::wstring_view search, std::wstring_view replacement)
+{
+    if (search.empty())
+        return std::wstring(text);
+    std::wstring out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t hit = text.find(search, pos);
+        if (hit == std::wstring_view::npos)
+            break;
+        out.append(text.substr(pos, hit - pos)).append(replacement);
+        pos = hit + search.size();
+    }
+    out.append(text.substr(pos));
+    return out;
+}
+
+// ------------------------------------------------------------ Property texts
+
+void AppendFlagItem(CString& text, const CString& name, bool flag)
+{
+    if (flag)
+        text.append(name).append(1, L';');
+}
+
+void AppendIntProperty(CString& text, const CString& name, int value)
+{
+    text.append(name).append(1, L'=').append(std::to_wstring(value)).append(1, L';');
+}
+
+void AppendTextProperty(CString& text, const CString& name, const CString& value, int width, int maxLength,
+                        bool writeEmpty)
+{
+    if (value.empty() && !writeEmpty)
+        return;
+    std::u16string units = ToUtf16Units(value);
+    if (maxLength > 0 && static_cast<std::size_t>(maxLength) < units.size()) {
+        std::size_t cut = static_cast<std::size_t>(maxLength);
+        // Never leave half of a surrogate pair behind.
+        if (units[cut - 1] >= 0xD800 && units[cut - 1] <= 0xDBFF)
+            --cut;
+        units.resize(cut);
+    }
+    std::wstring length = std::to_wstring(units.size());
+    if (width > 0 && length.size() < static_cast<std::size_t>(width))
+        length.insert(0, static_cast<std::size_t>(width) - length.size(), L'0');
+    text.append(name).append(1, L'=').append(length).append(1, L';');
+    text.append(FromUtf16Units(units)).append(1, L';');
+}
+
+bool HasProperty(const CString& text, const CString& name) { return text.find(name + L"=") != CString::npos; }
+
+bool HasItem(const CString& text, std::wstring_view name)
+{
+    std::wstring needle(name);
+    needle += L';';
+    return text.find(needle) != CString::npos;
+}
+
+int GetIntProperty(const CString& text, const CString& name, int defaultValue)
+{
+    const std::size_t at = text.find(name + L"=");
+    if (at == CString::npos)
+        return defaultValue;
+    const std::size_t valueStart = at + name.size() + 1;
+    const std::size_t end = text.find(L';', valueStart);
+    if (end == CString::npos)
+        return defaultValue;
+    return ToInt32(std::wstring_view(text).substr(valueStart, end - valueStart));
+}
+
+TextPropertyLocation FindTextProperty(const CString& text, const CString& name)
+{
+    const Units units(text);
+    const std::size_t at = units.Find(name, u'=');
+    if (at == std::u16string::npos)
+        return {};
+    const std::size_t lengthStart = at + ToUtf16Units(name).size() + 1;
+    const std::size_t semicolon = units.text.find(u';', lengthStart);
+    if (semicolon == std::u16string::npos)
+        return {};
+    const int32_t length = ToInt32(std::u16string_view(units.text).substr(lengthStart, semicolon - lengthStart));
+    const std::size_t valueStart = semicolon + 1;
+    // A length that points past the text is a damaged item, not a value.
+    if (length <= 0 || valueStart + static_cast<std::size_t>(length) > units.text.size() || units.text.size() > INT32_MAX)
+        return {};
+    TextPropertyLocation location;
+    location.itemStart = static_cast<int32_t>(at);
+    location.valueStart = static_cast<int32_t>(valueStart);
+    location.valueLength = length;
+    location.itemEnd = static_cast<int32_t>(valueStart) + length + 1;
+    return location;
+}
+
+CString GetProperty(const CString& text, const CString& name, const CString& defaultValue)
+{
+    const TextPropertyLocation location = FindTextProperty(text, name);
+    if (!location.Found())
+        return defaultValue;
+    const std::u16string units = ToUtf16Units(text);
+    return FromUtf16Units(units.data() + location.valueStart, static_cast<std::size_t>(location.valueLength));
+}
+
+// ------------------------------------------------------- Environment, system
+
+CString EnvironmentReference(const CString& text)
+{
+    if (text.empty())
+        return {};
+    return L"VQENV~" + text + L"~";
+}
+
+std::optional<std::wstring> GetEnvironmentValue(std::wstring_view name)
+{
+    const std::string narrow = Utf16ToUtf8(name);
+    if (narrow.empty() || narrow.find('=') != std::string::npos)
+        return std::nullopt;
+    const char* value = std::getenv(narrow.c_str());
+    if (!value)
+        return std::nullopt;
+    return Utf8ToUtf16(value);
+}
+
+std::string FormatSystemMessage(uint32_t number, std::wstring_view module)
+{
+    if (number == 0 || !module.empty() || number > INT_MAX)
+        return {};
+    char buffer[512];
+    // The GNU form returns either the buffer or a static text.
+    const char* text = strerror_r(static_cast<int>(number), buffer, sizeof buffer);
+    if (!text || std::strncmp(text, "Unknown error", 13) == 0)
+        return {};
+    return text;
+}
+
+std::string NtStatusMessage(uint32_t) { return {}; }
+
+TimestampFields LocalTimeFields(int64_t secondsSince1970)
+{
+    TimestampFields fields;
+    std::tm tm{};
+    const std::time_t t = static_cast<std::time_t>(secondsSince1970);
+    if (static_cast<int64_t>(t) != secondsSince1970 || !localtime_r(&t, &tm) || tm.tm_year + 1900 > INT16_MAX ||
+        tm.tm_year + 1900 < INT16_MIN) {
+        fields.hour = fields.minute = fields.second = static_cast<uint16_t>(-1);
+        return fields;
+    }
+    fields.year = static_cast<int16_t>(tm.tm_year + 1900);
+    fields.month = static_cast<uint16_t>(tm.tm_mon + 1);
+    fields.day = static_cast<uint16_t>(tm.tm_mday);
+    fields.hour = static_cast<uint16_t>(tm.tm_hour);
+    fields.minute = static_cast<uint16_t>(tm.tm_min);
+    fields.second = static_cast<uint16_t>(tm.tm_sec);
+    return fields;
+}
+
+std::optional<uint32_t> FileCrc32(const std::wstring& path)
+{
+    try {
+        const int fd = ::open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return std::nullopt;
+        struct FdCloser {
+            int fd;
+            ~FdCloser() { ::close(fd); }
+        } closer{fd};
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+            return std::nullopt;
+        CryptoPP::CRC32 crc;
+        std::vector<CryptoPP::byte> block(1 << 20);
+        for (;;) {
+            const ssize_t n = ::read(fd, block.data(), block.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            crc.Update(block.data(), static_cast<std::size_t>(n));
+        }
+        CryptoPP::byte digest[CryptoPP::CRC32::DIGESTSIZE];
+        crc.Final(digest);
+        // The digest holds the CRC least significant byte first.
+        return uint32_t(digest[0]) | uint32_t(digest[1]) << 8 | uint32_t(digest[2]) << 16 | uint32_t(digest[3]) << 24;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// -------------------------------------------------- Data type texts, names
+
+CString StripIdentityClause(const CString& dataType)
+{
+    CString text = dataType;
+    for (const wchar_t* word : {L"GENERATED", L"IDENTITY"}) {
+        const std::size_t at = ToUpper(text).find(word);
+        if (at != CString::npos)
+            text.resize(at);
+    }
+    const CString upper = ToUpper(text);
+    if (upper.find(L"SERIAL") != CString::npos) {
+        const bool capitals = text.find(L'I') != CString::npos;
+        text = upper.find(L"BIG") != CString::npos ? L"bigint" : L"integer";
+        if (capitals)
+            text = ToUpper(text);
+    }
+    while (!text.empty() && IsSpace(text.back()))
+        text.pop_back();
+    return text;
+}
+
+bool IsNumericDataType(const CString& dataType)
+{
+    std::size_t first = 0, last = dataType.size();
+    while (first < last && IsSpace(dataType[first]))
+        ++first;
+    while (last > first && IsSpace(dataType[last - 1]))
+        --last;
+    const std::wstring text = ToLower(std::wstring_view(dataType).substr(first, last - first));
+    for (const wchar_t* word : {L"char", L"time", L"date", L"interval"})
+        if (text.find(word) != std::wstring::npos)
+            return false;
+    for (const wchar_t* word :
+         {L"number", L"numeric", L"decimal", L"int", L"float", L"double", L"real", L"long", L"money", L"currency"})
+        if (text.find(word) != std::wstring::npos)
+            return true;
+    return false;
+}
+
+bool IsTrimmed(const CString& text) { return !text.empty() && text.front() != L' ' && text.back() != L' '; }
+
+bool IsValidObjectName(const CString& name)
+{
+    if (name.empty())
+        return false;
+    const std::wstring forbidden = GetForbiddenObjectNameCharacters();
+    return forbidden.empty() || name.find_first_of(forbidden) == CString::npos;
+}
+
+}  // namespace Orvalin
