@@ -51,8 +51,7 @@ public:
 
     // True when the entry point was found in one of the two libraries.
     bool Has(OdbcFunctionTable::Index index) const { return table_.entries[index] != nullptr; }
-    // The library an entry point was resolved from (for the "driver manager
-    // first" rule); null when it was not found.
+    // The resolved address; null when neither library exports the name.
     void* EntryAddress(OdbcFunctionTable::Index index) const { return table_.entries[index]; }
 
     int Architecture() const override { return VqOdbcArchitecture64; }

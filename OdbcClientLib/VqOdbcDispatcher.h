@@ -41,14 +41,23 @@ public:
         SQLULEN value;
     };
 
+    // Bound to the real environment of the latest connect of one of its
+    // connections. That real environment belongs to the connection it was
+    // allocated for; the entry owns it only once that connection is freed.
     struct EnvironmentEntry {
         IVqOdbcBackEnd* backEnd = nullptr;
         VqOdbcHandle handle = 0;
+        bool owned = false;
     };
 
+    // Each connection keeps the real environment allocated for its own
+    // connect, so disconnecting one connection never frees an environment
+    // another connection of the same number still uses, and no replaced
+    // environment is left behind.
     struct ConnectionEntry {
         IVqOdbcBackEnd* backEnd = nullptr;
         VqOdbcHandle handle = 0;
+        VqOdbcHandle realEnvironment = 0;
         std::uint64_t environment = 0;
         std::vector<PendingConnectOption> pendingOptions;
     };

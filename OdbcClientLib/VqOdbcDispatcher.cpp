@@ -1,0 +1,707 @@
+#include "VqOdbcDispatcher.h"
+
+#include "TextConversion.h"
+#include "VqOdbcDirectBackEnd.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+namespace Orvalin {
+namespace {
+
+// State that exists before (and without) the dispatcher: registered back-end
+// factories and the fatal-error handler.
+struct StaticState {
+    std::mutex mutex;
+    std::vector<VqOdbcDispatcher::BackEndFactory> factories;
+    VqOdbcDispatcher::FatalErrorHandler handler;
+};
+
+StaticState& Statics() {
+    static StaticState* state = new StaticState;  // never destroyed: the fatal path may run during exit
+    return *state;
+}
+
+std::atomic<VqOdbcDispatcher*> g_instance{nullptr};
+
+std::uint64_t Number(SQLHANDLE handle) { return reinterpret_cast<std::uint64_t>(handle); }
+SQLHANDLE AsHandle(std::uint64_t number) { return reinterpret_cast<SQLHANDLE>(number); }
+
+bool Succeeded(SQLRETURN code) { return code == SQL_SUCCESS || code == SQL_SUCCESS_WITH_INFO; }
+
+[[noreturn]] void PreconditionFailed(int line) {
+    throw std::logic_error("Precondition failed at " + std::string(__FILE__) + ":" + std::to_string(line));
+}
+#define VQ_PRECONDITION(condition) \
+    do {                           \
+        if (!(condition)) PreconditionFailed(__LINE__); \
+    } while (false)
+
+// Runs a clean-up when its scope is left, unless released first. A clean-up
+// that fails while another exception leaves the scope is discarded; on a
+// normal exit its exception propagates.
+template <typename CleanUp>
+class ScopeExit {
+public:
+    explicit ScopeExit(CleanUp cleanUp) : cleanUp_(std::move(cleanUp)), exceptions_(std::uncaught_exceptions()) {}
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+    ~ScopeExit() noexcept(false) {
+        if (released_) return;
+        if (std::uncaught_exceptions() > exceptions_) {
+            try {
+                cleanUp_();
+            } catch (...) {
+            }
+        } else {
+            cleanUp_();
+        }
+    }
+    void Release() noexcept { released_ = true; }
+
+private:
+    CleanUp cleanUp_;
+    int exceptions_;
+    bool released_ = false;
+};
+
+auto MakeScopeExitEnvHandleCloser(IVqOdbcBackEnd* backEnd, VqOdbcHandle handle) {
+    return ScopeExit([backEnd, handle] { backEnd->FreeEnv(handle); });
+}
+auto MakeScopeExitDbcHandleCloser(IVqOdbcBackEnd* backEnd, VqOdbcHandle handle) {
+    return ScopeExit([backEnd, handle] { backEnd->FreeConnect(handle); });
+}
+auto MakeScopeExitStmtHandleCloser(IVqOdbcBackEnd* backEnd, VqOdbcHandle handle) {
+    return ScopeExit([backEnd, handle] { backEnd->FreeStmt(handle, SQL_DROP); });
+}
+
+std::wstring UnitsUpToZero(const SQLWCHAR* units, std::size_t max) {
+    std::size_t length = 0;
+    while (length < max && units[length] != 0) ++length;
+    return FromUtf16Units(reinterpret_cast<const char16_t*>(units), length);
+}
+
+std::wstring WideFromNarrow(const char* text) {
+    try {
+        return Utf8ToUtf16(text);
+    } catch (const std::exception&) {
+        // Not UTF-8: keep each byte as its own character rather than lose the text.
+        std::wstring result;
+        for (const char* p = text; *p != '\0'; ++p) result.push_back(static_cast<unsigned char>(*p));
+        return result;
+    }
+}
+
+}  // namespace
+
+VqOdbcDispatcher::InvalidHandleException::InvalidHandleException(SQLSMALLINT handleType, std::uint64_t handle)
+    : std::logic_error([&] {
+          std::string kind;
+          switch (handleType) {
+          case SQL_HANDLE_ENV: kind = "environment"; break;
+          case SQL_HANDLE_DBC: kind = "connection"; break;
+          case SQL_HANDLE_STMT: kind = "statement"; break;
+          default: kind = std::to_string(handleType); break;
+          }
+          return "Invalid " + kind + " handle: " + std::to_string(handle);
+      }()) {}
+
+VqOdbcDispatcher& VqOdbcDispatcher::Instance() {
+    static VqOdbcDispatcher instance;
+    return instance;
+}
+
+VqOdbcDispatcher::VqOdbcDispatcher() {
+    StaticState& statics = Statics();
+    std::lock_guard staticLock(statics.mutex);
+    for (auto& factory : statics.factories) backEnds_.push_back(factory());
+    backEnds_.push_back(std::make_unique<VqOdbcDirectBackEnd>());
+    g_instance.store(this);
+}
+
+VqOdbcDispatcher::~VqOdbcDispatcher() {
+    g_instance.store(nullptr);
+    // Real handles still open are left to the back ends' libraries.
+    statements_.clear();
+    connections_.clear();
+    environments_.clear();
+    for (auto& backEnd : backEnds_) backEnd.reset();
+}
+
+void VqOdbcDispatcher::RegisterBackEndFactory(BackEndFactory factory) {
+    StaticState& statics = Statics();
+    std::lock_guard staticLock(statics.mutex);
+    VqOdbcDispatcher* instance = g_instance.load();
+    if (instance == nullptr) {
+        statics.factories.push_back(std::move(factory));
+        return;
+    }
+    auto backEnd = factory();
+    std::lock_guard lock(instance->mutex_);
+    instance->backEnds_.push_back(std::move(backEnd));
+}
+
+void VqOdbcDispatcher::SetFatalErrorHandler(FatalErrorHandler handler) {
+    StaticState& statics = Statics();
+    std::lock_guard staticLock(statics.mutex);
+    statics.handler = std::move(handler);
+}
+
+void VqOdbcDispatcher::FatalError(std::exception_ptr error) {
+    std::wstring text = L"An internal error has occurred and this application will exit.\n\n";
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            text += WideFromNarrow(e.what());
+        } catch (...) {
+            text += L"Unknown exception";
+        }
+    }
+    // Both locks are kept until the process ends: no other thread changes
+    // the bookkeeping after an internal error.
+    StaticState& statics = Statics();
+    statics.mutex.lock();
+    if (VqOdbcDispatcher* instance = g_instance.load()) instance->mutex_.lock();
+    if (statics.handler) {
+        try {
+            statics.handler(text);
+        } catch (...) {
+        }
+    }
+    std::string narrow;
+    try {
+        narrow = Utf16ToUtf8(text);
+    } catch (...) {
+        narrow = "An internal error has occurred and this application will exit.";
+    }
+    std::fprintf(stderr, "%s\n", narrow.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+template <typename Body>
+SQLRETURN VqOdbcDispatcher::Worker(Body&& body) {
+    try {
+        return body();
+    } catch (const InvalidHandleException&) {
+        return SQL_INVALID_HANDLE;
+    } catch (...) {
+        FatalError(std::current_exception());
+    }
+}
+
+IVqOdbcBackEnd* VqOdbcDispatcher::FindBackEnd(int architecture) {
+    std::lock_guard lock(mutex_);
+    for (auto& backEnd : backEnds_)
+        if (backEnd && backEnd->Architecture() == architecture) return backEnd.get();
+    throw std::runtime_error("No such back end available with that architecture");
+}
+
+std::uint64_t VqOdbcDispatcher::NextNumber() { return counter_++; }
+
+std::pair<IVqOdbcBackEnd*, VqOdbcHandle> VqOdbcDispatcher::FindConnection(std::uint64_t number) {
+    std::lock_guard lock(mutex_);
+    auto it = connections_.find(number);
+    if (it == connections_.end()) throw InvalidHandleException(SQL_HANDLE_DBC, number);
+    return {it->second.backEnd, it->second.handle};
+}
+
+std::pair<IVqOdbcBackEnd*, VqOdbcHandle> VqOdbcDispatcher::FindStatement(std::uint64_t number) {
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(statements_.begin(), statements_.end(),
+                           [number](const StatementEntry& entry) { return entry.statement == number; });
+    if (it == statements_.end()) throw InvalidHandleException(SQL_HANDLE_STMT, number);
+    return {it->backEnd, it->handle};
+}
+
+std::pair<IVqOdbcBackEnd*, VqOdbcHandle> VqOdbcDispatcher::FindHandle(SQLSMALLINT handleType, std::uint64_t number) {
+    switch (handleType) {
+    case SQL_HANDLE_ENV: {
+        std::lock_guard lock(mutex_);
+        auto it = environments_.find(number);
+        if (it == environments_.end()) throw InvalidHandleException(SQL_HANDLE_ENV, number);
+        return {it->second.backEnd, it->second.handle};
+    }
+    case SQL_HANDLE_DBC: return FindConnection(number);
+    case SQL_HANDLE_STMT: return FindStatement(number);
+    default: throw InvalidHandleException(handleType, number);
+    }
+}
+
+SQLRETURN VqOdbcDispatcher::AllocEnv(SQLHENV* environment) {
+    if (environment == nullptr) return SQL_ERROR;
+    return Worker([&] {
+        std::lock_guard lock(mutex_);
+        const std::uint64_t number = NextNumber();
+        environments_.emplace(number, EnvironmentEntry{});
+        *environment = AsHandle(number);
+        return SQLRETURN{SQL_SUCCESS};
+    });
+}
+
+SQLRETURN VqOdbcDispatcher::AllocConnect(SQLHENV environment, SQLHDBC* connection) {
+    return Worker([&] {
+        VQ_PRECONDITION(connection != nullptr);
+        std::lock_guard lock(mutex_);
+        const std::uint64_t environmentNumber = Number(environment);
+        if (!environments_.contains(environmentNumber))
+            throw InvalidHandleException(SQL_HANDLE_ENV, environmentNumber);
+        const std::uint64_t number = NextNumber();
+        ConnectionEntry entry;
+        entry.environment = environmentNumber;
+        connections_.emplace(number, std::move(entry));
+        *connection = AsHandle(number);
+        return SQLRETURN{SQL_SUCCESS};
+    });
+}
+
+SQLRETURN VqOdbcDispatcher::Connect(SQLHDBC connection, SQLWCHAR* serverName, SQLWCHAR* userName,
+                                    SQLWCHAR* authentication, int architecture) {
+    return Worker([&] {
+        IVqOdbcBackEnd* backEnd = FindBackEnd(architecture);
+        VqOdbcHandle realEnvironment = 0;
+        SQLRETURN code = backEnd->AllocEnv(&realEnvironment);
+        if (!Succeeded(code))
+            throw std::runtime_error("Unable to allocate back end environment handle: " + std::to_string(code));
+        auto environmentCloser = MakeScopeExitEnvHandleCloser(backEnd, realEnvironment);
+
+        VqOdbcHandle realConnection = 0;
+        code = backEnd->AllocConnect(realEnvironment, &realConnection);
+        if (!Succeeded(code)) return code;
+        auto connectionCloser = MakeScopeExitDbcHandleCloser(backEnd, realConnection);
+
+        std::vector<PendingConnectOption> options;
+        EnvironmentEntry replaced;
+        {
+            std::lock_guard lock(mutex_);
+            const std::uint64_t number = Number(connection);
+            auto entry = connections_.find(number);
+            if (entry == connections_.end()) throw InvalidHandleException(SQL_HANDLE_DBC, number);
+            auto environmentEntry = environments_.find(entry->second.environment);
+            if (environmentEntry == environments_.end())
+                throw InvalidHandleException(SQL_HANDLE_ENV, entry->second.environment);
+            entry->second.backEnd = backEnd;
+            entry->second.handle = realConnection;
+            entry->second.realEnvironment = realEnvironment;
+            connectionCloser.Release();
+            environmentCloser.Release();
+            if (environmentEntry->second.owned) replaced = environmentEntry->second;
+            environmentEntry->second = EnvironmentEntry{backEnd, realEnvironment, false};
+            options.swap(entry->second.pendingOptions);
+        }
+        // An environment no connection held any more is freed, not left behind.
+        if (replaced.backEnd != nullptr) replaced.backEnd->FreeEnv(replaced.handle);
+
+        for (const PendingConnectOption& option : options) {
+            code = backEnd->SetConnectOptionW(realConnection, option.option, option.value);
+            if (!Succeeded(code)) return code;
+        }
+        return backEnd->ConnectW(realConnection, serverName, userName, authentication);
+    });
+}
+
+SQLRETURN VqOdbcDispatcher::SetConnectOption(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value) {
+    return Worker([&] {
+        const std::uint64_t number = Number(connection);
+        IVqOdbcBackEnd* backEnd = nullptr;
+        VqOdbcHandle handle = 0;
+        {
+            std::lock_guard lock(mutex_);
+            auto entry = connections_.find(number);
+            if (entry == connections_.end()) throw InvalidHandleException(SQL_HANDLE_DBC, number);
+            backEnd = entry->second.backEnd;
+            handle = entry->second.handle;
+            if (backEnd == nullptr) {
+                // Kept unchanged until connect: a value that points to data
+                // must stay valid until then.
+                entry->second.pendingOptions.push_back({option, value});
+                return SQLRETURN{SQL_SUCCESS};
+            }
+        }
+        return backEnd->SetConnectOptionW(handle, option, value);
+    });
+}
+
+SQLRETURN VqOdbcDispatcher::AllocStmt(SQLHDBC connection, SQLHSTMT* statement) {
+    return Worker([&] {
+        VQ_PRECONDITION(statement != nullptr);
+        const std::uint64_t connectionNumber = Number(connection);
+        auto [backEnd, handle] = FindConnection(connectionNumber);
+        if (backEnd == nullptr) throw std::logic_error("Attempting to allocate a statement on an unconnected handle");
+        VqOdbcHandle realStatement = 0;
+        const SQLRETURN code = backEnd->AllocStmt(handle, &realStatement);
+        if (Succeeded(code)) {
+            auto closer = MakeScopeExitStmtHandleCloser(backEnd, realStatement);
+            std::lock_guard lock(mutex_);
+            const std::uint64_t number = NextNumber();
+            statements_.push_back(StatementEntry{connectionNumber, number, backEnd, realStatement});
+            *statement = AsHandle(number);
+            closer.Release();
+        }
+        return code;
+    });
+}
+
+#define VQ_STATEMENT_CALL(call)                                                        \
+    return Worker([&] {                                                                \
+        auto [backEnd, handle] = FindStatement(Number(statement));                     \
+        if (backEnd == nullptr) throw std::logic_error("invalid statement handle");    \
+        return backEnd->call;                                                          \
+    })
+
+SQLRETURN VqOdbcDispatcher::ExecDirect(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER textLength) {
+    VQ_STATEMENT_CALL(ExecDirectW(handle, text, textLength));
+}
+
+SQLRETURN VqOdbcDispatcher::BindCol(SQLHSTMT statement, SQLUSMALLINT columnNumber, SQLSMALLINT targetType,
+                                    SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator) {
+    VQ_STATEMENT_CALL(BindCol(handle, columnNumber, targetType, targetValue, bufferLength, indicator));
+}
+
+SQLRETURN VqOdbcDispatcher::Fetch(SQLHSTMT statement) { VQ_STATEMENT_CALL(Fetch(handle)); }
+
+SQLRETURN VqOdbcDispatcher::RowCount(SQLHSTMT statement, SQLLEN* rowCount) {
+    VQ_STATEMENT_CALL(RowCount(handle, rowCount));
+}
+
+SQLRETURN VqOdbcDispatcher::MoreResults(SQLHSTMT statement) { VQ_STATEMENT_CALL(MoreResults(handle)); }
+
+SQLRETURN VqOdbcDispatcher::BindParameter(SQLHSTMT statement, SQLUSMALLINT parameterNumber,
+                                          SQLSMALLINT inputOutputType, SQLSMALLINT valueType,
+                                          SQLSMALLINT parameterType, SQLULEN columnSize, SQLSMALLINT decimalDigits,
+                                          SQLPOINTER parameterValue, SQLLEN bufferLength, SQLLEN* indicator) {
+    VQ_STATEMENT_CALL(BindParameter(handle, parameterNumber, inputOutputType, valueType, parameterType, columnSize,
+                                    decimalDigits, parameterValue, bufferLength, indicator));
+}
+
+SQLRETURN VqOdbcDispatcher::Columns(SQLHSTMT statement, SQLWCHAR* catalogName, SQLSMALLINT catalogLength,
+                                    SQLWCHAR* schemaName, SQLSMALLINT schemaLength, SQLWCHAR* tableName,
+                                    SQLSMALLINT tableLength, SQLWCHAR* columnName, SQLSMALLINT columnLength) {
+    VQ_STATEMENT_CALL(ColumnsW(handle, catalogName, catalogLength, schemaName, schemaLength, tableName, tableLength,
+                               columnName, columnLength));
+}
+
+SQLRETURN VqOdbcDispatcher::NumResultCols(SQLHSTMT statement, SQLSMALLINT* columnCount) {
+    VQ_STATEMENT_CALL(NumResultCols(handle, columnCount));
+}
+
+SQLRETURN VqOdbcDispatcher::Tables(SQLHSTMT statement, SQLWCHAR* catalogName, SQLSMALLINT catalogLength,
+                                   SQLWCHAR* schemaName, SQLSMALLINT schemaLength, SQLWCHAR* tableName,
+                                   SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength) {
+    VQ_STATEMENT_CALL(TablesW(handle, catalogName, catalogLength, schemaName, schemaLength, tableName, tableLength,
+                              tableType, tableTypeLength));
+}
+
+SQLRETURN VqOdbcDispatcher::SetStmtAttr(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value,
+                                        SQLINTEGER stringLength) {
+    VQ_STATEMENT_CALL(SetStmtAttrW(handle, attribute, value, stringLength));
+}
+
+#undef VQ_STATEMENT_CALL
+
+SQLRETURN VqOdbcDispatcher::FreeStmt(SQLHSTMT statement, SQLUSMALLINT option) {
+    return Worker([&] {
+        const std::uint64_t number = Number(statement);
+        auto [backEnd, handle] = FindStatement(number);
+        VQ_PRECONDITION(backEnd != nullptr);
+        const SQLRETURN code = backEnd->FreeStmt(handle, option);
+        if (option == SQL_DROP && (Succeeded(code) || code == SQL_INVALID_HANDLE)) {
+            std::lock_guard lock(mutex_);
+            auto it = std::find_if(statements_.begin(), statements_.end(),
+                                   [number](const StatementEntry& entry) { return entry.statement == number; });
+            if (it != statements_.end()) statements_.erase(it);
+        }
+        return code;
+    });
+}
+
+SQLRETURN VqOdbcDispatcher::GetInfo(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOINTER infoValue,
+                                    SQLSMALLINT bufferLength, SQLSMALLINT* stringLength) {
+    return Worker([&] {
+        auto [backEnd, handle] = FindConnection(Number(connection));
+        if (backEnd == nullptr) throw std::logic_error("Cannot call GetInfo on a disconnected connection handle");
+        return backEnd->GetInfoW(handle, infoType, infoValue, bufferLength, stringLength);
+    });
+}
+
+SQLRETURN VqOdbcDispatcher::Disconnect(SQLHDBC connection) {
+    return Worker([&] {
+        const std::uint64_t number = Number(connection);
+        auto [backEnd, handle] = FindConnection(number);
+        if (backEnd == nullptr) return SQLRETURN{SQL_SUCCESS};
+        const SQLRETURN code = backEnd->Disconnect(handle);
+        if (!Succeeded(code)) return code;
+        VqOdbcHandle realEnvironment = 0;
+        {
+            std::lock_guard lock(mutex_);
+            // The back end released the connection's statements with it.
+            statements_.remove_if([number](const StatementEntry& entry) { return entry.connection == number; });
+            auto entry = connections_.find(number);
+            if (entry == connections_.end()) throw InvalidHandleException(SQL_HANDLE_DBC, number);
+            realEnvironment = entry->second.realEnvironment;
+            entry->second.backEnd = nullptr;
+            entry->second.handle = 0;
+            entry->second.realEnvironment = 0;
+            auto environmentEntry = environments_.find(entry->second.environment);
+            if (environmentEntry != environments_.end() && environmentEntry->second.backEnd == backEnd &&
+                environmentEntry->second.handle == realEnvironment)
+                environmentEntry->second = EnvironmentEntry{};
+        }
+        backEnd->FreeConnect(handle);
+        if (realEnvironment != 0) backEnd->FreeEnv(realEnvironment);
+        return code;
+    });
+}
+
+SQLRETURN VqOdbcDispatcher::FreeConnect(SQLHDBC connection) {
+    return Worker([&] {
+        const std::uint64_t number = Number(connection);
+        auto [backEnd, handle] = FindConnection(number);
+        SQLRETURN code = SQL_SUCCESS;
+        if (backEnd != nullptr) {
+            code = backEnd->FreeConnect(handle);
+            if (!Succeeded(code) && code != SQL_INVALID_HANDLE) return code;
+        }
+        VqOdbcHandle orphan = 0;
+        {
+            std::lock_guard lock(mutex_);
+            auto entry = connections_.find(number);
+            if (entry == connections_.end()) throw InvalidHandleException(SQL_HANDLE_DBC, number);
+            const VqOdbcHandle realEnvironment = entry->second.realEnvironment;
+            if (backEnd != nullptr && realEnvironment != 0) {
+                // The environment entry takes over a real environment it still
+                // shows (its diagnostics stay readable); any other is freed now.
+                auto environmentEntry = environments_.find(entry->second.environment);
+                if (environmentEntry != environments_.end() && environmentEntry->second.backEnd == backEnd &&
+                    environmentEntry->second.handle == realEnvironment)
+                    environmentEntry->second.owned = true;
+                else
+                    orphan = realEnvironment;
+            }
+            connections_.erase(entry);
+        }
+        if (orphan != 0) backEnd->FreeEnv(orphan);
+        return code;
+    });
+}
+
+SQLRETURN VqOdbcDispatcher::FreeEnv(SQLHENV environment) {
+    return Worker([&] {
+        const std::uint64_t number = Number(environment);
+        EnvironmentEntry binding;
+        {
+            std::lock_guard lock(mutex_);
+            auto entry = environments_.find(number);
+            if (entry == environments_.end()) throw InvalidHandleException(SQL_HANDLE_ENV, number);
+            binding = entry->second;
+        }
+        SQLRETURN code = SQL_SUCCESS;
+        // A real environment a live connection still holds is that connection's to free.
+        if (binding.backEnd != nullptr && binding.owned) {
+            code = binding.backEnd->FreeEnv(binding.handle);
+            if (!Succeeded(code) && code != SQL_INVALID_HANDLE) return code;
+        }
+        std::lock_guard lock(mutex_);
+        environments_.erase(number);
+        return code;
+    });
+}
+
+SQLRETURN VqOdbcDispatcher::ErrorOrDiagRec(SQLSMALLINT handleType, std::uint64_t number, SQLSMALLINT recordNumber,
+                                           SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
+                                           SQLSMALLINT messageMax, SQLSMALLINT* messageLength) {
+    auto [backEnd, handle] = FindHandle(handleType, number);
+    if (backEnd == nullptr) return SQLRETURN{SQL_NO_DATA};
+    if (recordNumber == -1) {
+        return backEnd->ErrorW(handleType == SQL_HANDLE_ENV ? handle : 0, handleType == SQL_HANDLE_DBC ? handle : 0,
+                               handleType == SQL_HANDLE_STMT ? handle : 0, sqlState, nativeError, message,
+                               messageMax, messageLength);
+    }
+    return backEnd->GetDiagRecW(handleType, handle, recordNumber, sqlState, nativeError, message, messageMax,
+                                messageLength);
+}
+
+SQLRETURN VqOdbcDispatcher::Error(SQLSMALLINT handleType, SQLHANDLE handle, SQLWCHAR* sqlState,
+                                  SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT messageMax,
+                                  SQLSMALLINT* messageLength) {
+    return Worker([&] {
+        return ErrorOrDiagRec(handleType, Number(handle), -1, sqlState, nativeError, message, messageMax,
+                              messageLength);
+    });
+}
+
+SQLRETURN VqOdbcDispatcher::GetDiagRec(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT recordNumber,
+                                       SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
+                                       SQLSMALLINT messageMax, SQLSMALLINT* messageLength) {
+    return Worker([&] {
+        return ErrorOrDiagRec(handleType, Number(handle), recordNumber, sqlState, nativeError, message, messageMax,
+                              messageLength);
+    });
+}
+
+SQLRETURN VqOdbcDispatcher::GetDiagField(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT recordNumber,
+                                         SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo, SQLSMALLINT bufferLength,
+                                         SQLSMALLINT* stringLength) {
+    return Worker([&] {
+        auto [backEnd, real] = FindHandle(handleType, Number(handle));
+        if (backEnd != nullptr)
+            return backEnd->GetDiagFieldW(handleType, real, recordNumber, diagIdentifier, diagInfo, bufferLength,
+                                          stringLength);
+        if (diagIdentifier == SQL_DIAG_NUMBER) {
+            if (diagInfo != nullptr) {
+                const SQLINTEGER none = 0;
+                std::memcpy(diagInfo, &none, sizeof none);
+            }
+            return SQLRETURN{SQL_SUCCESS};
+        }
+        return SQLRETURN{SQL_ERROR};
+    });
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> VqOdbcDispatcher::ListDataSources(int architecture) {
+    IVqOdbcBackEnd* backEnd = FindBackEnd(architecture);
+    std::vector<std::pair<std::wstring, std::wstring>> sources;
+    VqOdbcHandle environment = 0;
+    if (!Succeeded(backEnd->AllocEnv(&environment))) return sources;
+    auto closer = MakeScopeExitEnvHandleCloser(backEnd, environment);
+    constexpr SQLSMALLINT size = 1024;
+    std::vector<SQLWCHAR> name(size, 0);
+    std::vector<SQLWCHAR> description(size, 0);
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT descriptionLength = 0;
+    SQLRETURN code = backEnd->DataSourcesW(environment, SQL_FETCH_FIRST, name.data(), size, &nameLength,
+                                           description.data(), size, &descriptionLength);
+    while (Succeeded(code)) {
+        sources.emplace_back(UnitsUpToZero(name.data(), size), UnitsUpToZero(description.data(), size));
+        code = backEnd->DataSourcesW(environment, SQL_FETCH_NEXT, name.data(), size, &nameLength,
+                                     description.data(), size, &descriptionLength);
+    }
+    return sources;
+}
+
+namespace VqOdbc {
+
+SQLRETURN SQLAllocEnv(SQLHENV* environment) {
+    if (environment == nullptr) return SQL_ERROR;
+    return VqOdbcDispatcher::Instance().AllocEnv(environment);
+}
+
+SQLRETURN SQLAllocConnect(SQLHENV environment, SQLHDBC* connection) {
+    if (connection != nullptr) *connection = nullptr;
+    return VqOdbcDispatcher::Instance().AllocConnect(environment, connection);
+}
+
+SQLRETURN SQLConnectArchW(SQLHDBC connection, SQLWCHAR* serverName, SQLWCHAR* userName, SQLWCHAR* authentication,
+                          int architecture) {
+    return VqOdbcDispatcher::Instance().Connect(connection, serverName, userName, authentication, architecture);
+}
+
+SQLRETURN SQLErrorW(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement, SQLWCHAR* sqlState,
+                    SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT messageMax, SQLSMALLINT* messageLength) {
+    if (sqlState != nullptr) sqlState[0] = 0;
+    if (message != nullptr && messageMax > 0) message[0] = 0;
+    if (statement != nullptr)
+        return VqOdbcDispatcher::Instance().Error(SQL_HANDLE_STMT, statement, sqlState, nativeError, message,
+                                                  messageMax, messageLength);
+    if (connection != nullptr)
+        return VqOdbcDispatcher::Instance().Error(SQL_HANDLE_DBC, connection, sqlState, nativeError, message,
+                                                  messageMax, messageLength);
+    if (environment != nullptr)
+        return VqOdbcDispatcher::Instance().Error(SQL_HANDLE_ENV, environment, sqlState, nativeError, message,
+                                                  messageMax, messageLength);
+    return SQL_INVALID_HANDLE;
+}
+
+SQLRETURN SQLAllocStmt(SQLHDBC connection, SQLHSTMT* statement) {
+    if (statement != nullptr) *statement = nullptr;
+    return VqOdbcDispatcher::Instance().AllocStmt(connection, statement);
+}
+
+SQLRETURN SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER textLength) {
+    return VqOdbcDispatcher::Instance().ExecDirect(statement, text, textLength);
+}
+
+SQLRETURN SQLBindCol(SQLHSTMT statement, SQLUSMALLINT columnNumber, SQLSMALLINT targetType, SQLPOINTER targetValue,
+                     SQLLEN bufferLength, SQLLEN* indicator) {
+    return VqOdbcDispatcher::Instance().BindCol(statement, columnNumber, targetType, targetValue, bufferLength,
+                                                indicator);
+}
+
+SQLRETURN SQLFetch(SQLHSTMT statement) { return VqOdbcDispatcher::Instance().Fetch(statement); }
+
+SQLRETURN SQLFreeStmt(SQLHSTMT statement, SQLUSMALLINT option) {
+    return VqOdbcDispatcher::Instance().FreeStmt(statement, option);
+}
+
+SQLRETURN SQLDisconnect(SQLHDBC connection) { return VqOdbcDispatcher::Instance().Disconnect(connection); }
+SQLRETURN SQLFreeConnect(SQLHDBC connection) { return VqOdbcDispatcher::Instance().FreeConnect(connection); }
+SQLRETURN SQLFreeEnv(SQLHENV environment) { return VqOdbcDispatcher::Instance().FreeEnv(environment); }
+
+SQLRETURN SQLGetInfoW(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOINTER infoValue, SQLSMALLINT bufferLength,
+                      SQLSMALLINT* stringLength) {
+    return VqOdbcDispatcher::Instance().GetInfo(connection, infoType, infoValue, bufferLength, stringLength);
+}
+
+SQLRETURN SQLRowCount(SQLHSTMT statement, SQLLEN* rowCount) {
+    return VqOdbcDispatcher::Instance().RowCount(statement, rowCount);
+}
+
+SQLRETURN SQLMoreResults(SQLHSTMT statement) { return VqOdbcDispatcher::Instance().MoreResults(statement); }
+
+SQLRETURN SQLBindParameter(SQLHSTMT statement, SQLUSMALLINT parameterNumber, SQLSMALLINT inputOutputType,
+                           SQLSMALLINT valueType, SQLSMALLINT parameterType, SQLULEN columnSize,
+                           SQLSMALLINT decimalDigits, SQLPOINTER parameterValue, SQLLEN bufferLength,
+                           SQLLEN* indicator) {
+    return VqOdbcDispatcher::Instance().BindParameter(statement, parameterNumber, inputOutputType, valueType,
+                                                      parameterType, columnSize, decimalDigits, parameterValue,
+                                                      bufferLength, indicator);
+}
+
+SQLRETURN SQLColumnsW(SQLHSTMT statement, SQLWCHAR* catalogName, SQLSMALLINT catalogLength, SQLWCHAR* schemaName,
+                      SQLSMALLINT schemaLength, SQLWCHAR* tableName, SQLSMALLINT tableLength, SQLWCHAR* columnName,
+                      SQLSMALLINT columnLength) {
+    return VqOdbcDispatcher::Instance().Columns(statement, catalogName, catalogLength, schemaName, schemaLength,
+                                                tableName, tableLength, columnName, columnLength);
+}
+
+SQLRETURN SQLNumResultCols(SQLHSTMT statement, SQLSMALLINT* columnCount) {
+    return VqOdbcDispatcher::Instance().NumResultCols(statement, columnCount);
+}
+
+SQLRETURN SQLTablesW(SQLHSTMT statement, SQLWCHAR* catalogName, SQLSMALLINT catalogLength, SQLWCHAR* schemaName,
+                     SQLSMALLINT schemaLength, SQLWCHAR* tableName, SQLSMALLINT tableLength, SQLWCHAR* tableType,
+                     SQLSMALLINT tableTypeLength) {
+    return VqOdbcDispatcher::Instance().Tables(statement, catalogName, catalogLength, schemaName, schemaLength,
+                                               tableName, tableLength, tableType, tableTypeLength);
+}
+
+SQLRETURN SQLGetDiagRecW(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT recordNumber, SQLWCHAR* sqlState,
+                         SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT messageMax,
+                         SQLSMALLINT* messageLength) {
+    return VqOdbcDispatcher::Instance().GetDiagRec(handleType, handle, recordNumber, sqlState, nativeError, message,
+                                                   messageMax, messageLength);
+}
+
+SQLRETURN SQLGetDiagFieldW(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT recordNumber,
+                           SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo, SQLSMALLINT bufferLength,
+                           SQLSMALLINT* stringLength) {
+    return VqOdbcDispatcher::Instance().GetDiagField(handleType, handle, recordNumber, diagIdentifier, diagInfo,
+                                                     bufferLength, stringLength);
+}
+
+SQLRETURN SQLSetConnectOptionW(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value) {
+    return VqOdbcDispatcher::Instance().SetConnectOption(connection, option, value);
+}
+
+SQLRETURN SQLSetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength) {
+    return VqOdbcDispatcher::Instance().SetStmtAttr(statement, attribute, value, stringLength);
+}
+
+}  // namespace VqOdbc
+}  // namespace Orvalin
