@@ -1,0 +1,219 @@
+// The data-access factory and layer: the kind table, class selection per
+// RDBMS, statement sharing and the connection pool, on a real SQLite data
+// source behind the real driver manager.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "Admin/KelCliAuditLogTable.h"
+#include "Common/Rdbms.h"
+#include "Factory/DataAccessLayer.h"
+#include "Factory/KelCliDaoFactory.h"
+#include "Objects/EngineEditionTable.h"
+#include "SqliteDataSource.h"
+
+namespace Orvalin {
+namespace {
+
+using Dao::DaoClassVariant;
+using Dao::DaoForm;
+using Dao::DaoRule;
+
+constexpr int Architecture64 = 1;
+
+TEST(DaoKindTable, HoldsTheKindsOfTheFactoryWithTheirFormsAndRules) {
+    std::map<DaoForm, int> forms;
+    std::map<DaoRule, int> rules;
+    int exposed = 0;
+    for (const auto& info : Dao::DaoKindTable) {
+        ++forms[info.form];
+        ++rules[info.rule];
+        if (info.layerPosition) ++exposed;
+    }
+    EXPECT_EQ(Dao::DaoKindCount, 150u);
+    EXPECT_EQ(forms[DaoForm::Settings], 108);
+    EXPECT_EQ(forms[DaoForm::Prefix], 40);
+    EXPECT_EQ(forms[DaoForm::Composite], 2);
+    EXPECT_EQ(rules[DaoRule::Single], 98);
+    EXPECT_EQ(rules[DaoRule::PerRdbms], 42);
+    EXPECT_EQ(rules[DaoRule::TeradataVariant], 2);
+    EXPECT_EQ(rules[DaoRule::TeradataOnly], 2);
+    EXPECT_EQ(rules[DaoRule::SqlServerOnly], 1);
+    EXPECT_EQ(rules[DaoRule::PerRdbmsWithoutDb2], 1);
+    EXPECT_EQ(rules[DaoRule::ChosenByClass], 4);
+    EXPECT_EQ(exposed, 89);
+    EXPECT_EQ(Dao::DaoKindTable.front().name, "BasicColumnInfo");
+    EXPECT_EQ(Dao::GetDaoKindInfo(Dao::DaoKind::KelCliAuditLogTable).layerPosition, 21);
+    EXPECT_EQ(Dao::DaoKindTable.back().name, "UIConfigurationsTable");
+}
+
+// Every rule against every RDBMS type, the unknown 7 included.
+TEST(DaoClassSelection, EachRuleChoosesOrRefusesPerRdbmsType) {
+    constexpr auto B = DaoClassVariant::Base, S = DaoClassVariant::SqlServer, D = DaoClassVariant::Db2,
+                   T = DaoClassVariant::Teradata, O = DaoClassVariant::Oracle;
+    struct Case {
+        DaoRule rule;
+        std::optional<DaoClassVariant> byType[5];  // types 2, 3, 4, 5, 7; empty: refused
+    };
+    const std::optional<DaoClassVariant> no;
+    const Case cases[] = {
+        {DaoRule::Single, {B, B, B, B, B}},
+        {DaoRule::PerRdbms, {S, D, T, O, no}},
+        {DaoRule::PerRdbmsWithoutDb2, {S, no, T, O, no}},
+        {DaoRule::TeradataVariant, {B, B, T, B, B}},
+        {DaoRule::TeradataOnly, {no, no, B, no, no}},
+        {DaoRule::SqlServerOnly, {S, no, no, no, no}},
+        {DaoRule::ChosenByClass, {B, B, B, B, B}},
+    };
+    const int types[] = {2, 3, 4, 5, 7};
+    for (const auto& c : cases) {
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(testing::Message() << "rule " << static_cast<int>(c.rule) << ", type " << types[i]);
+            if (c.byType[i]) {
+                EXPECT_EQ(Dao::SelectDaoClass(c.rule, types[i]), *c.byType[i]);
+            } else {
+                try {
+                    Dao::SelectDaoClass(c.rule, types[i]);
+                    ADD_FAILURE() << "not refused";
+                } catch (const std::runtime_error& e) {
+                    EXPECT_STREQ(e.what(), "Unsupported metadata repository type");
+                }
+            }
+        }
+    }
+}
+
+class FactoryTest : public testing::Test {
+protected:
+    static Rdbms::MetadataRepository Settings(int rdbmsType) {
+        return Rdbms::MetadataRepository(rdbmsType, Dao::Testing::SqliteDsn(), L"", L"", L"dbo.", L"dbo.", L";",
+                                         Architecture64, 10);
+    }
+    void SetUp() override {
+        environment_ = Rdbms::Environment::Create(10);
+        connection_ = environment_->Connect(Dao::Testing::SqliteDsn(), L"", L"", Architecture64);
+    }
+    static std::string ErrorOf(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+
+    std::shared_ptr<Rdbms::IEnvironment> environment_;
+    std::shared_ptr<Rdbms::IConnection> connection_;
+};
+
+// Built kinds give the class of the RDBMS; refusals come before any statement.
+TEST_F(FactoryTest, CreatesTheClassOfTheRepositoryRdbms) {
+    struct Case {
+        int rdbmsType;
+        const char* auditLogClass;  // nullptr: refused
+        bool engineEdition;
+    };
+    const Case cases[] = {
+        {2, "SqlServer", true}, {3, "Db2", false}, {4, "Teradata", false}, {5, "Oracle", false}, {7, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rdbmsType);
+        KelCli::KelCliDaoFactory factory(Settings(c.rdbmsType), connection_);
+        if (c.auditLogClass) {
+            auto table = factory.CreateKelCliAuditLogTable({});
+            const std::string expected = c.auditLogClass;
+            const bool matches = (expected == "SqlServer" && dynamic_cast<Dao::KelCliAuditLogTableSqlServer*>(table.get())) ||
+                                 (expected == "Db2" && dynamic_cast<Dao::KelCliAuditLogTableDb2*>(table.get())) ||
+                                 (expected == "Teradata" && dynamic_cast<Dao::KelCliAuditLogTableTeradata*>(table.get())) ||
+                                 (expected == "Oracle" && dynamic_cast<Dao::KelCliAuditLogTableOracle*>(table.get()));
+            EXPECT_TRUE(matches);
+        } else {
+            EXPECT_EQ(ErrorOf([&] { factory.CreateKelCliAuditLogTable({}); }), "Unsupported metadata repository type");
+        }
+        if (c.engineEdition) {
+            EXPECT_NE(dynamic_cast<Dao::EngineEditionTableSqlServer*>(factory.CreateEngineEditionTable({}).get()),
+                      nullptr);
+        } else {
+            EXPECT_EQ(ErrorOf([&] { factory.CreateEngineEditionTable({}); }), "Unsupported metadata repository type");
+        }
+    }
+}
+
+// Kinds whose classes arrive with later subsystems: the rule is still applied
+// first, then a clear refusal, never a stand-in object.
+TEST_F(FactoryTest, KindsWithoutAClassAreRefusedClearly) {
+    KelCli::KelCliDaoFactory sqlServer(Settings(2), connection_);
+    EXPECT_EQ(ErrorOf([&] { sqlServer.CreateJoinColTable({}); }), "Unsupported metadata repository type");
+    EXPECT_EQ(ErrorOf([&] { sqlServer.CreateObjObjectTable({}); }),
+              "The data-access class for ObjObjectTable is not available in this build of the program");
+    KelCli::KelCliDaoFactory db2(Settings(3), connection_);
+    EXPECT_EQ(ErrorOf([&] { db2.CreateUserLoginTable({}); }), "Unsupported metadata repository type");
+    KelCli::KelCliDaoFactory unknown(Settings(9), connection_);
+    EXPECT_EQ(ErrorOf([&] { unknown.CreateProLineTable({}); }),
+              "The data-access class for ProLineTable is not available in this build of the program");
+}
+
+TEST_F(FactoryTest, ObjectsShareAGivenStatementAndOtherwiseGetTheirOwn) {
+    KelCli::KelCliDaoFactory factory(Settings(2), connection_);
+    KelCli::DataAccessLayer layer(&factory);
+    auto statement = connection_->CreateStatement();
+    const auto before = statement.use_count();
+    {
+        auto a = layer.GetKelCliAuditLogTable(statement);
+        auto b = factory.CreateKelCliAuditLogTable(statement);
+        EXPECT_EQ(statement.use_count(), before + 2);
+    }
+    EXPECT_EQ(statement.use_count(), before);
+
+    // Without a statement each object gets a new one: the caller's statement
+    // gains no owner.
+    auto c = layer.GetKelCliAuditLogTable();
+    auto d = factory.CreateKelCliAuditLogTable({});
+    EXPECT_EQ(statement.use_count(), before);
+}
+
+TEST_F(FactoryTest, WithoutAConnectionOnlyGivenStatementsWork) {
+    KelCli::KelCliDaoFactory factory(Settings(2), nullptr);
+    KelCli::DataAccessLayer layer(&factory);
+    EXPECT_EQ(ErrorOf([&] { factory.CreateKelCliAuditLogTable({}); }), "Unable to retrieve an active connection");
+    EXPECT_EQ(ErrorOf([&] { layer.GetKelCliAuditLogTable(); }), "Unable to retrieve an active connection");
+    Rdbms::PooledConnection holder;
+    EXPECT_EQ(ErrorOf([&] { factory.CreateKelCliAuditLogTableOnPooledConnection(holder); }),
+              "Unable to retrieve an active connection");
+    EXPECT_FALSE(holder);
+    EXPECT_NE(factory.CreateKelCliAuditLogTable(connection_->CreateStatement()), nullptr);
+}
+
+TEST_F(FactoryTest, PooledPairsRunOutAtTheCapacityAndAreLentAgainWhenFreed) {
+    KelCli::KelCliDaoFactory factory(Settings(2), connection_);
+    std::vector<Rdbms::PooledConnection> holders(10);
+    for (auto& holder : holders) {
+        auto table = factory.CreateKelCliAuditLogTableOnPooledConnection(holder);
+        ASSERT_TRUE(holder);
+    }
+    Rdbms::PooledConnection eleventh;
+    EXPECT_EQ(ErrorOf([&] { factory.CreateKelCliAuditLogTableOnPooledConnection(eleventh); }),
+              "Connection statement pool is exhausted");
+    EXPECT_FALSE(eleventh);
+
+    const auto freedConnection = holders[3].GetConnection();
+    const auto freedStatement = holders[3].GetStatement();
+    holders[3] = Rdbms::PooledConnection();
+    Rdbms::PooledConnection again;
+    factory.CreateKelCliAuditLogTableOnPooledConnection(again);
+    EXPECT_EQ(again.GetConnection(), freedConnection);
+    EXPECT_EQ(again.GetStatement(), freedStatement);
+}
+
+// A refused type fails after the holder is filled; the pair goes back with it.
+TEST_F(FactoryTest, PooledCreationOfARefusedKindKeepsThePairInTheHolder) {
+    KelCli::KelCliDaoFactory factory(Settings(2), connection_);
+    Rdbms::PooledConnection holder;
+    EXPECT_EQ(ErrorOf([&] { factory.CreateJoinColTableOnPooledConnection(holder); }),
+              "Unsupported metadata repository type");
+    EXPECT_TRUE(holder);
+}
+
+}  // namespace
+}  // namespace Orvalin

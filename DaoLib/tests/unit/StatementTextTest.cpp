@@ -1,0 +1,130 @@
+// Value texts, optional-column builders and the constant column lists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "Common/RepositoryColumnLists.h"
+#include "Common/SqlValueTexts.h"
+
+namespace Orvalin::Dao {
+namespace {
+
+SQL_TIMESTAMP_STRUCT Timestamp(int year, unsigned month, unsigned day, unsigned hour, unsigned minute,
+                               unsigned second, unsigned fraction) {
+    SQL_TIMESTAMP_STRUCT ts{};
+    ts.year = static_cast<SQLSMALLINT>(year);
+    ts.month = static_cast<SQLUSMALLINT>(month);
+    ts.day = static_cast<SQLUSMALLINT>(day);
+    ts.hour = static_cast<SQLUSMALLINT>(hour);
+    ts.minute = static_cast<SQLUSMALLINT>(minute);
+    ts.second = static_cast<SQLUSMALLINT>(second);
+    ts.fraction = fraction;
+    return ts;
+}
+
+TEST(SqlValueTexts, TimestampLiteralPadsFieldsAndFillsTheFractionOnTheRight) {
+    struct Case {
+        SQL_TIMESTAMP_STRUCT timestamp;
+        std::int32_t width;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {Timestamp(2024, 3, 5, 7, 8, 9, 0), 3, L"2024-03-05 07:08:09.000"},
+        {Timestamp(2024, 3, 5, 7, 8, 9, 5), 3, L"2024-03-05 07:08:09.500"},
+        {Timestamp(2001, 1, 9, 1, 2, 3, 0), 7, L"2001-01-09 01:02:03.0000000"},
+        {Timestamp(2024, 3, 5, 7, 8, 9, 123456789), 7, L"2024-03-05 07:08:09.123456789"},
+        {Timestamp(987, 12, 31, 23, 59, 58, 42), 3, L"0987-12-31 23:59:58.420"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatTimestampLiteral(c.timestamp, c.width), c.expected);
+}
+
+TEST(SqlValueTexts, OracleDateLiteralDropsTheFraction) {
+    EXPECT_EQ(FormatOracleDateLiteral(Timestamp(2024, 3, 5, 7, 8, 9, 500)),
+              L"TO_DATE('2024-03-05 07:08:09', 'yyyy-mm-dd hh24:mi:ss')");
+}
+
+TEST(SqlValueTexts, JoinStringsAndDecimalTexts) {
+    const std::vector<std::wstring> empty;
+    EXPECT_EQ(JoinStrings(empty, L"a", L", "), L"a");
+    const std::vector<std::wstring> rest{L"b", L"c"};
+    EXPECT_EQ(JoinStrings(rest, L"a", L", "), L"a, b, c");
+    const std::set<std::wstring> ordered{L"z", L"y"};
+    EXPECT_EQ(JoinStrings(ordered, L"x", L","), L"x,y,z");
+    EXPECT_EQ(ToWStrings({-1, 0, 42}), (std::vector<std::wstring>{L"-1", L"0", L"42"}));
+}
+
+TEST(OptionalColumns, OnlyColumnsWithValuesAreWrittenInListOrder) {
+    DbcConnectOptionalColumnValues values;
+    values.dc_server = L"db1";
+    values.dc_type = L"O";
+    const auto [columns, texts] = BuildOptionalColumnList(L"\n    ", DbcConnectOptionalColumns, values);
+    EXPECT_EQ(columns, L"\n    dc_type, \n    dc_server");
+    EXPECT_EQ(texts, L"\n    'O', \n    'db1'");
+    EXPECT_EQ(BuildOptionalColumnAssignments(L"\n    ", DbcConnectOptionalColumns, values),
+              L"\n    dc_type = 'O', \n    dc_server = 'db1'");
+}
+
+TEST(OptionalColumns, NoValueGivesEmptyTexts) {
+    const auto [columns, texts] = BuildOptionalColumnList(L"\n    ", ObjTypeOptionalColumns, ObjTypeOptionalColumnValues{});
+    EXPECT_TRUE(columns.empty());
+    EXPECT_TRUE(texts.empty());
+    EXPECT_TRUE(BuildOptionalColumnAssignments(L"", TableAttributesOptionalColumns, {}).empty());
+}
+
+TEST(OptionalColumns, QuotesAreDoubledAndIntegersAreBare) {
+    ObjTypeOptionalColumnValues values;
+    values.ot_description = L"O'Hara";
+    values.ot_like_obj = 7;
+    values.ot_position = -1;
+    EXPECT_EQ(BuildOptionalColumnAssignments(L"", ObjTypeOptionalColumns, values),
+              L"ot_description = 'O''Hara', ot_like_obj = 7, ot_position = -1");
+
+    DbcConnectOptionalColumnValues connection;
+    connection.dc_doc_12 = L"x";
+    EXPECT_EQ(BuildOptionalColumnAssignments(L"", DbcConnectOptionalColumns, connection), L"dc_doc_12 = 'x'");
+}
+
+TEST(OptionalColumns, ListsHaveTheRepositoryColumnsInOrder) {
+    struct Case {
+        std::vector<std::wstring> names;
+        std::size_t count;
+        const wchar_t* first;
+        const wchar_t* last;
+    };
+    const auto names = [](const auto& list) {
+        std::vector<std::wstring> result;
+        for (const auto& entry : list) result.push_back(entry.first);
+        return result;
+    };
+    const Case cases[] = {
+        {names(DbcConnectOptionalColumns), 40, L"dc_type", L"dc_authentication"},
+        {names(TableAttributesOptionalColumns), 36, L"ta_text_1", L"ta_val_12"},
+        {names(ObjTypeOptionalColumns), 15, L"ot_short_code", L"ot_options"},
+        {names(DbcTargetOptionalColumns), 5, L"dt_database", L"dt_tgt_attributes"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.names.size(), c.count) << c.first;
+        EXPECT_EQ(c.names.front(), c.first);
+        EXPECT_EQ(c.names.back(), c.last);
+    }
+    const auto objType = names(ObjTypeOptionalColumns);
+    EXPECT_EQ(objType[13], L"ot_storage_otions");
+    const auto connect = names(DbcConnectOptionalColumns);
+    EXPECT_EQ(connect[21], L"dc_doc_1");
+    EXPECT_EQ(connect[36], L"dc_doc_16");
+    EXPECT_EQ(connect[37], L"dc_wizard_set_key");
+}
+
+TEST(ColumnTableObjectTypes, MapsEachColumnTableToItsObjectTypes) {
+    ASSERT_EQ(ColumnTableObjectTypes.size(), 12u);
+    EXPECT_EQ(ColumnTableObjectTypes.at(L"VQ_NORMAL_COL"), (std::vector<std::int32_t>{27, 28, 29, 30, 31, 32}));
+    EXPECT_EQ(ColumnTableObjectTypes.at(L"VQ_FACT_COL"), (std::vector<std::int32_t>{5, 2}));
+    EXPECT_EQ(ColumnTableObjectTypes.at(L"VQ_DIM_COL"), (std::vector<std::int32_t>{6, 12}));
+    EXPECT_EQ(ColumnTableObjectTypes.begin()->first, L"VQ_AGG_COL");
+    EXPECT_EQ(ColumnTableObjectTypes.rbegin()->first, L"VQ_VIEW_COL");
+    EXPECT_EQ(SourceMappingTabTableName, L"vq_source_mapping_tab");
+}
+
+}  // namespace
+}  // namespace Orvalin::Dao
