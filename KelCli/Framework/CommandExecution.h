@@ -26,13 +26,13 @@ public:
     // Runs one command line: its global options, the command it names, the
     // progress begin and end around it. Failures propagate to the caller
     // after the progress has been ended with their text.
-    void Run(const std::vector<std::wstring>& commandLine);
+    void Run(const std::vector<std::wstring>& commandLine) override;
 
     // The prompt loop of interactive mode; "command" is the interactive command
     // whose output carries the banner and the failures of the lines. Returns
     // when "exit" is typed or when standard input ends (the input queue is
     // closed and drained).
-    void RunInteractiveLoop(ICommand& command, bool hidePrompt);
+    void RunInteractiveLoop(ICommand& command, bool hidePrompt) override;
 
 private:
     std::unique_ptr<MetadataRepository> m_repository;

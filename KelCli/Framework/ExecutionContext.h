@@ -62,6 +62,11 @@ public:
     virtual IMetadataRepository& Connect(const LoginArguments& login) = 0;
     virtual void Disconnect() = 0;
 
+    // Runs one command line (see CommandExecution).
+    virtual void Run(const std::vector<std::wstring>& commandLine) = 0;
+    // The interactive prompt loop (see CommandExecution).
+    virtual void RunInteractiveLoop(ICommand& command, bool hidePrompt) = 0;
+
     // "Connected to <description>[ as [user]]" or "Not connected to an RDBMS".
     std::wstring ConnectionStatusText() const;
 

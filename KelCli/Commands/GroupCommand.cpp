@@ -1,0 +1,81 @@
+#include <boost/program_options.hpp>
+
+#include "Commands/CommandTables.h"
+#include "Framework/ScopeObjects.h"
+#include "Log/Logging.h"
+#include "Output/IOutput.h"
+#include "TextConversion.h"
+
+namespace po = boost::program_options;
+
+namespace Orvalin::KelCli {
+
+const GroupDefinition* FindGroup(const std::wstring& word)
+{
+    for (const auto& group : CommandGroups()) {
+        if (!WStringLessI()(word, group.Word) && !WStringLessI()(group.Word, word)) {
+            return &group;
+        }
+    }
+    return nullptr;
+}
+
+GroupCommand::GroupCommand(const GroupDefinition& group, const std::vector<std::wstring>& commandLine,
+                           ExecutionContext& context)
+    : CompositeCommand(context, group.ClassName), m_group(group)
+{
+    for (const auto& verb : CommandVerbs()) {
+        if (std::wstring_view(verb.Group) == group.Word) {
+            AddSubCommand(verb.Verb, verb.Description, MakeVerbFactory(verb));
+        }
+    }
+    po::options_description options(Utf16ToUtf8(group.Caption), 80, 40);
+    options.add_options()("help,h", "Display this message");
+    ParseCommandLine(commandLine, &options, &options, nullptr, true);
+}
+
+RunResult GroupCommand::Run(bool exitOnError)
+{
+    return RunGroup(exitOnError);
+}
+
+NotAvailableCommand::NotAvailableCommand(const VerbDefinition& verb, const std::vector<std::wstring>& commandLine,
+                                         ExecutionContext& context)
+    : Command(context, LoginNeed::None, verb.CommandClass), m_verb(verb)
+{
+    // The verb's own options are unknown here; only the output mode of the
+    // line is honoured, so that the failure arrives in the mode asked for.
+    const GlobalOptions options = ParseGlobalOptions(commandLine);
+    if (options.OutputMode) {
+        SetOutputMode(*options.OutputMode);
+    }
+}
+
+RunResult NotAvailableCommand::Run(bool /*exitOnError*/)
+{
+    const std::wstring text = std::wstring(L"The command \"") + m_verb.Group + L" " + m_verb.Verb +
+                              L"\" is not available in this build.";
+    KEL_LOG(error) << ToLogText(text);
+    FlushOutputBatch batch(GetOutput().CreateBatch());
+    batch->Failure(text);
+    return RunResult::Handled;
+}
+
+CommandFactory MakeVerbFactory(const VerbDefinition& verb)
+{
+    if (verb.Factory != nullptr) {
+        return verb.Factory;
+    }
+    return [&verb](const std::vector<std::wstring>& commandLine, ExecutionContext& context) -> std::unique_ptr<ICommand> {
+        return std::make_unique<NotAvailableCommand>(verb, commandLine, context);
+    };
+}
+
+CommandFactory MakeGroupFactory(const GroupDefinition& group)
+{
+    return [&group](const std::vector<std::wstring>& commandLine, ExecutionContext& context) -> std::unique_ptr<ICommand> {
+        return std::make_unique<GroupCommand>(group, commandLine, context);
+    };
+}
+
+}  // namespace Orvalin::KelCli

@@ -1,0 +1,87 @@
+#include "Commands/SecurityTexts.h"
+
+#include <array>
+#include <cwctype>
+#include <stdexcept>
+#include <utility>
+
+#include "TextConversion.h"
+
+namespace {
+
+bool EqualsIgnoreCase(std::wstring_view a, std::wstring_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::towupper(static_cast<std::wint_t>(a[i])) != std::towupper(static_cast<std::wint_t>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr std::array<const wchar_t*, 2> EncryptionTypeTexts{L"Unencrypted", L"Encrypted"};
+
+constexpr std::array<std::pair<Orvalin::KelAdminSecurity::LoginMode, const wchar_t*>, 5> LoginModeTexts{{
+    {Orvalin::KelAdminSecurity::LoginMode::Any, L"Any"},
+    {Orvalin::KelAdminSecurity::LoginMode::OsDsnAuthentication, L"OS/DSN Authentication"},
+    {Orvalin::KelAdminSecurity::LoginMode::DbUserPassword, L"DB User/Password"},
+    {Orvalin::KelAdminSecurity::LoginMode::TeradataWallet, L"Teradata Wallet"},
+    {Orvalin::KelAdminSecurity::LoginMode::OracleIndividualUser, L"Oracle Individual User"},
+}};
+
+}  // namespace
+
+namespace Orvalin::KelCli {
+
+std::optional<std::wstring> EncryptionTypeToString(std::int32_t encryptionType)
+{
+    if (encryptionType < 0 || static_cast<std::size_t>(encryptionType) >= EncryptionTypeTexts.size()) {
+        return std::nullopt;
+    }
+    return std::wstring(EncryptionTypeTexts[static_cast<std::size_t>(encryptionType)]);
+}
+
+std::optional<std::int32_t> ParseEncryptionType(std::string_view text)
+{
+    std::wstring wide;
+    try {
+        wide = Utf8ToUtf16(text);
+    } catch (const std::range_error&) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < EncryptionTypeTexts.size(); ++i) {
+        if (EqualsIgnoreCase(wide, EncryptionTypeTexts[i])) {
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace Orvalin::KelCli
+
+namespace Orvalin::KelAdminSecurity {
+
+std::wstring LoginModeToString(LoginMode mode)
+{
+    for (const auto& [value, text] : LoginModeTexts) {
+        if (value == mode) {
+            return text;
+        }
+    }
+    throw std::runtime_error("Invalid login mode type");
+}
+
+LoginMode ParseLoginMode(std::wstring_view text)
+{
+    for (const auto& [value, name] : LoginModeTexts) {
+        if (EqualsIgnoreCase(text, name)) {
+            return value;
+        }
+    }
+    throw std::runtime_error("Invalid login mode type");
+}
+
+}  // namespace Orvalin::KelAdminSecurity

@@ -1,0 +1,200 @@
+#include "Framework/CommandExecution.h"
+
+#include <stdexcept>
+
+#include <boost/algorithm/string/trim.hpp>
+
+#include "Framework/CommandLineParser.h"
+#include "Framework/ICommand.h"
+#include "Framework/ScopeObjects.h"
+#include "Log/Logging.h"
+#include "Output/IOutput.h"
+#include "Progress/ProgressSequence.h"
+#include "Repository/MetadataRepository.h"
+#include "SplitCommandLine.h"
+#include "TextConversion.h"
+
+namespace Orvalin::KelCli {
+
+namespace {
+
+// Exception texts are UTF-8 by convention, but one from a library may not be:
+// such a text still has to reach the output.
+std::wstring WideFromExceptionText(const char* text)
+{
+    try {
+        return Utf8ToUtf16(text);
+    } catch (const std::exception&) {
+        std::wstring wide;
+        for (const char* c = text; *c != '\0'; ++c) {
+            const auto byte = static_cast<unsigned char>(*c);
+            wide.push_back(byte < 0x80 ? static_cast<wchar_t>(byte) : L'\uFFFD');
+        }
+        return wide;
+    }
+}
+
+void ReportLineFailure(ICommand& command, const std::exception& error)
+{
+    KEL_LOG(fatal) << "Caught an exception: " << error.what();
+    FlushOutputBatch batch(command.GetOutput().CreateBatch());
+    batch->Failure(WideFromExceptionText(error.what()));
+}
+
+}  // namespace
+
+CommandExecution::CommandExecution(std::atomic<bool>& cancelFlag, std::atomic<bool>& commandRunning,
+                                   TextQueue& inputQueue, TextQueue& outputQueue)
+    : ExecutionContext(cancelFlag, commandRunning, inputQueue, outputQueue)
+{
+}
+
+CommandExecution::~CommandExecution()
+{
+    m_login = LoginArguments();
+    m_repository.reset();
+}
+
+bool CommandExecution::IsConnected() const
+{
+    return m_repository != nullptr;
+}
+
+IMetadataRepository& CommandExecution::Repository()
+{
+    if (!m_repository) {
+        throw std::runtime_error("Can't get the metadata repository; not connected yet.");
+    }
+    return *m_repository;
+}
+
+IMetadataRepository& CommandExecution::Connect(const LoginArguments& login)
+{
+    std::unique_ptr<MetadataRepository> repository =
+        ConnectToMetadataRepository(login.Dsn, login.UserName, login.Password, login.Database, login.Architecture);
+    // The old connection goes only once the new one exists.
+    m_repository.swap(repository);
+    repository.reset();
+    m_login = login;
+    return *m_repository;
+}
+
+void CommandExecution::Disconnect()
+{
+    m_repository.reset();
+}
+
+void CommandExecution::Run(const std::vector<std::wstring>& commandLine)
+{
+    CancelFlag().store(false);
+    const GlobalOptions options = ParseGlobalOptions(commandLine);
+
+    if (options.LogLevel) {
+        SetLogLevel(*options.LogLevel);
+    } else if (StandingLogLevel()) {
+        SetLogLevel(*StandingLogLevel());
+    }
+
+    bool exitOnError = false;
+    if (Mode() != ExecutionMode::SingleCommand) {
+        exitOnError = options.ExitOnError.value_or(StandingExitOnError().value_or(false));
+    }
+
+    std::unique_ptr<ICommand> command = CommandLineParser::Parse(commandLine, *this);
+    std::unique_ptr<TimedProgressSequence> progress = command->CreateProgress();
+    try {
+        IOutput& output = command->GetOutput();
+        progress->Begin();
+        output.ProgressBegin(progress->Name());
+        KEL_LOG(trace) << "Running the command";
+        command->Run(exitOnError);
+        const std::int64_t elapsed = progress->End();
+        command->GetOutput().ProgressEnd(progress->Name(), elapsed, std::wstring());
+        progress.reset();
+        command.reset();
+    } catch (const std::exception& error) {
+        // A failure to report the end must not replace the command's own failure.
+        try {
+            ProgressSequence::Fail(*progress, command->GetOutput(), WideFromExceptionText(error.what()));
+        } catch (const std::exception& reportError) {
+            KEL_LOG(error) << "Unable to report the end of the command: " << reportError.what();
+        }
+        throw;
+    }
+}
+
+void CommandExecution::RunInteractiveLoop(ICommand& command, bool hidePrompt)
+{
+    if (!StandingOutputMode()) {
+        SetStandingOutputMode(OutputModeValue::Human);
+    }
+    if (!StandingExitOnError()) {
+        SetStandingExitOnError(false);
+    }
+    if (!StandingLogLevel()) {
+        SetStandingLogLevel(DefaultLogLevel);
+    }
+
+    {
+        FlushOutputBatch batch(command.GetOutput().CreateBatch());
+        EndRecordSetGuard recordSet = batch->BeginRecordSet(L"Interactive");
+        BeginRecordHelper record(*recordSet, L"Help");
+        EndRecordGuard endRecord(*recordSet);
+        WriteStringField(*recordSet, L"Interactive mode", L"Interactive mode started.");
+        WriteStringField(*recordSet, L"Connected To", ConnectionStatusText());
+        WriteStringField(*recordSet, L"Log Level", DescribeLogLevel(GetLogLevel(), false));
+        WriteStringField(*recordSet, L"Exit on Error",
+                         std::wstring(L"Exit on error is currently ") + (*StandingExitOnError() ? L"true" : L"false"));
+        WriteStringField(*recordSet, L"Exit", L"Type exit to exit the program.");
+        WriteStringField(*recordSet, L"Help", L"Type help for a list of commands.");
+    }
+
+    CommandRunningFlag().exchange(false);
+    while (!ExitRequested()) {
+        if (!hidePrompt) {
+            OutputQueue().Push(InteractivePrompt);
+        }
+        // Waiting without limit would hang the program once standard input
+        // has ended; the closed queue ends the session instead.
+        std::optional<std::string> line = InputQueue().WaitPop();
+        if (!line) {
+            KEL_LOG(info) << "Standard input has ended; leaving the interactive core loop";
+            break;
+        }
+        boost::algorithm::trim(*line);
+        if (line->empty()) {
+            continue;
+        }
+
+        std::vector<std::wstring> arguments;
+        try {
+            arguments = SplitCommandLine(Utf8ToUtf16(*line));
+        } catch (const std::exception& error) {
+            // A line that is not UTF-8 is a typing error like any other: it is
+            // reported and the prompt comes back.
+            ReportLineFailure(command, error);
+            if (*StandingExitOnError()) {
+                throw std::runtime_error(
+                    "An exception occurred during interactive processing; exit-on-error is enabled. Exiting the "
+                    "application.");
+            }
+            continue;
+        }
+
+        CommandRunningFlag().exchange(true);
+        try {
+            Run(arguments);
+            CommandRunningFlag().exchange(false);
+        } catch (const std::exception& error) {
+            CommandRunningFlag().exchange(false);
+            ReportLineFailure(command, error);
+            if (*StandingExitOnError()) {
+                throw std::runtime_error(
+                    "An exception occurred during interactive processing; exit-on-error is enabled. Exiting the "
+                    "application.");
+            }
+        }
+    }
+}
+
+}  // namespace Orvalin::KelCli

@@ -1,0 +1,123 @@
+#include "Framework/ExecutionContext.h"
+
+#include <boost/program_options.hpp>
+
+#include <algorithm>
+
+#include "Enumerations.h"
+#include "Framework/ICommand.h"
+#include "Log/Logging.h"
+#include "TextConversion.h"
+
+namespace po = boost::program_options;
+
+namespace Orvalin::KelCli {
+
+std::wstring LoginArguments::Describe() const
+{
+    std::wstring text = Dsn;
+    if (!Database.empty()) {
+        text += L" [" + Database + L"]";
+    }
+    text += L" (" + ArchitectureToString(static_cast<Orvalin::Architecture>(Architecture)) + L"bit)";
+    return text;
+}
+
+GlobalOptions ParseGlobalOptions(const std::vector<std::wstring>& commandLine)
+{
+    po::options_description description;
+    description.add_options()
+        ("output-mode,o", po::value<OutputModeValue>())
+        ("log-level,l", po::value<std::uint64_t>())
+        ("exit-on-error,e", po::value<bool>());
+
+    std::vector<std::string> arguments;
+    arguments.reserve(commandLine.size());
+    for (const auto& argument : commandLine) {
+        arguments.push_back(Utf16ToUtf8(argument));
+    }
+
+    po::variables_map variables;
+    po::store(po::command_line_parser(arguments).options(description).allow_unregistered().run(), variables);
+    po::notify(variables);
+
+    GlobalOptions result;
+    if (variables.count("output-mode")) {
+        result.OutputMode = variables["output-mode"].as<OutputModeValue>();
+    }
+    if (variables.count("log-level")) {
+        result.LogLevel = variables["log-level"].as<std::uint64_t>();
+    }
+    if (variables.count("exit-on-error")) {
+        result.ExitOnError = variables["exit-on-error"].as<bool>();
+    }
+    return result;
+}
+
+ExecutionContext::ExecutionContext(std::atomic<bool>& cancelFlag, std::atomic<bool>& commandRunning,
+                                   TextQueue& inputQueue, TextQueue& outputQueue)
+    : m_cancelFlag(cancelFlag), m_commandRunning(commandRunning), m_inputQueue(inputQueue), m_outputQueue(outputQueue)
+{
+}
+
+ExecutionContext::~ExecutionContext() = default;
+
+std::wstring ExecutionContext::ConnectionStatusText() const
+{
+    if (!IsConnected()) {
+        return L"Not connected to an RDBMS";
+    }
+    const LoginArguments& login = LoginInfo();
+    std::wstring text = L"Connected to " + login.Describe();
+    if (!login.UserName.empty()) {
+        text += L" as [" + login.UserName + L"]";
+    }
+    return text;
+}
+
+void ExecutionContext::SetStandingOutputMode(OutputModeValue mode)
+{
+    m_outputMode = mode;
+    if (!m_runningCommands.empty()) {
+        m_runningCommands.back()->SetOutputMode(mode);
+    }
+}
+
+void ExecutionContext::SetStandingLogLevel(std::uint64_t level) noexcept
+{
+    m_logLevel = std::min<std::uint64_t>(level, MaxLogLevel);
+}
+
+void ExecutionContext::ApplyGlobalOptions(const GlobalOptions& options)
+{
+    if (options.LogLevel) {
+        SetStandingLogLevel(*options.LogLevel);
+        SetLogLevel(*m_logLevel);
+    }
+    if (options.OutputMode) {
+        SetStandingOutputMode(*options.OutputMode);
+    }
+    if (options.ExitOnError) {
+        m_exitOnError = *options.ExitOnError;
+    }
+}
+
+void ExecutionContext::PushCommand(ICommand& command)
+{
+    m_runningCommands.push_back(&command);
+}
+
+void ExecutionContext::PopCommand(ICommand& command)
+{
+    if (m_runningCommands.empty()) {
+        KEL_LOG(error) << "Error: Command stack is empty -- it shouldn't be.";
+        return;
+    }
+    if (m_runningCommands.back() != &command) {
+        KEL_LOG(error) << "Error: The currently completing command is not the command at the top of the stack.";
+        return;
+    }
+    m_runningCommands.pop_back();
+}
+
+}  // namespace Orvalin::KelCli
