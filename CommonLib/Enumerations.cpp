@@ -200,7 +200,7 @@ void validate(boost::any& target, const std::vector<std::string>& tokens, Archit
     } catch (const std::range_error&) {
     }
     if (!value)
-        throw po::validation_error(po::validation_error::invalid_option_value);
+        throw po::invalid_option_value(token);
     target = boost::any(ArchitectureValue{*value});
 }
 

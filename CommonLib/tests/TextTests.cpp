@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "MetaSession.h"
+#include "SqlText.h"
+#include "TempDir.h"
+#include "TextConversion.h"
+#include "TextHelpers.h"
+
+namespace Orvalin {
+namespace {
+
+using Testing::TempDir;
+
+TEST(TextConversion, RoundTripsThroughUtf8AndUtf16Units)
+{
+    struct Row {
+        std::wstring wide;
+        std::string utf8;
+        std::size_t utf16Units;
+    };
+    const Row rows[] = {
+        {L"", "", 0},
+        {L"plain", "plain", 5},
+        {L"\u00E9", "\xC3\xA9", 1},
+        {L"\u20AC1", "\xE2\x82\xAC" "1", 2},
+        {L"\U0001F600", "\xF0\x9F\x98\x80", 2},           // outside the BMP: a surrogate pair
+        {L"a\U00010000z\U0010FFFF", "a\xF0\x90\x80\x80z\xF4\x8F\xBF\xBF", 6},
+        {std::wstring(1, L'\0') + L"x", std::string(1, '\0') + "x", 2},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(Utf16ToUtf8(row.wide), row.utf8);
+        EXPECT_EQ(Utf8ToUtf16(row.utf8), row.wide);
+        EXPECT_EQ(Utf16Length(row.wide), row.utf16Units);
+        const std::u16string units = ToUtf16Units(row.wide);
+        EXPECT_EQ(units.size(), row.utf16Units);
+        EXPECT_EQ(FromUtf16Units(units), row.wide);
+    }
+    EXPECT_EQ(ToUtf16Units(L"\U0001F600"), std::u16string(u"\xD83D\xDE00"));
+}
+
+TEST(TextConversion, InvalidInputFailsWithBadConversion)
+{
+    const std::string badUtf8[] = {
+        "\xFF",                  // never valid
+        "a\x80",                 // stray continuation byte
+        "\xC3",                  // truncated
+        "\xE2\x82",              // truncated
+        "\xC0\xAF",              // overlong
+        "\xE0\x80\xAF",          // overlong
+        "\xED\xA0\x80",          // encoded surrogate
+        "\xF4\x90\x80\x80",      // beyond U+10FFFF
+        "\xC3\x28",              // bad continuation
+    };
+    for (const auto& bytes : badUtf8) {
+        try {
+            Utf8ToUtf16(bytes);
+            ADD_FAILURE() << "accepted invalid UTF-8";
+        } catch (const std::range_error& e) {
+            EXPECT_STREQ(e.what(), "bad conversion");
+        }
+    }
+    for (const std::wstring& bad : {std::wstring(1, wchar_t(0xD800)), std::wstring(1, wchar_t(0x110000))})
+        EXPECT_THROW(Utf16ToUtf8(bad), std::range_error);
+    EXPECT_THROW(ToUtf16Units(std::wstring(1, wchar_t(0x110000))), std::range_error);
+    // A lone surrogate unit read from a driver is kept rather than lost.
+    const char16_t lone[] = {u'a', 0xDC00, u'b'};
+    EXPECT_EQ(FromUtf16Units(lone, 3), (std::wstring{L'a', wchar_t(0xDC00), L'b'}));
+}
+
+TEST(TextConversion, CompareUtf16OrdersByCodeUnits)
+{
+    // U+FF5E sorts after a surrogate pair by scalar value but before it by UTF-16 units.
+    EXPECT_LT(CompareUtf16(L"\U0001F600", L"\uFF5E"), 0);
+    EXPECT_EQ(CompareUtf16(L"abc", L"abc"), 0);
+    EXPECT_GT(CompareUtf16(L"abd", L"abc"), 0);
+}
+
+TEST(SqlText, QuotingAndJoining)
+{
+    const std::pair<std::wstring, std::wstring> escapes[] = {
+        {L"", L""}, {L"O'Brien", L"O''Brien"}, {L"''", L"''''"}, {L"no quotes", L"no quotes"}, {L"'a'b'", L"''a''b''"}};
+    for (const auto& [in, out] : escapes) {
+        EXPECT_EQ(EscapeSqlQuotes(in), out);
+        EXPECT_EQ(QuoteSqlString(in), L"'" + out + L"'");
+    }
+    EXPECT_EQ(JoinWithCommaSpace({}), L"");
+    EXPECT_EQ(JoinWithCommaSpace({L"a"}), L"a");
+    EXPECT_EQ(JoinWithCommaSpace({L"a", L"b"}), L"a, b");
+    EXPECT_EQ(JoinWithCommaSpace({L"", L"x", L""}), L", x, ");
+}
+
+TEST(TextHelpers, ReplaceAll)
+{
+    EXPECT_EQ(ReplaceAll(L"aaa", L"a", L"aa"), L"aaaaaa");
+    EXPECT_EQ(ReplaceAll(L"abc", L"", L"x"), L"abc");
+    EXPECT_EQ(ReplaceAll(L"a-b-c", L"-", L""), L"abc");
+    EXPECT_EQ(ReplaceAll(L"xxxx", L"xx", L"y"), L"yy");
+    EXPECT_EQ(ReplaceAll(L"", L"a", L"b"), L"");
+}
+
+TEST(PropertyText, WritingItems)
+{
+    CString text;
+    AppendFlagItem(text, L"Off", false);
+    AppendFlagItem(text, L"On", true);
+    AppendIntProperty(text, L"Mode", -12);
+    AppendTextProperty(text, L"Pwd", L"a;b", 4, 3970, false);
+    AppendTextProperty(text, L"Skip", L"", 4, 3970, false);
+    AppendTextProperty(text, L"Empty", L"", 4, 3970, true);
+    AppendTextProperty(text, L"Raw", L"xyz", 0, 0, false);
+    AppendTextProperty(text, L"Cut", L"abcdef", 2, 3, false);
+    EXPECT_EQ(text, L"On;Mode=-12;Pwd=0003;a;b;Empty=0000;;Raw=3;xyz;Cut=03;abc;");
+    // Lengths count UTF-16 units, and a cut never splits a surrogate pair.
+    CString wide;
+    AppendTextProperty(wide, L"E", L"\U0001F600x", 0, 0, false);
+    AppendTextProperty(wide, L"F", L"a\U0001F600", 0, 2, false);
+    EXPECT_EQ(wide, L"E=3;\U0001F600x;F=1;a;");
+    EXPECT_EQ(GetProperty(wide, L"E", L"-"), L"\U0001F600x");
+}
+
+TEST(PropertyText, ReadingItems)
+{
+    const CString text = L"On;Mode=12;Pwd=0003;a;b;Empty=0000;;UserId=5;Bad=x;Blank=  7z;Open=99;ab;";
+    EXPECT_TRUE(HasItem(text, L"On"));
+    EXPECT_FALSE(HasItem(text, L"Mode"));
+    EXPECT_TRUE(HasProperty(text, L"Mode"));
+    EXPECT_FALSE(HasProperty(text, L"On"));
+
+    EXPECT_EQ(GetIntProperty(text, L"Mode", -1), 12);
+    EXPECT_EQ(GetIntProperty(L"Mode=12", L"Mode", -1), -1);  // no closing ";"
+    EXPECT_EQ(GetIntProperty(text, L"Missing", -1), -1);
+    EXPECT_EQ(GetIntProperty(text, L"Bad", -1), 0);
+    EXPECT_EQ(GetIntProperty(text, L"Blank", -1), 7);
+    EXPECT_EQ(GetIntProperty(L"N=99999999999;", L"N", 0), 2147483647);
+    // No item-boundary check: "Id" also finds "UserId".
+    EXPECT_EQ(GetIntProperty(text, L"Id", -1), 5);
+
+    EXPECT_EQ(GetProperty(text, L"Pwd", L"-"), L"a;b");
+    EXPECT_EQ(GetProperty(text, L"Empty", L"-"), L"-");
+    EXPECT_EQ(GetProperty(text, L"Missing", L"-"), L"-");
+    // A length running past the text is a damaged item, not a read past the end.
+    EXPECT_EQ(GetProperty(text, L"Open", L"-"), L"-");
+
+    const TextPropertyLocation at = FindTextProperty(text, L"Pwd");
+    EXPECT_EQ(at.itemStart, 11);
+    EXPECT_EQ(at.valueStart, 20);
+    EXPECT_EQ(at.valueLength, 3);
+    EXPECT_EQ(at.itemEnd, 24);
+    const TextPropertyLocation none = FindTextProperty(text, L"Empty");
+    EXPECT_EQ(none.itemStart, -1);
+    EXPECT_EQ(none.valueStart, -1);
+    EXPECT_EQ(none.valueLength, 0);
+    EXPECT_EQ(none.itemEnd, -1);
+}
+
+TEST(TextHelpers, EnvironmentAndSystemTexts)
+{
+    EXPECT_EQ(EnvironmentReference(L""), L"");
+    EXPECT_EQ(EnvironmentReference(L"Prod"), L"VQENV~Prod~");
+
+    setenv("KEL_COMMON_TEST_VAR", "caf\xC3\xA9", 1);
+    EXPECT_EQ(GetEnvironmentValue(L"KEL_COMMON_TEST_VAR"), std::wstring(L"caf\u00E9"));
+    unsetenv("KEL_COMMON_TEST_VAR");
+    EXPECT_FALSE(GetEnvironmentValue(L"KEL_COMMON_TEST_VAR"));
+    EXPECT_FALSE(GetEnvironmentValue(L""));
+
+    EXPECT_EQ(FormatSystemMessage(ENOENT), "No such file or directory");
+    EXPECT_EQ(FormatSystemMessage(0), "");
+    EXPECT_EQ(FormatSystemMessage(99999), "");
+    EXPECT_EQ(FormatSystemMessage(ENOENT, L"other-module"), "");
+    EXPECT_EQ(NtStatusMessage(0xC0000005), "");
+
+    EXPECT_TRUE(CStringDiffers(L"abc", "abd"));
+    EXPECT_FALSE(CStringDiffers(L"caf\u00E9", "caf\xC3\xA9"));
+    EXPECT_TRUE(CStringDiffers(L"abc", "ABC"));
+}
+
+TEST(TextHelpers, LocalTimeFields)
+{
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    std::tm tm{};
+    const std::time_t t = static_cast<std::time_t>(now);
+    localtime_r(&t, &tm);
+    const TimestampFields fields = LocalTimeFields(now);
+    EXPECT_EQ(fields.year, tm.tm_year + 1900);
+    EXPECT_EQ(fields.month, tm.tm_mon + 1);
+    EXPECT_EQ(fields.day, tm.tm_mday);
+    EXPECT_EQ(fields.hour, tm.tm_hour);
+    EXPECT_EQ(fields.minute, tm.tm_min);
+    EXPECT_EQ(fields.second, tm.tm_sec);
+    EXPECT_EQ(fields.fraction, 0u);
+
+    const TimestampFields bad = LocalTimeFields(INT64_MAX);
+    EXPECT_EQ(bad.year, 0);
+    EXPECT_EQ(bad.month, 0);
+    EXPECT_EQ(bad.day, 0);
+    EXPECT_EQ(bad.hour, 65535);
+    EXPECT_EQ(bad.minute, 65535);
+    EXPECT_EQ(bad.second, 65535);
+}
+
+// Bitwise reference of the CRC-32 of ISO 3309, independent of the library.
+uint32_t ReferenceCrc(const std::string& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+TEST(TextHelpers, FileCrc32)
+{
+    TempDir dir;
+    Testing::WriteBytes(dir / "check", "123456789");
+    EXPECT_EQ(FileCrc32(Testing::Wide(dir / "check")), 0xCBF43926u);
+    Testing::WriteBytes(dir / "empty", "");
+    EXPECT_EQ(FileCrc32(Testing::Wide(dir / "empty")), 0u);
+    // More than one 1 MiB block.
+    std::string big(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>((i * 131) ^ (i >> 9));
+    Testing::WriteBytes(dir / "big", big);
+    EXPECT_EQ(FileCrc32(Testing::Wide(dir / "big")), ReferenceCrc(big));
+    EXPECT_FALSE(FileCrc32(Testing::Wide(dir / "missing")));
+    EXPECT_FALSE(FileCrc32(Testing::Wide(dir.Path())));
+}
+
+TEST(DataTypeTexts, StripIdentityClause)
+{
+    const std::pair<const wchar_t*, const wchar_t*> rows[] = {
+        {L"INTEGER GENERATED ALWAYS AS IDENTITY", L"INTEGER"},
+        {L"int identity(1,1)", L"int"},
+        {L"bigserial", L"bigint"},
+        {L"SERIAL", L"INTEGER"},
+        {L"serial", L"integer"},
+        {L"BIGSERIAL", L"BIGINT"},
+        {L"smallserial", L"integer"},
+        {L"numeric(10,2)  \t", L"numeric(10,2)"},
+        {L"varchar(20)", L"varchar(20)"},
+    };
+    for (const auto& [in, out] : rows)
+        EXPECT_EQ(StripIdentityClause(in), out) << in;
+}
+
+TEST(DataTypeTexts, IsNumericDataType)
+{
+    const std::pair<const wchar_t*, bool> rows[] = {
+        {L" DECIMAL(10,2) ", true}, {L"datetime", false},  {L"interval day", false}, {L"bigint", true},
+        {L"NUMBER", true},          {L"varchar", false},   {L"money", true},         {L"double precision", true},
+        {L"timestamp", false},      {L"boolean", false},   {L"", false},             {L"Currency", true},
+    };
+    for (const auto& [text, numeric] : rows)
+        EXPECT_EQ(IsNumericDataType(text), numeric) << text;
+}
+
+TEST(ObjectNames, TrimmedAndValidNames)
+{
+    EXPECT_TRUE(IsTrimmed(L"a b"));
+    EXPECT_FALSE(IsTrimmed(L" a"));
+    EXPECT_FALSE(IsTrimmed(L"a "));
+    EXPECT_FALSE(IsTrimmed(L""));
+    EXPECT_TRUE(IsTrimmed(L"\ta"));
+
+    ResetMetaSessionGlobals();
+    EXPECT_TRUE(IsValidObjectName(L"a-b"));  // the table is empty before a session starts
+    EXPECT_FALSE(IsValidObjectName(L""));
+
+    InitialiseMetaSessionGlobals(2);
+    EXPECT_EQ(GetForbiddenObjectNameCharacters().size(), 190u);
+    for (const wchar_t* ok : {L"dim_customer#1$", L"A", L"\u0100name", L"x\U0001F600"})
+        EXPECT_TRUE(IsValidObjectName(ok)) << ok;
+    for (const wchar_t* bad : {L"dim customer", L"a-b", L"", L"caf\u00E9", L"a.b", L"[x]", L"a`", L"a{"})
+        EXPECT_FALSE(IsValidObjectName(bad)) << bad;
+    ResetMetaSessionGlobals();
+}
+
+}  // namespace
+}  // namespace Orvalin
