@@ -23,9 +23,9 @@ namespace {
 
 constexpr std::uint64_t RepositoryPoolCapacity = 10;
 
-// Counts the connects that set the log's repository name. A repository resets
-// the name only while no later connect has set it: two repositories may carry
-// the same name text, so the text cannot tell.
+// Counts the repository objects built. A repository resets the log's
+// repository name only while no later one has been built: two repositories
+// may carry the same name text, so the text cannot tell.
 std::atomic<std::uint64_t> g_connectCount{0};
 
 std::int64_t Ticks100ns(std::chrono::steady_clock::duration duration) {
@@ -110,7 +110,6 @@ std::unique_ptr<MetadataRepository> ConnectToMetadataRepository(const std::wstri
     const auto connectTime = std::chrono::steady_clock::now() - connectStart;
 
     RepositoryLogSetMetaRepoName(repoName);
-    ++g_connectCount;
     RepositoryLog(RepositoryLogLevel::Info, "Connected to " + Utf16ToUtf8(repoName) + " as [" +
                                                 Utf16ToUtf8(userName) + "]. " +
                                                 FormatElapsedTime(Ticks100ns(connectTime), true));
@@ -166,7 +165,7 @@ MetadataRepository::MetadataRepository(std::shared_ptr<Rdbms::IEnvironment> envi
     : settings_(settings),
       environment_(std::move(environment)),
       connection_(std::move(connection)),
-      connectNumber_(g_connectCount.load()) {
+      connectNumber_(++g_connectCount) {
     const std::wstring repoName = FormatMetaRepoName(settings_.Dsn(), databaseName, settings_.Architecture());
     Log(RepositoryLogLevel::Info, L"Creating a 2nd connection to " + repoName);
     const auto connectStart = std::chrono::steady_clock::now();
