@@ -1,0 +1,310 @@
+// The dispatcher and the direct back end against the real unixODBC driver
+// manager and the SQLite and PostgreSQL ODBC drivers.
+#include "TestDataSources.h"
+#include "VqOdbcDirectBackEnd.h"
+#include "VqOdbcDispatcher.h"
+
+#include "TextConversion.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <array>
+#include <cstdint>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace Orvalin {
+namespace {
+
+using namespace VqOdbc;
+using Testing::TestDataSources;
+using ::testing::HasSubstr;
+
+std::u16string U(const std::string& text) { return ToUtf16Units(Utf8ToUtf16(text)); }
+SQLWCHAR* W(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
+std::uint64_t Number(SQLHANDLE handle) { return reinterpret_cast<std::uint64_t>(handle); }
+SQLHANDLE Unknown() { return reinterpret_cast<SQLHANDLE>(std::uint64_t{0x7fff0000}); }
+
+class DispatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override { TestDataSources::Get(); }
+
+    void TearDown() override {
+        if (connection_ != nullptr) {
+            SQLDisconnect(connection_);
+            SQLFreeConnect(connection_);
+        }
+        if (environment_ != nullptr) SQLFreeEnv(environment_);
+    }
+
+    void Allocate() {
+        ASSERT_EQ(SQLAllocEnv(&environment_), SQL_SUCCESS);
+        ASSERT_EQ(SQLAllocConnect(environment_, &connection_), SQL_SUCCESS);
+    }
+
+    SQLRETURN ConnectTo(const std::string& dsn, int architecture = VqOdbcArchitecture64) {
+        std::u16string name = U(dsn), user = U(""), password = U("");
+        return SQLConnectArchW(connection_, W(name), W(user), W(password), architecture);
+    }
+
+    SQLHSTMT NewStatement() {
+        SQLHSTMT statement = nullptr;
+        EXPECT_EQ(SQLAllocStmt(connection_, &statement), SQL_SUCCESS);
+        return statement;
+    }
+
+    SQLRETURN Execute(SQLHSTMT statement, const std::string& sql) {
+        std::u16string text = U(sql);
+        return SQLExecDirectW(statement, W(text), SQL_NTS);
+    }
+
+    SQLHENV environment_ = nullptr;
+    SQLHDBC connection_ = nullptr;
+};
+
+TEST_F(DispatcherTest, HandleNumbersComeFromOneCounterAndAreNeverReused) {
+    Allocate();
+    EXPECT_EQ(Number(connection_), Number(environment_) + 1);
+    ASSERT_EQ(ConnectTo(TestDataSources::SqliteDsn), SQL_SUCCESS);
+    SQLHSTMT statement = NewStatement();
+    EXPECT_EQ(Number(statement), Number(connection_) + 1);
+    ASSERT_EQ(SQLFreeStmt(statement, SQL_DROP), SQL_SUCCESS);
+    SQLHSTMT next = NewStatement();
+    EXPECT_GT(Number(next), Number(statement));
+}
+
+TEST_F(DispatcherTest, UnknownHandlesGiveInvalidHandle) {
+    Allocate();
+    std::u16string text = U("select 1");
+    SQLLEN count = 0;
+    SQLSMALLINT columns = 0;
+    std::array<SQLWCHAR, 6> state{};
+    std::array<SQLWCHAR, 64> message{};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    SQLHSTMT statement = nullptr;
+    SQLHDBC connection = nullptr;
+    const std::vector<std::pair<const char*, SQLRETURN>> calls = {
+        {"ExecDirect", SQLExecDirectW(Unknown(), W(text), SQL_NTS)},
+        {"Fetch", SQLFetch(Unknown())},
+        {"RowCount", SQLRowCount(Unknown(), &count)},
+        {"NumResultCols", SQLNumResultCols(Unknown(), &columns)},
+        {"BindCol", SQLBindCol(Unknown(), 1, SQL_C_SLONG, &native, 4, &count)},
+        {"FreeStmt", SQLFreeStmt(Unknown(), SQL_DROP)},
+        {"AllocStmt", SQLAllocStmt(Unknown(), &statement)},
+        {"AllocConnect", SQLAllocConnect(Unknown(), &connection)},
+        {"Disconnect", SQLDisconnect(Unknown())},
+        {"FreeConnect", SQLFreeConnect(Unknown())},
+        {"FreeEnv", SQLFreeEnv(Unknown())},
+        {"GetInfo", SQLGetInfoW(Unknown(), SQL_DBMS_NAME, message.data(), 128, &length)},
+        {"SetConnectOption", SQLSetConnectOptionW(Unknown(), SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON)},
+        {"Error without any handle", SQLErrorW(nullptr, nullptr, nullptr, state.data(), &native, message.data(), 64, &length)},
+        {"Error on an unknown statement", SQLErrorW(environment_, connection_, Unknown(), state.data(), &native, message.data(), 64, &length)},
+        {"GetDiagRec with a descriptor", SQLGetDiagRecW(4, connection_, 1, state.data(), &native, message.data(), 64, &length)},
+        {"GetDiagField with a descriptor", SQLGetDiagFieldW(4, connection_, 0, SQL_DIAG_NUMBER, &native, 0, &length)},
+        {"GetDiagRec on an environment number", SQLGetDiagRecW(SQL_HANDLE_STMT, environment_, 1, state.data(), &native, message.data(), 64, &length)},
+    };
+    for (const auto& [name, code] : calls) EXPECT_EQ(code, SQL_INVALID_HANDLE) << name;
+    EXPECT_EQ(statement, nullptr);
+    EXPECT_EQ(connection, nullptr);
+}
+
+TEST_F(DispatcherTest, AnUnconnectedConnectionHasNoDiagnosticsAndDisconnectsQuietly) {
+    Allocate();
+    std::array<SQLWCHAR, 6> state{u'X'};
+    std::array<SQLWCHAR, 64> message{u'X'};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    EXPECT_EQ(SQLGetDiagRecW(SQL_HANDLE_DBC, connection_, 1, state.data(), &native, message.data(), 64, &length),
+              SQL_NO_DATA);
+    EXPECT_EQ(state[0], u'X') << "buffers are left alone";
+    EXPECT_EQ(SQLErrorW(environment_, connection_, nullptr, state.data(), &native, message.data(), 64, &length),
+              SQL_NO_DATA);
+    EXPECT_EQ(state[0], 0) << "the entry point clears the first character";
+    SQLINTEGER records = 99;
+    EXPECT_EQ(SQLGetDiagFieldW(SQL_HANDLE_DBC, connection_, 0, SQL_DIAG_NUMBER, &records, 0, &length), SQL_SUCCESS);
+    EXPECT_EQ(records, 0);
+    EXPECT_EQ(SQLGetDiagFieldW(SQL_HANDLE_DBC, connection_, 1, SQL_DIAG_SQLSTATE, state.data(), 12, &length),
+              SQL_ERROR);
+    EXPECT_EQ(SQLDisconnect(connection_), SQL_SUCCESS);
+}
+
+TEST_F(DispatcherTest, OptionsSetBeforeConnectAreReplayedAtConnect) {
+    Allocate();
+    EXPECT_EQ(SQLSetConnectOptionW(connection_, SQL_ACCESS_MODE, SQL_MODE_READ_WRITE), SQL_SUCCESS);
+    EXPECT_EQ(SQLSetConnectOptionW(connection_, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON), SQL_SUCCESS);
+    ASSERT_EQ(ConnectTo(TestDataSources::SqliteDsn), SQL_SUCCESS);
+}
+
+TEST_F(DispatcherTest, AFailingReplayedOptionEndsTheConnectWithItsCode) {
+    Allocate();
+    // An option value the driver manager refuses for a known option.
+    EXPECT_EQ(SQLSetConnectOptionW(connection_, SQL_TXN_ISOLATION, 0x7777), SQL_SUCCESS);
+    const SQLRETURN code = ConnectTo(TestDataSources::SqliteDsn);
+    EXPECT_EQ(code, SQL_ERROR);
+    // The connection stays bound: its diagnostics come from the driver manager.
+    std::array<SQLWCHAR, 6> state{};
+    std::array<SQLWCHAR, 256> message{};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    EXPECT_EQ(SQLGetDiagRecW(SQL_HANDLE_DBC, connection_, 1, state.data(), &native, message.data(), 256, &length),
+              SQL_SUCCESS);
+    EXPECT_EQ(SQLFreeConnect(connection_), SQL_SUCCESS);
+    connection_ = nullptr;
+}
+
+TEST_F(DispatcherTest, DisconnectInvalidatesTheStatementsAndAllowsANewConnect) {
+    Allocate();
+    ASSERT_EQ(ConnectTo(TestDataSources::SqliteDsn), SQL_SUCCESS);
+    SQLHSTMT first = NewStatement();
+    SQLHSTMT second = NewStatement();
+    EXPECT_EQ(Execute(first, "select 1"), SQL_SUCCESS);
+    EXPECT_EQ(SQLFreeStmt(first, SQL_CLOSE), SQL_SUCCESS);
+    EXPECT_EQ(Execute(first, "select 2"), SQL_SUCCESS) << "SQL_CLOSE keeps the number";
+    EXPECT_EQ(SQLFreeStmt(first, SQL_DROP), SQL_SUCCESS);
+    EXPECT_EQ(SQLFetch(first), SQL_INVALID_HANDLE) << "SQL_DROP ends the number";
+    // (The SQLite driver refuses to disconnect while an executed statement lives.)
+    ASSERT_EQ(SQLDisconnect(connection_), SQL_SUCCESS);
+    EXPECT_EQ(SQLFreeStmt(second, SQL_DROP), SQL_INVALID_HANDLE) << "disconnect ends the connection's statements";
+    ASSERT_EQ(ConnectTo(TestDataSources::SqliteOtherDsn), SQL_SUCCESS);
+    SQLHSTMT third = NewStatement();
+    EXPECT_EQ(Execute(third, "select 3"), SQL_SUCCESS);
+    EXPECT_EQ(SQLFreeStmt(third, SQL_DROP), SQL_SUCCESS);
+}
+
+TEST_F(DispatcherTest, TwoConnectionsOnOneEnvironmentKeepTheirOwnRealEnvironment) {
+    Allocate();
+    ASSERT_EQ(ConnectTo(TestDataSources::SqliteDsn), SQL_SUCCESS);
+    SQLHDBC other = nullptr;
+    ASSERT_EQ(SQLAllocConnect(environment_, &other), SQL_SUCCESS);
+    std::u16string name = U(TestDataSources::SqliteOtherDsn), empty = U("");
+    ASSERT_EQ(SQLConnectArchW(other, W(name), W(empty), W(empty), VqOdbcArchitecture64), SQL_SUCCESS);
+    // Disconnecting the second must not take the first one's environment with it.
+    EXPECT_EQ(SQLDisconnect(other), SQL_SUCCESS);
+    EXPECT_EQ(SQLFreeConnect(other), SQL_SUCCESS);
+    SQLHSTMT statement = NewStatement();
+    EXPECT_EQ(Execute(statement, "select 1"), SQL_SUCCESS);
+}
+
+TEST_F(DispatcherTest, ErrorPrefersTheStatementAndReadsDriverDiagnostics) {
+    Allocate();
+    ASSERT_EQ(ConnectTo(TestDataSources::SqliteDsn), SQL_SUCCESS);
+    SQLHSTMT statement = NewStatement();
+    EXPECT_EQ(Execute(statement, "select * from no_such_table_here"), SQL_ERROR);
+    std::array<SQLWCHAR, 6> state{};
+    std::array<SQLWCHAR, 512> message{};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    ASSERT_EQ(SQLErrorW(environment_, connection_, statement, state.data(), &native, message.data(), 512, &length),
+              SQL_SUCCESS);
+    EXPECT_THAT(Utf16ToUtf8(FromUtf16Units(reinterpret_cast<char16_t*>(message.data()), length)),
+                HasSubstr("no_such_table_here"));
+    SQLINTEGER records = 0;
+    EXPECT_EQ(SQLGetDiagFieldW(SQL_HANDLE_STMT, statement, 0, SQL_DIAG_NUMBER, &records, 0, &length), SQL_SUCCESS);
+}
+
+TEST_F(DispatcherTest, GetInfoAndStatementsNeedAConnection) {
+    Allocate();
+    ASSERT_EQ(ConnectTo(TestDataSources::SqliteDsn), SQL_SUCCESS);
+    std::array<SQLWCHAR, 64> name{};
+    SQLSMALLINT length = 0;
+    ASSERT_EQ(SQLGetInfoW(connection_, SQL_DBMS_NAME, name.data(), sizeof name, &length), SQL_SUCCESS);
+    EXPECT_EQ(FromUtf16Units(reinterpret_cast<char16_t*>(name.data()), length / 2), L"SQLite");
+}
+
+TEST_F(DispatcherTest, ListDataSourcesGivesTheTestSourcesInOrder) {
+    const auto sources = VqOdbcDispatcher::Instance().ListDataSources(VqOdbcArchitecture64);
+    using Pair = std::pair<std::wstring, std::wstring>;
+    EXPECT_THAT(sources, ::testing::ElementsAre(Pair{L"KelSqlite", L"SQLite3 ODBC Driver"},
+                                                Pair{L"KelSqliteOther", L"SQLite3 ODBC Driver"},
+                                                Pair{L"KelPostgresDown", L"PostgreSQL Unicode"}));
+}
+
+TEST_F(DispatcherTest, ListDataSourcesOfAnArchitectureWithoutBackEndRaises) {
+    try {
+        VqOdbcDispatcher::Instance().ListDataSources(7);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "No such back end available with that architecture");
+    }
+}
+
+using DispatcherDeathTest = DispatcherTest;
+
+TEST_F(DispatcherDeathTest, ConnectingWithAnArchitectureWithoutBackEndTakesTheFatalPath) {
+    Allocate();
+    EXPECT_DEATH(
+        {
+            VqOdbcDispatcher::SetFatalErrorHandler([](const std::wstring& text) {
+                std::cerr << "ODBC bridge exception: " << Utf16ToUtf8(text) << std::endl;
+            });
+            ConnectTo(TestDataSources::SqliteDsn, 7);
+        },
+        "ODBC bridge exception: An internal error has occurred and this application will exit.\n\n"
+        "No such back end available with that architecture");
+}
+
+TEST_F(DispatcherDeathTest, AMissingOutputIsAPreconditionFailure) {
+    Allocate();
+    EXPECT_DEATH(SQLAllocConnect(environment_, nullptr), "Precondition failed at .*VqOdbcDispatcher.cpp:[0-9]+");
+}
+
+TEST_F(DispatcherDeathTest, AStatementOnAnUnconnectedConnectionIsFatal) {
+    Allocate();
+    SQLHSTMT statement = nullptr;
+    EXPECT_DEATH(SQLAllocStmt(connection_, &statement), "Attempting to allocate a statement on an unconnected handle");
+    SQLSMALLINT length = 0;
+    EXPECT_DEATH(SQLGetInfoW(connection_, SQL_DBMS_NAME, nullptr, 0, &length),
+                 "Cannot call GetInfo on a disconnected connection handle");
+}
+
+TEST(DirectBackEndTest, ServesArchitecture64WithoutPayloadLimit) {
+    VqOdbcDirectBackEnd backEnd;
+    EXPECT_EQ(backEnd.Architecture(), 1);
+    for (SQLSMALLINT count : {0, 1, 500}) EXPECT_FALSE(backEnd.MaxRowPayload(count).has_value());
+    // Every entry point the operations use exists in unixODBC; the installer
+    // functions come from the installer library.
+    for (std::size_t i = 0; i < OdbcFunctionTable::Count; ++i)
+        EXPECT_TRUE(backEnd.Has(static_cast<OdbcFunctionTable::Index>(i))) << i;
+    void* installer = dlopen(VqOdbcDirectBackEnd::InstallerLibrary, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(installer, nullptr);
+    EXPECT_EQ(backEnd.EntryAddress(OdbcFunctionTable::SQLConfigDataSourceWIndex),
+              dlsym(installer, "SQLConfigDataSourceW"));
+    dlclose(installer);
+}
+
+TEST(DirectBackEndTest, LoadingFailuresNameTheLibrary) {
+    try {
+        VqOdbcDirectBackEnd backEnd("libkel-no-such-manager.so", VqOdbcDirectBackEnd::InstallerLibrary);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_THAT(e.what(), ::testing::StartsWith("Error loading libkel-no-such-manager.so: "));
+    }
+    try {
+        VqOdbcDirectBackEnd backEnd(VqOdbcDirectBackEnd::DriverManagerLibrary, "libkel-no-such-installer.so");
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_THAT(e.what(), ::testing::StartsWith("Error loading libkel-no-such-installer.so: "));
+        EXPECT_THAT(e.what(), HasSubstr("libkel-no-such-installer.so: cannot open shared object file"));
+    }
+}
+
+TEST(DirectBackEndTest, ConnectPassesTerminatedTexts) {
+    TestDataSources::Get();
+    VqOdbcDirectBackEnd backEnd;
+    VqOdbcHandle environment = 0, connection = 0;
+    ASSERT_EQ(backEnd.AllocEnv(&environment), SQL_SUCCESS);
+    ASSERT_EQ(backEnd.AllocConnect(environment, &connection), SQL_SUCCESS);
+    std::u16string name = U(TestDataSources::SqliteDsn), empty = U("");
+    EXPECT_EQ(backEnd.ConnectW(connection, W(name), W(empty), W(empty)), SQL_SUCCESS);
+    EXPECT_EQ(backEnd.Disconnect(connection), SQL_SUCCESS);
+    EXPECT_EQ(backEnd.FreeConnect(connection), SQL_SUCCESS);
+    EXPECT_EQ(backEnd.FreeEnv(environment), SQL_SUCCESS);
+}
+
+}  // namespace
+}  // namespace Orvalin
