@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -17,8 +18,9 @@ namespace Orvalin::KelCli {
 
 class Application {
 public:
-    // Sets up the log and writes the start banner.
-    explicit Application(std::ostream& output);
+    // Sets up the log and writes the start banner. Standard input is read
+    // from `input` by the StdIn thread.
+    explicit Application(std::ostream& output, std::istream& input);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -32,6 +34,11 @@ public:
     void RunMainLoop(unsigned milliseconds);
     void FlushRemainingOutput();
 
+    std::atomic<bool>& CancelFlag() noexcept { return m_cancel; }
+    std::atomic<bool>& CommandRunningFlag() noexcept { return m_commandRunning; }
+    TextQueue& InputQueue() noexcept { return m_inputQueue; }
+    TextQueue& OutputQueue() noexcept { return m_outputQueue; }
+
     friend void CommandThreadMain(Application& application, std::vector<std::wstring> commandLine);
     friend void StdInThreadMain(Application& application);
 
@@ -41,6 +48,7 @@ private:
     void WriteText(const std::string& text);
 
     std::ostream& m_output;
+    std::istream& m_input;
     std::thread m_commandThread;
     std::thread m_stdInThread;
     std::condition_variable m_signal;

@@ -23,7 +23,15 @@ inline constexpr std::uint64_t DefaultLogLevel = 3;
 inline constexpr std::uint64_t MaxLogLevel = 5;
 inline constexpr std::uint64_t DefaultLogRotationSize = 10 * 1024 * 1024;
 
-BOOST_LOG_INLINE_GLOBAL_LOGGER_DEFAULT(KelLogger, boost::log::sources::severity_logger_mt<LogSeverity>)
+// Without any sink the logging library would copy every record to standard
+// error; a sink that drops records stands in until (and after) the file.
+void InstallDiscardSink();
+
+BOOST_LOG_INLINE_GLOBAL_LOGGER_INIT(KelLogger, boost::log::sources::severity_logger_mt<LogSeverity>)
+{
+    InstallDiscardSink();
+    return boost::log::sources::severity_logger_mt<LogSeverity>();
+}
 
 // Where the log goes and when a new file begins. The product always uses the
 // defaults; tests point the folder elsewhere and shrink the rotation size.

@@ -1,0 +1,313 @@
+#include "App/Application.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/exception/exception.hpp>
+#include <libxml/parser.h>
+
+#include "Framework/CommandExecution.h"
+#include "Framework/ExecutionContext.h"
+#include "Log/Logging.h"
+#include "TextConversion.h"
+#include "Version/VersionInformation.h"
+#include "VqOdbcDispatcher.h"
+
+namespace Orvalin::KelCli {
+
+namespace {
+
+const char* const CommandActiveText = "A command is active. Only \"cancel\" is accepted.\n";
+
+bool IsCancel(const std::string& line)
+{
+    static const char cancel[] = "cancel";
+    if (line.size() != sizeof cancel - 1) {
+        return false;
+    }
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+        if (c != cancel[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string TrimInputLine(const std::string& line)
+{
+    static const char* const blanks = " \t\n\r\v\f";
+    const auto first = line.find_first_not_of(blanks);
+    if (first == std::string::npos) {
+        return {};
+    }
+    const auto last = line.find_last_not_of(blanks);
+    return line.substr(first, last - first + 1);
+}
+
+Application::Application(std::ostream& output, std::istream& input) : m_output(output), m_input(input)
+{
+    try {
+        SetupLogging();
+        KEL_LOG(fatal) << std::string(80, '*');
+        KEL_LOG(fatal) << "Application starting";
+        for (const auto& version : ReadVersionInformation()) {
+            KEL_LOG(fatal) << ToLogText(version.productName);
+            KEL_LOG(fatal) << "Version " << ToLogText(version.fileVersion);
+            KEL_LOG(fatal) << ToLogText(version.buildStamp);
+        }
+        FlushLog();
+    } catch (const std::exception& error) {
+        // Only the logging library's own failures are survivable here; a
+        // missing or unusable log folder ends the program with its text.
+        if (dynamic_cast<const boost::exception*>(&error) == nullptr) {
+            throw;
+        }
+        KEL_LOG(fatal) << "Caught an exception: " << boost::diagnostic_information(error);
+    } catch (const boost::exception& error) {
+        KEL_LOG(fatal) << "Caught an exception: " << boost::diagnostic_information(error);
+    }
+}
+
+Application::~Application()
+{
+    if (m_commandThread.joinable()) {
+        KEL_LOG(debug) << "Error path: Signalling Command thread and waiting for it to stop";
+        m_cancel.exchange(true);
+        m_commandThread.join();
+        KEL_LOG(debug) << "Error path: The Command thread has stopped. Main thread is exiting.";
+    }
+    if (m_stdInThread.joinable()) {
+        if (WaitForStdInThreadDone(0)) {
+            m_stdInThread.join();
+        } else {
+            // Still blocked reading standard input (only when Run failed after
+            // starting it): nothing can wake a blocked read, so leave it behind.
+            m_stdInThread.detach();
+        }
+    }
+    KEL_LOG(fatal) << "Application exiting";
+    FlushLog();
+}
+
+void Application::SignalFlag(bool Application::*flag)
+{
+    {
+        std::lock_guard lock(m_signalMutex);
+        this->*flag = true;
+    }
+    m_signal.notify_all();
+}
+
+bool Application::WaitForFlag(bool Application::*flag, unsigned milliseconds)
+{
+    std::unique_lock lock(m_signalMutex);
+    return m_signal.wait_for(lock, std::chrono::milliseconds(milliseconds), [this, flag] { return this->*flag; });
+}
+
+bool Application::WaitForCommandThreadDone(unsigned milliseconds)
+{
+    return WaitForFlag(&Application::m_commandDone, milliseconds);
+}
+
+bool Application::WaitForStdInThreadDone(unsigned milliseconds)
+{
+    return WaitForFlag(&Application::m_stdInDone, milliseconds);
+}
+
+void Application::WriteText(const std::string& text)
+{
+    m_output.write(text.data(), static_cast<std::streamsize>(text.size()));
+    m_output.flush();
+}
+
+void Application::Run(const std::vector<std::wstring>& commandLine)
+{
+    const GlobalOptions options = ParseGlobalOptions(commandLine);
+    if (options.LogLevel) {
+        SetLogLevel(*options.LogLevel);
+    }
+
+    {
+        std::lock_guard lock(m_signalMutex);
+        m_start = m_commandDone = m_stdInDone = false;
+    }
+    m_cancel.exchange(false);
+    m_commandRunning.exchange(false);
+
+    KEL_LOG(debug) << "Starting StdIn thread";
+    m_stdInThread = std::thread(StdInThreadMain, std::ref(*this));
+    KEL_LOG(debug) << "Starting Command thread";
+    m_commandThread = std::thread(CommandThreadMain, std::ref(*this), commandLine);
+
+    {
+        std::lock_guard lock(m_signalMutex);
+        m_start = true;
+    }
+    KEL_LOG(debug) << "Signalling Command thread to start processing";
+    m_signal.notify_all();
+
+    RunMainLoop(10);
+
+    // The command has ended by now; this only reaches a command that some
+    // other path left running.
+    m_cancel.exchange(true);
+
+    if (!WaitForCommandThreadDone(10)) {
+        KEL_LOG(debug) << "Waiting for the Command thread to stop.";
+        m_commandThread.join();
+        KEL_LOG(debug) << "The Command thread has stopped.";
+    }
+
+    FlushRemainingOutput();
+    if (!WaitForStdInThreadDone(10)) {
+        // The StdIn thread is blocked in a read that nothing can wake: end the
+        // process here, after making the log and the output durable.
+        KEL_LOG(info) << "StdIn thread is not complete. Exiting the process.";
+        FlushLog();
+        RemoveLogSinks();
+        m_output.flush();
+        std::cout.flush();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    KEL_LOG(debug) << "Main thread is exiting.";
+    if (m_stdInThread.joinable()) {
+        m_stdInThread.join();
+    }
+}
+
+void Application::RunMainLoop(unsigned milliseconds)
+{
+    KEL_LOG(debug) << "Entering main thread's main wait loop";
+    bool stdInEnded = false;
+    for (;;) {
+        // The end of standard input does not end the loop: a command run from
+        // a script with its input closed must run to its end, not be cancelled.
+        if (!stdInEnded && WaitForStdInThreadDone(milliseconds)) {
+            stdInEnded = true;
+            KEL_LOG(debug) << "Standard input has ended; the command runs on.";
+        }
+        if (WaitForCommandThreadDone(milliseconds)) {
+            break;
+        }
+        if (auto text = m_outputQueue.TryPop(milliseconds)) {
+            WriteText(*text);
+        }
+    }
+    KEL_LOG(debug) << "Exited main thread's main wait loop";
+}
+
+void Application::FlushRemainingOutput()
+{
+    KEL_LOG(trace) << "Beginning flushing remaining output messages to stdout";
+    while (!m_outputQueue.IsEmpty()) {
+        const std::string text = m_outputQueue.Pop();
+        m_output.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    m_output.flush();
+    KEL_LOG(trace) << "Ended flushing remaining output messages to stdout";
+}
+
+void CommandThreadMain(Application& application, std::vector<std::wstring> commandLine)
+{
+    KEL_LOG(debug) << "Command thread is up. Waiting for the main thread to signal it's time to start processing.";
+    {
+        std::unique_lock lock(application.m_signalMutex);
+        application.m_signal.wait(lock, [&application] { return application.m_start; });
+    }
+    try {
+        KEL_LOG(debug) << "Command thread is beginning command processing.";
+        CommandExecution execution(application.m_cancel, application.m_commandRunning, application.m_inputQueue,
+                                   application.m_outputQueue);
+        execution.ApplyGlobalOptions(ParseGlobalOptions(commandLine));
+        application.m_commandRunning.exchange(true);
+        try {
+            execution.Run(commandLine);
+        } catch (...) {
+            application.m_commandRunning.exchange(false);
+            throw;
+        }
+        application.m_commandRunning.exchange(false);
+        KEL_LOG(debug) << "Command thread has ended command processing.";
+    } catch (const std::exception& error) {
+        KEL_LOG(fatal) << "Command thread: Caught an exception: " << error.what();
+        application.m_outputQueue.Push(error.what());
+    } catch (const boost::exception& error) {
+        const std::string text = boost::diagnostic_information(error);
+        KEL_LOG(fatal) << "Command thread: Caught an exception: " << text;
+        application.m_outputQueue.Push(text);
+    }
+    KEL_LOG(debug) << "Command thread is signalling the main thread that it's done and exiting.";
+    application.SignalFlag(&Application::m_commandDone);
+}
+
+void StdInThreadMain(Application& application)
+{
+    KEL_LOG(debug) << "StdIn thread is up.";
+    try {
+        KEL_LOG(trace) << "StdIn thread is beginning its core loop.";
+        std::string line;
+        while (std::getline(application.m_input, line)) {
+            line = TrimInputLine(line);
+            if (!application.m_commandRunning.load()) {
+                application.m_inputQueue.Push(std::move(line));
+            } else if (IsCancel(line)) {
+                KEL_LOG(info) << "\"cancel\" entered on the command line; cancelling the command.";
+                application.m_cancel.exchange(true);
+            } else {
+                application.m_outputQueue.Push(CommandActiveText);
+                application.m_inputQueue.Push("\n");
+            }
+        }
+        KEL_LOG(trace) << "StdIn thread has ended its core loop.";
+    } catch (const std::exception& error) {
+        KEL_LOG(fatal) << "StdIn thread: Caught an exception: " << error.what();
+        application.m_outputQueue.Push(error.what());
+    } catch (const boost::exception& error) {
+        const std::string text = boost::diagnostic_information(error);
+        KEL_LOG(fatal) << "StdIn thread: Caught an exception: " << text;
+        application.m_outputQueue.Push(text);
+    }
+    // No more lines will come: a prompt waiting for one must not wait for ever.
+    application.m_inputQueue.Close();
+    KEL_LOG(debug) << "StdIn thread is signalling the main thread that it's done and exiting.";
+    application.SignalFlag(&Application::m_stdInDone);
+}
+
+int RunProgram(int argc, char** argv)
+{
+    try {
+        VqOdbcDispatcher::SetFatalErrorHandler([](const std::wstring& text) {
+            KEL_LOG(fatal) << "ODBC bridge exception: " << ToLogText(text);
+            FlushLog();
+        });
+        // libxml2 must be initialised once, before threads use it.
+        xmlInitParser();
+
+        Application application(std::cout, std::cin);
+        std::vector<std::wstring> commandLine;
+        for (int i = 1; i < argc; ++i) {
+            commandLine.push_back(Utf8ToUtf16(argv[i]));
+        }
+        application.Run(commandLine);
+    } catch (const std::exception& error) {
+        KEL_LOG(fatal) << "Caught an exception: " << error.what();
+        std::cout << error.what() << std::endl;
+    } catch (const boost::exception& error) {
+        const std::string text = boost::diagnostic_information(error);
+        KEL_LOG(fatal) << "Caught an exception: " << text;
+        std::cout << text << std::endl;
+    }
+    return 0;
+}
+
+}  // namespace Orvalin::KelCli

@@ -1,0 +1,148 @@
+#include "Output/HumanOutput.h"
+
+#include <locale>
+
+#include "Cancellation.h"
+#include "Log/Logging.h"
+
+namespace Orvalin::KelCli {
+
+std::unique_ptr<IOutput> CreateHumanOutput(TextQueue& outputQueue)
+{
+    return std::make_unique<HumanOutput>(outputQueue);
+}
+
+std::shared_ptr<IOutputBatch> HumanOutput::CreateBatch()
+{
+    return std::make_shared<HumanBatchOutput>(Queue());
+}
+
+// A human reader sees the command's own results; the bracket of begin and
+// end would only repeat what the command says.
+void HumanOutput::ProgressBegin(const std::wstring&) {}
+
+void HumanOutput::ProgressEnd(const std::wstring&, std::int64_t, const std::wstring&) {}
+
+void HumanOutput::ProgressUpdate(const std::wstring& name, std::uint32_t current, std::uint32_t total,
+                                 const std::wstring& information)
+{
+    // Without a total there is no share to show; say so rather than divide.
+    const std::string percentage =
+        total == 0 ? std::string("-") : std::to_string(static_cast<std::uint64_t>(current) * 100 / total);
+    Queue().Push("Progress: " + OutputTextToUtf8(name) + ", " + std::to_string(current) + "/" +
+                 std::to_string(total) + "(" + percentage + "%). " + OutputTextToUtf8(information) + "\n");
+}
+
+void HumanOutput::ProgressInformation(const std::wstring& name, std::int64_t elapsedTicks,
+                                      const std::wstring& information)
+{
+    Queue().Push("Progress: " + OutputTextToUtf8(name) + ", " + FormatElapsedTime(elapsedTicks, true) + " " +
+                 OutputTextToUtf8(information) + "\n");
+}
+
+HumanBatchOutput::HumanBatchOutput(TextQueue& outputQueue) : OutputBatchBase(outputQueue)
+{
+    m_buffer.imbue(std::locale::classic());
+    KEL_LOG(info) << "Created new output batch as Human";
+}
+
+void HumanBatchOutput::Success(const std::vector<std::wstring>& messages)
+{
+    std::string text = "Completed successfully.\n";
+    for (const auto& message : messages) {
+        text += OutputTextToUtf8(message) + "\n";
+    }
+    m_buffer << text;
+}
+
+void HumanBatchOutput::Information(const std::wstring& text)
+{
+    m_buffer << OutputTextToUtf8(text) << "\n";
+}
+
+void HumanBatchOutput::Failure(const std::wstring& text)
+{
+    m_buffer << "An error occurred. " << OutputTextToUtf8(text) << "\n";
+}
+
+void HumanBatchOutput::Flush()
+{
+    std::string text = m_buffer.str();
+    if (!text.empty()) {
+        Queue().Push(std::move(text));
+    }
+}
+
+void HumanBatchOutput::BeginRecordSetImpl(const std::wstring& name)
+{
+    m_buffer << "Record Set: \"" << OutputTextToUtf8(name) << "\"\n";
+}
+
+void HumanBatchOutput::EndRecordSet() {}
+
+void HumanBatchOutput::BeginRecord(const std::wstring& name)
+{
+    m_buffer << "\tRecord: \"" << OutputTextToUtf8(name) << "\"\n";
+}
+
+void HumanBatchOutput::EndRecord() {}
+
+void HumanBatchOutput::WriteField(const std::wstring& name, const std::string& renderedValue)
+{
+    // Converted before anything is appended, so a bad name leaves no half line.
+    const std::string fieldName = OutputTextToUtf8(name);
+    m_buffer << "\t\tField \"" << fieldName << "\" -> [" << renderedValue << "]\n";
+}
+
+void HumanBatchOutput::WriteString(const std::wstring& name, const std::wstring& value)
+{
+    WriteField(name, OutputTextToUtf8(value));
+}
+
+void HumanBatchOutput::WriteUnsigned(const std::wstring& name, std::uint32_t value)
+{
+    WriteField(name, std::to_string(value));
+}
+
+void HumanBatchOutput::WriteInt(const std::wstring& name, std::int32_t value)
+{
+    WriteField(name, std::to_string(value));
+}
+
+void HumanBatchOutput::WriteUInt64(const std::wstring& name, std::uint64_t value)
+{
+    WriteField(name, std::to_string(value));
+}
+
+void HumanBatchOutput::WriteInt64(const std::wstring& name, std::int64_t value)
+{
+    WriteField(name, std::to_string(value));
+}
+
+void HumanBatchOutput::WriteLong(const std::wstring& name, std::int32_t value)
+{
+    WriteField(name, std::to_string(value));
+}
+
+void HumanBatchOutput::WriteBool(const std::wstring& name, bool value)
+{
+    WriteField(name, value ? "true" : "false");
+}
+
+void HumanBatchOutput::WriteStringList(const std::wstring& name, const std::vector<std::wstring>& values)
+{
+    if (values.empty()) {
+        WriteField(name, "(empty)");
+        return;
+    }
+    std::string rendered;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i != 0) {
+            rendered += ", ";
+        }
+        rendered += "\"" + OutputTextToUtf8(values[i]) + "\"";
+    }
+    WriteField(name, rendered);
+}
+
+}  // namespace Orvalin::KelCli

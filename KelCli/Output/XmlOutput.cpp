@@ -1,0 +1,326 @@
+#include "Output/XmlOutput.h"
+
+#include <stdexcept>
+
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+
+#include "Cancellation.h"
+#include "Log/Logging.h"
+
+namespace Orvalin::KelCli {
+
+namespace {
+
+const xmlChar* X(const char* text)
+{
+    return reinterpret_cast<const xmlChar*>(text);
+}
+
+// Every failure of the DOM is logged and raised with one text shape.
+[[noreturn]] void ThrowXmlError(const std::string& detail)
+{
+    const std::string text = "XML parser error: " + detail;
+    KEL_LOG(fatal) << text;
+    throw std::runtime_error(text);
+}
+
+template <typename T>
+T* Checked(T* node)
+{
+    if (node == nullptr) {
+        ThrowXmlError("Not enough memory resources are available to complete this operation.");
+    }
+    return node;
+}
+
+const char* const InvalidPointerText = "Invalid pointer";
+
+}  // namespace
+
+OutputXmlDocument::OutputXmlDocument()
+{
+    m_document = xmlNewDoc(X("1.0"));
+    if (m_document == nullptr) {
+        throw std::runtime_error("Unable to create an XML parser.");
+    }
+    m_document->standalone = 1;
+    m_document->encoding = xmlStrdup(X("UTF-8"));
+    m_root = xmlNewDocNode(m_document, nullptr, X("KelCli"), nullptr);
+    if (m_root == nullptr) {
+        xmlFreeDoc(m_document);
+        throw std::runtime_error("Unable to create an XML parser.");
+    }
+    xmlDocSetRootElement(m_document, m_root);
+    // The default namespace: no element of the output carries a prefix.
+    m_namespace = xmlNewNs(m_root, X(OutputXmlNamespace), nullptr);
+    xmlSetNs(m_root, m_namespace);
+}
+
+OutputXmlDocument::~OutputXmlDocument()
+{
+    xmlFreeDoc(m_document);
+}
+
+xmlNode* OutputXmlDocument::CreateElement(const char* name) const
+{
+    return Checked(xmlNewDocNode(m_document, m_namespace, X(name), nullptr));
+}
+
+xmlNode* OutputXmlDocument::AppendTextElement(xmlNode* parent, const char* name, const std::string& utf8Text) const
+{
+    if (parent == nullptr) {
+        ThrowXmlError(InvalidPointerText);
+    }
+    xmlNode* element = CreateElement(name);
+    xmlAddChild(parent, element);
+    if (!utf8Text.empty()) {
+        // Text content, so the serialiser applies the standard escapes.
+        xmlNode* text = Checked(xmlNewDocTextLen(m_document, X(utf8Text.c_str()), static_cast<int>(utf8Text.size())));
+        xmlAddChild(element, text);
+    }
+    return element;
+}
+
+std::string OutputXmlDocument::Serialize() const
+{
+    xmlChar* buffer = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(m_document, &buffer, &size, "UTF-8");
+    if (buffer == nullptr || size < 0) {
+        ThrowXmlError("The document could not be written.");
+    }
+    std::string text(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(size));
+    xmlFree(buffer);
+    return text;
+}
+
+std::unique_ptr<OutputXmlDocument> CreateOutputXmlDocument()
+{
+    return std::make_unique<OutputXmlDocument>();
+}
+
+namespace {
+
+void PushXml(TextQueue& queue, const OutputXmlDocument& document)
+{
+    PushFramedDocument(queue, XmlContentType, document.Serialize());
+}
+
+}  // namespace
+
+std::unique_ptr<IOutput> CreateXmlOutput(TextQueue& outputQueue)
+{
+    return std::make_unique<XmlOutput>(outputQueue);
+}
+
+std::shared_ptr<IOutputBatch> XmlOutput::CreateBatch()
+{
+    return std::make_shared<XmlBatchOutput>(Queue());
+}
+
+void XmlOutput::ProgressBegin(const std::wstring& name)
+{
+    const std::string utf8Name = OutputTextToUtf8(name);
+    auto document = CreateOutputXmlDocument();
+    document->AppendTextElement(document->Root(), "Progress_Begin", utf8Name);
+    PushXml(Queue(), *document);
+}
+
+void XmlOutput::ProgressEnd(const std::wstring& name, std::int64_t elapsedTicks, const std::wstring& error)
+{
+    const std::string utf8Name = OutputTextToUtf8(name);
+    const std::string utf8Error = OutputTextToUtf8(error);
+    auto document = CreateOutputXmlDocument();
+    document->AppendTextElement(document->Root(), "Progress_End", utf8Name);
+    document->AppendTextElement(document->Root(), "Elapsed_Time", FormatElapsedTime(elapsedTicks, false));
+    document->AppendTextElement(document->Root(), "Error_Message", utf8Error);
+    PushXml(Queue(), *document);
+}
+
+void XmlOutput::ProgressUpdate(const std::wstring& name, std::uint32_t current, std::uint32_t total,
+                               const std::wstring& information)
+{
+    const std::string utf8Name = OutputTextToUtf8(name);
+    const std::string utf8Information = OutputTextToUtf8(information);
+    auto document = CreateOutputXmlDocument();
+    document->AppendTextElement(document->Root(), "Progress", utf8Name);
+    document->AppendTextElement(document->Root(), "Current", std::to_string(current));
+    document->AppendTextElement(document->Root(), "Total", std::to_string(total));
+    document->AppendTextElement(document->Root(), "Information", utf8Information);
+    PushXml(Queue(), *document);
+}
+
+void XmlOutput::ProgressInformation(const std::wstring& name, std::int64_t elapsedTicks,
+                                    const std::wstring& information)
+{
+    const std::string utf8Name = OutputTextToUtf8(name);
+    const std::string utf8Information = OutputTextToUtf8(information);
+    auto document = CreateOutputXmlDocument();
+    xmlNode* root = document->Root();
+    document->AppendTextElement(root, "Progress", utf8Name);
+    document->AppendTextElement(root, "Hours", std::to_string(static_cast<std::int32_t>(elapsedTicks / 36'000'000'000LL)));
+    document->AppendTextElement(root, "Minutes", std::to_string(static_cast<std::int32_t>(elapsedTicks / 600'000'000LL)));
+    document->AppendTextElement(root, "Seconds", std::to_string(elapsedTicks / 10'000'000LL));
+    document->AppendTextElement(root, "Milliseconds", std::to_string(elapsedTicks / 10'000LL));
+    document->AppendTextElement(root, "Information", utf8Information);
+    PushXml(Queue(), *document);
+}
+
+XmlBatchOutput::XmlBatchOutput(TextQueue& outputQueue)
+    : OutputBatchBase(outputQueue), m_document(CreateOutputXmlDocument())
+{
+    KEL_LOG(info) << "Created new output batch as XML";
+}
+
+XmlBatchOutput::~XmlBatchOutput()
+{
+    // Entries and a pending record set are not in the tree: free them here,
+    // before the document they belong to.
+    for (xmlNode* entry : m_entries) {
+        xmlFreeNode(entry);
+    }
+    if (m_recordSet != nullptr) {
+        xmlFreeNode(m_recordSet);
+    }
+}
+
+xmlNode* XmlBatchOutput::NewResultEntry(const char* result)
+{
+    xmlNode* entry = m_document->CreateElement("Result");
+    m_entries.push_back(entry);
+    m_document->AppendTextElement(entry, "Result", result);
+    return entry;
+}
+
+void XmlBatchOutput::Success(const std::vector<std::wstring>& messages)
+{
+    std::vector<std::string> texts;
+    texts.reserve(messages.size());
+    for (const auto& message : messages) {
+        texts.push_back(OutputTextToUtf8(message));
+    }
+    xmlNode* entry = NewResultEntry("Success");
+    for (const auto& text : texts) {
+        m_document->AppendTextElement(entry, "Information", text);
+    }
+}
+
+void XmlBatchOutput::Information(const std::wstring& text)
+{
+    const std::string utf8Text = OutputTextToUtf8(text);
+    m_document->AppendTextElement(NewResultEntry("Information"), "Information", utf8Text);
+}
+
+void XmlBatchOutput::Failure(const std::wstring& text)
+{
+    const std::string utf8Text = OutputTextToUtf8(text);
+    m_document->AppendTextElement(NewResultEntry("Failure"), "ErrorMessage", utf8Text);
+}
+
+void XmlBatchOutput::Flush()
+{
+    xmlNode* root = m_document->Root();
+    for (xmlNode* entry : m_entries) {
+        xmlAddChild(root, entry);
+    }
+    m_entries.clear();
+    PushXml(Queue(), *m_document);
+}
+
+void XmlBatchOutput::BeginRecordSetImpl(const std::wstring& name)
+{
+    const std::string utf8Name = OutputTextToUtf8(name);
+    xmlNode* recordSet = m_document->CreateElement("RecordSet");
+    m_document->AppendTextElement(recordSet, "Name", utf8Name);
+    xmlNode* records = m_document->AppendTextElement(recordSet, "Records", {});
+    if (m_recordSet != nullptr) {
+        xmlFreeNode(m_recordSet);
+    }
+    m_recordSet = recordSet;
+    m_records = records;
+    m_fields = nullptr;
+}
+
+void XmlBatchOutput::EndRecordSet()
+{
+    m_fields = nullptr;
+    m_records = nullptr;
+    if (m_recordSet != nullptr) {
+        m_entries.push_back(m_recordSet);
+        m_recordSet = nullptr;
+    }
+}
+
+void XmlBatchOutput::BeginRecord(const std::wstring& name)
+{
+    if (m_records == nullptr) {
+        ThrowXmlError(InvalidPointerText);
+    }
+    const std::string utf8Name = OutputTextToUtf8(name);
+    xmlNode* record = m_document->AppendTextElement(m_records, "Record", {});
+    m_document->AppendTextElement(record, "Name", utf8Name);
+    m_fields = m_document->AppendTextElement(record, "Fields", {});
+}
+
+void XmlBatchOutput::EndRecord() {}
+
+void XmlBatchOutput::WriteFieldValues(const std::wstring& name, const std::vector<std::string>& values)
+{
+    if (m_fields == nullptr) {
+        ThrowXmlError(InvalidPointerText);
+    }
+    const std::string utf8Name = OutputTextToUtf8(name);
+    xmlNode* field = m_document->AppendTextElement(m_fields, "Field", {});
+    m_document->AppendTextElement(field, "Name", utf8Name);
+    for (const auto& value : values) {
+        m_document->AppendTextElement(field, "Value", value);
+    }
+}
+
+void XmlBatchOutput::WriteString(const std::wstring& name, const std::wstring& value)
+{
+    WriteFieldValues(name, {OutputTextToUtf8(value)});
+}
+
+void XmlBatchOutput::WriteUnsigned(const std::wstring& name, std::uint32_t value)
+{
+    WriteFieldValues(name, {std::to_string(value)});
+}
+
+void XmlBatchOutput::WriteInt(const std::wstring& name, std::int32_t value)
+{
+    WriteFieldValues(name, {std::to_string(value)});
+}
+
+void XmlBatchOutput::WriteUInt64(const std::wstring& name, std::uint64_t value)
+{
+    WriteFieldValues(name, {std::to_string(value)});
+}
+
+void XmlBatchOutput::WriteInt64(const std::wstring& name, std::int64_t value)
+{
+    WriteFieldValues(name, {std::to_string(value)});
+}
+
+void XmlBatchOutput::WriteLong(const std::wstring& name, std::int32_t value)
+{
+    WriteFieldValues(name, {std::to_string(value)});
+}
+
+void XmlBatchOutput::WriteBool(const std::wstring& name, bool value)
+{
+    WriteFieldValues(name, {value ? "true" : "false"});
+}
+
+void XmlBatchOutput::WriteStringList(const std::wstring& name, const std::vector<std::wstring>& values)
+{
+    std::vector<std::string> texts;
+    texts.reserve(values.size());
+    for (const auto& value : values) {
+        texts.push_back(OutputTextToUtf8(value));
+    }
+    WriteFieldValues(name, texts);
+}
+
+}  // namespace Orvalin::KelCli

@@ -1,0 +1,186 @@
+#pragma once
+// Runs the real KelCli binary as a child process: arguments, extra
+// environment, standard input given as text (then closed), closed at once, or
+// left open until the child ends; standard output and standard error
+// captured; a time limit after which the child is killed.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace KelTest {
+
+enum class StdInMode {
+    // Write the text, then close the pipe.
+    TextThenClose,
+    // Write the text and keep the pipe open until the child has ended.
+    TextThenKeepOpen,
+};
+
+struct ProgramRun {
+    std::vector<std::string> arguments;
+    // Added to (or replacing in) the inherited environment; a value of
+    // std::nullopt removes the variable.
+    std::map<std::string, std::optional<std::string>> environment;
+    std::string stdinText;
+    StdInMode stdinMode = StdInMode::TextThenClose;
+    int timeoutMs = 30000;
+    std::string program;  // empty: <build>/bin/KelCli
+};
+
+struct ProgramResult {
+    std::string out;
+    std::string err;
+    int exitCode = -1;      // valid when exited
+    bool exited = false;    // ended by exit, not by a signal
+    bool timedOut = false;
+};
+
+inline std::string KelCliPath()
+{
+    return std::string(KEL_BINARY_DIR) + "/bin/KelCli";
+}
+
+inline ProgramResult RunProgram(const ProgramRun& run)
+{
+    int inPipe[2], outPipe[2], errPipe[2];
+    if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        const auto eq = entry.find('=');
+        if (eq != std::string::npos) {
+            env[entry.substr(0, eq)] = entry.substr(eq + 1);
+        }
+    }
+    for (const auto& [name, value] : run.environment) {
+        if (value) {
+            env[name] = *value;
+        } else {
+            env.erase(name);
+        }
+    }
+    std::vector<std::string> envStrings;
+    for (const auto& [name, value] : env) {
+        envStrings.push_back(name + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (auto& s : envStrings) {
+        envp.push_back(s.data());
+    }
+    envp.push_back(nullptr);
+
+    const std::string program = run.program.empty() ? KelCliPath() : run.program;
+    std::vector<std::string> argStrings;
+    argStrings.push_back(program);
+    argStrings.insert(argStrings.end(), run.arguments.begin(), run.arguments.end());
+    std::vector<char*> argv;
+    for (auto& s : argStrings) {
+        argv.push_back(s.data());
+    }
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        dup2(inPipe[0], 0);
+        dup2(outPipe[1], 1);
+        dup2(errPipe[1], 2);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(inPipe[0]);
+    close(outPipe[1]);
+    close(errPipe[1]);
+
+    // Standard input is fed from here, without blocking, alongside the reads.
+    signal(SIGPIPE, SIG_IGN);
+    int inFd = inPipe[1];
+    std::size_t written = 0;
+    if (run.stdinText.empty() && run.stdinMode == StdInMode::TextThenClose) {
+        close(inFd);
+        inFd = -1;
+    } else {
+        fcntl(inFd, F_SETFL, O_NONBLOCK);
+    }
+
+    ProgramResult result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(run.timeoutMs);
+    int outFd = outPipe[0], errFd = errPipe[0];
+    while (outFd >= 0 || errFd >= 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
+            result.timedOut = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        pollfd fds[3];
+        int count = 0;
+        int outIndex = -1, errIndex = -1, inIndex = -1;
+        if (outFd >= 0) { fds[count] = {outFd, POLLIN, 0}; outIndex = count++; }
+        if (errFd >= 0) { fds[count] = {errFd, POLLIN, 0}; errIndex = count++; }
+        const bool pendingInput = inFd >= 0 && written < run.stdinText.size();
+        if (pendingInput) { fds[count] = {inFd, POLLOUT, 0}; inIndex = count++; }
+        if (poll(fds, count, static_cast<int>(left < 100 ? left : 100)) < 0 && errno != EINTR) {
+            break;
+        }
+        char buffer[65536];
+        auto drain = [&](int index, int& fd, std::string& target) {
+            if (index < 0 || !(fds[index].revents & (POLLIN | POLLHUP | POLLERR))) {
+                return;
+            }
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                target.append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                close(fd);
+                fd = -1;
+            }
+        };
+        drain(outIndex, outFd, result.out);
+        drain(errIndex, errFd, result.err);
+        if (inIndex >= 0 && (fds[inIndex].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t n = write(inFd, run.stdinText.data() + written, run.stdinText.size() - written);
+            if (n > 0) {
+                written += static_cast<std::size_t>(n);
+            } else if (errno != EAGAIN && errno != EINTR) {
+                written = run.stdinText.size();
+            }
+        }
+        if (inFd >= 0 && written >= run.stdinText.size() && run.stdinMode == StdInMode::TextThenClose) {
+            close(inFd);
+            inFd = -1;
+        }
+    }
+    if (outFd >= 0) close(outFd);
+    if (errFd >= 0) close(errFd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (inFd >= 0) close(inFd);
+    if (WIFEXITED(status)) {
+        result.exited = true;
+        result.exitCode = WEXITSTATUS(status);
+    }
+    return result;
+}
+
+}  // namespace KelTest

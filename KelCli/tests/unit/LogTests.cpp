@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem.hpp>
+
+#include "Log/Logging.h"
+
+using namespace Orvalin::KelCli;
+namespace fs = boost::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path.string(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<fs::path> LogFiles(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class LogFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_root = fs::temp_directory_path() / fs::unique_path("kel-log-%%%%-%%%%");
+        m_folder = m_root / "Orvalin" / "Work";
+    }
+    void TearDown() override
+    {
+        RemoveLogSinks();
+        SetLogLevel(DefaultLogLevel);
+        ResetMetaRepoName();
+        fs::remove_all(m_root);
+    }
+    fs::path m_root;
+    fs::path m_folder;
+};
+
+}  // namespace
+
+TEST_F(LogFileTest, RecordFormatFileNameAndOwnerOnlyPermissions)
+{
+    SetupLogging({m_folder.string(), DefaultLogRotationSize});
+    EXPECT_EQ(GetLogLevel(), 3u);
+    KEL_LOG(info) << "About to test the record format";
+    SetMetaRepoName(L"Sales [Warehouse] (64bit)");
+    KEL_LOG(warning) << "Connected " << ToLogText(L"\u00e9");
+    FlushLog();
+
+    const auto files = LogFiles(m_folder);
+    ASSERT_EQ(files.size(), 1u);
+    char pid[16];
+    std::snprintf(pid, sizeof pid, "%08x", static_cast<unsigned>(getpid()));
+    EXPECT_TRUE(std::regex_match(files[0].filename().string(),
+                                 std::regex("VqlKelCli_\\d{8}_\\d{6}_" + std::string(pid) + "_000\\.log")))
+        << files[0];
+    EXPECT_EQ(GetCurrentLogFileName(), files[0].string());
+
+    const std::string text = ReadFile(files[0]);
+    const std::regex line(
+        "\\[PID:0x[0-9a-f]{8}\\]\\[TID:0x[0-9a-f]+\\]\\[[^\\]]+\\]"
+        "\\[\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{6}\\]\\[(.*)\\]: (.*)");
+    std::istringstream lines(text);
+    std::vector<std::pair<std::string, std::string>> records;
+    for (std::string l; std::getline(lines, l);) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(l, m, line)) << l;
+        records.emplace_back(m[1], m[2]);
+    }
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0], std::make_pair(std::string("(not connected)"), std::string("About to test the record format")));
+    EXPECT_EQ(records[1], std::make_pair(std::string("Sales [Warehouse] (64bit)"), std::string("Connected \xc3\xa9")));
+
+    struct stat info {};
+    ASSERT_EQ(stat(m_folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat((m_root / "Orvalin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(files[0].c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(LogFileTest, LevelFiltersBySeverity)
+{
+    SetupLogging({m_folder.string(), DefaultLogRotationSize});
+    struct Case {
+        std::uint64_t level;
+        std::vector<std::string> written;
+    };
+    const std::vector<Case> cases = {
+        {0, {"fatal"}},
+        {1, {"error", "fatal"}},
+        {3, {"info", "warning", "error", "fatal"}},
+        {5, {"trace", "debug", "info", "warning", "error", "fatal"}},
+        {9, {"trace", "debug", "info", "warning", "error", "fatal"}},
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        SetLogLevel(c.level);
+        EXPECT_EQ(GetLogLevel(), std::min<std::uint64_t>(c.level, 5));
+        const std::string tag = "L" + std::to_string(c.level) + " ";
+        KEL_LOG(trace) << tag << "trace";
+        KEL_LOG(debug) << tag << "debug";
+        KEL_LOG(info) << tag << "info";
+        KEL_LOG(warning) << tag << "warning";
+        KEL_LOG(error) << tag << "error";
+        KEL_LOG(fatal) << tag << "fatal";
+        for (const auto& w : c.written) {
+            expected += tag + w + "\n";
+        }
+    }
+    FlushLog();
+    std::string messages;
+    std::istringstream lines(ReadFile(LogFiles(m_folder).at(0)));
+    for (std::string l; std::getline(lines, l);) {
+        messages += l.substr(l.find("]: ") + 3) + "\n";
+    }
+    EXPECT_EQ(messages, expected);
+}
+
+// The product rotates at 10 MiB; a small size shows the same rotation.
+TEST_F(LogFileTest, RotatesToTheNextCounterAtTheSizeLimit)
+{
+    SetupLogging({m_folder.string(), 4096});
+    const std::string filler(200, 'x');
+    for (int i = 0; i < 40; ++i) {
+        KEL_LOG(info) << "record " << i << " " << filler;
+    }
+    FlushLog();
+    const auto files = LogFiles(m_folder);
+    ASSERT_GE(files.size(), 2u);
+    EXPECT_NE(files[0].filename().string().find("_000.log"), std::string::npos);
+    EXPECT_NE(files[1].filename().string().find("_001.log"), std::string::npos);
+    for (const auto& file : files) {
+        EXPECT_LE(fs::file_size(file), 4096u + 400u) << file;
+    }
+    EXPECT_NE(ReadFile(files[0]).find("record 0 "), std::string::npos);
+    EXPECT_NE(ReadFile(files.back()).find("record 39 "), std::string::npos);
+}
+
+TEST_F(LogFileTest, FolderThatCannotBeCreatedFailsWithTheFileSystemError)
+{
+    fs::create_directories(m_root);
+    std::ofstream(m_root.string() + "/plain-file") << "x";
+    try {
+        SetupLogging({(m_root / "plain-file" / "Work").string(), DefaultLogRotationSize});
+        FAIL() << "expected a file-system error";
+    } catch (const fs::filesystem_error& error) {
+        EXPECT_NE(std::string(error.what()).find("create_directories"), std::string::npos) << error.what();
+    }
+}
+
+TEST(LogText, DescribeLogLevel)
+{
+    EXPECT_EQ(DescribeLogLevel(9, false), L"log level is currently 9, which is 'trace' logging");
+    EXPECT_EQ(DescribeLogLevel(0, true), L"log level was changed to 0, which is 'fatal' logging");
+    EXPECT_EQ(DescribeLogLevel(2, false), L"log level is currently 2, which is 'warning' logging");
+    EXPECT_EQ(DescribeLogLevel(4, false), L"log level is currently 4, which is 'debug' logging");
+}
+
+TEST(LogText, JoinArgumentsForLogRedactsPasswords)
+{
+    struct Case {
+        std::vector<std::wstring> arguments;
+        std::string joined;
+    };
+    const std::vector<Case> cases = {
+        {{}, "[]"},
+        {{L"a", L"b"}, "[a, b]"},
+        {{L"connection", L"list-all", L"--meta-dsn", L"Sales", L"--meta-password", L"s3cret"},
+         "[connection, list-all, --meta-dsn, Sales, --meta-password, ********]"},
+        {{L"--meta-password=s3cret", L"--target-PASSWORD", L"-x"}, "[--meta-password=********, --target-PASSWORD, ********]"},
+        {{L"--meta-pass", L"s3cret", L"--meta-path", L"/tmp"}, "[--meta-pass, ********, --meta-path, /tmp]"},
+        {{L"--meta-password"}, "[--meta-password]"},
+        {{L"password", L"plain-word"}, "[password, plain-word]"},
+        {{L"\u00e9"}, "[\xc3\xa9]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(JoinArgumentsForLog(c.arguments), c.joined);
+    }
+}
+
+TEST(LogText, RedactPasswordsInLine)
+{
+    struct Case {
+        std::wstring line;
+        std::wstring redacted;
+    };
+    const std::vector<Case> cases = {
+        {L"connect --meta-dsn Sales --meta-password s3cret --meta-user-name bob",
+         L"connect --meta-dsn Sales --meta-password ******** --meta-user-name bob"},
+        {L"connect --meta-password \"two words\" -e true", L"connect --meta-password ******** -e true"},
+        {L"  connect   --meta-password=\"a b\"  ", L"  connect   --meta-password=********  "},
+        {L"connection list-all", L"connection list-all"},
+        {L"connect --meta-password", L"connect --meta-password"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RedactPasswordsInLine(c.line), c.redacted);
+    }
+}
