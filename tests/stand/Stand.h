@@ -1,0 +1,69 @@
+#pragma once
+// Access to the repository test stand from tests (see README.md).
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Orvalin::Stand {
+
+// Data sources of the stand. Each reaches the stand database through the
+// stand driver, which reports the DBMS name of the RDBMS it stands in for.
+inline constexpr const wchar_t* kSqlServerDsn = L"KelStandSqlServer";  // "Microsoft SQL Server", schema dbo
+inline constexpr const wchar_t* kOracleDsn = L"KelStandOracle";        // "Oracle", schema = user name
+inline constexpr const wchar_t* kTeradataDsn = L"KelStandTeradata";    // "Teradata", schema = database name
+inline constexpr const wchar_t* kDb2Dsn = L"KelStandDb2";              // "DB2/LINUXX8664" (refused at connect)
+inline constexpr const wchar_t* kUnknownDsn = L"KelStandUnknown";      // a DBMS name no RDBMS test matches
+inline constexpr const wchar_t* kPostgresDsn = L"KelStandPostgres";    // the plain PostgreSQL driver
+
+struct StandInfo {
+  std::string folder;             // <build>/stand
+  int port = 0;
+  std::wstring user;              // login of every stand data source; also the Oracle schema
+  std::wstring password;
+  std::wstring database;          // PostgreSQL database the data sources reach
+  std::wstring teradataDatabase;  // database name to give a Teradata connect (its schema)
+};
+
+// The running stand. The first call points this process's ODBC settings
+// (ODBCSYSINI, ODBCINI, inherited by child processes) at the stand data
+// sources. Throws std::runtime_error when the stand is not running.
+const StandInfo& Stand();
+
+// A database of its own for one test: a copy of the stand's repository
+// database (every schema and table, no rows), made in well under a second.
+// While it lives the stand data sources of this process reach it instead of
+// the shared one, so tests running in parallel do not see each other's rows.
+class FreshRepository {
+ public:
+  FreshRepository();
+  ~FreshRepository();
+  FreshRepository(const FreshRepository&) = delete;
+  FreshRepository& operator=(const FreshRepository&) = delete;
+  const std::wstring& Database() const { return database_; }
+
+ private:
+  std::wstring database_;
+};
+
+// This process's ODBC configuration: the stand drivers and the data source
+// sections that the stand and RecordedSql add. Every change writes new files
+// and points ODBCSYSINI and ODBCINI at them.
+class ProcessOdbcIni {
+ public:
+  using Section = std::map<std::string, std::string>;
+  static ProcessOdbcIni& Instance();
+  void SetDataSource(const std::string& name, const Section& settings);
+  std::string Folder() const { return folder_; }
+
+ private:
+  ProcessOdbcIni();
+  void Write();
+  std::string folder_;
+  std::map<std::string, Section> sources_;
+  int version_ = 0;
+};
+
+// Reads an ini file into sections (used for the stand's odbc.ini).
+std::map<std::string, ProcessOdbcIni::Section> ReadIniFile(const std::string& path);
+
+}  // namespace Orvalin::Stand

@@ -1,0 +1,38 @@
+#pragma once
+// Statement rewriting of the stand's forwarding driver.
+//
+// The stand answers for SQL Server, Oracle and Teradata with a PostgreSQL
+// database. Most dialect differences are bridged by compatibility objects in
+// the stand database (see StandCompat.sql): schemas named like the RDBMS
+// expects, functions such as getdate(), scope_identity(), ident_current(),
+// serverproperty(), nvl(), to_date() returning a timestamp, the view dual and
+// a text "+" operator. Only constructs that PostgreSQL cannot parse at all are
+// rewritten here; the whole table:
+//
+//   dialect     written by the program            sent to PostgreSQL
+//   ----------  --------------------------------  ------------------------------
+//   SqlServer   @@IDENTITY                        kel_stand_identity()
+//   SqlServer   CONVERT(type, expr[, style])      CAST(expr AS type)  (style dropped)
+//   Oracle      name.NEXTVAL / a.name.NEXTVAL     nextval('name') / nextval('a.name')
+//   Oracle      name.CURRVAL                      currval('name')
+//   Oracle      SYSDATE                           LOCALTIMESTAMP(0)
+//   Db2         CURRENT TIMESTAMP                 CURRENT_TIMESTAMP
+//   Db2         IDENTITY_VAL_LOCAL()              kel_stand_identity()
+//
+// Keywords match in any letter case. Text inside string literals, quoted
+// identifiers and comments is never changed. Teradata statements need no
+// rewrite.
+#include <string>
+#include <string_view>
+
+namespace Orvalin::Stand {
+
+enum class Dialect { None, SqlServer, Oracle, Teradata, Db2 };
+
+// "SqlServer", "Oracle", "Teradata", "Db2" (any case); anything else is None.
+Dialect ParseDialect(std::string_view name);
+
+// The statement as PostgreSQL must see it; UTF-8 in and out.
+std::string RewriteForDialect(Dialect dialect, std::string_view sql);
+
+}  // namespace Orvalin::Stand

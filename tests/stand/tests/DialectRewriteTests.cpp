@@ -1,0 +1,78 @@
+// The stand driver's statement rewrites, one dialect at a time.
+#include <gtest/gtest.h>
+
+#include "DialectRewrite.h"
+
+using Orvalin::Stand::Dialect;
+using Orvalin::Stand::RewriteForDialect;
+
+namespace {
+
+struct RewriteCase {
+  Dialect dialect;
+  const char* in;
+  const char* out;
+};
+
+class DialectRewrite : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(DialectRewrite, GivesPostgreSqlText) {
+  EXPECT_EQ(RewriteForDialect(GetParam().dialect, GetParam().in), GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialectRewrite,
+    ::testing::Values(
+        // SQL Server
+        RewriteCase{Dialect::SqlServer, "SELECT @@IDENTITY;", "SELECT kel_stand_identity();"},
+        RewriteCase{Dialect::SqlServer, "select @@identity", "select kel_stand_identity()"},
+        RewriteCase{Dialect::SqlServer,
+                    "SELECT CONVERT(CHAR(128), SERVERPROPERTY('ProductVersion')), SERVERPROPERTY('EngineEdition'), "
+                    "CONVERT(CHAR(128), SERVERPROPERTY('Edition'));",
+                    "SELECT CAST(SERVERPROPERTY('ProductVersion') AS CHAR(128)), SERVERPROPERTY('EngineEdition'), "
+                    "CAST(SERVERPROPERTY('Edition') AS CHAR(128));"},
+        RewriteCase{Dialect::SqlServer, "SELECT CONVERT(DATETIME, '2024/03/05', 111)",
+                    "SELECT CAST('2024/03/05' AS DATETIME)"},
+        RewriteCase{Dialect::SqlServer, "SELECT CONVERT(integer, CONVERT(varchar(10), x) + 'a')",
+                    "SELECT CAST(CAST(x AS varchar(10)) + 'a' AS integer)"},
+        RewriteCase{Dialect::SqlServer, "SELECT 'CONVERT(int, @@IDENTITY)' AS t -- @@IDENTITY\n",
+                    "SELECT 'CONVERT(int, @@IDENTITY)' AS t -- @@IDENTITY\n"},
+        RewriteCase{Dialect::SqlServer, "SELECT \"@@IDENTITY\", /* CONVERT(a, b) */ my_convert(a, b)",
+                    "SELECT \"@@IDENTITY\", /* CONVERT(a, b) */ my_convert(a, b)"},
+        RewriteCase{Dialect::SqlServer, "SELECT GETDATE(), IDENT_CURRENT('vq_wrk_sequence')",
+                    "SELECT GETDATE(), IDENT_CURRENT('vq_wrk_sequence')"},
+        RewriteCase{Dialect::SqlServer, "SELECT CONVERT(broken", "SELECT CONVERT(broken"},
+        RewriteCase{Dialect::SqlServer, "SELECT x.nextval, SYSDATE", "SELECT x.nextval, SYSDATE"},
+        // Oracle
+        RewriteCase{Dialect::Oracle, "VALUES (vq_kel_api_audit_log_seq.nextval, 'a')",
+                    "VALUES (nextval('vq_kel_api_audit_log_seq'), 'a')"},
+        RewriteCase{Dialect::Oracle, "SELECT vq_obj_object_seq.CURRVAL FROM dual",
+                    "SELECT currval('vq_obj_object_seq') FROM dual"},
+        RewriteCase{Dialect::Oracle, "SELECT Scott.t_seq.NextVal FROM dual", "SELECT nextval('Scott.t_seq') FROM dual"},
+        RewriteCase{Dialect::Oracle, "SET ph_updated = SYSDATE WHERE ph_obj_key = 5",
+                    "SET ph_updated = LOCALTIMESTAMP(0) WHERE ph_obj_key = 5"},
+        RewriteCase{Dialect::Oracle, "SELECT sysdate_col, 'x.nextval', SYSDATE2 FROM Scott.t",
+                    "SELECT sysdate_col, 'x.nextval', SYSDATE2 FROM Scott.t"},
+        RewriteCase{Dialect::Oracle, "SELECT @@IDENTITY", "SELECT @@IDENTITY"},
+        // Teradata needs none; Db2 only what refusal tests might send.
+        RewriteCase{Dialect::Teradata, "INSERT INTO DW.t VALUES (NULL, CURRENT_TIMESTAMP)",
+                    "INSERT INTO DW.t VALUES (NULL, CURRENT_TIMESTAMP)"},
+        RewriteCase{Dialect::Db2, "SET ph_updated = CURRENT TIMESTAMP, x = CURRENT  timestamp",
+                    "SET ph_updated = CURRENT_TIMESTAMP, x = CURRENT_TIMESTAMP"},
+        RewriteCase{Dialect::Db2, "SELECT IDENTITY_VAL_LOCAL() FROM SYSIBM.SYSDUMMY1",
+                    "SELECT kel_stand_identity() FROM SYSIBM.SYSDUMMY1"},
+        RewriteCase{Dialect::Db2, "SELECT CURRENT TIMESTAMPS", "SELECT CURRENT TIMESTAMPS"},
+        RewriteCase{Dialect::None, "SELECT @@IDENTITY, x.nextval", "SELECT @@IDENTITY, x.nextval"},
+        // An unterminated literal leaves the rest of the text alone.
+        RewriteCase{Dialect::SqlServer, "SELECT 'abc @@IDENTITY", "SELECT 'abc @@IDENTITY"},
+        RewriteCase{Dialect::SqlServer, "SELECT 'it''s', @@IDENTITY", "SELECT 'it''s', kel_stand_identity()"}));
+
+TEST(DialectRewriteNames, ParseDialectKnowsTheFourNames) {
+  EXPECT_EQ(Orvalin::Stand::ParseDialect("sqlserver"), Dialect::SqlServer);
+  EXPECT_EQ(Orvalin::Stand::ParseDialect("Oracle"), Dialect::Oracle);
+  EXPECT_EQ(Orvalin::Stand::ParseDialect("TERADATA"), Dialect::Teradata);
+  EXPECT_EQ(Orvalin::Stand::ParseDialect("Db2"), Dialect::Db2);
+  EXPECT_EQ(Orvalin::Stand::ParseDialect("Postgres"), Dialect::None);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The repository schema description files and the stand SQL made from them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "RepositorySchema.h"
+
+using namespace Orvalin::Stand;
+
+namespace {
+
+const char* kAuditLog = R"({
+  "table": "vq_demo_log",
+  "columns": [
+    {"name": "dl_key", "type": "integer"},
+    {"name": "dl_name", "type": "varchar", "width": 64, "nullable": false},
+    {"name": "dl_flag", "type": "char", "width": 1},
+    {"name": "dl_when", "type": "timestamp"},
+    {"name": "dl_amount", "type": "decimal", "precision": 18, "scale": 2},
+    {"name": "dl_note", "type": "text"}
+  ],
+  "primaryKey": ["dl_key"],
+  "identity": "dl_key"
+})";
+
+TEST(RepositorySchema, DescriptionBecomesTablesInEverySchema) {
+  const SchemaTable table = ParseSchemaTable(kAuditLog, "demo");
+  ASSERT_EQ(table.columns.size(), 6u);
+  EXPECT_FALSE(table.columns[0].nullable);  // key columns are never null
+  EXPECT_TRUE(table.columns[2].nullable);
+  const std::string sql = SchemaSql({table}, {"dbo", "kelrepo"});
+  EXPECT_EQ(sql,
+            "CREATE SCHEMA IF NOT EXISTS dbo;\n"
+            "CREATE SEQUENCE dbo.vq_demo_log_seq;\n"
+            "CREATE TABLE dbo.vq_demo_log (\n"
+            "  dl_key integer NOT NULL,\n"
+            "  dl_name varchar(64) NOT NULL,\n"
+            "  dl_flag char(1),\n"
+            "  dl_when timestamp(3),\n"
+            "  dl_amount numeric(18, 2),\n"
+            "  dl_note text,\n"
+            "  PRIMARY KEY (dl_key)\n"
+            ");\n"
+            "CREATE TRIGGER vq_demo_log_identity BEFORE INSERT ON dbo.vq_demo_log FOR EACH ROW EXECUTE FUNCTION "
+            "public.kel_stand_fill_identity('dl_key', 'dbo.vq_demo_log_seq');\n"
+            "CREATE SCHEMA IF NOT EXISTS kelrepo;\n"
+            "CREATE SEQUENCE kelrepo.vq_demo_log_seq;\n"
+            "CREATE TABLE kelrepo.vq_demo_log (\n"
+            "  dl_key integer NOT NULL,\n"
+            "  dl_name varchar(64) NOT NULL,\n"
+            "  dl_flag char(1),\n"
+            "  dl_when timestamp(3),\n"
+            "  dl_amount numeric(18, 2),\n"
+            "  dl_note text,\n"
+            "  PRIMARY KEY (dl_key)\n"
+            ");\n"
+            "CREATE TRIGGER vq_demo_log_identity BEFORE INSERT ON kelrepo.vq_demo_log FOR EACH ROW EXECUTE FUNCTION "
+            "public.kel_stand_fill_identity('dl_key', 'kelrepo.vq_demo_log_seq');\n");
+}
+
+struct BadCase {
+  const char* json;
+  const char* fault;
+};
+
+class RepositorySchemaRefuses : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(RepositorySchemaRefuses, NamesTheFault) {
+  try {
+    ParseSchemaTable(GetParam().json, "t.json");
+    FAIL() << "accepted " << GetParam().json;
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find(GetParam().fault), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()).rfind("t.json", 0), 0u) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RepositorySchemaRefuses,
+    ::testing::Values(
+        BadCase{"{", "not valid JSON"},
+        BadCase{"[]", "must be a JSON object"},
+        BadCase{R"({"columns": [{"name": "a", "type": "integer"}]})", "\"table\" must be a text"},
+        BadCase{R"({"table": "t; DROP", "columns": [{"name": "a", "type": "integer"}]})", "not a plain SQL name"},
+        BadCase{R"({"table": "t", "columns": []})", "non-empty array"},
+        BadCase{R"({"table": "t", "columns": [{"name": "a", "type": "varchar"}]})", "needs a positive \"width\""},
+        BadCase{R"({"table": "t", "columns": [{"name": "a", "type": "char", "width": 0}]})", "positive \"width\""},
+        BadCase{R"({"table": "t", "columns": [{"name": "a", "type": "decimal"}]})", "precision"},
+        BadCase{R"({"table": "t", "columns": [{"name": "a", "type": "decimal", "precision": 5, "scale": 6}]})",
+                "precision"},
+        BadCase{R"({"table": "t", "columns": [{"name": "a", "type": "datetime"}]})", "unknown type \"datetime\""},
+        BadCase{R"({"table": "t", "columns": [{"name": "a", "type": "integer"}, {"name": "a", "type": "integer"}]})",
+                "described twice"},
+        BadCase{R"({"table": "t", "columns": [{"name": "a", "type": "integer", "nullable": "no"}]})",
+                "\"nullable\" must be true or false"},
+        BadCase{R"({"table": "t", "columns": [{"name": "a", "type": "integer"}], "primaryKey": ["b"]})",
+                "\"primaryKey\" names a column"},
+        BadCase{R"({"table": "t", "columns": [{"name": "a", "type": "varchar", "width": 5}], "identity": "a"})",
+                "must be an integer column"},
+        BadCase{R"({"table": "t", "columns": [{"name": "a", "type": "integer"}], "identity": "b"})",
+                "\"identity\" names a column"}));
+
+TEST(RepositorySchema, FolderFileMustBeNamedAfterItsTable) {
+  const auto folder = std::filesystem::path(KEL_BINARY_DIR) / "stand-schema-test";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "vq_other.json") << kAuditLog;
+  EXPECT_THROW(ReadSchemaFolder(folder), std::runtime_error);
+  std::filesystem::rename(folder / "vq_other.json", folder / "vq_demo_log.json");
+  std::ofstream(folder / "notes.txt") << "not a table";
+  EXPECT_EQ(ReadSchemaFolder(folder).size(), 1u);
+  std::filesystem::remove_all(folder);
+  EXPECT_TRUE(ReadSchemaFolder(folder).empty());
+}
+
+// Every description the repository code keeps must be one the stand can build.
+TEST(RepositorySchema, ProjectTableDescriptionsAreValid) {
+  const auto folder = std::filesystem::path(KEL_SOURCE_DIR) / "DaoLib" / "Schema" / "tables";
+  EXPECT_NO_THROW(ReadSchemaFolder(folder));
+}
+
+}  // namespace
