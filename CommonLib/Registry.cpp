@@ -173,13 +173,10 @@ int32_t LoadValues(const fs::path& dir, std::vector<StoredValue>& values, int32_
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         StoredValue value;
+        // Each line: type, "n" + hex UTF-8 name, "d" + hex data (either may be empty).
         std::string nameHex, dataHex, name;
-        if (!(fields >> value.type >> nameHex) || !FromHex(nameHex, name)) {
-            lastError = 0;
-            return ERROR_BADDB;
-        }
-        fields >> dataHex;  // absent for empty data
-        if (!FromHex(dataHex, value.bytes)) {
+        if (!(fields >> value.type >> nameHex >> dataHex) || nameHex[0] != 'n' || dataHex[0] != 'd' ||
+            !FromHex(nameHex.substr(1), name) || !FromHex(dataHex.substr(1), value.bytes)) {
             lastError = 0;
             return ERROR_BADDB;
         }
@@ -201,7 +198,7 @@ int32_t SaveValues(const fs::path& dir, const std::vector<StoredValue>& values, 
     std::ostringstream text;
     text << kFileHeader << '\n';
     for (const auto& value : values)
-        text << value.type << ' ' << ToHex(Utf16ToUtf8(value.name)) << ' ' << ToHex(value.bytes) << '\n';
+        text << value.type << " n" << ToHex(Utf16ToUtf8(value.name)) << " d" << ToHex(value.bytes) << '\n';
     const std::string data = text.str();
 
     std::ostringstream tmpName;

@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "Registry.h"
+#include "TempDir.h"
+
+namespace Orvalin::Registry {
+namespace {
+
+namespace fs = std::filesystem;
+using Testing::TempDir;
+
+template <class F>
+Exception CaughtBy(F&& f)
+{
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no Registry::Exception";
+    return Exception("none", -1, -1, L"", L"");
+}
+
+class RegistryStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("KEL_REGISTRY_USER_ROOT", (m_dir / "user").c_str(), 1);
+        setenv("KEL_REGISTRY_MACHINE_ROOT", (m_dir / "machine").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("KEL_REGISTRY_USER_ROOT");
+        unsetenv("KEL_REGISTRY_MACHINE_ROOT");
+    }
+    std::shared_ptr<Key> AppKey() { return CurrentUserKey::Instance()->CreateKey(L"Software\\Kel\\Settings"); }
+
+    TempDir m_dir;
+};
+
+TEST_F(RegistryStore, CreateWriteAndReadBackThroughNewObjects)
+{
+    auto key = AppKey();
+    EXPECT_EQ(key->Path(), L"HKEY_CURRENT_USER\\Software\\Kel\\Settings");
+    EXPECT_EQ(key->Disposition(), 1);
+    key->NewValue(L"Name")->SetString(L"caf\u00E9 \U0001F600");
+    key->NewValue(L"Count")->SetDword(42);
+    key->NewValue(L"Big")->SetQword(0x1122334455667788ull);
+    key->NewValue(L"Blob")->SetBinary({0, 1, 2, 255});
+    key->NewValue(L"")->SetString(L"default value");
+
+    // Fresh objects, names in other case: the store, not memory, answers.
+    auto again = CurrentUserKey::Instance()->OpenKey(L"SOFTWARE\\kel\\settings");
+    EXPECT_EQ(again->Path(), L"HKEY_CURRENT_USER\\SOFTWARE\\kel\\settings");
+    EXPECT_EQ(again->GetValue(L"name")->GetString(), L"caf\u00E9 \U0001F600");
+    EXPECT_EQ(again->GetValue(L"Count")->GetDword(), 42u);
+    EXPECT_EQ(again->GetValue(L"Big")->GetQword(), 0x1122334455667788ull);
+    EXPECT_EQ(again->GetValue(L"Blob")->GetBinary(), (std::vector<uint8_t>{0, 1, 2, 255}));
+    EXPECT_EQ(again->GetValue(L"")->GetString(), L"default value");
+    EXPECT_TRUE(fs::exists(m_dir / "user" / "software" / "kel" / "settings" / "values.reg"));
+
+    // Step by step opening gives the same key.
+    auto software = CurrentUserKey::Instance()->OpenKey(L"Software");
+    auto kel = software->OpenKey(L"Kel");
+    EXPECT_EQ(kel->OpenKey(L"Settings")->GetValue(L"Count")->GetDword(), 42u);
+
+    // Overwriting keeps one value.
+    again->GetValue(L"COUNT")->SetDword(7);
+    EXPECT_EQ(key->GetValue(L"count")->GetDword(), 7u);
+    EXPECT_TRUE(key->DeleteValue(L"Count"));
+    EXPECT_FALSE(key->DeleteValue(L"Count"));
+    EXPECT_FALSE(key->ValueExists(L"Count"));
+}
+
+TEST_F(RegistryStore, MissingKeysAndValues)
+{
+    auto key = AppKey();
+    const Exception open = CaughtBy([&] { key->OpenKey(L"Missing\\Deeper"); });
+    EXPECT_STREQ(open.what(), "Unable to open the key");
+    EXPECT_EQ(open.ResultCode(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(open.Key(), L"Missing\\Deeper");
+    EXPECT_EQ(open.ValueName(), L"");
+    EXPECT_EQ(open.SystemMessage(), "No such file or directory");
+
+    std::shared_ptr<Key> out;
+    EXPECT_FALSE(key->TryOpenKey(L"Missing", out));
+    EXPECT_FALSE(out);
+    EXPECT_FALSE(key->KeyExists(L"Missing"));
+    EXPECT_TRUE(CurrentUserKey::Instance()->TryOpenKey(L"Software\\Kel", out));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->Path(), L"HKEY_CURRENT_USER\\Software\\Kel");
+
+    const Exception value = CaughtBy([&] { key->GetValue(L"Nothing"); });
+    EXPECT_STREQ(value.what(), "No value exists with that Path");
+    EXPECT_EQ(value.ResultCode(), 0);
+    EXPECT_EQ(value.LastError(), 0);
+    EXPECT_EQ(value.Key(), key->Path());
+    EXPECT_EQ(value.ValueName(), L"");
+    std::shared_ptr<Value> found;
+    EXPECT_FALSE(key->TryGetValue(L"Nothing", found));
+    EXPECT_FALSE(found);
+
+    // A value object for a value removed meanwhile reports the read failure.
+    auto vanishing = key->NewValue(L"Gone");
+    const Exception read = CaughtBy([&] { vanishing->GetString(); });
+    EXPECT_STREQ(read.what(), "Unable to read the value's buffer");
+    EXPECT_EQ(read.ResultCode(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(read.ValueName(), L"Gone");
+
+    // Roots without a store hold nothing.
+    for (const auto& root : {ClassesRootKey::Instance(), UsersKey::Instance(), CurrentConfigKey::Instance(),
+                             PerformanceDataKey::Instance(), DynDataKey::Instance()}) {
+        EXPECT_FALSE(root->KeyExists(L"Software")) << std::string(root->Path().begin(), root->Path().end());
+        EXPECT_FALSE(root->ValueExists(L"x"));
+        EXPECT_THROW(root->CreateKey(L"Software"), Exception);
+    }
+    EXPECT_EQ(PerformanceNlsTextKey::Instance()->Path(), L"HKEY_PERFORMANCE_NLSTEXT");
+    EXPECT_EQ(CurrentUserLocalSettingsKey::Instance()->Path(), L"HKEY_CURRENT_USER_LOCAL_SETTINGS");
+    EXPECT_EQ(PerformanceTextKey::Instance()->Path(), L"HKEY_PERFORMANCE_TEXT");
+}
+
+TEST_F(RegistryStore, TypedReadsRefuseOtherTypes)
+{
+    auto key = AppKey();
+    key->NewValue(L"Number")->SetDword(1);
+    key->NewValue(L"Text")->SetString(L"x");
+    const Exception notString = CaughtBy([&] { key->GetValue(L"Number")->GetString(); });
+    EXPECT_STREQ(notString.what(), "Value is not a string");
+    EXPECT_EQ(notString.ResultCode(), 0);
+    EXPECT_EQ(notString.Key(), key->Path());
+    EXPECT_EQ(notString.ValueName(), L"Number");
+    EXPECT_STREQ(CaughtBy([&] { key->GetValue(L"Text")->GetDword(); }).what(), "Value is not a 32-bit number");
+    EXPECT_STREQ(CaughtBy([&] { key->GetValue(L"Number")->GetQword(); }).what(), "Value is not a 64-bit number");
+}
+
+TEST_F(RegistryStore, StringDataForms)
+{
+    auto key = AppKey();
+    int32_t lastError = 0;
+    // Without a terminating 0 every character is kept; a lone terminator reads as empty.
+    ASSERT_EQ(key->SetValue(L"NoNul", REG_SZ, {'a', 0, 'b', 0}, lastError), ERROR_SUCCESS);
+    ASSERT_EQ(key->SetValue(L"Empty", REG_SZ, {0, 0}, lastError), ERROR_SUCCESS);
+    ASSERT_EQ(key->SetValue(L"Odd", REG_SZ, {'a', 0, 'b'}, lastError), ERROR_SUCCESS);
+    ASSERT_EQ(key->SetValue(L"Expand", REG_EXPAND_SZ, {'%', 0, 'H', 0, '%', 0, 0, 0}, lastError), ERROR_SUCCESS);
+    EXPECT_EQ(key->GetValue(L"NoNul")->GetString(), L"ab");
+    EXPECT_EQ(key->GetValue(L"Empty")->GetString(), L"");
+    EXPECT_EQ(key->GetValue(L"Odd")->GetString(), L"a");
+
+    // A value read as expandable is written back expandable, a new one plain.
+    auto expand = key->GetValue(L"Expand");
+    EXPECT_EQ(expand->Type(), REG_NONE);
+    EXPECT_EQ(expand->GetString(), L"%H%");  // never expanded
+    EXPECT_EQ(expand->Type(), REG_EXPAND_SZ);
+    expand->SetString(L"%PATH%");
+    Key::RawData raw;
+    ASSERT_EQ(key->QueryValue(L"Expand", raw, lastError), ERROR_SUCCESS);
+    EXPECT_EQ(raw.type, REG_EXPAND_SZ);
+    auto fresh = key->NewValue(L"Fresh");
+    fresh->SetString(L"ab");
+    ASSERT_EQ(key->QueryValue(L"Fresh", raw, lastError), ERROR_SUCCESS);
+    EXPECT_EQ(raw.type, REG_SZ);
+    EXPECT_EQ(raw.bytes, (std::vector<uint8_t>{'a', 0, 'b', 0, 0, 0}));
+}
+
+TEST_F(RegistryStore, ValueKeepsItsKeyAlive)
+{
+    std::shared_ptr<Value> value;
+    std::weak_ptr<Key> watch;
+    {
+        auto key = AppKey();
+        key->NewValue(L"Kept")->SetString(L"yes");
+        value = key->GetValue(L"Kept");
+        watch = key;
+    }
+    EXPECT_FALSE(watch.expired());
+    EXPECT_EQ(value->GetString(), L"yes");
+    EXPECT_EQ(value->GetKey()->Path(), L"HKEY_CURRENT_USER\\Software\\Kel\\Settings");
+    value.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(RegistryStore, ReadOnlyAccessRefusesWrites)
+{
+    AppKey();
+    auto readOnly = CurrentUserKey::Instance()->OpenKey(L"Software\\Kel\\Settings", {Option::NonVolatile}, {Access::Read});
+    const Exception write = CaughtBy([&] { readOnly->NewValue(L"x")->SetString(L"y"); });
+    EXPECT_STREQ(write.what(), "Unable to write the value's buffer");
+    EXPECT_EQ(write.ResultCode(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(write.ValueName(), L"x");
+    auto writeOnly = CurrentUserKey::Instance()->OpenKey(L"Software\\Kel\\Settings", {}, {Access::Write});
+    writeOnly->NewValue(L"w")->SetDword(1);
+    EXPECT_FALSE(writeOnly->ValueExists(L"w"));  // no query right
+    EXPECT_TRUE(readOnly->ValueExists(L"w"));
+}
+
+TEST_F(RegistryStore, FolderPermissionsAreHonoured)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not bind the superuser";
+    auto key = AppKey();
+    const fs::path dir = m_dir / "user" / "software" / "kel" / "settings";
+    ::chmod(dir.c_str(), 0555);
+    EXPECT_EQ(CaughtBy([&] { CurrentUserKey::Instance()->OpenKey(L"Software\\Kel\\Settings"); }).ResultCode(),
+              ERROR_ACCESS_DENIED);
+    EXPECT_NO_THROW(CurrentUserKey::Instance()->OpenKey(L"Software\\Kel\\Settings", {}, {Access::Read}));
+    ::chmod(dir.c_str(), 0755);
+}
+
+TEST_F(RegistryStore, NamesNeverLeaveTheStore)
+{
+    auto root = CurrentUserKey::Instance();
+    auto odd = root->CreateKey(L"..\\..\\a/b\\.hidden\\values.reg\\%41");
+    odd->NewValue(L"../v")->SetString(L"inside");
+    EXPECT_EQ(root->OpenKey(L"..\\..\\A/B\\.HIDDEN\\VALUES.REG\\%41")->GetValue(L"../V")->GetString(), L"inside");
+    // Everything stayed below the user root.
+    for (const auto& entry : fs::recursive_directory_iterator(m_dir.Path())) {
+        const std::string relative = fs::relative(entry.path(), m_dir.Path()).string();
+        EXPECT_EQ(relative.rfind("user", 0), 0u) << relative;
+    }
+    // Empty parts of a sub-key name are ignored.
+    EXPECT_TRUE(root->KeyExists(L"..\\\\..\\a/b\\"));
+}
+
+TEST_F(RegistryStore, DamagedValuesFileIsReportedNotGuessed)
+{
+    auto key = AppKey();
+    key->NewValue(L"x")->SetString(L"y");
+    Testing::WriteBytes(m_dir / "user" / "software" / "kel" / "settings" / "values.reg", "garbage\n");
+    EXPECT_FALSE(key->ValueExists(L"x"));
+    const Exception read = CaughtBy([&] { key->NewValue(L"x")->GetString(); });
+    EXPECT_EQ(read.ResultCode(), ERROR_BADDB);
+    // Writing does not silently replace what it cannot read.
+    EXPECT_EQ(CaughtBy([&] { key->NewValue(L"z")->SetString(L"w"); }).ResultCode(), ERROR_BADDB);
+}
+
+TEST_F(RegistryStore, RootLocations)
+{
+    LocalMachineKey::Instance()->CreateKey(L"Software\\Kel")->NewValue(L"Where")->SetString(L"machine");
+    EXPECT_TRUE(fs::exists(m_dir / "machine" / "software" / "kel" / "values.reg"));
+    EXPECT_FALSE(CurrentUserKey::Instance()->KeyExists(L"Software\\Kel"));
+
+    unsetenv("KEL_REGISTRY_USER_ROOT");
+    setenv("XDG_CONFIG_HOME", (m_dir / "xdg").c_str(), 1);
+    CurrentUserKey::Instance()->CreateKey(L"K");
+    EXPECT_TRUE(fs::is_directory(m_dir / "xdg" / "kel" / "registry" / "k"));
+    unsetenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    setenv("HOME", (m_dir / "home").c_str(), 1);
+    CurrentUserKey::Instance()->CreateKey(L"K");
+    EXPECT_TRUE(fs::is_directory(m_dir / "home" / ".config" / "kel" / "registry" / "k"));
+    if (home)
+        setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST(RegistryMasks, AccessAndOptions)
+{
+    EXPECT_EQ(AccessMask({}), 0u);
+    EXPECT_EQ(AccessMask({Access::Read}), KEY_READ);
+    EXPECT_EQ(AccessMask({Access::Write}), KEY_WRITE);
+    EXPECT_EQ(AccessMask({Access::ReadWrite}), KEY_READ | KEY_WRITE);
+    EXPECT_EQ(AccessMask({Access::Execute}), KEY_EXECUTE);
+    EXPECT_EQ(AccessMask({Access::Read, Access::View32}), KEY_READ | KEY_WOW64_32KEY);
+    EXPECT_EQ(AccessMask({Access::View64}), KEY_WOW64_64KEY);
+    EXPECT_EQ(AccessMask({Access::AllAccess}), KEY_ALL_ACCESS);
+    EXPECT_EQ(OptionsWord({}), 0u);
+    EXPECT_EQ(OptionsWord({Option::NonVolatile}), REG_OPTION_NON_VOLATILE);
+    EXPECT_EQ(OptionsWord({Option::Volatile, Option::BackupRestore}), REG_OPTION_VOLATILE | REG_OPTION_BACKUP_RESTORE);
+    EXPECT_EQ(OptionsWord({Option::CreateLink}), REG_OPTION_CREATE_LINK);
+}
+
+// Many writers of different values in one key, in threads and in processes:
+// every value written must be there afterwards.
+TEST_F(RegistryStore, ConcurrentWritersLoseNothing)
+{
+    AppKey();
+    constexpr int kThreads = 6, kProcesses = 3, kPerWriter = 30;
+    auto writeMany = [](const std::wstring& prefix) {
+        auto key = CurrentUserKey::Instance()->OpenKey(L"Software\\Kel\\Settings");
+        for (int i = 0; i < kPerWriter; ++i)
+            key->NewValue(prefix + std::to_wstring(i))->SetDword(static_cast<uint32_t>(i));
+    };
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int status = 0;
+            try {
+                writeMany(L"process" + std::to_wstring(p) + L"-");
+            } catch (...) {
+                status = 1;
+            }
+            ::_exit(status);
+        }
+        children.push_back(pid);
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(writeMany, L"thread" + std::to_wstring(t) + L"-");
+    for (auto& thread : threads)
+        thread.join();
+    for (pid_t pid : children) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    auto key = CurrentUserKey::Instance()->OpenKey(L"Software\\Kel\\Settings", {}, {Access::Read});
+    for (int i = 0; i < kPerWriter; ++i) {
+        for (int t = 0; t < kThreads; ++t)
+            EXPECT_EQ(key->GetValue(L"thread" + std::to_wstring(t) + L"-" + std::to_wstring(i))->GetDword(),
+                      static_cast<uint32_t>(i));
+        for (int p = 0; p < kProcesses; ++p)
+            EXPECT_EQ(key->GetValue(L"process" + std::to_wstring(p) + L"-" + std::to_wstring(i))->GetDword(),
+                      static_cast<uint32_t>(i));
+    }
+    // No temporary files are left behind.
+    for (const auto& entry : fs::directory_iterator(m_dir / "user" / "software" / "kel" / "settings"))
+        EXPECT_EQ(entry.path().extension(), entry.path().filename() == ".lock" ? "" : ".reg") << entry.path();
+}
+
+}  // namespace
+}  // namespace Orvalin::Registry
