@@ -1,0 +1,12 @@
+#include "ShmBackEnd.h"
+#include "VqOdbcDispatcher.h"
+
+namespace Orvalin {
+
+void RegisterShmBackEnd()
+{
+    VqOdbcDispatcher::RegisterBackEndFactory(
+        [] { return std::make_unique<VqOdbcShmBackEnd>(VqOdbcArchitecture32, std::make_unique<ProcessFactory>()); });
+}
+
+}  // namespace Orvalin

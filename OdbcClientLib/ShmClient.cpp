@@ -1,0 +1,250 @@
+#include "ShmClient.h"
+
+#include "Precondition.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <system_error>
+
+namespace Orvalin {
+
+namespace {
+
+std::uint32_t CurrentThreadId() { return static_cast<std::uint32_t>(::gettid()); }
+
+}  // namespace
+
+SharedMemoryBufferClient::SendCanceledException::SendCanceledException(std::uint64_t handle)
+    : std::runtime_error("Send canceled by handle " + std::to_string(handle)), handle_(handle)
+{
+}
+
+SharedMemoryBufferClient::SharedMemoryBufferClient(const std::string& baseName, std::uint32_t bufferSize)
+    : baseName_(baseName), bufferSize_(bufferSize), buffer_(Shm::SharedBuffer::Create(baseName, bufferSize))
+{
+}
+
+Shm::UniqueFd SharedMemoryBufferClient::NewServerEnd(bool attestSender)
+{
+    auto [mine, theirs] = Shm::CreateWakeSocketPair();
+    if (attestSender) {
+        Shm::EnableSenderCredentials(mine.Get());
+    }
+    socket_ = std::move(mine);
+    return std::move(theirs);
+}
+
+BufferView SharedMemoryBufferClient::Exchange(std::span<const int> fds)
+{
+    if (!socket_.Valid()) {
+        throw SendCanceledException(cancelHandle_);
+    }
+    try {
+        if (Shm::SendWake(socket_.Get(), fds) == Shm::WakeResult::PeerGone) {
+            throw SendCanceledException(cancelHandle_);
+        }
+        for (;;) {
+            pid_t sender = 0;
+            if (Shm::WaitWake(socket_.Get(), nullptr, &sender) == Shm::WakeResult::PeerGone) {
+                throw SendCanceledException(cancelHandle_);
+            }
+            // Only our own server holds the other end; a wake-up from any
+            // other process would mean a reply we must not trust.
+            if (expectedSender_ != 0 && sender != expectedSender_) {
+                throw std::runtime_error("Reply from an unexpected process: " + std::to_string(sender));
+            }
+            break;
+        }
+    } catch (const std::system_error& error) {
+        throw std::runtime_error("Error waiting for response: " + std::to_string(error.code().value()));
+    }
+    return ReadReply();
+}
+
+BufferView SharedMemoryBufferClient::ReadReply()
+{
+    BufferView whole(static_cast<const std::uint8_t*>(buffer_.Data()), bufferSize_);
+    const auto length = whole.Read<std::uint32_t>();
+    if (length < 4) {
+        ThrowPreconditionFailed(BufferViewLocation, BufferViewReadCheckLine);
+    }
+    BufferView reply = whole.Slice(length);
+    const auto type = reply.Read<std::uint32_t>();
+    if (type == static_cast<std::uint32_t>(Shm::ReplyType::Result)) {
+        return reply;
+    }
+    if (type == static_cast<std::uint32_t>(Shm::ReplyType::ServerError)) {
+        const auto text = reply.ReadByteText();
+        throw ServerException(std::string(text.begin(), text.end()));
+    }
+    throw std::logic_error("Unexpected response type: " + std::to_string(type));
+}
+
+// Every thread's channel of one client. Threads keep no channel of their own
+// in thread-local storage: a restart must be able to discard all of them,
+// and a thread's exit hook removes its entry.
+struct ShmClient::ChannelTable {
+    std::mutex mutex;
+    std::unordered_map<std::uint32_t, std::shared_ptr<ShmThreadChannel>> channels;
+
+    void Drop(std::uint32_t threadId)
+    {
+        std::shared_ptr<ShmThreadChannel> doomed;
+        std::lock_guard lock(mutex);
+        if (auto it = channels.find(threadId); it != channels.end()) {
+            doomed = std::move(it->second);
+            channels.erase(it);
+        }
+    }
+};
+
+namespace {
+
+// Drops the channels of the ending thread from every client that still exists.
+struct ThreadExitHook {
+    std::vector<std::weak_ptr<ShmClient::ChannelTable>> tables;
+
+    ~ThreadExitHook()
+    {
+        const std::uint32_t self = CurrentThreadId();
+        for (auto& weak : tables) {
+            if (auto table = weak.lock()) {
+                table->Drop(self);
+            }
+        }
+    }
+
+    void Watch(const std::shared_ptr<ShmClient::ChannelTable>& table)
+    {
+        std::erase_if(tables, [](const auto& weak) { return weak.expired(); });
+        for (const auto& weak : tables) {
+            if (weak.lock() == table) {
+                return;
+            }
+        }
+        tables.push_back(table);
+    }
+};
+
+thread_local ThreadExitHook threadExitHook;
+
+}  // namespace
+
+ShmClient::ShmClient(int architecture, std::unique_ptr<IShmServerFactory> factory)
+    : architecture_(architecture),
+      factory_(factory ? std::move(factory) : std::make_unique<ProcessFactory>()),
+      channels_(std::make_shared<ChannelTable>()),
+      management_(ManagementChannelName(), Shm::ManagementChannelSize)
+{
+}
+
+ShmClient::~ShmClient()
+{
+    std::lock_guard lock(mutex_);
+    server_.reset();
+    std::lock_guard channelsLock(channels_->mutex);
+    channels_->channels.clear();
+}
+
+std::string ShmClient::ManagementChannelName() const
+{
+    return Shm::ManagementChannelName(static_cast<std::uint64_t>(::getpid()), reinterpret_cast<std::uintptr_t>(this));
+}
+
+std::shared_ptr<ShmThreadChannel> ShmClient::GetThreadChannel()
+{
+    const std::uint32_t self = CurrentThreadId();
+    {
+        std::lock_guard lock(channels_->mutex);
+        if (auto it = channels_->channels.find(self); it != channels_->channels.end()) {
+            return it->second;
+        }
+    }
+    auto channel = CreateThreadChannel();
+    {
+        std::lock_guard lock(channels_->mutex);
+        channels_->channels[self] = channel;
+    }
+    threadExitHook.Watch(channels_);
+    return channel;
+}
+
+void ShmClient::DropThreadChannel() { channels_->Drop(CurrentThreadId()); }
+
+std::shared_ptr<ShmThreadChannel> ShmClient::CreateThreadChannel()
+{
+    const std::uint32_t self = CurrentThreadId();
+    auto channel = std::make_shared<ShmThreadChannel>(
+        Shm::ThreadChannelName(static_cast<std::uint64_t>(::getpid()), reinterpret_cast<std::uintptr_t>(this), self),
+        threadChannelSize_);
+    Shm::UniqueFd serverEnd = channel->channel.NewServerEnd(false);
+    const auto [alternative, value] = RequestServerThread(self, *channel, serverEnd.Get());
+    if (alternative == Shm::ServerThreadFailed) {
+        throw std::runtime_error("Server failed to create thread: " + std::to_string(value));
+    }
+    channel->serverThreadId = value;
+    channel->channel.SetCancelHandle(value);
+    return channel;
+}
+
+std::pair<std::uint32_t, std::uint32_t> ShmClient::RequestServerThread(std::uint32_t threadId,
+                                                                       ShmThreadChannel& channel,
+                                                                       int serverEndOfChannel)
+{
+    std::lock_guard lock(mutex_);
+    if (!server_) {
+        StartServerLocked();
+    }
+    try {
+        const int fds[] = {channel.channel.BufferFd(), serverEndOfChannel};
+        BufferView reply = management_.Call(
+            Shm::ManagementRequestOpcode,
+            [&](BufferView& view) {
+                view.Write<std::uint32_t>(threadId);
+                const std::u16string name(channel.baseName.begin(), channel.baseName.end());
+                view.WriteWideText(name);
+            },
+            fds);
+        const auto alternative = reply.Read<std::uint32_t>();
+        const auto value = reply.Read<std::uint32_t>();
+        if (alternative != Shm::ServerThreadCreated && alternative != Shm::ServerThreadFailed) {
+            throw std::runtime_error("Invalid index " + std::to_string(alternative) + " for variant of size 2");
+        }
+        return {alternative, value};
+    } catch (const SharedMemoryBufferClient::SendCanceledException&) {
+        RestartServerLocked();
+        throw;
+    }
+}
+
+pid_t ShmClient::ServerProcessId()
+{
+    std::lock_guard lock(mutex_);
+    return server_ ? server_->ProcessId() : 0;
+}
+
+void ShmClient::StartServerLocked()
+{
+    Shm::UniqueFd serverEnd = management_.NewServerEnd(true);
+    server_ = factory_->StartServer(architecture_, management_.BaseName(), serverEnd.Get(), management_.BufferFd());
+    const auto handles = server_->CancelHandles();
+    management_.SetCancelHandle(handles.empty() ? 0 : handles.front());
+    management_.SetExpectedSender(server_->ProcessId());
+}
+
+void ShmClient::RestartServerLocked()
+{
+    {
+        std::unordered_map<std::uint32_t, std::shared_ptr<ShmThreadChannel>> doomed;
+        std::lock_guard channelsLock(channels_->mutex);
+        doomed.swap(channels_->channels);
+    }
+    // The old server goes first, so that two servers never share the
+    // management buffer.
+    server_.reset();
+    StartServerLocked();
+}
+
+}  // namespace Orvalin

@@ -1,0 +1,170 @@
+#pragma once
+// The transport of the shared-memory back end: one channel per calling thread,
+// each served by a thread of its own in the server program, and a management
+// channel through which the client asks the server for such a thread.
+//
+// A channel is a shared buffer and a wake-up socket pair. The client writes a
+// request at the start of the buffer and wakes the server; the server writes
+// its reply over the request and wakes the client. Both objects are
+// anonymous and owner-only: the server receives them as descriptors, the
+// management channel's at start and a thread channel's along with the
+// management request, so no other process can read the SQL and passwords
+// that cross them or forge a reply.
+#include "BufferView.h"
+#include "ShmChannel.h"
+#include "ShmProtocol.h"
+#include "ShmServerProcess.h"
+#include "VqOdbcTypes.h"
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Orvalin {
+
+class SharedMemoryBufferClient {
+public:
+    // The server ended (or closed the channel) while a request was sent or
+    // waited for. The handle is the server's process id for the management
+    // channel, the server thread's id for a thread channel.
+    class SendCanceledException : public std::runtime_error {
+    public:
+        explicit SendCanceledException(std::uint64_t handle);
+        std::uint64_t Handle() const noexcept { return handle_; }
+
+    private:
+        std::uint64_t handle_;
+    };
+
+    // A reply of type 1: the server's own failure.
+    class ServerException : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    SharedMemoryBufferClient(const std::string& baseName, std::uint32_t bufferSize);
+
+    const std::string& BaseName() const noexcept { return baseName_; }
+    std::uint32_t BufferSize() const noexcept { return bufferSize_; }
+    std::uint8_t* Buffer() const noexcept { return buffer_.Data(); }
+
+    // A fresh socket pair for a (new) server: the client keeps one end and
+    // the caller hands the returned end to the server and then closes it, so
+    // that the server's end closes by itself when the server ends. With
+    // `attestSender`, every wake-up carries the kernel-attested pid of its
+    // sender (see SetExpectedSender).
+    Shm::UniqueFd NewServerEnd(bool attestSender);
+    int BufferFd() const noexcept { return buffer_.Fd(); }
+
+    // The value named by a cancelled send; with an expected sender, a reply
+    // woken by any other process is refused.
+    void SetCancelHandle(std::uint64_t handle) noexcept { cancelHandle_ = handle; }
+    void SetExpectedSender(pid_t pid) noexcept { expectedSender_ = pid; }
+
+    // One exchange: frames the opcode and the arguments that `writeArguments`
+    // writes, wakes the server (passing `fds` along), waits for the reply and
+    // returns the payload of a type-0 reply as a view into the channel
+    // buffer, valid until the next exchange on this channel.
+    template <typename WriteArguments>
+    BufferView Call(std::uint32_t opcode, WriteArguments&& writeArguments, std::span<const int> fds = {})
+    {
+        {
+            FramedBufferWriter writer(buffer_.Data(), bufferSize_);
+            writer.View().Write<std::uint32_t>(opcode);
+            writeArguments(writer.View());
+        }
+        return Exchange(fds);
+    }
+
+private:
+    BufferView Exchange(std::span<const int> fds);
+    BufferView ReadReply();
+
+    std::string baseName_;
+    std::uint32_t bufferSize_;
+    Shm::SharedBuffer buffer_;
+    Shm::UniqueFd socket_;
+    std::uint64_t cancelHandle_ = 0;
+    pid_t expectedSender_ = 0;
+};
+
+struct ShmThreadChannel {
+    std::string baseName;
+    SharedMemoryBufferClient channel;
+    std::uint32_t serverThreadId = 0;
+
+    ShmThreadChannel(std::string name, std::uint32_t size) : baseName(name), channel(name, size) {}
+};
+
+// One statement allocated through the shared-memory back end.
+struct ShmStatementRecord {
+    std::int32_t connection = 0;
+    std::vector<BoundBuffer> boundColumns;
+    std::vector<BoundParameter> boundParameters;
+    std::vector<std::uint8_t> fetchCache;
+    std::size_t fetchPosition = 0;  // read position in the fetch cache
+
+    bool FetchCacheEmpty() const noexcept { return fetchPosition >= fetchCache.size(); }
+    void ClearFetchCache() noexcept
+    {
+        fetchCache.clear();
+        fetchPosition = 0;
+    }
+};
+
+class ShmClient {
+public:
+    ShmClient(int architecture, std::unique_ptr<IShmServerFactory> factory);
+    ~ShmClient();
+    ShmClient(const ShmClient&) = delete;
+    ShmClient& operator=(const ShmClient&) = delete;
+
+    int Architecture() const noexcept { return architecture_; }
+    std::uint32_t ThreadChannelSize() const noexcept { return threadChannelSize_; }
+    std::string ManagementChannelName() const;
+
+    // The calling thread's channel, created on first use. Held by the caller
+    // for the length of one request.
+    std::shared_ptr<ShmThreadChannel> GetThreadChannel();
+    // Forgets the calling thread's channel; its next request makes a new one.
+    void DropThreadChannel();
+
+    // Asks the server (started on first use) for a thread that serves the
+    // channel; returns the management reply's alternative and value.
+    std::pair<std::uint32_t, std::uint32_t> RequestServerThread(std::uint32_t threadId, ShmThreadChannel& channel,
+                                                                 int serverEndOfChannel);
+
+    // The process id of the running server, 0 when none runs (tests).
+    pid_t ServerProcessId();
+
+    // The statement records of the back end and the mutex that guards them.
+    std::mutex& StatementRecordsMutex() noexcept { return recordsMutex_; }
+    std::unordered_map<std::int32_t, ShmStatementRecord>& StatementRecords() noexcept { return records_; }
+
+    struct ChannelTable;
+
+private:
+    void StartServerLocked();
+    void RestartServerLocked();
+    std::shared_ptr<ShmThreadChannel> CreateThreadChannel();
+
+    int architecture_;
+    std::unique_ptr<IShmServerFactory> factory_;
+    std::mutex mutex_;
+    std::shared_ptr<ChannelTable> channels_;
+    SharedMemoryBufferClient management_;
+    std::uint32_t threadChannelSize_ = Shm::ThreadChannelSize;
+    std::unique_ptr<IShmServer> server_;
+
+    std::mutex recordsMutex_;
+    std::unordered_map<std::int32_t, ShmStatementRecord> records_;
+};
+
+}  // namespace Orvalin

@@ -1,0 +1,115 @@
+#include "ShmServerProcess.h"
+
+#include "ShmChannel.h"
+#include "ShmProtocol.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+
+extern char** environ;
+
+namespace Orvalin {
+
+Process::~Process()
+{
+    ::kill(processId_, SIGKILL);
+    int status = 0;
+    while (::waitpid(processId_, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+std::string ServerProgramName(int architecture)
+{
+    return architecture == 1 ? "VqOdbcShmServer64" : "VqOdbcShmServer32";
+}
+
+std::filesystem::path ServerProgramPath(int architecture)
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        throw std::runtime_error("GetModuleFileNameW failed: " + std::to_string(error.value()));
+    }
+    return self.parent_path() / ServerProgramName(architecture);
+}
+
+std::filesystem::path ProcessFactory::ProgramPath(int architecture) const
+{
+    return programFolder_ ? *programFolder_ / ServerProgramName(architecture) : ServerProgramPath(architecture);
+}
+
+bool ProcessFactory::ServerExists(int architecture) const
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(ProgramPath(architecture), error);
+}
+
+namespace {
+
+// Spawn file actions that always get destroyed.
+class FileActions {
+public:
+    FileActions() { posix_spawn_file_actions_init(&actions_); }
+    ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+    posix_spawn_file_actions_t* Get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+};
+
+// A close-on-exec copy above the descriptors the child expects, so that
+// moving it into place can never overwrite the other one.
+Shm::UniqueFd HighCopy(int fd)
+{
+    Shm::UniqueFd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 10));
+    if (!copy.Valid()) {
+        throw std::runtime_error("CreateProcess failed: " + std::to_string(errno));
+    }
+    return copy;
+}
+
+}  // namespace
+
+std::unique_ptr<IShmServer> ProcessFactory::StartServer(int architecture, const std::string& argument,
+                                                        int managementSocket, int managementBuffer)
+{
+    const std::string program = ProgramPath(architecture).string();
+    const Shm::UniqueFd socketCopy = HighCopy(managementSocket);
+    const Shm::UniqueFd bufferCopy = HighCopy(managementBuffer);
+
+    FileActions actions;
+    int rc = 0;
+    // The server's own output must never mix with the client's standard
+    // output; it has nothing to say there.
+    for (int fd : {0, 1, 2}) {
+        rc = rc ? rc : posix_spawn_file_actions_addopen(actions.Get(), fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    }
+    rc = rc ? rc : posix_spawn_file_actions_adddup2(actions.Get(), socketCopy.Get(), Shm::ServerManagementSocketFd);
+    rc = rc ? rc : posix_spawn_file_actions_adddup2(actions.Get(), bufferCopy.Get(), Shm::ServerManagementBufferFd);
+    // Nothing else of the client reaches the server, whatever a library
+    // opened without close-on-exec.
+    rc = rc ? rc : posix_spawn_file_actions_addclosefrom_np(actions.Get(), Shm::ServerManagementBufferFd + 1);
+    if (rc != 0) {
+        throw std::runtime_error("CreateProcess failed: " + std::to_string(rc));
+    }
+
+    std::string programName = ServerProgramName(architecture);
+    std::string argumentCopy = argument;
+    char* argv[] = {programName.data(), argumentCopy.data(), nullptr};
+    pid_t pid = 0;
+    rc = ::posix_spawn(&pid, program.c_str(), actions.Get(), nullptr, argv, environ);
+    if (rc != 0) {
+        throw std::runtime_error("CreateProcess failed: " + std::to_string(rc));
+    }
+    return std::make_unique<Process>(pid);
+}
+
+}  // namespace Orvalin

@@ -1,0 +1,266 @@
+// The shared-memory back end against the direct back end: the same sequence
+// of ODBC calls, through the real server program and the real unixODBC driver
+// manager with the SQLite driver, must give the same results. Each run
+// writes a transcript of every return code and every value the caller gets.
+#include "ShmBackEnd.h"
+#include "TestDataSources.h"
+#include "VqOdbcDirectBackEnd.h"
+
+#include "TextConversion.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Orvalin {
+namespace {
+
+using Testing::TestDataSources;
+
+std::u16string U(const std::string& text) { return ToUtf16Units(Utf8ToUtf16(text)); }
+SQLWCHAR* W(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
+std::string Text(const SQLWCHAR* units)
+{
+    std::size_t n = 0;
+    while (units[n] != 0) {
+        ++n;
+    }
+    return Utf16ToUtf8(FromUtf16Units(reinterpret_cast<const char16_t*>(units), n));
+}
+
+// Runs one script of calls on a back end and records what a caller sees.
+class Script {
+public:
+    explicit Script(IVqOdbcBackEnd& backEnd) : b_(backEnd) {}
+
+    std::vector<std::string> Run(const std::string& table)
+    {
+        VqOdbcHandle env = 0, dbc = 0;
+        Rc("AllocEnv", b_.AllocEnv(&env));
+        Rc("AllocConnect", b_.AllocConnect(env, &dbc));
+        Rc("SetConnectOption login timeout", b_.SetConnectOptionW(dbc, SQL_LOGIN_TIMEOUT, 5));
+        std::u16string dsn = U(TestDataSources::SqliteDsn), empty = U("");
+        Rc("ConnectW", b_.ConnectW(dbc, W(dsn), W(empty), W(empty)));
+        Info(dbc, SQL_DBMS_NAME, true);
+        Info(dbc, SQL_IDENTIFIER_QUOTE_CHAR, true);
+        Info(dbc, SQL_MAX_COLUMN_NAME_LEN, false);
+        Info(dbc, SQL_TXN_CAPABLE, false);
+        Info(dbc, SQL_GETDATA_EXTENSIONS, false);
+        Rc("SetConnectAttr autocommit", b_.SetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT,
+                                                            reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0));
+        SQLUINTEGER autocommit = 99;
+        SQLINTEGER attrLength = 0;
+        Rc("GetConnectAttr autocommit", b_.GetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, &attrLength));
+        Log("autocommit " + std::to_string(autocommit));
+
+        VqOdbcHandle stmt = 0;
+        Rc("AllocStmt", b_.AllocStmt(dbc, &stmt));
+        Exec(stmt, "DROP TABLE IF EXISTS " + table);
+        Exec(stmt, "CREATE TABLE " + table + " (id INTEGER, name TEXT, amount REAL)");
+
+        // Bound input parameters: a number, a terminated text, a NULL.
+        SQLINTEGER id = 0;
+        SQLLEN idIndicator = 4;
+        char16_t name[32] = {};
+        SQLLEN nameIndicator = SQL_NTS;
+        double amount = 0;
+        SQLLEN amountIndicator = 8;
+        Rc("BindParameter 1", b_.BindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &id, 4,
+                                               &idIndicator));
+        Rc("BindParameter 2", b_.BindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 31, 0, name,
+                                               sizeof name, &nameIndicator));
+        Rc("BindParameter 3", b_.BindParameter(stmt, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &amount, 8,
+                                               &amountIndicator));
+        for (int i = 1; i <= 20; ++i) {
+            id = -i;
+            const std::u16string value = U("param é " + std::to_string(i));
+            std::memcpy(name, value.c_str(), (value.size() + 1) * 2);
+            amount = i * 0.25;
+            amountIndicator = i % 5 == 0 ? SQL_NULL_DATA : 8;
+            Exec(stmt, "INSERT INTO " + table + " VALUES (?, ?, ?)");
+        }
+        Rc("FreeStmt reset params", b_.FreeStmt(stmt, SQL_RESET_PARAMS));
+        Exec(stmt, "INSERT INTO " + table +
+                       " WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000)"
+                       " SELECT x, 'row ' || x || ' ' || ' ' || printf('%.*c', x % 300, 'x'),"
+                       " x * 1.5 FROM c");
+        SQLLEN rows = -7;
+        Rc("RowCount", b_.RowCount(stmt, &rows));
+        Log("rows " + std::to_string(rows));
+
+        // A result far larger than one reply: wide name buffers make every
+        // row's worst case big, so batches end on the channel's room.
+        Exec(stmt, "SELECT id, name, amount FROM " + table + " ORDER BY id");
+        SQLSMALLINT columns = 0;
+        Rc("NumResultCols", b_.NumResultCols(stmt, &columns));
+        Log("columns " + std::to_string(columns));
+        for (SQLUSMALLINT c = 1; c <= columns; ++c) {
+            SQLWCHAR columnName[64] = {};
+            SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            Rc("DescribeColW", b_.DescribeColW(stmt, c, columnName, 64, &nameLength, &type, &size, &digits, &nullable));
+            Log(Text(columnName) + " " + std::to_string(nameLength) + " " + std::to_string(type) + " " +
+                std::to_string(size) + " " + std::to_string(digits) + " " + std::to_string(nullable));
+        }
+        SQLINTEGER outId = 0;
+        std::vector<char16_t> outName(50000, u'#');
+        double outAmount = 0;
+        SQLLEN indicators[3] = {};
+        Rc("BindCol 1", b_.BindCol(stmt, 1, SQL_C_SLONG, &outId, 4, &indicators[0]));
+        Rc("BindCol 2", b_.BindCol(stmt, 2, SQL_C_WCHAR, outName.data(), outName.size() * 2, &indicators[1]));
+        Rc("BindCol 3", b_.BindCol(stmt, 3, SQL_C_DOUBLE, &outAmount, 8, &indicators[2]));
+        FetchAll(stmt, [&] {
+            return std::to_string(outId) + "|" + Text(reinterpret_cast<SQLWCHAR*>(outName.data())) + "|" +
+                   (indicators[2] == SQL_NULL_DATA ? "NULL" : std::to_string(outAmount)) + "|" +
+                   std::to_string(indicators[0]) + "," + std::to_string(indicators[1]) + "," +
+                   std::to_string(indicators[2]);
+        });
+        Rc("FreeStmt close", b_.FreeStmt(stmt, SQL_CLOSE));
+
+        // Truncation into a small buffer: success with information and its
+        // diagnostic; then closing in the middle of a result.
+        char16_t small[4] = {};
+        Rc("BindCol small", b_.BindCol(stmt, 2, SQL_C_WCHAR, small, sizeof small, &indicators[1]));
+        Exec(stmt, "SELECT id, name, amount FROM " + table + " WHERE id > 0 ORDER BY id");
+        for (int i = 0; i < 3; ++i) {
+            Rc("Fetch truncated", b_.Fetch(stmt));
+            Log(std::to_string(outId) + " " + Text(reinterpret_cast<SQLWCHAR*>(small)) + " " +
+                std::to_string(indicators[1]));
+            Diagnostics(SQL_HANDLE_STMT, stmt);
+        }
+        Rc("FreeStmt close early", b_.FreeStmt(stmt, SQL_CLOSE));
+        Rc("Fetch after close", b_.Fetch(stmt));
+        Diagnostics(SQL_HANDLE_STMT, stmt);
+        Rc("FreeStmt unbind", b_.FreeStmt(stmt, SQL_UNBIND));
+
+        // Errors and their diagnostics, through every way of reading them.
+        Exec(stmt, "SELECT * FROM no_such_table_at_all");
+        Diagnostics(SQL_HANDLE_STMT, stmt);
+        SQLINTEGER count = -1;
+        SQLSMALLINT countLength = 0;
+        Rc("GetDiagField number", b_.GetDiagFieldW(SQL_HANDLE_STMT, stmt, 0, SQL_DIAG_NUMBER, &count, 0, &countLength));
+        Log("diag count " + std::to_string(count));
+        SQLWCHAR message[256] = {};
+        SQLSMALLINT messageLength = 0;
+        Rc("GetDiagField message", b_.GetDiagFieldW(SQL_HANDLE_STMT, stmt, 1, SQL_DIAG_MESSAGE_TEXT, message,
+                                                    sizeof message, &messageLength));
+        Log(Text(message) + " " + std::to_string(messageLength));
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        std::memset(message, 0, sizeof message);
+        Rc("ErrorW", b_.ErrorW(0, 0, stmt, state, &native, message, 256, &messageLength));
+        Log(Text(state) + " " + std::to_string(native) + " " + Text(message));
+        Exec(stmt, "SELECT * FROM no_such_table_again");
+        SQLWCHAR shortMessage[8] = {};
+        Rc("GetDiagRec short", b_.GetDiagRecW(SQL_HANDLE_STMT, stmt, 1, state, &native, shortMessage, 8,
+                                             &messageLength));
+        Log(Text(shortMessage) + " " + std::to_string(messageLength));
+
+        // Catalogue calls.
+        SQLSMALLINT dataType = 0;
+        std::u16string tableName = U(table);
+        Rc("TablesW", b_.TablesW(stmt, nullptr, 0, nullptr, 0, W(tableName), SQL_NTS, nullptr, 0));
+        SQLWCHAR catalogText[128] = {}, typeText[128] = {};
+        Rc("BindCol table", b_.BindCol(stmt, 3, SQL_C_WCHAR, catalogText, sizeof catalogText, &indicators[0]));
+        Rc("BindCol type", b_.BindCol(stmt, 4, SQL_C_WCHAR, typeText, sizeof typeText, &indicators[1]));
+        FetchAll(stmt, [&] { return Text(catalogText) + "|" + Text(typeText); });
+        Rc("FreeStmt close", b_.FreeStmt(stmt, SQL_CLOSE));
+        Rc("FreeStmt unbind", b_.FreeStmt(stmt, SQL_UNBIND));
+        Rc("SetStmtAttr metadata id", b_.SetStmtAttrW(stmt, SQL_ATTR_METADATA_ID,
+                                                     reinterpret_cast<SQLPOINTER>(SQL_FALSE), 0));
+        Rc("ColumnsW", b_.ColumnsW(stmt, nullptr, 0, nullptr, 0, W(tableName), static_cast<SQLSMALLINT>(table.size()),
+                                   nullptr, 0));
+        Rc("BindCol column", b_.BindCol(stmt, 4, SQL_C_WCHAR, catalogText, sizeof catalogText, &indicators[0]));
+        Rc("BindCol data type", b_.BindCol(stmt, 5, SQL_C_SSHORT, &dataType, 2, &indicators[1]));
+        FetchAll(stmt, [&] { return Text(catalogText) + "|" + std::to_string(dataType); });
+        Rc("FreeStmt drop", b_.FreeStmt(stmt, SQL_DROP));
+
+        Rc("EndTran", b_.EndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT));
+        Rc("Disconnect", b_.Disconnect(dbc));
+        Rc("FreeConnect", b_.FreeConnect(dbc));
+        Rc("FreeEnv", b_.FreeEnv(env));
+        return transcript_;
+    }
+
+private:
+    void Log(const std::string& line) { transcript_.push_back(line); }
+    void Rc(const std::string& what, SQLRETURN rc) { Log(what + " -> " + std::to_string(rc)); }
+
+    void Exec(VqOdbcHandle stmt, const std::string& sql)
+    {
+        std::u16string text = U(sql);
+        Rc("ExecDirectW " + sql.substr(0, 40), b_.ExecDirectW(stmt, W(text), SQL_NTS));
+    }
+
+    void Info(VqOdbcHandle dbc, SQLUSMALLINT type, bool text)
+    {
+        SQLWCHAR buffer[128];
+        std::memset(buffer, 0xAB, sizeof buffer);
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = b_.GetInfoW(dbc, type, buffer, sizeof buffer, &length);
+        if (text) {
+            Log("GetInfo " + std::to_string(type) + " -> " + std::to_string(rc) + " " + Text(buffer) + " " +
+                std::to_string(length));
+        } else {
+            std::uint32_t number = 0;
+            std::memcpy(&number, buffer, 4);
+            Log("GetInfo " + std::to_string(type) + " -> " + std::to_string(rc) + " " + std::to_string(number) + " " +
+                std::to_string(length));
+        }
+    }
+
+    template <typename Row>
+    void FetchAll(VqOdbcHandle stmt, Row row)
+    {
+        for (int guard = 0; guard < 100000; ++guard) {
+            const SQLRETURN rc = b_.Fetch(stmt);
+            if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+                Rc("Fetch end", rc);
+                return;
+            }
+            Log(std::to_string(rc) + " " + row());
+        }
+    }
+
+    void Diagnostics(SQLSMALLINT type, VqOdbcHandle handle)
+    {
+        for (SQLSMALLINT record = 1;; ++record) {
+            SQLWCHAR state[6] = {};
+            SQLINTEGER native = 0;
+            SQLWCHAR message[512] = {};
+            SQLSMALLINT length = 0;
+            const SQLRETURN rc = b_.GetDiagRecW(type, handle, record, state, &native, message, 512, &length);
+            Rc("GetDiagRecW " + std::to_string(record), rc);
+            if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+                return;
+            }
+            Log(Text(state) + " " + std::to_string(native) + " " + Text(message) + " " + std::to_string(length));
+        }
+    }
+
+    IVqOdbcBackEnd& b_;
+    std::vector<std::string> transcript_;
+};
+
+TEST(ShmBackEndDifferential, SameCallsGiveTheSameResultsAsTheDirectBackEnd)
+{
+    TestDataSources::Get();
+    VqOdbcDirectBackEnd direct;
+    VqOdbcShmBackEnd shared;
+    const auto viaDirect = Script(direct).Run("diff_direct");
+    const auto viaShared = Script(shared).Run("diff_direct");
+    ASSERT_GT(viaDirect.size(), 2000u);
+    EXPECT_THAT(viaDirect, ::testing::Contains(::testing::HasSubstr("01004")));
+    EXPECT_THAT(viaDirect, ::testing::Contains(::testing::HasSubstr("no such table")));
+    ASSERT_EQ(viaShared.size(), viaDirect.size());
+    for (std::size_t i = 0; i < viaDirect.size(); ++i) {
+        ASSERT_EQ(viaShared[i], viaDirect[i]) << "line " << i;
+    }
+}
+
+}  // namespace
+}  // namespace Orvalin
