@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#define BOOST_BIND_GLOBAL_PLACEHOLDERS
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
@@ -417,23 +418,11 @@ TEST_F(RowRoundTripTest, SchemaFilesHoldEveryColumnOfTheirRowTypes) {
 }
 
 TEST_F(RowRoundTripTest, FullWidthNullAndTooWideValuesComeBackThroughTheBindings) {
-    std::int32_t tag = 0;
     for (const RoundTrip& c : kRoundTrips) {
         SCOPED_TRACE(c.table + " " + Narrow(c.prefix));
         const SchemaTable schema = ReadSchema(c.table);
         auto scratch = c.makeRow();
         const ColumnBindings bindings = c.bindings(scratch.get());
-        // The first column tells the rows apart: a value per row, or NULL.
-        const Rdbms::ColumnBinding* keyBinding = nullptr;
-        for (const auto& binding : bindings) {
-            if (IsColumnName(binding.ColumnName) && binding.Buffer->ValueType() == SQL_C_SLONG) {
-                keyBinding = &binding;
-                break;
-            }
-        }
-        ASSERT_NE(keyBinding, nullptr);
-        const std::wstring key = keyBinding->ColumnName;
-
         std::wstring selectList;
         for (const auto& binding : bindings) selectList += (selectList.empty() ? L"" : L", ") + binding.ColumnName;
         const std::wstring table = Utf8ToUtf16(c.table);
@@ -450,22 +439,12 @@ TEST_F(RowRoundTripTest, FullWidthNullAndTooWideValuesComeBackThroughTheBindings
                 columns += (columns.empty() ? L"" : L", ") + binding.ColumnName;
                 const Fill columnFill = fill == Fill::Null && !nullable ? Fill::FullWidth : fill;
                 std::wstring value = Literal(binding, i, columnFill);
-                if (&binding == keyBinding && fill != Fill::Null) value = std::to_wstring(++tag);
                 values += (values.empty() ? L"" : L", ") + value;
             }
             statement->ExecDirect(L"INSERT INTO " + table + L" (" + columns + L") VALUES (" + values + L")");
             c.read(statement, L"SELECT " + selectList + L" FROM " + table, [&](const ColumnBindings& read) {
                 ASSERT_EQ(read.size(), bindings.size());
                 for (std::size_t i = 0; i < read.size(); ++i) {
-                    if (&bindings[i] == keyBinding) {
-                        auto& member = *static_cast<IntegerColumn*>(read[i].Buffer);
-                        if (fill == Fill::Null && schema.columns.at(Narrow(key)).nullable) {
-                            EXPECT_TRUE(member.IsNull());
-                        } else if (fill != Fill::Null) {
-                            EXPECT_EQ(member.Value(), tag);
-                        }
-                        continue;
-                    }
                     if (fill == Fill::Null && IsColumnName(read[i].ColumnName) &&
                         !schema.columns.at(Narrow(read[i].ColumnName)).nullable) {
                         continue;
