@@ -1,0 +1,161 @@
+// The server program's life against the real process: a server killed in the
+// middle of a request, the restart through the management channel, a missing
+// server program, and a server that must end when its client ends.
+#include "ShmBackEnd.h"
+#include "TestDataSources.h"
+
+#include "TextConversion.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+namespace Orvalin {
+namespace {
+
+using Testing::TestDataSources;
+using SendCanceled = SharedMemoryBufferClient::SendCanceledException;
+
+std::u16string U(const std::string& text) { return ToUtf16Units(Utf8ToUtf16(text)); }
+SQLWCHAR* W(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
+
+bool ProcessRuns(pid_t pid) { return pid > 0 && ::kill(pid, 0) == 0; }
+
+TEST(ShmServerLifetime, KilledInTheMiddleOfARequestFailsTheRequestAndTheManagementChannelRestartsIt)
+{
+    TestDataSources::Get();
+    VqOdbcShmBackEnd backEnd;
+    std::promise<void> executing;
+    pid_t firstServer = 0;
+    std::thread caller([&] {
+        VqOdbcHandle env = 0, dbc = 0, stmt = 0;
+        ASSERT_EQ(backEnd.AllocEnv(&env), SQL_SUCCESS);
+        ASSERT_EQ(backEnd.AllocConnect(env, &dbc), SQL_SUCCESS);
+        std::u16string dsn = U(TestDataSources::SqliteDsn), empty = U("");
+        ASSERT_EQ(backEnd.ConnectW(dbc, W(dsn), W(empty), W(empty)), SQL_SUCCESS);
+        ASSERT_EQ(backEnd.AllocStmt(dbc, &stmt), SQL_SUCCESS);
+        firstServer = backEnd.Client().ServerProcessId();
+        // A query that never ends: only the server's death ends the request.
+        std::u16string endless =
+            U("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c");
+        executing.set_value();
+        try {
+            backEnd.ExecDirectW(stmt, W(endless), SQL_NTS);
+            ADD_FAILURE() << "the request outlived its server";
+        } catch (const SendCanceled& error) {
+            EXPECT_THAT(error.what(), ::testing::StartsWith("Send canceled by handle "));
+        }
+        // The thread channel stays dead: the next request fails at once.
+        VqOdbcHandle another = 0;
+        EXPECT_THROW(backEnd.AllocEnv(&another), SendCanceled);
+        // A fetch that finds the server gone drops the thread's channel...
+        EXPECT_THROW(backEnd.Fetch(stmt), SendCanceled);
+        // ...so the next request asks the management channel, which finds
+        // the server gone, starts a new one and reports the old one.
+        try {
+            backEnd.AllocEnv(&another);
+            ADD_FAILURE() << "the management request did not notice the dead server";
+        } catch (const SendCanceled& error) {
+            EXPECT_EQ(error.Handle(), static_cast<std::uint64_t>(firstServer));
+        }
+        const pid_t secondServer = backEnd.Client().ServerProcessId();
+        EXPECT_NE(secondServer, firstServer);
+        EXPECT_TRUE(ProcessRuns(secondServer));
+        // From here on the new server serves the thread.
+        EXPECT_EQ(backEnd.AllocEnv(&another), SQL_SUCCESS);
+        EXPECT_EQ(backEnd.FreeEnv(another), SQL_SUCCESS);
+    });
+    executing.get_future().wait();
+    // Give the request a moment to reach the server; the outcome is the same
+    // if the server dies just before it arrives.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_GT(firstServer, 0);
+    ::kill(firstServer, SIGKILL);
+    caller.join();
+}
+
+TEST(ShmServerLifetime, MissingServerProgramFailsTheFirstRequest)
+{
+    const auto empty = std::filesystem::temp_directory_path() / ("kel-no-server-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(empty);
+    auto factory = std::make_unique<ProcessFactory>(empty);
+    EXPECT_FALSE(factory->ServerExists(0));
+    VqOdbcShmBackEnd backEnd(VqOdbcArchitecture32, std::move(factory));
+    VqOdbcHandle env = 0;
+    try {
+        backEnd.AllocEnv(&env);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "CreateProcess failed: 2");
+    }
+    std::filesystem::remove_all(empty);
+    EXPECT_TRUE(ProcessFactory().ServerExists(0));
+    EXPECT_EQ(ServerProgramPath(0).filename(), "VqOdbcShmServer32");
+    EXPECT_EQ(ServerProgramPath(1).filename(), "VqOdbcShmServer64");
+}
+
+TEST(ShmServerLifetime, ServerEndsWhenItsClientIsKilled)
+{
+    // The orphaned server becomes our child, so waiting for it needs no
+    // polling: waitpid returns once it has ended.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t client = ::fork();
+    ASSERT_GE(client, 0);
+    if (client == 0) {
+        ::close(pipeFds[0]);
+        VqOdbcShmBackEnd backEnd;
+        VqOdbcHandle env = 0;
+        backEnd.AllocEnv(&env);
+        const pid_t server = backEnd.Client().ServerProcessId();
+        (void)!::write(pipeFds[1], &server, sizeof server);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    pid_t server = 0;
+    ASSERT_EQ(::read(pipeFds[0], &server, sizeof server), static_cast<ssize_t>(sizeof server));
+    ::close(pipeFds[0]);
+    ASSERT_TRUE(ProcessRuns(server));
+    ::kill(client, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(client, &status, 0), client);
+    ASSERT_EQ(::waitpid(server, &status, 0), server);
+    EXPECT_TRUE(WIFEXITED(status));
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+TEST(ShmServerLifetime, EveryThreadGetsItsOwnChannelAndServerThread)
+{
+    TestDataSources::Get();
+    VqOdbcShmBackEnd backEnd;
+    VqOdbcHandle env = 0;
+    ASSERT_EQ(backEnd.AllocEnv(&env), SQL_SUCCESS);
+    const auto mainChannel = backEnd.Client().GetThreadChannel();
+    std::shared_ptr<ShmThreadChannel> otherChannel;
+    std::thread([&] {
+        VqOdbcHandle dbc = 0;
+        EXPECT_EQ(backEnd.AllocConnect(env, &dbc), SQL_SUCCESS);
+        otherChannel = backEnd.Client().GetThreadChannel();
+        EXPECT_EQ(backEnd.FreeConnect(dbc), SQL_SUCCESS);
+    }).join();
+    ASSERT_TRUE(otherChannel);
+    EXPECT_NE(otherChannel->serverThreadId, mainChannel->serverThreadId);
+    EXPECT_NE(otherChannel->baseName, mainChannel->baseName);
+    EXPECT_THAT(mainChannel->baseName,
+                ::testing::StartsWith("VqOdbcShmThreadEvent_" + std::to_string(::getpid()) + "_"));
+    EXPECT_EQ(backEnd.FreeEnv(env), SQL_SUCCESS);
+}
+
+}  // namespace
+}  // namespace Orvalin
