@@ -1,0 +1,101 @@
+#pragma once
+// What the framework tests share: a real execution context on real queues,
+// the text it wrote, temporary folders and scoped environment variables.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+
+#include <boost/log/core.hpp>
+
+#include "App/ThreadSafeQueue.h"
+#include "Framework/CommandExecution.h"
+
+namespace KelFrameworkTest {
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::random_device random;
+        m_path = std::filesystem::temp_directory_path() / ("kel-cmd-" + std::to_string(random()) + std::to_string(random()));
+        std::filesystem::create_directories(m_path);
+    }
+    ~TempFolder() { std::filesystem::remove_all(m_path); }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return (m_path / name).string(); }
+    std::string Write(const std::string& name, const std::string& content) const
+    {
+        std::ofstream(m_path / name, std::ios::binary) << content;
+        return File(name);
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Sets (or removes) one variable for the scope and restores it afterwards.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::string name, std::optional<std::string> value) : m_name(std::move(name))
+    {
+        if (const char* old = std::getenv(m_name.c_str())) {
+            m_old = old;
+        }
+        Apply(value);
+    }
+    ~ScopedEnvironment() { Apply(m_old); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    void Apply(const std::optional<std::string>& value)
+    {
+        if (value) {
+            setenv(m_name.c_str(), value->c_str(), 1);
+        } else {
+            unsetenv(m_name.c_str());
+        }
+    }
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+// A context as the Command thread builds it; the log stays quiet meanwhile.
+class ContextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_loggingWasEnabled = boost::log::core::get()->get_logging_enabled();
+        boost::log::core::get()->set_logging_enabled(false);
+    }
+    void TearDown() override { boost::log::core::get()->set_logging_enabled(m_loggingWasEnabled); }
+
+    // Everything written so far, in order.
+    std::string Output()
+    {
+        std::string text;
+        while (auto item = m_output.TryPop(0)) {
+            text += *item;
+        }
+        return text;
+    }
+
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_running{false};
+    Orvalin::KelCli::TextQueue m_input;
+    Orvalin::KelCli::TextQueue m_output;
+    Orvalin::KelCli::CommandExecution m_context{m_cancel, m_running, m_input, m_output};
+
+private:
+    bool m_loggingWasEnabled = true;
+};
+
+}  // namespace KelFrameworkTest
