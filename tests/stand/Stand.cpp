@@ -1,5 +1,6 @@
 #include "Stand.h"
 
+#include <odbcinst.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -106,6 +107,10 @@ void ProcessOdbcIni::Write() {
   }
   ::setenv("ODBCSYSINI", sys.c_str(), 1);
   ::setenv("ODBCINI", ini.c_str(), 1);
+  // The driver manager keeps what it read from "odbc.ini" for some seconds,
+  // whichever file that name stands for; a profile write empties that cache.
+  SQLWritePrivateProfileString("KelStand", "Generation", std::to_string(version_).c_str(),
+                               (folder_ + "/generation.ini").c_str());
 }
 
 const StandInfo& Stand() {

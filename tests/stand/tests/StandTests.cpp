@@ -1,1 +1,182 @@
-// placeholder
+// The repository test stand end to end: the real driver manager, the stand
+// driver and PostgreSQL behind it, and the repository statements of each
+// RDBMS as the program writes them.
+#include <gtest/gtest.h>
+#include <sql.h>
+#include <sqlext.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "Environment.h"
+#include "IConnection.h"
+#include "Stand.h"
+#include "StandOdbc.h"
+
+using namespace Orvalin::Stand;
+
+namespace {
+
+struct SourceCase {
+  const wchar_t* dsn;
+  const wchar_t* dbmsName;
+  std::vector<int> rdbmsTypes;  // what the program's RDBMS identification makes of it
+};
+
+const SourceCase kSources[] = {
+    {kSqlServerDsn, L"Microsoft SQL Server", {Orvalin::Rdbms::RdbmsTypeSqlServer}},
+    {kOracleDsn, L"Oracle", {Orvalin::Rdbms::RdbmsTypeOracle}},
+    {kTeradataDsn, L"Teradata", {Orvalin::Rdbms::RdbmsTypeTeradata}},
+    {kDb2Dsn, L"DB2/LINUXX8664", {Orvalin::Rdbms::RdbmsTypeDb2}},
+    {kUnknownDsn, L"Quillon Data Engine", {}},
+};
+
+TEST(Stand, EachDataSourceReportsTheDbmsItStandsFor) {
+  const StandInfo& stand = Stand();
+  for (const auto& source : kSources) {
+    OdbcConnection db(source.dsn, stand.user, stand.password);
+    EXPECT_EQ(db.Info(SQL_DBMS_NAME), source.dbmsName) << source.dsn;
+    EXPECT_EQ(db.Scalar(L"SELECT current_database()"), stand.database);
+  }
+}
+
+TEST(Stand, TheProgramIdentifiesEachDataSourceThroughItsDispatcher) {
+  const StandInfo& stand = Stand();
+  auto environment = Orvalin::Rdbms::Environment::Create(10);
+  for (const auto& source : kSources) {
+    auto connection = environment->Connect(source.dsn, stand.user, stand.password, 1);
+    EXPECT_EQ(connection->IdentifyRdbmsTypes(), source.rdbmsTypes) << source.dsn;
+  }
+}
+
+TEST(Stand, WrongPasswordIsRefusedByTheServer) {
+  const StandInfo& stand = Stand();
+  try {
+    OdbcConnection db(kSqlServerDsn, stand.user, L"not-the-password");
+    FAIL() << "logged in with a wrong password";
+  } catch (const OdbcError& e) {
+    EXPECT_NE(std::string(e.what()).find("password authentication failed"), std::string::npos) << e.what();
+  }
+}
+
+class StandRepository : public ::testing::Test {
+ protected:
+  FreshRepository fresh_;
+  const StandInfo& stand_ = Stand();
+};
+
+// The API audit-log insert of each RDBMS, word for word, runs on the stand;
+// the key comes back the way the program reads it on that RDBMS.
+TEST_F(StandRepository, AuditLogInsertOfEachRdbmsRunsAndAssignsTheKey) {
+  const std::wstring values = L"'Name', 'it''s', '2024-03-05 07:08:09.000', '2024-03-05 07:08:10.000', 0, 'Success', 1, 2, 3)";
+  struct Case {
+    const wchar_t* dsn;
+    std::wstring insert;
+    std::wstring readKey;
+    std::wstring prefix;
+  };
+  const Case cases[] = {
+      {kSqlServerDsn,
+       L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name, kaal_description, kaal_time_started, kaal_time_finished, "
+       L"kaal_result_code, kaal_result_message, kaal_num_inserted, kaal_num_updated, kaal_num_deleted) VALUES (" +
+           values + L";",
+       L"SELECT @@IDENTITY;", L"dbo."},
+      {kOracleDsn,
+       L"INSERT INTO " + stand_.user +
+           L".vq_kel_api_audit_log (kaal_key, kaal_name, kaal_description, kaal_time_started, kaal_time_finished, "
+           L"kaal_result_code, kaal_result_message, kaal_num_inserted, kaal_num_updated, kaal_num_deleted) VALUES "
+           L"(vq_kel_api_audit_log_seq.nextval, 'Name', 'it''s', TO_DATE('2024-03-05 07:08:09', 'yyyy-mm-dd "
+           L"hh24:mi:ss'), TO_DATE('2024-03-05 07:08:10', 'yyyy-mm-dd hh24:mi:ss'), 0, 'Success', 1, 2, 3)",
+       L"SELECT vq_kel_api_audit_log_seq.currval FROM dual", stand_.user + L"."},
+      {kTeradataDsn,
+       L"INSERT INTO " + stand_.teradataDatabase +
+           L".vq_kel_api_audit_log (kaal_key, kaal_name, kaal_description, kaal_time_started, kaal_time_finished, "
+           L"kaal_result_code, kaal_result_message, kaal_num_inserted, kaal_num_updated, kaal_num_deleted) VALUES "
+           L"(NULL, " + values + L";",
+       L"SELECT MAX(kaal_key) FROM " + stand_.teradataDatabase + L".vq_kel_api_audit_log;",
+       stand_.teradataDatabase + L"."},
+  };
+  for (const auto& c : cases) {
+    OdbcConnection db(c.dsn, stand_.user, stand_.password);
+    for (const wchar_t* expected : {L"1", L"2"}) {
+      EXPECT_EQ(db.Execute(c.insert), 1) << c.dsn;
+      EXPECT_EQ(db.Scalar(c.readKey), expected) << c.dsn;
+    }
+    const auto rows = db.Query(
+        L"SELECT kaal_key, kaal_parent_key, kaal_name, kaal_description, kaal_time_started, kaal_time_finished, "
+        L"kaal_result_code, kaal_result_message, kaal_num_inserted, kaal_num_updated, kaal_num_deleted\nFROM " +
+        c.prefix + L"vq_kel_api_audit_log\nWHERE UPPER(kaal_name) = UPPER('name');");
+    ASSERT_EQ(rows.size(), 2u) << c.dsn;
+    EXPECT_EQ(rows[0], (Row{L"1", std::nullopt, L"Name", L"it's", L"2024-03-05 07:08:09", L"2024-03-05 07:08:10",
+                            L"0", L"Success", L"1", L"2", L"3"}))
+        << c.dsn;
+  }
+}
+
+TEST_F(StandRepository, ColumnWidthsAreEnforced) {
+  OdbcConnection db(kSqlServerDsn, stand_.user, stand_.password);
+  const std::wstring tooLong(101, L'x');
+  try {
+    db.Execute(L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name) VALUES ('" + tooLong + L"')");
+    FAIL() << "a 101-character name fitted a 100-character column";
+  } catch (const OdbcError& e) {
+    EXPECT_EQ(e.state, "22001") << e.what();
+  }
+  EXPECT_EQ(db.Execute(L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name) VALUES ('" + tooLong.substr(1) + L"')"), 1);
+}
+
+// SQL Server forms the program uses that PostgreSQL does not know by itself.
+TEST_F(StandRepository, SqlServerFormsWork) {
+  OdbcConnection db(kSqlServerDsn, stand_.user, stand_.password);
+  EXPECT_EQ(db.Scalar(L"SELECT @@IDENTITY;"), std::nullopt);  // nothing inserted yet on this connection
+  EXPECT_EQ(db.Scalar(L"SELECT SCOPE_IDENTITY()"), std::nullopt);
+  const auto edition = db.Query(
+      L"SELECT CONVERT(CHAR(128), SERVERPROPERTY('ProductVersion')), SERVERPROPERTY('EngineEdition'), "
+      L"CONVERT(CHAR(128), SERVERPROPERTY('Edition'));");
+  ASSERT_EQ(edition.size(), 1u);
+  EXPECT_EQ(edition[0][0]->substr(0, 12), L"15.0.2000.5 ");
+  EXPECT_EQ(edition[0][0]->size(), 128u);  // CHAR(128) pads
+  EXPECT_EQ(edition[0][1], L"3");
+  db.Execute(L"UPDATE public.kel_stand_server_property SET value = '5' WHERE name = 'EngineEdition'");
+  EXPECT_EQ(db.Scalar(L"SELECT SERVERPROPERTY('EngineEdition')"), L"5");
+
+  db.Execute(L"INSERT INTO vq_kel_api_audit_log (kaal_name, kaal_time_started) VALUES ('a' + 'b', GETDATE())");
+  EXPECT_EQ(db.Scalar(L"SELECT @@IDENTITY"), L"1");
+  EXPECT_EQ(db.Scalar(L"SELECT IDENT_CURRENT('vq_kel_api_audit_log')"), L"1");
+  EXPECT_EQ(db.Scalar(L"SELECT kaal_name FROM dbo.vq_kel_api_audit_log WHERE kaal_time_started <= getdate()"), L"ab");
+}
+
+TEST_F(StandRepository, OracleAndTeradataFormsWork) {
+  OdbcConnection oracle(kOracleDsn, stand_.user, stand_.password);
+  oracle.Execute(L"INSERT INTO vq_kel_api_audit_log (kaal_key, kaal_name, kaal_time_started) VALUES "
+                 L"(vq_kel_api_audit_log_seq.nextval, NVL(LTRIM(RTRIM(NULL)), 'n'), SYSDATE)");
+  EXPECT_EQ(oracle.Scalar(L"SELECT kaal_name FROM vq_kel_api_audit_log WHERE kaal_time_started <= SYSDATE"), L"n");
+  EXPECT_EQ(oracle.Scalar(L"SELECT TO_DATE('2024-03-05 07:08:09', 'yyyy-mm-dd hh24:mi:ss') FROM dual"),
+            L"2024-03-05 07:08:09");  // the time of day survives, as on Oracle
+
+  OdbcConnection teradata(kTeradataDsn, stand_.user, stand_.password);
+  teradata.Execute(L"UPDATE vq_kel_api_audit_log SET kaal_time_finished = CURRENT_TIMESTAMP");
+  EXPECT_EQ(teradata.Scalar(L"SELECT COUNT(*) FROM vq_kel_api_audit_log"), L"0");  // schemas are separate
+}
+
+// Each fresh repository is a test's own: it starts without rows, and the
+// shared stand database does not see what the test wrote.
+TEST(Stand, EachFreshRepositoryStartsEmptyAndStaysApart) {
+  const StandInfo& stand = Stand();
+  const std::wstring name = L"mine-" + std::to_wstring(::getpid());
+  const std::wstring count = L"SELECT COUNT(*) FROM dbo.vq_kel_api_audit_log WHERE kaal_name = '" + name + L"'";
+  for (int i = 0; i < 2; ++i) {
+    FreshRepository fresh;
+    OdbcConnection db(kSqlServerDsn, stand.user, stand.password);
+    EXPECT_EQ(db.Scalar(L"SELECT current_database()"), fresh.Database());
+    EXPECT_EQ(db.Scalar(count), L"0");
+    db.Execute(L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name) VALUES ('" + name + L"')");
+    EXPECT_EQ(db.Scalar(count), L"1");
+  }
+  OdbcConnection shared(kSqlServerDsn, stand.user, stand.password);
+  EXPECT_EQ(shared.Scalar(L"SELECT current_database()"), stand.database);
+  EXPECT_EQ(shared.Scalar(count), L"0");
+}
+
+}  // namespace
