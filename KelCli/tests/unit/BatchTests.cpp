@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cpprest/json.h>
+
+#include "Batch/BatchCommands.h"
+#include "FrameworkTestSupport.h"
+#include "Log/Logging.h"
+#include "TextConversion.h"
+
+using namespace Orvalin::KelCli;
+using KelFrameworkTest::ContextTest;
+using KelFrameworkTest::TempFolder;
+
+namespace {
+
+std::wstring Wide(const std::string& text)
+{
+    return Orvalin::Utf8ToUtf16(text);
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+}
+
+// The error text of running the file, or "" when it ran.
+std::string BatchError(ExecutionContext& context, const std::string& path)
+{
+    try {
+        context.Run({L"batch", L"execute", L"--file-name", Wide(path)});
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(BatchJsonFile, LoadsUtf8WithByteOrderMarkAndCrLf)
+{
+    TempFolder folder;
+    const std::string path = folder.Write("b\xC3\xBC.json", "\xEF\xBB\xBF{\r\n\"Name\": \"Z\xC3\xBCrich\",\r\n\"N\": 4\r\n}\r\n");
+    const web::json::value value = LoadJsonFile(Wide(path));
+    EXPECT_EQ(utility::conversions::to_utf8string(value.at(U("Name")).as_string()), "Z\xC3\xBCrich");
+    EXPECT_EQ(value.at(U("N")).as_integer(), 4);
+}
+
+TEST(BatchJsonFile, FileErrorsNameTheQuotedPath)
+{
+    TempFolder folder;
+    const std::string missing = folder.File("none.json");
+    const std::string notJson = folder.Write("bad.json", "{\"Commands\": [");
+    const std::string latin1 = folder.Write("latin1.json", "{\"a\": \"Z\xFCrich\"}");
+    struct Case {
+        std::string path;
+        std::string text;  // empty: the JSON library's own error
+    };
+    const std::vector<Case> cases{
+        {missing, "No file exists named \"" + missing + "\""},
+        {folder.Path().string(), "The item named \"" + folder.Path().string() + "\" is not a file"},
+        {notJson, ""},
+        {latin1, ""},
+    };
+    for (const auto& c : cases) {
+        try {
+            LoadJsonFile(Wide(c.path));
+            ADD_FAILURE() << "no exception for " << c.path;
+        } catch (const std::exception& error) {
+            if (!c.text.empty()) {
+                EXPECT_EQ(error.what(), c.text);
+            }
+        }
+    }
+}
+
+TEST(BatchExampleFile, OneCompactLineWithSortedMembersAndCrLf)
+{
+    TempFolder folder;
+    const std::string path = folder.Write("example.json", "old content that is longer than nothing at all");
+    WriteExampleBatchFile(Wide(path));
+    EXPECT_EQ(ReadAll(path),
+              "{\"Commands\":[\"ext-prop-definition list-all\","
+              "\"ext-prop-defintion add --name \\\"a file name with spaces.json\\\"\",\"dtm add ...\","
+              "\"ext-prop-value list-all --name load_order_header\",\"...etc\"],"
+              "\"Common Options\":{\"exit-on-error\":true,\"log-level\":4,\"output-mode\":\"json\"},"
+              "\"Metadata Repository\":{\"meta-database\":\"database\",\"meta-dsn\":\"AnOdbcDsn\","
+              "\"meta-dsn-arch\":\"32\",\"meta-password\":\"password\",\"meta-user-name\":\"user-name\"}}\r\n");
+    try {
+        WriteExampleBatchFile(Wide(folder.Path().string()));
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "A non-file object already exists in the file system named \"" + folder.Path().string() + "\"");
+    }
+}
+
+TEST_F(ContextTest, MalformedBatchFilesRunNothing)
+{
+    TempFolder folder;
+    struct Case {
+        std::string content;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {"[1, 2]", "not an object"},
+        {"{\"Commands\": [\"version\"]}", "Key not found"},
+        {"{\"Metadata Repository\": {\"meta-dsn\": \"D\"}}", "Key not found"},
+        {"{\"Metadata Repository\": {}, \"Commands\": []}", "Key not found"},
+        {"{\"Metadata Repository\": {\"meta-dsn\": 7}, \"Commands\": []}", "not a string"},
+        {"{\"Metadata Repository\": {\"meta-dsn\": \"D\", \"meta-dsn-arch\": 64}, \"Commands\": []}", "not a string"},
+        {"{\"Metadata Repository\": {\"meta-dsn\": \"D\"}, \"Commands\": \"version\"}", "not an array"},
+        {"{\"Metadata Repository\": {\"meta-dsn\": \"D\"}, \"Commands\": [], \"Common Options\": {\"log-level\": \"4\"}}",
+         "not a number"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const std::string path = folder.Write("case" + std::to_string(index++) + ".json", c.content);
+        EXPECT_NE(BatchError(m_context, path).find(c.text), std::string::npos) << c.content;
+        EXPECT_FALSE(m_context.IsConnected());
+    }
+    // Nothing ran: no line produced output beyond the batch's own progress.
+    EXPECT_EQ(Output().find("Versions"), std::string::npos);
+}
+
+TEST_F(ContextTest, CommonOptionsOfTheFileBecomeTheStandingSettings)
+{
+    TempFolder folder;
+    struct Case {
+        std::string common;
+        OutputModeValue mode;
+        std::uint64_t level;
+        bool exitOnError;
+    };
+    const std::vector<Case> cases{
+        {"{\"output-mode\": \"JSON\", \"log-level\": -1, \"exit-on-error\": true}", OutputModeValue::Json, 5, true},
+        {"{\"output-mode\": \"bogus\", \"log-level\": 9}", OutputModeValue::Human, 5, false},
+        {"{\"output-mode\": \"xml\", \"log-level\": 2.9}", OutputModeValue::Xml, 2, false},
+        {"{}", OutputModeValue::Human, 3, false},
+    };
+    for (const auto& c : cases) {
+        TextQueue input;
+        TextQueue output;
+        CommandExecution context(m_cancel, m_running, input, output);
+        // No such data source: the settings are in place before the connection fails.
+        const std::string path = folder.Write("settings.json",
+                                              "{\"Metadata Repository\": {\"meta-dsn\": \"KelNoSuchDsn\", "
+                                              "\"meta-dsn-arch\": \"64\"}, \"Commands\": [\"version\"], "
+                                              "\"Common Options\": " + c.common + "}");
+        EXPECT_NE(BatchError(context, path), "");
+        EXPECT_FALSE(context.IsConnected());
+        EXPECT_EQ(context.Mode(), ExecutionMode::Batch);
+        EXPECT_EQ(context.StandingOutputMode(), c.mode) << c.common;
+        EXPECT_EQ(context.StandingLogLevel(), c.level) << c.common;
+        EXPECT_EQ(context.StandingExitOnError(), c.exitOnError) << c.common;
+    }
+    SetLogLevel(DefaultLogLevel);
+}
+
+TEST_F(ContextTest, ExecuteNeedsAFileNameAndGroupNeedsAVerb)
+{
+    EXPECT_THROW(m_context.Run({L"batch", L"execute"}), boost::program_options::required_option);
+    m_context.Run({L"batch"});
+    EXPECT_EQ(Output(), "Sub Command expected. Use -h or --help for more information.\n");
+    m_context.Run({L"batch", L"execute", L"--help"});
+    const std::string usage = Output();
+    EXPECT_NE(usage.find("Batch: Execute Arguments:"), std::string::npos);
+    EXPECT_NE(usage.find("-e [ --exit-on-error ] arg"), std::string::npos);
+}
