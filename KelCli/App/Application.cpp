@@ -53,7 +53,8 @@ std::string TrimInputLine(const std::string& line)
     return line.substr(first, last - first + 1);
 }
 
-Application::Application(std::ostream& output, std::istream& input) : m_output(output), m_input(input)
+Application::Application(std::ostream& output, std::istream& input, CommandRunner runner)
+    : m_output(output), m_input(input), m_runner(std::move(runner))
 {
     try {
         SetupLogging();
@@ -176,7 +177,9 @@ void Application::Run(const std::vector<std::wstring>& commandLine)
         RemoveLogSinks();
         m_output.flush();
         std::cout.flush();
-        std::fflush(nullptr);
+        // Only standard output: flushing every stream would wait for the lock
+        // of standard input, which the blocked StdIn thread holds.
+        std::fflush(stdout);
         std::_Exit(0);
     }
     KEL_LOG(debug) << "Main thread is exiting.";
@@ -231,7 +234,11 @@ void CommandThreadMain(Application& application, std::vector<std::wstring> comma
         execution.ApplyGlobalOptions(ParseGlobalOptions(commandLine));
         application.m_commandRunning.exchange(true);
         try {
-            execution.Run(commandLine);
+            if (application.m_runner) {
+                application.m_runner(execution, commandLine);
+            } else {
+                execution.Run(commandLine);
+            }
         } catch (...) {
             application.m_commandRunning.exchange(false);
             throw;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <istream>
 #include <ostream>
@@ -16,11 +17,18 @@
 
 namespace Orvalin::KelCli {
 
+class CommandExecution;
+
+// What the Command thread does with the command line once its execution
+// context stands; empty means CommandExecution::Run. Tests put their own
+// long-running work here to watch the threads and the shut-down.
+using CommandRunner = std::function<void(CommandExecution& execution, const std::vector<std::wstring>& commandLine)>;
+
 class Application {
 public:
     // Sets up the log and writes the start banner. Standard input is read
     // from `input` by the StdIn thread.
-    explicit Application(std::ostream& output, std::istream& input);
+    Application(std::ostream& output, std::istream& input, CommandRunner runner = {});
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -49,6 +57,7 @@ private:
 
     std::ostream& m_output;
     std::istream& m_input;
+    CommandRunner m_runner;
     std::thread m_commandThread;
     std::thread m_stdInThread;
     std::condition_variable m_signal;

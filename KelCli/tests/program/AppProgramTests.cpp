@@ -1,0 +1,201 @@
+// The real KelCli binary as a child process: start-up, log file, log level,
+// the two ways the process ends, and failures before any thread starts.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem.hpp>
+
+#include "ProgramRunner.h"
+
+namespace fs = boost::filesystem;
+using KelTest::ProgramResult;
+using KelTest::ProgramRun;
+using KelTest::StdInMode;
+
+namespace {
+
+class KelCliProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dataFolder = fs::temp_directory_path() / fs::unique_path("kel-prog-%%%%-%%%%");
+        fs::create_directories(m_dataFolder);
+    }
+    void TearDown() override { fs::remove_all(m_dataFolder); }
+
+    ProgramResult Run(std::vector<std::string> arguments, StdInMode mode = StdInMode::TextThenClose,
+                      const std::string& stdinText = {})
+    {
+        ProgramRun run;
+        run.arguments = std::move(arguments);
+        run.environment["KEL_PROGRAM_DATA"] = m_dataFolder.string();
+        run.stdinMode = mode;
+        run.stdinText = stdinText;
+        run.timeoutMs = 20000;
+        auto result = KelTest::RunProgram(run);
+        EXPECT_FALSE(result.timedOut) << "stdout: " << result.out;
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.exitCode, 0);
+        return result;
+    }
+
+    fs::path WorkFolder() const { return m_dataFolder / "Orvalin" / "Work"; }
+
+    // The messages of the only log file, one per line.
+    std::vector<std::string> LogMessages() const
+    {
+        std::vector<fs::path> files;
+        if (fs::is_directory(WorkFolder())) {
+            for (const auto& entry : fs::directory_iterator(WorkFolder())) {
+                files.push_back(entry.path());
+            }
+        }
+        EXPECT_EQ(files.size(), 1u);
+        std::vector<std::string> messages;
+        if (files.empty()) {
+            return messages;
+        }
+        std::ifstream in(files.front().string());
+        for (std::string line; std::getline(in, line);) {
+            const auto start = line.find("]: ");
+            messages.push_back(start == std::string::npos ? line : line.substr(start + 3));
+        }
+        return messages;
+    }
+
+    static bool Contains(const std::vector<std::string>& messages, const std::string& message)
+    {
+        return std::find(messages.begin(), messages.end(), message) != messages.end();
+    }
+
+    fs::path m_dataFolder;
+};
+
+}  // namespace
+
+TEST_F(KelCliProgram, StartUpWritesTheBannerToANewLogInTheWorkFolder)
+{
+    const auto result = Run({"--version"});
+    EXPECT_NE(result.out.find("Completed successfully.\n"), std::string::npos) << result.out;
+    const auto messages = LogMessages();
+    ASSERT_GE(messages.size(), 5u);
+    EXPECT_EQ(messages[0], std::string(80, '*'));
+    EXPECT_EQ(messages[1], "Application starting");
+    EXPECT_EQ(messages[2], "KEL");
+    EXPECT_EQ(messages[3].rfind("Version ", 0), 0u) << messages[3];
+    EXPECT_EQ(messages[4].size(), 13u) << messages[4];
+}
+
+TEST_F(KelCliProgram, LogLevelFiltersRecords)
+{
+    Run({"--version", "--log-level", "0"});
+    auto messages = LogMessages();
+    EXPECT_TRUE(Contains(messages, "Application starting"));
+    EXPECT_TRUE(Contains(messages, "Application exiting"));
+    EXPECT_FALSE(Contains(messages, "Displaying version information")) << "info must be filtered at level 0";
+    EXPECT_FALSE(Contains(messages, "Starting StdIn thread"));
+    fs::remove_all(WorkFolder());
+
+    Run({"--version", "-l", "5"});
+    messages = LogMessages();
+    EXPECT_TRUE(Contains(messages, "Starting StdIn thread"));
+    EXPECT_TRUE(Contains(messages, "Beginning flushing remaining output messages to stdout"));
+    EXPECT_TRUE(Contains(messages, "Displaying version information"));
+}
+
+// A console or an open pipe: the StdIn thread never ends, the process must
+// still end right after its command, by the immediate path.
+TEST_F(KelCliProgram, WithStandardInputLeftOpenTheProcessEndsAfterItsCommand)
+{
+    const auto result = Run({"--version", "-l", "5"}, StdInMode::TextThenKeepOpen);
+    EXPECT_NE(result.out.find("Showing the version succeeded\n"), std::string::npos) << result.out;
+    const auto messages = LogMessages();
+    EXPECT_TRUE(Contains(messages, "StdIn thread is not complete. Exiting the process."));
+    EXPECT_FALSE(Contains(messages, "Application exiting"));
+    EXPECT_FALSE(Contains(messages, "Main thread is exiting."));
+}
+
+TEST_F(KelCliProgram, WithStandardInputClosedTheProcessReturnsNormally)
+{
+    const auto result = Run({"--version", "-l", "5"}, StdInMode::TextThenClose);
+    EXPECT_NE(result.out.find("Showing the version succeeded\n"), std::string::npos) << result.out;
+    const auto messages = LogMessages();
+    EXPECT_TRUE(Contains(messages, "Main thread is exiting."));
+    EXPECT_TRUE(Contains(messages, "Application exiting"));
+    EXPECT_FALSE(Contains(messages, "StdIn thread is not complete. Exiting the process."));
+}
+
+TEST_F(KelCliProgram, InteractiveSessionEndsCleanlyAtTheEndOfItsInput)
+{
+    const auto result = Run({"interactive"}, StdInMode::TextThenClose);
+    EXPECT_NE(result.out.find("Interactive mode started."), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\nKelCli>"), std::string::npos) << result.out;
+    const auto messages = LogMessages();
+    EXPECT_TRUE(Contains(messages, "Application exiting"));
+    for (const auto& message : messages) {
+        EXPECT_EQ(message.find("Caught an exception"), std::string::npos) << message;
+    }
+}
+
+TEST_F(KelCliProgram, LogFolderThatCannotBeCreatedIsReportedOnStandardOutput)
+{
+    const fs::path blocker = m_dataFolder / "not-a-folder";
+    std::ofstream(blocker.string()) << "x";
+    ProgramRun run;
+    run.arguments = {"--version"};
+    run.environment["KEL_PROGRAM_DATA"] = blocker.string();
+    const auto result = KelTest::RunProgram(run);
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.out.find("create_directories"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(blocker.string()), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("Completed successfully."), std::string::npos) << result.out;
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(KelCliProgram, WithoutAnyDataFolderTheLogFolderErrorIsReported)
+{
+    if (access("/var/lib/kel", W_OK) == 0) {
+        GTEST_SKIP() << "a system-wide data folder is installed here";
+    }
+    ProgramRun run;
+    run.arguments = {"--version"};
+    run.environment["KEL_PROGRAM_DATA"] = std::nullopt;
+    run.environment["XDG_DATA_HOME"] = std::nullopt;
+    run.environment["HOME"] = std::nullopt;
+    const auto result = KelTest::RunProgram(run);
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "Unable to get 'Program Data' folder for logging\n");
+}
+
+TEST_F(KelCliProgram, BadGlobalOptionIsReportedBeforeAnyThreadStarts)
+{
+    const auto result = Run({"--version", "--output-mode", "bogus"});
+    EXPECT_FALSE(result.out.empty());
+    EXPECT_EQ(result.out.back(), '\n');
+    EXPECT_EQ(result.out.find("Completed successfully."), std::string::npos) << result.out;
+    const auto messages = LogMessages();
+    EXPECT_FALSE(Contains(messages, "Starting StdIn thread"));
+    bool logged = false;
+    for (const auto& message : messages) {
+        logged = logged || message.rfind("Caught an exception: ", 0) == 0;
+    }
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(KelCliProgram, PasswordsOnTheCommandLineNeverReachTheLog)
+{
+    Run({"connection", "list-all", "--meta-dsn", "NoSuchDsn", "--meta-password", "Sup3rSecret!", "-l", "5"});
+    std::ostringstream all;
+    for (const auto& message : LogMessages()) {
+        all << message << "\n";
+    }
+    EXPECT_EQ(all.str().find("Sup3rSecret!"), std::string::npos) << all.str();
+}

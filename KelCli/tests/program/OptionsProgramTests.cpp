@@ -1,0 +1,140 @@
+// Option sources and bad input, through the real program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "ProgramRunner.h"
+
+using KelTest::ProgramRun;
+using KelTest::RunProgram;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProgramFolder {
+public:
+    ProgramFolder()
+    {
+        std::random_device random;
+        m_path = fs::temp_directory_path() / ("kel-cmd-program-" + std::to_string(random()));
+        fs::create_directories(m_path);
+    }
+    ~ProgramFolder() { fs::remove_all(m_path); }
+    std::string File(const std::string& name) const { return (m_path / name).string(); }
+    std::string Write(const std::string& name, const std::string& content) const
+    {
+        std::ofstream(m_path / name, std::ios::binary) << content;
+        return File(name);
+    }
+
+private:
+    fs::path m_path;
+};
+
+}  // namespace
+
+TEST(OptionsProgram, CommandLineWinsOverEnvironmentWhichWinsOverTheIniFile)
+{
+    ProgramFolder folder;
+    const std::string line = folder.File("line.json");
+    const std::string environment = folder.File("environment.json");
+    const std::string ini = folder.File("ini.json");
+    const std::string config = folder.Write("options.ini", "file-name=" + ini + "\n");
+    struct Case {
+        bool onLine;
+        bool inEnvironment;
+        bool inIni;
+        std::string written;
+    };
+    const std::vector<Case> cases{
+        {true, true, true, line},
+        {true, false, true, line},
+        {true, true, false, line},
+        {false, true, true, environment},
+        {false, true, false, environment},
+        {false, false, true, ini},
+    };
+    for (const auto& c : cases) {
+        for (const auto& file : {line, environment, ini}) {
+            fs::remove(file);
+        }
+        ProgramRun run;
+        run.arguments = {"batch", "generate-file"};
+        if (c.onLine) {
+            run.arguments.insert(run.arguments.end(), {"--file-name", line});
+        }
+        if (c.inIni) {
+            run.arguments.insert(run.arguments.end(), {"--config-file", config});
+        }
+        if (c.inEnvironment) {
+            run.environment["KEL_API_FILE-NAME"] = environment;
+        }
+        const auto result = RunProgram(run);
+        ASSERT_TRUE(result.exited && result.exitCode == 0);
+        EXPECT_EQ(result.out, "Completed successfully.\nCreated the file \"" + c.written + "\"\n");
+        for (const auto& file : {line, environment, ini}) {
+            EXPECT_EQ(fs::exists(file), file == c.written) << file;
+        }
+    }
+}
+
+TEST(OptionsProgram, OutputModeComesFromTheSameThreeSources)
+{
+    ProgramFolder folder;
+    const std::string xmlIni = folder.Write("xml.ini", "output-mode=xml\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<std::string> environment;
+        std::string begins;
+    };
+    const std::vector<Case> cases{
+        {{"--version", "-o", "json", "-c", xmlIni}, "human", "Content-Type: application/json"},
+        {{"--version", "-c", xmlIni}, "json", "Content-Type: application/json"},
+        {{"--version", "-c", xmlIni}, std::nullopt, "Content-Type: application/xml"},
+        {{"--version"}, std::nullopt, "Record Set: \"Versions\""},
+    };
+    for (const auto& c : cases) {
+        ProgramRun run;
+        run.arguments = c.arguments;
+        run.environment["KEL_API_OUTPUT-MODE"] = c.environment;
+        const auto result = RunProgram(run);
+        // The progress begin of the run is written in the run's mode; the
+        // command's own batch follows in the command's mode.
+        EXPECT_NE(result.out.find(c.begins), std::string::npos) << result.out;
+    }
+}
+
+TEST(OptionsProgram, BadInputIsReportedWithTheSystemsTextAndExitCodeZero)
+{
+    ProgramFolder folder;
+    const std::string missingIni = folder.File("missing.ini");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::map<std::string, std::optional<std::string>> environment;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {{"--version", "--bogus"}, {}, "unrecognised option '--bogus'"},
+        {{"--version", "extra"}, {}, "too many positional options have been specified on the command line"},
+        {{"batch", "generate-file"}, {}, "the option '--file-name' is required but missing"},
+        {{"batch", "bogus-verb"}, {}, "too many positional options have been specified on the command line"},
+        {{"--version", "-c", missingIni}, {}, "The file " + missingIni + " does not exist"},
+        {{"--version", "-c", folder.File("")}, {}, "is not a file"},
+        {{"--version", "-o", "text"}, {}, "the argument ('text') for option '--output-mode' is invalid"},
+        {{"--version", "--log-level", "loud"}, {}, "the argument ('loud') for option '--log-level' is invalid"},
+        {{"--version"}, {{"KEL_API_NO-SUCH-OPTION", "1"}}, "unrecognised option 'no-such-option'"},
+        {{"--version", "-e", "true"}, {}, "unrecognised option '-e'"},
+        {{"connection", "add", "--name", "x"}, {}, "The command \"connection add\" is not available in this build."},
+    };
+    for (const auto& c : cases) {
+        ProgramRun run;
+        run.arguments = c.arguments;
+        run.environment = c.environment;
+        const auto result = RunProgram(run);
+        EXPECT_TRUE(result.exited) << c.text;
+        EXPECT_EQ(result.exitCode, 0) << c.text;
+        EXPECT_NE(result.out.find(c.text), std::string::npos) << "expected [" << c.text << "] in:\n" << result.out;
+    }
+}

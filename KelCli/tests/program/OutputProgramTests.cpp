@@ -1,0 +1,144 @@
+// Framed documents from the real binary: every JSON and XML document parses
+// and its Content-Length is its exact byte count.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <boost/filesystem.hpp>
+#include <cpprest/json.h>
+#include <libxml/parser.h>
+
+#include "ProgramRunner.h"
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+struct Document {
+    std::string contentType;
+    std::string body;
+};
+
+// Splits standard output into framed documents; anything between documents
+// (unframed texts) is returned in `unframed`.
+std::vector<Document> SplitDocuments(const std::string& out, std::string& unframed)
+{
+    std::vector<Document> documents;
+    const std::string typePrefix = "Content-Type: ";
+    const std::string lengthPrefix = "Content-Length: ";
+    std::size_t at = 0;
+    while (at < out.size()) {
+        const auto next = out.find(typePrefix, at);
+        if (next == std::string::npos) {
+            unframed += out.substr(at);
+            break;
+        }
+        unframed += out.substr(at, next - at);
+        const auto typeEnd = out.find('\n', next);
+        const auto lengthEnd = out.find('\n', typeEnd + 1);
+        EXPECT_EQ(out.compare(typeEnd + 1, lengthPrefix.size(), lengthPrefix), 0);
+        EXPECT_EQ(out[lengthEnd + 1], '\n');
+        const auto length = std::stoull(out.substr(typeEnd + 1 + lengthPrefix.size()));
+        Document document;
+        document.contentType = out.substr(next + typePrefix.size(), typeEnd - next - typePrefix.size());
+        document.body = out.substr(lengthEnd + 2, length);
+        EXPECT_EQ(document.body.size(), length) << "document shorter than announced";
+        documents.push_back(document);
+        at = lengthEnd + 2 + length;
+    }
+    return documents;
+}
+
+class KelCliOutputProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dataFolder = fs::temp_directory_path() / fs::unique_path("kel-out-%%%%-%%%%");
+        fs::create_directories(m_dataFolder);
+    }
+    void TearDown() override { fs::remove_all(m_dataFolder); }
+
+    std::string Run(const std::vector<std::string>& arguments)
+    {
+        KelTest::ProgramRun run;
+        run.arguments = arguments;
+        run.environment["KEL_PROGRAM_DATA"] = m_dataFolder.string();
+        const auto result = KelTest::RunProgram(run);
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.exitCode, 0);
+        return result.out;
+    }
+
+    // A batch file that does not exist, named with multi-byte characters: its
+    // name comes back in the failure text, so every byte must be counted.
+    std::string MissingFile() const { return (m_dataFolder / "n\xc3\xb6ne-\xe6\x9d\xb1.json").string(); }
+
+    fs::path m_dataFolder;
+};
+
+}  // namespace
+
+TEST_F(KelCliOutputProgram, JsonDocumentsParseAndCountTheirBytes)
+{
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"--version", "-o", "json"}, {"batch", "execute", "-f", MissingFile(), "-o", "JSON"}}) {
+        std::string unframed;
+        const auto documents = SplitDocuments(Run(arguments), unframed);
+        ASSERT_GE(documents.size(), 2u) << arguments[0];
+        for (const auto& document : documents) {
+            EXPECT_EQ(document.contentType, "application/json; charset=utf-8");
+            EXPECT_NO_THROW(web::json::value::parse(document.body)) << document.body;
+        }
+        if (arguments[0] == "batch") {
+            EXPECT_NE(documents.back().body.find(MissingFile()), std::string::npos) << documents.back().body;
+        }
+    }
+}
+
+TEST_F(KelCliOutputProgram, XmlDocumentsParseAndCountTheirBytes)
+{
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"--version", "-o", "xml"}, {"batch", "execute", "-f", MissingFile(), "-o", "Xml"}}) {
+        std::string unframed;
+        const auto documents = SplitDocuments(Run(arguments), unframed);
+        ASSERT_GE(documents.size(), 2u) << arguments[0];
+        if (arguments[0] == "batch") {
+            EXPECT_NE(documents.back().body.find(MissingFile()), std::string::npos) << documents.back().body;
+        }
+        for (const auto& document : documents) {
+            EXPECT_EQ(document.contentType, "application/xml; charset=utf-8");
+            xmlDoc* parsed = xmlReadMemory(document.body.data(), static_cast<int>(document.body.size()), "out.xml",
+                                           nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+            EXPECT_NE(parsed, nullptr) << document.body;
+            xmlFreeDoc(parsed);
+        }
+    }
+}
+
+TEST_F(KelCliOutputProgram, VersionInEachModeCarriesTheSameRecord)
+{
+    const std::string human = Run({"--version"});
+    EXPECT_NE(human.find("Record Set: \"Versions\"\n\tRecord: \"Version\"\n\t\tField \"Product Name\" -> [KEL]\n"),
+              std::string::npos)
+        << human;
+
+    std::string unframed;
+    const auto json = SplitDocuments(Run({"--version", "-o", "json"}), unframed);
+    ASSERT_EQ(json.size(), 3u);
+    EXPECT_EQ(json[0].body, "{\"Progress Begin\":\"VersionCommand\"}");
+    const auto batch = web::json::value::parse(json[1].body);
+    bool found = false;
+    for (const auto& entry : batch.at("Batch").as_array()) {
+        if (entry.has_field("Record Set")) {
+            EXPECT_EQ(entry.at("Record Set").as_string(), "Versions");
+            const auto& fields = entry.at("Records").as_array().at(0).at("Fields").as_array();
+            EXPECT_EQ(fields.at(0).at("Name").as_string(), "Product Name");
+            EXPECT_EQ(fields.at(0).at("Value").as_string(), "KEL");
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found) << json[1].body;
+    EXPECT_NE(json[2].body.find("\"Progress End\":\"VersionCommand\""), std::string::npos);
+    EXPECT_EQ(unframed, "");
+}
