@@ -66,7 +66,9 @@ po::parsed_options ParseEnvironment(const po::options_description& description)
         if (name.empty()) {
             continue;
         }
-        description.find(name, false);
+        if (description.find_nothrow(name, false) == nullptr) {
+            throw po::unknown_option(name);
+        }
         po::option option;
         option.string_key = name;
         option.value.push_back(equals == std::string::npos ? std::string() : variable.substr(equals + 1));

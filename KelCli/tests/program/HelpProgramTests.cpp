@@ -8,7 +8,7 @@ using KelTest::RunProgram;
 
 namespace {
 
-std::string Run(std::vector<std::string> arguments)
+std::string Output(std::vector<std::string> arguments)
 {
     ProgramRun run;
     run.arguments = std::move(arguments);
@@ -21,7 +21,7 @@ std::string Run(std::vector<std::string> arguments)
 
 TEST(HelpProgram, HelpListsTheTopLevelWords)
 {
-    const std::string text = Run({"--help"});
+    const std::string text = Output({"--help"});
     EXPECT_EQ(text.find("Usage: KelCli [--help] [--version] <command> [<args>]\n\nThese are the Kel CLI commands:\n\n"),
               0u);
     for (const char* word : {"batch", "connection", "dfs", "dtm", "deployment", "ext-prop-definition", "ext-prop-value",
@@ -37,17 +37,20 @@ TEST(HelpProgram, HelpListsTheTopLevelWords)
 
 TEST(HelpProgram, MissingOrUnknownWordsAreExplained)
 {
-    EXPECT_EQ(Run({}), "Command expected. Use --help for more information.\n");
-    EXPECT_EQ(Run({"help"}), "Unexpected command. Use --help for more information.\n");
-    EXPECT_EQ(Run({"conection", "list-all"}), "Unexpected command. Use --help for more information.\n");
+    EXPECT_EQ(Output({}), "Command expected. Use --help for more information.\n");
+    EXPECT_EQ(Output({"help"}), "Unexpected command. Use --help for more information.\n");
+    EXPECT_EQ(Output({"conection", "list-all"}), "Unexpected command. Use --help for more information.\n");
 }
 
 TEST(HelpProgram, GroupAloneAsksForAVerbAndItsHelpListsThem)
 {
-    EXPECT_EQ(Run({"connection"}), "Sub Command expected. Use -h or --help for more information.\n");
-    // The verb list is plain text in every output mode.
-    const std::string text = Run({"CONNECTION", "--help", "-o", "json"});
-    EXPECT_EQ(text.find("\nAvailable Sub Commands:\n\n    add                      Add a new connection\n"), 0u) << text;
+    EXPECT_EQ(Output({"connection"}), "Sub Command expected. Use -h or --help for more information.\n");
+    // The verb list is plain text in every output mode (after the run's
+    // framed progress begin in JSON mode).
+    const std::string text = Output({"CONNECTION", "--help", "-o", "json"});
+    EXPECT_NE(text.find("}\nAvailable Sub Commands:\n\n    add                      Add a new connection\n"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("    show                     Show the contents of an existing connection\n"),
               std::string::npos);
     EXPECT_NE(text.find("Connection Arguments:\n"), std::string::npos);
@@ -55,7 +58,7 @@ TEST(HelpProgram, GroupAloneAsksForAVerbAndItsHelpListsThem)
 
 TEST(HelpProgram, VerbHelpShowsItsOptionSections)
 {
-    const std::string text = Run({"batch", "EXECUTE", "--help"});
+    const std::string text = Output({"batch", "EXECUTE", "--help"});
     const auto own = text.find("Batch: Execute Arguments:\n");
     const auto common = text.find("Common Arguments:\n");
     ASSERT_NE(own, std::string::npos) << text;
@@ -64,7 +67,7 @@ TEST(HelpProgram, VerbHelpShowsItsOptionSections)
     EXPECT_NE(text.find("-f [ --file-name ] arg"), std::string::npos);
     EXPECT_NE(text.find("-c [ --config-file ] arg"), std::string::npos);
 
-    const std::string interactive = Run({"interactive", "-h"});
+    const std::string interactive = Output({"interactive", "-h"});
     const auto login = interactive.find("Metadata Repository Login Arguments:\n");
     ASSERT_NE(login, std::string::npos);
     EXPECT_LT(interactive.find("Interactive Arguments:\n"), login);
@@ -74,13 +77,13 @@ TEST(HelpProgram, VerbHelpShowsItsOptionSections)
 
 TEST(HelpProgram, VersionShowsProductAndVersionTexts)
 {
-    const std::string text = Run({"--version"});
+    const std::string text = Output({"--version"});
     EXPECT_EQ(text.find("Record Set: \"Versions\"\n\tRecord: \"Version\"\n\t\tField \"Product Name\" -> ["), 0u) << text;
     EXPECT_NE(text.find("\t\tField \"File Version\" -> ["), std::string::npos);
     EXPECT_NE(text.find("\t\tField \"Build Number\" -> ["), std::string::npos);
     EXPECT_NE(text.find("Completed successfully.\nShowing the version succeeded\n"), std::string::npos);
 
-    const std::string json = Run({"--version", "-s", "-o", "json"});
+    const std::string json = Output({"--version", "-s", "-o", "json"});
     EXPECT_NE(json.find("{\"Information\":[\"Showing the version succeeded\"],\"Result\":\"Success\"}"),
               std::string::npos)
         << json;

@@ -1,0 +1,188 @@
+// An interactive session driven through standard input as a person types:
+// each line is written only once the prompt for it has appeared.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "ProgramRunner.h"
+
+namespace {
+
+class TypedSession {
+public:
+    explicit TypedSession(const std::vector<std::string>& arguments)
+    {
+        int in[2];
+        int out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        const std::string program = KelTest::KelCliPath();
+        std::vector<std::string> strings{program};
+        strings.insert(strings.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& s : strings) {
+            argv.push_back(s.data());
+        }
+        argv.push_back(nullptr);
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            dup2(out[1], 2);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        m_in = in[1];
+        m_out = out[0];
+        signal(SIGPIPE, SIG_IGN);
+    }
+
+    ~TypedSession()
+    {
+        CloseInput();
+        if (m_out >= 0) {
+            close(m_out);
+        }
+        if (m_pid > 0 && !m_ended) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    // Reads until the text has appeared after everything read before; false on time-out or end.
+    bool WaitFor(const std::string& text, int timeoutMs = 10000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (m_seen.find(text, m_consumed) == std::string::npos) {
+            if (!ReadSome(deadline)) {
+                return false;
+            }
+        }
+        m_consumed = m_seen.find(text, m_consumed) + text.size();
+        return true;
+    }
+
+    void Type(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        ASSERT_EQ(write(m_in, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    void CloseInput()
+    {
+        if (m_in >= 0) {
+            close(m_in);
+            m_in = -1;
+        }
+    }
+
+    // Reads to the end of the output; the exit code, or -1 when it did not end in time.
+    int WaitForEnd(int timeoutMs = 10000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (ReadSome(deadline)) {
+        }
+        int status = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_ended = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            usleep(10000);
+        }
+        return -1;
+    }
+
+    const std::string& Seen() const { return m_seen; }
+    std::string Since(std::size_t at) const { return m_seen.substr(at); }
+    std::size_t Consumed() const { return m_consumed; }
+
+private:
+    bool ReadSome(std::chrono::steady_clock::time_point deadline)
+    {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0 || m_out < 0) {
+            return false;
+        }
+        pollfd fd{m_out, POLLIN, 0};
+        if (poll(&fd, 1, static_cast<int>(left)) <= 0) {
+            return false;
+        }
+        char buffer[4096];
+        const ssize_t n = read(m_out, buffer, sizeof buffer);
+        if (n <= 0) {
+            close(m_out);
+            m_out = -1;
+            return false;
+        }
+        m_seen.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    pid_t m_pid = -1;
+    int m_in = -1;
+    int m_out = -1;
+    bool m_ended = false;
+    std::string m_seen;
+    std::size_t m_consumed = 0;
+};
+
+constexpr const char* Prompt = "\nKelCli>";
+
+}  // namespace
+
+TEST(InteractiveProgram, TypedSessionRunsLinesChangesModesAndEndsWithExit)
+{
+    TypedSession session({"interactive"});
+    ASSERT_TRUE(session.WaitFor("Field \"Interactive mode\" -> [Interactive mode started.]")) << session.Seen();
+    ASSERT_TRUE(session.WaitFor(Prompt)) << session.Seen();
+
+    session.Type("version");
+    ASSERT_TRUE(session.WaitFor("Showing the version succeeded\n")) << session.Seen();
+    ASSERT_TRUE(session.WaitFor(Prompt));
+
+    session.Type("log-level 4");
+    ASSERT_TRUE(session.WaitFor("log level was changed to 4, which is 'debug' logging\n")) << session.Seen();
+    ASSERT_TRUE(session.WaitFor(Prompt));
+
+    session.Type("output-mode json");
+    ASSERT_TRUE(session.WaitFor("Output mode was changed to Json\n")) << session.Seen();
+    ASSERT_TRUE(session.WaitFor(Prompt));
+
+    const std::size_t jsonStart = session.Consumed();
+    session.Type("connection");
+    ASSERT_TRUE(session.WaitFor(
+        "{\"Batch\":[{\"Information\":\"Sub Command expected. Use -h or --help for more information.\"}]}"))
+        << session.Seen();
+    EXPECT_NE(session.Since(jsonStart).find("Content-Type: application/json"), std::string::npos);
+    ASSERT_TRUE(session.WaitFor(Prompt));
+
+    session.Type("version --bogus");
+    ASSERT_TRUE(session.WaitFor("\"Error Message\":\"unrecognised option '--bogus'\"")) << session.Seen();
+    ASSERT_TRUE(session.WaitFor(Prompt)) << "the prompt comes back after a failing line";
+
+    session.Type("exit");
+    EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+    EXPECT_EQ(session.Since(session.Consumed()).find(Prompt), std::string::npos) << "no prompt after exit";
+}
+
+TEST(InteractiveProgram, EndOfInputEndsTheSessionWithoutExit)
+{
+    TypedSession session({"interactive", "--hide-prompt"});
+    ASSERT_TRUE(session.WaitFor("Type help for a list of commands.")) << session.Seen();
+    session.CloseInput();
+    EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+    EXPECT_EQ(session.Seen().find(Prompt), std::string::npos);
+}
