@@ -409,10 +409,10 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
     case Opcode::ConnectW: {
         const VqOdbcHandle connection = Lookup(handle());
         std::u16string texts[3] = {in.ReadWideText(), in.ReadWideText(), in.ReadWideText()};
+        // The driver manager's text conversion reads past the terminator of
+        // a short text; zeros after it keep that read inside our memory.
         for (auto& text : texts) {
-            if (text.empty() || text.back() != 0) {
-                text.push_back(0);
-            }
+            text.resize(text.size() + 128, u'\0');
         }
         rcOnly(backEnd_.ConnectW(connection, reinterpret_cast<SQLWCHAR*>(texts[0].data()),
                                  reinterpret_cast<SQLWCHAR*>(texts[1].data()),
