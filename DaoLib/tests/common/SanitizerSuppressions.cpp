@@ -1,0 +1,33 @@
+// Sanitizer findings that belong to the ODBC driver manager and the drivers,
+// not to us. Only reports raised inside those libraries are suppressed; our
+// own code stays fully checked. Used only when the tests are built with the
+// sanitizers.
+//
+// - The driver manager converts texts through iconv into buffers it sizes
+//   itself, which trips the sanitizer's iconv check on every Unicode connect.
+// - The driver manager and the drivers keep caches they never free. They are
+//   unloaded before the leak check runs, which would leave such leaks without
+//   a module to match; keeping them loaded lets the check name them.
+#include <dlfcn.h>
+
+#include <initializer_list>
+
+extern "C" const char* __asan_default_suppressions() { return "interceptor_via_lib:libodbc.so.2\n"; }
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libodbc.so.2\n"
+           "leak:libodbcinst.so.2\n"
+           "leak:libsqlite3odbc.so\n"
+           "leak:libKelStandRecorderOdbc.so\n"
+           "leak:libKelStandOdbc.so\n";
+}
+
+namespace {
+
+const bool keptLoaded = [] {
+    for (const char* library : {"libodbc.so.2", "libodbcinst.so.2", "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"})
+        dlopen(library, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    return true;
+}();
+
+}  // namespace
