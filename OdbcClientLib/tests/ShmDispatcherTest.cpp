@@ -1,0 +1,147 @@
+// Architecture 0 through the dispatcher's entry points, as the program uses
+// it: the shared-memory back end registered with the dispatcher, the server
+// program beside the test, the SQLite driver behind it.
+#include "ShmBackEnd.h"
+#include "TestDataSources.h"
+#include "VqOdbcDispatcher.h"
+
+#include "TextConversion.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+namespace Orvalin {
+namespace {
+
+using namespace VqOdbc;
+using Testing::TestDataSources;
+
+// Padded: the driver manager's text conversion reads past the terminator of
+// a short connect text.
+std::u16string U(const std::string& text)
+{
+    std::u16string units = ToUtf16Units(Utf8ToUtf16(text));
+    units.resize(units.size() + 128, u'\0');
+    return units;
+}
+SQLWCHAR* W(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
+
+void RegisterOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { RegisterShmBackEnd(); });
+}
+
+struct Connection {
+    SQLHENV env = nullptr;
+    SQLHDBC dbc = nullptr;
+    SQLHSTMT stmt = nullptr;
+
+    explicit Connection(int architecture)
+    {
+        EXPECT_EQ(SQLAllocEnv(&env), SQL_SUCCESS);
+        EXPECT_EQ(SQLAllocConnect(env, &dbc), SQL_SUCCESS);
+        std::u16string dsn = U(TestDataSources::SqliteDsn), empty = U("");
+        EXPECT_EQ(SQLConnectArchW(dbc, W(dsn), W(empty), W(empty), architecture), SQL_SUCCESS);
+        EXPECT_EQ(SQLAllocStmt(dbc, &stmt), SQL_SUCCESS);
+    }
+    ~Connection()
+    {
+        SQLFreeStmt(stmt, SQL_DROP);
+        SQLDisconnect(dbc);
+        SQLFreeConnect(dbc);
+        SQLFreeEnv(env);
+    }
+    SQLRETURN Exec(const std::string& sql)
+    {
+        std::u16string text = U(sql);
+        return SQLExecDirectW(stmt, W(text), SQL_NTS);
+    }
+};
+
+TEST(ShmDispatcher, ArchitectureZeroServesTheEntryPoints)
+{
+    TestDataSources::Get();
+    RegisterOnce();
+    {
+        Connection direct(VqOdbcArchitecture64);
+        ASSERT_EQ(direct.Exec("DROP TABLE IF EXISTS via_dispatcher"), SQL_SUCCESS);
+        ASSERT_EQ(direct.Exec("CREATE TABLE via_dispatcher (id INTEGER)"), SQL_SUCCESS);
+        ASSERT_EQ(direct.Exec("INSERT INTO via_dispatcher WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                              "FROM c WHERE x < 5000) SELECT x FROM c"),
+                  SQL_SUCCESS);
+    }
+    Connection shared(VqOdbcArchitecture32);
+    ASSERT_EQ(shared.Exec("SELECT id FROM via_dispatcher ORDER BY id"), SQL_SUCCESS);
+    SQLINTEGER id = 0;
+    SQLLEN indicator = 0;
+    ASSERT_EQ(SQLBindCol(shared.stmt, 1, SQL_C_SLONG, &id, 4, &indicator), SQL_SUCCESS);
+    long long sum = 0;
+    int rows = 0;
+    while (SQLFetch(shared.stmt) == SQL_SUCCESS) {
+        sum += id;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 5000);
+    EXPECT_EQ(sum, 5000LL * 5001 / 2);
+    SQLWCHAR name[64] = {};
+    SQLSMALLINT length = 0;
+    EXPECT_EQ(SQLGetInfoW(shared.dbc, SQL_DBMS_NAME, name, sizeof name, &length), SQL_SUCCESS);
+    EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(name)), u"SQLite");
+
+    EXPECT_EQ(VqOdbcDispatcher::Instance().ListDataSources(VqOdbcArchitecture32),
+              VqOdbcDispatcher::Instance().ListDataSources(VqOdbcArchitecture64));
+}
+
+// The server program among this process's children.
+pid_t ServerChild()
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, comm, state, parent;
+        if (stat >> pid >> comm >> state >> parent && parent == std::to_string(::getpid()) &&
+            comm.find("VqOdbcShmServ") != std::string::npos) {
+            return static_cast<pid_t>(std::stol(pid));
+        }
+    }
+    return 0;
+}
+
+TEST(ShmDispatcherDeathTest, ServerKilledInTheMiddleOfARequestTakesTheFatalPath)
+{
+    // A fresh process: a forked copy would share this process's server.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            TestDataSources::Get();
+            RegisterOnce();
+            VqOdbcDispatcher::SetFatalErrorHandler([](const std::wstring& text) {
+                std::cerr << "ODBC bridge exception: " << Utf16ToUtf8(text) << std::endl;
+            });
+            Connection shared(VqOdbcArchitecture32);
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                if (const pid_t server = ServerChild(); server > 0) {
+                    ::kill(server, SIGKILL);
+                }
+            }).detach();
+            shared.Exec("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c");
+        },
+        "ODBC bridge exception: An internal error has occurred and this application will exit.\n\n"
+        "Send canceled by handle [0-9]+");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+}  // namespace
+}  // namespace Orvalin
