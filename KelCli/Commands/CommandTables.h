@@ -46,7 +46,7 @@ private:
     const GroupDefinition& m_group;
 };
 
-// Stands for a verb whose command is not built yet: reports that plainly.
+// Stands for a verb whose command is not built yet: its run fails, saying so.
 class NotAvailableCommand : public Command {
 public:
     NotAvailableCommand(const VerbDefinition& verb, const std::vector<std::wstring>& commandLine,

@@ -1,5 +1,7 @@
 #include <boost/program_options.hpp>
 
+#include <stdexcept>
+
 #include "Commands/CommandTables.h"
 #include "Framework/ScopeObjects.h"
 #include "Log/Logging.h"
@@ -53,12 +55,10 @@ NotAvailableCommand::NotAvailableCommand(const VerbDefinition& verb, const std::
 
 RunResult NotAvailableCommand::Run(bool /*exitOnError*/)
 {
-    const std::wstring text = std::wstring(L"The command \"") + m_verb.Group + L" " + m_verb.Verb +
-                              L"\" is not available in this build.";
-    KEL_LOG(error) << ToLogText(text);
-    FlushOutputBatch batch(GetOutput().CreateBatch());
-    batch->Failure(text);
-    return RunResult::Handled;
+    // A failure like any other command's: batch and interactive runs report
+    // it and stop under exit-on-error.
+    throw std::runtime_error(std::string("The command \"") + Orvalin::Utf16ToUtf8(m_verb.Group) + " " +
+                             Orvalin::Utf16ToUtf8(m_verb.Verb) + "\" is not available in this build.");
 }
 
 CommandFactory MakeVerbFactory(const VerbDefinition& verb)

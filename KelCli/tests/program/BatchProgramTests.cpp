@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 
+#include "CommandSession.h"
 #include "ProgramRunner.h"
 
 using KelTest::ProgramRun;
@@ -81,4 +82,142 @@ TEST(BatchProgram, UnusableFilesRunNoLine)
         EXPECT_EQ(result.out.find("Versions"), std::string::npos) << "a line ran: " << result.out;
         EXPECT_EQ(result.out.find("Finished executing the file"), std::string::npos);
     }
+}
+
+namespace {
+
+// A repository data source served by the test stand's recording driver: it
+// reports itself as SQL Server and answers the connect-time query from a
+// script, with no database behind it. The batch connects to it once.
+class RecordedRepository {
+public:
+    RecordedRepository()
+    {
+        const std::string driver = std::string(KEL_BINARY_DIR) + "/lib/libKelStandRecorderOdbc.so";
+        EXPECT_TRUE(fs::exists(driver)) << "the stand's recording driver is part of the build: " << driver;
+        m_folder.Write("odbcinst.ini", "[KelStandRecorder]\nDriver = " + driver + "\n\n");
+        m_folder.Write("odbc.ini", "[KelBatchRepository]\nDriver = KelStandRecorder\nKelDialect = SqlServer\n"
+                                   "KelDbmsName = Microsoft SQL Server\nKelDbmsVersion = 15.00.2000\n"
+                                   "KelScript = " + (m_folder.path / "answers").string() + "\n"
+                                   "KelLog = " + (m_folder.path / "statements").string() + "\n\n");
+        m_folder.Write("answers",
+                       "when\tcontains\tSERVERPROPERTY\n"
+                       "column\tv\tvarchar\ncolumn\te\tinteger\ncolumn\ted\tvarchar\n"
+                       "row\t15.0.2000.5\t3\tEnterprise Edition\n"
+                       "when\tany\nnodata\n");
+    }
+
+    // A batch file on this repository with the given lines and common options.
+    std::string BatchFile(const std::vector<std::string>& lines, const std::string& commonOptions = "{}") const
+    {
+        std::string commands;
+        for (const auto& line : lines) {
+            commands += (commands.empty() ? "\"" : ",\"") + line + "\"";
+        }
+        return m_folder.Write("batch.json",
+                              "{\"Metadata Repository\": {\"meta-dsn\": \"KelBatchRepository\", \"meta-dsn-arch\": "
+                              "\"64\", \"meta-user-name\": \"kel\", \"meta-password\": \"secret\"},\r\n"
+                              "\"Common Options\": " + commonOptions + ",\r\n\"Commands\": [" + commands + "]}\r\n");
+    }
+
+    std::map<std::string, std::string> Environment() const
+    {
+        return {{"ODBCSYSINI", m_folder.path.string()}, {"ODBCINI", (m_folder.path / "odbc.ini").string()}};
+    }
+
+    // Runs the file with standard input left open: input that ends asks a
+    // running command to stop, which a batch must not see here.
+    KelTest::ProgramResult Execute(const std::string& file) const
+    {
+        ProgramRun run;
+        run.arguments = {"batch", "execute", "-f", file};
+        for (const auto& [name, value] : Environment()) {
+            run.environment[name] = value;
+        }
+        run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
+        auto result = RunProgram(run);
+        EXPECT_TRUE(result.exited && result.exitCode == 0) << result.out << result.err;
+        return result;
+    }
+
+private:
+    BatchFolder m_folder;
+};
+
+// Checks that the parts appear in this order.
+::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& parts)
+{
+    std::size_t at = 0;
+    for (const auto& part : parts) {
+        const auto found = text.find(part, at);
+        if (found == std::string::npos) {
+            return ::testing::AssertionFailure() << "missing in order: [" << part << "] in:\n" << text;
+        }
+        at = found + part.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST(BatchProgram, LinesRunInOrderOnOneConnection)
+{
+    RecordedRepository repository;
+    const auto result = repository.Execute(repository.BatchFile(
+        {"version", "", "show-connection-info", "output-mode", "log-level 2", "--help", "exit-on-error"}));
+    EXPECT_TRUE(InOrder(result.out, {
+                                        "Showing the version succeeded\n",
+                                        "Field \"ODBC DSN\" -> [KelBatchRepository]",
+                                        "Field \"Password\" -> [(supplied)]",
+                                        "Field \"Identified RDBMS as\" -> [SQL Server]",
+                                        "Output mode is currently Human\n",
+                                        "log level was changed to 2, which is 'warning' logging\n",
+                                        "Unexpected command. Use --help for more information.\n",
+                                        "Exit on error is currently false\n",
+                                        "Completed successfully.\nFinished executing the file \"",
+                                    }));
+    EXPECT_EQ(result.out.find("secret"), std::string::npos) << "the password is never shown";
+}
+
+TEST(BatchProgram, ExitOnErrorStopsTheRestOfTheBatch)
+{
+    RecordedRepository repository;
+    const std::vector<std::string> lines{"exit-on-error", "connection list-all", "version"};
+
+    const auto goesOn = repository.Execute(repository.BatchFile(lines, "{\"exit-on-error\": false}"));
+    EXPECT_TRUE(InOrder(goesOn.out, {"Exit on error is currently false\n",
+                                     "An error occurred. The command \"connection list-all\" is not available",
+                                     "Showing the version succeeded\n", "Finished executing the file"}));
+
+    const auto stops = repository.Execute(repository.BatchFile(lines, "{\"exit-on-error\": true}"));
+    EXPECT_TRUE(InOrder(stops.out,
+                        {"Exit on error is currently true\n",
+                         "An error occurred. The command \"connection list-all\" is not available",
+                         "An exception occurred during batch processing; exit-on-error is enabled. Exiting the "
+                         "application."}));
+    EXPECT_EQ(stops.out.find("Showing the version succeeded"), std::string::npos) << stops.out;
+    EXPECT_EQ(stops.out.find("Finished executing the file"), std::string::npos);
+}
+
+TEST(BatchProgram, CancelTypedWhileTheBatchRunsStopsIt)
+{
+    RecordedRepository repository;
+    constexpr std::size_t LineCount = 100000;
+    const std::string file = repository.BatchFile(std::vector<std::string>(LineCount, "exit-on-error"));
+    KelCommandTest::TypedSession session({"batch", "execute", "-f", file}, repository.Environment());
+    ASSERT_TRUE(session.WaitFor("Exit on error is currently false\n", 20000)) << session.Seen();
+    session.Type("CANCEL ");
+    EXPECT_EQ(session.WaitForEnd(60000), 0);
+    EXPECT_TRUE(session.Seen().ends_with("Operation has been cancelled")) << session.Seen().substr(session.Seen().size() - 300);
+    EXPECT_LT(Count(session.Seen(), "Exit on error is currently false\n"), LineCount);
+    EXPECT_EQ(session.Seen().find("Finished executing the file"), std::string::npos);
 }

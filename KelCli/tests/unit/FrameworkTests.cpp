@@ -130,8 +130,12 @@ TEST_F(ContextTest, VerbIsFoundWithoutRegardToCase)
     auto command = CommandLineParser::Parse({L"connection", L"LIST-ALL"}, m_context);
     auto& group = dynamic_cast<GroupCommand&>(*command);
     ASSERT_NE(group.SubCommand(), nullptr);
-    m_context.Run({L"Connection", L"List-All"});
-    EXPECT_EQ(Output(), "An error occurred. The command \"connection list-all\" is not available in this build.\n");
+    try {
+        m_context.Run({L"Connection", L"List-All"});
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "The command \"connection list-all\" is not available in this build.");
+    }
 }
 
 TEST_F(ContextTest, GroupUsageListsVerbsInCaseInsensitiveOrderAlignedAtColumn30)

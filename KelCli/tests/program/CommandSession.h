@@ -1,0 +1,168 @@
+#pragma once
+// A session with the real program driven as a person drives it: lines are
+// typed on standard input when the test decides (usually once the prompt or
+// some output has appeared), standard input stays open until closed, and the
+// output is read as it comes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ProgramRunner.h"
+
+namespace KelCommandTest {
+
+class TypedSession {
+public:
+    explicit TypedSession(const std::vector<std::string>& arguments,
+                          const std::map<std::string, std::string>& environment = {})
+    {
+        int in[2];
+        int out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        const std::string program = KelTest::KelCliPath();
+        std::vector<std::string> strings{program};
+        strings.insert(strings.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& s : strings) {
+            argv.push_back(s.data());
+        }
+        argv.push_back(nullptr);
+        std::map<std::string, std::string> variables;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text = *entry;
+            const auto equals = text.find('=');
+            if (equals != std::string::npos) {
+                variables[text.substr(0, equals)] = text.substr(equals + 1);
+            }
+        }
+        for (const auto& [name, value] : environment) {
+            variables[name] = value;
+        }
+        std::vector<std::string> envStrings;
+        for (const auto& [name, value] : variables) {
+            envStrings.push_back(name + "=" + value);
+        }
+        std::vector<char*> envp;
+        for (auto& s : envStrings) {
+            envp.push_back(s.data());
+        }
+        envp.push_back(nullptr);
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            dup2(out[1], 2);
+            execve(program.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        m_in = in[1];
+        m_out = out[0];
+        signal(SIGPIPE, SIG_IGN);
+    }
+
+    ~TypedSession()
+    {
+        CloseInput();
+        if (m_out >= 0) {
+            close(m_out);
+        }
+        if (m_pid > 0 && !m_ended) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    // Reads until the text has appeared after everything read before; false on time-out or end.
+    bool WaitFor(const std::string& text, int timeoutMs = 10000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (m_seen.find(text, m_consumed) == std::string::npos) {
+            if (!ReadSome(deadline)) {
+                return false;
+            }
+        }
+        m_consumed = m_seen.find(text, m_consumed) + text.size();
+        return true;
+    }
+
+    void Type(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        ASSERT_EQ(write(m_in, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    void CloseInput()
+    {
+        if (m_in >= 0) {
+            close(m_in);
+            m_in = -1;
+        }
+    }
+
+    // Reads to the end of the output; the exit code, or -1 when it did not end in time.
+    int WaitForEnd(int timeoutMs = 10000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (ReadSome(deadline)) {
+        }
+        int status = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_ended = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            usleep(10000);
+        }
+        return -1;
+    }
+
+    const std::string& Seen() const { return m_seen; }
+    std::string Since(std::size_t at) const { return m_seen.substr(at); }
+    std::size_t Consumed() const { return m_consumed; }
+
+private:
+    bool ReadSome(std::chrono::steady_clock::time_point deadline)
+    {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0 || m_out < 0) {
+            return false;
+        }
+        pollfd fd{m_out, POLLIN, 0};
+        if (poll(&fd, 1, static_cast<int>(left)) <= 0) {
+            return false;
+        }
+        char buffer[4096];
+        const ssize_t n = read(m_out, buffer, sizeof buffer);
+        if (n <= 0) {
+            close(m_out);
+            m_out = -1;
+            return false;
+        }
+        m_seen.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    pid_t m_pid = -1;
+    int m_in = -1;
+    int m_out = -1;
+    bool m_ended = false;
+    std::string m_seen;
+    std::size_t m_consumed = 0;
+};
+
+}  // namespace KelCommandTest
