@@ -3,6 +3,10 @@
 #include <odbcinst.h>
 
 #include <dlfcn.h>
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstring>
 
 #include <stdexcept>
 #include <string>
@@ -42,6 +46,11 @@ SQLRETURN InvokeAlloc(void* entry, Handle input, VqOdbcHandle* output) {
 VqOdbcDirectBackEnd::VqOdbcDirectBackEnd() : VqOdbcDirectBackEnd(DriverManagerLibrary, InstallerLibrary) {}
 
 VqOdbcDirectBackEnd::VqOdbcDirectBackEnd(const char* driverManagerLibrary, const char* installerLibrary) {
+    // The driver manager turns our UTF-16 texts into the process's character
+    // set for drivers that only take narrow texts; in the "C" locale that is
+    // Latin-1 and every other character is lost. The program's narrow texts
+    // are UTF-8 throughout, so the character type follows.
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     table_.driverManager = dlopen(driverManagerLibrary, RTLD_NOW | RTLD_LOCAL);
     if (table_.driverManager == nullptr)
         throw std::runtime_error(std::string("Error loading ") + driverManagerLibrary + ": " + LoaderMessage());

@@ -1,0 +1,493 @@
+// The Rdbms classes through the dispatcher and the direct back end, against
+// the real unixODBC driver manager with the SQLite and PostgreSQL drivers.
+#include "../../OdbcClientLib/tests/TestDataSources.h"
+
+#include "CatalogRows.h"
+#include "Connection.h"
+#include "Environment.h"
+#include "MetadataRepository.h"
+#include "Statement.h"
+#include "TextConversion.h"
+#include "VqOdbcDispatcher.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace Orvalin::Rdbms {
+namespace {
+
+using Testing::TestDataSources;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+constexpr int Arch64 = VqOdbcArchitecture64;
+
+std::wstring L8(const std::string& utf8) { return Utf8ToUtf16(utf8); }
+
+template <typename F>
+std::string ErrorText(F&& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "<no exception>";
+}
+
+// A buffer with a value type no table knows, or a length ODBC refuses.
+class OddBuffer : public IDataType {
+public:
+    explicit OddBuffer(SQLSMALLINT valueType = 99, SQLLEN length = sizeof(std::int64_t))
+        : valueType_(valueType), length_(length) {}
+    void PreColumnBind(std::uint64_t, std::int32_t) override {}
+    SQLSMALLINT ValueType() const override { return valueType_; }
+    SQLLEN BufferLength() const override { return length_; }
+    SQLPOINTER ValuePointer() override { return &value_; }
+    SQLLEN* IndicatorPointer() override { return &indicator_; }
+    SQLULEN ColumnSize() const override { return 0; }
+
+private:
+    SQLSMALLINT valueType_;
+    SQLLEN length_;
+    std::int64_t value_ = 0;
+    SQLLEN indicator_ = 0;
+};
+
+struct PersonRow {
+    SLongDataType Id;
+    WCharDataType Name;
+    WCharDataType Note;
+    TimestampDataType Stamp;
+    SShortDataType Small;
+
+    static std::vector<ColumnBinding> GetColumnBindings(PersonRow& row, std::uint64_t nameWidth = 40,
+                                                        std::int32_t truncation = 0) {
+        return {{L"id", &row.Id, 1, 0},
+                {L"name", &row.Name, nameWidth, truncation},
+                {L"note", &row.Note, 10, 0},
+                {L"stamp", &row.Stamp, 1, 0},
+                {L"small", &row.Small, 1, 0}};
+    }
+};
+
+class RdbmsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestDataSources::Get();
+        environment_ = Environment::Create(10);
+        connection_ = environment_->Connect(L8(TestDataSources::SqliteDsn), L"", L"", Arch64);
+        statement_ = connection_->CreateStatement();
+        statement_->ExecDirect(L"drop table if exists person");
+        statement_->ExecDirect(
+            L"create table person (id integer, name varchar(40), note varchar(10), stamp timestamp, small smallint)");
+    }
+
+    std::shared_ptr<Environment> environment_;
+    std::shared_ptr<IConnection> connection_;
+    std::shared_ptr<IStatement> statement_;
+};
+
+// Text beyond ASCII, and beyond the Basic Multilingual Plane (two UTF-16
+// units per character), survives the UTF-16 buffers both ways.
+const std::wstring Accented = L8("Grüße, 北京");
+const std::wstring Astral = L8("𝄞 notes 😀");
+
+TEST_F(RdbmsTest, RowsWrittenAndReadBackThroughBoundColumns) {
+    EXPECT_EQ(statement_->ExecDirect(L"insert into person values (1, '" + Accented +
+                                     L"', 'short', '2024-02-29 13:14:15', 7)"),
+              SqlResult::Success);
+    EXPECT_EQ(statement_->RowCount(), 1);
+    // The driver manager hands SQL text to a narrow driver (SQLite's) through
+    // UCS-2, which has no room for characters beyond the BMP; parameters
+    // carry them whole.
+    WCharDataType astral(Astral);
+    statement_->BindParameters({{SQL_PARAM_INPUT, std::nullopt, &astral, Utf16Length(Astral), 0}});
+    statement_->ExecDirect(L"insert into person values (2, ?, NULL, NULL, NULL)");
+    EXPECT_EQ(statement_->RowCount(), 1);
+    statement_->ExecDirect(L"update person set small = 8 where id < 3");
+    EXPECT_EQ(statement_->RowCount(), 2);
+    const SqlResult none = statement_->ExecDirect(L"update person set small = 9 where id > 100");
+    EXPECT_TRUE(none == SqlResult::NoData || none == SqlResult::Success);
+    EXPECT_EQ(statement_->RowCount(), 0);
+
+    PersonRow row;
+    statement_->ExecDirect(L"select id, name, note, stamp, small from person order by id");
+    EXPECT_EQ(statement_->NumResultCols(), 5);
+    statement_->BindColumns(PersonRow::GetColumnBindings(row));
+
+    ASSERT_EQ(statement_->Fetch(), SqlResult::Success);
+    EXPECT_EQ(row.Id.Value(), 1);
+    EXPECT_EQ(ToWString(row.Name), Accented);
+    EXPECT_EQ(ToWString(row.Note), L"short");
+    const SQL_TIMESTAMP_STRUCT& stamp = row.Stamp.Value();
+    EXPECT_EQ(stamp.year, 2024);
+    EXPECT_EQ(stamp.month, 2);
+    EXPECT_EQ(stamp.day, 29);
+    EXPECT_EQ(stamp.hour, 13);
+    EXPECT_EQ(stamp.second, 15);
+    EXPECT_EQ(row.Small.Value(), 8);
+
+    ASSERT_EQ(statement_->Fetch(), SqlResult::Success);
+    EXPECT_EQ(ToWString(row.Name), Astral);
+    EXPECT_EQ(row.Name.ItemCount(), Utf16Length(Astral));
+    // NULL columns: the text reads as empty or absent, everything else refuses.
+    EXPECT_EQ(ToWString(row.Note), L"");
+    EXPECT_EQ(ToOptionalWString(row.Note), std::nullopt);
+    EXPECT_EQ(ErrorText([&] { row.Note.Data(); }), "Can't access null object");
+    EXPECT_EQ(ErrorText([&] { row.Stamp.Value(); }), "Can't access null object");
+
+    // At the end the buffers keep the last row.
+    EXPECT_EQ(statement_->Fetch(), SqlResult::NoData);
+    EXPECT_EQ(row.Id.Value(), 2);
+}
+
+TEST_F(RdbmsTest, AValueWiderThanItsColumnIsNotValidUnlessTruncationIsAccepted) {
+    WCharDataType astral(Astral);
+    statement_->BindParameters({{SQL_PARAM_INPUT, std::nullopt, &astral, Utf16Length(Astral), 0}});
+    statement_->ExecDirect(L"insert into person (id, name) values (1, ?)");
+    for (const std::int32_t truncation : {0, 1}) {
+        PersonRow row;
+        statement_->ExecDirect(L"select id, name, note, stamp, small from person");
+        statement_->BindColumns(PersonRow::GetColumnBindings(row, 3, truncation));
+        ASSERT_EQ(statement_->Fetch(), SqlResult::SuccessWithInfo) << "the driver reports the truncation";
+        if (truncation == 0) {
+            EXPECT_EQ(ErrorText([&] { ToWString(row.Name); }), "Data is not valid");
+            EXPECT_EQ(ErrorText([&] { row.Name.ItemCount(); }), "Data is not valid");
+            EXPECT_EQ(ErrorText([&] { WCharDataType copy(row.Name); }), "Data is not valid");
+        } else {
+            EXPECT_EQ(row.Name.ItemCount(), 3u);
+            EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(row.Name.Data()), 3),
+                      ToUtf16Units(Astral).substr(0, 3));
+        }
+        EXPECT_EQ(row.Id.Value(), 1) << "the other members read normally";
+        statement_->BindColumns({});
+    }
+}
+
+TEST_F(RdbmsTest, ParametersAreBoundByPosition) {
+    SLongDataType id(7);
+    WCharDataType name(Astral);
+    SShortDataType small;  // NULL
+    statement_->BindParameters({{SQL_PARAM_INPUT, std::nullopt, &id, 1, 0},
+                                {SQL_PARAM_INPUT, std::nullopt, &name, Utf16Length(Astral), 0},
+                                {SQL_PARAM_INPUT, SQL_INTEGER, &small, 1, 0}});
+    statement_->ExecDirect(L"insert into person (id, name, small) values (?, ?, ?)");
+    EXPECT_EQ(statement_->RowCount(), 1);
+
+    PersonRow row;
+    auto reader = connection_->CreateStatement();
+    reader->ExecDirect(L"select id, name, note, stamp, small from person");
+    reader->BindColumns(PersonRow::GetColumnBindings(row));
+    ASSERT_EQ(reader->Fetch(), SqlResult::Success);
+    EXPECT_EQ(row.Id.Value(), 7);
+    EXPECT_EQ(ToWString(row.Name), Astral);
+    EXPECT_TRUE(row.Small.IsNull());
+}
+
+TEST_F(RdbmsTest, ValueTypesMapToSqlTypes) {
+    const std::vector<std::pair<SQLSMALLINT, SQLSMALLINT>> cases = {
+        {SQL_C_WCHAR, SQL_WVARCHAR},          {SQL_C_SLONG, SQL_INTEGER},       {SQL_C_SSHORT, SQL_SMALLINT},
+        {SQL_C_TIMESTAMP, SQL_TYPE_TIMESTAMP}, {SQL_C_UBIGINT, SQL_BIGINT},      {SQL_C_FLOAT, SQL_FLOAT},
+        {SQL_C_INTERVAL_DAY, SQL_INTERVAL_DAY}, {SQL_C_GUID, SQL_GUID},         {SQL_C_UTINYINT, SQL_TINYINT}};
+    for (const auto& [valueType, sqlType] : cases) EXPECT_EQ(SqlTypeForValueType(valueType), sqlType) << valueType;
+    EXPECT_EQ(ErrorText([] { SqlTypeForValueType(SQL_C_DEFAULT); }), "Unexpected SQL_C_XXX datatype used");
+
+    // The lookup happens even when the binding names its own SQL type.
+    OddBuffer unknown;
+    EXPECT_EQ(ErrorText([&] { statement_->BindParameters({{SQL_PARAM_INPUT, SQL_INTEGER, &unknown, 1, 0}}); }),
+              "Unexpected SQL_C_XXX datatype used");
+}
+
+TEST_F(RdbmsTest, AFailedBindNamesTheColumnAndKeepsTheEarlierOnes) {
+    SLongDataType first;
+    OddBuffer second(SQL_C_CHAR, -1);
+    SLongDataType third;
+    statement_->ExecDirect(L"select 1, 2, 3");
+    const std::string text = ErrorText([&] {
+        statement_->BindColumns({{L"first", &first, 1, 0}, {L"second", &second, 1, 0}, {L"third", &third, 1, 0}});
+    });
+    EXPECT_THAT(text, StartsWith("ReturnCode = -1, Message = Failed to bind the column [second][2] to a statement "
+                                 "handle\n\n[State="));
+    ASSERT_EQ(statement_->Fetch(), SqlResult::Success);
+    EXPECT_EQ(first.Value(), 1);
+    EXPECT_TRUE(third.IsNull());
+}
+
+TEST_F(RdbmsTest, ARejectedStatementCarriesTheDriverDiagnostics) {
+    const std::string text = ErrorText([&] { statement_->ExecDirect(L"select * from no_such_table"); });
+    EXPECT_THAT(text, StartsWith("ReturnCode = -1, Message = Execution of a SQL statement returned an error\n\n"
+                                 "[State="));
+    EXPECT_THAT(text, HasSubstr("no such table: no_such_table"));
+    const StatementError last = statement_->LastError();
+    EXPECT_THAT(Utf16ToUtf8(last.Message), HasSubstr("no_such_table"));
+    // The statement stays usable; a second execution closes the first cursor.
+    EXPECT_EQ(statement_->ExecDirect(L"select 1"), SqlResult::Success);
+    EXPECT_EQ(statement_->ExecDirect(L"select 2"), SqlResult::Success);
+    std::vector<std::wstring> seen;
+    statement_->SetExecuteObserver([&](const std::wstring& sql) { seen.push_back(sql); });
+    statement_->ExecDirect(L"select 3");
+    statement_->SetExecuteObserver({});
+    statement_->ExecDirect(L"select 4");
+    EXPECT_THAT(seen, ::testing::ElementsAre(L"select 3"));
+    EXPECT_EQ(std::dynamic_pointer_cast<Statement>(statement_)->MoreResults(), SqlResult::NoData);
+}
+
+TEST(RdbmsConnectTest, FailuresNameTheDataSourceAndUserButNeverThePassword) {
+    TestDataSources::Get();
+    auto environment = Environment::Create(10);
+    struct Case {
+        std::string dsn;
+        std::string expectedDiagnostic;
+    };
+    for (const Case& c : {Case{"NoSuchDsn", "[State=IM002, NativeError=0, Message=[unixODBC][Driver Manager]Data "
+                                            "source name not found"},
+                          Case{TestDataSources::UnreachablePostgresDsn, "[State=08001"}}) {
+        const std::string text = ErrorText([&] { environment->Connect(L8(c.dsn), L"someone", L"s3cret", Arch64); });
+        EXPECT_THAT(text, StartsWith("ReturnCode = -1, Message = Failed to connect to the Data Source [" + c.dsn +
+                                     "] as [someone]\nConnection Error Message: " + c.expectedDiagnostic));
+        EXPECT_THAT(text, ::testing::EndsWith("\n")) << "no environment records follow the driver's";
+        EXPECT_THAT(text, ::testing::Not(HasSubstr("s3cret")));
+    }
+}
+
+TEST(RdbmsConnectTest, ConnectionInformationAndIdentification) {
+    TestDataSources::Get();
+    auto environment = Environment::Create(10);
+    auto connection = environment->Connect(L8(TestDataSources::SqliteDsn), L"", L"", Arch64);
+    EXPECT_EQ(connection->DbmsName(), L"SQLite");
+    EXPECT_FALSE(connection->DbmsVersion().empty());
+    EXPECT_THAT(Utf16ToUtf8(connection->DriverName()), HasSubstr("sqlite3odbc"));
+    EXPECT_FALSE(connection->DriverVersion().empty());
+    EXPECT_THAT(Utf16ToUtf8(connection->DatabaseName()), HasSubstr("kel.db"));
+    EXPECT_TRUE(connection->IdentifyRdbmsTypes().empty()) << "SQLite is none of the repository RDBMS";
+    EXPECT_EQ(connection->GetEnvironment(), environment);
+    EXPECT_TRUE(connection->Diagnostics().empty());
+    EXPECT_TRUE(environment->Diagnostics().empty());
+}
+
+TEST(RdbmsIdentifyTest, SubstringRulesInTheirOrder) {
+    struct Case {
+        std::wstring dbms;
+        std::wstring driver;
+        std::vector<int> expected;
+    };
+    const std::vector<Case> cases = {
+        {L"Microsoft SQL Server 15.00.2000", L"msodbcsql17.dll 17.10", {2}},
+        {L"Oracle 19.0.0", L"SQORA32.DLL 19.1", {5}},
+        {L"Teradata 17.10", L"tdata.dll 17.10", {4}},
+        {L"TDATA 16", L"driver 1", {4}},
+        {L"DB2/NT64 11.5", L"DB2CLI.DLL 11.5", {3}},
+        {L"UDB 11", L"IBM Data Server Driver 11", {3}},      // only the driver names Db2
+        {L"Oracle and SQL Server 1", L"x 1", {5, 2}},        // order Oracle, Db2, SQL Server, Teradata
+        {L"SQLSRV 1", L"x 1", {2}},
+        {L"Sql Server 1", L"x 1", {2}},
+        {L"SQL SERVER 1", L"x 1", {2}},
+        {L"teradata 17", L"x 1", {}},                        // case matters
+        {L"ORACLE 19", L"x 1", {}},
+        {L"sql server 1", L"x 1", {}},
+        {L"PostgreSQL 15", L"psqlodbcw.so 13.02", {}},
+        {L"Ibm Teradata 1", L"x 1", {3, 4}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IdentifyRdbmsTypes(c.dbms, c.driver), c.expected) << Utf16ToUtf8(c.dbms);
+}
+
+TEST(RdbmsPoolTest, TenPairsThenExhaustedAndAReleasedPairIsReused) {
+    TestDataSources::Get();
+    auto environment = Environment::Create(10);
+    EXPECT_FALSE(environment->IsPoolExhausted());
+    const std::wstring dsn = L8(TestDataSources::SqliteDsn);
+    std::vector<PooledConnection> held;
+    for (int i = 0; i < 10; ++i) held.push_back(environment->AcquirePooledConnection(dsn, L"", L"", Arch64));
+    EXPECT_TRUE(environment->IsPoolExhausted());
+    EXPECT_EQ(ErrorText([&] { environment->AcquirePooledConnection(dsn, L"", L"", Arch64); }),
+              "Connection statement pool is exhausted");
+
+    const auto connection = held[4].GetConnection();
+    const auto statement = held[4].GetStatement();
+    held.erase(held.begin() + 4);
+    EXPECT_FALSE(environment->IsPoolExhausted());
+    // A reused pair keeps the data source it was opened with.
+    PooledConnection again = environment->AcquirePooledConnection(L"IgnoredDsn", L"", L"", Arch64);
+    EXPECT_EQ(again.GetConnection(), connection);
+    EXPECT_EQ(again.GetStatement(), statement);
+
+    // Moving hands the pair over; the moved-from holder gives nothing back.
+    PooledConnection moved = std::move(again);
+    { PooledConnection drop = std::move(again); }
+    EXPECT_TRUE(environment->IsPoolExhausted());
+    moved.Release();
+    EXPECT_FALSE(environment->IsPoolExhausted());
+    EXPECT_EQ(moved.GetConnection(), nullptr);
+}
+
+TEST(RdbmsPoolTest, CapacityZeroIsAlwaysExhausted) {
+    TestDataSources::Get();
+    auto environment = Environment::Create(0);
+    EXPECT_TRUE(environment->IsPoolExhausted());
+    EXPECT_EQ(ErrorText([&] { environment->AcquirePooledConnection(L"any", L"", L"", Arch64); }),
+              "Connection statement pool is exhausted");
+}
+
+TEST(RdbmsRepositoryTest, DescriptionKeepsItsSettingsAndOwnEnvironment) {
+    TestDataSources::Get();
+    MetadataRepository repository(RdbmsTypeOracle, L"dsn", L"user", L"pwd", L"USER.", L"USER.", L"", 1, 10);
+    const MetadataRepository copy = repository;
+    EXPECT_EQ(copy.GetEnvironment(), repository.GetEnvironment());
+    EXPECT_EQ(copy.RdbmsType(), 5);
+    EXPECT_EQ(copy.TablePrefix(), L"USER.");
+    EXPECT_EQ(copy.SecondPrefix(), L"USER.");
+    EXPECT_EQ(copy.StatementTerminator(), L"");
+    EXPECT_EQ(copy.Architecture(), 1);
+    EXPECT_EQ(repository.GetEnvironment()->PoolCapacity(), 10u);
+}
+
+TEST_F(RdbmsTest, CatalogueRowsReadTablesAndColumns) {
+    auto statement = std::dynamic_pointer_cast<Statement>(connection_->CreateStatement());
+    std::u16string table = u"person";
+    ASSERT_EQ(VqOdbc::SQLTablesW(statement->Handle(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLWCHAR*>(table.data()),
+                                 ToSqlSmallIntLength(table.size()), nullptr, 0),
+              SQL_SUCCESS);
+    SQLTablesRow tables;
+    statement->BindColumns(SQLTablesRow::GetColumnBindings(tables));
+    ASSERT_EQ(statement->Fetch(), SqlResult::Success);
+    EXPECT_EQ(ToWString(tables.TableName), L"person");
+    EXPECT_EQ(ToWString(tables.TableType), L"TABLE");
+    EXPECT_EQ(statement->Fetch(), SqlResult::NoData);
+    statement->CloseCursor();
+
+    std::u16string column = u"%";
+    ASSERT_EQ(VqOdbc::SQLColumnsW(statement->Handle(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLWCHAR*>(table.data()),
+                                  SQL_NTS, reinterpret_cast<SQLWCHAR*>(column.data()), SQL_NTS),
+              SQL_SUCCESS);
+    SQLColumnsRow columns;
+    statement->BindColumns(SQLColumnsRow::GetColumnBindings(columns));
+    std::vector<std::wstring> names;
+    while (statement->Fetch() != SqlResult::NoData) {
+        names.push_back(ToWString(columns.ColumnName));
+        EXPECT_EQ(columns.OrdinalPosition.Value(), static_cast<std::int32_t>(names.size()));
+    }
+    EXPECT_THAT(names, ::testing::ElementsAre(L"id", L"name", L"note", L"stamp", L"small"));
+    statement->CloseCursor();
+
+    std::u16string none = u"no_such_table";
+    ASSERT_EQ(VqOdbc::SQLTablesW(statement->Handle(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLWCHAR*>(none.data()),
+                                 SQL_NTS, nullptr, 0),
+              SQL_SUCCESS);
+    statement->BindColumns(SQLTablesRow::GetColumnBindings(tables));
+    EXPECT_EQ(statement->Fetch(), SqlResult::NoData);
+}
+
+TEST(CatalogueLengthTest, NamesLongerThan32767AreOutOfRange) {
+    EXPECT_EQ(ToSqlSmallIntLength(0), 0);
+    EXPECT_EQ(ToSqlSmallIntLength(32767), 32767);
+    EXPECT_EQ(ErrorText([] { ToSqlSmallIntLength(32768); }), "32768 is out of range: > 32767");
+}
+
+TEST(ExceptionTextTest, ComposedFromCodeMessageAndRecords) {
+    const std::vector<DiagnosticRecord> NoRecords;
+    EXPECT_STREQ(ExceptionBase(SQL_ERROR, L"Plain", NoRecords).what(), "ReturnCode = -1, Message = Plain");
+    EXPECT_STREQ(ExceptionBase(SQL_INVALID_HANDLE, L"x", NoRecords).what(), "ReturnCode = -2, Message = x");
+    EXPECT_STREQ(ExceptionBase(SQL_NO_DATA, L"x", NoRecords).what(), "ReturnCode = 100, Message = x");
+    const std::vector<DiagnosticRecord> records = {
+        {L"42S02", -204, L8("Tabelle „x“ fehlt")}, {L"01000", 0, L"warn"}, {L"HY000", 7, L"last"}};
+    const ExceptionBase error(SQL_ERROR, L"Failed", records);
+    EXPECT_EQ(std::string(error.what()),
+              "ReturnCode = -1, Message = Failed\n\n[State=42S02, NativeError=-204, Message=Tabelle „x“ fehlt]\n"
+              "[State=01000, NativeError=0, Message=warn]\n[State=HY000, NativeError=7, Message=last]");
+    EXPECT_EQ(WideExceptionMessage(error), L8(error.what()));
+    EXPECT_EQ(error.Records().size(), 3u);
+    const ExceptionBase copy = error;
+    EXPECT_STREQ(copy.what(), error.what());
+}
+
+TEST(ScalarBufferTest, IndicatorDecidesBetweenValueNullAndInvalid) {
+    SLongDataType value;
+    EXPECT_EQ(ErrorText([&] { value.Value(); }), "Can't access null object");
+    *static_cast<std::int32_t*>(value.ValuePointer()) = 42;
+    *value.IndicatorPointer() = 4;
+    EXPECT_EQ(value.Value(), 42);
+    *value.IndicatorPointer() = 8;
+    EXPECT_EQ(ErrorText([&] { value.Value(); }), "Data is not valid");
+    EXPECT_EQ(ErrorText([&] { SLongDataType copy(value); }), "Data is not valid");
+    EXPECT_EQ(ErrorText([&] { value.PreColumnBind(2, 0); }), "Item count must be 1");
+    SShortDataType small(5);
+    SShortDataType copy(small);
+    EXPECT_EQ(copy.Value(), 5);
+    copy = SShortDataType();
+    EXPECT_TRUE(copy.IsNull());
+    EXPECT_EQ(small.BufferLength(), 2);
+    EXPECT_EQ(TimestampDataType().BufferLength(), 16);
+}
+
+void SetText(WCharDataType& text, const std::u16string& units, SQLLEN indicator) {
+    std::memcpy(text.ValuePointer(), units.data(), units.size() * 2);
+    *text.IndicatorPointer() = indicator;
+}
+
+TEST(TextBufferTest, IndicatorRulesForWidthNoTotalAndOddLengths) {
+    const std::u16string ten = u"abcdefghij";
+    struct Case {
+        std::int32_t truncation;
+        SQLLEN indicator;
+        std::string expected;  // the text read, or the error
+    };
+    const std::vector<Case> cases = {
+        {0, 20, "abcdefghij"}, {0, 22, "Data is not valid"}, {1, 22, "abcdefghij"},
+        {0, SQL_NO_TOTAL, "Data is not valid"}, {1, SQL_NO_TOTAL, "abcdefghij"},
+        {1, 3, "Data is not valid"}, {0, -7, "Data is not valid"}, {0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        WCharDataType text;
+        text.PreColumnBind(10, c.truncation);
+        EXPECT_EQ(text.BufferLength(), 22);
+        SetText(text, ten, c.indicator);
+        std::string read;
+        try {
+            read = Utf16ToUtf8(ToWString(text));
+        } catch (const std::exception& e) {
+            read = e.what();
+        }
+        EXPECT_EQ(read, c.expected) << c.truncation << " " << c.indicator;
+    }
+    WCharDataType text;
+    EXPECT_EQ(ErrorText([&] { text.PreColumnBind(0, 0); }), "Size of buffer cannot be zero items");
+    EXPECT_EQ(ErrorText([&] { text.ItemCount(); }), "Can't access null object");
+}
+
+TEST(TextBufferTest, CopyMoveAndAssignment) {
+    WCharDataType null;
+    WCharDataType nullCopy(null);
+    EXPECT_TRUE(nullCopy.IsNull());
+    EXPECT_EQ(nullCopy.ValuePointer(), nullptr);
+
+    WCharDataType bound;
+    bound.PreColumnBind(20, 0);
+    SetText(bound, u"four", 8);
+    WCharDataType copy(bound);
+    EXPECT_EQ(ToWString(copy), L"four");
+    EXPECT_EQ(copy.ColumnSize(), 4u);
+    EXPECT_FALSE(copy.IsBound());
+
+    const std::string refused =
+        "After IDataType::PreColumnBind was called it is not allowed to modify the object via CompoundDataType "
+        "interface";
+    EXPECT_EQ(ErrorText([&] { bound = WCharDataType(L"x"); }), refused);
+
+    WCharDataType target;
+    WCharDataType source(L"moved");
+    target = std::move(source);
+    EXPECT_EQ(ToWString(target), L"moved");
+    EXPECT_TRUE(source.IsNull());
+
+    // A buffer moved out of a bound row keeps the bound mark.
+    WCharDataType out(std::move(bound));
+    EXPECT_TRUE(out.IsBound());
+    EXPECT_EQ(ErrorText([&] { out = WCharDataType(L"y"); }), refused);
+    EXPECT_EQ(ToWString(WCharDataType(out)), L"four");
+}
+
+}  // namespace
+}  // namespace Orvalin::Rdbms
