@@ -278,8 +278,8 @@ SQLRETURN VqOdbcShmBackEnd::ConnectW(VqOdbcHandle connection, SQLWCHAR* serverNa
     const auto wire = WireHandle(connection);
     const auto server = WideTextArgument(serverName, SQL_NTS);
     const auto user = WideTextArgument(userName, SQL_NTS);
-    const auto password = WideTextArgument(authentication, SQL_NTS);
-    return Request(
+    auto password = WideTextArgument(authentication, SQL_NTS);
+    const SQLRETURN rc = Request(
         Opcode::ConnectW,
         [&](BufferView& view) {
             view.Write<std::int32_t>(wire);
@@ -288,6 +288,8 @@ SQLRETURN VqOdbcShmBackEnd::ConnectW(VqOdbcHandle connection, SQLWCHAR* serverNa
             view.WriteWideText(password);
         },
         ReadRc);
+    std::fill(password.begin(), password.end(), u'\0');
+    return rc;
 }
 
 SQLRETURN VqOdbcShmBackEnd::Disconnect(VqOdbcHandle connection)

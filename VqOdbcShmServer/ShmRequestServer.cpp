@@ -19,8 +19,14 @@ bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WIT
 // allocate; anything larger is a faulty request, not a real value.
 constexpr std::size_t MaxOutputBuffer = ThreadChannelSize;
 
+// Output text buffers start filled with this, so that a text the driver
+// never wrote travels as nothing and leaves the caller's buffer alone, as it
+// would without the channel.
+constexpr std::uint8_t Untouched = 0xFF;
+
 // A text the driver wrote into a buffer, as it travels: up to and including
-// its terminator, never beyond the buffer.
+// its terminator, never beyond the buffer; nothing when the driver wrote no
+// text (a written text always ends within the buffer).
 template <typename Char>
 std::size_t WrittenUnits(const Char* buffer, std::size_t capacity)
 {
@@ -29,7 +35,15 @@ std::size_t WrittenUnits(const Char* buffer, std::size_t capacity)
             return i + 1;
         }
     }
-    return capacity;
+    return 0;
+}
+
+template <typename Char>
+std::vector<Char> TextBuffer(std::size_t capacity)
+{
+    std::vector<Char> buffer(capacity + 1u);
+    std::memset(buffer.data(), Untouched, buffer.size() * sizeof(Char));
+    return buffer;
 }
 
 std::u16string WrittenWide(const std::vector<SQLWCHAR>& buffer, std::size_t capacity)
@@ -173,12 +187,13 @@ VariantValue MakeVariant(ValueShape shape, const std::vector<std::uint8_t>& buff
     return value;
 }
 
-std::vector<std::uint8_t> OutputBuffer(std::size_t textCapacity)
+std::vector<std::uint8_t> OutputBuffer(std::size_t textCapacity, ValueShape shape)
 {
     if (textCapacity > MaxOutputBuffer) {
         throw std::runtime_error("Output buffer too large: " + std::to_string(textCapacity));
     }
-    return std::vector<std::uint8_t>(std::max(textCapacity, NumericRoom) + sizeof(SQLWCHAR), 0);
+    return std::vector<std::uint8_t>(std::max(textCapacity, NumericRoom) + sizeof(SQLWCHAR),
+                                     shape == ValueShape::Text ? Untouched : 0);
 }
 
 std::unique_ptr<ShmRequestServer::Column> NewColumn(std::int16_t cType, std::int32_t bufferLength)
@@ -276,10 +291,12 @@ std::shared_ptr<ShmRequestServer::Statement> ShmRequestServer::FindStatement(std
 void ShmRequestServer::Serve(std::uint8_t* buffer, std::size_t size)
 {
     Reply reply(buffer, size);
+    std::size_t requestEnd = 0;
     try {
         BufferView whole(static_cast<const std::uint8_t*>(buffer), size);
         const auto length = whole.Read<std::uint32_t>();
         BufferView request = whole.Slice(length);
+        requestEnd = sizeof(std::uint32_t) + length;
         const auto opcode = request.Read<std::uint32_t>();
         Dispatch(opcode, request, reply);
         reply.Close();
@@ -287,6 +304,14 @@ void ShmRequestServer::Serve(std::uint8_t* buffer, std::size_t size)
         reply.Fail(error.what());
     } catch (...) {
         reply.Fail("Unknown exception");
+    }
+    // What is left of the request after the reply (a password, the SQL) does
+    // not stay in the channel.
+    std::uint32_t replyLength = 0;
+    std::memcpy(&replyLength, buffer, sizeof replyLength);
+    const std::size_t replyEnd = sizeof(std::uint32_t) + replyLength;
+    if (requestEnd > replyEnd) {
+        std::memset(buffer + replyEnd, 0, requestEnd - replyEnd);
     }
 }
 
@@ -323,7 +348,7 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         SQLRETURN rc;
         if (wide) {
             SQLWCHAR state[6] = {};
-            std::vector<SQLWCHAR> message(capacity + 1u, 0);
+            auto message = TextBuffer<SQLWCHAR>(capacity);
             rc = isError ? backEnd_.ErrorW(handles[0], handles[1], handles[2], state, &native, message.data(),
                                            static_cast<SQLSMALLINT>(capacity), &length)
                          : backEnd_.GetDiagRecW(handleType, handles[0], record, state, &native, message.data(),
@@ -336,7 +361,7 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
             out.Write<std::int16_t>(length);
         } else {
             SQLCHAR state[6] = {};
-            std::vector<SQLCHAR> message(capacity + 1u, 0);
+            auto message = TextBuffer<SQLCHAR>(capacity);
             rc = isError ? backEnd_.ErrorA(handles[0], handles[1], handles[2], state, &native, message.data(),
                                            static_cast<SQLSMALLINT>(capacity), &length)
                          : backEnd_.GetDiagRecA(handleType, handles[0], record, state, &native, message.data(),
@@ -357,7 +382,7 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         const auto infoType = in.Read<std::uint16_t>();
         const auto capacity = in.Read<std::uint16_t>();
         const ValueShape shape = InfoShape(infoType);
-        std::vector<std::uint8_t> buffer = OutputBuffer(capacity);
+        std::vector<std::uint8_t> buffer = OutputBuffer(capacity, shape);
         const auto passedLength = static_cast<SQLSMALLINT>(shape == ValueShape::Text ? capacity : buffer.size());
         SQLSMALLINT length = 0;
         const SQLRETURN rc = wide ? backEnd_.GetInfoW(connection, infoType, buffer.data(), passedLength, &length)
@@ -465,8 +490,8 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         const auto direction = in.Read<std::uint16_t>();
         const auto nameCapacity = in.Read<std::uint16_t>();
         const auto descriptionCapacity = in.Read<std::uint16_t>();
-        std::vector<SQLWCHAR> name(nameCapacity + 1u, 0);
-        std::vector<SQLWCHAR> description(descriptionCapacity + 1u, 0);
+        auto name = TextBuffer<SQLWCHAR>(nameCapacity);
+        auto description = TextBuffer<SQLWCHAR>(descriptionCapacity);
         SQLSMALLINT nameLength = 0;
         SQLSMALLINT descriptionLength = 0;
         const SQLRETURN rc = backEnd_.DataSourcesW(environment, direction, name.data(),
@@ -582,7 +607,7 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         const auto column = in.Read<std::uint16_t>();
         const auto field = in.Read<std::uint16_t>();
         const auto capacity = in.Read<std::uint16_t>();
-        std::vector<SQLWCHAR> text(capacity + 1u, 0);
+        auto text = TextBuffer<SQLWCHAR>(capacity);
         SQLSMALLINT length = 0;
         SQLLEN number = 0;
         const SQLRETURN rc = backEnd_.ColAttributesW(statement, column, field, text.data(),
@@ -602,14 +627,14 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         SQLSMALLINT nameLength = 0, dataType = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
         if (opcode == static_cast<std::uint32_t>(Opcode::DescribeColW)) {
-            std::vector<SQLWCHAR> name(capacity + 1u, 0);
+            auto name = TextBuffer<SQLWCHAR>(capacity);
             const SQLRETURN rc = backEnd_.DescribeColW(statement, column, name.data(), static_cast<SQLSMALLINT>(capacity),
                                                        &nameLength, &dataType, &size, &digits, &nullable);
             auto& out = reply.Begin();
             out.Write<std::int16_t>(rc);
             out.WriteWideText(Succeeded(rc) ? WrittenWide(name, capacity) : std::u16string());
         } else {
-            std::vector<SQLCHAR> name(capacity + 1u, 0);
+            auto name = TextBuffer<SQLCHAR>(capacity);
             const SQLRETURN rc = backEnd_.DescribeColA(statement, column, name.data(), static_cast<SQLSMALLINT>(capacity),
                                                        &nameLength, &dataType, &size, &digits, &nullable);
             auto& out = reply.Begin();
@@ -633,7 +658,7 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         const auto identifier = static_cast<SQLSMALLINT>(in.Read<std::uint16_t>());
         const auto capacity = in.Read<std::uint16_t>();
         const ValueShape shape = DiagShape(identifier);
-        std::vector<std::uint8_t> buffer = OutputBuffer(capacity);
+        std::vector<std::uint8_t> buffer = OutputBuffer(capacity, shape);
         const auto passedLength = static_cast<SQLSMALLINT>(shape == ValueShape::Text ? capacity : 0);
         SQLSMALLINT length = 0;
         const SQLRETURN rc =
@@ -747,7 +772,7 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         const auto capacity = in.Read<std::int32_t>();
         const ValueShape shape = ConnectAttrShape(attribute);
         const std::size_t textCapacity = shape == ValueShape::Text && capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
-        std::vector<std::uint8_t> buffer = OutputBuffer(textCapacity);
+        std::vector<std::uint8_t> buffer = OutputBuffer(textCapacity, shape);
         SQLINTEGER length = 0;
         const SQLRETURN rc = backEnd_.GetConnectAttrW(
             connection, attribute, buffer.data(),

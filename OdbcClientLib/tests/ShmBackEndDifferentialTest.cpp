@@ -17,6 +17,7 @@
 #endif
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Orvalin {
@@ -282,6 +283,86 @@ TEST(ShmBackEndDifferential, SameCallsGiveTheSameResultsAsTheDirectBackEnd)
     ASSERT_EQ(viaShared.size(), viaDirect.size());
     for (std::size_t i = 0; i < viaDirect.size(); ++i) {
         ASSERT_EQ(viaShared[i], viaDirect[i]) << "line " << i;
+    }
+}
+
+// Threads share the back end but not their channels; each statement keeps
+// its own batch of rows even when two are read in turn.
+TEST(ShmBackEndDifferential, ThreadsReadTheirOwnResultsInParallel)
+{
+    TestDataSources::Get();
+    constexpr int Rows = 3000;
+    {
+        LeakCheckPause pause;
+        VqOdbcDirectBackEnd direct;
+        VqOdbcHandle env = 0, dbc = 0, stmt = 0;
+        direct.AllocEnv(&env);
+        direct.AllocConnect(env, &dbc);
+        std::u16string dsn = U(TestDataSources::SqliteDsn), empty = U("");
+        dsn.resize(dsn.size() + 128, u'\0');
+        empty.resize(128, u'\0');
+        ASSERT_EQ(direct.ConnectW(dbc, W(dsn), W(empty), W(empty)), SQL_SUCCESS);
+        direct.AllocStmt(dbc, &stmt);
+        for (const std::string& sql :
+             {std::string("DROP TABLE IF EXISTS parallel_rows"), std::string("CREATE TABLE parallel_rows (id INTEGER)"),
+              "INSERT INTO parallel_rows WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
+                  std::to_string(Rows) + ") SELECT x FROM c"}) {
+            std::u16string text = U(sql);
+            ASSERT_EQ(direct.ExecDirectW(stmt, W(text), SQL_NTS), SQL_SUCCESS);
+        }
+        direct.FreeStmt(stmt, SQL_DROP);
+        direct.Disconnect(dbc);
+        direct.FreeConnect(dbc);
+        direct.FreeEnv(env);
+    }
+
+    VqOdbcShmBackEnd shared;
+    constexpr int Threads = 4;
+    long long sums[Threads][2] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            VqOdbcHandle env = 0, dbc = 0, stmts[2] = {};
+            shared.AllocEnv(&env);
+            shared.AllocConnect(env, &dbc);
+            std::u16string dsn = U(TestDataSources::SqliteDsn), empty = U("");
+            ASSERT_EQ(shared.ConnectW(dbc, W(dsn), W(empty), W(empty)), SQL_SUCCESS);
+            SQLINTEGER values[2] = {};
+            SQLLEN indicators[2] = {};
+            for (int s = 0; s < 2; ++s) {
+                shared.AllocStmt(dbc, &stmts[s]);
+                std::u16string text = U("SELECT id FROM parallel_rows WHERE id % " + std::to_string(Threads * 2) +
+                                        " = " + std::to_string(t * 2 + s));
+                ASSERT_EQ(shared.ExecDirectW(stmts[s], W(text), SQL_NTS), SQL_SUCCESS);
+                shared.BindCol(stmts[s], 1, SQL_C_SLONG, &values[s], 4, &indicators[s]);
+            }
+            bool more[2] = {true, true};
+            while (more[0] || more[1]) {
+                for (int s = 0; s < 2; ++s) {
+                    if (more[s] && (more[s] = shared.Fetch(stmts[s]) == SQL_SUCCESS)) {
+                        sums[t][s] += values[s];
+                    }
+                }
+            }
+            for (auto stmt : stmts) {
+                shared.FreeStmt(stmt, SQL_DROP);
+            }
+            shared.Disconnect(dbc);
+            shared.FreeConnect(dbc);
+            shared.FreeEnv(env);
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < Threads; ++t) {
+        for (int s = 0; s < 2; ++s) {
+            long long expected = 0;
+            for (int id = 1; id <= Rows; ++id) {
+                expected += id % (Threads * 2) == t * 2 + s ? id : 0;
+            }
+            EXPECT_EQ(sums[t][s], expected) << "thread " << t << " statement " << s;
+        }
     }
 }
 
