@@ -1,7 +1,6 @@
 #include "Version.h"
 
 #include <climits>
-#include <regex>
 #include <stdexcept>
 
 namespace Orvalin {
@@ -27,13 +26,34 @@ std::wstring Version::ToString() const
            std::to_wstring(revision);
 }
 
+// Finds the first place that matches ([0-9]+)\.([0-9]+)\.([0-9]+)\.([0-9]+).
+// Digits and dots never overlap, so each group is the whole digit run where
+// it starts; a scan over the start positions finds the leftmost match with
+// the same groups a regular-expression search would give.
 Version ParseFourPartVersion(std::wstring_view text)
 {
-    static const std::wregex pattern(L"([0-9]+)\\.([0-9]+)\\.([0-9]+)\\.([0-9]+)", std::regex::ECMAScript);
-    std::match_results<std::wstring_view::const_iterator> match;
-    if (!std::regex_search(text.begin(), text.end(), match, pattern))
-        throw std::runtime_error("Invalid 4 part version number");
-    return Version(ToPart(match[1].str()), ToPart(match[2].str()), ToPart(match[3].str()), ToPart(match[4].str()));
+    auto isDigit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+    for (std::size_t start = 0; start < text.size(); ++start) {
+        std::wstring groups[4];
+        std::size_t pos = start;
+        int group = 0;
+        for (; group < 4; ++group) {
+            if (group > 0) {
+                if (pos >= text.size() || text[pos] != L'.')
+                    break;
+                ++pos;
+            }
+            const std::size_t first = pos;
+            while (pos < text.size() && isDigit(text[pos]))
+                ++pos;
+            if (pos == first)
+                break;
+            groups[group] = std::wstring(text.substr(first, pos - first));
+        }
+        if (group == 4)
+            return Version(ToPart(groups[0]), ToPart(groups[1]), ToPart(groups[2]), ToPart(groups[3]));
+    }
+    throw std::runtime_error("Invalid 4 part version number");
 }
 
 const Version& ValidateStateFormatVersion()
