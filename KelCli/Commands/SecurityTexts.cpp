@@ -1,5 +1,9 @@
 #include "Commands/SecurityTexts.h"
 
+#include <boost/any.hpp>
+#include <boost/program_options/errors.hpp>
+#include <boost/program_options/value_semantic.hpp>
+
 #include <array>
 #include <cwctype>
 #include <stdexcept>
@@ -58,6 +62,18 @@ std::optional<std::int32_t> ParseEncryptionType(std::string_view text)
         }
     }
     return std::nullopt;
+}
+
+void validate(boost::any& target, const std::vector<std::string>& tokens, EncryptionTypeValue*, int)
+{
+    namespace po = boost::program_options;
+    po::validators::check_first_occurrence(target);
+    const std::string& token = po::validators::get_single_string(tokens);
+    const auto type = ParseEncryptionType(token);
+    if (!type) {
+        throw po::invalid_option_value(token);
+    }
+    target = boost::any(EncryptionTypeValue{*type});
 }
 
 }  // namespace Orvalin::KelCli

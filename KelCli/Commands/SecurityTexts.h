@@ -5,6 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+namespace boost {
+class any;
+}
 
 namespace Orvalin::KelCli {
 
@@ -16,6 +21,9 @@ struct EncryptionTypeValue {
 std::optional<std::wstring> EncryptionTypeToString(std::int32_t encryptionType);
 // Whole text, case ignored, no trimming.
 std::optional<std::int32_t> ParseEncryptionType(std::string_view text);
+
+// Option-library validator: "Encrypted" or "Unencrypted" in any case.
+void validate(boost::any& target, const std::vector<std::string>& tokens, EncryptionTypeValue*, int);
 
 }  // namespace Orvalin::KelCli
 

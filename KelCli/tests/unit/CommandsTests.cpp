@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <boost/program_options.hpp>
+
 #include "Commands/HelpCommand.h"
 #include "Commands/SecurityTexts.h"
 #include "FrameworkTestSupport.h"
@@ -21,6 +23,22 @@ TEST(CommandsSecurityTexts, EncryptionTypesBothWays)
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(ParseEncryptionType(text), expected) << "[" << text << "]";
     }
+}
+
+TEST(CommandsSecurityTexts, EncryptionTypeIsAnOptionValue)
+{
+    namespace po = boost::program_options;
+    EncryptionTypeValue value;
+    po::options_description options;
+    options.add_options()("encryption-type", po::value<EncryptionTypeValue>(&value));
+    po::variables_map variables;
+    const char* good[] = {"x", "--encryption-type", "ENCRYPTED"};
+    po::store(po::parse_command_line(3, good, options), variables);
+    po::notify(variables);
+    EXPECT_EQ(value.value, 1);
+    po::variables_map other;
+    const char* bad[] = {"x", "--encryption-type", "scrambled"};
+    EXPECT_THROW(po::store(po::parse_command_line(3, bad, options), other), po::invalid_option_value);
 }
 
 TEST(CommandsSecurityTexts, LoginModesBothWays)
