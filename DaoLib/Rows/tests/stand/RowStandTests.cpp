@@ -1,0 +1,120 @@
+// Row types against the repository test stand: every table-mapped row type
+// round-trips through the table the stand made from its schema file, and the
+// catalogue rows read the catalogue they name (PostgreSQL's information
+// schema answers the SQL Server form; the other forms are scripted).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../RoundTripSupport.h"
+#include "Environment.h"
+#include "RecordedSql.h"
+#include "Stand.h"
+
+namespace Orvalin::Dao {
+namespace {
+
+using namespace RowTesting;
+
+class RowStandTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const Stand::StandInfo& stand = Stand::Stand();
+        repository_ = std::make_unique<Stand::FreshRepository>();
+        environment_ = Rdbms::Environment::Create(10);
+        connection_ = environment_->Connect(Stand::kSqlServerDsn, stand.user, stand.password, 1);
+    }
+    void TearDown() override {
+        connection_.reset();
+        environment_.reset();
+        repository_.reset();
+    }
+
+    std::unique_ptr<Stand::FreshRepository> repository_;
+    std::shared_ptr<Rdbms::IEnvironment> environment_;
+    std::shared_ptr<Rdbms::IConnection> connection_;
+};
+
+TEST_F(RowStandTest, FullWidthNullAndTooWideValuesComeBackThroughTheBindings) {
+    for (const RoundTrip& c : kRoundTrips) {
+        SCOPED_TRACE(c.table + " " + Narrow(c.prefix));
+        RunRoundTrip(*connection_, c, L"dbo.", false);
+    }
+}
+
+TEST_F(RowStandTest, SqlServerCatalogueRowReadsTheInformationSchema) {
+    MetaTabColsRowSqlServer scratch;
+    std::wstring selectList;
+    for (const auto& binding : MetaTabColsRowSqlServer::GetColumnBindings(scratch)) {
+        selectList += (selectList.empty() ? L"" : L", ") + binding.ColumnName;
+    }
+    auto rows = MakeRdbmsRowSet<MetaTabColsRowSqlServer>(
+        connection_->CreateStatement(), L"SELECT " + selectList +
+                                            L" FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = 'dbo' AND "
+                                            L"TABLE_NAME = 'vq_meta_names' ORDER BY COLUMN_NAME");
+    std::vector<std::wstring> columns;
+    for (; !rows->AtEnd(); rows->MoveNext()) {
+        EXPECT_EQ(Rdbms::ToWString(rows->Current().TABLE_NAME), L"vq_meta_names");
+        columns.push_back(Rdbms::ToWString(rows->Current().COLUMN_NAME));
+    }
+    EXPECT_EQ(columns, (std::vector<std::wstring>{L"mn_default", L"mn_name", L"mn_object", L"mn_postfix",
+                                                  L"mn_prefix"}));
+}
+
+// The catalogues of the other forms are answered by a script: a name of the
+// catalogue's width reads whole, one character more is refused.
+template <typename Row>
+void ExpectCatalogueWidth(Stand::RecordedRdbms rdbms, const std::wstring& catalogue, std::size_t width) {
+    Stand::RecordedSql sql(rdbms);
+    const std::wstring fits(width, L'n');
+    const std::wstring tooLong(width + 1, L'n');
+    Row scratch;
+    const auto bindings = Row::GetColumnBindings(scratch);
+    sql.When(catalogue)
+        .Column(bindings[0].ColumnName, "varchar")
+        .Column(bindings[1].ColumnName, "varchar")
+        .Row({fits, fits})
+        .Row({L"vq_meta", tooLong});
+    auto environment = Rdbms::Environment::Create(10);
+    auto connection = environment->Connect(sql.Dsn(), L"user", L"password", 1);
+    auto rows = MakeRdbmsRowSet<Row>(connection->CreateStatement(),
+                                     L"SELECT " + bindings[0].ColumnName + L", " + bindings[1].ColumnName + L" " +
+                                         catalogue);
+    ASSERT_FALSE(rows->AtEnd());
+    auto first = Row::GetColumnBindings(rows->Current());
+    EXPECT_EQ(Rdbms::ToWString(*static_cast<TextColumn*>(first[0].Buffer)), fits);
+    EXPECT_EQ(Rdbms::ToWString(*static_cast<TextColumn*>(first[1].Buffer)), fits);
+    rows->MoveNext();
+    ASSERT_FALSE(rows->AtEnd());
+    auto second = Row::GetColumnBindings(rows->Current());
+    EXPECT_EQ(Rdbms::ToWString(*static_cast<TextColumn*>(second[0].Buffer)), L"vq_meta");
+    try {
+        Rdbms::ToWString(*static_cast<TextColumn*>(second[1].Buffer));
+        ADD_FAILURE() << "a name wider than the catalogue's width was accepted";
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "Data is not valid");
+    }
+    EXPECT_EQ(sql.Statements(), (std::vector<std::wstring>{L"SELECT " + bindings[0].ColumnName + L", " +
+                                                           bindings[1].ColumnName + L" " + catalogue}));
+}
+
+TEST(RowRecordedTest, CatalogueRowsReadNamesUpToTheirCataloguesWidth) {
+    {
+        SCOPED_TRACE("Oracle");
+        ExpectCatalogueWidth<MetaTabColsRowOracle>(Stand::RecordedRdbms::Oracle, L"FROM USER_TAB_COLUMNS", 30);
+    }
+    {
+        SCOPED_TRACE("Teradata");
+        ExpectCatalogueWidth<MetaTabColsRowTeradata>(Stand::RecordedRdbms::Teradata, L"FROM DBC.Columns", 30);
+    }
+    {
+        SCOPED_TRACE("Db2");
+        ExpectCatalogueWidth<MetaTabColsRowDb2>(Stand::RecordedRdbms::Db2, L"FROM SYSCAT.COLUMNS", 128);
+    }
+}
+
+}  // namespace
+}  // namespace Orvalin::Dao
