@@ -3,9 +3,6 @@
 #include <stdexcept>
 
 #include "Commands/CommandTables.h"
-#include "Framework/ScopeObjects.h"
-#include "Log/Logging.h"
-#include "Output/IOutput.h"
 #include "TextConversion.h"
 
 namespace po = boost::program_options;
