@@ -1,0 +1,206 @@
+// The server side of the protocol in-process, with hand-built request frames,
+// over the real driver manager and the SQLite driver: what the client never
+// sends (unknown opcodes, cut requests, rows too large for a reply) and what
+// the server must do on its own (batch sizes, scrubbing the channel).
+#include "ShmProtocol.h"
+#include "ShmRequestServer.h"
+#include "TestDataSources.h"
+#include "VqOdbcDirectBackEnd.h"
+
+#include "TextConversion.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Orvalin::Shm {
+namespace {
+
+using Testing::TestDataSources;
+using namespace std::string_literals;
+
+// The driver manager and the driver keep caches they never free before
+// they are unloaded; that is theirs, not a leak of ours.
+struct LeakCheckPause {
+#if defined(__SANITIZE_ADDRESS__)
+    LeakCheckPause() { __lsan_disable(); }
+    ~LeakCheckPause() { __lsan_enable(); }
+#else
+    LeakCheckPause() {}
+    ~LeakCheckPause() {}
+#endif
+};
+
+class ServerTest : public ::testing::Test {
+protected:
+    LeakCheckPause pause;
+    std::unique_ptr<VqOdbcDirectBackEnd> backEnd;
+    std::unique_ptr<ShmRequestServer> server;
+    std::vector<std::uint8_t> channel = std::vector<std::uint8_t>(ThreadChannelSize);
+
+    void SetUp() override
+    {
+        TestDataSources::Get();
+        backEnd = std::make_unique<VqOdbcDirectBackEnd>();
+        server = std::make_unique<ShmRequestServer>(*backEnd);
+    }
+
+    // Frames a request, serves it and returns a view of the reply after its
+    // length word.
+    BufferView Serve(Opcode opcode, const std::function<void(BufferView&)>& arguments)
+    {
+        {
+            FramedBufferWriter writer(channel.data(), channel.size());
+            writer.View().Write(static_cast<std::uint32_t>(opcode));
+            arguments(writer.View());
+        }
+        server->Serve(channel.data(), channel.size());
+        BufferView whole(static_cast<const std::uint8_t*>(channel.data()), channel.size());
+        const auto length = whole.Read<std::uint32_t>();
+        return whole.Slice(length);
+    }
+
+    std::int32_t Allocate(Opcode opcode, std::int32_t parent)
+    {
+        BufferView reply = Serve(opcode, [&](BufferView& view) {
+            if (opcode != Opcode::AllocEnv) {
+                view.Write(parent);
+            }
+        });
+        EXPECT_EQ(reply.Read<std::uint32_t>(), 0u);
+        EXPECT_EQ(reply.Read<std::int16_t>(), SQL_SUCCESS);
+        return reply.Read<std::int32_t>();
+    }
+
+    std::int32_t ConnectedStatement()
+    {
+        const std::int32_t env = Allocate(Opcode::AllocEnv, 0);
+        const std::int32_t dbc = Allocate(Opcode::AllocConnect, env);
+        BufferView reply = Serve(Opcode::ConnectW, [&](BufferView& view) {
+            view.Write(dbc);
+            view.WriteWideText(u"KelSqlite\0"s);
+            view.WriteWideText(u"\0"s);
+            view.WriteWideText(u"secret-password\0"s);
+        });
+        EXPECT_EQ(reply.Read<std::uint32_t>(), 0u);
+        EXPECT_EQ(reply.Read<std::int16_t>(), SQL_SUCCESS);
+        return Allocate(Opcode::AllocStmt, dbc);
+    }
+
+    SQLRETURN Execute(std::int32_t stmt, const std::string& sql)
+    {
+        BufferView reply = Serve(Opcode::ExecDirectW, [&](BufferView& view) {
+            view.Write(stmt);
+            std::u16string text = ToUtf16Units(Utf8ToUtf16(sql));
+            text.push_back(0);
+            view.WriteWideText(text);
+            view.Write<std::uint32_t>(0);
+        });
+        EXPECT_EQ(reply.Read<std::uint32_t>(), 0u);
+        return reply.Read<std::int16_t>();
+    }
+
+    void Bind(std::int32_t stmt, std::uint16_t column, std::int16_t cType, std::int32_t length)
+    {
+        BufferView reply = Serve(Opcode::BindCol, [&](BufferView& view) {
+            view.Write(stmt);
+            view.Write(column);
+            view.Write(static_cast<std::uint16_t>(cType));
+            BindingInfo{column, length, static_cast<std::uint16_t>(cType)}.Write(view);
+        });
+        EXPECT_EQ(reply.Read<std::uint32_t>(), 0u);
+        EXPECT_EQ(reply.Read<std::int16_t>(), SQL_SUCCESS);
+    }
+
+    static std::string ServerError(BufferView reply)
+    {
+        EXPECT_EQ(reply.Read<std::uint32_t>(), static_cast<std::uint32_t>(ReplyType::ServerError));
+        const auto text = reply.ReadByteText();
+        return std::string(text.begin(), text.end());
+    }
+};
+
+TEST_F(ServerTest, RequestsTheServerCannotServeAreAnsweredWithItsError)
+{
+    EXPECT_EQ(ServerError(Serve(Opcode::Unused11, [](BufferView&) {})), "Unsupported opcode: 11");
+    // A request cut short: the text claims more than the frame holds.
+    EXPECT_EQ(ServerError(Serve(Opcode::PrepareW,
+                                [](BufferView& view) {
+                                    view.Write<std::int32_t>(1);
+                                    view.Write<std::uint32_t>(1000);
+                                })),
+              "Precondition failed at OdbcBridgeCommonLib/BufferView.cpp:149");
+
+    const std::int32_t stmt = ConnectedStatement();
+    ASSERT_EQ(Execute(stmt, "SELECT 1"), SQL_SUCCESS);
+    // Larger than one reply can ever carry: refused before any row is taken.
+    Bind(stmt, 1, SQL_C_CHAR, static_cast<std::int32_t>(ThreadChannelSize));
+    EXPECT_THAT(ServerError(Serve(Opcode::FetchBatch, [&](BufferView& view) { view.Write(stmt); })),
+                ::testing::EndsWith("bytes does not fit into one reply"));
+    // A bound buffer the server will not allocate.
+    EXPECT_EQ(ServerError(Serve(Opcode::BindCol,
+                                [&](BufferView& view) {
+                                    view.Write(stmt);
+                                    view.Write<std::uint16_t>(1);
+                                    view.Write(static_cast<std::uint16_t>(SQL_C_CHAR));
+                                    BindingInfo{1, -5, static_cast<std::uint16_t>(SQL_C_CHAR)}.Write(view);
+                                })),
+              "Unsupported buffer length: -5");
+}
+
+TEST_F(ServerTest, BatchesStartSmallAndGrowAndEndWithTheResult)
+{
+    const std::int32_t stmt = ConnectedStatement();
+    ASSERT_EQ(Execute(stmt, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300) "
+                            "SELECT x FROM c"),
+              SQL_SUCCESS);
+    Bind(stmt, 1, SQL_C_SLONG, 4);
+    std::vector<std::size_t> batches;
+    std::int32_t expected = 1;
+    for (bool done = false; !done;) {
+        BufferView reply = Serve(Opcode::FetchBatch, [&](BufferView& view) { view.Write(stmt); });
+        ASSERT_EQ(reply.Read<std::uint32_t>(), 0u);
+        std::size_t rows = 0;
+        while (!reply.Empty()) {
+            const auto rc = reply.Read<std::int16_t>();
+            const auto count = reply.Read<std::uint32_t>();
+            if (rc == SQL_NO_DATA) {
+                EXPECT_EQ(count, 0u);
+                EXPECT_TRUE(reply.Empty()) << "nothing may follow the end of the result";
+                done = true;
+                break;
+            }
+            ASSERT_EQ(rc, SQL_SUCCESS);
+            ASSERT_EQ(count, 1u);
+            EXPECT_EQ(reply.Read<std::uint16_t>(), 1);
+            EXPECT_EQ(reply.Read<std::int32_t>(), 4);
+            EXPECT_EQ(reply.Read<std::uint32_t>(), 4u);
+            EXPECT_EQ(reply.Read<std::int32_t>(), expected++);
+            ++rows;
+        }
+        batches.push_back(rows);
+    }
+    EXPECT_THAT(batches, ::testing::ElementsAre(64, 128, 108));
+}
+
+TEST_F(ServerTest, NothingOfARequestStaysInTheChannelAfterItsReply)
+{
+    ConnectedStatement();
+    const std::u16string secret = u"secret-password";
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(secret.data());
+    const std::vector<std::uint8_t> needle(begin, begin + secret.size() * 2);
+    EXPECT_EQ(std::search(channel.begin(), channel.end(), needle.begin(), needle.end()), channel.end());
+}
+
+}  // namespace
+}  // namespace Orvalin::Shm
