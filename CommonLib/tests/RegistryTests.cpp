@@ -201,14 +201,47 @@ TEST_F(RegistryStore, ReadOnlyAccessRefusesWrites)
 
 TEST_F(RegistryStore, FolderPermissionsAreHonoured)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not bind the superuser";
     auto key = AppKey();
+    key->NewValue(L"Visible")->SetDword(5);
     const fs::path dir = m_dir / "user" / "software" / "kel" / "settings";
+    for (fs::path p = dir; p != m_dir.Path().parent_path(); p = p.parent_path())
+        ::chmod(p.c_str(), 0755);
     ::chmod(dir.c_str(), 0555);
-    EXPECT_EQ(CaughtBy([&] { CurrentUserKey::Instance()->OpenKey(L"Software\\Kel\\Settings"); }).ResultCode(),
-              ERROR_ACCESS_DENIED);
-    EXPECT_NO_THROW(CurrentUserKey::Instance()->OpenKey(L"Software\\Kel\\Settings", {}, {Access::Read}));
+    ::chmod((dir / "values.reg").c_str(), 0644);
+
+    // Read access works, write access is refused; checked as an ordinary user.
+    auto checks = [] {
+        auto root = CurrentUserKey::Instance();
+        bool ok = true;
+        try {
+            root->OpenKey(L"Software\\Kel\\Settings");
+            ok = false;
+        } catch (const Exception& e) {
+            ok = ok && e.ResultCode() == ERROR_ACCESS_DENIED && e.LastError() == EACCES;
+        }
+        auto readOnly = root->OpenKey(L"Software\\Kel\\Settings", {}, {Access::Read});
+        ok = ok && readOnly->GetValue(L"Visible")->GetDword() == 5;
+        try {
+            root->CreateKey(L"Software\\Kel\\Settings\\Child");
+            ok = false;
+        } catch (const Exception& e) {
+            ok = ok && e.ResultCode() == ERROR_ACCESS_DENIED;
+        }
+        return ok;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(checks());
+    } else {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+            ::_exit(dropped && checks() ? 0 : 1);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
     ::chmod(dir.c_str(), 0755);
 }
 
