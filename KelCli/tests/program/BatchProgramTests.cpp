@@ -221,3 +221,30 @@ TEST(BatchProgram, CancelTypedWhileTheBatchRunsStopsIt)
     EXPECT_LT(Count(session.Seen(), "Exit on error is currently false\n"), LineCount);
     EXPECT_EQ(session.Seen().find("Finished executing the file"), std::string::npos);
 }
+
+TEST(BatchProgram, CommonOptionsOfTheFileBecomeTheStandingSettings)
+{
+    RecordedRepository repository;
+    struct Case {
+        std::string common;
+        std::vector<std::string> answers;
+    };
+    const std::vector<Case> cases{
+        {"{\"output-mode\": \"bogus\", \"log-level\": 9}",
+         {"Output mode is currently Human\n", "log level is currently 5, which is 'trace' logging\n",
+          "Exit on error is currently false\n"}},
+        {"{\"output-mode\": \"XML\", \"log-level\": 2.9, \"exit-on-error\": false}",
+         {"Output mode is currently Xml", "log level is currently 2, which is 'warning' logging",
+          "Exit on error is currently false"}},
+        {"{\"output-mode\": \"JSON\", \"log-level\": -1, \"exit-on-error\": true}",
+         {"\"Output mode is currently Json\"", "\"log level is currently 5, which is 'trace' logging\"",
+          "\"Exit on error is currently true\""}},
+        {"{}", {"Output mode is currently Human\n", "log level is currently 3, which is 'info' logging\n",
+                "Exit on error is currently false\n"}},
+    };
+    for (const auto& c : cases) {
+        const auto result =
+            repository.Execute(repository.BatchFile({"output-mode", "log-level", "exit-on-error"}, c.common));
+        EXPECT_TRUE(InOrder(result.out, c.answers)) << c.common;
+    }
+}

@@ -4,7 +4,6 @@
 
 #include "Batch/BatchCommands.h"
 #include "FrameworkTestSupport.h"
-#include "Log/Logging.h"
 #include "TextConversion.h"
 
 using namespace Orvalin::KelCli;
@@ -121,40 +120,6 @@ TEST_F(ContextTest, MalformedBatchFilesRunNothing)
     }
     // Nothing ran: no line produced output beyond the batch's own progress.
     EXPECT_EQ(Output().find("Versions"), std::string::npos);
-}
-
-TEST_F(ContextTest, CommonOptionsOfTheFileBecomeTheStandingSettings)
-{
-    TempFolder folder;
-    struct Case {
-        std::string common;
-        OutputModeValue mode;
-        std::uint64_t level;
-        bool exitOnError;
-    };
-    const std::vector<Case> cases{
-        {"{\"output-mode\": \"JSON\", \"log-level\": -1, \"exit-on-error\": true}", OutputModeValue::Json, 5, true},
-        {"{\"output-mode\": \"bogus\", \"log-level\": 9}", OutputModeValue::Human, 5, false},
-        {"{\"output-mode\": \"xml\", \"log-level\": 2.9}", OutputModeValue::Xml, 2, false},
-        {"{}", OutputModeValue::Human, 3, false},
-    };
-    for (const auto& c : cases) {
-        TextQueue input;
-        TextQueue output;
-        CommandExecution context(m_cancel, m_running, input, output);
-        // No such data source: the settings are in place before the connection fails.
-        const std::string path = folder.Write("settings.json",
-                                              "{\"Metadata Repository\": {\"meta-dsn\": \"KelNoSuchDsn\", "
-                                              "\"meta-dsn-arch\": \"64\"}, \"Commands\": [\"version\"], "
-                                              "\"Common Options\": " + c.common + "}");
-        EXPECT_NE(BatchError(context, path), "");
-        EXPECT_FALSE(context.IsConnected());
-        EXPECT_EQ(context.Mode(), ExecutionMode::Batch);
-        EXPECT_EQ(context.StandingOutputMode(), c.mode) << c.common;
-        EXPECT_EQ(context.StandingLogLevel(), c.level) << c.common;
-        EXPECT_EQ(context.StandingExitOnError(), c.exitOnError) << c.common;
-    }
-    SetLogLevel(DefaultLogLevel);
 }
 
 TEST_F(ContextTest, ExecuteNeedsAFileNameAndGroupNeedsAVerb)
