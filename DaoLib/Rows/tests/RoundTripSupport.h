@@ -10,12 +10,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -96,8 +96,11 @@ inline SQL_TIMESTAMP_STRUCT TimestampValue(std::size_t i) {
 }
 
 inline bool IsColumnName(const std::wstring& text) {
-    static const std::wregex identifier(L"[A-Za-z_][A-Za-z0-9_]*");
-    return std::regex_match(text, identifier);
+    if (text.empty() || std::iswdigit(text[0])) return false;
+    for (wchar_t c : text) {
+        if (!(c == L'_' || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9'))) return false;
+    }
+    return true;
 }
 
 inline std::wstring Literal(const Rdbms::ColumnBinding& binding, std::size_t i, Fill fill) {
