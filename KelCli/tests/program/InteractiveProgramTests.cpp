@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "CommandRecordedRepository.h"
 #include "CommandSession.h"
 
 using KelCommandTest::TypedSession;
@@ -56,4 +57,45 @@ TEST(InteractiveProgram, EndOfInputEndsTheSessionWithoutExit)
     session.CloseInput();
     EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
     EXPECT_EQ(session.Seen().find(Prompt), std::string::npos);
+}
+
+TEST(InteractiveProgram, SessionConnectsDisconnectsAndReconnects)
+{
+    KelCommandTest::RecordedRepository repository;
+    TypedSession session({"interactive", "--meta-dsn", "KelBatchRepository", "--meta-dsn-arch", "64",
+                          "--meta-user-name", "kel", "--meta-password", "secret"},
+                         repository.Environment());
+    ASSERT_TRUE(session.WaitFor("Field \"Connected To\" -> [Connected to KelBatchRepository (64bit) as [kel]]"))
+        << session.Seen();
+    ASSERT_TRUE(session.WaitFor(Prompt));
+
+    const std::vector<std::pair<std::string, std::string>> steps{
+        {"show-connection-info", "Field \"User Name\" -> [kel]\n\t\tField \"Password\" -> [(supplied)]"},
+        {"reconnect", "Completed successfully.\nDisconnected from KelBatchRepository (64bit)\n"
+                      "Connected to KelBatchRepository (64bit) as [kel]\n"},
+        {"disconnect", "Completed successfully.\nDisconnected from KelBatchRepository (64bit)\n"},
+        {"show-connection-info", "Not connected to an RDBMS\n"},
+        {"connection list-all --meta-dsn x", "An error occurred. The command \"connection list-all\" is not available"},
+        {"reconnect", "Completed successfully.\nConnected to KelBatchRepository (64bit) as [kel]\n"},
+        // A batch whose connection fails leaves the session's connection as it was.
+        {"batch execute -f " + repository.Write("elsewhere.json",
+                                                "{\"Metadata Repository\": {\"meta-dsn\": \"KelNoSuchDsn\", "
+                                                "\"meta-dsn-arch\": \"64\"}, \"Commands\": [\"version\"]}"),
+         "An error occurred. ReturnCode = "},
+        {"show-connection-info", "Field \"ODBC DSN\" -> [KelBatchRepository]"},
+        {"connect --meta-dsn KelBatchRepository --meta-dsn-arch 64",
+         "Completed successfully.\nDisconnected from KelBatchRepository (64bit)\n"
+         "Connected to KelBatchRepository (64bit)\n"},
+    };
+    for (const auto& [line, answer] : steps) {
+        session.Type(line);
+        ASSERT_TRUE(session.WaitFor(answer)) << line << "\n--- output:\n" << session.Seen();
+        ASSERT_TRUE(session.WaitFor(Prompt)) << line;
+    }
+    session.Type("exit");
+    EXPECT_EQ(session.WaitForEnd(), 0);
+    EXPECT_NE(session.Since(session.Consumed()).find("Disconnected from KelBatchRepository (64bit)\n"),
+              std::string::npos)
+        << session.Seen();
+    EXPECT_EQ(session.Seen().find("secret"), std::string::npos);
 }
