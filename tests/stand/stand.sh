@@ -75,6 +75,13 @@ user_password=$(password)
 
 data=$(mktemp -d /tmp/kel-stand-XXXXXX)
 chmod 700 "$data"
+# A start that fails part way leaves nothing running and nothing behind.
+finished=0
+on_exit() {
+  [ "$finished" -eq 1 ] && return
+  if [ -f "$stand/stand.env" ]; then stop_stand "$stand"; else rm -rf "$data"; fi
+}
+trap on_exit EXIT
 printf '%s\n' "$admin_password" > "$data/pwfile"
 [ "$(id -u)" -ne 0 ] || chown -R postgres: "$data"
 
@@ -178,3 +185,4 @@ INI
 elapsed=$(($(date +%s%3N) - started))
 echo "KelStand: PostgreSQL on 127.0.0.1:$port, data in $data, ready in $((elapsed / 1000)).$(printf %03d $((elapsed % 1000)))s"
 echo "KelStand: environment in $stand/stand.env"
+finished=1
