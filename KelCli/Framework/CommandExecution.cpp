@@ -86,6 +86,13 @@ void CommandExecution::Disconnect()
 
 void CommandExecution::Run(const std::vector<std::wstring>& commandLine)
 {
+    // An interactive session is not one command: it marks each of its own
+    // lines as running. Lines typed before its prompt must be queued, not
+    // answered as if a command were active.
+    if (Mode() == ExecutionMode::SingleCommand && !commandLine.empty() &&
+        !WStringLessI()(commandLine.front(), L"interactive") && !WStringLessI()(L"interactive", commandLine.front())) {
+        CommandRunningFlag().exchange(false);
+    }
     CancelFlag().store(false);
     const GlobalOptions options = ParseGlobalOptions(commandLine);
 
