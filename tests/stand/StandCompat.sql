@@ -61,3 +61,153 @@ CREATE FUNCTION public.nvl(value anyelement, fallback anyelement) RETURNS anyele
 CREATE SCHEMA kel_oracle_compat;
 CREATE FUNCTION kel_oracle_compat.to_date(value text, format text) RETURNS timestamp LANGUAGE sql STABLE AS
   $$ SELECT CAST(to_timestamp(value, format) AS timestamp) $$;
+CREATE FUNCTION kel_oracle_compat.decode(value anyelement, search anyelement, result anycompatible,
+                                         fallback anycompatible) RETURNS anycompatible LANGUAGE sql IMMUTABLE AS
+  $$ SELECT CASE WHEN value IS NOT DISTINCT FROM search THEN result ELSE fallback END $$;
+
+-- Data dictionaries. The program reads each RDBMS's own catalogue to compare
+-- the repository with its definition; these views answer the same questions
+-- from PostgreSQL's catalogue, with the names, letter case and type codes of
+-- the RDBMS in question. Identity columns are those an identity trigger fills.
+CREATE VIEW public.kel_stand_identity_columns AS
+SELECT n.nspname AS schema_name, c.relname AS table_name,
+       split_part(encode(t.tgargs, 'escape'), '\000', 1) AS column_name
+FROM pg_trigger t
+JOIN pg_class c ON c.oid = t.tgrelid
+JOIN pg_namespace n ON n.oid = c.relnamespace
+WHERE t.tgname = c.relname || '_identity';
+
+CREATE VIEW public.kel_stand_columns AS
+SELECT n.nspname::text AS schema_name, c.relname::text AS table_name, c.oid::int AS table_id,
+       a.attname::text AS column_name, a.attnum::int AS column_id, t.typname::text AS type_name, a.atttypid::int AS type_id,
+       CASE WHEN t.typname IN ('varchar', 'bpchar') AND a.atttypmod > 0 THEN a.atttypmod - 4 END AS char_length,
+       CASE WHEN t.typname = 'numeric' AND a.atttypmod > 0 THEN ((a.atttypmod - 4) >> 16) & 65535 END AS numeric_precision,
+       CASE WHEN t.typname = 'numeric' AND a.atttypmod > 0 THEN (a.atttypmod - 4) & 65535 END AS numeric_scale,
+       NOT a.attnotnull AS nullable,
+       EXISTS (SELECT 1 FROM public.kel_stand_identity_columns i
+               WHERE i.schema_name = n.nspname AND i.table_name = c.relname AND i.column_name = a.attname) AS is_identity
+FROM pg_attribute a
+JOIN pg_class c ON c.oid = a.attrelid
+JOIN pg_namespace n ON n.oid = c.relnamespace
+JOIN pg_type t ON t.oid = a.atttypid
+WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relkind IN ('r', 'v', 'p')
+  AND n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\_toast%';
+
+-- SQL Server: sysobjects, syscolumns, systypes, OBJECT_ID, COLUMNPROPERTY.
+CREATE VIEW public.sysobjects AS
+SELECT c.oid::int AS id, c.relname::varchar(128) AS name,
+       CAST(CASE c.relkind WHEN 'v' THEN 'V' ELSE 'U' END AS char(2)) AS type,
+       CAST(CASE c.relkind WHEN 'v' THEN 'V' ELSE 'U' END AS char(2)) AS xtype, n.oid::int AS uid
+FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+WHERE c.relkind IN ('r', 'v', 'p') AND n.nspname NOT IN ('pg_catalog', 'information_schema');
+
+CREATE VIEW public.syscolumns AS
+SELECT table_id AS id, column_name::varchar(128) AS name, column_id::smallint AS colid, type_id AS xusertype,
+       CAST(CASE WHEN char_length IS NOT NULL THEN char_length
+                 WHEN type_name = 'numeric' THEN numeric_precision
+                 WHEN type_name = 'int4' THEN 10 WHEN type_name = 'int2' THEN 5 WHEN type_name = 'int8' THEN 19
+                 WHEN type_name = 'timestamp' THEN 23 WHEN type_name = 'float8' THEN 53 END AS smallint) AS prec,
+       CAST(CASE WHEN type_name = 'numeric' THEN numeric_scale WHEN type_name = 'timestamp' THEN 3
+                 WHEN type_name IN ('int2', 'int4', 'int8') THEN 0 END AS int) AS scale,
+       CAST(CASE WHEN char_length IS NOT NULL THEN char_length WHEN type_name = 'int4' THEN 4 WHEN type_name = 'int2' THEN 2
+                 WHEN type_name IN ('int8', 'timestamp', 'float8') THEN 8 WHEN type_name = 'numeric' THEN 9
+                 ELSE 16 END AS smallint) AS length,
+       CAST(CASE WHEN nullable THEN 1 ELSE 0 END AS int) AS isnullable
+FROM public.kel_stand_columns;
+
+CREATE VIEW public.systypes AS
+SELECT t.oid::int AS xusertype,
+       CAST(CASE t.typname WHEN 'varchar' THEN 'varchar' WHEN 'bpchar' THEN 'char' WHEN 'int4' THEN 'int'
+                 WHEN 'int2' THEN 'smallint' WHEN 'int8' THEN 'bigint' WHEN 'timestamp' THEN 'datetime'
+                 WHEN 'float8' THEN 'float' ELSE t.typname::text END AS varchar(128)) AS name
+FROM pg_type t WHERE t.typname IN ('varchar', 'bpchar', 'int4', 'int2', 'int8', 'timestamp', 'numeric', 'float8', 'text');
+
+CREATE FUNCTION public.object_id(name text) RETURNS int LANGUAGE sql STABLE AS
+  $$ SELECT to_regclass(name)::oid::int $$;
+CREATE FUNCTION public.columnproperty(id int, column_name text, property text) RETURNS int LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN lower(property) <> 'isidentity' THEN NULL
+              ELSE (SELECT CASE WHEN c.is_identity THEN 1 ELSE 0 END FROM public.kel_stand_columns c
+                    WHERE c.table_id = id AND lower(c.column_name) = lower(columnproperty.column_name)) END $$;
+
+-- Oracle: all_tab_columns, all_ind_columns, all_objects, user_users (names
+-- upper case, as Oracle stores them).
+CREATE VIEW kel_oracle_compat.all_tab_columns AS
+SELECT upper(schema_name)::varchar(128) AS owner, upper(table_name)::varchar(128) AS table_name,
+       upper(column_name)::varchar(128) AS column_name,
+       CAST(CASE type_name WHEN 'varchar' THEN 'VARCHAR2' WHEN 'bpchar' THEN 'CHAR' WHEN 'timestamp' THEN 'DATE'
+                 WHEN 'float8' THEN 'FLOAT' WHEN 'text' THEN 'CLOB'
+                 WHEN 'numeric' THEN 'NUMBER' WHEN 'int2' THEN 'NUMBER' WHEN 'int4' THEN 'NUMBER' WHEN 'int8' THEN 'NUMBER'
+                 ELSE upper(type_name) END AS varchar(128)) AS data_type,
+       CASE WHEN char_length IS NOT NULL THEN char_length WHEN type_name = 'timestamp' THEN 7
+            WHEN type_name = 'text' THEN 4000 ELSE 22 END AS data_length,
+       COALESCE(char_length, 0) AS char_length,
+       CASE type_name WHEN 'numeric' THEN numeric_precision WHEN 'int2' THEN 5 WHEN 'int4' THEN 10 WHEN 'int8' THEN 19 END
+         AS data_precision,
+       CASE WHEN type_name = 'numeric' THEN numeric_scale WHEN type_name IN ('int2', 'int4', 'int8') THEN 0 END AS data_scale,
+       CAST(CASE WHEN type_name IN ('varchar', 'bpchar', 'text') THEN 'CHAR_CS' END AS varchar(44)) AS character_set_name,
+       column_id, CAST(CASE WHEN nullable THEN 'Y' ELSE 'N' END AS varchar(1)) AS nullable, CAST(NULL AS text) AS data_default
+FROM public.kel_stand_columns;
+
+CREATE VIEW kel_oracle_compat.all_ind_columns AS
+SELECT upper(n.nspname)::varchar(128) AS index_owner, upper(i.relname)::varchar(128) AS index_name,
+       upper(c.relname)::varchar(128) AS table_name, upper(a.attname)::varchar(128) AS column_name,
+       k.ord::int AS column_position
+FROM pg_index x
+JOIN pg_class i ON i.oid = x.indexrelid
+JOIN pg_class c ON c.oid = x.indrelid
+JOIN pg_namespace n ON n.oid = c.relnamespace
+CROSS JOIN LATERAL unnest(x.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord)
+JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum
+WHERE n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\_toast%';
+
+CREATE VIEW kel_oracle_compat.all_objects AS
+SELECT CAST(NULL AS varchar(128)) AS owner, CAST(NULL AS varchar(128)) AS object_name,
+       CAST(NULL AS varchar(23)) AS object_type, CAST(NULL AS varchar(7)) AS status
+WHERE false;
+
+CREATE VIEW kel_oracle_compat.user_users AS
+SELECT CAST(current_user AS varchar(128)) AS username, CAST('USERS' AS varchar(30)) AS default_tablespace;
+
+-- Teradata: the DBC views (names compared as stored, lower case here).
+CREATE SCHEMA dbc;
+CREATE VIEW dbc.columnsv AS
+SELECT schema_name::varchar(128) AS databasename, table_name::varchar(128) AS tablename,
+       column_name::varchar(128) AS columnname,
+       CAST(CASE type_name WHEN 'varchar' THEN 'CV' WHEN 'bpchar' THEN 'CF' WHEN 'int4' THEN 'I' WHEN 'int2' THEN 'I2'
+                 WHEN 'int8' THEN 'I8' WHEN 'timestamp' THEN 'TS' WHEN 'numeric' THEN 'D' WHEN 'float8' THEN 'F'
+                 WHEN 'text' THEN 'CO' ELSE '??' END AS char(2)) AS columntype,
+       CASE WHEN char_length IS NOT NULL THEN char_length WHEN type_name = 'int4' THEN 4 WHEN type_name = 'int2' THEN 2
+            WHEN type_name IN ('int8', 'float8', 'numeric') THEN 8 WHEN type_name = 'timestamp' THEN 26 END AS columnlength,
+       numeric_precision AS decimaltotaldigits, numeric_scale AS decimalfractionaldigits, column_id AS columnid,
+       CAST(CASE WHEN is_identity THEN 'GD' END AS char(2)) AS idcoltype,
+       CAST(CASE WHEN nullable THEN 'Y' ELSE 'N' END AS char(1)) AS nullable
+FROM public.kel_stand_columns;
+CREATE VIEW dbc.columns AS SELECT * FROM dbc.columnsv;
+
+CREATE VIEW dbc.tablesv AS
+SELECT n.nspname::varchar(128) AS databasename, c.relname::varchar(128) AS tablename,
+       CAST(CASE c.relkind WHEN 'v' THEN 'V' ELSE 'T' END AS char(1)) AS tablekind
+FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+WHERE c.relkind IN ('r', 'v', 'p') AND n.nspname NOT IN ('pg_catalog', 'information_schema');
+CREATE VIEW dbc.tables AS SELECT * FROM dbc.tablesv;
+
+CREATE VIEW dbc.databases AS
+SELECT nspname::varchar(128) AS databasename FROM pg_namespace
+WHERE nspname NOT IN ('pg_catalog', 'information_schema') AND nspname NOT LIKE 'pg\_%';
+CREATE VIEW dbc.users AS SELECT rolname::varchar(128) AS username FROM pg_roles WHERE rolcanlogin;
+
+CREATE VIEW dbc.indicesv AS
+SELECT n.nspname::varchar(128) AS databasename, c.relname::varchar(128) AS tablename, a.attname::varchar(128) AS columnname,
+       CAST('P' AS char(1)) AS indextype, CAST('Y' AS char(1)) AS uniqueflag, k.ord::int AS columnposition,
+       1 AS indexnumber
+FROM pg_index x
+JOIN pg_class c ON c.oid = x.indrelid
+JOIN pg_namespace n ON n.oid = c.relnamespace
+CROSS JOIN LATERAL unnest(x.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord)
+JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum
+WHERE x.indisprimary AND n.nspname NOT IN ('pg_catalog', 'information_schema');
+
+CREATE VIEW dbc.statsv AS
+SELECT CAST(NULL AS varchar(128)) AS databasename, CAST(NULL AS varchar(128)) AS tablename,
+       CAST(NULL AS varchar(128)) AS columnname
+WHERE false;

@@ -137,6 +137,11 @@ class Rewriter {
         out += "kel_stand_identity()";
         return end;
       }
+      if (parts.size() == 1 && EqualsNoCase(first, "ISNULL") && SkipSpaces(sql, end) < sql.size() &&
+          sql[SkipSpaces(sql, end)] == '(') {
+        out += "COALESCE";
+        return end;
+      }
       if (parts.size() == 1 && EqualsNoCase(first, "CONVERT")) {
         const size_t open = SkipSpaces(sql, end);
         std::vector<std::string_view> args;

@@ -13,6 +13,7 @@
 //   ----------  --------------------------------  ------------------------------
 //   SqlServer   @@IDENTITY                        kel_stand_identity()
 //   SqlServer   CONVERT(type, expr[, style])      CAST(expr AS type)  (style dropped)
+//   SqlServer   ISNULL(a, b)                      COALESCE(a, b)  (ISNULL is a keyword there)
 //   Oracle      name.NEXTVAL / a.name.NEXTVAL     nextval('name') / nextval('a.name')
 //   Oracle      name.CURRVAL                      currval('name')
 //   Oracle      SYSDATE                           LOCALTIMESTAMP(0)

@@ -42,6 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{Dialect::SqlServer, "SELECT GETDATE(), IDENT_CURRENT('vq_wrk_sequence')",
                     "SELECT GETDATE(), IDENT_CURRENT('vq_wrk_sequence')"},
         RewriteCase{Dialect::SqlServer, "SELECT CONVERT(broken", "SELECT CONVERT(broken"},
+        RewriteCase{Dialect::SqlServer, "SELECT ISNULL(a.prec, 0), isnull (b, 1), x ISNULL",
+                    "SELECT COALESCE(a.prec, 0), COALESCE (b, 1), x ISNULL"},
         RewriteCase{Dialect::SqlServer, "SELECT x.nextval, SYSDATE", "SELECT x.nextval, SYSDATE"},
         // Oracle
         RewriteCase{Dialect::Oracle, "VALUES (vq_kel_api_audit_log_seq.nextval, 'a')",

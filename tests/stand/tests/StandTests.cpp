@@ -13,6 +13,7 @@
 #include "IConnection.h"
 #include "Stand.h"
 #include "StandOdbc.h"
+#include "TextConversion.h"
 
 using namespace Orvalin::Stand;
 
@@ -158,6 +159,64 @@ TEST_F(StandRepository, OracleAndTeradataFormsWork) {
   OdbcConnection teradata(kTeradataDsn, stand_.user, stand_.password);
   teradata.Execute(L"UPDATE vq_kel_api_audit_log SET kaal_time_finished = CURRENT_TIMESTAMP");
   EXPECT_EQ(teradata.Scalar(L"SELECT COUNT(*) FROM vq_kel_api_audit_log"), L"0");  // schemas are separate
+}
+
+// The data-dictionary reads of each RDBMS, as the program writes them,
+// describe the repository tables with that RDBMS's names and type codes.
+TEST_F(StandRepository, DataDictionaryQueriesOfEachRdbmsDescribeTheTables) {
+  struct Case {
+    const wchar_t* dsn;
+    std::wstring query;
+    std::vector<Row> firstRows;
+  };
+  const std::wstring owner = stand_.user;
+  const std::wstring database = stand_.teradataDatabase;
+  const Case cases[] = {
+      {kSqlServerDsn,
+       L"SELECT a.name, c.name, ISNULL(a.prec, 0), ISNULL(a.prec, 0), ISNULL(a.scale, 0)\n"
+       L"FROM sysobjects b, syscolumns a, systypes c\n"
+       L"WHERE b.id = OBJECT_ID(N'dbo.vq_kel_api_audit_log') AND b.id = a.id\n"
+       L"AND a.xusertype = c.xusertype\nORDER BY colid;",
+       {{L"kaal_key", L"int", L"10", L"10", L"0"}, {L"kaal_parent_key", L"int", L"10", L"10", L"0"},
+        {L"kaal_name", L"varchar", L"100", L"100", L"0"}}},
+      {kSqlServerDsn,
+       L"SELECT COLUMNPROPERTY (a.id, b.name, 'IsIdentity')\nFROM sysobjects a, syscolumns b\n"
+       L"WHERE a.id = OBJECT_ID(N'dbo.VQ_KEL_API_AUDIT_LOG')\nAND UPPER(b.name) = 'KAAL_KEY'\nAND a.id = b.id;",
+       {{L"1"}}},
+      {kOracleDsn,
+       L"SELECT column_name, data_type, DECODE(character_set_name, null, data_length, char_length), "
+       L"NVL(data_precision, 0), NVL(data_scale, 0)\nFROM all_tab_columns\nWHERE table_name = 'VQ_KEL_API_AUDIT_LOG'\n"
+       L"AND owner = UPPER('" + owner + L"')\nORDER BY column_id",
+       {{L"KAAL_KEY", L"NUMBER", L"22", L"10", L"0"}, {L"KAAL_PARENT_KEY", L"NUMBER", L"22", L"10", L"0"},
+        {L"KAAL_NAME", L"VARCHAR2", L"100", L"0", L"0"}}},
+      {kOracleDsn,
+       L"SELECT UPPER(table_name), UPPER(column_name)\nFROM all_ind_columns\n"
+       L"WHERE UPPER(table_name) = upper('VQ_KEL_API_AUDIT_LOG')\nAND index_owner = UPPER('" + owner + L"')",
+       {{L"VQ_KEL_API_AUDIT_LOG", L"KAAL_KEY"}}},
+      {kTeradataDsn,
+       L"Select ColumnName, ColumnType, COALESCE(ColumnLength, 0), COALESCE(DecimalTotalDigits, 0), "
+       L"COALESCE(DecimalFractionalDigits, 0)\nFROM DBC.ColumnsV\nWHERE TableName = 'vq_kel_api_audit_log'\n"
+       L"AND DatabaseName = '" + database + L"'\nORDER BY ColumnId;",
+       {{L"kaal_key", L"I ", L"4", L"0", L"0"}, {L"kaal_parent_key", L"I ", L"4", L"0", L"0"},
+        {L"kaal_name", L"CV", L"100", L"0", L"0"}}},
+      {kTeradataDsn,
+       L"SELECT ColumnName\nFROM DBC.ColumnsV\nWHERE UPPER(TableName) = UPPER('vq_kel_api_audit_log')\n"
+       L"AND UPPER(DatabaseName) = UPPER('" + database + L"')\nAND IdColType IN ('GD','GA');",
+       {{L"kaal_key"}}},
+      {kTeradataDsn,
+       L"SELECT TableName, TableName, ColumnName, IndexType, UniqueFlag, ColumnPosition, 0\nFROM DBC.IndicesV\n"
+       L"WHERE DatabaseName = '" + database + L"'\nAND IndexNumber = 1\n"
+       L"AND (TableName LIKE 'vq\\_kel\\_api%' ESCAPE '\\' OR TableName LIKE 'vx\\_%' ESCAPE '\\')\n"
+       L"ORDER BY ColumnPosition;",
+       {{L"vq_kel_api_audit_log", L"vq_kel_api_audit_log", L"kaal_key", L"P", L"Y", L"1", L"0"}}},
+  };
+  for (const auto& c : cases) {
+    OdbcConnection db(c.dsn, stand_.user, stand_.password);
+    const auto rows = db.Query(c.query);
+    ASSERT_GE(rows.size(), c.firstRows.size()) << Orvalin::Utf16ToUtf8(c.query);
+    EXPECT_EQ(std::vector<Row>(rows.begin(), rows.begin() + c.firstRows.size()), c.firstRows)
+        << Orvalin::Utf16ToUtf8(c.query);
+  }
 }
 
 // Each fresh repository is a test's own: it starts without rows, and the
