@@ -134,6 +134,12 @@ inline void ExpectMember(const Rdbms::ColumnBinding& binding, std::size_t i, Fil
                 EXPECT_EQ(member.Value(), 0);  // a routine key that the table kind lacks
             } else if (fill == Fill::Null) {
                 EXPECT_TRUE(member.IsNull());
+                try {
+                    member.Value();
+                    ADD_FAILURE() << "a NULL integer was read as a value";
+                } catch (const std::logic_error& error) {
+                    EXPECT_STREQ(error.what(), "Can't access null object");
+                }
             } else {
                 EXPECT_EQ(member.Value(), IntegerValue(i));
             }

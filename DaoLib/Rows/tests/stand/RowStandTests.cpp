@@ -22,15 +22,18 @@ using namespace RowTesting;
 class RowStandTest : public testing::Test {
 protected:
     void SetUp() override {
-        const Stand::StandInfo& stand = Stand::Stand();
         repository_ = std::make_unique<Stand::FreshRepository>();
         environment_ = Rdbms::Environment::Create(10);
-        connection_ = environment_->Connect(Stand::kSqlServerDsn, stand.user, stand.password, 1);
+        connection_ = Connect(Stand::kSqlServerDsn);
     }
     void TearDown() override {
         connection_.reset();
         environment_.reset();
         repository_.reset();
+    }
+    std::shared_ptr<Rdbms::IConnection> Connect(const wchar_t* dsn) {
+        const Stand::StandInfo& stand = Stand::Stand();
+        return environment_->Connect(dsn, stand.user, stand.password, 1);
     }
 
     std::unique_ptr<Stand::FreshRepository> repository_;
@@ -38,10 +41,25 @@ protected:
     std::shared_ptr<Rdbms::IConnection> connection_;
 };
 
+// The repository tables stand under the schema prefix of each RDBMS form:
+// "dbo." on SQL Server, the user's on Oracle, the database's on Teradata.
 TEST_F(RowStandTest, FullWidthNullAndTooWideValuesComeBackThroughTheBindings) {
-    for (const RoundTrip& c : kRoundTrips) {
-        SCOPED_TRACE(c.table + " " + Narrow(c.prefix));
-        RunRoundTrip(*connection_, c, L"dbo.", false);
+    const Stand::StandInfo& stand = Stand::Stand();
+    const struct {
+        const wchar_t* dsn;
+        std::wstring schemaPrefix;
+    } forms[] = {
+        {Stand::kSqlServerDsn, L"dbo."},
+        {Stand::kOracleDsn, stand.user + L"."},
+        {Stand::kTeradataDsn, stand.teradataDatabase + L"."},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(Narrow(form.dsn));
+        auto connection = Connect(form.dsn);
+        for (const RoundTrip& c : kRoundTrips) {
+            SCOPED_TRACE(c.table + " " + Narrow(c.prefix));
+            RunRoundTrip(*connection, c, form.schemaPrefix, false);
+        }
     }
 }
 
