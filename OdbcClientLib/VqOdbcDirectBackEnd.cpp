@@ -8,7 +8,9 @@
 #include <clocale>
 #include <cstring>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 #include <string>
 
 namespace Orvalin {
@@ -51,10 +53,12 @@ VqOdbcDirectBackEnd::VqOdbcDirectBackEnd(const char* driverManagerLibrary, const
     // Latin-1 and every other character is lost. The program's narrow texts
     // are UTF-8 throughout, so the character type follows.
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-    table_.driverManager = dlopen(driverManagerLibrary, RTLD_NOW | RTLD_LOCAL);
+    // The libraries stay mapped after they are released: drivers loaded by
+    // the driver manager may still run exit-time code of their own.
+    table_.driverManager = dlopen(driverManagerLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (table_.driverManager == nullptr)
         throw std::runtime_error(std::string("Error loading ") + driverManagerLibrary + ": " + LoaderMessage());
-    table_.installer = dlopen(installerLibrary, RTLD_NOW | RTLD_LOCAL);
+    table_.installer = dlopen(installerLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (table_.installer == nullptr) {
         const std::string message = LoaderMessage();
         dlclose(table_.driverManager);
@@ -94,10 +98,30 @@ SQLRETURN VqOdbcDirectBackEnd::AllocConnect(VqOdbcHandle environment, VqOdbcHand
     return InvokeAlloc<decltype(&::SQLAllocConnect)>(VQ_ENTRY(SQLAllocConnect), Real(environment), connection);
 }
 
+namespace {
+// The driver manager's conversion of a connect text for a narrow driver reads
+// past a short text's terminator; a zero-padded copy keeps every read inside
+// memory we own.
+std::vector<SQLWCHAR> PaddedText(const SQLWCHAR* text) {
+    std::size_t length = 0;
+    if (text != nullptr)
+        while (text[length] != 0) ++length;
+    std::vector<SQLWCHAR> copy(length + 64, 0);
+    if (text != nullptr) std::copy(text, text + length, copy.begin());
+    return copy;
+}
+}  // namespace
+
 SQLRETURN VqOdbcDirectBackEnd::ConnectW(VqOdbcHandle connection, SQLWCHAR* serverName, SQLWCHAR* userName,
                                         SQLWCHAR* authentication) {
-    VQ_CALL(SQLConnectW, Real(connection), serverName, SQLSMALLINT{SQL_NTS}, userName, SQLSMALLINT{SQL_NTS},
-            authentication, SQLSMALLINT{SQL_NTS});
+    std::vector<SQLWCHAR> server = PaddedText(serverName);
+    std::vector<SQLWCHAR> user = PaddedText(userName);
+    std::vector<SQLWCHAR> password = PaddedText(authentication);
+    const SQLRETURN code =
+        Invoke<decltype(&::SQLConnectW)>(VQ_ENTRY(SQLConnectW), Real(connection), server.data(), SQLSMALLINT{SQL_NTS},
+                                         user.data(), SQLSMALLINT{SQL_NTS}, password.data(), SQLSMALLINT{SQL_NTS});
+    std::fill(password.begin(), password.end(), SQLWCHAR{0});
+    return code;
 }
 
 SQLRETURN VqOdbcDirectBackEnd::Disconnect(VqOdbcHandle connection) { VQ_CALL(SQLDisconnect, Real(connection)); }

@@ -203,6 +203,11 @@ IVqOdbcBackEnd* VqOdbcDispatcher::FindBackEnd(int architecture) {
     throw std::runtime_error("No such back end available with that architecture");
 }
 
+VqOdbcDispatcher::HandleCounts VqOdbcDispatcher::OpenHandles() {
+    std::lock_guard lock(mutex_);
+    return {environments_.size(), connections_.size(), statements_.size()};
+}
+
 std::uint64_t VqOdbcDispatcher::NextNumber() { return counter_++; }
 
 std::pair<IVqOdbcBackEnd*, VqOdbcHandle> VqOdbcDispatcher::FindConnection(std::uint64_t number) {

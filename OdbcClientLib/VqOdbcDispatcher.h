@@ -97,6 +97,15 @@ public:
     // the driver manager lists them. Raises instead of taking the fatal path.
     std::vector<std::pair<std::wstring, std::wstring>> ListDataSources(int architecture);
 
+    // Numbers currently registered, for checks that nothing is left open.
+    struct HandleCounts {
+        std::size_t environments = 0;
+        std::size_t connections = 0;
+        std::size_t statements = 0;
+        bool operator==(const HandleCounts&) const = default;
+    };
+    HandleCounts OpenHandles();
+
     // Workers: the arguments of their entry points, handle numbers as ODBC
     // handles. Each returns an ODBC return code.
     SQLRETURN AllocEnv(SQLHENV* environment);

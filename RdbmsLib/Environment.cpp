@@ -21,6 +21,8 @@ std::shared_ptr<Environment> Environment::Create(std::uint64_t poolCapacity) {
 }
 
 Environment::~Environment() {
+    // The pooled connections go first: they are still allocated on this handle.
+    pool_.reset();
     if (!notOwned_ && handle_ != nullptr) VqOdbc::SQLFreeEnv(handle_);
 }
 
@@ -53,12 +55,16 @@ PooledConnection ConnectionStatementPool::Acquire(const std::wstring& dsn, const
     } else {
         auto environment = environment_.lock();
         if (!environment) throw std::logic_error("The pool's environment no longer exists");
-        auto connection = environment->Connect(dsn, userName, password, architecture);
+        // A pooled connection refers to the environment without owning it;
+        // otherwise environment, pool and connection would keep each other.
+        std::shared_ptr<IEnvironment> unowned(std::shared_ptr<IEnvironment>(), environment.get());
+        std::shared_ptr<IConnection> connection =
+            std::make_shared<Connection>(unowned, dsn, userName, password, architecture);
         auto statement = connection->CreateStatement();
         inUse_.emplace_back(std::move(connection), std::move(statement));
     }
     const Pair& pair = inUse_.back();
-    return PooledConnection(shared_from_this(), pair.first, pair.second);
+    return PooledConnection(shared_from_this(), pair.first, pair.second, environment_.lock());
 }
 
 void ConnectionStatementPool::Release(const std::shared_ptr<IConnection>& connection,
@@ -71,12 +77,14 @@ void ConnectionStatementPool::Release(const std::shared_ptr<IConnection>& connec
 }
 
 PooledConnection::PooledConnection(std::shared_ptr<ConnectionStatementPool> pool,
-                                   std::shared_ptr<IConnection> connection, std::shared_ptr<IStatement> statement)
-    : pool_(std::move(pool)), connection_(std::move(connection)), statement_(std::move(statement)) {}
+                                   std::shared_ptr<IConnection> connection, std::shared_ptr<IStatement> statement,
+                                   std::shared_ptr<IEnvironment> environment)
+    : pool_(std::move(pool)), connection_(std::move(connection)), statement_(std::move(statement)),
+      environment_(std::move(environment)) {}
 
 PooledConnection::PooledConnection(PooledConnection&& other) noexcept
     : pool_(std::move(other.pool_)), connection_(std::move(other.connection_)),
-      statement_(std::move(other.statement_)) {}
+      statement_(std::move(other.statement_)), environment_(std::move(other.environment_)) {}
 
 PooledConnection& PooledConnection::operator=(PooledConnection&& other) noexcept {
     if (this != &other) {
@@ -84,6 +92,7 @@ PooledConnection& PooledConnection::operator=(PooledConnection&& other) noexcept
         pool_ = std::move(other.pool_);
         connection_ = std::move(other.connection_);
         statement_ = std::move(other.statement_);
+        environment_ = std::move(other.environment_);
     }
     return *this;
 }
@@ -93,8 +102,9 @@ PooledConnection::~PooledConnection() { Release(); }
 void PooledConnection::Release() noexcept {
     if (pool_) pool_->Release(connection_, statement_);
     pool_.reset();
-    connection_.reset();
     statement_.reset();
+    connection_.reset();
+    environment_.reset();
 }
 
 }  // namespace Orvalin::Rdbms

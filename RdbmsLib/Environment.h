@@ -39,8 +39,9 @@ private:
     std::shared_ptr<ConnectionStatementPool> pool_;
 };
 
-// The pairs of one environment. It refers to its environment weakly, so the
-// environment and its pool are freed when the last outside owner lets go.
+// The pairs of one environment. Neither the pool nor its connections own the
+// environment, so the environment, its pool and the pooled connections are
+// all freed when the last outside owner (or lent pair) lets go.
 class ConnectionStatementPool : public std::enable_shared_from_this<ConnectionStatementPool> {
 public:
     using Pair = std::pair<std::shared_ptr<IConnection>, std::shared_ptr<IStatement>>;

@@ -18,7 +18,7 @@ class PooledConnection {
 public:
     PooledConnection() = default;
     PooledConnection(std::shared_ptr<ConnectionStatementPool> pool, std::shared_ptr<IConnection> connection,
-                     std::shared_ptr<IStatement> statement);
+                     std::shared_ptr<IStatement> statement, std::shared_ptr<IEnvironment> environment);
     PooledConnection(PooledConnection&& other) noexcept;
     PooledConnection& operator=(PooledConnection&& other) noexcept;
     PooledConnection(const PooledConnection&) = delete;
@@ -36,6 +36,9 @@ private:
     std::shared_ptr<ConnectionStatementPool> pool_;
     std::shared_ptr<IConnection> connection_;
     std::shared_ptr<IStatement> statement_;
+    // Keeps the environment (and so its pool) alive while the pair is lent:
+    // the pool's own connections refer to the environment without owning it.
+    std::shared_ptr<IEnvironment> environment_;
 };
 
 class IEnvironment {

@@ -188,6 +188,7 @@ TEST_F(DispatcherTest, TwoConnectionsOnOneEnvironmentKeepTheirOwnRealEnvironment
     EXPECT_EQ(SQLFreeConnect(other), SQL_SUCCESS);
     SQLHSTMT statement = NewStatement();
     EXPECT_EQ(Execute(statement, "select 1"), SQL_SUCCESS);
+    EXPECT_EQ(SQLFreeStmt(statement, SQL_DROP), SQL_SUCCESS);
 }
 
 TEST_F(DispatcherTest, ErrorPrefersTheStatementAndReadsDriverDiagnostics) {

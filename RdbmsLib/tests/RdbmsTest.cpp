@@ -73,16 +73,40 @@ struct PersonRow {
     }
 };
 
-class RdbmsTest : public ::testing::Test {
+// Every test leaves the dispatcher with no more numbers registered than it
+// found: nothing the Rdbms classes allocate outlives its owner.
+class HandleCheckedTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TestDataSources::Get();
+        baseline_ = VqOdbcDispatcher::Instance().OpenHandles();
+    }
+    void TearDown() override { EXPECT_TRUE(VqOdbcDispatcher::Instance().OpenHandles() == baseline_); }
+
+private:
+    VqOdbcDispatcher::HandleCounts baseline_;
+};
+using RdbmsConnectTest = HandleCheckedTest;
+using RdbmsPoolTest = HandleCheckedTest;
+using RdbmsRepositoryTest = HandleCheckedTest;
+
+class RdbmsTest : public HandleCheckedTest {
+protected:
+    void SetUp() override {
+        HandleCheckedTest::SetUp();
         environment_ = Environment::Create(10);
         connection_ = environment_->Connect(L8(TestDataSources::SqliteDsn), L"", L"", Arch64);
         statement_ = connection_->CreateStatement();
         statement_->ExecDirect(L"drop table if exists person");
         statement_->ExecDirect(
             L"create table person (id integer, name varchar(40), note varchar(10), stamp timestamp, small smallint)");
+    }
+
+    void TearDown() override {
+        statement_.reset();
+        connection_.reset();
+        environment_.reset();
+        HandleCheckedTest::TearDown();
     }
 
     std::shared_ptr<Environment> environment_;
@@ -235,8 +259,7 @@ TEST_F(RdbmsTest, ARejectedStatementCarriesTheDriverDiagnostics) {
     EXPECT_EQ(std::dynamic_pointer_cast<Statement>(statement_)->MoreResults(), SqlResult::NoData);
 }
 
-TEST(RdbmsConnectTest, FailuresNameTheDataSourceAndUserButNeverThePassword) {
-    TestDataSources::Get();
+TEST_F(RdbmsConnectTest, FailuresNameTheDataSourceAndUserButNeverThePassword) {
     auto environment = Environment::Create(10);
     struct Case {
         std::string dsn;
@@ -253,7 +276,7 @@ TEST(RdbmsConnectTest, FailuresNameTheDataSourceAndUserButNeverThePassword) {
     }
 }
 
-TEST(RdbmsConnectTest, ConnectionInformationAndIdentification) {
+TEST_F(RdbmsConnectTest, ConnectionInformationAndIdentification) {
     TestDataSources::Get();
     auto environment = Environment::Create(10);
     auto connection = environment->Connect(L8(TestDataSources::SqliteDsn), L"", L"", Arch64);
@@ -294,7 +317,7 @@ TEST(RdbmsIdentifyTest, SubstringRulesInTheirOrder) {
     for (const Case& c : cases) EXPECT_EQ(IdentifyRdbmsTypes(c.dbms, c.driver), c.expected) << Utf16ToUtf8(c.dbms);
 }
 
-TEST(RdbmsPoolTest, TenPairsThenExhaustedAndAReleasedPairIsReused) {
+TEST_F(RdbmsPoolTest, TenPairsThenExhaustedAndAReleasedPairIsReused) {
     TestDataSources::Get();
     auto environment = Environment::Create(10);
     EXPECT_FALSE(environment->IsPoolExhausted());
@@ -323,7 +346,7 @@ TEST(RdbmsPoolTest, TenPairsThenExhaustedAndAReleasedPairIsReused) {
     EXPECT_EQ(moved.GetConnection(), nullptr);
 }
 
-TEST(RdbmsPoolTest, CapacityZeroIsAlwaysExhausted) {
+TEST_F(RdbmsPoolTest, CapacityZeroIsAlwaysExhausted) {
     TestDataSources::Get();
     auto environment = Environment::Create(0);
     EXPECT_TRUE(environment->IsPoolExhausted());
@@ -331,7 +354,7 @@ TEST(RdbmsPoolTest, CapacityZeroIsAlwaysExhausted) {
               "Connection statement pool is exhausted");
 }
 
-TEST(RdbmsRepositoryTest, DescriptionKeepsItsSettingsAndOwnEnvironment) {
+TEST_F(RdbmsRepositoryTest, DescriptionKeepsItsSettingsAndOwnEnvironment) {
     TestDataSources::Get();
     MetadataRepository repository(RdbmsTypeOracle, L"dsn", L"user", L"pwd", L"USER.", L"USER.", L"", 1, 10);
     const MetadataRepository copy = repository;
