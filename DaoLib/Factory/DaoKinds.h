@@ -29,7 +29,7 @@ enum class DaoRule {
     TeradataVariant,     // 4 Teradata, anything else the base class
     TeradataOnly,        // 4 the single class; others refused
     SqlServerOnly,       // 2 the SqlServer class; others refused
-    ChosenByClass,       // the class's own creation routine applies PerRdbms
+    ChosenByClass,       // the class's own creation routine picks; types outside 2 to 5 refused
 };
 
 enum class DaoClassVariant { Base, SqlServer, Db2, Teradata, Oracle };

@@ -12,7 +12,11 @@ DaoClassVariant SelectDaoClass(DaoRule rule, std::int32_t rdbmsType) {
     const auto refuse = [] { return std::runtime_error("Unsupported metadata repository type"); };
     switch (rule) {
         case DaoRule::Single:
+            return DaoClassVariant::Base;
         case DaoRule::ChosenByClass:
+            // The class's own creation routine picks among the four; a type
+            // it cannot serve is refused here with the same text.
+            if (rdbmsType < Rdbms::RdbmsTypeSqlServer || rdbmsType > Rdbms::RdbmsTypeOracle) throw refuse();
             return DaoClassVariant::Base;
         case DaoRule::TeradataVariant:
             return rdbmsType == Rdbms::RdbmsTypeTeradata ? DaoClassVariant::Teradata : DaoClassVariant::Base;

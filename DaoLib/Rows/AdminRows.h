@@ -1,7 +1,8 @@
 #pragma once
-// Row types of the repository settings, documentation, connections, targets, users, applications, parameters, extended properties and the audit log.
-// Each list is the select-list order of its row type; see RowModel.h for the
-// entry forms.
+// Row types of the repository settings, documentation, connections, targets,
+// users, applications, parameters, extended properties and the audit log. Each
+// list is the select-list order of its row type; see RowModel.h for the entry
+// forms.
 #include "Rows/RowModel.h"
 
 #define KEL_ROW_LIST_MetaDocTableRow(X) \

@@ -1,7 +1,8 @@
 #pragma once
-// Row types of objects, their types, columns, attributes, joins, relationships, hierarchies, projects, check-outs, versions and the catalogue columns.
-// Each list is the select-list order of its row type; see RowModel.h for the
-// entry forms.
+// Row types of objects, their types, columns, attributes, joins, relationships,
+// hierarchies, projects, check-outs, versions and the catalogue columns. Each
+// list is the select-list order of its row type; see RowModel.h for the entry
+// forms.
 #include "Rows/RowModel.h"
 
 #define KEL_ROW_LIST_ObjObjectTableRow(X) \
@@ -209,6 +210,15 @@
     X(Col, cr_order, Int, 0, _) \
     X(Col, cr_rel_col_key, Int, 0, _)
 
+#define KEL_ROW_MEMBERS_ColumnRelationshipStageColJoinRow(X) \
+    X(Col, cr_obj_key, Int, 0, _) \
+    X(Col, cr_col_key, Int, 0, _) \
+    X(Col, sc_col_name, Text, 64, _) \
+    X(Col, sc_key_type, Text, 1, _) \
+    X(Col, cr_order, Int, 0, _) \
+    X(Col, cr_rel_type, Text, 1, _) \
+    X(Col, cr_rel_col_key, Int, 0, _)
+
 #define KEL_ROW_LIST_DataVaultRelationshipJoinRow(X) \
     X(Col, oo_obj_key, Int, 0, _) \
     X(Col, oo_name, Text, 64, _) \
@@ -395,7 +405,7 @@ KEL_ROW(JoinColTableRow, KEL_ROW_LIST_JoinColTableRow)
 KEL_ROW(ColumnRelationshipTableRow, KEL_ROW_LIST_ColumnRelationshipTableRow)
 KEL_ROW(HieHeaderTableRow, KEL_ROW_LIST_HieHeaderTableRow)
 KEL_ROW(HieLinkTableRow, KEL_ROW_LIST_HieLinkTableRow)
-KEL_ROW(ColumnRelationshipStageColJoinRow, KEL_ROW_LIST_ColumnRelationshipStageColJoinRow)
+KEL_ROW_DECLARED(ColumnRelationshipStageColJoinRow, KEL_ROW_LIST_ColumnRelationshipStageColJoinRow, KEL_ROW_MEMBERS_ColumnRelationshipStageColJoinRow)
 KEL_ROW(DataVaultRelationshipJoinRow, KEL_ROW_LIST_DataVaultRelationshipJoinRow)
 KEL_ROW(StageColColumnRelationshipJoinRow, KEL_ROW_LIST_StageColColumnRelationshipJoinRow)
 KEL_ROW(FindDeprecatedObjectUsageJoinRow, KEL_ROW_LIST_FindDeprecatedObjectUsageJoinRow)

@@ -1,7 +1,7 @@
 #pragma once
-// Row types of OLAP databases, dimensions, hierarchies, cubes, measure groups, measures and actions.
-// Each list is the select-list order of its row type; see RowModel.h for the
-// entry forms.
+// Row types of OLAP databases, dimensions, hierarchies, cubes, measure groups,
+// measures and actions. Each list is the select-list order of its row type; see
+// RowModel.h for the entry forms.
 #include "Rows/RowModel.h"
 
 #define KEL_ROW_LIST_OlapDimAttObjObjectJoinRow(X) \

@@ -28,6 +28,8 @@
 //               table kinds that lack the column.
 //        Arr    a numbered family of `extra` columns held as an array member:
 //               columns <member>_1 ... <member>_<extra>.
+// Members are declared in list order, except in the few row types declared
+// with KEL_ROW_DECLARED, whose member order is a list of its own.
 // A versioned copy of a table puts its version number first: its list is
 // X(Col, <p>_version_no, Int, 0, _) followed by the base row's list.
 #include <array>
@@ -120,6 +122,17 @@ private:
     struct Name {                                                             \
         LIST(KEL_ROW_MEMBER)                                                  \
         static constexpr std::size_t ColumnCount = 0 LIST(KEL_ROW_ENTRIES);   \
+        static ::Orvalin::Dao::ColumnBindings GetColumnBindings(Name& row);   \
+    };
+
+// A row whose members are declared in another order than its list: MEMBERS
+// (entries of the same form) gives the declaration order, LIST still fixes
+// the select list and the binding, entry by entry to the member of its column.
+#define KEL_ROW_DECLARED(Name, LIST, MEMBERS)                                 \
+    struct Name {                                                             \
+        MEMBERS(KEL_ROW_MEMBER)                                               \
+        static constexpr std::size_t ColumnCount = 0 LIST(KEL_ROW_ENTRIES);   \
+        static_assert(ColumnCount == 0 MEMBERS(KEL_ROW_ENTRIES));             \
         static ::Orvalin::Dao::ColumnBindings GetColumnBindings(Name& row);   \
     };
 

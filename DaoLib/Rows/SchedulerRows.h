@@ -1,7 +1,7 @@
 #pragma once
-// Row types of the scheduler work tables: jobs, tasks, runs, threads, dependencies, monitoring and logs.
-// Each list is the select-list order of its row type; see RowModel.h for the
-// entry forms.
+// Row types of the scheduler work tables: jobs, tasks, runs, threads,
+// dependencies, monitoring and logs. Each list is the select-list order of its
+// row type; see RowModel.h for the entry forms.
 #include "Rows/RowModel.h"
 
 #define KEL_ROW_LIST_WrkAuditLogTableRow(X) \

@@ -43,6 +43,21 @@
     X(Col, dblink_id, Text, 1024, _) \
     X(Col, derived_obj_key, Int, 0, _)
 
+#define KEL_ROW_MEMBERS_GetExternalTableSourceRow(X) \
+    X(Col, ext_name, Text, 4000, _) \
+    X(Col, db_id, Text, 1024, _) \
+    X(Col, odbc_source, Text, 64, _) \
+    X(Col, con_name, Text, 64, _) \
+    X(Col, con_type, Text, 1, _) \
+    X(Col, load_type, Text, 1, _) \
+    X(Col, source_schema, Text, 64, _) \
+    X(Col, dblink_id, Text, 1024, _) \
+    X(Col, file_path, Text, 1024, _) \
+    X(Col, file_name, Text, 256, _) \
+    X(Col, script_name, Text, 64, _) \
+    X(Col, script_key, Int, 0, _) \
+    X(Col, derived_obj_key, Int, 0, _)
+
 #define KEL_ROW_LIST_AllStageColumnRelationshipsJoinRow(X) \
     X(Col, cr_obj_key, Int, 0, _) \
     X(Col, cr_col_key, Int, 0, _) \
@@ -50,6 +65,16 @@
     X(As, col_sc_key_type, Text, 1, "col.sc_key_type") \
     X(Col, cr_rel_type, Text, 1, _) \
     X(Col, cr_order, Int, 0, _) \
+    X(Col, cr_rel_col_key, Int, 0, _) \
+    X(As, rel_col_sc_col_name, Text, 64, "rel_col.sc_col_name")
+
+#define KEL_ROW_MEMBERS_AllStageColumnRelationshipsJoinRow(X) \
+    X(Col, cr_obj_key, Int, 0, _) \
+    X(Col, cr_col_key, Int, 0, _) \
+    X(As, col_sc_col_name, Text, 64, "col.sc_col_name") \
+    X(As, col_sc_key_type, Text, 1, "col.sc_key_type") \
+    X(Col, cr_order, Int, 0, _) \
+    X(Col, cr_rel_type, Text, 1, _) \
     X(Col, cr_rel_col_key, Int, 0, _) \
     X(As, rel_col_sc_col_name, Text, 64, "rel_col.sc_col_name")
 
@@ -71,6 +96,13 @@
     X(Col, smt_table_name, Text, 64, _) \
     X(Col, oo_type_key, Int, 0, _) \
     X(Col, oo_name, Text, 64, _)
+
+#define KEL_ROW_MEMBERS_SourceMappingParentJoinRow(X) \
+    X(Col, smt_source_mapping_key, Int, 0, _) \
+    X(Col, smt_parent_obj_key, Int, 0, _) \
+    X(Col, oo_type_key, Int, 0, _) \
+    X(Col, oo_name, Text, 64, _) \
+    X(Col, smt_table_name, Text, 64, _)
 
 #define KEL_ROW_LIST_SourceMappingListJoinRow(X) \
     X(Col, smt_parent_obj_key, Int, 0, _) \
@@ -219,10 +251,10 @@ namespace Orvalin::Dao {
 KEL_ROW(GetTableSourcesRow, KEL_ROW_LIST_GetTableSourcesRow)
 KEL_ROW(GetDerivedKeyAndColumnRow, KEL_ROW_LIST_GetDerivedKeyAndColumnRow)
 KEL_ROW(CollectAutoAddJoinsRow, KEL_ROW_LIST_CollectAutoAddJoinsRow)
-KEL_ROW(GetExternalTableSourceRow, KEL_ROW_LIST_GetExternalTableSourceRow)
-KEL_ROW(AllStageColumnRelationshipsJoinRow, KEL_ROW_LIST_AllStageColumnRelationshipsJoinRow)
+KEL_ROW_DECLARED(GetExternalTableSourceRow, KEL_ROW_LIST_GetExternalTableSourceRow, KEL_ROW_MEMBERS_GetExternalTableSourceRow)
+KEL_ROW_DECLARED(AllStageColumnRelationshipsJoinRow, KEL_ROW_LIST_AllStageColumnRelationshipsJoinRow, KEL_ROW_MEMBERS_AllStageColumnRelationshipsJoinRow)
 KEL_ROW(LandingTableConnectionInfoJoinRow, KEL_ROW_LIST_LandingTableConnectionInfoJoinRow)
-KEL_ROW(SourceMappingParentJoinRow, KEL_ROW_LIST_SourceMappingParentJoinRow)
+KEL_ROW_DECLARED(SourceMappingParentJoinRow, KEL_ROW_LIST_SourceMappingParentJoinRow, KEL_ROW_MEMBERS_SourceMappingParentJoinRow)
 KEL_ROW(SourceMappingListJoinRow, KEL_ROW_LIST_SourceMappingListJoinRow)
 KEL_ROW(SourceMappingAttTableRow, KEL_ROW_LIST_SourceMappingAttTableRow)
 KEL_ROW(SourceMappingColTableRow, KEL_ROW_LIST_SourceMappingColTableRow)

@@ -86,5 +86,29 @@ TEST_F(RowRoundTripTest, FullWidthNullAndTooWideValuesComeBackThroughTheBindings
     }
 }
 
+// Rows whose members are declared in another order than their lists still
+// receive each column in the member of its own column.
+TEST_F(RowRoundTripTest, RowsDeclaredInAnotherOrderFillTheMemberOfEachColumn) {
+    auto parents = MakeRdbmsRowSet<SourceMappingParentJoinRow>(connection_->CreateStatement(),
+                                                               L"SELECT 11, 12, 'mapping', 69, 'parent'");
+    ASSERT_FALSE(parents->AtEnd());
+    const SourceMappingParentJoinRow& parent = parents->Current();
+    EXPECT_LT(static_cast<const void*>(&parent.oo_name), static_cast<const void*>(&parent.smt_table_name));
+    EXPECT_EQ(parent.smt_source_mapping_key.Value(), 11);
+    EXPECT_EQ(parent.smt_parent_obj_key.Value(), 12);
+    EXPECT_EQ(Rdbms::ToWString(parent.smt_table_name), L"mapping");
+    EXPECT_EQ(parent.oo_type_key.Value(), 69);
+    EXPECT_EQ(Rdbms::ToWString(parent.oo_name), L"parent");
+
+    auto relationships = MakeRdbmsRowSet<ColumnRelationshipStageColJoinRow>(
+        connection_->CreateStatement(), L"SELECT 1, 2, 'code', 'B', 'R', 7, 3");
+    ASSERT_FALSE(relationships->AtEnd());
+    const ColumnRelationshipStageColJoinRow& relationship = relationships->Current();
+    EXPECT_LT(static_cast<const void*>(&relationship.cr_order), static_cast<const void*>(&relationship.cr_rel_type));
+    EXPECT_EQ(Rdbms::ToWString(relationship.cr_rel_type), L"R");
+    EXPECT_EQ(relationship.cr_order.Value(), 7);
+    EXPECT_EQ(relationship.cr_rel_col_key.Value(), 3);
+}
+
 }  // namespace
 }  // namespace Orvalin::Dao

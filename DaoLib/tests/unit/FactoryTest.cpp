@@ -3,6 +3,8 @@
 // source behind the real driver manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -64,7 +66,7 @@ TEST(DaoClassSelection, EachRuleChoosesOrRefusesPerRdbmsType) {
         {DaoRule::TeradataVariant, {B, B, T, B, B}},
         {DaoRule::TeradataOnly, {no, no, B, no, no}},
         {DaoRule::SqlServerOnly, {S, no, no, no, no}},
-        {DaoRule::ChosenByClass, {B, B, B, B, B}},
+        {DaoRule::ChosenByClass, {B, B, B, B, no}},
     };
     const int types[] = {2, 3, 4, 5, 7};
     for (const auto& c : cases) {
@@ -152,6 +154,42 @@ TEST_F(FactoryTest, KindsWithoutAClassAreRefusedClearly) {
     KelCli::KelCliDaoFactory unknown(Settings(9), connection_);
     EXPECT_EQ(ErrorOf([&] { unknown.CreateProLineTable({}); }),
               "The data-access class for ProLineTable is not available in this build of the program");
+}
+
+// The factory's own operations over the RDBMS types: refused, or accepted
+// (an object, or for a kind whose class is still to come, that refusal).
+TEST_F(FactoryTest, EachOperationAppliesItsKindsRule) {
+    using Call = std::function<void(KelCli::KelCliDaoFactory&)>;
+    struct Case {
+        const char* kind;
+        Call call;
+        std::vector<int> refusedTypes;
+    };
+    const Case cases[] = {
+        {"JoinColTable", [](auto& f) { f.CreateJoinColTable({}); }, {2, 3, 5, 7}},
+        {"JoinTabTable", [](auto& f) { f.CreateJoinTabTable({}); }, {2, 3, 5, 7}},
+        {"ProLineTable", [](auto& f) { f.CreateProLineTable({}); }, {}},
+        {"ObjGenSpecTable", [](auto& f) { f.CreateObjGenSpecTable({}); }, {}},
+        {"UserLoginTable", [](auto& f) { f.CreateUserLoginTable({}); }, {3, 7}},
+        {"EngineEditionTable", [](auto& f) { f.CreateEngineEditionTable({}); }, {3, 4, 5, 7}},
+        {"KelCliAuditLogTable", [](auto& f) { f.CreateKelCliAuditLogTable({}); }, {7}},
+        {"SourceMappingTabTable", [](auto& f) { f.CreateSourceMappingTabTable({}); }, {7}},
+        {"ObjTypeTable", [](auto& f) { f.CreateObjTypeTable({}); }, {}},
+    };
+    for (const auto& c : cases) {
+        for (int type : {2, 3, 4, 5, 7}) {
+            SCOPED_TRACE(testing::Message() << c.kind << " on type " << type);
+            KelCli::KelCliDaoFactory factory(Settings(type), connection_);
+            const std::string error = ErrorOf([&] { c.call(factory); });
+            const bool refused = std::find(c.refusedTypes.begin(), c.refusedTypes.end(), type) != c.refusedTypes.end();
+            if (refused) {
+                EXPECT_EQ(error, "Unsupported metadata repository type");
+            } else {
+                EXPECT_TRUE(error == "no error" || error.find(" is not available in this build") != std::string::npos)
+                    << error;
+            }
+        }
+    }
 }
 
 TEST_F(FactoryTest, ObjectsShareAGivenStatementAndOtherwiseGetTheirOwn) {
