@@ -36,6 +36,29 @@ T* Checked(T* node)
 
 const char* const InvalidPointerText = "Invalid pointer";
 
+// XML 1.0 has no way to write most control characters, not even as a
+// reference; the serialiser would emit them raw and no reader could parse the
+// document. They, and U+FFFE and U+FFFF, become U+FFFD.
+std::string XmlSafeText(const std::string& utf8)
+{
+    static const char replacement[] = "\xEF\xBF\xBD";
+    std::string result;
+    result.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x20 && byte != 0x09 && byte != 0x0A && byte != 0x0D) {
+            result += replacement;
+        } else if (byte == 0xEF && i + 2 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0xBF &&
+                   (static_cast<unsigned char>(utf8[i + 2]) == 0xBE || static_cast<unsigned char>(utf8[i + 2]) == 0xBF)) {
+            result += replacement;
+            i += 2;
+        } else {
+            result += utf8[i];
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 OutputXmlDocument::OutputXmlDocument()
@@ -76,7 +99,8 @@ xmlNode* OutputXmlDocument::AppendTextElement(xmlNode* parent, const char* name,
     xmlAddChild(parent, element);
     if (!utf8Text.empty()) {
         // Text content, so the serialiser applies the standard escapes.
-        xmlNode* text = Checked(xmlNewDocTextLen(m_document, X(utf8Text.c_str()), static_cast<int>(utf8Text.size())));
+        const std::string safe = XmlSafeText(utf8Text);
+        xmlNode* text = Checked(xmlNewDocTextLen(m_document, X(safe.c_str()), static_cast<int>(safe.size())));
         xmlAddChild(element, text);
     }
     return element;

@@ -171,3 +171,16 @@ TEST(XmlOutput, UnflushedBatchWritesNothing)
     }
     EXPECT_TRUE(queue.IsEmpty());
 }
+
+// Control characters cannot be written in XML 1.0; the document must still
+// parse, so they are replaced rather than written raw.
+TEST(XmlOutput, TextsThatXmlCannotHoldStillGiveAParsableDocument)
+{
+    TextQueue queue;
+    auto batch = CreateXmlOutput(queue)->CreateBatch();
+    batch->Information(std::wstring(L"a") + wchar_t(0x01) + L"b" + wchar_t(0xFFFE) + L"c\r\nd\t<\u00e9>");
+    batch->Flush();
+    EXPECT_EQ(OnlyXmlBody(queue),
+              Document("<Result><Result>Information</Result><Information>a\xef\xbf\xbd" "b\xef\xbf\xbd" "c&#13;\nd\t"
+                       "&lt;\xc3\xa9&gt;</Information></Result>"));
+}
