@@ -21,6 +21,7 @@
 #include <boost/log/sinks/unlocked_frontend.hpp>
 #include <boost/log/sinks/text_file_backend.hpp>
 #include <boost/log/support/date_time.hpp>
+#include <boost/log/utility/exception_handler.hpp>
 #include <boost/log/utility/setup/common_attributes.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
@@ -358,6 +359,10 @@ void SetupLogging(const LogFileSettings& settings)
     core->add_sink(sink);
     g_sink = sink;
     g_logFolder = folder.string();
+
+    // A log file that cannot be written (disk full, folder removed) must not
+    // turn every log statement of a command into a failure of the command.
+    core->set_exception_handler(logging::make_exception_suppressor());
 
     logging::add_common_attributes();
     core->add_global_attribute("MetaRepoName", attrs::make_function([] {

@@ -167,6 +167,24 @@ TEST_F(LogFileTest, FolderThatCannotBeCreatedFailsWithTheFileSystemError)
     }
 }
 
+// Once the log is running, a file that cannot be opened any more must not
+// make log statements throw into the commands that make them.
+TEST_F(LogFileTest, LogFileThatCannotBeReopenedDoesNotFailTheCaller)
+{
+    SetupLogging({m_folder.string(), 512});
+    KEL_LOG(info) << "first record";
+    FlushLog();
+    fs::remove_all(m_root);
+    std::ofstream(m_root.string()) << "a file where the folder was";
+    const std::string filler(200, 'x');
+    EXPECT_NO_THROW({
+        for (int i = 0; i < 20; ++i) {
+            KEL_LOG(info) << "record " << i << " " << filler;
+        }
+        FlushLog();
+    });
+}
+
 TEST(LogText, DescribeLogLevel)
 {
     EXPECT_EQ(DescribeLogLevel(9, false), L"log level is currently 9, which is 'trace' logging");
