@@ -1,18 +1,12 @@
-// Sanitizer findings that belong to the ODBC driver manager and the drivers,
-// not to us. Only reports raised inside those libraries are suppressed; our
-// own code stays fully checked. Used only when the tests are built with the
-// sanitizers.
-//
-// - The driver manager converts texts through iconv into buffers it sizes
-//   itself, which trips the sanitizer's iconv check on every Unicode connect.
-// - The driver manager and the drivers keep caches they never free. They are
-//   unloaded before the leak check runs, which would leave such leaks without
-//   a module to match; keeping them loaded lets the check name them.
+// Leak reports that belong to the ODBC driver manager and the drivers, not to
+// us: they keep caches they never free. Only allocations made inside those
+// libraries are suppressed; our own code stays fully checked. They are
+// unloaded before the leak check runs, which would leave such leaks without a
+// module to match, so they are kept loaded. Used only when the tests are
+// built with the sanitizers.
 #include <dlfcn.h>
 
 #include <initializer_list>
-
-extern "C" const char* __asan_default_suppressions() { return "interceptor_via_lib:libodbc.so.2\n"; }
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libodbc.so.2\n"
