@@ -303,7 +303,11 @@ int RunProgram(int argc, char** argv)
         Application application(std::cout, std::cin);
         std::vector<std::wstring> commandLine;
         for (int i = 1; i < argc; ++i) {
-            commandLine.push_back(Utf8ToUtf16(argv[i]));
+            try {
+                commandLine.push_back(Utf8ToUtf16(argv[i]));
+            } catch (const std::exception&) {
+                throw std::runtime_error("Argument " + std::to_string(i) + " of the command line is not valid UTF-8.");
+            }
         }
         application.Run(commandLine);
     } catch (const std::exception& error) {

@@ -190,6 +190,13 @@ TEST_F(KelCliProgram, BadGlobalOptionIsReportedBeforeAnyThreadStarts)
     EXPECT_TRUE(logged);
 }
 
+TEST_F(KelCliProgram, ArgumentThatIsNotUtf8IsReportedBeforeAnyThreadStarts)
+{
+    const auto result = Run({"--version", "caf\xe9"});
+    EXPECT_EQ(result.out, "Argument 2 of the command line is not valid UTF-8.\n");
+    EXPECT_TRUE(Contains(LogMessages(), "Caught an exception: Argument 2 of the command line is not valid UTF-8."));
+}
+
 TEST_F(KelCliProgram, PasswordsOnTheCommandLineNeverReachTheLog)
 {
     Run({"connection", "list-all", "--meta-dsn", "NoSuchDsn", "--meta-password", "Sup3rSecret!", "-l", "5"});
