@@ -3,6 +3,7 @@
 #include <array>
 
 #include "Batch/BatchCommands.h"
+#include "Commands/OdbcCommands.h"
 
 namespace Orvalin::KelCli {
 
@@ -101,8 +102,8 @@ constexpr std::array Verbs{
     VerbDefinition{L"object", L"list-all", L"List all objects", L"ObjectListAllCommand", LoginNeed::Required, nullptr},
     VerbDefinition{L"object", L"show", L"Show detailed information about an existing object", L"ObjectShowCommand", LoginNeed::Required, nullptr},
 
-    VerbDefinition{L"odbc", L"list-dsns", L"List available ODBC DSNs in the system", L"OdbcListDsnsCommand", LoginNeed::None, nullptr},
-    VerbDefinition{L"odbc", L"validate-dsn", L"Validate a DSN by attempting to connect with it", L"OdbcValidateDsnCommand", LoginNeed::None, nullptr},
+    VerbDefinition{L"odbc", L"list-dsns", L"List available ODBC DSNs in the system", L"OdbcListDsnsCommand", LoginNeed::None, &MakeCommand<OdbcListDsnsCommand>},
+    VerbDefinition{L"odbc", L"validate-dsn", L"Validate a DSN by attempting to connect with it", L"OdbcValidateDsnCommand", LoginNeed::None, &MakeCommand<OdbcValidateDsnCommand>},
 
     VerbDefinition{L"options", L"export", L"Export options from a metadata repository into a file", L"OptionsExportCommand", LoginNeed::Required, nullptr},
     VerbDefinition{L"options", L"find", L"Find an option with specific characters in its name, description or value", L"OptionsFindCommand", LoginNeed::Required, nullptr},

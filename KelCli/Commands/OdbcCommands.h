@@ -1,0 +1,34 @@
+#pragma once
+// The "odbc" group's commands: list the data sources of the driver managers,
+// and test a login to one. No repository login options.
+#include <string>
+
+#include "Enumerations.h"
+#include "Framework/Command.h"
+
+namespace Orvalin::KelCli {
+
+class OdbcListDsnsCommand : public Command {
+public:
+    OdbcListDsnsCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context);
+    ~OdbcListDsnsCommand() override;
+    RunResult Run(bool exitOnError) override;
+
+private:
+    ArchitectureValue m_architecture{Architecture::Bits32};
+};
+
+class OdbcValidateDsnCommand : public Command {
+public:
+    OdbcValidateDsnCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context);
+    ~OdbcValidateDsnCommand() override;
+    RunResult Run(bool exitOnError) override;
+
+private:
+    std::wstring m_dsn;
+    std::wstring m_userName;
+    std::wstring m_password;
+    ArchitectureValue m_architecture{Architecture::Bits32};
+};
+
+}  // namespace Orvalin::KelCli
