@@ -264,6 +264,41 @@ TEST_F(ShmProtocol, RangeChecksComeBeforeAnythingIsSent)
                                      std::int32_t{2147483647}, std::uint16_t{1}));
 }
 
+TEST(SetVariantOutParam, WritesEachKindWithinItsRangeAndCapacity)
+{
+    const auto variant = [](std::uint32_t kind, std::int64_t number, Bytes bytes = {}, std::u16string wide = {}) {
+        VariantValue value;
+        value.kind = kind;
+        value.number = number;
+        value.bytes = std::move(bytes);
+        value.wide = std::move(wide);
+        return value;
+    };
+    std::uint8_t out[8];
+    const auto written = [&](const VariantValue& value, std::int64_t capacity) {
+        std::memset(out, 0xEE, sizeof out);
+        SetVariantOutParam(out, capacity, value);
+        return Bytes(out, out + sizeof out);
+    };
+    EXPECT_EQ(written(variant(0, -2), 0), (Bytes{0xFE, 0xFF, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
+    EXPECT_EQ(written(variant(1, -2), 0), (Bytes{0xFE, 0xFF, 0xFF, 0xFF, 0xEE, 0xEE, 0xEE, 0xEE}));
+    EXPECT_EQ(written(variant(2, 4294967295LL), 0), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xEE, 0xEE, 0xEE, 0xEE}));
+    EXPECT_EQ(written(variant(3, 0, Bytes{'a', 0}), 2), (Bytes{'a', 0, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
+    EXPECT_EQ(written(variant(4, 0, {}, std::u16string(u"a\0", 2)), 4), (Bytes{'a', 0, 0, 0, 0xEE, 0xEE, 0xEE, 0xEE}));
+
+    EXPECT_EQ(ErrorText([&] { written(variant(0, 32768), 0); }), "32768 is out of range: > 32767");
+    EXPECT_EQ(ErrorText([&] { written(variant(2, -1), 0); }), "-1 is out of range: < 0");
+    EXPECT_EQ(ErrorText([&] { written(variant(3, 0, Bytes{'a', 0}), 1); }),
+              "Precondition failed at OdbcClientLib/VqOdbcShmBackEnd.cpp:120");
+    EXPECT_EQ(ErrorText([&] { written(variant(4, 0, {}, u"ab"), 3); }),
+              "Precondition failed at OdbcClientLib/VqOdbcShmBackEnd.cpp:111");
+    // A negative capacity with an address: the buffer's size is unknown.
+    EXPECT_EQ(ErrorText([&] { written(variant(4, 0, {}, u"ab"), -1); }),
+              "Precondition failed at OdbcClientLib/VqOdbcShmBackEnd.cpp:111");
+    EXPECT_EQ(ErrorText([&] { written(variant(5, 0), 8); }), "SetVariantOutParam: unexepcted value type: 5");
+    EXPECT_EQ(ErrorText([&] { SetVariantOutParam(nullptr, 0, variant(9, 0)); }), "no error");
+}
+
 TEST_F(ShmProtocol, AnswersWithoutTheServer)
 {
     EXPECT_EQ(backEnd.MaxRowPayload(0), std::uint64_t{16777216 - 14});
