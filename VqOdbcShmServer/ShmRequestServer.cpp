@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -259,6 +260,11 @@ private:
 std::int32_t ShmRequestServer::AddHandle(VqOdbcHandle handle)
 {
     std::lock_guard lock(mutex_);
+    // Numbers are never reused, so that a stale number of the client can
+    // never reach another object.
+    if (nextNumber_ == std::numeric_limits<std::int32_t>::max()) {
+        throw std::runtime_error("Out of handle numbers");
+    }
     const std::int32_t number = nextNumber_++;
     handles_[number] = handle;
     return number;
