@@ -1,7 +1,10 @@
 #include "Stand.h"
 
 #include <odbcinst.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <cstdlib>
@@ -71,10 +74,23 @@ ProcessOdbcIni& ProcessOdbcIni::Instance() {
 }
 
 ProcessOdbcIni::ProcessOdbcIni() {
-  folder_ = std::string(KEL_STAND_FOLDER) + "-work/" + std::to_string(::getpid());
+  const std::filesystem::path work = std::string(KEL_STAND_FOLDER) + "-work";
+  // Folders of test processes that ended without tidying up (killed, crashed).
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(work, ignored)) {
+    const std::string name = entry.path().filename().string();
+    const long pid = std::strtol(name.c_str(), nullptr, 10);
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry, ignored);
+  }
+  folder_ = (work / std::to_string(::getpid())).string();
   std::filesystem::remove_all(folder_);
   std::filesystem::create_directories(folder_);
   Write();
+}
+
+ProcessOdbcIni::~ProcessOdbcIni() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
 }
 
 void ProcessOdbcIni::SetDataSource(const std::string& name, const Section& settings) {

@@ -52,6 +52,7 @@ class ProcessOdbcIni {
  public:
   using Section = std::map<std::string, std::string>;
   static ProcessOdbcIni& Instance();
+  ~ProcessOdbcIni();
   void SetDataSource(const std::string& name, const Section& settings);
   std::string Folder() const { return folder_; }
 

@@ -132,8 +132,31 @@ const std::string* ConfiguredInfo(const DataSourceConfig& config, SQLUSMALLINT t
   return value != nullptr && !value->empty() ? value : nullptr;
 }
 
+// The statement text PostgreSQL gets. A text that is not valid UTF-16 goes
+// on unchanged, for the real driver to judge.
 std::u16string Rewritten(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length) {
-  return ToSqlWide(RewriteForDialect(Known().DialectOfStatement(stmt), FromSqlWide(text, length)));
+  try {
+    return ToSqlWide(RewriteForDialect(Known().DialectOfStatement(stmt), FromSqlWide(text, length)));
+  } catch (const std::exception&) {
+    if (text == nullptr) return {};
+    size_t n = 0;
+    if (length == SQL_NTS) {
+      while (text[n] != 0) ++n;
+    } else if (length > 0) {
+      n = static_cast<size_t>(length);
+    }
+    return std::u16string(reinterpret_cast<const char16_t*>(text), n);
+  }
+}
+
+// Settings of a data source; a name that is not valid text has none.
+DataSourceConfig ConfigOf(const SQLWCHAR* dsn, SQLLEN length, bool connectionString) {
+  try {
+    const std::string text = FromSqlWide(dsn, length);
+    return ReadDataSourceConfig(connectionString ? DsnFromConnectionString(text) : text);
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 }  // namespace
@@ -188,7 +211,7 @@ SQLRETURN SQL_API SQLConnectW(SQLHDBC dbc, SQLWCHAR* dsn, SQLSMALLINT dsnLength,
       Target<SQLRETURN(SQL_API*)(SQLHDBC, SQLWCHAR*, SQLSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLWCHAR*, SQLSMALLINT)>(
           "SQLConnectW");
   if (real == nullptr) return SQL_ERROR;
-  const DataSourceConfig config = ReadDataSourceConfig(FromSqlWide(dsn, dsnLength));
+  const DataSourceConfig config = ConfigOf(dsn, dsnLength, false);
   return AfterConnect(dbc, real(dbc, dsn, dsnLength, user, userLength, password, passwordLength), config);
 }
 
@@ -197,7 +220,7 @@ SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC dbc, SQLHWND window, SQLWCHAR* in, S
   const auto real = Target<SQLRETURN(SQL_API*)(SQLHDBC, SQLHWND, SQLWCHAR*, SQLSMALLINT, SQLWCHAR*, SQLSMALLINT,
                                                SQLSMALLINT*, SQLUSMALLINT)>("SQLDriverConnectW");
   if (real == nullptr) return SQL_ERROR;
-  const DataSourceConfig config = ReadDataSourceConfig(DsnFromConnectionString(FromSqlWide(in, inLength)));
+  const DataSourceConfig config = ConfigOf(in, inLength, true);
   return AfterConnect(dbc, real(dbc, window, in, inLength, out, outLength, outLengthNeeded, completion), config);
 }
 
@@ -230,6 +253,20 @@ SQLRETURN SQL_API SQLPrepareW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length) 
   if (real == nullptr) return SQL_ERROR;
   std::u16string sql = Rewritten(stmt, text, length);
   return real(stmt, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS);
+}
+
+SQLRETURN SQL_API SQLNativeSqlW(SQLHDBC dbc, SQLWCHAR* in, SQLINTEGER inLength, SQLWCHAR* out, SQLINTEGER outChars,
+                                SQLINTEGER* outLength) {
+  const auto real =
+      Target<SQLRETURN(SQL_API*)(SQLHDBC, SQLWCHAR*, SQLINTEGER, SQLWCHAR*, SQLINTEGER, SQLINTEGER*)>("SQLNativeSqlW");
+  if (real == nullptr) return SQL_ERROR;
+  std::u16string sql;
+  try {
+    sql = ToSqlWide(RewriteForDialect(Known().ConfigOfConnection(dbc).dialect, FromSqlWide(in, inLength)));
+  } catch (const std::exception&) {
+    return real(dbc, in, inLength, out, outChars, outLength);
+  }
+  return real(dbc, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS, out, outChars, outLength);
 }
 
 }  // extern "C"

@@ -176,6 +176,17 @@ SQLRETURN Warn(Handle& h, const char* state, const std::string& message) {
 
 SQLRETURN Done(Handle& h, SQLRETURN rc) { return h.lastReturn = rc; }
 
+// No exception may cross into the driver manager: a text that cannot be
+// converted fails the call with HY000 instead.
+template <typename Call>
+SQLRETURN Guarded(Handle& h, Call call) {
+  try {
+    return call();
+  } catch (const std::exception& e) {
+    return Fail(h, "HY000", e.what());
+  }
+}
+
 // Writes a text into a character buffer of `bytes` bytes: UTF-16 when wide,
 // UTF-8 otherwise. Returns SQL_SUCCESS_WITH_INFO (and a 01004 record) when it
 // had to cut; the length written back is the whole text's, in bytes.
@@ -705,14 +716,25 @@ SQLRETURN SQL_API SQLConnectW(SQLHDBC handle, SQLWCHAR* dsn, SQLSMALLINT dsnLeng
                               SQLSMALLINT userLength, SQLWCHAR*, SQLSMALLINT) {
   Dbc* d = As<Dbc>(handle, kDbcMagic);
   if (d == nullptr) return SQL_INVALID_HANDLE;
-  return Connect(*d, FromSqlWide(dsn, dsnLength), FromSqlWide(user, userLength));
+  try {
+    return Connect(*d, FromSqlWide(dsn, dsnLength), FromSqlWide(user, userLength));
+  } catch (const std::exception& e) {
+    d->diags.clear();
+    return Fail(*d, "08001", e.what());
+  }
 }
 
 SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC handle, SQLHWND, SQLWCHAR* in, SQLSMALLINT inLength, SQLWCHAR* out,
                                     SQLSMALLINT outChars, SQLSMALLINT* outLength, SQLUSMALLINT) {
   Dbc* d = As<Dbc>(handle, kDbcMagic);
   if (d == nullptr) return SQL_INVALID_HANDLE;
-  const std::string connection = FromSqlWide(in, inLength);
+  std::string connection;
+  try {
+    connection = FromSqlWide(in, inLength);
+  } catch (const std::exception& e) {
+    d->diags.clear();
+    return Fail(*d, "08001", e.what());
+  }
   std::string user;
   for (const char* key : {"UID=", "uid="}) {
     const size_t at = connection.find(key);
@@ -782,9 +804,13 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT handle, SQLWCHAR* text, SQLINTEGER len
   Stmt* s = As<Stmt>(handle, kStmtMagic);
   if (s == nullptr) return SQL_INVALID_HANDLE;
   s->diags.clear();
-  const std::string sql = FromSqlWide(text, length);
-  s->dbc->Log("exec\t" + EscapeField(sql));
-  return Execute(*s, sql);
+  try {
+    const std::string sql = FromSqlWide(text, length);
+    s->dbc->Log("exec\t" + EscapeField(sql));
+    return Execute(*s, sql);
+  } catch (const std::exception& e) {
+    return Fail(*s, "HY000", e.what());
+  }
 }
 
 SQLRETURN SQL_API SQLPrepareW(SQLHSTMT handle, SQLWCHAR* text, SQLINTEGER length) {
@@ -792,7 +818,11 @@ SQLRETURN SQL_API SQLPrepareW(SQLHSTMT handle, SQLWCHAR* text, SQLINTEGER length
   if (s == nullptr) return SQL_INVALID_HANDLE;
   s->diags.clear();
   s->Close();
-  s->prepared = FromSqlWide(text, length);
+  try {
+    s->prepared = FromSqlWide(text, length);
+  } catch (const std::exception& e) {
+    return Fail(*s, "HY000", e.what());
+  }
   s->hasPrepared = true;
   s->dbc->Log("prepare\t" + EscapeField(s->prepared));
   return Done(*s, SQL_SUCCESS);
@@ -804,7 +834,7 @@ SQLRETURN SQL_API SQLExecute(SQLHSTMT handle) {
   s->diags.clear();
   if (!s->hasPrepared) return Fail(*s, "HY010", "Function sequence error");
   s->dbc->Log("execute");
-  return Execute(*s, s->prepared);
+  return Guarded(*s, [&] { return Execute(*s, s->prepared); });
 }
 
 SQLRETURN SQL_API SQLBindParameter(SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT, SQLSMALLINT cType, SQLSMALLINT,
@@ -856,17 +886,16 @@ SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT handle, SQLUSMALLINT column, SQLWCHAR
   if (column == 0 || column > r->columns.size()) return Fail(*s, "07009", "Invalid descriptor index");
   const ScriptColumn& c = r->columns[column - 1];
   if (type) *type = SqlType(c.type, s->dbc->env->odbcVersion);
-  if (size) *size = ColumnSize(*r, column - 1);
   if (digits) *digits = c.type == "timestamp" ? 3 : 0;
   if (nullable) *nullable = SQL_NULLABLE_UNKNOWN;
-  return Done(*s, PutText(*s, c.name, true, name, chars * static_cast<SQLLEN>(sizeof(SQLWCHAR)), nameLength, true));
+  return Guarded(*s, [&] {
+    if (size) *size = ColumnSize(*r, column - 1);
+    return Done(*s, PutText(*s, c.name, true, name, chars * static_cast<SQLLEN>(sizeof(SQLWCHAR)), nameLength, true));
+  });
 }
 
-SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text,
-                                   SQLSMALLINT bytes, SQLSMALLINT* length, SQLLEN* number) {
-  Stmt* s = As<Stmt>(handle, kStmtMagic);
-  if (s == nullptr) return SQL_INVALID_HANDLE;
-  s->diags.clear();
+static SQLRETURN ColAttribute(Stmt* s, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text, SQLSMALLINT bytes,
+                       SQLSMALLINT* length, SQLLEN* number) {
   const ScriptResult* r = s->Result();
   const size_t count = r ? r->columns.size() : 0;
   auto put = [&](SQLLEN v) {
@@ -910,6 +939,14 @@ SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMA
   }
 }
 
+SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text,
+                                   SQLSMALLINT bytes, SQLSMALLINT* length, SQLLEN* number) {
+  Stmt* s = As<Stmt>(handle, kStmtMagic);
+  if (s == nullptr) return SQL_INVALID_HANDLE;
+  s->diags.clear();
+  return Guarded(*s, [&] { return ColAttribute(s, column, field, text, bytes, length, number); });
+}
+
 SQLRETURN SQL_API SQLBindCol(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT type, SQLPOINTER value, SQLLEN length,
                              SQLLEN* indicator) {
   Stmt* s = As<Stmt>(handle, kStmtMagic);
@@ -924,7 +961,7 @@ SQLRETURN SQL_API SQLFetch(SQLHSTMT handle) {
   Stmt* s = As<Stmt>(handle, kStmtMagic);
   if (s == nullptr) return SQL_INVALID_HANDLE;
   s->diags.clear();
-  return Fetch(*s);
+  return Guarded(*s, [&] { return Fetch(*s); });
 }
 
 SQLRETURN SQL_API SQLFetchScroll(SQLHSTMT handle, SQLSMALLINT orientation, SQLLEN) {
@@ -932,7 +969,7 @@ SQLRETURN SQL_API SQLFetchScroll(SQLHSTMT handle, SQLSMALLINT orientation, SQLLE
   if (s == nullptr) return SQL_INVALID_HANDLE;
   s->diags.clear();
   if (orientation != SQL_FETCH_NEXT) return Fail(*s, "HY106", "Fetch type out of range");
-  return Fetch(*s);
+  return Guarded(*s, [&] { return Fetch(*s); });
 }
 
 SQLRETURN SQL_API SQLGetData(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT type, SQLPOINTER value, SQLLEN length,
@@ -943,9 +980,10 @@ SQLRETURN SQL_API SQLGetData(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT t
   const std::vector<ScriptValue>* row = s->Row();
   if (row == nullptr) return Fail(*s, "24000", "Invalid cursor state");
   if (column == 0 || column > row->size()) return Fail(*s, "07009", "Invalid descriptor index");
-  const SQLRETURN rc = PutValue(*s, (*row)[column - 1], s->Result()->columns[column - 1].type, type, value, length,
-                                indicator, &s->getDataOffsets[column]);
-  return Done(*s, rc);
+  return Guarded(*s, [&] {
+    return Done(*s, PutValue(*s, (*row)[column - 1], s->Result()->columns[column - 1].type, type, value, length,
+                             indicator, &s->getDataOffsets[column]));
+  });
 }
 
 SQLRETURN SQL_API SQLRowCount(SQLHSTMT handle, SQLLEN* count) {
