@@ -12,6 +12,8 @@
 #include "Framework/CommandExecution.h"
 #include "Framework/ExecutionContext.h"
 #include "Log/Logging.h"
+#include "Repository/RepositoryLog.h"
+#include "ShmBackEnd.h"
 #include "TextConversion.h"
 #include "Version/VersionInformation.h"
 #include "VqOdbcDispatcher.h"
@@ -297,6 +299,17 @@ int RunProgram(int argc, char** argv)
             KEL_LOG(fatal) << "ODBC bridge exception: " << ToLogText(text);
             FlushLog();
         });
+        // Architecture 0 reaches ODBC through the shared-memory server.
+        RegisterShmBackEnd();
+        // The data-access library logs through the program's log and names
+        // the connected repository in it.
+        SetRepositoryLogHooks({
+            [](RepositoryLogLevel level, const std::string& text) {
+                static constexpr LogSeverity severities[] = {LogSeverity::fatal, LogSeverity::error,
+                    LogSeverity::warning, LogSeverity::info, LogSeverity::debug, LogSeverity::trace};
+                BOOST_LOG_SEV(KelLogger::get(), severities[static_cast<int>(level)]) << text;
+            },
+            &SetMetaRepoName, &ResetMetaRepoName});
         // libxml2 must be initialised once, before threads use it.
         xmlInitParser();
 
