@@ -49,6 +49,27 @@ INSERT INTO public.kel_stand_server_property VALUES
 CREATE FUNCTION public.serverproperty(property text) RETURNS text LANGUAGE sql STABLE AS
   $$ SELECT value FROM public.kel_stand_server_property WHERE lower(name) = lower(property) $$;
 
+-- SQL Server types, string and date functions.
+CREATE DOMAIN public.datetime AS timestamp(3);
+CREATE FUNCTION public.charindex(search text, value text) RETURNS int LANGUAGE sql IMMUTABLE AS
+  $$ SELECT strpos(value, search) $$;
+CREATE FUNCTION public.len(value text) RETURNS int LANGUAGE sql IMMUTABLE AS
+  $$ SELECT length(rtrim(value)) $$;
+-- DATEDIFF counts the boundaries of the date part crossed from a to b.
+CREATE FUNCTION public.kel_stand_datediff(part text, a timestamp, b timestamp) RETURNS int LANGUAGE sql IMMUTABLE AS $$
+  SELECT CAST(CASE
+    WHEN lower(part) IN ('year', 'yy', 'yyyy') THEN extract(year FROM b) - extract(year FROM a)
+    WHEN lower(part) IN ('month', 'mm', 'm') THEN
+      (extract(year FROM b) * 12 + extract(month FROM b)) - (extract(year FROM a) * 12 + extract(month FROM a))
+    WHEN lower(part) IN ('day', 'dd', 'd') THEN CAST(b AS date) - CAST(a AS date)
+    WHEN lower(part) IN ('hour', 'hh') THEN
+      (extract(epoch FROM date_trunc('hour', b)) - extract(epoch FROM date_trunc('hour', a))) / 3600
+    WHEN lower(part) IN ('minute', 'mi', 'n') THEN
+      (extract(epoch FROM date_trunc('minute', b)) - extract(epoch FROM date_trunc('minute', a))) / 60
+    WHEN lower(part) IN ('second', 'ss', 's') THEN
+      extract(epoch FROM date_trunc('second', b)) - extract(epoch FROM date_trunc('second', a))
+  END AS int) $$;
+
 -- SQL Server string concatenation with "+".
 CREATE OPERATOR public.+ (LEFTARG = text, RIGHTARG = text, FUNCTION = textcat);
 
@@ -61,6 +82,8 @@ CREATE FUNCTION public.nvl(value anyelement, fallback anyelement) RETURNS anyele
 CREATE SCHEMA kel_oracle_compat;
 CREATE FUNCTION kel_oracle_compat.to_date(value text, format text) RETURNS timestamp LANGUAGE sql STABLE AS
   $$ SELECT CAST(to_timestamp(value, format) AS timestamp) $$;
+CREATE FUNCTION kel_oracle_compat.instr(value text, search text) RETURNS int LANGUAGE sql IMMUTABLE AS
+  $$ SELECT strpos(value, search) $$;
 CREATE FUNCTION kel_oracle_compat.decode(value anyelement, search anyelement, result anycompatible,
                                          fallback anycompatible) RETURNS anycompatible LANGUAGE sql IMMUTABLE AS
   $$ SELECT CASE WHEN value IS NOT DISTINCT FROM search THEN result ELSE fallback END $$;

@@ -142,6 +142,29 @@ class Rewriter {
         out += "COALESCE";
         return end;
       }
+      if (parts.size() == 1 && (EqualsNoCase(first, "VARCHAR") || EqualsNoCase(first, "NVARCHAR"))) {
+        const size_t open = SkipSpaces(sql, end);
+        const size_t max = open < sql.size() && sql[open] == '(' ? SkipSpaces(sql, open + 1) : sql.size();
+        const size_t close = max + 3 <= sql.size() && EqualsNoCase(sql.substr(max, 3), "MAX") ? SkipSpaces(sql, max + 3)
+                                                                                               : sql.size();
+        if (close < sql.size() && sql[close] == ')') {
+          out += "text";
+          return close + 1;
+        }
+      }
+      if (parts.size() == 1 && EqualsNoCase(first, "DATEDIFF")) {
+        const size_t open = SkipSpaces(sql, end);
+        const size_t partStart = open < sql.size() && sql[open] == '(' ? SkipSpaces(sql, open + 1) : sql.size();
+        size_t partEnd = partStart;
+        while (partEnd < sql.size() && std::isalpha(static_cast<unsigned char>(sql[partEnd]))) ++partEnd;
+        const size_t comma = SkipSpaces(sql, partEnd);
+        if (partEnd > partStart && comma < sql.size() && sql[comma] == ',') {
+          out += "kel_stand_datediff('";
+          out += sql.substr(partStart, partEnd - partStart);
+          out += "',";
+          return comma + 1;
+        }
+      }
       if (parts.size() == 1 && EqualsNoCase(first, "CONVERT")) {
         const size_t open = SkipSpaces(sql, end);
         std::vector<std::string_view> args;

@@ -14,6 +14,8 @@
 //   SqlServer   @@IDENTITY                        kel_stand_identity()
 //   SqlServer   CONVERT(type, expr[, style])      CAST(expr AS type)  (style dropped)
 //   SqlServer   ISNULL(a, b)                      COALESCE(a, b)  (ISNULL is a keyword there)
+//   SqlServer   DATEDIFF(part, a, b)              kel_stand_datediff('part', a, b)
+//   SqlServer   VARCHAR(MAX), NVARCHAR(MAX)       text
 //   Oracle      name.NEXTVAL / a.name.NEXTVAL     nextval('name') / nextval('a.name')
 //   Oracle      name.CURRVAL                      currval('name')
 //   Oracle      SYSDATE                           LOCALTIMESTAMP(0)

@@ -42,6 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{Dialect::SqlServer, "SELECT GETDATE(), IDENT_CURRENT('vq_wrk_sequence')",
                     "SELECT GETDATE(), IDENT_CURRENT('vq_wrk_sequence')"},
         RewriteCase{Dialect::SqlServer, "SELECT CONVERT(broken", "SELECT CONVERT(broken"},
+        RewriteCase{Dialect::SqlServer,
+                    "SELECT CONVERT(integer,DATEDIFF(mi,vq_active_date,GETDATE())/60), DATEDIFF( dd , a, b), DATEDIFF(x)",
+                    "SELECT CAST(kel_stand_datediff('mi',vq_active_date,GETDATE())/60 AS integer), "
+                    "kel_stand_datediff('dd', a, b), DATEDIFF(x)"},
+        RewriteCase{Dialect::SqlServer, "LEN(CAST(a AS VARCHAR(MAX))), CAST(b AS nvarchar ( max )), VARCHAR(64)",
+                    "LEN(CAST(a AS text)), CAST(b AS text), VARCHAR(64)"},
         RewriteCase{Dialect::SqlServer, "SELECT ISNULL(a.prec, 0), isnull (b, 1), x ISNULL",
                     "SELECT COALESCE(a.prec, 0), COALESCE (b, 1), x ISNULL"},
         RewriteCase{Dialect::SqlServer, "SELECT x.nextval, SYSDATE", "SELECT x.nextval, SYSDATE"},

@@ -146,6 +146,15 @@ TEST_F(StandRepository, SqlServerFormsWork) {
   EXPECT_EQ(db.Scalar(L"SELECT @@IDENTITY"), L"1");
   EXPECT_EQ(db.Scalar(L"SELECT IDENT_CURRENT('vq_kel_api_audit_log')"), L"1");
   EXPECT_EQ(db.Scalar(L"SELECT kaal_name FROM dbo.vq_kel_api_audit_log WHERE kaal_time_started <= getdate()"), L"ab");
+
+  const auto row = db.Query(
+      L"SELECT CONVERT(integer,DATEDIFF(mi,kaal_time_started,kaal_time_finished)/60), "
+      L"DATEDIFF(dd, kaal_time_started, kaal_time_finished), CHARINDEX('MANUAL_JOIN;', 'a;MANUAL_JOIN;'), "
+      L"LEN(CAST('ab  ' AS VARCHAR(MAX))), ISNULL(kaal_result_code, -1)\n"
+      L"FROM (SELECT CAST('2024-03-05 23:59:59' AS datetime) AS kaal_time_started, "
+      L"CAST('2024-03-06 02:30:00' AS datetime) AS kaal_time_finished, CAST(NULL AS int) AS kaal_result_code) t");
+  ASSERT_EQ(row.size(), 1u);
+  EXPECT_EQ(row[0], (Row{L"2", L"1", L"3", L"2", L"-1"}));
 }
 
 TEST_F(StandRepository, OracleAndTeradataFormsWork) {
