@@ -13,7 +13,7 @@ set -euo pipefail
 fail() { echo "KelStand: $*" >&2; exit 1; }
 
 as_server_user() {
-  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+  if [ "$(id -u)" -eq 0 ]; then "$(command -v runuser || echo /usr/sbin/runuser)" -u postgres -- "$@"; else "$@"; fi
 }
 
 pg_bin() {
