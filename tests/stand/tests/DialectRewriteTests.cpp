@@ -1,6 +1,9 @@
 // The stand driver's statement rewrites, one dialect at a time.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "DialectRewrite.h"
 
 using Orvalin::Stand::Dialect;
@@ -13,6 +16,9 @@ struct RewriteCase {
   const char* in;
   const char* out;
 };
+
+// Test names show the statement, not the bytes of the case.
+void PrintTo(const RewriteCase& c, std::ostream* out) { *out << std::string(c.in).substr(0, 48); }
 
 class DialectRewrite : public ::testing::TestWithParam<RewriteCase> {};
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "RepositorySchema.h"
 
@@ -63,6 +64,8 @@ struct BadCase {
   const char* json;
   const char* fault;
 };
+
+void PrintTo(const BadCase& c, std::ostream* out) { *out << c.fault; }
 
 class RepositorySchemaRefuses : public ::testing::TestWithParam<BadCase> {};
 
