@@ -13,6 +13,10 @@
 //   execute                  SQLExecute of the prepared statement
 //   param <number> <value>   a bound parameter of the statement before (\N: NULL)
 //   commit | rollback        SQLEndTran
+//   catalog <call>           a catalogue function, written as the text the
+//                            script matches: SQLTablesW('cat', 'schema',
+//                            'table', 'type') or SQLColumnsW('cat', 'schema',
+//                            'table', 'column'), NULL for an absent argument
 #include <fcntl.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -25,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -811,6 +816,42 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT handle, SQLWCHAR* text, SQLINTEGER len
   } catch (const std::exception& e) {
     return Fail(*s, "HY000", e.what());
   }
+}
+
+// A catalogue function answers like a statement whose text is the call.
+static SQLRETURN Catalog(SQLHSTMT handle, const char* function, std::initializer_list<std::pair<SQLWCHAR*, SQLSMALLINT>> args) {
+  Stmt* s = As<Stmt>(handle, kStmtMagic);
+  if (s == nullptr) return SQL_INVALID_HANDLE;
+  s->diags.clear();
+  return Guarded(*s, [&] {
+    std::string call = std::string(function) + "(";
+    bool first = true;
+    for (const auto& [text, length] : args) {
+      if (!first) call += ", ";
+      first = false;
+      if (text == nullptr) {
+        call += "NULL";
+        continue;
+      }
+      std::string value = FromSqlWide(text, length);
+      std::string quoted;
+      for (const char c : value) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+      call += "'" + quoted + "'";
+    }
+    call += ")";
+    s->dbc->Log("catalog\t" + EscapeField(call));
+    return Execute(*s, call);
+  });
+}
+
+SQLRETURN SQL_API SQLTablesW(SQLHSTMT h, SQLWCHAR* c, SQLSMALLINT cl, SQLWCHAR* s, SQLSMALLINT sl, SQLWCHAR* t,
+                             SQLSMALLINT tl, SQLWCHAR* y, SQLSMALLINT yl) {
+  return Catalog(h, "SQLTablesW", {{c, cl}, {s, sl}, {t, tl}, {y, yl}});
+}
+
+SQLRETURN SQL_API SQLColumnsW(SQLHSTMT h, SQLWCHAR* c, SQLSMALLINT cl, SQLWCHAR* s, SQLSMALLINT sl, SQLWCHAR* t,
+                              SQLSMALLINT tl, SQLWCHAR* n, SQLSMALLINT nl) {
+  return Catalog(h, "SQLColumnsW", {{c, cl}, {s, sl}, {t, tl}, {n, nl}});
 }
 
 SQLRETURN SQL_API SQLPrepareW(SQLHSTMT handle, SQLWCHAR* text, SQLINTEGER length) {

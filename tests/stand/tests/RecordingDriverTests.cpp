@@ -169,6 +169,33 @@ TEST(RecordingDriver, SeveralResultsAndPreparedStatementsWithParameters) {
   EXPECT_EQ(log[4].fields, (std::vector<std::optional<std::wstring>>{L"2", std::nullopt}));
 }
 
+TEST(RecordingDriver, CatalogueFunctionsAnswerLikeStatements) {
+  RecordedSql sql(RecordedRdbms::SqlServer);
+  sql.When(L"SQLTablesW(NULL, 'dbo', 'vq%', 'TABLE')", RecordedSql::Match::Equals)
+      .Column(L"TABLE_CAT", "varchar").Column(L"TABLE_SCHEM", "varchar").Column(L"TABLE_NAME", "varchar")
+      .Row({L"Dw", L"dbo", L"vq_app"});
+  OdbcConnection db(sql.Dsn(), L"u", L"p");
+  SQLHSTMT stmt = nullptr;
+  ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, db.Handle(), &stmt), SQL_SUCCESS);
+  std::u16string schema = U(L"dbo"), table = U(L"vq%"), type = U(L"TABLE");
+  ASSERT_EQ(SQLTablesW(stmt, nullptr, 0, P(schema), SQL_NTS, P(table), SQL_NTS, P(type), SQL_NTS), SQL_SUCCESS);
+  ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS);
+  SQLWCHAR name[32];
+  SQLLEN ind = 0;
+  ASSERT_EQ(SQLGetData(stmt, 3, SQL_C_WCHAR, name, sizeof name, &ind), SQL_SUCCESS);
+  EXPECT_EQ(Orvalin::FromUtf16Units(reinterpret_cast<char16_t*>(name), static_cast<size_t>(ind) / 2), L"vq_app");
+  EXPECT_EQ(SQLFetch(stmt), SQL_NO_DATA);
+  std::u16string column = U(L"o'k");
+  ASSERT_EQ(SQLColumnsW(stmt, nullptr, 0, P(schema), SQL_NTS, P(table), SQL_NTS, P(column), SQL_NTS), SQL_SUCCESS);
+  SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  std::vector<std::wstring> calls;
+  for (const auto& e : sql.Log())
+    if (e.kind == "catalog") calls.push_back(*e.fields[0]);
+  EXPECT_EQ(calls, (std::vector<std::wstring>{L"SQLTablesW(NULL, 'dbo', 'vq%', 'TABLE')",
+                                              L"SQLColumnsW(NULL, 'dbo', 'vq%', 'o''k')"}));
+  EXPECT_TRUE(sql.Statements().empty());
+}
+
 TEST(RecordingDriver, MalformedScriptFailsWithItsLine) {
   RecordedSql sql(RecordedRdbms::Teradata);
   OdbcConnection db(sql.Dsn(), L"u", L"p");
