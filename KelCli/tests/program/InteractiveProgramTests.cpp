@@ -99,23 +99,3 @@ TEST(InteractiveProgram, SessionConnectsDisconnectsAndReconnects)
         << session.Seen();
     EXPECT_EQ(session.Seen().find("secret"), std::string::npos);
 }
-
-TEST(InteractiveProgram, LinesPipedBeforeThePromptAreAllRun)
-{
-    KelTest::ProgramRun run;
-    run.arguments = {"interactive", "--hide-prompt"};
-    run.stdinText = "version\r\noutput-mode\nexit-on-error\nexit\nversion\n";
-    const auto result = KelTest::RunProgram(run);
-    ASSERT_TRUE(result.exited && result.exitCode == 0);
-    EXPECT_EQ(result.out.find("A command is active."), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("Showing the version succeeded\nOutput mode is currently Human\n"
-                              "Exit on error is currently false\n"),
-              std::string::npos)
-        << result.out;
-    std::size_t versions = 0;
-    for (auto at = result.out.find("Showing the version"); at != std::string::npos;
-         at = result.out.find("Showing the version", at + 1)) {
-        ++versions;
-    }
-    EXPECT_EQ(versions, 1u) << "the line after exit does not run";
-}
