@@ -206,6 +206,13 @@ TEST_F(DispatcherTest, ErrorPrefersTheStatementAndReadsDriverDiagnostics) {
                 HasSubstr("no_such_table_here"));
     SQLINTEGER records = 0;
     EXPECT_EQ(SQLGetDiagFieldW(SQL_HANDLE_STMT, statement, 0, SQL_DIAG_NUMBER, &records, 0, &length), SQL_SUCCESS);
+    // Record number -1 asks the old-style error call for the handle.
+    EXPECT_EQ(Execute(statement, "select * from no_such_table_either"), SQL_ERROR);
+    length = 0;
+    ASSERT_EQ(SQLGetDiagRecW(SQL_HANDLE_STMT, statement, -1, state.data(), &native, message.data(), 512, &length),
+              SQL_SUCCESS);
+    EXPECT_THAT(Utf16ToUtf8(FromUtf16Units(reinterpret_cast<char16_t*>(message.data()), length)),
+                HasSubstr("no_such_table_either"));
 }
 
 TEST_F(DispatcherTest, GetInfoAndStatementsNeedAConnection) {

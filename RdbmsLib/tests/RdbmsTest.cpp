@@ -259,6 +259,20 @@ TEST_F(RdbmsTest, ARejectedStatementCarriesTheDriverDiagnostics) {
     EXPECT_EQ(std::dynamic_pointer_cast<Statement>(statement_)->MoreResults(), SqlResult::NoData);
 }
 
+TEST_F(RdbmsTest, AStatementAroundAForeignHandleNeitherReportsNorFreesIt) {
+    auto owner = std::dynamic_pointer_cast<Statement>(connection_->CreateStatement());
+    {
+        auto wrapped = Statement::FromHandle(owner->Handle());
+        EXPECT_EQ(wrapped->GetConnection(), nullptr);
+        EXPECT_EQ(wrapped->ExecDirect(L"select 1"), SqlResult::Success);
+        const StatementError error = wrapped->LastError();
+        EXPECT_EQ(error.ReturnCode, 0);
+        EXPECT_EQ(error.NativeError, 0);
+        EXPECT_TRUE(error.SqlState.empty() && error.Message.empty());
+    }
+    EXPECT_EQ(owner->ExecDirect(L"select 2"), SqlResult::Success) << "the handle is still allocated";
+}
+
 TEST_F(RdbmsConnectTest, FailuresNameTheDataSourceAndUserButNeverThePassword) {
     auto environment = Environment::Create(10);
     struct Case {
