@@ -90,6 +90,27 @@ TEST_F(OdbcProgram, ListDsnsOf64BitListsTheDataSourcesWithTheirDrivers)
     EXPECT_THAT(log, HasSubstr("[3] data sources were returned by the ODBC Driver Manager"));
 }
 
+TEST_F(OdbcProgram, ListDsnsWithoutArchitectureListsThe32BitSourcesFirst)
+{
+    // The 32-bit sources come through the shared-memory server program; on
+    // this machine both architectures read the same configuration.
+    const auto result = Run({"odbc", "list-dsns"});
+    std::vector<std::string> seen;
+    std::istringstream lines(result.out);
+    std::string line, name;
+    while (std::getline(lines, line)) {
+        if (line.rfind("\t\tField \"DataSourceName\" -> [", 0) == 0) {
+            name = line.substr(line.find('[') + 1, line.size() - line.find('[') - 2);
+        } else if (line.rfind("\t\tField \"Architecture\" -> [", 0) == 0) {
+            seen.push_back(line.substr(line.find('[') + 1, 2) + " " + name);
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"32 KelSqlite", "32 KelSqliteOther", "32 KelPostgresDown",
+                                              "64 KelSqlite", "64 KelSqliteOther", "64 KelPostgresDown"}))
+        << result.out;
+    EXPECT_THAT(LogText(), HasSubstr("[6] data sources were returned by the ODBC Driver Manager"));
+}
+
 TEST_F(OdbcProgram, DriverNamesGiveAGuessedType)
 {
     // The driver manager describes a data source by its driver's name; the
@@ -133,6 +154,16 @@ TEST_F(OdbcProgram, ValidateDsnConnectsToARealDataSource)
               "Validating an ODBC DSN succeeded\n");
     EXPECT_THAT(LogText(), HasSubstr("Attempting to login to the DSN named [KelSqlite], architecture 64-bit. No user "
                                      "name was supplied. No password was supplied."));
+}
+
+TEST_F(OdbcProgram, ValidateDsnOf32BitGoesThroughTheServerProgram)
+{
+    auto result = Run({"odbc", "validate-dsn", "--dsn", TestDataSources::SqliteDsn, "--dsn-arch", "32"});
+    EXPECT_THAT(result.out, HasSubstr("\t\tField \"Connected\" -> [true]\n"));
+    result = Run({"odbc", "validate-dsn", "--dsn", TestDataSources::UnreachablePostgresDsn, "--dsn-arch", "32"});
+    EXPECT_THAT(result.out, HasSubstr("ReturnCode = -1, Message = Failed to connect to the Data Source "
+                                      "[KelPostgresDown] as []\nConnection Error Message: [State=08001"));
+    EXPECT_THAT(LogText(), HasSubstr("Attempting to login to the DSN named [KelSqlite], architecture 32-bit."));
 }
 
 TEST_F(OdbcProgram, ValidateDsnFailsWithTheConnectionError)
