@@ -234,7 +234,9 @@ void CommandThreadMain(Application& application, std::vector<std::wstring> comma
         CommandExecution execution(application.m_cancel, application.m_commandRunning, application.m_inputQueue,
                                    application.m_outputQueue);
         execution.ApplyGlobalOptions(ParseGlobalOptions(commandLine));
-        application.m_commandRunning.exchange(true);
+        if (!IsInteractiveCommandLine(commandLine)) {
+            application.m_commandRunning.exchange(true);
+        }
         try {
             if (application.m_runner) {
                 application.m_runner(execution, commandLine);

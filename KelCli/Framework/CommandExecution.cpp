@@ -84,13 +84,15 @@ void CommandExecution::Disconnect()
     m_repository.reset();
 }
 
+bool IsInteractiveCommandLine(const std::vector<std::wstring>& commandLine)
+{
+    return !commandLine.empty() && !WStringLessI()(commandLine.front(), L"interactive") &&
+           !WStringLessI()(L"interactive", commandLine.front());
+}
+
 void CommandExecution::Run(const std::vector<std::wstring>& commandLine)
 {
-    // An interactive session is not one command: it marks each of its own
-    // lines as running. Lines typed before its prompt must be queued, not
-    // answered as if a command were active.
-    if (Mode() == ExecutionMode::SingleCommand && !commandLine.empty() &&
-        !WStringLessI()(commandLine.front(), L"interactive") && !WStringLessI()(L"interactive", commandLine.front())) {
+    if (Mode() == ExecutionMode::SingleCommand && IsInteractiveCommandLine(commandLine)) {
         CommandRunningFlag().exchange(false);
     }
     CancelFlag().store(false);

@@ -11,6 +11,10 @@ namespace Orvalin::KelCli {
 
 class MetadataRepository;
 
+// An interactive session is not one command: it marks each of its own lines
+// as running, so lines typed before its first prompt are queued, not refused.
+bool IsInteractiveCommandLine(const std::vector<std::wstring>& commandLine);
+
 class CommandExecution final : public ExecutionContext {
 public:
     CommandExecution(std::atomic<bool>& cancelFlag, std::atomic<bool>& commandRunning, TextQueue& inputQueue,
