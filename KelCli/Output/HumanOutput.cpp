@@ -12,11 +12,6 @@ std::unique_ptr<IOutput> CreateHumanOutput(TextQueue& outputQueue)
     return std::make_unique<HumanOutput>(outputQueue);
 }
 
-std::shared_ptr<IOutputBatch> HumanOutput::CreateBatch()
-{
-    return std::make_shared<HumanBatchOutput>(Queue());
-}
-
 // A human reader sees the command's own results; the bracket of begin and
 // end would only repeat what the command says.
 void HumanOutput::ProgressBegin(const std::wstring&) {}
@@ -40,7 +35,7 @@ void HumanOutput::ProgressInformation(const std::wstring& name, std::int64_t ela
                  OutputTextToUtf8(information) + "\n");
 }
 
-HumanBatchOutput::HumanBatchOutput(TextQueue& outputQueue) : OutputBatchBase(outputQueue)
+HumanBatchOutput::HumanBatchOutput(TextQueue& outputQueue) : RecordBatchOutputBase(outputQueue)
 {
     m_buffer.imbue(std::locale::classic());
     KEL_LOG(info) << "Created new output batch as Human";
@@ -85,8 +80,6 @@ void HumanBatchOutput::BeginRecord(const std::wstring& name)
     m_buffer << "\tRecord: \"" << OutputTextToUtf8(name) << "\"\n";
 }
 
-void HumanBatchOutput::EndRecord() {}
-
 void HumanBatchOutput::WriteField(const std::wstring& name, const std::string& renderedValue)
 {
     // Converted before anything is appended, so a bad name leaves no half line.
@@ -94,39 +87,9 @@ void HumanBatchOutput::WriteField(const std::wstring& name, const std::string& r
     m_buffer << "\t\tField \"" << fieldName << "\" -> [" << renderedValue << "]\n";
 }
 
-void HumanBatchOutput::WriteString(const std::wstring& name, const std::wstring& value)
+void HumanBatchOutput::AddFieldValue(const std::wstring& name, ScalarFieldValue value)
 {
-    WriteField(name, OutputTextToUtf8(value));
-}
-
-void HumanBatchOutput::WriteUnsigned(const std::wstring& name, std::uint32_t value)
-{
-    WriteField(name, std::to_string(value));
-}
-
-void HumanBatchOutput::WriteInt(const std::wstring& name, std::int32_t value)
-{
-    WriteField(name, std::to_string(value));
-}
-
-void HumanBatchOutput::WriteUInt64(const std::wstring& name, std::uint64_t value)
-{
-    WriteField(name, std::to_string(value));
-}
-
-void HumanBatchOutput::WriteInt64(const std::wstring& name, std::int64_t value)
-{
-    WriteField(name, std::to_string(value));
-}
-
-void HumanBatchOutput::WriteLong(const std::wstring& name, std::int32_t value)
-{
-    WriteField(name, std::to_string(value));
-}
-
-void HumanBatchOutput::WriteBool(const std::wstring& name, bool value)
-{
-    WriteField(name, value ? "true" : "false");
+    WriteField(name, RenderFieldText(value));
 }
 
 void HumanBatchOutput::WriteStringList(const std::wstring& name, const std::vector<std::wstring>& values)

@@ -7,19 +7,7 @@
 
 namespace Orvalin::KelCli {
 
-class HumanOutput : public OutputBase {
-public:
-    using OutputBase::OutputBase;
-    std::shared_ptr<IOutputBatch> CreateBatch() override;
-    void ProgressBegin(const std::wstring& name) override;
-    void ProgressEnd(const std::wstring& name, std::int64_t elapsedTicks, const std::wstring& error) override;
-    void ProgressUpdate(const std::wstring& name, std::uint32_t current, std::uint32_t total,
-                        const std::wstring& information) override;
-    void ProgressInformation(const std::wstring& name, std::int64_t elapsedTicks,
-                             const std::wstring& information) override;
-};
-
-class HumanBatchOutput : public OutputBatchBase, public RecordSetWriterBase {
+class HumanBatchOutput : public RecordBatchOutputBase {
 public:
     explicit HumanBatchOutput(TextQueue& outputQueue);
 
@@ -30,24 +18,27 @@ public:
 
     void EndRecordSet() override;
     void BeginRecord(const std::wstring& name) override;
-    void EndRecord() override;
-    void WriteString(const std::wstring& name, const std::wstring& value) override;
-    void WriteUnsigned(const std::wstring& name, std::uint32_t value) override;
-    void WriteInt(const std::wstring& name, std::int32_t value) override;
-    void WriteUInt64(const std::wstring& name, std::uint64_t value) override;
-    void WriteInt64(const std::wstring& name, std::int64_t value) override;
-    void WriteLong(const std::wstring& name, std::int32_t value) override;
-    void WriteBool(const std::wstring& name, bool value) override;
     void WriteStringList(const std::wstring& name, const std::vector<std::wstring>& values) override;
 
 protected:
-    IRecordSetWriter& RecordSetWriter() noexcept override { return *this; }
     void BeginRecordSetImpl(const std::wstring& name) override;
+    void AddFieldValue(const std::wstring& name, ScalarFieldValue value) override;
 
 private:
     void WriteField(const std::wstring& name, const std::string& renderedValue);
 
     std::ostringstream m_buffer;
+};
+
+class HumanOutput : public BatchingOutputBase<HumanBatchOutput> {
+public:
+    using BatchingOutputBase::BatchingOutputBase;
+    void ProgressBegin(const std::wstring& name) override;
+    void ProgressEnd(const std::wstring& name, std::int64_t elapsedTicks, const std::wstring& error) override;
+    void ProgressUpdate(const std::wstring& name, std::uint32_t current, std::uint32_t total,
+                        const std::wstring& information) override;
+    void ProgressInformation(const std::wstring& name, std::int64_t elapsedTicks,
+                             const std::wstring& information) override;
 };
 
 std::unique_ptr<IOutput> CreateHumanOutput(TextQueue& outputQueue);

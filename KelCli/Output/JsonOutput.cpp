@@ -1,6 +1,7 @@
 #include "Output/JsonOutput.h"
 
 #include <stdexcept>
+#include <type_traits>
 
 #include "Cancellation.h"
 #include "Log/Logging.h"
@@ -41,11 +42,6 @@ std::unique_ptr<IOutput> CreateJsonOutput(TextQueue& outputQueue)
     return std::make_unique<JsonOutput>(outputQueue);
 }
 
-std::shared_ptr<IOutputBatch> JsonOutput::CreateBatch()
-{
-    return std::make_shared<JsonBatchOutput>(Queue());
-}
-
 void JsonOutput::ProgressBegin(const std::wstring& name)
 {
     PushJson(Queue(), Object({{"Progress Begin", String(name)}}));
@@ -70,20 +66,16 @@ void JsonOutput::ProgressUpdate(const std::wstring& name, std::uint32_t current,
 void JsonOutput::ProgressInformation(const std::wstring& name, std::int64_t elapsedTicks,
                                      const std::wstring& information)
 {
-    // Each number is the whole elapsed time in its own unit, not a component.
-    const auto hours = static_cast<std::int32_t>(elapsedTicks / 36'000'000'000LL);
-    const auto minutes = static_cast<std::int32_t>(elapsedTicks / 600'000'000LL);
-    const std::int64_t seconds = elapsedTicks / 10'000'000LL;
-    const std::int64_t milliseconds = elapsedTicks / 10'000LL;
-    PushJson(Queue(), Object({{"Hours", json::value::number(hours)},
+    const ElapsedUnits elapsed = ElapsedUnitsOf(elapsedTicks);
+    PushJson(Queue(), Object({{"Hours", json::value::number(elapsed.hours)},
                               {"Information", String(information)},
-                              {"Milliseconds", json::value::number(milliseconds)},
-                              {"Minutes", json::value::number(minutes)},
+                              {"Milliseconds", json::value::number(elapsed.milliseconds)},
+                              {"Minutes", json::value::number(elapsed.minutes)},
                               {"Progress", String(name)},
-                              {"Seconds", json::value::number(seconds)}}));
+                              {"Seconds", json::value::number(elapsed.seconds)}}));
 }
 
-JsonBatchOutput::JsonBatchOutput(TextQueue& outputQueue) : OutputBatchBase(outputQueue)
+JsonBatchOutput::JsonBatchOutput(TextQueue& outputQueue) : RecordBatchOutputBase(outputQueue)
 {
     KEL_LOG(info) << "Created new output batch as JSON";
 }
@@ -141,8 +133,6 @@ void JsonBatchOutput::BeginRecord(const std::wstring& name)
     m_records.push_back(Record{name, {}});
 }
 
-void JsonBatchOutput::EndRecord() {}
-
 void JsonBatchOutput::AddField(const std::wstring& name, json::value value)
 {
     if (m_records.empty()) {
@@ -151,39 +141,21 @@ void JsonBatchOutput::AddField(const std::wstring& name, json::value value)
     m_records.back().fields.emplace_back(name, std::move(value));
 }
 
-void JsonBatchOutput::WriteString(const std::wstring& name, const std::wstring& value)
+void JsonBatchOutput::AddFieldValue(const std::wstring& name, ScalarFieldValue value)
 {
-    AddField(name, String(value));
-}
-
-void JsonBatchOutput::WriteUnsigned(const std::wstring& name, std::uint32_t value)
-{
-    AddField(name, json::value::number(value));
-}
-
-void JsonBatchOutput::WriteInt(const std::wstring& name, std::int32_t value)
-{
-    AddField(name, json::value::number(value));
-}
-
-void JsonBatchOutput::WriteUInt64(const std::wstring& name, std::uint64_t value)
-{
-    AddField(name, json::value::number(value));
-}
-
-void JsonBatchOutput::WriteInt64(const std::wstring& name, std::int64_t value)
-{
-    AddField(name, json::value::number(value));
-}
-
-void JsonBatchOutput::WriteLong(const std::wstring& name, std::int32_t value)
-{
-    AddField(name, json::value::number(value));
-}
-
-void JsonBatchOutput::WriteBool(const std::wstring& name, bool value)
-{
-    AddField(name, json::value::boolean(value));
+    // Every number keeps its own width and sign in the JSON value.
+    AddField(name, std::visit(
+                       [](auto& alternative) -> json::value {
+                           using Alternative = std::decay_t<decltype(alternative)>;
+                           if constexpr (std::is_same_v<Alternative, std::string>) {
+                               return json::value::string(std::move(alternative));
+                           } else if constexpr (std::is_same_v<Alternative, bool>) {
+                               return json::value::boolean(alternative);
+                           } else {
+                               return json::value::number(alternative);
+                           }
+                       },
+                       value));
 }
 
 void JsonBatchOutput::WriteStringList(const std::wstring& name, const std::vector<std::wstring>& values)

@@ -10,19 +10,7 @@
 
 namespace Orvalin::KelCli {
 
-class JsonOutput : public OutputBase {
-public:
-    using OutputBase::OutputBase;
-    std::shared_ptr<IOutputBatch> CreateBatch() override;
-    void ProgressBegin(const std::wstring& name) override;
-    void ProgressEnd(const std::wstring& name, std::int64_t elapsedTicks, const std::wstring& error) override;
-    void ProgressUpdate(const std::wstring& name, std::uint32_t current, std::uint32_t total,
-                        const std::wstring& information) override;
-    void ProgressInformation(const std::wstring& name, std::int64_t elapsedTicks,
-                             const std::wstring& information) override;
-};
-
-class JsonBatchOutput : public OutputBatchBase, public RecordSetWriterBase {
+class JsonBatchOutput : public RecordBatchOutputBase {
 public:
     explicit JsonBatchOutput(TextQueue& outputQueue);
 
@@ -33,19 +21,11 @@ public:
 
     void EndRecordSet() override;
     void BeginRecord(const std::wstring& name) override;
-    void EndRecord() override;
-    void WriteString(const std::wstring& name, const std::wstring& value) override;
-    void WriteUnsigned(const std::wstring& name, std::uint32_t value) override;
-    void WriteInt(const std::wstring& name, std::int32_t value) override;
-    void WriteUInt64(const std::wstring& name, std::uint64_t value) override;
-    void WriteInt64(const std::wstring& name, std::int64_t value) override;
-    void WriteLong(const std::wstring& name, std::int32_t value) override;
-    void WriteBool(const std::wstring& name, bool value) override;
     void WriteStringList(const std::wstring& name, const std::vector<std::wstring>& values) override;
 
 protected:
-    IRecordSetWriter& RecordSetWriter() noexcept override { return *this; }
     void BeginRecordSetImpl(const std::wstring& name) override;
+    void AddFieldValue(const std::wstring& name, ScalarFieldValue value) override;
 
 private:
     struct Record {
@@ -57,6 +37,17 @@ private:
     std::vector<web::json::value> m_entries;
     std::wstring m_recordSetName;
     std::vector<Record> m_records;
+};
+
+class JsonOutput : public BatchingOutputBase<JsonBatchOutput> {
+public:
+    using BatchingOutputBase::BatchingOutputBase;
+    void ProgressBegin(const std::wstring& name) override;
+    void ProgressEnd(const std::wstring& name, std::int64_t elapsedTicks, const std::wstring& error) override;
+    void ProgressUpdate(const std::wstring& name, std::uint32_t current, std::uint32_t total,
+                        const std::wstring& information) override;
+    void ProgressInformation(const std::wstring& name, std::int64_t elapsedTicks,
+                             const std::wstring& information) override;
 };
 
 std::unique_ptr<IOutput> CreateJsonOutput(TextQueue& outputQueue);

@@ -1,6 +1,7 @@
 #include "Output/OutputBase.h"
 
 #include <stdexcept>
+#include <type_traits>
 
 #include "Log/Logging.h"
 #include "TextConversion.h"
@@ -41,6 +42,64 @@ EndRecordSetGuard OutputBatchBase::BeginRecordSet(const std::wstring& name)
     IRecordSetWriter& writer = RecordSetWriter();
     writer.BeginRecordSet(name);
     return EndRecordSetGuard(writer);
+}
+
+std::string RenderFieldText(const ScalarFieldValue& value)
+{
+    return std::visit(
+        [](const auto& alternative) -> std::string {
+            using Alternative = std::decay_t<decltype(alternative)>;
+            if constexpr (std::is_same_v<Alternative, std::string>) {
+                return alternative;
+            } else if constexpr (std::is_same_v<Alternative, bool>) {
+                return alternative ? "true" : "false";
+            } else {
+                return std::to_string(alternative);
+            }
+        },
+        value);
+}
+
+void RecordBatchOutputBase::WriteString(const std::wstring& name, const std::wstring& value)
+{
+    AddFieldValue(name, OutputTextToUtf8(value));
+}
+
+void RecordBatchOutputBase::WriteUnsigned(const std::wstring& name, std::uint32_t value)
+{
+    AddFieldValue(name, value);
+}
+
+void RecordBatchOutputBase::WriteInt(const std::wstring& name, std::int32_t value)
+{
+    AddFieldValue(name, value);
+}
+
+void RecordBatchOutputBase::WriteUInt64(const std::wstring& name, std::uint64_t value)
+{
+    AddFieldValue(name, value);
+}
+
+void RecordBatchOutputBase::WriteInt64(const std::wstring& name, std::int64_t value)
+{
+    AddFieldValue(name, value);
+}
+
+void RecordBatchOutputBase::WriteLong(const std::wstring& name, std::int32_t value)
+{
+    AddFieldValue(name, value);
+}
+
+void RecordBatchOutputBase::WriteBool(const std::wstring& name, bool value)
+{
+    AddFieldValue(name, value);
+}
+
+ElapsedUnits ElapsedUnitsOf(std::int64_t elapsedTicks) noexcept
+{
+    return ElapsedUnits{static_cast<std::int32_t>(elapsedTicks / 36'000'000'000LL),
+                        static_cast<std::int32_t>(elapsedTicks / 600'000'000LL), elapsedTicks / 10'000'000LL,
+                        elapsedTicks / 10'000LL};
 }
 
 std::string FrameOutputDocument(const std::string& contentType, std::uint64_t byteCount)

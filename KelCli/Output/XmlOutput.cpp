@@ -138,11 +138,6 @@ std::unique_ptr<IOutput> CreateXmlOutput(TextQueue& outputQueue)
     return std::make_unique<XmlOutput>(outputQueue);
 }
 
-std::shared_ptr<IOutputBatch> XmlOutput::CreateBatch()
-{
-    return std::make_shared<XmlBatchOutput>(Queue());
-}
-
 void XmlOutput::ProgressBegin(const std::wstring& name)
 {
     const std::string utf8Name = OutputTextToUtf8(name);
@@ -181,18 +176,19 @@ void XmlOutput::ProgressInformation(const std::wstring& name, std::int64_t elaps
     const std::string utf8Name = OutputTextToUtf8(name);
     const std::string utf8Information = OutputTextToUtf8(information);
     auto document = CreateOutputXmlDocument();
+    const ElapsedUnits elapsed = ElapsedUnitsOf(elapsedTicks);
     xmlNode* root = document->Root();
     document->AppendTextElement(root, "Progress", utf8Name);
-    document->AppendTextElement(root, "Hours", std::to_string(static_cast<std::int32_t>(elapsedTicks / 36'000'000'000LL)));
-    document->AppendTextElement(root, "Minutes", std::to_string(static_cast<std::int32_t>(elapsedTicks / 600'000'000LL)));
-    document->AppendTextElement(root, "Seconds", std::to_string(elapsedTicks / 10'000'000LL));
-    document->AppendTextElement(root, "Milliseconds", std::to_string(elapsedTicks / 10'000LL));
+    document->AppendTextElement(root, "Hours", std::to_string(elapsed.hours));
+    document->AppendTextElement(root, "Minutes", std::to_string(elapsed.minutes));
+    document->AppendTextElement(root, "Seconds", std::to_string(elapsed.seconds));
+    document->AppendTextElement(root, "Milliseconds", std::to_string(elapsed.milliseconds));
     document->AppendTextElement(root, "Information", utf8Information);
     PushXml(Queue(), *document);
 }
 
 XmlBatchOutput::XmlBatchOutput(TextQueue& outputQueue)
-    : OutputBatchBase(outputQueue), m_document(CreateOutputXmlDocument())
+    : RecordBatchOutputBase(outputQueue), m_document(CreateOutputXmlDocument())
 {
     KEL_LOG(info) << "Created new output batch as XML";
 }
@@ -287,8 +283,6 @@ void XmlBatchOutput::BeginRecord(const std::wstring& name)
     m_fields = m_document->AppendTextElement(record, "Fields", {});
 }
 
-void XmlBatchOutput::EndRecord() {}
-
 void XmlBatchOutput::WriteFieldValues(const std::wstring& name, const std::vector<std::string>& values)
 {
     if (m_fields == nullptr) {
@@ -302,39 +296,9 @@ void XmlBatchOutput::WriteFieldValues(const std::wstring& name, const std::vecto
     }
 }
 
-void XmlBatchOutput::WriteString(const std::wstring& name, const std::wstring& value)
+void XmlBatchOutput::AddFieldValue(const std::wstring& name, ScalarFieldValue value)
 {
-    WriteFieldValues(name, {OutputTextToUtf8(value)});
-}
-
-void XmlBatchOutput::WriteUnsigned(const std::wstring& name, std::uint32_t value)
-{
-    WriteFieldValues(name, {std::to_string(value)});
-}
-
-void XmlBatchOutput::WriteInt(const std::wstring& name, std::int32_t value)
-{
-    WriteFieldValues(name, {std::to_string(value)});
-}
-
-void XmlBatchOutput::WriteUInt64(const std::wstring& name, std::uint64_t value)
-{
-    WriteFieldValues(name, {std::to_string(value)});
-}
-
-void XmlBatchOutput::WriteInt64(const std::wstring& name, std::int64_t value)
-{
-    WriteFieldValues(name, {std::to_string(value)});
-}
-
-void XmlBatchOutput::WriteLong(const std::wstring& name, std::int32_t value)
-{
-    WriteFieldValues(name, {std::to_string(value)});
-}
-
-void XmlBatchOutput::WriteBool(const std::wstring& name, bool value)
-{
-    WriteFieldValues(name, {value ? "true" : "false"});
+    WriteFieldValues(name, {RenderFieldText(value)});
 }
 
 void XmlBatchOutput::WriteStringList(const std::wstring& name, const std::vector<std::wstring>& values)

@@ -41,19 +41,7 @@ private:
 
 std::unique_ptr<OutputXmlDocument> CreateOutputXmlDocument();
 
-class XmlOutput : public OutputBase {
-public:
-    using OutputBase::OutputBase;
-    std::shared_ptr<IOutputBatch> CreateBatch() override;
-    void ProgressBegin(const std::wstring& name) override;
-    void ProgressEnd(const std::wstring& name, std::int64_t elapsedTicks, const std::wstring& error) override;
-    void ProgressUpdate(const std::wstring& name, std::uint32_t current, std::uint32_t total,
-                        const std::wstring& information) override;
-    void ProgressInformation(const std::wstring& name, std::int64_t elapsedTicks,
-                             const std::wstring& information) override;
-};
-
-class XmlBatchOutput : public OutputBatchBase, public RecordSetWriterBase {
+class XmlBatchOutput : public RecordBatchOutputBase {
 public:
     explicit XmlBatchOutput(TextQueue& outputQueue);
     ~XmlBatchOutput() override;
@@ -65,19 +53,11 @@ public:
 
     void EndRecordSet() override;
     void BeginRecord(const std::wstring& name) override;
-    void EndRecord() override;
-    void WriteString(const std::wstring& name, const std::wstring& value) override;
-    void WriteUnsigned(const std::wstring& name, std::uint32_t value) override;
-    void WriteInt(const std::wstring& name, std::int32_t value) override;
-    void WriteUInt64(const std::wstring& name, std::uint64_t value) override;
-    void WriteInt64(const std::wstring& name, std::int64_t value) override;
-    void WriteLong(const std::wstring& name, std::int32_t value) override;
-    void WriteBool(const std::wstring& name, bool value) override;
     void WriteStringList(const std::wstring& name, const std::vector<std::wstring>& values) override;
 
 protected:
-    IRecordSetWriter& RecordSetWriter() noexcept override { return *this; }
     void BeginRecordSetImpl(const std::wstring& name) override;
+    void AddFieldValue(const std::wstring& name, ScalarFieldValue value) override;
 
 private:
     _xmlNode* NewResultEntry(const char* result);
@@ -89,6 +69,17 @@ private:
     _xmlNode* m_recordSet = nullptr;
     _xmlNode* m_records = nullptr;
     _xmlNode* m_fields = nullptr;
+};
+
+class XmlOutput : public BatchingOutputBase<XmlBatchOutput> {
+public:
+    using BatchingOutputBase::BatchingOutputBase;
+    void ProgressBegin(const std::wstring& name) override;
+    void ProgressEnd(const std::wstring& name, std::int64_t elapsedTicks, const std::wstring& error) override;
+    void ProgressUpdate(const std::wstring& name, std::uint32_t current, std::uint32_t total,
+                        const std::wstring& information) override;
+    void ProgressInformation(const std::wstring& name, std::int64_t elapsedTicks,
+                             const std::wstring& information) override;
 };
 
 std::unique_ptr<IOutput> CreateXmlOutput(TextQueue& outputQueue);

@@ -1,11 +1,26 @@
 #pragma once
-// Splits a framed output document into its content type and its body, and
-// checks that the announced length is the body's exact byte count.
+// Shared checks of the output modes' tests: draining the output queue, and
+// splitting a framed output document into its content type and its body
+// with a check that the announced length is the body's exact byte count.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "App/ThreadSafeQueue.h"
 
 namespace KelTest {
+
+// Every text on the queue, in order; the queue is then empty.
+inline std::vector<std::string> Drain(Orvalin::KelCli::TextQueue& queue)
+{
+    std::vector<std::string> texts;
+    while (auto text = queue.TryPop(0)) {
+        texts.push_back(*text);
+    }
+    return texts;
+}
 
 struct FramedDocument {
     std::string contentType;
@@ -35,6 +50,20 @@ inline FramedDocument SplitFramed(const std::string& text)
     document.body = text.substr(lengthEnd + 2);
     EXPECT_EQ(length, document.body.size()) << "Content-Length must count the document's bytes: " << text;
     return document;
+}
+
+// The body of the one framed document on the queue, checked to carry the
+// given content type; nothing when the queue held no text at all.
+inline std::optional<std::string> OnlyFramedBody(Orvalin::KelCli::TextQueue& queue, const std::string& contentType)
+{
+    const auto texts = Drain(queue);
+    EXPECT_EQ(texts.size(), 1u);
+    if (texts.empty()) {
+        return std::nullopt;
+    }
+    const auto framed = SplitFramed(texts.front());
+    EXPECT_EQ(framed.contentType, contentType);
+    return framed.body;
 }
 
 }  // namespace KelTest

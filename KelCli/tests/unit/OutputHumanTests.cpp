@@ -5,21 +5,10 @@
 
 #include "App/ThreadSafeQueue.h"
 #include "Output/HumanOutput.h"
+#include "OutputFraming.h"
 
 using namespace Orvalin::KelCli;
-
-namespace {
-
-std::vector<std::string> Drain(TextQueue& queue)
-{
-    std::vector<std::string> texts;
-    while (auto text = queue.TryPop(0)) {
-        texts.push_back(*text);
-    }
-    return texts;
-}
-
-}  // namespace
+using KelTest::Drain;
 
 TEST(HumanOutput, RendersRecordSetsFieldsAndOutcomesInCallOrder)
 {

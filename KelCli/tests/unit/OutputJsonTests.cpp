@@ -10,32 +10,21 @@
 #include "OutputFraming.h"
 
 using namespace Orvalin::KelCli;
-using KelTest::SplitFramed;
+using KelTest::Drain;
+using KelTest::OnlyFramedBody;
 
 namespace {
-
-std::vector<std::string> Drain(TextQueue& queue)
-{
-    std::vector<std::string> texts;
-    while (auto text = queue.TryPop(0)) {
-        texts.push_back(*text);
-    }
-    return texts;
-}
 
 // The body of the one framed JSON document on the queue.
 std::string OnlyJsonBody(TextQueue& queue)
 {
-    const auto texts = Drain(queue);
-    EXPECT_EQ(texts.size(), 1u);
-    if (texts.empty()) {
+    const auto body = OnlyFramedBody(queue, "application/json; charset=utf-8");
+    if (!body) {
         return {};
     }
-    const auto framed = SplitFramed(texts.front());
-    EXPECT_EQ(framed.contentType, "application/json; charset=utf-8");
     // Every document must also be valid JSON.
-    EXPECT_NO_THROW(web::json::value::parse(framed.body)) << framed.body;
-    return framed.body;
+    EXPECT_NO_THROW(web::json::value::parse(*body)) << *body;
+    return *body;
 }
 
 }  // namespace

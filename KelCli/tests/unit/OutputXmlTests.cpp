@@ -11,36 +11,25 @@
 #include "OutputFraming.h"
 
 using namespace Orvalin::KelCli;
-using KelTest::SplitFramed;
+using KelTest::OnlyFramedBody;
 
 namespace {
 
 const std::string Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 const std::string RootOpen = "<KelCli xmlns=\"urn:orvalin:kel:kelcli:output\">";
 
-std::vector<std::string> Drain(TextQueue& queue)
-{
-    std::vector<std::string> texts;
-    while (auto text = queue.TryPop(0)) {
-        texts.push_back(*text);
-    }
-    return texts;
-}
-
 // The body of the one framed XML document on the queue, checked to parse as
 // a standalone UTF-8 document whose root is in the output namespace.
 std::string OnlyXmlBody(TextQueue& queue)
 {
-    const auto texts = Drain(queue);
-    EXPECT_EQ(texts.size(), 1u);
-    if (texts.empty()) {
+    const auto framedBody = OnlyFramedBody(queue, "application/xml; charset=utf-8");
+    if (!framedBody) {
         return {};
     }
-    const auto framed = SplitFramed(texts.front());
-    EXPECT_EQ(framed.contentType, "application/xml; charset=utf-8");
-    xmlDoc* document = xmlReadMemory(framed.body.data(), static_cast<int>(framed.body.size()), "output.xml", nullptr,
+    const std::string& body = *framedBody;
+    xmlDoc* document = xmlReadMemory(body.data(), static_cast<int>(body.size()), "output.xml", nullptr,
                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    EXPECT_NE(document, nullptr) << framed.body;
+    EXPECT_NE(document, nullptr) << body;
     if (document != nullptr) {
         EXPECT_EQ(document->standalone, 1);
         const xmlNode* root = xmlDocGetRootElement(document);
@@ -52,7 +41,7 @@ std::string OnlyXmlBody(TextQueue& queue)
         }
         xmlFreeDoc(document);
     }
-    return framed.body;
+    return body;
 }
 
 std::string Document(const std::string& content)
