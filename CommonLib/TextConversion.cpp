@@ -72,6 +72,20 @@ std::wstring Utf8ToUtf16(std::string_view text)
     return out;
 }
 
+std::wstring WideFromExceptionText(const char* text)
+{
+    try {
+        return Utf8ToUtf16(text);
+    } catch (const std::exception&) {
+        std::wstring wide;
+        for (const char* c = text; *c != '\0'; ++c) {
+            const auto byte = static_cast<unsigned char>(*c);
+            wide.push_back(byte < 0x80 ? static_cast<wchar_t>(byte) : L'\uFFFD');
+        }
+        return wide;
+    }
+}
+
 std::u16string ToUtf16Units(std::wstring_view text)
 {
     std::u16string out;

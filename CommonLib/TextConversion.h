@@ -15,6 +15,10 @@ std::string Utf16ToUtf8(std::wstring_view text);
 // std::range_error "bad conversion" on an invalid UTF-8 sequence (overlong
 // forms, encoded surrogates, truncated sequences, stray bytes).
 std::wstring Utf8ToUtf16(std::string_view text);
+// Exception texts are UTF-8 by convention, but one from a library may not be:
+// such a text still has to reach the output. UTF-8 to wide text; when that
+// fails, ASCII bytes as they are and every other byte as U+FFFD.
+std::wstring WideFromExceptionText(const char* text);
 
 // Wide text to UTF-16 code units (SQLWCHAR buffers) and back; std::range_error
 // "bad conversion" for a value beyond U+10FFFF.

@@ -22,6 +22,23 @@ namespace Orvalin::KelCli {
 
 namespace {
 
+// Runs work; an exception that escapes it is logged as fatal, after where it
+// was caught, and its text handed to report.
+template <class Work, class Report>
+void ReportingEscapedExceptions(const char* where, Work&& work, Report&& report)
+{
+    try {
+        work();
+    } catch (const std::exception& error) {
+        KEL_LOG(fatal) << where << "Caught an exception: " << error.what();
+        report(std::string(error.what()));
+    } catch (const boost::exception& error) {
+        const std::string text = boost::diagnostic_information(error);
+        KEL_LOG(fatal) << where << "Caught an exception: " << text;
+        report(text);
+    }
+}
+
 const char* const CommandActiveText = "A command is active. Only \"cancel\" is accepted.\n";
 
 bool IsCancel(const std::string& line)
@@ -229,34 +246,30 @@ void CommandThreadMain(Application& application, std::vector<std::wstring> comma
         std::unique_lock lock(application.m_signalMutex);
         application.m_signal.wait(lock, [&application] { return application.m_start; });
     }
-    try {
-        KEL_LOG(debug) << "Command thread is beginning command processing.";
-        CommandExecution execution(application.m_cancel, application.m_commandRunning, application.m_inputQueue,
-                                   application.m_outputQueue);
-        execution.ApplyGlobalOptions(ParseGlobalOptions(commandLine));
-        if (!IsInteractiveCommandLine(commandLine)) {
-            application.m_commandRunning.exchange(true);
-        }
-        try {
-            if (application.m_runner) {
-                application.m_runner(execution, commandLine);
-            } else {
-                execution.Run(commandLine);
+    ReportingEscapedExceptions(
+        "Command thread: ",
+        [&application, &commandLine] {
+            KEL_LOG(debug) << "Command thread is beginning command processing.";
+            CommandExecution execution(application.m_cancel, application.m_commandRunning, application.m_inputQueue,
+                                       application.m_outputQueue);
+            execution.ApplyGlobalOptions(ParseGlobalOptions(commandLine));
+            if (!IsInteractiveCommandLine(commandLine)) {
+                application.m_commandRunning.exchange(true);
             }
-        } catch (...) {
+            try {
+                if (application.m_runner) {
+                    application.m_runner(execution, commandLine);
+                } else {
+                    execution.Run(commandLine);
+                }
+            } catch (...) {
+                application.m_commandRunning.exchange(false);
+                throw;
+            }
             application.m_commandRunning.exchange(false);
-            throw;
-        }
-        application.m_commandRunning.exchange(false);
-        KEL_LOG(debug) << "Command thread has ended command processing.";
-    } catch (const std::exception& error) {
-        KEL_LOG(fatal) << "Command thread: Caught an exception: " << error.what();
-        application.m_outputQueue.Push(error.what());
-    } catch (const boost::exception& error) {
-        const std::string text = boost::diagnostic_information(error);
-        KEL_LOG(fatal) << "Command thread: Caught an exception: " << text;
-        application.m_outputQueue.Push(text);
-    }
+            KEL_LOG(debug) << "Command thread has ended command processing.";
+        },
+        [&application](const std::string& text) { application.m_outputQueue.Push(text); });
     KEL_LOG(debug) << "Command thread is signalling the main thread that it's done and exiting.";
     application.SignalFlag(&Application::m_commandDone);
 }
@@ -264,30 +277,26 @@ void CommandThreadMain(Application& application, std::vector<std::wstring> comma
 void StdInThreadMain(Application& application)
 {
     KEL_LOG(debug) << "StdIn thread is up.";
-    try {
-        KEL_LOG(trace) << "StdIn thread is beginning its core loop.";
-        std::string line;
-        while (std::getline(application.m_input, line)) {
-            line = TrimInputLine(line);
-            if (!application.m_commandRunning.load()) {
-                application.m_inputQueue.Push(std::move(line));
-            } else if (IsCancel(line)) {
-                KEL_LOG(info) << "\"cancel\" entered on the command line; cancelling the command.";
-                application.m_cancel.exchange(true);
-            } else {
-                application.m_outputQueue.Push(CommandActiveText);
-                application.m_inputQueue.Push("\n");
+    ReportingEscapedExceptions(
+        "StdIn thread: ",
+        [&application] {
+            KEL_LOG(trace) << "StdIn thread is beginning its core loop.";
+            std::string line;
+            while (std::getline(application.m_input, line)) {
+                line = TrimInputLine(line);
+                if (!application.m_commandRunning.load()) {
+                    application.m_inputQueue.Push(std::move(line));
+                } else if (IsCancel(line)) {
+                    KEL_LOG(info) << "\"cancel\" entered on the command line; cancelling the command.";
+                    application.m_cancel.exchange(true);
+                } else {
+                    application.m_outputQueue.Push(CommandActiveText);
+                    application.m_inputQueue.Push("\n");
+                }
             }
-        }
-        KEL_LOG(trace) << "StdIn thread has ended its core loop.";
-    } catch (const std::exception& error) {
-        KEL_LOG(fatal) << "StdIn thread: Caught an exception: " << error.what();
-        application.m_outputQueue.Push(error.what());
-    } catch (const boost::exception& error) {
-        const std::string text = boost::diagnostic_information(error);
-        KEL_LOG(fatal) << "StdIn thread: Caught an exception: " << text;
-        application.m_outputQueue.Push(text);
-    }
+            KEL_LOG(trace) << "StdIn thread has ended its core loop.";
+        },
+        [&application](const std::string& text) { application.m_outputQueue.Push(text); });
     // No more lines will come: a prompt waiting for one must not wait for ever.
     application.m_inputQueue.Close();
     KEL_LOG(debug) << "StdIn thread is signalling the main thread that it's done and exiting.";
@@ -296,43 +305,40 @@ void StdInThreadMain(Application& application)
 
 int RunProgram(int argc, char** argv)
 {
-    try {
-        VqOdbcDispatcher::SetFatalErrorHandler([](const std::wstring& text) {
-            KEL_LOG(fatal) << "ODBC bridge exception: " << ToLogText(text);
-            FlushLog();
-        });
-        // Architecture 0 reaches ODBC through the shared-memory server.
-        RegisterShmBackEnd();
-        // The data-access library logs through the program's log and names
-        // the connected repository in it.
-        SetRepositoryLogHooks({
-            [](RepositoryLogLevel level, const std::string& text) {
-                static constexpr LogSeverity severities[] = {LogSeverity::fatal, LogSeverity::error,
-                    LogSeverity::warning, LogSeverity::info, LogSeverity::debug, LogSeverity::trace};
-                BOOST_LOG_SEV(KelLogger::get(), severities[static_cast<int>(level)]) << text;
-            },
-            &SetMetaRepoName, &ResetMetaRepoName});
-        // libxml2 must be initialised once, before threads use it.
-        xmlInitParser();
+    ReportingEscapedExceptions(
+        "",
+        [argc, argv] {
+            VqOdbcDispatcher::SetFatalErrorHandler([](const std::wstring& text) {
+                KEL_LOG(fatal) << "ODBC bridge exception: " << ToLogText(text);
+                FlushLog();
+            });
+            // Architecture 0 reaches ODBC through the shared-memory server.
+            RegisterShmBackEnd();
+            // The data-access library logs through the program's log and names
+            // the connected repository in it.
+            SetRepositoryLogHooks({
+                [](RepositoryLogLevel level, const std::string& text) {
+                    static constexpr LogSeverity severities[] = {LogSeverity::fatal, LogSeverity::error,
+                        LogSeverity::warning, LogSeverity::info, LogSeverity::debug, LogSeverity::trace};
+                    BOOST_LOG_SEV(KelLogger::get(), severities[static_cast<int>(level)]) << text;
+                },
+                &SetMetaRepoName, &ResetMetaRepoName});
+            // libxml2 must be initialised once, before threads use it.
+            xmlInitParser();
 
-        Application application(std::cout, std::cin);
-        std::vector<std::wstring> commandLine;
-        for (int i = 1; i < argc; ++i) {
-            try {
-                commandLine.push_back(Utf8ToUtf16(argv[i]));
-            } catch (const std::exception&) {
-                throw std::runtime_error("Argument " + std::to_string(i) + " of the command line is not valid UTF-8.");
+            Application application(std::cout, std::cin);
+            std::vector<std::wstring> commandLine;
+            for (int i = 1; i < argc; ++i) {
+                try {
+                    commandLine.push_back(Utf8ToUtf16(argv[i]));
+                } catch (const std::exception&) {
+                    throw std::runtime_error("Argument " + std::to_string(i) +
+                                             " of the command line is not valid UTF-8.");
+                }
             }
-        }
-        application.Run(commandLine);
-    } catch (const std::exception& error) {
-        KEL_LOG(fatal) << "Caught an exception: " << error.what();
-        std::cout << error.what() << std::endl;
-    } catch (const boost::exception& error) {
-        const std::string text = boost::diagnostic_information(error);
-        KEL_LOG(fatal) << "Caught an exception: " << text;
-        std::cout << text << std::endl;
-    }
+            application.Run(commandLine);
+        },
+        [](const std::string& text) { std::cout << text << std::endl; });
     return 0;
 }
 

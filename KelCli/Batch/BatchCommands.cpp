@@ -23,9 +23,6 @@ namespace Orvalin::KelCli {
 
 namespace {
 
-constexpr unsigned LineLength = 80;
-constexpr unsigned MinDescriptionWidth = 40;
-
 std::string Quoted(const std::wstring& text)
 {
     return "\"" + Utf16ToUtf8(text) + "\"";
@@ -46,20 +43,6 @@ std::wstring FromJsonString(const utility::string_t& text)
 utility::string_t ToJsonString(const std::wstring& text)
 {
     return utility::conversions::to_string_t(Utf16ToUtf8(text));
-}
-
-std::wstring WideFromExceptionText(const char* text)
-{
-    try {
-        return Utf8ToUtf16(text);
-    } catch (const std::exception&) {
-        std::wstring wide;
-        for (const char* c = text; *c != '\0'; ++c) {
-            const auto byte = static_cast<unsigned char>(*c);
-            wide.push_back(byte < 0x80 ? static_cast<wchar_t>(byte) : L'\uFFFD');
-        }
-        return wide;
-    }
 }
 
 void ApplyLineSettings(Command& command, ExecutionContext& context, std::uint64_t logLevel,
@@ -85,7 +68,7 @@ void ApplyLineSettings(Command& command, ExecutionContext& context, std::uint64_
 BatchExecuteCommand::BatchExecuteCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context)
     : Command(context, LoginNeed::None, L"BatchExecuteCommand")
 {
-    po::options_description options("Batch: Execute Arguments", LineLength, MinDescriptionWidth);
+    po::options_description options("Batch: Execute Arguments", UsageLineLength, UsageMinDescriptionWidth);
     options.add_options()
         ("help,h", "Display this message")
         ("file-name,f", po::wvalue<std::wstring>(&m_fileName)->required(), "The name of an existing batch command file");
@@ -121,7 +104,7 @@ BatchGenerateFileCommand::BatchGenerateFileCommand(const std::vector<std::wstrin
                                                    ExecutionContext& context)
     : Command(context, LoginNeed::None, L"BatchGenerateFileCommand")
 {
-    po::options_description options("Batch: Generate File Arguments", LineLength, MinDescriptionWidth);
+    po::options_description options("Batch: Generate File Arguments", UsageLineLength, UsageMinDescriptionWidth);
     options.add_options()
         ("help,h", "Display this message")
         ("file-name,f", po::wvalue<std::wstring>(&m_fileName)->required(),

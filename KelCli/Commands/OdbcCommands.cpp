@@ -12,15 +12,10 @@ namespace po = boost::program_options;
 
 namespace Orvalin::KelCli {
 
-namespace {
-constexpr unsigned LineLength = 80;
-constexpr unsigned MinDescriptionWidth = 40;
-}  // namespace
-
 OdbcListDsnsCommand::OdbcListDsnsCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context)
     : Command(context, LoginNeed::None, L"OdbcListDsnsCommand")
 {
-    po::options_description options("Odbc: List DSNs Arguments", LineLength, MinDescriptionWidth);
+    po::options_description options("Odbc: List DSNs Arguments", UsageLineLength, UsageMinDescriptionWidth);
     options.add_options()
         ("help,h", "Display this message")
         ("dsn-arch", po::value<ArchitectureValue>(&m_architecture),
@@ -68,7 +63,7 @@ OdbcValidateDsnCommand::OdbcValidateDsnCommand(const std::vector<std::wstring>& 
                                                ExecutionContext& context)
     : Command(context, LoginNeed::None, L"OdbcValidateDsnCommand")
 {
-    po::options_description options("Odbc: Validate DSN Arguments", LineLength, MinDescriptionWidth);
+    po::options_description options("Odbc: Validate DSN Arguments", UsageLineLength, UsageMinDescriptionWidth);
     options.add_options()
         ("help,h", "Display this message")
         ("dsn", po::wvalue<std::wstring>(&m_dsn)->required(), "Data Source Name (DSN) to validate")

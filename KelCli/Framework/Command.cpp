@@ -20,9 +20,6 @@ namespace Orvalin::KelCli {
 
 namespace {
 
-constexpr unsigned LineLength = 80;
-constexpr unsigned MinDescriptionWidth = 40;
-
 bool EqualsAsciiIgnoreCase(const std::wstring& a, const wchar_t* b)
 {
     const std::wstring_view other(b);
@@ -115,9 +112,9 @@ Command::Command(ExecutionContext& context, LoginNeed loginNeed, std::wstring cl
     : m_context(context),
       m_className(std::move(className)),
       m_loginNeed(loginNeed),
-      m_visibleOptions(LineLength, MinDescriptionWidth),
-      m_commonArguments("Common Arguments", LineLength, MinDescriptionWidth),
-      m_loginOptions("Metadata Repository Login Arguments", LineLength, MinDescriptionWidth)
+      m_visibleOptions(UsageLineLength, UsageMinDescriptionWidth),
+      m_commonArguments("Common Arguments", UsageLineLength, UsageMinDescriptionWidth),
+      m_loginOptions("Metadata Repository Login Arguments", UsageLineLength, UsageMinDescriptionWidth)
 {
     auto common = m_commonArguments.add_options();
     common("config-file,c", po::value<std::string>(&m_configFile),
@@ -193,7 +190,7 @@ void Command::ParseCommandLine(const std::vector<std::wstring>& commandLine, con
 {
     KEL_LOG(trace) << "Command::ParseCommandLine() was passed this command line " << JoinArgumentsForLog(commandLine);
 
-    po::options_description full(LineLength, MinDescriptionWidth);
+    po::options_description full(UsageLineLength, UsageMinDescriptionWidth);
     if (options) {
         full.add(*options);
     }

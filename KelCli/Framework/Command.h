@@ -17,6 +17,10 @@ namespace Orvalin::KelCli {
 
 inline constexpr const char* EnvironmentVariablePrefix = "KEL_API_";
 
+// Line length and least description width of every command's usage text.
+inline constexpr unsigned UsageLineLength = 80;
+inline constexpr unsigned UsageMinDescriptionWidth = 40;
+
 class Command : public ICommand {
 public:
     Command(ExecutionContext& context, LoginNeed loginNeed, std::wstring className);

@@ -18,22 +18,6 @@ namespace Orvalin::KelCli {
 
 namespace {
 
-// Exception texts are UTF-8 by convention, but one from a library may not be:
-// such a text still has to reach the output.
-std::wstring WideFromExceptionText(const char* text)
-{
-    try {
-        return Utf8ToUtf16(text);
-    } catch (const std::exception&) {
-        std::wstring wide;
-        for (const char* c = text; *c != '\0'; ++c) {
-            const auto byte = static_cast<unsigned char>(*c);
-            wide.push_back(byte < 0x80 ? static_cast<wchar_t>(byte) : L'\uFFFD');
-        }
-        return wide;
-    }
-}
-
 void ReportLineFailure(ICommand& command, const std::exception& error)
 {
     KEL_LOG(fatal) << "Caught an exception: " << error.what();

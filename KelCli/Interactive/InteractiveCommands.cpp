@@ -16,9 +16,6 @@ namespace Orvalin::KelCli {
 
 namespace {
 
-constexpr unsigned LineLength = 80;
-constexpr unsigned MinDescriptionWidth = 40;
-
 const wchar_t* BoolText(bool value)
 {
     return value ? L"true" : L"false";
@@ -32,9 +29,36 @@ std::wstring OrNotSupplied(const std::wstring& value)
 // Parses a session command that has only "help,h" of its own.
 void ParseWithHelpOnly(Command& command, const char* caption, const std::vector<std::wstring>& commandLine)
 {
-    po::options_description options(caption, LineLength, MinDescriptionWidth);
+    po::options_description options(caption, UsageLineLength, UsageMinDescriptionWidth);
     options.add_options()("help,h", "Display this message");
     command.ParseCommandLine(commandLine, &options, &options, nullptr, true);
+}
+
+// Parses a session setting command: "help,h", and its one value as the
+// hidden positional argument "modify" (ownership of the semantic passes on).
+void ParseSettingCommand(Command& command, const char* caption, const std::vector<std::wstring>& commandLine,
+                         const po::value_semantic* modify, const char* modifyDescription)
+{
+    po::options_description visible(caption, UsageLineLength, UsageMinDescriptionWidth);
+    visible.add_options()("help,h", "Display this message");
+    po::options_description hidden("Interactive: Hidden Arguments", UsageLineLength, UsageMinDescriptionWidth);
+    hidden.add_options()
+        ("help,h", "Display this message")
+        ("modify", modify, modifyDescription);
+    po::positional_options_description positional;
+    positional.add("modify", -1);
+    command.ParseCommandLine(commandLine, &hidden, &visible, &positional, true);
+}
+
+// When "help" was given: the setting command's own usage line, then the usage.
+bool ShowSettingUsage(Command& command, const char* usageLine)
+{
+    if (!command.HelpRequested()) {
+        return false;
+    }
+    command.Context().OutputQueue().Push(usageLine);
+    command.ShowUsage();
+    return true;
 }
 
 }  // namespace
@@ -44,7 +68,7 @@ void ParseWithHelpOnly(Command& command, const char* caption, const std::vector<
 InteractiveCommand::InteractiveCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context)
     : Command(context, LoginNeed::Optional, L"InteractiveCommand")
 {
-    po::options_description options("Interactive Arguments", LineLength, MinDescriptionWidth);
+    po::options_description options("Interactive Arguments", UsageLineLength, UsageMinDescriptionWidth);
     options.add_options()
         ("help,h", "Display this message")
         ("exit-on-error,e", po::value<bool>(&m_exitOnError), "Whether or not to exit the application when an error occurs")
@@ -172,22 +196,13 @@ InteractiveExitOnErrorCommand::InteractiveExitOnErrorCommand(const std::vector<s
                                                              ExecutionContext& context)
     : Command(context, LoginNeed::None, L"InteractiveExitOnErrorCommand")
 {
-    po::options_description visible("Interactive: Exit On Error Arguments", LineLength, MinDescriptionWidth);
-    visible.add_options()("help,h", "Display this message");
-    po::options_description hidden("Interactive: Hidden Arguments", LineLength, MinDescriptionWidth);
-    hidden.add_options()
-        ("help,h", "Display this message")
-        ("modify", po::value<bool>(&m_modify), "Modify the value of the exit on error flag (true/false)");
-    po::positional_options_description positional;
-    positional.add("modify", -1);
-    ParseCommandLine(commandLine, &hidden, &visible, &positional, true);
+    ParseSettingCommand(*this, "Interactive: Exit On Error Arguments", commandLine, po::value<bool>(&m_modify),
+                        "Modify the value of the exit on error flag (true/false)");
 }
 
 RunResult InteractiveExitOnErrorCommand::Run(bool /*exitOnError*/)
 {
-    if (HelpRequested()) {
-        Context().OutputQueue().Push("exit-on-error [true/false] [arguments]\n");
-        ShowUsage();
+    if (ShowSettingUsage(*this, "exit-on-error [true/false] [arguments]\n")) {
         return RunResult::Handled;
     }
     FlushOutputBatch batch(GetOutput().CreateBatch());
@@ -212,23 +227,13 @@ InteractiveLogLevelCommand::InteractiveLogLevelCommand(const std::vector<std::ws
                                                        ExecutionContext& context)
     : Command(context, LoginNeed::None, L"InteractiveLogLevelCommand")
 {
-    po::options_description visible("Interactive: Log Level Arguments", LineLength, MinDescriptionWidth);
-    visible.add_options()("help,h", "Display this message");
-    po::options_description hidden("Interactive: Hidden Arguments", LineLength, MinDescriptionWidth);
-    hidden.add_options()
-        ("help,h", "Display this message")
-        ("modify", po::value<std::uint64_t>(&m_logLevel),
-         "Modify the log level, 0-5 inclusive. 0=only fatal errors, 5=all logging messages");
-    po::positional_options_description positional;
-    positional.add("modify", -1);
-    ParseCommandLine(commandLine, &hidden, &visible, &positional, true);
+    ParseSettingCommand(*this, "Interactive: Log Level Arguments", commandLine, po::value<std::uint64_t>(&m_logLevel),
+                        "Modify the log level, 0-5 inclusive. 0=only fatal errors, 5=all logging messages");
 }
 
 RunResult InteractiveLogLevelCommand::Run(bool /*exitOnError*/)
 {
-    if (HelpRequested()) {
-        Context().OutputQueue().Push("log-level [level] [arguments]\n");
-        ShowUsage();
+    if (ShowSettingUsage(*this, "log-level [level] [arguments]\n")) {
         return RunResult::Handled;
     }
     FlushOutputBatch batch(GetOutput().CreateBatch());
@@ -250,22 +255,13 @@ InteractiveOutputModeCommand::InteractiveOutputModeCommand(const std::vector<std
                                                            ExecutionContext& context)
     : Command(context, LoginNeed::None, L"InteractiveOutputModeCommand")
 {
-    po::options_description visible("Interactive: Output Mode Arguments", LineLength, MinDescriptionWidth);
-    visible.add_options()("help,h", "Display this message");
-    po::options_description hidden("Interactive: Hidden Arguments", LineLength, MinDescriptionWidth);
-    hidden.add_options()
-        ("help,h", "Display this message")
-        ("modify", po::value<OutputModeValue>(&m_outputMode), "Modify the output mode to either human, json or xml.");
-    po::positional_options_description positional;
-    positional.add("modify", -1);
-    ParseCommandLine(commandLine, &hidden, &visible, &positional, true);
+    ParseSettingCommand(*this, "Interactive: Output Mode Arguments", commandLine,
+                        po::value<OutputModeValue>(&m_outputMode), "Modify the output mode to either human, json or xml.");
 }
 
 RunResult InteractiveOutputModeCommand::Run(bool /*exitOnError*/)
 {
-    if (HelpRequested()) {
-        Context().OutputQueue().Push("output-mode [mode] [arguments]\n");
-        ShowUsage();
+    if (ShowSettingUsage(*this, "output-mode [mode] [arguments]\n")) {
         return RunResult::Handled;
     }
     FlushOutputBatch batch(GetOutput().CreateBatch());
