@@ -37,25 +37,27 @@ Key CurrentKey()
     return key;
 }
 
-// Keystream of the repository form: an RC4-like generator working modulo 126.
-class Modulo126Stream {
+// An RC4-like keystream over 256 state entries working modulo Modulus; with
+// Modulus 256 it is standard RC4 over the key bytes.
+template <int Modulus>
+class ModularKeyStream {
 public:
-    explicit Modulo126Stream(const Key& key)
+    explicit ModularKeyStream(const Key& key)
     {
         for (int x = 0; x < 256; ++x)
-            m_s[x] = static_cast<uint16_t>(x % 126);
+            m_s[x] = static_cast<uint16_t>(x % Modulus);
         int j = 0;
         for (int x = 0; x < 256; ++x) {
-            j = (j + key[x % kKeyLength] + m_s[x]) % 126;
+            j = (j + key[x % kKeyLength] + m_s[x]) % Modulus;
             std::swap(m_s[x], m_s[j]);
         }
     }
     uint16_t Next()
     {
-        m_i = (m_i + 1) % 126;
-        m_j = (m_j + m_s[m_i]) % 126;
+        m_i = (m_i + 1) % Modulus;
+        m_j = (m_j + m_s[m_i]) % Modulus;
         std::swap(m_s[m_i], m_s[m_j]);
-        return m_s[(m_s[m_i] + m_s[m_j]) % 126];
+        return m_s[(m_s[m_i] + m_s[m_j]) % Modulus];
     }
 
 private:
@@ -64,32 +66,10 @@ private:
     int m_j = 0;
 };
 
+// Keystream of the repository form: the generator working modulo 126.
+using Modulo126Stream = ModularKeyStream<126>;
 // Keystream of the configuration-file form: standard RC4 over the key bytes.
-class Rc4Stream {
-public:
-    explicit Rc4Stream(const Key& key)
-    {
-        for (int x = 0; x < 256; ++x)
-            m_s[x] = static_cast<uint16_t>(x);
-        int j = 0;
-        for (int x = 0; x < 256; ++x) {
-            j = (j + m_s[x] + key[x % kKeyLength]) % 256;
-            std::swap(m_s[x], m_s[j]);
-        }
-    }
-    uint16_t Next()
-    {
-        m_i = (m_i + 1) % 256;
-        m_j = (m_j + m_s[m_i]) % 256;
-        std::swap(m_s[m_i], m_s[m_j]);
-        return m_s[(m_s[m_i] + m_s[m_j]) % 256];
-    }
-
-private:
-    std::array<uint16_t, 256> m_s{};
-    int m_i = 0;
-    int m_j = 0;
-};
+using Rc4Stream = ModularKeyStream<256>;
 
 template <class Stream>
 void XorWith(std::u16string& text, Stream stream, std::size_t count)

@@ -679,34 +679,41 @@ void Value::SetExpandString(std::wstring_view text)
     m_type = REG_EXPAND_SZ;
 }
 
-uint32_t Value::GetDword()
+template <class T>
+T Value::ReadNumber(uint32_t type, const char* notThatType)
 {
     const Key::RawData data = Read();
-    if (data.type != REG_DWORD || data.bytes.size() != 4)
-        throw Exception("Value is not a 32-bit number", 0, 0, m_key->Path(), m_name);
+    if (data.type != type || data.bytes.size() != sizeof(T))
+        throw Exception(notThatType, 0, 0, m_key->Path(), m_name);
     m_type = data.type;
-    return BytesNumber<uint32_t>(data.bytes);
+    return BytesNumber<T>(data.bytes);
+}
+
+template <class T>
+void Value::WriteNumber(uint32_t type, T number)
+{
+    Write(type, NumberBytes(number));
+    m_type = type;
+}
+
+uint32_t Value::GetDword()
+{
+    return ReadNumber<uint32_t>(REG_DWORD, "Value is not a 32-bit number");
 }
 
 void Value::SetDword(uint32_t number)
 {
-    Write(REG_DWORD, NumberBytes(number));
-    m_type = REG_DWORD;
+    WriteNumber(REG_DWORD, number);
 }
 
 uint64_t Value::GetQword()
 {
-    const Key::RawData data = Read();
-    if (data.type != REG_QWORD || data.bytes.size() != 8)
-        throw Exception("Value is not a 64-bit number", 0, 0, m_key->Path(), m_name);
-    m_type = data.type;
-    return BytesNumber<uint64_t>(data.bytes);
+    return ReadNumber<uint64_t>(REG_QWORD, "Value is not a 64-bit number");
 }
 
 void Value::SetQword(uint64_t number)
 {
-    Write(REG_QWORD, NumberBytes(number));
-    m_type = REG_QWORD;
+    WriteNumber(REG_QWORD, number);
 }
 
 std::vector<uint8_t> Value::GetBinary()

@@ -194,6 +194,9 @@ public:
 private:
     Key::RawData Read();
     void Write(uint32_t type, const std::vector<uint8_t>& bytes);
+    // A number stored as its little-endian bytes under the one type given.
+    template <class T> T ReadNumber(uint32_t type, const char* notThatType);
+    template <class T> void WriteNumber(uint32_t type, T number);
 
     std::shared_ptr<Key> m_key;
     std::wstring m_name;
