@@ -13,6 +13,7 @@
 #include "Factory/DataAccessLayer.h"
 #include "Factory/KelCliDaoFactory.h"
 #include "Objects/EngineEditionTable.h"
+#include "SqliteConnectionTest.h"
 #include "SqliteDataSource.h"
 
 namespace Orvalin {
@@ -86,27 +87,12 @@ TEST(DaoClassSelection, EachRuleChoosesOrRefusesPerRdbmsType) {
     }
 }
 
-class FactoryTest : public testing::Test {
+class FactoryTest : public Dao::Testing::SqliteConnectionTest {
 protected:
     static Rdbms::MetadataRepository Settings(int rdbmsType) {
         return Rdbms::MetadataRepository(rdbmsType, Dao::Testing::SqliteDsn(), L"", L"", L"dbo.", L"dbo.", L";",
                                          Architecture64, 10);
     }
-    void SetUp() override {
-        environment_ = Rdbms::Environment::Create(10);
-        connection_ = environment_->Connect(Dao::Testing::SqliteDsn(), L"", L"", Architecture64);
-    }
-    static std::string ErrorOf(const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "no error";
-    }
-
-    std::shared_ptr<Rdbms::IEnvironment> environment_;
-    std::shared_ptr<Rdbms::IConnection> connection_;
 };
 
 // Built kinds give the class of the RDBMS; refusals come before any statement.

@@ -7,7 +7,7 @@
 
 #include "Common/RowSet.h"
 #include "Rows/AdminRows.h"
-#include "SqliteDataSource.h"
+#include "SqliteConnectionTest.h"
 
 namespace Orvalin::Dao {
 namespace {
@@ -18,26 +18,11 @@ const wchar_t* const NoRows = L"SELECT 'a', 'b', 'c', 'd' WHERE 1 = 0";
 const wchar_t* const OneRow = L"SELECT 'a', 'b', 'c', 'd'";
 const wchar_t* const TwoRows = L"SELECT 'a', 'b', 'c', 'd' UNION ALL SELECT 'e', 'f', 'g', 'h'";
 
-class RowSetTest : public testing::Test {
+class RowSetTest : public Testing::SqliteConnectionTest {
 protected:
-    void SetUp() override {
-        environment_ = Rdbms::Environment::Create(10);
-        connection_ = environment_->Connect(Testing::SqliteDsn(), L"", L"", 1);
-    }
     std::shared_ptr<IRowSet<Row>> Query(const wchar_t* sql) {
         return MakeRdbmsRowSet<Row>(connection_->CreateStatement(), sql);
     }
-    static std::string ErrorOf(const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "no error";
-    }
-
-    std::shared_ptr<Rdbms::IEnvironment> environment_;
-    std::shared_ptr<Rdbms::IConnection> connection_;
 };
 
 TEST_F(RowSetTest, WalksRowsForwardAndRefusesToPassTheEnd) {

@@ -8,7 +8,9 @@
 #include "CommandRecordedRepository.h"
 #include "CommandSession.h"
 #include "ProgramRunner.h"
+#include "tests/TextCount.h"
 
+using KelTest::Count;
 using KelTest::ProgramRun;
 using KelTest::RunProgram;
 namespace fs = std::filesystem;
@@ -86,15 +88,6 @@ namespace {
         at = found + part.size();
     }
     return ::testing::AssertionSuccess();
-}
-
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
-        ++count;
-    }
-    return count;
 }
 
 }  // namespace

@@ -34,31 +34,13 @@ public:
         const std::string program = KelTest::KelCliPath();
         std::vector<std::string> strings{program};
         strings.insert(strings.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& s : strings) {
-            argv.push_back(s.data());
-        }
-        argv.push_back(nullptr);
-        std::map<std::string, std::string> variables;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string text = *entry;
-            const auto equals = text.find('=');
-            if (equals != std::string::npos) {
-                variables[text.substr(0, equals)] = text.substr(equals + 1);
-            }
-        }
+        const std::vector<char*> argv = KelTest::ExecPointers(strings);
+        std::map<std::string, std::string> variables = KelTest::InheritedEnvironment();
         for (const auto& [name, value] : environment) {
             variables[name] = value;
         }
-        std::vector<std::string> envStrings;
-        for (const auto& [name, value] : variables) {
-            envStrings.push_back(name + "=" + value);
-        }
-        std::vector<char*> envp;
-        for (auto& s : envStrings) {
-            envp.push_back(s.data());
-        }
-        envp.push_back(nullptr);
+        std::vector<std::string> envStrings = KelTest::EnvironmentStrings(variables);
+        const std::vector<char*> envp = KelTest::ExecPointers(envStrings);
         m_pid = fork();
         if (m_pid == 0) {
             dup2(in[0], 0);

@@ -54,13 +54,9 @@ inline std::string KelCliPath()
     return std::string(KEL_BINARY_DIR) + "/bin/KelCli";
 }
 
-inline ProgramResult RunProgram(const ProgramRun& run)
+// The environment this process inherited, as name and value.
+inline std::map<std::string, std::string> InheritedEnvironment()
 {
-    int inPipe[2], outPipe[2], errPipe[2];
-    if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -69,6 +65,39 @@ inline ProgramResult RunProgram(const ProgramRun& run)
             env[entry.substr(0, eq)] = entry.substr(eq + 1);
         }
     }
+    return env;
+}
+
+// The "name=value" texts of an environment.
+inline std::vector<std::string> EnvironmentStrings(const std::map<std::string, std::string>& env)
+{
+    std::vector<std::string> strings;
+    for (const auto& [name, value] : env) {
+        strings.push_back(name + "=" + value);
+    }
+    return strings;
+}
+
+// The texts as the null-terminated pointer array execve takes; the texts must
+// outlive it.
+inline std::vector<char*> ExecPointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (auto& s : texts) {
+        pointers.push_back(s.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+inline ProgramResult RunProgram(const ProgramRun& run)
+{
+    int inPipe[2], outPipe[2], errPipe[2];
+    if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+
+    std::map<std::string, std::string> env = InheritedEnvironment();
     for (const auto& [name, value] : run.environment) {
         if (value) {
             env[name] = *value;
@@ -76,25 +105,14 @@ inline ProgramResult RunProgram(const ProgramRun& run)
             env.erase(name);
         }
     }
-    std::vector<std::string> envStrings;
-    for (const auto& [name, value] : env) {
-        envStrings.push_back(name + "=" + value);
-    }
-    std::vector<char*> envp;
-    for (auto& s : envStrings) {
-        envp.push_back(s.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<std::string> envStrings = EnvironmentStrings(env);
+    const std::vector<char*> envp = ExecPointers(envStrings);
 
     const std::string program = run.program.empty() ? KelCliPath() : run.program;
     std::vector<std::string> argStrings;
     argStrings.push_back(program);
     argStrings.insert(argStrings.end(), run.arguments.begin(), run.arguments.end());
-    std::vector<char*> argv;
-    for (auto& s : argStrings) {
-        argv.push_back(s.data());
-    }
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = ExecPointers(argStrings);
 
     const pid_t pid = fork();
     if (pid < 0) {

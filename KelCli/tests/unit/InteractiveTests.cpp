@@ -3,9 +3,11 @@
 #include "FrameworkTestSupport.h"
 #include "Framework/CommandLineParser.h"
 #include "Log/Logging.h"
+#include "tests/TextCount.h"
 
 using namespace Orvalin::KelCli;
 using KelFrameworkTest::ContextTest;
+using KelTest::Count;
 
 namespace {
 
@@ -29,15 +31,6 @@ protected:
         ContextTest::TearDown();
     }
 };
-
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
-        ++count;
-    }
-    return count;
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <string>
 
 #include "RepositorySchema.h"
 
@@ -25,39 +26,30 @@ const char* kAuditLog = R"({
   "identity": "dl_key"
 })";
 
+// The stand SQL of the demo table in one schema.
+std::string DemoLogSql(const std::string& schema) {
+  return "CREATE SCHEMA IF NOT EXISTS " + schema + ";\n"
+         "CREATE SEQUENCE " + schema + ".vq_demo_log_seq;\n"
+         "CREATE TABLE " + schema + ".vq_demo_log (\n"
+         "  dl_key integer NOT NULL,\n"
+         "  dl_name varchar(64) NOT NULL,\n"
+         "  dl_flag char(1),\n"
+         "  dl_when timestamp(3),\n"
+         "  dl_amount numeric(18, 2),\n"
+         "  dl_note text,\n"
+         "  PRIMARY KEY (dl_key)\n"
+         ");\n"
+         "CREATE TRIGGER vq_demo_log_identity BEFORE INSERT ON " + schema + ".vq_demo_log FOR EACH ROW EXECUTE FUNCTION "
+         "public.kel_stand_fill_identity('dl_key', '" + schema + ".vq_demo_log_seq');\n";
+}
+
 TEST(RepositorySchema, DescriptionBecomesTablesInEverySchema) {
   const SchemaTable table = ParseSchemaTable(kAuditLog, "demo");
   ASSERT_EQ(table.columns.size(), 6u);
   EXPECT_FALSE(table.columns[0].nullable);  // key columns are never null
   EXPECT_TRUE(table.columns[2].nullable);
   const std::string sql = SchemaSql({table}, {"dbo", "kelrepo"});
-  EXPECT_EQ(sql,
-            "CREATE SCHEMA IF NOT EXISTS dbo;\n"
-            "CREATE SEQUENCE dbo.vq_demo_log_seq;\n"
-            "CREATE TABLE dbo.vq_demo_log (\n"
-            "  dl_key integer NOT NULL,\n"
-            "  dl_name varchar(64) NOT NULL,\n"
-            "  dl_flag char(1),\n"
-            "  dl_when timestamp(3),\n"
-            "  dl_amount numeric(18, 2),\n"
-            "  dl_note text,\n"
-            "  PRIMARY KEY (dl_key)\n"
-            ");\n"
-            "CREATE TRIGGER vq_demo_log_identity BEFORE INSERT ON dbo.vq_demo_log FOR EACH ROW EXECUTE FUNCTION "
-            "public.kel_stand_fill_identity('dl_key', 'dbo.vq_demo_log_seq');\n"
-            "CREATE SCHEMA IF NOT EXISTS kelrepo;\n"
-            "CREATE SEQUENCE kelrepo.vq_demo_log_seq;\n"
-            "CREATE TABLE kelrepo.vq_demo_log (\n"
-            "  dl_key integer NOT NULL,\n"
-            "  dl_name varchar(64) NOT NULL,\n"
-            "  dl_flag char(1),\n"
-            "  dl_when timestamp(3),\n"
-            "  dl_amount numeric(18, 2),\n"
-            "  dl_note text,\n"
-            "  PRIMARY KEY (dl_key)\n"
-            ");\n"
-            "CREATE TRIGGER vq_demo_log_identity BEFORE INSERT ON kelrepo.vq_demo_log FOR EACH ROW EXECUTE FUNCTION "
-            "public.kel_stand_fill_identity('dl_key', 'kelrepo.vq_demo_log_seq');\n");
+  EXPECT_EQ(sql, DemoLogSql("dbo") + DemoLogSql("kelrepo"));
 }
 
 struct BadCase {
