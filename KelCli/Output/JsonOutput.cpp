@@ -1,9 +1,9 @@
 #include "Output/JsonOutput.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <type_traits>
 
-#include "Cancellation.h"
 #include "Log/Logging.h"
 
 namespace Orvalin::KelCli {
@@ -24,6 +24,23 @@ json::value Object(std::vector<std::pair<utility::string_t, json::value>> member
     return json::value::object(std::move(members), false);
 }
 
+// A scalar as a JSON value: every number keeps its own width and sign.
+json::value JsonValue(const ScalarFieldValue& value)
+{
+    return std::visit(
+        [](const auto& alternative) -> json::value {
+            using Alternative = std::decay_t<decltype(alternative)>;
+            if constexpr (std::is_same_v<Alternative, std::string>) {
+                return json::value::string(alternative);
+            } else if constexpr (std::is_same_v<Alternative, bool>) {
+                return json::value::boolean(alternative);
+            } else {
+                return json::value::number(alternative);
+            }
+        },
+        value);
+}
+
 void PushJson(TextQueue& queue, const json::value& document)
 {
     PushFramedDocument(queue, JsonContentType, SerializeJsonDocument(document));
@@ -42,37 +59,16 @@ std::unique_ptr<IOutput> CreateJsonOutput(TextQueue& outputQueue)
     return std::make_unique<JsonOutput>(outputQueue);
 }
 
-void JsonOutput::ProgressBegin(const std::wstring& name)
+void JsonOutput::PushDocument(const std::vector<DocumentField>& fields)
 {
-    PushJson(Queue(), Object({{"Progress Begin", String(name)}}));
-}
-
-void JsonOutput::ProgressEnd(const std::wstring& name, std::int64_t elapsedTicks, const std::wstring& error)
-{
-    PushJson(Queue(), Object({{"Elapsed Time", json::value::string(FormatElapsedTime(elapsedTicks, false))},
-                              {"Error Message", String(error)},
-                              {"Progress End", String(name)}}));
-}
-
-void JsonOutput::ProgressUpdate(const std::wstring& name, std::uint32_t current, std::uint32_t total,
-                                const std::wstring& information)
-{
-    PushJson(Queue(), Object({{"Current", json::value::number(current)},
-                              {"Information", String(information)},
-                              {"Progress", String(name)},
-                              {"Total", json::value::number(total)}}));
-}
-
-void JsonOutput::ProgressInformation(const std::wstring& name, std::int64_t elapsedTicks,
-                                     const std::wstring& information)
-{
-    const ElapsedUnits elapsed = ElapsedUnitsOf(elapsedTicks);
-    PushJson(Queue(), Object({{"Hours", json::value::number(elapsed.hours)},
-                              {"Information", String(information)},
-                              {"Milliseconds", json::value::number(elapsed.milliseconds)},
-                              {"Minutes", json::value::number(elapsed.minutes)},
-                              {"Progress", String(name)},
-                              {"Seconds", json::value::number(elapsed.seconds)}}));
+    std::vector<std::pair<utility::string_t, json::value>> members;
+    members.reserve(fields.size());
+    for (const auto& [name, value] : fields) {
+        std::string key = name;
+        std::replace(key.begin(), key.end(), '_', ' ');
+        members.emplace_back(std::move(key), JsonValue(value));
+    }
+    PushJson(Queue(), Object(std::move(members)));
 }
 
 JsonBatchOutput::JsonBatchOutput(TextQueue& outputQueue) : RecordBatchOutputBase(outputQueue)
@@ -143,19 +139,7 @@ void JsonBatchOutput::AddField(const std::wstring& name, json::value value)
 
 void JsonBatchOutput::AddFieldValue(const std::wstring& name, ScalarFieldValue value)
 {
-    // Every number keeps its own width and sign in the JSON value.
-    AddField(name, std::visit(
-                       [](auto& alternative) -> json::value {
-                           using Alternative = std::decay_t<decltype(alternative)>;
-                           if constexpr (std::is_same_v<Alternative, std::string>) {
-                               return json::value::string(std::move(alternative));
-                           } else if constexpr (std::is_same_v<Alternative, bool>) {
-                               return json::value::boolean(alternative);
-                           } else {
-                               return json::value::number(alternative);
-                           }
-                       },
-                       value));
+    AddField(name, JsonValue(value));
 }
 
 void JsonBatchOutput::WriteStringList(const std::wstring& name, const std::vector<std::wstring>& values)

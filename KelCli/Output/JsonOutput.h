@@ -39,15 +39,12 @@ private:
     std::vector<Record> m_records;
 };
 
-class JsonOutput : public BatchingOutputBase<JsonBatchOutput> {
+class JsonOutput : public BatchingOutputBase<JsonBatchOutput, DocumentOutputBase> {
 public:
     using BatchingOutputBase::BatchingOutputBase;
-    void ProgressBegin(const std::wstring& name) override;
-    void ProgressEnd(const std::wstring& name, std::int64_t elapsedTicks, const std::wstring& error) override;
-    void ProgressUpdate(const std::wstring& name, std::uint32_t current, std::uint32_t total,
-                        const std::wstring& information) override;
-    void ProgressInformation(const std::wstring& name, std::int64_t elapsedTicks,
-                             const std::wstring& information) override;
+
+protected:
+    void PushDocument(const std::vector<DocumentField>& fields) override;
 };
 
 std::unique_ptr<IOutput> CreateJsonOutput(TextQueue& outputQueue);

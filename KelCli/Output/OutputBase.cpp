@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "Cancellation.h"
 #include "Log/Logging.h"
 #include "TextConversion.h"
 
@@ -95,11 +96,43 @@ void RecordBatchOutputBase::WriteBool(const std::wstring& name, bool value)
     AddFieldValue(name, value);
 }
 
-ElapsedUnits ElapsedUnitsOf(std::int64_t elapsedTicks) noexcept
+void DocumentOutputBase::ProgressBegin(const std::wstring& name)
 {
-    return ElapsedUnits{static_cast<std::int32_t>(elapsedTicks / 36'000'000'000LL),
-                        static_cast<std::int32_t>(elapsedTicks / 600'000'000LL), elapsedTicks / 10'000'000LL,
-                        elapsedTicks / 10'000LL};
+    PushDocument({{"Progress_Begin", OutputTextToUtf8(name)}});
+}
+
+void DocumentOutputBase::ProgressEnd(const std::wstring& name, std::int64_t elapsedTicks, const std::wstring& error)
+{
+    std::string utf8Name = OutputTextToUtf8(name);
+    std::string utf8Error = OutputTextToUtf8(error);
+    PushDocument({{"Progress_End", std::move(utf8Name)},
+                  {"Elapsed_Time", FormatElapsedTime(elapsedTicks, false)},
+                  {"Error_Message", std::move(utf8Error)}});
+}
+
+void DocumentOutputBase::ProgressUpdate(const std::wstring& name, std::uint32_t current, std::uint32_t total,
+                                        const std::wstring& information)
+{
+    std::string utf8Name = OutputTextToUtf8(name);
+    std::string utf8Information = OutputTextToUtf8(information);
+    PushDocument({{"Progress", std::move(utf8Name)},
+                  {"Current", current},
+                  {"Total", total},
+                  {"Information", std::move(utf8Information)}});
+}
+
+void DocumentOutputBase::ProgressInformation(const std::wstring& name, std::int64_t elapsedTicks,
+                                             const std::wstring& information)
+{
+    std::string utf8Name = OutputTextToUtf8(name);
+    std::string utf8Information = OutputTextToUtf8(information);
+    // Each number is the whole elapsed time in its own unit, not a component.
+    PushDocument({{"Progress", std::move(utf8Name)},
+                  {"Hours", static_cast<std::int32_t>(elapsedTicks / 36'000'000'000LL)},
+                  {"Minutes", static_cast<std::int32_t>(elapsedTicks / 600'000'000LL)},
+                  {"Seconds", std::int64_t{elapsedTicks / 10'000'000LL}},
+                  {"Milliseconds", std::int64_t{elapsedTicks / 10'000LL}},
+                  {"Information", std::move(utf8Information)}});
 }
 
 std::string FrameOutputDocument(const std::string& contentType, std::uint64_t byteCount)

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "App/ThreadSafeQueue.h"
 #include "Output/IOutput.h"
@@ -47,14 +49,6 @@ protected:
     virtual void BeginRecordSetImpl(const std::wstring& name) = 0;
 };
 
-// The output of a mode whose batches are all of the one class Batch.
-template <class Batch>
-class BatchingOutputBase : public OutputBase {
-public:
-    using OutputBase::OutputBase;
-    std::shared_ptr<IOutputBatch> CreateBatch() override { return std::make_shared<Batch>(Queue()); }
-};
-
 // One scalar field value as a record set writer receives it; text is already
 // UTF-8. WriteInt and WriteLong both give the 32-bit signed alternative.
 using ScalarFieldValue = std::variant<std::string, std::uint32_t, std::int32_t, std::uint64_t, std::int64_t, bool>;
@@ -62,6 +56,36 @@ using ScalarFieldValue = std::variant<std::string, std::uint32_t, std::int32_t, 
 // The text of a scalar field value: the UTF-8 text itself, a number in
 // decimal, a flag as "true" or "false".
 std::string RenderFieldText(const ScalarFieldValue& value);
+
+// One named value of a framed document the output pushes. The names are
+// those of the XML form (underscores for spaces), in the order it lists them.
+using DocumentField = std::pair<std::string, ScalarFieldValue>;
+
+// The output of a mode that reports each progress call as one framed
+// document: which fields each report carries is decided here, the document's
+// form by PushDocument.
+class DocumentOutputBase : public OutputBase {
+public:
+    using OutputBase::OutputBase;
+    void ProgressBegin(const std::wstring& name) final;
+    void ProgressEnd(const std::wstring& name, std::int64_t elapsedTicks, const std::wstring& error) final;
+    void ProgressUpdate(const std::wstring& name, std::uint32_t current, std::uint32_t total,
+                        const std::wstring& information) final;
+    void ProgressInformation(const std::wstring& name, std::int64_t elapsedTicks,
+                             const std::wstring& information) final;
+
+protected:
+    virtual void PushDocument(const std::vector<DocumentField>& fields) = 0;
+};
+
+// The output of a mode whose batches are all of the one class Batch, on the
+// ground of Base.
+template <class Batch, class Base = OutputBase>
+class BatchingOutputBase : public Base {
+public:
+    using Base::Base;
+    std::shared_ptr<IOutputBatch> CreateBatch() override { return std::make_shared<Batch>(this->Queue()); }
+};
 
 // The batch of an output mode that is its own record set writer. Every scalar
 // write reaches the mode as one AddFieldValue call, its text converted to
@@ -93,16 +117,6 @@ void PushFramedDocument(TextQueue& queue, const std::string& contentType, const 
 
 inline constexpr const char* JsonContentType = "application/json; charset=utf-8";
 inline constexpr const char* XmlContentType = "application/xml; charset=utf-8";
-
-// An elapsed time of 100-nanosecond ticks as the progress documents report
-// it: each number is the whole elapsed time in its own unit, not a component.
-struct ElapsedUnits {
-    std::int32_t hours;
-    std::int32_t minutes;
-    std::int64_t seconds;
-    std::int64_t milliseconds;
-};
-ElapsedUnits ElapsedUnitsOf(std::int64_t elapsedTicks) noexcept;
 
 // Wide text to UTF-8; an unpaired surrogate or other non-scalar value throws
 // std::range_error.

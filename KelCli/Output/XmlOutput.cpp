@@ -5,7 +5,6 @@
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
-#include "Cancellation.h"
 #include "Log/Logging.h"
 
 namespace Orvalin::KelCli {
@@ -138,52 +137,12 @@ std::unique_ptr<IOutput> CreateXmlOutput(TextQueue& outputQueue)
     return std::make_unique<XmlOutput>(outputQueue);
 }
 
-void XmlOutput::ProgressBegin(const std::wstring& name)
+void XmlOutput::PushDocument(const std::vector<DocumentField>& fields)
 {
-    const std::string utf8Name = OutputTextToUtf8(name);
     auto document = CreateOutputXmlDocument();
-    document->AppendTextElement(document->Root(), "Progress_Begin", utf8Name);
-    PushXml(Queue(), *document);
-}
-
-void XmlOutput::ProgressEnd(const std::wstring& name, std::int64_t elapsedTicks, const std::wstring& error)
-{
-    const std::string utf8Name = OutputTextToUtf8(name);
-    const std::string utf8Error = OutputTextToUtf8(error);
-    auto document = CreateOutputXmlDocument();
-    document->AppendTextElement(document->Root(), "Progress_End", utf8Name);
-    document->AppendTextElement(document->Root(), "Elapsed_Time", FormatElapsedTime(elapsedTicks, false));
-    document->AppendTextElement(document->Root(), "Error_Message", utf8Error);
-    PushXml(Queue(), *document);
-}
-
-void XmlOutput::ProgressUpdate(const std::wstring& name, std::uint32_t current, std::uint32_t total,
-                               const std::wstring& information)
-{
-    const std::string utf8Name = OutputTextToUtf8(name);
-    const std::string utf8Information = OutputTextToUtf8(information);
-    auto document = CreateOutputXmlDocument();
-    document->AppendTextElement(document->Root(), "Progress", utf8Name);
-    document->AppendTextElement(document->Root(), "Current", std::to_string(current));
-    document->AppendTextElement(document->Root(), "Total", std::to_string(total));
-    document->AppendTextElement(document->Root(), "Information", utf8Information);
-    PushXml(Queue(), *document);
-}
-
-void XmlOutput::ProgressInformation(const std::wstring& name, std::int64_t elapsedTicks,
-                                    const std::wstring& information)
-{
-    const std::string utf8Name = OutputTextToUtf8(name);
-    const std::string utf8Information = OutputTextToUtf8(information);
-    auto document = CreateOutputXmlDocument();
-    const ElapsedUnits elapsed = ElapsedUnitsOf(elapsedTicks);
-    xmlNode* root = document->Root();
-    document->AppendTextElement(root, "Progress", utf8Name);
-    document->AppendTextElement(root, "Hours", std::to_string(elapsed.hours));
-    document->AppendTextElement(root, "Minutes", std::to_string(elapsed.minutes));
-    document->AppendTextElement(root, "Seconds", std::to_string(elapsed.seconds));
-    document->AppendTextElement(root, "Milliseconds", std::to_string(elapsed.milliseconds));
-    document->AppendTextElement(root, "Information", utf8Information);
+    for (const auto& [name, value] : fields) {
+        document->AppendTextElement(document->Root(), name.c_str(), RenderFieldText(value));
+    }
     PushXml(Queue(), *document);
 }
 

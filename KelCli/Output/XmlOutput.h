@@ -71,15 +71,12 @@ private:
     _xmlNode* m_fields = nullptr;
 };
 
-class XmlOutput : public BatchingOutputBase<XmlBatchOutput> {
+class XmlOutput : public BatchingOutputBase<XmlBatchOutput, DocumentOutputBase> {
 public:
     using BatchingOutputBase::BatchingOutputBase;
-    void ProgressBegin(const std::wstring& name) override;
-    void ProgressEnd(const std::wstring& name, std::int64_t elapsedTicks, const std::wstring& error) override;
-    void ProgressUpdate(const std::wstring& name, std::uint32_t current, std::uint32_t total,
-                        const std::wstring& information) override;
-    void ProgressInformation(const std::wstring& name, std::int64_t elapsedTicks,
-                             const std::wstring& information) override;
+
+protected:
+    void PushDocument(const std::vector<DocumentField>& fields) override;
 };
 
 std::unique_ptr<IOutput> CreateXmlOutput(TextQueue& outputQueue);
