@@ -222,14 +222,24 @@ std::optional<std::uint64_t> VqOdbcShmBackEnd::MaxRowPayload(SQLSMALLINT count) 
     return Shm::MaxRowPayload(client_->ThreadChannelSize(), static_cast<std::uint64_t>(count));
 }
 
+namespace {
+
 // One request on the calling thread's channel: `write` adds the arguments,
 // `read` decodes the payload while the channel is still held.
 template <typename Write, typename Read>
-auto VqOdbcShmBackEnd::Request(Shm::Opcode opcode, Write&& write, Read&& read)
+auto Call(ShmClient& client, Opcode opcode, Write&& write, Read&& read)
 {
-    const std::shared_ptr<ShmThreadChannel> channel = client_->GetThreadChannel();
+    const std::shared_ptr<ShmThreadChannel> channel = client.GetThreadChannel();
     BufferView reply = channel->channel.Call(static_cast<std::uint32_t>(opcode), write);
     return read(reply);
+}
+
+}  // namespace
+
+template <typename Write, typename Read>
+auto VqOdbcShmBackEnd::Request(Shm::Opcode opcode, Write&& write, Read&& read)
+{
+    return Call(*client_, opcode, std::forward<Write>(write), std::forward<Read>(read));
 }
 
 namespace {
@@ -241,6 +251,27 @@ auto HandleArgument(VqOdbcHandle handle)
 {
     return [wire = WireHandle(handle)](BufferView& view) { view.Write<std::int32_t>(wire); };
 }
+
+// The reply of a request that creates a handle: its return code, then the
+// new handle.
+auto ReadCreatedHandle(VqOdbcHandle* created)
+{
+    return [created](BufferView& reply) {
+        const auto rc = ReadRc(reply);
+        Store(created, FromWire(reply.Read<std::int32_t>()));
+        return rc;
+    };
+}
+
+// The wide and narrow forms of a text travel alike; these pick the form by
+// the caller's character type.
+std::u16string TextArgument(const SQLWCHAR* text, SQLINTEGER length) { return WideTextArgument(text, length); }
+std::vector<std::uint8_t> TextArgument(const SQLCHAR* text, SQLINTEGER length)
+{
+    return NarrowTextArgument(text, length);
+}
+void WriteText(BufferView& view, const std::u16string& text) { view.WriteWideText(text); }
+void WriteText(BufferView& view, const std::vector<std::uint8_t>& text) { view.WriteByteText(text); }
 
 }  // namespace
 
@@ -256,20 +287,12 @@ SQLRETURN VqOdbcShmBackEnd::FreeConnect(VqOdbcHandle connection)
 
 SQLRETURN VqOdbcShmBackEnd::AllocEnv(VqOdbcHandle* environment)
 {
-    return Request(Opcode::AllocEnv, NoArguments, [&](BufferView& reply) {
-        const auto rc = ReadRc(reply);
-        Store(environment, FromWire(reply.Read<std::int32_t>()));
-        return rc;
-    });
+    return Request(Opcode::AllocEnv, NoArguments, ReadCreatedHandle(environment));
 }
 
 SQLRETURN VqOdbcShmBackEnd::AllocConnect(VqOdbcHandle environment, VqOdbcHandle* connection)
 {
-    return Request(Opcode::AllocConnect, HandleArgument(environment), [&](BufferView& reply) {
-        const auto rc = ReadRc(reply);
-        Store(connection, FromWire(reply.Read<std::int32_t>()));
-        return rc;
-    });
+    return Request(Opcode::AllocConnect, HandleArgument(environment), ReadCreatedHandle(connection));
 }
 
 SQLRETURN VqOdbcShmBackEnd::ConnectW(VqOdbcHandle connection, SQLWCHAR* serverName, SQLWCHAR* userName,
@@ -517,15 +540,18 @@ SQLRETURN ReadDiagnosticReply(BufferView& reply, void* sqlState, SQLINTEGER* nat
 
 }  // namespace
 
-SQLRETURN VqOdbcShmBackEnd::ErrorW(VqOdbcHandle environment, VqOdbcHandle connection, VqOdbcHandle statement,
-                                   SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
-                                   SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
+namespace {
+
+template <typename Char>
+SQLRETURN ErrorRequest(ShmClient& client, Opcode opcode, VqOdbcHandle environment, VqOdbcHandle connection,
+                       VqOdbcHandle statement, Char* sqlState, SQLINTEGER* nativeError, Char* message,
+                       SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
 {
     const auto env = OptionalWireHandle(environment);
     const auto dbc = OptionalWireHandle(connection);
     const auto stmt = OptionalWireHandle(statement);
-    return Request(
-        Opcode::ErrorW,
+    return Call(
+        client, opcode,
         [&](BufferView& view) {
             view.WriteOptional(env);
             view.WriteOptional(dbc);
@@ -537,24 +563,22 @@ SQLRETURN VqOdbcShmBackEnd::ErrorW(VqOdbcHandle environment, VqOdbcHandle connec
         });
 }
 
+}  // namespace
+
+SQLRETURN VqOdbcShmBackEnd::ErrorW(VqOdbcHandle environment, VqOdbcHandle connection, VqOdbcHandle statement,
+                                   SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
+                                   SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
+{
+    return ErrorRequest(*client_, Opcode::ErrorW, environment, connection, statement, sqlState, nativeError, message,
+                        messageMax, messageLength);
+}
+
 SQLRETURN VqOdbcShmBackEnd::ErrorA(VqOdbcHandle environment, VqOdbcHandle connection, VqOdbcHandle statement,
                                    SQLCHAR* sqlState, SQLINTEGER* nativeError, SQLCHAR* message,
                                    SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
 {
-    const auto env = OptionalWireHandle(environment);
-    const auto dbc = OptionalWireHandle(connection);
-    const auto stmt = OptionalWireHandle(statement);
-    return Request(
-        Opcode::ErrorA,
-        [&](BufferView& view) {
-            view.WriteOptional(env);
-            view.WriteOptional(dbc);
-            view.WriteOptional(stmt);
-            view.Write<std::uint16_t>(WireCapacity(messageMax));
-        },
-        [&](BufferView& reply) {
-            return ReadDiagnosticReply(reply, sqlState, nativeError, message, messageMax, messageLength);
-        });
+    return ErrorRequest(*client_, Opcode::ErrorA, environment, connection, statement, sqlState, nativeError, message,
+                        messageMax, messageLength);
 }
 
 namespace {
@@ -584,22 +608,35 @@ SQLRETURN ExecuteWithParameters(ShmClient& client, Opcode opcode, std::int32_t s
     return rc;
 }
 
+template <typename Char>
+SQLRETURN ExecDirectRequest(ShmClient& client, Opcode opcode, VqOdbcHandle statement, Char* text,
+                            SQLINTEGER textLength)
+{
+    const auto wire = WireHandle(statement);
+    const auto sql = TextArgument(text, textLength);
+    return ExecuteWithParameters(client, opcode, wire, [&](BufferView& view) { WriteText(view, sql); });
+}
+
+// The slot of a column or parameter number, grown to reach it.
+template <typename Slot>
+Slot& NumberedSlot(std::vector<Slot>& slots, SQLUSMALLINT number)
+{
+    if (slots.size() < static_cast<std::size_t>(number) + 1) {
+        slots.resize(static_cast<std::size_t>(number) + 1);
+    }
+    return slots[number];
+}
+
 }  // namespace
 
 SQLRETURN VqOdbcShmBackEnd::ExecDirectA(VqOdbcHandle statement, SQLCHAR* text, SQLINTEGER textLength)
 {
-    const auto wire = WireHandle(statement);
-    const auto sql = NarrowTextArgument(text, textLength);
-    return ExecuteWithParameters(*client_, Opcode::ExecDirectA, wire,
-                                 [&](BufferView& view) { view.WriteByteText(sql); });
+    return ExecDirectRequest(*client_, Opcode::ExecDirectA, statement, text, textLength);
 }
 
 SQLRETURN VqOdbcShmBackEnd::ExecDirectW(VqOdbcHandle statement, SQLWCHAR* text, SQLINTEGER textLength)
 {
-    const auto wire = WireHandle(statement);
-    const auto sql = WideTextArgument(text, textLength);
-    return ExecuteWithParameters(*client_, Opcode::ExecDirectW, wire,
-                                 [&](BufferView& view) { view.WriteWideText(sql); });
+    return ExecDirectRequest(*client_, Opcode::ExecDirectW, statement, text, textLength);
 }
 
 SQLRETURN VqOdbcShmBackEnd::BindCol(VqOdbcHandle statement, SQLUSMALLINT columnNumber, SQLSMALLINT targetType,
@@ -610,10 +647,8 @@ SQLRETURN VqOdbcShmBackEnd::BindCol(VqOdbcHandle statement, SQLUSMALLINT columnN
     {
         std::lock_guard lock(client_->StatementRecordsMutex());
         ShmStatementRecord& record = FindRecord(*client_, wire);
-        if (record.boundColumns.size() < static_cast<std::size_t>(columnNumber) + 1) {
-            record.boundColumns.resize(static_cast<std::size_t>(columnNumber) + 1);
-        }
-        record.boundColumns[columnNumber] = RecordedBuffer(targetType, targetValue, bufferLength, indicator);
+        BoundBuffer& slot = NumberedSlot(record.boundColumns, columnNumber);
+        slot = RecordedBuffer(targetType, targetValue, bufferLength, indicator);
     }
     return Request(
         Opcode::BindCol,
@@ -639,11 +674,8 @@ SQLRETURN VqOdbcShmBackEnd::BindParameter(VqOdbcHandle statement, SQLUSMALLINT p
     {
         std::lock_guard lock(client_->StatementRecordsMutex());
         ShmStatementRecord& record = FindRecord(*client_, wire);
-        if (record.boundParameters.size() < static_cast<std::size_t>(parameterNumber) + 1) {
-            record.boundParameters.resize(static_cast<std::size_t>(parameterNumber) + 1);
-        }
-        record.boundParameters[parameterNumber] =
-            BoundParameter{inputOutputType, RecordedBuffer(valueType, parameterValue, bufferLength, indicator)};
+        BoundParameter& slot = NumberedSlot(record.boundParameters, parameterNumber);
+        slot = BoundParameter{inputOutputType, RecordedBuffer(valueType, parameterValue, bufferLength, indicator)};
     }
     return Request(
         Opcode::BindParameter,
@@ -676,14 +708,12 @@ auto ReadValueReply(void* value, std::int64_t bufferLength, SQLSMALLINT* stringL
     };
 }
 
-}  // namespace
-
-SQLRETURN VqOdbcShmBackEnd::GetInfoA(VqOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER infoValue,
-                                     SQLSMALLINT bufferLength, SQLSMALLINT* stringLength)
+SQLRETURN GetInfoRequest(ShmClient& client, Opcode opcode, VqOdbcHandle connection, SQLUSMALLINT infoType,
+                         SQLPOINTER infoValue, SQLSMALLINT bufferLength, SQLSMALLINT* stringLength)
 {
     const auto wire = WireHandle(connection);
-    return Request(
-        Opcode::GetInfoA,
+    return Call(
+        client, opcode,
         [&](BufferView& view) {
             view.Write<std::int32_t>(wire);
             view.Write<std::uint16_t>(infoType);
@@ -692,57 +722,55 @@ SQLRETURN VqOdbcShmBackEnd::GetInfoA(VqOdbcHandle connection, SQLUSMALLINT infoT
         ReadValueReply(infoValue, bufferLength, stringLength, true));
 }
 
+// A catalog request: the statement, then four texts (pattern arguments).
+template <typename Char>
+SQLRETURN CatalogRequest(ShmClient& client, Opcode opcode, VqOdbcHandle statement, Char* first,
+                         SQLSMALLINT firstLength, Char* second, SQLSMALLINT secondLength, Char* third,
+                         SQLSMALLINT thirdLength, Char* fourth, SQLSMALLINT fourthLength)
+{
+    using Text = decltype(TextArgument(first, firstLength));
+    const auto wire = WireHandle(statement);
+    const Text texts[] = {TextArgument(first, firstLength), TextArgument(second, secondLength),
+                          TextArgument(third, thirdLength), TextArgument(fourth, fourthLength)};
+    return Call(
+        client, opcode,
+        [&](BufferView& view) {
+            view.Write<std::int32_t>(wire);
+            for (const auto& text : texts) {
+                WriteText(view, text);
+            }
+        },
+        ReadRc);
+}
+
+}  // namespace
+
+SQLRETURN VqOdbcShmBackEnd::GetInfoA(VqOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER infoValue,
+                                     SQLSMALLINT bufferLength, SQLSMALLINT* stringLength)
+{
+    return GetInfoRequest(*client_, Opcode::GetInfoA, connection, infoType, infoValue, bufferLength, stringLength);
+}
+
 SQLRETURN VqOdbcShmBackEnd::GetInfoW(VqOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER infoValue,
                                      SQLSMALLINT bufferLength, SQLSMALLINT* stringLength)
 {
-    const auto wire = WireHandle(connection);
-    return Request(
-        Opcode::GetInfoW,
-        [&](BufferView& view) {
-            view.Write<std::int32_t>(wire);
-            view.Write<std::uint16_t>(infoType);
-            view.Write<std::uint16_t>(WireCapacity(bufferLength));
-        },
-        ReadValueReply(infoValue, bufferLength, stringLength, true));
+    return GetInfoRequest(*client_, Opcode::GetInfoW, connection, infoType, infoValue, bufferLength, stringLength);
 }
 
 SQLRETURN VqOdbcShmBackEnd::ColumnsW(VqOdbcHandle statement, SQLWCHAR* catalogName, SQLSMALLINT catalogLength,
                                      SQLWCHAR* schemaName, SQLSMALLINT schemaLength, SQLWCHAR* tableName,
                                      SQLSMALLINT tableLength, SQLWCHAR* columnName, SQLSMALLINT columnLength)
 {
-    const auto wire = WireHandle(statement);
-    const std::u16string texts[] = {WideTextArgument(catalogName, catalogLength),
-                                    WideTextArgument(schemaName, schemaLength),
-                                    WideTextArgument(tableName, tableLength),
-                                    WideTextArgument(columnName, columnLength)};
-    return Request(
-        Opcode::ColumnsW,
-        [&](BufferView& view) {
-            view.Write<std::int32_t>(wire);
-            for (const auto& text : texts) {
-                view.WriteWideText(text);
-            }
-        },
-        ReadRc);
+    return CatalogRequest(*client_, Opcode::ColumnsW, statement, catalogName, catalogLength, schemaName, schemaLength,
+                          tableName, tableLength, columnName, columnLength);
 }
 
 SQLRETURN VqOdbcShmBackEnd::ColumnsA(VqOdbcHandle statement, SQLCHAR* catalogName, SQLSMALLINT catalogLength,
                                      SQLCHAR* schemaName, SQLSMALLINT schemaLength, SQLCHAR* tableName,
                                      SQLSMALLINT tableLength, SQLCHAR* columnName, SQLSMALLINT columnLength)
 {
-    const auto wire = WireHandle(statement);
-    const std::vector<std::uint8_t> texts[] = {
-        NarrowTextArgument(catalogName, catalogLength), NarrowTextArgument(schemaName, schemaLength),
-        NarrowTextArgument(tableName, tableLength), NarrowTextArgument(columnName, columnLength)};
-    return Request(
-        Opcode::ColumnsA,
-        [&](BufferView& view) {
-            view.Write<std::int32_t>(wire);
-            for (const auto& text : texts) {
-                view.WriteByteText(text);
-            }
-        },
-        ReadRc);
+    return CatalogRequest(*client_, Opcode::ColumnsA, statement, catalogName, catalogLength, schemaName, schemaLength,
+                          tableName, tableLength, columnName, columnLength);
 }
 
 SQLRETURN VqOdbcShmBackEnd::DescribeParam(VqOdbcHandle statement, SQLUSMALLINT parameterNumber,
@@ -828,55 +856,47 @@ auto ReadDescribeColReply(Char* columnName, SQLSMALLINT bufferLength, SQLSMALLIN
     };
 }
 
+template <typename Char>
+SQLRETURN DescribeColRequest(ShmClient& client, Opcode opcode, VqOdbcHandle statement, SQLUSMALLINT columnNumber,
+                             Char* columnName, SQLSMALLINT bufferLength, SQLSMALLINT* nameLength,
+                             SQLSMALLINT* dataType, SQLULEN* columnSize, SQLSMALLINT* decimalDigits,
+                             SQLSMALLINT* nullable)
+{
+    const auto wire = WireHandle(statement);
+    return Call(
+        client, opcode,
+        [&](BufferView& view) {
+            view.Write<std::int32_t>(wire);
+            view.Write<std::uint16_t>(columnNumber);
+            view.Write<std::uint16_t>(WireCapacity(bufferLength));
+        },
+        ReadDescribeColReply(columnName, bufferLength, nameLength, dataType, columnSize, decimalDigits, nullable));
+}
+
 }  // namespace
 
 SQLRETURN VqOdbcShmBackEnd::DescribeColA(VqOdbcHandle statement, SQLUSMALLINT columnNumber, SQLCHAR* columnName,
                                          SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* dataType,
                                          SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
-    const auto wire = WireHandle(statement);
-    return Request(
-        Opcode::DescribeColA,
-        [&](BufferView& view) {
-            view.Write<std::int32_t>(wire);
-            view.Write<std::uint16_t>(columnNumber);
-            view.Write<std::uint16_t>(WireCapacity(bufferLength));
-        },
-        ReadDescribeColReply(columnName, bufferLength, nameLength, dataType, columnSize, decimalDigits, nullable));
+    return DescribeColRequest(*client_, Opcode::DescribeColA, statement, columnNumber, columnName, bufferLength,
+                              nameLength, dataType, columnSize, decimalDigits, nullable);
 }
 
 SQLRETURN VqOdbcShmBackEnd::DescribeColW(VqOdbcHandle statement, SQLUSMALLINT columnNumber, SQLWCHAR* columnName,
                                          SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* dataType,
                                          SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
-    const auto wire = WireHandle(statement);
-    return Request(
-        Opcode::DescribeColW,
-        [&](BufferView& view) {
-            view.Write<std::int32_t>(wire);
-            view.Write<std::uint16_t>(columnNumber);
-            view.Write<std::uint16_t>(WireCapacity(bufferLength));
-        },
-        ReadDescribeColReply(columnName, bufferLength, nameLength, dataType, columnSize, decimalDigits, nullable));
+    return DescribeColRequest(*client_, Opcode::DescribeColW, statement, columnNumber, columnName, bufferLength,
+                              nameLength, dataType, columnSize, decimalDigits, nullable);
 }
 
 SQLRETURN VqOdbcShmBackEnd::TablesW(VqOdbcHandle statement, SQLWCHAR* catalogName, SQLSMALLINT catalogLength,
                                     SQLWCHAR* schemaName, SQLSMALLINT schemaLength, SQLWCHAR* tableName,
                                     SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength)
 {
-    const auto wire = WireHandle(statement);
-    const std::u16string texts[] = {
-        WideTextArgument(catalogName, catalogLength), WideTextArgument(schemaName, schemaLength),
-        WideTextArgument(tableName, tableLength), WideTextArgument(tableType, tableTypeLength)};
-    return Request(
-        Opcode::TablesW,
-        [&](BufferView& view) {
-            view.Write<std::int32_t>(wire);
-            for (const auto& text : texts) {
-                view.WriteWideText(text);
-            }
-        },
-        ReadRc);
+    return CatalogRequest(*client_, Opcode::TablesW, statement, catalogName, catalogLength, schemaName, schemaLength,
+                          tableName, tableLength, tableType, tableTypeLength);
 }
 
 namespace {
@@ -890,68 +910,82 @@ auto DiagnosticTarget(SQLSMALLINT handleType, std::int32_t handle, SQLSMALLINT r
     };
 }
 
+template <typename Char>
+SQLRETURN GetDiagRecRequest(ShmClient& client, Opcode opcode, SQLSMALLINT handleType, VqOdbcHandle handle,
+                            SQLSMALLINT recordNumber, Char* sqlState, SQLINTEGER* nativeError, Char* message,
+                            SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
+{
+    const auto target = DiagnosticTarget(handleType, WireHandle(handle), recordNumber);
+    return Call(
+        client, opcode,
+        [&](BufferView& view) {
+            target(view);
+            view.Write<std::uint16_t>(WireCapacity(messageMax));
+        },
+        [&](BufferView& reply) {
+            return ReadDiagnosticReply(reply, sqlState, nativeError, message, messageMax, messageLength);
+        });
+}
+
+SQLRETURN GetDiagFieldRequest(ShmClient& client, Opcode opcode, SQLSMALLINT handleType, VqOdbcHandle handle,
+                              SQLSMALLINT recordNumber, SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo,
+                              SQLSMALLINT bufferLength, SQLSMALLINT* stringLength)
+{
+    const auto target = DiagnosticTarget(handleType, WireHandle(handle), recordNumber);
+    return Call(
+        client, opcode,
+        [&](BufferView& view) {
+            target(view);
+            view.Write<std::uint16_t>(static_cast<std::uint16_t>(diagIdentifier));
+            view.Write<std::uint16_t>(WireCapacity(bufferLength));
+        },
+        ReadValueReply(diagInfo, bufferLength, stringLength, false));
+}
+
+// The arguments of a request that sets an attribute of a handle.
+auto AttributeSetting(std::int32_t handle, SQLINTEGER attribute, const VariantValue& setting,
+                      SQLINTEGER stringLength)
+{
+    return [=, &setting](BufferView& view) {
+        view.Write<std::int32_t>(handle);
+        view.Write<std::int32_t>(attribute);
+        view.WriteVariant(setting);
+        view.Write<std::int32_t>(stringLength);
+    };
+}
+
 }  // namespace
 
 SQLRETURN VqOdbcShmBackEnd::GetDiagRecW(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT recordNumber,
                                         SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
                                         SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
 {
-    const auto target = DiagnosticTarget(handleType, WireHandle(handle), recordNumber);
-    return Request(
-        Opcode::GetDiagRecW,
-        [&](BufferView& view) {
-            target(view);
-            view.Write<std::uint16_t>(WireCapacity(messageMax));
-        },
-        [&](BufferView& reply) {
-            return ReadDiagnosticReply(reply, sqlState, nativeError, message, messageMax, messageLength);
-        });
+    return GetDiagRecRequest(*client_, Opcode::GetDiagRecW, handleType, handle, recordNumber, sqlState, nativeError,
+                             message, messageMax, messageLength);
 }
 
 SQLRETURN VqOdbcShmBackEnd::GetDiagRecA(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT recordNumber,
                                         SQLCHAR* sqlState, SQLINTEGER* nativeError, SQLCHAR* message,
                                         SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
 {
-    const auto target = DiagnosticTarget(handleType, WireHandle(handle), recordNumber);
-    return Request(
-        Opcode::GetDiagRecA,
-        [&](BufferView& view) {
-            target(view);
-            view.Write<std::uint16_t>(WireCapacity(messageMax));
-        },
-        [&](BufferView& reply) {
-            return ReadDiagnosticReply(reply, sqlState, nativeError, message, messageMax, messageLength);
-        });
+    return GetDiagRecRequest(*client_, Opcode::GetDiagRecA, handleType, handle, recordNumber, sqlState, nativeError,
+                             message, messageMax, messageLength);
 }
 
 SQLRETURN VqOdbcShmBackEnd::GetDiagFieldW(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT recordNumber,
                                           SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo, SQLSMALLINT bufferLength,
                                           SQLSMALLINT* stringLength)
 {
-    const auto target = DiagnosticTarget(handleType, WireHandle(handle), recordNumber);
-    return Request(
-        Opcode::GetDiagFieldW,
-        [&](BufferView& view) {
-            target(view);
-            view.Write<std::uint16_t>(static_cast<std::uint16_t>(diagIdentifier));
-            view.Write<std::uint16_t>(WireCapacity(bufferLength));
-        },
-        ReadValueReply(diagInfo, bufferLength, stringLength, false));
+    return GetDiagFieldRequest(*client_, Opcode::GetDiagFieldW, handleType, handle, recordNumber, diagIdentifier,
+                               diagInfo, bufferLength, stringLength);
 }
 
 SQLRETURN VqOdbcShmBackEnd::GetDiagFieldA(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT recordNumber,
                                           SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo, SQLSMALLINT bufferLength,
                                           SQLSMALLINT* stringLength)
 {
-    const auto target = DiagnosticTarget(handleType, WireHandle(handle), recordNumber);
-    return Request(
-        Opcode::GetDiagFieldA,
-        [&](BufferView& view) {
-            target(view);
-            view.Write<std::uint16_t>(static_cast<std::uint16_t>(diagIdentifier));
-            view.Write<std::uint16_t>(WireCapacity(bufferLength));
-        },
-        ReadValueReply(diagInfo, bufferLength, stringLength, false));
+    return GetDiagFieldRequest(*client_, Opcode::GetDiagFieldA, handleType, handle, recordNumber, diagIdentifier,
+                               diagInfo, bufferLength, stringLength);
 }
 
 SQLRETURN VqOdbcShmBackEnd::SetStmtAttrW(VqOdbcHandle statement, SQLINTEGER attribute, SQLPOINTER value,
@@ -962,15 +996,7 @@ SQLRETURN VqOdbcShmBackEnd::SetStmtAttrW(VqOdbcHandle statement, SQLINTEGER attr
     }
     const auto wire = WireHandle(statement);
     const auto setting = UnsignedSetting(CheckedNarrow<std::uint32_t>(reinterpret_cast<std::uintptr_t>(value)));
-    return Request(
-        Opcode::SetStmtAttrW,
-        [&](BufferView& view) {
-            view.Write<std::int32_t>(wire);
-            view.Write<std::int32_t>(attribute);
-            view.WriteVariant(setting);
-            view.Write<std::int32_t>(stringLength);
-        },
-        ReadRc);
+    return Request(Opcode::SetStmtAttrW, AttributeSetting(wire, attribute, setting, stringLength), ReadRc);
 }
 
 SQLRETURN VqOdbcShmBackEnd::DriversW(VqOdbcHandle, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLWCHAR*,
@@ -1030,15 +1056,7 @@ SQLRETURN VqOdbcShmBackEnd::SetConnectAttrW(VqOdbcHandle connection, SQLINTEGER 
     }
     const auto wire = WireHandle(connection);
     const auto setting = UnsignedSetting(CheckedNarrow<std::int32_t>(reinterpret_cast<std::intptr_t>(value)));
-    return Request(
-        Opcode::SetConnectAttrW,
-        [&](BufferView& view) {
-            view.Write<std::int32_t>(wire);
-            view.Write<std::int32_t>(attribute);
-            view.WriteVariant(setting);
-            view.Write<std::int32_t>(stringLength);
-        },
-        ReadRc);
+    return Request(Opcode::SetConnectAttrW, AttributeSetting(wire, attribute, setting, stringLength), ReadRc);
 }
 
 SQLRETURN VqOdbcShmBackEnd::NumParams(VqOdbcHandle, SQLSMALLINT*) { return SQL_ERROR; }
