@@ -276,6 +276,25 @@ std::vector<StoredValue>::iterator FindValue(std::vector<StoredValue>& values, s
     return values.end();
 }
 
+// Under the lock of a key folder: loads its values, lets change alter them
+// and saves them. change returns ERROR_SUCCESS to have them saved, otherwise
+// the result to give without saving.
+template <class Change>
+int32_t ChangeStoredValues(const fs::path& dir, int32_t& lastError, Change&& change)
+{
+    KeyLock lock(dir);
+    if (lock.Error()) {
+        lastError = lock.Error();
+        return ResultFromErrno(lastError);
+    }
+    std::vector<StoredValue> values;
+    if (const int32_t result = LoadValues(dir, values, lastError); result != ERROR_SUCCESS)
+        return result;
+    if (const int32_t result = change(values); result != ERROR_SUCCESS)
+        return result;
+    return SaveValues(dir, values, lastError);
+}
+
 fs::path UserRoot()
 {
     if (const char* root = std::getenv("KEL_REGISTRY_USER_ROOT"); root && *root)
@@ -431,19 +450,21 @@ std::shared_ptr<Key> Key::Open(std::wstring_view subKey, const OptionSet&, const
 
 std::shared_ptr<Key> Key::OpenKey(std::wstring_view subKey, const OptionSet& options, const AccessSet& access)
 {
-    int32_t resultCode, lastError;
-    auto key = Open(subKey, options, access, false, resultCode, lastError);
-    if (!key)
-        throw Exception("Unable to open the key", resultCode, lastError, std::wstring(subKey), {});
-    return key;
+    return OpenOrThrow(subKey, options, access, false, "Unable to open the key");
 }
 
 std::shared_ptr<Key> Key::CreateKey(std::wstring_view subKey, const OptionSet& options, const AccessSet& access)
 {
+    return OpenOrThrow(subKey, options, access, true, "Unable to create the key");
+}
+
+std::shared_ptr<Key> Key::OpenOrThrow(std::wstring_view subKey, const OptionSet& options, const AccessSet& access,
+                                      bool create, const char* failure)
+{
     int32_t resultCode, lastError;
-    auto key = Open(subKey, options, access, true, resultCode, lastError);
+    auto key = Open(subKey, options, access, create, resultCode, lastError);
     if (!key)
-        throw Exception("Unable to create the key", resultCode, lastError, std::wstring(subKey), {});
+        throw Exception(failure, resultCode, lastError, std::wstring(subKey), {});
     return key;
 }
 
@@ -494,22 +515,16 @@ int32_t Key::SetValue(std::wstring_view name, uint32_t type, const std::vector<u
     } catch (const std::range_error&) {
         return ERROR_INVALID_PARAMETER;
     }
-    KeyLock lock(dir);
-    if (lock.Error()) {
-        lastError = lock.Error();
-        return ResultFromErrno(lastError);
-    }
-    std::vector<StoredValue> values;
-    if (const int32_t result = LoadValues(dir, values, lastError); result != ERROR_SUCCESS)
-        return result;
-    const std::string data(bytes.begin(), bytes.end());
-    if (auto it = FindValue(values, name); it != values.end()) {
-        it->type = type;
-        it->bytes = data;
-    } else {
-        values.push_back({std::wstring(name), type, data});
-    }
-    return SaveValues(dir, values, lastError);
+    return ChangeStoredValues(dir, lastError, [&](std::vector<StoredValue>& values) -> int32_t {
+        const std::string data(bytes.begin(), bytes.end());
+        if (auto it = FindValue(values, name); it != values.end()) {
+            it->type = type;
+            it->bytes = data;
+        } else {
+            values.push_back({std::wstring(name), type, data});
+        }
+        return ERROR_SUCCESS;
+    });
 }
 
 int32_t Key::RemoveValue(std::wstring_view name, int32_t& lastError)
@@ -520,19 +535,13 @@ int32_t Key::RemoveValue(std::wstring_view name, int32_t& lastError)
     const fs::path dir = m_handle->Folder();
     if (dir.empty())
         return ERROR_FILE_NOT_FOUND;
-    KeyLock lock(dir);
-    if (lock.Error()) {
-        lastError = lock.Error();
-        return ResultFromErrno(lastError);
-    }
-    std::vector<StoredValue> values;
-    if (const int32_t result = LoadValues(dir, values, lastError); result != ERROR_SUCCESS)
-        return result;
-    const auto it = FindValue(values, name);
-    if (it == values.end())
-        return ERROR_FILE_NOT_FOUND;
-    values.erase(it);
-    return SaveValues(dir, values, lastError);
+    return ChangeStoredValues(dir, lastError, [&](std::vector<StoredValue>& values) -> int32_t {
+        const auto it = FindValue(values, name);
+        if (it == values.end())
+            return ERROR_FILE_NOT_FOUND;
+        values.erase(it);
+        return ERROR_SUCCESS;
+    });
 }
 
 bool Key::ValueExists(std::wstring_view name)

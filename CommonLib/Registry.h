@@ -151,6 +151,9 @@ private:
     Key(std::wstring path, std::shared_ptr<const Handle> handle);
     std::shared_ptr<Key> Open(std::wstring_view subKey, const OptionSet& options, const AccessSet& access,
                               bool create, int32_t& resultCode, int32_t& lastError);
+    // Open, with failure as the text of the Exception it throws on failure.
+    std::shared_ptr<Key> OpenOrThrow(std::wstring_view subKey, const OptionSet& options, const AccessSet& access,
+                                     bool create, const char* failure);
 
     std::wstring m_path;
     int32_t m_disposition = 1;
