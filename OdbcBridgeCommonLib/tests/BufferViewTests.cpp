@@ -1,6 +1,7 @@
 // Golden bytes of the channel encodings: the server program decodes exactly
 // these layouts, so any change here breaks the protocol.
 #include "BufferView.h"
+#include "ErrorText.h"
 #include "CheckedNarrow.h"
 #include "VqOdbcTypes.h"
 
@@ -11,6 +12,8 @@
 #include <vector>
 
 using namespace Orvalin;
+using Testing::ErrorText;
+using Testing::ReadCheck;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -25,17 +28,6 @@ Bytes Encode(Fill fill, std::size_t room = 256)
     return buffer;
 }
 
-std::string ErrorText(auto&& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no error";
-}
-
-const std::string ReadCheck = "Precondition failed at OdbcBridgeCommonLib/BufferView.cpp:149";
 const std::string SliceCheck = "Precondition failed at OdbcBridgeCommonLib/BufferView.cpp:182";
 
 }  // namespace

@@ -3,6 +3,7 @@
 // manager with the SQLite driver, must give the same results. Each run
 // writes a transcript of every return code and every value the caller gets.
 #include "ShmBackEnd.h"
+#include "LeakCheckPause.h"
 #include "TestDataSources.h"
 #include "VqOdbcDirectBackEnd.h"
 
@@ -12,9 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,6 +21,7 @@
 namespace Orvalin {
 namespace {
 
+using Testing::LeakCheckPause;
 using Testing::TestDataSources;
 
 std::u16string U(const std::string& text) { return ToUtf16Units(Utf8ToUtf16(text)); }
@@ -252,16 +251,6 @@ private:
 
     IVqOdbcBackEnd& b_;
     std::vector<std::string> transcript_;
-};
-
-struct LeakCheckPause {
-#if defined(__SANITIZE_ADDRESS__)
-    LeakCheckPause() { __lsan_disable(); }
-    ~LeakCheckPause() { __lsan_enable(); }
-#else
-    LeakCheckPause() {}
-    ~LeakCheckPause() {}
-#endif
 };
 
 TEST(ShmBackEndDifferential, SameCallsGiveTheSameResultsAsTheDirectBackEnd)

@@ -2,6 +2,7 @@
 // it: the shared-memory back end registered with the dispatcher, the server
 // program beside the test, the SQLite driver behind it.
 #include "ShmBackEnd.h"
+#include "LeakCheckPause.h"
 #include "TestDataSources.h"
 #include "VqOdbcDispatcher.h"
 
@@ -10,9 +11,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 #include <signal.h>
 #include <unistd.h>
 
@@ -27,6 +25,7 @@ namespace Orvalin {
 namespace {
 
 using namespace VqOdbc;
+using Testing::LeakCheckPause;
 using Testing::TestDataSources;
 
 // Padded: the driver manager's text conversion reads past the terminator of
@@ -38,16 +37,6 @@ std::u16string U(const std::string& text)
     return units;
 }
 SQLWCHAR* W(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
-
-struct LeakCheckPause {
-#if defined(__SANITIZE_ADDRESS__)
-    LeakCheckPause() { __lsan_disable(); }
-    ~LeakCheckPause() { __lsan_enable(); }
-#else
-    LeakCheckPause() {}
-    ~LeakCheckPause() {}
-#endif
-};
 
 void RegisterOnce()
 {

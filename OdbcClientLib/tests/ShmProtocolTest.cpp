@@ -4,6 +4,8 @@
 // program is exercised by the differential and lifetime tests.
 #include "ShmBackEnd.h"
 
+#include "../../OdbcBridgeCommonLib/tests/ErrorText.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,8 @@
 namespace Orvalin {
 namespace {
 
+using Testing::ErrorText;
+using Testing::ReadCheck;
 using Bytes = std::vector<std::uint8_t>;
 
 // Replies are built by the test; each reply is the whole frame: length
@@ -136,18 +140,6 @@ public:
 private:
     std::shared_ptr<Script> script_;
 };
-
-std::string ErrorText(auto&& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no error";
-}
-
-const std::string ReadCheck = "Precondition failed at OdbcBridgeCommonLib/BufferView.cpp:149";
 
 class ShmProtocol : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 // the server must do on its own (batch sizes, scrubbing the channel).
 #include "ShmProtocol.h"
 #include "ShmRequestServer.h"
+#include "LeakCheckPause.h"
 #include "TestDataSources.h"
 #include "VqOdbcDirectBackEnd.h"
 
@@ -11,10 +12,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <algorithm>
 #include <cstring>
@@ -26,20 +23,9 @@
 namespace Orvalin::Shm {
 namespace {
 
+using Testing::LeakCheckPause;
 using Testing::TestDataSources;
 using namespace std::string_literals;
-
-// The driver manager and the driver keep caches they never free before
-// they are unloaded; that is theirs, not a leak of ours.
-struct LeakCheckPause {
-#if defined(__SANITIZE_ADDRESS__)
-    LeakCheckPause() { __lsan_disable(); }
-    ~LeakCheckPause() { __lsan_enable(); }
-#else
-    LeakCheckPause() {}
-    ~LeakCheckPause() {}
-#endif
-};
 
 class ServerTest : public ::testing::Test {
 protected:
