@@ -11,6 +11,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include "DataFolderProgramTest.h"
 #include "ProgramRunner.h"
 
 namespace fs = boost::filesystem;
@@ -20,21 +21,14 @@ using KelTest::StdInMode;
 
 namespace {
 
-class KelCliProgram : public ::testing::Test {
+class KelCliProgram : public KelTest::DataFolderProgramTest {
 protected:
-    void SetUp() override
-    {
-        m_dataFolder = fs::temp_directory_path() / fs::unique_path("kel-prog-%%%%-%%%%");
-        fs::create_directories(m_dataFolder);
-    }
-    void TearDown() override { fs::remove_all(m_dataFolder); }
+    KelCliProgram() : DataFolderProgramTest("kel-prog-%%%%-%%%%") {}
 
     ProgramResult Run(std::vector<std::string> arguments, StdInMode mode = StdInMode::TextThenClose,
                       const std::string& stdinText = {})
     {
-        ProgramRun run;
-        run.arguments = std::move(arguments);
-        run.environment["KEL_PROGRAM_DATA"] = m_dataFolder.string();
+        ProgramRun run = RunInDataFolder(std::move(arguments));
         run.stdinMode = mode;
         run.stdinText = stdinText;
         run.timeoutMs = 20000;
@@ -73,8 +67,6 @@ protected:
     {
         return std::find(messages.begin(), messages.end(), message) != messages.end();
     }
-
-    fs::path m_dataFolder;
 };
 
 }  // namespace

@@ -9,9 +9,8 @@
 #include <cpprest/json.h>
 #include <libxml/parser.h>
 
+#include "DataFolderProgramTest.h"
 #include "ProgramRunner.h"
-
-namespace fs = boost::filesystem;
 
 namespace {
 
@@ -50,21 +49,13 @@ std::vector<Document> SplitDocuments(const std::string& out, std::string& unfram
     return documents;
 }
 
-class KelCliOutputProgram : public ::testing::Test {
+class KelCliOutputProgram : public KelTest::DataFolderProgramTest {
 protected:
-    void SetUp() override
-    {
-        m_dataFolder = fs::temp_directory_path() / fs::unique_path("kel-out-%%%%-%%%%");
-        fs::create_directories(m_dataFolder);
-    }
-    void TearDown() override { fs::remove_all(m_dataFolder); }
+    KelCliOutputProgram() : DataFolderProgramTest("kel-out-%%%%-%%%%") {}
 
     std::string Run(const std::vector<std::string>& arguments)
     {
-        KelTest::ProgramRun run;
-        run.arguments = arguments;
-        run.environment["KEL_PROGRAM_DATA"] = m_dataFolder.string();
-        const auto result = KelTest::RunProgram(run);
+        const auto result = KelTest::RunProgram(RunInDataFolder(arguments));
         EXPECT_TRUE(result.exited);
         EXPECT_EQ(result.exitCode, 0);
         return result.out;
@@ -73,8 +64,6 @@ protected:
     // A batch file that does not exist, named with multi-byte characters: its
     // name comes back in the failure text, so every byte must be counted.
     std::string MissingFile() const { return (m_dataFolder / "n\xc3\xb6ne-\xe6\x9d\xb1.json").string(); }
-
-    fs::path m_dataFolder;
 };
 
 }  // namespace
