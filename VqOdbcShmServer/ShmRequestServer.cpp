@@ -134,6 +134,17 @@ ValueShape ConnectAttrShape(SQLINTEGER attribute)
 // Room for any value a driver writes into a numeric output.
 constexpr std::size_t NumericRoom = 16;
 
+// Stores the number of type `Number` at the front of `buffer` as a variant
+// of kind `kind`.
+template <typename Number>
+void StoreNumber(VariantValue& value, const std::vector<std::uint8_t>& buffer, VariantValue::Kind kind)
+{
+    Number number;
+    std::memcpy(&number, buffer.data(), sizeof number);
+    value.kind = kind;
+    value.number = number;
+}
+
 // Builds the variant of a value the driver wrote into `buffer`.
 VariantValue MakeVariant(ValueShape shape, const std::vector<std::uint8_t>& buffer, std::size_t textCapacity,
                          bool wide, bool valid)
@@ -145,34 +156,18 @@ VariantValue MakeVariant(ValueShape shape, const std::vector<std::uint8_t>& buff
         return value;
     }
     switch (shape) {
-    case ValueShape::Int16: {
-        std::int16_t number;
-        std::memcpy(&number, buffer.data(), sizeof number);
-        value.kind = VariantValue::Int16;
-        value.number = number;
+    case ValueShape::Int16:
+        StoreNumber<std::int16_t>(value, buffer, VariantValue::Int16);
         break;
-    }
-    case ValueShape::Int32: {
-        std::int32_t number;
-        std::memcpy(&number, buffer.data(), sizeof number);
-        value.kind = VariantValue::Int32;
-        value.number = number;
+    case ValueShape::Int32:
+        StoreNumber<std::int32_t>(value, buffer, VariantValue::Int32);
         break;
-    }
-    case ValueShape::SqlLen: {
-        SQLLEN number;
-        std::memcpy(&number, buffer.data(), sizeof number);
-        value.kind = VariantValue::Int32;
-        value.number = number;
+    case ValueShape::SqlLen:
+        StoreNumber<SQLLEN>(value, buffer, VariantValue::Int32);
         break;
-    }
-    case ValueShape::UInt32: {
-        std::uint32_t number;
-        std::memcpy(&number, buffer.data(), sizeof number);
-        value.kind = VariantValue::UInt32;
-        value.number = number;
+    case ValueShape::UInt32:
+        StoreNumber<std::uint32_t>(value, buffer, VariantValue::UInt32);
         break;
-    }
     case ValueShape::Text:
         if (wide) {
             value.kind = VariantValue::Wide;
