@@ -54,15 +54,20 @@ std::string DsnFromConnectionString(std::string_view connection) {
   return {};
 }
 
-std::string FromSqlWide(const SQLWCHAR* text, SQLLEN count) {
-  if (text == nullptr) return {};
+size_t SqlWideLength(const SQLWCHAR* text, SQLLEN count) {
+  if (text == nullptr) return 0;
   size_t n = 0;
   if (count == SQL_NTS) {
     while (text[n] != 0) ++n;
   } else if (count > 0) {
     n = static_cast<size_t>(count);
   }
-  return Utf16ToUtf8(FromUtf16Units(reinterpret_cast<const char16_t*>(text), n));
+  return n;
+}
+
+std::string FromSqlWide(const SQLWCHAR* text, SQLLEN count) {
+  if (text == nullptr) return {};
+  return Utf16ToUtf8(FromUtf16Units(reinterpret_cast<const char16_t*>(text), SqlWideLength(text, count)));
 }
 
 std::u16string ToSqlWide(std::string_view utf8) { return ToUtf16Units(Utf8ToUtf16(utf8)); }

@@ -34,6 +34,8 @@ DataSourceConfig ReadDataSourceConfig(const std::string& dsn);
 // The DSN=... value of a connection string ("" when it has none).
 std::string DsnFromConnectionString(std::string_view connection);
 
+// The units of an SQLWCHAR text (count in units, or SQL_NTS); 0 for none.
+size_t SqlWideLength(const SQLWCHAR* text, SQLLEN count);
 // SQLWCHAR text (count in units, or SQL_NTS) to UTF-8 and back.
 std::string FromSqlWide(const SQLWCHAR* text, SQLLEN count);
 std::u16string ToSqlWide(std::string_view utf8);

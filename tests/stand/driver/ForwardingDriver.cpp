@@ -139,13 +139,7 @@ std::u16string Rewritten(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length) {
     return ToSqlWide(RewriteForDialect(Known().DialectOfStatement(stmt), FromSqlWide(text, length)));
   } catch (const std::exception&) {
     if (text == nullptr) return {};
-    size_t n = 0;
-    if (length == SQL_NTS) {
-      while (text[n] != 0) ++n;
-    } else if (length > 0) {
-      n = static_cast<size_t>(length);
-    }
-    return std::u16string(reinterpret_cast<const char16_t*>(text), n);
+    return std::u16string(reinterpret_cast<const char16_t*>(text), SqlWideLength(text, length));
   }
 }
 

@@ -169,6 +169,23 @@ T* As(SQLHANDLE handle, uint32_t magic) {
   return h != nullptr && h->magic == magic ? static_cast<T*>(h) : nullptr;
 }
 
+// Any handle of this driver, whatever its kind; nullptr for anything else.
+Handle* AnyHandle(SQLHANDLE handle) {
+  auto* h = static_cast<Handle*>(handle);
+  if (h == nullptr || (h->magic != kEnvMagic && h->magic != kDbcMagic && h->magic != kStmtMagic)) return nullptr;
+  return h;
+}
+
+// Frees a handle of kind T; its mark is cleared first, so a second free is refused.
+template <typename T>
+SQLRETURN FreeAs(SQLHANDLE handle, uint32_t magic) {
+  T* h = As<T>(handle, magic);
+  if (h == nullptr) return SQL_INVALID_HANDLE;
+  h->magic = 0;
+  delete h;
+  return SQL_SUCCESS;
+}
+
 SQLRETURN Fail(Handle& h, const char* state, const std::string& message, int32_t native = 0) {
   h.diags.push_back({state, native, message});
   return h.lastReturn = SQL_ERROR;
@@ -521,9 +538,8 @@ SQLRETURN GetInfo(SQLHDBC handle, SQLUSMALLINT type, SQLPOINTER value, SQLSMALLI
 
 SQLRETURN GetDiagRec(SQLSMALLINT, SQLHANDLE handle, SQLSMALLINT record, SQLPOINTER state, SQLINTEGER* native,
                      SQLPOINTER message, SQLSMALLINT chars, SQLSMALLINT* length, bool wide) {
-  auto* h = static_cast<Handle*>(handle);
-  if (h == nullptr || (h->magic != kEnvMagic && h->magic != kDbcMagic && h->magic != kStmtMagic))
-    return SQL_INVALID_HANDLE;
+  Handle* h = AnyHandle(handle);
+  if (h == nullptr) return SQL_INVALID_HANDLE;
   if (record < 1) return SQL_ERROR;
   if (static_cast<size_t>(record) > h->diags.size()) return SQL_NO_DATA;
   const Diag& d = h->diags[record - 1];
@@ -536,9 +552,8 @@ SQLRETURN GetDiagRec(SQLSMALLINT, SQLHANDLE handle, SQLSMALLINT record, SQLPOINT
 
 SQLRETURN GetDiagField(SQLSMALLINT, SQLHANDLE handle, SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value,
                        SQLSMALLINT bytes, SQLSMALLINT* length, bool wide) {
-  auto* h = static_cast<Handle*>(handle);
-  if (h == nullptr || (h->magic != kEnvMagic && h->magic != kDbcMagic && h->magic != kStmtMagic))
-    return SQL_INVALID_HANDLE;
+  Handle* h = AnyHandle(handle);
+  if (h == nullptr) return SQL_INVALID_HANDLE;
   Handle scratch(0);
   if (record == 0) {
     switch (field) {
@@ -676,27 +691,9 @@ SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* o
 
 SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle) {
   switch (type) {
-    case SQL_HANDLE_ENV: {
-      Env* e = As<Env>(handle, kEnvMagic);
-      if (e == nullptr) return SQL_INVALID_HANDLE;
-      e->magic = 0;
-      delete e;
-      return SQL_SUCCESS;
-    }
-    case SQL_HANDLE_DBC: {
-      Dbc* d = As<Dbc>(handle, kDbcMagic);
-      if (d == nullptr) return SQL_INVALID_HANDLE;
-      d->magic = 0;
-      delete d;
-      return SQL_SUCCESS;
-    }
-    case SQL_HANDLE_STMT: {
-      Stmt* s = As<Stmt>(handle, kStmtMagic);
-      if (s == nullptr) return SQL_INVALID_HANDLE;
-      s->magic = 0;
-      delete s;
-      return SQL_SUCCESS;
-    }
+    case SQL_HANDLE_ENV: return FreeAs<Env>(handle, kEnvMagic);
+    case SQL_HANDLE_DBC: return FreeAs<Dbc>(handle, kDbcMagic);
+    case SQL_HANDLE_STMT: return FreeAs<Stmt>(handle, kStmtMagic);
     default: return SQL_ERROR;
   }
 }
