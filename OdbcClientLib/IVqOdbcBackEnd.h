@@ -26,6 +26,98 @@ using VqOdbcHandle = std::uintptr_t;
 inline constexpr int VqOdbcArchitecture32 = 0;
 inline constexpr int VqOdbcArchitecture64 = 1;
 
+// The operations after MaxRowPayload, declared once for the interface and
+// both back ends: each declaration stands between `prefix` and `suffix`
+// (virtual and = 0 here, nothing and override in a back end).
+#define VQ_ODBC_BACKEND_OPERATIONS(prefix, suffix) \
+    prefix SQLRETURN FreeEnv(VqOdbcHandle environment) suffix; \
+    prefix SQLRETURN FreeConnect(VqOdbcHandle connection) suffix; \
+    prefix SQLRETURN AllocEnv(VqOdbcHandle* environment) suffix; \
+    prefix SQLRETURN AllocConnect(VqOdbcHandle environment, VqOdbcHandle* connection) suffix; \
+    /* The three texts end with a zero character; no lengths are passed. */ \
+    prefix SQLRETURN ConnectW(VqOdbcHandle connection, SQLWCHAR* serverName, SQLWCHAR* userName, \
+                              SQLWCHAR* authentication) suffix; \
+    prefix SQLRETURN Disconnect(VqOdbcHandle connection) suffix; \
+    prefix SQLRETURN FreeStmt(VqOdbcHandle statement, SQLUSMALLINT option) suffix; \
+    prefix SQLRETURN DataSourcesW(VqOdbcHandle environment, SQLUSMALLINT direction, SQLWCHAR* serverName, \
+                                  SQLSMALLINT serverNameMax, SQLSMALLINT* serverNameLength, SQLWCHAR* description, \
+                                  SQLSMALLINT descriptionMax, SQLSMALLINT* descriptionLength) suffix; \
+    prefix SQLRETURN AllocStmt(VqOdbcHandle connection, VqOdbcHandle* statement) suffix; \
+    prefix SQLRETURN Fetch(VqOdbcHandle statement) suffix; \
+    prefix SQLRETURN RowCount(VqOdbcHandle statement, SQLLEN* rowCount) suffix; \
+    prefix SQLRETURN MoreResults(VqOdbcHandle statement) suffix; \
+    prefix SQLRETURN Cancel(VqOdbcHandle statement) suffix; \
+    prefix SQLRETURN NumResultCols(VqOdbcHandle statement, SQLSMALLINT* columnCount) suffix; \
+    prefix SQLRETURN SetConnectOptionW(VqOdbcHandle connection, SQLUSMALLINT option, SQLULEN value) suffix; \
+    prefix SQLRETURN ErrorW(VqOdbcHandle environment, VqOdbcHandle connection, VqOdbcHandle statement, \
+                            SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message, \
+                            SQLSMALLINT messageMax, SQLSMALLINT* messageLength) suffix; \
+    prefix SQLRETURN ErrorA(VqOdbcHandle environment, VqOdbcHandle connection, VqOdbcHandle statement, \
+                            SQLCHAR* sqlState, SQLINTEGER* nativeError, SQLCHAR* message, SQLSMALLINT messageMax, \
+                            SQLSMALLINT* messageLength) suffix; \
+    prefix SQLRETURN ExecDirectA(VqOdbcHandle statement, SQLCHAR* text, SQLINTEGER textLength) suffix; \
+    prefix SQLRETURN ExecDirectW(VqOdbcHandle statement, SQLWCHAR* text, SQLINTEGER textLength) suffix; \
+    prefix SQLRETURN BindCol(VqOdbcHandle statement, SQLUSMALLINT columnNumber, SQLSMALLINT targetType, \
+                             SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator) suffix; \
+    prefix SQLRETURN BindParameter(VqOdbcHandle statement, SQLUSMALLINT parameterNumber, \
+                                   SQLSMALLINT inputOutputType, SQLSMALLINT valueType, SQLSMALLINT parameterType, \
+                                   SQLULEN columnSize, SQLSMALLINT decimalDigits, SQLPOINTER parameterValue, \
+                                   SQLLEN bufferLength, SQLLEN* indicator) suffix; \
+    prefix SQLRETURN GetInfoA(VqOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER infoValue, \
+                              SQLSMALLINT bufferLength, SQLSMALLINT* stringLength) suffix; \
+    prefix SQLRETURN GetInfoW(VqOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER infoValue, \
+                              SQLSMALLINT bufferLength, SQLSMALLINT* stringLength) suffix; \
+    prefix SQLRETURN ColumnsW(VqOdbcHandle statement, SQLWCHAR* catalogName, SQLSMALLINT catalogLength, \
+                              SQLWCHAR* schemaName, SQLSMALLINT schemaLength, SQLWCHAR* tableName, \
+                              SQLSMALLINT tableLength, SQLWCHAR* columnName, SQLSMALLINT columnLength) suffix; \
+    prefix SQLRETURN ColumnsA(VqOdbcHandle statement, SQLCHAR* catalogName, SQLSMALLINT catalogLength, \
+                              SQLCHAR* schemaName, SQLSMALLINT schemaLength, SQLCHAR* tableName, \
+                              SQLSMALLINT tableLength, SQLCHAR* columnName, SQLSMALLINT columnLength) suffix; \
+    prefix SQLRETURN DescribeParam(VqOdbcHandle statement, SQLUSMALLINT parameterNumber, SQLSMALLINT* dataType, \
+                                   SQLULEN* parameterSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) suffix; \
+    prefix SQLRETURN PrepareW(VqOdbcHandle statement, SQLWCHAR* text, SQLINTEGER textLength) suffix; \
+    prefix SQLRETURN ColAttributesW(VqOdbcHandle statement, SQLUSMALLINT columnNumber, SQLUSMALLINT fieldIdentifier, \
+                                    SQLPOINTER characterAttribute, SQLSMALLINT bufferLength, \
+                                    SQLSMALLINT* stringLength, SQLLEN* numericAttribute) suffix; \
+    prefix SQLRETURN DescribeColA(VqOdbcHandle statement, SQLUSMALLINT columnNumber, SQLCHAR* columnName, \
+                                  SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* dataType, \
+                                  SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) suffix; \
+    prefix SQLRETURN DescribeColW(VqOdbcHandle statement, SQLUSMALLINT columnNumber, SQLWCHAR* columnName, \
+                                  SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* dataType, \
+                                  SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) suffix; \
+    prefix SQLRETURN TablesW(VqOdbcHandle statement, SQLWCHAR* catalogName, SQLSMALLINT catalogLength, \
+                             SQLWCHAR* schemaName, SQLSMALLINT schemaLength, SQLWCHAR* tableName, \
+                             SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength) suffix; \
+    prefix SQLRETURN GetDiagRecW(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT recordNumber, \
+                                 SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message, \
+                                 SQLSMALLINT messageMax, SQLSMALLINT* messageLength) suffix; \
+    prefix SQLRETURN GetDiagRecA(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT recordNumber, \
+                                 SQLCHAR* sqlState, SQLINTEGER* nativeError, SQLCHAR* message, \
+                                 SQLSMALLINT messageMax, SQLSMALLINT* messageLength) suffix; \
+    prefix SQLRETURN GetDiagFieldW(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT recordNumber, \
+                                   SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo, SQLSMALLINT bufferLength, \
+                                   SQLSMALLINT* stringLength) suffix; \
+    prefix SQLRETURN GetDiagFieldA(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT recordNumber, \
+                                   SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo, SQLSMALLINT bufferLength, \
+                                   SQLSMALLINT* stringLength) suffix; \
+    prefix SQLRETURN SetStmtAttrW(VqOdbcHandle statement, SQLINTEGER attribute, SQLPOINTER value, \
+                                  SQLINTEGER stringLength) suffix; \
+    prefix SQLRETURN DriversW(VqOdbcHandle environment, SQLUSMALLINT direction, SQLWCHAR* description, \
+                              SQLSMALLINT descriptionMax, SQLSMALLINT* descriptionLength, SQLWCHAR* attributes, \
+                              SQLSMALLINT attributesMax, SQLSMALLINT* attributesLength) suffix; \
+    /* Installer function: the installer's true (non-zero) / false result, not an ODBC return code. */ \
+    prefix int ConfigDataSourceW(void* parentWindow, std::uint16_t request, const SQLWCHAR* driver, \
+                                 const SQLWCHAR* attributes) suffix; \
+    /* Installer function. */ \
+    prefix SQLRETURN InstallerErrorW(std::uint16_t errorNumber, std::uint32_t* errorCode, SQLWCHAR* message, \
+                                     std::uint16_t messageMax, std::uint16_t* messageLength) suffix; \
+    prefix SQLRETURN EndTran(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT completionType) suffix; \
+    prefix SQLRETURN GetConnectAttrW(VqOdbcHandle connection, SQLINTEGER attribute, SQLPOINTER value, \
+                                     SQLINTEGER bufferLength, SQLINTEGER* stringLength) suffix; \
+    prefix SQLRETURN SetConnectAttrW(VqOdbcHandle connection, SQLINTEGER attribute, SQLPOINTER value, \
+                                     SQLINTEGER stringLength) suffix; \
+    prefix SQLRETURN NumParams(VqOdbcHandle statement, SQLSMALLINT* parameterCount) suffix;
+
 class IVqOdbcBackEnd {
 public:
     virtual ~IVqOdbcBackEnd() = default;
@@ -36,94 +128,7 @@ public:
     // no limit.
     virtual std::optional<std::uint64_t> MaxRowPayload(SQLSMALLINT count) const = 0;
 
-    virtual SQLRETURN FreeEnv(VqOdbcHandle environment) = 0;
-    virtual SQLRETURN FreeConnect(VqOdbcHandle connection) = 0;
-    virtual SQLRETURN AllocEnv(VqOdbcHandle* environment) = 0;
-    virtual SQLRETURN AllocConnect(VqOdbcHandle environment, VqOdbcHandle* connection) = 0;
-    // The three texts end with a zero character; no lengths are passed.
-    virtual SQLRETURN ConnectW(VqOdbcHandle connection, SQLWCHAR* serverName, SQLWCHAR* userName,
-                               SQLWCHAR* authentication) = 0;
-    virtual SQLRETURN Disconnect(VqOdbcHandle connection) = 0;
-    virtual SQLRETURN FreeStmt(VqOdbcHandle statement, SQLUSMALLINT option) = 0;
-    virtual SQLRETURN DataSourcesW(VqOdbcHandle environment, SQLUSMALLINT direction, SQLWCHAR* serverName,
-                                   SQLSMALLINT serverNameMax, SQLSMALLINT* serverNameLength, SQLWCHAR* description,
-                                   SQLSMALLINT descriptionMax, SQLSMALLINT* descriptionLength) = 0;
-    virtual SQLRETURN AllocStmt(VqOdbcHandle connection, VqOdbcHandle* statement) = 0;
-    virtual SQLRETURN Fetch(VqOdbcHandle statement) = 0;
-    virtual SQLRETURN RowCount(VqOdbcHandle statement, SQLLEN* rowCount) = 0;
-    virtual SQLRETURN MoreResults(VqOdbcHandle statement) = 0;
-    virtual SQLRETURN Cancel(VqOdbcHandle statement) = 0;
-    virtual SQLRETURN NumResultCols(VqOdbcHandle statement, SQLSMALLINT* columnCount) = 0;
-    virtual SQLRETURN SetConnectOptionW(VqOdbcHandle connection, SQLUSMALLINT option, SQLULEN value) = 0;
-    virtual SQLRETURN ErrorW(VqOdbcHandle environment, VqOdbcHandle connection, VqOdbcHandle statement,
-                             SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
-                             SQLSMALLINT messageMax, SQLSMALLINT* messageLength) = 0;
-    virtual SQLRETURN ErrorA(VqOdbcHandle environment, VqOdbcHandle connection, VqOdbcHandle statement,
-                             SQLCHAR* sqlState, SQLINTEGER* nativeError, SQLCHAR* message, SQLSMALLINT messageMax,
-                             SQLSMALLINT* messageLength) = 0;
-    virtual SQLRETURN ExecDirectA(VqOdbcHandle statement, SQLCHAR* text, SQLINTEGER textLength) = 0;
-    virtual SQLRETURN ExecDirectW(VqOdbcHandle statement, SQLWCHAR* text, SQLINTEGER textLength) = 0;
-    virtual SQLRETURN BindCol(VqOdbcHandle statement, SQLUSMALLINT columnNumber, SQLSMALLINT targetType,
-                              SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator) = 0;
-    virtual SQLRETURN BindParameter(VqOdbcHandle statement, SQLUSMALLINT parameterNumber,
-                                    SQLSMALLINT inputOutputType, SQLSMALLINT valueType, SQLSMALLINT parameterType,
-                                    SQLULEN columnSize, SQLSMALLINT decimalDigits, SQLPOINTER parameterValue,
-                                    SQLLEN bufferLength, SQLLEN* indicator) = 0;
-    virtual SQLRETURN GetInfoA(VqOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER infoValue,
-                               SQLSMALLINT bufferLength, SQLSMALLINT* stringLength) = 0;
-    virtual SQLRETURN GetInfoW(VqOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER infoValue,
-                               SQLSMALLINT bufferLength, SQLSMALLINT* stringLength) = 0;
-    virtual SQLRETURN ColumnsW(VqOdbcHandle statement, SQLWCHAR* catalogName, SQLSMALLINT catalogLength,
-                               SQLWCHAR* schemaName, SQLSMALLINT schemaLength, SQLWCHAR* tableName,
-                               SQLSMALLINT tableLength, SQLWCHAR* columnName, SQLSMALLINT columnLength) = 0;
-    virtual SQLRETURN ColumnsA(VqOdbcHandle statement, SQLCHAR* catalogName, SQLSMALLINT catalogLength,
-                               SQLCHAR* schemaName, SQLSMALLINT schemaLength, SQLCHAR* tableName,
-                               SQLSMALLINT tableLength, SQLCHAR* columnName, SQLSMALLINT columnLength) = 0;
-    virtual SQLRETURN DescribeParam(VqOdbcHandle statement, SQLUSMALLINT parameterNumber, SQLSMALLINT* dataType,
-                                    SQLULEN* parameterSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) = 0;
-    virtual SQLRETURN PrepareW(VqOdbcHandle statement, SQLWCHAR* text, SQLINTEGER textLength) = 0;
-    virtual SQLRETURN ColAttributesW(VqOdbcHandle statement, SQLUSMALLINT columnNumber, SQLUSMALLINT fieldIdentifier,
-                                     SQLPOINTER characterAttribute, SQLSMALLINT bufferLength,
-                                     SQLSMALLINT* stringLength, SQLLEN* numericAttribute) = 0;
-    virtual SQLRETURN DescribeColA(VqOdbcHandle statement, SQLUSMALLINT columnNumber, SQLCHAR* columnName,
-                                   SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* dataType,
-                                   SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) = 0;
-    virtual SQLRETURN DescribeColW(VqOdbcHandle statement, SQLUSMALLINT columnNumber, SQLWCHAR* columnName,
-                                   SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* dataType,
-                                   SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) = 0;
-    virtual SQLRETURN TablesW(VqOdbcHandle statement, SQLWCHAR* catalogName, SQLSMALLINT catalogLength,
-                              SQLWCHAR* schemaName, SQLSMALLINT schemaLength, SQLWCHAR* tableName,
-                              SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength) = 0;
-    virtual SQLRETURN GetDiagRecW(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT recordNumber,
-                                  SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
-                                  SQLSMALLINT messageMax, SQLSMALLINT* messageLength) = 0;
-    virtual SQLRETURN GetDiagRecA(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT recordNumber,
-                                  SQLCHAR* sqlState, SQLINTEGER* nativeError, SQLCHAR* message,
-                                  SQLSMALLINT messageMax, SQLSMALLINT* messageLength) = 0;
-    virtual SQLRETURN GetDiagFieldW(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT recordNumber,
-                                    SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo, SQLSMALLINT bufferLength,
-                                    SQLSMALLINT* stringLength) = 0;
-    virtual SQLRETURN GetDiagFieldA(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT recordNumber,
-                                    SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo, SQLSMALLINT bufferLength,
-                                    SQLSMALLINT* stringLength) = 0;
-    virtual SQLRETURN SetStmtAttrW(VqOdbcHandle statement, SQLINTEGER attribute, SQLPOINTER value,
-                                   SQLINTEGER stringLength) = 0;
-    virtual SQLRETURN DriversW(VqOdbcHandle environment, SQLUSMALLINT direction, SQLWCHAR* description,
-                               SQLSMALLINT descriptionMax, SQLSMALLINT* descriptionLength, SQLWCHAR* attributes,
-                               SQLSMALLINT attributesMax, SQLSMALLINT* attributesLength) = 0;
-    // Installer function: the installer's true (non-zero) / false result, not
-    // an ODBC return code.
-    virtual int ConfigDataSourceW(void* parentWindow, std::uint16_t request, const SQLWCHAR* driver,
-                                  const SQLWCHAR* attributes) = 0;
-    // Installer function.
-    virtual SQLRETURN InstallerErrorW(std::uint16_t errorNumber, std::uint32_t* errorCode, SQLWCHAR* message,
-                                      std::uint16_t messageMax, std::uint16_t* messageLength) = 0;
-    virtual SQLRETURN EndTran(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT completionType) = 0;
-    virtual SQLRETURN GetConnectAttrW(VqOdbcHandle connection, SQLINTEGER attribute, SQLPOINTER value,
-                                      SQLINTEGER bufferLength, SQLINTEGER* stringLength) = 0;
-    virtual SQLRETURN SetConnectAttrW(VqOdbcHandle connection, SQLINTEGER attribute, SQLPOINTER value,
-                                      SQLINTEGER stringLength) = 0;
-    virtual SQLRETURN NumParams(VqOdbcHandle statement, SQLSMALLINT* parameterCount) = 0;
+    VQ_ODBC_BACKEND_OPERATIONS(virtual, = 0)
 };
 
 }  // namespace Orvalin
