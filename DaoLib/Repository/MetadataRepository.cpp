@@ -23,10 +23,16 @@ namespace {
 
 constexpr std::uint64_t RepositoryPoolCapacity = 10;
 
-// Counts the repository objects built. A repository resets the log's
-// repository name only while no later one has been built: two repositories
-// may carry the same name text, so the text cannot tell.
+// Counts the repository objects whose construction began; each takes its
+// number from here.
 std::atomic<std::uint64_t> g_connectCount{0};
+
+// The number of the latest repository whose construction completed. A
+// repository resets the log's repository name only while no later one has
+// been built: two repositories may carry the same name text, so the text
+// cannot tell. One whose construction failed is no newer repository, so the
+// one still in use resets the name when it goes.
+std::atomic<std::uint64_t> g_latestBuilt{0};
 
 std::int64_t Ticks100ns(std::chrono::steady_clock::duration duration) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count() / 100;
@@ -59,11 +65,19 @@ std::mutex g_metaSessionMutex;
 std::vector<std::pair<std::string, std::string>> g_metaSessionEnvironment;
 std::uint64_t g_metaSessionConnect = 0;
 
-void InitialiseMetaSession(const std::wstring& dsn, const std::wstring& userName, const std::wstring& password,
-                           const std::wstring& databaseName, const std::wstring& schema, std::int32_t rdbmsType,
-                           std::int32_t architecture, std::uint64_t connectNumber) {
+struct MetaSessionState {
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::uint64_t connect = 0;
+};
+
+// Returns what it replaced, for a construction that fails to put back.
+MetaSessionState InitialiseMetaSession(const std::wstring& dsn, const std::wstring& userName,
+                                       const std::wstring& password, const std::wstring& databaseName,
+                                       const std::wstring& schema, std::int32_t rdbmsType, std::int32_t architecture,
+                                       std::uint64_t connectNumber) {
     InitialiseMetaSessionGlobals(rdbmsType);
     std::lock_guard lock(g_metaSessionMutex);
+    MetaSessionState previous{std::move(g_metaSessionEnvironment), g_metaSessionConnect};
     g_metaSessionEnvironment = {
         {"KEL_META_USER", Utf16ToUtf8(userName)},
         {"KEL_META_PWD", Utf16ToUtf8(password)},
@@ -73,6 +87,16 @@ void InitialiseMetaSession(const std::wstring& dsn, const std::wstring& userName
         {"KEL_META_DSN_ARCH", ArchitectureToStringUtf8(static_cast<Architecture>(architecture))},
     };
     g_metaSessionConnect = connectNumber;
+    return previous;
+}
+
+// A failed construction leaves the login of the repository still in use (if
+// any) for child programs, as it was before the attempt.
+void RestoreMetaSession(std::uint64_t connectNumber, MetaSessionState previous) {
+    std::lock_guard lock(g_metaSessionMutex);
+    if (g_metaSessionConnect != connectNumber) return;
+    g_metaSessionEnvironment = std::move(previous.environment);
+    g_metaSessionConnect = previous.connect;
 }
 
 void ForgetMetaSession(std::uint64_t connectNumber) {
@@ -176,19 +200,22 @@ MetadataRepository::MetadataRepository(std::shared_ptr<Rdbms::IEnvironment> envi
                                                 Utf16ToUtf8(settings_.UserName()) + "]. " +
                                                 FormatElapsedTime(Ticks100ns(connectTime), true));
 
-    InitialiseMetaSession(settings_.Dsn(), settings_.UserName(), settings_.Password(), databaseName,
-                          settings_.SecondPrefix(), settings_.RdbmsType(), settings_.Architecture(), connectNumber_);
+    MetaSessionState previous =
+        InitialiseMetaSession(settings_.Dsn(), settings_.UserName(), settings_.Password(), databaseName,
+                              settings_.SecondPrefix(), settings_.RdbmsType(), settings_.Architecture(),
+                              connectNumber_);
     try {
         ReadEngineEdition();
         GetDataAccessLayer();
     } catch (...) {
-        ForgetMetaSession(connectNumber_);
+        RestoreMetaSession(connectNumber_, std::move(previous));
         throw;
     }
+    g_latestBuilt.store(connectNumber_);
 }
 
 MetadataRepository::~MetadataRepository() {
-    if (g_connectCount.load() == connectNumber_) RepositoryLogResetMetaRepoName();
+    if (g_latestBuilt.load() == connectNumber_) RepositoryLogResetMetaRepoName();
     ForgetMetaSession(connectNumber_);
     dataAccessLayer_.reset();
     daoFactory_.reset();

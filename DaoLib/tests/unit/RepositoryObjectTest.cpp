@@ -94,5 +94,21 @@ TEST_F(RepositoryObjectTest, OnlyTheLatestRepositoryResetsTheLogName) {
     EXPECT_EQ(names_, std::vector<std::wstring>{L"(not connected)"});
 }
 
+// A repository whose construction fails (here a SQL Server one, whose
+// edition query the SQLite source refuses) leaves the one in use as it was:
+// it still publishes its login, and destroying it, the only repository,
+// resets the log's name.
+TEST_F(RepositoryObjectTest, AFailedBuildLeavesTheRepositoryInUseAsItWas) {
+    auto first = Build(4, L"dbc", L"DW.", L";");
+    const auto published = MetaSessionChildEnvironment();
+    ASSERT_FALSE(published.empty());
+    EXPECT_THROW(Build(2, L"sa", L"dbo.", L";"), Rdbms::ExceptionBase);
+    EXPECT_EQ(MetaSessionChildEnvironment(), published);
+    names_.clear();
+    first.reset();
+    EXPECT_EQ(names_, std::vector<std::wstring>{L"(not connected)"});
+    EXPECT_TRUE(MetaSessionChildEnvironment().empty());
+}
+
 }  // namespace
 }  // namespace Orvalin::KelCli
