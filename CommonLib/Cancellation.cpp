@@ -1,4 +1,4 @@
-#include "Cancellation.h"
+#include "CommonLib/Cancellation.h"
 
 #include <cstdio>
 

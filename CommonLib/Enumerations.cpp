@@ -1,4 +1,4 @@
-#include "Enumerations.h"
+#include "CommonLib/Enumerations.h"
 
 #include <algorithm>
 #include <array>
@@ -9,8 +9,8 @@
 #include <boost/program_options/errors.hpp>
 #include <boost/program_options/value_semantic.hpp>
 
-#include "MetaSession.h"
-#include "TextConversion.h"
+#include "CommonLib/MetaSession.h"
+#include "CommonLib/TextConversion.h"
 
 namespace Orvalin {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CString.h"
+#include "CommonLib/CString.h"
 
 namespace boost {
 class any;

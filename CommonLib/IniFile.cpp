@@ -1,11 +1,11 @@
-#include "IniFile.h"
+#include "CommonLib/IniFile.h"
 
 #include <cwctype>
 #include <fstream>
 #include <locale>
 #include <stdexcept>
 
-#include "TextConversion.h"
+#include "CommonLib/TextConversion.h"
 
 namespace Orvalin {
 namespace {

@@ -1,4 +1,4 @@
-#include "LoadTypeMappings.h"
+#include "CommonLib/LoadTypeMappings.h"
 
 #include <set>
 #include <tuple>

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "DisabledLoadTypeMappings.h"
-#include "Enumerations.h"
+#include "CommonLib/DisabledLoadTypeMappings.h"
+#include "CommonLib/Enumerations.h"
 
 namespace Orvalin {
 

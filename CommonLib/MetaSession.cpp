@@ -1,9 +1,9 @@
-#include "MetaSession.h"
+#include "CommonLib/MetaSession.h"
 
 #include <atomic>
 #include <mutex>
 
-#include "ObjectTypes.h"
+#include "CommonLib/ObjectTypes.h"
 
 namespace Orvalin {
 namespace {

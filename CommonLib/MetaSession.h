@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CString.h"
+#include "CommonLib/CString.h"
 
 namespace Orvalin {
 

@@ -1,12 +1,12 @@
-#include "ObjectTypes.h"
+#include "CommonLib/ObjectTypes.h"
 
 #include <array>
 #include <atomic>
 #include <stdexcept>
 
-#include "Enumerations.h"
-#include "MetaSession.h"
-#include "TextConversion.h"
+#include "CommonLib/Enumerations.h"
+#include "CommonLib/MetaSession.h"
+#include "CommonLib/TextConversion.h"
 
 namespace Orvalin {
 namespace {

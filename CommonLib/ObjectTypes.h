@@ -8,7 +8,7 @@
 #include <string_view>
 #include <optional>
 
-#include "CString.h"
+#include "CommonLib/CString.h"
 
 namespace Orvalin {
 

@@ -1,11 +1,11 @@
-#include "PasswordScrambler.h"
+#include "CommonLib/PasswordScrambler.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 
-#include "TextConversion.h"
+#include "CommonLib/TextConversion.h"
 
 namespace Orvalin {
 namespace {

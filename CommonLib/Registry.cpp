@@ -1,4 +1,4 @@
-#include "Registry.h"
+#include "CommonLib/Registry.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,8 +13,8 @@
 #include <sstream>
 #include <thread>
 
-#include "TextConversion.h"
-#include "TextHelpers.h"
+#include "CommonLib/TextConversion.h"
+#include "CommonLib/TextHelpers.h"
 
 namespace Orvalin::Registry {
 namespace fs = std::filesystem;

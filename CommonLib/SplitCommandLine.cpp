@@ -1,8 +1,8 @@
-#include "SplitCommandLine.h"
+#include "CommonLib/SplitCommandLine.h"
 
 #include <stdexcept>
 
-#include "TextConversion.h"
+#include "CommonLib/TextConversion.h"
 
 namespace Orvalin {
 namespace {

@@ -1,4 +1,4 @@
-#include "SqlText.h"
+#include "CommonLib/SqlText.h"
 
 namespace Orvalin {
 

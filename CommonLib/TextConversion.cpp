@@ -1,4 +1,4 @@
-#include "TextConversion.h"
+#include "CommonLib/TextConversion.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "TextHelpers.h"
+#include "CommonLib/TextHelpers.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 
 #include <cryptopp/crc.h>
 
-#include "MetaSession.h"
-#include "TextConversion.h"
+#include "CommonLib/MetaSession.h"
+#include "CommonLib/TextConversion.h"
 
 namespace Orvalin {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "CString.h"
+#include "CommonLib/CString.h"
 
 namespace Orvalin {
 

@@ -1,4 +1,4 @@
-#include "Version.h"
+#include "CommonLib/Version.h"
 
 #include <climits>
 #include <stdexcept>

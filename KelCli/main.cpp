@@ -1,5 +1,5 @@
 // The program's entry: the arguments arrive as UTF-8 and become wide texts.
-#include "App/Application.h"
+#include "KelCli/App/Application.h"
 
 int main(int argc, char** argv)
 {

@@ -1,7 +1,7 @@
-#include "BufferView.h"
+#include "OdbcBridgeCommonLib/BufferView.h"
 
-#include "CheckedNarrow.h"
-#include "Precondition.h"
+#include "OdbcBridgeCommonLib/CheckedNarrow.h"
+#include "OdbcBridgeCommonLib/Precondition.h"
 
 namespace Orvalin {
 

@@ -1,4 +1,4 @@
-#include "ShmChannel.h"
+#include "OdbcBridgeCommonLib/ShmChannel.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,7 +1,7 @@
-#include "VqOdbcTypes.h"
+#include "OdbcBridgeCommonLib/VqOdbcTypes.h"
 
-#include "CheckedNarrow.h"
-#include "Precondition.h"
+#include "OdbcBridgeCommonLib/CheckedNarrow.h"
+#include "OdbcBridgeCommonLib/Precondition.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 // recorded at bind time, the binding summary the server is told, and the
 // blocks that carry parameter values to the server and column or
 // output-parameter values back.
-#include "BufferView.h"
+#include "OdbcBridgeCommonLib/BufferView.h"
 
 #include <cstdint>
 #include <span>

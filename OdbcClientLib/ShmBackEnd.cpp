@@ -1,7 +1,7 @@
-#include "ShmBackEnd.h"
+#include "OdbcClientLib/ShmBackEnd.h"
 
-#include "CheckedNarrow.h"
-#include "Precondition.h"
+#include "OdbcBridgeCommonLib/CheckedNarrow.h"
+#include "OdbcBridgeCommonLib/Precondition.h"
 
 #include <algorithm>
 #include <cstring>

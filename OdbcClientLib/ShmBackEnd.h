@@ -5,8 +5,8 @@
 // the server, so bindings are recorded here: parameter values travel with
 // the execute request, output parameters and fetched rows come back in value
 // blocks that are applied to the caller's buffers, and fetches are batched.
-#include "IVqOdbcBackEnd.h"
-#include "ShmClient.h"
+#include "OdbcClientLib/IVqOdbcBackEnd.h"
+#include "OdbcClientLib/ShmClient.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
-#include "ShmBackEnd.h"
-#include "VqOdbcDispatcher.h"
+#include "OdbcClientLib/ShmBackEnd.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 
 namespace Orvalin {
 

@@ -1,6 +1,6 @@
-#include "ShmClient.h"
+#include "OdbcClientLib/ShmClient.h"
 
-#include "Precondition.h"
+#include "OdbcBridgeCommonLib/Precondition.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>

@@ -10,11 +10,11 @@
 // management channel's at start and a thread channel's along with the
 // management request, so no other process can read the SQL and passwords
 // that cross them or forge a reply.
-#include "BufferView.h"
-#include "ShmChannel.h"
-#include "ShmProtocol.h"
-#include "ShmServerProcess.h"
-#include "VqOdbcTypes.h"
+#include "OdbcBridgeCommonLib/BufferView.h"
+#include "OdbcBridgeCommonLib/ShmChannel.h"
+#include "OdbcBridgeCommonLib/ShmProtocol.h"
+#include "OdbcClientLib/ShmServerProcess.h"
+#include "OdbcBridgeCommonLib/VqOdbcTypes.h"
 
 #include <sys/types.h>
 

@@ -1,7 +1,7 @@
-#include "ShmServerProcess.h"
+#include "OdbcClientLib/ShmServerProcess.h"
 
-#include "ShmChannel.h"
-#include "ShmProtocol.h"
+#include "OdbcBridgeCommonLib/ShmChannel.h"
+#include "OdbcBridgeCommonLib/ShmProtocol.h"
 
 #include <fcntl.h>
 #include <signal.h>

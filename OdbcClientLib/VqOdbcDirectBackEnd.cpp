@@ -1,4 +1,4 @@
-#include "VqOdbcDirectBackEnd.h"
+#include "OdbcClientLib/VqOdbcDirectBackEnd.h"
 
 #include <odbcinst.h>
 

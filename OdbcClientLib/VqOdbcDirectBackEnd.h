@@ -3,7 +3,7 @@
 // system's ODBC driver manager and installer library, loaded at run time by
 // file name and reached through entry points resolved by name. Nothing of
 // ODBC is linked at build time.
-#include "IVqOdbcBackEnd.h"
+#include "OdbcClientLib/IVqOdbcBackEnd.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
-#include "VqOdbcDispatcher.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 
-#include "TextConversion.h"
-#include "VqOdbcDirectBackEnd.h"
+#include "CommonLib/TextConversion.h"
+#include "OdbcClientLib/VqOdbcDirectBackEnd.h"
 
 #include <algorithm>
 #include <atomic>

@@ -9,7 +9,7 @@
 // The entry points at the bottom bear the names and signatures of the ODBC
 // functions but live in namespace Orvalin::VqOdbc, so they never collide with
 // the symbols of the driver manager or of a driver loaded into the process.
-#include "IVqOdbcBackEnd.h"
+#include "OdbcClientLib/IVqOdbcBackEnd.h"
 
 #include <cstdint>
 #include <exception>

@@ -1,8 +1,8 @@
 #pragma once
 // Row sets over the catalogue results. They are the data-access library's
 // row sets, so only code that links DaoLib includes this header.
-#include "CatalogRows.h"
-#include "Common/RowSet.h"
+#include "RdbmsLib/CatalogRows.h"
+#include "DaoLib/Common/RowSet.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "CatalogRows.h"
+#include "RdbmsLib/CatalogRows.h"
 
 #include <stdexcept>
 #include <string>

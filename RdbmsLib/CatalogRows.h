@@ -1,8 +1,8 @@
 #pragma once
 // Rows of the ODBC catalogue results (SQLTablesW, SQLColumnsW), members in the
 // order of the standard result columns.
-#include "DataTypes.h"
-#include "IStatement.h"
+#include "RdbmsLib/DataTypes.h"
+#include "RdbmsLib/IStatement.h"
 
 #include <cstdint>
 #include <vector>

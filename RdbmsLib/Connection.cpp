@@ -1,9 +1,9 @@
-#include "Connection.h"
+#include "RdbmsLib/Connection.h"
 
-#include "Environment.h"
-#include "Statement.h"
-#include "TextConversion.h"
-#include "VqOdbcDispatcher.h"
+#include "RdbmsLib/Environment.h"
+#include "RdbmsLib/Statement.h"
+#include "CommonLib/TextConversion.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
-#include "IConnection.h"
-#include "IEnvironment.h"
+#include "RdbmsLib/IConnection.h"
+#include "RdbmsLib/IEnvironment.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "DataTypes.h"
+#include "RdbmsLib/DataTypes.h"
 
-#include "TextConversion.h"
+#include "CommonLib/TextConversion.h"
 
 #include <algorithm>
 #include <cstring>

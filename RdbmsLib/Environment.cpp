@@ -1,7 +1,7 @@
-#include "Environment.h"
+#include "RdbmsLib/Environment.h"
 
-#include "Connection.h"
-#include "VqOdbcDispatcher.h"
+#include "RdbmsLib/Connection.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 
 #include <algorithm>
 #include <stdexcept>

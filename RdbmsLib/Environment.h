@@ -1,9 +1,9 @@
 #pragma once
 // The ODBC environment of the Rdbms classes, with its pool of connection and
 // statement pairs. Every handle is a dispatcher handle number.
-#include "IConnection.h"
-#include "IEnvironment.h"
-#include "IStatement.h"
+#include "RdbmsLib/IConnection.h"
+#include "RdbmsLib/IEnvironment.h"
+#include "RdbmsLib/IStatement.h"
 
 #include <cstdint>
 #include <list>

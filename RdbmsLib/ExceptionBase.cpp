@@ -1,10 +1,10 @@
-#include "ExceptionBase.h"
+#include "RdbmsLib/ExceptionBase.h"
 
-#include "Connection.h"
-#include "Environment.h"
-#include "Statement.h"
-#include "TextConversion.h"
-#include "VqOdbcDispatcher.h"
+#include "RdbmsLib/Connection.h"
+#include "RdbmsLib/Environment.h"
+#include "RdbmsLib/Statement.h"
+#include "CommonLib/TextConversion.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "ExceptionBase.h"
+#include "RdbmsLib/ExceptionBase.h"
 
 #include <memory>
 #include <string>

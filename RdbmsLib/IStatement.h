@@ -1,7 +1,7 @@
 #pragma once
 // A statement on an ODBC connection: execute, bind by position, fetch.
-#include "DataTypes.h"
-#include "ExceptionBase.h"
+#include "RdbmsLib/DataTypes.h"
+#include "RdbmsLib/ExceptionBase.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "MetadataRepository.h"
+#include "RdbmsLib/MetadataRepository.h"
 
 namespace Orvalin::Rdbms {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The description of a connected metadata repository, with its own
 // environment.
-#include "Environment.h"
+#include "RdbmsLib/Environment.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "Statement.h"
+#include "RdbmsLib/Statement.h"
 
-#include "Connection.h"
-#include "Environment.h"
-#include "TextConversion.h"
-#include "VqOdbcDispatcher.h"
+#include "RdbmsLib/Connection.h"
+#include "RdbmsLib/Environment.h"
+#include "CommonLib/TextConversion.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 
 #include <array>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
-#include "IConnection.h"
-#include "IStatement.h"
+#include "RdbmsLib/IConnection.h"
+#include "RdbmsLib/IStatement.h"
 
 #include <memory>
 

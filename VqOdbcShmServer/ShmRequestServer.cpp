@@ -1,7 +1,7 @@
-#include "ShmRequestServer.h"
+#include "VqOdbcShmServer/ShmRequestServer.h"
 
-#include "CheckedNarrow.h"
-#include "ShmProtocol.h"
+#include "OdbcBridgeCommonLib/CheckedNarrow.h"
+#include "OdbcBridgeCommonLib/ShmProtocol.h"
 
 #include <algorithm>
 #include <cstring>

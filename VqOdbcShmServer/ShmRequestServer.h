@@ -8,9 +8,9 @@
 // ships their contents in value blocks: parameter values arrive with the
 // execute request, output parameters leave with its reply, and fetched rows
 // leave in batches of as many rows as fit one reply.
-#include "BufferView.h"
-#include "IVqOdbcBackEnd.h"
-#include "VqOdbcTypes.h"
+#include "OdbcBridgeCommonLib/BufferView.h"
+#include "OdbcClientLib/IVqOdbcBackEnd.h"
+#include "OdbcBridgeCommonLib/VqOdbcTypes.h"
 
 #include <cstdint>
 #include <map>

@@ -5,10 +5,10 @@
 // a thread of this program serves that channel until the client closes it.
 // When the client process ends, however it ends, the management socket reaches
 // end-of-file and this program ends at once.
-#include "ShmChannel.h"
-#include "ShmProtocol.h"
-#include "ShmRequestServer.h"
-#include "VqOdbcDirectBackEnd.h"
+#include "OdbcBridgeCommonLib/ShmChannel.h"
+#include "OdbcBridgeCommonLib/ShmProtocol.h"
+#include "VqOdbcShmServer/ShmRequestServer.h"
+#include "OdbcClientLib/VqOdbcDirectBackEnd.h"
 
 #include <signal.h>
 #include <sys/stat.h>

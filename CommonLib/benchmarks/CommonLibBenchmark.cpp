@@ -1,10 +1,10 @@
 // The helpers that run inside nearly every statement build and every loop.
 #include <benchmark/benchmark.h>
 
-#include "Cancellation.h"
-#include "SqlText.h"
-#include "SplitCommandLine.h"
-#include "TextConversion.h"
+#include "CommonLib/Cancellation.h"
+#include "CommonLib/SqlText.h"
+#include "CommonLib/SplitCommandLine.h"
+#include "CommonLib/TextConversion.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Cancellation.h"
+#include "CommonLib/Cancellation.h"
 
 namespace Orvalin {
 namespace {

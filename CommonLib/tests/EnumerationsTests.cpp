@@ -2,8 +2,8 @@
 
 #include <boost/program_options.hpp>
 
-#include "Enumerations.h"
-#include "MetaSession.h"
+#include "CommonLib/Enumerations.h"
+#include "CommonLib/MetaSession.h"
 
 namespace Orvalin {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "IniFile.h"
-#include "TempDir.h"
+#include "CommonLib/IniFile.h"
+#include "CommonLib/tests/TempDir.h"
 
 namespace Orvalin {
 namespace {

@@ -3,9 +3,9 @@
 #include <map>
 #include <set>
 
-#include "LoadTypeMappings.h"
-#include "MetaSession.h"
-#include "ObjectTypes.h"
+#include "CommonLib/LoadTypeMappings.h"
+#include "CommonLib/MetaSession.h"
+#include "CommonLib/ObjectTypes.h"
 
 namespace Orvalin {
 namespace {

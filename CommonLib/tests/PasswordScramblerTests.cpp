@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "PasswordScrambler.h"
-#include "TextConversion.h"
+#include "CommonLib/PasswordScrambler.h"
+#include "CommonLib/TextConversion.h"
 
 namespace Orvalin {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <thread>
 
-#include "Registry.h"
-#include "TempDir.h"
+#include "CommonLib/Registry.h"
+#include "CommonLib/tests/TempDir.h"
 
 namespace Orvalin::Registry {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <ctime>
 
-#include "MetaSession.h"
-#include "SqlText.h"
-#include "TempDir.h"
-#include "TextConversion.h"
-#include "TextHelpers.h"
+#include "CommonLib/MetaSession.h"
+#include "CommonLib/SqlText.h"
+#include "CommonLib/tests/TempDir.h"
+#include "CommonLib/TextConversion.h"
+#include "CommonLib/TextHelpers.h"
 
 namespace Orvalin {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "SplitCommandLine.h"
-#include "Version.h"
+#include "CommonLib/SplitCommandLine.h"
+#include "CommonLib/Version.h"
 
 namespace Orvalin {
 namespace {

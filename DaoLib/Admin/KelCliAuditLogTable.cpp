@@ -1,10 +1,10 @@
-#include "Admin/KelCliAuditLogTable.h"
+#include "DaoLib/Admin/KelCliAuditLogTable.h"
 
 #include <vector>
 
-#include "Common/SqlValueTexts.h"
-#include "Factory/DaoKinds.h"
-#include "SqlText.h"
+#include "DaoLib/Common/SqlValueTexts.h"
+#include "DaoLib/Factory/DaoKinds.h"
+#include "CommonLib/SqlText.h"
 
 namespace Orvalin::Dao {
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "Common/RowSet.h"
-#include "Rows/AdminRows.h"
+#include "DaoLib/Common/RowSet.h"
+#include "DaoLib/Rows/AdminRows.h"
 
 namespace Orvalin::Dao {
 

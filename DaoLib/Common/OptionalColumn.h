@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "SqlText.h"
+#include "CommonLib/SqlText.h"
 
 namespace Orvalin::Dao {
 

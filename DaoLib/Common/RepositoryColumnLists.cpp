@@ -1,6 +1,6 @@
-#include "Common/RepositoryColumnLists.h"
+#include "DaoLib/Common/RepositoryColumnLists.h"
 
-#include "SqlText.h"
+#include "CommonLib/SqlText.h"
 
 namespace Orvalin::Dao {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/OptionalColumn.h"
+#include "DaoLib/Common/OptionalColumn.h"
 
 namespace Orvalin::Dao {
 

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "Common/Rdbms.h"
+#include "DaoLib/Common/Rdbms.h"
 
 namespace Orvalin::Dao {
 

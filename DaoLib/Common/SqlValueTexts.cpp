@@ -1,4 +1,4 @@
-#include "Common/SqlValueTexts.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 
 #include <cwchar>
 

@@ -16,7 +16,7 @@ namespace Orvalin::Dao {
 
 // Interfaces of every kind; each is defined beside its class.
 #define KEL_DAO_KIND(kind, iface, form, rule, layer, status) class I##iface;
-#include "Factory/DaoKinds.def"
+#include "DaoLib/Factory/DaoKinds.def"
 #undef KEL_DAO_KIND
 
 enum class DaoForm { Settings, Prefix, Composite };
@@ -36,7 +36,7 @@ enum class DaoClassVariant { Base, SqlServer, Db2, Teradata, Oracle };
 
 enum class DaoKind : std::size_t {
 #define KEL_DAO_KIND(kind, iface, form, rule, layer, status) kind,
-#include "Factory/DaoKinds.def"
+#include "DaoLib/Factory/DaoKinds.def"
 #undef KEL_DAO_KIND
 };
 
@@ -51,7 +51,7 @@ struct DaoKindInfo {
 inline constexpr std::array DaoKindTable = {
 #define KEL_DAO_KIND(kind, iface, form, rule, layer, status) \
     DaoKindInfo{#kind, DaoForm::form, DaoRule::rule, layer, std::string_view(#status) == "Built"},
-#include "Factory/DaoKinds.def"
+#include "DaoLib/Factory/DaoKinds.def"
 #undef KEL_DAO_KIND
 };
 
@@ -75,7 +75,7 @@ struct DaoBuildArgs {
 // defined beside its class; only Built kinds are ever called.
 #define KEL_DAO_KIND(kind, iface, form, rule, layer, status) \
     std::shared_ptr<I##iface> Make##kind(const DaoBuildArgs& args);
-#include "Factory/DaoKinds.def"
+#include "DaoLib/Factory/DaoKinds.def"
 #undef KEL_DAO_KIND
 
 }  // namespace Orvalin::Dao

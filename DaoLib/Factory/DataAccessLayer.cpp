@@ -1,10 +1,10 @@
-#include "Factory/DataAccessLayer.h"
+#include "DaoLib/Factory/DataAccessLayer.h"
 
 #include <cstddef>
 #include <stdexcept>
 
-#include "Factory/KelCliDaoFactory.h"
-#include "Common/Rdbms.h"
+#include "DaoLib/Factory/KelCliDaoFactory.h"
+#include "DaoLib/Common/Rdbms.h"
 
 namespace Orvalin::KelCli {
 namespace {
@@ -16,7 +16,7 @@ constexpr bool LayerMatchesKindTable() {
     ++position;                                                                               \
     if (Dao::GetDaoKindInfo(Dao::DaoKind::kind).layerPosition != static_cast<int>(position)) \
         return false;
-#include "Factory/DaoLayerGetters.def"
+#include "DaoLib/Factory/DaoLayerGetters.def"
 #undef KEL_DAO_GETTER
     std::size_t exposed = 0;
     for (const auto& info : Dao::DaoKindTable)
@@ -41,7 +41,7 @@ std::shared_ptr<Rdbms::IStatement> DataAccessLayer::StatementFor(
     std::shared_ptr<Dao::I##iface> DataAccessLayer::Get##kind(const std::shared_ptr<Rdbms::IStatement>& statement) { \
         return factory_->Create##kind(StatementFor(statement));                                          \
     }
-#include "Factory/DaoLayerGetters.def"
+#include "DaoLib/Factory/DaoLayerGetters.def"
 #undef KEL_DAO_GETTER
 
 }  // namespace Orvalin::KelCli

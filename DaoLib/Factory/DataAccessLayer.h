@@ -4,7 +4,7 @@
 // statement of the repository's active connection when given none.
 #include <memory>
 
-#include "Factory/DaoKinds.h"
+#include "DaoLib/Factory/DaoKinds.h"
 
 namespace Orvalin::KelCli {
 
@@ -16,7 +16,7 @@ public:
 
 #define KEL_DAO_GETTER(kind, iface) \
     virtual std::shared_ptr<Dao::I##iface> Get##kind(const std::shared_ptr<Rdbms::IStatement>& statement = {}) = 0;
-#include "Factory/DaoLayerGetters.def"
+#include "DaoLib/Factory/DaoLayerGetters.def"
 #undef KEL_DAO_GETTER
 };
 
@@ -28,7 +28,7 @@ public:
 
 #define KEL_DAO_GETTER(kind, iface) \
     std::shared_ptr<Dao::I##iface> Get##kind(const std::shared_ptr<Rdbms::IStatement>& statement = {}) override;
-#include "Factory/DaoLayerGetters.def"
+#include "DaoLib/Factory/DaoLayerGetters.def"
 #undef KEL_DAO_GETTER
 
 private:

@@ -1,10 +1,10 @@
-#include "Factory/KelCliDaoFactory.h"
+#include "DaoLib/Factory/KelCliDaoFactory.h"
 
 #include <stdexcept>
 #include <string>
 #include <utility>
 
-#include "Common/Rdbms.h"
+#include "DaoLib/Common/Rdbms.h"
 
 namespace Orvalin::Dao {
 
@@ -110,7 +110,7 @@ Dao::DaoBuildArgs KelCliDaoFactory::PreparePooled(Dao::DaoKind kind, Rdbms::Pool
         [[maybe_unused]] const auto args = PreparePooled(Dao::DaoKind::kind, holder);                        \
         KEL_DAO_MAKE_##status(kind, args);                                                                    \
     }
-#include "Factory/DaoKinds.def"
+#include "DaoLib/Factory/DaoKinds.def"
 #undef KEL_DAO_KIND
 
 }  // namespace Orvalin::KelCli

@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "Factory/MetadataDaoFactory.h"
-#include "Common/Rdbms.h"
+#include "DaoLib/Factory/MetadataDaoFactory.h"
+#include "DaoLib/Common/Rdbms.h"
 
 namespace Orvalin::KelCli {
 
@@ -14,7 +14,7 @@ public:
 #define KEL_DAO_KIND(kind, iface, form, rule, layer, status)                                                   \
     std::shared_ptr<Dao::I##iface> Create##kind(const std::shared_ptr<Rdbms::IStatement>& statement) override; \
     std::shared_ptr<Dao::I##iface> Create##kind##OnPooledConnection(Rdbms::PooledConnection& holder) override;
-#include "Factory/DaoKinds.def"
+#include "DaoLib/Factory/DaoKinds.def"
 #undef KEL_DAO_KIND
 
     const Rdbms::IMetadataRepository& GetSettings() const override { return settings_; }

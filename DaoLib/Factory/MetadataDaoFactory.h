@@ -5,7 +5,7 @@
 // holder.
 #include <memory>
 
-#include "Factory/DaoKinds.h"
+#include "DaoLib/Factory/DaoKinds.h"
 
 namespace Orvalin::Rdbms {
 class IConnection;
@@ -21,7 +21,7 @@ public:
 #define KEL_DAO_KIND(kind, iface, form, rule, layer, status)                                       \
     virtual std::shared_ptr<I##iface> Create##kind(const std::shared_ptr<Rdbms::IStatement>& statement) = 0; \
     virtual std::shared_ptr<I##iface> Create##kind##OnPooledConnection(Rdbms::PooledConnection& holder) = 0;
-#include "Factory/DaoKinds.def"
+#include "DaoLib/Factory/DaoKinds.def"
 #undef KEL_DAO_KIND
 
     virtual const Rdbms::IMetadataRepository& GetSettings() const = 0;

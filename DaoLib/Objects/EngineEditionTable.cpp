@@ -1,6 +1,6 @@
-#include "Objects/EngineEditionTable.h"
+#include "DaoLib/Objects/EngineEditionTable.h"
 
-#include "Factory/DaoKinds.h"
+#include "DaoLib/Factory/DaoKinds.h"
 
 namespace Orvalin::Dao {
 

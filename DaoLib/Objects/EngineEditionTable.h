@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "Common/RowSet.h"
-#include "Rows/CoreRows.h"
+#include "DaoLib/Common/RowSet.h"
+#include "DaoLib/Rows/CoreRows.h"
 
 namespace Orvalin::Dao {
 

@@ -1,4 +1,4 @@
-#include "Repository/MetadataRepository.h"
+#include "DaoLib/Repository/MetadataRepository.h"
 
 #include <atomic>
 #include <chrono>
@@ -6,17 +6,17 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "Admin/KelCliAuditLogTable.h"
-#include "Cancellation.h"
-#include "Common/Rdbms.h"
-#include "Enumerations.h"
-#include "Factory/DataAccessLayer.h"
-#include "Factory/KelCliDaoFactory.h"
-#include "MetaSession.h"
-#include "Objects/EngineEditionTable.h"
-#include "Repository/RepositoryLog.h"
-#include "TextConversion.h"
-#include "TextHelpers.h"
+#include "DaoLib/Admin/KelCliAuditLogTable.h"
+#include "CommonLib/Cancellation.h"
+#include "DaoLib/Common/Rdbms.h"
+#include "CommonLib/Enumerations.h"
+#include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/Factory/KelCliDaoFactory.h"
+#include "CommonLib/MetaSession.h"
+#include "DaoLib/Objects/EngineEditionTable.h"
+#include "DaoLib/Repository/RepositoryLog.h"
+#include "CommonLib/TextConversion.h"
+#include "CommonLib/TextHelpers.h"
 
 namespace Orvalin::KelCli {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "Common/Rdbms.h"
+#include "DaoLib/Common/Rdbms.h"
 
 namespace Orvalin::Rdbms {
 class IEnvironment;

@@ -1,4 +1,4 @@
-#include "Repository/RepositoryLog.h"
+#include "DaoLib/Repository/RepositoryLog.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "Rows/AdminRows.h"
+#include "DaoLib/Rows/AdminRows.h"
 
 namespace Orvalin::Dao {
 

@@ -3,7 +3,7 @@
 // users, applications, parameters, extended properties and the audit log. Each
 // list is the select-list order of its row type; see RowModel.h for the entry
 // forms.
-#include "Rows/RowModel.h"
+#include "DaoLib/Rows/RowModel.h"
 
 #define KEL_ROW_LIST_MetaDocTableRow(X) \
     X(Col, md_obj_type_key, Int, 0, _) \

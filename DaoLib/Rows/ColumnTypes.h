@@ -3,8 +3,8 @@
 // platform; text members hold UTF-16 units and count their width in them.
 #include <cstdint>
 
-#include "DataTypes.h"
-#include "IStatement.h"
+#include "RdbmsLib/DataTypes.h"
+#include "RdbmsLib/IStatement.h"
 
 namespace Orvalin::Dao {
 

@@ -1,8 +1,8 @@
-#include "Rows/CoreRows.h"
+#include "DaoLib/Rows/CoreRows.h"
 
 #include <stdexcept>
 
-#include "ObjectTypes.h"
+#include "CommonLib/ObjectTypes.h"
 
 namespace Orvalin::Dao {
 

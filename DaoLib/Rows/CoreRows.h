@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "Rows/RowModel.h"
+#include "DaoLib/Rows/RowModel.h"
 
 // The engine edition query writes its own select list; these are its labels.
 #define KEL_ROW_LIST_EngineEditionTableRow(X) \

@@ -1,4 +1,4 @@
-#include "Rows/IndexAndMappingRows.h"
+#include "DaoLib/Rows/IndexAndMappingRows.h"
 
 namespace Orvalin::Dao {
 

@@ -2,7 +2,7 @@
 // Row types of data type mappings, database functions and indexes.
 // Each list is the select-list order of its row type; see RowModel.h for the
 // entry forms.
-#include "Rows/RowModel.h"
+#include "DaoLib/Rows/RowModel.h"
 
 #define KEL_ROW_LIST_MetaWizardSetTableRow(X) \
     X(Col, mws_wizard_set_key, Int, 0, _) \

@@ -1,4 +1,4 @@
-#include "Rows/LoadStageRows.h"
+#include "DaoLib/Rows/LoadStageRows.h"
 
 namespace Orvalin::Dao {
 

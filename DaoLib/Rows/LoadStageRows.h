@@ -2,7 +2,7 @@
 // Row types of load and stage tables and of the load and OLAP listings.
 // Each list is the select-list order of its row type; see RowModel.h for the
 // entry forms.
-#include "Rows/RowModel.h"
+#include "DaoLib/Rows/RowModel.h"
 
 #define KEL_ROW_LIST_ListLoadTablesLoadingFromDwJoinRow(X) \
     X(Col, oo_obj_key, Int, 0, _) \

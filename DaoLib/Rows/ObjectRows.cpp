@@ -1,4 +1,4 @@
-#include "Rows/ObjectRows.h"
+#include "DaoLib/Rows/ObjectRows.h"
 
 namespace Orvalin::Dao {
 

@@ -3,7 +3,7 @@
 // hierarchies, projects, check-outs, versions and the catalogue columns. Each
 // list is the select-list order of its row type; see RowModel.h for the entry
 // forms.
-#include "Rows/RowModel.h"
+#include "DaoLib/Rows/RowModel.h"
 
 #define KEL_ROW_LIST_ObjObjectTableRow(X) \
     X(Col, oo_obj_key, Int, 0, _) \

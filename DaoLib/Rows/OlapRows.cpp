@@ -1,4 +1,4 @@
-#include "Rows/OlapRows.h"
+#include "DaoLib/Rows/OlapRows.h"
 
 namespace Orvalin::Dao {
 

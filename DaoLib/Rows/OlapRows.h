@@ -2,7 +2,7 @@
 // Row types of OLAP databases, dimensions, hierarchies, cubes, measure groups,
 // measures and actions. Each list is the select-list order of its row type; see
 // RowModel.h for the entry forms.
-#include "Rows/RowModel.h"
+#include "DaoLib/Rows/RowModel.h"
 
 #define KEL_ROW_LIST_OlapDimAttObjObjectJoinRow(X) \
     X(Col, oda_obj_key, Int, 0, _) \

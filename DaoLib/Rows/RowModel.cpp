@@ -1,4 +1,4 @@
-#include "Rows/RowModel.h"
+#include "DaoLib/Rows/RowModel.h"
 
 #include <stdexcept>
 

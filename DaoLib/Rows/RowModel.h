@@ -40,7 +40,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Rows/ColumnTypes.h"
+#include "DaoLib/Rows/ColumnTypes.h"
 
 namespace Orvalin::Dao {
 

@@ -1,4 +1,4 @@
-#include "Rows/SchedulerRows.h"
+#include "DaoLib/Rows/SchedulerRows.h"
 
 namespace Orvalin::Dao {
 

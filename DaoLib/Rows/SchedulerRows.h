@@ -2,7 +2,7 @@
 // Row types of the scheduler work tables: jobs, tasks, runs, threads,
 // dependencies, monitoring and logs. Each list is the select-list order of its
 // row type; see RowModel.h for the entry forms.
-#include "Rows/RowModel.h"
+#include "DaoLib/Rows/RowModel.h"
 
 #define KEL_ROW_LIST_WrkAuditLogTableRow(X) \
     X(Col, wa_time_stamp, Stamp, 0, _) \

@@ -1,4 +1,4 @@
-#include "Rows/ScriptRows.h"
+#include "DaoLib/Rows/ScriptRows.h"
 
 namespace Orvalin::Dao {
 

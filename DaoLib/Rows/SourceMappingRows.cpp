@@ -1,4 +1,4 @@
-#include "Rows/SourceMappingRows.h"
+#include "DaoLib/Rows/SourceMappingRows.h"
 
 namespace Orvalin::Dao {
 

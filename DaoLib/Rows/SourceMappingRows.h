@@ -2,7 +2,7 @@
 // Row types of source mappings and of the lineage queries.
 // Each list is the select-list order of its row type; see RowModel.h for the
 // entry forms.
-#include "Rows/RowModel.h"
+#include "DaoLib/Rows/RowModel.h"
 
 #define KEL_ROW_LIST_GetTableSourcesRow(X) \
     X(Col, obj_key, Int, 0, _) \

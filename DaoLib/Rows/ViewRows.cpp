@@ -1,4 +1,4 @@
-#include "Rows/ViewRows.h"
+#include "DaoLib/Rows/ViewRows.h"
 
 namespace Orvalin::Dao {
 

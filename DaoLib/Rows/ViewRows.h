@@ -2,7 +2,7 @@
 // Row types of view objects and their replications.
 // Each list is the select-list order of its row type; see RowModel.h for the
 // entry forms.
-#include "Rows/RowModel.h"
+#include "DaoLib/Rows/RowModel.h"
 
 #define KEL_ROW_LIST_ViewTabTableRow(X) \
     X(Col, vt_obj_key, Int, 0, _) \

@@ -1,4 +1,4 @@
-#include "App/Application.h"
+#include "KelCli/App/Application.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,14 +9,14 @@
 #include <boost/exception/exception.hpp>
 #include <libxml/parser.h>
 
-#include "Framework/CommandExecution.h"
-#include "Framework/ExecutionContext.h"
-#include "Log/Logging.h"
-#include "Repository/RepositoryLog.h"
-#include "ShmBackEnd.h"
-#include "TextConversion.h"
-#include "Version/VersionInformation.h"
-#include "VqOdbcDispatcher.h"
+#include "KelCli/Framework/CommandExecution.h"
+#include "KelCli/Framework/ExecutionContext.h"
+#include "KelCli/Log/Logging.h"
+#include "DaoLib/Repository/RepositoryLog.h"
+#include "OdbcClientLib/ShmBackEnd.h"
+#include "CommonLib/TextConversion.h"
+#include "KelCli/Version/VersionInformation.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 
 namespace Orvalin::KelCli {
 

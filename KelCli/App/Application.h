@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "App/ThreadSafeQueue.h"
+#include "KelCli/App/ThreadSafeQueue.h"
 
 namespace Orvalin::KelCli {
 

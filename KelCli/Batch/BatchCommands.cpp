@@ -1,4 +1,4 @@
-#include "Batch/BatchCommands.h"
+#include "KelCli/Batch/BatchCommands.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,13 +7,13 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "Cancellation.h"
-#include "Enumerations.h"
-#include "Framework/ScopeObjects.h"
-#include "Log/Logging.h"
-#include "Output/IOutput.h"
-#include "SplitCommandLine.h"
-#include "TextConversion.h"
+#include "CommonLib/Cancellation.h"
+#include "CommonLib/Enumerations.h"
+#include "KelCli/Framework/ScopeObjects.h"
+#include "KelCli/Log/Logging.h"
+#include "KelCli/Output/IOutput.h"
+#include "CommonLib/SplitCommandLine.h"
+#include "CommonLib/TextConversion.h"
 
 namespace po = boost::program_options;
 namespace fs = std::filesystem;

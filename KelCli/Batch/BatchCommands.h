@@ -5,7 +5,7 @@
 
 #include <cpprest/json.h>
 
-#include "Framework/Command.h"
+#include "KelCli/Framework/Command.h"
 
 namespace Orvalin::KelCli {
 

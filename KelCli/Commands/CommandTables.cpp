@@ -1,9 +1,9 @@
-#include "Commands/CommandTables.h"
+#include "KelCli/Commands/CommandTables.h"
 
 #include <array>
 
-#include "Batch/BatchCommands.h"
-#include "Commands/OdbcCommands.h"
+#include "KelCli/Batch/BatchCommands.h"
+#include "KelCli/Commands/OdbcCommands.h"
 
 namespace Orvalin::KelCli {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Framework/CompositeCommand.h"
+#include "KelCli/Framework/CompositeCommand.h"
 
 namespace Orvalin::KelCli {
 

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "Commands/CommandTables.h"
-#include "TextConversion.h"
+#include "KelCli/Commands/CommandTables.h"
+#include "CommonLib/TextConversion.h"
 
 namespace po = boost::program_options;
 

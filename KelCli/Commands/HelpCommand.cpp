@@ -1,13 +1,13 @@
-#include "Commands/HelpCommand.h"
+#include "KelCli/Commands/HelpCommand.h"
 
 #include <array>
 
-#include "Framework/ScopeObjects.h"
-#include "Log/Logging.h"
-#include "Output/IOutput.h"
-#include "TextConversion.h"
-#include "Version.h"
-#include "Version/VersionInformation.h"
+#include "KelCli/Framework/ScopeObjects.h"
+#include "KelCli/Log/Logging.h"
+#include "KelCli/Output/IOutput.h"
+#include "CommonLib/TextConversion.h"
+#include "CommonLib/Version.h"
+#include "KelCli/Version/VersionInformation.h"
 
 namespace po = boost::program_options;
 

@@ -1,7 +1,7 @@
 #pragma once
 // "--help" and "help": the list of commands; also the answer to an empty
 // command line and to a word that no table holds.
-#include "Framework/Command.h"
+#include "KelCli/Framework/Command.h"
 
 namespace Orvalin::KelCli {
 

@@ -1,12 +1,12 @@
-#include "Commands/OdbcCommands.h"
+#include "KelCli/Commands/OdbcCommands.h"
 
 #include <optional>
 
-#include "Commands/OdbcOperations.h"
-#include "Framework/ScopeObjects.h"
-#include "Log/Logging.h"
-#include "Output/IOutput.h"
-#include "Progress/ProgressSequence.h"
+#include "KelCli/Commands/OdbcOperations.h"
+#include "KelCli/Framework/ScopeObjects.h"
+#include "KelCli/Log/Logging.h"
+#include "KelCli/Output/IOutput.h"
+#include "KelCli/Progress/ProgressSequence.h"
 
 namespace po = boost::program_options;
 

@@ -3,8 +3,8 @@
 // and test a login to one. No repository login options.
 #include <string>
 
-#include "Enumerations.h"
-#include "Framework/Command.h"
+#include "CommonLib/Enumerations.h"
+#include "KelCli/Framework/Command.h"
 
 namespace Orvalin::KelCli {
 

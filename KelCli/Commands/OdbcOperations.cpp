@@ -1,15 +1,15 @@
-#include "Commands/OdbcOperations.h"
+#include "KelCli/Commands/OdbcOperations.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cwctype>
 #include <stdexcept>
 
-#include "Cancellation.h"
-#include "Environment.h"
-#include "Log/Logging.h"
-#include "Progress/ProgressSequence.h"
-#include "VqOdbcDispatcher.h"
+#include "CommonLib/Cancellation.h"
+#include "RdbmsLib/Environment.h"
+#include "KelCli/Log/Logging.h"
+#include "KelCli/Progress/ProgressSequence.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 
 namespace Orvalin::KelCli::OdbcOperations {
 

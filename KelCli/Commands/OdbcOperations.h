@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Enumerations.h"
+#include "CommonLib/Enumerations.h"
 
 namespace Orvalin::KelCli {
 

@@ -1,4 +1,4 @@
-#include "Commands/SecurityTexts.h"
+#include "KelCli/Commands/SecurityTexts.h"
 
 #include <boost/any.hpp>
 #include <boost/program_options/errors.hpp>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "TextConversion.h"
+#include "CommonLib/TextConversion.h"
 
 namespace {
 

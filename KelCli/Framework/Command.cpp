@@ -1,4 +1,4 @@
-#include "Framework/Command.h"
+#include "KelCli/Framework/Command.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,10 +7,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "Log/Logging.h"
-#include "Output/IOutput.h"
-#include "Progress/ProgressSequence.h"
-#include "TextConversion.h"
+#include "KelCli/Log/Logging.h"
+#include "KelCli/Output/IOutput.h"
+#include "KelCli/Progress/ProgressSequence.h"
+#include "CommonLib/TextConversion.h"
 
 extern char** environ;
 

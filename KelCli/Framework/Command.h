@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Enumerations.h"
-#include "Framework/ExecutionContext.h"
-#include "Framework/ICommand.h"
+#include "CommonLib/Enumerations.h"
+#include "KelCli/Framework/ExecutionContext.h"
+#include "KelCli/Framework/ICommand.h"
 
 namespace Orvalin::KelCli {
 

@@ -1,18 +1,18 @@
-#include "Framework/CommandExecution.h"
+#include "KelCli/Framework/CommandExecution.h"
 
 #include <stdexcept>
 
 #include <boost/algorithm/string/trim.hpp>
 
-#include "Framework/CommandLineParser.h"
-#include "Framework/ICommand.h"
-#include "Framework/ScopeObjects.h"
-#include "Log/Logging.h"
-#include "Output/IOutput.h"
-#include "Progress/ProgressSequence.h"
-#include "Repository/MetadataRepository.h"
-#include "SplitCommandLine.h"
-#include "TextConversion.h"
+#include "KelCli/Framework/CommandLineParser.h"
+#include "KelCli/Framework/ICommand.h"
+#include "KelCli/Framework/ScopeObjects.h"
+#include "KelCli/Log/Logging.h"
+#include "KelCli/Output/IOutput.h"
+#include "KelCli/Progress/ProgressSequence.h"
+#include "DaoLib/Repository/MetadataRepository.h"
+#include "CommonLib/SplitCommandLine.h"
+#include "CommonLib/TextConversion.h"
 
 namespace Orvalin::KelCli {
 

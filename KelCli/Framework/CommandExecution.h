@@ -5,7 +5,7 @@
 // of their lines through the same Run.
 #include <memory>
 
-#include "Framework/ExecutionContext.h"
+#include "KelCli/Framework/ExecutionContext.h"
 
 namespace Orvalin::KelCli {
 

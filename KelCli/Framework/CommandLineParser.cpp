@@ -1,10 +1,10 @@
-#include "Framework/CommandLineParser.h"
+#include "KelCli/Framework/CommandLineParser.h"
 
-#include "Batch/BatchCommands.h"
-#include "Commands/CommandTables.h"
-#include "Commands/HelpCommand.h"
-#include "Interactive/InteractiveCommands.h"
-#include "Log/Logging.h"
+#include "KelCli/Batch/BatchCommands.h"
+#include "KelCli/Commands/CommandTables.h"
+#include "KelCli/Commands/HelpCommand.h"
+#include "KelCli/Interactive/InteractiveCommands.h"
+#include "KelCli/Log/Logging.h"
 
 namespace Orvalin::KelCli {
 

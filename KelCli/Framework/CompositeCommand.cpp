@@ -1,11 +1,11 @@
-#include "Framework/CompositeCommand.h"
+#include "KelCli/Framework/CompositeCommand.h"
 
 #include <stdexcept>
 
-#include "Framework/ScopeObjects.h"
-#include "Log/Logging.h"
-#include "Output/IOutput.h"
-#include "TextConversion.h"
+#include "KelCli/Framework/ScopeObjects.h"
+#include "KelCli/Log/Logging.h"
+#include "KelCli/Output/IOutput.h"
+#include "CommonLib/TextConversion.h"
 
 namespace Orvalin::KelCli {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "Framework/Command.h"
+#include "KelCli/Framework/Command.h"
 
 namespace Orvalin::KelCli {
 

@@ -1,13 +1,13 @@
-#include "Framework/ExecutionContext.h"
+#include "KelCli/Framework/ExecutionContext.h"
 
 #include <boost/program_options.hpp>
 
 #include <algorithm>
 
-#include "Enumerations.h"
-#include "Framework/ICommand.h"
-#include "Log/Logging.h"
-#include "TextConversion.h"
+#include "CommonLib/Enumerations.h"
+#include "KelCli/Framework/ICommand.h"
+#include "KelCli/Log/Logging.h"
+#include "CommonLib/TextConversion.h"
 
 namespace po = boost::program_options;
 

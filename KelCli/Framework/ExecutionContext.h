@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "App/ThreadSafeQueue.h"
-#include "Framework/OutputMode.h"
+#include "KelCli/App/ThreadSafeQueue.h"
+#include "KelCli/Framework/OutputMode.h"
 
 namespace Orvalin::KelCli {
 

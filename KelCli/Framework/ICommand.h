@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Framework/OutputMode.h"
+#include "KelCli/Framework/OutputMode.h"
 
 namespace boost::program_options {
 class options_description;

@@ -1,4 +1,4 @@
-#include "Framework/OutputMode.h"
+#include "KelCli/Framework/OutputMode.h"
 
 #include <boost/any.hpp>
 #include <boost/program_options/errors.hpp>
@@ -7,9 +7,9 @@
 #include <array>
 #include <utility>
 
-#include "Output/HumanOutput.h"
-#include "Output/JsonOutput.h"
-#include "Output/XmlOutput.h"
+#include "KelCli/Output/HumanOutput.h"
+#include "KelCli/Output/JsonOutput.h"
+#include "KelCli/Output/XmlOutput.h"
 
 namespace Orvalin::KelCli {
 

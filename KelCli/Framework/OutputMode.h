@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "App/ThreadSafeQueue.h"
+#include "KelCli/App/ThreadSafeQueue.h"
 
 namespace boost {
 class any;

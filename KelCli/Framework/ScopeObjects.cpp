@@ -1,8 +1,8 @@
-#include "Framework/ScopeObjects.h"
+#include "KelCli/Framework/ScopeObjects.h"
 
 #include <exception>
 
-#include "Framework/ExecutionContext.h"
+#include "KelCli/Framework/ExecutionContext.h"
 
 namespace Orvalin::KelCli {
 

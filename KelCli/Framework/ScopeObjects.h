@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Output/IOutput.h"
+#include "KelCli/Output/IOutput.h"
 
 namespace Orvalin::KelCli {
 

@@ -1,4 +1,4 @@
-#include "Install/InstallPaths.h"
+#include "KelCli/Install/InstallPaths.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include "Log/Logging.h"
-#include "TextConversion.h"
+#include "KelCli/Log/Logging.h"
+#include "CommonLib/TextConversion.h"
 
 namespace Orvalin::KelCli {
 

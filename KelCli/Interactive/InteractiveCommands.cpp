@@ -1,14 +1,14 @@
-#include "Interactive/InteractiveCommands.h"
+#include "KelCli/Interactive/InteractiveCommands.h"
 
 #include <algorithm>
 
-#include "Enumerations.h"
-#include "Framework/ScopeObjects.h"
-#include "Log/Logging.h"
-#include "MetadataRepository.h"
-#include "Output/IOutput.h"
-#include "Progress/ProgressSequence.h"
-#include "Repository/MetadataRepository.h"
+#include "CommonLib/Enumerations.h"
+#include "KelCli/Framework/ScopeObjects.h"
+#include "KelCli/Log/Logging.h"
+#include "RdbmsLib/MetadataRepository.h"
+#include "KelCli/Output/IOutput.h"
+#include "KelCli/Progress/ProgressSequence.h"
+#include "DaoLib/Repository/MetadataRepository.h"
 
 namespace po = boost::program_options;
 

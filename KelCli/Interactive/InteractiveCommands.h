@@ -2,7 +2,7 @@
 // Interactive mode: the "interactive" command that runs the prompt loop, and
 // the session commands that exist only for lines typed at the prompt or read
 // from a batch file.
-#include "Framework/Command.h"
+#include "KelCli/Framework/Command.h"
 
 namespace Orvalin::KelCli {
 

@@ -1,4 +1,4 @@
-#include "Log/Logging.h"
+#include "KelCli/Log/Logging.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -25,8 +25,8 @@
 #include <boost/log/utility/setup/common_attributes.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
-#include "Install/InstallPaths.h"
-#include "TextConversion.h"
+#include "KelCli/Install/InstallPaths.h"
+#include "CommonLib/TextConversion.h"
 
 namespace Orvalin::KelCli {
 

@@ -1,9 +1,9 @@
-#include "Output/HumanOutput.h"
+#include "KelCli/Output/HumanOutput.h"
 
 #include <locale>
 
-#include "Cancellation.h"
-#include "Log/Logging.h"
+#include "CommonLib/Cancellation.h"
+#include "KelCli/Log/Logging.h"
 
 namespace Orvalin::KelCli {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <sstream>
 
-#include "Output/OutputBase.h"
+#include "KelCli/Output/OutputBase.h"
 
 namespace Orvalin::KelCli {
 

@@ -1,10 +1,10 @@
-#include "Output/JsonOutput.h"
+#include "KelCli/Output/JsonOutput.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <type_traits>
 
-#include "Log/Logging.h"
+#include "KelCli/Log/Logging.h"
 
 namespace Orvalin::KelCli {
 

@@ -6,7 +6,7 @@
 
 #include <cpprest/json.h>
 
-#include "Output/OutputBase.h"
+#include "KelCli/Output/OutputBase.h"
 
 namespace Orvalin::KelCli {
 

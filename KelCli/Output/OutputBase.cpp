@@ -1,11 +1,11 @@
-#include "Output/OutputBase.h"
+#include "KelCli/Output/OutputBase.h"
 
 #include <stdexcept>
 #include <type_traits>
 
-#include "Cancellation.h"
-#include "Log/Logging.h"
-#include "TextConversion.h"
+#include "CommonLib/Cancellation.h"
+#include "KelCli/Log/Logging.h"
+#include "CommonLib/TextConversion.h"
 
 namespace Orvalin::KelCli {
 

@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "App/ThreadSafeQueue.h"
-#include "Output/IOutput.h"
+#include "KelCli/App/ThreadSafeQueue.h"
+#include "KelCli/Output/IOutput.h"
 
 namespace Orvalin::KelCli {
 

@@ -1,11 +1,11 @@
-#include "Output/XmlOutput.h"
+#include "KelCli/Output/XmlOutput.h"
 
 #include <stdexcept>
 
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
-#include "Log/Logging.h"
+#include "KelCli/Log/Logging.h"
 
 namespace Orvalin::KelCli {
 

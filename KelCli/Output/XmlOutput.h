@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Output/OutputBase.h"
+#include "KelCli/Output/OutputBase.h"
 
 // libxml2's types, kept out of the users of this header.
 struct _xmlDoc;

@@ -1,8 +1,8 @@
-#include "Progress/ProgressSequence.h"
+#include "KelCli/Progress/ProgressSequence.h"
 
 #include <chrono>
 
-#include "Output/IOutput.h"
+#include "KelCli/Output/IOutput.h"
 
 namespace Orvalin::KelCli {
 

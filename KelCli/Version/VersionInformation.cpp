@@ -1,8 +1,8 @@
-#include "Version/VersionInformation.h"
+#include "KelCli/Version/VersionInformation.h"
 
-#include "Log/Logging.h"
-#include "TextConversion.h"
-#include "Version/BuildVersion.h"
+#include "KelCli/Log/Logging.h"
+#include "CommonLib/TextConversion.h"
+#include "KelCli/Version/BuildVersion.h"
 
 namespace Orvalin::KelCli {
 

@@ -1,9 +1,9 @@
 // Golden bytes of the channel encodings: the server program decodes exactly
 // these layouts, so any change here breaks the protocol.
-#include "BufferView.h"
-#include "ErrorText.h"
-#include "CheckedNarrow.h"
-#include "VqOdbcTypes.h"
+#include "OdbcBridgeCommonLib/BufferView.h"
+#include "OdbcBridgeCommonLib/tests/ErrorText.h"
+#include "OdbcBridgeCommonLib/CheckedNarrow.h"
+#include "OdbcBridgeCommonLib/VqOdbcTypes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

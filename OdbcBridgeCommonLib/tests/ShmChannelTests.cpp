@@ -1,6 +1,6 @@
 // The channel primitives against the real kernel: wake-ups, descriptors
 // passed along, the sender's attested pid and the end of a peer.
-#include "ShmChannel.h"
+#include "OdbcBridgeCommonLib/ShmChannel.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // of ODBC calls, through the real server program and the real unixODBC driver
 // manager with the SQLite driver, must give the same results. Each run
 // writes a transcript of every return code and every value the caller gets.
-#include "ShmBackEnd.h"
-#include "LeakCheckPause.h"
-#include "TestDataSources.h"
-#include "VqOdbcDirectBackEnd.h"
+#include "OdbcClientLib/ShmBackEnd.h"
+#include "OdbcClientLib/tests/LeakCheckPause.h"
+#include "OdbcClientLib/tests/TestDataSources.h"
+#include "OdbcClientLib/VqOdbcDirectBackEnd.h"
 
-#include "TextConversion.h"
+#include "CommonLib/TextConversion.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // Architecture 0 through the dispatcher's entry points, as the program uses
 // it: the shared-memory back end registered with the dispatcher, the server
 // program beside the test, the SQLite driver behind it.
-#include "ShmBackEnd.h"
-#include "LeakCheckPause.h"
-#include "TestDataSources.h"
-#include "VqOdbcDispatcher.h"
+#include "OdbcClientLib/ShmBackEnd.h"
+#include "OdbcClientLib/tests/LeakCheckPause.h"
+#include "OdbcClientLib/tests/TestDataSources.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 
-#include "TextConversion.h"
+#include "CommonLib/TextConversion.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // that runs inside the test: the exact request bytes each call sends, the
 // batched fetch, and the client's checks of every reply. The real server
 // program is exercised by the differential and lifetime tests.
-#include "ShmBackEnd.h"
+#include "OdbcClientLib/ShmBackEnd.h"
 
-#include "../../OdbcBridgeCommonLib/tests/ErrorText.h"
+#include "OdbcBridgeCommonLib/tests/ErrorText.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The server program's life against the real process: a server killed in the
 // middle of a request, the restart through the management channel, a missing
 // server program, and a server that must end when its client ends.
-#include "ShmBackEnd.h"
-#include "TestDataSources.h"
+#include "OdbcClientLib/ShmBackEnd.h"
+#include "OdbcClientLib/tests/TestDataSources.h"
 
-#include "TextConversion.h"
+#include "CommonLib/TextConversion.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

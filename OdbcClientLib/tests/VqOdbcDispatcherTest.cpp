@@ -1,10 +1,10 @@
 // The dispatcher and the direct back end against the real unixODBC driver
 // manager and the SQLite and PostgreSQL ODBC drivers.
-#include "TestDataSources.h"
-#include "VqOdbcDirectBackEnd.h"
-#include "VqOdbcDispatcher.h"
+#include "OdbcClientLib/tests/TestDataSources.h"
+#include "OdbcClientLib/VqOdbcDirectBackEnd.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 
-#include "TextConversion.h"
+#include "CommonLib/TextConversion.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Rows fetched through the Rdbms statement, the dispatcher and the direct
 // back end into bound buffers (SQLite ODBC driver, a file database).
-#include "../../OdbcClientLib/tests/TestDataSources.h"
+#include "OdbcClientLib/tests/TestDataSources.h"
 
-#include "Environment.h"
-#include "Statement.h"
-#include "TextConversion.h"
+#include "RdbmsLib/Environment.h"
+#include "RdbmsLib/Statement.h"
+#include "CommonLib/TextConversion.h"
 
 #include <benchmark/benchmark.h>
 

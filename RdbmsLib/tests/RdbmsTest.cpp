@@ -1,14 +1,14 @@
 // The Rdbms classes through the dispatcher and the direct back end, against
 // the real unixODBC driver manager with the SQLite and PostgreSQL drivers.
-#include "../../OdbcClientLib/tests/TestDataSources.h"
+#include "OdbcClientLib/tests/TestDataSources.h"
 
-#include "CatalogRows.h"
-#include "Connection.h"
-#include "Environment.h"
-#include "MetadataRepository.h"
-#include "Statement.h"
-#include "TextConversion.h"
-#include "VqOdbcDispatcher.h"
+#include "RdbmsLib/CatalogRows.h"
+#include "RdbmsLib/Connection.h"
+#include "RdbmsLib/Environment.h"
+#include "RdbmsLib/MetadataRepository.h"
+#include "RdbmsLib/Statement.h"
+#include "CommonLib/TextConversion.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

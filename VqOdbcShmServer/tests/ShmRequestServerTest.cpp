@@ -2,13 +2,13 @@
 // over the real driver manager and the SQLite driver: what the client never
 // sends (unknown opcodes, cut requests, rows too large for a reply) and what
 // the server must do on its own (batch sizes, scrubbing the channel).
-#include "ShmProtocol.h"
-#include "ShmRequestServer.h"
-#include "LeakCheckPause.h"
-#include "TestDataSources.h"
-#include "VqOdbcDirectBackEnd.h"
+#include "OdbcBridgeCommonLib/ShmProtocol.h"
+#include "VqOdbcShmServer/ShmRequestServer.h"
+#include "OdbcClientLib/tests/LeakCheckPause.h"
+#include "OdbcClientLib/tests/TestDataSources.h"
+#include "OdbcClientLib/VqOdbcDirectBackEnd.h"
 
-#include "TextConversion.h"
+#include "CommonLib/TextConversion.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

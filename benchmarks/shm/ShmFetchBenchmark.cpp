@@ -1,10 +1,10 @@
 // Fetching a 100,000-row result through the direct back end and through the
 // shared-memory back end and its server program, with the SQLite driver.
-#include "ShmBackEnd.h"
-#include "TestDataSources.h"
-#include "VqOdbcDirectBackEnd.h"
+#include "OdbcClientLib/ShmBackEnd.h"
+#include "OdbcClientLib/tests/TestDataSources.h"
+#include "OdbcClientLib/VqOdbcDirectBackEnd.h"
 
-#include "TextConversion.h"
+#include "CommonLib/TextConversion.h"
 
 #include <benchmark/benchmark.h>
 

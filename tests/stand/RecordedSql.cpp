@@ -1,4 +1,4 @@
-#include "RecordedSql.h"
+#include "tests/stand/RecordedSql.h"
 
 #include <unistd.h>
 
@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "AnswerScript.h"
-#include "Stand.h"
-#include "TextConversion.h"
+#include "tests/stand/driver/AnswerScript.h"
+#include "tests/stand/Stand.h"
+#include "CommonLib/TextConversion.h"
 
 namespace Orvalin::Stand {
 namespace {

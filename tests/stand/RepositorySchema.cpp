@@ -1,4 +1,4 @@
-#include "RepositorySchema.h"
+#include "tests/stand/RepositorySchema.h"
 
 #include <cpprest/json.h>
 

@@ -1,4 +1,4 @@
-#include "Stand.h"
+#include "tests/stand/Stand.h"
 
 #include <odbcinst.h>
 #include <signal.h>
@@ -13,8 +13,8 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "StandOdbc.h"
-#include "TextConversion.h"
+#include "tests/stand/StandOdbc.h"
+#include "CommonLib/TextConversion.h"
 
 #ifndef KEL_STAND_FOLDER
 #error "KEL_STAND_FOLDER must name the stand folder of the build"

@@ -1,11 +1,11 @@
-#include "StandOdbc.h"
+#include "tests/stand/StandOdbc.h"
 
 #include <sqlucode.h>
 
 #include <memory>
 
-#include "DataSourceConfig.h"
-#include "TextConversion.h"
+#include "tests/stand/driver/DataSourceConfig.h"
+#include "CommonLib/TextConversion.h"
 
 namespace Orvalin::Stand {
 namespace {

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "RepositorySchema.h"
+#include "tests/stand/RepositorySchema.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {

@@ -19,21 +19,21 @@
 #include <string>
 #include <vector>
 
-#include "Common/RowSet.h"
-#include "Environment.h"
-#include "IConnection.h"
-#include "IEnvironment.h"
-#include "Rows/AdminRows.h"
-#include "Rows/CoreRows.h"
-#include "Rows/IndexAndMappingRows.h"
-#include "Rows/LoadStageRows.h"
-#include "Rows/ObjectRows.h"
-#include "Rows/OlapRows.h"
-#include "Rows/SchedulerRows.h"
-#include "Rows/ScriptRows.h"
-#include "Rows/SourceMappingRows.h"
-#include "Rows/ViewRows.h"
-#include "TextConversion.h"
+#include "DaoLib/Common/RowSet.h"
+#include "RdbmsLib/Environment.h"
+#include "RdbmsLib/IConnection.h"
+#include "RdbmsLib/IEnvironment.h"
+#include "DaoLib/Rows/AdminRows.h"
+#include "DaoLib/Rows/CoreRows.h"
+#include "DaoLib/Rows/IndexAndMappingRows.h"
+#include "DaoLib/Rows/LoadStageRows.h"
+#include "DaoLib/Rows/ObjectRows.h"
+#include "DaoLib/Rows/OlapRows.h"
+#include "DaoLib/Rows/SchedulerRows.h"
+#include "DaoLib/Rows/ScriptRows.h"
+#include "DaoLib/Rows/SourceMappingRows.h"
+#include "DaoLib/Rows/ViewRows.h"
+#include "CommonLib/TextConversion.h"
 
 namespace Orvalin::Dao::RowTesting {
 

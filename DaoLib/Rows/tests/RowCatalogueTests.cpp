@@ -10,16 +10,16 @@
 #include <set>
 #include <string>
 
-#include "Rows/AdminRows.h"
-#include "Rows/CoreRows.h"
-#include "Rows/IndexAndMappingRows.h"
-#include "Rows/LoadStageRows.h"
-#include "Rows/ObjectRows.h"
-#include "Rows/OlapRows.h"
-#include "Rows/SchedulerRows.h"
-#include "Rows/ScriptRows.h"
-#include "Rows/SourceMappingRows.h"
-#include "Rows/ViewRows.h"
+#include "DaoLib/Rows/AdminRows.h"
+#include "DaoLib/Rows/CoreRows.h"
+#include "DaoLib/Rows/IndexAndMappingRows.h"
+#include "DaoLib/Rows/LoadStageRows.h"
+#include "DaoLib/Rows/ObjectRows.h"
+#include "DaoLib/Rows/OlapRows.h"
+#include "DaoLib/Rows/SchedulerRows.h"
+#include "DaoLib/Rows/ScriptRows.h"
+#include "DaoLib/Rows/SourceMappingRows.h"
+#include "DaoLib/Rows/ViewRows.h"
 
 namespace Orvalin::Dao {
 namespace {

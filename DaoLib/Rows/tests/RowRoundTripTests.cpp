@@ -13,8 +13,8 @@
 #include <map>
 #include <string>
 
-#include "Environment.h"
-#include "RoundTripSupport.h"
+#include "RdbmsLib/Environment.h"
+#include "DaoLib/Rows/tests/RoundTripSupport.h"
 
 namespace Orvalin::Dao {
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "Rows/AdminRows.h"
-#include "Rows/CoreRows.h"
-#include "Rows/LoadStageRows.h"
-#include "Rows/ObjectRows.h"
-#include "Rows/ScriptRows.h"
-#include "Rows/SourceMappingRows.h"
+#include "DaoLib/Rows/AdminRows.h"
+#include "DaoLib/Rows/CoreRows.h"
+#include "DaoLib/Rows/LoadStageRows.h"
+#include "DaoLib/Rows/ObjectRows.h"
+#include "DaoLib/Rows/ScriptRows.h"
+#include "DaoLib/Rows/SourceMappingRows.h"
 
 namespace Orvalin::Dao {
 namespace {

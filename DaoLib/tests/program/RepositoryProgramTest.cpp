@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "CommandSession.h"
-#include "ProgramRunner.h"
-#include "Stand.h"
-#include "TextConversion.h"
+#include "KelCli/tests/program/CommandSession.h"
+#include "KelCli/tests/program/ProgramRunner.h"
+#include "tests/stand/Stand.h"
+#include "CommonLib/TextConversion.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "Admin/KelCliAuditLogTable.h"
-#include "Common/Rdbms.h"
-#include "Factory/DataAccessLayer.h"
-#include "Factory/KelCliDaoFactory.h"
-#include "RecordedSql.h"
-#include "Repository/MetadataRepository.h"
+#include "DaoLib/Admin/KelCliAuditLogTable.h"
+#include "DaoLib/Common/Rdbms.h"
+#include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/Factory/KelCliDaoFactory.h"
+#include "tests/stand/RecordedSql.h"
+#include "DaoLib/Repository/MetadataRepository.h"
 
 namespace Orvalin {
 namespace {

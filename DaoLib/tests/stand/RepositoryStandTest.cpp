@@ -5,15 +5,15 @@
 #include <ctime>
 #include <set>
 
-#include "Admin/KelCliAuditLogTable.h"
-#include "Common/Rdbms.h"
-#include "Factory/DataAccessLayer.h"
-#include "Factory/KelCliDaoFactory.h"
-#include "Repository/MetadataRepository.h"
-#include "Stand.h"
-#include "StandOdbc.h"
-#include "TextConversion.h"
-#include "TextHelpers.h"
+#include "DaoLib/Admin/KelCliAuditLogTable.h"
+#include "DaoLib/Common/Rdbms.h"
+#include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/Factory/KelCliDaoFactory.h"
+#include "DaoLib/Repository/MetadataRepository.h"
+#include "tests/stand/Stand.h"
+#include "tests/stand/StandOdbc.h"
+#include "CommonLib/TextConversion.h"
+#include "CommonLib/TextHelpers.h"
 
 namespace Orvalin {
 namespace {

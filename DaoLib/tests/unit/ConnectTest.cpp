@@ -6,10 +6,10 @@
 #include <mutex>
 #include <vector>
 
-#include "Common/Rdbms.h"
-#include "Repository/MetadataRepository.h"
-#include "Repository/RepositoryLog.h"
-#include "SqliteDataSource.h"
+#include "DaoLib/Common/Rdbms.h"
+#include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Repository/RepositoryLog.h"
+#include "DaoLib/tests/unit/SqliteDataSource.h"
 
 namespace Orvalin::KelCli {
 namespace {

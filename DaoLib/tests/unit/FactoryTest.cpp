@@ -8,13 +8,13 @@
 #include <map>
 #include <vector>
 
-#include "Admin/KelCliAuditLogTable.h"
-#include "Common/Rdbms.h"
-#include "Factory/DataAccessLayer.h"
-#include "Factory/KelCliDaoFactory.h"
-#include "Objects/EngineEditionTable.h"
-#include "SqliteConnectionTest.h"
-#include "SqliteDataSource.h"
+#include "DaoLib/Admin/KelCliAuditLogTable.h"
+#include "DaoLib/Common/Rdbms.h"
+#include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/Factory/KelCliDaoFactory.h"
+#include "DaoLib/Objects/EngineEditionTable.h"
+#include "DaoLib/tests/unit/SqliteConnectionTest.h"
+#include "DaoLib/tests/unit/SqliteDataSource.h"
 
 namespace Orvalin {
 namespace {

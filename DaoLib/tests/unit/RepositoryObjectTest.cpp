@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Common/Rdbms.h"
-#include "Factory/DataAccessLayer.h"
-#include "Repository/MetadataRepository.h"
-#include "Repository/RepositoryLog.h"
-#include "SqliteDataSource.h"
+#include "DaoLib/Common/Rdbms.h"
+#include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Repository/RepositoryLog.h"
+#include "DaoLib/tests/unit/SqliteDataSource.h"
 
 namespace Orvalin::KelCli {
 namespace {

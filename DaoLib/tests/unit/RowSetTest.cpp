@@ -5,9 +5,9 @@
 #include <iterator>
 #include <vector>
 
-#include "Common/RowSet.h"
-#include "Rows/AdminRows.h"
-#include "SqliteConnectionTest.h"
+#include "DaoLib/Common/RowSet.h"
+#include "DaoLib/Rows/AdminRows.h"
+#include "DaoLib/tests/unit/SqliteConnectionTest.h"
 
 namespace Orvalin::Dao {
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "Common/Rdbms.h"
-#include "SqliteDataSource.h"
+#include "DaoLib/Common/Rdbms.h"
+#include "DaoLib/tests/unit/SqliteDataSource.h"
 
 namespace Orvalin::Dao::Testing {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <set>
 
-#include "Common/RepositoryColumnLists.h"
-#include "Common/SqlValueTexts.h"
+#include "DaoLib/Common/RepositoryColumnLists.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 
 namespace Orvalin::Dao {
 namespace {

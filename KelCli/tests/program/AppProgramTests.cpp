@@ -11,8 +11,8 @@
 
 #include <boost/filesystem.hpp>
 
-#include "DataFolderProgramTest.h"
-#include "ProgramRunner.h"
+#include "KelCli/tests/program/DataFolderProgramTest.h"
+#include "KelCli/tests/program/ProgramRunner.h"
 
 namespace fs = boost::filesystem;
 using KelTest::ProgramResult;

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <random>
 
-#include "CommandRecordedRepository.h"
-#include "CommandSession.h"
-#include "ProgramRunner.h"
-#include "tests/TextCount.h"
+#include "KelCli/tests/program/CommandRecordedRepository.h"
+#include "KelCli/tests/program/CommandSession.h"
+#include "KelCli/tests/program/ProgramRunner.h"
+#include "KelCli/tests/TextCount.h"
 
 using KelTest::Count;
 using KelTest::ProgramRun;

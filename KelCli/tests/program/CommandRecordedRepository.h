@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramRunner.h"
+#include "KelCli/tests/program/ProgramRunner.h"
 
 namespace KelCommandTest {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramRunner.h"
+#include "KelCli/tests/program/ProgramRunner.h"
 
 namespace KelCommandTest {
 

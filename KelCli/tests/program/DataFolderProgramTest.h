@@ -9,7 +9,7 @@
 
 #include <boost/filesystem.hpp>
 
-#include "ProgramRunner.h"
+#include "KelCli/tests/program/ProgramRunner.h"
 
 namespace KelTest {
 

@@ -1,7 +1,7 @@
 // The help, usage and version texts of the real program.
 #include <gtest/gtest.h>
 
-#include "ProgramRunner.h"
+#include "KelCli/tests/program/ProgramRunner.h"
 
 using KelTest::ProgramRun;
 using KelTest::RunProgram;

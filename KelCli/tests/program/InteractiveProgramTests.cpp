@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "CommandRecordedRepository.h"
-#include "CommandSession.h"
+#include "KelCli/tests/program/CommandRecordedRepository.h"
+#include "KelCli/tests/program/CommandSession.h"
 
 using KelCommandTest::TypedSession;
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "../../../OdbcClientLib/tests/TestDataSources.h"
-#include "ProgramRunner.h"
+#include "OdbcClientLib/tests/TestDataSources.h"
+#include "KelCli/tests/program/ProgramRunner.h"
 
 using KelTest::ProgramRun;
 using KelTest::RunProgram;

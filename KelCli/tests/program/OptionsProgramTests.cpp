@@ -5,7 +5,7 @@
 #include <fstream>
 #include <random>
 
-#include "ProgramRunner.h"
+#include "KelCli/tests/program/ProgramRunner.h"
 
 using KelTest::ProgramRun;
 using KelTest::RunProgram;

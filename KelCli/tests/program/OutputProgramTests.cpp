@@ -9,8 +9,8 @@
 #include <cpprest/json.h>
 #include <libxml/parser.h>
 
-#include "DataFolderProgramTest.h"
-#include "ProgramRunner.h"
+#include "KelCli/tests/program/DataFolderProgramTest.h"
+#include "KelCli/tests/program/ProgramRunner.h"
 
 namespace {
 

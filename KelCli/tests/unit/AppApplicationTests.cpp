@@ -10,10 +10,10 @@
 
 #include <boost/filesystem.hpp>
 
-#include "App/Application.h"
-#include "Cancellation.h"
-#include "Framework/CommandExecution.h"
-#include "Log/Logging.h"
+#include "KelCli/App/Application.h"
+#include "CommonLib/Cancellation.h"
+#include "KelCli/Framework/CommandExecution.h"
+#include "KelCli/Log/Logging.h"
 
 using namespace Orvalin::KelCli;
 namespace fs = boost::filesystem;

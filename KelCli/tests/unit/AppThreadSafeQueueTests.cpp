@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "App/Application.h"
-#include "App/ThreadSafeQueue.h"
+#include "KelCli/App/Application.h"
+#include "KelCli/App/ThreadSafeQueue.h"
 
 using Orvalin::KelCli::QueueClosedError;
 using Orvalin::KelCli::TextQueue;

@@ -2,9 +2,9 @@
 
 #include <cpprest/json.h>
 
-#include "Batch/BatchCommands.h"
-#include "FrameworkTestSupport.h"
-#include "TextConversion.h"
+#include "KelCli/Batch/BatchCommands.h"
+#include "KelCli/tests/unit/FrameworkTestSupport.h"
+#include "CommonLib/TextConversion.h"
 
 using namespace Orvalin::KelCli;
 using KelFrameworkTest::ContextTest;

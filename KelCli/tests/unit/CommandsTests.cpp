@@ -2,9 +2,9 @@
 
 #include <boost/program_options.hpp>
 
-#include "Commands/HelpCommand.h"
-#include "Commands/SecurityTexts.h"
-#include "FrameworkTestSupport.h"
+#include "KelCli/Commands/HelpCommand.h"
+#include "KelCli/Commands/SecurityTexts.h"
+#include "KelCli/tests/unit/FrameworkTestSupport.h"
 
 using namespace Orvalin::KelCli;
 using Orvalin::KelAdminSecurity::LoginMode;

@@ -12,8 +12,8 @@
 
 #include <boost/log/core.hpp>
 
-#include "App/ThreadSafeQueue.h"
-#include "Framework/CommandExecution.h"
+#include "KelCli/App/ThreadSafeQueue.h"
+#include "KelCli/Framework/CommandExecution.h"
 
 namespace KelFrameworkTest {
 

@@ -2,12 +2,12 @@
 
 #include <boost/program_options/errors.hpp>
 
-#include "Commands/CommandTables.h"
-#include "Commands/HelpCommand.h"
-#include "Framework/CommandLineParser.h"
-#include "Framework/ScopeObjects.h"
-#include "FrameworkTestSupport.h"
-#include "Log/Logging.h"
+#include "KelCli/Commands/CommandTables.h"
+#include "KelCli/Commands/HelpCommand.h"
+#include "KelCli/Framework/CommandLineParser.h"
+#include "KelCli/Framework/ScopeObjects.h"
+#include "KelCli/tests/unit/FrameworkTestSupport.h"
+#include "KelCli/Log/Logging.h"
 
 using namespace Orvalin::KelCli;
 using KelFrameworkTest::ContextTest;

@@ -6,9 +6,9 @@
 #include <regex>
 #include <string>
 
-#include "Install/InstallPaths.h"
-#include "TextConversion.h"
-#include "Version/VersionInformation.h"
+#include "KelCli/Install/InstallPaths.h"
+#include "CommonLib/TextConversion.h"
+#include "KelCli/Version/VersionInformation.h"
 
 using namespace Orvalin::KelCli;
 

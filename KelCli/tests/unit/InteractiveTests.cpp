@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "FrameworkTestSupport.h"
-#include "Framework/CommandLineParser.h"
-#include "Log/Logging.h"
-#include "tests/TextCount.h"
+#include "KelCli/tests/unit/FrameworkTestSupport.h"
+#include "KelCli/Framework/CommandLineParser.h"
+#include "KelCli/Log/Logging.h"
+#include "KelCli/tests/TextCount.h"
 
 using namespace Orvalin::KelCli;
 using KelFrameworkTest::ContextTest;

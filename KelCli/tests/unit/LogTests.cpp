@@ -10,7 +10,7 @@
 
 #include <boost/filesystem.hpp>
 
-#include "Log/Logging.h"
+#include "KelCli/Log/Logging.h"
 
 using namespace Orvalin::KelCli;
 namespace fs = boost::filesystem;

@@ -2,12 +2,12 @@
 
 #include <boost/program_options/errors.hpp>
 
-#include "Batch/BatchCommands.h"
-#include "Commands/HelpCommand.h"
-#include "FrameworkTestSupport.h"
-#include "Interactive/InteractiveCommands.h"
-#include "Output/IOutput.h"
-#include "TextConversion.h"
+#include "KelCli/Batch/BatchCommands.h"
+#include "KelCli/Commands/HelpCommand.h"
+#include "KelCli/tests/unit/FrameworkTestSupport.h"
+#include "KelCli/Interactive/InteractiveCommands.h"
+#include "KelCli/Output/IOutput.h"
+#include "CommonLib/TextConversion.h"
 
 using namespace Orvalin::KelCli;
 using KelFrameworkTest::ContextTest;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "App/ThreadSafeQueue.h"
+#include "KelCli/App/ThreadSafeQueue.h"
 
 namespace KelTest {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "App/ThreadSafeQueue.h"
-#include "Output/HumanOutput.h"
-#include "OutputFraming.h"
+#include "KelCli/App/ThreadSafeQueue.h"
+#include "KelCli/Output/HumanOutput.h"
+#include "KelCli/tests/unit/OutputFraming.h"
 
 using namespace Orvalin::KelCli;
 using KelTest::Drain;

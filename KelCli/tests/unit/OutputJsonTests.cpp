@@ -5,9 +5,9 @@
 
 #include <cpprest/json.h>
 
-#include "App/ThreadSafeQueue.h"
-#include "Output/JsonOutput.h"
-#include "OutputFraming.h"
+#include "KelCli/App/ThreadSafeQueue.h"
+#include "KelCli/Output/JsonOutput.h"
+#include "KelCli/tests/unit/OutputFraming.h"
 
 using namespace Orvalin::KelCli;
 using KelTest::Drain;

@@ -6,9 +6,9 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include "App/ThreadSafeQueue.h"
-#include "Output/XmlOutput.h"
-#include "OutputFraming.h"
+#include "KelCli/App/ThreadSafeQueue.h"
+#include "KelCli/Output/XmlOutput.h"
+#include "KelCli/tests/unit/OutputFraming.h"
 
 using namespace Orvalin::KelCli;
 using KelTest::OnlyFramedBody;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Output/IOutput.h"
-#include "Progress/ProgressSequence.h"
+#include "KelCli/Output/IOutput.h"
+#include "KelCli/Progress/ProgressSequence.h"
 
 using namespace Orvalin::KelCli;
 

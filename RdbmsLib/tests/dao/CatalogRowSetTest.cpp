@@ -1,11 +1,11 @@
 // Catalogue row sets over the SQLite ODBC driver.
-#include "../../../OdbcClientLib/tests/TestDataSources.h"
+#include "OdbcClientLib/tests/TestDataSources.h"
 
-#include "CatalogRowSets.h"
-#include "Environment.h"
-#include "Statement.h"
-#include "TextConversion.h"
-#include "VqOdbcDispatcher.h"
+#include "RdbmsLib/CatalogRowSets.h"
+#include "RdbmsLib/Environment.h"
+#include "RdbmsLib/Statement.h"
+#include "CommonLib/TextConversion.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 
 #include <gtest/gtest.h>
 

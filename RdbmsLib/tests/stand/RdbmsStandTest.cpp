@@ -1,12 +1,12 @@
 // The Rdbms classes against the repository test stand (PostgreSQL behind
 // data sources that report the DBMS names of the repository RDBMS).
-#include "Stand.h"
+#include "tests/stand/Stand.h"
 
-#include "Connection.h"
-#include "Environment.h"
-#include "Statement.h"
-#include "TextConversion.h"
-#include "VqOdbcDispatcher.h"
+#include "RdbmsLib/Connection.h"
+#include "RdbmsLib/Environment.h"
+#include "RdbmsLib/Statement.h"
+#include "CommonLib/TextConversion.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

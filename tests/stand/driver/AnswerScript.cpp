@@ -1,4 +1,4 @@
-#include "AnswerScript.h"
+#include "tests/stand/driver/AnswerScript.h"
 
 #include <sstream>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "DataSourceConfig.h"
+#include "tests/stand/driver/DataSourceConfig.h"
 
 #include <odbcinst.h>
 
@@ -6,7 +6,7 @@
 #include <cctype>
 #include <vector>
 
-#include "TextConversion.h"
+#include "CommonLib/TextConversion.h"
 
 namespace Orvalin::Stand {
 namespace {

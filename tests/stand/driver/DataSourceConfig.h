@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "DialectRewrite.h"
+#include "tests/stand/driver/DialectRewrite.h"
 
 namespace Orvalin::Stand {
 

@@ -1,4 +1,4 @@
-#include "DialectRewrite.h"
+#include "tests/stand/driver/DialectRewrite.h"
 
 #include <algorithm>
 #include <cctype>

@@ -16,8 +16,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "DataSourceConfig.h"
-#include "DialectRewrite.h"
+#include "tests/stand/driver/DataSourceConfig.h"
+#include "tests/stand/driver/DialectRewrite.h"
 
 #ifndef KEL_STAND_DEFAULT_TARGET
 #define KEL_STAND_DEFAULT_TARGET "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so"
@@ -160,7 +160,7 @@ DataSourceConfig ConfigOf(const SQLWCHAR* dsn, SQLLEN length, bool connectionStr
     static const auto real = Target<SQLRETURN(SQL_API*) params>(#name);         \
     return real == nullptr ? SQL_ERROR : real args;                             \
   }
-#include "ForwardedEntryPoints.inc"
+#include "tests/stand/driver/ForwardedEntryPoints.inc"
 #undef KEL_ODBC_ENTRY
 
 extern "C" {

@@ -37,8 +37,8 @@
 #include <string>
 #include <vector>
 
-#include "AnswerScript.h"
-#include "DataSourceConfig.h"
+#include "tests/stand/driver/AnswerScript.h"
+#include "tests/stand/driver/DataSourceConfig.h"
 
 using namespace Orvalin::Stand;
 

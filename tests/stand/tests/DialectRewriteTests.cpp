@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "DialectRewrite.h"
+#include "tests/stand/driver/DialectRewrite.h"
 
 using Orvalin::Stand::Dialect;
 using Orvalin::Stand::RewriteForDialect;

@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "RecordedSql.h"
-#include "StandOdbc.h"
-#include "TextConversion.h"
+#include "tests/stand/RecordedSql.h"
+#include "tests/stand/StandOdbc.h"
+#include "CommonLib/TextConversion.h"
 
 using namespace Orvalin::Stand;
 

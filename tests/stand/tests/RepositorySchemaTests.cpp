@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "RepositorySchema.h"
+#include "tests/stand/RepositorySchema.h"
 
 using namespace Orvalin::Stand;
 

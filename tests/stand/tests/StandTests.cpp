@@ -9,11 +9,11 @@
 
 #include <algorithm>
 
-#include "Environment.h"
-#include "IConnection.h"
-#include "Stand.h"
-#include "StandOdbc.h"
-#include "TextConversion.h"
+#include "RdbmsLib/Environment.h"
+#include "RdbmsLib/IConnection.h"
+#include "tests/stand/Stand.h"
+#include "tests/stand/StandOdbc.h"
+#include "CommonLib/TextConversion.h"
 
 using namespace Orvalin::Stand;
 

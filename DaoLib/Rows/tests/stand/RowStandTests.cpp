@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "../RoundTripSupport.h"
-#include "Environment.h"
-#include "RecordedSql.h"
-#include "Stand.h"
+#include "DaoLib/Rows/tests/RoundTripSupport.h"
+#include "RdbmsLib/Environment.h"
+#include "tests/stand/RecordedSql.h"
+#include "tests/stand/Stand.h"
 
 namespace Orvalin::Dao {
 namespace {
