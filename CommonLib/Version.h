@@ -14,8 +14,8 @@ struct Version {
     uint64_t revision = 0;
 
     Version() = default;
-    Version(uint64_t major_, uint64_t minor_, uint64_t build_, uint64_t revision_)
-        : major(major_), minor(minor_), build(build_), revision(revision_) {}
+    Version(uint64_t majorPart, uint64_t minorPart, uint64_t buildPart, uint64_t revisionPart)
+        : major(majorPart), minor(minorPart), build(buildPart), revision(revisionPart) {}
 
     std::wstring ToString() const;
     auto operator<=>(const Version&) const = default;

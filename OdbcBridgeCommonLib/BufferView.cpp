@@ -8,22 +8,22 @@ namespace Orvalin {
 BufferViewOverflowException::BufferViewOverflowException(std::size_t needed, std::size_t room)
     : std::runtime_error("attempted to write " + std::to_string(needed) + " bytes to a buffer with room for only " +
                          std::to_string(room)),
-      needed_(needed),
-      room_(room)
+      m_needed(needed),
+      m_room(room)
 {
 }
 
 void BufferView::Require(std::size_t count) const
 {
-    if (count > remaining_) {
+    if (count > m_remaining) {
         ThrowPreconditionFailed(BufferViewLocation, BufferViewReadCheckLine);
     }
 }
 
 void BufferView::RequireRoom(std::size_t count) const
 {
-    if (count > remaining_) {
-        throw BufferViewOverflowException(count, remaining_);
+    if (count > m_remaining) {
+        throw BufferViewOverflowException(count, m_remaining);
     }
 }
 
@@ -31,26 +31,26 @@ void BufferView::ReadBytes(void* target, std::size_t count)
 {
     Require(count);
     if (count != 0) {
-        std::memcpy(target, position_, count);
+        std::memcpy(target, m_position, count);
     }
-    position_ += count;
-    remaining_ -= count;
+    m_position += count;
+    m_remaining -= count;
 }
 
 void BufferView::Skip(std::size_t count)
 {
     Require(count);
-    position_ += count;
-    remaining_ -= count;
+    m_position += count;
+    m_remaining -= count;
 }
 
 std::vector<std::uint8_t> BufferView::ReadByteText()
 {
     const auto count = Read<std::uint32_t>();
     Require(count);
-    std::vector<std::uint8_t> text(position_, position_ + count);
-    position_ += count;
-    remaining_ -= count;
+    std::vector<std::uint8_t> text(m_position, m_position + count);
+    m_position += count;
+    m_remaining -= count;
     return text;
 }
 
@@ -60,10 +60,10 @@ std::u16string BufferView::ReadWideText()
     Require(count * 2);
     std::u16string text(count, u'\0');
     if (count != 0) {
-        std::memcpy(text.data(), position_, count * 2);
+        std::memcpy(text.data(), m_position, count * 2);
     }
-    position_ += count * 2;
-    remaining_ -= count * 2;
+    m_position += count * 2;
+    m_remaining -= count * 2;
     return text;
 }
 
@@ -79,20 +79,20 @@ VariantValue BufferView::ReadVariant()
 
 std::vector<std::uint8_t> BufferView::TakeRest()
 {
-    std::vector<std::uint8_t> rest(position_, position_ + remaining_);
-    position_ += remaining_;
-    remaining_ = 0;
+    std::vector<std::uint8_t> rest(m_position, m_position + m_remaining);
+    m_position += m_remaining;
+    m_remaining = 0;
     return rest;
 }
 
 BufferView BufferView::Slice(std::size_t count)
 {
-    if (count > remaining_) {
+    if (count > m_remaining) {
         ThrowPreconditionFailed(BufferViewLocation, BufferViewSliceCheckLine);
     }
-    BufferView slice(position_, count);
-    position_ += count;
-    remaining_ -= count;
+    BufferView slice(m_position, count);
+    m_position += count;
+    m_remaining -= count;
     return slice;
 }
 
@@ -100,18 +100,18 @@ void BufferView::WriteBytes(const void* source, std::size_t count)
 {
     RequireRoom(count);
     if (count != 0) {
-        std::memcpy(position_, source, count);
+        std::memcpy(m_position, source, count);
     }
-    position_ += count;
-    remaining_ -= count;
+    m_position += count;
+    m_remaining -= count;
 }
 
 std::uint8_t* BufferView::Reserve(std::size_t count)
 {
     RequireRoom(count);
-    auto* reserved = position_;
-    position_ += count;
-    remaining_ -= count;
+    auto* reserved = m_position;
+    m_position += count;
+    m_remaining -= count;
     return reserved;
 }
 
@@ -146,14 +146,14 @@ void BufferView::WriteVariant(const VariantValue& value)
     WriteWideText(value.wide);
 }
 
-FramedBufferWriter::FramedBufferWriter(std::uint8_t* buffer, std::size_t size) : start_(buffer), view_(buffer, size)
+FramedBufferWriter::FramedBufferWriter(std::uint8_t* buffer, std::size_t size) : m_start(buffer), m_view(buffer, size)
 {
-    view_.Write<std::uint32_t>(0);
+    m_view.Write<std::uint32_t>(0);
 }
 
 FramedBufferWriter::~FramedBufferWriter()
 {
-    if (!closed_) {
+    if (!m_closed) {
         try {
             Close();
         } catch (...) {
@@ -165,12 +165,12 @@ FramedBufferWriter::~FramedBufferWriter()
 
 std::size_t FramedBufferWriter::Close()
 {
-    closed_ = true;
-    const std::size_t written = static_cast<std::size_t>(view_.Position() - start_) - sizeof(std::uint32_t);
+    m_closed = true;
+    const std::size_t written = static_cast<std::size_t>(m_view.Position() - m_start) - sizeof(std::uint32_t);
     const auto length = CheckedNarrow<std::uint32_t>(written);
-    std::memcpy(start_, &length, sizeof length);
-    const std::size_t total = view_.Remaining() + written + sizeof(std::uint32_t);
-    view_ = BufferView(start_ + sizeof(std::uint32_t), total - sizeof(std::uint32_t));
+    std::memcpy(m_start, &length, sizeof length);
+    const std::size_t total = m_view.Remaining() + written + sizeof(std::uint32_t);
+    m_view = BufferView(m_start + sizeof(std::uint32_t), total - sizeof(std::uint32_t));
     return written + sizeof(std::uint32_t);
 }
 

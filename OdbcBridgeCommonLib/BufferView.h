@@ -25,12 +25,12 @@ static_assert(std::endian::native == std::endian::little, "the channel layouts a
 class BufferViewOverflowException : public std::runtime_error {
 public:
     BufferViewOverflowException(std::size_t needed, std::size_t room);
-    std::size_t Needed() const noexcept { return needed_; }
-    std::size_t Room() const noexcept { return room_; }
+    std::size_t Needed() const noexcept { return m_needed; }
+    std::size_t Room() const noexcept { return m_room; }
 
 private:
-    std::size_t needed_;
-    std::size_t room_;
+    std::size_t m_needed;
+    std::size_t m_room;
 };
 
 // A value of GetInfo, GetDiagField, GetConnectAttr and of the settable
@@ -48,14 +48,14 @@ struct VariantValue {
 class BufferView {
 public:
     BufferView() = default;
-    BufferView(std::uint8_t* data, std::size_t size) : position_(data), remaining_(size) {}
+    BufferView(std::uint8_t* data, std::size_t size) : m_position(data), m_remaining(size) {}
     // A view that is only read. Writing through it is a programming error.
     BufferView(const std::uint8_t* data, std::size_t size)
-        : position_(const_cast<std::uint8_t*>(data)), remaining_(size) {}
+        : m_position(const_cast<std::uint8_t*>(data)), m_remaining(size) {}
 
-    std::uint8_t* Position() const noexcept { return position_; }
-    std::size_t Remaining() const noexcept { return remaining_; }
-    bool Empty() const noexcept { return remaining_ == 0; }
+    std::uint8_t* Position() const noexcept { return m_position; }
+    std::size_t Remaining() const noexcept { return m_remaining; }
+    bool Empty() const noexcept { return m_remaining == 0; }
 
     // ---- reading: a field that runs past the end fails the read check ----
     template <std::integral T>
@@ -96,8 +96,8 @@ private:
     void Require(std::size_t count) const;
     void RequireRoom(std::size_t count) const;
 
-    std::uint8_t* position_ = nullptr;
-    std::size_t remaining_ = 0;
+    std::uint8_t* m_position = nullptr;
+    std::size_t m_remaining = 0;
 };
 
 // A view over a whole buffer that frames what is written after a length
@@ -110,14 +110,14 @@ public:
     FramedBufferWriter(const FramedBufferWriter&) = delete;
     FramedBufferWriter& operator=(const FramedBufferWriter&) = delete;
 
-    BufferView& View() noexcept { return view_; }
+    BufferView& View() noexcept { return m_view; }
     // Fills in the length word and returns the bytes of the whole frame.
     std::size_t Close();
 
 private:
-    std::uint8_t* start_;
-    BufferView view_;
-    bool closed_ = false;
+    std::uint8_t* m_start;
+    BufferView m_view;
+    bool m_closed = false;
 };
 
 // Text arguments of ODBC calls as they cross the channel: with their

@@ -17,16 +17,16 @@ UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
 {
     if (this != &other) {
         Reset();
-        fd_ = std::exchange(other.fd_, -1);
+        m_fd = std::exchange(other.m_fd, -1);
     }
     return *this;
 }
 
 void UniqueFd::Reset() noexcept
 {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
 }
 
@@ -70,14 +70,14 @@ SharedBuffer SharedBuffer::Open(UniqueFd fd, std::size_t size)
         ThrowWithCode(ViewFailure, errno);
     }
     SharedBuffer buffer;
-    buffer.fd_ = std::move(fd);
-    buffer.data_ = static_cast<std::uint8_t*>(data);
-    buffer.size_ = size;
+    buffer.m_fd = std::move(fd);
+    buffer.m_data = static_cast<std::uint8_t*>(data);
+    buffer.m_size = size;
     return buffer;
 }
 
 SharedBuffer::SharedBuffer(SharedBuffer&& other) noexcept
-    : fd_(std::move(other.fd_)), data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0))
+    : m_fd(std::move(other.m_fd)), m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0))
 {
 }
 
@@ -85,9 +85,9 @@ SharedBuffer& SharedBuffer::operator=(SharedBuffer&& other) noexcept
 {
     if (this != &other) {
         Unmap();
-        fd_ = std::move(other.fd_);
-        data_ = std::exchange(other.data_, nullptr);
-        size_ = std::exchange(other.size_, 0);
+        m_fd = std::move(other.m_fd);
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
     }
     return *this;
 }
@@ -96,10 +96,10 @@ SharedBuffer::~SharedBuffer() { Unmap(); }
 
 void SharedBuffer::Unmap() noexcept
 {
-    if (data_ != nullptr) {
-        ::munmap(data_, size_);
-        data_ = nullptr;
-        size_ = 0;
+    if (m_data != nullptr) {
+        ::munmap(m_data, m_size);
+        m_data = nullptr;
+        m_size = 0;
     }
 }
 

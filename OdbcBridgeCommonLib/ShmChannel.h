@@ -18,20 +18,20 @@ namespace Orvalin::Shm {
 class UniqueFd {
 public:
     UniqueFd() = default;
-    explicit UniqueFd(int fd) noexcept : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    explicit UniqueFd(int fd) noexcept : m_fd(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
     UniqueFd& operator=(UniqueFd&& other) noexcept;
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
     ~UniqueFd() { Reset(); }
 
-    int Get() const noexcept { return fd_; }
-    bool Valid() const noexcept { return fd_ >= 0; }
-    int Release() noexcept { return std::exchange(fd_, -1); }
+    int Get() const noexcept { return m_fd; }
+    bool Valid() const noexcept { return m_fd >= 0; }
+    int Release() noexcept { return std::exchange(m_fd, -1); }
     void Reset() noexcept;
 
 private:
-    int fd_ = -1;
+    int m_fd = -1;
 };
 
 class SharedBuffer {
@@ -48,16 +48,16 @@ public:
     SharedBuffer& operator=(SharedBuffer&& other) noexcept;
     ~SharedBuffer();
 
-    std::uint8_t* Data() const noexcept { return data_; }
-    std::size_t Size() const noexcept { return size_; }
-    int Fd() const noexcept { return fd_.Get(); }
+    std::uint8_t* Data() const noexcept { return m_data; }
+    std::size_t Size() const noexcept { return m_size; }
+    int Fd() const noexcept { return m_fd.Get(); }
 
 private:
     void Unmap() noexcept;
 
-    UniqueFd fd_;
-    std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
+    UniqueFd m_fd;
+    std::uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
 };
 
 // A connected pair of sequenced-packet sockets, both closed on exec.

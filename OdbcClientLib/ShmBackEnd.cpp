@@ -209,8 +209,8 @@ void SetVariantOutParam(void* target, std::int64_t bufferLength, const VariantVa
 }
 
 VqOdbcShmBackEnd::VqOdbcShmBackEnd(int architecture, std::unique_ptr<IShmServerFactory> factory)
-    : architecture_(architecture),
-      client_(std::make_unique<ShmClient>(architecture,
+    : m_architecture(architecture),
+      m_client(std::make_unique<ShmClient>(architecture,
                                           factory ? std::move(factory) : std::make_unique<ProcessFactory>()))
 {
 }
@@ -219,7 +219,7 @@ VqOdbcShmBackEnd::~VqOdbcShmBackEnd() = default;
 
 std::optional<std::uint64_t> VqOdbcShmBackEnd::MaxRowPayload(SQLSMALLINT count) const
 {
-    return Shm::MaxRowPayload(client_->ThreadChannelSize(), static_cast<std::uint64_t>(count));
+    return Shm::MaxRowPayload(m_client->ThreadChannelSize(), static_cast<std::uint64_t>(count));
 }
 
 namespace {
@@ -239,7 +239,7 @@ auto Call(ShmClient& client, Opcode opcode, Write&& write, Read&& read)
 template <typename Write, typename Read>
 auto VqOdbcShmBackEnd::Request(Shm::Opcode opcode, Write&& write, Read&& read)
 {
-    return Call(*client_, opcode, std::forward<Write>(write), std::forward<Read>(read));
+    return Call(*m_client, opcode, std::forward<Write>(write), std::forward<Read>(read));
 }
 
 namespace {
@@ -320,8 +320,8 @@ SQLRETURN VqOdbcShmBackEnd::Disconnect(VqOdbcHandle connection)
     const auto wire = WireHandle(connection);
     const SQLRETURN rc = Request(Opcode::Disconnect, HandleArgument(connection), ReadRc);
     if (Succeeded(rc)) {
-        std::lock_guard lock(client_->StatementRecordsMutex());
-        std::erase_if(client_->StatementRecords(), [&](const auto& entry) { return entry.second.connection == wire; });
+        std::lock_guard lock(m_client->StatementRecordsMutex());
+        std::erase_if(m_client->StatementRecords(), [&](const auto& entry) { return entry.second.connection == wire; });
     }
     return rc;
 }
@@ -336,8 +336,8 @@ SQLRETURN VqOdbcShmBackEnd::FreeStmt(VqOdbcHandle statement, SQLUSMALLINT option
             view.Write<std::uint16_t>(option);
         },
         ReadRc);
-    std::lock_guard lock(client_->StatementRecordsMutex());
-    auto& records = client_->StatementRecords();
+    std::lock_guard lock(m_client->StatementRecordsMutex());
+    auto& records = m_client->StatementRecords();
     if (rc == SQL_INVALID_HANDLE) {
         records.erase(wire);
         return rc;
@@ -408,8 +408,8 @@ SQLRETURN VqOdbcShmBackEnd::AllocStmt(VqOdbcHandle connection, VqOdbcHandle* sta
         return code;
     });
     {
-        std::lock_guard lock(client_->StatementRecordsMutex());
-        client_->StatementRecords().try_emplace(created, ShmStatementRecord{wire, {}, {}, {}, 0});
+        std::lock_guard lock(m_client->StatementRecordsMutex());
+        m_client->StatementRecords().try_emplace(created, ShmStatementRecord{wire, {}, {}, {}, 0});
     }
     Store(statement, FromWire(created));
     return rc;
@@ -419,8 +419,8 @@ SQLRETURN VqOdbcShmBackEnd::Fetch(VqOdbcHandle statement)
 {
     const auto wire = WireHandle(statement);
     // Held across the round trip: fetches of all threads are serialised.
-    std::lock_guard lock(client_->StatementRecordsMutex());
-    ShmStatementRecord& record = FindRecord(*client_, wire);
+    std::lock_guard lock(m_client->StatementRecordsMutex());
+    ShmStatementRecord& record = FindRecord(*m_client, wire);
     if (record.FetchCacheEmpty()) {
         record.ClearFetchCache();
         try {
@@ -429,7 +429,7 @@ SQLRETURN VqOdbcShmBackEnd::Fetch(VqOdbcHandle statement)
                 return 0;
             });
         } catch (const SharedMemoryBufferClient::SendCanceledException&) {
-            client_->DropThreadChannel();
+            m_client->DropThreadChannel();
             throw;
         }
     }
@@ -569,7 +569,7 @@ SQLRETURN VqOdbcShmBackEnd::ErrorW(VqOdbcHandle environment, VqOdbcHandle connec
                                    SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
                                    SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
 {
-    return ErrorRequest(*client_, Opcode::ErrorW, environment, connection, statement, sqlState, nativeError, message,
+    return ErrorRequest(*m_client, Opcode::ErrorW, environment, connection, statement, sqlState, nativeError, message,
                         messageMax, messageLength);
 }
 
@@ -577,7 +577,7 @@ SQLRETURN VqOdbcShmBackEnd::ErrorA(VqOdbcHandle environment, VqOdbcHandle connec
                                    SQLCHAR* sqlState, SQLINTEGER* nativeError, SQLCHAR* message,
                                    SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
 {
-    return ErrorRequest(*client_, Opcode::ErrorA, environment, connection, statement, sqlState, nativeError, message,
+    return ErrorRequest(*m_client, Opcode::ErrorA, environment, connection, statement, sqlState, nativeError, message,
                         messageMax, messageLength);
 }
 
@@ -631,12 +631,12 @@ Slot& NumberedSlot(std::vector<Slot>& slots, SQLUSMALLINT number)
 
 SQLRETURN VqOdbcShmBackEnd::ExecDirectA(VqOdbcHandle statement, SQLCHAR* text, SQLINTEGER textLength)
 {
-    return ExecDirectRequest(*client_, Opcode::ExecDirectA, statement, text, textLength);
+    return ExecDirectRequest(*m_client, Opcode::ExecDirectA, statement, text, textLength);
 }
 
 SQLRETURN VqOdbcShmBackEnd::ExecDirectW(VqOdbcHandle statement, SQLWCHAR* text, SQLINTEGER textLength)
 {
-    return ExecDirectRequest(*client_, Opcode::ExecDirectW, statement, text, textLength);
+    return ExecDirectRequest(*m_client, Opcode::ExecDirectW, statement, text, textLength);
 }
 
 SQLRETURN VqOdbcShmBackEnd::BindCol(VqOdbcHandle statement, SQLUSMALLINT columnNumber, SQLSMALLINT targetType,
@@ -645,8 +645,8 @@ SQLRETURN VqOdbcShmBackEnd::BindCol(VqOdbcHandle statement, SQLUSMALLINT columnN
     const auto wire = WireHandle(statement);
     const BindingInfo binding = WireBinding(columnNumber, bufferLength, targetType);
     {
-        std::lock_guard lock(client_->StatementRecordsMutex());
-        ShmStatementRecord& record = FindRecord(*client_, wire);
+        std::lock_guard lock(m_client->StatementRecordsMutex());
+        ShmStatementRecord& record = FindRecord(*m_client, wire);
         BoundBuffer& slot = NumberedSlot(record.boundColumns, columnNumber);
         slot = RecordedBuffer(targetType, targetValue, bufferLength, indicator);
     }
@@ -672,8 +672,8 @@ SQLRETURN VqOdbcShmBackEnd::BindParameter(VqOdbcHandle statement, SQLUSMALLINT p
     const auto wire = WireHandle(statement);
     const BindingInfo binding = WireBinding(parameterNumber, bufferLength, valueType);
     {
-        std::lock_guard lock(client_->StatementRecordsMutex());
-        ShmStatementRecord& record = FindRecord(*client_, wire);
+        std::lock_guard lock(m_client->StatementRecordsMutex());
+        ShmStatementRecord& record = FindRecord(*m_client, wire);
         BoundParameter& slot = NumberedSlot(record.boundParameters, parameterNumber);
         slot = BoundParameter{inputOutputType, RecordedBuffer(valueType, parameterValue, bufferLength, indicator)};
     }
@@ -748,20 +748,20 @@ SQLRETURN CatalogRequest(ShmClient& client, Opcode opcode, VqOdbcHandle statemen
 SQLRETURN VqOdbcShmBackEnd::GetInfoA(VqOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER infoValue,
                                      SQLSMALLINT bufferLength, SQLSMALLINT* stringLength)
 {
-    return GetInfoRequest(*client_, Opcode::GetInfoA, connection, infoType, infoValue, bufferLength, stringLength);
+    return GetInfoRequest(*m_client, Opcode::GetInfoA, connection, infoType, infoValue, bufferLength, stringLength);
 }
 
 SQLRETURN VqOdbcShmBackEnd::GetInfoW(VqOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER infoValue,
                                      SQLSMALLINT bufferLength, SQLSMALLINT* stringLength)
 {
-    return GetInfoRequest(*client_, Opcode::GetInfoW, connection, infoType, infoValue, bufferLength, stringLength);
+    return GetInfoRequest(*m_client, Opcode::GetInfoW, connection, infoType, infoValue, bufferLength, stringLength);
 }
 
 SQLRETURN VqOdbcShmBackEnd::ColumnsW(VqOdbcHandle statement, SQLWCHAR* catalogName, SQLSMALLINT catalogLength,
                                      SQLWCHAR* schemaName, SQLSMALLINT schemaLength, SQLWCHAR* tableName,
                                      SQLSMALLINT tableLength, SQLWCHAR* columnName, SQLSMALLINT columnLength)
 {
-    return CatalogRequest(*client_, Opcode::ColumnsW, statement, catalogName, catalogLength, schemaName, schemaLength,
+    return CatalogRequest(*m_client, Opcode::ColumnsW, statement, catalogName, catalogLength, schemaName, schemaLength,
                           tableName, tableLength, columnName, columnLength);
 }
 
@@ -769,7 +769,7 @@ SQLRETURN VqOdbcShmBackEnd::ColumnsA(VqOdbcHandle statement, SQLCHAR* catalogNam
                                      SQLCHAR* schemaName, SQLSMALLINT schemaLength, SQLCHAR* tableName,
                                      SQLSMALLINT tableLength, SQLCHAR* columnName, SQLSMALLINT columnLength)
 {
-    return CatalogRequest(*client_, Opcode::ColumnsA, statement, catalogName, catalogLength, schemaName, schemaLength,
+    return CatalogRequest(*m_client, Opcode::ColumnsA, statement, catalogName, catalogLength, schemaName, schemaLength,
                           tableName, tableLength, columnName, columnLength);
 }
 
@@ -879,7 +879,7 @@ SQLRETURN VqOdbcShmBackEnd::DescribeColA(VqOdbcHandle statement, SQLUSMALLINT co
                                          SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* dataType,
                                          SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
-    return DescribeColRequest(*client_, Opcode::DescribeColA, statement, columnNumber, columnName, bufferLength,
+    return DescribeColRequest(*m_client, Opcode::DescribeColA, statement, columnNumber, columnName, bufferLength,
                               nameLength, dataType, columnSize, decimalDigits, nullable);
 }
 
@@ -887,7 +887,7 @@ SQLRETURN VqOdbcShmBackEnd::DescribeColW(VqOdbcHandle statement, SQLUSMALLINT co
                                          SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* dataType,
                                          SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
-    return DescribeColRequest(*client_, Opcode::DescribeColW, statement, columnNumber, columnName, bufferLength,
+    return DescribeColRequest(*m_client, Opcode::DescribeColW, statement, columnNumber, columnName, bufferLength,
                               nameLength, dataType, columnSize, decimalDigits, nullable);
 }
 
@@ -895,7 +895,7 @@ SQLRETURN VqOdbcShmBackEnd::TablesW(VqOdbcHandle statement, SQLWCHAR* catalogNam
                                     SQLWCHAR* schemaName, SQLSMALLINT schemaLength, SQLWCHAR* tableName,
                                     SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength)
 {
-    return CatalogRequest(*client_, Opcode::TablesW, statement, catalogName, catalogLength, schemaName, schemaLength,
+    return CatalogRequest(*m_client, Opcode::TablesW, statement, catalogName, catalogLength, schemaName, schemaLength,
                           tableName, tableLength, tableType, tableTypeLength);
 }
 
@@ -960,7 +960,7 @@ SQLRETURN VqOdbcShmBackEnd::GetDiagRecW(SQLSMALLINT handleType, VqOdbcHandle han
                                         SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
                                         SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
 {
-    return GetDiagRecRequest(*client_, Opcode::GetDiagRecW, handleType, handle, recordNumber, sqlState, nativeError,
+    return GetDiagRecRequest(*m_client, Opcode::GetDiagRecW, handleType, handle, recordNumber, sqlState, nativeError,
                              message, messageMax, messageLength);
 }
 
@@ -968,7 +968,7 @@ SQLRETURN VqOdbcShmBackEnd::GetDiagRecA(SQLSMALLINT handleType, VqOdbcHandle han
                                         SQLCHAR* sqlState, SQLINTEGER* nativeError, SQLCHAR* message,
                                         SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
 {
-    return GetDiagRecRequest(*client_, Opcode::GetDiagRecA, handleType, handle, recordNumber, sqlState, nativeError,
+    return GetDiagRecRequest(*m_client, Opcode::GetDiagRecA, handleType, handle, recordNumber, sqlState, nativeError,
                              message, messageMax, messageLength);
 }
 
@@ -976,7 +976,7 @@ SQLRETURN VqOdbcShmBackEnd::GetDiagFieldW(SQLSMALLINT handleType, VqOdbcHandle h
                                           SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo, SQLSMALLINT bufferLength,
                                           SQLSMALLINT* stringLength)
 {
-    return GetDiagFieldRequest(*client_, Opcode::GetDiagFieldW, handleType, handle, recordNumber, diagIdentifier,
+    return GetDiagFieldRequest(*m_client, Opcode::GetDiagFieldW, handleType, handle, recordNumber, diagIdentifier,
                                diagInfo, bufferLength, stringLength);
 }
 
@@ -984,7 +984,7 @@ SQLRETURN VqOdbcShmBackEnd::GetDiagFieldA(SQLSMALLINT handleType, VqOdbcHandle h
                                           SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo, SQLSMALLINT bufferLength,
                                           SQLSMALLINT* stringLength)
 {
-    return GetDiagFieldRequest(*client_, Opcode::GetDiagFieldA, handleType, handle, recordNumber, diagIdentifier,
+    return GetDiagFieldRequest(*m_client, Opcode::GetDiagFieldA, handleType, handle, recordNumber, diagIdentifier,
                                diagInfo, bufferLength, stringLength);
 }
 

@@ -20,9 +20,9 @@ public:
                               std::unique_ptr<IShmServerFactory> factory = nullptr);
     ~VqOdbcShmBackEnd() override;
 
-    ShmClient& Client() noexcept { return *client_; }
+    ShmClient& Client() noexcept { return *m_client; }
 
-    int Architecture() const override { return architecture_; }
+    int Architecture() const override { return m_architecture; }
     std::optional<std::uint64_t> MaxRowPayload(SQLSMALLINT count) const override;
 
     VQ_ODBC_BACKEND_OPERATIONS(, override)
@@ -31,8 +31,8 @@ private:
     template <typename Write, typename Read>
     auto Request(Shm::Opcode opcode, Write&& write, Read&& read);
 
-    int architecture_;
-    std::unique_ptr<ShmClient> client_;
+    int m_architecture;
+    std::unique_ptr<ShmClient> m_client;
 };
 
 // Stores a received value into a caller's output buffer of `bufferLength`

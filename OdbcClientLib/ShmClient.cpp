@@ -17,12 +17,12 @@ std::uint32_t CurrentThreadId() { return static_cast<std::uint32_t>(::gettid());
 }  // namespace
 
 SharedMemoryBufferClient::SendCanceledException::SendCanceledException(std::uint64_t handle)
-    : std::runtime_error("Send canceled by handle " + std::to_string(handle)), handle_(handle)
+    : std::runtime_error("Send canceled by handle " + std::to_string(handle)), m_handle(handle)
 {
 }
 
 SharedMemoryBufferClient::SharedMemoryBufferClient(const std::string& baseName, std::uint32_t bufferSize)
-    : baseName_(baseName), bufferSize_(bufferSize), buffer_(Shm::SharedBuffer::Create(baseName, bufferSize))
+    : m_baseName(baseName), m_bufferSize(bufferSize), m_buffer(Shm::SharedBuffer::Create(baseName, bufferSize))
 {
 }
 
@@ -32,27 +32,27 @@ Shm::UniqueFd SharedMemoryBufferClient::NewServerEnd(bool attestSender)
     if (attestSender) {
         Shm::EnableSenderCredentials(mine.Get());
     }
-    socket_ = std::move(mine);
+    m_socket = std::move(mine);
     return std::move(theirs);
 }
 
 BufferView SharedMemoryBufferClient::Exchange(std::span<const int> fds)
 {
-    if (!socket_.Valid()) {
-        throw SendCanceledException(cancelHandle_);
+    if (!m_socket.Valid()) {
+        throw SendCanceledException(m_cancelHandle);
     }
     try {
-        if (Shm::SendWake(socket_.Get(), fds) == Shm::WakeResult::PeerGone) {
-            throw SendCanceledException(cancelHandle_);
+        if (Shm::SendWake(m_socket.Get(), fds) == Shm::WakeResult::PeerGone) {
+            throw SendCanceledException(m_cancelHandle);
         }
         for (;;) {
             pid_t sender = 0;
-            if (Shm::WaitWake(socket_.Get(), nullptr, &sender) == Shm::WakeResult::PeerGone) {
-                throw SendCanceledException(cancelHandle_);
+            if (Shm::WaitWake(m_socket.Get(), nullptr, &sender) == Shm::WakeResult::PeerGone) {
+                throw SendCanceledException(m_cancelHandle);
             }
             // Only our own server holds the other end; a wake-up from any
             // other process would mean a reply we must not trust.
-            if (expectedSender_ != 0 && sender != expectedSender_) {
+            if (m_expectedSender != 0 && sender != m_expectedSender) {
                 throw std::runtime_error("Reply from an unexpected process: " + std::to_string(sender));
             }
             break;
@@ -65,7 +65,7 @@ BufferView SharedMemoryBufferClient::Exchange(std::span<const int> fds)
 
 BufferView SharedMemoryBufferClient::ReadReply()
 {
-    BufferView whole(static_cast<const std::uint8_t*>(buffer_.Data()), bufferSize_);
+    BufferView whole(static_cast<const std::uint8_t*>(m_buffer.Data()), m_bufferSize);
     const auto length = whole.Read<std::uint32_t>();
     if (length < 4) {
         ThrowPreconditionFailed(BufferViewLocation, BufferViewReadCheckLine);
@@ -133,19 +133,19 @@ thread_local ThreadExitHook threadExitHook;
 }  // namespace
 
 ShmClient::ShmClient(int architecture, std::unique_ptr<IShmServerFactory> factory)
-    : architecture_(architecture),
-      factory_(factory ? std::move(factory) : std::make_unique<ProcessFactory>()),
-      channels_(std::make_shared<ChannelTable>()),
-      management_(ManagementChannelName(), Shm::ManagementChannelSize)
+    : m_architecture(architecture),
+      m_factory(factory ? std::move(factory) : std::make_unique<ProcessFactory>()),
+      m_channels(std::make_shared<ChannelTable>()),
+      m_management(ManagementChannelName(), Shm::ManagementChannelSize)
 {
 }
 
 ShmClient::~ShmClient()
 {
-    std::lock_guard lock(mutex_);
-    server_.reset();
-    std::lock_guard channelsLock(channels_->mutex);
-    channels_->channels.clear();
+    std::lock_guard lock(m_mutex);
+    m_server.reset();
+    std::lock_guard channelsLock(m_channels->mutex);
+    m_channels->channels.clear();
 }
 
 std::string ShmClient::ManagementChannelName() const
@@ -157,28 +157,28 @@ std::shared_ptr<ShmThreadChannel> ShmClient::GetThreadChannel()
 {
     const std::uint32_t self = CurrentThreadId();
     {
-        std::lock_guard lock(channels_->mutex);
-        if (auto it = channels_->channels.find(self); it != channels_->channels.end()) {
+        std::lock_guard lock(m_channels->mutex);
+        if (auto it = m_channels->channels.find(self); it != m_channels->channels.end()) {
             return it->second;
         }
     }
     auto channel = CreateThreadChannel();
     {
-        std::lock_guard lock(channels_->mutex);
-        channels_->channels[self] = channel;
+        std::lock_guard lock(m_channels->mutex);
+        m_channels->channels[self] = channel;
     }
-    threadExitHook.Watch(channels_);
+    threadExitHook.Watch(m_channels);
     return channel;
 }
 
-void ShmClient::DropThreadChannel() { channels_->Drop(CurrentThreadId()); }
+void ShmClient::DropThreadChannel() { m_channels->Drop(CurrentThreadId()); }
 
 std::shared_ptr<ShmThreadChannel> ShmClient::CreateThreadChannel()
 {
     const std::uint32_t self = CurrentThreadId();
     auto channel = std::make_shared<ShmThreadChannel>(
         Shm::ThreadChannelName(static_cast<std::uint64_t>(::getpid()), reinterpret_cast<std::uintptr_t>(this), self),
-        threadChannelSize_);
+        m_threadChannelSize);
     Shm::UniqueFd serverEnd = channel->channel.NewServerEnd(false);
     const auto [alternative, value] = RequestServerThread(self, *channel, serverEnd.Get());
     if (alternative == Shm::ServerThreadFailed) {
@@ -193,13 +193,13 @@ std::pair<std::uint32_t, std::uint32_t> ShmClient::RequestServerThread(std::uint
                                                                        ShmThreadChannel& channel,
                                                                        int serverEndOfChannel)
 {
-    std::lock_guard lock(mutex_);
-    if (!server_) {
+    std::lock_guard lock(m_mutex);
+    if (!m_server) {
         StartServerLocked();
     }
     try {
         const int fds[] = {channel.channel.BufferFd(), serverEndOfChannel};
-        BufferView reply = management_.Call(
+        BufferView reply = m_management.Call(
             Shm::ManagementRequestOpcode,
             [&](BufferView& view) {
                 view.Write<std::uint32_t>(threadId);
@@ -221,29 +221,29 @@ std::pair<std::uint32_t, std::uint32_t> ShmClient::RequestServerThread(std::uint
 
 pid_t ShmClient::ServerProcessId()
 {
-    std::lock_guard lock(mutex_);
-    return server_ ? server_->ProcessId() : 0;
+    std::lock_guard lock(m_mutex);
+    return m_server ? m_server->ProcessId() : 0;
 }
 
 void ShmClient::StartServerLocked()
 {
-    Shm::UniqueFd serverEnd = management_.NewServerEnd(true);
-    server_ = factory_->StartServer(architecture_, management_.BaseName(), serverEnd.Get(), management_.BufferFd());
-    const auto handles = server_->CancelHandles();
-    management_.SetCancelHandle(handles.empty() ? 0 : handles.front());
-    management_.SetExpectedSender(server_->ProcessId());
+    Shm::UniqueFd serverEnd = m_management.NewServerEnd(true);
+    m_server = m_factory->StartServer(m_architecture, m_management.BaseName(), serverEnd.Get(), m_management.BufferFd());
+    const auto handles = m_server->CancelHandles();
+    m_management.SetCancelHandle(handles.empty() ? 0 : handles.front());
+    m_management.SetExpectedSender(m_server->ProcessId());
 }
 
 void ShmClient::RestartServerLocked()
 {
     {
         std::unordered_map<std::uint32_t, std::shared_ptr<ShmThreadChannel>> doomed;
-        std::lock_guard channelsLock(channels_->mutex);
-        doomed.swap(channels_->channels);
+        std::lock_guard channelsLock(m_channels->mutex);
+        doomed.swap(m_channels->channels);
     }
     // The old server goes first, so that two servers never share the
     // management buffer.
-    server_.reset();
+    m_server.reset();
     StartServerLocked();
 }
 

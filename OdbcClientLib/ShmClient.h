@@ -37,10 +37,10 @@ public:
     class SendCanceledException : public std::runtime_error {
     public:
         explicit SendCanceledException(std::uint64_t handle);
-        std::uint64_t Handle() const noexcept { return handle_; }
+        std::uint64_t Handle() const noexcept { return m_handle; }
 
     private:
-        std::uint64_t handle_;
+        std::uint64_t m_handle;
     };
 
     // A reply of type 1: the server's own failure.
@@ -51,9 +51,9 @@ public:
 
     SharedMemoryBufferClient(const std::string& baseName, std::uint32_t bufferSize);
 
-    const std::string& BaseName() const noexcept { return baseName_; }
-    std::uint32_t BufferSize() const noexcept { return bufferSize_; }
-    std::uint8_t* Buffer() const noexcept { return buffer_.Data(); }
+    const std::string& BaseName() const noexcept { return m_baseName; }
+    std::uint32_t BufferSize() const noexcept { return m_bufferSize; }
+    std::uint8_t* Buffer() const noexcept { return m_buffer.Data(); }
 
     // A fresh socket pair for a (new) server: the client keeps one end and
     // the caller hands the returned end to the server and then closes it, so
@@ -61,12 +61,12 @@ public:
     // `attestSender`, every wake-up carries the kernel-attested pid of its
     // sender (see SetExpectedSender).
     Shm::UniqueFd NewServerEnd(bool attestSender);
-    int BufferFd() const noexcept { return buffer_.Fd(); }
+    int BufferFd() const noexcept { return m_buffer.Fd(); }
 
     // The value named by a cancelled send; with an expected sender, a reply
     // woken by any other process is refused.
-    void SetCancelHandle(std::uint64_t handle) noexcept { cancelHandle_ = handle; }
-    void SetExpectedSender(pid_t pid) noexcept { expectedSender_ = pid; }
+    void SetCancelHandle(std::uint64_t handle) noexcept { m_cancelHandle = handle; }
+    void SetExpectedSender(pid_t pid) noexcept { m_expectedSender = pid; }
 
     // One exchange: frames the opcode and the arguments that `writeArguments`
     // writes, wakes the server (passing `fds` along), waits for the reply and
@@ -76,7 +76,7 @@ public:
     BufferView Call(std::uint32_t opcode, WriteArguments&& writeArguments, std::span<const int> fds = {})
     {
         {
-            FramedBufferWriter writer(buffer_.Data(), bufferSize_);
+            FramedBufferWriter writer(m_buffer.Data(), m_bufferSize);
             writer.View().Write<std::uint32_t>(opcode);
             writeArguments(writer.View());
         }
@@ -87,12 +87,12 @@ private:
     BufferView Exchange(std::span<const int> fds);
     BufferView ReadReply();
 
-    std::string baseName_;
-    std::uint32_t bufferSize_;
-    Shm::SharedBuffer buffer_;
-    Shm::UniqueFd socket_;
-    std::uint64_t cancelHandle_ = 0;
-    pid_t expectedSender_ = 0;
+    std::string m_baseName;
+    std::uint32_t m_bufferSize;
+    Shm::SharedBuffer m_buffer;
+    Shm::UniqueFd m_socket;
+    std::uint64_t m_cancelHandle = 0;
+    pid_t m_expectedSender = 0;
 };
 
 struct ShmThreadChannel {
@@ -126,8 +126,8 @@ public:
     ShmClient(const ShmClient&) = delete;
     ShmClient& operator=(const ShmClient&) = delete;
 
-    int Architecture() const noexcept { return architecture_; }
-    std::uint32_t ThreadChannelSize() const noexcept { return threadChannelSize_; }
+    int Architecture() const noexcept { return m_architecture; }
+    std::uint32_t ThreadChannelSize() const noexcept { return m_threadChannelSize; }
     std::string ManagementChannelName() const;
 
     // The calling thread's channel, created on first use. Held by the caller
@@ -145,8 +145,8 @@ public:
     pid_t ServerProcessId();
 
     // The statement records of the back end and the mutex that guards them.
-    std::mutex& StatementRecordsMutex() noexcept { return recordsMutex_; }
-    std::unordered_map<std::int32_t, ShmStatementRecord>& StatementRecords() noexcept { return records_; }
+    std::mutex& StatementRecordsMutex() noexcept { return m_recordsMutex; }
+    std::unordered_map<std::int32_t, ShmStatementRecord>& StatementRecords() noexcept { return m_records; }
 
     struct ChannelTable;
 
@@ -155,16 +155,16 @@ private:
     void RestartServerLocked();
     std::shared_ptr<ShmThreadChannel> CreateThreadChannel();
 
-    int architecture_;
-    std::unique_ptr<IShmServerFactory> factory_;
-    std::mutex mutex_;
-    std::shared_ptr<ChannelTable> channels_;
-    SharedMemoryBufferClient management_;
-    std::uint32_t threadChannelSize_ = Shm::ThreadChannelSize;
-    std::unique_ptr<IShmServer> server_;
+    int m_architecture;
+    std::unique_ptr<IShmServerFactory> m_factory;
+    std::mutex m_mutex;
+    std::shared_ptr<ChannelTable> m_channels;
+    SharedMemoryBufferClient m_management;
+    std::uint32_t m_threadChannelSize = Shm::ThreadChannelSize;
+    std::unique_ptr<IShmServer> m_server;
 
-    std::mutex recordsMutex_;
-    std::unordered_map<std::int32_t, ShmStatementRecord> records_;
+    std::mutex m_recordsMutex;
+    std::unordered_map<std::int32_t, ShmStatementRecord> m_records;
 };
 
 }  // namespace Orvalin

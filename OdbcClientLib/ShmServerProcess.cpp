@@ -20,9 +20,9 @@ namespace Orvalin {
 
 Process::~Process()
 {
-    ::kill(processId_, SIGKILL);
+    ::kill(m_processId, SIGKILL);
     int status = 0;
-    while (::waitpid(processId_, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(m_processId, &status, 0) < 0 && errno == EINTR) {
     }
 }
 
@@ -43,7 +43,7 @@ std::filesystem::path ServerProgramPath(int architecture)
 
 std::filesystem::path ProcessFactory::ProgramPath(int architecture) const
 {
-    return programFolder_ ? *programFolder_ / ServerProgramName(architecture) : ServerProgramPath(architecture);
+    return m_programFolder ? *m_programFolder / ServerProgramName(architecture) : ServerProgramPath(architecture);
 }
 
 bool ProcessFactory::ServerExists(int architecture) const
@@ -57,12 +57,12 @@ namespace {
 // Spawn file actions that always get destroyed.
 class FileActions {
 public:
-    FileActions() { posix_spawn_file_actions_init(&actions_); }
-    ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
-    posix_spawn_file_actions_t* Get() { return &actions_; }
+    FileActions() { posix_spawn_file_actions_init(&m_actions); }
+    ~FileActions() { posix_spawn_file_actions_destroy(&m_actions); }
+    posix_spawn_file_actions_t* Get() { return &m_actions; }
 
 private:
-    posix_spawn_file_actions_t actions_;
+    posix_spawn_file_actions_t m_actions;
 };
 
 // A close-on-exec copy above the descriptors the child expects, so that

@@ -35,16 +35,16 @@ public:
 
 class Process final : public IShmServer {
 public:
-    explicit Process(pid_t processId) : processId_(processId) {}
+    explicit Process(pid_t processId) : m_processId(processId) {}
     ~Process() override;
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
-    std::vector<std::uint64_t> CancelHandles() const override { return {static_cast<std::uint64_t>(processId_)}; }
-    pid_t ProcessId() const override { return processId_; }
+    std::vector<std::uint64_t> CancelHandles() const override { return {static_cast<std::uint64_t>(m_processId)}; }
+    pid_t ProcessId() const override { return m_processId; }
 
 private:
-    pid_t processId_;
+    pid_t m_processId;
 };
 
 class ProcessFactory final : public IShmServerFactory {
@@ -52,7 +52,7 @@ public:
     // The server programs lie beside the running program; a folder can be
     // given instead (tests).
     explicit ProcessFactory(std::optional<std::filesystem::path> programFolder = std::nullopt)
-        : programFolder_(std::move(programFolder))
+        : m_programFolder(std::move(programFolder))
     {
     }
 
@@ -63,7 +63,7 @@ public:
 private:
     std::filesystem::path ProgramPath(int architecture) const;
 
-    std::optional<std::filesystem::path> programFolder_;
+    std::optional<std::filesystem::path> m_programFolder;
 };
 
 // The full path of the server program of an architecture: "VqOdbcShmServer64"

@@ -42,7 +42,7 @@ SQLRETURN InvokeAlloc(void* entry, Handle input, VqOdbcHandle* output) {
 
 }  // namespace
 
-#define VQ_ENTRY(name) table_.entries[OdbcFunctionTable::name##Index]
+#define VQ_ENTRY(name) m_table.entries[OdbcFunctionTable::name##Index]
 #define VQ_CALL(name, ...) return Invoke<decltype(&::name)>(VQ_ENTRY(name), __VA_ARGS__)
 
 VqOdbcDirectBackEnd::VqOdbcDirectBackEnd() : VqOdbcDirectBackEnd(DriverManagerLibrary, InstallerLibrary) {}
@@ -55,14 +55,14 @@ VqOdbcDirectBackEnd::VqOdbcDirectBackEnd(const char* driverManagerLibrary, const
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     // The libraries stay mapped after they are released: drivers loaded by
     // the driver manager may still run exit-time code of their own.
-    table_.driverManager = dlopen(driverManagerLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (table_.driverManager == nullptr)
+    m_table.driverManager = dlopen(driverManagerLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (m_table.driverManager == nullptr)
         throw std::runtime_error(std::string("Error loading ") + driverManagerLibrary + ": " + LoaderMessage());
-    table_.installer = dlopen(installerLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (table_.installer == nullptr) {
+    m_table.installer = dlopen(installerLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (m_table.installer == nullptr) {
         const std::string message = LoaderMessage();
-        dlclose(table_.driverManager);
-        table_.driverManager = nullptr;
+        dlclose(m_table.driverManager);
+        m_table.driverManager = nullptr;
         throw std::runtime_error(std::string("Error loading ") + installerLibrary + ": " + message);
     }
     // A name both libraries export is taken from the driver manager.
@@ -72,15 +72,15 @@ VqOdbcDirectBackEnd::VqOdbcDirectBackEnd(const char* driverManagerLibrary, const
 #undef VQ_ODBC_NAME
     };
     for (std::size_t i = 0; i < OdbcFunctionTable::Count; ++i) {
-        void* address = dlsym(table_.driverManager, names[i]);
-        if (address == nullptr) address = dlsym(table_.installer, names[i]);
-        table_.entries[i] = address;
+        void* address = dlsym(m_table.driverManager, names[i]);
+        if (address == nullptr) address = dlsym(m_table.installer, names[i]);
+        m_table.entries[i] = address;
     }
 }
 
 VqOdbcDirectBackEnd::~VqOdbcDirectBackEnd() {
-    if (table_.driverManager != nullptr) dlclose(table_.driverManager);
-    if (table_.installer != nullptr) dlclose(table_.installer);
+    if (m_table.driverManager != nullptr) dlclose(m_table.driverManager);
+    if (m_table.installer != nullptr) dlclose(m_table.installer);
 }
 
 SQLRETURN VqOdbcDirectBackEnd::FreeEnv(VqOdbcHandle environment) { VQ_CALL(SQLFreeEnv, Real(environment)); }

@@ -50,9 +50,9 @@ public:
     VqOdbcDirectBackEnd& operator=(const VqOdbcDirectBackEnd&) = delete;
 
     // True when the entry point was found in one of the two libraries.
-    bool Has(OdbcFunctionTable::Index index) const { return table_.entries[index] != nullptr; }
+    bool Has(OdbcFunctionTable::Index index) const { return m_table.entries[index] != nullptr; }
     // The resolved address; null when neither library exports the name.
-    void* EntryAddress(OdbcFunctionTable::Index index) const { return table_.entries[index]; }
+    void* EntryAddress(OdbcFunctionTable::Index index) const { return m_table.entries[index]; }
 
     int Architecture() const override { return VqOdbcArchitecture64; }
     std::optional<std::uint64_t> MaxRowPayload(SQLSMALLINT) const override { return std::nullopt; }
@@ -60,7 +60,7 @@ public:
     VQ_ODBC_BACKEND_OPERATIONS(, override)
 
 private:
-    OdbcFunctionTable table_;
+    OdbcFunctionTable m_table;
 };
 
 }  // namespace Orvalin

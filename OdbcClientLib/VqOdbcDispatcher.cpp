@@ -48,26 +48,26 @@ bool Succeeded(SQLRETURN code) { return code == SQL_SUCCESS || code == SQL_SUCCE
 template <typename CleanUp>
 class ScopeExit {
 public:
-    explicit ScopeExit(CleanUp cleanUp) : cleanUp_(std::move(cleanUp)), exceptions_(std::uncaught_exceptions()) {}
+    explicit ScopeExit(CleanUp cleanUp) : m_cleanUp(std::move(cleanUp)), m_exceptions(std::uncaught_exceptions()) {}
     ScopeExit(const ScopeExit&) = delete;
     ScopeExit& operator=(const ScopeExit&) = delete;
     ~ScopeExit() noexcept(false) {
-        if (released_) return;
-        if (std::uncaught_exceptions() > exceptions_) {
+        if (m_released) return;
+        if (std::uncaught_exceptions() > m_exceptions) {
             try {
-                cleanUp_();
+                m_cleanUp();
             } catch (...) {
             }
         } else {
-            cleanUp_();
+            m_cleanUp();
         }
     }
-    void Release() noexcept { released_ = true; }
+    void Release() noexcept { m_released = true; }
 
 private:
-    CleanUp cleanUp_;
-    int exceptions_;
-    bool released_ = false;
+    CleanUp m_cleanUp;
+    int m_exceptions;
+    bool m_released = false;
 };
 
 auto MakeScopeExitEnvHandleCloser(IVqOdbcBackEnd* backEnd, VqOdbcHandle handle) {
@@ -119,18 +119,18 @@ VqOdbcDispatcher& VqOdbcDispatcher::Instance() {
 VqOdbcDispatcher::VqOdbcDispatcher() {
     StaticState& statics = Statics();
     std::lock_guard staticLock(statics.mutex);
-    for (auto& factory : statics.factories) backEnds_.push_back(factory());
-    backEnds_.push_back(std::make_unique<VqOdbcDirectBackEnd>());
+    for (auto& factory : statics.factories) m_backEnds.push_back(factory());
+    m_backEnds.push_back(std::make_unique<VqOdbcDirectBackEnd>());
     g_instance.store(this);
 }
 
 VqOdbcDispatcher::~VqOdbcDispatcher() {
     g_instance.store(nullptr);
     // Real handles still open are left to the back ends' libraries.
-    statements_.clear();
-    connections_.clear();
-    environments_.clear();
-    for (auto& backEnd : backEnds_) backEnd.reset();
+    m_statements.clear();
+    m_connections.clear();
+    m_environments.clear();
+    for (auto& backEnd : m_backEnds) backEnd.reset();
 }
 
 void VqOdbcDispatcher::RegisterBackEndFactory(BackEndFactory factory) {
@@ -142,8 +142,8 @@ void VqOdbcDispatcher::RegisterBackEndFactory(BackEndFactory factory) {
         return;
     }
     auto backEnd = factory();
-    std::lock_guard lock(instance->mutex_);
-    instance->backEnds_.push_back(std::move(backEnd));
+    std::lock_guard lock(instance->m_mutex);
+    instance->m_backEnds.push_back(std::move(backEnd));
 }
 
 void VqOdbcDispatcher::SetFatalErrorHandler(FatalErrorHandler handler) {
@@ -167,7 +167,7 @@ void VqOdbcDispatcher::FatalError(std::exception_ptr error) {
     // the bookkeeping after an internal error.
     StaticState& statics = Statics();
     statics.mutex.lock();
-    if (VqOdbcDispatcher* instance = g_instance.load()) instance->mutex_.lock();
+    if (VqOdbcDispatcher* instance = g_instance.load()) instance->m_mutex.lock();
     if (statics.handler) {
         try {
             statics.handler(text);
@@ -197,40 +197,40 @@ SQLRETURN VqOdbcDispatcher::Worker(Body&& body) {
 }
 
 IVqOdbcBackEnd* VqOdbcDispatcher::FindBackEnd(int architecture) {
-    std::lock_guard lock(mutex_);
-    for (auto& backEnd : backEnds_)
+    std::lock_guard lock(m_mutex);
+    for (auto& backEnd : m_backEnds)
         if (backEnd && backEnd->Architecture() == architecture) return backEnd.get();
     throw std::runtime_error("No such back end available with that architecture");
 }
 
 VqOdbcDispatcher::HandleCounts VqOdbcDispatcher::OpenHandles() {
-    std::lock_guard lock(mutex_);
-    return {environments_.size(), connections_.size(), statements_.size()};
+    std::lock_guard lock(m_mutex);
+    return {m_environments.size(), m_connections.size(), m_statements.size()};
 }
 
-std::uint64_t VqOdbcDispatcher::NextNumber() { return counter_++; }
+std::uint64_t VqOdbcDispatcher::NextNumber() { return m_counter++; }
 
 std::pair<IVqOdbcBackEnd*, VqOdbcHandle> VqOdbcDispatcher::FindConnection(std::uint64_t number) {
-    std::lock_guard lock(mutex_);
-    auto it = connections_.find(number);
-    if (it == connections_.end()) throw InvalidHandleException(SQL_HANDLE_DBC, number);
+    std::lock_guard lock(m_mutex);
+    auto it = m_connections.find(number);
+    if (it == m_connections.end()) throw InvalidHandleException(SQL_HANDLE_DBC, number);
     return {it->second.backEnd, it->second.handle};
 }
 
 std::pair<IVqOdbcBackEnd*, VqOdbcHandle> VqOdbcDispatcher::FindStatement(std::uint64_t number) {
-    std::lock_guard lock(mutex_);
-    auto it = std::find_if(statements_.begin(), statements_.end(),
+    std::lock_guard lock(m_mutex);
+    auto it = std::find_if(m_statements.begin(), m_statements.end(),
                            [number](const StatementEntry& entry) { return entry.statement == number; });
-    if (it == statements_.end()) throw InvalidHandleException(SQL_HANDLE_STMT, number);
+    if (it == m_statements.end()) throw InvalidHandleException(SQL_HANDLE_STMT, number);
     return {it->backEnd, it->handle};
 }
 
 std::pair<IVqOdbcBackEnd*, VqOdbcHandle> VqOdbcDispatcher::FindHandle(SQLSMALLINT handleType, std::uint64_t number) {
     switch (handleType) {
     case SQL_HANDLE_ENV: {
-        std::lock_guard lock(mutex_);
-        auto it = environments_.find(number);
-        if (it == environments_.end()) throw InvalidHandleException(SQL_HANDLE_ENV, number);
+        std::lock_guard lock(m_mutex);
+        auto it = m_environments.find(number);
+        if (it == m_environments.end()) throw InvalidHandleException(SQL_HANDLE_ENV, number);
         return {it->second.backEnd, it->second.handle};
     }
     case SQL_HANDLE_DBC: return FindConnection(number);
@@ -242,9 +242,9 @@ std::pair<IVqOdbcBackEnd*, VqOdbcHandle> VqOdbcDispatcher::FindHandle(SQLSMALLIN
 SQLRETURN VqOdbcDispatcher::AllocEnv(SQLHENV* environment) {
     if (environment == nullptr) return SQL_ERROR;
     return Worker([&] {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_mutex);
         const std::uint64_t number = NextNumber();
-        environments_.emplace(number, EnvironmentEntry{});
+        m_environments.emplace(number, EnvironmentEntry{});
         *environment = AsHandle(number);
         return SQLRETURN{SQL_SUCCESS};
     });
@@ -253,14 +253,14 @@ SQLRETURN VqOdbcDispatcher::AllocEnv(SQLHENV* environment) {
 SQLRETURN VqOdbcDispatcher::AllocConnect(SQLHENV environment, SQLHDBC* connection) {
     return Worker([&] {
         VQ_PRECONDITION(connection != nullptr);
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_mutex);
         const std::uint64_t environmentNumber = Number(environment);
-        if (!environments_.contains(environmentNumber))
+        if (!m_environments.contains(environmentNumber))
             throw InvalidHandleException(SQL_HANDLE_ENV, environmentNumber);
         const std::uint64_t number = NextNumber();
         ConnectionEntry entry;
         entry.environment = environmentNumber;
-        connections_.emplace(number, std::move(entry));
+        m_connections.emplace(number, std::move(entry));
         *connection = AsHandle(number);
         return SQLRETURN{SQL_SUCCESS};
     });
@@ -284,12 +284,12 @@ SQLRETURN VqOdbcDispatcher::Connect(SQLHDBC connection, SQLWCHAR* serverName, SQ
         std::vector<PendingConnectOption> options;
         EnvironmentEntry replaced;
         {
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(m_mutex);
             const std::uint64_t number = Number(connection);
-            auto entry = connections_.find(number);
-            if (entry == connections_.end()) throw InvalidHandleException(SQL_HANDLE_DBC, number);
-            auto environmentEntry = environments_.find(entry->second.environment);
-            if (environmentEntry == environments_.end())
+            auto entry = m_connections.find(number);
+            if (entry == m_connections.end()) throw InvalidHandleException(SQL_HANDLE_DBC, number);
+            auto environmentEntry = m_environments.find(entry->second.environment);
+            if (environmentEntry == m_environments.end())
                 throw InvalidHandleException(SQL_HANDLE_ENV, entry->second.environment);
             entry->second.backEnd = backEnd;
             entry->second.handle = realConnection;
@@ -317,9 +317,9 @@ SQLRETURN VqOdbcDispatcher::SetConnectOption(SQLHDBC connection, SQLUSMALLINT op
         IVqOdbcBackEnd* backEnd = nullptr;
         VqOdbcHandle handle = 0;
         {
-            std::lock_guard lock(mutex_);
-            auto entry = connections_.find(number);
-            if (entry == connections_.end()) throw InvalidHandleException(SQL_HANDLE_DBC, number);
+            std::lock_guard lock(m_mutex);
+            auto entry = m_connections.find(number);
+            if (entry == m_connections.end()) throw InvalidHandleException(SQL_HANDLE_DBC, number);
             backEnd = entry->second.backEnd;
             handle = entry->second.handle;
             if (backEnd == nullptr) {
@@ -343,9 +343,9 @@ SQLRETURN VqOdbcDispatcher::AllocStmt(SQLHDBC connection, SQLHSTMT* statement) {
         const SQLRETURN code = backEnd->AllocStmt(handle, &realStatement);
         if (Succeeded(code)) {
             auto closer = MakeScopeExitStmtHandleCloser(backEnd, realStatement);
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(m_mutex);
             const std::uint64_t number = NextNumber();
-            statements_.push_back(StatementEntry{connectionNumber, number, backEnd, realStatement});
+            m_statements.push_back(StatementEntry{connectionNumber, number, backEnd, realStatement});
             *statement = AsHandle(number);
             closer.Release();
         }
@@ -417,10 +417,10 @@ SQLRETURN VqOdbcDispatcher::FreeStmt(SQLHSTMT statement, SQLUSMALLINT option) {
         VQ_PRECONDITION(backEnd != nullptr);
         const SQLRETURN code = backEnd->FreeStmt(handle, option);
         if (option == SQL_DROP && (Succeeded(code) || code == SQL_INVALID_HANDLE)) {
-            std::lock_guard lock(mutex_);
-            auto it = std::find_if(statements_.begin(), statements_.end(),
+            std::lock_guard lock(m_mutex);
+            auto it = std::find_if(m_statements.begin(), m_statements.end(),
                                    [number](const StatementEntry& entry) { return entry.statement == number; });
-            if (it != statements_.end()) statements_.erase(it);
+            if (it != m_statements.end()) m_statements.erase(it);
         }
         return code;
     });
@@ -444,17 +444,17 @@ SQLRETURN VqOdbcDispatcher::Disconnect(SQLHDBC connection) {
         if (!Succeeded(code)) return code;
         VqOdbcHandle realEnvironment = 0;
         {
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(m_mutex);
             // The back end released the connection's statements with it.
-            statements_.remove_if([number](const StatementEntry& entry) { return entry.connection == number; });
-            auto entry = connections_.find(number);
-            if (entry == connections_.end()) throw InvalidHandleException(SQL_HANDLE_DBC, number);
+            m_statements.remove_if([number](const StatementEntry& entry) { return entry.connection == number; });
+            auto entry = m_connections.find(number);
+            if (entry == m_connections.end()) throw InvalidHandleException(SQL_HANDLE_DBC, number);
             realEnvironment = entry->second.realEnvironment;
             entry->second.backEnd = nullptr;
             entry->second.handle = 0;
             entry->second.realEnvironment = 0;
-            auto environmentEntry = environments_.find(entry->second.environment);
-            if (environmentEntry != environments_.end() && environmentEntry->second.backEnd == backEnd &&
+            auto environmentEntry = m_environments.find(entry->second.environment);
+            if (environmentEntry != m_environments.end() && environmentEntry->second.backEnd == backEnd &&
                 environmentEntry->second.handle == realEnvironment)
                 environmentEntry->second = EnvironmentEntry{};
         }
@@ -475,21 +475,21 @@ SQLRETURN VqOdbcDispatcher::FreeConnect(SQLHDBC connection) {
         }
         VqOdbcHandle orphan = 0;
         {
-            std::lock_guard lock(mutex_);
-            auto entry = connections_.find(number);
-            if (entry == connections_.end()) throw InvalidHandleException(SQL_HANDLE_DBC, number);
+            std::lock_guard lock(m_mutex);
+            auto entry = m_connections.find(number);
+            if (entry == m_connections.end()) throw InvalidHandleException(SQL_HANDLE_DBC, number);
             const VqOdbcHandle realEnvironment = entry->second.realEnvironment;
             if (backEnd != nullptr && realEnvironment != 0) {
                 // The environment entry takes over a real environment it still
                 // shows (its diagnostics stay readable); any other is freed now.
-                auto environmentEntry = environments_.find(entry->second.environment);
-                if (environmentEntry != environments_.end() && environmentEntry->second.backEnd == backEnd &&
+                auto environmentEntry = m_environments.find(entry->second.environment);
+                if (environmentEntry != m_environments.end() && environmentEntry->second.backEnd == backEnd &&
                     environmentEntry->second.handle == realEnvironment)
                     environmentEntry->second.owned = true;
                 else
                     orphan = realEnvironment;
             }
-            connections_.erase(entry);
+            m_connections.erase(entry);
         }
         if (orphan != 0) backEnd->FreeEnv(orphan);
         return code;
@@ -501,9 +501,9 @@ SQLRETURN VqOdbcDispatcher::FreeEnv(SQLHENV environment) {
         const std::uint64_t number = Number(environment);
         EnvironmentEntry binding;
         {
-            std::lock_guard lock(mutex_);
-            auto entry = environments_.find(number);
-            if (entry == environments_.end()) throw InvalidHandleException(SQL_HANDLE_ENV, number);
+            std::lock_guard lock(m_mutex);
+            auto entry = m_environments.find(number);
+            if (entry == m_environments.end()) throw InvalidHandleException(SQL_HANDLE_ENV, number);
             binding = entry->second;
         }
         SQLRETURN code = SQL_SUCCESS;
@@ -512,8 +512,8 @@ SQLRETURN VqOdbcDispatcher::FreeEnv(SQLHENV environment) {
             code = binding.backEnd->FreeEnv(binding.handle);
             if (!Succeeded(code) && code != SQL_INVALID_HANDLE) return code;
         }
-        std::lock_guard lock(mutex_);
-        environments_.erase(number);
+        std::lock_guard lock(m_mutex);
+        m_environments.erase(number);
         return code;
     });
 }

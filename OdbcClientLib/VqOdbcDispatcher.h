@@ -166,12 +166,12 @@ private:
                              SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
                              SQLSMALLINT messageMax, SQLSMALLINT* messageLength);
 
-    std::vector<std::unique_ptr<IVqOdbcBackEnd>> backEnds_;
-    std::uint64_t counter_ = 1;
-    std::unordered_map<std::uint64_t, EnvironmentEntry> environments_;
-    std::unordered_map<std::uint64_t, ConnectionEntry> connections_;
-    std::list<StatementEntry> statements_;
-    std::mutex mutex_;
+    std::vector<std::unique_ptr<IVqOdbcBackEnd>> m_backEnds;
+    std::uint64_t m_counter = 1;
+    std::unordered_map<std::uint64_t, EnvironmentEntry> m_environments;
+    std::unordered_map<std::uint64_t, ConnectionEntry> m_connections;
+    std::list<StatementEntry> m_statements;
+    std::mutex m_mutex;
 
 };
 

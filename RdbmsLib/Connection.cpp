@@ -34,16 +34,16 @@ std::vector<int> IdentifyRdbmsTypes(const std::wstring& dbms, const std::wstring
 
 Connection::Connection(std::shared_ptr<IEnvironment> environment, const std::wstring& dsn,
                        const std::wstring& userName, const std::wstring& password, int architecture)
-    : environment_(std::move(environment)) {
-    auto* rdbmsEnvironment = dynamic_cast<Environment*>(environment_.get());
+    : m_environment(std::move(environment)) {
+    auto* rdbmsEnvironment = dynamic_cast<Environment*>(m_environment.get());
     if (rdbmsEnvironment == nullptr) {
-        notOwned_ = true;
+        m_notOwned = true;
         throw std::runtime_error("Invalid environment object passed to Connection constructor");
     }
     SQLHDBC handle = nullptr;
     SQLRETURN code = VqOdbc::SQLAllocConnect(rdbmsEnvironment->Handle(), &handle);
     if (!Succeeded(code)) {
-        notOwned_ = true;
+        m_notOwned = true;
         throw ExceptionBase(code, L"Failed to allocate a new SQL Connection handle", *rdbmsEnvironment);
     }
     std::u16string dsnUnits = ToUtf16Units(dsn);
@@ -57,33 +57,33 @@ Connection::Connection(std::shared_ptr<IEnvironment> environment, const std::wst
     if (!Succeeded(code)) {
         const std::wstring diagnostics = FormatDiagnosticRecords(CollectDiagnosticRecords(SQL_HANDLE_DBC, handle));
         VqOdbc::SQLFreeConnect(handle);
-        notOwned_ = true;
+        m_notOwned = true;
         std::wstring message = L"Failed to connect to the Data Source [" + dsn + L"] as [" + userName + L"]";
         if (!diagnostics.empty()) message += L"\nConnection Error Message: " + diagnostics + L"\n";
         throw ExceptionBase(code, message, *rdbmsEnvironment);
     }
-    handle_ = handle;
+    m_handle = handle;
 }
 
 Connection::~Connection() {
-    if (!notOwned_ && handle_ != nullptr) {
-        VqOdbc::SQLDisconnect(handle_);
-        VqOdbc::SQLFreeConnect(handle_);
+    if (!m_notOwned && m_handle != nullptr) {
+        VqOdbc::SQLDisconnect(m_handle);
+        VqOdbc::SQLFreeConnect(m_handle);
     }
 }
 
 std::shared_ptr<IStatement> Connection::CreateStatement() { return std::make_shared<Statement>(shared_from_this()); }
 
-std::vector<DiagnosticRecord> Connection::Diagnostics() const { return CollectDiagnosticRecords(SQL_HANDLE_DBC, handle_); }
+std::vector<DiagnosticRecord> Connection::Diagnostics() const { return CollectDiagnosticRecords(SQL_HANDLE_DBC, m_handle); }
 
 std::wstring Connection::InfoText(SQLUSMALLINT infoType) {
     auto self = std::static_pointer_cast<const Connection>(shared_from_this());
     SQLSMALLINT length = 0;
-    SQLRETURN code = VqOdbc::SQLGetInfoW(handle_, infoType, nullptr, 0, &length);
+    SQLRETURN code = VqOdbc::SQLGetInfoW(m_handle, infoType, nullptr, 0, &length);
     if (!Succeeded(code)) throw ExceptionBase(code, L"Unable to retrieve connection information", self);
     const SQLSMALLINT size = static_cast<SQLSMALLINT>(std::min(length < 0 ? 2 : length + 2, 32766));
     std::vector<SQLWCHAR> buffer(static_cast<std::size_t>(size) / sizeof(SQLWCHAR) + 1, 0);
-    code = VqOdbc::SQLGetInfoW(handle_, infoType, buffer.data(), size, &length);
+    code = VqOdbc::SQLGetInfoW(m_handle, infoType, buffer.data(), size, &length);
     if (!Succeeded(code)) throw ExceptionBase(code, L"Unable to retrieve connection information", self);
     if (length % 2 != 0)
         throw ExceptionBase(code, L"Uneven number of bytes returned for wide character string", self);

@@ -23,7 +23,7 @@ public:
 
     std::shared_ptr<IStatement> CreateStatement() override;
     std::vector<DiagnosticRecord> Diagnostics() const override;
-    const std::shared_ptr<IEnvironment>& GetEnvironment() const override { return environment_; }
+    const std::shared_ptr<IEnvironment>& GetEnvironment() const override { return m_environment; }
     std::vector<int> IdentifyRdbmsTypes() override;
     std::wstring DriverName() override;
     std::wstring DriverVersion() override;
@@ -32,14 +32,14 @@ public:
     std::wstring DbmsVersion() override;
     std::wstring ServerName() override;
 
-    SQLHDBC Handle() const noexcept { return handle_; }
+    SQLHDBC Handle() const noexcept { return m_handle; }
 
 private:
     std::wstring InfoText(SQLUSMALLINT infoType);
 
-    std::shared_ptr<IEnvironment> environment_;
-    SQLHDBC handle_ = nullptr;
-    bool notOwned_ = false;
+    std::shared_ptr<IEnvironment> m_environment;
+    SQLHDBC m_handle = nullptr;
+    bool m_notOwned = false;
 };
 
 }  // namespace Orvalin::Rdbms

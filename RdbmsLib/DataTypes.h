@@ -42,21 +42,21 @@ class ScalarDataType : public BaseDataType<Code, ScalarDataType<T, Code>> {
 public:
     ScalarDataType() = default;
     // A non-NULL value (for parameters).
-    explicit ScalarDataType(const T& value) : indicator_(sizeof(T)), value_(value) {}
+    explicit ScalarDataType(const T& value) : m_indicator(sizeof(T)), m_value(value) {}
 
-    ScalarDataType(const ScalarDataType& other) : value_{} {
-        if (other.indicator_ != SQL_NULL_DATA) {
-            value_ = other.Value();
+    ScalarDataType(const ScalarDataType& other) : m_value{} {
+        if (other.m_indicator != SQL_NULL_DATA) {
+            m_value = other.Value();
             *IndicatorPointer() = sizeof(T);
         }
     }
     ScalarDataType& operator=(const ScalarDataType& other) {
         if (this != &other) {
-            if (other.indicator_ == SQL_NULL_DATA) {
-                indicator_ = SQL_NULL_DATA;
+            if (other.m_indicator == SQL_NULL_DATA) {
+                m_indicator = SQL_NULL_DATA;
             } else {
-                value_ = other.Value();
-                indicator_ = sizeof(T);
+                m_value = other.Value();
+                m_indicator = sizeof(T);
             }
         }
         return *this;
@@ -66,20 +66,20 @@ public:
     // the indicator is not the value's size.
     T& Value() {
         Check();
-        return value_;
+        return m_value;
     }
     const T& Value() const {
         Check();
-        return value_;
+        return m_value;
     }
-    bool IsNull() const noexcept { return indicator_ == SQL_NULL_DATA; }
+    bool IsNull() const noexcept { return m_indicator == SQL_NULL_DATA; }
     void Set(const T& value) {
-        value_ = value;
-        indicator_ = sizeof(T);
+        m_value = value;
+        m_indicator = sizeof(T);
     }
-    void SetNull() noexcept { indicator_ = SQL_NULL_DATA; }
+    void SetNull() noexcept { m_indicator = SQL_NULL_DATA; }
     std::optional<T> ToOptional() const {
-        if (indicator_ == SQL_NULL_DATA) return std::nullopt;
+        if (m_indicator == SQL_NULL_DATA) return std::nullopt;
         return Value();
     }
 
@@ -87,18 +87,18 @@ public:
         if (itemCount != 1) throw std::logic_error("Item count must be 1");
     }
     SQLLEN BufferLength() const override { return sizeof(T); }
-    SQLPOINTER ValuePointer() override { return &value_; }
-    SQLLEN* IndicatorPointer() override { return &indicator_; }
+    SQLPOINTER ValuePointer() override { return &m_value; }
+    SQLLEN* IndicatorPointer() override { return &m_indicator; }
     SQLULEN ColumnSize() const override { return 0; }
 
 private:
     void Check() const {
-        if (indicator_ == SQL_NULL_DATA) throw std::logic_error("Can't access null object");
-        if (indicator_ != static_cast<SQLLEN>(sizeof(T))) throw std::logic_error("Data is not valid");
+        if (m_indicator == SQL_NULL_DATA) throw std::logic_error("Can't access null object");
+        if (m_indicator != static_cast<SQLLEN>(sizeof(T))) throw std::logic_error("Data is not valid");
     }
 
-    SQLLEN indicator_ = SQL_NULL_DATA;
-    T value_{};
+    SQLLEN m_indicator = SQL_NULL_DATA;
+    T m_value{};
 };
 
 static_assert(sizeof(SQL_TIMESTAMP_STRUCT) == 16, "ODBC timestamps are 16 bytes");
@@ -133,23 +133,23 @@ public:
     // Room for n units and the terminator; a reallocation makes the buffer NULL.
     void Reserve(std::uint64_t n);
     void Swap(CompoundDataType& other) noexcept;
-    bool IsBound() const noexcept { return bound_; }
+    bool IsBound() const noexcept { return m_bound; }
 
     void PreColumnBind(std::uint64_t itemCount, std::int32_t truncationAccepted) override;
-    SQLLEN BufferLength() const override { return static_cast<SQLLEN>(capacity_ * sizeof(Unit)); }
-    SQLPOINTER ValuePointer() override { return items_.get(); }
-    SQLLEN* IndicatorPointer() override { return &indicator_; }
-    SQLULEN ColumnSize() const override { return columnSize_; }
+    SQLLEN BufferLength() const override { return static_cast<SQLLEN>(m_capacity * sizeof(Unit)); }
+    SQLPOINTER ValuePointer() override { return m_items.get(); }
+    SQLLEN* IndicatorPointer() override { return &m_indicator; }
+    SQLULEN ColumnSize() const override { return m_columnSize; }
 
 private:
     SQLLEN EffectiveLength() const;
 
-    SQLLEN indicator_ = SQL_NULL_DATA;
-    std::unique_ptr<Unit[]> items_;
-    std::int32_t truncationAccepted_ = 0;
-    bool bound_ = false;
-    std::uint64_t capacity_ = 0;
-    std::uint64_t columnSize_ = 0;
+    SQLLEN m_indicator = SQL_NULL_DATA;
+    std::unique_ptr<Unit[]> m_items;
+    std::int32_t m_truncationAccepted = 0;
+    bool m_bound = false;
+    std::uint64_t m_capacity = 0;
+    std::uint64_t m_columnSize = 0;
 };
 
 using SLongDataType = ScalarDataType<std::int32_t, SQL_C_SLONG>;

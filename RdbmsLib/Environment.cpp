@@ -13,17 +13,17 @@ std::shared_ptr<Environment> Environment::Create(std::uint64_t poolCapacity) {
     SQLHENV handle = nullptr;
     const SQLRETURN code = VqOdbc::SQLAllocEnv(&handle);
     if (code != SQL_SUCCESS && code != SQL_SUCCESS_WITH_INFO) {
-        environment->notOwned_ = true;  // nothing to free
+        environment->m_notOwned = true;  // nothing to free
         throw ExceptionBase(code, L"Failed to allocate a new SQL Environment handle", std::vector<DiagnosticRecord>{});
     }
-    environment->handle_ = handle;
+    environment->m_handle = handle;
     return environment;
 }
 
 Environment::~Environment() {
     // The pooled connections go first: they are still allocated on this handle.
-    pool_.reset();
-    if (!notOwned_ && handle_ != nullptr) VqOdbc::SQLFreeEnv(handle_);
+    m_pool.reset();
+    if (!m_notOwned && m_handle != nullptr) VqOdbc::SQLFreeEnv(m_handle);
 }
 
 std::shared_ptr<IConnection> Environment::Connect(const std::wstring& dsn, const std::wstring& userName,
@@ -32,28 +32,28 @@ std::shared_ptr<IConnection> Environment::Connect(const std::wstring& dsn, const
 }
 
 bool Environment::IsPoolExhausted() const {
-    const std::uint64_t inUse = pool_ ? pool_->InUseCount() : 0;
-    return inUse == poolCapacity_;
+    const std::uint64_t inUse = m_pool ? m_pool->InUseCount() : 0;
+    return inUse == m_poolCapacity;
 }
 
 PooledConnection Environment::AcquirePooledConnection(const std::wstring& dsn, const std::wstring& userName,
                                                       const std::wstring& password, int architecture) {
-    if (!pool_) pool_ = std::make_shared<ConnectionStatementPool>(weak_from_this(), poolCapacity_);
-    return pool_->Acquire(dsn, userName, password, architecture);
+    if (!m_pool) m_pool = std::make_shared<ConnectionStatementPool>(weak_from_this(), m_poolCapacity);
+    return m_pool->Acquire(dsn, userName, password, architecture);
 }
 
 std::vector<DiagnosticRecord> Environment::Diagnostics() const {
-    return CollectDiagnosticRecords(SQL_HANDLE_ENV, handle_);
+    return CollectDiagnosticRecords(SQL_HANDLE_ENV, m_handle);
 }
 
 PooledConnection ConnectionStatementPool::Acquire(const std::wstring& dsn, const std::wstring& userName,
                                                   const std::wstring& password, int architecture) {
-    if (inUse_.size() >= capacity_) throw std::runtime_error("Connection statement pool is exhausted");
-    if (!free_.empty()) {
+    if (m_inUse.size() >= m_capacity) throw std::runtime_error("Connection statement pool is exhausted");
+    if (!m_free.empty()) {
         // A reused pair keeps the data source it was opened with.
-        inUse_.splice(inUse_.end(), free_, std::prev(free_.end()));
+        m_inUse.splice(m_inUse.end(), m_free, std::prev(m_free.end()));
     } else {
-        auto environment = environment_.lock();
+        auto environment = m_environment.lock();
         if (!environment) throw std::logic_error("The pool's environment no longer exists");
         // A pooled connection refers to the environment without owning it;
         // otherwise environment, pool and connection would keep each other.
@@ -61,38 +61,38 @@ PooledConnection ConnectionStatementPool::Acquire(const std::wstring& dsn, const
         std::shared_ptr<IConnection> connection =
             std::make_shared<Connection>(unowned, dsn, userName, password, architecture);
         auto statement = connection->CreateStatement();
-        inUse_.emplace_back(std::move(connection), std::move(statement));
+        m_inUse.emplace_back(std::move(connection), std::move(statement));
     }
-    const Pair& pair = inUse_.back();
-    return PooledConnection(shared_from_this(), pair.first, pair.second, environment_.lock());
+    const Pair& pair = m_inUse.back();
+    return PooledConnection(shared_from_this(), pair.first, pair.second, m_environment.lock());
 }
 
 void ConnectionStatementPool::Release(const std::shared_ptr<IConnection>& connection,
                                       const std::shared_ptr<IStatement>& statement) {
-    auto it = std::find_if(inUse_.begin(), inUse_.end(), [&](const Pair& pair) {
+    auto it = std::find_if(m_inUse.begin(), m_inUse.end(), [&](const Pair& pair) {
         return pair.first == connection && pair.second == statement;
     });
-    if (it == inUse_.end()) return;
-    free_.splice(free_.end(), inUse_, it);
+    if (it == m_inUse.end()) return;
+    m_free.splice(m_free.end(), m_inUse, it);
 }
 
 PooledConnection::PooledConnection(std::shared_ptr<ConnectionStatementPool> pool,
                                    std::shared_ptr<IConnection> connection, std::shared_ptr<IStatement> statement,
                                    std::shared_ptr<IEnvironment> environment)
-    : pool_(std::move(pool)), connection_(std::move(connection)), statement_(std::move(statement)),
-      environment_(std::move(environment)) {}
+    : m_pool(std::move(pool)), m_connection(std::move(connection)), m_statement(std::move(statement)),
+      m_environment(std::move(environment)) {}
 
 PooledConnection::PooledConnection(PooledConnection&& other) noexcept
-    : pool_(std::move(other.pool_)), connection_(std::move(other.connection_)),
-      statement_(std::move(other.statement_)), environment_(std::move(other.environment_)) {}
+    : m_pool(std::move(other.m_pool)), m_connection(std::move(other.m_connection)),
+      m_statement(std::move(other.m_statement)), m_environment(std::move(other.m_environment)) {}
 
 PooledConnection& PooledConnection::operator=(PooledConnection&& other) noexcept {
     if (this != &other) {
         Release();
-        pool_ = std::move(other.pool_);
-        connection_ = std::move(other.connection_);
-        statement_ = std::move(other.statement_);
-        environment_ = std::move(other.environment_);
+        m_pool = std::move(other.m_pool);
+        m_connection = std::move(other.m_connection);
+        m_statement = std::move(other.m_statement);
+        m_environment = std::move(other.m_environment);
     }
     return *this;
 }
@@ -100,11 +100,11 @@ PooledConnection& PooledConnection::operator=(PooledConnection&& other) noexcept
 PooledConnection::~PooledConnection() { Release(); }
 
 void PooledConnection::Release() noexcept {
-    if (pool_) pool_->Release(connection_, statement_);
-    pool_.reset();
-    statement_.reset();
-    connection_.reset();
-    environment_.reset();
+    if (m_pool) m_pool->Release(m_connection, m_statement);
+    m_pool.reset();
+    m_statement.reset();
+    m_connection.reset();
+    m_environment.reset();
 }
 
 }  // namespace Orvalin::Rdbms

@@ -27,16 +27,16 @@ public:
                                              const std::wstring& password, int architecture) override;
     std::vector<DiagnosticRecord> Diagnostics() const override;
 
-    SQLHENV Handle() const noexcept { return handle_; }
-    std::uint64_t PoolCapacity() const noexcept { return poolCapacity_; }
+    SQLHENV Handle() const noexcept { return m_handle; }
+    std::uint64_t PoolCapacity() const noexcept { return m_poolCapacity; }
 
 private:
-    explicit Environment(std::uint64_t poolCapacity) : poolCapacity_(poolCapacity) {}
+    explicit Environment(std::uint64_t poolCapacity) : m_poolCapacity(poolCapacity) {}
 
-    SQLHENV handle_ = nullptr;
-    bool notOwned_ = false;
-    std::uint64_t poolCapacity_;
-    std::shared_ptr<ConnectionStatementPool> pool_;
+    SQLHENV m_handle = nullptr;
+    bool m_notOwned = false;
+    std::uint64_t m_poolCapacity;
+    std::shared_ptr<ConnectionStatementPool> m_pool;
 };
 
 // The pairs of one environment. Neither the pool nor its connections own the
@@ -47,20 +47,20 @@ public:
     using Pair = std::pair<std::shared_ptr<IConnection>, std::shared_ptr<IStatement>>;
 
     ConnectionStatementPool(std::weak_ptr<Environment> environment, std::uint64_t capacity)
-        : environment_(std::move(environment)), capacity_(capacity) {}
+        : m_environment(std::move(environment)), m_capacity(capacity) {}
 
     PooledConnection Acquire(const std::wstring& dsn, const std::wstring& userName, const std::wstring& password,
                              int architecture);
     void Release(const std::shared_ptr<IConnection>& connection, const std::shared_ptr<IStatement>& statement);
-    std::size_t InUseCount() const noexcept { return inUse_.size(); }
-    std::size_t FreeCount() const noexcept { return free_.size(); }
-    std::uint64_t Capacity() const noexcept { return capacity_; }
+    std::size_t InUseCount() const noexcept { return m_inUse.size(); }
+    std::size_t FreeCount() const noexcept { return m_free.size(); }
+    std::uint64_t Capacity() const noexcept { return m_capacity; }
 
 private:
-    std::weak_ptr<Environment> environment_;
-    std::uint64_t capacity_;
-    std::list<Pair> inUse_;
-    std::list<Pair> free_;
+    std::weak_ptr<Environment> m_environment;
+    std::uint64_t m_capacity;
+    std::list<Pair> m_inUse;
+    std::list<Pair> m_free;
 };
 
 }  // namespace Orvalin::Rdbms

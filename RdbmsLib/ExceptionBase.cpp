@@ -68,8 +68,8 @@ std::wstring FormatDiagnosticRecords(const std::vector<DiagnosticRecord>& record
 }
 
 ExceptionBase::ExceptionBase(SQLRETURN returnCode, const std::wstring& message, std::vector<DiagnosticRecord> records)
-    : std::runtime_error(ComposeText(returnCode, message, records)), returnCode_(returnCode),
-      records_(std::move(records)) {}
+    : std::runtime_error(ComposeText(returnCode, message, records)), m_returnCode(returnCode),
+      m_records(std::move(records)) {}
 
 ExceptionBase::ExceptionBase(SQLRETURN returnCode, const std::wstring& message, const Environment& environment)
     : ExceptionBase(returnCode, message, CollectDiagnosticRecords(SQL_HANDLE_ENV, environment.Handle())) {}

@@ -48,12 +48,12 @@ public:
     ExceptionBase(SQLRETURN returnCode, const std::wstring& message,
                   const std::shared_ptr<const Statement>& statement);
 
-    SQLRETURN ReturnCode() const noexcept { return returnCode_; }
-    const std::vector<DiagnosticRecord>& Records() const noexcept { return records_; }
+    SQLRETURN ReturnCode() const noexcept { return m_returnCode; }
+    const std::vector<DiagnosticRecord>& Records() const noexcept { return m_records; }
 
 private:
-    SQLRETURN returnCode_;
-    std::vector<DiagnosticRecord> records_;
+    SQLRETURN m_returnCode;
+    std::vector<DiagnosticRecord> m_records;
 };
 
 }  // namespace Rdbms

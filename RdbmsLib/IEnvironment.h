@@ -28,17 +28,17 @@ public:
     // Gives the pair back now; the holder then holds nothing.
     void Release() noexcept;
 
-    const std::shared_ptr<IConnection>& GetConnection() const noexcept { return connection_; }
-    const std::shared_ptr<IStatement>& GetStatement() const noexcept { return statement_; }
-    explicit operator bool() const noexcept { return pool_ != nullptr; }
+    const std::shared_ptr<IConnection>& GetConnection() const noexcept { return m_connection; }
+    const std::shared_ptr<IStatement>& GetStatement() const noexcept { return m_statement; }
+    explicit operator bool() const noexcept { return m_pool != nullptr; }
 
 private:
-    std::shared_ptr<ConnectionStatementPool> pool_;
-    std::shared_ptr<IConnection> connection_;
-    std::shared_ptr<IStatement> statement_;
+    std::shared_ptr<ConnectionStatementPool> m_pool;
+    std::shared_ptr<IConnection> m_connection;
+    std::shared_ptr<IStatement> m_statement;
     // Keeps the environment (and so its pool) alive while the pair is lent:
     // the pool's own connections refer to the environment without owning it.
-    std::shared_ptr<IEnvironment> environment_;
+    std::shared_ptr<IEnvironment> m_environment;
 };
 
 class IEnvironment {

@@ -6,9 +6,9 @@ MetadataRepository::MetadataRepository(int rdbmsType, std::wstring dsn, std::wst
                                        std::wstring tablePrefix, std::wstring secondPrefix,
                                        std::wstring statementTerminator, int architecture,
                                        std::uint64_t poolCapacity)
-    : environment_(Environment::Create(poolCapacity)), rdbmsType_(rdbmsType), dsn_(std::move(dsn)),
-      userName_(std::move(userName)), password_(std::move(password)), tablePrefix_(std::move(tablePrefix)),
-      secondPrefix_(std::move(secondPrefix)), statementTerminator_(std::move(statementTerminator)),
-      architecture_(architecture) {}
+    : m_environment(Environment::Create(poolCapacity)), m_rdbmsType(rdbmsType), m_dsn(std::move(dsn)),
+      m_userName(std::move(userName)), m_password(std::move(password)), m_tablePrefix(std::move(tablePrefix)),
+      m_secondPrefix(std::move(secondPrefix)), m_statementTerminator(std::move(statementTerminator)),
+      m_architecture(architecture) {}
 
 }  // namespace Orvalin::Rdbms

@@ -28,27 +28,27 @@ public:
                        std::wstring tablePrefix, std::wstring secondPrefix, std::wstring statementTerminator,
                        int architecture, std::uint64_t poolCapacity);
 
-    int RdbmsType() const override { return rdbmsType_; }
-    const std::wstring& Dsn() const override { return dsn_; }
-    const std::wstring& UserName() const override { return userName_; }
-    const std::wstring& Password() const override { return password_; }
-    int Architecture() const override { return architecture_; }
-    const std::wstring& TablePrefix() const override { return tablePrefix_; }
-    const std::wstring& SecondPrefix() const override { return secondPrefix_; }
-    const std::wstring& StatementTerminator() const override { return statementTerminator_; }
+    int RdbmsType() const override { return m_rdbmsType; }
+    const std::wstring& Dsn() const override { return m_dsn; }
+    const std::wstring& UserName() const override { return m_userName; }
+    const std::wstring& Password() const override { return m_password; }
+    int Architecture() const override { return m_architecture; }
+    const std::wstring& TablePrefix() const override { return m_tablePrefix; }
+    const std::wstring& SecondPrefix() const override { return m_secondPrefix; }
+    const std::wstring& StatementTerminator() const override { return m_statementTerminator; }
 
-    const std::shared_ptr<Environment>& GetEnvironment() const noexcept { return environment_; }
+    const std::shared_ptr<Environment>& GetEnvironment() const noexcept { return m_environment; }
 
 private:
-    std::shared_ptr<Environment> environment_;
-    int rdbmsType_;
-    std::wstring dsn_;
-    std::wstring userName_;
-    std::wstring password_;
-    std::wstring tablePrefix_;
-    std::wstring secondPrefix_;
-    std::wstring statementTerminator_;
-    int architecture_;
+    std::shared_ptr<Environment> m_environment;
+    int m_rdbmsType;
+    std::wstring m_dsn;
+    std::wstring m_userName;
+    std::wstring m_password;
+    std::wstring m_tablePrefix;
+    std::wstring m_secondPrefix;
+    std::wstring m_statementTerminator;
+    int m_architecture;
 };
 
 }  // namespace Orvalin::Rdbms

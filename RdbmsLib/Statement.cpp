@@ -63,8 +63,8 @@ SQLSMALLINT SqlTypeForValueType(SQLSMALLINT valueType) {
     return it->second;
 }
 
-Statement::Statement(std::shared_ptr<IConnection> connection) : connection_(std::move(connection)) {
-    auto* rdbmsConnection = dynamic_cast<Connection*>(connection_.get());
+Statement::Statement(std::shared_ptr<IConnection> connection) : m_connection(std::move(connection)) {
+    auto* rdbmsConnection = dynamic_cast<Connection*>(m_connection.get());
     if (rdbmsConnection == nullptr)
         throw std::runtime_error("Invalid connection object passed to Statement constructor");
     SQLHSTMT handle = nullptr;
@@ -72,7 +72,7 @@ Statement::Statement(std::shared_ptr<IConnection> connection) : connection_(std:
     if (!Succeeded(code))
         throw ExceptionBase(code, L"Failed to allocate a new SQL Statement handle",
                             std::static_pointer_cast<const Connection>(rdbmsConnection->shared_from_this()));
-    handle_ = handle;
+    m_handle = handle;
 }
 
 std::shared_ptr<Statement> Statement::FromHandle(SQLHSTMT handle) {
@@ -80,54 +80,54 @@ std::shared_ptr<Statement> Statement::FromHandle(SQLHSTMT handle) {
 }
 
 Statement::~Statement() {
-    if (!notOwned_ && handle_ != nullptr) {
-        VqOdbc::SQLFreeStmt(handle_, SQL_CLOSE);
-        VqOdbc::SQLFreeStmt(handle_, SQL_UNBIND);
-        VqOdbc::SQLFreeStmt(handle_, SQL_DROP);
+    if (!m_notOwned && m_handle != nullptr) {
+        VqOdbc::SQLFreeStmt(m_handle, SQL_CLOSE);
+        VqOdbc::SQLFreeStmt(m_handle, SQL_UNBIND);
+        VqOdbc::SQLFreeStmt(m_handle, SQL_DROP);
     }
 }
 
 SqlResult Statement::ExecDirect(const std::wstring& sql) {
-    if (observer_) observer_(sql);
-    SQLRETURN code = VqOdbc::SQLFreeStmt(handle_, SQL_CLOSE);
+    if (m_observer) m_observer(sql);
+    SQLRETURN code = VqOdbc::SQLFreeStmt(m_handle, SQL_CLOSE);
     if (!Succeeded(code))
         throw ExceptionBase(code, L"Failed to close the associated cursor for a statement handle", Self());
     std::u16string text = ToUtf16Units(sql);
-    code = VqOdbc::SQLExecDirectW(handle_, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
+    code = VqOdbc::SQLExecDirectW(m_handle, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
     if (auto result = ToSqlResult(code)) return *result;
     throw ExceptionBase(code, L"Execution of a SQL statement returned an error", Self());
 }
 
 int Statement::NumResultCols() {
     SQLSMALLINT count = 0;
-    const SQLRETURN code = VqOdbc::SQLNumResultCols(handle_, &count);
+    const SQLRETURN code = VqOdbc::SQLNumResultCols(m_handle, &count);
     if (!Succeeded(code)) throw ExceptionBase(code, L"Error executing SQLNumResultCols", Self());
     return count;
 }
 
 SqlResult Statement::Fetch() {
-    const SQLRETURN code = VqOdbc::SQLFetch(handle_);
+    const SQLRETURN code = VqOdbc::SQLFetch(m_handle);
     if (auto result = ToSqlResult(code)) return *result;
     throw ExceptionBase(code, L"Fetching results from the Server returned an error", Self());
 }
 
 SqlResult Statement::MoreResults() {
-    const SQLRETURN code = VqOdbc::SQLMoreResults(handle_);
+    const SQLRETURN code = VqOdbc::SQLMoreResults(m_handle);
     if (auto result = ToSqlResult(code)) return *result;
     throw ExceptionBase(code, L"Moving to the next result returned an error", Self());
 }
 
 void Statement::CloseCursor() {
-    const SQLRETURN code = VqOdbc::SQLFreeStmt(handle_, SQL_CLOSE);
+    const SQLRETURN code = VqOdbc::SQLFreeStmt(m_handle, SQL_CLOSE);
     if (!Succeeded(code)) throw ExceptionBase(code, L"Closing a cursor returned an error", Self());
 }
 
 std::vector<DiagnosticRecord> Statement::Diagnostics() const {
-    return CollectDiagnosticRecords(SQL_HANDLE_STMT, handle_);
+    return CollectDiagnosticRecords(SQL_HANDLE_STMT, m_handle);
 }
 
 StatementError Statement::LastError() const {
-    auto* connection = dynamic_cast<Connection*>(connection_.get());
+    auto* connection = dynamic_cast<Connection*>(m_connection.get());
     if (connection == nullptr) return {};
     auto* environment = dynamic_cast<Environment*>(connection->GetEnvironment().get());
     if (environment == nullptr) return {};
@@ -136,7 +136,7 @@ StatementError Statement::LastError() const {
     std::array<SQLWCHAR, 1024> message{};
     SQLSMALLINT length = 0;
     const SQLRETURN code =
-        VqOdbc::SQLErrorW(environment->Handle(), connection->Handle(), handle_, state.data(), &nativeError,
+        VqOdbc::SQLErrorW(environment->Handle(), connection->Handle(), m_handle, state.data(), &nativeError,
                           message.data(), static_cast<SQLSMALLINT>(message.size()), &length);
     std::size_t stateLength = 0;
     while (stateLength < 5 && state[stateLength] != 0) ++stateLength;
@@ -152,13 +152,13 @@ StatementError Statement::LastError() const {
 
 std::optional<std::int32_t> Statement::RowCount() const {
     SQLLEN count = -1;
-    const SQLRETURN code = VqOdbc::SQLRowCount(handle_, &count);
+    const SQLRETURN code = VqOdbc::SQLRowCount(m_handle, &count);
     if (!Succeeded(code) || count == -1) return std::nullopt;
     return static_cast<std::int32_t>(count);
 }
 
 void Statement::BindColumns(const std::vector<ColumnBinding>& bindings) {
-    SQLRETURN code = VqOdbc::SQLFreeStmt(handle_, SQL_UNBIND);
+    SQLRETURN code = VqOdbc::SQLFreeStmt(m_handle, SQL_UNBIND);
     if (!Succeeded(code))
         throw ExceptionBase(code, L"Failed to unbind the column buffers for a statement handle", Self());
     SQLUSMALLINT number = 0;
@@ -166,7 +166,7 @@ void Statement::BindColumns(const std::vector<ColumnBinding>& bindings) {
         ++number;
         IDataType& buffer = *binding.Buffer;
         buffer.PreColumnBind(binding.ItemCount, binding.TruncationAccepted);
-        code = VqOdbc::SQLBindCol(handle_, number, buffer.ValueType(), buffer.ValuePointer(), buffer.BufferLength(),
+        code = VqOdbc::SQLBindCol(m_handle, number, buffer.ValueType(), buffer.ValuePointer(), buffer.BufferLength(),
                                   buffer.IndicatorPointer());
         if (!Succeeded(code))
             throw ExceptionBase(code,
@@ -185,7 +185,7 @@ void Statement::BindParameters(const std::vector<ParameterBinding>& bindings) {
         SQLSMALLINT sqlType = SqlTypeForValueType(buffer.ValueType());
         if (binding.SqlType) sqlType = static_cast<SQLSMALLINT>(*binding.SqlType);
         const SQLRETURN code = VqOdbc::SQLBindParameter(
-            handle_, number, binding.InputOutputType, buffer.ValueType(), sqlType, buffer.ColumnSize(),
+            m_handle, number, binding.InputOutputType, buffer.ValueType(), sqlType, buffer.ColumnSize(),
             binding.DecimalDigits, buffer.ValuePointer(), buffer.BufferLength(), buffer.IndicatorPointer());
         if (!Succeeded(code))
             throw ExceptionBase(code, L"Failed to bind the parameter [" + std::to_wstring(number) + L"] to a statement handle",
@@ -194,7 +194,7 @@ void Statement::BindParameters(const std::vector<ParameterBinding>& bindings) {
 }
 
 void Statement::SetExecuteObserver(std::function<void(const std::wstring&)> observer) {
-    observer_ = std::move(observer);
+    m_observer = std::move(observer);
 }
 
 }  // namespace Orvalin::Rdbms

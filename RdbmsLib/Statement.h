@@ -25,7 +25,7 @@ public:
     std::vector<DiagnosticRecord> Diagnostics() const override;
     StatementError LastError() const override;
     std::optional<std::int32_t> RowCount() const override;
-    const std::shared_ptr<IConnection>& GetConnection() const override { return connection_; }
+    const std::shared_ptr<IConnection>& GetConnection() const override { return m_connection; }
     void BindColumns(const std::vector<ColumnBinding>& bindings) override;
     void BindParameters(const std::vector<ParameterBinding>& bindings) override;
     void SetExecuteObserver(std::function<void(const std::wstring&)> observer) override;
@@ -33,17 +33,17 @@ public:
     // Moves to the next result of a batch: NoData when there is none.
     SqlResult MoreResults();
 
-    SQLHSTMT Handle() const noexcept { return handle_; }
+    SQLHSTMT Handle() const noexcept { return m_handle; }
 
 private:
     struct FromHandleTag {};
-    Statement(FromHandleTag, SQLHSTMT handle) : handle_(handle), notOwned_(true) {}
+    Statement(FromHandleTag, SQLHSTMT handle) : m_handle(handle), m_notOwned(true) {}
     std::shared_ptr<const Statement> Self() const { return shared_from_this(); }
 
-    std::shared_ptr<IConnection> connection_;
-    SQLHSTMT handle_ = nullptr;
-    bool notOwned_ = false;
-    std::function<void(const std::wstring&)> observer_;
+    std::shared_ptr<IConnection> m_connection;
+    SQLHSTMT m_handle = nullptr;
+    bool m_notOwned = false;
+    std::function<void(const std::wstring&)> m_observer;
 };
 
 // The SQL type a value type binds as when a parameter names none; raises

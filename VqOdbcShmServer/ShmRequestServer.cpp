@@ -220,21 +220,21 @@ std::vector<BoundBuffer> Targets(std::map<std::uint16_t, std::unique_ptr<ShmRequ
 // arguments before it begins the reply.
 class ShmRequestServer::Reply {
 public:
-    Reply(std::uint8_t* buffer, std::size_t size) : buffer_(buffer), size_(size) {}
+    Reply(std::uint8_t* buffer, std::size_t size) : m_buffer(buffer), m_size(size) {}
 
     BufferView& Begin()
     {
-        if (!writer_) {
-            writer_.emplace(buffer_, size_);
-            writer_->View().Write<std::uint32_t>(static_cast<std::uint32_t>(ReplyType::Result));
+        if (!m_writer) {
+            m_writer.emplace(m_buffer, m_size);
+            m_writer->View().Write<std::uint32_t>(static_cast<std::uint32_t>(ReplyType::Result));
         }
-        return writer_->View();
+        return m_writer->View();
     }
 
     void Fail(const std::string& text)
     {
-        writer_.reset();
-        FramedBufferWriter writer(buffer_, size_);
+        m_writer.reset();
+        FramedBufferWriter writer(m_buffer, m_size);
         writer.View().Write<std::uint32_t>(static_cast<std::uint32_t>(ReplyType::ServerError));
         const std::size_t room = writer.View().Remaining() - sizeof(std::uint32_t);
         writer.View().WriteByteText(text.data(), std::min(text.size(), room));
@@ -243,47 +243,47 @@ public:
     void Close()
     {
         Begin();
-        writer_.reset();
+        m_writer.reset();
     }
 
 private:
-    std::uint8_t* buffer_;
-    std::size_t size_;
-    std::optional<FramedBufferWriter> writer_;
+    std::uint8_t* m_buffer;
+    std::size_t m_size;
+    std::optional<FramedBufferWriter> m_writer;
 };
 
 std::int32_t ShmRequestServer::AddHandle(VqOdbcHandle handle)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     // Numbers are never reused, so that a stale number of the client can
     // never reach another object.
-    if (nextNumber_ == std::numeric_limits<std::int32_t>::max()) {
+    if (m_nextNumber == std::numeric_limits<std::int32_t>::max()) {
         throw std::runtime_error("Out of handle numbers");
     }
-    const std::int32_t number = nextNumber_++;
-    handles_[number] = handle;
+    const std::int32_t number = m_nextNumber++;
+    m_handles[number] = handle;
     return number;
 }
 
 VqOdbcHandle ShmRequestServer::Lookup(std::int32_t number)
 {
-    std::lock_guard lock(mutex_);
-    auto it = handles_.find(number);
-    return it == handles_.end() ? VqOdbcHandle{0} : it->second;
+    std::lock_guard lock(m_mutex);
+    auto it = m_handles.find(number);
+    return it == m_handles.end() ? VqOdbcHandle{0} : it->second;
 }
 
 void ShmRequestServer::RemoveHandle(std::int32_t number)
 {
-    std::lock_guard lock(mutex_);
-    handles_.erase(number);
-    statements_.erase(number);
+    std::lock_guard lock(m_mutex);
+    m_handles.erase(number);
+    m_statements.erase(number);
 }
 
 std::shared_ptr<ShmRequestServer::Statement> ShmRequestServer::FindStatement(std::int32_t number)
 {
-    std::lock_guard lock(mutex_);
-    auto it = statements_.find(number);
-    if (it == statements_.end()) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_statements.find(number);
+    if (it == m_statements.end()) {
         return nullptr;
     }
     return it->second;
@@ -350,9 +350,9 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         if (wide) {
             SQLWCHAR state[6] = {};
             auto message = TextBuffer<SQLWCHAR>(capacity);
-            rc = isError ? backEnd_.ErrorW(handles[0], handles[1], handles[2], state, &native, message.data(),
+            rc = isError ? m_backEnd.ErrorW(handles[0], handles[1], handles[2], state, &native, message.data(),
                                            static_cast<SQLSMALLINT>(capacity), &length)
-                         : backEnd_.GetDiagRecW(handleType, handles[0], record, state, &native, message.data(),
+                         : m_backEnd.GetDiagRecW(handleType, handles[0], record, state, &native, message.data(),
                                                 static_cast<SQLSMALLINT>(capacity), &length);
             auto& out = reply.Begin();
             out.Write<std::int16_t>(rc);
@@ -363,9 +363,9 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         } else {
             SQLCHAR state[6] = {};
             auto message = TextBuffer<SQLCHAR>(capacity);
-            rc = isError ? backEnd_.ErrorA(handles[0], handles[1], handles[2], state, &native, message.data(),
+            rc = isError ? m_backEnd.ErrorA(handles[0], handles[1], handles[2], state, &native, message.data(),
                                            static_cast<SQLSMALLINT>(capacity), &length)
-                         : backEnd_.GetDiagRecA(handleType, handles[0], record, state, &native, message.data(),
+                         : m_backEnd.GetDiagRecA(handleType, handles[0], record, state, &native, message.data(),
                                                 static_cast<SQLSMALLINT>(capacity), &length);
             auto& out = reply.Begin();
             out.Write<std::int16_t>(rc);
@@ -386,8 +386,8 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         std::vector<std::uint8_t> buffer = OutputBuffer(capacity, shape);
         const auto passedLength = static_cast<SQLSMALLINT>(shape == ValueShape::Text ? capacity : buffer.size());
         SQLSMALLINT length = 0;
-        const SQLRETURN rc = wide ? backEnd_.GetInfoW(connection, infoType, buffer.data(), passedLength, &length)
-                                  : backEnd_.GetInfoA(connection, infoType, buffer.data(), passedLength, &length);
+        const SQLRETURN rc = wide ? m_backEnd.GetInfoW(connection, infoType, buffer.data(), passedLength, &length)
+                                  : m_backEnd.GetInfoA(connection, infoType, buffer.data(), passedLength, &length);
         auto& out = reply.Begin();
         out.Write<std::int16_t>(rc);
         out.WriteVariant(MakeVariant(shape, buffer, capacity, wide, Succeeded(rc)));
@@ -398,8 +398,8 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
     case Opcode::FreeConnect: {
         const std::int32_t number = handle();
         const VqOdbcHandle real = Lookup(number);
-        const SQLRETURN rc = opcode == static_cast<std::uint32_t>(Opcode::FreeEnv) ? backEnd_.FreeEnv(real)
-                                                                                   : backEnd_.FreeConnect(real);
+        const SQLRETURN rc = opcode == static_cast<std::uint32_t>(Opcode::FreeEnv) ? m_backEnd.FreeEnv(real)
+                                                                                   : m_backEnd.FreeConnect(real);
         if (Succeeded(rc)) {
             RemoveHandle(number);
         }
@@ -413,9 +413,9 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         VqOdbcHandle created = 0;
         SQLRETURN rc;
         switch (static_cast<Opcode>(opcode)) {
-        case Opcode::AllocEnv: rc = backEnd_.AllocEnv(&created); break;
-        case Opcode::AllocConnect: rc = backEnd_.AllocConnect(Lookup(parentNumber), &created); break;
-        default: rc = backEnd_.AllocStmt(Lookup(parentNumber), &created); break;
+        case Opcode::AllocEnv: rc = m_backEnd.AllocEnv(&created); break;
+        case Opcode::AllocConnect: rc = m_backEnd.AllocConnect(Lookup(parentNumber), &created); break;
+        default: rc = m_backEnd.AllocStmt(Lookup(parentNumber), &created); break;
         }
         std::int32_t number = 0;
         if (Succeeded(rc)) {
@@ -423,8 +423,8 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
             if (opcode == static_cast<std::uint32_t>(Opcode::AllocStmt)) {
                 auto statement = std::make_shared<Statement>();
                 statement->connection = parentNumber;
-                std::lock_guard lock(mutex_);
-                statements_[number] = std::move(statement);
+                std::lock_guard lock(m_mutex);
+                m_statements[number] = std::move(statement);
             }
         }
         auto& out = reply.Begin();
@@ -440,7 +440,7 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         for (auto& text : texts) {
             text.resize(text.size() + 128, u'\0');
         }
-        rcOnly(backEnd_.ConnectW(connection, reinterpret_cast<SQLWCHAR*>(texts[0].data()),
+        rcOnly(m_backEnd.ConnectW(connection, reinterpret_cast<SQLWCHAR*>(texts[0].data()),
                                  reinterpret_cast<SQLWCHAR*>(texts[1].data()),
                                  reinterpret_cast<SQLWCHAR*>(texts[2].data())));
         // The password has no business staying in the buffer or this memory.
@@ -451,13 +451,13 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
     }
     case Opcode::Disconnect: {
         const std::int32_t number = handle();
-        const SQLRETURN rc = backEnd_.Disconnect(Lookup(number));
+        const SQLRETURN rc = m_backEnd.Disconnect(Lookup(number));
         if (Succeeded(rc)) {
-            std::lock_guard lock(mutex_);
-            for (auto it = statements_.begin(); it != statements_.end();) {
+            std::lock_guard lock(m_mutex);
+            for (auto it = m_statements.begin(); it != m_statements.end();) {
                 if (it->second->connection == number) {
-                    handles_.erase(it->first);
-                    it = statements_.erase(it);
+                    m_handles.erase(it->first);
+                    it = m_statements.erase(it);
                 } else {
                     ++it;
                 }
@@ -470,7 +470,7 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         const std::int32_t number = handle();
         const auto option = in.Read<std::uint16_t>();
         const auto statement = FindStatement(number);
-        const SQLRETURN rc = backEnd_.FreeStmt(Lookup(number), option);
+        const SQLRETURN rc = m_backEnd.FreeStmt(Lookup(number), option);
         if (Succeeded(rc) && statement) {
             std::lock_guard statementLock(statement->mutex);
             switch (option) {
@@ -495,7 +495,7 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         auto description = TextBuffer<SQLWCHAR>(descriptionCapacity);
         SQLSMALLINT nameLength = 0;
         SQLSMALLINT descriptionLength = 0;
-        const SQLRETURN rc = backEnd_.DataSourcesW(environment, direction, name.data(),
+        const SQLRETURN rc = m_backEnd.DataSourcesW(environment, direction, name.data(),
                                                    static_cast<SQLSMALLINT>(nameCapacity), &nameLength,
                                                    description.data(), static_cast<SQLSMALLINT>(descriptionCapacity),
                                                    &descriptionLength);
@@ -514,12 +514,12 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         const BindingInfo binding = BindingInfo::Read(in);
         const auto statement = FindStatement(number);
         if (!statement) {
-            rcOnly(backEnd_.BindCol(0, columnNumber, cType, nullptr, 0, nullptr));
+            rcOnly(m_backEnd.BindCol(0, columnNumber, cType, nullptr, 0, nullptr));
             return;
         }
         std::lock_guard statementLock(statement->mutex);
         auto column = NewColumn(cType, binding.bufferLength);
-        const SQLRETURN rc = backEnd_.BindCol(Lookup(number), columnNumber, cType, column->buffer.data(),
+        const SQLRETURN rc = m_backEnd.BindCol(Lookup(number), columnNumber, cType, column->buffer.data(),
                                               binding.bufferLength, &column->indicator);
         auto& slot = statement->columns[columnNumber];
         if (slot) {
@@ -531,7 +531,7 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
     }
     case Opcode::RowCount: {
         SQLLEN count = 0;
-        const SQLRETURN rc = backEnd_.RowCount(Lookup(handle()), &count);
+        const SQLRETURN rc = m_backEnd.RowCount(Lookup(handle()), &count);
         auto& out = reply.Begin();
         out.Write<std::int16_t>(rc);
         out.Write<std::int64_t>(count);
@@ -544,15 +544,15 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
             std::lock_guard statementLock(statement->mutex);
             statement->batchRows = FirstBatchRows;
         }
-        rcOnly(opcode == static_cast<std::uint32_t>(Opcode::Cancel) ? backEnd_.Cancel(Lookup(number))
-                                                                    : backEnd_.MoreResults(Lookup(number)));
+        rcOnly(opcode == static_cast<std::uint32_t>(Opcode::Cancel) ? m_backEnd.Cancel(Lookup(number))
+                                                                    : m_backEnd.MoreResults(Lookup(number)));
         return;
     }
     case Opcode::ColumnsA: {
         const VqOdbcHandle statement = Lookup(handle());
         NarrowArgument texts[4] = {{in.ReadByteText()}, {in.ReadByteText()}, {in.ReadByteText()}, {in.ReadByteText()}};
         auto length = [](const NarrowArgument& text) { return static_cast<SQLSMALLINT>(text.Length()); };
-        rcOnly(backEnd_.ColumnsA(statement, texts[0].Pointer(), length(texts[0]), texts[1].Pointer(), length(texts[1]),
+        rcOnly(m_backEnd.ColumnsA(statement, texts[0].Pointer(), length(texts[0]), texts[1].Pointer(), length(texts[1]),
                                  texts[2].Pointer(), length(texts[2]), texts[3].Pointer(), length(texts[3])));
         return;
     }
@@ -567,17 +567,17 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         }
         const VqOdbcHandle statement = Lookup(number);
         rcOnly(opcode == static_cast<std::uint32_t>(Opcode::ColumnsW)
-                   ? backEnd_.ColumnsW(statement, texts[0].Pointer(), length(texts[0]), texts[1].Pointer(),
+                   ? m_backEnd.ColumnsW(statement, texts[0].Pointer(), length(texts[0]), texts[1].Pointer(),
                                        length(texts[1]), texts[2].Pointer(), length(texts[2]), texts[3].Pointer(),
                                        length(texts[3]))
-                   : backEnd_.TablesW(statement, texts[0].Pointer(), length(texts[0]), texts[1].Pointer(),
+                   : m_backEnd.TablesW(statement, texts[0].Pointer(), length(texts[0]), texts[1].Pointer(),
                                       length(texts[1]), texts[2].Pointer(), length(texts[2]), texts[3].Pointer(),
                                       length(texts[3])));
         return;
     }
     case Opcode::NumResultCols: {
         SQLSMALLINT count = 0;
-        const SQLRETURN rc = backEnd_.NumResultCols(Lookup(handle()), &count);
+        const SQLRETURN rc = m_backEnd.NumResultCols(Lookup(handle()), &count);
         auto& out = reply.Begin();
         out.Write<std::int16_t>(rc);
         out.Write<std::int16_t>(count);
@@ -588,7 +588,7 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         const auto parameter = in.Read<std::uint16_t>();
         SQLSMALLINT dataType = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
-        const SQLRETURN rc = backEnd_.DescribeParam(statement, parameter, &dataType, &size, &digits, &nullable);
+        const SQLRETURN rc = m_backEnd.DescribeParam(statement, parameter, &dataType, &size, &digits, &nullable);
         auto& out = reply.Begin();
         out.Write<std::int16_t>(rc);
         out.Write<std::int16_t>(dataType);
@@ -600,7 +600,7 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
     case Opcode::PrepareW: {
         const VqOdbcHandle statement = Lookup(handle());
         WideArgument text{in.ReadWideText()};
-        rcOnly(backEnd_.PrepareW(statement, text.Pointer(), text.Length()));
+        rcOnly(m_backEnd.PrepareW(statement, text.Pointer(), text.Length()));
         return;
     }
     case Opcode::ColAttributesW: {
@@ -611,7 +611,7 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         auto text = TextBuffer<SQLWCHAR>(capacity);
         SQLSMALLINT length = 0;
         SQLLEN number = 0;
-        const SQLRETURN rc = backEnd_.ColAttributesW(statement, column, field, text.data(),
+        const SQLRETURN rc = m_backEnd.ColAttributesW(statement, column, field, text.data(),
                                                      CheckedNarrow<SQLSMALLINT>(capacity * 2u), &length, &number);
         auto& out = reply.Begin();
         out.Write<std::int16_t>(rc);
@@ -629,14 +629,14 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         SQLULEN size = 0;
         if (opcode == static_cast<std::uint32_t>(Opcode::DescribeColW)) {
             auto name = TextBuffer<SQLWCHAR>(capacity);
-            const SQLRETURN rc = backEnd_.DescribeColW(statement, column, name.data(), static_cast<SQLSMALLINT>(capacity),
+            const SQLRETURN rc = m_backEnd.DescribeColW(statement, column, name.data(), static_cast<SQLSMALLINT>(capacity),
                                                        &nameLength, &dataType, &size, &digits, &nullable);
             auto& out = reply.Begin();
             out.Write<std::int16_t>(rc);
             out.WriteWideText(Succeeded(rc) ? WrittenWide(name, capacity) : std::u16string());
         } else {
             auto name = TextBuffer<SQLCHAR>(capacity);
-            const SQLRETURN rc = backEnd_.DescribeColA(statement, column, name.data(), static_cast<SQLSMALLINT>(capacity),
+            const SQLRETURN rc = m_backEnd.DescribeColA(statement, column, name.data(), static_cast<SQLSMALLINT>(capacity),
                                                        &nameLength, &dataType, &size, &digits, &nullable);
             auto& out = reply.Begin();
             out.Write<std::int16_t>(rc);
@@ -663,8 +663,8 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         const auto passedLength = static_cast<SQLSMALLINT>(shape == ValueShape::Text ? capacity : 0);
         SQLSMALLINT length = 0;
         const SQLRETURN rc =
-            wide ? backEnd_.GetDiagFieldW(handleType, target, record, identifier, buffer.data(), passedLength, &length)
-                 : backEnd_.GetDiagFieldA(handleType, target, record, identifier, buffer.data(), passedLength, &length);
+            wide ? m_backEnd.GetDiagFieldW(handleType, target, record, identifier, buffer.data(), passedLength, &length)
+                 : m_backEnd.GetDiagFieldA(handleType, target, record, identifier, buffer.data(), passedLength, &length);
         auto& out = reply.Begin();
         out.Write<std::int16_t>(rc);
         out.WriteVariant(MakeVariant(shape, buffer, capacity, wide, Succeeded(rc)));
@@ -675,7 +675,7 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         const VqOdbcHandle connection = Lookup(handle());
         const auto option = in.Read<std::uint16_t>();
         const VariantValue value = in.ReadVariant();
-        rcOnly(backEnd_.SetConnectOptionW(connection, option, static_cast<SQLULEN>(value.number)));
+        rcOnly(m_backEnd.SetConnectOptionW(connection, option, static_cast<SQLULEN>(value.number)));
         return;
     }
     case Opcode::SetStmtAttrW: {
@@ -683,7 +683,7 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         const auto attribute = in.Read<std::int32_t>();
         const VariantValue value = in.ReadVariant();
         const auto length = in.Read<std::int32_t>();
-        rcOnly(backEnd_.SetStmtAttrW(statement, attribute,
+        rcOnly(m_backEnd.SetStmtAttrW(statement, attribute,
                                      reinterpret_cast<SQLPOINTER>(static_cast<std::uintptr_t>(value.number)), length));
         return;
     }
@@ -692,7 +692,7 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         const auto attribute = in.Read<std::int32_t>();
         const VariantValue value = in.ReadVariant();
         const auto length = in.Read<std::int32_t>();
-        rcOnly(backEnd_.SetConnectAttrW(connection, attribute,
+        rcOnly(m_backEnd.SetConnectAttrW(connection, attribute,
                                         reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(value.number)), length));
         return;
     }
@@ -715,8 +715,8 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
             ApplyBoundValueBlock(in, Targets(statement->parameters));
         }
         const VqOdbcHandle real = Lookup(number);
-        const SQLRETURN rc = wide ? backEnd_.ExecDirectW(real, wideText.Pointer(), wideText.Length())
-                                  : backEnd_.ExecDirectA(real, narrowText.Pointer(), narrowText.Length());
+        const SQLRETURN rc = wide ? m_backEnd.ExecDirectW(real, wideText.Pointer(), wideText.Length())
+                                  : m_backEnd.ExecDirectA(real, narrowText.Pointer(), narrowText.Length());
         auto& out = reply.Begin();
         out.Write<std::int16_t>(rc);
         std::vector<BoundValue> outputs;
@@ -742,14 +742,14 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         const BindingInfo binding = BindingInfo::Read(in);
         const auto statement = FindStatement(number);
         if (!statement) {
-            rcOnly(backEnd_.BindParameter(0, parameterNumber, inputOutputType, cType, sqlType, columnSize, digits,
+            rcOnly(m_backEnd.BindParameter(0, parameterNumber, inputOutputType, cType, sqlType, columnSize, digits,
                                           nullptr, 0, nullptr));
             return;
         }
         std::lock_guard statementLock(statement->mutex);
         auto column = NewColumn(cType, binding.bufferLength);
         column->inputOutputType = inputOutputType;
-        const SQLRETURN rc = backEnd_.BindParameter(Lookup(number), parameterNumber, inputOutputType, cType, sqlType,
+        const SQLRETURN rc = m_backEnd.BindParameter(Lookup(number), parameterNumber, inputOutputType, cType, sqlType,
                                                     columnSize, digits, column->buffer.data(), binding.bufferLength,
                                                     &column->indicator);
         auto& slot = statement->parameters[parameterNumber];
@@ -764,7 +764,7 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         const auto handleType = static_cast<SQLSMALLINT>(in.Read<std::uint16_t>());
         const VqOdbcHandle target = Lookup(handle());
         const auto completion = static_cast<SQLSMALLINT>(in.Read<std::uint16_t>());
-        rcOnly(backEnd_.EndTran(handleType, target, completion));
+        rcOnly(m_backEnd.EndTran(handleType, target, completion));
         return;
     }
     case Opcode::GetConnectAttrW: {
@@ -775,7 +775,7 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         const std::size_t textCapacity = shape == ValueShape::Text && capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
         std::vector<std::uint8_t> buffer = OutputBuffer(textCapacity, shape);
         SQLINTEGER length = 0;
-        const SQLRETURN rc = backEnd_.GetConnectAttrW(
+        const SQLRETURN rc = m_backEnd.GetConnectAttrW(
             connection, attribute, buffer.data(),
             shape == ValueShape::Text ? static_cast<SQLINTEGER>(textCapacity) : static_cast<SQLINTEGER>(buffer.size()),
             &length);
@@ -799,7 +799,7 @@ void ShmRequestServer::FetchBatch(std::int32_t number, Reply& reply)
     const VqOdbcHandle real = Lookup(number);
     if (!statement) {
         auto& out = reply.Begin();
-        out.Write<std::int16_t>(backEnd_.Fetch(real));
+        out.Write<std::int16_t>(m_backEnd.Fetch(real));
         out.Write<std::uint32_t>(0);
         return;
     }
@@ -820,7 +820,7 @@ void ShmRequestServer::FetchBatch(std::int32_t number, Reply& reply)
             }
             break;
         }
-        const SQLRETURN rc = backEnd_.Fetch(real);
+        const SQLRETURN rc = m_backEnd.Fetch(real);
         out.Write<std::int16_t>(rc);
         if (!Succeeded(rc)) {
             out.Write<std::uint32_t>(0);

@@ -23,7 +23,7 @@ namespace Orvalin::Shm {
 
 class ShmRequestServer {
 public:
-    explicit ShmRequestServer(IVqOdbcBackEnd& backEnd) : backEnd_(backEnd) {}
+    explicit ShmRequestServer(IVqOdbcBackEnd& backEnd) : m_backEnd(backEnd) {}
 
     // Serves the request framed at the start of `buffer` and leaves the
     // reply frame there. Failures of the server itself become a reply of
@@ -69,11 +69,11 @@ private:
 
     void FetchBatch(std::int32_t number, Reply& reply);
 
-    IVqOdbcBackEnd& backEnd_;
-    std::mutex mutex_;
-    std::int32_t nextNumber_ = 1;
-    std::unordered_map<std::int32_t, VqOdbcHandle> handles_;
-    std::unordered_map<std::int32_t, std::shared_ptr<Statement>> statements_;
+    IVqOdbcBackEnd& m_backEnd;
+    std::mutex m_mutex;
+    std::int32_t m_nextNumber = 1;
+    std::unordered_map<std::int32_t, VqOdbcHandle> m_handles;
+    std::unordered_map<std::int32_t, std::shared_ptr<Statement>> m_statements;
 };
 
 }  // namespace Orvalin::Shm

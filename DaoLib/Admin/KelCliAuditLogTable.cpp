@@ -20,13 +20,13 @@ std::wstring SelectList() {
 
 KelCliAuditLogTable::KelCliAuditLogTable(const Rdbms::IMetadataRepository& settings,
                                          std::shared_ptr<Rdbms::IStatement> statement)
-    : settings_(settings), statement_(std::move(statement)) {}
+    : m_settings(settings), m_statement(std::move(statement)) {}
 
 std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> KelCliAuditLogTable::Select(const std::wstring& condition) {
-    return MakeRdbmsRowSet<KelCliAuditLogTableRow>(statement_, L"SELECT " + SelectList() + L"\nFROM " +
-                                                                   settings_.TablePrefix() +
+    return MakeRdbmsRowSet<KelCliAuditLogTableRow>(m_statement, L"SELECT " + SelectList() + L"\nFROM " +
+                                                                   m_settings.TablePrefix() +
                                                                    L"vq_kel_api_audit_log\n" + condition +
-                                                                   settings_.StatementTerminator());
+                                                                   m_settings.StatementTerminator());
 }
 
 std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> KelCliAuditLogTable::SelectAll() { return Select(L""); }
@@ -77,14 +77,14 @@ void KelCliAuditLogTable::RunInsert(InsertStyle style, const std::int32_t* paren
             default: return L"'" + FormatTimestampLiteral(value, 3) + L"'";
         }
     };
-    statement_->ExecDirect(
-        L"INSERT INTO " + settings_.TablePrefix() + L"vq_kel_api_audit_log (" + keyColumn + parentColumn +
+    m_statement->ExecDirect(
+        L"INSERT INTO " + m_settings.TablePrefix() + L"vq_kel_api_audit_log (" + keyColumn + parentColumn +
         L"kaal_name, kaal_description, kaal_time_started, kaal_time_finished, kaal_result_code, "
         L"kaal_result_message, kaal_num_inserted, kaal_num_updated, kaal_num_deleted) VALUES (" +
         keyValue + parentValue + QuoteSqlString(name) + L", " + QuoteSqlString(description) + L", " +
         timestamp(timeStarted) + L", " + timestamp(timeFinished) + L", " + std::to_wstring(resultCode) + L", " +
         QuoteSqlString(resultMessage) + L", " + std::to_wstring(numInserted) + L", " +
-        std::to_wstring(numUpdated) + L", " + std::to_wstring(numDeleted) + L")" + settings_.StatementTerminator());
+        std::to_wstring(numUpdated) + L", " + std::to_wstring(numDeleted) + L")" + m_settings.StatementTerminator());
 }
 
 #define KEL_AUDIT_LOG_VARIANT_INSERTS(Suffix, style)                                                           \

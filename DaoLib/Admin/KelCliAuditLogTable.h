@@ -53,8 +53,8 @@ protected:
 private:
     std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> Select(const std::wstring& condition);
 
-    const Rdbms::IMetadataRepository& settings_;
-    std::shared_ptr<Rdbms::IStatement> statement_;
+    const Rdbms::IMetadataRepository& m_settings;
+    std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 
 #define KEL_AUDIT_LOG_VARIANT(Suffix)                                                                          \

@@ -37,20 +37,20 @@ public:
 
     // For row types whose bindings need more than the row (a column prefix).
     RdbmsRowSet(std::shared_ptr<Rdbms::IStatement> statement, const BindingsFunction& bindings)
-        : statement_(std::move(statement)) {
-        if (!statement_) throw std::runtime_error("Empty statement object used in iterator");
-        statement_->BindColumns(bindings(row_));
+        : m_statement(std::move(statement)) {
+        if (!m_statement) throw std::runtime_error("Empty statement object used in iterator");
+        m_statement->BindColumns(bindings(m_row));
     }
 
     ~RdbmsRowSet() override {
         // The statement may be shared; leave it closed and unbound whatever
         // happens here, and report nothing from a destructor.
         try {
-            statement_->CloseCursor();
+            m_statement->CloseCursor();
         } catch (...) {
         }
         try {
-            statement_->BindColumns({});
+            m_statement->BindColumns({});
         } catch (...) {
         }
     }
@@ -58,27 +58,27 @@ public:
     RdbmsRowSet(const RdbmsRowSet&) = delete;
     RdbmsRowSet& operator=(const RdbmsRowSet&) = delete;
 
-    bool AtEnd() const override { return atEnd_; }
-    bool WasEmpty() const override { return wasEmpty_; }
+    bool AtEnd() const override { return m_atEnd; }
+    bool WasEmpty() const override { return m_wasEmpty; }
     bool FetchFirst() override {
-        const bool noData = statement_->Fetch() == Rdbms::SqlResult::NoData;
-        atEnd_ = noData;
-        wasEmpty_ = noData;
-        return atEnd_;
+        const bool noData = m_statement->Fetch() == Rdbms::SqlResult::NoData;
+        m_atEnd = noData;
+        m_wasEmpty = noData;
+        return m_atEnd;
     }
     bool MoveNext() override {
-        if (atEnd_) throw std::runtime_error("Reached the end of data -- can't move next");
-        atEnd_ = statement_->Fetch() == Rdbms::SqlResult::NoData;
-        return atEnd_;
+        if (m_atEnd) throw std::runtime_error("Reached the end of data -- can't move next");
+        m_atEnd = m_statement->Fetch() == Rdbms::SqlResult::NoData;
+        return m_atEnd;
     }
-    Row& Current() override { return row_; }
-    const Row& Current() const override { return row_; }
+    Row& Current() override { return m_row; }
+    const Row& Current() const override { return m_row; }
 
 private:
-    Row row_{};
-    std::shared_ptr<Rdbms::IStatement> statement_;
-    bool atEnd_ = false;
-    bool wasEmpty_ = false;
+    Row m_row{};
+    std::shared_ptr<Rdbms::IStatement> m_statement;
+    bool m_atEnd = false;
+    bool m_wasEmpty = false;
 };
 
 // Runs nothing: what an operation returns when the SQL would need a list
@@ -115,31 +115,31 @@ auto TransformRowSet(std::shared_ptr<IRowSet<Row>> rows, F function)
     class TransformRowSetImpl : public IRowSet<R> {
     public:
         TransformRowSetImpl(F function, std::shared_ptr<IRowSet<Row>> rows)
-            : function_(std::move(function)), rows_(std::move(rows)) {}
-        bool AtEnd() const override { return rows_->AtEnd(); }
-        bool WasEmpty() const override { return rows_->WasEmpty(); }
+            : m_function(std::move(function)), m_rows(std::move(rows)) {}
+        bool AtEnd() const override { return m_rows->AtEnd(); }
+        bool WasEmpty() const override { return m_rows->WasEmpty(); }
         bool FetchFirst() override {
-            if (!rows_->AtEnd()) current_ = function_(std::as_const(*rows_).Current());
-            return rows_->AtEnd();
+            if (!m_rows->AtEnd()) m_current = m_function(std::as_const(*m_rows).Current());
+            return m_rows->AtEnd();
         }
         bool MoveNext() override {
-            rows_->MoveNext();
-            if (!rows_->AtEnd()) current_ = function_(std::as_const(*rows_).Current());
-            return rows_->AtEnd();
+            m_rows->MoveNext();
+            if (!m_rows->AtEnd()) m_current = m_function(std::as_const(*m_rows).Current());
+            return m_rows->AtEnd();
         }
         R& Current() override {
-            if (rows_->AtEnd()) throw std::runtime_error("At end of data");
-            return *current_;
+            if (m_rows->AtEnd()) throw std::runtime_error("At end of data");
+            return *m_current;
         }
         const R& Current() const override {
-            if (rows_->AtEnd()) throw std::runtime_error("At end of data");
-            return *current_;
+            if (m_rows->AtEnd()) throw std::runtime_error("At end of data");
+            return *m_current;
         }
 
     private:
-        F function_;
-        std::shared_ptr<IRowSet<Row>> rows_;
-        std::optional<R> current_;
+        F m_function;
+        std::shared_ptr<IRowSet<Row>> m_rows;
+        std::optional<R> m_current;
     };
 
     auto transformed = std::make_shared<TransformRowSetImpl>(std::move(function), std::move(rows));
@@ -158,30 +158,30 @@ public:
     using reference = const Row&;
 
     RowSetIterator() = default;
-    explicit RowSetIterator(const std::shared_ptr<IRowSet<Row>>& rows) : rows_(&rows), end_(0) {}
+    explicit RowSetIterator(const std::shared_ptr<IRowSet<Row>>& rows) : m_rows(&rows), m_end(0) {}
 
     const Row& operator*() const {
-        if (end_) throw std::runtime_error("Dereferencing an end of data iterator");
-        return std::as_const(**rows_).Current();
+        if (m_end) throw std::runtime_error("Dereferencing an end of data iterator");
+        return std::as_const(**m_rows).Current();
     }
     const Row* operator->() const { return &**this; }
     RowSetIterator& operator++() {
-        if (end_) throw std::runtime_error("Incrementing an end of data iterator");
-        (*rows_)->MoveNext();
+        if (m_end) throw std::runtime_error("Incrementing an end of data iterator");
+        (*m_rows)->MoveNext();
         return *this;
     }
     // Two end iterators are equal; an end iterator equals an iterator whose
     // row set is at its end; two iterators on row sets never compare equal.
     friend bool operator==(const RowSetIterator& a, const RowSetIterator& b) {
-        if (a.end_ && b.end_) return true;
-        if (a.end_) return (*b.rows_)->AtEnd();
-        if (b.end_) return (*a.rows_)->AtEnd();
+        if (a.m_end && b.m_end) return true;
+        if (a.m_end) return (*b.m_rows)->AtEnd();
+        if (b.m_end) return (*a.m_rows)->AtEnd();
         return false;
     }
 
 private:
-    const std::shared_ptr<IRowSet<Row>>* rows_ = nullptr;
-    std::int32_t end_ = 1;
+    const std::shared_ptr<IRowSet<Row>>* m_rows = nullptr;
+    std::int32_t m_end = 1;
 };
 
 inline constexpr const char* MoreThanOneRowMessage =

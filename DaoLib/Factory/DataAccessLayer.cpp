@@ -32,14 +32,14 @@ std::shared_ptr<Rdbms::IStatement> DataAccessLayer::StatementFor(
     if (statement) return statement;
     // The factory always has its connection while the layer lives; a missing
     // one is still reported rather than dereferenced.
-    auto connection = factory_->GetActiveConnection();
+    auto connection = m_factory->GetActiveConnection();
     if (!connection) throw std::runtime_error("Unable to retrieve an active connection");
     return connection->CreateStatement();
 }
 
 #define KEL_DAO_GETTER(kind, iface)                                                                      \
     std::shared_ptr<Dao::I##iface> DataAccessLayer::Get##kind(const std::shared_ptr<Rdbms::IStatement>& statement) { \
-        return factory_->Create##kind(StatementFor(statement));                                          \
+        return m_factory->Create##kind(StatementFor(statement));                                          \
     }
 #include "DaoLib/Factory/DaoLayerGetters.def"
 #undef KEL_DAO_GETTER

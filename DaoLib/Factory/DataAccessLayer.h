@@ -24,7 +24,7 @@ class DataAccessLayer : public IDataAccessLayer {
 public:
     // The factory is not owned; the connected repository owns both and
     // destroys the layer first.
-    explicit DataAccessLayer(KelCliDaoFactory* factory) : factory_(factory) {}
+    explicit DataAccessLayer(KelCliDaoFactory* factory) : m_factory(factory) {}
 
 #define KEL_DAO_GETTER(kind, iface) \
     std::shared_ptr<Dao::I##iface> Get##kind(const std::shared_ptr<Rdbms::IStatement>& statement = {}) override;
@@ -34,7 +34,7 @@ public:
 private:
     std::shared_ptr<Rdbms::IStatement> StatementFor(const std::shared_ptr<Rdbms::IStatement>& statement) const;
 
-    KelCliDaoFactory* factory_;
+    KelCliDaoFactory* m_factory;
 };
 
 }  // namespace Orvalin::KelCli

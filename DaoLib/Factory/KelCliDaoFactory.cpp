@@ -48,7 +48,7 @@ namespace Orvalin::KelCli {
 
 KelCliDaoFactory::KelCliDaoFactory(const Rdbms::MetadataRepository& settings,
                                    std::shared_ptr<Rdbms::IConnection> connection)
-    : settings_(settings), activeConnection_(std::move(connection)) {}
+    : m_settings(settings), m_activeConnection(std::move(connection)) {}
 
 KelCliDaoFactory::~KelCliDaoFactory() = default;
 

@@ -17,8 +17,8 @@ public:
 #include "DaoLib/Factory/DaoKinds.def"
 #undef KEL_DAO_KIND
 
-    const Rdbms::IMetadataRepository& GetSettings() const override { return settings_; }
-    std::shared_ptr<Rdbms::IConnection> GetActiveConnection() const override { return activeConnection_; }
+    const Rdbms::IMetadataRepository& GetSettings() const override { return m_settings; }
+    std::shared_ptr<Rdbms::IConnection> GetActiveConnection() const override { return m_activeConnection; }
 
     std::shared_ptr<Rdbms::IStatement> CreateStatementOnActiveConnection() const;
     void OpenPooledConnection(Rdbms::PooledConnection& holder) const;
@@ -29,8 +29,8 @@ private:
     Dao::DaoBuildArgs PrepareCreate(Dao::DaoKind kind, const std::shared_ptr<Rdbms::IStatement>& statement) const;
     Dao::DaoBuildArgs PreparePooled(Dao::DaoKind kind, Rdbms::PooledConnection& holder) const;
 
-    Rdbms::MetadataRepository settings_;
-    std::shared_ptr<Rdbms::IConnection> activeConnection_;
+    Rdbms::MetadataRepository m_settings;
+    std::shared_ptr<Rdbms::IConnection> m_activeConnection;
 };
 
 }  // namespace Orvalin::KelCli

@@ -6,16 +6,16 @@ namespace Orvalin::Dao {
 
 EngineEditionTableSqlServer::EngineEditionTableSqlServer(std::pair<std::wstring, std::wstring> prefixAndTerminator,
                                                          std::shared_ptr<Rdbms::IStatement> statement)
-    : prefix_(std::move(prefixAndTerminator.first)),
-      terminator_(std::move(prefixAndTerminator.second)),
-      statement_(std::move(statement)) {}
+    : m_prefix(std::move(prefixAndTerminator.first)),
+      m_terminator(std::move(prefixAndTerminator.second)),
+      m_statement(std::move(statement)) {}
 
 std::shared_ptr<IRowSet<EngineEditionTableRow>> EngineEditionTableSqlServer::Select() {
     return MakeRdbmsRowSet<EngineEditionTableRow>(
-        statement_, L"SELECT CONVERT(CHAR(128), SERVERPROPERTY('ProductVersion')), "
+        m_statement, L"SELECT CONVERT(CHAR(128), SERVERPROPERTY('ProductVersion')), "
                     L"SERVERPROPERTY('EngineEdition'), "
                     L"CONVERT(CHAR(128), SERVERPROPERTY('Edition'))" +
-                        terminator_);
+                        m_terminator);
 }
 
 std::shared_ptr<IEngineEditionTable> MakeEngineEditionTable(const DaoBuildArgs& args) {

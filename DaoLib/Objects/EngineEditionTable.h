@@ -22,9 +22,9 @@ public:
     std::shared_ptr<IRowSet<EngineEditionTableRow>> Select() override;
 
 private:
-    std::wstring prefix_;
-    std::wstring terminator_;
-    std::shared_ptr<Rdbms::IStatement> statement_;
+    std::wstring m_prefix;
+    std::wstring m_terminator;
+    std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 
 }  // namespace Orvalin::Dao

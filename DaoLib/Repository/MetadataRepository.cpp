@@ -186,68 +186,68 @@ std::unique_ptr<MetadataRepository> ConnectToMetadataRepository(const std::wstri
 MetadataRepository::MetadataRepository(std::shared_ptr<Rdbms::IEnvironment> environment,
                                        std::shared_ptr<Rdbms::IConnection> connection,
                                        const std::wstring& databaseName, const Rdbms::MetadataRepository& settings)
-    : settings_(settings),
-      environment_(std::move(environment)),
-      connection_(std::move(connection)),
-      connectNumber_(++g_connectCount) {
-    const std::wstring repoName = FormatMetaRepoName(settings_.Dsn(), databaseName, settings_.Architecture());
+    : m_settings(settings),
+      m_environment(std::move(environment)),
+      m_connection(std::move(connection)),
+      m_connectNumber(++g_connectCount) {
+    const std::wstring repoName = FormatMetaRepoName(m_settings.Dsn(), databaseName, m_settings.Architecture());
     Log(RepositoryLogLevel::Info, L"Creating a 2nd connection to " + repoName);
     const auto connectStart = std::chrono::steady_clock::now();
-    secondConnection_ =
-        environment_->Connect(settings_.Dsn(), settings_.UserName(), settings_.Password(), settings_.Architecture());
+    m_secondConnection =
+        m_environment->Connect(m_settings.Dsn(), m_settings.UserName(), m_settings.Password(), m_settings.Architecture());
     const auto connectTime = std::chrono::steady_clock::now() - connectStart;
     RepositoryLog(RepositoryLogLevel::Info, "Connected again to " + Utf16ToUtf8(repoName) + " as [" +
-                                                Utf16ToUtf8(settings_.UserName()) + "]. " +
+                                                Utf16ToUtf8(m_settings.UserName()) + "]. " +
                                                 FormatElapsedTime(Ticks100ns(connectTime), true));
 
     MetaSessionState previous =
-        InitialiseMetaSession(settings_.Dsn(), settings_.UserName(), settings_.Password(), databaseName,
-                              settings_.SecondPrefix(), settings_.RdbmsType(), settings_.Architecture(),
-                              connectNumber_);
+        InitialiseMetaSession(m_settings.Dsn(), m_settings.UserName(), m_settings.Password(), databaseName,
+                              m_settings.SecondPrefix(), m_settings.RdbmsType(), m_settings.Architecture(),
+                              m_connectNumber);
     try {
         ReadEngineEdition();
         GetDataAccessLayer();
     } catch (...) {
-        RestoreMetaSession(connectNumber_, std::move(previous));
+        RestoreMetaSession(m_connectNumber, std::move(previous));
         throw;
     }
-    g_latestBuilt.store(connectNumber_);
+    g_latestBuilt.store(m_connectNumber);
 }
 
 MetadataRepository::~MetadataRepository() {
-    if (g_latestBuilt.load() == connectNumber_) RepositoryLogResetMetaRepoName();
-    ForgetMetaSession(connectNumber_);
-    dataAccessLayer_.reset();
-    daoFactory_.reset();
+    if (g_latestBuilt.load() == m_connectNumber) RepositoryLogResetMetaRepoName();
+    ForgetMetaSession(m_connectNumber);
+    m_dataAccessLayer.reset();
+    m_daoFactory.reset();
 }
 
-std::int32_t MetadataRepository::GetRdbmsType() const { return settings_.RdbmsType(); }
+std::int32_t MetadataRepository::GetRdbmsType() const { return m_settings.RdbmsType(); }
 bool MetadataRepository::IsDb2() const { return GetRdbmsType() == Rdbms::RdbmsTypeDb2; }
 bool MetadataRepository::IsSqlServer() const { return GetRdbmsType() == Rdbms::RdbmsTypeSqlServer; }
 bool MetadataRepository::IsOracle() const { return GetRdbmsType() == Rdbms::RdbmsTypeOracle; }
 bool MetadataRepository::IsTeradata() const { return GetRdbmsType() == Rdbms::RdbmsTypeTeradata; }
-bool MetadataRepository::IsAzureSqlDatabase() const { return IsSqlServer() && engineEdition_ == 5; }
-bool MetadataRepository::IsAzureSynapse() const { return IsSqlServer() && engineEdition_ == 6; }
+bool MetadataRepository::IsAzureSqlDatabase() const { return IsSqlServer() && m_engineEdition == 5; }
+bool MetadataRepository::IsAzureSynapse() const { return IsSqlServer() && m_engineEdition == 6; }
 
 std::pair<std::wstring, std::wstring> MetadataRepository::GetPrefixAndTerminator() const {
-    return {settings_.TablePrefix(), settings_.StatementTerminator()};
+    return {m_settings.TablePrefix(), m_settings.StatementTerminator()};
 }
 
 void MetadataRepository::ReadEngineEdition() {
-    if (settings_.RdbmsType() != Rdbms::RdbmsTypeSqlServer) return;
+    if (m_settings.RdbmsType() != Rdbms::RdbmsTypeSqlServer) return;
     // Built directly: the factory does not exist yet at this point.
     auto table = std::make_shared<Dao::EngineEditionTableSqlServer>(GetPrefixAndTerminator(),
-                                                                    connection_->CreateStatement());
-    if (auto row = Dao::ZeroOrOneRow(table->Select())) engineEdition_ = row->EngineEdition.Value();
+                                                                    m_connection->CreateStatement());
+    if (auto row = Dao::ZeroOrOneRow(table->Select())) m_engineEdition = row->EngineEdition.Value();
 }
 
 IDataAccessLayer& MetadataRepository::GetDataAccessLayer() {
-    if (!connection_) throw std::runtime_error("Can't get DAO factory; not connected to a metadata repository.");
-    if (!daoFactory_) {
-        daoFactory_ = std::make_unique<KelCliDaoFactory>(settings_, connection_);
-        dataAccessLayer_ = std::make_unique<DataAccessLayer>(daoFactory_.get());
+    if (!m_connection) throw std::runtime_error("Can't get DAO factory; not connected to a metadata repository.");
+    if (!m_daoFactory) {
+        m_daoFactory = std::make_unique<KelCliDaoFactory>(m_settings, m_connection);
+        m_dataAccessLayer = std::make_unique<DataAccessLayer>(m_daoFactory.get());
     }
-    return *dataAccessLayer_;
+    return *m_dataAccessLayer;
 }
 
 void MetadataRepository::AddApiAuditLogEntry(const std::wstring& name, const std::wstring& description,

@@ -71,28 +71,28 @@ public:
     bool IsAzureSynapse() const override;
 
     IDataAccessLayer& GetDataAccessLayer() override;
-    const Rdbms::IMetadataRepository& GetRepositorySettings() const override { return settings_; }
-    const std::shared_ptr<Rdbms::IConnection>& GetConnection() const override { return connection_; }
-    const std::shared_ptr<Rdbms::IConnection>& GetSecondConnection() const override { return secondConnection_; }
+    const Rdbms::IMetadataRepository& GetRepositorySettings() const override { return m_settings; }
+    const std::shared_ptr<Rdbms::IConnection>& GetConnection() const override { return m_connection; }
+    const std::shared_ptr<Rdbms::IConnection>& GetSecondConnection() const override { return m_secondConnection; }
     std::pair<std::wstring, std::wstring> GetPrefixAndTerminator() const override;
     void AddApiAuditLogEntry(const std::wstring& name, const std::wstring& description,
                              const std::int64_t& timeStarted, const std::int64_t& timeFinished,
                              std::int32_t resultCode, const std::wstring& resultMessage, std::int32_t numInserted,
                              std::int32_t numUpdated, std::int32_t numDeleted) override;
 
-    const std::optional<std::int32_t>& GetEngineEdition() const { return engineEdition_; }
+    const std::optional<std::int32_t>& GetEngineEdition() const { return m_engineEdition; }
 
 private:
     void ReadEngineEdition();
 
-    Rdbms::MetadataRepository settings_;
-    std::shared_ptr<Rdbms::IEnvironment> environment_;
-    std::shared_ptr<Rdbms::IConnection> connection_;
-    std::shared_ptr<Rdbms::IConnection> secondConnection_;
-    std::optional<std::int32_t> engineEdition_;
-    std::unique_ptr<KelCliDaoFactory> daoFactory_;
-    std::unique_ptr<DataAccessLayer> dataAccessLayer_;
-    std::uint64_t connectNumber_;
+    Rdbms::MetadataRepository m_settings;
+    std::shared_ptr<Rdbms::IEnvironment> m_environment;
+    std::shared_ptr<Rdbms::IConnection> m_connection;
+    std::shared_ptr<Rdbms::IConnection> m_secondConnection;
+    std::optional<std::int32_t> m_engineEdition;
+    std::unique_ptr<KelCliDaoFactory> m_daoFactory;
+    std::unique_ptr<DataAccessLayer> m_dataAccessLayer;
+    std::uint64_t m_connectNumber;
 };
 
 // Connects to the repository at the data source (architecture 0 = 32-bit,

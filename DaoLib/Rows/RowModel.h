@@ -73,9 +73,9 @@ public:
     ColumnBindings Take();
 
 private:
-    std::array<std::wstring_view, 2> prefixes_{};
-    std::size_t prefixCount_ = 0;
-    ColumnBindings bindings_;
+    std::array<std::wstring_view, 2> m_prefixes{};
+    std::size_t m_prefixCount = 0;
+    ColumnBindings m_bindings;
 };
 
 }  // namespace Orvalin::Dao

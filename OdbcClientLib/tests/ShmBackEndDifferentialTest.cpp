@@ -38,34 +38,34 @@ std::string Text(const SQLWCHAR* units)
 // Runs one script of calls on a back end and records what a caller sees.
 class Script {
 public:
-    explicit Script(IVqOdbcBackEnd& backEnd) : b_(backEnd) {}
+    explicit Script(IVqOdbcBackEnd& backEnd) : m_b(backEnd) {}
 
     std::vector<std::string> Run(const std::string& table)
     {
         VqOdbcHandle env = 0, dbc = 0;
-        Rc("AllocEnv", b_.AllocEnv(&env));
-        Rc("AllocConnect", b_.AllocConnect(env, &dbc));
-        Rc("SetConnectOption login timeout", b_.SetConnectOptionW(dbc, SQL_LOGIN_TIMEOUT, 5));
+        Rc("AllocEnv", m_b.AllocEnv(&env));
+        Rc("AllocConnect", m_b.AllocConnect(env, &dbc));
+        Rc("SetConnectOption login timeout", m_b.SetConnectOptionW(dbc, SQL_LOGIN_TIMEOUT, 5));
         // Padded: the driver manager's text conversion reads past the
         // terminator of a short connect text.
         std::u16string dsn = U(TestDataSources::SqliteDsn), empty = U("");
         dsn.resize(dsn.size() + 128, u'\0');
         empty.resize(128, u'\0');
-        Rc("ConnectW", b_.ConnectW(dbc, W(dsn), W(empty), W(empty)));
+        Rc("ConnectW", m_b.ConnectW(dbc, W(dsn), W(empty), W(empty)));
         Info(dbc, SQL_DBMS_NAME, true);
         Info(dbc, SQL_IDENTIFIER_QUOTE_CHAR, true);
         Info(dbc, SQL_MAX_COLUMN_NAME_LEN, false);
         Info(dbc, SQL_TXN_CAPABLE, false);
         Info(dbc, SQL_GETDATA_EXTENSIONS, false);
-        Rc("SetConnectAttr autocommit", b_.SetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT,
+        Rc("SetConnectAttr autocommit", m_b.SetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT,
                                                             reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0));
         SQLUINTEGER autocommit = 99;
         SQLINTEGER attrLength = 0;
-        Rc("GetConnectAttr autocommit", b_.GetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, &attrLength));
+        Rc("GetConnectAttr autocommit", m_b.GetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, &attrLength));
         Log("autocommit " + std::to_string(autocommit));
 
         VqOdbcHandle stmt = 0;
-        Rc("AllocStmt", b_.AllocStmt(dbc, &stmt));
+        Rc("AllocStmt", m_b.AllocStmt(dbc, &stmt));
         Exec(stmt, "DROP TABLE IF EXISTS " + table);
         Exec(stmt, "CREATE TABLE " + table + " (id INTEGER, name TEXT, amount REAL)");
 
@@ -76,11 +76,11 @@ public:
         SQLLEN nameIndicator = SQL_NTS;
         double amount = 0;
         SQLLEN amountIndicator = 8;
-        Rc("BindParameter 1", b_.BindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &id, 4,
+        Rc("BindParameter 1", m_b.BindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &id, 4,
                                                &idIndicator));
-        Rc("BindParameter 2", b_.BindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 31, 0, name,
+        Rc("BindParameter 2", m_b.BindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 31, 0, name,
                                                sizeof name, &nameIndicator));
-        Rc("BindParameter 3", b_.BindParameter(stmt, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &amount, 8,
+        Rc("BindParameter 3", m_b.BindParameter(stmt, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &amount, 8,
                                                &amountIndicator));
         for (int i = 1; i <= 20; ++i) {
             id = -i;
@@ -90,26 +90,26 @@ public:
             amountIndicator = i % 5 == 0 ? SQL_NULL_DATA : 8;
             Exec(stmt, "INSERT INTO " + table + " VALUES (?, ?, ?)");
         }
-        Rc("FreeStmt reset params", b_.FreeStmt(stmt, SQL_RESET_PARAMS));
+        Rc("FreeStmt reset params", m_b.FreeStmt(stmt, SQL_RESET_PARAMS));
         Exec(stmt, "INSERT INTO " + table +
                        " WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000)"
                        " SELECT x, 'row ' || x || ' ' || ' ' || printf('%.*c', x % 300, 'x'),"
                        " x * 1.5 FROM c");
         SQLLEN rows = -7;
-        Rc("RowCount", b_.RowCount(stmt, &rows));
+        Rc("RowCount", m_b.RowCount(stmt, &rows));
         Log("rows " + std::to_string(rows));
 
         // A result far larger than one reply: wide name buffers make every
         // row's worst case big, so batches end on the channel's room.
         Exec(stmt, "SELECT id, name, amount FROM " + table + " ORDER BY id");
         SQLSMALLINT columns = 0;
-        Rc("NumResultCols", b_.NumResultCols(stmt, &columns));
+        Rc("NumResultCols", m_b.NumResultCols(stmt, &columns));
         Log("columns " + std::to_string(columns));
         for (SQLUSMALLINT c = 1; c <= columns; ++c) {
             SQLWCHAR columnName[64] = {};
             SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
             SQLULEN size = 0;
-            Rc("DescribeColW", b_.DescribeColW(stmt, c, columnName, 64, &nameLength, &type, &size, &digits, &nullable));
+            Rc("DescribeColW", m_b.DescribeColW(stmt, c, columnName, 64, &nameLength, &type, &size, &digits, &nullable));
             Log(Text(columnName) + " " + std::to_string(nameLength) + " " + std::to_string(type) + " " +
                 std::to_string(size) + " " + std::to_string(digits) + " " + std::to_string(nullable));
         }
@@ -117,90 +117,90 @@ public:
         std::vector<char16_t> outName(50000, u'#');
         double outAmount = 0;
         SQLLEN indicators[3] = {};
-        Rc("BindCol 1", b_.BindCol(stmt, 1, SQL_C_SLONG, &outId, 4, &indicators[0]));
-        Rc("BindCol 2", b_.BindCol(stmt, 2, SQL_C_WCHAR, outName.data(), outName.size() * 2, &indicators[1]));
-        Rc("BindCol 3", b_.BindCol(stmt, 3, SQL_C_DOUBLE, &outAmount, 8, &indicators[2]));
+        Rc("BindCol 1", m_b.BindCol(stmt, 1, SQL_C_SLONG, &outId, 4, &indicators[0]));
+        Rc("BindCol 2", m_b.BindCol(stmt, 2, SQL_C_WCHAR, outName.data(), outName.size() * 2, &indicators[1]));
+        Rc("BindCol 3", m_b.BindCol(stmt, 3, SQL_C_DOUBLE, &outAmount, 8, &indicators[2]));
         FetchAll(stmt, [&] {
             return std::to_string(outId) + "|" + Text(reinterpret_cast<SQLWCHAR*>(outName.data())) + "|" +
                    (indicators[2] == SQL_NULL_DATA ? "NULL" : std::to_string(outAmount)) + "|" +
                    std::to_string(indicators[0]) + "," + std::to_string(indicators[1]) + "," +
                    std::to_string(indicators[2]);
         });
-        Rc("FreeStmt close", b_.FreeStmt(stmt, SQL_CLOSE));
+        Rc("FreeStmt close", m_b.FreeStmt(stmt, SQL_CLOSE));
 
         // Truncation into a small buffer: success with information and its
         // diagnostic; then closing in the middle of a result.
         char16_t small[4] = {};
-        Rc("BindCol small", b_.BindCol(stmt, 2, SQL_C_WCHAR, small, sizeof small, &indicators[1]));
+        Rc("BindCol small", m_b.BindCol(stmt, 2, SQL_C_WCHAR, small, sizeof small, &indicators[1]));
         Exec(stmt, "SELECT id, name, amount FROM " + table + " WHERE id > 0 ORDER BY id");
         for (int i = 0; i < 3; ++i) {
-            Rc("Fetch truncated", b_.Fetch(stmt));
+            Rc("Fetch truncated", m_b.Fetch(stmt));
             Log(std::to_string(outId) + " " + Text(reinterpret_cast<SQLWCHAR*>(small)) + " " +
                 std::to_string(indicators[1]));
             Diagnostics(SQL_HANDLE_STMT, stmt);
         }
-        Rc("FreeStmt close early", b_.FreeStmt(stmt, SQL_CLOSE));
-        Rc("Fetch after close", b_.Fetch(stmt));
+        Rc("FreeStmt close early", m_b.FreeStmt(stmt, SQL_CLOSE));
+        Rc("Fetch after close", m_b.Fetch(stmt));
         Diagnostics(SQL_HANDLE_STMT, stmt);
-        Rc("FreeStmt unbind", b_.FreeStmt(stmt, SQL_UNBIND));
+        Rc("FreeStmt unbind", m_b.FreeStmt(stmt, SQL_UNBIND));
 
         // Errors and their diagnostics, through every way of reading them.
         Exec(stmt, "SELECT * FROM no_such_table_at_all");
         Diagnostics(SQL_HANDLE_STMT, stmt);
         SQLINTEGER count = -1;
         SQLSMALLINT countLength = 0;
-        Rc("GetDiagField number", b_.GetDiagFieldW(SQL_HANDLE_STMT, stmt, 0, SQL_DIAG_NUMBER, &count, 0, &countLength));
+        Rc("GetDiagField number", m_b.GetDiagFieldW(SQL_HANDLE_STMT, stmt, 0, SQL_DIAG_NUMBER, &count, 0, &countLength));
         Log("diag count " + std::to_string(count));
         SQLWCHAR message[256] = {};
         SQLSMALLINT messageLength = 0;
-        Rc("GetDiagField message", b_.GetDiagFieldW(SQL_HANDLE_STMT, stmt, 1, SQL_DIAG_MESSAGE_TEXT, message,
+        Rc("GetDiagField message", m_b.GetDiagFieldW(SQL_HANDLE_STMT, stmt, 1, SQL_DIAG_MESSAGE_TEXT, message,
                                                     sizeof message, &messageLength));
         Log(Text(message) + " " + std::to_string(messageLength));
         SQLWCHAR state[6] = {};
         SQLINTEGER native = 0;
         std::memset(message, 0, sizeof message);
-        Rc("ErrorW", b_.ErrorW(0, 0, stmt, state, &native, message, 256, &messageLength));
+        Rc("ErrorW", m_b.ErrorW(0, 0, stmt, state, &native, message, 256, &messageLength));
         Log(Text(state) + " " + std::to_string(native) + " " + Text(message));
         Exec(stmt, "SELECT * FROM no_such_table_again");
         SQLWCHAR shortMessage[8] = {};
-        Rc("GetDiagRec short", b_.GetDiagRecW(SQL_HANDLE_STMT, stmt, 1, state, &native, shortMessage, 8,
+        Rc("GetDiagRec short", m_b.GetDiagRecW(SQL_HANDLE_STMT, stmt, 1, state, &native, shortMessage, 8,
                                              &messageLength));
         Log(Text(shortMessage) + " " + std::to_string(messageLength));
 
         // Catalogue calls.
         SQLSMALLINT dataType = 0;
         std::u16string tableName = U(table);
-        Rc("TablesW", b_.TablesW(stmt, nullptr, 0, nullptr, 0, W(tableName), SQL_NTS, nullptr, 0));
+        Rc("TablesW", m_b.TablesW(stmt, nullptr, 0, nullptr, 0, W(tableName), SQL_NTS, nullptr, 0));
         SQLWCHAR catalogText[128] = {}, typeText[128] = {};
-        Rc("BindCol table", b_.BindCol(stmt, 3, SQL_C_WCHAR, catalogText, sizeof catalogText, &indicators[0]));
-        Rc("BindCol type", b_.BindCol(stmt, 4, SQL_C_WCHAR, typeText, sizeof typeText, &indicators[1]));
+        Rc("BindCol table", m_b.BindCol(stmt, 3, SQL_C_WCHAR, catalogText, sizeof catalogText, &indicators[0]));
+        Rc("BindCol type", m_b.BindCol(stmt, 4, SQL_C_WCHAR, typeText, sizeof typeText, &indicators[1]));
         FetchAll(stmt, [&] { return Text(catalogText) + "|" + Text(typeText); });
-        Rc("FreeStmt close", b_.FreeStmt(stmt, SQL_CLOSE));
-        Rc("FreeStmt unbind", b_.FreeStmt(stmt, SQL_UNBIND));
-        Rc("SetStmtAttr metadata id", b_.SetStmtAttrW(stmt, SQL_ATTR_METADATA_ID,
+        Rc("FreeStmt close", m_b.FreeStmt(stmt, SQL_CLOSE));
+        Rc("FreeStmt unbind", m_b.FreeStmt(stmt, SQL_UNBIND));
+        Rc("SetStmtAttr metadata id", m_b.SetStmtAttrW(stmt, SQL_ATTR_METADATA_ID,
                                                      reinterpret_cast<SQLPOINTER>(SQL_FALSE), 0));
-        Rc("ColumnsW", b_.ColumnsW(stmt, nullptr, 0, nullptr, 0, W(tableName), static_cast<SQLSMALLINT>(table.size()),
+        Rc("ColumnsW", m_b.ColumnsW(stmt, nullptr, 0, nullptr, 0, W(tableName), static_cast<SQLSMALLINT>(table.size()),
                                    nullptr, 0));
-        Rc("BindCol column", b_.BindCol(stmt, 4, SQL_C_WCHAR, catalogText, sizeof catalogText, &indicators[0]));
-        Rc("BindCol data type", b_.BindCol(stmt, 5, SQL_C_SSHORT, &dataType, 2, &indicators[1]));
+        Rc("BindCol column", m_b.BindCol(stmt, 4, SQL_C_WCHAR, catalogText, sizeof catalogText, &indicators[0]));
+        Rc("BindCol data type", m_b.BindCol(stmt, 5, SQL_C_SSHORT, &dataType, 2, &indicators[1]));
         FetchAll(stmt, [&] { return Text(catalogText) + "|" + std::to_string(dataType); });
-        Rc("FreeStmt drop", b_.FreeStmt(stmt, SQL_DROP));
+        Rc("FreeStmt drop", m_b.FreeStmt(stmt, SQL_DROP));
 
-        Rc("EndTran", b_.EndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT));
-        Rc("Disconnect", b_.Disconnect(dbc));
-        Rc("FreeConnect", b_.FreeConnect(dbc));
-        Rc("FreeEnv", b_.FreeEnv(env));
-        return transcript_;
+        Rc("EndTran", m_b.EndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT));
+        Rc("Disconnect", m_b.Disconnect(dbc));
+        Rc("FreeConnect", m_b.FreeConnect(dbc));
+        Rc("FreeEnv", m_b.FreeEnv(env));
+        return m_transcript;
     }
 
 private:
-    void Log(const std::string& line) { transcript_.push_back(line); }
+    void Log(const std::string& line) { m_transcript.push_back(line); }
     void Rc(const std::string& what, SQLRETURN rc) { Log(what + " -> " + std::to_string(rc)); }
 
     void Exec(VqOdbcHandle stmt, const std::string& sql)
     {
         std::u16string text = U(sql);
-        Rc("ExecDirectW " + sql.substr(0, 40), b_.ExecDirectW(stmt, W(text), SQL_NTS));
+        Rc("ExecDirectW " + sql.substr(0, 40), m_b.ExecDirectW(stmt, W(text), SQL_NTS));
     }
 
     void Info(VqOdbcHandle dbc, SQLUSMALLINT type, bool text)
@@ -208,7 +208,7 @@ private:
         SQLWCHAR buffer[128];
         std::memset(buffer, 0xAB, sizeof buffer);
         SQLSMALLINT length = 0;
-        const SQLRETURN rc = b_.GetInfoW(dbc, type, buffer, sizeof buffer, &length);
+        const SQLRETURN rc = m_b.GetInfoW(dbc, type, buffer, sizeof buffer, &length);
         if (text) {
             Log("GetInfo " + std::to_string(type) + " -> " + std::to_string(rc) + " " + Text(buffer) + " " +
                 std::to_string(length));
@@ -224,7 +224,7 @@ private:
     void FetchAll(VqOdbcHandle stmt, Row row)
     {
         for (int guard = 0; guard < 100000; ++guard) {
-            const SQLRETURN rc = b_.Fetch(stmt);
+            const SQLRETURN rc = m_b.Fetch(stmt);
             if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
                 Rc("Fetch end", rc);
                 return;
@@ -240,7 +240,7 @@ private:
             SQLINTEGER native = 0;
             SQLWCHAR message[512] = {};
             SQLSMALLINT length = 0;
-            const SQLRETURN rc = b_.GetDiagRecW(type, handle, record, state, &native, message, 512, &length);
+            const SQLRETURN rc = m_b.GetDiagRecW(type, handle, record, state, &native, message, 512, &length);
             Rc("GetDiagRecW " + std::to_string(record), rc);
             if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
                 return;
@@ -249,8 +249,8 @@ private:
         }
     }
 
-    IVqOdbcBackEnd& b_;
-    std::vector<std::string> transcript_;
+    IVqOdbcBackEnd& m_b;
+    std::vector<std::string> m_transcript;
 };
 
 TEST(ShmBackEndDifferential, SameCallsGiveTheSameResultsAsTheDirectBackEnd)

@@ -94,11 +94,11 @@ void ServeThreadChannel(std::shared_ptr<Script> script, Shm::SharedBuffer buffer
 class ScriptedServer final : public IShmServer {
 public:
     ScriptedServer(std::shared_ptr<Script> script, int socket, int buffer)
-        : socket_(::dup(socket)),
-          thread_([script, this, buffer = Shm::SharedBuffer::Open(Shm::UniqueFd(::dup(buffer)),
+        : m_socket(::dup(socket)),
+          m_thread([script, this, buffer = Shm::SharedBuffer::Open(Shm::UniqueFd(::dup(buffer)),
                                                                   Shm::ManagementChannelSize)]() mutable {
               std::vector<Shm::UniqueFd> fds;
-              while (Shm::WaitWake(socket_.Get(), &fds) == Shm::WakeResult::Signalled) {
+              while (Shm::WaitWake(m_socket.Get(), &fds) == Shm::WakeResult::Signalled) {
                   Bytes reply;
                   {
                       std::lock_guard lock(script->mutex);
@@ -110,67 +110,67 @@ public:
                           .detach();
                   }
                   std::memcpy(buffer.Data(), reply.data(), reply.size());
-                  Shm::SendWake(socket_.Get());
+                  Shm::SendWake(m_socket.Get());
               }
           })
     {
     }
     ~ScriptedServer() override
     {
-        ::shutdown(socket_.Get(), SHUT_RDWR);
-        thread_.join();
+        ::shutdown(m_socket.Get(), SHUT_RDWR);
+        m_thread.join();
     }
     std::vector<std::uint64_t> CancelHandles() const override { return {static_cast<std::uint64_t>(::getpid())}; }
     pid_t ProcessId() const override { return ::getpid(); }
 
 private:
-    Shm::UniqueFd socket_;
-    std::thread thread_;
+    Shm::UniqueFd m_socket;
+    std::thread m_thread;
 };
 
 class ScriptedFactory final : public IShmServerFactory {
 public:
-    explicit ScriptedFactory(std::shared_ptr<Script> script) : script_(std::move(script)) {}
+    explicit ScriptedFactory(std::shared_ptr<Script> script) : m_script(std::move(script)) {}
     bool ServerExists(int) const override { return true; }
     std::unique_ptr<IShmServer> StartServer(int, const std::string&, int socket, int buffer) override
     {
-        return std::make_unique<ScriptedServer>(script_, socket, buffer);
+        return std::make_unique<ScriptedServer>(m_script, socket, buffer);
     }
 
 private:
-    std::shared_ptr<Script> script_;
+    std::shared_ptr<Script> m_script;
 };
 
 class ShmProtocol : public ::testing::Test {
 protected:
-    std::shared_ptr<Script> script = std::make_shared<Script>();
-    VqOdbcShmBackEnd backEnd{VqOdbcArchitecture32, std::make_unique<ScriptedFactory>(script)};
+    std::shared_ptr<Script> m_script = std::make_shared<Script>();
+    VqOdbcShmBackEnd m_backEnd{VqOdbcArchitecture32, std::make_unique<ScriptedFactory>(m_script)};
 
     void Reply(const Bytes& payload, std::uint32_t type = 0)
     {
-        std::lock_guard lock(script->mutex);
-        script->replies.push_back(Frame(type, payload));
+        std::lock_guard lock(m_script->mutex);
+        m_script->replies.push_back(Frame(type, payload));
     }
     void ReplyFrame(Bytes frame)
     {
-        std::lock_guard lock(script->mutex);
-        script->replies.push_back(std::move(frame));
+        std::lock_guard lock(m_script->mutex);
+        m_script->replies.push_back(std::move(frame));
     }
     std::size_t RequestCount()
     {
-        std::lock_guard lock(script->mutex);
-        return script->requests.size();
+        std::lock_guard lock(m_script->mutex);
+        return m_script->requests.size();
     }
     Bytes LastRequest()
     {
-        std::lock_guard lock(script->mutex);
-        return script->requests.back();
+        std::lock_guard lock(m_script->mutex);
+        return m_script->requests.back();
     }
     VqOdbcHandle Statement(std::int32_t number = 7)
     {
         Reply(Payload(std::int16_t{0}, number));
         VqOdbcHandle statement = 0;
-        EXPECT_EQ(backEnd.AllocStmt(3, &statement), SQL_SUCCESS);
+        EXPECT_EQ(m_backEnd.AllocStmt(3, &statement), SQL_SUCCESS);
         return statement;
     }
 };
@@ -190,16 +190,16 @@ TEST_F(ShmProtocol, RequestFramesHaveTheirExactLengthsAndLayouts)
         Bytes expected;
     };
     const Case cases[] = {
-        {"AllocEnv", [&] { backEnd.AllocEnv(&handle); }, Payload(4u, 6u)},
-        {"FreeEnv", [&] { backEnd.FreeEnv(9); }, Payload(8u, 4u, 9)},
-        {"FreeStmt", [&] { backEnd.FreeStmt(9, SQL_CLOSE); }, Payload(10u, 10u, 9, std::uint16_t{0})},
-        {"EndTran", [&] { backEnd.EndTran(SQL_HANDLE_DBC, 9, SQL_COMMIT); },
+        {"AllocEnv", [&] { m_backEnd.AllocEnv(&handle); }, Payload(4u, 6u)},
+        {"FreeEnv", [&] { m_backEnd.FreeEnv(9); }, Payload(8u, 4u, 9)},
+        {"FreeStmt", [&] { m_backEnd.FreeStmt(9, SQL_CLOSE); }, Payload(10u, 10u, 9, std::uint16_t{0})},
+        {"EndTran", [&] { m_backEnd.EndTran(SQL_HANDLE_DBC, 9, SQL_COMMIT); },
          Payload(12u, 36u, std::uint16_t{2}, 9, std::uint16_t{0})},
-        {"GetInfoW", [&] { backEnd.GetInfoW(9, SQL_DBMS_NAME, info, sizeof info, nullptr); },
+        {"GetInfoW", [&] { m_backEnd.GetInfoW(9, SQL_DBMS_NAME, info, sizeof info, nullptr); },
          Payload(12u, 3u, 9, std::uint16_t{17}, std::uint16_t{16})},
-        {"GetConnectAttrW", [&] { backEnd.GetConnectAttrW(9, SQL_ATTR_AUTOCOMMIT, &value, 4, &length); },
+        {"GetConnectAttrW", [&] { m_backEnd.GetConnectAttrW(9, SQL_ATTR_AUTOCOMMIT, &value, 4, &length); },
          Payload(16u, 37u, 9, std::int32_t{102}, std::int32_t{4})},
-        {"ErrorW statement only", [&] { backEnd.ErrorW(0, 0, 9, state, nullptr, message, 16, &messageLength); },
+        {"ErrorW statement only", [&] { m_backEnd.ErrorW(0, 0, 9, state, nullptr, message, 16, &messageLength); },
          Join({Payload(13u, 1u, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{1}, 9, std::uint16_t{16})})},
     };
     for (const auto& c : cases) {
@@ -216,10 +216,10 @@ TEST_F(ShmProtocol, TextArgumentsCarryOneTerminatorHoweverTheirLengthIsGiven)
     const VqOdbcHandle statement = Statement();
     std::u16string sql = u"SELECT 1";
     Reply(Payload(std::int16_t{0}, 0u));
-    backEnd.ExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS);
+    m_backEnd.ExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS);
     const Bytes terminated = LastRequest();
     Reply(Payload(std::int16_t{0}, 0u));
-    backEnd.ExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
+    m_backEnd.ExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
     EXPECT_EQ(LastRequest(), terminated);
     // Length (opcode, handle, count, 9 units, empty parameter block), opcode,
     // handle, count 9 (8 units and the terminator).
@@ -227,7 +227,7 @@ TEST_F(ShmProtocol, TextArgumentsCarryOneTerminatorHoweverTheirLengthIsGiven)
 
     std::u16string empty = u"";
     Reply(Payload(std::int16_t{0}));
-    backEnd.TablesW(statement, nullptr, 0, reinterpret_cast<SQLWCHAR*>(empty.data()), SQL_NTS, nullptr, 0, nullptr, 0);
+    m_backEnd.TablesW(statement, nullptr, 0, reinterpret_cast<SQLWCHAR*>(empty.data()), SQL_NTS, nullptr, 0, nullptr, 0);
     EXPECT_EQ(LastRequest(), Join({Payload(4u + 4 + 4 + 6 + 4 + 4, 26u, 7, 0u, 1u, std::uint16_t{0}, 0u, 0u)}));
 }
 
@@ -235,23 +235,23 @@ TEST_F(ShmProtocol, RangeChecksComeBeforeAnythingIsSent)
 {
     const VqOdbcHandle statement = Statement();
     const std::size_t before = RequestCount();
-    EXPECT_EQ(ErrorText([&] { backEnd.FreeStmt(VqOdbcHandle{2147483648u}, SQL_CLOSE); }),
+    EXPECT_EQ(ErrorText([&] { m_backEnd.FreeStmt(VqOdbcHandle{2147483648u}, SQL_CLOSE); }),
               "2147483648 is out of range: > 2147483647");
-    EXPECT_EQ(ErrorText([&] { backEnd.SetStmtAttrW(statement, 0, nullptr, 0); }),
+    EXPECT_EQ(ErrorText([&] { m_backEnd.SetStmtAttrW(statement, 0, nullptr, 0); }),
               "SQLSetStmtAttr: unsupported attribute: 0");
     EXPECT_EQ(ErrorText([&] {
-                  backEnd.BindParameter(statement, 1, SQL_PARAM_INPUT_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, nullptr,
+                  m_backEnd.BindParameter(statement, 1, SQL_PARAM_INPUT_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, nullptr,
                                         4, nullptr);
               }),
               "Unsupported parameter type for SQLBindParameter: 2");
-    EXPECT_EQ(ErrorText([&] { backEnd.ColAttributesW(statement, 1, SQL_DESC_NAME, nullptr, -2, nullptr, nullptr); }),
+    EXPECT_EQ(ErrorText([&] { m_backEnd.ColAttributesW(statement, 1, SQL_DESC_NAME, nullptr, -2, nullptr, nullptr); }),
               "4294967295 is out of range: > 32767");
     EXPECT_EQ(RequestCount(), before);
 
     // A buffer length above the int32 range travels as its maximum.
     char big = 0;
     Reply(Payload(std::int16_t{0}));
-    backEnd.BindCol(statement, 2, SQL_C_CHAR, &big, SQLLEN{3000000000}, nullptr);
+    m_backEnd.BindCol(statement, 2, SQL_C_CHAR, &big, SQLLEN{3000000000}, nullptr);
     EXPECT_EQ(LastRequest(), Payload(20u, 14u, 7, std::uint16_t{2}, std::uint16_t{1}, std::uint16_t{2},
                                      std::int32_t{2147483647}, std::uint16_t{1}));
 }
@@ -293,12 +293,12 @@ TEST(SetVariantOutParam, WritesEachKindWithinItsRangeAndCapacity)
 
 TEST_F(ShmProtocol, AnswersWithoutTheServer)
 {
-    EXPECT_EQ(backEnd.MaxRowPayload(0), std::uint64_t{16777216 - 14});
-    EXPECT_EQ(backEnd.MaxRowPayload(3), std::uint64_t{16777216 - 44});
-    EXPECT_EQ(backEnd.DriversW(0, SQL_FETCH_NEXT, nullptr, 0, nullptr, nullptr, 0, nullptr), SQL_NO_DATA);
-    EXPECT_EQ(backEnd.InstallerErrorW(1, nullptr, nullptr, 0, nullptr), SQL_NO_DATA);
-    EXPECT_EQ(backEnd.ConfigDataSourceW(nullptr, 1, nullptr, nullptr), 0);
-    EXPECT_EQ(backEnd.NumParams(1, nullptr), SQL_ERROR);
+    EXPECT_EQ(m_backEnd.MaxRowPayload(0), std::uint64_t{16777216 - 14});
+    EXPECT_EQ(m_backEnd.MaxRowPayload(3), std::uint64_t{16777216 - 44});
+    EXPECT_EQ(m_backEnd.DriversW(0, SQL_FETCH_NEXT, nullptr, 0, nullptr, nullptr, 0, nullptr), SQL_NO_DATA);
+    EXPECT_EQ(m_backEnd.InstallerErrorW(1, nullptr, nullptr, 0, nullptr), SQL_NO_DATA);
+    EXPECT_EQ(m_backEnd.ConfigDataSourceW(nullptr, 1, nullptr, nullptr), 0);
+    EXPECT_EQ(m_backEnd.NumParams(1, nullptr), SQL_ERROR);
     EXPECT_EQ(RequestCount(), 0u);
 }
 
@@ -308,31 +308,31 @@ TEST_F(ShmProtocol, FetchIsAnsweredFromOneBatchUntilItIsUsedUp)
     SQLINTEGER value = 0;
     SQLLEN indicator = 0;
     Reply(Payload(std::int16_t{0}));
-    backEnd.BindCol(statement, 1, SQL_C_SLONG, &value, 4, &indicator);
+    m_backEnd.BindCol(statement, 1, SQL_C_SLONG, &value, 4, &indicator);
     const auto row = [](std::int32_t v) {
         return Join({Payload(std::int16_t{0}, 1u, std::uint16_t{1}, std::int32_t{4}, 4u), Payload(v)});
     };
     Reply(Join({row(11), row(22), Payload(std::int16_t{SQL_NO_DATA}, 0u)}));
     const std::size_t before = RequestCount();
-    EXPECT_EQ(backEnd.Fetch(statement), SQL_SUCCESS);
+    EXPECT_EQ(m_backEnd.Fetch(statement), SQL_SUCCESS);
     EXPECT_EQ(value, 11);
-    EXPECT_EQ(backEnd.Fetch(statement), SQL_SUCCESS);
+    EXPECT_EQ(m_backEnd.Fetch(statement), SQL_SUCCESS);
     EXPECT_EQ(value, 22);
     EXPECT_EQ(indicator, 4);
-    EXPECT_EQ(backEnd.Fetch(statement), SQL_NO_DATA);
+    EXPECT_EQ(m_backEnd.Fetch(statement), SQL_NO_DATA);
     EXPECT_EQ(RequestCount(), before + 1);
     EXPECT_EQ(LastRequest(), Payload(8u, 39u, 7));
     Reply(Payload(std::int16_t{SQL_NO_DATA}, 0u));
-    EXPECT_EQ(backEnd.Fetch(statement), SQL_NO_DATA);
+    EXPECT_EQ(m_backEnd.Fetch(statement), SQL_NO_DATA);
     EXPECT_EQ(RequestCount(), before + 2);
 
     // Closing discards rows left in the cache.
     Reply(Join({row(1), row(2)}));
-    EXPECT_EQ(backEnd.Fetch(statement), SQL_SUCCESS);
+    EXPECT_EQ(m_backEnd.Fetch(statement), SQL_SUCCESS);
     Reply(Payload(std::int16_t{0}));
-    EXPECT_EQ(backEnd.FreeStmt(statement, SQL_CLOSE), SQL_SUCCESS);
+    EXPECT_EQ(m_backEnd.FreeStmt(statement, SQL_CLOSE), SQL_SUCCESS);
     Reply(Join({row(3)}));
-    EXPECT_EQ(backEnd.Fetch(statement), SQL_SUCCESS);
+    EXPECT_EQ(m_backEnd.Fetch(statement), SQL_SUCCESS);
     EXPECT_EQ(value, 3);
 }
 
@@ -342,25 +342,25 @@ TEST_F(ShmProtocol, MalformedFetchRepliesAreRefused)
     char text[4] = {};
     SQLLEN indicator = 0;
     Reply(Payload(std::int16_t{0}));
-    backEnd.BindCol(statement, 1, SQL_C_CHAR, text, sizeof text, &indicator);
+    m_backEnd.BindCol(statement, 1, SQL_C_CHAR, text, sizeof text, &indicator);
 
     Reply({});
-    EXPECT_EQ(ErrorText([&] { backEnd.Fetch(statement); }), ReadCheck);
+    EXPECT_EQ(ErrorText([&] { m_backEnd.Fetch(statement); }), ReadCheck);
     // Something after a record that ends the sequence.
     Reply(Join({Payload(std::int16_t{SQL_ERROR}, 0u), Payload(std::int16_t{0}, 0u)}));
-    EXPECT_EQ(ErrorText([&] { backEnd.Fetch(statement); }),
+    EXPECT_EQ(ErrorText([&] { m_backEnd.Fetch(statement); }),
               "Precondition failed at OdbcClientLib/VqOdbcShmBackEnd.cpp:667");
     // A value larger than the bound buffer never reaches past it.
     Reply(Join({Payload(std::int16_t{0}, 1u, std::uint16_t{1}, std::int32_t{8}, 9u), Bytes(9, 'x')}));
-    EXPECT_EQ(ErrorText([&] { backEnd.Fetch(statement); }),
+    EXPECT_EQ(ErrorText([&] { m_backEnd.Fetch(statement); }),
               "Precondition failed at OdbcBridgeCommonLib/VqOdbcTypes.cpp:84");
     EXPECT_EQ(text[0], 0);
     // A column number the statement never bound.
     Reply(Join({Payload(std::int16_t{0}, 1u, std::uint16_t{5}, std::int32_t{1}, 1u), Bytes(1, 'x')}));
-    EXPECT_EQ(ErrorText([&] { backEnd.Fetch(statement); }), "invalid vector subscript");
+    EXPECT_EQ(ErrorText([&] { m_backEnd.Fetch(statement); }), "invalid vector subscript");
     // After each failure the cache is empty: the next fetch asks again.
     Reply(Payload(std::int16_t{SQL_NO_DATA}, 0u));
-    EXPECT_EQ(backEnd.Fetch(statement), SQL_NO_DATA);
+    EXPECT_EQ(m_backEnd.Fetch(statement), SQL_NO_DATA);
 }
 
 TEST_F(ShmProtocol, ReplyFramesAreCheckedBeforeUse)
@@ -368,28 +368,28 @@ TEST_F(ShmProtocol, ReplyFramesAreCheckedBeforeUse)
     const std::uint32_t size = Shm::ThreadChannelSize;
     VqOdbcHandle handle = 0;
     Reply(Payload(std::int16_t{0}, std::int32_t{1}), 2);
-    EXPECT_EQ(ErrorText([&] { backEnd.AllocEnv(&handle); }), "Unexpected response type: 2");
+    EXPECT_EQ(ErrorText([&] { m_backEnd.AllocEnv(&handle); }), "Unexpected response type: 2");
     Reply(Join({Payload(12u), Bytes{'b', 'o', 'o', 'm', ' ', '!', '!', '!', '!', '!', '!', '!'}}), 1);
     try {
-        backEnd.AllocEnv(&handle);
+        m_backEnd.AllocEnv(&handle);
         ADD_FAILURE() << "no error";
     } catch (const SharedMemoryBufferClient::ServerException& error) {
         EXPECT_STREQ(error.what(), "boom !!!!!!!");
     }
     ReplyFrame(Payload(size - 4, 0u, std::int16_t{0}, std::int32_t{5}));
-    EXPECT_EQ(backEnd.AllocEnv(&handle), SQL_SUCCESS);
+    EXPECT_EQ(m_backEnd.AllocEnv(&handle), SQL_SUCCESS);
     EXPECT_EQ(handle, 5u);
     ReplyFrame(Payload(size - 3, 0u, std::int16_t{0}, std::int32_t{5}));
-    EXPECT_EQ(ErrorText([&] { backEnd.AllocEnv(&handle); }),
+    EXPECT_EQ(ErrorText([&] { m_backEnd.AllocEnv(&handle); }),
               "Precondition failed at OdbcBridgeCommonLib/BufferView.cpp:182");
     ReplyFrame(Payload(3u, 0u));
-    EXPECT_EQ(ErrorText([&] { backEnd.AllocEnv(&handle); }), ReadCheck);
+    EXPECT_EQ(ErrorText([&] { m_backEnd.AllocEnv(&handle); }), ReadCheck);
     // A reply shorter than its layout.
     Reply(Payload(std::int16_t{0}));
-    EXPECT_EQ(ErrorText([&] { backEnd.AllocEnv(&handle); }), ReadCheck);
+    EXPECT_EQ(ErrorText([&] { m_backEnd.AllocEnv(&handle); }), ReadCheck);
     // Handles come back sign-extended.
     Reply(Payload(std::int16_t{0}, std::int32_t{-3}));
-    backEnd.AllocEnv(&handle);
+    m_backEnd.AllocEnv(&handle);
     EXPECT_EQ(static_cast<std::intptr_t>(handle), -3);
 }
 
@@ -406,11 +406,11 @@ TEST_F(ShmProtocol, ReplyTextsMustFitTheCallersBuffers)
                      Payload(std::int16_t{40})});
     };
     Reply(diagnostic(std::u16string(u"abc\0", 4)));
-    EXPECT_EQ(backEnd.GetDiagRecW(SQL_HANDLE_STMT, 7, 1, state, nullptr, message, 4, &length), SQL_SUCCESS);
+    EXPECT_EQ(m_backEnd.GetDiagRecW(SQL_HANDLE_STMT, 7, 1, state, nullptr, message, 4, &length), SQL_SUCCESS);
     EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(message)), u"abc");
     EXPECT_EQ(length, 40);
     Reply(diagnostic(u"abcde"));
-    EXPECT_EQ(ErrorText([&] { backEnd.GetDiagRecW(SQL_HANDLE_STMT, 7, 1, state, nullptr, message, 4, &length); }),
+    EXPECT_EQ(ErrorText([&] { m_backEnd.GetDiagRecW(SQL_HANDLE_STMT, 7, 1, state, nullptr, message, 4, &length); }),
               "Precondition failed at OdbcClientLib/VqOdbcShmBackEnd.cpp:75");
     EXPECT_EQ(message[3], 0);
 
@@ -422,11 +422,11 @@ TEST_F(ShmProtocol, ReplyTextsMustFitTheCallersBuffers)
     SQLUINTEGER info = 77;
     SQLSMALLINT infoLength = 9;
     Reply(number(SQL_ERROR, 5));
-    EXPECT_EQ(backEnd.GetInfoW(1, SQL_GETDATA_EXTENSIONS, &info, 4, &infoLength), SQL_ERROR);
+    EXPECT_EQ(m_backEnd.GetInfoW(1, SQL_GETDATA_EXTENSIONS, &info, 4, &infoLength), SQL_ERROR);
     EXPECT_EQ(info, 77u);
     EXPECT_EQ(infoLength, 9);
     Reply(number(SQL_ERROR, 5));
-    EXPECT_EQ(backEnd.GetDiagFieldW(SQL_HANDLE_STMT, 7, 0, SQL_DIAG_NUMBER, &info, 0, &infoLength), SQL_ERROR);
+    EXPECT_EQ(m_backEnd.GetDiagFieldW(SQL_HANDLE_STMT, 7, 0, SQL_DIAG_NUMBER, &info, 0, &infoLength), SQL_ERROR);
     EXPECT_EQ(info, 5u);
     EXPECT_EQ(infoLength, 4);
 }
@@ -439,14 +439,14 @@ TEST_F(ShmProtocol, ParametersTravelWithTheExecuteAndOutputsComeBack)
     SQLINTEGER output = 0;
     SQLLEN outputIndicator = 0;
     Reply(Payload(std::int16_t{0}));
-    backEnd.BindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 7, 0, input, sizeof input,
+    m_backEnd.BindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 7, 0, input, sizeof input,
                           &inputIndicator);
     Reply(Payload(std::int16_t{0}));
-    backEnd.BindParameter(statement, 2, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &output, 4,
+    m_backEnd.BindParameter(statement, 2, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &output, 4,
                           &outputIndicator);
     Reply(Join({Payload(std::int16_t{0}, 1u, std::uint16_t{2}, std::int32_t{4}, 4u), Payload(std::int32_t{99})}));
     std::u16string sql = u"x";
-    EXPECT_EQ(backEnd.ExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS), SQL_SUCCESS);
+    EXPECT_EQ(m_backEnd.ExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS), SQL_SUCCESS);
     // Only the input parameter travels, with its measured length.
     EXPECT_EQ(LastRequest(), Join({Payload(4u + 4 + 4 + 4 + 4 + 10 + 8, 34u, 7, 2u, std::uint16_t{u'x'}, std::uint16_t{0},
                                            1u, std::uint16_t{1}, std::int32_t{6}, 8u),
@@ -456,48 +456,48 @@ TEST_F(ShmProtocol, ParametersTravelWithTheExecuteAndOutputsComeBack)
     EXPECT_EQ(inputIndicator, SQL_NTS);
 
     inputIndicator = SQL_DATA_AT_EXEC;
-    EXPECT_EQ(ErrorText([&] { backEnd.ExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS); }),
+    EXPECT_EQ(ErrorText([&] { m_backEnd.ExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS); }),
               "SQLBindParameter: SQL_DATA_AT_EXEC not supported");
     inputIndicator = -7;
-    EXPECT_EQ(ErrorText([&] { backEnd.ExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS); }),
+    EXPECT_EQ(ErrorText([&] { m_backEnd.ExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS); }),
               "SQLBindParameter: unsupported length: -7");
 }
 
 TEST_F(ShmProtocol, ManagementRefusalsReachTheCaller)
 {
     {
-        std::lock_guard lock(script->mutex);
-        script->managementAlternative = 1;
-        script->managementValue = 8;
+        std::lock_guard lock(m_script->mutex);
+        m_script->managementAlternative = 1;
+        m_script->managementValue = 8;
     }
     VqOdbcHandle handle = 0;
-    EXPECT_EQ(ErrorText([&] { backEnd.AllocEnv(&handle); }), "Server failed to create thread: 8");
+    EXPECT_EQ(ErrorText([&] { m_backEnd.AllocEnv(&handle); }), "Server failed to create thread: 8");
     {
-        std::lock_guard lock(script->mutex);
-        script->managementAlternative = 2;
+        std::lock_guard lock(m_script->mutex);
+        m_script->managementAlternative = 2;
     }
-    EXPECT_EQ(ErrorText([&] { backEnd.AllocEnv(&handle); }), "Invalid index 2 for variant of size 2");
+    EXPECT_EQ(ErrorText([&] { m_backEnd.AllocEnv(&handle); }), "Invalid index 2 for variant of size 2");
     {
-        std::lock_guard lock(script->mutex);
-        script->managementAlternative = 0;
+        std::lock_guard lock(m_script->mutex);
+        m_script->managementAlternative = 0;
     }
     Reply(Payload(std::int16_t{0}, std::int32_t{1}));
-    EXPECT_EQ(backEnd.AllocEnv(&handle), SQL_SUCCESS);
+    EXPECT_EQ(m_backEnd.AllocEnv(&handle), SQL_SUCCESS);
 }
 
 TEST_F(ShmProtocol, StatementRecordsFollowDropDisconnectAndInvalidHandles)
 {
     const VqOdbcHandle statement = Statement(7);
     Reply(Payload(std::int16_t{SQL_INVALID_HANDLE}));
-    EXPECT_EQ(backEnd.FreeStmt(statement, SQL_CLOSE), SQL_INVALID_HANDLE);
-    EXPECT_THROW(backEnd.Fetch(statement), std::out_of_range);
+    EXPECT_EQ(m_backEnd.FreeStmt(statement, SQL_CLOSE), SQL_INVALID_HANDLE);
+    EXPECT_THROW(m_backEnd.Fetch(statement), std::out_of_range);
 
     const VqOdbcHandle other = Statement(8);
     Reply(Payload(std::int16_t{0}));
-    EXPECT_EQ(backEnd.Disconnect(3), SQL_SUCCESS);
-    EXPECT_THROW(backEnd.Fetch(other), std::out_of_range);
+    EXPECT_EQ(m_backEnd.Disconnect(3), SQL_SUCCESS);
+    EXPECT_THROW(m_backEnd.Fetch(other), std::out_of_range);
     int value = 0;
-    EXPECT_THROW(backEnd.BindCol(other, 1, SQL_C_SLONG, &value, 4, nullptr), std::out_of_range);
+    EXPECT_THROW(m_backEnd.BindCol(other, 1, SQL_C_SLONG, &value, 4, nullptr), std::out_of_range);
 }
 
 }  // namespace

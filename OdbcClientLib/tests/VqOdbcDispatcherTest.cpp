@@ -34,26 +34,26 @@ protected:
     void SetUp() override { TestDataSources::Get(); }
 
     void TearDown() override {
-        if (connection_ != nullptr) {
-            SQLDisconnect(connection_);
-            SQLFreeConnect(connection_);
+        if (m_connection != nullptr) {
+            SQLDisconnect(m_connection);
+            SQLFreeConnect(m_connection);
         }
-        if (environment_ != nullptr) SQLFreeEnv(environment_);
+        if (m_environment != nullptr) SQLFreeEnv(m_environment);
     }
 
     void Allocate() {
-        ASSERT_EQ(SQLAllocEnv(&environment_), SQL_SUCCESS);
-        ASSERT_EQ(SQLAllocConnect(environment_, &connection_), SQL_SUCCESS);
+        ASSERT_EQ(SQLAllocEnv(&m_environment), SQL_SUCCESS);
+        ASSERT_EQ(SQLAllocConnect(m_environment, &m_connection), SQL_SUCCESS);
     }
 
     SQLRETURN ConnectTo(const std::string& dsn, int architecture = VqOdbcArchitecture64) {
         std::u16string name = U(dsn), user = U(""), password = U("");
-        return SQLConnectArchW(connection_, W(name), W(user), W(password), architecture);
+        return SQLConnectArchW(m_connection, W(name), W(user), W(password), architecture);
     }
 
     SQLHSTMT NewStatement() {
         SQLHSTMT statement = nullptr;
-        EXPECT_EQ(SQLAllocStmt(connection_, &statement), SQL_SUCCESS);
+        EXPECT_EQ(SQLAllocStmt(m_connection, &statement), SQL_SUCCESS);
         return statement;
     }
 
@@ -62,16 +62,16 @@ protected:
         return SQLExecDirectW(statement, W(text), SQL_NTS);
     }
 
-    SQLHENV environment_ = nullptr;
-    SQLHDBC connection_ = nullptr;
+    SQLHENV m_environment = nullptr;
+    SQLHDBC m_connection = nullptr;
 };
 
 TEST_F(DispatcherTest, HandleNumbersComeFromOneCounterAndAreNeverReused) {
     Allocate();
-    EXPECT_EQ(Number(connection_), Number(environment_) + 1);
+    EXPECT_EQ(Number(m_connection), Number(m_environment) + 1);
     ASSERT_EQ(ConnectTo(TestDataSources::SqliteDsn), SQL_SUCCESS);
     SQLHSTMT statement = NewStatement();
-    EXPECT_EQ(Number(statement), Number(connection_) + 1);
+    EXPECT_EQ(Number(statement), Number(m_connection) + 1);
     ASSERT_EQ(SQLFreeStmt(statement, SQL_DROP), SQL_SUCCESS);
     SQLHSTMT next = NewStatement();
     EXPECT_GT(Number(next), Number(statement));
@@ -103,10 +103,10 @@ TEST_F(DispatcherTest, UnknownHandlesGiveInvalidHandle) {
         {"GetInfo", SQLGetInfoW(Unknown(), SQL_DBMS_NAME, message.data(), 128, &length)},
         {"SetConnectOption", SQLSetConnectOptionW(Unknown(), SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON)},
         {"Error without any handle", SQLErrorW(nullptr, nullptr, nullptr, state.data(), &native, message.data(), 64, &length)},
-        {"Error on an unknown statement", SQLErrorW(environment_, connection_, Unknown(), state.data(), &native, message.data(), 64, &length)},
-        {"GetDiagRec with a descriptor", SQLGetDiagRecW(4, connection_, 1, state.data(), &native, message.data(), 64, &length)},
-        {"GetDiagField with a descriptor", SQLGetDiagFieldW(4, connection_, 0, SQL_DIAG_NUMBER, &native, 0, &length)},
-        {"GetDiagRec on an environment number", SQLGetDiagRecW(SQL_HANDLE_STMT, environment_, 1, state.data(), &native, message.data(), 64, &length)},
+        {"Error on an unknown statement", SQLErrorW(m_environment, m_connection, Unknown(), state.data(), &native, message.data(), 64, &length)},
+        {"GetDiagRec with a descriptor", SQLGetDiagRecW(4, m_connection, 1, state.data(), &native, message.data(), 64, &length)},
+        {"GetDiagField with a descriptor", SQLGetDiagFieldW(4, m_connection, 0, SQL_DIAG_NUMBER, &native, 0, &length)},
+        {"GetDiagRec on an environment number", SQLGetDiagRecW(SQL_HANDLE_STMT, m_environment, 1, state.data(), &native, message.data(), 64, &length)},
     };
     for (const auto& [name, code] : calls) EXPECT_EQ(code, SQL_INVALID_HANDLE) << name;
     EXPECT_EQ(statement, nullptr);
@@ -119,31 +119,31 @@ TEST_F(DispatcherTest, AnUnconnectedConnectionHasNoDiagnosticsAndDisconnectsQuie
     std::array<SQLWCHAR, 64> message{u'X'};
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
-    EXPECT_EQ(SQLGetDiagRecW(SQL_HANDLE_DBC, connection_, 1, state.data(), &native, message.data(), 64, &length),
+    EXPECT_EQ(SQLGetDiagRecW(SQL_HANDLE_DBC, m_connection, 1, state.data(), &native, message.data(), 64, &length),
               SQL_NO_DATA);
     EXPECT_EQ(state[0], u'X') << "buffers are left alone";
-    EXPECT_EQ(SQLErrorW(environment_, connection_, nullptr, state.data(), &native, message.data(), 64, &length),
+    EXPECT_EQ(SQLErrorW(m_environment, m_connection, nullptr, state.data(), &native, message.data(), 64, &length),
               SQL_NO_DATA);
     EXPECT_EQ(state[0], 0) << "the entry point clears the first character";
     SQLINTEGER records = 99;
-    EXPECT_EQ(SQLGetDiagFieldW(SQL_HANDLE_DBC, connection_, 0, SQL_DIAG_NUMBER, &records, 0, &length), SQL_SUCCESS);
+    EXPECT_EQ(SQLGetDiagFieldW(SQL_HANDLE_DBC, m_connection, 0, SQL_DIAG_NUMBER, &records, 0, &length), SQL_SUCCESS);
     EXPECT_EQ(records, 0);
-    EXPECT_EQ(SQLGetDiagFieldW(SQL_HANDLE_DBC, connection_, 1, SQL_DIAG_SQLSTATE, state.data(), 12, &length),
+    EXPECT_EQ(SQLGetDiagFieldW(SQL_HANDLE_DBC, m_connection, 1, SQL_DIAG_SQLSTATE, state.data(), 12, &length),
               SQL_ERROR);
-    EXPECT_EQ(SQLDisconnect(connection_), SQL_SUCCESS);
+    EXPECT_EQ(SQLDisconnect(m_connection), SQL_SUCCESS);
 }
 
 TEST_F(DispatcherTest, OptionsSetBeforeConnectAreReplayedAtConnect) {
     Allocate();
-    EXPECT_EQ(SQLSetConnectOptionW(connection_, SQL_ACCESS_MODE, SQL_MODE_READ_WRITE), SQL_SUCCESS);
-    EXPECT_EQ(SQLSetConnectOptionW(connection_, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON), SQL_SUCCESS);
+    EXPECT_EQ(SQLSetConnectOptionW(m_connection, SQL_ACCESS_MODE, SQL_MODE_READ_WRITE), SQL_SUCCESS);
+    EXPECT_EQ(SQLSetConnectOptionW(m_connection, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON), SQL_SUCCESS);
     ASSERT_EQ(ConnectTo(TestDataSources::SqliteDsn), SQL_SUCCESS);
 }
 
 TEST_F(DispatcherTest, AFailingReplayedOptionEndsTheConnectWithItsCode) {
     Allocate();
     // An option value the driver manager refuses for a known option.
-    EXPECT_EQ(SQLSetConnectOptionW(connection_, SQL_TXN_ISOLATION, 0x7777), SQL_SUCCESS);
+    EXPECT_EQ(SQLSetConnectOptionW(m_connection, SQL_TXN_ISOLATION, 0x7777), SQL_SUCCESS);
     const SQLRETURN code = ConnectTo(TestDataSources::SqliteDsn);
     EXPECT_EQ(code, SQL_ERROR);
     // The connection stays bound: its diagnostics come from the driver manager.
@@ -151,10 +151,10 @@ TEST_F(DispatcherTest, AFailingReplayedOptionEndsTheConnectWithItsCode) {
     std::array<SQLWCHAR, 256> message{};
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
-    EXPECT_EQ(SQLGetDiagRecW(SQL_HANDLE_DBC, connection_, 1, state.data(), &native, message.data(), 256, &length),
+    EXPECT_EQ(SQLGetDiagRecW(SQL_HANDLE_DBC, m_connection, 1, state.data(), &native, message.data(), 256, &length),
               SQL_SUCCESS);
-    EXPECT_EQ(SQLFreeConnect(connection_), SQL_SUCCESS);
-    connection_ = nullptr;
+    EXPECT_EQ(SQLFreeConnect(m_connection), SQL_SUCCESS);
+    m_connection = nullptr;
 }
 
 TEST_F(DispatcherTest, DisconnectInvalidatesTheStatementsAndAllowsANewConnect) {
@@ -168,7 +168,7 @@ TEST_F(DispatcherTest, DisconnectInvalidatesTheStatementsAndAllowsANewConnect) {
     EXPECT_EQ(SQLFreeStmt(first, SQL_DROP), SQL_SUCCESS);
     EXPECT_EQ(SQLFetch(first), SQL_INVALID_HANDLE) << "SQL_DROP ends the number";
     // (The SQLite driver refuses to disconnect while an executed statement lives.)
-    ASSERT_EQ(SQLDisconnect(connection_), SQL_SUCCESS);
+    ASSERT_EQ(SQLDisconnect(m_connection), SQL_SUCCESS);
     EXPECT_EQ(SQLFreeStmt(second, SQL_DROP), SQL_INVALID_HANDLE) << "disconnect ends the connection's statements";
     ASSERT_EQ(ConnectTo(TestDataSources::SqliteOtherDsn), SQL_SUCCESS);
     SQLHSTMT third = NewStatement();
@@ -180,7 +180,7 @@ TEST_F(DispatcherTest, TwoConnectionsOnOneEnvironmentKeepTheirOwnRealEnvironment
     Allocate();
     ASSERT_EQ(ConnectTo(TestDataSources::SqliteDsn), SQL_SUCCESS);
     SQLHDBC other = nullptr;
-    ASSERT_EQ(SQLAllocConnect(environment_, &other), SQL_SUCCESS);
+    ASSERT_EQ(SQLAllocConnect(m_environment, &other), SQL_SUCCESS);
     std::u16string name = U(TestDataSources::SqliteOtherDsn), empty = U("");
     ASSERT_EQ(SQLConnectArchW(other, W(name), W(empty), W(empty), VqOdbcArchitecture64), SQL_SUCCESS);
     // Disconnecting the second must not take the first one's environment with it.
@@ -200,7 +200,7 @@ TEST_F(DispatcherTest, ErrorPrefersTheStatementAndReadsDriverDiagnostics) {
     std::array<SQLWCHAR, 512> message{};
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
-    ASSERT_EQ(SQLErrorW(environment_, connection_, statement, state.data(), &native, message.data(), 512, &length),
+    ASSERT_EQ(SQLErrorW(m_environment, m_connection, statement, state.data(), &native, message.data(), 512, &length),
               SQL_SUCCESS);
     EXPECT_THAT(Utf16ToUtf8(FromUtf16Units(reinterpret_cast<char16_t*>(message.data()), length)),
                 HasSubstr("no_such_table_here"));
@@ -220,7 +220,7 @@ TEST_F(DispatcherTest, GetInfoAndStatementsNeedAConnection) {
     ASSERT_EQ(ConnectTo(TestDataSources::SqliteDsn), SQL_SUCCESS);
     std::array<SQLWCHAR, 64> name{};
     SQLSMALLINT length = 0;
-    ASSERT_EQ(SQLGetInfoW(connection_, SQL_DBMS_NAME, name.data(), sizeof name, &length), SQL_SUCCESS);
+    ASSERT_EQ(SQLGetInfoW(m_connection, SQL_DBMS_NAME, name.data(), sizeof name, &length), SQL_SUCCESS);
     EXPECT_EQ(FromUtf16Units(reinterpret_cast<char16_t*>(name.data()), length / 2), L"SQLite");
 }
 
@@ -258,15 +258,15 @@ TEST_F(DispatcherDeathTest, ConnectingWithAnArchitectureWithoutBackEndTakesTheFa
 
 TEST_F(DispatcherDeathTest, AMissingOutputIsAPreconditionFailure) {
     Allocate();
-    EXPECT_DEATH(SQLAllocConnect(environment_, nullptr), "Precondition failed at .*VqOdbcDispatcher.cpp:[0-9]+");
+    EXPECT_DEATH(SQLAllocConnect(m_environment, nullptr), "Precondition failed at .*VqOdbcDispatcher.cpp:[0-9]+");
 }
 
 TEST_F(DispatcherDeathTest, AStatementOnAnUnconnectedConnectionIsFatal) {
     Allocate();
     SQLHSTMT statement = nullptr;
-    EXPECT_DEATH(SQLAllocStmt(connection_, &statement), "Attempting to allocate a statement on an unconnected handle");
+    EXPECT_DEATH(SQLAllocStmt(m_connection, &statement), "Attempting to allocate a statement on an unconnected handle");
     SQLSMALLINT length = 0;
-    EXPECT_DEATH(SQLGetInfoW(connection_, SQL_DBMS_NAME, nullptr, 0, &length),
+    EXPECT_DEATH(SQLGetInfoW(m_connection, SQL_DBMS_NAME, nullptr, 0, &length),
                  "Cannot call GetInfo on a disconnected connection handle");
 }
 

@@ -41,19 +41,19 @@ std::string ErrorText(F&& action) {
 class OddBuffer : public IDataType {
 public:
     explicit OddBuffer(SQLSMALLINT valueType = 99, SQLLEN length = sizeof(std::int64_t))
-        : valueType_(valueType), length_(length) {}
+        : m_valueType(valueType), m_length(length) {}
     void PreColumnBind(std::uint64_t, std::int32_t) override {}
-    SQLSMALLINT ValueType() const override { return valueType_; }
-    SQLLEN BufferLength() const override { return length_; }
-    SQLPOINTER ValuePointer() override { return &value_; }
-    SQLLEN* IndicatorPointer() override { return &indicator_; }
+    SQLSMALLINT ValueType() const override { return m_valueType; }
+    SQLLEN BufferLength() const override { return m_length; }
+    SQLPOINTER ValuePointer() override { return &m_value; }
+    SQLLEN* IndicatorPointer() override { return &m_indicator; }
     SQLULEN ColumnSize() const override { return 0; }
 
 private:
-    SQLSMALLINT valueType_;
-    SQLLEN length_;
-    std::int64_t value_ = 0;
-    SQLLEN indicator_ = 0;
+    SQLSMALLINT m_valueType;
+    SQLLEN m_length;
+    std::int64_t m_value = 0;
+    SQLLEN m_indicator = 0;
 };
 
 struct PersonRow {
@@ -79,12 +79,12 @@ class HandleCheckedTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TestDataSources::Get();
-        baseline_ = VqOdbcDispatcher::Instance().OpenHandles();
+        m_baseline = VqOdbcDispatcher::Instance().OpenHandles();
     }
-    void TearDown() override { EXPECT_TRUE(VqOdbcDispatcher::Instance().OpenHandles() == baseline_); }
+    void TearDown() override { EXPECT_TRUE(VqOdbcDispatcher::Instance().OpenHandles() == m_baseline); }
 
 private:
-    VqOdbcDispatcher::HandleCounts baseline_;
+    VqOdbcDispatcher::HandleCounts m_baseline;
 };
 using RdbmsConnectTest = HandleCheckedTest;
 using RdbmsPoolTest = HandleCheckedTest;
@@ -94,24 +94,24 @@ class RdbmsTest : public HandleCheckedTest {
 protected:
     void SetUp() override {
         HandleCheckedTest::SetUp();
-        environment_ = Environment::Create(10);
-        connection_ = environment_->Connect(L8(TestDataSources::SqliteDsn), L"", L"", Arch64);
-        statement_ = connection_->CreateStatement();
-        statement_->ExecDirect(L"drop table if exists person");
-        statement_->ExecDirect(
+        m_environment = Environment::Create(10);
+        m_connection = m_environment->Connect(L8(TestDataSources::SqliteDsn), L"", L"", Arch64);
+        m_statement = m_connection->CreateStatement();
+        m_statement->ExecDirect(L"drop table if exists person");
+        m_statement->ExecDirect(
             L"create table person (id integer, name varchar(40), note varchar(10), stamp timestamp, small smallint)");
     }
 
     void TearDown() override {
-        statement_.reset();
-        connection_.reset();
-        environment_.reset();
+        m_statement.reset();
+        m_connection.reset();
+        m_environment.reset();
         HandleCheckedTest::TearDown();
     }
 
-    std::shared_ptr<Environment> environment_;
-    std::shared_ptr<IConnection> connection_;
-    std::shared_ptr<IStatement> statement_;
+    std::shared_ptr<Environment> m_environment;
+    std::shared_ptr<IConnection> m_connection;
+    std::shared_ptr<IStatement> m_statement;
 };
 
 // Text beyond ASCII, and beyond the Basic Multilingual Plane (two UTF-16
@@ -120,29 +120,29 @@ const std::wstring Accented = L8("Grüße, 北京");
 const std::wstring Astral = L8("𝄞 notes 😀");
 
 TEST_F(RdbmsTest, RowsWrittenAndReadBackThroughBoundColumns) {
-    EXPECT_EQ(statement_->ExecDirect(L"insert into person values (1, '" + Accented +
+    EXPECT_EQ(m_statement->ExecDirect(L"insert into person values (1, '" + Accented +
                                      L"', 'short', '2024-02-29 13:14:15', 7)"),
               SqlResult::Success);
-    EXPECT_EQ(statement_->RowCount(), 1);
+    EXPECT_EQ(m_statement->RowCount(), 1);
     // The driver manager hands SQL text to a narrow driver (SQLite's) through
     // UCS-2, which has no room for characters beyond the BMP; parameters
     // carry them whole.
     WCharDataType astral(Astral);
-    statement_->BindParameters({{SQL_PARAM_INPUT, std::nullopt, &astral, Utf16Length(Astral), 0}});
-    statement_->ExecDirect(L"insert into person values (2, ?, NULL, NULL, NULL)");
-    EXPECT_EQ(statement_->RowCount(), 1);
-    statement_->ExecDirect(L"update person set small = 8 where id < 3");
-    EXPECT_EQ(statement_->RowCount(), 2);
-    const SqlResult none = statement_->ExecDirect(L"update person set small = 9 where id > 100");
+    m_statement->BindParameters({{SQL_PARAM_INPUT, std::nullopt, &astral, Utf16Length(Astral), 0}});
+    m_statement->ExecDirect(L"insert into person values (2, ?, NULL, NULL, NULL)");
+    EXPECT_EQ(m_statement->RowCount(), 1);
+    m_statement->ExecDirect(L"update person set small = 8 where id < 3");
+    EXPECT_EQ(m_statement->RowCount(), 2);
+    const SqlResult none = m_statement->ExecDirect(L"update person set small = 9 where id > 100");
     EXPECT_TRUE(none == SqlResult::NoData || none == SqlResult::Success);
-    EXPECT_EQ(statement_->RowCount(), 0);
+    EXPECT_EQ(m_statement->RowCount(), 0);
 
     PersonRow row;
-    statement_->ExecDirect(L"select id, name, note, stamp, small from person order by id");
-    EXPECT_EQ(statement_->NumResultCols(), 5);
-    statement_->BindColumns(PersonRow::GetColumnBindings(row));
+    m_statement->ExecDirect(L"select id, name, note, stamp, small from person order by id");
+    EXPECT_EQ(m_statement->NumResultCols(), 5);
+    m_statement->BindColumns(PersonRow::GetColumnBindings(row));
 
-    ASSERT_EQ(statement_->Fetch(), SqlResult::Success);
+    ASSERT_EQ(m_statement->Fetch(), SqlResult::Success);
     EXPECT_EQ(row.Id.Value(), 1);
     EXPECT_EQ(ToWString(row.Name), Accented);
     EXPECT_EQ(ToWString(row.Note), L"short");
@@ -154,7 +154,7 @@ TEST_F(RdbmsTest, RowsWrittenAndReadBackThroughBoundColumns) {
     EXPECT_EQ(stamp.second, 15);
     EXPECT_EQ(row.Small.Value(), 8);
 
-    ASSERT_EQ(statement_->Fetch(), SqlResult::Success);
+    ASSERT_EQ(m_statement->Fetch(), SqlResult::Success);
     EXPECT_EQ(ToWString(row.Name), Astral);
     EXPECT_EQ(row.Name.ItemCount(), Utf16Length(Astral));
     // NULL columns: the text reads as empty or absent, everything else refuses.
@@ -164,19 +164,19 @@ TEST_F(RdbmsTest, RowsWrittenAndReadBackThroughBoundColumns) {
     EXPECT_EQ(ErrorText([&] { row.Stamp.Value(); }), "Can't access null object");
 
     // At the end the buffers keep the last row.
-    EXPECT_EQ(statement_->Fetch(), SqlResult::NoData);
+    EXPECT_EQ(m_statement->Fetch(), SqlResult::NoData);
     EXPECT_EQ(row.Id.Value(), 2);
 }
 
 TEST_F(RdbmsTest, AValueWiderThanItsColumnIsNotValidUnlessTruncationIsAccepted) {
     WCharDataType astral(Astral);
-    statement_->BindParameters({{SQL_PARAM_INPUT, std::nullopt, &astral, Utf16Length(Astral), 0}});
-    statement_->ExecDirect(L"insert into person (id, name) values (1, ?)");
+    m_statement->BindParameters({{SQL_PARAM_INPUT, std::nullopt, &astral, Utf16Length(Astral), 0}});
+    m_statement->ExecDirect(L"insert into person (id, name) values (1, ?)");
     for (const std::int32_t truncation : {0, 1}) {
         PersonRow row;
-        statement_->ExecDirect(L"select id, name, note, stamp, small from person");
-        statement_->BindColumns(PersonRow::GetColumnBindings(row, 3, truncation));
-        ASSERT_EQ(statement_->Fetch(), SqlResult::SuccessWithInfo) << "the driver reports the truncation";
+        m_statement->ExecDirect(L"select id, name, note, stamp, small from person");
+        m_statement->BindColumns(PersonRow::GetColumnBindings(row, 3, truncation));
+        ASSERT_EQ(m_statement->Fetch(), SqlResult::SuccessWithInfo) << "the driver reports the truncation";
         if (truncation == 0) {
             EXPECT_EQ(ErrorText([&] { ToWString(row.Name); }), "Data is not valid");
             EXPECT_EQ(ErrorText([&] { row.Name.ItemCount(); }), "Data is not valid");
@@ -187,7 +187,7 @@ TEST_F(RdbmsTest, AValueWiderThanItsColumnIsNotValidUnlessTruncationIsAccepted) 
                       ToUtf16Units(Astral).substr(0, 3));
         }
         EXPECT_EQ(row.Id.Value(), 1) << "the other members read normally";
-        statement_->BindColumns({});
+        m_statement->BindColumns({});
     }
 }
 
@@ -195,14 +195,14 @@ TEST_F(RdbmsTest, ParametersAreBoundByPosition) {
     SLongDataType id(7);
     WCharDataType name(Astral);
     SShortDataType small;  // NULL
-    statement_->BindParameters({{SQL_PARAM_INPUT, std::nullopt, &id, 1, 0},
+    m_statement->BindParameters({{SQL_PARAM_INPUT, std::nullopt, &id, 1, 0},
                                 {SQL_PARAM_INPUT, std::nullopt, &name, Utf16Length(Astral), 0},
                                 {SQL_PARAM_INPUT, SQL_INTEGER, &small, 1, 0}});
-    statement_->ExecDirect(L"insert into person (id, name, small) values (?, ?, ?)");
-    EXPECT_EQ(statement_->RowCount(), 1);
+    m_statement->ExecDirect(L"insert into person (id, name, small) values (?, ?, ?)");
+    EXPECT_EQ(m_statement->RowCount(), 1);
 
     PersonRow row;
-    auto reader = connection_->CreateStatement();
+    auto reader = m_connection->CreateStatement();
     reader->ExecDirect(L"select id, name, note, stamp, small from person");
     reader->BindColumns(PersonRow::GetColumnBindings(row));
     ASSERT_EQ(reader->Fetch(), SqlResult::Success);
@@ -221,7 +221,7 @@ TEST_F(RdbmsTest, ValueTypesMapToSqlTypes) {
 
     // The lookup happens even when the binding names its own SQL type.
     OddBuffer unknown;
-    EXPECT_EQ(ErrorText([&] { statement_->BindParameters({{SQL_PARAM_INPUT, SQL_INTEGER, &unknown, 1, 0}}); }),
+    EXPECT_EQ(ErrorText([&] { m_statement->BindParameters({{SQL_PARAM_INPUT, SQL_INTEGER, &unknown, 1, 0}}); }),
               "Unexpected SQL_C_XXX datatype used");
 }
 
@@ -229,38 +229,38 @@ TEST_F(RdbmsTest, AFailedBindNamesTheColumnAndKeepsTheEarlierOnes) {
     SLongDataType first;
     OddBuffer second(SQL_C_CHAR, -1);
     SLongDataType third;
-    statement_->ExecDirect(L"select 1, 2, 3");
+    m_statement->ExecDirect(L"select 1, 2, 3");
     const std::string text = ErrorText([&] {
-        statement_->BindColumns({{L"first", &first, 1, 0}, {L"second", &second, 1, 0}, {L"third", &third, 1, 0}});
+        m_statement->BindColumns({{L"first", &first, 1, 0}, {L"second", &second, 1, 0}, {L"third", &third, 1, 0}});
     });
     EXPECT_THAT(text, StartsWith("ReturnCode = -1, Message = Failed to bind the column [second][2] to a statement "
                                  "handle\n\n[State="));
-    ASSERT_EQ(statement_->Fetch(), SqlResult::Success);
+    ASSERT_EQ(m_statement->Fetch(), SqlResult::Success);
     EXPECT_EQ(first.Value(), 1);
     EXPECT_TRUE(third.IsNull());
 }
 
 TEST_F(RdbmsTest, ARejectedStatementCarriesTheDriverDiagnostics) {
-    const std::string text = ErrorText([&] { statement_->ExecDirect(L"select * from no_such_table"); });
+    const std::string text = ErrorText([&] { m_statement->ExecDirect(L"select * from no_such_table"); });
     EXPECT_THAT(text, StartsWith("ReturnCode = -1, Message = Execution of a SQL statement returned an error\n\n"
                                  "[State="));
     EXPECT_THAT(text, HasSubstr("no such table: no_such_table"));
-    const StatementError last = statement_->LastError();
+    const StatementError last = m_statement->LastError();
     EXPECT_THAT(Utf16ToUtf8(last.Message), HasSubstr("no_such_table"));
     // The statement stays usable; a second execution closes the first cursor.
-    EXPECT_EQ(statement_->ExecDirect(L"select 1"), SqlResult::Success);
-    EXPECT_EQ(statement_->ExecDirect(L"select 2"), SqlResult::Success);
+    EXPECT_EQ(m_statement->ExecDirect(L"select 1"), SqlResult::Success);
+    EXPECT_EQ(m_statement->ExecDirect(L"select 2"), SqlResult::Success);
     std::vector<std::wstring> seen;
-    statement_->SetExecuteObserver([&](const std::wstring& sql) { seen.push_back(sql); });
-    statement_->ExecDirect(L"select 3");
-    statement_->SetExecuteObserver({});
-    statement_->ExecDirect(L"select 4");
+    m_statement->SetExecuteObserver([&](const std::wstring& sql) { seen.push_back(sql); });
+    m_statement->ExecDirect(L"select 3");
+    m_statement->SetExecuteObserver({});
+    m_statement->ExecDirect(L"select 4");
     EXPECT_THAT(seen, ::testing::ElementsAre(L"select 3"));
-    EXPECT_EQ(std::dynamic_pointer_cast<Statement>(statement_)->MoreResults(), SqlResult::NoData);
+    EXPECT_EQ(std::dynamic_pointer_cast<Statement>(m_statement)->MoreResults(), SqlResult::NoData);
 }
 
 TEST_F(RdbmsTest, AStatementAroundAForeignHandleNeitherReportsNorFreesIt) {
-    auto owner = std::dynamic_pointer_cast<Statement>(connection_->CreateStatement());
+    auto owner = std::dynamic_pointer_cast<Statement>(m_connection->CreateStatement());
     {
         auto wrapped = Statement::FromHandle(owner->Handle());
         EXPECT_EQ(wrapped->GetConnection(), nullptr);
@@ -382,7 +382,7 @@ TEST_F(RdbmsRepositoryTest, DescriptionKeepsItsSettingsAndOwnEnvironment) {
 }
 
 TEST_F(RdbmsTest, CatalogueRowsReadTablesAndColumns) {
-    auto statement = std::dynamic_pointer_cast<Statement>(connection_->CreateStatement());
+    auto statement = std::dynamic_pointer_cast<Statement>(m_connection->CreateStatement());
     std::u16string table = u"person";
     ASSERT_EQ(VqOdbc::SQLTablesW(statement->Handle(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLWCHAR*>(table.data()),
                                  ToSqlSmallIntLength(table.size()), nullptr, 0),

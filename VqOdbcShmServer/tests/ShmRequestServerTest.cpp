@@ -29,16 +29,16 @@ using namespace std::string_literals;
 
 class ServerTest : public ::testing::Test {
 protected:
-    LeakCheckPause pause;
-    std::unique_ptr<VqOdbcDirectBackEnd> backEnd;
-    std::unique_ptr<ShmRequestServer> server;
-    std::vector<std::uint8_t> channel = std::vector<std::uint8_t>(ThreadChannelSize);
+    LeakCheckPause m_pause;
+    std::unique_ptr<VqOdbcDirectBackEnd> m_backEnd;
+    std::unique_ptr<ShmRequestServer> m_server;
+    std::vector<std::uint8_t> m_channel = std::vector<std::uint8_t>(ThreadChannelSize);
 
     void SetUp() override
     {
         TestDataSources::Get();
-        backEnd = std::make_unique<VqOdbcDirectBackEnd>();
-        server = std::make_unique<ShmRequestServer>(*backEnd);
+        m_backEnd = std::make_unique<VqOdbcDirectBackEnd>();
+        m_server = std::make_unique<ShmRequestServer>(*m_backEnd);
     }
 
     // Frames a request, serves it and returns a view of the reply after its
@@ -46,12 +46,12 @@ protected:
     BufferView Serve(Opcode opcode, const std::function<void(BufferView&)>& arguments)
     {
         {
-            FramedBufferWriter writer(channel.data(), channel.size());
+            FramedBufferWriter writer(m_channel.data(), m_channel.size());
             writer.View().Write(static_cast<std::uint32_t>(opcode));
             arguments(writer.View());
         }
-        server->Serve(channel.data(), channel.size());
-        BufferView whole(static_cast<const std::uint8_t*>(channel.data()), channel.size());
+        m_server->Serve(m_channel.data(), m_channel.size());
+        BufferView whole(static_cast<const std::uint8_t*>(m_channel.data()), m_channel.size());
         const auto length = whole.Read<std::uint32_t>();
         return whole.Slice(length);
     }
@@ -185,7 +185,7 @@ TEST_F(ServerTest, NothingOfARequestStaysInTheChannelAfterItsReply)
     const std::u16string secret = u"secret-password";
     const auto* begin = reinterpret_cast<const std::uint8_t*>(secret.data());
     const std::vector<std::uint8_t> needle(begin, begin + secret.size() * 2);
-    EXPECT_EQ(std::search(channel.begin(), channel.end(), needle.begin(), needle.end()), channel.end());
+    EXPECT_EQ(std::search(m_channel.begin(), m_channel.end(), needle.begin(), needle.end()), m_channel.end());
 }
 
 }  // namespace

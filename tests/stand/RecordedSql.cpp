@@ -39,24 +39,24 @@ RecordedSql::RecordedSql(RecordedRdbms rdbms) {
   static std::atomic<int> counter{0};
   const int n = counter++;
   ProcessOdbcIni& ini = ProcessOdbcIni::Instance();
-  dsn_ = L"KelRecorded" + std::to_wstring(n);
-  script_ = ini.Folder() + "/recorded-" + std::to_string(n) + ".script";
-  log_ = ini.Folder() + "/recorded-" + std::to_string(n) + ".log";
-  std::ofstream(script_, std::ios::trunc);
-  std::ofstream(log_, std::ios::trunc);
+  m_dsn = L"KelRecorded" + std::to_wstring(n);
+  m_script = ini.Folder() + "/recorded-" + std::to_string(n) + ".script";
+  m_log = ini.Folder() + "/recorded-" + std::to_string(n) + ".log";
+  std::ofstream(m_script, std::ios::trunc);
+  std::ofstream(m_log, std::ios::trunc);
   const RdbmsIdentity id = IdentityOf(rdbms);
-  ini.SetDataSource(Utf16ToUtf8(dsn_), {{"Driver", "KelStandRecorder"},
+  ini.SetDataSource(Utf16ToUtf8(m_dsn), {{"Driver", "KelStandRecorder"},
                                         {"KelDialect", id.dialect},
                                         {"KelDbmsName", id.name},
                                         {"KelDbmsVersion", id.version},
-                                        {"KelScript", script_},
-                                        {"KelLog", log_}});
+                                        {"KelScript", m_script},
+                                        {"KelLog", m_log}});
 }
 
 void RecordedSql::Append(const std::string& line) {
-  text_ += line + "\n";
+  m_text += line + "\n";
   // Written whole each time: the driver reads the script again when it changed.
-  std::ofstream(script_, std::ios::trunc) << text_;
+  std::ofstream(m_script, std::ios::trunc) << m_text;
 }
 
 RecordedSql& RecordedSql::When(const std::wstring& pattern, Match match) {
@@ -101,7 +101,7 @@ RecordedSql& RecordedSql::NextResult() {
 
 std::vector<RecordedEntry> RecordedSql::Log() const {
   std::vector<RecordedEntry> entries;
-  std::ifstream in(log_);
+  std::ifstream in(m_log);
   std::string line;
   while (std::getline(in, line)) {
     const auto fields = SplitFields(line);
@@ -123,6 +123,6 @@ std::vector<std::wstring> RecordedSql::Statements() const {
   return texts;
 }
 
-void RecordedSql::ClearLog() { std::ofstream(log_, std::ios::trunc); }
+void RecordedSql::ClearLog() { std::ofstream(m_log, std::ios::trunc); }
 
 }  // namespace Orvalin::Stand

@@ -30,7 +30,7 @@ class RecordedSql {
   // version of `rdbms`; an empty script and an empty log.
   explicit RecordedSql(RecordedRdbms rdbms = RecordedRdbms::SqlServer);
 
-  const std::wstring& Dsn() const { return dsn_; }
+  const std::wstring& Dsn() const { return m_dsn; }
 
   // Starts a rule: statements matching `pattern` get the answer the calls
   // after it describe (until the next When). Rules are tried in order.
@@ -54,10 +54,10 @@ class RecordedSql {
 
  private:
   void Append(const std::string& line);
-  std::wstring dsn_;
-  std::string script_;
-  std::string log_;
-  std::string text_;
+  std::wstring m_dsn;
+  std::string m_script;
+  std::string m_log;
+  std::string m_text;
 };
 
 }  // namespace Orvalin::Stand

@@ -82,28 +82,28 @@ ProcessOdbcIni::ProcessOdbcIni() {
     const long pid = std::strtol(name.c_str(), nullptr, 10);
     if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry, ignored);
   }
-  folder_ = (work / std::to_string(::getpid())).string();
-  std::filesystem::remove_all(folder_);
-  std::filesystem::create_directories(folder_);
+  m_folder = (work / std::to_string(::getpid())).string();
+  std::filesystem::remove_all(m_folder);
+  std::filesystem::create_directories(m_folder);
   Write();
 }
 
 ProcessOdbcIni::~ProcessOdbcIni() {
   std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
+  std::filesystem::remove_all(m_folder, ignored);
 }
 
 void ProcessOdbcIni::SetDataSource(const std::string& name, const Section& settings) {
   std::lock_guard lock(IniMutex());
-  sources_[name] = settings;
+  m_sources[name] = settings;
   Write();
 }
 
 void ProcessOdbcIni::Write() {
   // A new file name for every version: the driver manager may cache an ini
   // file it has read, by name.
-  ++version_;
-  const std::string sys = folder_ + "/sys-" + std::to_string(version_);
+  ++m_version;
+  const std::string sys = m_folder + "/sys-" + std::to_string(m_version);
   std::filesystem::create_directories(sys);
   {
     std::ofstream inst(sys + "/odbcinst.ini");
@@ -112,10 +112,10 @@ void ProcessOdbcIni::Write() {
          << "[PostgreSQL Unicode]\nDriver = " << KEL_STAND_TARGET_DRIVER << "\n";
     std::ofstream(sys + "/odbc.ini");
   }
-  const std::string ini = folder_ + "/odbc-" + std::to_string(version_) + ".ini";
+  const std::string ini = m_folder + "/odbc-" + std::to_string(m_version) + ".ini";
   {
     std::ofstream out(ini);
-    for (const auto& [name, section] : sources_) {
+    for (const auto& [name, section] : m_sources) {
       out << "[" << name << "]\n";
       for (const auto& [key, value] : section) out << key << " = " << value << "\n";
       out << "\n";
@@ -125,8 +125,8 @@ void ProcessOdbcIni::Write() {
   ::setenv("ODBCINI", ini.c_str(), 1);
   // The driver manager keeps what it read from "odbc.ini" for some seconds,
   // whichever file that name stands for; a profile write empties that cache.
-  SQLWritePrivateProfileString("KelStand", "Generation", std::to_string(version_).c_str(),
-                               (folder_ + "/generation.ini").c_str());
+  SQLWritePrivateProfileString("KelStand", "Generation", std::to_string(m_version).c_str(),
+                               (m_folder + "/generation.ini").c_str());
 }
 
 const StandInfo& Stand() {
@@ -166,11 +166,11 @@ const StandInfo& Stand() {
 FreshRepository::FreshRepository() {
   const StandInfo& s = Stand();
   static std::atomic<int> counter{0};
-  database_ = L"kel_t" + std::to_wstring(::getpid()) + L"_" + std::to_wstring(counter++);
+  m_database = L"kel_t" + std::to_wstring(::getpid()) + L"_" + std::to_wstring(counter++);
   OdbcConnection admin(kPostgresDsn, s.user, s.password);
-  admin.Execute(L"DROP DATABASE IF EXISTS " + database_ + L" WITH (FORCE)");
-  admin.Execute(L"CREATE DATABASE " + database_ + L" TEMPLATE kel_stand_template");
-  PointStandSourcesAt(database_);
+  admin.Execute(L"DROP DATABASE IF EXISTS " + m_database + L" WITH (FORCE)");
+  admin.Execute(L"CREATE DATABASE " + m_database + L" TEMPLATE kel_stand_template");
+  PointStandSourcesAt(m_database);
 }
 
 FreshRepository::~FreshRepository() {
@@ -178,7 +178,7 @@ FreshRepository::~FreshRepository() {
   PointStandSourcesAt(s.database);
   try {
     OdbcConnection admin(kPostgresDsn, s.user, s.password);
-    admin.Execute(L"DROP DATABASE IF EXISTS " + database_ + L" WITH (FORCE)");
+    admin.Execute(L"DROP DATABASE IF EXISTS " + m_database + L" WITH (FORCE)");
   } catch (const std::exception&) {
     // The stand's cluster is thrown away at the end of the run anyway.
   }

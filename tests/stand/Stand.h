@@ -39,10 +39,10 @@ class FreshRepository {
   ~FreshRepository();
   FreshRepository(const FreshRepository&) = delete;
   FreshRepository& operator=(const FreshRepository&) = delete;
-  const std::wstring& Database() const { return database_; }
+  const std::wstring& Database() const { return m_database; }
 
  private:
-  std::wstring database_;
+  std::wstring m_database;
 };
 
 // This process's ODBC configuration: the stand drivers and the data source
@@ -54,14 +54,14 @@ class ProcessOdbcIni {
   static ProcessOdbcIni& Instance();
   ~ProcessOdbcIni();
   void SetDataSource(const std::string& name, const Section& settings);
-  std::string Folder() const { return folder_; }
+  std::string Folder() const { return m_folder; }
 
  private:
   ProcessOdbcIni();
   void Write();
-  std::string folder_;
-  std::map<std::string, Section> sources_;
-  int version_ = 0;
+  std::string m_folder;
+  std::map<std::string, Section> m_sources;
+  int m_version = 0;
 };
 
 // Reads an ini file into sections (used for the stand's odbc.ini).

@@ -52,35 +52,35 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, std::string* firstSt
 }
 
 OdbcConnection::OdbcConnection(const std::wstring& dsn, const std::wstring& user, const std::wstring& password) {
-  Check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_), 0, nullptr, "SQLAllocHandle(ENV)");
-  SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  Check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env), 0, nullptr, "SQLAllocHandle(ENV)");
+  SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
   try {
-    Check(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_), SQL_HANDLE_ENV, env_, "SQLAllocHandle(DBC)");
+    Check(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc), SQL_HANDLE_ENV, m_env, "SQLAllocHandle(DBC)");
     std::u16string d = Units(dsn), u = Units(user), p = Units(password);
-    Check(SQLConnectW(dbc_, Ptr(d), SQL_NTS, Ptr(u), SQL_NTS, Ptr(p), SQL_NTS), SQL_HANDLE_DBC, dbc_,
+    Check(SQLConnectW(m_dbc, Ptr(d), SQL_NTS, Ptr(u), SQL_NTS, Ptr(p), SQL_NTS), SQL_HANDLE_DBC, m_dbc,
           "SQLConnectW(" + Utf16ToUtf8(dsn) + ")");
   } catch (...) {
-    if (dbc_) SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
-    SQLFreeHandle(SQL_HANDLE_ENV, env_);
+    if (m_dbc) SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, m_env);
     throw;
   }
 }
 
 OdbcConnection::~OdbcConnection() {
-  SQLDisconnect(dbc_);
-  SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
-  SQLFreeHandle(SQL_HANDLE_ENV, env_);
+  SQLDisconnect(m_dbc);
+  SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, m_env);
 }
 
 std::wstring OdbcConnection::Info(SQLUSMALLINT type) const {
   SQLWCHAR value[512] = {};
   SQLSMALLINT length = 0;
-  Check(SQLGetInfoW(dbc_, type, value, sizeof value, &length), SQL_HANDLE_DBC, dbc_, "SQLGetInfoW");
+  Check(SQLGetInfoW(m_dbc, type, value, sizeof value, &length), SQL_HANDLE_DBC, m_dbc, "SQLGetInfoW");
   return FromUtf16Units(reinterpret_cast<const char16_t*>(value), static_cast<size_t>(length) / sizeof(SQLWCHAR));
 }
 
 long long OdbcConnection::Execute(const std::wstring& sql) const {
-  Statement s(dbc_);
+  Statement s(m_dbc);
   if (s.Run(sql) == SQL_NO_DATA) return 0;
   SQLLEN count = 0;
   Check(SQLRowCount(s.stmt, &count), SQL_HANDLE_STMT, s.stmt, "SQLRowCount");
@@ -88,7 +88,7 @@ long long OdbcConnection::Execute(const std::wstring& sql) const {
 }
 
 std::vector<Row> OdbcConnection::Query(const std::wstring& sql) const {
-  Statement s(dbc_);
+  Statement s(m_dbc);
   std::vector<Row> rows;
   if (s.Run(sql) == SQL_NO_DATA) return rows;
   SQLSMALLINT columns = 0;

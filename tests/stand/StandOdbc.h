@@ -35,11 +35,11 @@ class OdbcConnection {
   // Value of the first column of the first row (throws when there is no row).
   std::optional<std::wstring> Scalar(const std::wstring& sql) const;
 
-  SQLHDBC Handle() const { return dbc_; }
+  SQLHDBC Handle() const { return m_dbc; }
 
  private:
-  SQLHENV env_ = nullptr;
-  SQLHDBC dbc_ = nullptr;
+  SQLHENV m_env = nullptr;
+  SQLHDBC m_dbc = nullptr;
 };
 
 // "[SQLSTATE] message" lines of every diagnostic record of a handle.

@@ -43,8 +43,8 @@ const std::wstring& SqliteDsn() {
 class RowRoundTripTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        environment_ = Rdbms::Environment::Create(10);
-        connection_ = environment_->Connect(SqliteDsn(), L"", L"", 1);
+        m_environment = Rdbms::Environment::Create(10);
+        m_connection = m_environment->Connect(SqliteDsn(), L"", L"", 1);
         // Tables shared by several row types are made once.
         std::map<std::string, bool> made;
         for (const RoundTrip& c : kRoundTrips) {
@@ -56,21 +56,21 @@ protected:
                 sql += (i ? ", " : "") + schema.order[i] + " " + SqlType(schema.columns.at(schema.order[i]));
             }
             sql += ")";
-            connection_->CreateStatement()->ExecDirect(Utf8ToWide(sql));
+            m_connection->CreateStatement()->ExecDirect(Utf8ToWide(sql));
         }
     }
     static void TearDownTestSuite() {
-        connection_.reset();
-        environment_.reset();
+        m_connection.reset();
+        m_environment.reset();
     }
     static std::wstring Utf8ToWide(const std::string& text) { return Utf8ToUtf16(text); }
 
-    static std::shared_ptr<Rdbms::IEnvironment> environment_;
-    static std::shared_ptr<Rdbms::IConnection> connection_;
+    static std::shared_ptr<Rdbms::IEnvironment> m_environment;
+    static std::shared_ptr<Rdbms::IConnection> m_connection;
 };
 
-std::shared_ptr<Rdbms::IEnvironment> RowRoundTripTest::environment_;
-std::shared_ptr<Rdbms::IConnection> RowRoundTripTest::connection_;
+std::shared_ptr<Rdbms::IEnvironment> RowRoundTripTest::m_environment;
+std::shared_ptr<Rdbms::IConnection> RowRoundTripTest::m_connection;
 
 TEST_F(RowRoundTripTest, SchemaFilesHoldEveryColumnOfTheirRowTypes) {
     for (const RoundTrip& c : kRoundTrips) {
@@ -82,14 +82,14 @@ TEST_F(RowRoundTripTest, SchemaFilesHoldEveryColumnOfTheirRowTypes) {
 TEST_F(RowRoundTripTest, FullWidthNullAndTooWideValuesComeBackThroughTheBindings) {
     for (const RoundTrip& c : kRoundTrips) {
         SCOPED_TRACE(c.table + " " + Narrow(c.prefix));
-        RunRoundTrip(*connection_, c, L"", true);
+        RunRoundTrip(*m_connection, c, L"", true);
     }
 }
 
 // Rows whose members are declared in another order than their lists still
 // receive each column in the member of its own column.
 TEST_F(RowRoundTripTest, RowsDeclaredInAnotherOrderFillTheMemberOfEachColumn) {
-    auto parents = MakeRdbmsRowSet<SourceMappingParentJoinRow>(connection_->CreateStatement(),
+    auto parents = MakeRdbmsRowSet<SourceMappingParentJoinRow>(m_connection->CreateStatement(),
                                                                L"SELECT 11, 12, 'mapping', 69, 'parent'");
     ASSERT_FALSE(parents->AtEnd());
     const SourceMappingParentJoinRow& parent = parents->Current();
@@ -101,7 +101,7 @@ TEST_F(RowRoundTripTest, RowsDeclaredInAnotherOrderFillTheMemberOfEachColumn) {
     EXPECT_EQ(Rdbms::ToWString(parent.oo_name), L"parent");
 
     auto relationships = MakeRdbmsRowSet<ColumnRelationshipStageColJoinRow>(
-        connection_->CreateStatement(), L"SELECT 1, 2, 'code', 'B', 'R', 7, 3");
+        m_connection->CreateStatement(), L"SELECT 1, 2, 'code', 'B', 'R', 7, 3");
     ASSERT_FALSE(relationships->AtEnd());
     const ColumnRelationshipStageColJoinRow& relationship = relationships->Current();
     EXPECT_LT(static_cast<const void*>(&relationship.cr_order), static_cast<const void*>(&relationship.cr_rel_type));

@@ -22,19 +22,19 @@ protected:
         // Points this process's ODBC settings, which the program inherits, at
         // the stand's data sources.
         const auto& stand = Orvalin::Stand::Stand();
-        user_ = Orvalin::Utf16ToUtf8(stand.user);
-        password_ = Orvalin::Utf16ToUtf8(stand.password);
-        teradataDatabase_ = Orvalin::Utf16ToUtf8(stand.teradataDatabase);
+        m_user = Orvalin::Utf16ToUtf8(stand.user);
+        m_password = Orvalin::Utf16ToUtf8(stand.password);
+        m_teradataDatabase = Orvalin::Utf16ToUtf8(stand.teradataDatabase);
     }
 
     std::string Login(const std::string& dsn) const {
-        return "--meta-dsn " + dsn + " --meta-dsn-arch 64 --meta-user-name " + user_ + " --meta-password " +
-               password_;
+        return "--meta-dsn " + dsn + " --meta-dsn-arch 64 --meta-user-name " + m_user + " --meta-password " +
+               m_password;
     }
 
-    std::string user_;
-    std::string password_;
-    std::string teradataDatabase_;
+    std::string m_user;
+    std::string m_password;
+    std::string m_teradataDatabase;
 };
 
 TEST_F(RepositoryProgramTest, InteractiveConnectShowsTheRepositorySettings) {
@@ -49,11 +49,11 @@ TEST_F(RepositoryProgramTest, InteractiveConnectShowsTheRepositorySettings) {
         {"connect " + Login("KelStandSqlServer") + " --meta-database Ignored",
          {"Field \"Table Owner\" -> [dbo.]", "Field \"Statement Terminator\" -> [;]",
           "Field \"Identified RDBMS as\" -> [SQL Server]"}},
-        {"connect " + Login("KelStandTeradata") + " --meta-database " + teradataDatabase_,
-         {"Field \"Table Owner\" -> [" + teradataDatabase_ + ".]", "Field \"Statement Terminator\" -> [;]",
+        {"connect " + Login("KelStandTeradata") + " --meta-database " + m_teradataDatabase,
+         {"Field \"Table Owner\" -> [" + m_teradataDatabase + ".]", "Field \"Statement Terminator\" -> [;]",
           "Field \"Identified RDBMS as\" -> [Teradata]"}},
         {"connect " + Login("KelStandOracle"),
-         {"Field \"Table Owner\" -> [" + user_ + ".]", "Field \"Statement Terminator\" -> [(empty)]",
+         {"Field \"Table Owner\" -> [" + m_user + ".]", "Field \"Statement Terminator\" -> [(empty)]",
           "Field \"Identified RDBMS as\" -> [Oracle]"}},
     };
     for (const auto& c : cases) {
@@ -79,15 +79,15 @@ TEST_F(RepositoryProgramTest, InteractiveConnectShowsTheRepositorySettings) {
 
     session.Type("exit");
     EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
-    EXPECT_EQ(session.Seen().find(password_), std::string::npos) << "the password is never shown";
+    EXPECT_EQ(session.Seen().find(m_password), std::string::npos) << "the password is never shown";
 }
 
 TEST_F(RepositoryProgramTest, BatchFileConnectsOnce) {
     namespace fs = std::filesystem;
     const fs::path file = fs::temp_directory_path() / ("kel-repo-batch-" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << "{\"Metadata Repository\": {\"meta-dsn\": \"KelStandTeradata\", \"meta-dsn-arch\": \"64\", "
-                           "\"meta-user-name\": \"" << user_ << "\", \"meta-password\": \"" << password_
-                        << "\", \"meta-database\": \"" << teradataDatabase_ << "\"},\n"
+                           "\"meta-user-name\": \"" << m_user << "\", \"meta-password\": \"" << m_password
+                        << "\", \"meta-database\": \"" << m_teradataDatabase << "\"},\n"
                         << "\"Common Options\": {},\n\"Commands\": [\"show-connection-info\"]}\n";
     KelTest::ProgramRun run;
     run.arguments = {"batch", "execute", "-f", file.string()};
@@ -97,8 +97,8 @@ TEST_F(RepositoryProgramTest, BatchFileConnectsOnce) {
     ASSERT_TRUE(result.exited) << result.out << result.err;
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_NE(result.out.find("Field \"Identified RDBMS as\" -> [Teradata]"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("Field \"Schema\" -> [" + teradataDatabase_ + ".]"), std::string::npos) << result.out;
-    EXPECT_EQ(result.out.find(password_), std::string::npos);
+    EXPECT_NE(result.out.find("Field \"Schema\" -> [" + m_teradataDatabase + ".]"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find(m_password), std::string::npos);
 }
 
 }  // namespace

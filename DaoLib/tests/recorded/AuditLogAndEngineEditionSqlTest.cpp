@@ -41,18 +41,18 @@ SQL_TIMESTAMP_STRUCT At(unsigned second) {
 class LocalTimeZone {
 public:
     explicit LocalTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
+        if (const char* old = std::getenv("TZ")) m_old = old;
         ::setenv("TZ", zone, 1);
         ::tzset();
     }
     ~LocalTimeZone() {
-        if (old_.empty()) ::unsetenv("TZ");
-        else ::setenv("TZ", old_.c_str(), 1);
+        if (m_old.empty()) ::unsetenv("TZ");
+        else ::setenv("TZ", m_old.c_str(), 1);
         ::tzset();
     }
 
 private:
-    std::string old_;
+    std::string m_old;
 };
 
 void AnswerEngineEdition(RecordedSql& sql, const std::optional<std::wstring>& edition) {

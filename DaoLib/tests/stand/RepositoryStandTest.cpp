@@ -44,18 +44,18 @@ std::wstring DataSourceReporting(const std::string& name, const std::string& dbm
 // sources of a process are pointed at a fresh repository once.
 class FreshRepositoryEnvironment : public testing::Environment {
 public:
-    void SetUp() override { fresh_ = std::make_unique<Stand::FreshRepository>(); }
-    void TearDown() override { fresh_.reset(); }
+    void SetUp() override { m_fresh = std::make_unique<Stand::FreshRepository>(); }
+    void TearDown() override { m_fresh.reset(); }
 
 private:
-    std::unique_ptr<Stand::FreshRepository> fresh_;
+    std::unique_ptr<Stand::FreshRepository> m_fresh;
 };
 [[maybe_unused]] testing::Environment* const freshRepository =
     testing::AddGlobalTestEnvironment(new FreshRepositoryEnvironment);
 
 class RepositoryStandTest : public testing::Test {
 protected:
-    const Stand::StandInfo& stand_ = Stand::Stand();
+    const Stand::StandInfo& m_stand = Stand::Stand();
 };
 
 TEST_F(RepositoryStandTest, ConnectsInEachRdbmsFormWithItsPrefixAndTerminator) {
@@ -68,12 +68,12 @@ TEST_F(RepositoryStandTest, ConnectsInEachRdbmsFormWithItsPrefixAndTerminator) {
     };
     const Case cases[] = {
         {Stand::kSqlServerDsn, L"AnyDatabase", 2, L"dbo.", L";"},
-        {Stand::kTeradataDsn, stand_.teradataDatabase, 4, stand_.teradataDatabase + L".", L";"},
-        {Stand::kOracleDsn, L"", 5, stand_.user + L".", L""},
+        {Stand::kTeradataDsn, m_stand.teradataDatabase, 4, m_stand.teradataDatabase + L".", L";"},
+        {Stand::kOracleDsn, L"", 5, m_stand.user + L".", L""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.dsn));
-        auto repository = ConnectToMetadataRepository(c.dsn, stand_.user, stand_.password, c.database, Architecture64);
+        auto repository = ConnectToMetadataRepository(c.dsn, m_stand.user, m_stand.password, c.database, Architecture64);
         EXPECT_EQ(repository->GetRdbmsType(), c.rdbmsType);
         EXPECT_EQ(repository->GetPrefixAndTerminator(), std::pair(c.prefix, c.terminator));
         const auto& settings = repository->GetRepositorySettings();
@@ -88,7 +88,7 @@ TEST_F(RepositoryStandTest, ConnectsInEachRdbmsFormWithItsPrefixAndTerminator) {
 }
 
 TEST_F(RepositoryStandTest, AzureEditionsAreToldApart) {
-    Stand::OdbcConnection admin(Stand::kSqlServerDsn, stand_.user, stand_.password);
+    Stand::OdbcConnection admin(Stand::kSqlServerDsn, m_stand.user, m_stand.password);
     const auto setEdition = [&](const wchar_t* edition) {
         admin.Execute(std::wstring(L"UPDATE public.kel_stand_server_property SET value = '") + edition +
                       L"' WHERE name = 'EngineEdition'");
@@ -100,11 +100,11 @@ TEST_F(RepositoryStandTest, AzureEditionsAreToldApart) {
         ~Restore() { restore(); }
     } restore{[&] { setEdition(L"3"); }};
     setEdition(L"6");
-    auto synapse = ConnectToMetadataRepository(Stand::kSqlServerDsn, stand_.user, stand_.password, L"", 1);
+    auto synapse = ConnectToMetadataRepository(Stand::kSqlServerDsn, m_stand.user, m_stand.password, L"", 1);
     EXPECT_TRUE(synapse->IsAzureSynapse());
     EXPECT_FALSE(synapse->IsAzureSqlDatabase());
     setEdition(L"5");
-    auto azure = ConnectToMetadataRepository(Stand::kSqlServerDsn, stand_.user, stand_.password, L"", 1);
+    auto azure = ConnectToMetadataRepository(Stand::kSqlServerDsn, m_stand.user, m_stand.password, L"", 1);
     EXPECT_TRUE(azure->IsAzureSqlDatabase());
     EXPECT_FALSE(azure->IsAzureSynapse());
 }
@@ -127,7 +127,7 @@ TEST_F(RepositoryStandTest, RefusesWhatItCannotServe) {
         {Stand::kTeradataDsn, L"", "A database name is required when connecting to Teradata"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ErrorOf([&] { ConnectToMetadataRepository(c.dsn, stand_.user, stand_.password, c.database, 1); }),
+        EXPECT_EQ(ErrorOf([&] { ConnectToMetadataRepository(c.dsn, m_stand.user, m_stand.password, c.database, 1); }),
                   c.error);
     }
 }
@@ -136,7 +136,7 @@ TEST_F(RepositoryStandTest, RefusesWhatItCannotServe) {
 // name that is not a plain identifier is refused before any statement runs.
 TEST_F(RepositoryStandTest, RefusesASchemaPrefixThatIsNotAPlainIdentifier) {
     const auto error = ErrorOf([&] {
-        ConnectToMetadataRepository(Stand::kTeradataDsn, stand_.user, stand_.password, L"kelrepo.x; DROP TABLE y --",
+        ConnectToMetadataRepository(Stand::kTeradataDsn, m_stand.user, m_stand.password, L"kelrepo.x; DROP TABLE y --",
                                     1);
     });
     EXPECT_NE(error.find("The Teradata database name \"kelrepo.x; DROP TABLE y --\" cannot be used"),
@@ -154,9 +154,9 @@ TEST_F(RepositoryStandTest, AuditLogRowRoundTrip) {
     const std::time_t finished = std::time(nullptr);
     const std::time_t started = finished - 65;
     for (const Case& c : {Case{Stand::kSqlServerDsn, L""}, Case{Stand::kOracleDsn, L""},
-                          Case{Stand::kTeradataDsn, stand_.teradataDatabase}}) {
+                          Case{Stand::kTeradataDsn, m_stand.teradataDatabase}}) {
         SCOPED_TRACE(Utf16ToUtf8(c.dsn));
-        auto repository = ConnectToMetadataRepository(c.dsn, stand_.user, stand_.password, c.database, 1);
+        auto repository = ConnectToMetadataRepository(c.dsn, m_stand.user, m_stand.password, c.database, 1);
         const std::int64_t start = started, finish = finished, same = finished;
         repository->AddApiAuditLogEntry(L"ConnectionDeleteCommand", L"Deleted connection \"O'Brien\"", start, finish, 0,
                                         L"Success", 1, 2, 3);
@@ -213,7 +213,7 @@ TEST_F(RepositoryStandTest, AuditLogRowRoundTrip) {
 // Objects given one statement share it; pooled objects run on connections
 // of their own, the same repository all the same.
 TEST_F(RepositoryStandTest, StatementsAreSharedOrLentAsAsked) {
-    auto repository = ConnectToMetadataRepository(Stand::kSqlServerDsn, stand_.user, stand_.password, L"", 1);
+    auto repository = ConnectToMetadataRepository(Stand::kSqlServerDsn, m_stand.user, m_stand.password, L"", 1);
     auto& layer = repository->GetDataAccessLayer();
     auto statement = repository->GetConnection()->CreateStatement();
     auto writer = layer.GetKelCliAuditLogTable(statement);

@@ -25,22 +25,22 @@ protected:
     void SetUp() override {
         SetRepositoryLogHooks({
             [this](RepositoryLogLevel level, const std::string& text) {
-                std::lock_guard lock(log_.mutex);
-                log_.records.emplace_back(level, text);
+                std::lock_guard lock(m_log.mutex);
+                m_log.records.emplace_back(level, text);
             },
             [this](const std::wstring& name) {
-                std::lock_guard lock(log_.mutex);
-                log_.names.push_back(name);
+                std::lock_guard lock(m_log.mutex);
+                m_log.names.push_back(name);
             },
             [this] {
-                std::lock_guard lock(log_.mutex);
-                log_.names.push_back(L"(not connected)");
+                std::lock_guard lock(m_log.mutex);
+                m_log.names.push_back(L"(not connected)");
             },
         });
     }
     void TearDown() override { SetRepositoryLogHooks({}); }
 
-    CapturedLog log_;
+    CapturedLog m_log;
 };
 
 TEST(FormatMetaRepoName, NamesDataSourceDatabaseAndArchitecture) {
@@ -58,24 +58,24 @@ TEST_F(ConnectTest, LogsTheConnectStepsAndRefusesAnUnknownRdbms) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Unable to identify the metadata repository's RDBMS type");
     }
-    ASSERT_EQ(log_.records.size(), 4u);
-    EXPECT_EQ(log_.records[0], std::pair(RepositoryLogLevel::Info, std::string("Connecting to DaoLibSqlite [Dw] (64bit)")));
-    EXPECT_EQ(log_.records[1], std::pair(RepositoryLogLevel::Trace, std::string("Allocating an ODBC environment")));
-    EXPECT_EQ(log_.records[2], std::pair(RepositoryLogLevel::Debug, std::string("Issuing the ODBC connect message...")));
-    EXPECT_EQ(log_.records[3].first, RepositoryLogLevel::Info);
-    EXPECT_EQ(log_.records[3].second.rfind("Connected to DaoLibSqlite [Dw] (64bit) as [someone]. Elapsed time is ", 0), 0u)
-        << log_.records[3].second;
-    EXPECT_EQ(log_.records[3].second.substr(log_.records[3].second.size() - 9), " seconds.");
+    ASSERT_EQ(m_log.records.size(), 4u);
+    EXPECT_EQ(m_log.records[0], std::pair(RepositoryLogLevel::Info, std::string("Connecting to DaoLibSqlite [Dw] (64bit)")));
+    EXPECT_EQ(m_log.records[1], std::pair(RepositoryLogLevel::Trace, std::string("Allocating an ODBC environment")));
+    EXPECT_EQ(m_log.records[2], std::pair(RepositoryLogLevel::Debug, std::string("Issuing the ODBC connect message...")));
+    EXPECT_EQ(m_log.records[3].first, RepositoryLogLevel::Info);
+    EXPECT_EQ(m_log.records[3].second.rfind("Connected to DaoLibSqlite [Dw] (64bit) as [someone]. Elapsed time is ", 0), 0u)
+        << m_log.records[3].second;
+    EXPECT_EQ(m_log.records[3].second.substr(m_log.records[3].second.size() - 9), " seconds.");
     // The failure came after the connect: the log names the new repository.
-    EXPECT_EQ(log_.names, std::vector<std::wstring>{L"DaoLibSqlite [Dw] (64bit)"});
-    for (const auto& record : log_.records) EXPECT_EQ(record.second.find("Secret-Pa55"), std::string::npos);
+    EXPECT_EQ(m_log.names, std::vector<std::wstring>{L"DaoLibSqlite [Dw] (64bit)"});
+    for (const auto& record : m_log.records) EXPECT_EQ(record.second.find("Secret-Pa55"), std::string::npos);
     EXPECT_TRUE(MetaSessionChildEnvironment().empty());
 }
 
 TEST_F(ConnectTest, AFailedOdbcConnectLeavesTheRepositoryNameAlone) {
     EXPECT_THROW(ConnectToMetadataRepository(L"NoSuchDataSource", L"u", L"p", L"", 1), Rdbms::ExceptionBase);
-    EXPECT_TRUE(log_.names.empty());
-    ASSERT_EQ(log_.records.size(), 3u);
+    EXPECT_TRUE(m_log.names.empty());
+    ASSERT_EQ(m_log.records.size(), 3u);
 }
 
 }  // namespace

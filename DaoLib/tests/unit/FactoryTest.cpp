@@ -107,7 +107,7 @@ TEST_F(FactoryTest, CreatesTheClassOfTheRepositoryRdbms) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rdbmsType);
-        KelCli::KelCliDaoFactory factory(Settings(c.rdbmsType), connection_);
+        KelCli::KelCliDaoFactory factory(Settings(c.rdbmsType), m_connection);
         if (c.auditLogClass) {
             auto table = factory.CreateKelCliAuditLogTable({});
             const std::string expected = c.auditLogClass;
@@ -131,13 +131,13 @@ TEST_F(FactoryTest, CreatesTheClassOfTheRepositoryRdbms) {
 // Kinds whose classes arrive with later subsystems: the rule is still applied
 // first, then a clear refusal, never a stand-in object.
 TEST_F(FactoryTest, KindsWithoutAClassAreRefusedClearly) {
-    KelCli::KelCliDaoFactory sqlServer(Settings(2), connection_);
+    KelCli::KelCliDaoFactory sqlServer(Settings(2), m_connection);
     EXPECT_EQ(ErrorOf([&] { sqlServer.CreateJoinColTable({}); }), "Unsupported metadata repository type");
     EXPECT_EQ(ErrorOf([&] { sqlServer.CreateObjObjectTable({}); }),
               "The data-access class for ObjObjectTable is not available in this build of the program");
-    KelCli::KelCliDaoFactory db2(Settings(3), connection_);
+    KelCli::KelCliDaoFactory db2(Settings(3), m_connection);
     EXPECT_EQ(ErrorOf([&] { db2.CreateUserLoginTable({}); }), "Unsupported metadata repository type");
-    KelCli::KelCliDaoFactory unknown(Settings(9), connection_);
+    KelCli::KelCliDaoFactory unknown(Settings(9), m_connection);
     EXPECT_EQ(ErrorOf([&] { unknown.CreateProLineTable({}); }),
               "The data-access class for ProLineTable is not available in this build of the program");
 }
@@ -165,7 +165,7 @@ TEST_F(FactoryTest, EachOperationAppliesItsKindsRule) {
     for (const auto& c : cases) {
         for (int type : {2, 3, 4, 5, 7}) {
             SCOPED_TRACE(testing::Message() << c.kind << " on type " << type);
-            KelCli::KelCliDaoFactory factory(Settings(type), connection_);
+            KelCli::KelCliDaoFactory factory(Settings(type), m_connection);
             const std::string error = ErrorOf([&] { c.call(factory); });
             const bool refused = std::find(c.refusedTypes.begin(), c.refusedTypes.end(), type) != c.refusedTypes.end();
             if (refused) {
@@ -179,9 +179,9 @@ TEST_F(FactoryTest, EachOperationAppliesItsKindsRule) {
 }
 
 TEST_F(FactoryTest, ObjectsShareAGivenStatementAndOtherwiseGetTheirOwn) {
-    KelCli::KelCliDaoFactory factory(Settings(2), connection_);
+    KelCli::KelCliDaoFactory factory(Settings(2), m_connection);
     KelCli::DataAccessLayer layer(&factory);
-    auto statement = connection_->CreateStatement();
+    auto statement = m_connection->CreateStatement();
     const auto before = statement.use_count();
     {
         auto a = layer.GetKelCliAuditLogTable(statement);
@@ -206,11 +206,11 @@ TEST_F(FactoryTest, WithoutAConnectionOnlyGivenStatementsWork) {
     EXPECT_EQ(ErrorOf([&] { factory.CreateKelCliAuditLogTableOnPooledConnection(holder); }),
               "Unable to retrieve an active connection");
     EXPECT_FALSE(holder);
-    EXPECT_NE(factory.CreateKelCliAuditLogTable(connection_->CreateStatement()), nullptr);
+    EXPECT_NE(factory.CreateKelCliAuditLogTable(m_connection->CreateStatement()), nullptr);
 }
 
 TEST_F(FactoryTest, PooledPairsRunOutAtTheCapacityAndAreLentAgainWhenFreed) {
-    KelCli::KelCliDaoFactory factory(Settings(2), connection_);
+    KelCli::KelCliDaoFactory factory(Settings(2), m_connection);
     std::vector<Rdbms::PooledConnection> holders(10);
     for (auto& holder : holders) {
         auto table = factory.CreateKelCliAuditLogTableOnPooledConnection(holder);
@@ -232,7 +232,7 @@ TEST_F(FactoryTest, PooledPairsRunOutAtTheCapacityAndAreLentAgainWhenFreed) {
 
 // A refused type fails after the holder is filled; the pair goes back with it.
 TEST_F(FactoryTest, PooledCreationOfARefusedKindKeepsThePairInTheHolder) {
-    KelCli::KelCliDaoFactory factory(Settings(2), connection_);
+    KelCli::KelCliDaoFactory factory(Settings(2), m_connection);
     Rdbms::PooledConnection holder;
     EXPECT_EQ(ErrorOf([&] { factory.CreateJoinColTableOnPooledConnection(holder); }),
               "Unsupported metadata repository type");

@@ -18,8 +18,8 @@ namespace {
 class RepositoryObjectTest : public testing::Test {
 protected:
     void SetUp() override {
-        SetRepositoryLogHooks({{}, [this](const std::wstring& name) { names_.push_back(name); },
-                               [this] { names_.push_back(L"(not connected)"); }});
+        SetRepositoryLogHooks({{}, [this](const std::wstring& name) { m_names.push_back(name); },
+                               [this] { m_names.push_back(L"(not connected)"); }});
     }
     void TearDown() override { SetRepositoryLogHooks({}); }
 
@@ -34,7 +34,7 @@ protected:
         return std::make_unique<MetadataRepository>(environment, connection, L"DW", settings);
     }
 
-    std::vector<std::wstring> names_;
+    std::vector<std::wstring> m_names;
 };
 
 TEST_F(RepositoryObjectTest, AnswersTheRdbmsTestsFromItsSettings) {
@@ -85,13 +85,13 @@ TEST_F(RepositoryObjectTest, PublishesTheLoginForChildProcessesOnly) {
 // A repository replaced by a newer one leaves the log naming the newer one.
 TEST_F(RepositoryObjectTest, OnlyTheLatestRepositoryResetsTheLogName) {
     auto first = Build(4, L"dbc", L"DW.", L";");
-    names_.clear();
+    m_names.clear();
     auto second = Build(4, L"dbc", L"DW.", L";");
     first.reset();
-    EXPECT_TRUE(names_.empty());
+    EXPECT_TRUE(m_names.empty());
     EXPECT_FALSE(MetaSessionChildEnvironment().empty());
     second.reset();
-    EXPECT_EQ(names_, std::vector<std::wstring>{L"(not connected)"});
+    EXPECT_EQ(m_names, std::vector<std::wstring>{L"(not connected)"});
 }
 
 // A repository whose construction fails (here a SQL Server one, whose
@@ -104,9 +104,9 @@ TEST_F(RepositoryObjectTest, AFailedBuildLeavesTheRepositoryInUseAsItWas) {
     ASSERT_FALSE(published.empty());
     EXPECT_THROW(Build(2, L"sa", L"dbo.", L";"), Rdbms::ExceptionBase);
     EXPECT_EQ(MetaSessionChildEnvironment(), published);
-    names_.clear();
+    m_names.clear();
     first.reset();
-    EXPECT_EQ(names_, std::vector<std::wstring>{L"(not connected)"});
+    EXPECT_EQ(m_names, std::vector<std::wstring>{L"(not connected)"});
     EXPECT_TRUE(MetaSessionChildEnvironment().empty());
 }
 

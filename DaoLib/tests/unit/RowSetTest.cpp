@@ -21,7 +21,7 @@ const wchar_t* const TwoRows = L"SELECT 'a', 'b', 'c', 'd' UNION ALL SELECT 'e',
 class RowSetTest : public Testing::SqliteConnectionTest {
 protected:
     std::shared_ptr<IRowSet<Row>> Query(const wchar_t* sql) {
-        return MakeRdbmsRowSet<Row>(connection_->CreateStatement(), sql);
+        return MakeRdbmsRowSet<Row>(m_connection->CreateStatement(), sql);
     }
 };
 
@@ -65,7 +65,7 @@ TEST_F(RowSetTest, EmptyStatementIsRefused) {
 }
 
 TEST_F(RowSetTest, TheStatementRunsAgainAfterItsRowSetIsGone) {
-    auto statement = connection_->CreateStatement();
+    auto statement = m_connection->CreateStatement();
     { auto rows = MakeRdbmsRowSet<Row>(statement, TwoRows); }
     auto again = MakeRdbmsRowSet<Row>(statement, OneRow);
     EXPECT_EQ(Rdbms::ToWString(again->Current().dss_parameter_value), L"b");

@@ -16,8 +16,8 @@ namespace Orvalin::Dao::Testing {
 class SqliteConnectionTest : public testing::Test {
 protected:
     void SetUp() override {
-        environment_ = Rdbms::Environment::Create(10);
-        connection_ = environment_->Connect(SqliteDsn(), L"", L"", 1);
+        m_environment = Rdbms::Environment::Create(10);
+        m_connection = m_environment->Connect(SqliteDsn(), L"", L"", 1);
     }
     // The message of the exception the call throws; "no error" when none.
     static std::string ErrorOf(const std::function<void()>& call) {
@@ -29,8 +29,8 @@ protected:
         return "no error";
     }
 
-    std::shared_ptr<Rdbms::IEnvironment> environment_;
-    std::shared_ptr<Rdbms::IConnection> connection_;
+    std::shared_ptr<Rdbms::IEnvironment> m_environment;
+    std::shared_ptr<Rdbms::IConnection> m_connection;
 };
 
 }  // namespace Orvalin::Dao::Testing

@@ -95,8 +95,8 @@ AnswerScript AnswerScript::Parse(const std::string& text) {
         }
       }
       next.results.emplace_back();
-      script.rules_.push_back(std::move(next));
-      rule = &script.rules_.back();
+      script.m_rules.push_back(std::move(next));
+      rule = &script.m_rules.back();
       continue;
     }
     if (rule == nullptr) fail("\"" + directive + "\" before the first \"when\"");
@@ -133,7 +133,7 @@ AnswerScript AnswerScript::Parse(const std::string& text) {
 }
 
 std::optional<ScriptRule> AnswerScript::Answer(const std::string& sql) {
-  for (auto& rule : rules_) {
+  for (auto& rule : m_rules) {
     if (rule.remaining == 0) continue;
     bool hit = false;
     switch (rule.match) {

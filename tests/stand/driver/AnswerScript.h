@@ -64,10 +64,10 @@ class AnswerScript {
   // The answer to a statement (the rule's use is counted), or nullopt.
   std::optional<ScriptRule> Answer(const std::string& sql);
 
-  const std::vector<ScriptRule>& Rules() const { return rules_; }
+  const std::vector<ScriptRule>& Rules() const { return m_rules; }
 
  private:
-  std::vector<ScriptRule> rules_;
+  std::vector<ScriptRule> m_rules;
 };
 
 // Field escaping of the script and of the statement log.

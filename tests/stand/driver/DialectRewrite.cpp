@@ -88,7 +88,7 @@ bool SplitArguments(std::string_view sql, size_t open, std::vector<std::string_v
 
 class Rewriter {
  public:
-  explicit Rewriter(Dialect dialect) : dialect_(dialect) {}
+  explicit Rewriter(Dialect dialect) : m_dialect(dialect) {}
 
   std::string Run(std::string_view sql) const {
     std::string out;
@@ -132,7 +132,7 @@ class Rewriter {
     const std::string_view whole = sql.substr(pos, end - pos);
     const std::string_view first = parts.front();
 
-    if (dialect_ == Dialect::SqlServer) {
+    if (m_dialect == Dialect::SqlServer) {
       if (parts.size() == 1 && EqualsNoCase(first, "@@IDENTITY")) {
         out += "kel_stand_identity()";
         return end;
@@ -180,7 +180,7 @@ class Rewriter {
         }
       }
     }
-    if (dialect_ == Dialect::Oracle) {
+    if (m_dialect == Dialect::Oracle) {
       if (parts.size() >= 2 && (EqualsNoCase(parts.back(), "NEXTVAL") || EqualsNoCase(parts.back(), "CURRVAL"))) {
         const std::string_view sequence = whole.substr(0, whole.size() - parts.back().size() - 1);
         out += EqualsNoCase(parts.back(), "NEXTVAL") ? "nextval('" : "currval('";
@@ -193,7 +193,7 @@ class Rewriter {
         return end;
       }
     }
-    if (dialect_ == Dialect::Db2 && parts.size() == 1) {
+    if (m_dialect == Dialect::Db2 && parts.size() == 1) {
       if (EqualsNoCase(first, "CURRENT")) {
         const size_t next = SkipSpaces(sql, end);
         if (next > end && EqualsNoCase(sql.substr(next, 9), "TIMESTAMP") &&
@@ -215,7 +215,7 @@ class Rewriter {
     return end;
   }
 
-  Dialect dialect_;
+  Dialect m_dialect;
 };
 
 }  // namespace

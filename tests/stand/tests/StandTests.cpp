@@ -63,8 +63,8 @@ TEST(Stand, WrongPasswordIsRefusedByTheServer) {
 
 class StandRepository : public ::testing::Test {
  protected:
-  FreshRepository fresh_;
-  const StandInfo& stand_ = Stand();
+  FreshRepository m_fresh;
+  const StandInfo& m_stand = Stand();
 };
 
 // The API audit-log insert of each RDBMS, word for word, runs on the stand;
@@ -84,22 +84,22 @@ TEST_F(StandRepository, AuditLogInsertOfEachRdbmsRunsAndAssignsTheKey) {
            values + L";",
        L"SELECT @@IDENTITY;", L"dbo."},
       {kOracleDsn,
-       L"INSERT INTO " + stand_.user +
+       L"INSERT INTO " + m_stand.user +
            L".vq_kel_api_audit_log (kaal_key, kaal_name, kaal_description, kaal_time_started, kaal_time_finished, "
            L"kaal_result_code, kaal_result_message, kaal_num_inserted, kaal_num_updated, kaal_num_deleted) VALUES "
            L"(vq_kel_api_audit_log_seq.nextval, 'Name', 'it''s', TO_DATE('2024-03-05 07:08:09', 'yyyy-mm-dd "
            L"hh24:mi:ss'), TO_DATE('2024-03-05 07:08:10', 'yyyy-mm-dd hh24:mi:ss'), 0, 'Success', 1, 2, 3)",
-       L"SELECT vq_kel_api_audit_log_seq.currval FROM dual", stand_.user + L"."},
+       L"SELECT vq_kel_api_audit_log_seq.currval FROM dual", m_stand.user + L"."},
       {kTeradataDsn,
-       L"INSERT INTO " + stand_.teradataDatabase +
+       L"INSERT INTO " + m_stand.teradataDatabase +
            L".vq_kel_api_audit_log (kaal_key, kaal_name, kaal_description, kaal_time_started, kaal_time_finished, "
            L"kaal_result_code, kaal_result_message, kaal_num_inserted, kaal_num_updated, kaal_num_deleted) VALUES "
            L"(NULL, " + values + L";",
-       L"SELECT MAX(kaal_key) FROM " + stand_.teradataDatabase + L".vq_kel_api_audit_log;",
-       stand_.teradataDatabase + L"."},
+       L"SELECT MAX(kaal_key) FROM " + m_stand.teradataDatabase + L".vq_kel_api_audit_log;",
+       m_stand.teradataDatabase + L"."},
   };
   for (const auto& c : cases) {
-    OdbcConnection db(c.dsn, stand_.user, stand_.password);
+    OdbcConnection db(c.dsn, m_stand.user, m_stand.password);
     for (const wchar_t* expected : {L"1", L"2"}) {
       EXPECT_EQ(db.Execute(c.insert), 1) << c.dsn;
       EXPECT_EQ(db.Scalar(c.readKey), expected) << c.dsn;
@@ -116,7 +116,7 @@ TEST_F(StandRepository, AuditLogInsertOfEachRdbmsRunsAndAssignsTheKey) {
 }
 
 TEST_F(StandRepository, ColumnWidthsAreEnforced) {
-  OdbcConnection db(kSqlServerDsn, stand_.user, stand_.password);
+  OdbcConnection db(kSqlServerDsn, m_stand.user, m_stand.password);
   const std::wstring tooLong(101, L'x');
   try {
     db.Execute(L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name) VALUES ('" + tooLong + L"')");
@@ -129,7 +129,7 @@ TEST_F(StandRepository, ColumnWidthsAreEnforced) {
 
 // SQL Server forms the program uses that PostgreSQL does not know by itself.
 TEST_F(StandRepository, SqlServerFormsWork) {
-  OdbcConnection db(kSqlServerDsn, stand_.user, stand_.password);
+  OdbcConnection db(kSqlServerDsn, m_stand.user, m_stand.password);
   EXPECT_EQ(db.Scalar(L"SELECT @@IDENTITY;"), std::nullopt);  // nothing inserted yet on this connection
   EXPECT_EQ(db.Scalar(L"SELECT SCOPE_IDENTITY()"), std::nullopt);
   const auto edition = db.Query(
@@ -158,14 +158,14 @@ TEST_F(StandRepository, SqlServerFormsWork) {
 }
 
 TEST_F(StandRepository, OracleAndTeradataFormsWork) {
-  OdbcConnection oracle(kOracleDsn, stand_.user, stand_.password);
+  OdbcConnection oracle(kOracleDsn, m_stand.user, m_stand.password);
   oracle.Execute(L"INSERT INTO vq_kel_api_audit_log (kaal_key, kaal_name, kaal_time_started) VALUES "
                  L"(vq_kel_api_audit_log_seq.nextval, NVL(LTRIM(RTRIM(NULL)), 'n'), SYSDATE)");
   EXPECT_EQ(oracle.Scalar(L"SELECT kaal_name FROM vq_kel_api_audit_log WHERE kaal_time_started <= SYSDATE"), L"n");
   EXPECT_EQ(oracle.Scalar(L"SELECT TO_DATE('2024-03-05 07:08:09', 'yyyy-mm-dd hh24:mi:ss') FROM dual"),
             L"2024-03-05 07:08:09");  // the time of day survives, as on Oracle
 
-  OdbcConnection teradata(kTeradataDsn, stand_.user, stand_.password);
+  OdbcConnection teradata(kTeradataDsn, m_stand.user, m_stand.password);
   teradata.Execute(L"UPDATE vq_kel_api_audit_log SET kaal_time_finished = CURRENT_TIMESTAMP");
   EXPECT_EQ(teradata.Scalar(L"SELECT COUNT(*) FROM vq_kel_api_audit_log"), L"0");  // schemas are separate
 }
@@ -178,8 +178,8 @@ TEST_F(StandRepository, DataDictionaryQueriesOfEachRdbmsDescribeTheTables) {
     std::wstring query;
     std::vector<Row> firstRows;
   };
-  const std::wstring owner = stand_.user;
-  const std::wstring database = stand_.teradataDatabase;
+  const std::wstring owner = m_stand.user;
+  const std::wstring database = m_stand.teradataDatabase;
   const Case cases[] = {
       {kSqlServerDsn,
        L"SELECT a.name, c.name, ISNULL(a.prec, 0), ISNULL(a.prec, 0), ISNULL(a.scale, 0)\n"
@@ -220,7 +220,7 @@ TEST_F(StandRepository, DataDictionaryQueriesOfEachRdbmsDescribeTheTables) {
        {{L"vq_kel_api_audit_log", L"vq_kel_api_audit_log", L"kaal_key", L"P", L"Y", L"1", L"0"}}},
   };
   for (const auto& c : cases) {
-    OdbcConnection db(c.dsn, stand_.user, stand_.password);
+    OdbcConnection db(c.dsn, m_stand.user, m_stand.password);
     const auto rows = db.Query(c.query);
     ASSERT_GE(rows.size(), c.firstRows.size()) << Orvalin::Utf16ToUtf8(c.query);
     EXPECT_EQ(std::vector<Row>(rows.begin(), rows.begin() + c.firstRows.size()), c.firstRows)

@@ -22,23 +22,23 @@ using namespace RowTesting;
 class RowStandTest : public testing::Test {
 protected:
     void SetUp() override {
-        repository_ = std::make_unique<Stand::FreshRepository>();
-        environment_ = Rdbms::Environment::Create(10);
-        connection_ = Connect(Stand::kSqlServerDsn);
+        m_repository = std::make_unique<Stand::FreshRepository>();
+        m_environment = Rdbms::Environment::Create(10);
+        m_connection = Connect(Stand::kSqlServerDsn);
     }
     void TearDown() override {
-        connection_.reset();
-        environment_.reset();
-        repository_.reset();
+        m_connection.reset();
+        m_environment.reset();
+        m_repository.reset();
     }
     std::shared_ptr<Rdbms::IConnection> Connect(const wchar_t* dsn) {
         const Stand::StandInfo& stand = Stand::Stand();
-        return environment_->Connect(dsn, stand.user, stand.password, 1);
+        return m_environment->Connect(dsn, stand.user, stand.password, 1);
     }
 
-    std::unique_ptr<Stand::FreshRepository> repository_;
-    std::shared_ptr<Rdbms::IEnvironment> environment_;
-    std::shared_ptr<Rdbms::IConnection> connection_;
+    std::unique_ptr<Stand::FreshRepository> m_repository;
+    std::shared_ptr<Rdbms::IEnvironment> m_environment;
+    std::shared_ptr<Rdbms::IConnection> m_connection;
 };
 
 // The repository tables stand under the schema prefix of each RDBMS form:
@@ -70,7 +70,7 @@ TEST_F(RowStandTest, SqlServerCatalogueRowReadsTheInformationSchema) {
         selectList += (selectList.empty() ? L"" : L", ") + binding.ColumnName;
     }
     auto rows = MakeRdbmsRowSet<MetaTabColsRowSqlServer>(
-        connection_->CreateStatement(), L"SELECT " + selectList +
+        m_connection->CreateStatement(), L"SELECT " + selectList +
                                             L" FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = 'dbo' AND "
                                             L"TABLE_NAME = 'vq_meta_names' ORDER BY COLUMN_NAME");
     std::vector<std::wstring> columns;
