@@ -18,8 +18,7 @@ inline constexpr int64_t CancellationLookIntervalNs = 200'000'000;
 template <class Clock>
 class BasicCancellationCheck {
 public:
-    explicit BasicCancellationCheck(const std::atomic<bool>& cancelFlag)
-        : m_flag(&cancelFlag), m_lastLookNs(NowNs()) {}
+    explicit BasicCancellationCheck(const std::atomic<bool>& cancelFlag) : m_flag(&cancelFlag), m_lastLookNs(NowNs()) {}
 
     // std::runtime_error "Operation has been cancelled" once the flag is set.
     void Check()

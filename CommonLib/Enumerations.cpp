@@ -99,10 +99,8 @@ struct ProcedureRow {
     wchar_t code;
 };
 constexpr ProcedureRow kProcedureTypes[] = {
-    {ProcedureType::Block, "Block", L'B'},
-    {ProcedureType::TeradataBteq, "Teradata BTEQ", L'T'},
-    {ProcedureType::Function, "Function", L'F'},
-    {ProcedureType::Macro, "Macro", L'M'},
+    {ProcedureType::Block, "Block", L'B'},         {ProcedureType::TeradataBteq, "Teradata BTEQ", L'T'},
+    {ProcedureType::Function, "Function", L'F'},   {ProcedureType::Macro, "Macro", L'M'},
     {ProcedureType::Procedure, "Procedure", L'P'},
 };
 
@@ -168,7 +166,10 @@ std::wstring ArchitectureToString(Architecture value)
     throw std::out_of_range("Invalid architecture enum");
 }
 
-std::string ArchitectureToStringUtf8(Architecture value) { return Utf16ToUtf8(ArchitectureToString(value)); }
+std::string ArchitectureToStringUtf8(Architecture value)
+{
+    return Utf16ToUtf8(ArchitectureToString(value));
+}
 
 std::optional<Architecture> TryParseArchitecture(std::wstring_view text)
 {
@@ -178,7 +179,10 @@ std::optional<Architecture> TryParseArchitecture(std::wstring_view text)
     return std::nullopt;
 }
 
-std::optional<Architecture> TryParseArchitecture(std::string_view utf8) { return TryParseArchitecture(Utf8ToUtf16(utf8)); }
+std::optional<Architecture> TryParseArchitecture(std::string_view utf8)
+{
+    return TryParseArchitecture(Utf8ToUtf16(utf8));
+}
 
 Architecture ParseArchitecture(std::wstring_view text)
 {
@@ -187,7 +191,10 @@ Architecture ParseArchitecture(std::wstring_view text)
     throw std::out_of_range("Invalid architecture string");
 }
 
-Architecture ParseArchitecture(std::string_view utf8) { return ParseArchitecture(Utf8ToUtf16(utf8)); }
+Architecture ParseArchitecture(std::string_view utf8)
+{
+    return ParseArchitecture(Utf8ToUtf16(utf8));
+}
 
 void validate(boost::any& target, const std::vector<std::string>& tokens, ArchitectureValue*, int)
 {
@@ -222,7 +229,10 @@ std::wstring RepositoryTypeToString(RdbmsType value)
     return std::wstring(row->repository);
 }
 
-std::string RepositoryTypeToStringUtf8(RdbmsType value) { return Utf16ToUtf8(RepositoryTypeToString(value)); }
+std::string RepositoryTypeToStringUtf8(RdbmsType value)
+{
+    return Utf16ToUtf8(RepositoryTypeToString(value));
+}
 
 std::optional<std::wstring> TargetTypeToString(RdbmsType value)
 {
@@ -246,7 +256,10 @@ std::optional<RdbmsType> ParseTargetType(std::wstring_view text)
     return std::nullopt;
 }
 
-std::optional<RdbmsType> ParseTargetType(std::string_view utf8) { return ParseTargetType(Utf8ToUtf16(utf8)); }
+std::optional<RdbmsType> ParseTargetType(std::string_view utf8)
+{
+    return ParseTargetType(Utf8ToUtf16(utf8));
+}
 
 CString TargetTypeDisplayName(int value)
 {
@@ -281,7 +294,10 @@ std::optional<ConnectionType> ParseConnectionType(std::wstring_view text)
     return std::nullopt;
 }
 
-std::optional<ConnectionType> ParseConnectionType(std::string_view utf8) { return ParseConnectionType(Utf8ToUtf16(utf8)); }
+std::optional<ConnectionType> ParseConnectionType(std::string_view utf8)
+{
+    return ParseConnectionType(Utf8ToUtf16(utf8));
+}
 
 std::optional<ConnectionType> ConnectionTypeFromCode(wchar_t code)
 {
@@ -385,9 +401,18 @@ const ProcedureRow& ProcedureRowOf(ProcedureType value)
 }
 }  // namespace
 
-std::string ProcedureTypeToStringUtf8(ProcedureType value) { return std::string(ProcedureRowOf(value).name); }
-std::wstring ProcedureTypeToString(ProcedureType value) { return Utf8ToUtf16(ProcedureRowOf(value).name); }
-wchar_t ProcedureTypeCode(ProcedureType value) { return ProcedureRowOf(value).code; }
+std::string ProcedureTypeToStringUtf8(ProcedureType value)
+{
+    return std::string(ProcedureRowOf(value).name);
+}
+std::wstring ProcedureTypeToString(ProcedureType value)
+{
+    return Utf8ToUtf16(ProcedureRowOf(value).name);
+}
+wchar_t ProcedureTypeCode(ProcedureType value)
+{
+    return ProcedureRowOf(value).code;
+}
 
 std::optional<ProcedureType> ProcedureTypeFromCode(wchar_t code)
 {
@@ -405,13 +430,17 @@ std::optional<ProcedureType> ParseProcedureType(std::wstring_view text)
     return std::nullopt;
 }
 
-std::optional<ProcedureType> ParseProcedureType(std::string_view utf8) { return ParseProcedureType(Utf8ToUtf16(utf8)); }
+std::optional<ProcedureType> ParseProcedureType(std::string_view utf8)
+{
+    return ParseProcedureType(Utf8ToUtf16(utf8));
+}
 
 bool IsCompiledProcedureTypeCode(const CString& code)
 {
     if (code.empty())
         return true;
-    return code[0] != ProcedureTypeCode(ProcedureType::Block) && code[0] != ProcedureTypeCode(ProcedureType::TeradataBteq);
+    return code[0] != ProcedureTypeCode(ProcedureType::Block) &&
+           code[0] != ProcedureTypeCode(ProcedureType::TeradataBteq);
 }
 
 // --------------------------------------------------------------- OperationType
@@ -423,7 +452,10 @@ std::wstring OperationTypeToString(OperationType value)
     throw std::out_of_range("Invalid OperationType enum");
 }
 
-std::string OperationTypeToStringUtf8(OperationType value) { return Utf16ToUtf8(OperationTypeToString(value)); }
+std::string OperationTypeToStringUtf8(OperationType value)
+{
+    return Utf16ToUtf8(OperationTypeToString(value));
+}
 
 OperationType ParseOperationType(std::wstring_view text)
 {
@@ -433,7 +465,10 @@ OperationType ParseOperationType(std::wstring_view text)
     throw std::out_of_range("Invalid OperationType enum");
 }
 
-OperationType ParseOperationType(std::string_view utf8) { return ParseOperationType(Utf8ToUtf16(utf8)); }
+OperationType ParseOperationType(std::string_view utf8)
+{
+    return ParseOperationType(Utf8ToUtf16(utf8));
+}
 
 OperationType MakeOperationType(wchar_t code, int category)
 {
@@ -476,13 +511,18 @@ CString IndexTypeDisplayName(int databaseType, int kind)
 CString StorageAreaLabel(int databaseType)
 {
     switch (ResolveDatabaseType(databaseType)) {
-    case 2: return L"Filegroup";
-    case 3: return L"Table space";
-    case 4: return L"Database";
-    case 5:
-    case 7:
-    case 10: return L"Tablespace";
-    default: return L"Storage";
+        case 2:
+            return L"Filegroup";
+        case 3:
+            return L"Table space";
+        case 4:
+            return L"Database";
+        case 5:
+        case 7:
+        case 10:
+            return L"Tablespace";
+        default:
+            return L"Storage";
     }
 }
 

@@ -21,11 +21,11 @@ namespace Orvalin {
 
 enum class Architecture : int32_t { Bits32 = 0, Bits64 = 1 };
 
-std::wstring ArchitectureToString(Architecture value);          // std::out_of_range "Invalid architecture enum"
+std::wstring ArchitectureToString(Architecture value);  // std::out_of_range "Invalid architecture enum"
 std::string ArchitectureToStringUtf8(Architecture value);
 std::optional<Architecture> TryParseArchitecture(std::wstring_view text);
 std::optional<Architecture> TryParseArchitecture(std::string_view utf8);
-Architecture ParseArchitecture(std::wstring_view text);         // std::out_of_range "Invalid architecture string"
+Architecture ParseArchitecture(std::wstring_view text);  // std::out_of_range "Invalid architecture string"
 Architecture ParseArchitecture(std::string_view utf8);
 
 // Option value holding one architecture (the DSN architecture options).
@@ -56,7 +56,7 @@ enum class RdbmsType : int32_t {
 };
 
 std::optional<RdbmsType> RepositoryTypeFromInt(int value);
-std::wstring RepositoryTypeToString(RdbmsType value);            // std::out_of_range "Invalid metadata repository enum"
+std::wstring RepositoryTypeToString(RdbmsType value);  // std::out_of_range "Invalid metadata repository enum"
 std::string RepositoryTypeToStringUtf8(RdbmsType value);
 std::optional<std::wstring> TargetTypeToString(RdbmsType value);
 std::optional<std::string> TargetTypeToStringUtf8(RdbmsType value);
@@ -111,7 +111,7 @@ enum class LoadType : int32_t {
 };
 
 std::optional<std::wstring> LoadTypeToString(LoadType value);
-std::string LoadTypeKey(LoadType value);                          // std::runtime_error "invalid enum value"
+std::string LoadTypeKey(LoadType value);                             // std::runtime_error "invalid enum value"
 std::optional<LoadType> TryParseLoadTypeKey(std::string_view utf8);  // case-insensitive
 CString LoadTypeDisplayName(int value);
 
@@ -125,9 +125,9 @@ enum class ProcedureType : int32_t {
     Procedure = 4,
 };
 
-std::wstring ProcedureTypeToString(ProcedureType value);         // std::runtime_error "invalid procedure type"
+std::wstring ProcedureTypeToString(ProcedureType value);  // std::runtime_error "invalid procedure type"
 std::string ProcedureTypeToStringUtf8(ProcedureType value);
-wchar_t ProcedureTypeCode(ProcedureType value);                   // std::runtime_error "invalid procedure type"
+wchar_t ProcedureTypeCode(ProcedureType value);  // std::runtime_error "invalid procedure type"
 std::optional<ProcedureType> ProcedureTypeFromCode(wchar_t code);
 std::optional<ProcedureType> ParseProcedureType(std::wstring_view text);  // case-insensitive
 std::optional<ProcedureType> ParseProcedureType(std::string_view utf8);
@@ -155,9 +155,9 @@ enum class OperationType : int32_t {
     DefaultTableAlterDDLTemplate = 131129,
 };
 
-std::wstring OperationTypeToString(OperationType value);         // std::out_of_range "Invalid OperationType enum"
+std::wstring OperationTypeToString(OperationType value);  // std::out_of_range "Invalid OperationType enum"
 std::string OperationTypeToStringUtf8(OperationType value);
-OperationType ParseOperationType(std::wstring_view text);        // std::out_of_range "Invalid OperationType enum"
+OperationType ParseOperationType(std::wstring_view text);  // std::out_of_range "Invalid OperationType enum"
 OperationType ParseOperationType(std::string_view utf8);
 OperationType MakeOperationType(wchar_t code, int category);
 
@@ -175,8 +175,8 @@ inline constexpr std::wstring_view SchedulerIniExtension = L".ini";
 inline constexpr std::wstring_view SchedulerLogExtension = L".log";
 inline constexpr std::wstring_view SystemAccountText = L"System Account";
 inline constexpr std::string_view EncryptionTypeTexts[] = {"Unencrypted", "Encrypted"};
-inline constexpr std::wstring_view LoginModeTexts[] = {
-    L"Any", L"OS/DSN Authentication", L"DB User/Password", L"Teradata Wallet", L"Oracle Individual User"};
+inline constexpr std::wstring_view LoginModeTexts[] = {L"Any", L"OS/DSN Authentication", L"DB User/Password",
+                                                       L"Teradata Wallet", L"Oracle Individual User"};
 inline constexpr std::wstring_view DefaultNamePrefix = L"Default ";
 inline constexpr std::wstring_view DatabaseFunctionSetSchemaFile = L"Database Function Set.xsd";
 inline constexpr std::wstring_view DatabaseFunctionSetVersionText = L"1";

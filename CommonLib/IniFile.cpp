@@ -11,7 +11,10 @@ namespace Orvalin {
 namespace {
 
 // The space class of the classic locale.
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::string_view Trim(std::string_view text)
 {
@@ -59,9 +62,15 @@ const IniSection* IniFile::FindSection(std::wstring_view name) const
     return nullptr;
 }
 
-std::wstring DefaultIniValueReader(const std::string&, const std::string& value) { return Utf8ToUtf16(value); }
+std::wstring DefaultIniValueReader(const std::string&, const std::string& value)
+{
+    return Utf8ToUtf16(value);
+}
 
-std::string DefaultIniValueWriter(const std::wstring&, const std::wstring& value) { return Utf16ToUtf8(value); }
+std::string DefaultIniValueWriter(const std::wstring&, const std::wstring& value)
+{
+    return Utf16ToUtf8(value);
+}
 
 IniFile ReadIniFile(const std::wstring& path, const IniValueReader& reader)
 {

@@ -13,16 +13,17 @@ namespace Orvalin {
 
 struct LoadTypeMappingEntry {
     ConnectionType connectionType;
-    int32_t secondField;   // an RdbmsType value: 8 for the Sqoop entries of database/ODBC connections, else -1
+    int32_t secondField;  // an RdbmsType value: 8 for the Sqoop entries of database/ODBC connections, else -1
     LoadType loadType;
-    uint8_t isDefault;     // 1 when offered by default
+    uint8_t isDefault;  // 1 when offered by default
 };
 
 // The entries of one target type in list order; empty for types without a list.
 std::span<const LoadTypeMappingEntry> LoadTypeMappingsOf(RdbmsType targetType);
 
 std::optional<int32_t> FindLoadTypeMappingValue(RdbmsType targetType, ConnectionType connectionType, LoadType loadType);
-std::optional<uint8_t> FindLoadTypeMappingDefault(RdbmsType targetType, ConnectionType connectionType, LoadType loadType);
+std::optional<uint8_t> FindLoadTypeMappingDefault(RdbmsType targetType, ConnectionType connectionType,
+                                                  LoadType loadType);
 
 struct LoadTypeMappingRecord {
     bool enabled;

@@ -40,9 +40,18 @@ void ResetMetaSessionGlobals()
     g_forbiddenCharacters.clear();
 }
 
-int GetMetaRepositoryRdbmsType() { return g_repositoryRdbmsType.load(); }
-void SetMetaRepositoryRdbmsType(int rdbmsType) { g_repositoryRdbmsType = rdbmsType; }
-int ResolveDatabaseType(int databaseType) { return databaseType == 0 ? GetMetaRepositoryRdbmsType() : databaseType; }
+int GetMetaRepositoryRdbmsType()
+{
+    return g_repositoryRdbmsType.load();
+}
+void SetMetaRepositoryRdbmsType(int rdbmsType)
+{
+    g_repositoryRdbmsType = rdbmsType;
+}
+int ResolveDatabaseType(int databaseType)
+{
+    return databaseType == 0 ? GetMetaRepositoryRdbmsType() : databaseType;
+}
 
 std::vector<CString> GetObjectTypeNameList()
 {

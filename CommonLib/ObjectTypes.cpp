@@ -13,11 +13,11 @@ namespace {
 
 // Membership of a key in the key sets the predicates ask about.
 enum KeySet : unsigned {
-    TableMetadata = 1u << 0,    // metadata table ends in "_tab" (69 aside)
-    Table = 1u << 1,            // table-metadata keys without views and exports
+    TableMetadata = 1u << 0,  // metadata table ends in "_tab" (69 aside)
+    Table = 1u << 1,          // table-metadata keys without views and exports
     View = 1u << 2,
     CreatedInTarget = 1u << 3,
-    JoinFlag = 1u << 4,         // column table has a join flag column
+    JoinFlag = 1u << 4,  // column table has a join flag column
     Commented = 1u << 5,
     FactDimModel = 1u << 6,
     UpdateRoutine = 1u << 7,
@@ -32,18 +32,22 @@ struct ObjectTypeRow {
     unsigned sets;
 };
 
-constexpr unsigned kModel = TableMetadata | Table | CreatedInTarget | Commented | FactDimModel | UpdateRoutine | CustomRoutine;
+constexpr unsigned kModel =
+    TableMetadata | Table | CreatedInTarget | Commented | FactDimModel | UpdateRoutine | CustomRoutine;
 
 constexpr ObjectTypeRow kObjectTypes[] = {
     {1, L"Procedure", L"Procedure", L"", CreatedInTarget},
-    {2, L"FactKpi", L"KPI Fact Table", L"fact", TableMetadata | Table | CreatedInTarget | Commented | UpdateRoutine | CustomRoutine},
+    {2, L"FactKpi", L"KPI Fact Table", L"fact",
+     TableMetadata | Table | CreatedInTarget | Commented | UpdateRoutine | CustomRoutine},
     {3, L"Script", L"Host Script", L"", 0},
     {4, L"Template", L"Template", L"", 0},
     {5, L"Fact", L"Fact Table", L"fact", kModel | JoinFlag},
     {6, L"Dim", L"Dimension", L"dim", kModel | JoinFlag},
-    {7, L"Stage", L"Stage Table", L"stage", TableMetadata | Table | CreatedInTarget | JoinFlag | Commented | UpdateRoutine | CustomRoutine},
+    {7, L"Stage", L"Stage Table", L"stage",
+     TableMetadata | Table | CreatedInTarget | JoinFlag | Commented | UpdateRoutine | CustomRoutine},
     {8, L"Load", L"Load Table", L"load", TableMetadata | Table | CreatedInTarget | Commented},
-    {9, L"Agg", L"Aggregate", L"agg", TableMetadata | Table | CreatedInTarget | JoinFlag | Commented | UpdateRoutine | CustomRoutine},
+    {9, L"Agg", L"Aggregate", L"agg",
+     TableMetadata | Table | CreatedInTarget | JoinFlag | Commented | UpdateRoutine | CustomRoutine},
     {10, L"Index", L"Index", L"", CreatedInTarget},
     {11, L"Connect", L"Connection", L"", 0},
     {12, L"DimView", L"Dimension View", L"dim", TableMetadata | View | CreatedInTarget | Commented},
@@ -60,7 +64,8 @@ constexpr ObjectTypeRow kObjectTypes[] = {
     {23, L"OlapCube", L"OLAP Cube", L"olap_mgp", 0},
     {24, L"OlapDim", L"OLAP Dimension", L"olap_dim", 0},
     {25, L"OlapRole", L"OLAP Role", L"", 0},
-    {26, L"Ods", L"Data Store", L"ods", TableMetadata | Table | CreatedInTarget | JoinFlag | Commented | UpdateRoutine | CustomRoutine},
+    {26, L"Ods", L"Data Store", L"ods",
+     TableMetadata | Table | CreatedInTarget | JoinFlag | Commented | UpdateRoutine | CustomRoutine},
     {27, L"Normal", L"EDW 3NF", L"normal", kModel | JoinFlag},
     {28, L"Hub", L"Hub", L"normal", kModel},
     {29, L"Satellite", L"Satellite", L"normal", kModel},
@@ -138,7 +143,10 @@ int ParseObjectTypeShortName(std::wstring_view text)
     throw std::out_of_range("Invalid ObjectType");
 }
 
-int ParseObjectTypeShortName(std::string_view utf8) { return ParseObjectTypeShortName(Utf8ToUtf16(utf8)); }
+int ParseObjectTypeShortName(std::string_view utf8)
+{
+    return ParseObjectTypeShortName(Utf8ToUtf16(utf8));
+}
 
 CString ObjectTypeName(int key)
 {
@@ -157,7 +165,10 @@ std::optional<std::wstring_view> DefaultObjectTypeDisplayName(int key)
     return FindRow(key)->displayName;
 }
 
-void RegisterNamingDefaultsLookup(const INamingDefaultsLookup* lookup) { g_namingDefaults = lookup; }
+void RegisterNamingDefaultsLookup(const INamingDefaultsLookup* lookup)
+{
+    g_namingDefaults = lookup;
+}
 
 std::wstring ObjectTypeDisplayName(int key)
 {
@@ -182,7 +193,10 @@ std::optional<int> ObjectTypeFromDisplayName(std::wstring_view name)
 
 // Repository metadata tables -------------------------------------------------
 
-std::wstring ObjectTypeTableStem(int key) { return std::wstring(TableRow(key).stem); }
+std::wstring ObjectTypeTableStem(int key)
+{
+    return std::wstring(TableRow(key).stem);
+}
 
 std::wstring ObjectTypeInitials(int key)
 {
@@ -238,7 +252,10 @@ std::wstring MetaColumnPrefix(int key)
 
 // Predicates -----------------------------------------------------------------
 
-bool IsExportObjectType(int key) { return key == 13; }
+bool IsExportObjectType(int key)
+{
+    return key == 13;
+}
 
 bool IsExportOnSqlServerOrOracle(int key)
 {
@@ -246,14 +263,38 @@ bool IsExportOnSqlServerOrOracle(int key)
     return key == 13 && (type == 2 || type == 5);
 }
 
-bool IsLoadObjectType(int key) { return key == 8; }
-bool IsStageOrIndexObjectType(int key) { return key == 7 || key == 10; }
-bool IsViewObjectType(int key) { return InSet(key, View); }
-bool IsTableObjectType(int key) { return InSet(key, Table); }
-bool HasObjectTableMetadata(int key) { return InSet(key, TableMetadata); }
-bool IsCreatedInTargetObjectType(int key) { return InSet(key, CreatedInTarget); }
-bool HasJoinFlagColumn(int key) { return key <= 27 && InSet(key, JoinFlag); }
-bool IsFactDimensionOrModelObjectType(int key) { return InSet(key, FactDimModel); }
+bool IsLoadObjectType(int key)
+{
+    return key == 8;
+}
+bool IsStageOrIndexObjectType(int key)
+{
+    return key == 7 || key == 10;
+}
+bool IsViewObjectType(int key)
+{
+    return InSet(key, View);
+}
+bool IsTableObjectType(int key)
+{
+    return InSet(key, Table);
+}
+bool HasObjectTableMetadata(int key)
+{
+    return InSet(key, TableMetadata);
+}
+bool IsCreatedInTargetObjectType(int key)
+{
+    return InSet(key, CreatedInTarget);
+}
+bool HasJoinFlagColumn(int key)
+{
+    return key <= 27 && InSet(key, JoinFlag);
+}
+bool IsFactDimensionOrModelObjectType(int key)
+{
+    return InSet(key, FactDimModel);
+}
 
 bool IsKeyedTableObjectType(int databaseType, int key)
 {
@@ -265,7 +306,10 @@ bool IsKeyedTableObjectType(int databaseType, int key)
     return false;
 }
 
-std::span<const int> GetKeyedTableObjectTypes() { return kKeyedTableObjectTypes; }
+std::span<const int> GetKeyedTableObjectTypes()
+{
+    return kKeyedTableObjectTypes;
+}
 
 bool SupportsUpdateRoutine(int databaseType, int key)
 {
@@ -274,7 +318,10 @@ bool SupportsUpdateRoutine(int databaseType, int key)
     return InSet(key, UpdateRoutine) || (key == 18 && databaseType == 4);
 }
 
-bool SupportsCustomRoutine(int databaseType, int key) { return databaseType != 12 && InSet(key, CustomRoutine); }
+bool SupportsCustomRoutine(int databaseType, int key)
+{
+    return databaseType != 12 && InSet(key, CustomRoutine);
+}
 
 bool SupportsObjectComments(int databaseType, int key)
 {

@@ -3,10 +3,10 @@
 // source mappings), their names, the repository metadata table-name rules and
 // the predicates the program asks about keys and database types.
 // A database type of 0 stands for the connected repository's RDBMS type.
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <optional>
 
 #include "CommonLib/CString.h"
 
@@ -16,7 +16,7 @@ inline constexpr int SourceMappingObjectTypeKey = 69;
 
 // Names ---------------------------------------------------------------------
 
-int ParseObjectTypeShortName(std::wstring_view text);   // std::out_of_range "Invalid ObjectType"
+int ParseObjectTypeShortName(std::wstring_view text);  // std::out_of_range "Invalid ObjectType"
 int ParseObjectTypeShortName(std::string_view utf8);
 // Keys 1..33: the filled name list's entry (std::invalid_argument before the
 // list is filled); other keys: the key in decimal.

@@ -28,21 +28,27 @@ constexpr const char* kFileHeader = "KELREG1";
 int32_t ResultFromErrno(int error)
 {
     switch (error) {
-    case 0: return ERROR_SUCCESS;
-    case ENOENT:
-    case ENOTDIR: return ERROR_FILE_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case ENOSPC:
+        case 0:
+            return ERROR_SUCCESS;
+        case ENOENT:
+        case ENOTDIR:
+            return ERROR_FILE_NOT_FOUND;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return ERROR_ACCESS_DENIED;
+        case ENOMEM:
+            return ERROR_NOT_ENOUGH_MEMORY;
+        case ENOSPC:
 #ifdef EDQUOT
-    case EDQUOT:
+        case EDQUOT:
 #endif
-        return ERROR_DISK_FULL;
-    case EINVAL:
-    case ENAMETOOLONG: return ERROR_INVALID_PARAMETER;
-    default: return ERROR_GEN_FAILURE;
+            return ERROR_DISK_FULL;
+        case EINVAL:
+        case ENAMETOOLONG:
+            return ERROR_INVALID_PARAMETER;
+        default:
+            return ERROR_GEN_FAILURE;
     }
 }
 
@@ -327,9 +333,14 @@ struct Key::Handle {
     {
         fs::path dir;
         switch (root) {
-        case RootKind::CurrentUser: dir = UserRoot(); break;
-        case RootKind::LocalMachine: dir = MachineRoot(); break;
-        case RootKind::None: return {};
+            case RootKind::CurrentUser:
+                dir = UserRoot();
+                break;
+            case RootKind::LocalMachine:
+                dir = MachineRoot();
+                break;
+            case RootKind::None:
+                return {};
         }
         if (dir.empty())
             return {};
@@ -346,13 +357,27 @@ uint32_t AccessMask(const AccessSet& access)
     uint32_t mask = 0;
     for (Access a : access) {
         switch (a) {
-        case Access::Read: mask |= KEY_READ; break;
-        case Access::Write: mask |= KEY_WRITE; break;
-        case Access::ReadWrite: mask |= KEY_READ | KEY_WRITE; break;
-        case Access::Execute: mask |= KEY_EXECUTE; break;
-        case Access::View32: mask |= KEY_WOW64_32KEY; break;
-        case Access::View64: mask |= KEY_WOW64_64KEY; break;
-        case Access::AllAccess: mask |= KEY_ALL_ACCESS; break;
+            case Access::Read:
+                mask |= KEY_READ;
+                break;
+            case Access::Write:
+                mask |= KEY_WRITE;
+                break;
+            case Access::ReadWrite:
+                mask |= KEY_READ | KEY_WRITE;
+                break;
+            case Access::Execute:
+                mask |= KEY_EXECUTE;
+                break;
+            case Access::View32:
+                mask |= KEY_WOW64_32KEY;
+                break;
+            case Access::View64:
+                mask |= KEY_WOW64_64KEY;
+                break;
+            case Access::AllAccess:
+                mask |= KEY_ALL_ACCESS;
+                break;
         }
     }
     return mask;
@@ -363,10 +388,18 @@ uint32_t OptionsWord(const OptionSet& options)
     uint32_t word = 0;
     for (Option o : options) {
         switch (o) {
-        case Option::BackupRestore: word |= REG_OPTION_BACKUP_RESTORE; break;
-        case Option::CreateLink: word |= REG_OPTION_CREATE_LINK; break;
-        case Option::NonVolatile: word |= REG_OPTION_NON_VOLATILE; break;
-        case Option::Volatile: word |= REG_OPTION_VOLATILE; break;
+            case Option::BackupRestore:
+                word |= REG_OPTION_BACKUP_RESTORE;
+                break;
+            case Option::CreateLink:
+                word |= REG_OPTION_CREATE_LINK;
+                break;
+            case Option::NonVolatile:
+                word |= REG_OPTION_NON_VOLATILE;
+                break;
+            case Option::Volatile:
+                word |= REG_OPTION_VOLATILE;
+                break;
         }
     }
     return word;
@@ -381,8 +414,7 @@ Exception::Exception(const std::string& message, int32_t resultCode, int32_t las
       m_lastError(lastError),
       m_key(std::move(key)),
       m_valueName(std::move(valueName))
-{
-}
+{}
 
 std::string Exception::SystemMessage() const
 {
@@ -398,7 +430,8 @@ Key::Key(std::wstring rootName, RootKind rootKind) : m_path(std::move(rootName))
     m_handle = std::move(handle);
 }
 
-Key::Key(std::wstring path, std::shared_ptr<const Handle> handle) : m_path(std::move(path)), m_handle(std::move(handle)) {}
+Key::Key(std::wstring path, std::shared_ptr<const Handle> handle) : m_path(std::move(path)), m_handle(std::move(handle))
+{}
 
 Key::~Key() = default;
 
@@ -584,12 +617,12 @@ bool Key::DeleteValue(std::wstring_view name)
 
 // ---------------------------------------------------------------- Root keys
 
-#define KEL_REGISTRY_ROOT(Type, Name, Kind)                                        \
-    Type::Type() : Key(Name, Kind) {}                                              \
-    const std::shared_ptr<Key>& Type::Instance()                                   \
-    {                                                                              \
-        static const std::shared_ptr<Key> instance = std::make_shared<Type>();     \
-        return instance;                                                           \
+#define KEL_REGISTRY_ROOT(Type, Name, Kind) \
+    Type::Type() : Key(Name, Kind) {} \
+    const std::shared_ptr<Key>& Type::Instance() \
+    { \
+        static const std::shared_ptr<Key> instance = std::make_shared<Type>(); \
+        return instance; \
     }
 
 KEL_REGISTRY_ROOT(ClassesRootKey, L"HKEY_CLASSES_ROOT", RootKind::None)

@@ -149,8 +149,8 @@ protected:
 
 private:
     Key(std::wstring path, std::shared_ptr<const Handle> handle);
-    std::shared_ptr<Key> Open(std::wstring_view subKey, const OptionSet& options, const AccessSet& access,
-                              bool create, int32_t& resultCode, int32_t& lastError);
+    std::shared_ptr<Key> Open(std::wstring_view subKey, const OptionSet& options, const AccessSet& access, bool create,
+                              int32_t& resultCode, int32_t& lastError);
     // Open, with failure as the text of the Exception it throws on failure.
     std::shared_ptr<Key> OpenOrThrow(std::wstring_view subKey, const OptionSet& options, const AccessSet& access,
                                      bool create, const char* failure);
@@ -160,16 +160,56 @@ private:
     std::shared_ptr<const Handle> m_handle;
 };
 
-class ClassesRootKey : public Key { public: ClassesRootKey(); static const std::shared_ptr<Key>& Instance(); };
-class CurrentConfigKey : public Key { public: CurrentConfigKey(); static const std::shared_ptr<Key>& Instance(); };
-class CurrentUserKey : public Key { public: CurrentUserKey(); static const std::shared_ptr<Key>& Instance(); };
-class CurrentUserLocalSettingsKey : public Key { public: CurrentUserLocalSettingsKey(); static const std::shared_ptr<Key>& Instance(); };
-class DynDataKey : public Key { public: DynDataKey(); static const std::shared_ptr<Key>& Instance(); };
-class LocalMachineKey : public Key { public: LocalMachineKey(); static const std::shared_ptr<Key>& Instance(); };
-class PerformanceDataKey : public Key { public: PerformanceDataKey(); static const std::shared_ptr<Key>& Instance(); };
-class PerformanceNlsTextKey : public Key { public: PerformanceNlsTextKey(); static const std::shared_ptr<Key>& Instance(); };
-class PerformanceTextKey : public Key { public: PerformanceTextKey(); static const std::shared_ptr<Key>& Instance(); };
-class UsersKey : public Key { public: UsersKey(); static const std::shared_ptr<Key>& Instance(); };
+class ClassesRootKey : public Key {
+public:
+    ClassesRootKey();
+    static const std::shared_ptr<Key>& Instance();
+};
+class CurrentConfigKey : public Key {
+public:
+    CurrentConfigKey();
+    static const std::shared_ptr<Key>& Instance();
+};
+class CurrentUserKey : public Key {
+public:
+    CurrentUserKey();
+    static const std::shared_ptr<Key>& Instance();
+};
+class CurrentUserLocalSettingsKey : public Key {
+public:
+    CurrentUserLocalSettingsKey();
+    static const std::shared_ptr<Key>& Instance();
+};
+class DynDataKey : public Key {
+public:
+    DynDataKey();
+    static const std::shared_ptr<Key>& Instance();
+};
+class LocalMachineKey : public Key {
+public:
+    LocalMachineKey();
+    static const std::shared_ptr<Key>& Instance();
+};
+class PerformanceDataKey : public Key {
+public:
+    PerformanceDataKey();
+    static const std::shared_ptr<Key>& Instance();
+};
+class PerformanceNlsTextKey : public Key {
+public:
+    PerformanceNlsTextKey();
+    static const std::shared_ptr<Key>& Instance();
+};
+class PerformanceTextKey : public Key {
+public:
+    PerformanceTextKey();
+    static const std::shared_ptr<Key>& Instance();
+};
+class UsersKey : public Key {
+public:
+    UsersKey();
+    static const std::shared_ptr<Key>& Instance();
+};
 
 // A named value of a key.
 class Value {
@@ -198,8 +238,10 @@ private:
     Key::RawData Read();
     void Write(uint32_t type, const std::vector<uint8_t>& bytes);
     // A number stored as its little-endian bytes under the one type given.
-    template <class T> T ReadNumber(uint32_t type, const char* notThatType);
-    template <class T> void WriteNumber(uint32_t type, T number);
+    template <class T>
+    T ReadNumber(uint32_t type, const char* notThatType);
+    template <class T>
+    void WriteNumber(uint32_t type, T number);
 
     std::shared_ptr<Key> m_key;
     std::wstring m_name;

@@ -7,7 +7,10 @@
 namespace Orvalin {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::string ToUtf8(std::wstring_view text)
 {

@@ -5,7 +5,10 @@
 namespace Orvalin {
 namespace {
 
-bool IsScalar(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+bool IsScalar(char32_t c)
+{
+    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
 
 void AppendUtf8(std::string& out, char32_t c)
 {
@@ -51,11 +54,20 @@ std::wstring Utf8ToUtf16(std::string_view text)
         const unsigned char b = *p++;
         char32_t c;
         int more;
-        if (b < 0x80) { c = b; more = 0; }
-        else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; more = 1; }
-        else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; more = 2; }
-        else if ((b & 0xF8) == 0xF0) { c = b & 0x07; more = 3; }
-        else throw std::range_error("bad conversion");
+        if (b < 0x80) {
+            c = b;
+            more = 0;
+        } else if ((b & 0xE0) == 0xC0) {
+            c = b & 0x1F;
+            more = 1;
+        } else if ((b & 0xF0) == 0xE0) {
+            c = b & 0x0F;
+            more = 2;
+        } else if ((b & 0xF8) == 0xF0) {
+            c = b & 0x07;
+            more = 3;
+        } else
+            throw std::range_error("bad conversion");
         if (end - p < more)
             throw std::range_error("bad conversion");
         for (int i = 0; i < more; ++i) {

@@ -24,7 +24,10 @@ std::wstring WideFromExceptionText(const char* text);
 // "bad conversion" for a value beyond U+10FFFF.
 std::u16string ToUtf16Units(std::wstring_view text);
 std::wstring FromUtf16Units(const char16_t* units, std::size_t count);
-inline std::wstring FromUtf16Units(std::u16string_view units) { return FromUtf16Units(units.data(), units.size()); }
+inline std::wstring FromUtf16Units(std::u16string_view units)
+{
+    return FromUtf16Units(units.data(), units.size());
+}
 
 // Length of a wide text counted in UTF-16 code units: the unit every
 // character limit and width of the system is measured in.

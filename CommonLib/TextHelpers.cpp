@@ -20,7 +20,10 @@
 namespace Orvalin {
 namespace {
 
-const std::ctype<wchar_t>& ClassicCtype() { return std::use_facet<std::ctype<wchar_t>>(std::locale::classic()); }
+const std::ctype<wchar_t>& ClassicCtype()
+{
+    return std::use_facet<std::ctype<wchar_t>>(std::locale::classic());
+}
 
 std::wstring ToUpper(std::wstring_view text)
 {
@@ -36,7 +39,10 @@ std::wstring ToLower(std::wstring_view text)
     return out;
 }
 
-bool IsSpace(wchar_t c) { return ClassicCtype().is(std::ctype_base::space, c); }
+bool IsSpace(wchar_t c)
+{
+    return ClassicCtype().is(std::ctype_base::space, c);
+}
 
 // Decimal conversion as the C library's atoi does it, saturated to 32 bits
 // instead of leaving overflow undefined.
@@ -137,7 +143,10 @@ void AppendTextProperty(CString& text, const CString& name, const CString& value
     text.append(FromUtf16Units(units)).append(1, L';');
 }
 
-bool HasProperty(const CString& text, const CString& name) { return text.find(name + L"=") != CString::npos; }
+bool HasProperty(const CString& text, const CString& name)
+{
+    return text.find(name + L"=") != CString::npos;
+}
 
 bool HasItem(const CString& text, std::wstring_view name)
 {
@@ -171,7 +180,8 @@ TextPropertyLocation FindTextProperty(const CString& text, const CString& name)
     const int32_t length = ToInt32(std::u16string_view(units.text).substr(lengthStart, semicolon - lengthStart));
     const std::size_t valueStart = semicolon + 1;
     // A length that points past the text is a damaged item, not a value.
-    if (length <= 0 || valueStart + static_cast<std::size_t>(length) > units.text.size() || units.text.size() > INT32_MAX)
+    if (length <= 0 || valueStart + static_cast<std::size_t>(length) > units.text.size() ||
+        units.text.size() > INT32_MAX)
         return {};
     TextPropertyLocation location;
     location.itemStart = static_cast<int32_t>(at);
@@ -222,7 +232,10 @@ std::string FormatSystemMessage(uint32_t number, std::wstring_view module)
     return text;
 }
 
-std::string NtStatusMessage(uint32_t) { return {}; }
+std::string NtStatusMessage(uint32_t)
+{
+    return {};
+}
 
 TimestampFields LocalTimeFields(int64_t secondsSince1970)
 {
@@ -315,7 +328,10 @@ bool IsNumericDataType(const CString& dataType)
     return false;
 }
 
-bool IsTrimmed(const CString& text) { return !text.empty() && text.front() != L' ' && text.back() != L' '; }
+bool IsTrimmed(const CString& text)
+{
+    return !text.empty() && text.front() != L' ' && text.back() != L' ';
+}
 
 bool IsValidObjectName(const CString& name)
 {

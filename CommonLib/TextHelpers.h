@@ -30,8 +30,8 @@ struct TextPropertyLocation {
 
 void AppendFlagItem(CString& text, const CString& name, bool flag);
 void AppendIntProperty(CString& text, const CString& name, int value);
-void AppendTextProperty(CString& text, const CString& name, const CString& value, int width = 4,
-                        int maxLength = 3970, bool writeEmpty = false);
+void AppendTextProperty(CString& text, const CString& name, const CString& value, int width = 4, int maxLength = 3970,
+                        bool writeEmpty = false);
 bool HasProperty(const CString& text, const CString& name);
 bool HasItem(const CString& text, std::wstring_view name);
 int GetIntProperty(const CString& text, const CString& name, int defaultValue);

@@ -1,9 +1,9 @@
 #pragma once
 // Four-part version numbers: major.minor.build.revision.
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <compare>
 
 namespace Orvalin {
 
@@ -15,7 +15,8 @@ struct Version {
 
     Version() = default;
     Version(uint64_t majorPart, uint64_t minorPart, uint64_t buildPart, uint64_t revisionPart)
-        : major(majorPart), minor(minorPart), build(buildPart), revision(revisionPart) {}
+        : major(majorPart), minor(minorPart), build(buildPart), revision(revisionPart)
+    {}
 
     std::wstring ToString() const;
     auto operator<=>(const Version&) const = default;

@@ -10,8 +10,7 @@ BufferViewOverflowException::BufferViewOverflowException(std::size_t needed, std
                          std::to_string(room)),
       m_needed(needed),
       m_room(room)
-{
-}
+{}
 
 void BufferView::Require(std::size_t count) const
 {

@@ -51,7 +51,8 @@ public:
     BufferView(std::uint8_t* data, std::size_t size) : m_position(data), m_remaining(size) {}
     // A view that is only read. Writing through it is a programming error.
     BufferView(const std::uint8_t* data, std::size_t size)
-        : m_position(const_cast<std::uint8_t*>(data)), m_remaining(size) {}
+        : m_position(const_cast<std::uint8_t*>(data)), m_remaining(size)
+    {}
 
     std::uint8_t* Position() const noexcept { return m_position; }
     std::size_t Remaining() const noexcept { return m_remaining; }

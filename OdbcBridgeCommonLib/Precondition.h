@@ -17,7 +17,7 @@ inline constexpr const char* BufferViewLocation = "OdbcBridgeCommonLib/BufferVie
 inline constexpr int BufferViewReadCheckLine = 149;   // a read past the end
 inline constexpr int BufferViewSliceCheckLine = 182;  // a sub-view longer than what is left
 inline constexpr const char* VqOdbcTypesLocation = "OdbcBridgeCommonLib/VqOdbcTypes.cpp";
-inline constexpr int VqOdbcTypesNoBufferLine = 77;    // a bound value whose target has no buffer
-inline constexpr int VqOdbcTypesCapacityLine = 84;    // a bound value larger than its target buffer
+inline constexpr int VqOdbcTypesNoBufferLine = 77;  // a bound value whose target has no buffer
+inline constexpr int VqOdbcTypesCapacityLine = 84;  // a bound value larger than its target buffer
 
 }  // namespace Orvalin

@@ -78,8 +78,7 @@ SharedBuffer SharedBuffer::Open(UniqueFd fd, std::size_t size)
 
 SharedBuffer::SharedBuffer(SharedBuffer&& other) noexcept
     : m_fd(std::move(other.m_fd)), m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0))
-{
-}
+{}
 
 SharedBuffer& SharedBuffer::operator=(SharedBuffer&& other) noexcept
 {
@@ -92,7 +91,10 @@ SharedBuffer& SharedBuffer::operator=(SharedBuffer&& other) noexcept
     return *this;
 }
 
-SharedBuffer::~SharedBuffer() { Unmap(); }
+SharedBuffer::~SharedBuffer()
+{
+    Unmap();
+}
 
 void SharedBuffer::Unmap() noexcept
 {

@@ -27,37 +27,37 @@ BindingInfo BindingInfo::Read(BufferView& view)
 std::uint32_t FixedCTypeSize(std::int16_t cType)
 {
     switch (cType) {
-    case SQL_C_BIT:
-    case SQL_C_TINYINT:
-    case SQL_C_STINYINT:
-    case SQL_C_UTINYINT:
-        return 1;
-    case SQL_C_SHORT:
-    case SQL_C_SSHORT:
-    case SQL_C_USHORT:
-        return 2;
-    case SQL_C_LONG:
-    case SQL_C_SLONG:
-    case SQL_C_ULONG:
-    case SQL_C_FLOAT:
-        return 4;
-    case SQL_C_SBIGINT:
-    case SQL_C_UBIGINT:
-    case SQL_C_DOUBLE:
-        return 8;
-    case SQL_C_DATE:
-    case SQL_C_TYPE_DATE:
-    case SQL_C_TIME:
-    case SQL_C_TYPE_TIME:
-        return 6;
-    case SQL_C_TIMESTAMP:
-    case SQL_C_TYPE_TIMESTAMP:
-    case SQL_C_GUID:
-        return 16;
-    case SQL_C_NUMERIC:
-        return sizeof(SQL_NUMERIC_STRUCT);
-    default:
-        return 0;
+        case SQL_C_BIT:
+        case SQL_C_TINYINT:
+        case SQL_C_STINYINT:
+        case SQL_C_UTINYINT:
+            return 1;
+        case SQL_C_SHORT:
+        case SQL_C_SSHORT:
+        case SQL_C_USHORT:
+            return 2;
+        case SQL_C_LONG:
+        case SQL_C_SLONG:
+        case SQL_C_ULONG:
+        case SQL_C_FLOAT:
+            return 4;
+        case SQL_C_SBIGINT:
+        case SQL_C_UBIGINT:
+        case SQL_C_DOUBLE:
+            return 8;
+        case SQL_C_DATE:
+        case SQL_C_TYPE_DATE:
+        case SQL_C_TIME:
+        case SQL_C_TYPE_TIME:
+            return 6;
+        case SQL_C_TIMESTAMP:
+        case SQL_C_TYPE_TIMESTAMP:
+        case SQL_C_GUID:
+            return 16;
+        case SQL_C_NUMERIC:
+            return sizeof(SQL_NUMERIC_STRUCT);
+        default:
+            return 0;
     }
 }
 

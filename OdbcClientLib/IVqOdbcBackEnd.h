@@ -50,8 +50,8 @@ inline constexpr int VqOdbcArchitecture64 = 1;
     prefix SQLRETURN NumResultCols(VqOdbcHandle statement, SQLSMALLINT* columnCount) suffix; \
     prefix SQLRETURN SetConnectOptionW(VqOdbcHandle connection, SQLUSMALLINT option, SQLULEN value) suffix; \
     prefix SQLRETURN ErrorW(VqOdbcHandle environment, VqOdbcHandle connection, VqOdbcHandle statement, \
-                            SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message, \
-                            SQLSMALLINT messageMax, SQLSMALLINT* messageLength) suffix; \
+                            SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT messageMax, \
+                            SQLSMALLINT* messageLength) suffix; \
     prefix SQLRETURN ErrorA(VqOdbcHandle environment, VqOdbcHandle connection, VqOdbcHandle statement, \
                             SQLCHAR* sqlState, SQLINTEGER* nativeError, SQLCHAR* message, SQLSMALLINT messageMax, \
                             SQLSMALLINT* messageLength) suffix; \
@@ -59,10 +59,10 @@ inline constexpr int VqOdbcArchitecture64 = 1;
     prefix SQLRETURN ExecDirectW(VqOdbcHandle statement, SQLWCHAR* text, SQLINTEGER textLength) suffix; \
     prefix SQLRETURN BindCol(VqOdbcHandle statement, SQLUSMALLINT columnNumber, SQLSMALLINT targetType, \
                              SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator) suffix; \
-    prefix SQLRETURN BindParameter(VqOdbcHandle statement, SQLUSMALLINT parameterNumber, \
-                                   SQLSMALLINT inputOutputType, SQLSMALLINT valueType, SQLSMALLINT parameterType, \
-                                   SQLULEN columnSize, SQLSMALLINT decimalDigits, SQLPOINTER parameterValue, \
-                                   SQLLEN bufferLength, SQLLEN* indicator) suffix; \
+    prefix SQLRETURN BindParameter(VqOdbcHandle statement, SQLUSMALLINT parameterNumber, SQLSMALLINT inputOutputType, \
+                                   SQLSMALLINT valueType, SQLSMALLINT parameterType, SQLULEN columnSize, \
+                                   SQLSMALLINT decimalDigits, SQLPOINTER parameterValue, SQLLEN bufferLength, \
+                                   SQLLEN* indicator) suffix; \
     prefix SQLRETURN GetInfoA(VqOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER infoValue, \
                               SQLSMALLINT bufferLength, SQLSMALLINT* stringLength) suffix; \
     prefix SQLRETURN GetInfoW(VqOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER infoValue, \
@@ -92,8 +92,8 @@ inline constexpr int VqOdbcArchitecture64 = 1;
                                  SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message, \
                                  SQLSMALLINT messageMax, SQLSMALLINT* messageLength) suffix; \
     prefix SQLRETURN GetDiagRecA(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT recordNumber, \
-                                 SQLCHAR* sqlState, SQLINTEGER* nativeError, SQLCHAR* message, \
-                                 SQLSMALLINT messageMax, SQLSMALLINT* messageLength) suffix; \
+                                 SQLCHAR* sqlState, SQLINTEGER* nativeError, SQLCHAR* message, SQLSMALLINT messageMax, \
+                                 SQLSMALLINT* messageLength) suffix; \
     prefix SQLRETURN GetDiagFieldW(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT recordNumber, \
                                    SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo, SQLSMALLINT bufferLength, \
                                    SQLSMALLINT* stringLength) suffix; \

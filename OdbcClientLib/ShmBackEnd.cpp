@@ -21,7 +21,10 @@ constexpr int FetchRecordNotLastLine = 667;
 
 using Opcode = Shm::Opcode;
 
-bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+bool Succeeded(SQLRETURN rc)
+{
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
 
 // Handles cross the channel as the server's int32 values; a back-end handle
 // is that value sign-extended.
@@ -30,7 +33,10 @@ std::int32_t WireHandle(VqOdbcHandle handle)
     return CheckedNarrow<std::int32_t>(static_cast<std::intptr_t>(handle));
 }
 
-VqOdbcHandle FromWire(std::int32_t handle) { return static_cast<VqOdbcHandle>(static_cast<std::intptr_t>(handle)); }
+VqOdbcHandle FromWire(std::int32_t handle)
+{
+    return static_cast<VqOdbcHandle>(static_cast<std::intptr_t>(handle));
+}
 
 std::optional<std::int32_t> OptionalWireHandle(VqOdbcHandle handle)
 {
@@ -42,7 +48,10 @@ std::optional<std::int32_t> OptionalWireHandle(VqOdbcHandle handle)
 
 // Buffer lengths the server needs only as capacities; a negative one asks
 // for nothing (and is refused when the reply is copied).
-std::uint16_t WireCapacity(SQLSMALLINT length) { return length < 0 ? 0 : static_cast<std::uint16_t>(length); }
+std::uint16_t WireCapacity(SQLSMALLINT length)
+{
+    return length < 0 ? 0 : static_cast<std::uint16_t>(length);
+}
 
 template <typename T>
 void Store(T* target, T value)
@@ -95,9 +104,9 @@ BoundBuffer RecordedBuffer(SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN bufferLe
 BindingInfo WireBinding(SQLUSMALLINT number, SQLLEN bufferLength, SQLSMALLINT cType)
 {
     const auto length = CheckedNarrow<std::uint32_t>(bufferLength);
-    return BindingInfo{number,
-                       static_cast<std::int32_t>(std::min<std::uint32_t>(length, std::numeric_limits<std::int32_t>::max())),
-                       static_cast<std::uint16_t>(cType)};
+    return BindingInfo{
+        number, static_cast<std::int32_t>(std::min<std::uint32_t>(length, std::numeric_limits<std::int32_t>::max())),
+        static_cast<std::uint16_t>(cType)};
 }
 
 ShmStatementRecord& FindRecord(ShmClient& client, std::int32_t statement)
@@ -171,49 +180,48 @@ void SetVariantOutParam(void* target, std::int64_t bufferLength, const VariantVa
         return;
     }
     switch (value.kind) {
-    case VariantValue::Int16: {
-        const auto number = CheckedNarrow<std::int16_t>(value.number);
-        std::memcpy(target, &number, sizeof number);
-        return;
-    }
-    case VariantValue::Int32: {
-        const auto number = CheckedNarrow<std::int32_t>(value.number);
-        std::memcpy(target, &number, sizeof number);
-        return;
-    }
-    case VariantValue::UInt32: {
-        const auto number = CheckedNarrow<std::uint32_t>(value.number);
-        std::memcpy(target, &number, sizeof number);
-        return;
-    }
-    case VariantValue::Bytes:
-        // A negative capacity is refused: the caller's buffer is of unknown size.
-        if (bufferLength < 0 || static_cast<std::uint64_t>(bufferLength) < value.bytes.size()) {
-            ThrowPreconditionFailed(BackEndLocation, ByteVariantCheckLine);
+        case VariantValue::Int16: {
+            const auto number = CheckedNarrow<std::int16_t>(value.number);
+            std::memcpy(target, &number, sizeof number);
+            return;
         }
-        if (!value.bytes.empty()) {
-            std::memcpy(target, value.bytes.data(), value.bytes.size());
+        case VariantValue::Int32: {
+            const auto number = CheckedNarrow<std::int32_t>(value.number);
+            std::memcpy(target, &number, sizeof number);
+            return;
         }
-        return;
-    case VariantValue::Wide:
-        if (bufferLength < 0 || static_cast<std::uint64_t>(bufferLength) < value.wide.size() * sizeof(SQLWCHAR)) {
-            ThrowPreconditionFailed(BackEndLocation, WideVariantCheckLine);
+        case VariantValue::UInt32: {
+            const auto number = CheckedNarrow<std::uint32_t>(value.number);
+            std::memcpy(target, &number, sizeof number);
+            return;
         }
-        if (!value.wide.empty()) {
-            std::memcpy(target, value.wide.data(), value.wide.size() * sizeof(SQLWCHAR));
-        }
-        return;
-    default:
-        throw std::logic_error("SetVariantOutParam: unexepcted value type: " + std::to_string(value.kind));
+        case VariantValue::Bytes:
+            // A negative capacity is refused: the caller's buffer is of unknown size.
+            if (bufferLength < 0 || static_cast<std::uint64_t>(bufferLength) < value.bytes.size()) {
+                ThrowPreconditionFailed(BackEndLocation, ByteVariantCheckLine);
+            }
+            if (!value.bytes.empty()) {
+                std::memcpy(target, value.bytes.data(), value.bytes.size());
+            }
+            return;
+        case VariantValue::Wide:
+            if (bufferLength < 0 || static_cast<std::uint64_t>(bufferLength) < value.wide.size() * sizeof(SQLWCHAR)) {
+                ThrowPreconditionFailed(BackEndLocation, WideVariantCheckLine);
+            }
+            if (!value.wide.empty()) {
+                std::memcpy(target, value.wide.data(), value.wide.size() * sizeof(SQLWCHAR));
+            }
+            return;
+        default:
+            throw std::logic_error("SetVariantOutParam: unexepcted value type: " + std::to_string(value.kind));
     }
 }
 
 VqOdbcShmBackEnd::VqOdbcShmBackEnd(int architecture, std::unique_ptr<IShmServerFactory> factory)
     : m_architecture(architecture),
-      m_client(std::make_unique<ShmClient>(architecture,
-                                          factory ? std::move(factory) : std::make_unique<ProcessFactory>()))
-{
-}
+      m_client(
+          std::make_unique<ShmClient>(architecture, factory ? std::move(factory) : std::make_unique<ProcessFactory>()))
+{}
 
 VqOdbcShmBackEnd::~VqOdbcShmBackEnd() = default;
 
@@ -265,13 +273,22 @@ auto ReadCreatedHandle(VqOdbcHandle* created)
 
 // The wide and narrow forms of a text travel alike; these pick the form by
 // the caller's character type.
-std::u16string TextArgument(const SQLWCHAR* text, SQLINTEGER length) { return WideTextArgument(text, length); }
+std::u16string TextArgument(const SQLWCHAR* text, SQLINTEGER length)
+{
+    return WideTextArgument(text, length);
+}
 std::vector<std::uint8_t> TextArgument(const SQLCHAR* text, SQLINTEGER length)
 {
     return NarrowTextArgument(text, length);
 }
-void WriteText(BufferView& view, const std::u16string& text) { view.WriteWideText(text); }
-void WriteText(BufferView& view, const std::vector<std::uint8_t>& text) { view.WriteByteText(text); }
+void WriteText(BufferView& view, const std::u16string& text)
+{
+    view.WriteWideText(text);
+}
+void WriteText(BufferView& view, const std::vector<std::uint8_t>& text)
+{
+    view.WriteByteText(text);
+}
 
 }  // namespace
 
@@ -350,20 +367,20 @@ SQLRETURN VqOdbcShmBackEnd::FreeStmt(VqOdbcHandle statement, SQLUSMALLINT option
         return rc;
     }
     switch (option) {
-    case SQL_CLOSE:
-        it->second.ClearFetchCache();
-        break;
-    case SQL_DROP:
-        records.erase(it);
-        break;
-    case SQL_UNBIND:
-        it->second.boundColumns.clear();
-        break;
-    case SQL_RESET_PARAMS:
-        it->second.boundParameters.clear();
-        break;
-    default:
-        break;
+        case SQL_CLOSE:
+            it->second.ClearFetchCache();
+            break;
+        case SQL_DROP:
+            records.erase(it);
+            break;
+        case SQL_UNBIND:
+            it->second.boundColumns.clear();
+            break;
+        case SQL_RESET_PARAMS:
+            it->second.boundParameters.clear();
+            break;
+        default:
+            break;
     }
     return rc;
 }
@@ -574,8 +591,8 @@ SQLRETURN VqOdbcShmBackEnd::ErrorW(VqOdbcHandle environment, VqOdbcHandle connec
 }
 
 SQLRETURN VqOdbcShmBackEnd::ErrorA(VqOdbcHandle environment, VqOdbcHandle connection, VqOdbcHandle statement,
-                                   SQLCHAR* sqlState, SQLINTEGER* nativeError, SQLCHAR* message,
-                                   SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
+                                   SQLCHAR* sqlState, SQLINTEGER* nativeError, SQLCHAR* message, SQLSMALLINT messageMax,
+                                   SQLSMALLINT* messageLength)
 {
     return ErrorRequest(*m_client, Opcode::ErrorA, environment, connection, statement, sqlState, nativeError, message,
                         messageMax, messageLength);
@@ -609,8 +626,7 @@ SQLRETURN ExecuteWithParameters(ShmClient& client, Opcode opcode, std::int32_t s
 }
 
 template <typename Char>
-SQLRETURN ExecDirectRequest(ShmClient& client, Opcode opcode, VqOdbcHandle statement, Char* text,
-                            SQLINTEGER textLength)
+SQLRETURN ExecDirectRequest(ShmClient& client, Opcode opcode, VqOdbcHandle statement, Char* text, SQLINTEGER textLength)
 {
     const auto wire = WireHandle(statement);
     const auto sql = TextArgument(text, textLength);
@@ -662,9 +678,9 @@ SQLRETURN VqOdbcShmBackEnd::BindCol(VqOdbcHandle statement, SQLUSMALLINT columnN
 }
 
 SQLRETURN VqOdbcShmBackEnd::BindParameter(VqOdbcHandle statement, SQLUSMALLINT parameterNumber,
-                                          SQLSMALLINT inputOutputType, SQLSMALLINT valueType,
-                                          SQLSMALLINT parameterType, SQLULEN columnSize, SQLSMALLINT decimalDigits,
-                                          SQLPOINTER parameterValue, SQLLEN bufferLength, SQLLEN* indicator)
+                                          SQLSMALLINT inputOutputType, SQLSMALLINT valueType, SQLSMALLINT parameterType,
+                                          SQLULEN columnSize, SQLSMALLINT decimalDigits, SQLPOINTER parameterValue,
+                                          SQLLEN bufferLength, SQLLEN* indicator)
 {
     if (inputOutputType != SQL_PARAM_INPUT && inputOutputType != SQL_PARAM_OUTPUT) {
         throw std::logic_error("Unsupported parameter type for SQLBindParameter: " + std::to_string(inputOutputType));
@@ -724,9 +740,9 @@ SQLRETURN GetInfoRequest(ShmClient& client, Opcode opcode, VqOdbcHandle connecti
 
 // A catalog request: the statement, then four texts (pattern arguments).
 template <typename Char>
-SQLRETURN CatalogRequest(ShmClient& client, Opcode opcode, VqOdbcHandle statement, Char* first,
-                         SQLSMALLINT firstLength, Char* second, SQLSMALLINT secondLength, Char* third,
-                         SQLSMALLINT thirdLength, Char* fourth, SQLSMALLINT fourthLength)
+SQLRETURN CatalogRequest(ShmClient& client, Opcode opcode, VqOdbcHandle statement, Char* first, SQLSMALLINT firstLength,
+                         Char* second, SQLSMALLINT secondLength, Char* third, SQLSMALLINT thirdLength, Char* fourth,
+                         SQLSMALLINT fourthLength)
 {
     using Text = decltype(TextArgument(first, firstLength));
     const auto wire = WireHandle(statement);
@@ -773,9 +789,8 @@ SQLRETURN VqOdbcShmBackEnd::ColumnsA(VqOdbcHandle statement, SQLCHAR* catalogNam
                           tableName, tableLength, columnName, columnLength);
 }
 
-SQLRETURN VqOdbcShmBackEnd::DescribeParam(VqOdbcHandle statement, SQLUSMALLINT parameterNumber,
-                                          SQLSMALLINT* dataType, SQLULEN* parameterSize, SQLSMALLINT* decimalDigits,
-                                          SQLSMALLINT* nullable)
+SQLRETURN VqOdbcShmBackEnd::DescribeParam(VqOdbcHandle statement, SQLUSMALLINT parameterNumber, SQLSMALLINT* dataType,
+                                          SQLULEN* parameterSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
     const auto wire = WireHandle(statement);
     return Request(
@@ -858,9 +873,8 @@ auto ReadDescribeColReply(Char* columnName, SQLSMALLINT bufferLength, SQLSMALLIN
 
 template <typename Char>
 SQLRETURN DescribeColRequest(ShmClient& client, Opcode opcode, VqOdbcHandle statement, SQLUSMALLINT columnNumber,
-                             Char* columnName, SQLSMALLINT bufferLength, SQLSMALLINT* nameLength,
-                             SQLSMALLINT* dataType, SQLULEN* columnSize, SQLSMALLINT* decimalDigits,
-                             SQLSMALLINT* nullable)
+                             Char* columnName, SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* dataType,
+                             SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
     const auto wire = WireHandle(statement);
     return Call(
@@ -943,8 +957,7 @@ SQLRETURN GetDiagFieldRequest(ShmClient& client, Opcode opcode, SQLSMALLINT hand
 }
 
 // The arguments of a request that sets an attribute of a handle.
-auto AttributeSetting(std::int32_t handle, SQLINTEGER attribute, const VariantValue& setting,
-                      SQLINTEGER stringLength)
+auto AttributeSetting(std::int32_t handle, SQLINTEGER attribute, const VariantValue& setting, SQLINTEGER stringLength)
 {
     return [=, &setting](BufferView& view) {
         view.Write<std::int32_t>(handle);
@@ -1005,7 +1018,10 @@ SQLRETURN VqOdbcShmBackEnd::DriversW(VqOdbcHandle, SQLUSMALLINT, SQLWCHAR*, SQLS
     return SQL_NO_DATA;
 }
 
-int VqOdbcShmBackEnd::ConfigDataSourceW(void*, std::uint16_t, const SQLWCHAR*, const SQLWCHAR*) { return 0; }
+int VqOdbcShmBackEnd::ConfigDataSourceW(void*, std::uint16_t, const SQLWCHAR*, const SQLWCHAR*)
+{
+    return 0;
+}
 
 SQLRETURN VqOdbcShmBackEnd::InstallerErrorW(std::uint16_t, std::uint32_t*, SQLWCHAR*, std::uint16_t, std::uint16_t*)
 {
@@ -1059,6 +1075,9 @@ SQLRETURN VqOdbcShmBackEnd::SetConnectAttrW(VqOdbcHandle connection, SQLINTEGER 
     return Request(Opcode::SetConnectAttrW, AttributeSetting(wire, attribute, setting, stringLength), ReadRc);
 }
 
-SQLRETURN VqOdbcShmBackEnd::NumParams(VqOdbcHandle, SQLSMALLINT*) { return SQL_ERROR; }
+SQLRETURN VqOdbcShmBackEnd::NumParams(VqOdbcHandle, SQLSMALLINT*)
+{
+    return SQL_ERROR;
+}
 
 }  // namespace Orvalin

@@ -12,19 +12,20 @@ namespace Orvalin {
 
 namespace {
 
-std::uint32_t CurrentThreadId() { return static_cast<std::uint32_t>(::gettid()); }
+std::uint32_t CurrentThreadId()
+{
+    return static_cast<std::uint32_t>(::gettid());
+}
 
 }  // namespace
 
 SharedMemoryBufferClient::SendCanceledException::SendCanceledException(std::uint64_t handle)
     : std::runtime_error("Send canceled by handle " + std::to_string(handle)), m_handle(handle)
-{
-}
+{}
 
 SharedMemoryBufferClient::SharedMemoryBufferClient(const std::string& baseName, std::uint32_t bufferSize)
     : m_baseName(baseName), m_bufferSize(bufferSize), m_buffer(Shm::SharedBuffer::Create(baseName, bufferSize))
-{
-}
+{}
 
 Shm::UniqueFd SharedMemoryBufferClient::NewServerEnd(bool attestSender)
 {
@@ -137,8 +138,7 @@ ShmClient::ShmClient(int architecture, std::unique_ptr<IShmServerFactory> factor
       m_factory(factory ? std::move(factory) : std::make_unique<ProcessFactory>()),
       m_channels(std::make_shared<ChannelTable>()),
       m_management(ManagementChannelName(), Shm::ManagementChannelSize)
-{
-}
+{}
 
 ShmClient::~ShmClient()
 {
@@ -171,7 +171,10 @@ std::shared_ptr<ShmThreadChannel> ShmClient::GetThreadChannel()
     return channel;
 }
 
-void ShmClient::DropThreadChannel() { m_channels->Drop(CurrentThreadId()); }
+void ShmClient::DropThreadChannel()
+{
+    m_channels->Drop(CurrentThreadId());
+}
 
 std::shared_ptr<ShmThreadChannel> ShmClient::CreateThreadChannel()
 {
@@ -228,7 +231,8 @@ pid_t ShmClient::ServerProcessId()
 void ShmClient::StartServerLocked()
 {
     Shm::UniqueFd serverEnd = m_management.NewServerEnd(true);
-    m_server = m_factory->StartServer(m_architecture, m_management.BaseName(), serverEnd.Get(), m_management.BufferFd());
+    m_server =
+        m_factory->StartServer(m_architecture, m_management.BaseName(), serverEnd.Get(), m_management.BufferFd());
     const auto handles = m_server->CancelHandles();
     m_management.SetCancelHandle(handles.empty() ? 0 : handles.front());
     m_management.SetExpectedSender(m_server->ProcessId());

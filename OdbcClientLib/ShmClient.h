@@ -13,8 +13,8 @@
 #include "OdbcBridgeCommonLib/BufferView.h"
 #include "OdbcBridgeCommonLib/ShmChannel.h"
 #include "OdbcBridgeCommonLib/ShmProtocol.h"
-#include "OdbcClientLib/ShmServerProcess.h"
 #include "OdbcBridgeCommonLib/VqOdbcTypes.h"
+#include "OdbcClientLib/ShmServerProcess.h"
 
 #include <sys/types.h>
 
@@ -139,7 +139,7 @@ public:
     // Asks the server (started on first use) for a thread that serves the
     // channel; returns the management reply's alternative and value.
     std::pair<std::uint32_t, std::uint32_t> RequestServerThread(std::uint32_t threadId, ShmThreadChannel& channel,
-                                                                 int serverEndOfChannel);
+                                                                int serverEndOfChannel);
 
     // The process id of the running server, 0 when none runs (tests).
     pid_t ServerProcessId();

@@ -90,7 +90,8 @@ std::unique_ptr<IShmServer> ProcessFactory::StartServer(int architecture, const 
     // The server's own output must never mix with the client's standard
     // output; it has nothing to say there.
     for (int fd : {0, 1, 2}) {
-        rc = rc ? rc : posix_spawn_file_actions_addopen(actions.Get(), fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+        rc = rc ? rc
+                : posix_spawn_file_actions_addopen(actions.Get(), fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     }
     rc = rc ? rc : posix_spawn_file_actions_adddup2(actions.Get(), socketCopy.Get(), Shm::ServerManagementSocketFd);
     rc = rc ? rc : posix_spawn_file_actions_adddup2(actions.Get(), bufferCopy.Get(), Shm::ServerManagementBufferFd);

@@ -29,8 +29,8 @@ public:
     virtual bool ServerExists(int architecture) const = 0;
     // Starts the server with `argument` (the management channel's base name)
     // and hands it the management channel's socket end and shared buffer.
-    virtual std::unique_ptr<IShmServer> StartServer(int architecture, const std::string& argument,
-                                                    int managementSocket, int managementBuffer) = 0;
+    virtual std::unique_ptr<IShmServer> StartServer(int architecture, const std::string& argument, int managementSocket,
+                                                    int managementBuffer) = 0;
 };
 
 class Process final : public IShmServer {
@@ -53,8 +53,7 @@ public:
     // given instead (tests).
     explicit ProcessFactory(std::optional<std::filesystem::path> programFolder = std::nullopt)
         : m_programFolder(std::move(programFolder))
-    {
-    }
+    {}
 
     bool ServerExists(int architecture) const override;
     std::unique_ptr<IShmServer> StartServer(int architecture, const std::string& argument, int managementSocket,

@@ -10,33 +10,42 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace Orvalin {
 namespace {
 
-std::string LoaderMessage() {
+std::string LoaderMessage()
+{
     const char* message = dlerror();
     return message != nullptr ? message : "unknown error";
 }
 
-SQLHANDLE Real(VqOdbcHandle handle) { return reinterpret_cast<SQLHANDLE>(handle); }
+SQLHANDLE Real(VqOdbcHandle handle)
+{
+    return reinterpret_cast<SQLHANDLE>(handle);
+}
 
 // An entry point found in neither library answers SQL_ERROR instead of being
 // jumped to.
 template <typename Function, typename... Args>
-SQLRETURN Invoke(void* entry, Args... args) {
-    if (entry == nullptr) return SQL_ERROR;
+SQLRETURN Invoke(void* entry, Args... args)
+{
+    if (entry == nullptr)
+        return SQL_ERROR;
     return reinterpret_cast<Function>(entry)(args...);
 }
 
 template <typename Function, typename Handle>
-SQLRETURN InvokeAlloc(void* entry, Handle input, VqOdbcHandle* output) {
-    if (entry == nullptr) return SQL_ERROR;
+SQLRETURN InvokeAlloc(void* entry, Handle input, VqOdbcHandle* output)
+{
+    if (entry == nullptr)
+        return SQL_ERROR;
     SQLHANDLE allocated = SQL_NULL_HANDLE;
     const SQLRETURN code = reinterpret_cast<Function>(entry)(input, &allocated);
-    if (output != nullptr) *output = reinterpret_cast<VqOdbcHandle>(allocated);
+    if (output != nullptr)
+        *output = reinterpret_cast<VqOdbcHandle>(allocated);
     return code;
 }
 
@@ -47,12 +56,14 @@ SQLRETURN InvokeAlloc(void* entry, Handle input, VqOdbcHandle* output) {
 
 VqOdbcDirectBackEnd::VqOdbcDirectBackEnd() : VqOdbcDirectBackEnd(DriverManagerLibrary, InstallerLibrary) {}
 
-VqOdbcDirectBackEnd::VqOdbcDirectBackEnd(const char* driverManagerLibrary, const char* installerLibrary) {
+VqOdbcDirectBackEnd::VqOdbcDirectBackEnd(const char* driverManagerLibrary, const char* installerLibrary)
+{
     // The driver manager turns our UTF-16 texts into the process's character
     // set for drivers that only take narrow texts; in the "C" locale that is
     // Latin-1 and every other character is lost. The program's narrow texts
     // are UTF-8 throughout, so the character type follows.
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
     // The libraries stay mapped after they are released: drivers loaded by
     // the driver manager may still run exit-time code of their own.
     m_table.driverManager = dlopen(driverManagerLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
@@ -73,28 +84,42 @@ VqOdbcDirectBackEnd::VqOdbcDirectBackEnd(const char* driverManagerLibrary, const
     };
     for (std::size_t i = 0; i < OdbcFunctionTable::Count; ++i) {
         void* address = dlsym(m_table.driverManager, names[i]);
-        if (address == nullptr) address = dlsym(m_table.installer, names[i]);
+        if (address == nullptr)
+            address = dlsym(m_table.installer, names[i]);
         m_table.entries[i] = address;
     }
 }
 
-VqOdbcDirectBackEnd::~VqOdbcDirectBackEnd() {
-    if (m_table.driverManager != nullptr) dlclose(m_table.driverManager);
-    if (m_table.installer != nullptr) dlclose(m_table.installer);
+VqOdbcDirectBackEnd::~VqOdbcDirectBackEnd()
+{
+    if (m_table.driverManager != nullptr)
+        dlclose(m_table.driverManager);
+    if (m_table.installer != nullptr)
+        dlclose(m_table.installer);
 }
 
-SQLRETURN VqOdbcDirectBackEnd::FreeEnv(VqOdbcHandle environment) { VQ_CALL(SQLFreeEnv, Real(environment)); }
-SQLRETURN VqOdbcDirectBackEnd::FreeConnect(VqOdbcHandle connection) { VQ_CALL(SQLFreeConnect, Real(connection)); }
+SQLRETURN VqOdbcDirectBackEnd::FreeEnv(VqOdbcHandle environment)
+{
+    VQ_CALL(SQLFreeEnv, Real(environment));
+}
+SQLRETURN VqOdbcDirectBackEnd::FreeConnect(VqOdbcHandle connection)
+{
+    VQ_CALL(SQLFreeConnect, Real(connection));
+}
 
-SQLRETURN VqOdbcDirectBackEnd::AllocEnv(VqOdbcHandle* environment) {
-    if (VQ_ENTRY(SQLAllocEnv) == nullptr) return SQL_ERROR;
+SQLRETURN VqOdbcDirectBackEnd::AllocEnv(VqOdbcHandle* environment)
+{
+    if (VQ_ENTRY(SQLAllocEnv) == nullptr)
+        return SQL_ERROR;
     SQLHENV allocated = SQL_NULL_HENV;
     const SQLRETURN code = reinterpret_cast<decltype(&::SQLAllocEnv)>(VQ_ENTRY(SQLAllocEnv))(&allocated);
-    if (environment != nullptr) *environment = reinterpret_cast<VqOdbcHandle>(allocated);
+    if (environment != nullptr)
+        *environment = reinterpret_cast<VqOdbcHandle>(allocated);
     return code;
 }
 
-SQLRETURN VqOdbcDirectBackEnd::AllocConnect(VqOdbcHandle environment, VqOdbcHandle* connection) {
+SQLRETURN VqOdbcDirectBackEnd::AllocConnect(VqOdbcHandle environment, VqOdbcHandle* connection)
+{
     return InvokeAlloc<decltype(&::SQLAllocConnect)>(VQ_ENTRY(SQLAllocConnect), Real(environment), connection);
 }
 
@@ -102,18 +127,22 @@ namespace {
 // The driver manager's conversion of a connect text for a narrow driver reads
 // past a short text's terminator; a zero-padded copy keeps every read inside
 // memory we own.
-std::vector<SQLWCHAR> PaddedText(const SQLWCHAR* text) {
+std::vector<SQLWCHAR> PaddedText(const SQLWCHAR* text)
+{
     std::size_t length = 0;
     if (text != nullptr)
-        while (text[length] != 0) ++length;
+        while (text[length] != 0)
+            ++length;
     std::vector<SQLWCHAR> copy(length + 64, 0);
-    if (text != nullptr) std::copy(text, text + length, copy.begin());
+    if (text != nullptr)
+        std::copy(text, text + length, copy.begin());
     return copy;
 }
 }  // namespace
 
 SQLRETURN VqOdbcDirectBackEnd::ConnectW(VqOdbcHandle connection, SQLWCHAR* serverName, SQLWCHAR* userName,
-                                        SQLWCHAR* authentication) {
+                                        SQLWCHAR* authentication)
+{
     std::vector<SQLWCHAR> server = PaddedText(serverName);
     std::vector<SQLWCHAR> user = PaddedText(userName);
     std::vector<SQLWCHAR> password = PaddedText(authentication);
@@ -124,199 +153,242 @@ SQLRETURN VqOdbcDirectBackEnd::ConnectW(VqOdbcHandle connection, SQLWCHAR* serve
     return code;
 }
 
-SQLRETURN VqOdbcDirectBackEnd::Disconnect(VqOdbcHandle connection) { VQ_CALL(SQLDisconnect, Real(connection)); }
+SQLRETURN VqOdbcDirectBackEnd::Disconnect(VqOdbcHandle connection)
+{
+    VQ_CALL(SQLDisconnect, Real(connection));
+}
 
-SQLRETURN VqOdbcDirectBackEnd::FreeStmt(VqOdbcHandle statement, SQLUSMALLINT option) {
+SQLRETURN VqOdbcDirectBackEnd::FreeStmt(VqOdbcHandle statement, SQLUSMALLINT option)
+{
     VQ_CALL(SQLFreeStmt, Real(statement), option);
 }
 
 SQLRETURN VqOdbcDirectBackEnd::DataSourcesW(VqOdbcHandle environment, SQLUSMALLINT direction, SQLWCHAR* serverName,
                                             SQLSMALLINT serverNameMax, SQLSMALLINT* serverNameLength,
                                             SQLWCHAR* description, SQLSMALLINT descriptionMax,
-                                            SQLSMALLINT* descriptionLength) {
+                                            SQLSMALLINT* descriptionLength)
+{
     VQ_CALL(SQLDataSourcesW, Real(environment), direction, serverName, serverNameMax, serverNameLength, description,
             descriptionMax, descriptionLength);
 }
 
-SQLRETURN VqOdbcDirectBackEnd::AllocStmt(VqOdbcHandle connection, VqOdbcHandle* statement) {
+SQLRETURN VqOdbcDirectBackEnd::AllocStmt(VqOdbcHandle connection, VqOdbcHandle* statement)
+{
     return InvokeAlloc<decltype(&::SQLAllocStmt)>(VQ_ENTRY(SQLAllocStmt), Real(connection), statement);
 }
 
-SQLRETURN VqOdbcDirectBackEnd::Fetch(VqOdbcHandle statement) { VQ_CALL(SQLFetch, Real(statement)); }
-SQLRETURN VqOdbcDirectBackEnd::RowCount(VqOdbcHandle statement, SQLLEN* rowCount) {
+SQLRETURN VqOdbcDirectBackEnd::Fetch(VqOdbcHandle statement)
+{
+    VQ_CALL(SQLFetch, Real(statement));
+}
+SQLRETURN VqOdbcDirectBackEnd::RowCount(VqOdbcHandle statement, SQLLEN* rowCount)
+{
     VQ_CALL(SQLRowCount, Real(statement), rowCount);
 }
-SQLRETURN VqOdbcDirectBackEnd::MoreResults(VqOdbcHandle statement) { VQ_CALL(SQLMoreResults, Real(statement)); }
-SQLRETURN VqOdbcDirectBackEnd::Cancel(VqOdbcHandle statement) { VQ_CALL(SQLCancel, Real(statement)); }
-SQLRETURN VqOdbcDirectBackEnd::NumResultCols(VqOdbcHandle statement, SQLSMALLINT* columnCount) {
+SQLRETURN VqOdbcDirectBackEnd::MoreResults(VqOdbcHandle statement)
+{
+    VQ_CALL(SQLMoreResults, Real(statement));
+}
+SQLRETURN VqOdbcDirectBackEnd::Cancel(VqOdbcHandle statement)
+{
+    VQ_CALL(SQLCancel, Real(statement));
+}
+SQLRETURN VqOdbcDirectBackEnd::NumResultCols(VqOdbcHandle statement, SQLSMALLINT* columnCount)
+{
     VQ_CALL(SQLNumResultCols, Real(statement), columnCount);
 }
-SQLRETURN VqOdbcDirectBackEnd::SetConnectOptionW(VqOdbcHandle connection, SQLUSMALLINT option, SQLULEN value) {
+SQLRETURN VqOdbcDirectBackEnd::SetConnectOptionW(VqOdbcHandle connection, SQLUSMALLINT option, SQLULEN value)
+{
     VQ_CALL(SQLSetConnectOptionW, Real(connection), option, value);
 }
 
 SQLRETURN VqOdbcDirectBackEnd::ErrorW(VqOdbcHandle environment, VqOdbcHandle connection, VqOdbcHandle statement,
                                       SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
-                                      SQLSMALLINT messageMax, SQLSMALLINT* messageLength) {
-    VQ_CALL(SQLErrorW, Real(environment), Real(connection), Real(statement), sqlState, nativeError, message,
-            messageMax, messageLength);
+                                      SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
+{
+    VQ_CALL(SQLErrorW, Real(environment), Real(connection), Real(statement), sqlState, nativeError, message, messageMax,
+            messageLength);
 }
 
 SQLRETURN VqOdbcDirectBackEnd::ErrorA(VqOdbcHandle environment, VqOdbcHandle connection, VqOdbcHandle statement,
                                       SQLCHAR* sqlState, SQLINTEGER* nativeError, SQLCHAR* message,
-                                      SQLSMALLINT messageMax, SQLSMALLINT* messageLength) {
-    VQ_CALL(SQLErrorA, Real(environment), Real(connection), Real(statement), sqlState, nativeError, message,
-            messageMax, messageLength);
+                                      SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
+{
+    VQ_CALL(SQLErrorA, Real(environment), Real(connection), Real(statement), sqlState, nativeError, message, messageMax,
+            messageLength);
 }
 
-SQLRETURN VqOdbcDirectBackEnd::ExecDirectA(VqOdbcHandle statement, SQLCHAR* text, SQLINTEGER textLength) {
+SQLRETURN VqOdbcDirectBackEnd::ExecDirectA(VqOdbcHandle statement, SQLCHAR* text, SQLINTEGER textLength)
+{
     VQ_CALL(SQLExecDirectA, Real(statement), text, textLength);
 }
-SQLRETURN VqOdbcDirectBackEnd::ExecDirectW(VqOdbcHandle statement, SQLWCHAR* text, SQLINTEGER textLength) {
+SQLRETURN VqOdbcDirectBackEnd::ExecDirectW(VqOdbcHandle statement, SQLWCHAR* text, SQLINTEGER textLength)
+{
     VQ_CALL(SQLExecDirectW, Real(statement), text, textLength);
 }
 
 SQLRETURN VqOdbcDirectBackEnd::BindCol(VqOdbcHandle statement, SQLUSMALLINT columnNumber, SQLSMALLINT targetType,
-                                       SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator) {
+                                       SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator)
+{
     VQ_CALL(SQLBindCol, Real(statement), columnNumber, targetType, targetValue, bufferLength, indicator);
 }
 
 SQLRETURN VqOdbcDirectBackEnd::BindParameter(VqOdbcHandle statement, SQLUSMALLINT parameterNumber,
                                              SQLSMALLINT inputOutputType, SQLSMALLINT valueType,
-                                             SQLSMALLINT parameterType, SQLULEN columnSize,
-                                             SQLSMALLINT decimalDigits, SQLPOINTER parameterValue,
-                                             SQLLEN bufferLength, SQLLEN* indicator) {
-    VQ_CALL(SQLBindParameter, Real(statement), parameterNumber, inputOutputType, valueType, parameterType,
-            columnSize, decimalDigits, parameterValue, bufferLength, indicator);
+                                             SQLSMALLINT parameterType, SQLULEN columnSize, SQLSMALLINT decimalDigits,
+                                             SQLPOINTER parameterValue, SQLLEN bufferLength, SQLLEN* indicator)
+{
+    VQ_CALL(SQLBindParameter, Real(statement), parameterNumber, inputOutputType, valueType, parameterType, columnSize,
+            decimalDigits, parameterValue, bufferLength, indicator);
 }
 
 SQLRETURN VqOdbcDirectBackEnd::GetInfoA(VqOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER infoValue,
-                                        SQLSMALLINT bufferLength, SQLSMALLINT* stringLength) {
+                                        SQLSMALLINT bufferLength, SQLSMALLINT* stringLength)
+{
     VQ_CALL(SQLGetInfoA, Real(connection), infoType, infoValue, bufferLength, stringLength);
 }
 SQLRETURN VqOdbcDirectBackEnd::GetInfoW(VqOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER infoValue,
-                                        SQLSMALLINT bufferLength, SQLSMALLINT* stringLength) {
+                                        SQLSMALLINT bufferLength, SQLSMALLINT* stringLength)
+{
     VQ_CALL(SQLGetInfoW, Real(connection), infoType, infoValue, bufferLength, stringLength);
 }
 
 SQLRETURN VqOdbcDirectBackEnd::ColumnsW(VqOdbcHandle statement, SQLWCHAR* catalogName, SQLSMALLINT catalogLength,
                                         SQLWCHAR* schemaName, SQLSMALLINT schemaLength, SQLWCHAR* tableName,
-                                        SQLSMALLINT tableLength, SQLWCHAR* columnName, SQLSMALLINT columnLength) {
-    VQ_CALL(SQLColumnsW, Real(statement), catalogName, catalogLength, schemaName, schemaLength, tableName,
-            tableLength, columnName, columnLength);
+                                        SQLSMALLINT tableLength, SQLWCHAR* columnName, SQLSMALLINT columnLength)
+{
+    VQ_CALL(SQLColumnsW, Real(statement), catalogName, catalogLength, schemaName, schemaLength, tableName, tableLength,
+            columnName, columnLength);
 }
 SQLRETURN VqOdbcDirectBackEnd::ColumnsA(VqOdbcHandle statement, SQLCHAR* catalogName, SQLSMALLINT catalogLength,
                                         SQLCHAR* schemaName, SQLSMALLINT schemaLength, SQLCHAR* tableName,
-                                        SQLSMALLINT tableLength, SQLCHAR* columnName, SQLSMALLINT columnLength) {
-    VQ_CALL(SQLColumnsA, Real(statement), catalogName, catalogLength, schemaName, schemaLength, tableName,
-            tableLength, columnName, columnLength);
+                                        SQLSMALLINT tableLength, SQLCHAR* columnName, SQLSMALLINT columnLength)
+{
+    VQ_CALL(SQLColumnsA, Real(statement), catalogName, catalogLength, schemaName, schemaLength, tableName, tableLength,
+            columnName, columnLength);
 }
 
 SQLRETURN VqOdbcDirectBackEnd::DescribeParam(VqOdbcHandle statement, SQLUSMALLINT parameterNumber,
-                                             SQLSMALLINT* dataType, SQLULEN* parameterSize,
-                                             SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
+                                             SQLSMALLINT* dataType, SQLULEN* parameterSize, SQLSMALLINT* decimalDigits,
+                                             SQLSMALLINT* nullable)
+{
     VQ_CALL(SQLDescribeParam, Real(statement), parameterNumber, dataType, parameterSize, decimalDigits, nullable);
 }
 
-SQLRETURN VqOdbcDirectBackEnd::PrepareW(VqOdbcHandle statement, SQLWCHAR* text, SQLINTEGER textLength) {
+SQLRETURN VqOdbcDirectBackEnd::PrepareW(VqOdbcHandle statement, SQLWCHAR* text, SQLINTEGER textLength)
+{
     VQ_CALL(SQLPrepareW, Real(statement), text, textLength);
 }
 
 SQLRETURN VqOdbcDirectBackEnd::ColAttributesW(VqOdbcHandle statement, SQLUSMALLINT columnNumber,
                                               SQLUSMALLINT fieldIdentifier, SQLPOINTER characterAttribute,
                                               SQLSMALLINT bufferLength, SQLSMALLINT* stringLength,
-                                              SQLLEN* numericAttribute) {
+                                              SQLLEN* numericAttribute)
+{
     VQ_CALL(SQLColAttributesW, Real(statement), columnNumber, fieldIdentifier, characterAttribute, bufferLength,
             stringLength, numericAttribute);
 }
 
 SQLRETURN VqOdbcDirectBackEnd::DescribeColA(VqOdbcHandle statement, SQLUSMALLINT columnNumber, SQLCHAR* columnName,
                                             SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* dataType,
-                                            SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
-    VQ_CALL(SQLDescribeColA, Real(statement), columnNumber, columnName, bufferLength, nameLength, dataType,
-            columnSize, decimalDigits, nullable);
+                                            SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
+{
+    VQ_CALL(SQLDescribeColA, Real(statement), columnNumber, columnName, bufferLength, nameLength, dataType, columnSize,
+            decimalDigits, nullable);
 }
 SQLRETURN VqOdbcDirectBackEnd::DescribeColW(VqOdbcHandle statement, SQLUSMALLINT columnNumber, SQLWCHAR* columnName,
                                             SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* dataType,
-                                            SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
-    VQ_CALL(SQLDescribeColW, Real(statement), columnNumber, columnName, bufferLength, nameLength, dataType,
-            columnSize, decimalDigits, nullable);
+                                            SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
+{
+    VQ_CALL(SQLDescribeColW, Real(statement), columnNumber, columnName, bufferLength, nameLength, dataType, columnSize,
+            decimalDigits, nullable);
 }
 
 SQLRETURN VqOdbcDirectBackEnd::TablesW(VqOdbcHandle statement, SQLWCHAR* catalogName, SQLSMALLINT catalogLength,
                                        SQLWCHAR* schemaName, SQLSMALLINT schemaLength, SQLWCHAR* tableName,
-                                       SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength) {
-    VQ_CALL(SQLTablesW, Real(statement), catalogName, catalogLength, schemaName, schemaLength, tableName,
-            tableLength, tableType, tableTypeLength);
+                                       SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength)
+{
+    VQ_CALL(SQLTablesW, Real(statement), catalogName, catalogLength, schemaName, schemaLength, tableName, tableLength,
+            tableType, tableTypeLength);
 }
 
 SQLRETURN VqOdbcDirectBackEnd::GetDiagRecW(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT recordNumber,
                                            SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
-                                           SQLSMALLINT messageMax, SQLSMALLINT* messageLength) {
+                                           SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
+{
     VQ_CALL(SQLGetDiagRecW, handleType, Real(handle), recordNumber, sqlState, nativeError, message, messageMax,
             messageLength);
 }
 SQLRETURN VqOdbcDirectBackEnd::GetDiagRecA(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT recordNumber,
                                            SQLCHAR* sqlState, SQLINTEGER* nativeError, SQLCHAR* message,
-                                           SQLSMALLINT messageMax, SQLSMALLINT* messageLength) {
+                                           SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
+{
     VQ_CALL(SQLGetDiagRecA, handleType, Real(handle), recordNumber, sqlState, nativeError, message, messageMax,
             messageLength);
 }
 
 SQLRETURN VqOdbcDirectBackEnd::GetDiagFieldW(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT recordNumber,
-                                             SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo,
-                                             SQLSMALLINT bufferLength, SQLSMALLINT* stringLength) {
+                                             SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo, SQLSMALLINT bufferLength,
+                                             SQLSMALLINT* stringLength)
+{
     VQ_CALL(SQLGetDiagFieldW, handleType, Real(handle), recordNumber, diagIdentifier, diagInfo, bufferLength,
             stringLength);
 }
 SQLRETURN VqOdbcDirectBackEnd::GetDiagFieldA(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT recordNumber,
-                                             SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo,
-                                             SQLSMALLINT bufferLength, SQLSMALLINT* stringLength) {
+                                             SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo, SQLSMALLINT bufferLength,
+                                             SQLSMALLINT* stringLength)
+{
     VQ_CALL(SQLGetDiagFieldA, handleType, Real(handle), recordNumber, diagIdentifier, diagInfo, bufferLength,
             stringLength);
 }
 
 SQLRETURN VqOdbcDirectBackEnd::SetStmtAttrW(VqOdbcHandle statement, SQLINTEGER attribute, SQLPOINTER value,
-                                            SQLINTEGER stringLength) {
+                                            SQLINTEGER stringLength)
+{
     VQ_CALL(SQLSetStmtAttrW, Real(statement), attribute, value, stringLength);
 }
 
 SQLRETURN VqOdbcDirectBackEnd::DriversW(VqOdbcHandle environment, SQLUSMALLINT direction, SQLWCHAR* description,
                                         SQLSMALLINT descriptionMax, SQLSMALLINT* descriptionLength,
-                                        SQLWCHAR* attributes, SQLSMALLINT attributesMax,
-                                        SQLSMALLINT* attributesLength) {
+                                        SQLWCHAR* attributes, SQLSMALLINT attributesMax, SQLSMALLINT* attributesLength)
+{
     VQ_CALL(SQLDriversW, Real(environment), direction, description, descriptionMax, descriptionLength, attributes,
             attributesMax, attributesLength);
 }
 
 int VqOdbcDirectBackEnd::ConfigDataSourceW(void* parentWindow, std::uint16_t request, const SQLWCHAR* driver,
-                                           const SQLWCHAR* attributes) {
+                                           const SQLWCHAR* attributes)
+{
     void* entry = VQ_ENTRY(SQLConfigDataSourceW);
-    if (entry == nullptr) return 0;
+    if (entry == nullptr)
+        return 0;
     return reinterpret_cast<decltype(&::SQLConfigDataSourceW)>(entry)(parentWindow, request, driver, attributes);
 }
 
-SQLRETURN VqOdbcDirectBackEnd::InstallerErrorW(std::uint16_t errorNumber, std::uint32_t* errorCode,
-                                               SQLWCHAR* message, std::uint16_t messageMax,
-                                               std::uint16_t* messageLength) {
+SQLRETURN VqOdbcDirectBackEnd::InstallerErrorW(std::uint16_t errorNumber, std::uint32_t* errorCode, SQLWCHAR* message,
+                                               std::uint16_t messageMax, std::uint16_t* messageLength)
+{
     static_assert(sizeof(DWORD) == sizeof(std::uint32_t), "installer error codes are 32-bit");
-    VQ_CALL(SQLInstallerErrorW, errorNumber, reinterpret_cast<DWORD*>(errorCode), message, messageMax,
-            messageLength);
+    VQ_CALL(SQLInstallerErrorW, errorNumber, reinterpret_cast<DWORD*>(errorCode), message, messageMax, messageLength);
 }
 
-SQLRETURN VqOdbcDirectBackEnd::EndTran(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT completionType) {
+SQLRETURN VqOdbcDirectBackEnd::EndTran(SQLSMALLINT handleType, VqOdbcHandle handle, SQLSMALLINT completionType)
+{
     VQ_CALL(SQLEndTran, handleType, Real(handle), completionType);
 }
 
 SQLRETURN VqOdbcDirectBackEnd::GetConnectAttrW(VqOdbcHandle connection, SQLINTEGER attribute, SQLPOINTER value,
-                                               SQLINTEGER bufferLength, SQLINTEGER* stringLength) {
+                                               SQLINTEGER bufferLength, SQLINTEGER* stringLength)
+{
     VQ_CALL(SQLGetConnectAttrW, Real(connection), attribute, value, bufferLength, stringLength);
 }
 SQLRETURN VqOdbcDirectBackEnd::SetConnectAttrW(VqOdbcHandle connection, SQLINTEGER attribute, SQLPOINTER value,
-                                               SQLINTEGER stringLength) {
+                                               SQLINTEGER stringLength)
+{
     VQ_CALL(SQLSetConnectAttrW, Real(connection), attribute, value, stringLength);
 }
-SQLRETURN VqOdbcDirectBackEnd::NumParams(VqOdbcHandle statement, SQLSMALLINT* parameterCount) {
+SQLRETURN VqOdbcDirectBackEnd::NumParams(VqOdbcHandle statement, SQLSMALLINT* parameterCount)
+{
     VQ_CALL(SQLNumParams, Real(statement), parameterCount);
 }
 

@@ -22,24 +22,36 @@ struct StaticState {
     VqOdbcDispatcher::FatalErrorHandler handler;
 };
 
-StaticState& Statics() {
+StaticState& Statics()
+{
     static StaticState* state = new StaticState;  // never destroyed: the fatal path may run during exit
     return *state;
 }
 
 std::atomic<VqOdbcDispatcher*> g_instance{nullptr};
 
-std::uint64_t Number(SQLHANDLE handle) { return reinterpret_cast<std::uint64_t>(handle); }
-SQLHANDLE AsHandle(std::uint64_t number) { return reinterpret_cast<SQLHANDLE>(number); }
+std::uint64_t Number(SQLHANDLE handle)
+{
+    return reinterpret_cast<std::uint64_t>(handle);
+}
+SQLHANDLE AsHandle(std::uint64_t number)
+{
+    return reinterpret_cast<SQLHANDLE>(number);
+}
 
-bool Succeeded(SQLRETURN code) { return code == SQL_SUCCESS || code == SQL_SUCCESS_WITH_INFO; }
+bool Succeeded(SQLRETURN code)
+{
+    return code == SQL_SUCCESS || code == SQL_SUCCESS_WITH_INFO;
+}
 
-[[noreturn]] void PreconditionFailed(int line) {
+[[noreturn]] void PreconditionFailed(int line)
+{
     throw std::logic_error("Precondition failed at " + std::string(__FILE__) + ":" + std::to_string(line));
 }
 #define VQ_PRECONDITION(condition) \
-    do {                           \
-        if (!(condition)) PreconditionFailed(__LINE__); \
+    do { \
+        if (!(condition)) \
+            PreconditionFailed(__LINE__); \
     } while (false)
 
 // Runs a clean-up when its scope is left, unless released first. A clean-up
@@ -51,8 +63,10 @@ public:
     explicit ScopeExit(CleanUp cleanUp) : m_cleanUp(std::move(cleanUp)), m_exceptions(std::uncaught_exceptions()) {}
     ScopeExit(const ScopeExit&) = delete;
     ScopeExit& operator=(const ScopeExit&) = delete;
-    ~ScopeExit() noexcept(false) {
-        if (m_released) return;
+    ~ScopeExit() noexcept(false)
+    {
+        if (m_released)
+            return;
         if (std::uncaught_exceptions() > m_exceptions) {
             try {
                 m_cleanUp();
@@ -70,29 +84,36 @@ private:
     bool m_released = false;
 };
 
-auto MakeScopeExitEnvHandleCloser(IVqOdbcBackEnd* backEnd, VqOdbcHandle handle) {
+auto MakeScopeExitEnvHandleCloser(IVqOdbcBackEnd* backEnd, VqOdbcHandle handle)
+{
     return ScopeExit([backEnd, handle] { backEnd->FreeEnv(handle); });
 }
-auto MakeScopeExitDbcHandleCloser(IVqOdbcBackEnd* backEnd, VqOdbcHandle handle) {
+auto MakeScopeExitDbcHandleCloser(IVqOdbcBackEnd* backEnd, VqOdbcHandle handle)
+{
     return ScopeExit([backEnd, handle] { backEnd->FreeConnect(handle); });
 }
-auto MakeScopeExitStmtHandleCloser(IVqOdbcBackEnd* backEnd, VqOdbcHandle handle) {
+auto MakeScopeExitStmtHandleCloser(IVqOdbcBackEnd* backEnd, VqOdbcHandle handle)
+{
     return ScopeExit([backEnd, handle] { backEnd->FreeStmt(handle, SQL_DROP); });
 }
 
-std::wstring UnitsUpToZero(const SQLWCHAR* units, std::size_t max) {
+std::wstring UnitsUpToZero(const SQLWCHAR* units, std::size_t max)
+{
     std::size_t length = 0;
-    while (length < max && units[length] != 0) ++length;
+    while (length < max && units[length] != 0)
+        ++length;
     return FromUtf16Units(reinterpret_cast<const char16_t*>(units), length);
 }
 
-std::wstring WideFromNarrow(const char* text) {
+std::wstring WideFromNarrow(const char* text)
+{
     try {
         return Utf8ToUtf16(text);
     } catch (const std::exception&) {
         // Not UTF-8: keep each byte as its own character rather than lose the text.
         std::wstring result;
-        for (const char* p = text; *p != '\0'; ++p) result.push_back(static_cast<unsigned char>(*p));
+        for (const char* p = text; *p != '\0'; ++p)
+            result.push_back(static_cast<unsigned char>(*p));
         return result;
     }
 }
@@ -103,37 +124,52 @@ VqOdbcDispatcher::InvalidHandleException::InvalidHandleException(SQLSMALLINT han
     : std::logic_error([&] {
           std::string kind;
           switch (handleType) {
-          case SQL_HANDLE_ENV: kind = "environment"; break;
-          case SQL_HANDLE_DBC: kind = "connection"; break;
-          case SQL_HANDLE_STMT: kind = "statement"; break;
-          default: kind = std::to_string(handleType); break;
+              case SQL_HANDLE_ENV:
+                  kind = "environment";
+                  break;
+              case SQL_HANDLE_DBC:
+                  kind = "connection";
+                  break;
+              case SQL_HANDLE_STMT:
+                  kind = "statement";
+                  break;
+              default:
+                  kind = std::to_string(handleType);
+                  break;
           }
           return "Invalid " + kind + " handle: " + std::to_string(handle);
-      }()) {}
+      }())
+{}
 
-VqOdbcDispatcher& VqOdbcDispatcher::Instance() {
+VqOdbcDispatcher& VqOdbcDispatcher::Instance()
+{
     static VqOdbcDispatcher instance;
     return instance;
 }
 
-VqOdbcDispatcher::VqOdbcDispatcher() {
+VqOdbcDispatcher::VqOdbcDispatcher()
+{
     StaticState& statics = Statics();
     std::lock_guard staticLock(statics.mutex);
-    for (auto& factory : statics.factories) m_backEnds.push_back(factory());
+    for (auto& factory : statics.factories)
+        m_backEnds.push_back(factory());
     m_backEnds.push_back(std::make_unique<VqOdbcDirectBackEnd>());
     g_instance.store(this);
 }
 
-VqOdbcDispatcher::~VqOdbcDispatcher() {
+VqOdbcDispatcher::~VqOdbcDispatcher()
+{
     g_instance.store(nullptr);
     // Real handles still open are left to the back ends' libraries.
     m_statements.clear();
     m_connections.clear();
     m_environments.clear();
-    for (auto& backEnd : m_backEnds) backEnd.reset();
+    for (auto& backEnd : m_backEnds)
+        backEnd.reset();
 }
 
-void VqOdbcDispatcher::RegisterBackEndFactory(BackEndFactory factory) {
+void VqOdbcDispatcher::RegisterBackEndFactory(BackEndFactory factory)
+{
     StaticState& statics = Statics();
     std::lock_guard staticLock(statics.mutex);
     VqOdbcDispatcher* instance = g_instance.load();
@@ -146,13 +182,15 @@ void VqOdbcDispatcher::RegisterBackEndFactory(BackEndFactory factory) {
     instance->m_backEnds.push_back(std::move(backEnd));
 }
 
-void VqOdbcDispatcher::SetFatalErrorHandler(FatalErrorHandler handler) {
+void VqOdbcDispatcher::SetFatalErrorHandler(FatalErrorHandler handler)
+{
     StaticState& statics = Statics();
     std::lock_guard staticLock(statics.mutex);
     statics.handler = std::move(handler);
 }
 
-void VqOdbcDispatcher::FatalError(std::exception_ptr error) {
+void VqOdbcDispatcher::FatalError(std::exception_ptr error)
+{
     std::wstring text = L"An internal error has occurred and this application will exit.\n\n";
     if (error) {
         try {
@@ -167,7 +205,8 @@ void VqOdbcDispatcher::FatalError(std::exception_ptr error) {
     // the bookkeeping after an internal error.
     StaticState& statics = Statics();
     statics.mutex.lock();
-    if (VqOdbcDispatcher* instance = g_instance.load()) instance->m_mutex.lock();
+    if (VqOdbcDispatcher* instance = g_instance.load())
+        instance->m_mutex.lock();
     if (statics.handler) {
         try {
             statics.handler(text);
@@ -186,7 +225,8 @@ void VqOdbcDispatcher::FatalError(std::exception_ptr error) {
 }
 
 template <typename Body>
-SQLRETURN VqOdbcDispatcher::Worker(Body&& body) {
+SQLRETURN VqOdbcDispatcher::Worker(Body&& body)
+{
     try {
         return body();
     } catch (const InvalidHandleException&) {
@@ -196,51 +236,68 @@ SQLRETURN VqOdbcDispatcher::Worker(Body&& body) {
     }
 }
 
-IVqOdbcBackEnd* VqOdbcDispatcher::FindBackEnd(int architecture) {
+IVqOdbcBackEnd* VqOdbcDispatcher::FindBackEnd(int architecture)
+{
     std::lock_guard lock(m_mutex);
     for (auto& backEnd : m_backEnds)
-        if (backEnd && backEnd->Architecture() == architecture) return backEnd.get();
+        if (backEnd && backEnd->Architecture() == architecture)
+            return backEnd.get();
     throw std::runtime_error("No such back end available with that architecture");
 }
 
-VqOdbcDispatcher::HandleCounts VqOdbcDispatcher::OpenHandles() {
+VqOdbcDispatcher::HandleCounts VqOdbcDispatcher::OpenHandles()
+{
     std::lock_guard lock(m_mutex);
     return {m_environments.size(), m_connections.size(), m_statements.size()};
 }
 
-std::uint64_t VqOdbcDispatcher::NextNumber() { return m_counter++; }
+std::uint64_t VqOdbcDispatcher::NextNumber()
+{
+    return m_counter++;
+}
 
-std::pair<IVqOdbcBackEnd*, VqOdbcHandle> VqOdbcDispatcher::FindConnection(std::uint64_t number) {
+std::pair<IVqOdbcBackEnd*, VqOdbcHandle> VqOdbcDispatcher::FindConnection(std::uint64_t number)
+{
     std::lock_guard lock(m_mutex);
     auto it = m_connections.find(number);
-    if (it == m_connections.end()) throw InvalidHandleException(SQL_HANDLE_DBC, number);
+    if (it == m_connections.end())
+        throw InvalidHandleException(SQL_HANDLE_DBC, number);
     return {it->second.backEnd, it->second.handle};
 }
 
-std::pair<IVqOdbcBackEnd*, VqOdbcHandle> VqOdbcDispatcher::FindStatement(std::uint64_t number) {
+std::pair<IVqOdbcBackEnd*, VqOdbcHandle> VqOdbcDispatcher::FindStatement(std::uint64_t number)
+{
     std::lock_guard lock(m_mutex);
     auto it = std::find_if(m_statements.begin(), m_statements.end(),
                            [number](const StatementEntry& entry) { return entry.statement == number; });
-    if (it == m_statements.end()) throw InvalidHandleException(SQL_HANDLE_STMT, number);
+    if (it == m_statements.end())
+        throw InvalidHandleException(SQL_HANDLE_STMT, number);
     return {it->backEnd, it->handle};
 }
 
-std::pair<IVqOdbcBackEnd*, VqOdbcHandle> VqOdbcDispatcher::FindHandle(SQLSMALLINT handleType, std::uint64_t number) {
+std::pair<IVqOdbcBackEnd*, VqOdbcHandle> VqOdbcDispatcher::FindHandle(SQLSMALLINT handleType, std::uint64_t number)
+{
     switch (handleType) {
-    case SQL_HANDLE_ENV: {
-        std::lock_guard lock(m_mutex);
-        auto it = m_environments.find(number);
-        if (it == m_environments.end()) throw InvalidHandleException(SQL_HANDLE_ENV, number);
-        return {it->second.backEnd, it->second.handle};
-    }
-    case SQL_HANDLE_DBC: return FindConnection(number);
-    case SQL_HANDLE_STMT: return FindStatement(number);
-    default: throw InvalidHandleException(handleType, number);
+        case SQL_HANDLE_ENV: {
+            std::lock_guard lock(m_mutex);
+            auto it = m_environments.find(number);
+            if (it == m_environments.end())
+                throw InvalidHandleException(SQL_HANDLE_ENV, number);
+            return {it->second.backEnd, it->second.handle};
+        }
+        case SQL_HANDLE_DBC:
+            return FindConnection(number);
+        case SQL_HANDLE_STMT:
+            return FindStatement(number);
+        default:
+            throw InvalidHandleException(handleType, number);
     }
 }
 
-SQLRETURN VqOdbcDispatcher::AllocEnv(SQLHENV* environment) {
-    if (environment == nullptr) return SQL_ERROR;
+SQLRETURN VqOdbcDispatcher::AllocEnv(SQLHENV* environment)
+{
+    if (environment == nullptr)
+        return SQL_ERROR;
     return Worker([&] {
         std::lock_guard lock(m_mutex);
         const std::uint64_t number = NextNumber();
@@ -250,7 +307,8 @@ SQLRETURN VqOdbcDispatcher::AllocEnv(SQLHENV* environment) {
     });
 }
 
-SQLRETURN VqOdbcDispatcher::AllocConnect(SQLHENV environment, SQLHDBC* connection) {
+SQLRETURN VqOdbcDispatcher::AllocConnect(SQLHENV environment, SQLHDBC* connection)
+{
     return Worker([&] {
         VQ_PRECONDITION(connection != nullptr);
         std::lock_guard lock(m_mutex);
@@ -267,7 +325,8 @@ SQLRETURN VqOdbcDispatcher::AllocConnect(SQLHENV environment, SQLHDBC* connectio
 }
 
 SQLRETURN VqOdbcDispatcher::Connect(SQLHDBC connection, SQLWCHAR* serverName, SQLWCHAR* userName,
-                                    SQLWCHAR* authentication, int architecture) {
+                                    SQLWCHAR* authentication, int architecture)
+{
     return Worker([&] {
         IVqOdbcBackEnd* backEnd = FindBackEnd(architecture);
         VqOdbcHandle realEnvironment = 0;
@@ -278,7 +337,8 @@ SQLRETURN VqOdbcDispatcher::Connect(SQLHDBC connection, SQLWCHAR* serverName, SQ
 
         VqOdbcHandle realConnection = 0;
         code = backEnd->AllocConnect(realEnvironment, &realConnection);
-        if (!Succeeded(code)) return code;
+        if (!Succeeded(code))
+            return code;
         auto connectionCloser = MakeScopeExitDbcHandleCloser(backEnd, realConnection);
 
         std::vector<PendingConnectOption> options;
@@ -287,7 +347,8 @@ SQLRETURN VqOdbcDispatcher::Connect(SQLHDBC connection, SQLWCHAR* serverName, SQ
             std::lock_guard lock(m_mutex);
             const std::uint64_t number = Number(connection);
             auto entry = m_connections.find(number);
-            if (entry == m_connections.end()) throw InvalidHandleException(SQL_HANDLE_DBC, number);
+            if (entry == m_connections.end())
+                throw InvalidHandleException(SQL_HANDLE_DBC, number);
             auto environmentEntry = m_environments.find(entry->second.environment);
             if (environmentEntry == m_environments.end())
                 throw InvalidHandleException(SQL_HANDLE_ENV, entry->second.environment);
@@ -296,22 +357,26 @@ SQLRETURN VqOdbcDispatcher::Connect(SQLHDBC connection, SQLWCHAR* serverName, SQ
             entry->second.realEnvironment = realEnvironment;
             connectionCloser.Release();
             environmentCloser.Release();
-            if (environmentEntry->second.owned) replaced = environmentEntry->second;
+            if (environmentEntry->second.owned)
+                replaced = environmentEntry->second;
             environmentEntry->second = EnvironmentEntry{backEnd, realEnvironment, false};
             options.swap(entry->second.pendingOptions);
         }
         // An environment no connection held any more is freed, not left behind.
-        if (replaced.backEnd != nullptr) replaced.backEnd->FreeEnv(replaced.handle);
+        if (replaced.backEnd != nullptr)
+            replaced.backEnd->FreeEnv(replaced.handle);
 
         for (const PendingConnectOption& option : options) {
             code = backEnd->SetConnectOptionW(realConnection, option.option, option.value);
-            if (!Succeeded(code)) return code;
+            if (!Succeeded(code))
+                return code;
         }
         return backEnd->ConnectW(realConnection, serverName, userName, authentication);
     });
 }
 
-SQLRETURN VqOdbcDispatcher::SetConnectOption(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value) {
+SQLRETURN VqOdbcDispatcher::SetConnectOption(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value)
+{
     return Worker([&] {
         const std::uint64_t number = Number(connection);
         IVqOdbcBackEnd* backEnd = nullptr;
@@ -319,7 +384,8 @@ SQLRETURN VqOdbcDispatcher::SetConnectOption(SQLHDBC connection, SQLUSMALLINT op
         {
             std::lock_guard lock(m_mutex);
             auto entry = m_connections.find(number);
-            if (entry == m_connections.end()) throw InvalidHandleException(SQL_HANDLE_DBC, number);
+            if (entry == m_connections.end())
+                throw InvalidHandleException(SQL_HANDLE_DBC, number);
             backEnd = entry->second.backEnd;
             handle = entry->second.handle;
             if (backEnd == nullptr) {
@@ -333,12 +399,14 @@ SQLRETURN VqOdbcDispatcher::SetConnectOption(SQLHDBC connection, SQLUSMALLINT op
     });
 }
 
-SQLRETURN VqOdbcDispatcher::AllocStmt(SQLHDBC connection, SQLHSTMT* statement) {
+SQLRETURN VqOdbcDispatcher::AllocStmt(SQLHDBC connection, SQLHSTMT* statement)
+{
     return Worker([&] {
         VQ_PRECONDITION(statement != nullptr);
         const std::uint64_t connectionNumber = Number(connection);
         auto [backEnd, handle] = FindConnection(connectionNumber);
-        if (backEnd == nullptr) throw std::logic_error("Attempting to allocate a statement on an unconnected handle");
+        if (backEnd == nullptr)
+            throw std::logic_error("Attempting to allocate a statement on an unconnected handle");
         VqOdbcHandle realStatement = 0;
         const SQLRETURN code = backEnd->AllocStmt(handle, &realStatement);
         if (Succeeded(code)) {
@@ -353,64 +421,80 @@ SQLRETURN VqOdbcDispatcher::AllocStmt(SQLHDBC connection, SQLHSTMT* statement) {
     });
 }
 
-#define VQ_STATEMENT_CALL(call)                                                        \
-    return Worker([&] {                                                                \
-        auto [backEnd, handle] = FindStatement(Number(statement));                     \
-        if (backEnd == nullptr) throw std::logic_error("invalid statement handle");    \
-        return backEnd->call;                                                          \
+#define VQ_STATEMENT_CALL(call) \
+    return Worker([&] { \
+        auto [backEnd, handle] = FindStatement(Number(statement)); \
+        if (backEnd == nullptr) \
+            throw std::logic_error("invalid statement handle"); \
+        return backEnd->call; \
     })
 
-SQLRETURN VqOdbcDispatcher::ExecDirect(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER textLength) {
+SQLRETURN VqOdbcDispatcher::ExecDirect(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER textLength)
+{
     VQ_STATEMENT_CALL(ExecDirectW(handle, text, textLength));
 }
 
 SQLRETURN VqOdbcDispatcher::BindCol(SQLHSTMT statement, SQLUSMALLINT columnNumber, SQLSMALLINT targetType,
-                                    SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator) {
+                                    SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator)
+{
     VQ_STATEMENT_CALL(BindCol(handle, columnNumber, targetType, targetValue, bufferLength, indicator));
 }
 
-SQLRETURN VqOdbcDispatcher::Fetch(SQLHSTMT statement) { VQ_STATEMENT_CALL(Fetch(handle)); }
+SQLRETURN VqOdbcDispatcher::Fetch(SQLHSTMT statement)
+{
+    VQ_STATEMENT_CALL(Fetch(handle));
+}
 
-SQLRETURN VqOdbcDispatcher::RowCount(SQLHSTMT statement, SQLLEN* rowCount) {
+SQLRETURN VqOdbcDispatcher::RowCount(SQLHSTMT statement, SQLLEN* rowCount)
+{
     VQ_STATEMENT_CALL(RowCount(handle, rowCount));
 }
 
-SQLRETURN VqOdbcDispatcher::MoreResults(SQLHSTMT statement) { VQ_STATEMENT_CALL(MoreResults(handle)); }
+SQLRETURN VqOdbcDispatcher::MoreResults(SQLHSTMT statement)
+{
+    VQ_STATEMENT_CALL(MoreResults(handle));
+}
 
-SQLRETURN VqOdbcDispatcher::BindParameter(SQLHSTMT statement, SQLUSMALLINT parameterNumber,
-                                          SQLSMALLINT inputOutputType, SQLSMALLINT valueType,
-                                          SQLSMALLINT parameterType, SQLULEN columnSize, SQLSMALLINT decimalDigits,
-                                          SQLPOINTER parameterValue, SQLLEN bufferLength, SQLLEN* indicator) {
+SQLRETURN VqOdbcDispatcher::BindParameter(SQLHSTMT statement, SQLUSMALLINT parameterNumber, SQLSMALLINT inputOutputType,
+                                          SQLSMALLINT valueType, SQLSMALLINT parameterType, SQLULEN columnSize,
+                                          SQLSMALLINT decimalDigits, SQLPOINTER parameterValue, SQLLEN bufferLength,
+                                          SQLLEN* indicator)
+{
     VQ_STATEMENT_CALL(BindParameter(handle, parameterNumber, inputOutputType, valueType, parameterType, columnSize,
                                     decimalDigits, parameterValue, bufferLength, indicator));
 }
 
 SQLRETURN VqOdbcDispatcher::Columns(SQLHSTMT statement, SQLWCHAR* catalogName, SQLSMALLINT catalogLength,
                                     SQLWCHAR* schemaName, SQLSMALLINT schemaLength, SQLWCHAR* tableName,
-                                    SQLSMALLINT tableLength, SQLWCHAR* columnName, SQLSMALLINT columnLength) {
+                                    SQLSMALLINT tableLength, SQLWCHAR* columnName, SQLSMALLINT columnLength)
+{
     VQ_STATEMENT_CALL(ColumnsW(handle, catalogName, catalogLength, schemaName, schemaLength, tableName, tableLength,
                                columnName, columnLength));
 }
 
-SQLRETURN VqOdbcDispatcher::NumResultCols(SQLHSTMT statement, SQLSMALLINT* columnCount) {
+SQLRETURN VqOdbcDispatcher::NumResultCols(SQLHSTMT statement, SQLSMALLINT* columnCount)
+{
     VQ_STATEMENT_CALL(NumResultCols(handle, columnCount));
 }
 
 SQLRETURN VqOdbcDispatcher::Tables(SQLHSTMT statement, SQLWCHAR* catalogName, SQLSMALLINT catalogLength,
                                    SQLWCHAR* schemaName, SQLSMALLINT schemaLength, SQLWCHAR* tableName,
-                                   SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength) {
+                                   SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength)
+{
     VQ_STATEMENT_CALL(TablesW(handle, catalogName, catalogLength, schemaName, schemaLength, tableName, tableLength,
                               tableType, tableTypeLength));
 }
 
 SQLRETURN VqOdbcDispatcher::SetStmtAttr(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value,
-                                        SQLINTEGER stringLength) {
+                                        SQLINTEGER stringLength)
+{
     VQ_STATEMENT_CALL(SetStmtAttrW(handle, attribute, value, stringLength));
 }
 
 #undef VQ_STATEMENT_CALL
 
-SQLRETURN VqOdbcDispatcher::FreeStmt(SQLHSTMT statement, SQLUSMALLINT option) {
+SQLRETURN VqOdbcDispatcher::FreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
+{
     return Worker([&] {
         const std::uint64_t number = Number(statement);
         auto [backEnd, handle] = FindStatement(number);
@@ -420,35 +504,42 @@ SQLRETURN VqOdbcDispatcher::FreeStmt(SQLHSTMT statement, SQLUSMALLINT option) {
             std::lock_guard lock(m_mutex);
             auto it = std::find_if(m_statements.begin(), m_statements.end(),
                                    [number](const StatementEntry& entry) { return entry.statement == number; });
-            if (it != m_statements.end()) m_statements.erase(it);
+            if (it != m_statements.end())
+                m_statements.erase(it);
         }
         return code;
     });
 }
 
 SQLRETURN VqOdbcDispatcher::GetInfo(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOINTER infoValue,
-                                    SQLSMALLINT bufferLength, SQLSMALLINT* stringLength) {
+                                    SQLSMALLINT bufferLength, SQLSMALLINT* stringLength)
+{
     return Worker([&] {
         auto [backEnd, handle] = FindConnection(Number(connection));
-        if (backEnd == nullptr) throw std::logic_error("Cannot call GetInfo on a disconnected connection handle");
+        if (backEnd == nullptr)
+            throw std::logic_error("Cannot call GetInfo on a disconnected connection handle");
         return backEnd->GetInfoW(handle, infoType, infoValue, bufferLength, stringLength);
     });
 }
 
-SQLRETURN VqOdbcDispatcher::Disconnect(SQLHDBC connection) {
+SQLRETURN VqOdbcDispatcher::Disconnect(SQLHDBC connection)
+{
     return Worker([&] {
         const std::uint64_t number = Number(connection);
         auto [backEnd, handle] = FindConnection(number);
-        if (backEnd == nullptr) return SQLRETURN{SQL_SUCCESS};
+        if (backEnd == nullptr)
+            return SQLRETURN{SQL_SUCCESS};
         const SQLRETURN code = backEnd->Disconnect(handle);
-        if (!Succeeded(code)) return code;
+        if (!Succeeded(code))
+            return code;
         VqOdbcHandle realEnvironment = 0;
         {
             std::lock_guard lock(m_mutex);
             // The back end released the connection's statements with it.
             m_statements.remove_if([number](const StatementEntry& entry) { return entry.connection == number; });
             auto entry = m_connections.find(number);
-            if (entry == m_connections.end()) throw InvalidHandleException(SQL_HANDLE_DBC, number);
+            if (entry == m_connections.end())
+                throw InvalidHandleException(SQL_HANDLE_DBC, number);
             realEnvironment = entry->second.realEnvironment;
             entry->second.backEnd = nullptr;
             entry->second.handle = 0;
@@ -459,25 +550,29 @@ SQLRETURN VqOdbcDispatcher::Disconnect(SQLHDBC connection) {
                 environmentEntry->second = EnvironmentEntry{};
         }
         backEnd->FreeConnect(handle);
-        if (realEnvironment != 0) backEnd->FreeEnv(realEnvironment);
+        if (realEnvironment != 0)
+            backEnd->FreeEnv(realEnvironment);
         return code;
     });
 }
 
-SQLRETURN VqOdbcDispatcher::FreeConnect(SQLHDBC connection) {
+SQLRETURN VqOdbcDispatcher::FreeConnect(SQLHDBC connection)
+{
     return Worker([&] {
         const std::uint64_t number = Number(connection);
         auto [backEnd, handle] = FindConnection(number);
         SQLRETURN code = SQL_SUCCESS;
         if (backEnd != nullptr) {
             code = backEnd->FreeConnect(handle);
-            if (!Succeeded(code) && code != SQL_INVALID_HANDLE) return code;
+            if (!Succeeded(code) && code != SQL_INVALID_HANDLE)
+                return code;
         }
         VqOdbcHandle orphan = 0;
         {
             std::lock_guard lock(m_mutex);
             auto entry = m_connections.find(number);
-            if (entry == m_connections.end()) throw InvalidHandleException(SQL_HANDLE_DBC, number);
+            if (entry == m_connections.end())
+                throw InvalidHandleException(SQL_HANDLE_DBC, number);
             const VqOdbcHandle realEnvironment = entry->second.realEnvironment;
             if (backEnd != nullptr && realEnvironment != 0) {
                 // The environment entry takes over a real environment it still
@@ -491,26 +586,30 @@ SQLRETURN VqOdbcDispatcher::FreeConnect(SQLHDBC connection) {
             }
             m_connections.erase(entry);
         }
-        if (orphan != 0) backEnd->FreeEnv(orphan);
+        if (orphan != 0)
+            backEnd->FreeEnv(orphan);
         return code;
     });
 }
 
-SQLRETURN VqOdbcDispatcher::FreeEnv(SQLHENV environment) {
+SQLRETURN VqOdbcDispatcher::FreeEnv(SQLHENV environment)
+{
     return Worker([&] {
         const std::uint64_t number = Number(environment);
         EnvironmentEntry binding;
         {
             std::lock_guard lock(m_mutex);
             auto entry = m_environments.find(number);
-            if (entry == m_environments.end()) throw InvalidHandleException(SQL_HANDLE_ENV, number);
+            if (entry == m_environments.end())
+                throw InvalidHandleException(SQL_HANDLE_ENV, number);
             binding = entry->second;
         }
         SQLRETURN code = SQL_SUCCESS;
         // A real environment a live connection still holds is that connection's to free.
         if (binding.backEnd != nullptr && binding.owned) {
             code = binding.backEnd->FreeEnv(binding.handle);
-            if (!Succeeded(code) && code != SQL_INVALID_HANDLE) return code;
+            if (!Succeeded(code) && code != SQL_INVALID_HANDLE)
+                return code;
         }
         std::lock_guard lock(m_mutex);
         m_environments.erase(number);
@@ -520,21 +619,23 @@ SQLRETURN VqOdbcDispatcher::FreeEnv(SQLHENV environment) {
 
 SQLRETURN VqOdbcDispatcher::ErrorOrDiagRec(SQLSMALLINT handleType, std::uint64_t number, SQLSMALLINT recordNumber,
                                            SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
-                                           SQLSMALLINT messageMax, SQLSMALLINT* messageLength) {
+                                           SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
+{
     auto [backEnd, handle] = FindHandle(handleType, number);
-    if (backEnd == nullptr) return SQLRETURN{SQL_NO_DATA};
+    if (backEnd == nullptr)
+        return SQLRETURN{SQL_NO_DATA};
     if (recordNumber == -1) {
         return backEnd->ErrorW(handleType == SQL_HANDLE_ENV ? handle : 0, handleType == SQL_HANDLE_DBC ? handle : 0,
-                               handleType == SQL_HANDLE_STMT ? handle : 0, sqlState, nativeError, message,
-                               messageMax, messageLength);
+                               handleType == SQL_HANDLE_STMT ? handle : 0, sqlState, nativeError, message, messageMax,
+                               messageLength);
     }
     return backEnd->GetDiagRecW(handleType, handle, recordNumber, sqlState, nativeError, message, messageMax,
                                 messageLength);
 }
 
-SQLRETURN VqOdbcDispatcher::Error(SQLSMALLINT handleType, SQLHANDLE handle, SQLWCHAR* sqlState,
-                                  SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT messageMax,
-                                  SQLSMALLINT* messageLength) {
+SQLRETURN VqOdbcDispatcher::Error(SQLSMALLINT handleType, SQLHANDLE handle, SQLWCHAR* sqlState, SQLINTEGER* nativeError,
+                                  SQLWCHAR* message, SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
+{
     return Worker([&] {
         return ErrorOrDiagRec(handleType, Number(handle), -1, sqlState, nativeError, message, messageMax,
                               messageLength);
@@ -543,7 +644,8 @@ SQLRETURN VqOdbcDispatcher::Error(SQLSMALLINT handleType, SQLHANDLE handle, SQLW
 
 SQLRETURN VqOdbcDispatcher::GetDiagRec(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT recordNumber,
                                        SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
-                                       SQLSMALLINT messageMax, SQLSMALLINT* messageLength) {
+                                       SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
+{
     return Worker([&] {
         return ErrorOrDiagRec(handleType, Number(handle), recordNumber, sqlState, nativeError, message, messageMax,
                               messageLength);
@@ -552,7 +654,8 @@ SQLRETURN VqOdbcDispatcher::GetDiagRec(SQLSMALLINT handleType, SQLHANDLE handle,
 
 SQLRETURN VqOdbcDispatcher::GetDiagField(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT recordNumber,
                                          SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo, SQLSMALLINT bufferLength,
-                                         SQLSMALLINT* stringLength) {
+                                         SQLSMALLINT* stringLength)
+{
     return Worker([&] {
         auto [backEnd, real] = FindHandle(handleType, Number(handle));
         if (backEnd != nullptr)
@@ -569,11 +672,13 @@ SQLRETURN VqOdbcDispatcher::GetDiagField(SQLSMALLINT handleType, SQLHANDLE handl
     });
 }
 
-std::vector<std::pair<std::wstring, std::wstring>> VqOdbcDispatcher::ListDataSources(int architecture) {
+std::vector<std::pair<std::wstring, std::wstring>> VqOdbcDispatcher::ListDataSources(int architecture)
+{
     IVqOdbcBackEnd* backEnd = FindBackEnd(architecture);
     std::vector<std::pair<std::wstring, std::wstring>> sources;
     VqOdbcHandle environment = 0;
-    if (!Succeeded(backEnd->AllocEnv(&environment))) return sources;
+    if (!Succeeded(backEnd->AllocEnv(&environment)))
+        return sources;
     auto closer = MakeScopeExitEnvHandleCloser(backEnd, environment);
     constexpr SQLSMALLINT size = 1024;
     std::vector<SQLWCHAR> name(size, 0);
@@ -584,33 +689,41 @@ std::vector<std::pair<std::wstring, std::wstring>> VqOdbcDispatcher::ListDataSou
                                            description.data(), size, &descriptionLength);
     while (Succeeded(code)) {
         sources.emplace_back(UnitsUpToZero(name.data(), size), UnitsUpToZero(description.data(), size));
-        code = backEnd->DataSourcesW(environment, SQL_FETCH_NEXT, name.data(), size, &nameLength,
-                                     description.data(), size, &descriptionLength);
+        code = backEnd->DataSourcesW(environment, SQL_FETCH_NEXT, name.data(), size, &nameLength, description.data(),
+                                     size, &descriptionLength);
     }
     return sources;
 }
 
 namespace VqOdbc {
 
-SQLRETURN SQLAllocEnv(SQLHENV* environment) {
-    if (environment == nullptr) return SQL_ERROR;
+SQLRETURN SQLAllocEnv(SQLHENV* environment)
+{
+    if (environment == nullptr)
+        return SQL_ERROR;
     return VqOdbcDispatcher::Instance().AllocEnv(environment);
 }
 
-SQLRETURN SQLAllocConnect(SQLHENV environment, SQLHDBC* connection) {
-    if (connection != nullptr) *connection = nullptr;
+SQLRETURN SQLAllocConnect(SQLHENV environment, SQLHDBC* connection)
+{
+    if (connection != nullptr)
+        *connection = nullptr;
     return VqOdbcDispatcher::Instance().AllocConnect(environment, connection);
 }
 
 SQLRETURN SQLConnectArchW(SQLHDBC connection, SQLWCHAR* serverName, SQLWCHAR* userName, SQLWCHAR* authentication,
-                          int architecture) {
+                          int architecture)
+{
     return VqOdbcDispatcher::Instance().Connect(connection, serverName, userName, authentication, architecture);
 }
 
 SQLRETURN SQLErrorW(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement, SQLWCHAR* sqlState,
-                    SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT messageMax, SQLSMALLINT* messageLength) {
-    if (sqlState != nullptr) sqlState[0] = 0;
-    if (message != nullptr && messageMax > 0) message[0] = 0;
+                    SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
+{
+    if (sqlState != nullptr)
+        sqlState[0] = 0;
+    if (message != nullptr && messageMax > 0)
+        message[0] = 0;
     if (statement != nullptr)
         return VqOdbcDispatcher::Instance().Error(SQL_HANDLE_STMT, statement, sqlState, nativeError, message,
                                                   messageMax, messageLength);
@@ -623,46 +736,68 @@ SQLRETURN SQLErrorW(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement,
     return SQL_INVALID_HANDLE;
 }
 
-SQLRETURN SQLAllocStmt(SQLHDBC connection, SQLHSTMT* statement) {
-    if (statement != nullptr) *statement = nullptr;
+SQLRETURN SQLAllocStmt(SQLHDBC connection, SQLHSTMT* statement)
+{
+    if (statement != nullptr)
+        *statement = nullptr;
     return VqOdbcDispatcher::Instance().AllocStmt(connection, statement);
 }
 
-SQLRETURN SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER textLength) {
+SQLRETURN SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER textLength)
+{
     return VqOdbcDispatcher::Instance().ExecDirect(statement, text, textLength);
 }
 
 SQLRETURN SQLBindCol(SQLHSTMT statement, SQLUSMALLINT columnNumber, SQLSMALLINT targetType, SQLPOINTER targetValue,
-                     SQLLEN bufferLength, SQLLEN* indicator) {
+                     SQLLEN bufferLength, SQLLEN* indicator)
+{
     return VqOdbcDispatcher::Instance().BindCol(statement, columnNumber, targetType, targetValue, bufferLength,
                                                 indicator);
 }
 
-SQLRETURN SQLFetch(SQLHSTMT statement) { return VqOdbcDispatcher::Instance().Fetch(statement); }
+SQLRETURN SQLFetch(SQLHSTMT statement)
+{
+    return VqOdbcDispatcher::Instance().Fetch(statement);
+}
 
-SQLRETURN SQLFreeStmt(SQLHSTMT statement, SQLUSMALLINT option) {
+SQLRETURN SQLFreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
+{
     return VqOdbcDispatcher::Instance().FreeStmt(statement, option);
 }
 
-SQLRETURN SQLDisconnect(SQLHDBC connection) { return VqOdbcDispatcher::Instance().Disconnect(connection); }
-SQLRETURN SQLFreeConnect(SQLHDBC connection) { return VqOdbcDispatcher::Instance().FreeConnect(connection); }
-SQLRETURN SQLFreeEnv(SQLHENV environment) { return VqOdbcDispatcher::Instance().FreeEnv(environment); }
+SQLRETURN SQLDisconnect(SQLHDBC connection)
+{
+    return VqOdbcDispatcher::Instance().Disconnect(connection);
+}
+SQLRETURN SQLFreeConnect(SQLHDBC connection)
+{
+    return VqOdbcDispatcher::Instance().FreeConnect(connection);
+}
+SQLRETURN SQLFreeEnv(SQLHENV environment)
+{
+    return VqOdbcDispatcher::Instance().FreeEnv(environment);
+}
 
 SQLRETURN SQLGetInfoW(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOINTER infoValue, SQLSMALLINT bufferLength,
-                      SQLSMALLINT* stringLength) {
+                      SQLSMALLINT* stringLength)
+{
     return VqOdbcDispatcher::Instance().GetInfo(connection, infoType, infoValue, bufferLength, stringLength);
 }
 
-SQLRETURN SQLRowCount(SQLHSTMT statement, SQLLEN* rowCount) {
+SQLRETURN SQLRowCount(SQLHSTMT statement, SQLLEN* rowCount)
+{
     return VqOdbcDispatcher::Instance().RowCount(statement, rowCount);
 }
 
-SQLRETURN SQLMoreResults(SQLHSTMT statement) { return VqOdbcDispatcher::Instance().MoreResults(statement); }
+SQLRETURN SQLMoreResults(SQLHSTMT statement)
+{
+    return VqOdbcDispatcher::Instance().MoreResults(statement);
+}
 
 SQLRETURN SQLBindParameter(SQLHSTMT statement, SQLUSMALLINT parameterNumber, SQLSMALLINT inputOutputType,
                            SQLSMALLINT valueType, SQLSMALLINT parameterType, SQLULEN columnSize,
-                           SQLSMALLINT decimalDigits, SQLPOINTER parameterValue, SQLLEN bufferLength,
-                           SQLLEN* indicator) {
+                           SQLSMALLINT decimalDigits, SQLPOINTER parameterValue, SQLLEN bufferLength, SQLLEN* indicator)
+{
     return VqOdbcDispatcher::Instance().BindParameter(statement, parameterNumber, inputOutputType, valueType,
                                                       parameterType, columnSize, decimalDigits, parameterValue,
                                                       bufferLength, indicator);
@@ -670,41 +805,47 @@ SQLRETURN SQLBindParameter(SQLHSTMT statement, SQLUSMALLINT parameterNumber, SQL
 
 SQLRETURN SQLColumnsW(SQLHSTMT statement, SQLWCHAR* catalogName, SQLSMALLINT catalogLength, SQLWCHAR* schemaName,
                       SQLSMALLINT schemaLength, SQLWCHAR* tableName, SQLSMALLINT tableLength, SQLWCHAR* columnName,
-                      SQLSMALLINT columnLength) {
+                      SQLSMALLINT columnLength)
+{
     return VqOdbcDispatcher::Instance().Columns(statement, catalogName, catalogLength, schemaName, schemaLength,
                                                 tableName, tableLength, columnName, columnLength);
 }
 
-SQLRETURN SQLNumResultCols(SQLHSTMT statement, SQLSMALLINT* columnCount) {
+SQLRETURN SQLNumResultCols(SQLHSTMT statement, SQLSMALLINT* columnCount)
+{
     return VqOdbcDispatcher::Instance().NumResultCols(statement, columnCount);
 }
 
 SQLRETURN SQLTablesW(SQLHSTMT statement, SQLWCHAR* catalogName, SQLSMALLINT catalogLength, SQLWCHAR* schemaName,
                      SQLSMALLINT schemaLength, SQLWCHAR* tableName, SQLSMALLINT tableLength, SQLWCHAR* tableType,
-                     SQLSMALLINT tableTypeLength) {
+                     SQLSMALLINT tableTypeLength)
+{
     return VqOdbcDispatcher::Instance().Tables(statement, catalogName, catalogLength, schemaName, schemaLength,
                                                tableName, tableLength, tableType, tableTypeLength);
 }
 
 SQLRETURN SQLGetDiagRecW(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT recordNumber, SQLWCHAR* sqlState,
-                         SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT messageMax,
-                         SQLSMALLINT* messageLength) {
+                         SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
+{
     return VqOdbcDispatcher::Instance().GetDiagRec(handleType, handle, recordNumber, sqlState, nativeError, message,
                                                    messageMax, messageLength);
 }
 
 SQLRETURN SQLGetDiagFieldW(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT recordNumber,
                            SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo, SQLSMALLINT bufferLength,
-                           SQLSMALLINT* stringLength) {
+                           SQLSMALLINT* stringLength)
+{
     return VqOdbcDispatcher::Instance().GetDiagField(handleType, handle, recordNumber, diagIdentifier, diagInfo,
                                                      bufferLength, stringLength);
 }
 
-SQLRETURN SQLSetConnectOptionW(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value) {
+SQLRETURN SQLSetConnectOptionW(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value)
+{
     return VqOdbcDispatcher::Instance().SetConnectOption(connection, option, value);
 }
 
-SQLRETURN SQLSetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength) {
+SQLRETURN SQLSetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength)
+{
     return VqOdbcDispatcher::Instance().SetStmtAttr(statement, attribute, value, stringLength);
 }
 

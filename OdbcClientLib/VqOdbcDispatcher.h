@@ -162,9 +162,9 @@ private:
     std::pair<IVqOdbcBackEnd*, VqOdbcHandle> FindConnection(std::uint64_t number);
     std::pair<IVqOdbcBackEnd*, VqOdbcHandle> FindStatement(std::uint64_t number);
     std::pair<IVqOdbcBackEnd*, VqOdbcHandle> FindHandle(SQLSMALLINT handleType, std::uint64_t number);
-    SQLRETURN ErrorOrDiagRec(SQLSMALLINT handleType, std::uint64_t number, SQLSMALLINT recordNumber,
-                             SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
-                             SQLSMALLINT messageMax, SQLSMALLINT* messageLength);
+    SQLRETURN ErrorOrDiagRec(SQLSMALLINT handleType, std::uint64_t number, SQLSMALLINT recordNumber, SQLWCHAR* sqlState,
+                             SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT messageMax,
+                             SQLSMALLINT* messageLength);
 
     std::vector<std::unique_ptr<IVqOdbcBackEnd>> m_backEnds;
     std::uint64_t m_counter = 1;
@@ -172,7 +172,6 @@ private:
     std::unordered_map<std::uint64_t, ConnectionEntry> m_connections;
     std::list<StatementEntry> m_statements;
     std::mutex m_mutex;
-
 };
 
 // The entry points. Each obtains the instance and calls its worker; texts are

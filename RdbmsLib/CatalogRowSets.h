@@ -1,8 +1,8 @@
 #pragma once
 // Row sets over the catalogue results. They are the data-access library's
 // row sets, so only code that links DaoLib includes this header.
-#include "RdbmsLib/CatalogRows.h"
 #include "DaoLib/Common/RowSet.h"
+#include "RdbmsLib/CatalogRows.h"
 
 #include <memory>
 
@@ -12,12 +12,14 @@ namespace Orvalin {
 // fetched yet. An empty statement raises "Empty statement object used in
 // iterator".
 inline std::shared_ptr<Dao::IRowSet<SQLTablesRow>> MakeSQLTablesRowSet(
-    const std::shared_ptr<Rdbms::IStatement>& statement) {
+    const std::shared_ptr<Rdbms::IStatement>& statement)
+{
     return std::make_shared<Dao::RdbmsRowSet<SQLTablesRow>>(statement);
 }
 
 inline std::shared_ptr<Dao::IRowSet<SQLColumnsRow>> MakeSQLColumnsRowSet(
-    const std::shared_ptr<Rdbms::IStatement>& statement) {
+    const std::shared_ptr<Rdbms::IStatement>& statement)
+{
     return std::make_shared<Dao::RdbmsRowSet<SQLColumnsRow>>(statement);
 }
 

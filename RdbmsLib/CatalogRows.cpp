@@ -5,17 +5,17 @@
 
 namespace Orvalin {
 
-std::vector<Rdbms::ColumnBinding> SQLTablesRow::GetColumnBindings(SQLTablesRow& row) {
+std::vector<Rdbms::ColumnBinding> SQLTablesRow::GetColumnBindings(SQLTablesRow& row)
+{
     return {
-        {L"TABLE_CAT", &row.TableCat, 128, 0},
-        {L"TABLE_SCHEM", &row.TableSchem, 128, 0},
-        {L"TABLE_NAME", &row.TableName, 128, 0},
-        {L"TABLE_TYPE", &row.TableType, 128, 0},
+        {L"TABLE_CAT", &row.TableCat, 128, 0},   {L"TABLE_SCHEM", &row.TableSchem, 128, 0},
+        {L"TABLE_NAME", &row.TableName, 128, 0}, {L"TABLE_TYPE", &row.TableType, 128, 0},
         {L"REMARKS", &row.Remarks, 4000, 0},
     };
 }
 
-std::vector<Rdbms::ColumnBinding> SQLColumnsRow::GetColumnBindings(SQLColumnsRow& row) {
+std::vector<Rdbms::ColumnBinding> SQLColumnsRow::GetColumnBindings(SQLColumnsRow& row)
+{
     return {
         {L"TABLE_CAT", &row.TableCat, 128, 0},
         {L"TABLE_SCHEM", &row.TableSchem, 128, 0},
@@ -38,8 +38,10 @@ std::vector<Rdbms::ColumnBinding> SQLColumnsRow::GetColumnBindings(SQLColumnsRow
     };
 }
 
-SQLSMALLINT ToSqlSmallIntLength(std::uint64_t length) {
-    if (length > 32767) throw std::runtime_error(std::to_string(length) + " is out of range: > 32767");
+SQLSMALLINT ToSqlSmallIntLength(std::uint64_t length)
+{
+    if (length > 32767)
+        throw std::runtime_error(std::to_string(length) + " is out of range: > 32767");
     return static_cast<SQLSMALLINT>(length);
 }
 

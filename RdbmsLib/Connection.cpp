@@ -1,9 +1,9 @@
 #include "RdbmsLib/Connection.h"
 
-#include "RdbmsLib/Environment.h"
-#include "RdbmsLib/Statement.h"
 #include "CommonLib/TextConversion.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
+#include "RdbmsLib/Environment.h"
+#include "RdbmsLib/Statement.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -11,30 +11,39 @@
 namespace Orvalin::Rdbms {
 namespace {
 
-bool Succeeded(SQLRETURN code) { return code == SQL_SUCCESS || code == SQL_SUCCESS_WITH_INFO; }
+bool Succeeded(SQLRETURN code)
+{
+    return code == SQL_SUCCESS || code == SQL_SUCCESS_WITH_INFO;
+}
 
-bool ContainsAny(const std::wstring& text, std::initializer_list<const wchar_t*> parts) {
+bool ContainsAny(const std::wstring& text, std::initializer_list<const wchar_t*> parts)
+{
     for (const wchar_t* part : parts)
-        if (text.find(part) != std::wstring::npos) return true;
+        if (text.find(part) != std::wstring::npos)
+            return true;
     return false;
 }
 
 }  // namespace
 
-std::vector<int> IdentifyRdbmsTypes(const std::wstring& dbms, const std::wstring& driver) {
+std::vector<int> IdentifyRdbmsTypes(const std::wstring& dbms, const std::wstring& driver)
+{
     std::vector<int> types;
-    if (ContainsAny(dbms, {L"Oracle"})) types.push_back(RdbmsTypeOracle);
+    if (ContainsAny(dbms, {L"Oracle"}))
+        types.push_back(RdbmsTypeOracle);
     if (ContainsAny(dbms, {L"DB2", L"Db2", L"IBM", L"Ibm"}) || ContainsAny(driver, {L"DB2", L"Db2", L"IBM", L"Ibm"}))
         types.push_back(RdbmsTypeDb2);
     if (ContainsAny(dbms, {L"Sql Server", L"SQL SERVER", L"SQLSRV", L"SQL Server"}))
         types.push_back(RdbmsTypeSqlServer);
-    if (ContainsAny(dbms, {L"Teradata", L"TDATA"})) types.push_back(RdbmsTypeTeradata);
+    if (ContainsAny(dbms, {L"Teradata", L"TDATA"}))
+        types.push_back(RdbmsTypeTeradata);
     return types;
 }
 
-Connection::Connection(std::shared_ptr<IEnvironment> environment, const std::wstring& dsn,
-                       const std::wstring& userName, const std::wstring& password, int architecture)
-    : m_environment(std::move(environment)) {
+Connection::Connection(std::shared_ptr<IEnvironment> environment, const std::wstring& dsn, const std::wstring& userName,
+                       const std::wstring& password, int architecture)
+    : m_environment(std::move(environment))
+{
     auto* rdbmsEnvironment = dynamic_cast<Environment*>(m_environment.get());
     if (rdbmsEnvironment == nullptr) {
         m_notOwned = true;
@@ -59,49 +68,79 @@ Connection::Connection(std::shared_ptr<IEnvironment> environment, const std::wst
         VqOdbc::SQLFreeConnect(handle);
         m_notOwned = true;
         std::wstring message = L"Failed to connect to the Data Source [" + dsn + L"] as [" + userName + L"]";
-        if (!diagnostics.empty()) message += L"\nConnection Error Message: " + diagnostics + L"\n";
+        if (!diagnostics.empty())
+            message += L"\nConnection Error Message: " + diagnostics + L"\n";
         throw ExceptionBase(code, message, *rdbmsEnvironment);
     }
     m_handle = handle;
 }
 
-Connection::~Connection() {
+Connection::~Connection()
+{
     if (!m_notOwned && m_handle != nullptr) {
         VqOdbc::SQLDisconnect(m_handle);
         VqOdbc::SQLFreeConnect(m_handle);
     }
 }
 
-std::shared_ptr<IStatement> Connection::CreateStatement() { return std::make_shared<Statement>(shared_from_this()); }
+std::shared_ptr<IStatement> Connection::CreateStatement()
+{
+    return std::make_shared<Statement>(shared_from_this());
+}
 
-std::vector<DiagnosticRecord> Connection::Diagnostics() const { return CollectDiagnosticRecords(SQL_HANDLE_DBC, m_handle); }
+std::vector<DiagnosticRecord> Connection::Diagnostics() const
+{
+    return CollectDiagnosticRecords(SQL_HANDLE_DBC, m_handle);
+}
 
-std::wstring Connection::InfoText(SQLUSMALLINT infoType) {
+std::wstring Connection::InfoText(SQLUSMALLINT infoType)
+{
     auto self = std::static_pointer_cast<const Connection>(shared_from_this());
     SQLSMALLINT length = 0;
     SQLRETURN code = VqOdbc::SQLGetInfoW(m_handle, infoType, nullptr, 0, &length);
-    if (!Succeeded(code)) throw ExceptionBase(code, L"Unable to retrieve connection information", self);
+    if (!Succeeded(code))
+        throw ExceptionBase(code, L"Unable to retrieve connection information", self);
     const SQLSMALLINT size = static_cast<SQLSMALLINT>(std::min(length < 0 ? 2 : length + 2, 32766));
     std::vector<SQLWCHAR> buffer(static_cast<std::size_t>(size) / sizeof(SQLWCHAR) + 1, 0);
     code = VqOdbc::SQLGetInfoW(m_handle, infoType, buffer.data(), size, &length);
-    if (!Succeeded(code)) throw ExceptionBase(code, L"Unable to retrieve connection information", self);
+    if (!Succeeded(code))
+        throw ExceptionBase(code, L"Unable to retrieve connection information", self);
     if (length % 2 != 0)
         throw ExceptionBase(code, L"Uneven number of bytes returned for wide character string", self);
     // A driver may report more than it could write into the buffer.
-    const std::size_t units = std::min<std::size_t>(static_cast<std::size_t>(length < 0 ? 0 : length) / 2,
-                                                    buffer.size() - 1);
+    const std::size_t units =
+        std::min<std::size_t>(static_cast<std::size_t>(length < 0 ? 0 : length) / 2, buffer.size() - 1);
     return FromUtf16Units(reinterpret_cast<const char16_t*>(buffer.data()), units);
 }
 
-std::vector<int> Connection::IdentifyRdbmsTypes() {
+std::vector<int> Connection::IdentifyRdbmsTypes()
+{
     return Rdbms::IdentifyRdbmsTypes(DbmsName() + L" " + DbmsVersion(), DriverName() + L" " + DriverVersion());
 }
 
-std::wstring Connection::DriverName() { return InfoText(SQL_DRIVER_NAME); }
-std::wstring Connection::DriverVersion() { return InfoText(SQL_DRIVER_VER); }
-std::wstring Connection::DatabaseName() { return InfoText(SQL_DATABASE_NAME); }
-std::wstring Connection::DbmsName() { return InfoText(SQL_DBMS_NAME); }
-std::wstring Connection::DbmsVersion() { return InfoText(SQL_DBMS_VER); }
-std::wstring Connection::ServerName() { return InfoText(SQL_SERVER_NAME); }
+std::wstring Connection::DriverName()
+{
+    return InfoText(SQL_DRIVER_NAME);
+}
+std::wstring Connection::DriverVersion()
+{
+    return InfoText(SQL_DRIVER_VER);
+}
+std::wstring Connection::DatabaseName()
+{
+    return InfoText(SQL_DATABASE_NAME);
+}
+std::wstring Connection::DbmsName()
+{
+    return InfoText(SQL_DBMS_NAME);
+}
+std::wstring Connection::DbmsVersion()
+{
+    return InfoText(SQL_DBMS_VER);
+}
+std::wstring Connection::ServerName()
+{
+    return InfoText(SQL_SERVER_NAME);
+}
 
 }  // namespace Orvalin::Rdbms

@@ -44,13 +44,15 @@ public:
     // A non-NULL value (for parameters).
     explicit ScalarDataType(const T& value) : m_indicator(sizeof(T)), m_value(value) {}
 
-    ScalarDataType(const ScalarDataType& other) : m_value{} {
+    ScalarDataType(const ScalarDataType& other) : m_value{}
+    {
         if (other.m_indicator != SQL_NULL_DATA) {
             m_value = other.Value();
             *IndicatorPointer() = sizeof(T);
         }
     }
-    ScalarDataType& operator=(const ScalarDataType& other) {
+    ScalarDataType& operator=(const ScalarDataType& other)
+    {
         if (this != &other) {
             if (other.m_indicator == SQL_NULL_DATA) {
                 m_indicator = SQL_NULL_DATA;
@@ -64,27 +66,34 @@ public:
 
     // Throws "Can't access null object" on NULL and "Data is not valid" when
     // the indicator is not the value's size.
-    T& Value() {
+    T& Value()
+    {
         Check();
         return m_value;
     }
-    const T& Value() const {
+    const T& Value() const
+    {
         Check();
         return m_value;
     }
     bool IsNull() const noexcept { return m_indicator == SQL_NULL_DATA; }
-    void Set(const T& value) {
+    void Set(const T& value)
+    {
         m_value = value;
         m_indicator = sizeof(T);
     }
     void SetNull() noexcept { m_indicator = SQL_NULL_DATA; }
-    std::optional<T> ToOptional() const {
-        if (m_indicator == SQL_NULL_DATA) return std::nullopt;
+    std::optional<T> ToOptional() const
+    {
+        if (m_indicator == SQL_NULL_DATA)
+            return std::nullopt;
         return Value();
     }
 
-    void PreColumnBind(std::uint64_t itemCount, std::int32_t) override {
-        if (itemCount != 1) throw std::logic_error("Item count must be 1");
+    void PreColumnBind(std::uint64_t itemCount, std::int32_t) override
+    {
+        if (itemCount != 1)
+            throw std::logic_error("Item count must be 1");
     }
     SQLLEN BufferLength() const override { return sizeof(T); }
     SQLPOINTER ValuePointer() override { return &m_value; }
@@ -92,9 +101,12 @@ public:
     SQLULEN ColumnSize() const override { return 0; }
 
 private:
-    void Check() const {
-        if (m_indicator == SQL_NULL_DATA) throw std::logic_error("Can't access null object");
-        if (m_indicator != static_cast<SQLLEN>(sizeof(T))) throw std::logic_error("Data is not valid");
+    void Check() const
+    {
+        if (m_indicator == SQL_NULL_DATA)
+            throw std::logic_error("Can't access null object");
+        if (m_indicator != static_cast<SQLLEN>(sizeof(T)))
+            throw std::logic_error("Data is not valid");
     }
 
     SQLLEN m_indicator = SQL_NULL_DATA;
@@ -109,7 +121,8 @@ class CompoundDataType;
 // A wide text of a width fixed at binding time. The items are UTF-16 units;
 // the capacity includes the terminator's place.
 template <>
-class CompoundDataType<wchar_t, SQL_C_WCHAR> : public BaseDataType<SQL_C_WCHAR, CompoundDataType<wchar_t, SQL_C_WCHAR>> {
+class CompoundDataType<wchar_t, SQL_C_WCHAR>
+    : public BaseDataType<SQL_C_WCHAR, CompoundDataType<wchar_t, SQL_C_WCHAR>> {
 public:
     using Unit = SQLWCHAR;
 

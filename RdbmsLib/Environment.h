@@ -47,7 +47,8 @@ public:
     using Pair = std::pair<std::shared_ptr<IConnection>, std::shared_ptr<IStatement>>;
 
     ConnectionStatementPool(std::weak_ptr<Environment> environment, std::uint64_t capacity)
-        : m_environment(std::move(environment)), m_capacity(capacity) {}
+        : m_environment(std::move(environment)), m_capacity(capacity)
+    {}
 
     PooledConnection Acquire(const std::wstring& dsn, const std::wstring& userName, const std::wstring& password,
                              int architecture);

@@ -1,35 +1,41 @@
 #include "RdbmsLib/ExceptionBase.h"
 
+#include "CommonLib/TextConversion.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "RdbmsLib/Connection.h"
 #include "RdbmsLib/Environment.h"
 #include "RdbmsLib/Statement.h"
-#include "CommonLib/TextConversion.h"
-#include "OdbcClientLib/VqOdbcDispatcher.h"
 
 #include <array>
 
 namespace Orvalin {
 
-std::wstring WideExceptionMessage(const std::exception& error) { return Utf8ToUtf16(error.what()); }
+std::wstring WideExceptionMessage(const std::exception& error)
+{
+    return Utf8ToUtf16(error.what());
+}
 
 namespace Rdbms {
 namespace {
 
-std::wstring FromUnits(const SQLWCHAR* units, std::size_t count) {
+std::wstring FromUnits(const SQLWCHAR* units, std::size_t count)
+{
     return FromUtf16Units(reinterpret_cast<const char16_t*>(units), count);
 }
 
-std::string ComposeText(SQLRETURN returnCode, const std::wstring& message,
-                        const std::vector<DiagnosticRecord>& records) {
+std::string ComposeText(SQLRETURN returnCode, const std::wstring& message, const std::vector<DiagnosticRecord>& records)
+{
     std::wstring text = L"ReturnCode = " + std::to_wstring(static_cast<int>(returnCode)) + L", Message = " + message;
     const std::wstring diagnostics = FormatDiagnosticRecords(records);
-    if (!diagnostics.empty()) text += L"\n\n" + diagnostics;
+    if (!diagnostics.empty())
+        text += L"\n\n" + diagnostics;
     return Utf16ToUtf8(text);
 }
 
 }  // namespace
 
-std::vector<DiagnosticRecord> CollectDiagnosticRecords(SQLSMALLINT handleType, SQLHANDLE handle) {
+std::vector<DiagnosticRecord> CollectDiagnosticRecords(SQLSMALLINT handleType, SQLHANDLE handle)
+{
     std::vector<DiagnosticRecord> records;
     // Read until the driver says there is nothing more: some drivers misbehave
     // when asked past the last record, and a record that did not fit the
@@ -39,52 +45,64 @@ std::vector<DiagnosticRecord> CollectDiagnosticRecords(SQLSMALLINT handleType, S
         SQLINTEGER nativeError = 0;
         std::array<SQLWCHAR, 1024> message{};
         SQLSMALLINT length = 0;
-        const SQLRETURN code = VqOdbc::SQLGetDiagRecW(handleType, handle, number, state.data(), &nativeError,
-                                                      message.data(), static_cast<SQLSMALLINT>(message.size()),
-                                                      &length);
-        if (code != SQL_SUCCESS) break;
+        const SQLRETURN code =
+            VqOdbc::SQLGetDiagRecW(handleType, handle, number, state.data(), &nativeError, message.data(),
+                                   static_cast<SQLSMALLINT>(message.size()), &length);
+        if (code != SQL_SUCCESS)
+            break;
         std::size_t stateLength = 0;
-        while (stateLength < 5 && state[stateLength] != 0) ++stateLength;
+        while (stateLength < 5 && state[stateLength] != 0)
+            ++stateLength;
         const std::size_t messageLength =
             std::min<std::size_t>(length < 0 ? 0 : static_cast<std::size_t>(length), message.size() - 1);
-        records.push_back({FromUnits(state.data(), stateLength), nativeError, FromUnits(message.data(), messageLength)});
-        if (number == 32767) break;
+        records.push_back(
+            {FromUnits(state.data(), stateLength), nativeError, FromUnits(message.data(), messageLength)});
+        if (number == 32767)
+            break;
     }
     return records;
 }
 
-std::wstring FormatOdbcDiagnostics(const DiagnosticRecord& record) {
+std::wstring FormatOdbcDiagnostics(const DiagnosticRecord& record)
+{
     return L"[State=" + record.SqlState + L", NativeError=" + std::to_wstring(record.NativeError) + L", Message=" +
            record.Message + L"]";
 }
 
-std::wstring FormatDiagnosticRecords(const std::vector<DiagnosticRecord>& records) {
+std::wstring FormatDiagnosticRecords(const std::vector<DiagnosticRecord>& records)
+{
     std::wstring text;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (i != 0) text += L'\n';
+        if (i != 0)
+            text += L'\n';
         text += FormatOdbcDiagnostics(records[i]);
     }
     return text;
 }
 
 ExceptionBase::ExceptionBase(SQLRETURN returnCode, const std::wstring& message, std::vector<DiagnosticRecord> records)
-    : std::runtime_error(ComposeText(returnCode, message, records)), m_returnCode(returnCode),
-      m_records(std::move(records)) {}
+    : std::runtime_error(ComposeText(returnCode, message, records)),
+      m_returnCode(returnCode),
+      m_records(std::move(records))
+{}
 
 ExceptionBase::ExceptionBase(SQLRETURN returnCode, const std::wstring& message, const Environment& environment)
-    : ExceptionBase(returnCode, message, CollectDiagnosticRecords(SQL_HANDLE_ENV, environment.Handle())) {}
+    : ExceptionBase(returnCode, message, CollectDiagnosticRecords(SQL_HANDLE_ENV, environment.Handle()))
+{}
 
 ExceptionBase::ExceptionBase(SQLRETURN returnCode, const std::wstring& message,
                              const std::shared_ptr<const Connection>& connection)
-    : ExceptionBase(returnCode, message,
-                    connection ? CollectDiagnosticRecords(SQL_HANDLE_DBC, connection->Handle())
-                               : std::vector<DiagnosticRecord>{}) {}
+    : ExceptionBase(
+          returnCode, message,
+          connection ? CollectDiagnosticRecords(SQL_HANDLE_DBC, connection->Handle()) : std::vector<DiagnosticRecord>{})
+{}
 
 ExceptionBase::ExceptionBase(SQLRETURN returnCode, const std::wstring& message,
                              const std::shared_ptr<const Statement>& statement)
-    : ExceptionBase(returnCode, message,
-                    statement ? CollectDiagnosticRecords(SQL_HANDLE_STMT, statement->Handle())
-                              : std::vector<DiagnosticRecord>{}) {}
+    : ExceptionBase(
+          returnCode, message,
+          statement ? CollectDiagnosticRecords(SQL_HANDLE_STMT, statement->Handle()) : std::vector<DiagnosticRecord>{})
+{}
 
 }  // namespace Rdbms
 }  // namespace Orvalin

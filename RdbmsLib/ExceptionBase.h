@@ -22,7 +22,7 @@ class Connection;
 class Statement;
 
 struct DiagnosticRecord {
-    std::wstring SqlState;   // the five SQLSTATE characters
+    std::wstring SqlState;  // the five SQLSTATE characters
     std::int32_t NativeError = 0;
     std::wstring Message;
 };
@@ -45,8 +45,7 @@ public:
     ExceptionBase(SQLRETURN returnCode, const std::wstring& message, const Environment& environment);
     ExceptionBase(SQLRETURN returnCode, const std::wstring& message,
                   const std::shared_ptr<const Connection>& connection);
-    ExceptionBase(SQLRETURN returnCode, const std::wstring& message,
-                  const std::shared_ptr<const Statement>& statement);
+    ExceptionBase(SQLRETURN returnCode, const std::wstring& message, const std::shared_ptr<const Statement>& statement);
 
     SQLRETURN ReturnCode() const noexcept { return m_returnCode; }
     const std::vector<DiagnosticRecord>& Records() const noexcept { return m_records; }

@@ -17,7 +17,7 @@ class IConnection;
 enum class SqlResult { Success = 0, SuccessWithInfo = 1, NoData = 2 };
 
 struct StatementError {
-    SQLRETURN ReturnCode = 0;   // of the SQLErrorW call itself
+    SQLRETURN ReturnCode = 0;  // of the SQLErrorW call itself
     std::wstring SqlState;
     std::int32_t NativeError = 0;
     std::wstring Message;
@@ -25,9 +25,9 @@ struct StatementError {
 
 // One result column, bound by its position in the list (select-list order).
 struct ColumnBinding {
-    std::wstring ColumnName;            // only for the failure text
-    IDataType* Buffer = nullptr;        // the row's member; not owned
-    std::uint64_t ItemCount = 1;        // text width in UTF-16 units; 1 for scalars
+    std::wstring ColumnName;      // only for the failure text
+    IDataType* Buffer = nullptr;  // the row's member; not owned
+    std::uint64_t ItemCount = 1;  // text width in UTF-16 units; 1 for scalars
     std::int32_t TruncationAccepted = 0;
 };
 

@@ -14,7 +14,10 @@ namespace Orvalin::Shm {
 
 namespace {
 
-bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+bool Succeeded(SQLRETURN rc)
+{
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
 
 // The most a single output buffer of a request may ask the server to
 // allocate; anything larger is a faulty request, not a real value.
@@ -78,56 +81,115 @@ enum class ValueShape { Int16, Int32, UInt32, SqlLen, Text };
 ValueShape InfoShape(SQLUSMALLINT infoType)
 {
     switch (infoType) {
-    case SQL_ACCESSIBLE_PROCEDURES: case SQL_ACCESSIBLE_TABLES: case SQL_CATALOG_NAME:
-    case SQL_CATALOG_NAME_SEPARATOR: case SQL_CATALOG_TERM: case SQL_COLLATION_SEQ: case SQL_COLUMN_ALIAS:
-    case SQL_DATA_SOURCE_NAME: case SQL_DATA_SOURCE_READ_ONLY: case SQL_DATABASE_NAME: case SQL_DBMS_NAME:
-    case SQL_DBMS_VER: case SQL_DESCRIBE_PARAMETER: case SQL_DM_VER: case SQL_DRIVER_NAME:
-    case SQL_DRIVER_ODBC_VER: case SQL_DRIVER_VER: case SQL_EXPRESSIONS_IN_ORDERBY:
-    case SQL_IDENTIFIER_QUOTE_CHAR: case SQL_INTEGRITY: case SQL_KEYWORDS: case SQL_LIKE_ESCAPE_CLAUSE:
-    case SQL_MAX_ROW_SIZE_INCLUDES_LONG: case SQL_MULT_RESULT_SETS: case SQL_MULTIPLE_ACTIVE_TXN:
-    case SQL_NEED_LONG_DATA_LEN: case SQL_ODBC_VER: case SQL_ORDER_BY_COLUMNS_IN_SELECT: case SQL_OUTER_JOINS:
-    case SQL_PROCEDURE_TERM: case SQL_PROCEDURES: case SQL_ROW_UPDATES: case SQL_SCHEMA_TERM:
-    case SQL_SEARCH_PATTERN_ESCAPE: case SQL_SERVER_NAME: case SQL_SPECIAL_CHARACTERS: case SQL_TABLE_TERM:
-    case SQL_USER_NAME: case SQL_XOPEN_CLI_YEAR:
-        return ValueShape::Text;
-    case SQL_ACTIVE_ENVIRONMENTS: case SQL_CATALOG_LOCATION: case SQL_CONCAT_NULL_BEHAVIOR:
-    case SQL_CORRELATION_NAME: case SQL_CURSOR_COMMIT_BEHAVIOR: case SQL_CURSOR_ROLLBACK_BEHAVIOR:
-    case SQL_FILE_USAGE: case SQL_GROUP_BY: case SQL_IDENTIFIER_CASE: case SQL_MAX_CATALOG_NAME_LEN:
-    case SQL_MAX_COLUMN_NAME_LEN: case SQL_MAX_COLUMNS_IN_GROUP_BY: case SQL_MAX_COLUMNS_IN_INDEX:
-    case SQL_MAX_COLUMNS_IN_ORDER_BY: case SQL_MAX_COLUMNS_IN_SELECT: case SQL_MAX_COLUMNS_IN_TABLE:
-    case SQL_MAX_CONCURRENT_ACTIVITIES: case SQL_MAX_CURSOR_NAME_LEN: case SQL_MAX_DRIVER_CONNECTIONS:
-    case SQL_MAX_IDENTIFIER_LEN: case SQL_MAX_PROCEDURE_NAME_LEN: case SQL_MAX_SCHEMA_NAME_LEN:
-    case SQL_MAX_TABLE_NAME_LEN: case SQL_MAX_TABLES_IN_SELECT: case SQL_MAX_USER_NAME_LEN:
-    case SQL_NON_NULLABLE_COLUMNS: case SQL_NULL_COLLATION: case SQL_QUOTED_IDENTIFIER_CASE: case SQL_TXN_CAPABLE:
-    case SQL_ODBC_API_CONFORMANCE: case SQL_ODBC_SQL_CONFORMANCE: case SQL_ODBC_SAG_CLI_CONFORMANCE:
-        return ValueShape::Int16;
-    default:
-        return ValueShape::UInt32;
+        case SQL_ACCESSIBLE_PROCEDURES:
+        case SQL_ACCESSIBLE_TABLES:
+        case SQL_CATALOG_NAME:
+        case SQL_CATALOG_NAME_SEPARATOR:
+        case SQL_CATALOG_TERM:
+        case SQL_COLLATION_SEQ:
+        case SQL_COLUMN_ALIAS:
+        case SQL_DATA_SOURCE_NAME:
+        case SQL_DATA_SOURCE_READ_ONLY:
+        case SQL_DATABASE_NAME:
+        case SQL_DBMS_NAME:
+        case SQL_DBMS_VER:
+        case SQL_DESCRIBE_PARAMETER:
+        case SQL_DM_VER:
+        case SQL_DRIVER_NAME:
+        case SQL_DRIVER_ODBC_VER:
+        case SQL_DRIVER_VER:
+        case SQL_EXPRESSIONS_IN_ORDERBY:
+        case SQL_IDENTIFIER_QUOTE_CHAR:
+        case SQL_INTEGRITY:
+        case SQL_KEYWORDS:
+        case SQL_LIKE_ESCAPE_CLAUSE:
+        case SQL_MAX_ROW_SIZE_INCLUDES_LONG:
+        case SQL_MULT_RESULT_SETS:
+        case SQL_MULTIPLE_ACTIVE_TXN:
+        case SQL_NEED_LONG_DATA_LEN:
+        case SQL_ODBC_VER:
+        case SQL_ORDER_BY_COLUMNS_IN_SELECT:
+        case SQL_OUTER_JOINS:
+        case SQL_PROCEDURE_TERM:
+        case SQL_PROCEDURES:
+        case SQL_ROW_UPDATES:
+        case SQL_SCHEMA_TERM:
+        case SQL_SEARCH_PATTERN_ESCAPE:
+        case SQL_SERVER_NAME:
+        case SQL_SPECIAL_CHARACTERS:
+        case SQL_TABLE_TERM:
+        case SQL_USER_NAME:
+        case SQL_XOPEN_CLI_YEAR:
+            return ValueShape::Text;
+        case SQL_ACTIVE_ENVIRONMENTS:
+        case SQL_CATALOG_LOCATION:
+        case SQL_CONCAT_NULL_BEHAVIOR:
+        case SQL_CORRELATION_NAME:
+        case SQL_CURSOR_COMMIT_BEHAVIOR:
+        case SQL_CURSOR_ROLLBACK_BEHAVIOR:
+        case SQL_FILE_USAGE:
+        case SQL_GROUP_BY:
+        case SQL_IDENTIFIER_CASE:
+        case SQL_MAX_CATALOG_NAME_LEN:
+        case SQL_MAX_COLUMN_NAME_LEN:
+        case SQL_MAX_COLUMNS_IN_GROUP_BY:
+        case SQL_MAX_COLUMNS_IN_INDEX:
+        case SQL_MAX_COLUMNS_IN_ORDER_BY:
+        case SQL_MAX_COLUMNS_IN_SELECT:
+        case SQL_MAX_COLUMNS_IN_TABLE:
+        case SQL_MAX_CONCURRENT_ACTIVITIES:
+        case SQL_MAX_CURSOR_NAME_LEN:
+        case SQL_MAX_DRIVER_CONNECTIONS:
+        case SQL_MAX_IDENTIFIER_LEN:
+        case SQL_MAX_PROCEDURE_NAME_LEN:
+        case SQL_MAX_SCHEMA_NAME_LEN:
+        case SQL_MAX_TABLE_NAME_LEN:
+        case SQL_MAX_TABLES_IN_SELECT:
+        case SQL_MAX_USER_NAME_LEN:
+        case SQL_NON_NULLABLE_COLUMNS:
+        case SQL_NULL_COLLATION:
+        case SQL_QUOTED_IDENTIFIER_CASE:
+        case SQL_TXN_CAPABLE:
+        case SQL_ODBC_API_CONFORMANCE:
+        case SQL_ODBC_SQL_CONFORMANCE:
+        case SQL_ODBC_SAG_CLI_CONFORMANCE:
+            return ValueShape::Int16;
+        default:
+            return ValueShape::UInt32;
     }
 }
 
 ValueShape DiagShape(SQLSMALLINT identifier)
 {
     switch (identifier) {
-    case SQL_DIAG_SQLSTATE: case SQL_DIAG_MESSAGE_TEXT: case SQL_DIAG_DYNAMIC_FUNCTION: case SQL_DIAG_CLASS_ORIGIN:
-    case SQL_DIAG_SUBCLASS_ORIGIN: case SQL_DIAG_CONNECTION_NAME: case SQL_DIAG_SERVER_NAME:
-        return ValueShape::Text;
-    case SQL_DIAG_RETURNCODE:
-        return ValueShape::Int16;
-    case SQL_DIAG_ROW_COUNT: case SQL_DIAG_CURSOR_ROW_COUNT: case SQL_DIAG_ROW_NUMBER:
-        return ValueShape::SqlLen;
-    default:
-        return ValueShape::Int32;
+        case SQL_DIAG_SQLSTATE:
+        case SQL_DIAG_MESSAGE_TEXT:
+        case SQL_DIAG_DYNAMIC_FUNCTION:
+        case SQL_DIAG_CLASS_ORIGIN:
+        case SQL_DIAG_SUBCLASS_ORIGIN:
+        case SQL_DIAG_CONNECTION_NAME:
+        case SQL_DIAG_SERVER_NAME:
+            return ValueShape::Text;
+        case SQL_DIAG_RETURNCODE:
+            return ValueShape::Int16;
+        case SQL_DIAG_ROW_COUNT:
+        case SQL_DIAG_CURSOR_ROW_COUNT:
+        case SQL_DIAG_ROW_NUMBER:
+            return ValueShape::SqlLen;
+        default:
+            return ValueShape::Int32;
     }
 }
 
 ValueShape ConnectAttrShape(SQLINTEGER attribute)
 {
     switch (attribute) {
-    case SQL_ATTR_CURRENT_CATALOG: case SQL_ATTR_TRACEFILE: case SQL_ATTR_TRANSLATE_LIB:
-        return ValueShape::Text;
-    default:
-        return ValueShape::UInt32;
+        case SQL_ATTR_CURRENT_CATALOG:
+        case SQL_ATTR_TRACEFILE:
+        case SQL_ATTR_TRANSLATE_LIB:
+            return ValueShape::Text;
+        default:
+            return ValueShape::UInt32;
     }
 }
 
@@ -146,39 +208,39 @@ void StoreNumber(VariantValue& value, const std::vector<std::uint8_t>& buffer, V
 }
 
 // Builds the variant of a value the driver wrote into `buffer`.
-VariantValue MakeVariant(ValueShape shape, const std::vector<std::uint8_t>& buffer, std::size_t textCapacity,
-                         bool wide, bool valid)
+VariantValue MakeVariant(ValueShape shape, const std::vector<std::uint8_t>& buffer, std::size_t textCapacity, bool wide,
+                         bool valid)
 {
     VariantValue value;
     if (!valid) {
-        value.kind = shape == ValueShape::Text ? (wide ? VariantValue::Wide : VariantValue::Bytes)
-                                               : VariantValue::UInt32;
+        value.kind =
+            shape == ValueShape::Text ? (wide ? VariantValue::Wide : VariantValue::Bytes) : VariantValue::UInt32;
         return value;
     }
     switch (shape) {
-    case ValueShape::Int16:
-        StoreNumber<std::int16_t>(value, buffer, VariantValue::Int16);
-        break;
-    case ValueShape::Int32:
-        StoreNumber<std::int32_t>(value, buffer, VariantValue::Int32);
-        break;
-    case ValueShape::SqlLen:
-        StoreNumber<SQLLEN>(value, buffer, VariantValue::Int32);
-        break;
-    case ValueShape::UInt32:
-        StoreNumber<std::uint32_t>(value, buffer, VariantValue::UInt32);
-        break;
-    case ValueShape::Text:
-        if (wide) {
-            value.kind = VariantValue::Wide;
-            const auto* units = reinterpret_cast<const char16_t*>(buffer.data());
-            value.wide.assign(units, WrittenUnits(units, textCapacity / sizeof(char16_t)));
-        } else {
-            value.kind = VariantValue::Bytes;
-            value.bytes.assign(buffer.begin(),
-                               buffer.begin() + static_cast<std::ptrdiff_t>(WrittenUnits(buffer.data(), textCapacity)));
-        }
-        break;
+        case ValueShape::Int16:
+            StoreNumber<std::int16_t>(value, buffer, VariantValue::Int16);
+            break;
+        case ValueShape::Int32:
+            StoreNumber<std::int32_t>(value, buffer, VariantValue::Int32);
+            break;
+        case ValueShape::SqlLen:
+            StoreNumber<SQLLEN>(value, buffer, VariantValue::Int32);
+            break;
+        case ValueShape::UInt32:
+            StoreNumber<std::uint32_t>(value, buffer, VariantValue::UInt32);
+            break;
+        case ValueShape::Text:
+            if (wide) {
+                value.kind = VariantValue::Wide;
+                const auto* units = reinterpret_cast<const char16_t*>(buffer.data());
+                value.wide.assign(units, WrittenUnits(units, textCapacity / sizeof(char16_t)));
+            } else {
+                value.kind = VariantValue::Bytes;
+                value.bytes.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(
+                                                                        WrittenUnits(buffer.data(), textCapacity)));
+            }
+            break;
     }
     return value;
 }
@@ -322,474 +384,494 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
     auto handle = [&] { return in.Read<std::int32_t>(); };
 
     switch (static_cast<Opcode>(opcode)) {
-    case Opcode::ErrorA:
-    case Opcode::ErrorW:
-    case Opcode::GetDiagRecA:
-    case Opcode::GetDiagRecW: {
-        const bool wide = opcode == static_cast<std::uint32_t>(Opcode::ErrorW) ||
-                          opcode == static_cast<std::uint32_t>(Opcode::GetDiagRecW);
-        const bool isError = opcode <= static_cast<std::uint32_t>(Opcode::ErrorW);
-        VqOdbcHandle handles[3] = {0, 0, 0};
-        SQLSMALLINT handleType = 0;
-        SQLSMALLINT record = 0;
-        if (isError) {
-            for (auto& target : handles) {
-                if (in.Read<std::uint8_t>() != 0) {
-                    target = Lookup(in.Read<std::int32_t>());
+        case Opcode::ErrorA:
+        case Opcode::ErrorW:
+        case Opcode::GetDiagRecA:
+        case Opcode::GetDiagRecW: {
+            const bool wide = opcode == static_cast<std::uint32_t>(Opcode::ErrorW) ||
+                              opcode == static_cast<std::uint32_t>(Opcode::GetDiagRecW);
+            const bool isError = opcode <= static_cast<std::uint32_t>(Opcode::ErrorW);
+            VqOdbcHandle handles[3] = {0, 0, 0};
+            SQLSMALLINT handleType = 0;
+            SQLSMALLINT record = 0;
+            if (isError) {
+                for (auto& target : handles) {
+                    if (in.Read<std::uint8_t>() != 0) {
+                        target = Lookup(in.Read<std::int32_t>());
+                    }
                 }
+            } else {
+                handleType = static_cast<SQLSMALLINT>(in.Read<std::uint16_t>());
+                handles[0] = Lookup(in.Read<std::int32_t>());
+                record = static_cast<SQLSMALLINT>(in.Read<std::uint16_t>());
             }
-        } else {
-            handleType = static_cast<SQLSMALLINT>(in.Read<std::uint16_t>());
-            handles[0] = Lookup(in.Read<std::int32_t>());
-            record = static_cast<SQLSMALLINT>(in.Read<std::uint16_t>());
-        }
-        const std::uint16_t capacity = in.Read<std::uint16_t>();
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        SQLRETURN rc;
-        if (wide) {
-            SQLWCHAR state[6] = {};
-            auto message = TextBuffer<SQLWCHAR>(capacity);
-            rc = isError ? m_backEnd.ErrorW(handles[0], handles[1], handles[2], state, &native, message.data(),
-                                           static_cast<SQLSMALLINT>(capacity), &length)
-                         : m_backEnd.GetDiagRecW(handleType, handles[0], record, state, &native, message.data(),
-                                                static_cast<SQLSMALLINT>(capacity), &length);
-            auto& out = reply.Begin();
-            out.Write<std::int16_t>(rc);
-            out.WriteBytes(state, sizeof state);
-            out.Write<std::int32_t>(native);
-            out.WriteWideText(Succeeded(rc) ? WrittenWide(message, capacity) : std::u16string());
-            out.Write<std::int16_t>(length);
-        } else {
-            SQLCHAR state[6] = {};
-            auto message = TextBuffer<SQLCHAR>(capacity);
-            rc = isError ? m_backEnd.ErrorA(handles[0], handles[1], handles[2], state, &native, message.data(),
-                                           static_cast<SQLSMALLINT>(capacity), &length)
-                         : m_backEnd.GetDiagRecA(handleType, handles[0], record, state, &native, message.data(),
-                                                static_cast<SQLSMALLINT>(capacity), &length);
-            auto& out = reply.Begin();
-            out.Write<std::int16_t>(rc);
-            out.WriteBytes(state, sizeof state);
-            out.Write<std::int32_t>(native);
-            out.WriteByteText(Succeeded(rc) ? WrittenBytes(message, capacity) : std::vector<std::uint8_t>());
-            out.Write<std::int16_t>(length);
-        }
-        return;
-    }
-    case Opcode::GetInfoA:
-    case Opcode::GetInfoW: {
-        const bool wide = opcode == static_cast<std::uint32_t>(Opcode::GetInfoW);
-        const VqOdbcHandle connection = Lookup(handle());
-        const auto infoType = in.Read<std::uint16_t>();
-        const auto capacity = in.Read<std::uint16_t>();
-        const ValueShape shape = InfoShape(infoType);
-        std::vector<std::uint8_t> buffer = OutputBuffer(capacity, shape);
-        const auto passedLength = static_cast<SQLSMALLINT>(shape == ValueShape::Text ? capacity : buffer.size());
-        SQLSMALLINT length = 0;
-        const SQLRETURN rc = wide ? m_backEnd.GetInfoW(connection, infoType, buffer.data(), passedLength, &length)
-                                  : m_backEnd.GetInfoA(connection, infoType, buffer.data(), passedLength, &length);
-        auto& out = reply.Begin();
-        out.Write<std::int16_t>(rc);
-        out.WriteVariant(MakeVariant(shape, buffer, capacity, wide, Succeeded(rc)));
-        out.Write<std::int16_t>(length);
-        return;
-    }
-    case Opcode::FreeEnv:
-    case Opcode::FreeConnect: {
-        const std::int32_t number = handle();
-        const VqOdbcHandle real = Lookup(number);
-        const SQLRETURN rc = opcode == static_cast<std::uint32_t>(Opcode::FreeEnv) ? m_backEnd.FreeEnv(real)
-                                                                                   : m_backEnd.FreeConnect(real);
-        if (Succeeded(rc)) {
-            RemoveHandle(number);
-        }
-        rcOnly(rc);
-        return;
-    }
-    case Opcode::AllocEnv:
-    case Opcode::AllocConnect:
-    case Opcode::AllocStmt: {
-        const std::int32_t parentNumber = opcode == static_cast<std::uint32_t>(Opcode::AllocEnv) ? 0 : handle();
-        VqOdbcHandle created = 0;
-        SQLRETURN rc;
-        switch (static_cast<Opcode>(opcode)) {
-        case Opcode::AllocEnv: rc = m_backEnd.AllocEnv(&created); break;
-        case Opcode::AllocConnect: rc = m_backEnd.AllocConnect(Lookup(parentNumber), &created); break;
-        default: rc = m_backEnd.AllocStmt(Lookup(parentNumber), &created); break;
-        }
-        std::int32_t number = 0;
-        if (Succeeded(rc)) {
-            number = AddHandle(created);
-            if (opcode == static_cast<std::uint32_t>(Opcode::AllocStmt)) {
-                auto statement = std::make_shared<Statement>();
-                statement->connection = parentNumber;
-                std::lock_guard lock(m_mutex);
-                m_statements[number] = std::move(statement);
+            const std::uint16_t capacity = in.Read<std::uint16_t>();
+            SQLINTEGER native = 0;
+            SQLSMALLINT length = 0;
+            SQLRETURN rc;
+            if (wide) {
+                SQLWCHAR state[6] = {};
+                auto message = TextBuffer<SQLWCHAR>(capacity);
+                rc = isError ? m_backEnd.ErrorW(handles[0], handles[1], handles[2], state, &native, message.data(),
+                                                static_cast<SQLSMALLINT>(capacity), &length)
+                             : m_backEnd.GetDiagRecW(handleType, handles[0], record, state, &native, message.data(),
+                                                     static_cast<SQLSMALLINT>(capacity), &length);
+                auto& out = reply.Begin();
+                out.Write<std::int16_t>(rc);
+                out.WriteBytes(state, sizeof state);
+                out.Write<std::int32_t>(native);
+                out.WriteWideText(Succeeded(rc) ? WrittenWide(message, capacity) : std::u16string());
+                out.Write<std::int16_t>(length);
+            } else {
+                SQLCHAR state[6] = {};
+                auto message = TextBuffer<SQLCHAR>(capacity);
+                rc = isError ? m_backEnd.ErrorA(handles[0], handles[1], handles[2], state, &native, message.data(),
+                                                static_cast<SQLSMALLINT>(capacity), &length)
+                             : m_backEnd.GetDiagRecA(handleType, handles[0], record, state, &native, message.data(),
+                                                     static_cast<SQLSMALLINT>(capacity), &length);
+                auto& out = reply.Begin();
+                out.Write<std::int16_t>(rc);
+                out.WriteBytes(state, sizeof state);
+                out.Write<std::int32_t>(native);
+                out.WriteByteText(Succeeded(rc) ? WrittenBytes(message, capacity) : std::vector<std::uint8_t>());
+                out.Write<std::int16_t>(length);
             }
-        }
-        auto& out = reply.Begin();
-        out.Write<std::int16_t>(rc);
-        out.Write<std::int32_t>(number);
-        return;
-    }
-    case Opcode::ConnectW: {
-        const VqOdbcHandle connection = Lookup(handle());
-        std::u16string texts[3] = {in.ReadWideText(), in.ReadWideText(), in.ReadWideText()};
-        // The driver manager's text conversion reads past the terminator of
-        // a short text; zeros after it keep that read inside our memory.
-        for (auto& text : texts) {
-            text.resize(text.size() + 128, u'\0');
-        }
-        rcOnly(m_backEnd.ConnectW(connection, reinterpret_cast<SQLWCHAR*>(texts[0].data()),
-                                 reinterpret_cast<SQLWCHAR*>(texts[1].data()),
-                                 reinterpret_cast<SQLWCHAR*>(texts[2].data())));
-        // The password has no business staying in the buffer or this memory.
-        for (auto& text : texts) {
-            std::fill(text.begin(), text.end(), u'\0');
-        }
-        return;
-    }
-    case Opcode::Disconnect: {
-        const std::int32_t number = handle();
-        const SQLRETURN rc = m_backEnd.Disconnect(Lookup(number));
-        if (Succeeded(rc)) {
-            std::lock_guard lock(m_mutex);
-            for (auto it = m_statements.begin(); it != m_statements.end();) {
-                if (it->second->connection == number) {
-                    m_handles.erase(it->first);
-                    it = m_statements.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-        }
-        rcOnly(rc);
-        return;
-    }
-    case Opcode::FreeStmt: {
-        const std::int32_t number = handle();
-        const auto option = in.Read<std::uint16_t>();
-        const auto statement = FindStatement(number);
-        const SQLRETURN rc = m_backEnd.FreeStmt(Lookup(number), option);
-        if (Succeeded(rc) && statement) {
-            std::lock_guard statementLock(statement->mutex);
-            switch (option) {
-            case SQL_CLOSE: statement->batchRows = FirstBatchRows; break;
-            case SQL_UNBIND: statement->columns.clear(); break;
-            case SQL_RESET_PARAMS: statement->parameters.clear(); break;
-            default: break;
-            }
-        }
-        if ((Succeeded(rc) && option == SQL_DROP) || rc == SQL_INVALID_HANDLE) {
-            RemoveHandle(number);
-        }
-        rcOnly(rc);
-        return;
-    }
-    case Opcode::DataSourcesW: {
-        const VqOdbcHandle environment = Lookup(handle());
-        const auto direction = in.Read<std::uint16_t>();
-        const auto nameCapacity = in.Read<std::uint16_t>();
-        const auto descriptionCapacity = in.Read<std::uint16_t>();
-        auto name = TextBuffer<SQLWCHAR>(nameCapacity);
-        auto description = TextBuffer<SQLWCHAR>(descriptionCapacity);
-        SQLSMALLINT nameLength = 0;
-        SQLSMALLINT descriptionLength = 0;
-        const SQLRETURN rc = m_backEnd.DataSourcesW(environment, direction, name.data(),
-                                                   static_cast<SQLSMALLINT>(nameCapacity), &nameLength,
-                                                   description.data(), static_cast<SQLSMALLINT>(descriptionCapacity),
-                                                   &descriptionLength);
-        auto& out = reply.Begin();
-        out.Write<std::int16_t>(rc);
-        out.WriteWideText(Succeeded(rc) ? WrittenWide(name, nameCapacity) : std::u16string());
-        out.Write<std::int16_t>(nameLength);
-        out.WriteWideText(Succeeded(rc) ? WrittenWide(description, descriptionCapacity) : std::u16string());
-        out.Write<std::int16_t>(descriptionLength);
-        return;
-    }
-    case Opcode::BindCol: {
-        const std::int32_t number = handle();
-        const auto columnNumber = in.Read<std::uint16_t>();
-        const auto cType = static_cast<std::int16_t>(in.Read<std::uint16_t>());
-        const BindingInfo binding = BindingInfo::Read(in);
-        const auto statement = FindStatement(number);
-        if (!statement) {
-            rcOnly(m_backEnd.BindCol(0, columnNumber, cType, nullptr, 0, nullptr));
             return;
         }
-        std::lock_guard statementLock(statement->mutex);
-        auto column = NewColumn(cType, binding.bufferLength);
-        const SQLRETURN rc = m_backEnd.BindCol(Lookup(number), columnNumber, cType, column->buffer.data(),
-                                              binding.bufferLength, &column->indicator);
-        auto& slot = statement->columns[columnNumber];
-        if (slot) {
-            statement->retired.push_back(std::move(slot));
+        case Opcode::GetInfoA:
+        case Opcode::GetInfoW: {
+            const bool wide = opcode == static_cast<std::uint32_t>(Opcode::GetInfoW);
+            const VqOdbcHandle connection = Lookup(handle());
+            const auto infoType = in.Read<std::uint16_t>();
+            const auto capacity = in.Read<std::uint16_t>();
+            const ValueShape shape = InfoShape(infoType);
+            std::vector<std::uint8_t> buffer = OutputBuffer(capacity, shape);
+            const auto passedLength = static_cast<SQLSMALLINT>(shape == ValueShape::Text ? capacity : buffer.size());
+            SQLSMALLINT length = 0;
+            const SQLRETURN rc = wide ? m_backEnd.GetInfoW(connection, infoType, buffer.data(), passedLength, &length)
+                                      : m_backEnd.GetInfoA(connection, infoType, buffer.data(), passedLength, &length);
+            auto& out = reply.Begin();
+            out.Write<std::int16_t>(rc);
+            out.WriteVariant(MakeVariant(shape, buffer, capacity, wide, Succeeded(rc)));
+            out.Write<std::int16_t>(length);
+            return;
         }
-        slot = std::move(column);
-        rcOnly(rc);
-        return;
-    }
-    case Opcode::RowCount: {
-        SQLLEN count = 0;
-        const SQLRETURN rc = m_backEnd.RowCount(Lookup(handle()), &count);
-        auto& out = reply.Begin();
-        out.Write<std::int16_t>(rc);
-        out.Write<std::int64_t>(count);
-        return;
-    }
-    case Opcode::MoreResults:
-    case Opcode::Cancel: {
-        const std::int32_t number = handle();
-        if (auto statement = FindStatement(number)) {
+        case Opcode::FreeEnv:
+        case Opcode::FreeConnect: {
+            const std::int32_t number = handle();
+            const VqOdbcHandle real = Lookup(number);
+            const SQLRETURN rc = opcode == static_cast<std::uint32_t>(Opcode::FreeEnv) ? m_backEnd.FreeEnv(real)
+                                                                                       : m_backEnd.FreeConnect(real);
+            if (Succeeded(rc)) {
+                RemoveHandle(number);
+            }
+            rcOnly(rc);
+            return;
+        }
+        case Opcode::AllocEnv:
+        case Opcode::AllocConnect:
+        case Opcode::AllocStmt: {
+            const std::int32_t parentNumber = opcode == static_cast<std::uint32_t>(Opcode::AllocEnv) ? 0 : handle();
+            VqOdbcHandle created = 0;
+            SQLRETURN rc;
+            switch (static_cast<Opcode>(opcode)) {
+                case Opcode::AllocEnv:
+                    rc = m_backEnd.AllocEnv(&created);
+                    break;
+                case Opcode::AllocConnect:
+                    rc = m_backEnd.AllocConnect(Lookup(parentNumber), &created);
+                    break;
+                default:
+                    rc = m_backEnd.AllocStmt(Lookup(parentNumber), &created);
+                    break;
+            }
+            std::int32_t number = 0;
+            if (Succeeded(rc)) {
+                number = AddHandle(created);
+                if (opcode == static_cast<std::uint32_t>(Opcode::AllocStmt)) {
+                    auto statement = std::make_shared<Statement>();
+                    statement->connection = parentNumber;
+                    std::lock_guard lock(m_mutex);
+                    m_statements[number] = std::move(statement);
+                }
+            }
+            auto& out = reply.Begin();
+            out.Write<std::int16_t>(rc);
+            out.Write<std::int32_t>(number);
+            return;
+        }
+        case Opcode::ConnectW: {
+            const VqOdbcHandle connection = Lookup(handle());
+            std::u16string texts[3] = {in.ReadWideText(), in.ReadWideText(), in.ReadWideText()};
+            // The driver manager's text conversion reads past the terminator of
+            // a short text; zeros after it keep that read inside our memory.
+            for (auto& text : texts) {
+                text.resize(text.size() + 128, u'\0');
+            }
+            rcOnly(m_backEnd.ConnectW(connection, reinterpret_cast<SQLWCHAR*>(texts[0].data()),
+                                      reinterpret_cast<SQLWCHAR*>(texts[1].data()),
+                                      reinterpret_cast<SQLWCHAR*>(texts[2].data())));
+            // The password has no business staying in the buffer or this memory.
+            for (auto& text : texts) {
+                std::fill(text.begin(), text.end(), u'\0');
+            }
+            return;
+        }
+        case Opcode::Disconnect: {
+            const std::int32_t number = handle();
+            const SQLRETURN rc = m_backEnd.Disconnect(Lookup(number));
+            if (Succeeded(rc)) {
+                std::lock_guard lock(m_mutex);
+                for (auto it = m_statements.begin(); it != m_statements.end();) {
+                    if (it->second->connection == number) {
+                        m_handles.erase(it->first);
+                        it = m_statements.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+            }
+            rcOnly(rc);
+            return;
+        }
+        case Opcode::FreeStmt: {
+            const std::int32_t number = handle();
+            const auto option = in.Read<std::uint16_t>();
+            const auto statement = FindStatement(number);
+            const SQLRETURN rc = m_backEnd.FreeStmt(Lookup(number), option);
+            if (Succeeded(rc) && statement) {
+                std::lock_guard statementLock(statement->mutex);
+                switch (option) {
+                    case SQL_CLOSE:
+                        statement->batchRows = FirstBatchRows;
+                        break;
+                    case SQL_UNBIND:
+                        statement->columns.clear();
+                        break;
+                    case SQL_RESET_PARAMS:
+                        statement->parameters.clear();
+                        break;
+                    default:
+                        break;
+                }
+            }
+            if ((Succeeded(rc) && option == SQL_DROP) || rc == SQL_INVALID_HANDLE) {
+                RemoveHandle(number);
+            }
+            rcOnly(rc);
+            return;
+        }
+        case Opcode::DataSourcesW: {
+            const VqOdbcHandle environment = Lookup(handle());
+            const auto direction = in.Read<std::uint16_t>();
+            const auto nameCapacity = in.Read<std::uint16_t>();
+            const auto descriptionCapacity = in.Read<std::uint16_t>();
+            auto name = TextBuffer<SQLWCHAR>(nameCapacity);
+            auto description = TextBuffer<SQLWCHAR>(descriptionCapacity);
+            SQLSMALLINT nameLength = 0;
+            SQLSMALLINT descriptionLength = 0;
+            const SQLRETURN rc = m_backEnd.DataSourcesW(
+                environment, direction, name.data(), static_cast<SQLSMALLINT>(nameCapacity), &nameLength,
+                description.data(), static_cast<SQLSMALLINT>(descriptionCapacity), &descriptionLength);
+            auto& out = reply.Begin();
+            out.Write<std::int16_t>(rc);
+            out.WriteWideText(Succeeded(rc) ? WrittenWide(name, nameCapacity) : std::u16string());
+            out.Write<std::int16_t>(nameLength);
+            out.WriteWideText(Succeeded(rc) ? WrittenWide(description, descriptionCapacity) : std::u16string());
+            out.Write<std::int16_t>(descriptionLength);
+            return;
+        }
+        case Opcode::BindCol: {
+            const std::int32_t number = handle();
+            const auto columnNumber = in.Read<std::uint16_t>();
+            const auto cType = static_cast<std::int16_t>(in.Read<std::uint16_t>());
+            const BindingInfo binding = BindingInfo::Read(in);
+            const auto statement = FindStatement(number);
+            if (!statement) {
+                rcOnly(m_backEnd.BindCol(0, columnNumber, cType, nullptr, 0, nullptr));
+                return;
+            }
             std::lock_guard statementLock(statement->mutex);
-            statement->batchRows = FirstBatchRows;
+            auto column = NewColumn(cType, binding.bufferLength);
+            const SQLRETURN rc = m_backEnd.BindCol(Lookup(number), columnNumber, cType, column->buffer.data(),
+                                                   binding.bufferLength, &column->indicator);
+            auto& slot = statement->columns[columnNumber];
+            if (slot) {
+                statement->retired.push_back(std::move(slot));
+            }
+            slot = std::move(column);
+            rcOnly(rc);
+            return;
         }
-        rcOnly(opcode == static_cast<std::uint32_t>(Opcode::Cancel) ? m_backEnd.Cancel(Lookup(number))
-                                                                    : m_backEnd.MoreResults(Lookup(number)));
-        return;
-    }
-    case Opcode::ColumnsA: {
-        const VqOdbcHandle statement = Lookup(handle());
-        NarrowArgument texts[4] = {{in.ReadByteText()}, {in.ReadByteText()}, {in.ReadByteText()}, {in.ReadByteText()}};
-        auto length = [](const NarrowArgument& text) { return static_cast<SQLSMALLINT>(text.Length()); };
-        rcOnly(m_backEnd.ColumnsA(statement, texts[0].Pointer(), length(texts[0]), texts[1].Pointer(), length(texts[1]),
-                                 texts[2].Pointer(), length(texts[2]), texts[3].Pointer(), length(texts[3])));
-        return;
-    }
-    case Opcode::ColumnsW:
-    case Opcode::TablesW: {
-        const std::int32_t number = handle();
-        WideArgument texts[4] = {{in.ReadWideText()}, {in.ReadWideText()}, {in.ReadWideText()}, {in.ReadWideText()}};
-        auto length = [](const WideArgument& text) { return static_cast<SQLSMALLINT>(text.Length()); };
-        if (auto statement = FindStatement(number)) {
-            std::lock_guard statementLock(statement->mutex);
-            statement->batchRows = FirstBatchRows;
+        case Opcode::RowCount: {
+            SQLLEN count = 0;
+            const SQLRETURN rc = m_backEnd.RowCount(Lookup(handle()), &count);
+            auto& out = reply.Begin();
+            out.Write<std::int16_t>(rc);
+            out.Write<std::int64_t>(count);
+            return;
         }
-        const VqOdbcHandle statement = Lookup(number);
-        rcOnly(opcode == static_cast<std::uint32_t>(Opcode::ColumnsW)
-                   ? m_backEnd.ColumnsW(statement, texts[0].Pointer(), length(texts[0]), texts[1].Pointer(),
-                                       length(texts[1]), texts[2].Pointer(), length(texts[2]), texts[3].Pointer(),
-                                       length(texts[3]))
-                   : m_backEnd.TablesW(statement, texts[0].Pointer(), length(texts[0]), texts[1].Pointer(),
+        case Opcode::MoreResults:
+        case Opcode::Cancel: {
+            const std::int32_t number = handle();
+            if (auto statement = FindStatement(number)) {
+                std::lock_guard statementLock(statement->mutex);
+                statement->batchRows = FirstBatchRows;
+            }
+            rcOnly(opcode == static_cast<std::uint32_t>(Opcode::Cancel) ? m_backEnd.Cancel(Lookup(number))
+                                                                        : m_backEnd.MoreResults(Lookup(number)));
+            return;
+        }
+        case Opcode::ColumnsA: {
+            const VqOdbcHandle statement = Lookup(handle());
+            NarrowArgument texts[4] = {
+                {in.ReadByteText()}, {in.ReadByteText()}, {in.ReadByteText()}, {in.ReadByteText()}};
+            auto length = [](const NarrowArgument& text) { return static_cast<SQLSMALLINT>(text.Length()); };
+            rcOnly(m_backEnd.ColumnsA(statement, texts[0].Pointer(), length(texts[0]), texts[1].Pointer(),
                                       length(texts[1]), texts[2].Pointer(), length(texts[2]), texts[3].Pointer(),
                                       length(texts[3])));
-        return;
-    }
-    case Opcode::NumResultCols: {
-        SQLSMALLINT count = 0;
-        const SQLRETURN rc = m_backEnd.NumResultCols(Lookup(handle()), &count);
-        auto& out = reply.Begin();
-        out.Write<std::int16_t>(rc);
-        out.Write<std::int16_t>(count);
-        return;
-    }
-    case Opcode::DescribeParam: {
-        const VqOdbcHandle statement = Lookup(handle());
-        const auto parameter = in.Read<std::uint16_t>();
-        SQLSMALLINT dataType = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        const SQLRETURN rc = m_backEnd.DescribeParam(statement, parameter, &dataType, &size, &digits, &nullable);
-        auto& out = reply.Begin();
-        out.Write<std::int16_t>(rc);
-        out.Write<std::int16_t>(dataType);
-        out.Write<std::uint64_t>(size);
-        out.Write<std::int16_t>(digits);
-        out.Write<std::int16_t>(nullable);
-        return;
-    }
-    case Opcode::PrepareW: {
-        const VqOdbcHandle statement = Lookup(handle());
-        WideArgument text{in.ReadWideText()};
-        rcOnly(m_backEnd.PrepareW(statement, text.Pointer(), text.Length()));
-        return;
-    }
-    case Opcode::ColAttributesW: {
-        const VqOdbcHandle statement = Lookup(handle());
-        const auto column = in.Read<std::uint16_t>();
-        const auto field = in.Read<std::uint16_t>();
-        const auto capacity = in.Read<std::uint16_t>();
-        auto text = TextBuffer<SQLWCHAR>(capacity);
-        SQLSMALLINT length = 0;
-        SQLLEN number = 0;
-        const SQLRETURN rc = m_backEnd.ColAttributesW(statement, column, field, text.data(),
-                                                     CheckedNarrow<SQLSMALLINT>(capacity * 2u), &length, &number);
-        auto& out = reply.Begin();
-        out.Write<std::int16_t>(rc);
-        out.WriteWideText(Succeeded(rc) && capacity > 0 ? WrittenWide(text, capacity) : std::u16string());
-        out.Write<std::int16_t>(length);
-        out.Write<std::int64_t>(number);
-        return;
-    }
-    case Opcode::DescribeColA:
-    case Opcode::DescribeColW: {
-        const VqOdbcHandle statement = Lookup(handle());
-        const auto column = in.Read<std::uint16_t>();
-        const auto capacity = in.Read<std::uint16_t>();
-        SQLSMALLINT nameLength = 0, dataType = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        if (opcode == static_cast<std::uint32_t>(Opcode::DescribeColW)) {
-            auto name = TextBuffer<SQLWCHAR>(capacity);
-            const SQLRETURN rc = m_backEnd.DescribeColW(statement, column, name.data(), static_cast<SQLSMALLINT>(capacity),
-                                                       &nameLength, &dataType, &size, &digits, &nullable);
-            auto& out = reply.Begin();
-            out.Write<std::int16_t>(rc);
-            out.WriteWideText(Succeeded(rc) ? WrittenWide(name, capacity) : std::u16string());
-        } else {
-            auto name = TextBuffer<SQLCHAR>(capacity);
-            const SQLRETURN rc = m_backEnd.DescribeColA(statement, column, name.data(), static_cast<SQLSMALLINT>(capacity),
-                                                       &nameLength, &dataType, &size, &digits, &nullable);
-            auto& out = reply.Begin();
-            out.Write<std::int16_t>(rc);
-            out.WriteByteText(Succeeded(rc) ? WrittenBytes(name, capacity) : std::vector<std::uint8_t>());
-        }
-        auto& out = reply.Begin();
-        out.Write<std::int16_t>(nameLength);
-        out.Write<std::int16_t>(dataType);
-        out.Write<std::uint64_t>(size);
-        out.Write<std::int16_t>(digits);
-        out.Write<std::int16_t>(nullable);
-        return;
-    }
-    case Opcode::GetDiagFieldA:
-    case Opcode::GetDiagFieldW: {
-        const bool wide = opcode == static_cast<std::uint32_t>(Opcode::GetDiagFieldW);
-        const auto handleType = static_cast<SQLSMALLINT>(in.Read<std::uint16_t>());
-        const VqOdbcHandle target = Lookup(handle());
-        const auto record = static_cast<SQLSMALLINT>(in.Read<std::uint16_t>());
-        const auto identifier = static_cast<SQLSMALLINT>(in.Read<std::uint16_t>());
-        const auto capacity = in.Read<std::uint16_t>();
-        const ValueShape shape = DiagShape(identifier);
-        std::vector<std::uint8_t> buffer = OutputBuffer(capacity, shape);
-        const auto passedLength = static_cast<SQLSMALLINT>(shape == ValueShape::Text ? capacity : 0);
-        SQLSMALLINT length = 0;
-        const SQLRETURN rc =
-            wide ? m_backEnd.GetDiagFieldW(handleType, target, record, identifier, buffer.data(), passedLength, &length)
-                 : m_backEnd.GetDiagFieldA(handleType, target, record, identifier, buffer.data(), passedLength, &length);
-        auto& out = reply.Begin();
-        out.Write<std::int16_t>(rc);
-        out.WriteVariant(MakeVariant(shape, buffer, capacity, wide, Succeeded(rc)));
-        out.Write<std::int16_t>(length);
-        return;
-    }
-    case Opcode::SetConnectOptionW: {
-        const VqOdbcHandle connection = Lookup(handle());
-        const auto option = in.Read<std::uint16_t>();
-        const VariantValue value = in.ReadVariant();
-        rcOnly(m_backEnd.SetConnectOptionW(connection, option, static_cast<SQLULEN>(value.number)));
-        return;
-    }
-    case Opcode::SetStmtAttrW: {
-        const VqOdbcHandle statement = Lookup(handle());
-        const auto attribute = in.Read<std::int32_t>();
-        const VariantValue value = in.ReadVariant();
-        const auto length = in.Read<std::int32_t>();
-        rcOnly(m_backEnd.SetStmtAttrW(statement, attribute,
-                                     reinterpret_cast<SQLPOINTER>(static_cast<std::uintptr_t>(value.number)), length));
-        return;
-    }
-    case Opcode::SetConnectAttrW: {
-        const VqOdbcHandle connection = Lookup(handle());
-        const auto attribute = in.Read<std::int32_t>();
-        const VariantValue value = in.ReadVariant();
-        const auto length = in.Read<std::int32_t>();
-        rcOnly(m_backEnd.SetConnectAttrW(connection, attribute,
-                                        reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(value.number)), length));
-        return;
-    }
-    case Opcode::ExecDirectA:
-    case Opcode::ExecDirectW: {
-        const std::int32_t number = handle();
-        const bool wide = opcode == static_cast<std::uint32_t>(Opcode::ExecDirectW);
-        WideArgument wideText;
-        NarrowArgument narrowText;
-        if (wide) {
-            wideText.units = in.ReadWideText();
-        } else {
-            narrowText.bytes = in.ReadByteText();
-        }
-        const auto statement = FindStatement(number);
-        std::unique_lock<std::mutex> statementLock;
-        if (statement) {
-            statementLock = std::unique_lock(statement->mutex);
-            statement->batchRows = FirstBatchRows;
-            ApplyBoundValueBlock(in, Targets(statement->parameters));
-        }
-        const VqOdbcHandle real = Lookup(number);
-        const SQLRETURN rc = wide ? m_backEnd.ExecDirectW(real, wideText.Pointer(), wideText.Length())
-                                  : m_backEnd.ExecDirectA(real, narrowText.Pointer(), narrowText.Length());
-        auto& out = reply.Begin();
-        out.Write<std::int16_t>(rc);
-        std::vector<BoundValue> outputs;
-        if (statement) {
-            for (const auto& [parameter, column] : statement->parameters) {
-                if (column->inputOutputType == SQL_PARAM_OUTPUT) {
-                    outputs.push_back(BoundValue{parameter, column->cType, column->buffer.data(), column->bufferLength,
-                                                 column->indicator});
-                }
-            }
-        }
-        WriteBoundValueBlock(out, outputs);
-        return;
-    }
-    case Opcode::BindParameter: {
-        const std::int32_t number = handle();
-        const auto parameterNumber = in.Read<std::uint16_t>();
-        const auto inputOutputType = static_cast<std::int16_t>(in.Read<std::uint16_t>());
-        const auto cType = static_cast<std::int16_t>(in.Read<std::uint16_t>());
-        const auto sqlType = static_cast<std::int16_t>(in.Read<std::uint16_t>());
-        const auto columnSize = in.Read<std::uint64_t>();
-        const auto digits = static_cast<std::int16_t>(in.Read<std::uint16_t>());
-        const BindingInfo binding = BindingInfo::Read(in);
-        const auto statement = FindStatement(number);
-        if (!statement) {
-            rcOnly(m_backEnd.BindParameter(0, parameterNumber, inputOutputType, cType, sqlType, columnSize, digits,
-                                          nullptr, 0, nullptr));
             return;
         }
-        std::lock_guard statementLock(statement->mutex);
-        auto column = NewColumn(cType, binding.bufferLength);
-        column->inputOutputType = inputOutputType;
-        const SQLRETURN rc = m_backEnd.BindParameter(Lookup(number), parameterNumber, inputOutputType, cType, sqlType,
-                                                    columnSize, digits, column->buffer.data(), binding.bufferLength,
-                                                    &column->indicator);
-        auto& slot = statement->parameters[parameterNumber];
-        if (slot) {
-            statement->retired.push_back(std::move(slot));
+        case Opcode::ColumnsW:
+        case Opcode::TablesW: {
+            const std::int32_t number = handle();
+            WideArgument texts[4] = {
+                {in.ReadWideText()}, {in.ReadWideText()}, {in.ReadWideText()}, {in.ReadWideText()}};
+            auto length = [](const WideArgument& text) { return static_cast<SQLSMALLINT>(text.Length()); };
+            if (auto statement = FindStatement(number)) {
+                std::lock_guard statementLock(statement->mutex);
+                statement->batchRows = FirstBatchRows;
+            }
+            const VqOdbcHandle statement = Lookup(number);
+            rcOnly(opcode == static_cast<std::uint32_t>(Opcode::ColumnsW)
+                       ? m_backEnd.ColumnsW(statement, texts[0].Pointer(), length(texts[0]), texts[1].Pointer(),
+                                            length(texts[1]), texts[2].Pointer(), length(texts[2]), texts[3].Pointer(),
+                                            length(texts[3]))
+                       : m_backEnd.TablesW(statement, texts[0].Pointer(), length(texts[0]), texts[1].Pointer(),
+                                           length(texts[1]), texts[2].Pointer(), length(texts[2]), texts[3].Pointer(),
+                                           length(texts[3])));
+            return;
         }
-        slot = std::move(column);
-        rcOnly(rc);
-        return;
-    }
-    case Opcode::EndTran: {
-        const auto handleType = static_cast<SQLSMALLINT>(in.Read<std::uint16_t>());
-        const VqOdbcHandle target = Lookup(handle());
-        const auto completion = static_cast<SQLSMALLINT>(in.Read<std::uint16_t>());
-        rcOnly(m_backEnd.EndTran(handleType, target, completion));
-        return;
-    }
-    case Opcode::GetConnectAttrW: {
-        const VqOdbcHandle connection = Lookup(handle());
-        const auto attribute = in.Read<std::int32_t>();
-        const auto capacity = in.Read<std::int32_t>();
-        const ValueShape shape = ConnectAttrShape(attribute);
-        const std::size_t textCapacity = shape == ValueShape::Text && capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
-        std::vector<std::uint8_t> buffer = OutputBuffer(textCapacity, shape);
-        SQLINTEGER length = 0;
-        const SQLRETURN rc = m_backEnd.GetConnectAttrW(
-            connection, attribute, buffer.data(),
-            shape == ValueShape::Text ? static_cast<SQLINTEGER>(textCapacity) : static_cast<SQLINTEGER>(buffer.size()),
-            &length);
-        auto& out = reply.Begin();
-        out.Write<std::int16_t>(rc);
-        out.WriteVariant(MakeVariant(shape, buffer, textCapacity, true, Succeeded(rc)));
-        out.Write<std::int32_t>(length);
-        return;
-    }
-    case Opcode::FetchBatch:
-        FetchBatch(handle(), reply);
-        return;
-    default:
-        throw std::runtime_error("Unsupported opcode: " + std::to_string(opcode));
+        case Opcode::NumResultCols: {
+            SQLSMALLINT count = 0;
+            const SQLRETURN rc = m_backEnd.NumResultCols(Lookup(handle()), &count);
+            auto& out = reply.Begin();
+            out.Write<std::int16_t>(rc);
+            out.Write<std::int16_t>(count);
+            return;
+        }
+        case Opcode::DescribeParam: {
+            const VqOdbcHandle statement = Lookup(handle());
+            const auto parameter = in.Read<std::uint16_t>();
+            SQLSMALLINT dataType = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            const SQLRETURN rc = m_backEnd.DescribeParam(statement, parameter, &dataType, &size, &digits, &nullable);
+            auto& out = reply.Begin();
+            out.Write<std::int16_t>(rc);
+            out.Write<std::int16_t>(dataType);
+            out.Write<std::uint64_t>(size);
+            out.Write<std::int16_t>(digits);
+            out.Write<std::int16_t>(nullable);
+            return;
+        }
+        case Opcode::PrepareW: {
+            const VqOdbcHandle statement = Lookup(handle());
+            WideArgument text{in.ReadWideText()};
+            rcOnly(m_backEnd.PrepareW(statement, text.Pointer(), text.Length()));
+            return;
+        }
+        case Opcode::ColAttributesW: {
+            const VqOdbcHandle statement = Lookup(handle());
+            const auto column = in.Read<std::uint16_t>();
+            const auto field = in.Read<std::uint16_t>();
+            const auto capacity = in.Read<std::uint16_t>();
+            auto text = TextBuffer<SQLWCHAR>(capacity);
+            SQLSMALLINT length = 0;
+            SQLLEN number = 0;
+            const SQLRETURN rc = m_backEnd.ColAttributesW(statement, column, field, text.data(),
+                                                          CheckedNarrow<SQLSMALLINT>(capacity * 2u), &length, &number);
+            auto& out = reply.Begin();
+            out.Write<std::int16_t>(rc);
+            out.WriteWideText(Succeeded(rc) && capacity > 0 ? WrittenWide(text, capacity) : std::u16string());
+            out.Write<std::int16_t>(length);
+            out.Write<std::int64_t>(number);
+            return;
+        }
+        case Opcode::DescribeColA:
+        case Opcode::DescribeColW: {
+            const VqOdbcHandle statement = Lookup(handle());
+            const auto column = in.Read<std::uint16_t>();
+            const auto capacity = in.Read<std::uint16_t>();
+            SQLSMALLINT nameLength = 0, dataType = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            if (opcode == static_cast<std::uint32_t>(Opcode::DescribeColW)) {
+                auto name = TextBuffer<SQLWCHAR>(capacity);
+                const SQLRETURN rc =
+                    m_backEnd.DescribeColW(statement, column, name.data(), static_cast<SQLSMALLINT>(capacity),
+                                           &nameLength, &dataType, &size, &digits, &nullable);
+                auto& out = reply.Begin();
+                out.Write<std::int16_t>(rc);
+                out.WriteWideText(Succeeded(rc) ? WrittenWide(name, capacity) : std::u16string());
+            } else {
+                auto name = TextBuffer<SQLCHAR>(capacity);
+                const SQLRETURN rc =
+                    m_backEnd.DescribeColA(statement, column, name.data(), static_cast<SQLSMALLINT>(capacity),
+                                           &nameLength, &dataType, &size, &digits, &nullable);
+                auto& out = reply.Begin();
+                out.Write<std::int16_t>(rc);
+                out.WriteByteText(Succeeded(rc) ? WrittenBytes(name, capacity) : std::vector<std::uint8_t>());
+            }
+            auto& out = reply.Begin();
+            out.Write<std::int16_t>(nameLength);
+            out.Write<std::int16_t>(dataType);
+            out.Write<std::uint64_t>(size);
+            out.Write<std::int16_t>(digits);
+            out.Write<std::int16_t>(nullable);
+            return;
+        }
+        case Opcode::GetDiagFieldA:
+        case Opcode::GetDiagFieldW: {
+            const bool wide = opcode == static_cast<std::uint32_t>(Opcode::GetDiagFieldW);
+            const auto handleType = static_cast<SQLSMALLINT>(in.Read<std::uint16_t>());
+            const VqOdbcHandle target = Lookup(handle());
+            const auto record = static_cast<SQLSMALLINT>(in.Read<std::uint16_t>());
+            const auto identifier = static_cast<SQLSMALLINT>(in.Read<std::uint16_t>());
+            const auto capacity = in.Read<std::uint16_t>();
+            const ValueShape shape = DiagShape(identifier);
+            std::vector<std::uint8_t> buffer = OutputBuffer(capacity, shape);
+            const auto passedLength = static_cast<SQLSMALLINT>(shape == ValueShape::Text ? capacity : 0);
+            SQLSMALLINT length = 0;
+            const SQLRETURN rc = wide ? m_backEnd.GetDiagFieldW(handleType, target, record, identifier, buffer.data(),
+                                                                passedLength, &length)
+                                      : m_backEnd.GetDiagFieldA(handleType, target, record, identifier, buffer.data(),
+                                                                passedLength, &length);
+            auto& out = reply.Begin();
+            out.Write<std::int16_t>(rc);
+            out.WriteVariant(MakeVariant(shape, buffer, capacity, wide, Succeeded(rc)));
+            out.Write<std::int16_t>(length);
+            return;
+        }
+        case Opcode::SetConnectOptionW: {
+            const VqOdbcHandle connection = Lookup(handle());
+            const auto option = in.Read<std::uint16_t>();
+            const VariantValue value = in.ReadVariant();
+            rcOnly(m_backEnd.SetConnectOptionW(connection, option, static_cast<SQLULEN>(value.number)));
+            return;
+        }
+        case Opcode::SetStmtAttrW: {
+            const VqOdbcHandle statement = Lookup(handle());
+            const auto attribute = in.Read<std::int32_t>();
+            const VariantValue value = in.ReadVariant();
+            const auto length = in.Read<std::int32_t>();
+            rcOnly(m_backEnd.SetStmtAttrW(
+                statement, attribute, reinterpret_cast<SQLPOINTER>(static_cast<std::uintptr_t>(value.number)), length));
+            return;
+        }
+        case Opcode::SetConnectAttrW: {
+            const VqOdbcHandle connection = Lookup(handle());
+            const auto attribute = in.Read<std::int32_t>();
+            const VariantValue value = in.ReadVariant();
+            const auto length = in.Read<std::int32_t>();
+            rcOnly(m_backEnd.SetConnectAttrW(
+                connection, attribute, reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(value.number)), length));
+            return;
+        }
+        case Opcode::ExecDirectA:
+        case Opcode::ExecDirectW: {
+            const std::int32_t number = handle();
+            const bool wide = opcode == static_cast<std::uint32_t>(Opcode::ExecDirectW);
+            WideArgument wideText;
+            NarrowArgument narrowText;
+            if (wide) {
+                wideText.units = in.ReadWideText();
+            } else {
+                narrowText.bytes = in.ReadByteText();
+            }
+            const auto statement = FindStatement(number);
+            std::unique_lock<std::mutex> statementLock;
+            if (statement) {
+                statementLock = std::unique_lock(statement->mutex);
+                statement->batchRows = FirstBatchRows;
+                ApplyBoundValueBlock(in, Targets(statement->parameters));
+            }
+            const VqOdbcHandle real = Lookup(number);
+            const SQLRETURN rc = wide ? m_backEnd.ExecDirectW(real, wideText.Pointer(), wideText.Length())
+                                      : m_backEnd.ExecDirectA(real, narrowText.Pointer(), narrowText.Length());
+            auto& out = reply.Begin();
+            out.Write<std::int16_t>(rc);
+            std::vector<BoundValue> outputs;
+            if (statement) {
+                for (const auto& [parameter, column] : statement->parameters) {
+                    if (column->inputOutputType == SQL_PARAM_OUTPUT) {
+                        outputs.push_back(BoundValue{parameter, column->cType, column->buffer.data(),
+                                                     column->bufferLength, column->indicator});
+                    }
+                }
+            }
+            WriteBoundValueBlock(out, outputs);
+            return;
+        }
+        case Opcode::BindParameter: {
+            const std::int32_t number = handle();
+            const auto parameterNumber = in.Read<std::uint16_t>();
+            const auto inputOutputType = static_cast<std::int16_t>(in.Read<std::uint16_t>());
+            const auto cType = static_cast<std::int16_t>(in.Read<std::uint16_t>());
+            const auto sqlType = static_cast<std::int16_t>(in.Read<std::uint16_t>());
+            const auto columnSize = in.Read<std::uint64_t>();
+            const auto digits = static_cast<std::int16_t>(in.Read<std::uint16_t>());
+            const BindingInfo binding = BindingInfo::Read(in);
+            const auto statement = FindStatement(number);
+            if (!statement) {
+                rcOnly(m_backEnd.BindParameter(0, parameterNumber, inputOutputType, cType, sqlType, columnSize, digits,
+                                               nullptr, 0, nullptr));
+                return;
+            }
+            std::lock_guard statementLock(statement->mutex);
+            auto column = NewColumn(cType, binding.bufferLength);
+            column->inputOutputType = inputOutputType;
+            const SQLRETURN rc =
+                m_backEnd.BindParameter(Lookup(number), parameterNumber, inputOutputType, cType, sqlType, columnSize,
+                                        digits, column->buffer.data(), binding.bufferLength, &column->indicator);
+            auto& slot = statement->parameters[parameterNumber];
+            if (slot) {
+                statement->retired.push_back(std::move(slot));
+            }
+            slot = std::move(column);
+            rcOnly(rc);
+            return;
+        }
+        case Opcode::EndTran: {
+            const auto handleType = static_cast<SQLSMALLINT>(in.Read<std::uint16_t>());
+            const VqOdbcHandle target = Lookup(handle());
+            const auto completion = static_cast<SQLSMALLINT>(in.Read<std::uint16_t>());
+            rcOnly(m_backEnd.EndTran(handleType, target, completion));
+            return;
+        }
+        case Opcode::GetConnectAttrW: {
+            const VqOdbcHandle connection = Lookup(handle());
+            const auto attribute = in.Read<std::int32_t>();
+            const auto capacity = in.Read<std::int32_t>();
+            const ValueShape shape = ConnectAttrShape(attribute);
+            const std::size_t textCapacity =
+                shape == ValueShape::Text && capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
+            std::vector<std::uint8_t> buffer = OutputBuffer(textCapacity, shape);
+            SQLINTEGER length = 0;
+            const SQLRETURN rc =
+                m_backEnd.GetConnectAttrW(connection, attribute, buffer.data(),
+                                          shape == ValueShape::Text ? static_cast<SQLINTEGER>(textCapacity)
+                                                                    : static_cast<SQLINTEGER>(buffer.size()),
+                                          &length);
+            auto& out = reply.Begin();
+            out.Write<std::int16_t>(rc);
+            out.WriteVariant(MakeVariant(shape, buffer, textCapacity, true, Succeeded(rc)));
+            out.Write<std::int32_t>(length);
+            return;
+        }
+        case Opcode::FetchBatch:
+            FetchBatch(handle(), reply);
+            return;
+        default:
+            throw std::runtime_error("Unsupported opcode: " + std::to_string(opcode));
     }
 }
 
@@ -815,8 +897,7 @@ void ShmRequestServer::FetchBatch(std::int32_t number, Reply& reply)
     while (rows < statement->batchRows) {
         if (out.Remaining() < worstRow) {
             if (rows == 0) {
-                throw std::runtime_error("A row of " + std::to_string(worstRow) +
-                                         " bytes does not fit into one reply");
+                throw std::runtime_error("A row of " + std::to_string(worstRow) + " bytes does not fit into one reply");
             }
             break;
         }

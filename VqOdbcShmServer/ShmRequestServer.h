@@ -9,8 +9,8 @@
 // execute request, output parameters leave with its reply, and fetched rows
 // leave in batches of as many rows as fit one reply.
 #include "OdbcBridgeCommonLib/BufferView.h"
-#include "OdbcClientLib/IVqOdbcBackEnd.h"
 #include "OdbcBridgeCommonLib/VqOdbcTypes.h"
+#include "OdbcClientLib/IVqOdbcBackEnd.h"
 
 #include <cstdint>
 #include <map>

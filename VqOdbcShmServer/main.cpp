@@ -7,8 +7,8 @@
 // end-of-file and this program ends at once.
 #include "OdbcBridgeCommonLib/ShmChannel.h"
 #include "OdbcBridgeCommonLib/ShmProtocol.h"
-#include "VqOdbcShmServer/ShmRequestServer.h"
 #include "OdbcClientLib/VqOdbcDirectBackEnd.h"
+#include "VqOdbcShmServer/ShmRequestServer.h"
 
 #include <signal.h>
 #include <sys/stat.h>

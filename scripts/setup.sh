@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config clang-format
   libboost-program-options-dev libboost-log-dev libboost-filesystem-dev
   libboost-date-time-dev libboost-system-dev libboost-thread-dev
   libcpprest-dev libcrypto++-dev

@@ -2,8 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include "CommonLib/Cancellation.h"
-#include "CommonLib/SqlText.h"
 #include "CommonLib/SplitCommandLine.h"
+#include "CommonLib/SqlText.h"
 #include "CommonLib/TextConversion.h"
 
 namespace {

@@ -40,8 +40,8 @@ TEST(CancellationCheck, LooksAtTheFlagAtMostEvery200Ms)
     ManualClock::At(1199);
     EXPECT_FALSE(Raises(check));
     ManualClock::At(1250);
-    EXPECT_TRUE(Raises(check));   // 250 ms: looked at
-    EXPECT_TRUE(cancel);          // the check never resets the flag
+    EXPECT_TRUE(Raises(check));  // 250 ms: looked at
+    EXPECT_TRUE(cancel);         // the check never resets the flag
 }
 
 TEST(CancellationCheck, EachLookStartsANewInterval)
@@ -57,7 +57,7 @@ TEST(CancellationCheck, EachLookStartsANewInterval)
     ManualClock::At(449);
     EXPECT_FALSE(Raises(check));
     ManualClock::At(450);
-    EXPECT_TRUE(Raises(check));   // exactly 200 ms after it
+    EXPECT_TRUE(Raises(check));  // exactly 200 ms after it
     ManualClock::At(500);
     EXPECT_FALSE(Raises(check));  // the raise counted as a look
     ManualClock::At(650);

@@ -48,7 +48,8 @@ po::variables_map ParseArch(const std::vector<std::string>& args)
 
 TEST(Architecture, OptionValidator)
 {
-    EXPECT_EQ(ParseArch({"--meta-dsn-arch", "64"})["meta-dsn-arch"].as<ArchitectureValue>().value, Architecture::Bits64);
+    EXPECT_EQ(ParseArch({"--meta-dsn-arch", "64"})["meta-dsn-arch"].as<ArchitectureValue>().value,
+              Architecture::Bits64);
     EXPECT_EQ(ParseArch({"--meta-dsn-arch=32"})["meta-dsn-arch"].as<ArchitectureValue>().value, Architecture::Bits32);
     EXPECT_THROW(ParseArch({"--meta-dsn-arch", "x64"}), po::invalid_option_value);
     EXPECT_THROW(ParseArch({"--meta-dsn-arch=32", "--meta-dsn-arch=64"}), po::multiple_occurrences);
@@ -64,15 +65,23 @@ TEST(RdbmsType, RepositoryTargetAndDisplayTexts)
         const wchar_t* display;
     };
     const Row rows[] = {
-        {-1, L"None", nullptr, L"Unknown"},      {0, L"(local)", L"(local)", L"(local)"},
-        {1, L"Other", nullptr, L"Other"},        {2, L"SQL Server", L"SQL Server", L"SQL Server"},
-        {3, L"DB2", L"DB2", L"DB2"},             {4, L"Teradata", L"Teradata", L"Teradata"},
-        {5, L"Oracle", L"Oracle", L"Oracle"},    {6, L"Netezza", nullptr, L"Netezza"},
-        {7, L"Greenplum", nullptr, L"Greenplum"}, {8, L"Hive", nullptr, L"Hive"},
+        {-1, L"None", nullptr, L"Unknown"},
+        {0, L"(local)", L"(local)", L"(local)"},
+        {1, L"Other", nullptr, L"Other"},
+        {2, L"SQL Server", L"SQL Server", L"SQL Server"},
+        {3, L"DB2", L"DB2", L"DB2"},
+        {4, L"Teradata", L"Teradata", L"Teradata"},
+        {5, L"Oracle", L"Oracle", L"Oracle"},
+        {6, L"Netezza", nullptr, L"Netezza"},
+        {7, L"Greenplum", nullptr, L"Greenplum"},
+        {8, L"Hive", nullptr, L"Hive"},
         {9, L"Multidimensional", nullptr, L"Multidimensional"},
-        {10, L"ParAccel", nullptr, L"ParAccel"}, {11, L"PDW", nullptr, L"PDW"},
-        {12, L"Tabular", nullptr, L"Tabular"},   {13, L"Custom", nullptr, L"Custom*"},
-        {14, nullptr, nullptr, L"Unknown"},      {-2, nullptr, nullptr, L"Unknown"},
+        {10, L"ParAccel", nullptr, L"ParAccel"},
+        {11, L"PDW", nullptr, L"PDW"},
+        {12, L"Tabular", nullptr, L"Tabular"},
+        {13, L"Custom", nullptr, L"Custom*"},
+        {14, nullptr, nullptr, L"Unknown"},
+        {-2, nullptr, nullptr, L"Unknown"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.value);
@@ -154,14 +163,22 @@ TEST(LoadType, KeysDisplayNamesAndErrors)
         const wchar_t* display;  // nullptr: none
     };
     const Row rows[] = {
-        {0, "External", L"Externally loaded"},      {1, "DbLink", L"Database link load"},
-        {2, "Odbc", L"ODBC load"},                  {3, "NativeOdbc", L"Native ODBC"},
-        {4, "Ssis", L"Integration Services load"},  {5, "Tpt", L"TPT load"},
-        {6, "TptScript", L"TPT Script load"},       {7, "WinFile", L"File load"},
-        {8, "WinFileScript", L"Script based load"}, {9, "WinFileXml", L"XML file load"},
-        {10, "UnixFile", L"File load"},             {11, "UnixFileScript", L"Script based load"},
-        {12, "NativeSsh", L"Native SSH"},           {13, "", nullptr},
-        {14, "Sqoop", L"Apache Sqoop load"},        {15, "HostScript", L"Script based load"},
+        {0, "External", L"Externally loaded"},
+        {1, "DbLink", L"Database link load"},
+        {2, "Odbc", L"ODBC load"},
+        {3, "NativeOdbc", L"Native ODBC"},
+        {4, "Ssis", L"Integration Services load"},
+        {5, "Tpt", L"TPT load"},
+        {6, "TptScript", L"TPT Script load"},
+        {7, "WinFile", L"File load"},
+        {8, "WinFileScript", L"Script based load"},
+        {9, "WinFileXml", L"XML file load"},
+        {10, "UnixFile", L"File load"},
+        {11, "UnixFileScript", L"Script based load"},
+        {12, "NativeSsh", L"Native SSH"},
+        {13, "", nullptr},
+        {14, "Sqoop", L"Apache Sqoop load"},
+        {15, "HostScript", L"Script based load"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.value);
@@ -192,8 +209,11 @@ TEST(ProcedureType, NamesCodesAndErrors)
         const char* name;
         wchar_t code;
     };
-    const Row rows[] = {{0, "Block", L'B'}, {1, "Teradata BTEQ", L'T'}, {2, "Function", L'F'},
-                        {3, "Macro", L'M'}, {4, "Procedure", L'P'}};
+    const Row rows[] = {{0, "Block", L'B'},
+                        {1, "Teradata BTEQ", L'T'},
+                        {2, "Function", L'F'},
+                        {3, "Macro", L'M'},
+                        {4, "Procedure", L'P'}};
     for (const auto& row : rows) {
         const auto type = static_cast<ProcedureType>(row.value);
         EXPECT_EQ(ProcedureTypeToStringUtf8(type), row.name);
@@ -275,9 +295,9 @@ TEST_F(DisplayByDatabaseType, IndexStorageAndDistributionTexts)
             EXPECT_EQ(IndexTypeDisplayName(row.databaseType, kind), row.kinds[kind - 1]) << row.databaseType << kind;
     EXPECT_EQ(IndexTypeDisplayName(2, 4), L"");
 
-    const std::pair<int, const wchar_t*> storage[] = {{2, L"Filegroup"}, {3, L"Table space"}, {4, L"Database"},
-                                                      {5, L"Tablespace"}, {7, L"Tablespace"}, {10, L"Tablespace"},
-                                                      {11, L"Storage"}, {-1, L"Storage"}};
+    const std::pair<int, const wchar_t*> storage[] = {{2, L"Filegroup"},  {3, L"Table space"}, {4, L"Database"},
+                                                      {5, L"Tablespace"}, {7, L"Tablespace"},  {10, L"Tablespace"},
+                                                      {11, L"Storage"},   {-1, L"Storage"}};
     for (const auto& [type, label] : storage)
         EXPECT_EQ(StorageAreaLabel(type), label);
 
@@ -288,13 +308,20 @@ TEST_F(DisplayByDatabaseType, IndexStorageAndDistributionTexts)
         const wchar_t* text;
     };
     const DistributionRow distribution[] = {
-        {6, 5, L"N", L"Netezza Designated"}, {2, 5, L"N", L"Random (Round-Robin)"},
-        {11, 5, L"E", L"Round_Robin"},       {2, 5, L"E", L"Random (Round-Robin)"},
-        {11, 5, L"R", L"Replicate"},         {6, 5, L"R", L"Random (Round-Robin)"},
-        {11, 7, L"H", L"Hash"},              {2, 5, L"H", L"Hash"},
-        {11, 5, L"", L"Hash"},               {11, 9, L"", L"Hash"},
-        {11, 26, L"X", L"Hash"},             {11, 32, L"", L"Hash"},
-        {11, 7, L"", L"Replicate"},          {11, 6, L"HH", L"Replicate"},
+        {6, 5, L"N", L"Netezza Designated"},
+        {2, 5, L"N", L"Random (Round-Robin)"},
+        {11, 5, L"E", L"Round_Robin"},
+        {2, 5, L"E", L"Random (Round-Robin)"},
+        {11, 5, L"R", L"Replicate"},
+        {6, 5, L"R", L"Random (Round-Robin)"},
+        {11, 7, L"H", L"Hash"},
+        {2, 5, L"H", L"Hash"},
+        {11, 5, L"", L"Hash"},
+        {11, 9, L"", L"Hash"},
+        {11, 26, L"X", L"Hash"},
+        {11, 32, L"", L"Hash"},
+        {11, 7, L"", L"Replicate"},
+        {11, 6, L"HH", L"Replicate"},
         {4, 5, L"", L"Random (Round-Robin)"},
     };
     for (const auto& row : distribution)

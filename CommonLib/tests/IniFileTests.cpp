@@ -43,21 +43,33 @@ TEST_F(IniFiles, ReadingLayouts)
         std::vector<Expected> sections;
     };
     const Row rows[] = {
-        {"sections and pairs", "[One]\nA=1\nB=2\n[Two]\nC=3\n", {{L"One", {{L"A", L"1"}, {L"B", L"2"}}}, {L"Two", {{L"C", L"3"}}}}},
-        {"CR LF endings read the same", "[One]\r\nA=1\r\nB=2\r\n[Two]\r\nC=3", {{L"One", {{L"A", L"1"}, {L"B", L"2"}}}, {L"Two", {{L"C", L"3"}}}}},
+        {"sections and pairs",
+         "[One]\nA=1\nB=2\n[Two]\nC=3\n",
+         {{L"One", {{L"A", L"1"}, {L"B", L"2"}}}, {L"Two", {{L"C", L"3"}}}}},
+        {"CR LF endings read the same",
+         "[One]\r\nA=1\r\nB=2\r\n[Two]\r\nC=3",
+         {{L"One", {{L"A", L"1"}, {L"B", L"2"}}}, {L"Two", {{L"C", L"3"}}}}},
         {"blanks around = are kept", "[S]\n  key = value  \n", {{L"S", {{L"key ", L" value"}}}}},
         {"split at the first =", "[S]\nk=a=b\n=v\n", {{L"S", {{L"k", L"a=b"}, {L"", L"v"}}}}},
         {"no comment syntax", "[S]\n; note\n# other\n", {{L"S", {{L"; note", L""}, {L"# other", L""}}}}},
         {"pairs only", "a=1\nb=2\n", {}},
         {"pairs before a header", "a=1\n[S]\nb=2\n", {{L"", {{L"a", L"1"}}}, {L"S", {{L"b", L"2"}}}}},
-        {"empty header section kept only before another header", "[]\na=1\n[S]\nb=2\n[]\nc=3\n",
+        {"empty header section kept only before another header",
+         "[]\na=1\n[S]\nb=2\n[]\nc=3\n",
          {{L"", {{L"a", L"1"}}}, {L"S", {{L"b", L"2"}}}}},
         {"header without pairs disappears", "[Empty]\n[S]\na=1\n[Last]\n", {{L"S", {{L"a", L"1"}}}}},
         {"a [ line without ] is a key", "[S]\n[broken\n", {{L"S", {{L"[broken", L""}}}}},
-        {"blank lines skipped, names kept as written", "\n\n  [ Mixed Case ]  \n\nK=V\n\n", {{L" Mixed Case ", {{L"K", L"V"}}}}},
-        {"duplicates stay separate", "[S]\nk=1\nk=2\n[S]\nk=3\n", {{L"S", {{L"k", L"1"}, {L"k", L"2"}}}, {L"S", {{L"k", L"3"}}}}},
-        {"UTF-8 names and values", "[Caf\xC3\xA9]\n\xE2\x82\xAC=\xF0\x9F\x98\x80\n", {{L"Caf\u00E9", {{L"\u20AC", L"\U0001F600"}}}}},
-        {"byte-order mark is not recognised", "\xEF\xBB\xBF[S]\na=1\n[T]\nb=2\n",
+        {"blank lines skipped, names kept as written",
+         "\n\n  [ Mixed Case ]  \n\nK=V\n\n",
+         {{L" Mixed Case ", {{L"K", L"V"}}}}},
+        {"duplicates stay separate",
+         "[S]\nk=1\nk=2\n[S]\nk=3\n",
+         {{L"S", {{L"k", L"1"}, {L"k", L"2"}}}, {L"S", {{L"k", L"3"}}}}},
+        {"UTF-8 names and values",
+         "[Caf\xC3\xA9]\n\xE2\x82\xAC=\xF0\x9F\x98\x80\n",
+         {{L"Caf\u00E9", {{L"\u20AC", L"\U0001F600"}}}}},
+        {"byte-order mark is not recognised",
+         "\xEF\xBB\xBF[S]\na=1\n[T]\nb=2\n",
          {{L"", {{L"\uFEFF[S]", L""}, {L"a", L"1"}}}, {L"T", {{L"b", L"2"}}}}},
     };
     for (const auto& row : rows) {
@@ -127,7 +139,8 @@ TEST_F(IniFiles, WriteFailures)
         WriteIniFile(IniFile{}, path);
         ADD_FAILURE();
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to open the file " + (m_dir / "no-such-dir" / "f.ini").string() + " for writing");
+        EXPECT_EQ(std::string(e.what()),
+                  "Unable to open the file " + (m_dir / "no-such-dir" / "f.ini").string() + " for writing");
     }
     // A writer that fails leaves the existing file as it was.
     Testing::WriteBytes(m_dir / "file.ini", "[Old]\r\nk=v\r\n");

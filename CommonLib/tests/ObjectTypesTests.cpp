@@ -22,12 +22,13 @@ protected:
 TEST_F(ObjectTypes, ShortNames)
 {
     const std::pair<const wchar_t*, int> rows[] = {
-        {L"Procedure", 1}, {L"FactKpi", 2}, {L"Script", 3}, {L"Template", 4}, {L"Fact", 5}, {L"Dim", 6},
-        {L"Stage", 7}, {L"Load", 8}, {L"Agg", 9}, {L"Index", 10}, {L"Connect", 11}, {L"DimView", 12},
-        {L"Export", 13}, {L"Group", 14}, {L"Project", 14}, {L"project", 14}, {L"Cube", 15}, {L"CubeVirtual", 16},
-        {L"Report", 17}, {L"View", 18}, {L"File", 19}, {L"Join", 20}, {L"Retro", 21}, {L"RetroCopy", 22},
-        {L"OlapCube", 23}, {L"OlapDim", 24}, {L"OlapRole", 25}, {L"Ods", 26}, {L"Normal", 27}, {L"Hub", 28},
-        {L"Satellite", 29}, {L"Link", 30}, {L"Custom1", 31}, {L"CUSTOM2", 32},
+        {L"Procedure", 1},  {L"FactKpi", 2},   {L"Script", 3},       {L"Template", 4},   {L"Fact", 5},
+        {L"Dim", 6},        {L"Stage", 7},     {L"Load", 8},         {L"Agg", 9},        {L"Index", 10},
+        {L"Connect", 11},   {L"DimView", 12},  {L"Export", 13},      {L"Group", 14},     {L"Project", 14},
+        {L"project", 14},   {L"Cube", 15},     {L"CubeVirtual", 16}, {L"Report", 17},    {L"View", 18},
+        {L"File", 19},      {L"Join", 20},     {L"Retro", 21},       {L"RetroCopy", 22}, {L"OlapCube", 23},
+        {L"OlapDim", 24},   {L"OlapRole", 25}, {L"Ods", 26},         {L"Normal", 27},    {L"Hub", 28},
+        {L"Satellite", 29}, {L"Link", 30},     {L"Custom1", 31},     {L"CUSTOM2", 32},
     };
     for (const auto& [name, key] : rows)
         EXPECT_EQ(ParseObjectTypeShortName(std::wstring_view(name)), key) << name;
@@ -239,10 +240,10 @@ TEST_F(ObjectTypes, SubTypeCodes)
         const wchar_t* codes;
     };
     const Row rows[] = {
-        {4, 6, L"DCPRHTW"}, {3, 5, L"DRW"},    {2, 14, L""},       {2, 5, L"DRWE"}, {5, 5, L"DRWE"},
-        {4, 5, L"D"},       {8, 5, L"D"},      {4, 9, L"DFJSW"},   {2, 9, L"ASW"},  {4, 18, L"VWUF"},
-        {2, 18, L"VWU"},    {13, 12, L"VFOWU"}, {2, 22, L"DCW"},   {2, 31, L"DH"},  {2, 27, L"NH"},
-        {2, 30, L"D"},      {2, 29, L"H"},     {2, 20, L"J"},      {2, 7, L"SDW"},  {2, 8, L""},
+        {4, 6, L"DCPRHTW"}, {3, 5, L"DRW"},     {2, 14, L""},     {2, 5, L"DRWE"}, {5, 5, L"DRWE"},
+        {4, 5, L"D"},       {8, 5, L"D"},       {4, 9, L"DFJSW"}, {2, 9, L"ASW"},  {4, 18, L"VWUF"},
+        {2, 18, L"VWU"},    {13, 12, L"VFOWU"}, {2, 22, L"DCW"},  {2, 31, L"DH"},  {2, 27, L"NH"},
+        {2, 30, L"D"},      {2, 29, L"H"},      {2, 20, L"J"},    {2, 7, L"SDW"},  {2, 8, L""},
     };
     for (const auto& row : rows)
         EXPECT_EQ(ObjectSubTypeCodes(row.databaseType, row.key), row.codes) << row.databaseType << " " << row.key;
@@ -254,7 +255,7 @@ TEST_F(ObjectTypes, SubTypeCodes)
 
 TEST(LoadTypeMappings, TableShapeAndLookUps)
 {
-    const std::map<int, std::size_t> sizes = {{2, 23}, {3, 23}, {4, 26}, {5, 24}, {6, 20}, {7, 22},
+    const std::map<int, std::size_t> sizes = {{2, 23}, {3, 23}, {4, 26},  {5, 24},  {6, 20},  {7, 22},
                                               {8, 21}, {9, 13}, {10, 13}, {11, 19}, {12, 13}, {13, 17}};
     for (int type = -1; type <= 14; ++type) {
         const auto entries = LoadTypeMappingsOf(static_cast<RdbmsType>(type));
@@ -271,9 +272,9 @@ TEST(LoadTypeMappings, TableShapeAndLookUps)
             EXPECT_EQ(entry.isDefault, 1);
         }
         for (const auto& entry : entries) {
-            const bool sqoopOverSource = entry.loadType == LoadType::Sqoop && type != 8 &&
-                                         (entry.connectionType == ConnectionType::Database ||
-                                          entry.connectionType == ConnectionType::Odbc);
+            const bool sqoopOverSource =
+                entry.loadType == LoadType::Sqoop && type != 8 &&
+                (entry.connectionType == ConnectionType::Database || entry.connectionType == ConnectionType::Odbc);
             EXPECT_EQ(entry.secondField, sqoopOverSource ? 8 : -1) << type;
         }
     }

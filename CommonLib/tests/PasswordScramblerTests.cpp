@@ -85,7 +85,7 @@ TEST_F(PasswordScrambler, ConfigurationFormRoundTripsEveryLength)
 
 TEST_F(PasswordScrambler, BlockLengths)
 {
-    const std::pair<std::size_t, std::size_t> rows[] = {{1, 8}, {6, 8}, {7, 16}, {14, 16}, {15, 32},
+    const std::pair<std::size_t, std::size_t> rows[] = {{1, 8},   {6, 8},   {7, 16},    {14, 16},  {15, 32},
                                                         {30, 32}, {31, 32}, {100, 101}, {245, 246}};
     for (const auto& [n, block] : rows) {
         const std::wstring password = MakePassword(n, 0);

@@ -188,7 +188,8 @@ TEST_F(RegistryStore, ValueKeepsItsKeyAlive)
 TEST_F(RegistryStore, ReadOnlyAccessRefusesWrites)
 {
     AppKey();
-    auto readOnly = CurrentUserKey::Instance()->OpenKey(L"Software\\Kel\\Settings", {Option::NonVolatile}, {Access::Read});
+    auto readOnly =
+        CurrentUserKey::Instance()->OpenKey(L"Software\\Kel\\Settings", {Option::NonVolatile}, {Access::Read});
     const Exception write = CaughtBy([&] { readOnly->NewValue(L"x")->SetString(L"y"); });
     EXPECT_STREQ(write.what(), "Unable to write the value's buffer");
     EXPECT_EQ(write.ResultCode(), ERROR_ACCESS_DENIED);

@@ -40,6 +40,9 @@ inline std::string ReadBytes(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline std::wstring Wide(const std::filesystem::path& path) { return path.wstring(); }
+inline std::wstring Wide(const std::filesystem::path& path)
+{
+    return path.wstring();
+}
 
 }  // namespace Orvalin::Testing

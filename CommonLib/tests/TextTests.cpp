@@ -4,9 +4,9 @@
 
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/SqlText.h"
-#include "CommonLib/tests/TempDir.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
+#include "CommonLib/tests/TempDir.h"
 
 namespace Orvalin {
 namespace {
@@ -24,8 +24,11 @@ TEST(TextConversion, RoundTripsThroughUtf8AndUtf16Units)
         {L"", "", 0},
         {L"plain", "plain", 5},
         {L"\u00E9", "\xC3\xA9", 1},
-        {L"\u20AC1", "\xE2\x82\xAC" "1", 2},
-        {L"\U0001F600", "\xF0\x9F\x98\x80", 2},           // outside the BMP: a surrogate pair
+        {L"\u20AC1",
+         "\xE2\x82\xAC"
+         "1",
+         2},
+        {L"\U0001F600", "\xF0\x9F\x98\x80", 2},  // outside the BMP: a surrogate pair
         {L"a\U00010000z\U0010FFFF", "a\xF0\x90\x80\x80z\xF4\x8F\xBF\xBF", 6},
         {std::wstring(1, L'\0') + L"x", std::string(1, '\0') + "x", 2},
     };
@@ -43,15 +46,15 @@ TEST(TextConversion, RoundTripsThroughUtf8AndUtf16Units)
 TEST(TextConversion, InvalidInputFailsWithBadConversion)
 {
     const std::string badUtf8[] = {
-        "\xFF",                  // never valid
-        "a\x80",                 // stray continuation byte
-        "\xC3",                  // truncated
-        "\xE2\x82",              // truncated
-        "\xC0\xAF",              // overlong
-        "\xE0\x80\xAF",          // overlong
-        "\xED\xA0\x80",          // encoded surrogate
-        "\xF4\x90\x80\x80",      // beyond U+10FFFF
-        "\xC3\x28",              // bad continuation
+        "\xFF",              // never valid
+        "a\x80",             // stray continuation byte
+        "\xC3",              // truncated
+        "\xE2\x82",          // truncated
+        "\xC0\xAF",          // overlong
+        "\xE0\x80\xAF",      // overlong
+        "\xED\xA0\x80",      // encoded surrogate
+        "\xF4\x90\x80\x80",  // beyond U+10FFFF
+        "\xC3\x28",          // bad continuation
     };
     for (const auto& bytes : badUtf8) {
         try {
@@ -250,9 +253,18 @@ TEST(DataTypeTexts, StripIdentityClause)
 TEST(DataTypeTexts, IsNumericDataType)
 {
     const std::pair<const wchar_t*, bool> rows[] = {
-        {L" DECIMAL(10,2) ", true}, {L"datetime", false},  {L"interval day", false}, {L"bigint", true},
-        {L"NUMBER", true},          {L"varchar", false},   {L"money", true},         {L"double precision", true},
-        {L"timestamp", false},      {L"boolean", false},   {L"", false},             {L"Currency", true},
+        {L" DECIMAL(10,2) ", true},
+        {L"datetime", false},
+        {L"interval day", false},
+        {L"bigint", true},
+        {L"NUMBER", true},
+        {L"varchar", false},
+        {L"money", true},
+        {L"double precision", true},
+        {L"timestamp", false},
+        {L"boolean", false},
+        {L"", false},
+        {L"Currency", true},
     };
     for (const auto& [text, numeric] : rows)
         EXPECT_EQ(IsNumericDataType(text), numeric) << text;

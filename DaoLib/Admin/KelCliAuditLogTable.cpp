@@ -2,17 +2,19 @@
 
 #include <vector>
 
+#include "CommonLib/SqlText.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Factory/DaoKinds.h"
-#include "CommonLib/SqlText.h"
 
 namespace Orvalin::Dao {
 namespace {
 
-std::wstring SelectList() {
+std::wstring SelectList()
+{
     KelCliAuditLogTableRow row;
     std::vector<std::wstring> names;
-    for (const auto& binding : KelCliAuditLogTableRow::GetColumnBindings(row)) names.push_back(binding.ColumnName);
+    for (const auto& binding : KelCliAuditLogTableRow::GetColumnBindings(row))
+        names.push_back(binding.ColumnName);
     return JoinWithCommaSpace(names);
 }
 
@@ -20,26 +22,33 @@ std::wstring SelectList() {
 
 KelCliAuditLogTable::KelCliAuditLogTable(const Rdbms::IMetadataRepository& settings,
                                          std::shared_ptr<Rdbms::IStatement> statement)
-    : m_settings(settings), m_statement(std::move(statement)) {}
+    : m_settings(settings), m_statement(std::move(statement))
+{}
 
-std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> KelCliAuditLogTable::Select(const std::wstring& condition) {
-    return MakeRdbmsRowSet<KelCliAuditLogTableRow>(m_statement, L"SELECT " + SelectList() + L"\nFROM " +
-                                                                   m_settings.TablePrefix() +
-                                                                   L"vq_kel_api_audit_log\n" + condition +
-                                                                   m_settings.StatementTerminator());
+std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> KelCliAuditLogTable::Select(const std::wstring& condition)
+{
+    return MakeRdbmsRowSet<KelCliAuditLogTableRow>(
+        m_statement, L"SELECT " + SelectList() + L"\nFROM " + m_settings.TablePrefix() + L"vq_kel_api_audit_log\n" +
+                         condition + m_settings.StatementTerminator());
 }
 
-std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> KelCliAuditLogTable::SelectAll() { return Select(L""); }
+std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> KelCliAuditLogTable::SelectAll()
+{
+    return Select(L"");
+}
 
-std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> KelCliAuditLogTable::SelectByKey(std::int32_t key) {
+std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> KelCliAuditLogTable::SelectByKey(std::int32_t key)
+{
     return Select(L"WHERE kaal_key = " + std::to_wstring(key));
 }
 
-std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> KelCliAuditLogTable::SelectByParentKey(std::int32_t parentKey) {
+std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> KelCliAuditLogTable::SelectByParentKey(std::int32_t parentKey)
+{
     return Select(L"WHERE kaal_parent_key = " + std::to_wstring(parentKey));
 }
 
-std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> KelCliAuditLogTable::SelectByName(const std::wstring& name) {
+std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> KelCliAuditLogTable::SelectByName(const std::wstring& name)
+{
     return Select(L"WHERE UPPER(kaal_name) = UPPER('" + EscapeSqlQuotes(name) + L"')");
 }
 
@@ -47,7 +56,8 @@ void KelCliAuditLogTable::RunInsert(InsertStyle style, const std::int32_t* paren
                                     const std::wstring& description, const SQL_TIMESTAMP_STRUCT& timeStarted,
                                     const SQL_TIMESTAMP_STRUCT& timeFinished, std::int32_t resultCode,
                                     const std::wstring& resultMessage, std::int32_t numInserted,
-                                    std::int32_t numUpdated, std::int32_t numDeleted) {
+                                    std::int32_t numUpdated, std::int32_t numDeleted)
+{
     std::wstring keyColumn;
     std::wstring keyValue;
     switch (style) {
@@ -72,9 +82,12 @@ void KelCliAuditLogTable::RunInsert(InsertStyle style, const std::int32_t* paren
     }
     const auto timestamp = [style](const SQL_TIMESTAMP_STRUCT& value) {
         switch (style) {
-            case InsertStyle::OracleSequence: return FormatOracleDateLiteral(value);
-            case InsertStyle::IdentityFraction7: return L"'" + FormatTimestampLiteral(value, 7) + L"'";
-            default: return L"'" + FormatTimestampLiteral(value, 3) + L"'";
+            case InsertStyle::OracleSequence:
+                return FormatOracleDateLiteral(value);
+            case InsertStyle::IdentityFraction7:
+                return L"'" + FormatTimestampLiteral(value, 7) + L"'";
+            default:
+                return L"'" + FormatTimestampLiteral(value, 3) + L"'";
         }
     };
     m_statement->ExecDirect(
@@ -83,25 +96,26 @@ void KelCliAuditLogTable::RunInsert(InsertStyle style, const std::int32_t* paren
         L"kaal_result_message, kaal_num_inserted, kaal_num_updated, kaal_num_deleted) VALUES (" +
         keyValue + parentValue + QuoteSqlString(name) + L", " + QuoteSqlString(description) + L", " +
         timestamp(timeStarted) + L", " + timestamp(timeFinished) + L", " + std::to_wstring(resultCode) + L", " +
-        QuoteSqlString(resultMessage) + L", " + std::to_wstring(numInserted) + L", " +
-        std::to_wstring(numUpdated) + L", " + std::to_wstring(numDeleted) + L")" + m_settings.StatementTerminator());
+        QuoteSqlString(resultMessage) + L", " + std::to_wstring(numInserted) + L", " + std::to_wstring(numUpdated) +
+        L", " + std::to_wstring(numDeleted) + L")" + m_settings.StatementTerminator());
 }
 
-#define KEL_AUDIT_LOG_VARIANT_INSERTS(Suffix, style)                                                           \
-    void KelCliAuditLogTable##Suffix::InsertWithParent(                                                        \
-        std::int32_t parentKey, const std::wstring& name, const std::wstring& description,                     \
-        const SQL_TIMESTAMP_STRUCT& timeStarted, const SQL_TIMESTAMP_STRUCT& timeFinished,                     \
-        std::int32_t resultCode, const std::wstring& resultMessage, std::int32_t numInserted,                  \
-        std::int32_t numUpdated, std::int32_t numDeleted) {                                                    \
-        RunInsert(style, &parentKey, name, description, timeStarted, timeFinished, resultCode, resultMessage,  \
-                  numInserted, numUpdated, numDeleted);                                                        \
-    }                                                                                                          \
-    void KelCliAuditLogTable##Suffix::Insert(                                                                  \
-        const std::wstring& name, const std::wstring& description, const SQL_TIMESTAMP_STRUCT& timeStarted,    \
-        const SQL_TIMESTAMP_STRUCT& timeFinished, std::int32_t resultCode, const std::wstring& resultMessage,  \
-        std::int32_t numInserted, std::int32_t numUpdated, std::int32_t numDeleted) {                          \
-        RunInsert(style, nullptr, name, description, timeStarted, timeFinished, resultCode, resultMessage,     \
-                  numInserted, numUpdated, numDeleted);                                                        \
+#define KEL_AUDIT_LOG_VARIANT_INSERTS(Suffix, style) \
+    void KelCliAuditLogTable##Suffix::InsertWithParent( \
+        std::int32_t parentKey, const std::wstring& name, const std::wstring& description, \
+        const SQL_TIMESTAMP_STRUCT& timeStarted, const SQL_TIMESTAMP_STRUCT& timeFinished, std::int32_t resultCode, \
+        const std::wstring& resultMessage, std::int32_t numInserted, std::int32_t numUpdated, std::int32_t numDeleted) \
+    { \
+        RunInsert(style, &parentKey, name, description, timeStarted, timeFinished, resultCode, resultMessage, \
+                  numInserted, numUpdated, numDeleted); \
+    } \
+    void KelCliAuditLogTable##Suffix::Insert( \
+        const std::wstring& name, const std::wstring& description, const SQL_TIMESTAMP_STRUCT& timeStarted, \
+        const SQL_TIMESTAMP_STRUCT& timeFinished, std::int32_t resultCode, const std::wstring& resultMessage, \
+        std::int32_t numInserted, std::int32_t numUpdated, std::int32_t numDeleted) \
+    { \
+        RunInsert(style, nullptr, name, description, timeStarted, timeFinished, resultCode, resultMessage, \
+                  numInserted, numUpdated, numDeleted); \
     }
 KEL_AUDIT_LOG_VARIANT_INSERTS(SqlServer, InsertStyle::IdentityFraction3)
 KEL_AUDIT_LOG_VARIANT_INSERTS(Db2, InsertStyle::IdentityFraction7)
@@ -109,13 +123,19 @@ KEL_AUDIT_LOG_VARIANT_INSERTS(Teradata, InsertStyle::TeradataNullKey)
 KEL_AUDIT_LOG_VARIANT_INSERTS(Oracle, InsertStyle::OracleSequence)
 #undef KEL_AUDIT_LOG_VARIANT_INSERTS
 
-std::shared_ptr<IKelCliAuditLogTable> MakeKelCliAuditLogTable(const DaoBuildArgs& args) {
+std::shared_ptr<IKelCliAuditLogTable> MakeKelCliAuditLogTable(const DaoBuildArgs& args)
+{
     switch (args.variant) {
-        case DaoClassVariant::SqlServer: return std::make_shared<KelCliAuditLogTableSqlServer>(args.settings, args.statement);
-        case DaoClassVariant::Db2: return std::make_shared<KelCliAuditLogTableDb2>(args.settings, args.statement);
-        case DaoClassVariant::Teradata: return std::make_shared<KelCliAuditLogTableTeradata>(args.settings, args.statement);
-        case DaoClassVariant::Oracle: return std::make_shared<KelCliAuditLogTableOracle>(args.settings, args.statement);
-        case DaoClassVariant::Base: break;
+        case DaoClassVariant::SqlServer:
+            return std::make_shared<KelCliAuditLogTableSqlServer>(args.settings, args.statement);
+        case DaoClassVariant::Db2:
+            return std::make_shared<KelCliAuditLogTableDb2>(args.settings, args.statement);
+        case DaoClassVariant::Teradata:
+            return std::make_shared<KelCliAuditLogTableTeradata>(args.settings, args.statement);
+        case DaoClassVariant::Oracle:
+            return std::make_shared<KelCliAuditLogTableOracle>(args.settings, args.statement);
+        case DaoClassVariant::Base:
+            break;
     }
     throw std::runtime_error("Unsupported metadata repository type");
 }

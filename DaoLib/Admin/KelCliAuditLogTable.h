@@ -18,8 +18,8 @@ public:
     virtual ~IKelCliAuditLogTable() = default;
     virtual void InsertWithParent(std::int32_t parentKey, const std::wstring& name, const std::wstring& description,
                                   const SQL_TIMESTAMP_STRUCT& timeStarted, const SQL_TIMESTAMP_STRUCT& timeFinished,
-                                  std::int32_t resultCode, const std::wstring& resultMessage,
-                                  std::int32_t numInserted, std::int32_t numUpdated, std::int32_t numDeleted) = 0;
+                                  std::int32_t resultCode, const std::wstring& resultMessage, std::int32_t numInserted,
+                                  std::int32_t numUpdated, std::int32_t numDeleted) = 0;
     virtual void Insert(const std::wstring& name, const std::wstring& description,
                         const SQL_TIMESTAMP_STRUCT& timeStarted, const SQL_TIMESTAMP_STRUCT& timeFinished,
                         std::int32_t resultCode, const std::wstring& resultMessage, std::int32_t numInserted,
@@ -46,9 +46,8 @@ protected:
 
     void RunInsert(InsertStyle style, const std::int32_t* parentKey, const std::wstring& name,
                    const std::wstring& description, const SQL_TIMESTAMP_STRUCT& timeStarted,
-                   const SQL_TIMESTAMP_STRUCT& timeFinished, std::int32_t resultCode,
-                   const std::wstring& resultMessage, std::int32_t numInserted, std::int32_t numUpdated,
-                   std::int32_t numDeleted);
+                   const SQL_TIMESTAMP_STRUCT& timeFinished, std::int32_t resultCode, const std::wstring& resultMessage,
+                   std::int32_t numInserted, std::int32_t numUpdated, std::int32_t numDeleted);
 
 private:
     std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> Select(const std::wstring& condition);
@@ -57,18 +56,18 @@ private:
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 
-#define KEL_AUDIT_LOG_VARIANT(Suffix)                                                                          \
-    class KelCliAuditLogTable##Suffix : public KelCliAuditLogTable {                                          \
-    public:                                                                                                   \
-        using KelCliAuditLogTable::KelCliAuditLogTable;                                                       \
+#define KEL_AUDIT_LOG_VARIANT(Suffix) \
+    class KelCliAuditLogTable##Suffix : public KelCliAuditLogTable { \
+    public: \
+        using KelCliAuditLogTable::KelCliAuditLogTable; \
         void InsertWithParent(std::int32_t parentKey, const std::wstring& name, const std::wstring& description, \
                               const SQL_TIMESTAMP_STRUCT& timeStarted, const SQL_TIMESTAMP_STRUCT& timeFinished, \
-                              std::int32_t resultCode, const std::wstring& resultMessage,                     \
-                              std::int32_t numInserted, std::int32_t numUpdated, std::int32_t numDeleted) override; \
-        void Insert(const std::wstring& name, const std::wstring& description,                                \
-                    const SQL_TIMESTAMP_STRUCT& timeStarted, const SQL_TIMESTAMP_STRUCT& timeFinished,        \
-                    std::int32_t resultCode, const std::wstring& resultMessage, std::int32_t numInserted,     \
-                    std::int32_t numUpdated, std::int32_t numDeleted) override;                               \
+                              std::int32_t resultCode, const std::wstring& resultMessage, std::int32_t numInserted, \
+                              std::int32_t numUpdated, std::int32_t numDeleted) override; \
+        void Insert(const std::wstring& name, const std::wstring& description, \
+                    const SQL_TIMESTAMP_STRUCT& timeStarted, const SQL_TIMESTAMP_STRUCT& timeFinished, \
+                    std::int32_t resultCode, const std::wstring& resultMessage, std::int32_t numInserted, \
+                    std::int32_t numUpdated, std::int32_t numDeleted) override; \
     };
 KEL_AUDIT_LOG_VARIANT(SqlServer)
 KEL_AUDIT_LOG_VARIANT(Db2)

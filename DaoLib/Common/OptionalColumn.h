@@ -21,20 +21,24 @@ using OptionalColumnList = std::vector<std::pair<std::wstring, OptionalColumnVal
 
 // A member formatted by the given formatter (texts: QuoteSqlString).
 template <typename Values, typename T, typename Formatter>
-OptionalColumnValueFunction<Values> OptionalColumn(std::optional<T> Values::*member, Formatter formatter) {
+OptionalColumnValueFunction<Values> OptionalColumn(std::optional<T> Values::*member, Formatter formatter)
+{
     return [member, formatter](const Values& values) -> std::optional<std::wstring> {
         const auto& value = values.*member;
-        if (!value) return std::nullopt;
+        if (!value)
+            return std::nullopt;
         return std::wstring(formatter(*value));
     };
 }
 
 // An integer member, written in decimal without quotes.
 template <typename Values>
-OptionalColumnValueFunction<Values> OptionalColumn(std::optional<std::int32_t> Values::*member) {
+OptionalColumnValueFunction<Values> OptionalColumn(std::optional<std::int32_t> Values::*member)
+{
     return [member](const Values& values) -> std::optional<std::wstring> {
         const auto& value = values.*member;
-        if (!value) return std::nullopt;
+        if (!value)
+            return std::nullopt;
         return std::to_wstring(*value);
     };
 }
@@ -44,7 +48,8 @@ OptionalColumnValueFunction<Values> OptionalColumn(std::optional<std::int32_t> V
 template <typename Values>
 std::pair<std::wstring, std::wstring> BuildOptionalColumnList(const std::wstring& lead,
                                                               const OptionalColumnList<Values>& list,
-                                                              const Values& values) {
+                                                              const Values& values)
+{
     std::vector<std::wstring> columns;
     std::vector<std::wstring> texts;
     for (const auto& [column, valueFunction] : list) {
@@ -59,10 +64,12 @@ std::pair<std::wstring, std::wstring> BuildOptionalColumnList(const std::wstring
 // "lead column = value, ..." for the columns that have a value; empty when none has.
 template <typename Values>
 std::wstring BuildOptionalColumnAssignments(const std::wstring& lead, const OptionalColumnList<Values>& list,
-                                            const Values& values) {
+                                            const Values& values)
+{
     std::vector<std::wstring> items;
     for (const auto& [column, valueFunction] : list) {
-        if (auto text = valueFunction(values)) items.push_back(lead + column + L" = " + *text);
+        if (auto text = valueFunction(values))
+            items.push_back(lead + column + L" = " + *text);
     }
     return Orvalin::JoinWithCommaSpace(items);
 }

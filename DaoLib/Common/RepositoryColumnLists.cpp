@@ -5,27 +5,32 @@
 namespace Orvalin::Dao {
 namespace {
 
-std::wstring QuoteText(const std::wstring& text) { return QuoteSqlString(text); }
+std::wstring QuoteText(const std::wstring& text)
+{
+    return QuoteSqlString(text);
+}
 
 template <typename Values>
 struct ListBuilder {
     OptionalColumnList<Values> list;
-    void Text(const wchar_t* column, std::optional<std::wstring> Values::*member) {
+    void Text(const wchar_t* column, std::optional<std::wstring> Values::*member)
+    {
         list.emplace_back(column, OptionalColumn(member, &QuoteText));
     }
-    void Int(const wchar_t* column, std::optional<std::int32_t> Values::*member) {
+    void Int(const wchar_t* column, std::optional<std::int32_t> Values::*member)
+    {
         list.emplace_back(column, OptionalColumn(member));
     }
 };
 
 #define KEL_LIST_TEXT(name) builder.Text(L## #name, &ValuesType::name);
 #define KEL_LIST_INT(name) builder.Int(L## #name, &ValuesType::name);
-#define KEL_BUILD_LIST(Values, COLUMNS)    \
-    [] {                                   \
-        using ValuesType = Values;         \
-        ListBuilder<ValuesType> builder;   \
+#define KEL_BUILD_LIST(Values, COLUMNS) \
+    [] { \
+        using ValuesType = Values; \
+        ListBuilder<ValuesType> builder; \
         COLUMNS(KEL_LIST_TEXT, KEL_LIST_INT) \
-        return builder.list;               \
+        return builder.list; \
     }()
 
 }  // namespace

@@ -33,16 +33,20 @@ public:
     using BindingsFunction = std::function<std::vector<Rdbms::ColumnBinding>(Row&)>;
 
     explicit RdbmsRowSet(std::shared_ptr<Rdbms::IStatement> statement)
-        : RdbmsRowSet(std::move(statement), [](Row& row) { return Row::GetColumnBindings(row); }) {}
+        : RdbmsRowSet(std::move(statement), [](Row& row) { return Row::GetColumnBindings(row); })
+    {}
 
     // For row types whose bindings need more than the row (a column prefix).
     RdbmsRowSet(std::shared_ptr<Rdbms::IStatement> statement, const BindingsFunction& bindings)
-        : m_statement(std::move(statement)) {
-        if (!m_statement) throw std::runtime_error("Empty statement object used in iterator");
+        : m_statement(std::move(statement))
+    {
+        if (!m_statement)
+            throw std::runtime_error("Empty statement object used in iterator");
         m_statement->BindColumns(bindings(m_row));
     }
 
-    ~RdbmsRowSet() override {
+    ~RdbmsRowSet() override
+    {
         // The statement may be shared; leave it closed and unbound whatever
         // happens here, and report nothing from a destructor.
         try {
@@ -60,14 +64,17 @@ public:
 
     bool AtEnd() const override { return m_atEnd; }
     bool WasEmpty() const override { return m_wasEmpty; }
-    bool FetchFirst() override {
+    bool FetchFirst() override
+    {
         const bool noData = m_statement->Fetch() == Rdbms::SqlResult::NoData;
         m_atEnd = noData;
         m_wasEmpty = noData;
         return m_atEnd;
     }
-    bool MoveNext() override {
-        if (m_atEnd) throw std::runtime_error("Reached the end of data -- can't move next");
+    bool MoveNext() override
+    {
+        if (m_atEnd)
+            throw std::runtime_error("Reached the end of data -- can't move next");
         m_atEnd = m_statement->Fetch() == Rdbms::SqlResult::NoData;
         return m_atEnd;
     }
@@ -97,8 +104,10 @@ public:
 // Executes sql on the statement and returns its rows, positioned on the first.
 template <typename Row>
 std::shared_ptr<IRowSet<Row>> MakeRdbmsRowSet(const std::shared_ptr<Rdbms::IStatement>& statement,
-                                              const std::wstring& sql) {
-    if (!statement) throw std::runtime_error("Empty statement object used in iterator");
+                                              const std::wstring& sql)
+{
+    if (!statement)
+        throw std::runtime_error("Empty statement object used in iterator");
     statement->ExecDirect(sql);
     auto rows = std::make_shared<RdbmsRowSet<Row>>(statement);
     rows->FetchFirst();
@@ -109,30 +118,40 @@ std::shared_ptr<IRowSet<Row>> MakeRdbmsRowSet(const std::shared_ptr<Rdbms::IStat
 // already been positioned by its maker.
 template <typename Row, typename F>
 auto TransformRowSet(std::shared_ptr<IRowSet<Row>> rows, F function)
-    -> std::shared_ptr<IRowSet<std::decay_t<std::invoke_result_t<F&, const Row&>>>> {
+    -> std::shared_ptr<IRowSet<std::decay_t<std::invoke_result_t<F&, const Row&>>>>
+{
     using R = std::decay_t<std::invoke_result_t<F&, const Row&>>;
 
     class TransformRowSetImpl : public IRowSet<R> {
     public:
         TransformRowSetImpl(F function, std::shared_ptr<IRowSet<Row>> rows)
-            : m_function(std::move(function)), m_rows(std::move(rows)) {}
+            : m_function(std::move(function)), m_rows(std::move(rows))
+        {}
         bool AtEnd() const override { return m_rows->AtEnd(); }
         bool WasEmpty() const override { return m_rows->WasEmpty(); }
-        bool FetchFirst() override {
-            if (!m_rows->AtEnd()) m_current = m_function(std::as_const(*m_rows).Current());
+        bool FetchFirst() override
+        {
+            if (!m_rows->AtEnd())
+                m_current = m_function(std::as_const(*m_rows).Current());
             return m_rows->AtEnd();
         }
-        bool MoveNext() override {
+        bool MoveNext() override
+        {
             m_rows->MoveNext();
-            if (!m_rows->AtEnd()) m_current = m_function(std::as_const(*m_rows).Current());
+            if (!m_rows->AtEnd())
+                m_current = m_function(std::as_const(*m_rows).Current());
             return m_rows->AtEnd();
         }
-        R& Current() override {
-            if (m_rows->AtEnd()) throw std::runtime_error("At end of data");
+        R& Current() override
+        {
+            if (m_rows->AtEnd())
+                throw std::runtime_error("At end of data");
             return *m_current;
         }
-        const R& Current() const override {
-            if (m_rows->AtEnd()) throw std::runtime_error("At end of data");
+        const R& Current() const override
+        {
+            if (m_rows->AtEnd())
+                throw std::runtime_error("At end of data");
             return *m_current;
         }
 
@@ -160,22 +179,30 @@ public:
     RowSetIterator() = default;
     explicit RowSetIterator(const std::shared_ptr<IRowSet<Row>>& rows) : m_rows(&rows), m_end(0) {}
 
-    const Row& operator*() const {
-        if (m_end) throw std::runtime_error("Dereferencing an end of data iterator");
+    const Row& operator*() const
+    {
+        if (m_end)
+            throw std::runtime_error("Dereferencing an end of data iterator");
         return std::as_const(**m_rows).Current();
     }
     const Row* operator->() const { return &**this; }
-    RowSetIterator& operator++() {
-        if (m_end) throw std::runtime_error("Incrementing an end of data iterator");
+    RowSetIterator& operator++()
+    {
+        if (m_end)
+            throw std::runtime_error("Incrementing an end of data iterator");
         (*m_rows)->MoveNext();
         return *this;
     }
     // Two end iterators are equal; an end iterator equals an iterator whose
     // row set is at its end; two iterators on row sets never compare equal.
-    friend bool operator==(const RowSetIterator& a, const RowSetIterator& b) {
-        if (a.m_end && b.m_end) return true;
-        if (a.m_end) return (*b.m_rows)->AtEnd();
-        if (b.m_end) return (*a.m_rows)->AtEnd();
+    friend bool operator==(const RowSetIterator& a, const RowSetIterator& b)
+    {
+        if (a.m_end && b.m_end)
+            return true;
+        if (a.m_end)
+            return (*b.m_rows)->AtEnd();
+        if (b.m_end)
+            return (*a.m_rows)->AtEnd();
         return false;
     }
 
@@ -191,17 +218,22 @@ inline constexpr const char* MoreThanOneRowMessage =
 // The only row of a row set that must hold at most one; null when it has
 // none. Valid while the row set lives and is not moved again.
 template <typename Row>
-Row* GetOnlyRow(const std::shared_ptr<IRowSet<Row>>& rows) {
-    if (rows->WasEmpty()) return nullptr;
+Row* GetOnlyRow(const std::shared_ptr<IRowSet<Row>>& rows)
+{
+    if (rows->WasEmpty())
+        return nullptr;
     Row* row = &rows->Current();
     rows->MoveNext();
-    if (!rows->AtEnd()) throw std::runtime_error(MoreThanOneRowMessage);
+    if (!rows->AtEnd())
+        throw std::runtime_error(MoreThanOneRowMessage);
     return row;
 }
 
 template <typename Row>
-std::optional<Row> ZeroOrOneRow(const std::shared_ptr<IRowSet<Row>>& rows) {
-    if (Row* row = GetOnlyRow(rows)) return std::optional<Row>(*row);
+std::optional<Row> ZeroOrOneRow(const std::shared_ptr<IRowSet<Row>>& rows)
+{
+    if (Row* row = GetOnlyRow(rows))
+        return std::optional<Row>(*row);
     return std::nullopt;
 }
 

@@ -12,7 +12,8 @@ namespace Orvalin::Dao {
 // initial + (separator + element)... ; callers pass a list's first element as
 // the initial text and the rest as the range.
 template <typename Iterator>
-std::wstring JoinStrings(Iterator first, Iterator last, std::wstring initial, const wchar_t* separator) {
+std::wstring JoinStrings(Iterator first, Iterator last, std::wstring initial, const wchar_t* separator)
+{
     for (; first != last; ++first) {
         initial += separator;
         initial += *first;
@@ -21,7 +22,8 @@ std::wstring JoinStrings(Iterator first, Iterator last, std::wstring initial, co
 }
 
 template <typename Range>
-std::wstring JoinStrings(const Range& range, std::wstring initial, const wchar_t* separator) {
+std::wstring JoinStrings(const Range& range, std::wstring initial, const wchar_t* separator)
+{
     return JoinStrings(std::begin(range), std::end(range), std::move(initial), separator);
 }
 

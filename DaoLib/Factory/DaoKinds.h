@@ -57,7 +57,10 @@ inline constexpr std::array DaoKindTable = {
 
 inline constexpr std::size_t DaoKindCount = DaoKindTable.size();
 
-constexpr const DaoKindInfo& GetDaoKindInfo(DaoKind kind) { return DaoKindTable[static_cast<std::size_t>(kind)]; }
+constexpr const DaoKindInfo& GetDaoKindInfo(DaoKind kind)
+{
+    return DaoKindTable[static_cast<std::size_t>(kind)];
+}
 
 // The class a kind's rule picks for an RDBMS type; throws std::runtime_error
 // "Unsupported metadata repository type" when the rule refuses the type.

@@ -8,7 +8,8 @@
 
 namespace Orvalin::Dao {
 
-DaoClassVariant SelectDaoClass(DaoRule rule, std::int32_t rdbmsType) {
+DaoClassVariant SelectDaoClass(DaoRule rule, std::int32_t rdbmsType)
+{
     const auto refuse = [] { return std::runtime_error("Unsupported metadata repository type"); };
     switch (rule) {
         case DaoRule::Single:
@@ -16,26 +17,34 @@ DaoClassVariant SelectDaoClass(DaoRule rule, std::int32_t rdbmsType) {
         case DaoRule::ChosenByClass:
             // The class's own creation routine picks among the four; a type
             // it cannot serve is refused here with the same text.
-            if (rdbmsType < Rdbms::RdbmsTypeSqlServer || rdbmsType > Rdbms::RdbmsTypeOracle) throw refuse();
+            if (rdbmsType < Rdbms::RdbmsTypeSqlServer || rdbmsType > Rdbms::RdbmsTypeOracle)
+                throw refuse();
             return DaoClassVariant::Base;
         case DaoRule::TeradataVariant:
             return rdbmsType == Rdbms::RdbmsTypeTeradata ? DaoClassVariant::Teradata : DaoClassVariant::Base;
         case DaoRule::TeradataOnly:
-            if (rdbmsType != Rdbms::RdbmsTypeTeradata) throw refuse();
+            if (rdbmsType != Rdbms::RdbmsTypeTeradata)
+                throw refuse();
             return DaoClassVariant::Base;
         case DaoRule::SqlServerOnly:
-            if (rdbmsType != Rdbms::RdbmsTypeSqlServer) throw refuse();
+            if (rdbmsType != Rdbms::RdbmsTypeSqlServer)
+                throw refuse();
             return DaoClassVariant::SqlServer;
         case DaoRule::PerRdbms:
         case DaoRule::PerRdbmsWithoutDb2:
             switch (rdbmsType) {
-                case Rdbms::RdbmsTypeSqlServer: return DaoClassVariant::SqlServer;
-                case Rdbms::RdbmsTypeTeradata: return DaoClassVariant::Teradata;
-                case Rdbms::RdbmsTypeOracle: return DaoClassVariant::Oracle;
+                case Rdbms::RdbmsTypeSqlServer:
+                    return DaoClassVariant::SqlServer;
+                case Rdbms::RdbmsTypeTeradata:
+                    return DaoClassVariant::Teradata;
+                case Rdbms::RdbmsTypeOracle:
+                    return DaoClassVariant::Oracle;
                 case Rdbms::RdbmsTypeDb2:
-                    if (rule == DaoRule::PerRdbms) return DaoClassVariant::Db2;
+                    if (rule == DaoRule::PerRdbms)
+                        return DaoClassVariant::Db2;
                     break;
-                default: break;
+                default:
+                    break;
             }
             throw refuse();
     }
@@ -48,21 +57,27 @@ namespace Orvalin::KelCli {
 
 KelCliDaoFactory::KelCliDaoFactory(const Rdbms::MetadataRepository& settings,
                                    std::shared_ptr<Rdbms::IConnection> connection)
-    : m_settings(settings), m_activeConnection(std::move(connection)) {}
+    : m_settings(settings), m_activeConnection(std::move(connection))
+{}
 
 KelCliDaoFactory::~KelCliDaoFactory() = default;
 
-std::shared_ptr<Rdbms::IStatement> KelCliDaoFactory::CreateStatementOnActiveConnection() const {
+std::shared_ptr<Rdbms::IStatement> KelCliDaoFactory::CreateStatementOnActiveConnection() const
+{
     auto connection = GetActiveConnection();
-    if (!connection) throw std::runtime_error("Unable to retrieve an active connection");
+    if (!connection)
+        throw std::runtime_error("Unable to retrieve an active connection");
     return connection->CreateStatement();
 }
 
-void KelCliDaoFactory::OpenPooledConnection(Rdbms::PooledConnection& holder) const {
+void KelCliDaoFactory::OpenPooledConnection(Rdbms::PooledConnection& holder) const
+{
     auto connection = GetActiveConnection();
-    if (!connection) throw std::runtime_error("Unable to retrieve an active connection");
+    if (!connection)
+        throw std::runtime_error("Unable to retrieve an active connection");
     auto environment = connection->GetEnvironment();
-    if (!environment) throw std::runtime_error("Unable to retrieve an active environment");
+    if (!environment)
+        throw std::runtime_error("Unable to retrieve an active environment");
     const auto& settings = GetSettings();
     holder = environment->AcquirePooledConnection(settings.Dsn(), settings.UserName(), settings.Password(),
                                                   settings.Architecture());
@@ -70,7 +85,8 @@ void KelCliDaoFactory::OpenPooledConnection(Rdbms::PooledConnection& holder) con
 
 namespace {
 
-[[noreturn]] void RefuseUnbuilt(const Dao::DaoKindInfo& info) {
+[[noreturn]] void RefuseUnbuilt(const Dao::DaoKindInfo& info)
+{
     throw std::runtime_error("The data-access class for " + std::string(info.name) +
                              " is not available in this build of the program");
 }
@@ -78,37 +94,41 @@ namespace {
 }  // namespace
 
 Dao::DaoBuildArgs KelCliDaoFactory::PrepareCreate(Dao::DaoKind kind,
-                                                  const std::shared_ptr<Rdbms::IStatement>& statement) const {
+                                                  const std::shared_ptr<Rdbms::IStatement>& statement) const
+{
     const auto& info = Dao::GetDaoKindInfo(kind);
     // The RDBMS test comes before any statement is made.
     const auto variant = Dao::SelectDaoClass(info.rule, GetSettings().RdbmsType());
-    if (!info.built) RefuseUnbuilt(info);
+    if (!info.built)
+        RefuseUnbuilt(info);
     return {GetSettings(), statement ? statement : CreateStatementOnActiveConnection(), variant};
 }
 
-Dao::DaoBuildArgs KelCliDaoFactory::PreparePooled(Dao::DaoKind kind, Rdbms::PooledConnection& holder) const {
+Dao::DaoBuildArgs KelCliDaoFactory::PreparePooled(Dao::DaoKind kind, Rdbms::PooledConnection& holder) const
+{
     // The holder is filled first: on a refused type its pair stays there and
     // goes back to the pool with the holder.
     OpenPooledConnection(holder);
     const auto& info = Dao::GetDaoKindInfo(kind);
     const auto variant = Dao::SelectDaoClass(info.rule, GetSettings().RdbmsType());
-    if (!info.built) RefuseUnbuilt(info);
+    if (!info.built)
+        RefuseUnbuilt(info);
     return {GetSettings(), holder.GetStatement(), variant};
 }
 
 #define KEL_DAO_MAKE_Built(kind, args) return Dao::Make##kind(args)
 #define KEL_DAO_MAKE_Pending(kind, args) return nullptr /* PrepareCreate has refused */
 
-#define KEL_DAO_KIND(kind, iface, form, rule, layer, status)                                                  \
-    std::shared_ptr<Dao::I##iface> KelCliDaoFactory::Create##kind(                                           \
-        const std::shared_ptr<Rdbms::IStatement>& statement) {                                               \
-        [[maybe_unused]] const auto args = PrepareCreate(Dao::DaoKind::kind, statement);                     \
-        KEL_DAO_MAKE_##status(kind, args);                                                                    \
-    }                                                                                                         \
-    std::shared_ptr<Dao::I##iface> KelCliDaoFactory::Create##kind##OnPooledConnection(                       \
-        Rdbms::PooledConnection& holder) {                                                                    \
-        [[maybe_unused]] const auto args = PreparePooled(Dao::DaoKind::kind, holder);                        \
-        KEL_DAO_MAKE_##status(kind, args);                                                                    \
+#define KEL_DAO_KIND(kind, iface, form, rule, layer, status) \
+    std::shared_ptr<Dao::I##iface> KelCliDaoFactory::Create##kind(const std::shared_ptr<Rdbms::IStatement>& statement) \
+    { \
+        [[maybe_unused]] const auto args = PrepareCreate(Dao::DaoKind::kind, statement); \
+        KEL_DAO_MAKE_##status(kind, args); \
+    } \
+    std::shared_ptr<Dao::I##iface> KelCliDaoFactory::Create##kind##OnPooledConnection(Rdbms::PooledConnection& holder) \
+    { \
+        [[maybe_unused]] const auto args = PreparePooled(Dao::DaoKind::kind, holder); \
+        KEL_DAO_MAKE_##status(kind, args); \
     }
 #include "DaoLib/Factory/DaoKinds.def"
 #undef KEL_DAO_KIND

@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "DaoLib/Factory/MetadataDaoFactory.h"
 #include "DaoLib/Common/Rdbms.h"
+#include "DaoLib/Factory/MetadataDaoFactory.h"
 
 namespace Orvalin::KelCli {
 
@@ -11,14 +11,20 @@ public:
     KelCliDaoFactory(const Rdbms::MetadataRepository& settings, std::shared_ptr<Rdbms::IConnection> connection);
     ~KelCliDaoFactory() override;
 
-#define KEL_DAO_KIND(kind, iface, form, rule, layer, status)                                                   \
+#define KEL_DAO_KIND(kind, iface, form, rule, layer, status) \
     std::shared_ptr<Dao::I##iface> Create##kind(const std::shared_ptr<Rdbms::IStatement>& statement) override; \
     std::shared_ptr<Dao::I##iface> Create##kind##OnPooledConnection(Rdbms::PooledConnection& holder) override;
 #include "DaoLib/Factory/DaoKinds.def"
 #undef KEL_DAO_KIND
 
-    const Rdbms::IMetadataRepository& GetSettings() const override { return m_settings; }
-    std::shared_ptr<Rdbms::IConnection> GetActiveConnection() const override { return m_activeConnection; }
+    const Rdbms::IMetadataRepository& GetSettings() const override
+    {
+        return m_settings;
+    }
+    std::shared_ptr<Rdbms::IConnection> GetActiveConnection() const override
+    {
+        return m_activeConnection;
+    }
 
     std::shared_ptr<Rdbms::IStatement> CreateStatementOnActiveConnection() const;
     void OpenPooledConnection(Rdbms::PooledConnection& holder) const;

@@ -6,17 +6,17 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "DaoLib/Admin/KelCliAuditLogTable.h"
 #include "CommonLib/Cancellation.h"
-#include "DaoLib/Common/Rdbms.h"
 #include "CommonLib/Enumerations.h"
-#include "DaoLib/Factory/DataAccessLayer.h"
-#include "DaoLib/Factory/KelCliDaoFactory.h"
 #include "CommonLib/MetaSession.h"
-#include "DaoLib/Objects/EngineEditionTable.h"
-#include "DaoLib/Repository/RepositoryLog.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
+#include "DaoLib/Admin/KelCliAuditLogTable.h"
+#include "DaoLib/Common/Rdbms.h"
+#include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/Factory/KelCliDaoFactory.h"
+#include "DaoLib/Objects/EngineEditionTable.h"
+#include "DaoLib/Repository/RepositoryLog.h"
 
 namespace Orvalin::KelCli {
 namespace {
@@ -34,25 +34,34 @@ std::atomic<std::uint64_t> g_connectCount{0};
 // one still in use resets the name when it goes.
 std::atomic<std::uint64_t> g_latestBuilt{0};
 
-std::int64_t Ticks100ns(std::chrono::steady_clock::duration duration) {
+std::int64_t Ticks100ns(std::chrono::steady_clock::duration duration)
+{
     return std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count() / 100;
 }
 
-void Log(RepositoryLogLevel level, const std::wstring& text) { RepositoryLog(level, Utf16ToUtf8(text)); }
+void Log(RepositoryLogLevel level, const std::wstring& text)
+{
+    RepositoryLog(level, Utf16ToUtf8(text));
+}
 
 // The Teradata database name and the Oracle user name stand unquoted before
 // every repository table name; only plain identifiers may go there.
-bool IsPlainIdentifier(const std::wstring& text) {
-    if (text.empty()) return false;
+bool IsPlainIdentifier(const std::wstring& text)
+{
+    if (text.empty())
+        return false;
     const auto isAsciiAlpha = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
-    if (!isAsciiAlpha(text.front()) && text.front() != L'_') return false;
+    if (!isAsciiAlpha(text.front()) && text.front() != L'_')
+        return false;
     for (wchar_t c : text) {
-        if (!isAsciiAlpha(c) && !(c >= L'0' && c <= L'9') && c != L'_' && c != L'$' && c != L'#') return false;
+        if (!isAsciiAlpha(c) && !(c >= L'0' && c <= L'9') && c != L'_' && c != L'$' && c != L'#')
+            return false;
     }
     return true;
 }
 
-void RequirePlainIdentifier(const std::wstring& value, const char* what) {
+void RequirePlainIdentifier(const std::wstring& value, const char* what)
+{
     if (!IsPlainIdentifier(value))
         throw std::runtime_error(std::string(what) + " \"" + Utf16ToUtf8(value) +
                                  "\" cannot be used as a schema prefix: only letters, digits, _, $ and #, "
@@ -74,7 +83,8 @@ struct MetaSessionState {
 MetaSessionState InitialiseMetaSession(const std::wstring& dsn, const std::wstring& userName,
                                        const std::wstring& password, const std::wstring& databaseName,
                                        const std::wstring& schema, std::int32_t rdbmsType, std::int32_t architecture,
-                                       std::uint64_t connectNumber) {
+                                       std::uint64_t connectNumber)
+{
     InitialiseMetaSessionGlobals(rdbmsType);
     std::lock_guard lock(g_metaSessionMutex);
     MetaSessionState previous{std::move(g_metaSessionEnvironment), g_metaSessionConnect};
@@ -92,30 +102,37 @@ MetaSessionState InitialiseMetaSession(const std::wstring& dsn, const std::wstri
 
 // A failed construction leaves the login of the repository still in use (if
 // any) for child programs, as it was before the attempt.
-void RestoreMetaSession(std::uint64_t connectNumber, MetaSessionState previous) {
+void RestoreMetaSession(std::uint64_t connectNumber, MetaSessionState previous)
+{
     std::lock_guard lock(g_metaSessionMutex);
-    if (g_metaSessionConnect != connectNumber) return;
+    if (g_metaSessionConnect != connectNumber)
+        return;
     g_metaSessionEnvironment = std::move(previous.environment);
     g_metaSessionConnect = previous.connect;
 }
 
-void ForgetMetaSession(std::uint64_t connectNumber) {
+void ForgetMetaSession(std::uint64_t connectNumber)
+{
     std::lock_guard lock(g_metaSessionMutex);
-    if (g_metaSessionConnect != connectNumber) return;
+    if (g_metaSessionConnect != connectNumber)
+        return;
     g_metaSessionEnvironment.clear();
     g_metaSessionConnect = 0;
 }
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> MetaSessionChildEnvironment() {
+std::vector<std::pair<std::string, std::string>> MetaSessionChildEnvironment()
+{
     std::lock_guard lock(g_metaSessionMutex);
     return g_metaSessionEnvironment;
 }
 
-std::wstring FormatMetaRepoName(const std::wstring& dsn, const std::wstring& databaseName, std::int32_t architecture) {
+std::wstring FormatMetaRepoName(const std::wstring& dsn, const std::wstring& databaseName, std::int32_t architecture)
+{
     std::wstring name = dsn;
-    if (!databaseName.empty()) name += L" [" + databaseName + L"]";
+    if (!databaseName.empty())
+        name += L" [" + databaseName + L"]";
     name += L" (" + ArchitectureToString(static_cast<Architecture>(architecture)) + L"bit)";
     return name;
 }
@@ -123,7 +140,8 @@ std::wstring FormatMetaRepoName(const std::wstring& dsn, const std::wstring& dat
 std::unique_ptr<MetadataRepository> ConnectToMetadataRepository(const std::wstring& dsn, const std::wstring& userName,
                                                                 const std::wstring& password,
                                                                 const std::wstring& databaseName,
-                                                                std::int32_t architecture) {
+                                                                std::int32_t architecture)
+{
     const std::wstring repoName = FormatMetaRepoName(dsn, databaseName, architecture);
     Log(RepositoryLogLevel::Info, L"Connecting to " + repoName);
     Log(RepositoryLogLevel::Trace, L"Allocating an ODBC environment");
@@ -134,13 +152,14 @@ std::unique_ptr<MetadataRepository> ConnectToMetadataRepository(const std::wstri
     const auto connectTime = std::chrono::steady_clock::now() - connectStart;
 
     RepositoryLogSetMetaRepoName(repoName);
-    RepositoryLog(RepositoryLogLevel::Info, "Connected to " + Utf16ToUtf8(repoName) + " as [" +
-                                                Utf16ToUtf8(userName) + "]. " +
-                                                FormatElapsedTime(Ticks100ns(connectTime), true));
+    RepositoryLog(RepositoryLogLevel::Info, "Connected to " + Utf16ToUtf8(repoName) + " as [" + Utf16ToUtf8(userName) +
+                                                "]. " + FormatElapsedTime(Ticks100ns(connectTime), true));
 
     const std::vector<int> types = connection->IdentifyRdbmsTypes();
-    if (types.empty()) throw std::runtime_error("Unable to identify the metadata repository's RDBMS type");
-    if (types.size() > 1) throw std::runtime_error("The metadata repository's RDBMS type is ambiguous");
+    if (types.empty())
+        throw std::runtime_error("Unable to identify the metadata repository's RDBMS type");
+    if (types.size() > 1)
+        throw std::runtime_error("The metadata repository's RDBMS type is ambiguous");
     if (types.front() == Rdbms::RdbmsTypeDb2)
         throw std::runtime_error(
             "KEL release 8.2.1 is the terminal release for DB2 metadata support."
@@ -177,33 +196,32 @@ std::unique_ptr<MetadataRepository> ConnectToMetadataRepository(const std::wstri
     }
     RepositoryLog(RepositoryLogLevel::Info, "Connected to an RDBMS of type " + rdbmsName);
 
-    const Rdbms::MetadataRepository settings(rdbmsType, dsn, userName, password, schemaPrefix, schemaPrefix,
-                                             terminator, architecture, RepositoryPoolCapacity);
-    return std::make_unique<MetadataRepository>(std::move(environment), std::move(connection), databaseName,
-                                                settings);
+    const Rdbms::MetadataRepository settings(rdbmsType, dsn, userName, password, schemaPrefix, schemaPrefix, terminator,
+                                             architecture, RepositoryPoolCapacity);
+    return std::make_unique<MetadataRepository>(std::move(environment), std::move(connection), databaseName, settings);
 }
 
 MetadataRepository::MetadataRepository(std::shared_ptr<Rdbms::IEnvironment> environment,
-                                       std::shared_ptr<Rdbms::IConnection> connection,
-                                       const std::wstring& databaseName, const Rdbms::MetadataRepository& settings)
+                                       std::shared_ptr<Rdbms::IConnection> connection, const std::wstring& databaseName,
+                                       const Rdbms::MetadataRepository& settings)
     : m_settings(settings),
       m_environment(std::move(environment)),
       m_connection(std::move(connection)),
-      m_connectNumber(++g_connectCount) {
+      m_connectNumber(++g_connectCount)
+{
     const std::wstring repoName = FormatMetaRepoName(m_settings.Dsn(), databaseName, m_settings.Architecture());
     Log(RepositoryLogLevel::Info, L"Creating a 2nd connection to " + repoName);
     const auto connectStart = std::chrono::steady_clock::now();
-    m_secondConnection =
-        m_environment->Connect(m_settings.Dsn(), m_settings.UserName(), m_settings.Password(), m_settings.Architecture());
+    m_secondConnection = m_environment->Connect(m_settings.Dsn(), m_settings.UserName(), m_settings.Password(),
+                                                m_settings.Architecture());
     const auto connectTime = std::chrono::steady_clock::now() - connectStart;
     RepositoryLog(RepositoryLogLevel::Info, "Connected again to " + Utf16ToUtf8(repoName) + " as [" +
                                                 Utf16ToUtf8(m_settings.UserName()) + "]. " +
                                                 FormatElapsedTime(Ticks100ns(connectTime), true));
 
-    MetaSessionState previous =
-        InitialiseMetaSession(m_settings.Dsn(), m_settings.UserName(), m_settings.Password(), databaseName,
-                              m_settings.SecondPrefix(), m_settings.RdbmsType(), m_settings.Architecture(),
-                              m_connectNumber);
+    MetaSessionState previous = InitialiseMetaSession(m_settings.Dsn(), m_settings.UserName(), m_settings.Password(),
+                                                      databaseName, m_settings.SecondPrefix(), m_settings.RdbmsType(),
+                                                      m_settings.Architecture(), m_connectNumber);
     try {
         ReadEngineEdition();
         GetDataAccessLayer();
@@ -214,35 +232,64 @@ MetadataRepository::MetadataRepository(std::shared_ptr<Rdbms::IEnvironment> envi
     g_latestBuilt.store(m_connectNumber);
 }
 
-MetadataRepository::~MetadataRepository() {
-    if (g_latestBuilt.load() == m_connectNumber) RepositoryLogResetMetaRepoName();
+MetadataRepository::~MetadataRepository()
+{
+    if (g_latestBuilt.load() == m_connectNumber)
+        RepositoryLogResetMetaRepoName();
     ForgetMetaSession(m_connectNumber);
     m_dataAccessLayer.reset();
     m_daoFactory.reset();
 }
 
-std::int32_t MetadataRepository::GetRdbmsType() const { return m_settings.RdbmsType(); }
-bool MetadataRepository::IsDb2() const { return GetRdbmsType() == Rdbms::RdbmsTypeDb2; }
-bool MetadataRepository::IsSqlServer() const { return GetRdbmsType() == Rdbms::RdbmsTypeSqlServer; }
-bool MetadataRepository::IsOracle() const { return GetRdbmsType() == Rdbms::RdbmsTypeOracle; }
-bool MetadataRepository::IsTeradata() const { return GetRdbmsType() == Rdbms::RdbmsTypeTeradata; }
-bool MetadataRepository::IsAzureSqlDatabase() const { return IsSqlServer() && m_engineEdition == 5; }
-bool MetadataRepository::IsAzureSynapse() const { return IsSqlServer() && m_engineEdition == 6; }
+std::int32_t MetadataRepository::GetRdbmsType() const
+{
+    return m_settings.RdbmsType();
+}
+bool MetadataRepository::IsDb2() const
+{
+    return GetRdbmsType() == Rdbms::RdbmsTypeDb2;
+}
+bool MetadataRepository::IsSqlServer() const
+{
+    return GetRdbmsType() == Rdbms::RdbmsTypeSqlServer;
+}
+bool MetadataRepository::IsOracle() const
+{
+    return GetRdbmsType() == Rdbms::RdbmsTypeOracle;
+}
+bool MetadataRepository::IsTeradata() const
+{
+    return GetRdbmsType() == Rdbms::RdbmsTypeTeradata;
+}
+bool MetadataRepository::IsAzureSqlDatabase() const
+{
+    return IsSqlServer() && m_engineEdition == 5;
+}
+bool MetadataRepository::IsAzureSynapse() const
+{
+    return IsSqlServer() && m_engineEdition == 6;
+}
 
-std::pair<std::wstring, std::wstring> MetadataRepository::GetPrefixAndTerminator() const {
+std::pair<std::wstring, std::wstring> MetadataRepository::GetPrefixAndTerminator() const
+{
     return {m_settings.TablePrefix(), m_settings.StatementTerminator()};
 }
 
-void MetadataRepository::ReadEngineEdition() {
-    if (m_settings.RdbmsType() != Rdbms::RdbmsTypeSqlServer) return;
+void MetadataRepository::ReadEngineEdition()
+{
+    if (m_settings.RdbmsType() != Rdbms::RdbmsTypeSqlServer)
+        return;
     // Built directly: the factory does not exist yet at this point.
-    auto table = std::make_shared<Dao::EngineEditionTableSqlServer>(GetPrefixAndTerminator(),
-                                                                    m_connection->CreateStatement());
-    if (auto row = Dao::ZeroOrOneRow(table->Select())) m_engineEdition = row->EngineEdition.Value();
+    auto table =
+        std::make_shared<Dao::EngineEditionTableSqlServer>(GetPrefixAndTerminator(), m_connection->CreateStatement());
+    if (auto row = Dao::ZeroOrOneRow(table->Select()))
+        m_engineEdition = row->EngineEdition.Value();
 }
 
-IDataAccessLayer& MetadataRepository::GetDataAccessLayer() {
-    if (!m_connection) throw std::runtime_error("Can't get DAO factory; not connected to a metadata repository.");
+IDataAccessLayer& MetadataRepository::GetDataAccessLayer()
+{
+    if (!m_connection)
+        throw std::runtime_error("Can't get DAO factory; not connected to a metadata repository.");
     if (!m_daoFactory) {
         m_daoFactory = std::make_unique<KelCliDaoFactory>(m_settings, m_connection);
         m_dataAccessLayer = std::make_unique<DataAccessLayer>(m_daoFactory.get());
@@ -253,8 +300,8 @@ IDataAccessLayer& MetadataRepository::GetDataAccessLayer() {
 void MetadataRepository::AddApiAuditLogEntry(const std::wstring& name, const std::wstring& description,
                                              const std::int64_t& timeStarted, const std::int64_t& timeFinished,
                                              std::int32_t resultCode, const std::wstring& resultMessage,
-                                             std::int32_t numInserted, std::int32_t numUpdated,
-                                             std::int32_t numDeleted) {
+                                             std::int32_t numInserted, std::int32_t numUpdated, std::int32_t numDeleted)
+{
     auto table = GetDataAccessLayer().GetKelCliAuditLogTable({});
     const auto toTimestamp = [](std::int64_t seconds) {
         const TimestampFields fields = LocalTimeFields(seconds);
@@ -270,8 +317,7 @@ void MetadataRepository::AddApiAuditLogEntry(const std::wstring& name, const std
     };
     const SQL_TIMESTAMP_STRUCT finished = toTimestamp(timeFinished);
     const SQL_TIMESTAMP_STRUCT started = toTimestamp(timeStarted);
-    table->Insert(name, description, started, finished, resultCode, resultMessage, numInserted, numUpdated,
-                  numDeleted);
+    table->Insert(name, description, started, finished, resultCode, resultMessage, numInserted, numUpdated, numDeleted);
 }
 
 }  // namespace Orvalin::KelCli

@@ -50,8 +50,7 @@ public:
     virtual void AddApiAuditLogEntry(const std::wstring& name, const std::wstring& description,
                                      const std::int64_t& timeStarted, const std::int64_t& timeFinished,
                                      std::int32_t resultCode, const std::wstring& resultMessage,
-                                     std::int32_t numInserted, std::int32_t numUpdated,
-                                     std::int32_t numDeleted) = 0;
+                                     std::int32_t numInserted, std::int32_t numUpdated, std::int32_t numDeleted) = 0;
 };
 
 class MetadataRepository : public IMetadataRepository {
@@ -75,10 +74,10 @@ public:
     const std::shared_ptr<Rdbms::IConnection>& GetConnection() const override { return m_connection; }
     const std::shared_ptr<Rdbms::IConnection>& GetSecondConnection() const override { return m_secondConnection; }
     std::pair<std::wstring, std::wstring> GetPrefixAndTerminator() const override;
-    void AddApiAuditLogEntry(const std::wstring& name, const std::wstring& description,
-                             const std::int64_t& timeStarted, const std::int64_t& timeFinished,
-                             std::int32_t resultCode, const std::wstring& resultMessage, std::int32_t numInserted,
-                             std::int32_t numUpdated, std::int32_t numDeleted) override;
+    void AddApiAuditLogEntry(const std::wstring& name, const std::wstring& description, const std::int64_t& timeStarted,
+                             const std::int64_t& timeFinished, std::int32_t resultCode,
+                             const std::wstring& resultMessage, std::int32_t numInserted, std::int32_t numUpdated,
+                             std::int32_t numDeleted) override;
 
     const std::optional<std::int32_t>& GetEngineEdition() const { return m_engineEdition; }
 

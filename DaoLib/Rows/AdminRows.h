@@ -219,8 +219,7 @@
     X(Col, mws_name, Text, 64, _) \
     X(Col, mws_description, Text, 4000, _)
 
-#define KEL_ROW_LIST_OrphanExtPropDefScopesJoinRow(X) \
-    X(Col, eps_id, Int, 0, _)
+#define KEL_ROW_LIST_OrphanExtPropDefScopesJoinRow(X) X(Col, eps_id, Int, 0, _)
 
 #define KEL_ROW_LIST_ListDefinedExtendedPropertiesJoinRow(X) \
     X(Col, epd_variable_name, Text, 64, _) \

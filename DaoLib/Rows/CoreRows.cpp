@@ -6,15 +6,16 @@
 
 namespace Orvalin::Dao {
 
-bool IsTableKindWithoutDisplayName(std::wstring_view prefix) {
+bool IsTableKindWithoutDisplayName(std::wstring_view prefix)
+{
     return kNoDisplayName.AppliesTo(prefix);
 }
 
 KEL_ROW_BINDINGS(EngineEditionTableRow, KEL_ROW_LIST_EngineEditionTableRow)
 KEL_PREFIXED_ROW_BINDINGS(ObjTableTableRow, KEL_ROW_LIST_ObjTableTableRow)
 
-ColumnBindings BasicColumnInfoRow::GetColumnBindings(BasicColumnInfoRow& row,
-                                                     std::int32_t objectTypeKey) {
+ColumnBindings BasicColumnInfoRow::GetColumnBindings(BasicColumnInfoRow& row, std::int32_t objectTypeKey)
+{
     const std::wstring prefix = MetaColumnPrefix(objectTypeKey);
     ColumnBindingsBuilder builder(2, {prefix});
     switch (objectTypeKey) {
@@ -62,24 +63,30 @@ constexpr ObjectTables kObjectTables[] = {
     {69, 69, L"vq_source_mapping_tab", L"smt", L"vq_source_mapping_col", L"smc"},
 };
 
-const ObjectTables* FindObjectTables(std::int32_t key) {
+const ObjectTables* FindObjectTables(std::int32_t key)
+{
     for (const ObjectTables& entry : kObjectTables) {
-        if (key >= entry.firstKey && key <= entry.lastKey) return &entry;
+        if (key >= entry.firstKey && key <= entry.lastKey)
+            return &entry;
     }
     return nullptr;
 }
 
 }  // namespace
 
-std::pair<std::wstring, std::wstring> GetMetaTabTableNameAndColumnPrefix(std::int32_t objectTypeKey) {
+std::pair<std::wstring, std::wstring> GetMetaTabTableNameAndColumnPrefix(std::int32_t objectTypeKey)
+{
     const ObjectTables* tables = FindObjectTables(objectTypeKey);
-    if (!tables) throw std::logic_error("Unknown object type in GetMetaTabTableNameAndColumnPrefix()");
+    if (!tables)
+        throw std::logic_error("Unknown object type in GetMetaTabTableNameAndColumnPrefix()");
     return {tables->headerTable, tables->headerPrefix};
 }
 
-std::pair<std::wstring, std::wstring> GetMetaColTableNameAndColumnPrefix(std::int32_t objectTypeKey) {
+std::pair<std::wstring, std::wstring> GetMetaColTableNameAndColumnPrefix(std::int32_t objectTypeKey)
+{
     const ObjectTables* tables = FindObjectTables(objectTypeKey);
-    if (!tables) throw std::logic_error("Unknown object type in GetMetaColTableNameAndColumnPrefix()");
+    if (!tables)
+        throw std::logic_error("Unknown object type in GetMetaColTableNameAndColumnPrefix()");
     return {tables->columnTable, tables->columnPrefix};
 }
 

@@ -30,12 +30,11 @@ KEL_ROW_BINDINGS(MetaTabColsRowOracle, KEL_ROW_LIST_MetaTabColsRowOracle)
 KEL_ROW_BINDINGS(MetaTabColsRowSqlServer, KEL_ROW_LIST_MetaTabColsRowSqlServer)
 KEL_ROW_BINDINGS(MetaTabColsRowTeradata, KEL_ROW_LIST_MetaTabColsRowTeradata)
 
-ColumnBindings ArtificialKeyJoinRow::GetColumnBindings(ArtificialKeyJoinRow& row,
-                                                       const std::wstring& headerPrefix,
-                                                       const std::wstring& columnPrefix) {
+ColumnBindings ArtificialKeyJoinRow::GetColumnBindings(ArtificialKeyJoinRow& row, const std::wstring& headerPrefix,
+                                                       const std::wstring& columnPrefix)
+{
     ColumnBindingsBuilder builder(ColumnCount, {headerPrefix, columnPrefix});
-    KEL_ROW_LIST_ArtificialKeyJoinRow(KEL_ROW_BIND)
-    return builder.Take();
+    KEL_ROW_LIST_ArtificialKeyJoinRow(KEL_ROW_BIND) return builder.Take();
 }
 
 }  // namespace Orvalin::Dao

@@ -405,7 +405,8 @@ KEL_ROW(JoinColTableRow, KEL_ROW_LIST_JoinColTableRow)
 KEL_ROW(ColumnRelationshipTableRow, KEL_ROW_LIST_ColumnRelationshipTableRow)
 KEL_ROW(HieHeaderTableRow, KEL_ROW_LIST_HieHeaderTableRow)
 KEL_ROW(HieLinkTableRow, KEL_ROW_LIST_HieLinkTableRow)
-KEL_ROW_DECLARED(ColumnRelationshipStageColJoinRow, KEL_ROW_LIST_ColumnRelationshipStageColJoinRow, KEL_ROW_MEMBERS_ColumnRelationshipStageColJoinRow)
+KEL_ROW_DECLARED(ColumnRelationshipStageColJoinRow, KEL_ROW_LIST_ColumnRelationshipStageColJoinRow,
+                 KEL_ROW_MEMBERS_ColumnRelationshipStageColJoinRow)
 KEL_ROW(DataVaultRelationshipJoinRow, KEL_ROW_LIST_DataVaultRelationshipJoinRow)
 KEL_ROW(StageColColumnRelationshipJoinRow, KEL_ROW_LIST_StageColColumnRelationshipJoinRow)
 KEL_ROW(FindDeprecatedObjectUsageJoinRow, KEL_ROW_LIST_FindDeprecatedObjectUsageJoinRow)
@@ -425,8 +426,7 @@ KEL_ROW(TableAttributesVTableRow, KEL_ROW_LIST_TableAttributesVTableRow)
 // header table: the names come from the header table's prefix (number 0) and
 // the column table's prefix (number 1).
 struct ArtificialKeyJoinRow {
-    KEL_ROW_LIST_ArtificialKeyJoinRow(KEL_ROW_MEMBER)
-    static constexpr std::size_t ColumnCount = 3;
+    KEL_ROW_LIST_ArtificialKeyJoinRow(KEL_ROW_MEMBER) static constexpr std::size_t ColumnCount = 3;
     static ColumnBindings GetColumnBindings(ArtificialKeyJoinRow& row, const std::wstring& headerPrefix,
                                             const std::wstring& columnPrefix);
 };

@@ -59,16 +59,14 @@ struct ColumnReplacement {
 // 0: a fetched text longer than its width is refused when it is read.
 class ColumnBindingsBuilder {
 public:
-    explicit ColumnBindingsBuilder(std::size_t columnCount,
-                                   std::initializer_list<std::wstring_view> prefixes = {});
+    explicit ColumnBindingsBuilder(std::size_t columnCount, std::initializer_list<std::wstring_view> prefixes = {});
 
     void Add(std::wstring_view column, Rdbms::IDataType& buffer, std::uint64_t itemCount);
-    void AddPrefixed(std::size_t prefixIndex, std::wstring_view suffix,
-                     Rdbms::IDataType& buffer, std::uint64_t itemCount);
-    void AddPrefixedOr(const ColumnReplacement& replacement, std::wstring_view suffix,
-                       Rdbms::IDataType& buffer, std::uint64_t itemCount);
-    void AddNumbered(std::wstring_view stem, std::size_t number,
-                     Rdbms::IDataType& buffer, std::uint64_t itemCount);
+    void AddPrefixed(std::size_t prefixIndex, std::wstring_view suffix, Rdbms::IDataType& buffer,
+                     std::uint64_t itemCount);
+    void AddPrefixedOr(const ColumnReplacement& replacement, std::wstring_view suffix, Rdbms::IDataType& buffer,
+                       std::uint64_t itemCount);
+    void AddNumbered(std::wstring_view stem, std::size_t number, Rdbms::IDataType& buffer, std::uint64_t itemCount);
 
     ColumnBindings Take();
 
@@ -104,60 +102,57 @@ private:
 #define KEL_ROW_ENTRIES_PfxOr(extra) 1
 #define KEL_ROW_ENTRIES_Arr(extra) (extra)
 
-#define KEL_ROW_BIND(form, member, kind, width, extra) \
-    KEL_ROW_BIND_##form(member, KEL_ROW_COUNT_##kind(width), extra)
+#define KEL_ROW_BIND(form, member, kind, width, extra) KEL_ROW_BIND_##form(member, KEL_ROW_COUNT_##kind(width), extra)
 #define KEL_ROW_BIND_Col(member, count, extra) builder.Add(L"" #member, row.member, count);
 #define KEL_ROW_BIND_As(member, count, extra) builder.Add(L"" extra, row.member, count);
-#define KEL_ROW_BIND_Pfx(member, count, extra) \
-    builder.AddPrefixed(extra, L"_" #member, row.member, count);
-#define KEL_ROW_BIND_PfxOr(member, count, extra) \
-    builder.AddPrefixedOr(extra, L"_" #member, row.member, count);
-#define KEL_ROW_BIND_Arr(member, count, extra)          \
-    for (std::size_t i = 0; i < (extra); ++i) {         \
+#define KEL_ROW_BIND_Pfx(member, count, extra) builder.AddPrefixed(extra, L"_" #member, row.member, count);
+#define KEL_ROW_BIND_PfxOr(member, count, extra) builder.AddPrefixedOr(extra, L"_" #member, row.member, count);
+#define KEL_ROW_BIND_Arr(member, count, extra) \
+    for (std::size_t i = 0; i < (extra); ++i) { \
         builder.AddNumbered(L"" #member, i + 1, row.member[i], count); \
     }
 
 // Declarations (headers).
-#define KEL_ROW(Name, LIST)                                                   \
-    struct Name {                                                             \
-        LIST(KEL_ROW_MEMBER)                                                  \
-        static constexpr std::size_t ColumnCount = 0 LIST(KEL_ROW_ENTRIES);   \
-        static ::Orvalin::Dao::ColumnBindings GetColumnBindings(Name& row);   \
+#define KEL_ROW(Name, LIST) \
+    struct Name { \
+        LIST(KEL_ROW_MEMBER) \
+        static constexpr std::size_t ColumnCount = 0 LIST(KEL_ROW_ENTRIES); \
+        static ::Orvalin::Dao::ColumnBindings GetColumnBindings(Name& row); \
     };
 
 // A row whose members are declared in another order than its list: MEMBERS
 // (entries of the same form) gives the declaration order, LIST still fixes
 // the select list and the binding, entry by entry to the member of its column.
-#define KEL_ROW_DECLARED(Name, LIST, MEMBERS)                                 \
-    struct Name {                                                             \
-        MEMBERS(KEL_ROW_MEMBER)                                               \
-        static constexpr std::size_t ColumnCount = 0 LIST(KEL_ROW_ENTRIES);   \
-        static_assert(ColumnCount == 0 MEMBERS(KEL_ROW_ENTRIES));             \
-        static ::Orvalin::Dao::ColumnBindings GetColumnBindings(Name& row);   \
+#define KEL_ROW_DECLARED(Name, LIST, MEMBERS) \
+    struct Name { \
+        MEMBERS(KEL_ROW_MEMBER) \
+        static constexpr std::size_t ColumnCount = 0 LIST(KEL_ROW_ENTRIES); \
+        static_assert(ColumnCount == 0 MEMBERS(KEL_ROW_ENTRIES)); \
+        static ::Orvalin::Dao::ColumnBindings GetColumnBindings(Name& row); \
     };
 
 // The caller passes the column prefix without its underscore, as the
 // table-name rules return it ("ft", "lc", "smt", ...).
-#define KEL_PREFIXED_ROW(Name, LIST)                                          \
-    struct Name {                                                             \
-        LIST(KEL_ROW_MEMBER)                                                  \
-        static constexpr std::size_t ColumnCount = 0 LIST(KEL_ROW_ENTRIES);   \
-        static ::Orvalin::Dao::ColumnBindings GetColumnBindings(              \
-            Name& row, const std::wstring& prefix);                           \
+#define KEL_PREFIXED_ROW(Name, LIST) \
+    struct Name { \
+        LIST(KEL_ROW_MEMBER) \
+        static constexpr std::size_t ColumnCount = 0 LIST(KEL_ROW_ENTRIES); \
+        static ::Orvalin::Dao::ColumnBindings GetColumnBindings(Name& row, const std::wstring& prefix); \
     };
 
 // Definitions (source files).
-#define KEL_ROW_BINDINGS(Name, LIST)                                          \
-    ::Orvalin::Dao::ColumnBindings Name::GetColumnBindings(Name& row) {      \
-        ::Orvalin::Dao::ColumnBindingsBuilder builder(ColumnCount);           \
-        LIST(KEL_ROW_BIND)                                                    \
-        return builder.Take();                                                \
+#define KEL_ROW_BINDINGS(Name, LIST) \
+    ::Orvalin::Dao::ColumnBindings Name::GetColumnBindings(Name& row) \
+    { \
+        ::Orvalin::Dao::ColumnBindingsBuilder builder(ColumnCount); \
+        LIST(KEL_ROW_BIND) \
+        return builder.Take(); \
     }
 
-#define KEL_PREFIXED_ROW_BINDINGS(Name, LIST)                                 \
-    ::Orvalin::Dao::ColumnBindings Name::GetColumnBindings(                   \
-        Name& row, const std::wstring& prefix) {                              \
+#define KEL_PREFIXED_ROW_BINDINGS(Name, LIST) \
+    ::Orvalin::Dao::ColumnBindings Name::GetColumnBindings(Name& row, const std::wstring& prefix) \
+    { \
         ::Orvalin::Dao::ColumnBindingsBuilder builder(ColumnCount, {prefix}); \
-        LIST(KEL_ROW_BIND)                                                    \
-        return builder.Take();                                                \
+        LIST(KEL_ROW_BIND) \
+        return builder.Take(); \
     }

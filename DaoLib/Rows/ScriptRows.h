@@ -41,8 +41,7 @@
     X(Col, oo_obj_key, Int, 0, _) \
     X(Col, sh_updated, Text, 64, _)
 
-#define KEL_ROW_LIST_GetScriptLineContainingObjectJoinRow(X) \
-    X(Col, sl_line, Text, 300, _)
+#define KEL_ROW_LIST_GetScriptLineContainingObjectJoinRow(X) X(Col, sl_line, Text, 300, _)
 
 // The header's script language key and the matched language's key are two
 // result columns: each has its own member, so a NULL from the outer join can

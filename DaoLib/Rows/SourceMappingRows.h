@@ -115,17 +115,25 @@
     X(Col, smt_update_key, Int, 0, _) \
     X(As, up_ph_name, Text, 64, "up.ph_name") \
     X(As, upt_th_name, Text, 64, "upt.th_name") \
-    X(As, up_modified, Text, 1, "(CASE WHEN up.ph_updated IS NULL THEN 'N' WHEN up.ph_created <= up.ph_updated THEN 'Y' ELSE 'N' END) up_modified") \
+    X(As, up_modified, Text, 1, \
+      "(CASE WHEN up.ph_updated IS NULL THEN 'N' WHEN up.ph_created <= up.ph_updated THEN 'Y' ELSE 'N' END) " \
+      "up_modified") \
     X(As, us_sh_name, Text, 64, "us.sh_name") \
     X(As, ust_th_name, Text, 64, "ust.th_name") \
-    X(As, us_modified, Text, 1, "(CASE WHEN us.sh_updated IS NULL THEN 'N' WHEN us.sh_created < us.sh_updated THEN 'Y' ELSE 'N' END) us_modified") \
+    X(As, us_modified, Text, 1, \
+      "(CASE WHEN us.sh_updated IS NULL THEN 'N' WHEN us.sh_created < us.sh_updated THEN 'Y' ELSE 'N' END) " \
+      "us_modified") \
     X(Col, smt_build_key, Int, 0, _) \
     X(As, bp_ph_name, Text, 64, "bp.ph_name") \
     X(As, bpt_th_name, Text, 64, "bpt.th_name") \
-    X(As, bp_modified, Text, 1, "(CASE WHEN bp.ph_updated IS NULL THEN 'N' WHEN bp.ph_created <= bp.ph_updated THEN 'Y' ELSE 'N' END) bp_modified") \
+    X(As, bp_modified, Text, 1, \
+      "(CASE WHEN bp.ph_updated IS NULL THEN 'N' WHEN bp.ph_created <= bp.ph_updated THEN 'Y' ELSE 'N' END) " \
+      "bp_modified") \
     X(As, bs_sh_name, Text, 64, "bs.sh_name") \
     X(As, bst_th_name, Text, 64, "bst.th_name") \
-    X(As, bs_modified, Text, 1, "(CASE WHEN bs.sh_updated IS NULL THEN 'N' WHEN bs.sh_created < bs.sh_updated THEN 'Y' ELSE 'N' END) bs_modified")
+    X(As, bs_modified, Text, 1, \
+      "(CASE WHEN bs.sh_updated IS NULL THEN 'N' WHEN bs.sh_created < bs.sh_updated THEN 'Y' ELSE 'N' END) " \
+      "bs_modified")
 
 #define KEL_ROW_LIST_SourceMappingAttTableRow(X) \
     X(Col, sma_source_mapping_key, Int, 0, _) \
@@ -200,14 +208,11 @@
     X(Col, smt_doc_15, Text, 4000, _) \
     X(Col, smt_doc_16, Text, 4000, _)
 
-#define KEL_ROW_LIST_SourceMappingTabTableOrphanAttRow(X) \
-    X(Col, sma_source_mapping_key, Int, 0, _)
+#define KEL_ROW_LIST_SourceMappingTabTableOrphanAttRow(X) X(Col, sma_source_mapping_key, Int, 0, _)
 
-#define KEL_ROW_LIST_SourceMappingTabTableOrphanXatRow(X) \
-    X(Col, smx_source_mapping_key, Int, 0, _)
+#define KEL_ROW_LIST_SourceMappingTabTableOrphanXatRow(X) X(Col, smx_source_mapping_key, Int, 0, _)
 
-#define KEL_ROW_LIST_SourceMappingTabTableUsedNameRow(X) \
-    X(Col, source_mapping_array_index, Int, 0, _)
+#define KEL_ROW_LIST_SourceMappingTabTableUsedNameRow(X) X(Col, source_mapping_array_index, Int, 0, _)
 
 #define KEL_ROW_LIST_SourceMappingXatTableRow(X) \
     X(Col, smx_source_mapping_key, Int, 0, _) \
@@ -251,10 +256,13 @@ namespace Orvalin::Dao {
 KEL_ROW(GetTableSourcesRow, KEL_ROW_LIST_GetTableSourcesRow)
 KEL_ROW(GetDerivedKeyAndColumnRow, KEL_ROW_LIST_GetDerivedKeyAndColumnRow)
 KEL_ROW(CollectAutoAddJoinsRow, KEL_ROW_LIST_CollectAutoAddJoinsRow)
-KEL_ROW_DECLARED(GetExternalTableSourceRow, KEL_ROW_LIST_GetExternalTableSourceRow, KEL_ROW_MEMBERS_GetExternalTableSourceRow)
-KEL_ROW_DECLARED(AllStageColumnRelationshipsJoinRow, KEL_ROW_LIST_AllStageColumnRelationshipsJoinRow, KEL_ROW_MEMBERS_AllStageColumnRelationshipsJoinRow)
+KEL_ROW_DECLARED(GetExternalTableSourceRow, KEL_ROW_LIST_GetExternalTableSourceRow,
+                 KEL_ROW_MEMBERS_GetExternalTableSourceRow)
+KEL_ROW_DECLARED(AllStageColumnRelationshipsJoinRow, KEL_ROW_LIST_AllStageColumnRelationshipsJoinRow,
+                 KEL_ROW_MEMBERS_AllStageColumnRelationshipsJoinRow)
 KEL_ROW(LandingTableConnectionInfoJoinRow, KEL_ROW_LIST_LandingTableConnectionInfoJoinRow)
-KEL_ROW_DECLARED(SourceMappingParentJoinRow, KEL_ROW_LIST_SourceMappingParentJoinRow, KEL_ROW_MEMBERS_SourceMappingParentJoinRow)
+KEL_ROW_DECLARED(SourceMappingParentJoinRow, KEL_ROW_LIST_SourceMappingParentJoinRow,
+                 KEL_ROW_MEMBERS_SourceMappingParentJoinRow)
 KEL_ROW(SourceMappingListJoinRow, KEL_ROW_LIST_SourceMappingListJoinRow)
 KEL_ROW(SourceMappingAttTableRow, KEL_ROW_LIST_SourceMappingAttTableRow)
 KEL_ROW(SourceMappingColTableRow, KEL_ROW_LIST_SourceMappingColTableRow)

@@ -5,17 +5,17 @@
 #include <exception>
 #include <iostream>
 
+#include <libxml/parser.h>
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/exception/exception.hpp>
-#include <libxml/parser.h>
 
+#include "CommonLib/TextConversion.h"
+#include "DaoLib/Repository/RepositoryLog.h"
 #include "KelCli/Framework/CommandExecution.h"
 #include "KelCli/Framework/ExecutionContext.h"
 #include "KelCli/Log/Logging.h"
-#include "DaoLib/Repository/RepositoryLog.h"
-#include "OdbcClientLib/ShmBackEnd.h"
-#include "CommonLib/TextConversion.h"
 #include "KelCli/Version/VersionInformation.h"
+#include "OdbcClientLib/ShmBackEnd.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 
 namespace Orvalin::KelCli {
@@ -316,13 +316,13 @@ int RunProgram(int argc, char** argv)
             RegisterShmBackEnd();
             // The data-access library logs through the program's log and names
             // the connected repository in it.
-            SetRepositoryLogHooks({
-                [](RepositoryLogLevel level, const std::string& text) {
-                    static constexpr LogSeverity severities[] = {LogSeverity::fatal, LogSeverity::error,
-                        LogSeverity::warning, LogSeverity::info, LogSeverity::debug, LogSeverity::trace};
-                    BOOST_LOG_SEV(KelLogger::get(), severities[static_cast<int>(level)]) << text;
-                },
-                &SetMetaRepoName, &ResetMetaRepoName});
+            SetRepositoryLogHooks({[](RepositoryLogLevel level, const std::string& text) {
+                                       static constexpr LogSeverity severities[] = {
+                                           LogSeverity::fatal, LogSeverity::error, LogSeverity::warning,
+                                           LogSeverity::info,  LogSeverity::debug, LogSeverity::trace};
+                                       BOOST_LOG_SEV(KelLogger::get(), severities[static_cast<int>(level)]) << text;
+                                   },
+                                   &SetMetaRepoName, &ResetMetaRepoName});
             // libxml2 must be initialised once, before threads use it.
             xmlInitParser();
 

@@ -6,8 +6,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <istream>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>

@@ -9,11 +9,11 @@
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/Enumerations.h"
+#include "CommonLib/SplitCommandLine.h"
+#include "CommonLib/TextConversion.h"
 #include "KelCli/Framework/ScopeObjects.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Output/IOutput.h"
-#include "CommonLib/SplitCommandLine.h"
-#include "CommonLib/TextConversion.h"
 
 namespace po = boost::program_options;
 namespace fs = std::filesystem;
@@ -45,8 +45,8 @@ utility::string_t ToJsonString(const std::wstring& text)
     return utility::conversions::to_string_t(Utf16ToUtf8(text));
 }
 
-void ApplyLineSettings(Command& command, ExecutionContext& context, std::uint64_t logLevel,
-                       OutputModeValue outputMode, bool exitOnError)
+void ApplyLineSettings(Command& command, ExecutionContext& context, std::uint64_t logLevel, OutputModeValue outputMode,
+                       bool exitOnError)
 {
     const auto& variables = command.Variables();
     if (variables.count("log-level")) {
@@ -69,9 +69,8 @@ BatchExecuteCommand::BatchExecuteCommand(const std::vector<std::wstring>& comman
     : Command(context, LoginNeed::None, L"BatchExecuteCommand")
 {
     po::options_description options("Batch: Execute Arguments", UsageLineLength, UsageMinDescriptionWidth);
-    options.add_options()
-        ("help,h", "Display this message")
-        ("file-name,f", po::wvalue<std::wstring>(&m_fileName)->required(), "The name of an existing batch command file");
+    options.add_options()("help,h", "Display this message")(
+        "file-name,f", po::wvalue<std::wstring>(&m_fileName)->required(), "The name of an existing batch command file");
     // Outside single-command mode the common arguments already carry it.
     if (context.Mode() == ExecutionMode::SingleCommand) {
         options.add_options()("exit-on-error,e", po::value<bool>(&m_exitOnError),
@@ -105,10 +104,9 @@ BatchGenerateFileCommand::BatchGenerateFileCommand(const std::vector<std::wstrin
     : Command(context, LoginNeed::None, L"BatchGenerateFileCommand")
 {
     po::options_description options("Batch: Generate File Arguments", UsageLineLength, UsageMinDescriptionWidth);
-    options.add_options()
-        ("help,h", "Display this message")
-        ("file-name,f", po::wvalue<std::wstring>(&m_fileName)->required(),
-         "The name of the file to write empty batch command data into");
+    options.add_options()("help,h", "Display this message")(
+        "file-name,f", po::wvalue<std::wstring>(&m_fileName)->required(),
+        "The name of the file to write empty batch command data into");
     ParseCommandLine(commandLine, &options, &options, nullptr, true);
 }
 

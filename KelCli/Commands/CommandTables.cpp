@@ -9,6 +9,7 @@ namespace Orvalin::KelCli {
 
 namespace {
 
+// clang-format off
 constexpr std::array Groups{
     GroupDefinition{L"batch", L"Batch Command", L"Batch Arguments"},
     GroupDefinition{L"connection", L"Connection Command", L"Connection Arguments"},
@@ -31,9 +32,11 @@ constexpr std::array Groups{
     GroupDefinition{L"template", L"Template Command", L"Template Arguments"},
     GroupDefinition{L"ui-config", L"UI Configuration Command", L"UI Configuration Arguments"},
 };
+// clang-format on
 
 // One row per verb, in each group's registration order. The last column is
 // the factory of the command class, or nullptr while that class is not built.
+// clang-format off
 constexpr std::array Verbs{
     VerbDefinition{L"batch", L"execute", L"Execute a batch of commands listed in a JSON file", L"BatchExecuteCommand", LoginNeed::None, &MakeCommand<BatchExecuteCommand>},
     VerbDefinition{L"batch", L"generate-file", L"Generate an empty batch command file", L"BatchGenerateFileCommand", LoginNeed::None, &MakeCommand<BatchGenerateFileCommand>},
@@ -165,6 +168,7 @@ constexpr std::array Verbs{
     VerbDefinition{L"ui-config", L"show", L"Show the contents of an existing UI Config", L"UIConfigShowCommand", LoginNeed::Required, nullptr},
     VerbDefinition{L"ui-config", L"delete", L"Delete an existing UIConfig if it is not in use by any Connections", L"UIConfigDeleteCommand", LoginNeed::Required, nullptr},
 };
+// clang-format on
 
 }  // namespace
 

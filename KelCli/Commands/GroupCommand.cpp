@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "KelCli/Commands/CommandTables.h"
 #include "CommonLib/TextConversion.h"
+#include "KelCli/Commands/CommandTables.h"
 
 namespace po = boost::program_options;
 
@@ -63,16 +63,18 @@ CommandFactory MakeVerbFactory(const VerbDefinition& verb)
     if (verb.Factory != nullptr) {
         return verb.Factory;
     }
-    return [&verb](const std::vector<std::wstring>& commandLine, ExecutionContext& context) -> std::unique_ptr<ICommand> {
-        return std::make_unique<NotAvailableCommand>(verb, commandLine, context);
-    };
+    return
+        [&verb](const std::vector<std::wstring>& commandLine, ExecutionContext& context) -> std::unique_ptr<ICommand> {
+            return std::make_unique<NotAvailableCommand>(verb, commandLine, context);
+        };
 }
 
 CommandFactory MakeGroupFactory(const GroupDefinition& group)
 {
-    return [&group](const std::vector<std::wstring>& commandLine, ExecutionContext& context) -> std::unique_ptr<ICommand> {
-        return std::make_unique<GroupCommand>(group, commandLine, context);
-    };
+    return
+        [&group](const std::vector<std::wstring>& commandLine, ExecutionContext& context) -> std::unique_ptr<ICommand> {
+            return std::make_unique<GroupCommand>(group, commandLine, context);
+        };
 }
 
 }  // namespace Orvalin::KelCli

@@ -2,11 +2,11 @@
 
 #include <array>
 
+#include "CommonLib/TextConversion.h"
+#include "CommonLib/Version.h"
 #include "KelCli/Framework/ScopeObjects.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Output/IOutput.h"
-#include "CommonLib/TextConversion.h"
-#include "CommonLib/Version.h"
 #include "KelCli/Version/VersionInformation.h"
 
 namespace po = boost::program_options;
@@ -32,7 +32,8 @@ constexpr std::array CommandDescriptions{
     CommandDescription{L"ext-prop-definition", L"Manage all aspects of extended property definitions", true, true},
     CommandDescription{L"ext-prop-value", L"Manage all aspects of extended property values", true, true},
     CommandDescription{L"help", L"Show the available commands", true, false},
-    CommandDescription{L"script-lang-definition", L"Manage all aspects of host script language definitions", true, true},
+    CommandDescription{L"script-lang-definition", L"Manage all aspects of host script language definitions", true,
+                       true},
     CommandDescription{L"connect", L"Connect to an RDBMS via an ODBC DSN", true, false},
     CommandDescription{L"disconnect", L"Disconnect the current ODBC connection", true, false},
     CommandDescription{L"exit", L"Exit the application", true, false},
@@ -41,7 +42,8 @@ constexpr std::array CommandDescriptions{
     CommandDescription{L"output-mode", L"Set or get the output mode (human, json or xml)", true, false},
     CommandDescription{L"reconnect", L"Disconnect from the current ODBC connection, then reconnect", true, false},
     CommandDescription{L"show-connection-info", L"Show information about the current connection", true, false},
-    CommandDescription{L"interactive", L"Collect commands interactively from standard input and execute them", false, true},
+    CommandDescription{L"interactive", L"Collect commands interactively from standard input and execute them", false,
+                       true},
     CommandDescription{L"object", L"List and show information about objects in a metadata repository", true, true},
     CommandDescription{L"odbc", L"List and validate ODBC DSNs in the system", true, true},
     CommandDescription{L"options", L"List, find, import and export Tools Options", true, true},
@@ -63,8 +65,7 @@ constexpr std::size_t WordColumnWidth = 25;
 
 HelpCommand::HelpCommand(ExecutionContext& context, HelpReason reason)
     : Command(context, LoginNeed::None, L"HelpCommand"), m_reason(reason)
-{
-}
+{}
 
 HelpCommand::HelpCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context)
     : Command(context, LoginNeed::None, L"HelpCommand"), m_reason(HelpReason::ListCommands)
@@ -77,12 +78,12 @@ HelpCommand::HelpCommand(const std::vector<std::wstring>& commandLine, Execution
 std::wstring HelpCommand::HelpText() const
 {
     switch (m_reason) {
-    case HelpReason::NoCommand:
-        return L"Command expected. Use --help for more information.\n";
-    case HelpReason::UnknownCommand:
-        return L"Unexpected command. Use --help for more information.\n";
-    case HelpReason::ListCommands:
-        break;
+        case HelpReason::NoCommand:
+            return L"Command expected. Use --help for more information.\n";
+        case HelpReason::UnknownCommand:
+            return L"Unexpected command. Use --help for more information.\n";
+        case HelpReason::ListCommands:
+            break;
     }
     const bool interactive = Context().Mode() == ExecutionMode::Interactive;
     std::wstring text;
@@ -126,8 +127,8 @@ VersionCommand::VersionCommand(const std::vector<std::wstring>& commandLine, Exe
     : Command(context, LoginNeed::None, L"VersionCommand")
 {
     po::options_description options("Version", 80, 40);
-    options.add_options()("help,h", "Display this message")(
-        "short,s", "Show only the first two parts of the version e.g. 8.2");
+    options.add_options()("help,h", "Display this message")("short,s",
+                                                            "Show only the first two parts of the version e.g. 8.2");
     ParseCommandLine(commandLine, &options, &options, nullptr, true);
 }
 

@@ -16,10 +16,9 @@ OdbcListDsnsCommand::OdbcListDsnsCommand(const std::vector<std::wstring>& comman
     : Command(context, LoginNeed::None, L"OdbcListDsnsCommand")
 {
     po::options_description options("Odbc: List DSNs Arguments", UsageLineLength, UsageMinDescriptionWidth);
-    options.add_options()
-        ("help,h", "Display this message")
-        ("dsn-arch", po::value<ArchitectureValue>(&m_architecture),
-         "Which set of DSNs to list; 32 bit or 64 bit. Valid values are 32 and 64. If omitted then both are listed.");
+    options.add_options()("help,h", "Display this message")(
+        "dsn-arch", po::value<ArchitectureValue>(&m_architecture),
+        "Which set of DSNs to list; 32 bit or 64 bit. Valid values are 32 and 64. If omitted then both are listed.");
     ParseCommandLine(commandLine, &options, &options, nullptr, true);
 }
 
@@ -59,18 +58,16 @@ RunResult OdbcListDsnsCommand::Run(bool exitOnError)
     return RunResult::Handled;
 }
 
-OdbcValidateDsnCommand::OdbcValidateDsnCommand(const std::vector<std::wstring>& commandLine,
-                                               ExecutionContext& context)
+OdbcValidateDsnCommand::OdbcValidateDsnCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context)
     : Command(context, LoginNeed::None, L"OdbcValidateDsnCommand")
 {
     po::options_description options("Odbc: Validate DSN Arguments", UsageLineLength, UsageMinDescriptionWidth);
-    options.add_options()
-        ("help,h", "Display this message")
-        ("dsn", po::wvalue<std::wstring>(&m_dsn)->required(), "Data Source Name (DSN) to validate")
-        ("dsn-arch", po::value<ArchitectureValue>(&m_architecture)->required(),
-         "The architecture of the DSN; 32 bit or 64 bit. Valid values are 32 and 64.")
-        ("user-name", po::wvalue<std::wstring>(&m_userName), "User name to connect with")
-        ("password", po::wvalue<std::wstring>(&m_password), "Password for the user name");
+    options.add_options()("help,h", "Display this message")("dsn", po::wvalue<std::wstring>(&m_dsn)->required(),
+                                                            "Data Source Name (DSN) to validate")(
+        "dsn-arch", po::value<ArchitectureValue>(&m_architecture)->required(),
+        "The architecture of the DSN; 32 bit or 64 bit. Valid values are 32 and 64.")(
+        "user-name", po::wvalue<std::wstring>(&m_userName), "User name to connect with")(
+        "password", po::wvalue<std::wstring>(&m_password), "Password for the user name");
     ParseCommandLine(commandLine, &options, &options, nullptr, true);
 }
 

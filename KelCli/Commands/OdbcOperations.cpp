@@ -6,10 +6,10 @@
 #include <stdexcept>
 
 #include "CommonLib/Cancellation.h"
-#include "RdbmsLib/Environment.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
+#include "RdbmsLib/Environment.h"
 
 namespace Orvalin::KelCli::OdbcOperations {
 

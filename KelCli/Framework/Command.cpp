@@ -7,10 +7,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "CommonLib/TextConversion.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Output/IOutput.h"
 #include "KelCli/Progress/ProgressSequence.h"
-#include "CommonLib/TextConversion.h"
 
 extern char** environ;
 
@@ -27,7 +27,9 @@ bool EqualsAsciiIgnoreCase(const std::wstring& a, const wchar_t* b)
         return false;
     }
     return std::equal(a.begin(), a.end(), other.begin(), [](wchar_t x, wchar_t y) {
-        const auto lower = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+        const auto lower = [](wchar_t c) {
+            return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+        };
         return lower(x) == lower(y);
     });
 }
@@ -35,8 +37,8 @@ bool EqualsAsciiIgnoreCase(const std::wstring& a, const wchar_t* b)
 // Removes the first token equal to the name and the token after it.
 void RemoveOptionWithValue(std::vector<std::wstring>& arguments, const wchar_t* name)
 {
-    const auto found =
-        std::find_if(arguments.begin(), arguments.end(), [name](const std::wstring& a) { return EqualsAsciiIgnoreCase(a, name); });
+    const auto found = std::find_if(arguments.begin(), arguments.end(),
+                                    [name](const std::wstring& a) { return EqualsAsciiIgnoreCase(a, name); });
     if (found == arguments.end()) {
         return;
     }
@@ -57,7 +59,8 @@ po::parsed_options ParseEnvironment(const po::options_description& description)
             continue;
         }
         const auto equals = variable.find('=');
-        std::string name = variable.substr(prefix.size(), equals == std::string::npos ? std::string::npos : equals - prefix.size());
+        std::string name =
+            variable.substr(prefix.size(), equals == std::string::npos ? std::string::npos : equals - prefix.size());
         std::transform(name.begin(), name.end(), name.begin(),
                        [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
         if (name.empty()) {
@@ -132,23 +135,23 @@ Command::Command(ExecutionContext& context, LoginNeed loginNeed, std::wstring cl
         if (m_loginNeed == LoginNeed::Required) {
             dsn->required();
         }
-        m_loginOptions.add_options()
-            ("meta-dsn", dsn, "ODBC DSN of the metadata repository")
-            ("meta-dsn-arch",
-             po::value<ArchitectureValue>(&m_dsnArchitecture)->default_value(ArchitectureValue{Architecture::Bits32}, "32"),
-             "The architecture of the ODBC DSN. Valid values are 32 and 64. Defaults to 32 if not specified.")
-            ("meta-user-name", po::wvalue<std::wstring>(&m_login.UserName), "Username for the ODBC DSN")
-            ("meta-password", po::wvalue<std::wstring>(&m_login.Password), "Password for the ODBC DSN")
-            ("meta-database", po::wvalue<std::wstring>(&m_login.Database), "Database used by the ODBC DSN")
-            ("td-wallet", "The supplied password will be treated as a TDWallet string")
-            ("dimension-space", po::wvalue<std::wstring>(&m_login.DimensionSpace),
-             "A named area of the RDBMS to store DSS tables (Oracle, SQL Server and DB2).")
-            ("index-space", po::wvalue<std::wstring>(&m_login.IndexSpace),
-             "A named area of the RDBMS to store the metadata (DB2 only).")
-            ("meta-space", po::wvalue<std::wstring>(&m_login.MetaSpace),
-             "A named area of the RDBMS to store the metadata.")
-            ("meta-index-space", po::wvalue<std::wstring>(&m_login.MetaIndexSpace),
-             "A named area of the RDBMS to store the metadata indexes and constraints (Oracle and SQL Server).");
+        m_loginOptions.add_options()("meta-dsn", dsn, "ODBC DSN of the metadata repository")(
+            "meta-dsn-arch",
+            po::value<ArchitectureValue>(&m_dsnArchitecture)
+                ->default_value(ArchitectureValue{Architecture::Bits32}, "32"),
+            "The architecture of the ODBC DSN. Valid values are 32 and 64. Defaults to 32 if not specified.")(
+            "meta-user-name", po::wvalue<std::wstring>(&m_login.UserName), "Username for the ODBC DSN")(
+            "meta-password", po::wvalue<std::wstring>(&m_login.Password), "Password for the ODBC DSN")(
+            "meta-database", po::wvalue<std::wstring>(&m_login.Database), "Database used by the ODBC DSN")(
+            "td-wallet", "The supplied password will be treated as a TDWallet string")(
+            "dimension-space", po::wvalue<std::wstring>(&m_login.DimensionSpace),
+            "A named area of the RDBMS to store DSS tables (Oracle, SQL Server and DB2).")(
+            "index-space", po::wvalue<std::wstring>(&m_login.IndexSpace),
+            "A named area of the RDBMS to store the metadata (DB2 only).")(
+            "meta-space", po::wvalue<std::wstring>(&m_login.MetaSpace),
+            "A named area of the RDBMS to store the metadata.")(
+            "meta-index-space", po::wvalue<std::wstring>(&m_login.MetaIndexSpace),
+            "A named area of the RDBMS to store the metadata indexes and constraints (Oracle and SQL Server).");
     }
 }
 
@@ -201,9 +204,10 @@ void Command::ParseCommandLine(const std::vector<std::wstring>& commandLine, con
     }
 
     const ExecutionMode mode = m_context.Mode();
-    const bool takesLogin = m_loginNeed != LoginNeed::None &&
-                            (mode == ExecutionMode::SingleCommand ||
-                             (mode == ExecutionMode::Interactive && !m_context.IsConnected()) || LoginArgumentsAlways());
+    const bool takesLogin =
+        m_loginNeed != LoginNeed::None &&
+        (mode == ExecutionMode::SingleCommand || (mode == ExecutionMode::Interactive && !m_context.IsConnected()) ||
+         LoginArgumentsAlways());
     if (takesLogin) {
         KEL_LOG(trace) << "Command requires metadata login arguments; adding them to the options_description";
         m_visibleOptions.add(m_loginOptions);
@@ -253,7 +257,8 @@ void Command::ParseCommandLine(const std::vector<std::wstring>& commandLine, con
                   .run(),
               m_variables, true);
 
-    KEL_LOG(trace) << "Running the environment variables parser. Env var prefix is \"" << EnvironmentVariablePrefix << "\"";
+    KEL_LOG(trace) << "Running the environment variables parser. Env var prefix is \"" << EnvironmentVariablePrefix
+                   << "\"";
     po::store(ParseEnvironment(full), m_variables, true);
 
     if (configPath) {

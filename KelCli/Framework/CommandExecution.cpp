@@ -4,15 +4,15 @@
 
 #include <boost/algorithm/string/trim.hpp>
 
+#include "CommonLib/SplitCommandLine.h"
+#include "CommonLib/TextConversion.h"
+#include "DaoLib/Repository/MetadataRepository.h"
 #include "KelCli/Framework/CommandLineParser.h"
 #include "KelCli/Framework/ICommand.h"
 #include "KelCli/Framework/ScopeObjects.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Output/IOutput.h"
 #include "KelCli/Progress/ProgressSequence.h"
-#include "DaoLib/Repository/MetadataRepository.h"
-#include "CommonLib/SplitCommandLine.h"
-#include "CommonLib/TextConversion.h"
 
 namespace Orvalin::KelCli {
 
@@ -30,8 +30,7 @@ void ReportLineFailure(ICommand& command, const std::exception& error)
 CommandExecution::CommandExecution(std::atomic<bool>& cancelFlag, std::atomic<bool>& commandRunning,
                                    TextQueue& inputQueue, TextQueue& outputQueue)
     : ExecutionContext(cancelFlag, commandRunning, inputQueue, outputQueue)
-{
-}
+{}
 
 CommandExecution::~CommandExecution()
 {

@@ -65,8 +65,7 @@ std::unique_ptr<ICommand> CommandLineParser::Parse(const std::vector<std::wstrin
     if (commandLine.empty()) {
         return std::make_unique<HelpCommand>(context, HelpReason::NoCommand);
     }
-    const WordTable& table =
-        context.Mode() == ExecutionMode::SingleCommand ? TopLevelWordTable() : InnerWordTable();
+    const WordTable& table = context.Mode() == ExecutionMode::SingleCommand ? TopLevelWordTable() : InnerWordTable();
     const auto found = table.find(commandLine.front());
     if (found == table.end()) {
         return std::make_unique<HelpCommand>(context, HelpReason::UnknownCommand);

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
+#include "CommonLib/TextConversion.h"
 #include "KelCli/Framework/ScopeObjects.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Output/IOutput.h"
-#include "CommonLib/TextConversion.h"
 
 namespace Orvalin::KelCli {
 
@@ -25,8 +25,7 @@ bool WStringLessI::operator()(const std::wstring& a, const std::wstring& b) cons
 
 CompositeCommand::CompositeCommand(ExecutionContext& context, std::wstring className)
     : Command(context, LoginNeed::None, std::move(className))
-{
-}
+{}
 
 CompositeCommand::~CompositeCommand()
 {

@@ -25,8 +25,7 @@ public:
     ~CompositeCommand() override;
 
     // A verb already present gets the new description and factory.
-    CompositeCommand& AddSubCommand(const std::wstring& verb, const std::wstring& description,
-                                    CommandFactory factory);
+    CompositeCommand& AddSubCommand(const std::wstring& verb, const std::wstring& description, CommandFactory factory);
 
     RunResult Run(bool exitOnError) override;
     void ParseCommandLine(const std::vector<std::wstring>& commandLine,

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "CommonLib/Enumerations.h"
+#include "CommonLib/TextConversion.h"
 #include "KelCli/Framework/ICommand.h"
 #include "KelCli/Log/Logging.h"
-#include "CommonLib/TextConversion.h"
 
 namespace po = boost::program_options;
 
@@ -26,10 +26,8 @@ std::wstring LoginArguments::Describe() const
 GlobalOptions ParseGlobalOptions(const std::vector<std::wstring>& commandLine)
 {
     po::options_description description;
-    description.add_options()
-        ("output-mode,o", po::value<OutputModeValue>())
-        ("log-level,l", po::value<std::uint64_t>())
-        ("exit-on-error,e", po::value<bool>());
+    description.add_options()("output-mode,o", po::value<OutputModeValue>())("log-level,l", po::value<std::uint64_t>())(
+        "exit-on-error,e", po::value<bool>());
 
     std::vector<std::string> arguments;
     arguments.reserve(commandLine.size());
@@ -57,8 +55,7 @@ GlobalOptions ParseGlobalOptions(const std::vector<std::wstring>& commandLine)
 ExecutionContext::ExecutionContext(std::atomic<bool>& cancelFlag, std::atomic<bool>& commandRunning,
                                    TextQueue& inputQueue, TextQueue& outputQueue)
     : m_cancelFlag(cancelFlag), m_commandRunning(commandRunning), m_inputQueue(inputQueue), m_outputQueue(outputQueue)
-{
-}
+{}
 
 ExecutionContext::~ExecutionContext() = default;
 

@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include "KelCli/Log/Logging.h"
 #include "CommonLib/TextConversion.h"
+#include "KelCli/Log/Logging.h"
 
 namespace Orvalin::KelCli {
 
@@ -156,8 +156,8 @@ bool LookUpBrand(const std::wstring& brandKey, BrandInfo& brand)
     };
     static const Row rows[] = {
         {L"Orvalin", L"Orvalin KEL Forum", L"https://forum.orvalin.example/kel",
-         L"Orvalin support at https://support.orvalin.example or support@orvalin.example.",
-         L"sales@orvalin.example", L"Orvalin", L"KEL"},
+         L"Orvalin support at https://support.orvalin.example or support@orvalin.example.", L"sales@orvalin.example",
+         L"Orvalin", L"KEL"},
     };
     auto upper = [](std::wstring text) {
         for (auto& c : text) {

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "CommonLib/Enumerations.h"
+#include "DaoLib/Repository/MetadataRepository.h"
 #include "KelCli/Framework/ScopeObjects.h"
 #include "KelCli/Log/Logging.h"
-#include "RdbmsLib/MetadataRepository.h"
 #include "KelCli/Output/IOutput.h"
 #include "KelCli/Progress/ProgressSequence.h"
-#include "DaoLib/Repository/MetadataRepository.h"
+#include "RdbmsLib/MetadataRepository.h"
 
 namespace po = boost::program_options;
 
@@ -42,9 +42,7 @@ void ParseSettingCommand(Command& command, const char* caption, const std::vecto
     po::options_description visible(caption, UsageLineLength, UsageMinDescriptionWidth);
     visible.add_options()("help,h", "Display this message");
     po::options_description hidden("Interactive: Hidden Arguments", UsageLineLength, UsageMinDescriptionWidth);
-    hidden.add_options()
-        ("help,h", "Display this message")
-        ("modify", modify, modifyDescription);
+    hidden.add_options()("help,h", "Display this message")("modify", modify, modifyDescription);
     po::positional_options_description positional;
     positional.add("modify", -1);
     command.ParseCommandLine(commandLine, &hidden, &visible, &positional, true);
@@ -69,10 +67,10 @@ InteractiveCommand::InteractiveCommand(const std::vector<std::wstring>& commandL
     : Command(context, LoginNeed::Optional, L"InteractiveCommand")
 {
     po::options_description options("Interactive Arguments", UsageLineLength, UsageMinDescriptionWidth);
-    options.add_options()
-        ("help,h", "Display this message")
-        ("exit-on-error,e", po::value<bool>(&m_exitOnError), "Whether or not to exit the application when an error occurs")
-        ("hide-prompt", "Whether or not to hide the prompt during interactive mode");
+    options.add_options()("help,h", "Display this message")(
+        "exit-on-error,e", po::value<bool>(&m_exitOnError),
+        "Whether or not to exit the application when an error occurs")(
+        "hide-prompt", "Whether or not to hide the prompt during interactive mode");
     ParseCommandLine(commandLine, &options, &options, nullptr, true);
 }
 
@@ -256,7 +254,8 @@ InteractiveOutputModeCommand::InteractiveOutputModeCommand(const std::vector<std
     : Command(context, LoginNeed::None, L"InteractiveOutputModeCommand")
 {
     ParseSettingCommand(*this, "Interactive: Output Mode Arguments", commandLine,
-                        po::value<OutputModeValue>(&m_outputMode), "Modify the output mode to either human, json or xml.");
+                        po::value<OutputModeValue>(&m_outputMode),
+                        "Modify the output mode to either human, json or xml.");
 }
 
 RunResult InteractiveOutputModeCommand::Run(bool /*exitOnError*/)
@@ -319,8 +318,8 @@ RunResult InteractiveReconnectCommand::Run(bool exitOnError)
 
 // ------------------------------------------------------- show-connection-info
 
-InteractiveShowConnectionInfoCommand::InteractiveShowConnectionInfoCommand(
-    const std::vector<std::wstring>& commandLine, ExecutionContext& context)
+InteractiveShowConnectionInfoCommand::InteractiveShowConnectionInfoCommand(const std::vector<std::wstring>& commandLine,
+                                                                           ExecutionContext& context)
     : Command(context, LoginNeed::None, L"InteractiveShowConnectionInfoCommand")
 {
     ParseWithHelpOnly(*this, "Interactive: Show Connection Info Arguments", commandLine);

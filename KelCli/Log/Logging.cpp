@@ -12,21 +12,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/filesystem.hpp>
 #include <boost/log/attributes/function.hpp>
 #include <boost/log/core.hpp>
 #include <boost/log/expressions.hpp>
 #include <boost/log/sinks/basic_sink_backend.hpp>
 #include <boost/log/sinks/sync_frontend.hpp>
-#include <boost/log/sinks/unlocked_frontend.hpp>
 #include <boost/log/sinks/text_file_backend.hpp>
+#include <boost/log/sinks/unlocked_frontend.hpp>
 #include <boost/log/support/date_time.hpp>
 #include <boost/log/utility/exception_handler.hpp>
 #include <boost/log/utility/setup/common_attributes.hpp>
-#include <boost/date_time/posix_time/posix_time_types.hpp>
 
-#include "KelCli/Install/InstallPaths.h"
 #include "CommonLib/TextConversion.h"
+#include "KelCli/Install/InstallPaths.h"
 
 namespace Orvalin::KelCli {
 
@@ -105,11 +105,10 @@ void CreateDirectoriesOwnerOnly(const boost::filesystem::path& folder)
 void InstallFilter(std::uint64_t level)
 {
     const int least = static_cast<int>(MaxLogLevel - level);
-    logging::core::get()->set_filter(
-        [least](const logging::attribute_value_set& values) {
-            const auto severity = values["Severity"].extract<LogSeverity>();
-            return severity && static_cast<int>(*severity) >= least;
-        });
+    logging::core::get()->set_filter([least](const logging::attribute_value_set& values) {
+        const auto severity = values["Severity"].extract<LogSeverity>();
+        return severity && static_cast<int>(*severity) >= least;
+    });
 }
 
 bool EqualsIgnoreAsciiCase(wchar_t a, wchar_t b)
@@ -346,9 +345,8 @@ void SetupLogging(const LogFileSettings& settings)
     auto sink = boost::make_shared<FileSink>(backend);
     sink->set_formatter(
         expr::stream << "[PID:" << expr::attr<attrs::current_process_id::value_type>("ProcessID")
-                     << "][TID:" << expr::attr<attrs::current_thread_id::value_type>("ThreadID") << "]["
-                     << userName << "]["
-                     << expr::format_date_time<boost::posix_time::ptime>("TimeStamp", "%Y-%m-%d %H:%M:%S.%f")
+                     << "][TID:" << expr::attr<attrs::current_thread_id::value_type>("ThreadID") << "][" << userName
+                     << "][" << expr::format_date_time<boost::posix_time::ptime>("TimeStamp", "%Y-%m-%d %H:%M:%S.%f")
                      << "][" << expr::attr<std::string>("MetaRepoName") << "]: " << expr::smessage);
 
     auto core = logging::core::get();
@@ -366,9 +364,9 @@ void SetupLogging(const LogFileSettings& settings)
 
     logging::add_common_attributes();
     core->add_global_attribute("MetaRepoName", attrs::make_function([] {
-        std::lock_guard lock(RepoNameMutex());
-        return ToLogText(RepoName());
-    }));
+                                   std::lock_guard lock(RepoNameMutex());
+                                   return ToLogText(RepoName());
+                               }));
 
     SetLogLevel(DefaultLogLevel);
 }

@@ -81,5 +81,4 @@ void RecordWideText(boost::log::record_ostream& stream, const wchar_t* text);
 
 }  // namespace Orvalin::KelCli
 
-#define KEL_LOG(severity) \
-    BOOST_LOG_SEV(::Orvalin::KelCli::KelLogger::get(), ::Orvalin::KelCli::LogSeverity::severity)
+#define KEL_LOG(severity) BOOST_LOG_SEV(::Orvalin::KelCli::KelLogger::get(), ::Orvalin::KelCli::LogSeverity::severity)

@@ -24,8 +24,8 @@ void HumanOutput::ProgressUpdate(const std::wstring& name, std::uint32_t current
     // Without a total there is no share to show; say so rather than divide.
     const std::string percentage =
         total == 0 ? std::string("-") : std::to_string(static_cast<std::uint64_t>(current) * 100 / total);
-    Queue().Push("Progress: " + OutputTextToUtf8(name) + ", " + std::to_string(current) + "/" +
-                 std::to_string(total) + "(" + percentage + "%). " + OutputTextToUtf8(information) + "\n");
+    Queue().Push("Progress: " + OutputTextToUtf8(name) + ", " + std::to_string(current) + "/" + std::to_string(total) +
+                 "(" + percentage + "%). " + OutputTextToUtf8(information) + "\n");
 }
 
 void HumanOutput::ProgressInformation(const std::wstring& name, std::int64_t elapsedTicks,

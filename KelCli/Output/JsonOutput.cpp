@@ -83,8 +83,8 @@ void JsonBatchOutput::Success(const std::vector<std::wstring>& messages)
     for (const auto& message : messages) {
         information.push_back(String(message));
     }
-    m_entries.push_back(Object({{"Information", json::value::array(std::move(information))},
-                                {"Result", json::value::string("Success")}}));
+    m_entries.push_back(Object(
+        {{"Information", json::value::array(std::move(information))}, {"Result", json::value::string("Success")}}));
 }
 
 void JsonBatchOutput::Information(const std::wstring& text)

@@ -4,8 +4,8 @@
 #include <type_traits>
 
 #include "CommonLib/Cancellation.h"
-#include "KelCli/Log/Logging.h"
 #include "CommonLib/TextConversion.h"
+#include "KelCli/Log/Logging.h"
 
 namespace Orvalin::KelCli {
 

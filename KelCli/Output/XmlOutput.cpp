@@ -48,7 +48,8 @@ std::string XmlSafeText(const std::string& utf8)
         if (byte < 0x20 && byte != 0x09 && byte != 0x0A && byte != 0x0D) {
             result += replacement;
         } else if (byte == 0xEF && i + 2 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0xBF &&
-                   (static_cast<unsigned char>(utf8[i + 2]) == 0xBE || static_cast<unsigned char>(utf8[i + 2]) == 0xBF)) {
+                   (static_cast<unsigned char>(utf8[i + 2]) == 0xBE ||
+                    static_cast<unsigned char>(utf8[i + 2]) == 0xBF)) {
             result += replacement;
             i += 2;
         } else {

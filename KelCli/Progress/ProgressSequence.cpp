@@ -52,8 +52,7 @@ std::int64_t ProgressSequence::End() noexcept
 
 TimedProgressSequence::TimedProgressSequence(IOutput& output, std::wstring name)
     : ProgressSequence(output, std::move(name))
-{
-}
+{}
 
 std::unique_ptr<TimedProgressSequence> TimedProgressSequence::Create(IOutput& output, const std::wstring& name)
 {

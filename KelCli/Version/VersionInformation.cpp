@@ -1,7 +1,7 @@
 #include "KelCli/Version/VersionInformation.h"
 
-#include "KelCli/Log/Logging.h"
 #include "CommonLib/TextConversion.h"
+#include "KelCli/Log/Logging.h"
 #include "KelCli/Version/BuildVersion.h"
 
 namespace Orvalin::KelCli {

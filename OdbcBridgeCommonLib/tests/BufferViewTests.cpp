@@ -1,9 +1,9 @@
 // Golden bytes of the channel encodings: the server program decodes exactly
 // these layouts, so any change here breaks the protocol.
 #include "OdbcBridgeCommonLib/BufferView.h"
-#include "OdbcBridgeCommonLib/tests/ErrorText.h"
 #include "OdbcBridgeCommonLib/CheckedNarrow.h"
 #include "OdbcBridgeCommonLib/VqOdbcTypes.h"
+#include "OdbcBridgeCommonLib/tests/ErrorText.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -51,8 +51,7 @@ TEST(BufferViewEncoding, OptionalTextsAndVariants)
     EXPECT_EQ(Encode([](BufferView& view) { view.WriteOptional(-2); }), (Bytes{1, 0xFE, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(Encode([](BufferView& view) { view.WriteByteText(Bytes{}); }), (Bytes{0, 0, 0, 0}));
     EXPECT_EQ(Encode([](BufferView& view) { view.WriteByteText(Bytes{'h', 'i'}); }), (Bytes{2, 0, 0, 0, 'h', 'i'}));
-    EXPECT_EQ(Encode([](BufferView& view) { view.WriteWideText(u"h\u00e9"); }),
-              (Bytes{2, 0, 0, 0, 'h', 0, 0xE9, 0}));
+    EXPECT_EQ(Encode([](BufferView& view) { view.WriteWideText(u"h\u00e9"); }), (Bytes{2, 0, 0, 0, 'h', 0, 0xE9, 0}));
 
     VariantValue number;
     number.kind = VariantValue::UInt32;
@@ -127,8 +126,7 @@ TEST(FramedBufferWriter, LengthWordCountsWhatFollowsAlsoWhenLeftByAnError)
         EXPECT_EQ(writer.Close(), 16u);
         EXPECT_EQ(writer.View().Position(), buffer.data() + 4);
     }
-    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 16),
-              (Bytes{12, 0, 0, 0, 39, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 16), (Bytes{12, 0, 0, 0, 39, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0}));
 
     Bytes small(10, 0xEE);
     EXPECT_THROW(
@@ -179,17 +177,16 @@ TEST_P(BoundValueByteCounts, SelectTheBytesThatTravel)
     EXPECT_EQ(BoundValueByteCount(c.cType, c.bufferLength, c.indicator), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BoundValueByteCounts,
-    ::testing::Values(ByteCountCase{SQL_C_WCHAR, 100, 6, 8},       // text and its two-byte terminator
-                      ByteCountCase{SQL_C_WCHAR, 4, 6, 4},         // never more than the buffer
-                      ByteCountCase{SQL_C_CHAR, 100, 3, 4},        // one-byte terminator
-                      ByteCountCase{SQL_C_CHAR, 100, SQL_NULL_DATA, 0},
-                      ByteCountCase{SQL_C_WCHAR, 100, SQL_DEFAULT_PARAM, 0},
-                      ByteCountCase{SQL_C_BINARY, 10, 7, 7},
-                      ByteCountCase{SQL_C_WCHAR, 10, SQL_NO_TOTAL, 10},
-                      ByteCountCase{SQL_C_SLONG, 0, 0, 4},         // fixed size, whatever the length says
-                      ByteCountCase{SQL_C_TYPE_TIMESTAMP, 16, 16, 16}));
+INSTANTIATE_TEST_SUITE_P(Cases, BoundValueByteCounts,
+                         ::testing::Values(ByteCountCase{SQL_C_WCHAR, 100, 6, 8},  // text and its two-byte terminator
+                                           ByteCountCase{SQL_C_WCHAR, 4, 6, 4},    // never more than the buffer
+                                           ByteCountCase{SQL_C_CHAR, 100, 3, 4},   // one-byte terminator
+                                           ByteCountCase{SQL_C_CHAR, 100, SQL_NULL_DATA, 0},
+                                           ByteCountCase{SQL_C_WCHAR, 100, SQL_DEFAULT_PARAM, 0},
+                                           ByteCountCase{SQL_C_BINARY, 10, 7, 7},
+                                           ByteCountCase{SQL_C_WCHAR, 10, SQL_NO_TOTAL, 10},
+                                           ByteCountCase{SQL_C_SLONG, 0, 0, 4},  // fixed size, whatever the length says
+                                           ByteCountCase{SQL_C_TYPE_TIMESTAMP, 16, 16, 16}));
 
 TEST(BoundValueBlock, GoldenBytesAndRoundTrip)
 {
@@ -201,10 +198,11 @@ TEST(BoundValueBlock, GoldenBytesAndRoundTrip)
         {4, SQL_C_WCHAR, text, sizeof text, SQL_NULL_DATA},
     };
     Bytes block = Encode([&](BufferView& view) { WriteBoundValueBlock(view, values); });
-    EXPECT_EQ(block, (Bytes{3, 0, 0, 0,                                             // count
-                            1, 0, 6, 0, 0, 0, 8, 0, 0, 0, 'a', 0, 'b', 0, 'c', 0, 0, 0,  // number, ind, m, bytes
-                            2, 0, 4, 0, 0, 0, 4, 0, 0, 0, 0x44, 0x33, 0x22, 0x11,    //
-                            4, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
+    EXPECT_EQ(block, (Bytes{3,   0, 0,    0,  // count
+                            1,   0, 6,    0,    0,    0,    8, 0, 0, 0, 'a',  0,    'b',  0,
+                            'c', 0, 0,    0,  // number, ind, m, bytes
+                            2,   0, 4,    0,    0,    0,    4, 0, 0, 0, 0x44, 0x33, 0x22, 0x11,  //
+                            4,   0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
 
     char16_t textOut[8] = {};
     std::int32_t numberOut = 0;

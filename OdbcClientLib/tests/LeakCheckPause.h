@@ -10,8 +10,14 @@ namespace Orvalin::Testing {
 
 struct LeakCheckPause {
 #if defined(__SANITIZE_ADDRESS__)
-    LeakCheckPause() { __lsan_disable(); }
-    ~LeakCheckPause() { __lsan_enable(); }
+    LeakCheckPause()
+    {
+        __lsan_disable();
+    }
+    ~LeakCheckPause()
+    {
+        __lsan_enable();
+    }
 #else
     LeakCheckPause() {}
     ~LeakCheckPause() {}

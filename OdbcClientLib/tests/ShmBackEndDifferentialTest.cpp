@@ -3,9 +3,9 @@
 // manager with the SQLite driver, must give the same results. Each run
 // writes a transcript of every return code and every value the caller gets.
 #include "OdbcClientLib/ShmBackEnd.h"
+#include "OdbcClientLib/VqOdbcDirectBackEnd.h"
 #include "OdbcClientLib/tests/LeakCheckPause.h"
 #include "OdbcClientLib/tests/TestDataSources.h"
-#include "OdbcClientLib/VqOdbcDirectBackEnd.h"
 
 #include "CommonLib/TextConversion.h"
 
@@ -24,8 +24,14 @@ namespace {
 using Testing::LeakCheckPause;
 using Testing::TestDataSources;
 
-std::u16string U(const std::string& text) { return ToUtf16Units(Utf8ToUtf16(text)); }
-SQLWCHAR* W(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
+std::u16string U(const std::string& text)
+{
+    return ToUtf16Units(Utf8ToUtf16(text));
+}
+SQLWCHAR* W(std::u16string& text)
+{
+    return reinterpret_cast<SQLWCHAR*>(text.data());
+}
 std::string Text(const SQLWCHAR* units)
 {
     std::size_t n = 0;
@@ -57,8 +63,8 @@ public:
         Info(dbc, SQL_MAX_COLUMN_NAME_LEN, false);
         Info(dbc, SQL_TXN_CAPABLE, false);
         Info(dbc, SQL_GETDATA_EXTENSIONS, false);
-        Rc("SetConnectAttr autocommit", m_b.SetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT,
-                                                            reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0));
+        Rc("SetConnectAttr autocommit",
+           m_b.SetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0));
         SQLUINTEGER autocommit = 99;
         SQLINTEGER attrLength = 0;
         Rc("GetConnectAttr autocommit", m_b.GetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, &attrLength));
@@ -76,12 +82,12 @@ public:
         SQLLEN nameIndicator = SQL_NTS;
         double amount = 0;
         SQLLEN amountIndicator = 8;
-        Rc("BindParameter 1", m_b.BindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &id, 4,
-                                               &idIndicator));
+        Rc("BindParameter 1",
+           m_b.BindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &id, 4, &idIndicator));
         Rc("BindParameter 2", m_b.BindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 31, 0, name,
-                                               sizeof name, &nameIndicator));
-        Rc("BindParameter 3", m_b.BindParameter(stmt, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &amount, 8,
-                                               &amountIndicator));
+                                                sizeof name, &nameIndicator));
+        Rc("BindParameter 3",
+           m_b.BindParameter(stmt, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &amount, 8, &amountIndicator));
         for (int i = 1; i <= 20; ++i) {
             id = -i;
             const std::u16string value = U("param é " + std::to_string(i));
@@ -109,7 +115,8 @@ public:
             SQLWCHAR columnName[64] = {};
             SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
             SQLULEN size = 0;
-            Rc("DescribeColW", m_b.DescribeColW(stmt, c, columnName, 64, &nameLength, &type, &size, &digits, &nullable));
+            Rc("DescribeColW",
+               m_b.DescribeColW(stmt, c, columnName, 64, &nameLength, &type, &size, &digits, &nullable));
             Log(Text(columnName) + " " + std::to_string(nameLength) + " " + std::to_string(type) + " " +
                 std::to_string(size) + " " + std::to_string(digits) + " " + std::to_string(nullable));
         }
@@ -149,12 +156,13 @@ public:
         Diagnostics(SQL_HANDLE_STMT, stmt);
         SQLINTEGER count = -1;
         SQLSMALLINT countLength = 0;
-        Rc("GetDiagField number", m_b.GetDiagFieldW(SQL_HANDLE_STMT, stmt, 0, SQL_DIAG_NUMBER, &count, 0, &countLength));
+        Rc("GetDiagField number",
+           m_b.GetDiagFieldW(SQL_HANDLE_STMT, stmt, 0, SQL_DIAG_NUMBER, &count, 0, &countLength));
         Log("diag count " + std::to_string(count));
         SQLWCHAR message[256] = {};
         SQLSMALLINT messageLength = 0;
-        Rc("GetDiagField message", m_b.GetDiagFieldW(SQL_HANDLE_STMT, stmt, 1, SQL_DIAG_MESSAGE_TEXT, message,
-                                                    sizeof message, &messageLength));
+        Rc("GetDiagField message",
+           m_b.GetDiagFieldW(SQL_HANDLE_STMT, stmt, 1, SQL_DIAG_MESSAGE_TEXT, message, sizeof message, &messageLength));
         Log(Text(message) + " " + std::to_string(messageLength));
         SQLWCHAR state[6] = {};
         SQLINTEGER native = 0;
@@ -163,8 +171,8 @@ public:
         Log(Text(state) + " " + std::to_string(native) + " " + Text(message));
         Exec(stmt, "SELECT * FROM no_such_table_again");
         SQLWCHAR shortMessage[8] = {};
-        Rc("GetDiagRec short", m_b.GetDiagRecW(SQL_HANDLE_STMT, stmt, 1, state, &native, shortMessage, 8,
-                                             &messageLength));
+        Rc("GetDiagRec short",
+           m_b.GetDiagRecW(SQL_HANDLE_STMT, stmt, 1, state, &native, shortMessage, 8, &messageLength));
         Log(Text(shortMessage) + " " + std::to_string(messageLength));
 
         // Catalogue calls.
@@ -177,10 +185,10 @@ public:
         FetchAll(stmt, [&] { return Text(catalogText) + "|" + Text(typeText); });
         Rc("FreeStmt close", m_b.FreeStmt(stmt, SQL_CLOSE));
         Rc("FreeStmt unbind", m_b.FreeStmt(stmt, SQL_UNBIND));
-        Rc("SetStmtAttr metadata id", m_b.SetStmtAttrW(stmt, SQL_ATTR_METADATA_ID,
-                                                     reinterpret_cast<SQLPOINTER>(SQL_FALSE), 0));
+        Rc("SetStmtAttr metadata id",
+           m_b.SetStmtAttrW(stmt, SQL_ATTR_METADATA_ID, reinterpret_cast<SQLPOINTER>(SQL_FALSE), 0));
         Rc("ColumnsW", m_b.ColumnsW(stmt, nullptr, 0, nullptr, 0, W(tableName), static_cast<SQLSMALLINT>(table.size()),
-                                   nullptr, 0));
+                                    nullptr, 0));
         Rc("BindCol column", m_b.BindCol(stmt, 4, SQL_C_WCHAR, catalogText, sizeof catalogText, &indicators[0]));
         Rc("BindCol data type", m_b.BindCol(stmt, 5, SQL_C_SSHORT, &dataType, 2, &indicators[1]));
         FetchAll(stmt, [&] { return Text(catalogText) + "|" + std::to_string(dataType); });

@@ -2,9 +2,9 @@
 // it: the shared-memory back end registered with the dispatcher, the server
 // program beside the test, the SQLite driver behind it.
 #include "OdbcClientLib/ShmBackEnd.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "OdbcClientLib/tests/LeakCheckPause.h"
 #include "OdbcClientLib/tests/TestDataSources.h"
-#include "OdbcClientLib/VqOdbcDispatcher.h"
 
 #include "CommonLib/TextConversion.h"
 
@@ -36,7 +36,10 @@ std::u16string U(const std::string& text)
     units.resize(units.size() + 128, u'\0');
     return units;
 }
-SQLWCHAR* W(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
+SQLWCHAR* W(std::u16string& text)
+{
+    return reinterpret_cast<SQLWCHAR*>(text.data());
+}
 
 void RegisterOnce()
 {

@@ -95,8 +95,9 @@ class ScriptedServer final : public IShmServer {
 public:
     ScriptedServer(std::shared_ptr<Script> script, int socket, int buffer)
         : m_socket(::dup(socket)),
-          m_thread([script, this, buffer = Shm::SharedBuffer::Open(Shm::UniqueFd(::dup(buffer)),
-                                                                  Shm::ManagementChannelSize)]() mutable {
+          m_thread([script, this,
+                    buffer =
+                        Shm::SharedBuffer::Open(Shm::UniqueFd(::dup(buffer)), Shm::ManagementChannelSize)]() mutable {
               std::vector<Shm::UniqueFd> fds;
               while (Shm::WaitWake(m_socket.Get(), &fds) == Shm::WakeResult::Signalled) {
                   Bytes reply;
@@ -113,8 +114,7 @@ public:
                   Shm::SendWake(m_socket.Get());
               }
           })
-    {
-    }
+    {}
     ~ScriptedServer() override
     {
         ::shutdown(m_socket.Get(), SHUT_RDWR);
@@ -227,7 +227,8 @@ TEST_F(ShmProtocol, TextArgumentsCarryOneTerminatorHoweverTheirLengthIsGiven)
 
     std::u16string empty = u"";
     Reply(Payload(std::int16_t{0}));
-    m_backEnd.TablesW(statement, nullptr, 0, reinterpret_cast<SQLWCHAR*>(empty.data()), SQL_NTS, nullptr, 0, nullptr, 0);
+    m_backEnd.TablesW(statement, nullptr, 0, reinterpret_cast<SQLWCHAR*>(empty.data()), SQL_NTS, nullptr, 0, nullptr,
+                      0);
     EXPECT_EQ(LastRequest(), Join({Payload(4u + 4 + 4 + 6 + 4 + 4, 26u, 7, 0u, 1u, std::uint16_t{0}, 0u, 0u)}));
 }
 
@@ -241,7 +242,7 @@ TEST_F(ShmProtocol, RangeChecksComeBeforeAnythingIsSent)
               "SQLSetStmtAttr: unsupported attribute: 0");
     EXPECT_EQ(ErrorText([&] {
                   m_backEnd.BindParameter(statement, 1, SQL_PARAM_INPUT_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, nullptr,
-                                        4, nullptr);
+                                          4, nullptr);
               }),
               "Unsupported parameter type for SQLBindParameter: 2");
     EXPECT_EQ(ErrorText([&] { m_backEnd.ColAttributesW(statement, 1, SQL_DESC_NAME, nullptr, -2, nullptr, nullptr); }),
@@ -280,7 +281,9 @@ TEST(SetVariantOutParam, WritesEachKindWithinItsRangeAndCapacity)
 
     EXPECT_EQ(ErrorText([&] { written(variant(0, 32768), 0); }), "32768 is out of range: > 32767");
     EXPECT_EQ(ErrorText([&] { written(variant(2, -1), 0); }), "-1 is out of range: < 0");
-    EXPECT_EQ(ErrorText([&] { written(variant(3, 0, Bytes{'a', 0}), 1); }),
+    EXPECT_EQ(ErrorText([&] {
+                  written(variant(3, 0, Bytes{'a', 0}), 1);
+              }),
               "Precondition failed at OdbcClientLib/VqOdbcShmBackEnd.cpp:120");
     EXPECT_EQ(ErrorText([&] { written(variant(4, 0, {}, u"ab"), 3); }),
               "Precondition failed at OdbcClientLib/VqOdbcShmBackEnd.cpp:111");
@@ -400,7 +403,8 @@ TEST_F(ShmProtocol, ReplyTextsMustFitTheCallersBuffers)
     SQLSMALLINT length = 0;
     const Bytes twelve(12, 0);
     const auto diagnostic = [&](std::u16string text) {
-        return Join({Payload(std::int16_t{0}), twelve, Payload(std::int32_t{1}, static_cast<std::uint32_t>(text.size())),
+        return Join({Payload(std::int16_t{0}), twelve,
+                     Payload(std::int32_t{1}, static_cast<std::uint32_t>(text.size())),
                      Bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
                            reinterpret_cast<const std::uint8_t*>(text.data() + text.size())),
                      Payload(std::int16_t{40})});
@@ -440,16 +444,16 @@ TEST_F(ShmProtocol, ParametersTravelWithTheExecuteAndOutputsComeBack)
     SQLLEN outputIndicator = 0;
     Reply(Payload(std::int16_t{0}));
     m_backEnd.BindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 7, 0, input, sizeof input,
-                          &inputIndicator);
+                            &inputIndicator);
     Reply(Payload(std::int16_t{0}));
     m_backEnd.BindParameter(statement, 2, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &output, 4,
-                          &outputIndicator);
+                            &outputIndicator);
     Reply(Join({Payload(std::int16_t{0}, 1u, std::uint16_t{2}, std::int32_t{4}, 4u), Payload(std::int32_t{99})}));
     std::u16string sql = u"x";
     EXPECT_EQ(m_backEnd.ExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS), SQL_SUCCESS);
     // Only the input parameter travels, with its measured length.
-    EXPECT_EQ(LastRequest(), Join({Payload(4u + 4 + 4 + 4 + 4 + 10 + 8, 34u, 7, 2u, std::uint16_t{u'x'}, std::uint16_t{0},
-                                           1u, std::uint16_t{1}, std::int32_t{6}, 8u),
+    EXPECT_EQ(LastRequest(), Join({Payload(4u + 4 + 4 + 4 + 4 + 10 + 8, 34u, 7, 2u, std::uint16_t{u'x'},
+                                           std::uint16_t{0}, 1u, std::uint16_t{1}, std::int32_t{6}, 8u),
                                    Bytes{'a', 0, 'b', 0, 'c', 0, 0, 0}}));
     EXPECT_EQ(output, 99);
     EXPECT_EQ(outputIndicator, 4);

@@ -25,10 +25,19 @@ namespace {
 using Testing::TestDataSources;
 using SendCanceled = SharedMemoryBufferClient::SendCanceledException;
 
-std::u16string U(const std::string& text) { return ToUtf16Units(Utf8ToUtf16(text)); }
-SQLWCHAR* W(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
+std::u16string U(const std::string& text)
+{
+    return ToUtf16Units(Utf8ToUtf16(text));
+}
+SQLWCHAR* W(std::u16string& text)
+{
+    return reinterpret_cast<SQLWCHAR*>(text.data());
+}
 
-bool ProcessRuns(pid_t pid) { return pid > 0 && ::kill(pid, 0) == 0; }
+bool ProcessRuns(pid_t pid)
+{
+    return pid > 0 && ::kill(pid, 0) == 0;
+}
 
 TEST(ShmServerLifetime, KilledInTheMiddleOfARequestFailsTheRequestAndTheManagementChannelRestartsIt)
 {

@@ -3,11 +3,11 @@
 // temporary folder, and ODBCSYSINI/ODBCINI pointing unixODBC at them, so
 // tests never see (or change) the machine's data sources. Must be set up
 // before the first ODBC call of the process.
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace Orvalin::Testing {
 
@@ -22,35 +22,37 @@ struct TestDataSources {
     std::filesystem::path database;
 
     // Writes the two files into `folder` (created when missing).
-    static void Write(const std::filesystem::path& folder) {
+    static void Write(const std::filesystem::path& folder)
+    {
         std::filesystem::create_directories(folder);
-        std::ofstream(folder / "odbcinst.ini")
-            << "[" << SqliteDriver << "]\n"
-            << "Description=SQLite3 ODBC driver\n"
-            << "Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"
-            << "[" << PostgresDriver << "]\n"
-            << "Description=PostgreSQL ODBC driver (Unicode)\n"
-            << "Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n";
-        std::ofstream(folder / "user-odbc.ini")
-            << "[" << SqliteDsn << "]\n"
-            << "Driver=" << SqliteDriver << "\n"
-            << "Database=" << (folder / "kel.db").string() << "\n"
-            << "[" << SqliteOtherDsn << "]\n"
-            << "Driver=" << SqliteDriver << "\n"
-            << "Database=" << (folder / "other.db").string() << "\n"
-            // Nothing listens on port 1: connecting fails inside the driver.
-            << "[" << UnreachablePostgresDsn << "]\n"
-            << "Driver=" << PostgresDriver << "\n"
-            << "Servername=127.0.0.1\nPort=1\nDatabase=kel\n";
+        std::ofstream(folder / "odbcinst.ini") << "[" << SqliteDriver << "]\n"
+                                               << "Description=SQLite3 ODBC driver\n"
+                                               << "Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"
+                                               << "[" << PostgresDriver << "]\n"
+                                               << "Description=PostgreSQL ODBC driver (Unicode)\n"
+                                               << "Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n";
+        std::ofstream(folder / "user-odbc.ini") << "[" << SqliteDsn << "]\n"
+                                                << "Driver=" << SqliteDriver << "\n"
+                                                << "Database=" << (folder / "kel.db").string() << "\n"
+                                                << "[" << SqliteOtherDsn << "]\n"
+                                                << "Driver=" << SqliteDriver << "\n"
+                                                << "Database=" << (folder / "other.db").string()
+                                                << "\n"
+                                                // Nothing listens on port 1: connecting fails inside the driver.
+                                                << "[" << UnreachablePostgresDsn << "]\n"
+                                                << "Driver=" << PostgresDriver << "\n"
+                                                << "Servername=127.0.0.1\nPort=1\nDatabase=kel\n";
         // No system data sources: only the user file above is listed.
         std::ofstream(folder / "odbc.ini");
     }
 
-    static const TestDataSources& Get() {
+    static const TestDataSources& Get()
+    {
         static const TestDataSources sources = [] {
             TestDataSources s;
             std::string pattern = (std::filesystem::temp_directory_path() / "kel-odbc-XXXXXX").string();
-            if (mkdtemp(pattern.data()) == nullptr) std::abort();
+            if (mkdtemp(pattern.data()) == nullptr)
+                std::abort();
             s.folder = pattern;
             s.database = s.folder / "kel.db";
             Write(s.folder);

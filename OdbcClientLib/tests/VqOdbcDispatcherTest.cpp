@@ -1,8 +1,8 @@
 // The dispatcher and the direct back end against the real unixODBC driver
 // manager and the SQLite and PostgreSQL ODBC drivers.
-#include "OdbcClientLib/tests/TestDataSources.h"
 #include "OdbcClientLib/VqOdbcDirectBackEnd.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
+#include "OdbcClientLib/tests/TestDataSources.h"
 
 #include "CommonLib/TextConversion.h"
 
@@ -21,43 +21,61 @@ namespace Orvalin {
 namespace {
 
 using namespace VqOdbc;
-using Testing::TestDataSources;
 using ::testing::HasSubstr;
+using Testing::TestDataSources;
 
-std::u16string U(const std::string& text) { return ToUtf16Units(Utf8ToUtf16(text)); }
-SQLWCHAR* W(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
-std::uint64_t Number(SQLHANDLE handle) { return reinterpret_cast<std::uint64_t>(handle); }
-SQLHANDLE Unknown() { return reinterpret_cast<SQLHANDLE>(std::uint64_t{0x7fff0000}); }
+std::u16string U(const std::string& text)
+{
+    return ToUtf16Units(Utf8ToUtf16(text));
+}
+SQLWCHAR* W(std::u16string& text)
+{
+    return reinterpret_cast<SQLWCHAR*>(text.data());
+}
+std::uint64_t Number(SQLHANDLE handle)
+{
+    return reinterpret_cast<std::uint64_t>(handle);
+}
+SQLHANDLE Unknown()
+{
+    return reinterpret_cast<SQLHANDLE>(std::uint64_t{0x7fff0000});
+}
 
 class DispatcherTest : public ::testing::Test {
 protected:
     void SetUp() override { TestDataSources::Get(); }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         if (m_connection != nullptr) {
             SQLDisconnect(m_connection);
             SQLFreeConnect(m_connection);
         }
-        if (m_environment != nullptr) SQLFreeEnv(m_environment);
+        if (m_environment != nullptr)
+            SQLFreeEnv(m_environment);
     }
 
-    void Allocate() {
+    void Allocate()
+    {
         ASSERT_EQ(SQLAllocEnv(&m_environment), SQL_SUCCESS);
         ASSERT_EQ(SQLAllocConnect(m_environment, &m_connection), SQL_SUCCESS);
     }
 
-    SQLRETURN ConnectTo(const std::string& dsn, int architecture = VqOdbcArchitecture64) {
+    SQLRETURN ConnectTo(const std::string& dsn, int architecture = VqOdbcArchitecture64)
+    {
         std::u16string name = U(dsn), user = U(""), password = U("");
         return SQLConnectArchW(m_connection, W(name), W(user), W(password), architecture);
     }
 
-    SQLHSTMT NewStatement() {
+    SQLHSTMT NewStatement()
+    {
         SQLHSTMT statement = nullptr;
         EXPECT_EQ(SQLAllocStmt(m_connection, &statement), SQL_SUCCESS);
         return statement;
     }
 
-    SQLRETURN Execute(SQLHSTMT statement, const std::string& sql) {
+    SQLRETURN Execute(SQLHSTMT statement, const std::string& sql)
+    {
         std::u16string text = U(sql);
         return SQLExecDirectW(statement, W(text), SQL_NTS);
     }
@@ -66,7 +84,8 @@ protected:
     SQLHDBC m_connection = nullptr;
 };
 
-TEST_F(DispatcherTest, HandleNumbersComeFromOneCounterAndAreNeverReused) {
+TEST_F(DispatcherTest, HandleNumbersComeFromOneCounterAndAreNeverReused)
+{
     Allocate();
     EXPECT_EQ(Number(m_connection), Number(m_environment) + 1);
     ASSERT_EQ(ConnectTo(TestDataSources::SqliteDsn), SQL_SUCCESS);
@@ -77,7 +96,8 @@ TEST_F(DispatcherTest, HandleNumbersComeFromOneCounterAndAreNeverReused) {
     EXPECT_GT(Number(next), Number(statement));
 }
 
-TEST_F(DispatcherTest, UnknownHandlesGiveInvalidHandle) {
+TEST_F(DispatcherTest, UnknownHandlesGiveInvalidHandle)
+{
     Allocate();
     std::u16string text = U("select 1");
     SQLLEN count = 0;
@@ -102,18 +122,24 @@ TEST_F(DispatcherTest, UnknownHandlesGiveInvalidHandle) {
         {"FreeEnv", SQLFreeEnv(Unknown())},
         {"GetInfo", SQLGetInfoW(Unknown(), SQL_DBMS_NAME, message.data(), 128, &length)},
         {"SetConnectOption", SQLSetConnectOptionW(Unknown(), SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON)},
-        {"Error without any handle", SQLErrorW(nullptr, nullptr, nullptr, state.data(), &native, message.data(), 64, &length)},
-        {"Error on an unknown statement", SQLErrorW(m_environment, m_connection, Unknown(), state.data(), &native, message.data(), 64, &length)},
-        {"GetDiagRec with a descriptor", SQLGetDiagRecW(4, m_connection, 1, state.data(), &native, message.data(), 64, &length)},
+        {"Error without any handle",
+         SQLErrorW(nullptr, nullptr, nullptr, state.data(), &native, message.data(), 64, &length)},
+        {"Error on an unknown statement",
+         SQLErrorW(m_environment, m_connection, Unknown(), state.data(), &native, message.data(), 64, &length)},
+        {"GetDiagRec with a descriptor",
+         SQLGetDiagRecW(4, m_connection, 1, state.data(), &native, message.data(), 64, &length)},
         {"GetDiagField with a descriptor", SQLGetDiagFieldW(4, m_connection, 0, SQL_DIAG_NUMBER, &native, 0, &length)},
-        {"GetDiagRec on an environment number", SQLGetDiagRecW(SQL_HANDLE_STMT, m_environment, 1, state.data(), &native, message.data(), 64, &length)},
+        {"GetDiagRec on an environment number",
+         SQLGetDiagRecW(SQL_HANDLE_STMT, m_environment, 1, state.data(), &native, message.data(), 64, &length)},
     };
-    for (const auto& [name, code] : calls) EXPECT_EQ(code, SQL_INVALID_HANDLE) << name;
+    for (const auto& [name, code] : calls)
+        EXPECT_EQ(code, SQL_INVALID_HANDLE) << name;
     EXPECT_EQ(statement, nullptr);
     EXPECT_EQ(connection, nullptr);
 }
 
-TEST_F(DispatcherTest, AnUnconnectedConnectionHasNoDiagnosticsAndDisconnectsQuietly) {
+TEST_F(DispatcherTest, AnUnconnectedConnectionHasNoDiagnosticsAndDisconnectsQuietly)
+{
     Allocate();
     std::array<SQLWCHAR, 6> state{u'X'};
     std::array<SQLWCHAR, 64> message{u'X'};
@@ -133,14 +159,16 @@ TEST_F(DispatcherTest, AnUnconnectedConnectionHasNoDiagnosticsAndDisconnectsQuie
     EXPECT_EQ(SQLDisconnect(m_connection), SQL_SUCCESS);
 }
 
-TEST_F(DispatcherTest, OptionsSetBeforeConnectAreReplayedAtConnect) {
+TEST_F(DispatcherTest, OptionsSetBeforeConnectAreReplayedAtConnect)
+{
     Allocate();
     EXPECT_EQ(SQLSetConnectOptionW(m_connection, SQL_ACCESS_MODE, SQL_MODE_READ_WRITE), SQL_SUCCESS);
     EXPECT_EQ(SQLSetConnectOptionW(m_connection, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON), SQL_SUCCESS);
     ASSERT_EQ(ConnectTo(TestDataSources::SqliteDsn), SQL_SUCCESS);
 }
 
-TEST_F(DispatcherTest, AFailingReplayedOptionEndsTheConnectWithItsCode) {
+TEST_F(DispatcherTest, AFailingReplayedOptionEndsTheConnectWithItsCode)
+{
     Allocate();
     // An option value the driver manager refuses for a known option.
     EXPECT_EQ(SQLSetConnectOptionW(m_connection, SQL_TXN_ISOLATION, 0x7777), SQL_SUCCESS);
@@ -157,7 +185,8 @@ TEST_F(DispatcherTest, AFailingReplayedOptionEndsTheConnectWithItsCode) {
     m_connection = nullptr;
 }
 
-TEST_F(DispatcherTest, DisconnectInvalidatesTheStatementsAndAllowsANewConnect) {
+TEST_F(DispatcherTest, DisconnectInvalidatesTheStatementsAndAllowsANewConnect)
+{
     Allocate();
     ASSERT_EQ(ConnectTo(TestDataSources::SqliteDsn), SQL_SUCCESS);
     SQLHSTMT first = NewStatement();
@@ -176,7 +205,8 @@ TEST_F(DispatcherTest, DisconnectInvalidatesTheStatementsAndAllowsANewConnect) {
     EXPECT_EQ(SQLFreeStmt(third, SQL_DROP), SQL_SUCCESS);
 }
 
-TEST_F(DispatcherTest, TwoConnectionsOnOneEnvironmentKeepTheirOwnRealEnvironment) {
+TEST_F(DispatcherTest, TwoConnectionsOnOneEnvironmentKeepTheirOwnRealEnvironment)
+{
     Allocate();
     ASSERT_EQ(ConnectTo(TestDataSources::SqliteDsn), SQL_SUCCESS);
     SQLHDBC other = nullptr;
@@ -191,7 +221,8 @@ TEST_F(DispatcherTest, TwoConnectionsOnOneEnvironmentKeepTheirOwnRealEnvironment
     EXPECT_EQ(SQLFreeStmt(statement, SQL_DROP), SQL_SUCCESS);
 }
 
-TEST_F(DispatcherTest, ErrorPrefersTheStatementAndReadsDriverDiagnostics) {
+TEST_F(DispatcherTest, ErrorPrefersTheStatementAndReadsDriverDiagnostics)
+{
     Allocate();
     ASSERT_EQ(ConnectTo(TestDataSources::SqliteDsn), SQL_SUCCESS);
     SQLHSTMT statement = NewStatement();
@@ -215,7 +246,8 @@ TEST_F(DispatcherTest, ErrorPrefersTheStatementAndReadsDriverDiagnostics) {
                 HasSubstr("no_such_table_either"));
 }
 
-TEST_F(DispatcherTest, GetInfoAndStatementsNeedAConnection) {
+TEST_F(DispatcherTest, GetInfoAndStatementsNeedAConnection)
+{
     Allocate();
     ASSERT_EQ(ConnectTo(TestDataSources::SqliteDsn), SQL_SUCCESS);
     std::array<SQLWCHAR, 64> name{};
@@ -224,7 +256,8 @@ TEST_F(DispatcherTest, GetInfoAndStatementsNeedAConnection) {
     EXPECT_EQ(FromUtf16Units(reinterpret_cast<char16_t*>(name.data()), length / 2), L"SQLite");
 }
 
-TEST_F(DispatcherTest, ListDataSourcesGivesTheTestSourcesInOrder) {
+TEST_F(DispatcherTest, ListDataSourcesGivesTheTestSourcesInOrder)
+{
     const auto sources = VqOdbcDispatcher::Instance().ListDataSources(VqOdbcArchitecture64);
     using Pair = std::pair<std::wstring, std::wstring>;
     EXPECT_THAT(sources, ::testing::ElementsAre(Pair{L"KelSqlite", L"SQLite3 ODBC Driver"},
@@ -232,7 +265,8 @@ TEST_F(DispatcherTest, ListDataSourcesGivesTheTestSourcesInOrder) {
                                                 Pair{L"KelPostgresDown", L"PostgreSQL Unicode"}));
 }
 
-TEST_F(DispatcherTest, ListDataSourcesOfAnArchitectureWithoutBackEndRaises) {
+TEST_F(DispatcherTest, ListDataSourcesOfAnArchitectureWithoutBackEndRaises)
+{
     try {
         VqOdbcDispatcher::Instance().ListDataSources(7);
         FAIL() << "no exception";
@@ -243,7 +277,8 @@ TEST_F(DispatcherTest, ListDataSourcesOfAnArchitectureWithoutBackEndRaises) {
 
 using DispatcherDeathTest = DispatcherTest;
 
-TEST_F(DispatcherDeathTest, ConnectingWithAnArchitectureWithoutBackEndTakesTheFatalPath) {
+TEST_F(DispatcherDeathTest, ConnectingWithAnArchitectureWithoutBackEndTakesTheFatalPath)
+{
     Allocate();
     EXPECT_DEATH(
         {
@@ -256,12 +291,14 @@ TEST_F(DispatcherDeathTest, ConnectingWithAnArchitectureWithoutBackEndTakesTheFa
         "No such back end available with that architecture");
 }
 
-TEST_F(DispatcherDeathTest, AMissingOutputIsAPreconditionFailure) {
+TEST_F(DispatcherDeathTest, AMissingOutputIsAPreconditionFailure)
+{
     Allocate();
     EXPECT_DEATH(SQLAllocConnect(m_environment, nullptr), "Precondition failed at .*VqOdbcDispatcher.cpp:[0-9]+");
 }
 
-TEST_F(DispatcherDeathTest, AStatementOnAnUnconnectedConnectionIsFatal) {
+TEST_F(DispatcherDeathTest, AStatementOnAnUnconnectedConnectionIsFatal)
+{
     Allocate();
     SQLHSTMT statement = nullptr;
     EXPECT_DEATH(SQLAllocStmt(m_connection, &statement), "Attempting to allocate a statement on an unconnected handle");
@@ -270,10 +307,12 @@ TEST_F(DispatcherDeathTest, AStatementOnAnUnconnectedConnectionIsFatal) {
                  "Cannot call GetInfo on a disconnected connection handle");
 }
 
-TEST(DirectBackEndTest, ServesArchitecture64WithoutPayloadLimit) {
+TEST(DirectBackEndTest, ServesArchitecture64WithoutPayloadLimit)
+{
     VqOdbcDirectBackEnd backEnd;
     EXPECT_EQ(backEnd.Architecture(), 1);
-    for (SQLSMALLINT count : {0, 1, 500}) EXPECT_FALSE(backEnd.MaxRowPayload(count).has_value());
+    for (SQLSMALLINT count : {0, 1, 500})
+        EXPECT_FALSE(backEnd.MaxRowPayload(count).has_value());
     // Every entry point the operations use exists in unixODBC; the installer
     // functions come from the installer library.
     for (std::size_t i = 0; i < OdbcFunctionTable::Count; ++i)
@@ -285,7 +324,8 @@ TEST(DirectBackEndTest, ServesArchitecture64WithoutPayloadLimit) {
     dlclose(installer);
 }
 
-TEST(DirectBackEndTest, LoadingFailuresNameTheLibrary) {
+TEST(DirectBackEndTest, LoadingFailuresNameTheLibrary)
+{
     try {
         VqOdbcDirectBackEnd backEnd("libkel-no-such-manager.so", VqOdbcDirectBackEnd::InstallerLibrary);
         FAIL() << "no exception";
@@ -301,7 +341,8 @@ TEST(DirectBackEndTest, LoadingFailuresNameTheLibrary) {
     }
 }
 
-TEST(DirectBackEndTest, ConnectPassesTerminatedTexts) {
+TEST(DirectBackEndTest, ConnectPassesTerminatedTexts)
+{
     TestDataSources::Get();
     VqOdbcDirectBackEnd backEnd;
     VqOdbcHandle environment = 0, connection = 0;

@@ -2,9 +2,9 @@
 // back end into bound buffers (SQLite ODBC driver, a file database).
 #include "OdbcClientLib/tests/TestDataSources.h"
 
+#include "CommonLib/TextConversion.h"
 #include "RdbmsLib/Environment.h"
 #include "RdbmsLib/Statement.h"
-#include "CommonLib/TextConversion.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,12 +16,14 @@ using namespace Orvalin::Rdbms;
 struct Row {
     SLongDataType Id;
     WCharDataType Name;
-    static std::vector<ColumnBinding> GetColumnBindings(Row& row) {
+    static std::vector<ColumnBinding> GetColumnBindings(Row& row)
+    {
         return {{L"id", &row.Id, 1, 0}, {L"name", &row.Name, 64, 0}};
     }
 };
 
-void FetchBoundRows(benchmark::State& state) {
+void FetchBoundRows(benchmark::State& state)
+{
     Testing::TestDataSources::Get();
     auto environment = Environment::Create(10);
     auto connection = environment->Connect(Utf8ToUtf16(Testing::TestDataSources::SqliteDsn), L"", L"", 1);

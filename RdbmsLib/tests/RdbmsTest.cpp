@@ -2,13 +2,13 @@
 // the real unixODBC driver manager with the SQLite and PostgreSQL drivers.
 #include "OdbcClientLib/tests/TestDataSources.h"
 
+#include "CommonLib/TextConversion.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "RdbmsLib/CatalogRows.h"
 #include "RdbmsLib/Connection.h"
 #include "RdbmsLib/Environment.h"
 #include "RdbmsLib/MetadataRepository.h"
 #include "RdbmsLib/Statement.h"
-#include "CommonLib/TextConversion.h"
-#include "OdbcClientLib/VqOdbcDispatcher.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,16 +19,20 @@
 namespace Orvalin::Rdbms {
 namespace {
 
-using Testing::TestDataSources;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using Testing::TestDataSources;
 
 constexpr int Arch64 = VqOdbcArchitecture64;
 
-std::wstring L8(const std::string& utf8) { return Utf8ToUtf16(utf8); }
+std::wstring L8(const std::string& utf8)
+{
+    return Utf8ToUtf16(utf8);
+}
 
 template <typename F>
-std::string ErrorText(F&& action) {
+std::string ErrorText(F&& action)
+{
     try {
         action();
     } catch (const std::exception& e) {
@@ -41,7 +45,8 @@ std::string ErrorText(F&& action) {
 class OddBuffer : public IDataType {
 public:
     explicit OddBuffer(SQLSMALLINT valueType = 99, SQLLEN length = sizeof(std::int64_t))
-        : m_valueType(valueType), m_length(length) {}
+        : m_valueType(valueType), m_length(length)
+    {}
     void PreColumnBind(std::uint64_t, std::int32_t) override {}
     SQLSMALLINT ValueType() const override { return m_valueType; }
     SQLLEN BufferLength() const override { return m_length; }
@@ -64,7 +69,8 @@ struct PersonRow {
     SShortDataType Small;
 
     static std::vector<ColumnBinding> GetColumnBindings(PersonRow& row, std::uint64_t nameWidth = 40,
-                                                        std::int32_t truncation = 0) {
+                                                        std::int32_t truncation = 0)
+    {
         return {{L"id", &row.Id, 1, 0},
                 {L"name", &row.Name, nameWidth, truncation},
                 {L"note", &row.Note, 10, 0},
@@ -77,7 +83,8 @@ struct PersonRow {
 // found: nothing the Rdbms classes allocate outlives its owner.
 class HandleCheckedTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         TestDataSources::Get();
         m_baseline = VqOdbcDispatcher::Instance().OpenHandles();
     }
@@ -92,7 +99,8 @@ using RdbmsRepositoryTest = HandleCheckedTest;
 
 class RdbmsTest : public HandleCheckedTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HandleCheckedTest::SetUp();
         m_environment = Environment::Create(10);
         m_connection = m_environment->Connect(L8(TestDataSources::SqliteDsn), L"", L"", Arch64);
@@ -102,7 +110,8 @@ protected:
             L"create table person (id integer, name varchar(40), note varchar(10), stamp timestamp, small smallint)");
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         m_statement.reset();
         m_connection.reset();
         m_environment.reset();
@@ -119,9 +128,10 @@ protected:
 const std::wstring Accented = L8("Grüße, 北京");
 const std::wstring Astral = L8("𝄞 notes 😀");
 
-TEST_F(RdbmsTest, RowsWrittenAndReadBackThroughBoundColumns) {
+TEST_F(RdbmsTest, RowsWrittenAndReadBackThroughBoundColumns)
+{
     EXPECT_EQ(m_statement->ExecDirect(L"insert into person values (1, '" + Accented +
-                                     L"', 'short', '2024-02-29 13:14:15', 7)"),
+                                      L"', 'short', '2024-02-29 13:14:15', 7)"),
               SqlResult::Success);
     EXPECT_EQ(m_statement->RowCount(), 1);
     // The driver manager hands SQL text to a narrow driver (SQLite's) through
@@ -168,7 +178,8 @@ TEST_F(RdbmsTest, RowsWrittenAndReadBackThroughBoundColumns) {
     EXPECT_EQ(row.Id.Value(), 2);
 }
 
-TEST_F(RdbmsTest, AValueWiderThanItsColumnIsNotValidUnlessTruncationIsAccepted) {
+TEST_F(RdbmsTest, AValueWiderThanItsColumnIsNotValidUnlessTruncationIsAccepted)
+{
     WCharDataType astral(Astral);
     m_statement->BindParameters({{SQL_PARAM_INPUT, std::nullopt, &astral, Utf16Length(Astral), 0}});
     m_statement->ExecDirect(L"insert into person (id, name) values (1, ?)");
@@ -191,13 +202,14 @@ TEST_F(RdbmsTest, AValueWiderThanItsColumnIsNotValidUnlessTruncationIsAccepted) 
     }
 }
 
-TEST_F(RdbmsTest, ParametersAreBoundByPosition) {
+TEST_F(RdbmsTest, ParametersAreBoundByPosition)
+{
     SLongDataType id(7);
     WCharDataType name(Astral);
     SShortDataType small;  // NULL
     m_statement->BindParameters({{SQL_PARAM_INPUT, std::nullopt, &id, 1, 0},
-                                {SQL_PARAM_INPUT, std::nullopt, &name, Utf16Length(Astral), 0},
-                                {SQL_PARAM_INPUT, SQL_INTEGER, &small, 1, 0}});
+                                 {SQL_PARAM_INPUT, std::nullopt, &name, Utf16Length(Astral), 0},
+                                 {SQL_PARAM_INPUT, SQL_INTEGER, &small, 1, 0}});
     m_statement->ExecDirect(L"insert into person (id, name, small) values (?, ?, ?)");
     EXPECT_EQ(m_statement->RowCount(), 1);
 
@@ -211,21 +223,31 @@ TEST_F(RdbmsTest, ParametersAreBoundByPosition) {
     EXPECT_TRUE(row.Small.IsNull());
 }
 
-TEST_F(RdbmsTest, ValueTypesMapToSqlTypes) {
-    const std::vector<std::pair<SQLSMALLINT, SQLSMALLINT>> cases = {
-        {SQL_C_WCHAR, SQL_WVARCHAR},          {SQL_C_SLONG, SQL_INTEGER},       {SQL_C_SSHORT, SQL_SMALLINT},
-        {SQL_C_TIMESTAMP, SQL_TYPE_TIMESTAMP}, {SQL_C_UBIGINT, SQL_BIGINT},      {SQL_C_FLOAT, SQL_FLOAT},
-        {SQL_C_INTERVAL_DAY, SQL_INTERVAL_DAY}, {SQL_C_GUID, SQL_GUID},         {SQL_C_UTINYINT, SQL_TINYINT}};
-    for (const auto& [valueType, sqlType] : cases) EXPECT_EQ(SqlTypeForValueType(valueType), sqlType) << valueType;
+TEST_F(RdbmsTest, ValueTypesMapToSqlTypes)
+{
+    const std::vector<std::pair<SQLSMALLINT, SQLSMALLINT>> cases = {{SQL_C_WCHAR, SQL_WVARCHAR},
+                                                                    {SQL_C_SLONG, SQL_INTEGER},
+                                                                    {SQL_C_SSHORT, SQL_SMALLINT},
+                                                                    {SQL_C_TIMESTAMP, SQL_TYPE_TIMESTAMP},
+                                                                    {SQL_C_UBIGINT, SQL_BIGINT},
+                                                                    {SQL_C_FLOAT, SQL_FLOAT},
+                                                                    {SQL_C_INTERVAL_DAY, SQL_INTERVAL_DAY},
+                                                                    {SQL_C_GUID, SQL_GUID},
+                                                                    {SQL_C_UTINYINT, SQL_TINYINT}};
+    for (const auto& [valueType, sqlType] : cases)
+        EXPECT_EQ(SqlTypeForValueType(valueType), sqlType) << valueType;
     EXPECT_EQ(ErrorText([] { SqlTypeForValueType(SQL_C_DEFAULT); }), "Unexpected SQL_C_XXX datatype used");
 
     // The lookup happens even when the binding names its own SQL type.
     OddBuffer unknown;
-    EXPECT_EQ(ErrorText([&] { m_statement->BindParameters({{SQL_PARAM_INPUT, SQL_INTEGER, &unknown, 1, 0}}); }),
+    EXPECT_EQ(ErrorText([&] {
+                  m_statement->BindParameters({{SQL_PARAM_INPUT, SQL_INTEGER, &unknown, 1, 0}});
+              }),
               "Unexpected SQL_C_XXX datatype used");
 }
 
-TEST_F(RdbmsTest, AFailedBindNamesTheColumnAndKeepsTheEarlierOnes) {
+TEST_F(RdbmsTest, AFailedBindNamesTheColumnAndKeepsTheEarlierOnes)
+{
     SLongDataType first;
     OddBuffer second(SQL_C_CHAR, -1);
     SLongDataType third;
@@ -240,7 +262,8 @@ TEST_F(RdbmsTest, AFailedBindNamesTheColumnAndKeepsTheEarlierOnes) {
     EXPECT_TRUE(third.IsNull());
 }
 
-TEST_F(RdbmsTest, ARejectedStatementCarriesTheDriverDiagnostics) {
+TEST_F(RdbmsTest, ARejectedStatementCarriesTheDriverDiagnostics)
+{
     const std::string text = ErrorText([&] { m_statement->ExecDirect(L"select * from no_such_table"); });
     EXPECT_THAT(text, StartsWith("ReturnCode = -1, Message = Execution of a SQL statement returned an error\n\n"
                                  "[State="));
@@ -259,7 +282,8 @@ TEST_F(RdbmsTest, ARejectedStatementCarriesTheDriverDiagnostics) {
     EXPECT_EQ(std::dynamic_pointer_cast<Statement>(m_statement)->MoreResults(), SqlResult::NoData);
 }
 
-TEST_F(RdbmsTest, AStatementAroundAForeignHandleNeitherReportsNorFreesIt) {
+TEST_F(RdbmsTest, AStatementAroundAForeignHandleNeitherReportsNorFreesIt)
+{
     auto owner = std::dynamic_pointer_cast<Statement>(m_connection->CreateStatement());
     {
         auto wrapped = Statement::FromHandle(owner->Handle());
@@ -273,14 +297,16 @@ TEST_F(RdbmsTest, AStatementAroundAForeignHandleNeitherReportsNorFreesIt) {
     EXPECT_EQ(owner->ExecDirect(L"select 2"), SqlResult::Success) << "the handle is still allocated";
 }
 
-TEST_F(RdbmsConnectTest, FailuresNameTheDataSourceAndUserButNeverThePassword) {
+TEST_F(RdbmsConnectTest, FailuresNameTheDataSourceAndUserButNeverThePassword)
+{
     auto environment = Environment::Create(10);
     struct Case {
         std::string dsn;
         std::string expectedDiagnostic;
     };
-    for (const Case& c : {Case{"NoSuchDsn", "[State=IM002, NativeError=0, Message=[unixODBC][Driver Manager]Data "
-                                            "source name not found"},
+    for (const Case& c : {Case{"NoSuchDsn",
+                               "[State=IM002, NativeError=0, Message=[unixODBC][Driver Manager]Data "
+                               "source name not found"},
                           Case{TestDataSources::UnreachablePostgresDsn, "[State=08001"}}) {
         const std::string text = ErrorText([&] { environment->Connect(L8(c.dsn), L"someone", L"s3cret", Arch64); });
         EXPECT_THAT(text, StartsWith("ReturnCode = -1, Message = Failed to connect to the Data Source [" + c.dsn +
@@ -290,7 +316,8 @@ TEST_F(RdbmsConnectTest, FailuresNameTheDataSourceAndUserButNeverThePassword) {
     }
 }
 
-TEST_F(RdbmsConnectTest, ConnectionInformationAndIdentification) {
+TEST_F(RdbmsConnectTest, ConnectionInformationAndIdentification)
+{
     TestDataSources::Get();
     auto environment = Environment::Create(10);
     auto connection = environment->Connect(L8(TestDataSources::SqliteDsn), L"", L"", Arch64);
@@ -305,7 +332,8 @@ TEST_F(RdbmsConnectTest, ConnectionInformationAndIdentification) {
     EXPECT_TRUE(environment->Diagnostics().empty());
 }
 
-TEST(RdbmsIdentifyTest, SubstringRulesInTheirOrder) {
+TEST(RdbmsIdentifyTest, SubstringRulesInTheirOrder)
+{
     struct Case {
         std::wstring dbms;
         std::wstring driver;
@@ -317,27 +345,30 @@ TEST(RdbmsIdentifyTest, SubstringRulesInTheirOrder) {
         {L"Teradata 17.10", L"tdata.dll 17.10", {4}},
         {L"TDATA 16", L"driver 1", {4}},
         {L"DB2/NT64 11.5", L"DB2CLI.DLL 11.5", {3}},
-        {L"UDB 11", L"IBM Data Server Driver 11", {3}},      // only the driver names Db2
-        {L"Oracle and SQL Server 1", L"x 1", {5, 2}},        // order Oracle, Db2, SQL Server, Teradata
+        {L"UDB 11", L"IBM Data Server Driver 11", {3}},  // only the driver names Db2
+        {L"Oracle and SQL Server 1", L"x 1", {5, 2}},    // order Oracle, Db2, SQL Server, Teradata
         {L"SQLSRV 1", L"x 1", {2}},
         {L"Sql Server 1", L"x 1", {2}},
         {L"SQL SERVER 1", L"x 1", {2}},
-        {L"teradata 17", L"x 1", {}},                        // case matters
+        {L"teradata 17", L"x 1", {}},  // case matters
         {L"ORACLE 19", L"x 1", {}},
         {L"sql server 1", L"x 1", {}},
         {L"PostgreSQL 15", L"psqlodbcw.so 13.02", {}},
         {L"Ibm Teradata 1", L"x 1", {3, 4}},
     };
-    for (const Case& c : cases) EXPECT_EQ(IdentifyRdbmsTypes(c.dbms, c.driver), c.expected) << Utf16ToUtf8(c.dbms);
+    for (const Case& c : cases)
+        EXPECT_EQ(IdentifyRdbmsTypes(c.dbms, c.driver), c.expected) << Utf16ToUtf8(c.dbms);
 }
 
-TEST_F(RdbmsPoolTest, TenPairsThenExhaustedAndAReleasedPairIsReused) {
+TEST_F(RdbmsPoolTest, TenPairsThenExhaustedAndAReleasedPairIsReused)
+{
     TestDataSources::Get();
     auto environment = Environment::Create(10);
     EXPECT_FALSE(environment->IsPoolExhausted());
     const std::wstring dsn = L8(TestDataSources::SqliteDsn);
     std::vector<PooledConnection> held;
-    for (int i = 0; i < 10; ++i) held.push_back(environment->AcquirePooledConnection(dsn, L"", L"", Arch64));
+    for (int i = 0; i < 10; ++i)
+        held.push_back(environment->AcquirePooledConnection(dsn, L"", L"", Arch64));
     EXPECT_TRUE(environment->IsPoolExhausted());
     EXPECT_EQ(ErrorText([&] { environment->AcquirePooledConnection(dsn, L"", L"", Arch64); }),
               "Connection statement pool is exhausted");
@@ -353,14 +384,17 @@ TEST_F(RdbmsPoolTest, TenPairsThenExhaustedAndAReleasedPairIsReused) {
 
     // Moving hands the pair over; the moved-from holder gives nothing back.
     PooledConnection moved = std::move(again);
-    { PooledConnection drop = std::move(again); }
+    {
+        PooledConnection drop = std::move(again);
+    }
     EXPECT_TRUE(environment->IsPoolExhausted());
     moved.Release();
     EXPECT_FALSE(environment->IsPoolExhausted());
     EXPECT_EQ(moved.GetConnection(), nullptr);
 }
 
-TEST_F(RdbmsPoolTest, CapacityZeroIsAlwaysExhausted) {
+TEST_F(RdbmsPoolTest, CapacityZeroIsAlwaysExhausted)
+{
     TestDataSources::Get();
     auto environment = Environment::Create(0);
     EXPECT_TRUE(environment->IsPoolExhausted());
@@ -368,7 +402,8 @@ TEST_F(RdbmsPoolTest, CapacityZeroIsAlwaysExhausted) {
               "Connection statement pool is exhausted");
 }
 
-TEST_F(RdbmsRepositoryTest, DescriptionKeepsItsSettingsAndOwnEnvironment) {
+TEST_F(RdbmsRepositoryTest, DescriptionKeepsItsSettingsAndOwnEnvironment)
+{
     TestDataSources::Get();
     MetadataRepository repository(RdbmsTypeOracle, L"dsn", L"user", L"pwd", L"USER.", L"USER.", L"", 1, 10);
     const MetadataRepository copy = repository;
@@ -381,7 +416,8 @@ TEST_F(RdbmsRepositoryTest, DescriptionKeepsItsSettingsAndOwnEnvironment) {
     EXPECT_EQ(repository.GetEnvironment()->PoolCapacity(), 10u);
 }
 
-TEST_F(RdbmsTest, CatalogueRowsReadTablesAndColumns) {
+TEST_F(RdbmsTest, CatalogueRowsReadTablesAndColumns)
+{
     auto statement = std::dynamic_pointer_cast<Statement>(m_connection->CreateStatement());
     std::u16string table = u"person";
     ASSERT_EQ(VqOdbc::SQLTablesW(statement->Handle(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLWCHAR*>(table.data()),
@@ -396,9 +432,10 @@ TEST_F(RdbmsTest, CatalogueRowsReadTablesAndColumns) {
     statement->CloseCursor();
 
     std::u16string column = u"%";
-    ASSERT_EQ(VqOdbc::SQLColumnsW(statement->Handle(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLWCHAR*>(table.data()),
-                                  SQL_NTS, reinterpret_cast<SQLWCHAR*>(column.data()), SQL_NTS),
-              SQL_SUCCESS);
+    ASSERT_EQ(
+        VqOdbc::SQLColumnsW(statement->Handle(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLWCHAR*>(table.data()),
+                            SQL_NTS, reinterpret_cast<SQLWCHAR*>(column.data()), SQL_NTS),
+        SQL_SUCCESS);
     SQLColumnsRow columns;
     statement->BindColumns(SQLColumnsRow::GetColumnBindings(columns));
     std::vector<std::wstring> names;
@@ -417,13 +454,15 @@ TEST_F(RdbmsTest, CatalogueRowsReadTablesAndColumns) {
     EXPECT_EQ(statement->Fetch(), SqlResult::NoData);
 }
 
-TEST(CatalogueLengthTest, NamesLongerThan32767AreOutOfRange) {
+TEST(CatalogueLengthTest, NamesLongerThan32767AreOutOfRange)
+{
     EXPECT_EQ(ToSqlSmallIntLength(0), 0);
     EXPECT_EQ(ToSqlSmallIntLength(32767), 32767);
     EXPECT_EQ(ErrorText([] { ToSqlSmallIntLength(32768); }), "32768 is out of range: > 32767");
 }
 
-TEST(ExceptionTextTest, ComposedFromCodeMessageAndRecords) {
+TEST(ExceptionTextTest, ComposedFromCodeMessageAndRecords)
+{
     const std::vector<DiagnosticRecord> NoRecords;
     EXPECT_STREQ(ExceptionBase(SQL_ERROR, L"Plain", NoRecords).what(), "ReturnCode = -1, Message = Plain");
     EXPECT_STREQ(ExceptionBase(SQL_INVALID_HANDLE, L"x", NoRecords).what(), "ReturnCode = -2, Message = x");
@@ -440,7 +479,8 @@ TEST(ExceptionTextTest, ComposedFromCodeMessageAndRecords) {
     EXPECT_STREQ(copy.what(), error.what());
 }
 
-TEST(ScalarBufferTest, IndicatorDecidesBetweenValueNullAndInvalid) {
+TEST(ScalarBufferTest, IndicatorDecidesBetweenValueNullAndInvalid)
+{
     SLongDataType value;
     EXPECT_EQ(ErrorText([&] { value.Value(); }), "Can't access null object");
     *static_cast<std::int32_t*>(value.ValuePointer()) = 42;
@@ -459,12 +499,14 @@ TEST(ScalarBufferTest, IndicatorDecidesBetweenValueNullAndInvalid) {
     EXPECT_EQ(TimestampDataType().BufferLength(), 16);
 }
 
-void SetText(WCharDataType& text, const std::u16string& units, SQLLEN indicator) {
+void SetText(WCharDataType& text, const std::u16string& units, SQLLEN indicator)
+{
     std::memcpy(text.ValuePointer(), units.data(), units.size() * 2);
     *text.IndicatorPointer() = indicator;
 }
 
-TEST(TextBufferTest, IndicatorRulesForWidthNoTotalAndOddLengths) {
+TEST(TextBufferTest, IndicatorRulesForWidthNoTotalAndOddLengths)
+{
     const std::u16string ten = u"abcdefghij";
     struct Case {
         std::int32_t truncation;
@@ -472,9 +514,10 @@ TEST(TextBufferTest, IndicatorRulesForWidthNoTotalAndOddLengths) {
         std::string expected;  // the text read, or the error
     };
     const std::vector<Case> cases = {
-        {0, 20, "abcdefghij"}, {0, 22, "Data is not valid"}, {1, 22, "abcdefghij"},
-        {0, SQL_NO_TOTAL, "Data is not valid"}, {1, SQL_NO_TOTAL, "abcdefghij"},
-        {1, 3, "Data is not valid"}, {0, -7, "Data is not valid"}, {0, 0, ""},
+        {0, 20, "abcdefghij"},           {0, 22, "Data is not valid"},
+        {1, 22, "abcdefghij"},           {0, SQL_NO_TOTAL, "Data is not valid"},
+        {1, SQL_NO_TOTAL, "abcdefghij"}, {1, 3, "Data is not valid"},
+        {0, -7, "Data is not valid"},    {0, 0, ""},
     };
     for (const Case& c : cases) {
         WCharDataType text;
@@ -494,7 +537,8 @@ TEST(TextBufferTest, IndicatorRulesForWidthNoTotalAndOddLengths) {
     EXPECT_EQ(ErrorText([&] { text.ItemCount(); }), "Can't access null object");
 }
 
-TEST(TextBufferTest, CopyMoveAndAssignment) {
+TEST(TextBufferTest, CopyMoveAndAssignment)
+{
     WCharDataType null;
     WCharDataType nullCopy(null);
     EXPECT_TRUE(nullCopy.IsNull());

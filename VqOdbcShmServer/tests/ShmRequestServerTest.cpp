@@ -3,10 +3,10 @@
 // sends (unknown opcodes, cut requests, rows too large for a reply) and what
 // the server must do on its own (batch sizes, scrubbing the channel).
 #include "OdbcBridgeCommonLib/ShmProtocol.h"
-#include "VqOdbcShmServer/ShmRequestServer.h"
+#include "OdbcClientLib/VqOdbcDirectBackEnd.h"
 #include "OdbcClientLib/tests/LeakCheckPause.h"
 #include "OdbcClientLib/tests/TestDataSources.h"
-#include "OdbcClientLib/VqOdbcDirectBackEnd.h"
+#include "VqOdbcShmServer/ShmRequestServer.h"
 
 #include "CommonLib/TextConversion.h"
 
@@ -147,8 +147,9 @@ TEST_F(ServerTest, RequestsTheServerCannotServeAreAnsweredWithItsError)
 TEST_F(ServerTest, BatchesStartSmallAndGrowAndEndWithTheResult)
 {
     const std::int32_t stmt = ConnectedStatement();
-    ASSERT_EQ(Execute(stmt, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300) "
-                            "SELECT x FROM c"),
+    ASSERT_EQ(Execute(stmt,
+                      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300) "
+                      "SELECT x FROM c"),
               SQL_SUCCESS);
     Bind(stmt, 1, SQL_C_SLONG, 4);
     std::vector<std::size_t> batches;

@@ -1,8 +1,8 @@
 // Fetching a 100,000-row result through the direct back end and through the
 // shared-memory back end and its server program, with the SQLite driver.
 #include "OdbcClientLib/ShmBackEnd.h"
-#include "OdbcClientLib/tests/TestDataSources.h"
 #include "OdbcClientLib/VqOdbcDirectBackEnd.h"
+#include "OdbcClientLib/tests/TestDataSources.h"
 
 #include "CommonLib/TextConversion.h"
 
@@ -18,8 +18,14 @@ using Testing::TestDataSources;
 
 constexpr int RowCount = 100000;
 
-std::u16string U(const std::string& text) { return ToUtf16Units(Utf8ToUtf16(text)); }
-SQLWCHAR* W(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
+std::u16string U(const std::string& text)
+{
+    return ToUtf16Units(Utf8ToUtf16(text));
+}
+SQLWCHAR* W(std::u16string& text)
+{
+    return reinterpret_cast<SQLWCHAR*>(text.data());
+}
 
 void Check(SQLRETURN rc, const char* what)
 {
@@ -112,7 +118,10 @@ void FetchAllRows(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * RowCount);
 }
 
-BENCHMARK(FetchAllRows)->Arg(VqOdbcArchitecture64)->Arg(VqOdbcArchitecture32)->ArgName("architecture")
+BENCHMARK(FetchAllRows)
+    ->Arg(VqOdbcArchitecture64)
+    ->Arg(VqOdbcArchitecture32)
+    ->ArgName("architecture")
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,46 +18,46 @@ namespace Orvalin::Stand {
 enum class RecordedRdbms { SqlServer, Oracle, Teradata, Db2, Unknown };
 
 struct RecordedEntry {
-  std::string kind;  // connect, exec, prepare, execute, param, commit, rollback, catalog
-  std::vector<std::optional<std::wstring>> fields;  // the entry's fields after the kind (nullopt: NULL)
+    std::string kind;  // connect, exec, prepare, execute, param, commit, rollback, catalog
+    std::vector<std::optional<std::wstring>> fields;  // the entry's fields after the kind (nullopt: NULL)
 };
 
 class RecordedSql {
- public:
-  enum class Match { Contains, Equals, Regex };
+public:
+    enum class Match { Contains, Equals, Regex };
 
-  // A new data source (its name is Dsn()) that reports the DBMS name and
-  // version of `rdbms`; an empty script and an empty log.
-  explicit RecordedSql(RecordedRdbms rdbms = RecordedRdbms::SqlServer);
+    // A new data source (its name is Dsn()) that reports the DBMS name and
+    // version of `rdbms`; an empty script and an empty log.
+    explicit RecordedSql(RecordedRdbms rdbms = RecordedRdbms::SqlServer);
 
-  const std::wstring& Dsn() const { return m_dsn; }
+    const std::wstring& Dsn() const { return m_dsn; }
 
-  // Starts a rule: statements matching `pattern` get the answer the calls
-  // after it describe (until the next When). Rules are tried in order.
-  RecordedSql& When(const std::wstring& pattern, Match match = Match::Contains);
-  // Starts the rule that answers every statement no earlier rule matched.
-  RecordedSql& Otherwise();
-  RecordedSql& Times(int count);
-  RecordedSql& Column(const std::wstring& name, const std::string& type);
-  RecordedSql& Row(const std::vector<std::optional<std::wstring>>& values);
-  RecordedSql& RowCount(long long count);
-  RecordedSql& NoData();
-  RecordedSql& Error(const std::string& sqlState, const std::wstring& message, int native = 0);
-  RecordedSql& NextResult();
+    // Starts a rule: statements matching `pattern` get the answer the calls
+    // after it describe (until the next When). Rules are tried in order.
+    RecordedSql& When(const std::wstring& pattern, Match match = Match::Contains);
+    // Starts the rule that answers every statement no earlier rule matched.
+    RecordedSql& Otherwise();
+    RecordedSql& Times(int count);
+    RecordedSql& Column(const std::wstring& name, const std::string& type);
+    RecordedSql& Row(const std::vector<std::optional<std::wstring>>& values);
+    RecordedSql& RowCount(long long count);
+    RecordedSql& NoData();
+    RecordedSql& Error(const std::string& sqlState, const std::wstring& message, int native = 0);
+    RecordedSql& NextResult();
 
-  // Statement texts in the order the driver received them (SQLExecDirect
-  // and SQLPrepare), over all connections to this data source.
-  std::vector<std::wstring> Statements() const;
-  // The whole log.
-  std::vector<RecordedEntry> Log() const;
-  void ClearLog();
+    // Statement texts in the order the driver received them (SQLExecDirect
+    // and SQLPrepare), over all connections to this data source.
+    std::vector<std::wstring> Statements() const;
+    // The whole log.
+    std::vector<RecordedEntry> Log() const;
+    void ClearLog();
 
- private:
-  void Append(const std::string& line);
-  std::wstring m_dsn;
-  std::string m_script;
-  std::string m_log;
-  std::string m_text;
+private:
+    void Append(const std::string& line);
+    std::wstring m_dsn;
+    std::string m_script;
+    std::string m_log;
+    std::string m_text;
 };
 
 }  // namespace Orvalin::Stand

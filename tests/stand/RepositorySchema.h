@@ -23,19 +23,19 @@
 namespace Orvalin::Stand {
 
 struct SchemaColumn {
-  std::string name;
-  std::string type;
-  int width = 0;
-  int precision = 0;
-  int scale = 0;
-  bool nullable = true;
+    std::string name;
+    std::string type;
+    int width = 0;
+    int precision = 0;
+    int scale = 0;
+    bool nullable = true;
 };
 
 struct SchemaTable {
-  std::string name;
-  std::vector<SchemaColumn> columns;
-  std::vector<std::string> primaryKey;
-  std::optional<std::string> identity;
+    std::string name;
+    std::vector<SchemaColumn> columns;
+    std::vector<std::string> primaryKey;
+    std::optional<std::string> identity;
 };
 
 // Parses one table description; throws std::runtime_error naming `origin`

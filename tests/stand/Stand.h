@@ -16,12 +16,12 @@ inline constexpr const wchar_t* kUnknownDsn = L"KelStandUnknown";      // a DBMS
 inline constexpr const wchar_t* kPostgresDsn = L"KelStandPostgres";    // the plain PostgreSQL driver
 
 struct StandInfo {
-  std::string folder;             // <build>/stand
-  int port = 0;
-  std::wstring user;              // login of every stand data source; also the Oracle schema
-  std::wstring password;
-  std::wstring database;          // PostgreSQL database the data sources reach
-  std::wstring teradataDatabase;  // database name to give a Teradata connect (its schema)
+    std::string folder;  // <build>/stand
+    int port = 0;
+    std::wstring user;  // login of every stand data source; also the Oracle schema
+    std::wstring password;
+    std::wstring database;          // PostgreSQL database the data sources reach
+    std::wstring teradataDatabase;  // database name to give a Teradata connect (its schema)
 };
 
 // The running stand. The first call points this process's ODBC settings
@@ -34,34 +34,34 @@ const StandInfo& Stand();
 // While it lives the stand data sources of this process reach it instead of
 // the shared one, so tests running in parallel do not see each other's rows.
 class FreshRepository {
- public:
-  FreshRepository();
-  ~FreshRepository();
-  FreshRepository(const FreshRepository&) = delete;
-  FreshRepository& operator=(const FreshRepository&) = delete;
-  const std::wstring& Database() const { return m_database; }
+public:
+    FreshRepository();
+    ~FreshRepository();
+    FreshRepository(const FreshRepository&) = delete;
+    FreshRepository& operator=(const FreshRepository&) = delete;
+    const std::wstring& Database() const { return m_database; }
 
- private:
-  std::wstring m_database;
+private:
+    std::wstring m_database;
 };
 
 // This process's ODBC configuration: the stand drivers and the data source
 // sections that the stand and RecordedSql add. Every change writes new files
 // and points ODBCSYSINI and ODBCINI at them.
 class ProcessOdbcIni {
- public:
-  using Section = std::map<std::string, std::string>;
-  static ProcessOdbcIni& Instance();
-  ~ProcessOdbcIni();
-  void SetDataSource(const std::string& name, const Section& settings);
-  std::string Folder() const { return m_folder; }
+public:
+    using Section = std::map<std::string, std::string>;
+    static ProcessOdbcIni& Instance();
+    ~ProcessOdbcIni();
+    void SetDataSource(const std::string& name, const Section& settings);
+    std::string Folder() const { return m_folder; }
 
- private:
-  ProcessOdbcIni();
-  void Write();
-  std::string m_folder;
-  std::map<std::string, Section> m_sources;
-  int m_version = 0;
+private:
+    ProcessOdbcIni();
+    void Write();
+    std::string m_folder;
+    std::map<std::string, Section> m_sources;
+    int m_version = 0;
 };
 
 // Reads an ini file into sections (used for the stand's odbc.ini).

@@ -7,23 +7,26 @@
 
 #include "tests/stand/RepositorySchema.h"
 
-int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::cerr << "usage: StandSetup <tables folder> <compatibility sql> <schema>...\n";
-    return 2;
-  }
-  try {
-    std::ifstream compat(argv[2], std::ios::binary);
-    if (!compat) throw std::runtime_error(std::string("cannot read ") + argv[2]);
-    std::stringstream text;
-    text << compat.rdbuf();
-    const auto tables = Orvalin::Stand::ReadSchemaFolder(argv[1]);
-    std::cout << "\\set ON_ERROR_STOP on\nBEGIN;\n" << text.str() << "\n"
-              << Orvalin::Stand::SchemaSql(tables, std::vector<std::string>(argv + 3, argv + argc)) << "COMMIT;\n";
-    std::cerr << "StandSetup: " << tables.size() << " repository tables\n";
-  } catch (const std::exception& e) {
-    std::cerr << "StandSetup: " << e.what() << "\n";
-    return 1;
-  }
-  return 0;
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::cerr << "usage: StandSetup <tables folder> <compatibility sql> <schema>...\n";
+        return 2;
+    }
+    try {
+        std::ifstream compat(argv[2], std::ios::binary);
+        if (!compat)
+            throw std::runtime_error(std::string("cannot read ") + argv[2]);
+        std::stringstream text;
+        text << compat.rdbuf();
+        const auto tables = Orvalin::Stand::ReadSchemaFolder(argv[1]);
+        std::cout << "\\set ON_ERROR_STOP on\nBEGIN;\n"
+                  << text.str() << "\n"
+                  << Orvalin::Stand::SchemaSql(tables, std::vector<std::string>(argv + 3, argv + argc)) << "COMMIT;\n";
+        std::cerr << "StandSetup: " << tables.size() << " repository tables\n";
+    } catch (const std::exception& e) {
+        std::cerr << "StandSetup: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
 }

@@ -19,10 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "CommonLib/TextConversion.h"
 #include "DaoLib/Common/RowSet.h"
-#include "RdbmsLib/Environment.h"
-#include "RdbmsLib/IConnection.h"
-#include "RdbmsLib/IEnvironment.h"
 #include "DaoLib/Rows/AdminRows.h"
 #include "DaoLib/Rows/CoreRows.h"
 #include "DaoLib/Rows/IndexAndMappingRows.h"
@@ -33,7 +31,9 @@
 #include "DaoLib/Rows/ScriptRows.h"
 #include "DaoLib/Rows/SourceMappingRows.h"
 #include "DaoLib/Rows/ViewRows.h"
-#include "CommonLib/TextConversion.h"
+#include "RdbmsLib/Environment.h"
+#include "RdbmsLib/IConnection.h"
+#include "RdbmsLib/IEnvironment.h"
 
 namespace Orvalin::Dao::RowTesting {
 
@@ -50,7 +50,8 @@ struct SchemaTable {
     std::map<std::string, SchemaColumn> columns;
 };
 
-inline SchemaTable ReadSchema(const std::string& table) {
+inline SchemaTable ReadSchema(const std::string& table)
+{
     const fs::path file = fs::path(KEL_SOURCE_DIR) / "DaoLib/Schema/tables" / (table + ".json");
     boost::property_tree::ptree root;
     boost::property_tree::read_json(file.string(), root);
@@ -68,8 +69,10 @@ inline SchemaTable ReadSchema(const std::string& table) {
     return schema;
 }
 
-inline std::string SqlType(const SchemaColumn& column) {
-    if (column.type == "varchar" || column.type == "char") return column.type + "(" + std::to_string(column.width) + ")";
+inline std::string SqlType(const SchemaColumn& column)
+{
+    if (column.type == "varchar" || column.type == "char")
+        return column.type + "(" + std::to_string(column.width) + ")";
     return column.type;
 }
 
@@ -77,14 +80,19 @@ enum class Fill { FullWidth, Null, TooWide };
 
 // The value of entry i (0-based) of a row; every column gets its own value so
 // that a value landing in the wrong member shows.
-inline std::wstring TextValue(std::size_t i, std::uint64_t width, Fill fill) {
+inline std::wstring TextValue(std::size_t i, std::uint64_t width, Fill fill)
+{
     const std::uint64_t length = fill == Fill::TooWide ? width + 1 : width;
     std::wstring text(length, static_cast<wchar_t>(L'a' + i % 26));
     text[0] = L'\u00e4';  // outside ASCII, inside one UTF-16 unit
     return text;
 }
-inline std::int32_t IntegerValue(std::size_t i) { return static_cast<std::int32_t>(100000 + i); }
-inline SQL_TIMESTAMP_STRUCT TimestampValue(std::size_t i) {
+inline std::int32_t IntegerValue(std::size_t i)
+{
+    return static_cast<std::int32_t>(100000 + i);
+}
+inline SQL_TIMESTAMP_STRUCT TimestampValue(std::size_t i)
+{
     SQL_TIMESTAMP_STRUCT value{};
     value.year = 2026;
     value.month = 12;
@@ -95,16 +103,21 @@ inline SQL_TIMESTAMP_STRUCT TimestampValue(std::size_t i) {
     return value;
 }
 
-inline bool IsColumnName(const std::wstring& text) {
-    if (text.empty() || std::iswdigit(text[0])) return false;
+inline bool IsColumnName(const std::wstring& text)
+{
+    if (text.empty() || std::iswdigit(text[0]))
+        return false;
     for (wchar_t c : text) {
-        if (!(c == L'_' || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9'))) return false;
+        if (!(c == L'_' || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9')))
+            return false;
     }
     return true;
 }
 
-inline std::wstring Literal(const Rdbms::ColumnBinding& binding, std::size_t i, Fill fill) {
-    if (fill == Fill::Null) return L"NULL";
+inline std::wstring Literal(const Rdbms::ColumnBinding& binding, std::size_t i, Fill fill)
+{
+    if (fill == Fill::Null)
+        return L"NULL";
     switch (binding.Buffer->ValueType()) {
         case SQL_C_SLONG:
         case SQL_C_SSHORT:
@@ -121,10 +134,14 @@ inline std::wstring Literal(const Rdbms::ColumnBinding& binding, std::size_t i, 
     }
 }
 
-inline std::string Narrow(const std::wstring& text) { return Utf16ToUtf8(text); }
+inline std::string Narrow(const std::wstring& text)
+{
+    return Utf16ToUtf8(text);
+}
 
 // Checks the member of entry i after a fetch of a row filled with `fill`.
-inline void ExpectMember(const Rdbms::ColumnBinding& binding, std::size_t i, Fill fill) {
+inline void ExpectMember(const Rdbms::ColumnBinding& binding, std::size_t i, Fill fill)
+{
     SCOPED_TRACE(Narrow(binding.ColumnName));
     const bool replaced = !IsColumnName(binding.ColumnName);
     switch (binding.Buffer->ValueType()) {
@@ -191,10 +208,14 @@ struct RoundTrip {
 };
 
 template <typename Row>
-concept Prefixed = requires(Row& row, const std::wstring& prefix) { Row::GetColumnBindings(row, prefix); };
+concept Prefixed = requires(Row& row, const std::wstring& prefix)
+{
+    Row::GetColumnBindings(row, prefix);
+};
 
 template <typename Row>
-RoundTrip Case(const char* table, std::wstring prefix = L"") {
+RoundTrip Case(const char* table, std::wstring prefix = L"")
+{
     RoundTrip c;
     c.table = table;
     c.prefix = prefix;
@@ -353,7 +374,8 @@ inline const RoundTrip kRoundTrips[] = {
 // tables refuse a value wider than its column, so there the too-wide texts come
 // from a select list of literals in the columns' places.
 inline void RunRoundTrip(Rdbms::IConnection& connection, const RoundTrip& c, const std::wstring& schemaPrefix,
-                         bool tooWideThroughTable) {
+                         bool tooWideThroughTable)
+{
     const SchemaTable schema = ReadSchema(c.table);
     auto scratch = c.makeRow();
     const ColumnBindings bindings = c.bindings(scratch.get());
@@ -373,7 +395,8 @@ inline void RunRoundTrip(Rdbms::IConnection& connection, const RoundTrip& c, con
                 columns += (columns.empty() ? L"" : L", ") + binding.ColumnName;
                 const Fill columnFill = stored == Fill::Null && !nullable ? Fill::FullWidth : stored;
                 values += (values.empty() ? L"" : L", ") + Literal(binding, i, columnFill);
-                if (fill != stored && binding.Buffer->ValueType() == SQL_C_WCHAR) item = Literal(binding, i, fill);
+                if (fill != stored && binding.Buffer->ValueType() == SQL_C_WCHAR)
+                    item = Literal(binding, i, fill);
             }
             selectList += (selectList.empty() ? L"" : L", ") + item;
         }
@@ -393,19 +416,27 @@ inline void RunRoundTrip(Rdbms::IConnection& connection, const RoundTrip& c, con
 
 // Every column that a row type names is in its table's schema file, of the
 // type of its kind and at least as wide.
-inline void ExpectSchemaHoldsRowColumns(const RoundTrip& c) {
+inline void ExpectSchemaHoldsRowColumns(const RoundTrip& c)
+{
     const SchemaTable schema = ReadSchema(c.table);
     auto row = c.makeRow();
     for (const auto& binding : c.bindings(row.get())) {
-        if (!IsColumnName(binding.ColumnName)) continue;
+        if (!IsColumnName(binding.ColumnName))
+            continue;
         const std::string name = Narrow(binding.ColumnName);
         SCOPED_TRACE(name);
         const auto column = schema.columns.find(name);
         ASSERT_NE(column, schema.columns.end());
         switch (binding.Buffer->ValueType()) {
-            case SQL_C_SLONG: EXPECT_EQ(column->second.type, "integer"); break;
-            case SQL_C_SSHORT: EXPECT_EQ(column->second.type, "smallint"); break;
-            case SQL_C_TIMESTAMP: EXPECT_EQ(column->second.type, "timestamp"); break;
+            case SQL_C_SLONG:
+                EXPECT_EQ(column->second.type, "integer");
+                break;
+            case SQL_C_SSHORT:
+                EXPECT_EQ(column->second.type, "smallint");
+                break;
+            case SQL_C_TIMESTAMP:
+                EXPECT_EQ(column->second.type, "timestamp");
+                break;
             default:
                 EXPECT_EQ(column->second.type, "varchar");
                 EXPECT_GE(column->second.width, binding.ItemCount);

@@ -34,7 +34,8 @@ struct BoundRow {
 };
 
 template <typename Row, typename... Prefixes>
-BoundRow Bind(const Prefixes&... prefixes) {
+BoundRow Bind(const Prefixes&... prefixes)
+{
     auto row = std::make_shared<Row>();
     BoundRow bound;
     bound.bindings = Row::GetColumnBindings(*row, std::wstring(prefixes)...);
@@ -45,24 +46,38 @@ BoundRow Bind(const Prefixes&... prefixes) {
     return bound;
 }
 
-std::string Shape(const ColumnBindings& bindings) {
+std::string Shape(const ColumnBindings& bindings)
+{
     std::vector<std::string> items;
     for (const auto& binding : bindings) {
         switch (binding.Buffer->ValueType()) {
-            case SQL_C_SLONG: items.push_back("I"); break;
-            case SQL_C_SSHORT: items.push_back("S"); break;
-            case SQL_C_TIMESTAMP: items.push_back("T"); break;
-            case SQL_C_WCHAR: items.push_back("W" + std::to_string(binding.ItemCount)); break;
-            default: items.push_back("?"); break;
+            case SQL_C_SLONG:
+                items.push_back("I");
+                break;
+            case SQL_C_SSHORT:
+                items.push_back("S");
+                break;
+            case SQL_C_TIMESTAMP:
+                items.push_back("T");
+                break;
+            case SQL_C_WCHAR:
+                items.push_back("W" + std::to_string(binding.ItemCount));
+                break;
+            default:
+                items.push_back("?");
+                break;
         }
     }
     std::string shape;
     for (std::size_t i = 0; i < items.size();) {
         std::size_t j = i;
-        while (j < items.size() && items[j] == items[i]) ++j;
-        if (!shape.empty()) shape += ' ';
+        while (j < items.size() && items[j] == items[i])
+            ++j;
+        if (!shape.empty())
+            shape += ' ';
         shape += items[i];
-        if (j - i > 1) shape += "x" + std::to_string(j - i);
+        if (j - i > 1)
+            shape += "x" + std::to_string(j - i);
         i = j;
     }
     return shape;
@@ -79,6 +94,7 @@ struct ExpectedRow {
 
 // Prefixed row types are bound with "ft" (object headers), "sc" (object
 // columns), "dt" (source mapping parents) and "dt"/"dc" (artificial keys).
+// clang-format off
 const ExpectedRow kExpectedRows[] = {
     {"EngineEditionTableRow", [] { return Bind<EngineEditionTableRow>(); }, 3, L"ProductVersion", L"Edition",
      "W4000 I W4000"},
@@ -331,8 +347,10 @@ const ExpectedRow kExpectedRows[] = {
     {"SourceMappingXatVTableRow", [] { return Bind<SourceMappingXatVTableRow>(); }, 8, L"smx_version_no", L"smx_custom_where_extend_2",
      "Ix2 W4000x6"},
 };
+// clang-format on
 
-TEST(RowCatalogue, EveryRowTypeListsItsColumnsInSelectListOrder) {
+TEST(RowCatalogue, EveryRowTypeListsItsColumnsInSelectListOrder)
+{
     for (const ExpectedRow& expected : kExpectedRows) {
         SCOPED_TRACE(expected.name);
         BoundRow bound = expected.bind();
@@ -347,7 +365,8 @@ TEST(RowCatalogue, EveryRowTypeListsItsColumnsInSelectListOrder) {
 // Each entry binds a member of the row it was asked for, no two entries share
 // a member (a shared member would let one column's NULL overwrite the other's
 // value), and no entry accepts truncated text.
-TEST(RowCatalogue, EveryEntryBindsItsOwnMemberOfTheGivenRow) {
+TEST(RowCatalogue, EveryEntryBindsItsOwnMemberOfTheGivenRow)
+{
     for (const ExpectedRow& expected : kExpectedRows) {
         SCOPED_TRACE(expected.name);
         BoundRow bound = expected.bind();
@@ -363,7 +382,8 @@ TEST(RowCatalogue, EveryEntryBindsItsOwnMemberOfTheGivenRow) {
     }
 }
 
-TEST(RowCatalogue, ListsAreTheSameOnEveryCallAndPointIntoTheGivenRow) {
+TEST(RowCatalogue, ListsAreTheSameOnEveryCallAndPointIntoTheGivenRow)
+{
     DbcConnectTableRow first;
     DbcConnectTableRow second;
     const auto a = DbcConnectTableRow::GetColumnBindings(first);

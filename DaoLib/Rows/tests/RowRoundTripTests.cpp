@@ -13,8 +13,8 @@
 #include <map>
 #include <string>
 
-#include "RdbmsLib/Environment.h"
 #include "DaoLib/Rows/tests/RoundTripSupport.h"
+#include "RdbmsLib/Environment.h"
 
 namespace Orvalin::Dao {
 namespace {
@@ -22,13 +22,15 @@ namespace {
 using namespace RowTesting;
 namespace fs = std::filesystem;
 
-const std::wstring& SqliteDsn() {
+const std::wstring& SqliteDsn()
+{
     static const fs::path folder = fs::temp_directory_path() / ("kel-rows-" + std::to_string(::getpid()));
     static const std::wstring dsn = [] {
         fs::create_directories(folder);
-        std::ofstream(folder / "odbcinst.ini") << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
-        std::ofstream(folder / "odbc.ini") << "[KelRowsSqlite]\nDriver=SQLite3\nDatabase=" << (folder / "rows.db").string()
-                                           << "\n";
+        std::ofstream(folder / "odbcinst.ini")
+            << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
+        std::ofstream(folder / "odbc.ini")
+            << "[KelRowsSqlite]\nDriver=SQLite3\nDatabase=" << (folder / "rows.db").string() << "\n";
         ::setenv("ODBCSYSINI", folder.c_str(), 1);
         ::setenv("ODBCINI", (folder / "odbc.ini").c_str(), 1);
         std::atexit([] {
@@ -42,13 +44,15 @@ const std::wstring& SqliteDsn() {
 
 class RowRoundTripTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         m_environment = Rdbms::Environment::Create(10);
         m_connection = m_environment->Connect(SqliteDsn(), L"", L"", 1);
         // Tables shared by several row types are made once.
         std::map<std::string, bool> made;
         for (const RoundTrip& c : kRoundTrips) {
-            if (made[c.table]) continue;
+            if (made[c.table])
+                continue;
             made[c.table] = true;
             const SchemaTable schema = ReadSchema(c.table);
             std::string sql = "CREATE TABLE " + c.table + " (";
@@ -59,7 +63,8 @@ protected:
             m_connection->CreateStatement()->ExecDirect(Utf8ToWide(sql));
         }
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         m_connection.reset();
         m_environment.reset();
     }
@@ -72,14 +77,16 @@ protected:
 std::shared_ptr<Rdbms::IEnvironment> RowRoundTripTest::m_environment;
 std::shared_ptr<Rdbms::IConnection> RowRoundTripTest::m_connection;
 
-TEST_F(RowRoundTripTest, SchemaFilesHoldEveryColumnOfTheirRowTypes) {
+TEST_F(RowRoundTripTest, SchemaFilesHoldEveryColumnOfTheirRowTypes)
+{
     for (const RoundTrip& c : kRoundTrips) {
         SCOPED_TRACE(c.table + " " + Narrow(c.prefix));
         ExpectSchemaHoldsRowColumns(c);
     }
 }
 
-TEST_F(RowRoundTripTest, FullWidthNullAndTooWideValuesComeBackThroughTheBindings) {
+TEST_F(RowRoundTripTest, FullWidthNullAndTooWideValuesComeBackThroughTheBindings)
+{
     for (const RoundTrip& c : kRoundTrips) {
         SCOPED_TRACE(c.table + " " + Narrow(c.prefix));
         RunRoundTrip(*m_connection, c, L"", true);
@@ -88,7 +95,8 @@ TEST_F(RowRoundTripTest, FullWidthNullAndTooWideValuesComeBackThroughTheBindings
 
 // Rows whose members are declared in another order than their lists still
 // receive each column in the member of its own column.
-TEST_F(RowRoundTripTest, RowsDeclaredInAnotherOrderFillTheMemberOfEachColumn) {
+TEST_F(RowRoundTripTest, RowsDeclaredInAnotherOrderFillTheMemberOfEachColumn)
+{
     auto parents = MakeRdbmsRowSet<SourceMappingParentJoinRow>(m_connection->CreateStatement(),
                                                                L"SELECT 11, 12, 'mapping', 69, 'parent'");
     ASSERT_FALSE(parents->AtEnd());
@@ -100,8 +108,8 @@ TEST_F(RowRoundTripTest, RowsDeclaredInAnotherOrderFillTheMemberOfEachColumn) {
     EXPECT_EQ(parent.oo_type_key.Value(), 69);
     EXPECT_EQ(Rdbms::ToWString(parent.oo_name), L"parent");
 
-    auto relationships = MakeRdbmsRowSet<ColumnRelationshipStageColJoinRow>(
-        m_connection->CreateStatement(), L"SELECT 1, 2, 'code', 'B', 'R', 7, 3");
+    auto relationships = MakeRdbmsRowSet<ColumnRelationshipStageColJoinRow>(m_connection->CreateStatement(),
+                                                                            L"SELECT 1, 2, 'code', 'B', 'R', 7, 3");
     ASSERT_FALSE(relationships->AtEnd());
     const ColumnRelationshipStageColJoinRow& relationship = relationships->Current();
     EXPECT_LT(static_cast<const void*>(&relationship.cr_order), static_cast<const void*>(&relationship.cr_rel_type));

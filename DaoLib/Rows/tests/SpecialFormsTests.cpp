@@ -21,22 +21,27 @@ namespace {
 
 const std::wstring kNullChar = L"CAST(NULL AS CHAR)";
 
-std::vector<std::wstring> Names(const ColumnBindings& bindings) {
+std::vector<std::wstring> Names(const ColumnBindings& bindings)
+{
     std::vector<std::wstring> names;
-    for (const auto& binding : bindings) names.push_back(binding.ColumnName);
+    for (const auto& binding : bindings)
+        names.push_back(binding.ColumnName);
     return names;
 }
 
 // 1-based positions whose text is not prefix + suffix.
-std::vector<int> ReplacedPositions(const ColumnBindings& bindings, const std::wstring& prefix) {
+std::vector<int> ReplacedPositions(const ColumnBindings& bindings, const std::wstring& prefix)
+{
     std::vector<int> replaced;
     for (std::size_t i = 0; i < bindings.size(); ++i) {
-        if (bindings[i].ColumnName.rfind(prefix + L"_", 0) != 0) replaced.push_back(static_cast<int>(i + 1));
+        if (bindings[i].ColumnName.rfind(prefix + L"_", 0) != 0)
+            replaced.push_back(static_cast<int>(i + 1));
     }
     return replaced;
 }
 
-TEST(ObjTableTableRowTest, ReplacesTheColumnsThatTheTableKindLacks) {
+TEST(ObjTableTableRowTest, ReplacesTheColumnsThatTheTableKindLacks)
+{
     struct Case {
         std::wstring prefix;
         std::vector<int> replaced;
@@ -70,7 +75,8 @@ TEST(ObjTableTableRowTest, ReplacesTheColumnsThatTheTableKindLacks) {
     }
 }
 
-TEST(ObjColumnsTableRowTest, LoadAndExportColumnsLackTheJoinColumns) {
+TEST(ObjColumnsTableRowTest, LoadAndExportColumnsLackTheJoinColumns)
+{
     struct Case {
         std::wstring prefix;
         std::wstring joinFlag, keyType, preJoinSource;
@@ -100,19 +106,22 @@ TEST(ObjColumnsTableRowTest, LoadAndExportColumnsLackTheJoinColumns) {
     }
 }
 
-TEST(ObjIndexColTableRowTest, ReplacesNothingForAnyPrefix) {
+TEST(ObjIndexColTableRowTest, ReplacesNothingForAnyPrefix)
+{
     ObjIndexColTableRow row;
     EXPECT_EQ(Names(ObjIndexColTableRow::GetColumnBindings(row, L"lc")),
               (std::vector<std::wstring>{L"lc_obj_key", L"lc_col_key", L"lc_col_name"}));
 }
 
-TEST(ArtificialKeyJoinRowTest, TakesTheColumnTablePrefixForColumnsAndTheHeaderPrefixForTheSequence) {
+TEST(ArtificialKeyJoinRowTest, TakesTheColumnTablePrefixForColumnsAndTheHeaderPrefixForTheSequence)
+{
     ArtificialKeyJoinRow row;
     EXPECT_EQ(Names(ArtificialKeyJoinRow::GetColumnBindings(row, L"nt", L"nc")),
               (std::vector<std::wstring>{L"nc_col_name", L"nc_data_type", L"nt_artificial_seq"}));
 }
 
-TEST(BasicColumnInfoRowTest, ListDependsOnTheObjectTypeKey) {
+TEST(BasicColumnInfoRowTest, ListDependsOnTheObjectTypeKey)
+{
     struct Case {
         std::int32_t key;
         std::wstring name;
@@ -147,7 +156,8 @@ TEST(BasicColumnInfoRowTest, ListDependsOnTheObjectTypeKey) {
     }
 }
 
-TEST(TableNameRulesTest, MapObjectTypeKeysToHeaderAndColumnTables) {
+TEST(TableNameRulesTest, MapObjectTypeKeysToHeaderAndColumnTables)
+{
     struct Case {
         std::int32_t key;
         const wchar_t* headerTable;
@@ -198,7 +208,8 @@ TEST(TableNameRulesTest, MapObjectTypeKeysToHeaderAndColumnTables) {
     }
 }
 
-TEST(MetaDocTableRowTest, NumberedFamiliesBindTheirArrayElementsInOrder) {
+TEST(MetaDocTableRowTest, NumberedFamiliesBindTheirArrayElementsInOrder)
+{
     MetaDocTableRow row;
     const auto bindings = MetaDocTableRow::GetColumnBindings(row);
     ASSERT_EQ(bindings.size(), 98u);
@@ -214,17 +225,18 @@ TEST(MetaDocTableRowTest, NumberedFamiliesBindTheirArrayElementsInOrder) {
     EXPECT_EQ(bindings[97].Buffer, &row.md_cascade[15]);
 }
 
-TEST(AliasedColumnsTest, SelectListTextsCarryTheQueryAliasesAndExpressions) {
+TEST(AliasedColumnsTest, SelectListTextsCarryTheQueryAliasesAndExpressions)
+{
     ListDefinedExtendedPropertiesJoinRow extended;
-    EXPECT_EQ(Names(ListDefinedExtendedPropertiesJoinRow::GetColumnBindings(extended)),
-              (std::vector<std::wstring>{L"epd_variable_name", L"epd_display_name", L"obj.oo_type_key",
-                                         L"obj.oo_name"}));
+    EXPECT_EQ(
+        Names(ListDefinedExtendedPropertiesJoinRow::GetColumnBindings(extended)),
+        (std::vector<std::wstring>{L"epd_variable_name", L"epd_display_name", L"obj.oo_type_key", L"obj.oo_name"}));
 
     AllStageColumnRelationshipsJoinRow relationships;
     const auto stage = AllStageColumnRelationshipsJoinRow::GetColumnBindings(relationships);
-    EXPECT_EQ(Names(stage), (std::vector<std::wstring>{L"cr_obj_key", L"cr_col_key", L"col.sc_col_name",
-                                                       L"col.sc_key_type", L"cr_rel_type", L"cr_order",
-                                                       L"cr_rel_col_key", L"rel_col.sc_col_name"}));
+    EXPECT_EQ(Names(stage),
+              (std::vector<std::wstring>{L"cr_obj_key", L"cr_col_key", L"col.sc_col_name", L"col.sc_key_type",
+                                         L"cr_rel_type", L"cr_order", L"cr_rel_col_key", L"rel_col.sc_col_name"}));
     EXPECT_EQ(stage[4].Buffer, &relationships.cr_rel_type);
     EXPECT_EQ(stage[5].Buffer, &relationships.cr_order);
 
@@ -246,7 +258,8 @@ TEST(AliasedColumnsTest, SelectListTextsCarryTheQueryAliasesAndExpressions) {
     EXPECT_EQ(shortNames[3].ItemCount, 22u);
 }
 
-TEST(VersionedRowsTest, PutTheVersionNumberFirst) {
+TEST(VersionedRowsTest, PutTheVersionNumberFirst)
+{
     SourceMappingColVTableRow row;
     const auto bindings = SourceMappingColVTableRow::GetColumnBindings(row);
     ASSERT_EQ(bindings.size(), 28u);
@@ -263,7 +276,8 @@ TEST(VersionedRowsTest, PutTheVersionNumberFirst) {
 
 // Two select-list columns that carry the same key in a matching join row get
 // a member each: the outer join's NULL cannot overwrite the header's key.
-TEST(SharedKeyColumnsTest, EachColumnHasItsOwnMember) {
+TEST(SharedKeyColumnsTest, EachColumnHasItsOwnMember)
+{
     ScriptWithScriptLanguageJoinRow script;
     const auto scripts = ScriptWithScriptLanguageJoinRow::GetColumnBindings(script);
     ASSERT_EQ(scripts.size(), 17u);

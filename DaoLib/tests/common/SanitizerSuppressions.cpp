@@ -8,7 +8,8 @@
 
 #include <initializer_list>
 
-extern "C" const char* __lsan_default_suppressions() {
+extern "C" const char* __lsan_default_suppressions()
+{
     return "leak:libodbc.so.2\n"
            "leak:libodbcinst.so.2\n"
            "leak:libsqlite3odbc.so\n"

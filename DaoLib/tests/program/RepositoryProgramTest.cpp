@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CommonLib/TextConversion.h"
 #include "KelCli/tests/program/CommandSession.h"
 #include "KelCli/tests/program/ProgramRunner.h"
 #include "tests/stand/Stand.h"
-#include "CommonLib/TextConversion.h"
 
 namespace {
 
@@ -18,7 +18,8 @@ constexpr const char* Prompt = "\nKelCli>";
 
 class RepositoryProgramTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         // Points this process's ODBC settings, which the program inherits, at
         // the stand's data sources.
         const auto& stand = Orvalin::Stand::Stand();
@@ -27,7 +28,8 @@ protected:
         m_teradataDatabase = Orvalin::Utf16ToUtf8(stand.teradataDatabase);
     }
 
-    std::string Login(const std::string& dsn) const {
+    std::string Login(const std::string& dsn) const
+    {
         return "--meta-dsn " + dsn + " --meta-dsn-arch 64 --meta-user-name " + m_user + " --meta-password " +
                m_password;
     }
@@ -37,7 +39,8 @@ protected:
     std::string m_teradataDatabase;
 };
 
-TEST_F(RepositoryProgramTest, InteractiveConnectShowsTheRepositorySettings) {
+TEST_F(RepositoryProgramTest, InteractiveConnectShowsTheRepositorySettings)
+{
     TypedSession session({"interactive"});
     ASSERT_TRUE(session.WaitFor(Prompt)) << session.Seen();
 
@@ -61,14 +64,16 @@ TEST_F(RepositoryProgramTest, InteractiveConnectShowsTheRepositorySettings) {
         ASSERT_TRUE(session.WaitFor("Completed successfully.")) << session.Seen();
         ASSERT_TRUE(session.WaitFor(Prompt));
         session.Type("show-connection-info");
-        for (const auto& text : c.expected) ASSERT_TRUE(session.WaitFor(text)) << session.Seen();
+        for (const auto& text : c.expected)
+            ASSERT_TRUE(session.WaitFor(text)) << session.Seen();
         ASSERT_TRUE(session.WaitFor(Prompt));
     }
 
     // "connect" lets the session's repository go before it connects: after a
     // refusal the session is not connected.
     session.Type("connect " + Login("KelStandDb2"));
-    ASSERT_TRUE(session.WaitFor("KEL release 8.2.1 is the terminal release for DB2 metadata support.")) << session.Seen();
+    ASSERT_TRUE(session.WaitFor("KEL release 8.2.1 is the terminal release for DB2 metadata support."))
+        << session.Seen();
     ASSERT_TRUE(session.WaitFor(Prompt));
     session.Type("connect " + Login("KelStandTeradata"));
     ASSERT_TRUE(session.WaitFor("A database name is required when connecting to Teradata")) << session.Seen();
@@ -82,12 +87,14 @@ TEST_F(RepositoryProgramTest, InteractiveConnectShowsTheRepositorySettings) {
     EXPECT_EQ(session.Seen().find(m_password), std::string::npos) << "the password is never shown";
 }
 
-TEST_F(RepositoryProgramTest, BatchFileConnectsOnce) {
+TEST_F(RepositoryProgramTest, BatchFileConnectsOnce)
+{
     namespace fs = std::filesystem;
     const fs::path file = fs::temp_directory_path() / ("kel-repo-batch-" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << "{\"Metadata Repository\": {\"meta-dsn\": \"KelStandTeradata\", \"meta-dsn-arch\": \"64\", "
-                           "\"meta-user-name\": \"" << m_user << "\", \"meta-password\": \"" << m_password
-                        << "\", \"meta-database\": \"" << m_teradataDatabase << "\"},\n"
+                           "\"meta-user-name\": \""
+                        << m_user << "\", \"meta-password\": \"" << m_password << "\", \"meta-database\": \""
+                        << m_teradataDatabase << "\"},\n"
                         << "\"Common Options\": {},\n\"Commands\": [\"show-connection-info\"]}\n";
     KelTest::ProgramRun run;
     run.arguments = {"batch", "execute", "-f", file.string()};

@@ -10,8 +10,8 @@
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Factory/KelCliDaoFactory.h"
-#include "tests/stand/RecordedSql.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "tests/stand/RecordedSql.h"
 
 namespace Orvalin {
 namespace {
@@ -27,7 +27,8 @@ const wchar_t* const EngineEditionSql =
 constexpr std::int64_t Started = 1709622489;
 constexpr std::int64_t Finished = 1709622490;
 
-SQL_TIMESTAMP_STRUCT At(unsigned second) {
+SQL_TIMESTAMP_STRUCT At(unsigned second)
+{
     SQL_TIMESTAMP_STRUCT ts{};
     ts.year = 2024;
     ts.month = 3;
@@ -40,14 +41,19 @@ SQL_TIMESTAMP_STRUCT At(unsigned second) {
 
 class LocalTimeZone {
 public:
-    explicit LocalTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) m_old = old;
+    explicit LocalTimeZone(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ"))
+            m_old = old;
         ::setenv("TZ", zone, 1);
         ::tzset();
     }
-    ~LocalTimeZone() {
-        if (m_old.empty()) ::unsetenv("TZ");
-        else ::setenv("TZ", m_old.c_str(), 1);
+    ~LocalTimeZone()
+    {
+        if (m_old.empty())
+            ::unsetenv("TZ");
+        else
+            ::setenv("TZ", m_old.c_str(), 1);
         ::tzset();
     }
 
@@ -55,7 +61,8 @@ private:
     std::string m_old;
 };
 
-void AnswerEngineEdition(RecordedSql& sql, const std::optional<std::wstring>& edition) {
+void AnswerEngineEdition(RecordedSql& sql, const std::optional<std::wstring>& edition)
+{
     sql.When(L"SERVERPROPERTY")
         .Column(L"ProductVersion", "varchar")
         .Column(L"EngineEdition", "integer")
@@ -63,7 +70,8 @@ void AnswerEngineEdition(RecordedSql& sql, const std::optional<std::wstring>& ed
         .Row({L"15.0.2000.5", edition, L"Some Edition"});
 }
 
-TEST(EngineEditionSql, AskedOnceAtConnectOnSqlServerOnly) {
+TEST(EngineEditionSql, AskedOnceAtConnectOnSqlServerOnly)
+{
     struct Case {
         std::optional<std::wstring> edition;
         bool azureSqlDatabase, azureSynapse;
@@ -86,10 +94,13 @@ TEST(EngineEditionSql, AskedOnceAtConnectOnSqlServerOnly) {
     }
 }
 
-TEST(EngineEditionSql, NoRowLeavesTheEditionAbsentAndNullFailsTheConnect) {
+TEST(EngineEditionSql, NoRowLeavesTheEditionAbsentAndNullFailsTheConnect)
+{
     RecordedSql none(RecordedRdbms::SqlServer);
-    none.When(L"SERVERPROPERTY").Column(L"ProductVersion", "varchar").Column(L"EngineEdition", "integer").Column(
-        L"Edition", "varchar");
+    none.When(L"SERVERPROPERTY")
+        .Column(L"ProductVersion", "varchar")
+        .Column(L"EngineEdition", "integer")
+        .Column(L"Edition", "varchar");
     auto repository = KelCli::ConnectToMetadataRepository(none.Dsn(), L"sa", L"pw", L"", 1);
     EXPECT_FALSE(repository->GetEngineEdition().has_value());
     EXPECT_FALSE(repository->IsAzureSqlDatabase());
@@ -155,20 +166,21 @@ const AuditCase AuditCases[] = {
 
 // Every statement of the table, each RDBMS, built by the factory as the
 // repository would build it.
-TEST(AuditLogSql, EveryStatementInEachRdbmsForm) {
+TEST(AuditLogSql, EveryStatementInEachRdbmsForm)
+{
     for (const auto& c : AuditCases) {
         SCOPED_TRACE(c.rdbmsType);
         RecordedSql sql(c.rdbms);
         sql.When(L"SELECT kaal_key");
-        for (const auto* column : {L"kaal_key", L"kaal_parent_key", L"kaal_name", L"kaal_description",
-                                   L"kaal_time_started", L"kaal_time_finished", L"kaal_result_code",
-                                   L"kaal_result_message", L"kaal_num_inserted", L"kaal_num_updated",
-                                   L"kaal_num_deleted"})
+        for (const auto* column :
+             {L"kaal_key", L"kaal_parent_key", L"kaal_name", L"kaal_description", L"kaal_time_started",
+              L"kaal_time_finished", L"kaal_result_code", L"kaal_result_message", L"kaal_num_inserted",
+              L"kaal_num_updated", L"kaal_num_deleted"})
             sql.Column(column, "varchar");
         std::shared_ptr<Rdbms::IEnvironment> environment = Rdbms::Environment::Create(10);
         auto connection = environment->Connect(sql.Dsn(), L"u", L"p", 1);
-        const Rdbms::MetadataRepository settings(c.rdbmsType, sql.Dsn(), L"u", L"p", c.prefix, c.prefix,
-                                                 c.terminator, 1, 10);
+        const Rdbms::MetadataRepository settings(c.rdbmsType, sql.Dsn(), L"u", L"p", c.prefix, c.prefix, c.terminator,
+                                                 1, 10);
         KelCli::KelCliDaoFactory factory(settings, connection);
         auto table = factory.CreateKelCliAuditLogTable({});
         table->Insert(L"O'Brien", L"", At(9), At(10), -1, L"It's bad", 1, 0, -2);
@@ -178,10 +190,11 @@ TEST(AuditLogSql, EveryStatementInEachRdbmsForm) {
         table->SelectByParentKey(12);
         table->SelectByName(L"O'Brien");
 
-        const std::wstring select = std::wstring(L"SELECT kaal_key, kaal_parent_key, kaal_name, kaal_description, "
-                                                 L"kaal_time_started, kaal_time_finished, kaal_result_code, "
-                                                 L"kaal_result_message, kaal_num_inserted, kaal_num_updated, "
-                                                 L"kaal_num_deleted\nFROM ") +
+        const std::wstring select = std::wstring(
+                                        L"SELECT kaal_key, kaal_parent_key, kaal_name, kaal_description, "
+                                        L"kaal_time_started, kaal_time_finished, kaal_result_code, "
+                                        L"kaal_result_message, kaal_num_inserted, kaal_num_updated, "
+                                        L"kaal_num_deleted\nFROM ") +
                                     c.prefix + L"vq_kel_api_audit_log\n";
         const std::vector<std::wstring> expected{
             c.insert,
@@ -197,7 +210,8 @@ TEST(AuditLogSql, EveryStatementInEachRdbmsForm) {
 
 // The repository's entry writes the two times in local time, on a new
 // statement of its first connection.
-TEST(AuditLogSql, RepositoryEntryWritesLocalTimes) {
+TEST(AuditLogSql, RepositoryEntryWritesLocalTimes)
+{
     struct Case {
         const char* zone;
         const wchar_t* started;
@@ -208,8 +222,8 @@ TEST(AuditLogSql, RepositoryEntryWritesLocalTimes) {
         LocalTimeZone zone(c.zone);
         RecordedSql sql(RecordedRdbms::Teradata);
         auto repository = KelCli::ConnectToMetadataRepository(sql.Dsn(), L"dbc", L"pw", L"DW", 1);
-        repository->AddApiAuditLogEntry(L"ConnectionDeleteCommand", L"Deleted connection \"Src\"", Started, Finished,
-                                        0, L"Success", 0, 0, 3);
+        repository->AddApiAuditLogEntry(L"ConnectionDeleteCommand", L"Deleted connection \"Src\"", Started, Finished, 0,
+                                        L"Success", 0, 0, 3);
         EXPECT_EQ(sql.Statements(),
                   std::vector<std::wstring>{
                       std::wstring(L"INSERT INTO DW.vq_kel_api_audit_log (kaal_key, kaal_name, kaal_description, "

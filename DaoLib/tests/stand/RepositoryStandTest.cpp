@@ -5,6 +5,8 @@
 #include <ctime>
 #include <set>
 
+#include "CommonLib/TextConversion.h"
+#include "CommonLib/TextHelpers.h"
 #include "DaoLib/Admin/KelCliAuditLogTable.h"
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
@@ -12,8 +14,6 @@
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
-#include "CommonLib/TextConversion.h"
-#include "CommonLib/TextHelpers.h"
 
 namespace Orvalin {
 namespace {
@@ -22,7 +22,8 @@ using KelCli::ConnectToMetadataRepository;
 
 constexpr int Architecture64 = 1;
 
-std::string ErrorOf(const std::function<void()>& call) {
+std::string ErrorOf(const std::function<void()>& call)
+{
     try {
         call();
     } catch (const std::exception& e) {
@@ -32,7 +33,8 @@ std::string ErrorOf(const std::function<void()>& call) {
 }
 
 // A stand data source that reports the given DBMS name.
-std::wstring DataSourceReporting(const std::string& name, const std::string& dbmsName) {
+std::wstring DataSourceReporting(const std::string& name, const std::string& dbmsName)
+{
     const auto& stand = Stand::Stand();
     auto section = Stand::ReadIniFile(stand.folder + "/odbc.ini").at("KelStandSqlServer");
     section["KelDbmsName"] = dbmsName;
@@ -58,7 +60,8 @@ protected:
     const Stand::StandInfo& m_stand = Stand::Stand();
 };
 
-TEST_F(RepositoryStandTest, ConnectsInEachRdbmsFormWithItsPrefixAndTerminator) {
+TEST_F(RepositoryStandTest, ConnectsInEachRdbmsFormWithItsPrefixAndTerminator)
+{
     struct Case {
         const wchar_t* dsn;
         std::wstring database;
@@ -73,7 +76,8 @@ TEST_F(RepositoryStandTest, ConnectsInEachRdbmsFormWithItsPrefixAndTerminator) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.dsn));
-        auto repository = ConnectToMetadataRepository(c.dsn, m_stand.user, m_stand.password, c.database, Architecture64);
+        auto repository =
+            ConnectToMetadataRepository(c.dsn, m_stand.user, m_stand.password, c.database, Architecture64);
         EXPECT_EQ(repository->GetRdbmsType(), c.rdbmsType);
         EXPECT_EQ(repository->GetPrefixAndTerminator(), std::pair(c.prefix, c.terminator));
         const auto& settings = repository->GetRepositorySettings();
@@ -87,7 +91,8 @@ TEST_F(RepositoryStandTest, ConnectsInEachRdbmsFormWithItsPrefixAndTerminator) {
     }
 }
 
-TEST_F(RepositoryStandTest, AzureEditionsAreToldApart) {
+TEST_F(RepositoryStandTest, AzureEditionsAreToldApart)
+{
     Stand::OdbcConnection admin(Stand::kSqlServerDsn, m_stand.user, m_stand.password);
     const auto setEdition = [&](const wchar_t* edition) {
         admin.Execute(std::wstring(L"UPDATE public.kel_stand_server_property SET value = '") + edition +
@@ -109,7 +114,8 @@ TEST_F(RepositoryStandTest, AzureEditionsAreToldApart) {
     EXPECT_FALSE(azure->IsAzureSynapse());
 }
 
-TEST_F(RepositoryStandTest, RefusesWhatItCannotServe) {
+TEST_F(RepositoryStandTest, RefusesWhatItCannotServe)
+{
     const std::string db2Refusal =
         "KEL release 8.2.1 is the terminal release for DB2 metadata support."
         "Later versions of KEL support DB2 as a custom DB target. "
@@ -134,19 +140,20 @@ TEST_F(RepositoryStandTest, RefusesWhatItCannotServe) {
 
 // The schema prefix is written unquoted before every table name: a database
 // name that is not a plain identifier is refused before any statement runs.
-TEST_F(RepositoryStandTest, RefusesASchemaPrefixThatIsNotAPlainIdentifier) {
+TEST_F(RepositoryStandTest, RefusesASchemaPrefixThatIsNotAPlainIdentifier)
+{
     const auto error = ErrorOf([&] {
         ConnectToMetadataRepository(Stand::kTeradataDsn, m_stand.user, m_stand.password, L"kelrepo.x; DROP TABLE y --",
                                     1);
     });
-    EXPECT_NE(error.find("The Teradata database name \"kelrepo.x; DROP TABLE y --\" cannot be used"),
-              std::string::npos)
+    EXPECT_NE(error.find("The Teradata database name \"kelrepo.x; DROP TABLE y --\" cannot be used"), std::string::npos)
         << error;
 }
 
 // The audit row of a command: the Part's values, times in local time, in
 // every RDBMS form; read back through the same data-access class.
-TEST_F(RepositoryStandTest, AuditLogRowRoundTrip) {
+TEST_F(RepositoryStandTest, AuditLogRowRoundTrip)
+{
     struct Case {
         const wchar_t* dsn;
         std::wstring database;
@@ -212,7 +219,8 @@ TEST_F(RepositoryStandTest, AuditLogRowRoundTrip) {
 
 // Objects given one statement share it; pooled objects run on connections
 // of their own, the same repository all the same.
-TEST_F(RepositoryStandTest, StatementsAreSharedOrLentAsAsked) {
+TEST_F(RepositoryStandTest, StatementsAreSharedOrLentAsAsked)
+{
     auto repository = ConnectToMetadataRepository(Stand::kSqlServerDsn, m_stand.user, m_stand.password, L"", 1);
     auto& layer = repository->GetDataAccessLayer();
     auto statement = repository->GetConnection()->CreateStatement();
@@ -233,8 +241,9 @@ TEST_F(RepositoryStandTest, StatementsAreSharedOrLentAsAsked) {
     writer->Insert(L"Shared again", L"", now, now, 0, L"", 0, 0, 0);
 
     Rdbms::PooledConnection holder;
-    KelCli::KelCliDaoFactory factory(dynamic_cast<const Rdbms::MetadataRepository&>(repository->GetRepositorySettings()),
-                                     repository->GetConnection());
+    KelCli::KelCliDaoFactory factory(
+        dynamic_cast<const Rdbms::MetadataRepository&>(repository->GetRepositorySettings()),
+        repository->GetConnection());
     auto pooled = factory.CreateKelCliAuditLogTableOnPooledConnection(holder);
     EXPECT_NE(holder.GetConnection(), repository->GetConnection());
     pooled->Insert(L"Pooled", L"", now, now, 0, L"", 0, 0, 0);

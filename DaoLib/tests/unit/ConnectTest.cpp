@@ -22,7 +22,8 @@ struct CapturedLog {
 
 class ConnectTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SetRepositoryLogHooks({
             [this](RepositoryLogLevel level, const std::string& text) {
                 std::lock_guard lock(m_log.mutex);
@@ -43,14 +44,16 @@ protected:
     CapturedLog m_log;
 };
 
-TEST(FormatMetaRepoName, NamesDataSourceDatabaseAndArchitecture) {
+TEST(FormatMetaRepoName, NamesDataSourceDatabaseAndArchitecture)
+{
     EXPECT_EQ(FormatMetaRepoName(L"Meta", L"Dw", 1), L"Meta [Dw] (64bit)");
     EXPECT_EQ(FormatMetaRepoName(L"Meta", L"", 1), L"Meta (64bit)");
     EXPECT_EQ(FormatMetaRepoName(L"Meta", L"", 0), L"Meta (32bit)");
     EXPECT_THROW(FormatMetaRepoName(L"Meta", L"", 2), std::out_of_range);
 }
 
-TEST_F(ConnectTest, LogsTheConnectStepsAndRefusesAnUnknownRdbms) {
+TEST_F(ConnectTest, LogsTheConnectStepsAndRefusesAnUnknownRdbms)
+{
     const auto& dsn = Dao::Testing::SqliteDsn();
     try {
         ConnectToMetadataRepository(dsn, L"someone", L"Secret-Pa55", L"Dw", 1);
@@ -59,20 +62,25 @@ TEST_F(ConnectTest, LogsTheConnectStepsAndRefusesAnUnknownRdbms) {
         EXPECT_STREQ(e.what(), "Unable to identify the metadata repository's RDBMS type");
     }
     ASSERT_EQ(m_log.records.size(), 4u);
-    EXPECT_EQ(m_log.records[0], std::pair(RepositoryLogLevel::Info, std::string("Connecting to DaoLibSqlite [Dw] (64bit)")));
+    EXPECT_EQ(m_log.records[0],
+              std::pair(RepositoryLogLevel::Info, std::string("Connecting to DaoLibSqlite [Dw] (64bit)")));
     EXPECT_EQ(m_log.records[1], std::pair(RepositoryLogLevel::Trace, std::string("Allocating an ODBC environment")));
-    EXPECT_EQ(m_log.records[2], std::pair(RepositoryLogLevel::Debug, std::string("Issuing the ODBC connect message...")));
+    EXPECT_EQ(m_log.records[2],
+              std::pair(RepositoryLogLevel::Debug, std::string("Issuing the ODBC connect message...")));
     EXPECT_EQ(m_log.records[3].first, RepositoryLogLevel::Info);
-    EXPECT_EQ(m_log.records[3].second.rfind("Connected to DaoLibSqlite [Dw] (64bit) as [someone]. Elapsed time is ", 0), 0u)
+    EXPECT_EQ(m_log.records[3].second.rfind("Connected to DaoLibSqlite [Dw] (64bit) as [someone]. Elapsed time is ", 0),
+              0u)
         << m_log.records[3].second;
     EXPECT_EQ(m_log.records[3].second.substr(m_log.records[3].second.size() - 9), " seconds.");
     // The failure came after the connect: the log names the new repository.
     EXPECT_EQ(m_log.names, std::vector<std::wstring>{L"DaoLibSqlite [Dw] (64bit)"});
-    for (const auto& record : m_log.records) EXPECT_EQ(record.second.find("Secret-Pa55"), std::string::npos);
+    for (const auto& record : m_log.records)
+        EXPECT_EQ(record.second.find("Secret-Pa55"), std::string::npos);
     EXPECT_TRUE(MetaSessionChildEnvironment().empty());
 }
 
-TEST_F(ConnectTest, AFailedOdbcConnectLeavesTheRepositoryNameAlone) {
+TEST_F(ConnectTest, AFailedOdbcConnectLeavesTheRepositoryNameAlone)
+{
     EXPECT_THROW(ConnectToMetadataRepository(L"NoSuchDataSource", L"u", L"p", L"", 1), Rdbms::ExceptionBase);
     EXPECT_TRUE(m_log.names.empty());
     ASSERT_EQ(m_log.records.size(), 3u);

@@ -25,14 +25,16 @@ using Dao::DaoRule;
 
 constexpr int Architecture64 = 1;
 
-TEST(DaoKindTable, HoldsTheKindsOfTheFactoryWithTheirFormsAndRules) {
+TEST(DaoKindTable, HoldsTheKindsOfTheFactoryWithTheirFormsAndRules)
+{
     std::map<DaoForm, int> forms;
     std::map<DaoRule, int> rules;
     int exposed = 0;
     for (const auto& info : Dao::DaoKindTable) {
         ++forms[info.form];
         ++rules[info.rule];
-        if (info.layerPosition) ++exposed;
+        if (info.layerPosition)
+            ++exposed;
     }
     EXPECT_EQ(Dao::DaoKindCount, 150u);
     EXPECT_EQ(forms[DaoForm::Settings], 108);
@@ -52,7 +54,8 @@ TEST(DaoKindTable, HoldsTheKindsOfTheFactoryWithTheirFormsAndRules) {
 }
 
 // Every rule against every RDBMS type, the unknown 7 included.
-TEST(DaoClassSelection, EachRuleChoosesOrRefusesPerRdbmsType) {
+TEST(DaoClassSelection, EachRuleChoosesOrRefusesPerRdbmsType)
+{
     constexpr auto B = DaoClassVariant::Base, S = DaoClassVariant::SqlServer, D = DaoClassVariant::Db2,
                    T = DaoClassVariant::Teradata, O = DaoClassVariant::Oracle;
     struct Case {
@@ -89,14 +92,16 @@ TEST(DaoClassSelection, EachRuleChoosesOrRefusesPerRdbmsType) {
 
 class FactoryTest : public Dao::Testing::SqliteConnectionTest {
 protected:
-    static Rdbms::MetadataRepository Settings(int rdbmsType) {
+    static Rdbms::MetadataRepository Settings(int rdbmsType)
+    {
         return Rdbms::MetadataRepository(rdbmsType, Dao::Testing::SqliteDsn(), L"", L"", L"dbo.", L"dbo.", L";",
                                          Architecture64, 10);
     }
 };
 
 // Built kinds give the class of the RDBMS; refusals come before any statement.
-TEST_F(FactoryTest, CreatesTheClassOfTheRepositoryRdbms) {
+TEST_F(FactoryTest, CreatesTheClassOfTheRepositoryRdbms)
+{
     struct Case {
         int rdbmsType;
         const char* auditLogClass;  // nullptr: refused
@@ -111,10 +116,11 @@ TEST_F(FactoryTest, CreatesTheClassOfTheRepositoryRdbms) {
         if (c.auditLogClass) {
             auto table = factory.CreateKelCliAuditLogTable({});
             const std::string expected = c.auditLogClass;
-            const bool matches = (expected == "SqlServer" && dynamic_cast<Dao::KelCliAuditLogTableSqlServer*>(table.get())) ||
-                                 (expected == "Db2" && dynamic_cast<Dao::KelCliAuditLogTableDb2*>(table.get())) ||
-                                 (expected == "Teradata" && dynamic_cast<Dao::KelCliAuditLogTableTeradata*>(table.get())) ||
-                                 (expected == "Oracle" && dynamic_cast<Dao::KelCliAuditLogTableOracle*>(table.get()));
+            const bool matches =
+                (expected == "SqlServer" && dynamic_cast<Dao::KelCliAuditLogTableSqlServer*>(table.get())) ||
+                (expected == "Db2" && dynamic_cast<Dao::KelCliAuditLogTableDb2*>(table.get())) ||
+                (expected == "Teradata" && dynamic_cast<Dao::KelCliAuditLogTableTeradata*>(table.get())) ||
+                (expected == "Oracle" && dynamic_cast<Dao::KelCliAuditLogTableOracle*>(table.get()));
             EXPECT_TRUE(matches);
         } else {
             EXPECT_EQ(ErrorOf([&] { factory.CreateKelCliAuditLogTable({}); }), "Unsupported metadata repository type");
@@ -130,7 +136,8 @@ TEST_F(FactoryTest, CreatesTheClassOfTheRepositoryRdbms) {
 
 // Kinds whose classes arrive with later subsystems: the rule is still applied
 // first, then a clear refusal, never a stand-in object.
-TEST_F(FactoryTest, KindsWithoutAClassAreRefusedClearly) {
+TEST_F(FactoryTest, KindsWithoutAClassAreRefusedClearly)
+{
     KelCli::KelCliDaoFactory sqlServer(Settings(2), m_connection);
     EXPECT_EQ(ErrorOf([&] { sqlServer.CreateJoinColTable({}); }), "Unsupported metadata repository type");
     EXPECT_EQ(ErrorOf([&] { sqlServer.CreateObjObjectTable({}); }),
@@ -144,7 +151,8 @@ TEST_F(FactoryTest, KindsWithoutAClassAreRefusedClearly) {
 
 // The factory's own operations over the RDBMS types: refused, or accepted
 // (an object, or for a kind whose class is still to come, that refusal).
-TEST_F(FactoryTest, EachOperationAppliesItsKindsRule) {
+TEST_F(FactoryTest, EachOperationAppliesItsKindsRule)
+{
     using Call = std::function<void(KelCli::KelCliDaoFactory&)>;
     struct Case {
         const char* kind;
@@ -178,7 +186,8 @@ TEST_F(FactoryTest, EachOperationAppliesItsKindsRule) {
     }
 }
 
-TEST_F(FactoryTest, ObjectsShareAGivenStatementAndOtherwiseGetTheirOwn) {
+TEST_F(FactoryTest, ObjectsShareAGivenStatementAndOtherwiseGetTheirOwn)
+{
     KelCli::KelCliDaoFactory factory(Settings(2), m_connection);
     KelCli::DataAccessLayer layer(&factory);
     auto statement = m_connection->CreateStatement();
@@ -197,7 +206,8 @@ TEST_F(FactoryTest, ObjectsShareAGivenStatementAndOtherwiseGetTheirOwn) {
     EXPECT_EQ(statement.use_count(), before);
 }
 
-TEST_F(FactoryTest, WithoutAConnectionOnlyGivenStatementsWork) {
+TEST_F(FactoryTest, WithoutAConnectionOnlyGivenStatementsWork)
+{
     KelCli::KelCliDaoFactory factory(Settings(2), nullptr);
     KelCli::DataAccessLayer layer(&factory);
     EXPECT_EQ(ErrorOf([&] { factory.CreateKelCliAuditLogTable({}); }), "Unable to retrieve an active connection");
@@ -209,7 +219,8 @@ TEST_F(FactoryTest, WithoutAConnectionOnlyGivenStatementsWork) {
     EXPECT_NE(factory.CreateKelCliAuditLogTable(m_connection->CreateStatement()), nullptr);
 }
 
-TEST_F(FactoryTest, PooledPairsRunOutAtTheCapacityAndAreLentAgainWhenFreed) {
+TEST_F(FactoryTest, PooledPairsRunOutAtTheCapacityAndAreLentAgainWhenFreed)
+{
     KelCli::KelCliDaoFactory factory(Settings(2), m_connection);
     std::vector<Rdbms::PooledConnection> holders(10);
     for (auto& holder : holders) {
@@ -231,7 +242,8 @@ TEST_F(FactoryTest, PooledPairsRunOutAtTheCapacityAndAreLentAgainWhenFreed) {
 }
 
 // A refused type fails after the holder is filled; the pair goes back with it.
-TEST_F(FactoryTest, PooledCreationOfARefusedKindKeepsThePairInTheHolder) {
+TEST_F(FactoryTest, PooledCreationOfARefusedKindKeepsThePairInTheHolder)
+{
     KelCli::KelCliDaoFactory factory(Settings(2), m_connection);
     Rdbms::PooledConnection holder;
     EXPECT_EQ(ErrorOf([&] { factory.CreateJoinColTableOnPooledConnection(holder); }),

@@ -17,16 +17,19 @@ namespace {
 
 class RepositoryObjectTest : public testing::Test {
 protected:
-    void SetUp() override {
-        SetRepositoryLogHooks({{}, [this](const std::wstring& name) { m_names.push_back(name); },
+    void SetUp() override
+    {
+        SetRepositoryLogHooks({{},
+                               [this](const std::wstring& name) { m_names.push_back(name); },
                                [this] { m_names.push_back(L"(not connected)"); }});
     }
     void TearDown() override { SetRepositoryLogHooks({}); }
 
     // A repository object of the given RDBMS type over the SQLite data source;
     // not SQL Server, whose construction would ask the server its edition.
-    static std::unique_ptr<MetadataRepository> Build(int rdbmsType, const std::wstring& user, const std::wstring& prefix,
-                                                     const std::wstring& terminator) {
+    static std::unique_ptr<MetadataRepository> Build(int rdbmsType, const std::wstring& user,
+                                                     const std::wstring& prefix, const std::wstring& terminator)
+    {
         const auto& dsn = Dao::Testing::SqliteDsn();
         std::shared_ptr<Rdbms::IEnvironment> environment = Rdbms::Environment::Create(10);
         auto connection = environment->Connect(dsn, user, L"pw'1", 1);
@@ -37,13 +40,14 @@ protected:
     std::vector<std::wstring> m_names;
 };
 
-TEST_F(RepositoryObjectTest, AnswersTheRdbmsTestsFromItsSettings) {
+TEST_F(RepositoryObjectTest, AnswersTheRdbmsTestsFromItsSettings)
+{
     struct Case {
         int type;
         bool db2, sqlServer, oracle, teradata;
     };
-    for (const Case& c : {Case{4, false, false, false, true}, Case{5, false, false, true, false},
-                          Case{3, true, false, false, false}}) {
+    for (const Case& c :
+         {Case{4, false, false, false, true}, Case{5, false, false, true, false}, Case{3, true, false, false, false}}) {
         auto repository = Build(c.type, L"Scott", L"Scott.", L"");
         EXPECT_EQ(repository->GetRdbmsType(), c.type);
         EXPECT_EQ(repository->IsDb2(), c.db2);
@@ -56,7 +60,8 @@ TEST_F(RepositoryObjectTest, AnswersTheRdbmsTestsFromItsSettings) {
     }
 }
 
-TEST_F(RepositoryObjectTest, HandsOutWhatItHolds) {
+TEST_F(RepositoryObjectTest, HandsOutWhatItHolds)
+{
     auto repository = Build(5, L"Scott", L"Scott.", L"");
     EXPECT_EQ(repository->GetPrefixAndTerminator(), std::pair(std::wstring(L"Scott."), std::wstring()));
     EXPECT_EQ(repository->GetRepositorySettings().TablePrefix(), L"Scott.");
@@ -69,13 +74,14 @@ TEST_F(RepositoryObjectTest, HandsOutWhatItHolds) {
 
 // The login reaches child programs only through the environment a launcher
 // builds for them; this process's own environment never carries it.
-TEST_F(RepositoryObjectTest, PublishesTheLoginForChildProcessesOnly) {
+TEST_F(RepositoryObjectTest, PublishesTheLoginForChildProcessesOnly)
+{
     ::unsetenv("KEL_META_PWD");
     {
         auto repository = Build(4, L"dbc", L"DW.", L";");
         const std::vector<std::pair<std::string, std::string>> expected{
-            {"KEL_META_USER", "dbc"}, {"KEL_META_PWD", "pw'1"},   {"KEL_META_DSN", "DaoLibSqlite"},
-            {"KEL_META_SCHEMA", "DW."}, {"KEL_META_DB", "DW"}, {"KEL_META_DSN_ARCH", "64"}};
+            {"KEL_META_USER", "dbc"},   {"KEL_META_PWD", "pw'1"}, {"KEL_META_DSN", "DaoLibSqlite"},
+            {"KEL_META_SCHEMA", "DW."}, {"KEL_META_DB", "DW"},    {"KEL_META_DSN_ARCH", "64"}};
         EXPECT_EQ(MetaSessionChildEnvironment(), expected);
         EXPECT_EQ(std::getenv("KEL_META_PWD"), nullptr);
     }
@@ -83,7 +89,8 @@ TEST_F(RepositoryObjectTest, PublishesTheLoginForChildProcessesOnly) {
 }
 
 // A repository replaced by a newer one leaves the log naming the newer one.
-TEST_F(RepositoryObjectTest, OnlyTheLatestRepositoryResetsTheLogName) {
+TEST_F(RepositoryObjectTest, OnlyTheLatestRepositoryResetsTheLogName)
+{
     auto first = Build(4, L"dbc", L"DW.", L";");
     m_names.clear();
     auto second = Build(4, L"dbc", L"DW.", L";");
@@ -98,7 +105,8 @@ TEST_F(RepositoryObjectTest, OnlyTheLatestRepositoryResetsTheLogName) {
 // edition query the SQLite source refuses) leaves the one in use as it was:
 // it still publishes its login, and destroying it, the only repository,
 // resets the log's name.
-TEST_F(RepositoryObjectTest, AFailedBuildLeavesTheRepositoryInUseAsItWas) {
+TEST_F(RepositoryObjectTest, AFailedBuildLeavesTheRepositoryInUseAsItWas)
+{
     auto first = Build(4, L"dbc", L"DW.", L";");
     const auto published = MetaSessionChildEnvironment();
     ASSERT_FALSE(published.empty());

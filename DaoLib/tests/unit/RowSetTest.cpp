@@ -20,12 +20,14 @@ const wchar_t* const TwoRows = L"SELECT 'a', 'b', 'c', 'd' UNION ALL SELECT 'e',
 
 class RowSetTest : public Testing::SqliteConnectionTest {
 protected:
-    std::shared_ptr<IRowSet<Row>> Query(const wchar_t* sql) {
+    std::shared_ptr<IRowSet<Row>> Query(const wchar_t* sql)
+    {
         return MakeRdbmsRowSet<Row>(m_connection->CreateStatement(), sql);
     }
 };
 
-TEST_F(RowSetTest, WalksRowsForwardAndRefusesToPassTheEnd) {
+TEST_F(RowSetTest, WalksRowsForwardAndRefusesToPassTheEnd)
+{
     auto rows = Query(TwoRows);
     ASSERT_FALSE(rows->AtEnd());
     EXPECT_FALSE(rows->WasEmpty());
@@ -40,7 +42,8 @@ TEST_F(RowSetTest, WalksRowsForwardAndRefusesToPassTheEnd) {
     EXPECT_EQ(ErrorOf([&] { rows->MoveNext(); }), "Reached the end of data -- can't move next");
 }
 
-TEST_F(RowSetTest, SingleRowReaders) {
+TEST_F(RowSetTest, SingleRowReaders)
+{
     auto empty = Query(NoRows);
     EXPECT_TRUE(empty->AtEnd());
     EXPECT_TRUE(empty->WasEmpty());
@@ -60,18 +63,23 @@ TEST_F(RowSetTest, SingleRowReaders) {
     EXPECT_EQ(ErrorOf([&] { ZeroOrOneRow(Query(TwoRows)); }), tooMany);
 }
 
-TEST_F(RowSetTest, EmptyStatementIsRefused) {
+TEST_F(RowSetTest, EmptyStatementIsRefused)
+{
     EXPECT_EQ(ErrorOf([] { RdbmsRowSet<Row> rows(nullptr); }), "Empty statement object used in iterator");
 }
 
-TEST_F(RowSetTest, TheStatementRunsAgainAfterItsRowSetIsGone) {
+TEST_F(RowSetTest, TheStatementRunsAgainAfterItsRowSetIsGone)
+{
     auto statement = m_connection->CreateStatement();
-    { auto rows = MakeRdbmsRowSet<Row>(statement, TwoRows); }
+    {
+        auto rows = MakeRdbmsRowSet<Row>(statement, TwoRows);
+    }
     auto again = MakeRdbmsRowSet<Row>(statement, OneRow);
     EXPECT_EQ(Rdbms::ToWString(again->Current().dss_parameter_value), L"b");
 }
 
-TEST_F(RowSetTest, IteratorRangesServeStandardAlgorithms) {
+TEST_F(RowSetTest, IteratorRangesServeStandardAlgorithms)
+{
     std::shared_ptr<IRowSet<Row>> rows = Query(TwoRows);
     std::vector<std::wstring> names;
     std::transform(RowSetIterator<Row>(rows), RowSetIterator<Row>(), std::back_inserter(names),
@@ -90,8 +98,10 @@ TEST_F(RowSetTest, IteratorRangesServeStandardAlgorithms) {
               "Incrementing an end of data iterator");
 }
 
-TEST_F(RowSetTest, TransformMapsEachRow) {
-    auto names = TransformRowSet(Query(TwoRows), [](const Row& row) { return Rdbms::ToWString(row.dss_parameter_name); });
+TEST_F(RowSetTest, TransformMapsEachRow)
+{
+    auto names =
+        TransformRowSet(Query(TwoRows), [](const Row& row) { return Rdbms::ToWString(row.dss_parameter_name); });
     ASSERT_FALSE(names->AtEnd());
     EXPECT_EQ(names->Current(), L"a");
     names->MoveNext();
@@ -106,7 +116,8 @@ TEST_F(RowSetTest, TransformMapsEachRow) {
     EXPECT_EQ(ErrorOf([&] { none->Current(); }), "At end of data");
 }
 
-TEST(EmptyRowSet, HasNoRows) {
+TEST(EmptyRowSet, HasNoRows)
+{
     std::shared_ptr<IRowSet<Row>> rows = std::make_shared<EmptyRowSet<Row>>();
     EXPECT_TRUE(rows->AtEnd());
     EXPECT_TRUE(rows->WasEmpty());

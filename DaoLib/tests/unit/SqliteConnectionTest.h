@@ -15,12 +15,14 @@ namespace Orvalin::Dao::Testing {
 
 class SqliteConnectionTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         m_environment = Rdbms::Environment::Create(10);
         m_connection = m_environment->Connect(SqliteDsn(), L"", L"", 1);
     }
     // The message of the exception the call throws; "no error" when none.
-    static std::string ErrorOf(const std::function<void()>& call) {
+    static std::string ErrorOf(const std::function<void()>& call)
+    {
         try {
             call();
         } catch (const std::exception& e) {

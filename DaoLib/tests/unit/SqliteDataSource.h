@@ -13,22 +13,24 @@
 namespace Orvalin::Dao::Testing {
 
 struct PrivateFolder {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("daolib-odbc-" + std::to_string(::getpid()));
+    std::filesystem::path path = std::filesystem::temp_directory_path() / ("daolib-odbc-" + std::to_string(::getpid()));
     PrivateFolder() { std::filesystem::create_directories(path); }
-    ~PrivateFolder() {
+    ~PrivateFolder()
+    {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
 };
 
-inline const std::wstring& SqliteDsn() {
+inline const std::wstring& SqliteDsn()
+{
     static PrivateFolder privateFolder;
     static const std::wstring dsn = [] {
         const auto& folder = privateFolder.path;
-        std::ofstream(folder / "odbcinst.ini") << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
-        std::ofstream(folder / "odbc.ini") << "[DaoLibSqlite]\nDriver=SQLite3\nDatabase=" << (folder / "test.db").string()
-                                           << "\n";
+        std::ofstream(folder / "odbcinst.ini")
+            << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
+        std::ofstream(folder / "odbc.ini")
+            << "[DaoLibSqlite]\nDriver=SQLite3\nDatabase=" << (folder / "test.db").string() << "\n";
         ::setenv("ODBCSYSINI", folder.c_str(), 1);
         ::setenv("ODBCINI", (folder / "odbc.ini").c_str(), 1);
         return std::wstring(L"DaoLibSqlite");

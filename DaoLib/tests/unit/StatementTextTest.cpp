@@ -10,8 +10,9 @@
 namespace Orvalin::Dao {
 namespace {
 
-SQL_TIMESTAMP_STRUCT Timestamp(int year, unsigned month, unsigned day, unsigned hour, unsigned minute,
-                               unsigned second, unsigned fraction) {
+SQL_TIMESTAMP_STRUCT Timestamp(int year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned second,
+                               unsigned fraction)
+{
     SQL_TIMESTAMP_STRUCT ts{};
     ts.year = static_cast<SQLSMALLINT>(year);
     ts.month = static_cast<SQLUSMALLINT>(month);
@@ -23,7 +24,8 @@ SQL_TIMESTAMP_STRUCT Timestamp(int year, unsigned month, unsigned day, unsigned 
     return ts;
 }
 
-TEST(SqlValueTexts, TimestampLiteralPadsFieldsAndFillsTheFractionOnTheRight) {
+TEST(SqlValueTexts, TimestampLiteralPadsFieldsAndFillsTheFractionOnTheRight)
+{
     struct Case {
         SQL_TIMESTAMP_STRUCT timestamp;
         std::int32_t width;
@@ -36,15 +38,18 @@ TEST(SqlValueTexts, TimestampLiteralPadsFieldsAndFillsTheFractionOnTheRight) {
         {Timestamp(2024, 3, 5, 7, 8, 9, 123456789), 7, L"2024-03-05 07:08:09.123456789"},
         {Timestamp(987, 12, 31, 23, 59, 58, 42), 3, L"0987-12-31 23:59:58.420"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FormatTimestampLiteral(c.timestamp, c.width), c.expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatTimestampLiteral(c.timestamp, c.width), c.expected);
 }
 
-TEST(SqlValueTexts, OracleDateLiteralDropsTheFraction) {
+TEST(SqlValueTexts, OracleDateLiteralDropsTheFraction)
+{
     EXPECT_EQ(FormatOracleDateLiteral(Timestamp(2024, 3, 5, 7, 8, 9, 500)),
               L"TO_DATE('2024-03-05 07:08:09', 'yyyy-mm-dd hh24:mi:ss')");
 }
 
-TEST(SqlValueTexts, JoinStringsAndDecimalTexts) {
+TEST(SqlValueTexts, JoinStringsAndDecimalTexts)
+{
     const std::vector<std::wstring> empty;
     EXPECT_EQ(JoinStrings(empty, L"a", L", "), L"a");
     const std::vector<std::wstring> rest{L"b", L"c"};
@@ -54,7 +59,8 @@ TEST(SqlValueTexts, JoinStringsAndDecimalTexts) {
     EXPECT_EQ(ToWStrings({-1, 0, 42}), (std::vector<std::wstring>{L"-1", L"0", L"42"}));
 }
 
-TEST(OptionalColumns, OnlyColumnsWithValuesAreWrittenInListOrder) {
+TEST(OptionalColumns, OnlyColumnsWithValuesAreWrittenInListOrder)
+{
     DbcConnectOptionalColumnValues values;
     values.dc_server = L"db1";
     values.dc_type = L"O";
@@ -65,14 +71,17 @@ TEST(OptionalColumns, OnlyColumnsWithValuesAreWrittenInListOrder) {
               L"\n    dc_type = 'O', \n    dc_server = 'db1'");
 }
 
-TEST(OptionalColumns, NoValueGivesEmptyTexts) {
-    const auto [columns, texts] = BuildOptionalColumnList(L"\n    ", ObjTypeOptionalColumns, ObjTypeOptionalColumnValues{});
+TEST(OptionalColumns, NoValueGivesEmptyTexts)
+{
+    const auto [columns, texts] =
+        BuildOptionalColumnList(L"\n    ", ObjTypeOptionalColumns, ObjTypeOptionalColumnValues{});
     EXPECT_TRUE(columns.empty());
     EXPECT_TRUE(texts.empty());
     EXPECT_TRUE(BuildOptionalColumnAssignments(L"", TableAttributesOptionalColumns, {}).empty());
 }
 
-TEST(OptionalColumns, QuotesAreDoubledAndIntegersAreBare) {
+TEST(OptionalColumns, QuotesAreDoubledAndIntegersAreBare)
+{
     ObjTypeOptionalColumnValues values;
     values.ot_description = L"O'Hara";
     values.ot_like_obj = 7;
@@ -85,7 +94,8 @@ TEST(OptionalColumns, QuotesAreDoubledAndIntegersAreBare) {
     EXPECT_EQ(BuildOptionalColumnAssignments(L"", DbcConnectOptionalColumns, connection), L"dc_doc_12 = 'x'");
 }
 
-TEST(OptionalColumns, ListsHaveTheRepositoryColumnsInOrder) {
+TEST(OptionalColumns, ListsHaveTheRepositoryColumnsInOrder)
+{
     struct Case {
         std::vector<std::wstring> names;
         std::size_t count;
@@ -94,7 +104,8 @@ TEST(OptionalColumns, ListsHaveTheRepositoryColumnsInOrder) {
     };
     const auto names = [](const auto& list) {
         std::vector<std::wstring> result;
-        for (const auto& entry : list) result.push_back(entry.first);
+        for (const auto& entry : list)
+            result.push_back(entry.first);
         return result;
     };
     const Case cases[] = {
@@ -116,7 +127,8 @@ TEST(OptionalColumns, ListsHaveTheRepositoryColumnsInOrder) {
     EXPECT_EQ(connect[37], L"dc_wizard_set_key");
 }
 
-TEST(ColumnTableObjectTypes, MapsEachColumnTableToItsObjectTypes) {
+TEST(ColumnTableObjectTypes, MapsEachColumnTableToItsObjectTypes)
+{
     ASSERT_EQ(ColumnTableObjectTypes.size(), 12u);
     EXPECT_EQ(ColumnTableObjectTypes.at(L"VQ_NORMAL_COL"), (std::vector<std::int32_t>{27, 28, 29, 30, 31, 32}));
     EXPECT_EQ(ColumnTableObjectTypes.at(L"VQ_FACT_COL"), (std::vector<std::int32_t>{5, 2}));

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <random>
 
+#include "KelCli/tests/TextCount.h"
 #include "KelCli/tests/program/CommandRecordedRepository.h"
 #include "KelCli/tests/program/CommandSession.h"
 #include "KelCli/tests/program/ProgramRunner.h"
-#include "KelCli/tests/TextCount.h"
 
 using KelTest::Count;
 using KelTest::ProgramRun;
@@ -122,11 +122,11 @@ TEST(BatchProgram, ExitOnErrorStopsTheRestOfTheBatch)
                                      "Showing the version succeeded\n", "Finished executing the file"}));
 
     const auto stops = repository.Execute(repository.BatchFile(lines, "{\"exit-on-error\": true}"));
-    EXPECT_TRUE(InOrder(stops.out,
-                        {"Exit on error is currently true\n",
-                         "An error occurred. The command \"connection list-all\" is not available",
-                         "An exception occurred during batch processing; exit-on-error is enabled. Exiting the "
-                         "application."}));
+    EXPECT_TRUE(InOrder(
+        stops.out,
+        {"Exit on error is currently true\n", "An error occurred. The command \"connection list-all\" is not available",
+         "An exception occurred during batch processing; exit-on-error is enabled. Exiting the "
+         "application."}));
     EXPECT_EQ(stops.out.find("Showing the version succeeded"), std::string::npos) << stops.out;
     EXPECT_EQ(stops.out.find("Finished executing the file"), std::string::npos);
 }
@@ -140,7 +140,8 @@ TEST(BatchProgram, CancelTypedWhileTheBatchRunsStopsIt)
     ASSERT_TRUE(session.WaitFor("Exit on error is currently false\n", 20000)) << session.Seen();
     session.Type("CANCEL ");
     EXPECT_EQ(session.WaitForEnd(60000), 0);
-    EXPECT_TRUE(session.Seen().ends_with("Operation has been cancelled")) << session.Seen().substr(session.Seen().size() - 300);
+    EXPECT_TRUE(session.Seen().ends_with("Operation has been cancelled"))
+        << session.Seen().substr(session.Seen().size() - 300);
     EXPECT_LT(Count(session.Seen(), "Exit on error is currently false\n"), LineCount);
     EXPECT_EQ(session.Seen().find("Finished executing the file"), std::string::npos);
 }
@@ -162,8 +163,9 @@ TEST(BatchProgram, CommonOptionsOfTheFileBecomeTheStandingSettings)
         {"{\"output-mode\": \"JSON\", \"log-level\": -1, \"exit-on-error\": true}",
          {"\"Output mode is currently Json\"", "\"log level is currently 5, which is 'trace' logging\"",
           "\"Exit on error is currently true\""}},
-        {"{}", {"Output mode is currently Human\n", "log level is currently 3, which is 'info' logging\n",
-                "Exit on error is currently false\n"}},
+        {"{}",
+         {"Output mode is currently Human\n", "log level is currently 3, which is 'info' logging\n",
+          "Exit on error is currently false\n"}},
     };
     for (const auto& c : cases) {
         const auto result =

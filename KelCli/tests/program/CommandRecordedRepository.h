@@ -41,10 +41,14 @@ public:
         const std::string driver = std::string(KEL_BINARY_DIR) + "/lib/libKelStandRecorderOdbc.so";
         EXPECT_TRUE(std::filesystem::exists(driver)) << "the stand's recording driver is part of the build: " << driver;
         m_folder.Write("odbcinst.ini", "[KelStandRecorder]\nDriver = " + driver + "\n\n");
-        m_folder.Write("odbc.ini", "[KelBatchRepository]\nDriver = KelStandRecorder\nKelDialect = SqlServer\n"
-                                   "KelDbmsName = Microsoft SQL Server\nKelDbmsVersion = 15.00.2000\n"
-                                   "KelScript = " + (m_folder.path / "answers").string() + "\n"
-                                   "KelLog = " + (m_folder.path / "statements").string() + "\n\n");
+        m_folder.Write("odbc.ini",
+                       "[KelBatchRepository]\nDriver = KelStandRecorder\nKelDialect = SqlServer\n"
+                       "KelDbmsName = Microsoft SQL Server\nKelDbmsVersion = 15.00.2000\n"
+                       "KelScript = " +
+                           (m_folder.path / "answers").string() +
+                           "\n"
+                           "KelLog = " +
+                           (m_folder.path / "statements").string() + "\n\n");
         m_folder.Write("answers",
                        "when\tcontains\tSERVERPROPERTY\n"
                        "column\tv\tvarchar\ncolumn\te\tinteger\ncolumn\ted\tvarchar\n"
@@ -62,10 +66,14 @@ public:
         return m_folder.Write("batch.json",
                               "{\"Metadata Repository\": {\"meta-dsn\": \"KelBatchRepository\", \"meta-dsn-arch\": "
                               "\"64\", \"meta-user-name\": \"kel\", \"meta-password\": \"secret\"},\r\n"
-                              "\"Common Options\": " + commonOptions + ",\r\n\"Commands\": [" + commands + "]}\r\n");
+                              "\"Common Options\": " +
+                                  commonOptions + ",\r\n\"Commands\": [" + commands + "]}\r\n");
     }
 
-    std::string Write(const std::string& name, const std::string& content) const { return m_folder.Write(name, content); }
+    std::string Write(const std::string& name, const std::string& content) const
+    {
+        return m_folder.Write(name, content);
+    }
 
     std::map<std::string, std::string> Environment() const
     {

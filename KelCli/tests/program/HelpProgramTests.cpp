@@ -24,9 +24,26 @@ TEST(HelpProgram, HelpListsTheTopLevelWords)
     const std::string text = Output({"--help"});
     EXPECT_EQ(text.find("Usage: KelCli [--help] [--version] <command> [<args>]\n\nThese are the Kel CLI commands:\n\n"),
               0u);
-    for (const char* word : {"batch", "connection", "dfs", "dtm", "deployment", "ext-prop-definition", "ext-prop-value",
-                             "script-lang-definition", "interactive", "object", "odbc", "options", "parameter",
-                             "powershell", "procedure", "repository", "scheduler", "script", "target", "template",
+    for (const char* word : {"batch",
+                             "connection",
+                             "dfs",
+                             "dtm",
+                             "deployment",
+                             "ext-prop-definition",
+                             "ext-prop-value",
+                             "script-lang-definition",
+                             "interactive",
+                             "object",
+                             "odbc",
+                             "options",
+                             "parameter",
+                             "powershell",
+                             "procedure",
+                             "repository",
+                             "scheduler",
+                             "script",
+                             "target",
+                             "template",
                              "ui-config"}) {
         EXPECT_NE(text.find("\n    " + std::string(word) + " "), std::string::npos) << word;
     }
@@ -78,7 +95,8 @@ TEST(HelpProgram, VerbHelpShowsItsOptionSections)
 TEST(HelpProgram, VersionShowsProductAndVersionTexts)
 {
     const std::string text = Output({"--version"});
-    EXPECT_EQ(text.find("Record Set: \"Versions\"\n\tRecord: \"Version\"\n\t\tField \"Product Name\" -> ["), 0u) << text;
+    EXPECT_EQ(text.find("Record Set: \"Versions\"\n\tRecord: \"Version\"\n\t\tField \"Product Name\" -> ["), 0u)
+        << text;
     EXPECT_NE(text.find("\t\tField \"File Version\" -> ["), std::string::npos);
     EXPECT_NE(text.find("\t\tField \"Build Number\" -> ["), std::string::npos);
     EXPECT_NE(text.find("Completed successfully.\nShowing the version succeeded\n"), std::string::npos);

@@ -71,8 +71,9 @@ TEST(InteractiveProgram, SessionConnectsDisconnectsAndReconnects)
 
     const std::vector<std::pair<std::string, std::string>> steps{
         {"show-connection-info", "Field \"User Name\" -> [kel]\n\t\tField \"Password\" -> [(supplied)]"},
-        {"reconnect", "Completed successfully.\nDisconnected from KelBatchRepository (64bit)\n"
-                      "Connected to KelBatchRepository (64bit) as [kel]\n"},
+        {"reconnect",
+         "Completed successfully.\nDisconnected from KelBatchRepository (64bit)\n"
+         "Connected to KelBatchRepository (64bit) as [kel]\n"},
         {"disconnect", "Completed successfully.\nDisconnected from KelBatchRepository (64bit)\n"},
         {"show-connection-info", "Not connected to an RDBMS\n"},
         {"connection list-all --meta-dsn x", "An error occurred. The command \"connection list-all\" is not available"},

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "OdbcClientLib/tests/TestDataSources.h"
 #include "KelCli/tests/program/ProgramRunner.h"
+#include "OdbcClientLib/tests/TestDataSources.h"
 
 using KelTest::ProgramRun;
 using KelTest::RunProgram;
@@ -105,8 +105,8 @@ TEST_F(OdbcProgram, ListDsnsWithoutArchitectureListsThe32BitSourcesFirst)
             seen.push_back(line.substr(line.find('[') + 1, 2) + " " + name);
         }
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"32 KelSqlite", "32 KelSqliteOther", "32 KelPostgresDown",
-                                              "64 KelSqlite", "64 KelSqliteOther", "64 KelPostgresDown"}))
+    EXPECT_EQ(seen, (std::vector<std::string>{"32 KelSqlite", "32 KelSqliteOther", "32 KelPostgresDown", "64 KelSqlite",
+                                              "64 KelSqliteOther", "64 KelPostgresDown"}))
         << result.out;
     EXPECT_THAT(LogText(), HasSubstr("[6] data sources were returned by the ODBC Driver Manager"));
 }
@@ -115,18 +115,21 @@ TEST_F(OdbcProgram, DriverNamesGiveAGuessedType)
 {
     // The driver manager describes a data source by its driver's name; the
     // drivers need not exist to be listed.
-    std::ofstream(m_folder / "odbc" / "user-odbc.ini")
-        << "[A]\nDriver=IBM DB2 ODBC DRIVER\n"
-        << "[B]\nDriver=IBM Oracle bridge\n"
-        << "[C]\nDriver=sql server native client 11.0\n"
-        << "[D]\nDriver=Teradata Database ODBC Driver 17.10\n"
-        << "[E]\nDriver=MySQLSRV\n"
-        << "[F]\nDriver=tdata\n"
-        << "[G]\nDriver=SQLite3\n";
+    std::ofstream(m_folder / "odbc" / "user-odbc.ini") << "[A]\nDriver=IBM DB2 ODBC DRIVER\n"
+                                                       << "[B]\nDriver=IBM Oracle bridge\n"
+                                                       << "[C]\nDriver=sql server native client 11.0\n"
+                                                       << "[D]\nDriver=Teradata Database ODBC Driver 17.10\n"
+                                                       << "[E]\nDriver=MySQLSRV\n"
+                                                       << "[F]\nDriver=tdata\n"
+                                                       << "[G]\nDriver=SQLite3\n";
     const auto result = Run({"odbc", "list-dsns", "--dsn-arch", "64", "-o", "json"});
-    const std::vector<std::pair<std::string, int>> cases = {
-        {"IBM DB2 ODBC DRIVER", 3}, {"IBM Oracle bridge", 5}, {"sql server native client 11.0", 2},
-        {"Teradata Database ODBC Driver 17.10", 4}, {"MySQLSRV", 2}, {"tdata", 4}, {"SQLite3", -1}};
+    const std::vector<std::pair<std::string, int>> cases = {{"IBM DB2 ODBC DRIVER", 3},
+                                                            {"IBM Oracle bridge", 5},
+                                                            {"sql server native client 11.0", 2},
+                                                            {"Teradata Database ODBC Driver 17.10", 4},
+                                                            {"MySQLSRV", 2},
+                                                            {"tdata", 4},
+                                                            {"SQLite3", -1}};
     for (const auto& [driver, type] : cases) {
         const std::string expected = R"({"Name":"DriverName","Value":")" + driver +
                                      R"("},{"Name":"GuessedDbType","Value":)" + std::to_string(type) + "}";
@@ -172,8 +175,9 @@ TEST_F(OdbcProgram, ValidateDsnFailsWithTheConnectionError)
         std::string dsn;
         std::string diagnostic;
     };
-    for (const Case& c : {Case{"NoSuchDsn", "[State=IM002, NativeError=0, Message=[unixODBC][Driver Manager]Data "
-                                            "source name not found"},
+    for (const Case& c : {Case{"NoSuchDsn",
+                               "[State=IM002, NativeError=0, Message=[unixODBC][Driver Manager]Data "
+                               "source name not found"},
                           Case{TestDataSources::UnreachablePostgresDsn, "[State=08001"}}) {
         const auto result = Run({"odbc", "validate-dsn", "--dsn", c.dsn, "--dsn-arch", "64", "--user-name", "bob",
                                  "--password", "pa55word"});

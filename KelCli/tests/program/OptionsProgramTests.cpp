@@ -49,12 +49,8 @@ TEST(OptionsProgram, CommandLineWinsOverEnvironmentWhichWinsOverTheIniFile)
         std::string written;
     };
     const std::vector<Case> cases{
-        {true, true, true, line},
-        {true, false, true, line},
-        {true, true, false, line},
-        {false, true, true, environment},
-        {false, true, false, environment},
-        {false, false, true, ini},
+        {true, true, true, line},         {true, false, true, line},         {true, true, false, line},
+        {false, true, true, environment}, {false, true, false, environment}, {false, false, true, ini},
     };
     for (const auto& c : cases) {
         for (const auto& file : {line, environment, ini}) {

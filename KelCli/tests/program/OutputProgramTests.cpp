@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include <boost/filesystem.hpp>
 #include <cpprest/json.h>
 #include <libxml/parser.h>
+#include <boost/filesystem.hpp>
 
 #include "KelCli/tests/program/DataFolderProgramTest.h"
 #include "KelCli/tests/program/ProgramRunner.h"

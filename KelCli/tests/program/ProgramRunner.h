@@ -44,8 +44,8 @@ struct ProgramRun {
 struct ProgramResult {
     std::string out;
     std::string err;
-    int exitCode = -1;      // valid when exited
-    bool exited = false;    // ended by exit, not by a signal
+    int exitCode = -1;    // valid when exited
+    bool exited = false;  // ended by exit, not by a signal
     bool timedOut = false;
 };
 
@@ -154,10 +154,19 @@ inline ProgramResult RunProgram(const ProgramRun& run)
         pollfd fds[3];
         int count = 0;
         int outIndex = -1, errIndex = -1, inIndex = -1;
-        if (outFd >= 0) { fds[count] = {outFd, POLLIN, 0}; outIndex = count++; }
-        if (errFd >= 0) { fds[count] = {errFd, POLLIN, 0}; errIndex = count++; }
+        if (outFd >= 0) {
+            fds[count] = {outFd, POLLIN, 0};
+            outIndex = count++;
+        }
+        if (errFd >= 0) {
+            fds[count] = {errFd, POLLIN, 0};
+            errIndex = count++;
+        }
         const bool pendingInput = inFd >= 0 && written < run.stdinText.size();
-        if (pendingInput) { fds[count] = {inFd, POLLOUT, 0}; inIndex = count++; }
+        if (pendingInput) {
+            fds[count] = {inFd, POLLOUT, 0};
+            inIndex = count++;
+        }
         if (poll(fds, count, static_cast<int>(left < 100 ? left : 100)) < 0 && errno != EINTR) {
             break;
         }
@@ -189,11 +198,14 @@ inline ProgramResult RunProgram(const ProgramRun& run)
             inFd = -1;
         }
     }
-    if (outFd >= 0) close(outFd);
-    if (errFd >= 0) close(errFd);
+    if (outFd >= 0)
+        close(outFd);
+    if (errFd >= 0)
+        close(errFd);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (inFd >= 0) close(inFd);
+    if (inFd >= 0)
+        close(inFd);
     if (WIFEXITED(status)) {
         result.exited = true;
         result.exitCode = WEXITSTATUS(status);

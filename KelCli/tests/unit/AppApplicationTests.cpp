@@ -10,8 +10,8 @@
 
 #include <boost/filesystem.hpp>
 
-#include "KelCli/App/Application.h"
 #include "CommonLib/Cancellation.h"
+#include "KelCli/App/Application.h"
 #include "KelCli/Framework/CommandExecution.h"
 #include "KelCli/Log/Logging.h"
 
@@ -122,18 +122,20 @@ TEST_F(ApplicationTest, CancelTypedWhileACommandRunsStopsIt)
     std::istream input(&stdinBuffer);
     std::ostringstream output;
     {
-        Application application(output, input, [&stdinBuffer](CommandExecution& execution, const std::vector<std::wstring>&) {
-            stdinBuffer.Provide("cancel please\n  CANCEL \t\n");
-            const std::string outcome = PollCancellation(execution, std::chrono::seconds(20));
-            execution.OutputQueue().Push(outcome);
-            stdinBuffer.Close();
-        });
+        Application application(output, input,
+                                [&stdinBuffer](CommandExecution& execution, const std::vector<std::wstring>&) {
+                                    stdinBuffer.Provide("cancel please\n  CANCEL \t\n");
+                                    const std::string outcome = PollCancellation(execution, std::chrono::seconds(20));
+                                    execution.OutputQueue().Push(outcome);
+                                    stdinBuffer.Close();
+                                });
         application.Run({});
         // Another line was answered, and a line feed put on the input queue.
         EXPECT_EQ(application.InputQueue().WaitPop().value_or("none"), "\n");
         EXPECT_FALSE(application.InputQueue().WaitPop().has_value());
     }
-    EXPECT_EQ(output.str(), "A command is active. Only \"cancel\" is accepted.\ncaught: Operation has been cancelled\n");
+    EXPECT_EQ(output.str(),
+              "A command is active. Only \"cancel\" is accepted.\ncaught: Operation has been cancelled\n");
 }
 
 TEST_F(ApplicationTest, LinesTypedWhileNoCommandRunsAreQueuedEvenWhenEmpty)

@@ -2,9 +2,9 @@
 
 #include <cpprest/json.h>
 
+#include "CommonLib/TextConversion.h"
 #include "KelCli/Batch/BatchCommands.h"
 #include "KelCli/tests/unit/FrameworkTestSupport.h"
-#include "CommonLib/TextConversion.h"
 
 using namespace Orvalin::KelCli;
 using KelFrameworkTest::ContextTest;
@@ -39,7 +39,8 @@ std::string BatchError(ExecutionContext& context, const std::string& path)
 TEST(BatchJsonFile, LoadsUtf8WithByteOrderMarkAndCrLf)
 {
     TempFolder folder;
-    const std::string path = folder.Write("b\xC3\xBC.json", "\xEF\xBB\xBF{\r\n\"Name\": \"Z\xC3\xBCrich\",\r\n\"N\": 4\r\n}\r\n");
+    const std::string path =
+        folder.Write("b\xC3\xBC.json", "\xEF\xBB\xBF{\r\n\"Name\": \"Z\xC3\xBCrich\",\r\n\"N\": 4\r\n}\r\n");
     const web::json::value value = LoadJsonFile(Wide(path));
     EXPECT_EQ(utility::conversions::to_utf8string(value.at(U("Name")).as_string()), "Z\xC3\xBCrich");
     EXPECT_EQ(value.at(U("N")).as_integer(), 4);
@@ -109,7 +110,8 @@ TEST_F(ContextTest, MalformedBatchFilesRunNothing)
         {"{\"Metadata Repository\": {\"meta-dsn\": 7}, \"Commands\": []}", "not a string"},
         {"{\"Metadata Repository\": {\"meta-dsn\": \"D\", \"meta-dsn-arch\": 64}, \"Commands\": []}", "not a string"},
         {"{\"Metadata Repository\": {\"meta-dsn\": \"D\"}, \"Commands\": \"version\"}", "not an array"},
-        {"{\"Metadata Repository\": {\"meta-dsn\": \"D\"}, \"Commands\": [], \"Common Options\": {\"log-level\": \"4\"}}",
+        {"{\"Metadata Repository\": {\"meta-dsn\": \"D\"}, \"Commands\": [], \"Common Options\": {\"log-level\": "
+         "\"4\"}}",
          "not a number"},
     };
     int index = 0;

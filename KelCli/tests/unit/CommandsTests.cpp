@@ -7,8 +7,8 @@
 #include "KelCli/tests/unit/FrameworkTestSupport.h"
 
 using namespace Orvalin::KelCli;
-using Orvalin::KelAdminSecurity::LoginMode;
 using KelFrameworkTest::ContextTest;
+using Orvalin::KelAdminSecurity::LoginMode;
 
 TEST(CommandsSecurityTexts, EncryptionTypesBothWays)
 {
@@ -17,8 +17,13 @@ TEST(CommandsSecurityTexts, EncryptionTypesBothWays)
     EXPECT_EQ(EncryptionTypeToString(2), std::nullopt);
     EXPECT_EQ(EncryptionTypeToString(-1), std::nullopt);
     const std::vector<std::pair<std::string, std::optional<std::int32_t>>> cases{
-        {"Encrypted", 1}, {"eNcRyPtEd", 1}, {"UNENCRYPTED", 0}, {" Encrypted", std::nullopt},
-        {"Encrypted ", std::nullopt}, {"", std::nullopt}, {"crypted", std::nullopt},
+        {"Encrypted", 1},
+        {"eNcRyPtEd", 1},
+        {"UNENCRYPTED", 0},
+        {" Encrypted", std::nullopt},
+        {"Encrypted ", std::nullopt},
+        {"", std::nullopt},
+        {"crypted", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(ParseEncryptionType(text), expected) << "[" << text << "]";

@@ -22,7 +22,8 @@ public:
     TempFolder()
     {
         std::random_device random;
-        m_path = std::filesystem::temp_directory_path() / ("kel-cmd-" + std::to_string(random()) + std::to_string(random()));
+        m_path =
+            std::filesystem::temp_directory_path() / ("kel-cmd-" + std::to_string(random()) + std::to_string(random()));
         std::filesystem::create_directories(m_path);
     }
     ~TempFolder() { std::filesystem::remove_all(m_path); }

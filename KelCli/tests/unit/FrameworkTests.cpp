@@ -6,8 +6,8 @@
 #include "KelCli/Commands/HelpCommand.h"
 #include "KelCli/Framework/CommandLineParser.h"
 #include "KelCli/Framework/ScopeObjects.h"
-#include "KelCli/tests/unit/FrameworkTestSupport.h"
 #include "KelCli/Log/Logging.h"
+#include "KelCli/tests/unit/FrameworkTestSupport.h"
 
 using namespace Orvalin::KelCli;
 using KelFrameworkTest::ContextTest;
@@ -16,9 +16,11 @@ namespace po = boost::program_options;
 TEST(FrameworkOutputMode, TextsParseWithoutRegardToAsciiCaseOnly)
 {
     const std::vector<std::pair<std::string, std::optional<OutputModeValue>>> cases{
-        {"json", OutputModeValue::Json}, {"JSON", OutputModeValue::Json}, {"Json", OutputModeValue::Json},
-        {"human", OutputModeValue::Human}, {"XmL", OutputModeValue::Xml}, {"JSON ", std::nullopt},
-        {" xml", std::nullopt}, {"", std::nullopt}, {"jsonx", std::nullopt},
+        {"json", OutputModeValue::Json}, {"JSON", OutputModeValue::Json},
+        {"Json", OutputModeValue::Json}, {"human", OutputModeValue::Human},
+        {"XmL", OutputModeValue::Xml},   {"JSON ", std::nullopt},
+        {" xml", std::nullopt},          {"", std::nullopt},
+        {"jsonx", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(OutputModeFromText(text), expected) << "[" << text << "]";
@@ -105,7 +107,8 @@ TEST_F(ContextTest, WordsAreLookedUpInTheTableOfTheExecutionMode)
         m_context.SetMode(c.mode);
         auto command = CommandLineParser::Parse(c.line, m_context);
         auto* help = dynamic_cast<HelpCommand*>(command.get());
-        const bool unknown = help != nullptr && help->HelpText() == L"Unexpected command. Use --help for more information.\n";
+        const bool unknown =
+            help != nullptr && help->HelpText() == L"Unexpected command. Use --help for more information.\n";
         EXPECT_EQ(!unknown, c.found) << Orvalin::KelCli::ToLogText(c.line.front());
     }
     EXPECT_EQ(TopLevelWordTable().size(), 23u);

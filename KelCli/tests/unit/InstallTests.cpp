@@ -6,8 +6,8 @@
 #include <regex>
 #include <string>
 
-#include "KelCli/Install/InstallPaths.h"
 #include "CommonLib/TextConversion.h"
+#include "KelCli/Install/InstallPaths.h"
 #include "KelCli/Version/VersionInformation.h"
 
 using namespace Orvalin::KelCli;

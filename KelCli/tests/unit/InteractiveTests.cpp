@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "KelCli/tests/unit/FrameworkTestSupport.h"
 #include "KelCli/Framework/CommandLineParser.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/tests/TextCount.h"
+#include "KelCli/tests/unit/FrameworkTestSupport.h"
 
 using namespace Orvalin::KelCli;
 using KelFrameworkTest::ContextTest;
@@ -102,8 +102,8 @@ TEST_F(InteractiveSession, ExitOnErrorEndsTheSessionAtTheFirstFailure)
 
 TEST_F(InteractiveSession, OutputModeChangeReachesTheSessionsOwnMessages)
 {
-    const std::string text = Session({"output-mode json", "version --bogus", "exit-on-error false"},
-                                     {L"--hide-prompt", L"-l", L"4"});
+    const std::string text =
+        Session({"output-mode json", "version --bogus", "exit-on-error false"}, {L"--hide-prompt", L"-l", L"4"});
     // The failure of the second line is written by the interactive command
     // itself, now in JSON.
     EXPECT_NE(text.find("{\"Batch\":[{\"Error Message\":\"unrecognised option '--bogus'\",\"Result\":\"Failure\"}]}"),

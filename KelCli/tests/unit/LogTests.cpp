@@ -85,7 +85,8 @@ TEST_F(LogFileTest, RecordFormatFileNameAndOwnerOnlyPermissions)
         records.emplace_back(m[1], m[2]);
     }
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0], std::make_pair(std::string("(not connected)"), std::string("About to test the record format")));
+    EXPECT_EQ(records[0],
+              std::make_pair(std::string("(not connected)"), std::string("About to test the record format")));
     EXPECT_EQ(records[1], std::make_pair(std::string("Sales [Warehouse] (64bit)"), std::string("Connected \xc3\xa9")));
 
     struct stat info {};
@@ -204,7 +205,8 @@ TEST(LogText, JoinArgumentsForLogRedactsPasswords)
         {{L"a", L"b"}, "[a, b]"},
         {{L"connection", L"list-all", L"--meta-dsn", L"Sales", L"--meta-password", L"s3cret"},
          "[connection, list-all, --meta-dsn, Sales, --meta-password, ********]"},
-        {{L"--meta-password=s3cret", L"--target-PASSWORD", L"-x"}, "[--meta-password=********, --target-PASSWORD, ********]"},
+        {{L"--meta-password=s3cret", L"--target-PASSWORD", L"-x"},
+         "[--meta-password=********, --target-PASSWORD, ********]"},
         {{L"--meta-pass", L"s3cret", L"--meta-path", L"/tmp"}, "[--meta-pass, ********, --meta-path, /tmp]"},
         {{L"--meta-password"}, "[--meta-password]"},
         {{L"password", L"plain-word"}, "[password, plain-word]"},

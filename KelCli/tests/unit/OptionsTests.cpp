@@ -2,12 +2,12 @@
 
 #include <boost/program_options/errors.hpp>
 
+#include "CommonLib/TextConversion.h"
 #include "KelCli/Batch/BatchCommands.h"
 #include "KelCli/Commands/HelpCommand.h"
-#include "KelCli/tests/unit/FrameworkTestSupport.h"
 #include "KelCli/Interactive/InteractiveCommands.h"
 #include "KelCli/Output/IOutput.h"
-#include "CommonLib/TextConversion.h"
+#include "KelCli/tests/unit/FrameworkTestSupport.h"
 
 using namespace Orvalin::KelCli;
 using KelFrameworkTest::ContextTest;
@@ -40,10 +40,8 @@ TEST_F(ContextTest, FirstSourceThatGivesAnOptionWins)
         std::wstring expected;
     };
     const std::vector<Case> cases{
-        {true, true, true, L"from-line.json"},
-        {false, true, true, L"from-env.json"},
-        {false, false, true, L"from-ini.json"},
-        {true, false, true, L"from-line.json"},
+        {true, true, true, L"from-line.json"},  {false, true, true, L"from-env.json"},
+        {false, false, true, L"from-ini.json"}, {true, false, true, L"from-line.json"},
         {true, true, false, L"from-line.json"},
     };
     for (const auto& c : cases) {
@@ -168,7 +166,9 @@ TEST_F(ContextTest, ConfigFileErrorsNameThePathAsWritten)
 TEST_F(ContextTest, ConfigFileWithByteOrderMarkAndCrLfAndJoinedForms)
 {
     TempFolder folder;
-    const std::string ini = folder.Write("bom.ini", "\xEF\xBB\xBF" "file-name=Gen\xC3\xA8ve.json\r\nlog-level=2\r\n");
+    const std::string ini = folder.Write("bom.ini",
+                                         "\xEF\xBB\xBF"
+                                         "file-name=Gen\xC3\xA8ve.json\r\nlog-level=2\r\n");
     BatchGenerateFileCommand joined({L"generate-file", Wide("--config-file=" + ini)}, m_context);
     EXPECT_EQ(FileNameOf(joined), L"Gen\u00e8ve.json");
     EXPECT_EQ(joined.Variables()["log-level"].as<std::uint64_t>(), 2u);

@@ -46,7 +46,8 @@ inline FramedDocument SplitFramed(const std::string& text)
         ADD_FAILURE() << "no empty line after the header in: " << text;
         return document;
     }
-    const auto length = std::stoull(text.substr(lengthStart + lengthPrefix.size(), lengthEnd - lengthStart - lengthPrefix.size()));
+    const auto length =
+        std::stoull(text.substr(lengthStart + lengthPrefix.size(), lengthEnd - lengthStart - lengthPrefix.size()));
     document.body = text.substr(lengthEnd + 2);
     EXPECT_EQ(length, document.body.size()) << "Content-Length must count the document's bytes: " << text;
     return document;

@@ -96,7 +96,8 @@ TEST(JsonOutput, StringsAreEscapedOnlyWhereJsonRequires)
     auto batch = CreateJsonOutput(queue)->CreateBatch();
     batch->Information(std::wstring(L"q\" b\\ s/ \b\t\n\f\r ") + wchar_t(0x1f) + L" \u00e9");
     batch->Flush();
-    EXPECT_EQ(OnlyJsonBody(queue), "{\"Batch\":[{\"Information\":\"q\\\" b\\\\ s/ \\b\\t\\n\\f\\r \\u001F \xc3\xa9\"}]}");
+    EXPECT_EQ(OnlyJsonBody(queue),
+              "{\"Batch\":[{\"Information\":\"q\\\" b\\\\ s/ \\b\\t\\n\\f\\r \\u001F \xc3\xa9\"}]}");
 }
 
 TEST(JsonOutput, RecordSetLifecycle)

@@ -79,26 +79,27 @@ TEST(XmlOutput, BatchDocument)
     batch->Failure(L"Broken");
     batch->Flush();
 
-    EXPECT_EQ(OnlyXmlBody(queue),
-              Document("<Result><Result>Success</Result><Information>First</Information>"
-                       "<Information>Second</Information></Result>"
-                       "<RecordSet><Name>Connections</Name><Records>"
-                       "<Record><Name>Connection</Name><Fields>"
-                       "<Field><Name>Name</Name><Value>&lt;Z\xc3\xbcrich &amp; \xe6\x9d\xb1\xe4\xba\xac&gt;</Value></Field>"
-                       "<Field><Name>U32</Name><Value>4294967295</Value></Field>"
-                       "<Field><Name>I32</Name><Value>-5</Value></Field>"
-                       "<Field><Name>U64</Name><Value>18446744073709551615</Value></Field>"
-                       "<Field><Name>I64</Name><Value>-9000000000</Value></Field>"
-                       "<Field><Name>Long</Name><Value>7</Value></Field>"
-                       "<Field><Name>Flag</Name><Value>false</Value></Field>"
-                       "<Field><Name>List</Name><Value>a</Value><Value>b</Value></Field>"
-                       "<Field><Name>None</Name></Field>"
-                       "</Fields></Record>"
-                       "<Record><Name>Bare</Name><Fields/></Record>"
-                       "</Records></RecordSet>"
-                       "<RecordSet><Name>Empty</Name><Records/></RecordSet>"
-                       "<Result><Result>Information</Result><Information>Note</Information></Result>"
-                       "<Result><Result>Failure</Result><ErrorMessage>Broken</ErrorMessage></Result>"));
+    EXPECT_EQ(
+        OnlyXmlBody(queue),
+        Document("<Result><Result>Success</Result><Information>First</Information>"
+                 "<Information>Second</Information></Result>"
+                 "<RecordSet><Name>Connections</Name><Records>"
+                 "<Record><Name>Connection</Name><Fields>"
+                 "<Field><Name>Name</Name><Value>&lt;Z\xc3\xbcrich &amp; \xe6\x9d\xb1\xe4\xba\xac&gt;</Value></Field>"
+                 "<Field><Name>U32</Name><Value>4294967295</Value></Field>"
+                 "<Field><Name>I32</Name><Value>-5</Value></Field>"
+                 "<Field><Name>U64</Name><Value>18446744073709551615</Value></Field>"
+                 "<Field><Name>I64</Name><Value>-9000000000</Value></Field>"
+                 "<Field><Name>Long</Name><Value>7</Value></Field>"
+                 "<Field><Name>Flag</Name><Value>false</Value></Field>"
+                 "<Field><Name>List</Name><Value>a</Value><Value>b</Value></Field>"
+                 "<Field><Name>None</Name></Field>"
+                 "</Fields></Record>"
+                 "<Record><Name>Bare</Name><Fields/></Record>"
+                 "</Records></RecordSet>"
+                 "<RecordSet><Name>Empty</Name><Records/></RecordSet>"
+                 "<Result><Result>Information</Result><Information>Note</Information></Result>"
+                 "<Result><Result>Failure</Result><ErrorMessage>Broken</ErrorMessage></Result>"));
 }
 
 TEST(XmlOutput, EmptyBatchAndWriteText)
@@ -169,7 +170,8 @@ TEST(XmlOutput, TextsThatXmlCannotHoldStillGiveAParsableDocument)
     auto batch = CreateXmlOutput(queue)->CreateBatch();
     batch->Information(std::wstring(L"a") + wchar_t(0x01) + L"b" + wchar_t(0xFFFE) + L"c\r\nd\t<\u00e9>");
     batch->Flush();
-    EXPECT_EQ(OnlyXmlBody(queue),
-              Document("<Result><Result>Information</Result><Information>a\xef\xbf\xbd" "b\xef\xbf\xbd" "c&#13;\nd\t"
-                       "&lt;\xc3\xa9&gt;</Information></Result>"));
+    EXPECT_EQ(OnlyXmlBody(queue), Document("<Result><Result>Information</Result><Information>a\xef\xbf\xbd"
+                                           "b\xef\xbf\xbd"
+                                           "c&#13;\nd\t"
+                                           "&lt;\xc3\xa9&gt;</Information></Result>"));
 }

@@ -1,11 +1,11 @@
 // Catalogue row sets over the SQLite ODBC driver.
 #include "OdbcClientLib/tests/TestDataSources.h"
 
+#include "CommonLib/TextConversion.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "RdbmsLib/CatalogRowSets.h"
 #include "RdbmsLib/Environment.h"
 #include "RdbmsLib/Statement.h"
-#include "CommonLib/TextConversion.h"
-#include "OdbcClientLib/VqOdbcDispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,8 @@ using Testing::TestDataSources;
 
 class CatalogRowSetTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         TestDataSources::Get();
         m_environment = Rdbms::Environment::Create(10);
         m_connection = m_environment->Connect(Utf8ToUtf16(TestDataSources::SqliteOtherDsn), L"", L"", 1);
@@ -27,7 +28,8 @@ protected:
         m_statement->ExecDirect(L"create table kel_two (c integer)");
     }
 
-    void Tables(std::u16string pattern) {
+    void Tables(std::u16string pattern)
+    {
         ASSERT_EQ(VqOdbc::SQLTablesW(m_statement->Handle(), nullptr, 0, nullptr, 0,
                                      reinterpret_cast<SQLWCHAR*>(pattern.data()), ToSqlSmallIntLength(pattern.size()),
                                      nullptr, 0),
@@ -39,7 +41,8 @@ protected:
     std::shared_ptr<Rdbms::Statement> m_statement;
 };
 
-TEST_F(CatalogRowSetTest, TablesAreReadRowByRowAndTheLastRowStays) {
+TEST_F(CatalogRowSetTest, TablesAreReadRowByRowAndTheLastRowStays)
+{
     Tables(u"kel_%");
     auto rows = MakeSQLTablesRowSet(m_statement);
     EXPECT_FALSE(rows->FetchFirst());
@@ -52,7 +55,8 @@ TEST_F(CatalogRowSetTest, TablesAreReadRowByRowAndTheLastRowStays) {
     EXPECT_THROW(rows->MoveNext(), std::runtime_error);
 }
 
-TEST_F(CatalogRowSetTest, NoMatchingTableIsAnEmptyRowSet) {
+TEST_F(CatalogRowSetTest, NoMatchingTableIsAnEmptyRowSet)
+{
     Tables(u"kel_none");
     auto rows = MakeSQLTablesRowSet(m_statement);
     EXPECT_TRUE(rows->FetchFirst());
@@ -66,7 +70,8 @@ TEST_F(CatalogRowSetTest, NoMatchingTableIsAnEmptyRowSet) {
     }
 }
 
-TEST_F(CatalogRowSetTest, ColumnsRowSetAndAnEmptyStatement) {
+TEST_F(CatalogRowSetTest, ColumnsRowSetAndAnEmptyStatement)
+{
     std::u16string table = u"kel_one";
     ASSERT_EQ(VqOdbc::SQLColumnsW(m_statement->Handle(), nullptr, 0, nullptr, 0,
                                   reinterpret_cast<SQLWCHAR*>(table.data()), SQL_NTS, nullptr, 0),

@@ -2,11 +2,11 @@
 // data sources that report the DBMS names of the repository RDBMS).
 #include "tests/stand/Stand.h"
 
+#include "CommonLib/TextConversion.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "RdbmsLib/Connection.h"
 #include "RdbmsLib/Environment.h"
 #include "RdbmsLib/Statement.h"
-#include "CommonLib/TextConversion.h"
-#include "OdbcClientLib/VqOdbcDispatcher.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,20 +20,25 @@ using ::testing::StartsWith;
 
 constexpr int Arch64 = VqOdbcArchitecture64;
 
-TEST(RdbmsStandTest, EachStandDataSourceIsIdentifiedAsItsRdbms) {
+TEST(RdbmsStandTest, EachStandDataSourceIsIdentifiedAsItsRdbms)
+{
     const Stand::StandInfo& stand = Stand::Stand();
     auto environment = Environment::Create(10);
     const std::vector<std::pair<const wchar_t*, std::vector<int>>> cases = {
-        {Stand::kSqlServerDsn, {RdbmsTypeSqlServer}}, {Stand::kOracleDsn, {RdbmsTypeOracle}},
-        {Stand::kTeradataDsn, {RdbmsTypeTeradata}},   {Stand::kDb2Dsn, {RdbmsTypeDb2}},
-        {Stand::kUnknownDsn, {}},                     {Stand::kPostgresDsn, {}}};
+        {Stand::kSqlServerDsn, {RdbmsTypeSqlServer}},
+        {Stand::kOracleDsn, {RdbmsTypeOracle}},
+        {Stand::kTeradataDsn, {RdbmsTypeTeradata}},
+        {Stand::kDb2Dsn, {RdbmsTypeDb2}},
+        {Stand::kUnknownDsn, {}},
+        {Stand::kPostgresDsn, {}}};
     for (const auto& [dsn, expected] : cases) {
         auto connection = environment->Connect(dsn, stand.user, stand.password, Arch64);
         EXPECT_EQ(connection->IdentifyRdbmsTypes(), expected) << Utf16ToUtf8(dsn);
     }
 }
 
-TEST(RdbmsStandTest, AWrongPasswordFailsWithTheDriversMessage) {
+TEST(RdbmsStandTest, AWrongPasswordFailsWithTheDriversMessage)
+{
     const Stand::StandInfo& stand = Stand::Stand();
     auto environment = Environment::Create(10);
     std::string text;
@@ -42,13 +47,15 @@ TEST(RdbmsStandTest, AWrongPasswordFailsWithTheDriversMessage) {
     } catch (const ExceptionBase& e) {
         text = e.what();
     }
-    EXPECT_THAT(text, StartsWith("ReturnCode = -1, Message = Failed to connect to the Data Source [KelStandPostgres] as [" +
-                                 Utf16ToUtf8(stand.user) + "]\nConnection Error Message: [State="));
+    EXPECT_THAT(text,
+                StartsWith("ReturnCode = -1, Message = Failed to connect to the Data Source [KelStandPostgres] as [" +
+                           Utf16ToUtf8(stand.user) + "]\nConnection Error Message: [State="));
     EXPECT_THAT(text, HasSubstr("password authentication failed"));
     EXPECT_THAT(text, Not(HasSubstr("not-the-pa55word")));
 }
 
-TEST(RdbmsStandTest, OutputParametersComeBackFromAProcedureCall) {
+TEST(RdbmsStandTest, OutputParametersComeBackFromAProcedureCall)
+{
     const Stand::StandInfo& stand = Stand::Stand();
     auto environment = Environment::Create(10);
     auto connection = environment->Connect(Stand::kPostgresDsn, stand.user, stand.password, Arch64);
@@ -58,13 +65,14 @@ TEST(RdbmsStandTest, OutputParametersComeBackFromAProcedureCall) {
         L"$$ select 'Grüße, ' || who || ' 😀' $$ language sql");
     WCharDataType greeting;
     WCharDataType who(L"北京");
-    statement->BindParameters({{SQL_PARAM_OUTPUT, std::nullopt, &greeting, 40, 0},
-                               {SQL_PARAM_INPUT, std::nullopt, &who, 2, 0}});
+    statement->BindParameters(
+        {{SQL_PARAM_OUTPUT, std::nullopt, &greeting, 40, 0}, {SQL_PARAM_INPUT, std::nullopt, &who, 2, 0}});
     statement->ExecDirect(L"{? = call pg_temp.kel_greeting(?)}");
     EXPECT_EQ(ToWString(greeting), Utf8ToUtf16("Grüße, 北京 😀"));
 }
 
-TEST(RdbmsStandTest, DiagnosticsOfTheUnicodePostgresDriver) {
+TEST(RdbmsStandTest, DiagnosticsOfTheUnicodePostgresDriver)
+{
     const Stand::StandInfo& stand = Stand::Stand();
     auto environment = Environment::Create(10);
     auto connection = environment->Connect(Stand::kPostgresDsn, stand.user, stand.password, Arch64);

@@ -28,46 +28,46 @@
 namespace Orvalin::Stand {
 
 struct ScriptColumn {
-  std::string name;
-  std::string type;
+    std::string name;
+    std::string type;
 };
 
 using ScriptValue = std::optional<std::string>;  // nullopt is NULL
 
 struct ScriptResult {
-  std::vector<ScriptColumn> columns;  // empty: no result set
-  std::vector<std::vector<ScriptValue>> rows;
-  int64_t rowCount = 0;
-  bool noData = false;
+    std::vector<ScriptColumn> columns;  // empty: no result set
+    std::vector<std::vector<ScriptValue>> rows;
+    int64_t rowCount = 0;
+    bool noData = false;
 };
 
 struct ScriptError {
-  std::string state;
-  int32_t native = 0;
-  std::string message;
+    std::string state;
+    int32_t native = 0;
+    std::string message;
 };
 
 struct ScriptRule {
-  enum class Match { Contains, Equals, Regex, Any } match = Match::Any;
-  std::string pattern;
-  std::regex regex;
-  int remaining = -1;  // -1: unlimited
-  std::optional<ScriptError> error;
-  std::vector<ScriptResult> results;
+    enum class Match { Contains, Equals, Regex, Any } match = Match::Any;
+    std::string pattern;
+    std::regex regex;
+    int remaining = -1;  // -1: unlimited
+    std::optional<ScriptError> error;
+    std::vector<ScriptResult> results;
 };
 
 class AnswerScript {
- public:
-  // Throws std::runtime_error naming the line of a malformed directive.
-  static AnswerScript Parse(const std::string& text);
+public:
+    // Throws std::runtime_error naming the line of a malformed directive.
+    static AnswerScript Parse(const std::string& text);
 
-  // The answer to a statement (the rule's use is counted), or nullopt.
-  std::optional<ScriptRule> Answer(const std::string& sql);
+    // The answer to a statement (the rule's use is counted), or nullopt.
+    std::optional<ScriptRule> Answer(const std::string& sql);
 
-  const std::vector<ScriptRule>& Rules() const { return m_rules; }
+    const std::vector<ScriptRule>& Rules() const { return m_rules; }
 
- private:
-  std::vector<ScriptRule> m_rules;
+private:
+    std::vector<ScriptRule> m_rules;
 };
 
 // Field escaping of the script and of the statement log.

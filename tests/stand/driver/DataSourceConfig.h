@@ -19,14 +19,14 @@
 namespace Orvalin::Stand {
 
 struct DataSourceConfig {
-  std::string dsn;
-  Dialect dialect = Dialect::None;
-  std::string dbmsName;
-  std::string dbmsVersion;
-  std::string driverName;
-  std::string sessionSql;
-  std::string script;
-  std::string log;
+    std::string dsn;
+    Dialect dialect = Dialect::None;
+    std::string dbmsName;
+    std::string dbmsVersion;
+    std::string driverName;
+    std::string sessionSql;
+    std::string script;
+    std::string log;
 };
 
 DataSourceConfig ReadDataSourceConfig(const std::string& dsn);

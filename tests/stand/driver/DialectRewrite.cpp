@@ -7,230 +7,254 @@
 namespace Orvalin::Stand {
 namespace {
 
-bool IsWordStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '@'; }
-bool IsWordChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '$' || c == '#';
+bool IsWordStart(char c)
+{
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '@';
+}
+bool IsWordChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '$' || c == '#';
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
 }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
 }
 
 // Length of the quoted literal, quoted identifier or comment that begins at
 // `pos`, or 0 when none begins there. An unterminated one runs to the end.
-size_t OpaqueLength(std::string_view sql, size_t pos) {
-  const char c = sql[pos];
-  if (c == '\'' || c == '"') {
-    size_t i = pos + 1;
-    while (i < sql.size()) {
-      if (sql[i] == c) {
-        if (i + 1 < sql.size() && sql[i + 1] == c) {  // doubled quote stays inside
-          i += 2;
-          continue;
+size_t OpaqueLength(std::string_view sql, size_t pos)
+{
+    const char c = sql[pos];
+    if (c == '\'' || c == '"') {
+        size_t i = pos + 1;
+        while (i < sql.size()) {
+            if (sql[i] == c) {
+                if (i + 1 < sql.size() && sql[i + 1] == c) {  // doubled quote stays inside
+                    i += 2;
+                    continue;
+                }
+                return i + 1 - pos;
+            }
+            ++i;
         }
-        return i + 1 - pos;
-      }
-      ++i;
+        return sql.size() - pos;
     }
-    return sql.size() - pos;
-  }
-  if (c == '-' && pos + 1 < sql.size() && sql[pos + 1] == '-') {
-    const size_t end = sql.find('\n', pos);
-    return (end == std::string_view::npos ? sql.size() : end) - pos;
-  }
-  if (c == '/' && pos + 1 < sql.size() && sql[pos + 1] == '*') {
-    const size_t end = sql.find("*/", pos + 2);
-    return (end == std::string_view::npos ? sql.size() : end + 2) - pos;
-  }
-  return 0;
+    if (c == '-' && pos + 1 < sql.size() && sql[pos + 1] == '-') {
+        const size_t end = sql.find('\n', pos);
+        return (end == std::string_view::npos ? sql.size() : end) - pos;
+    }
+    if (c == '/' && pos + 1 < sql.size() && sql[pos + 1] == '*') {
+        const size_t end = sql.find("*/", pos + 2);
+        return (end == std::string_view::npos ? sql.size() : end + 2) - pos;
+    }
+    return 0;
 }
 
-size_t SkipSpaces(std::string_view sql, size_t pos) {
-  while (pos < sql.size() && std::isspace(static_cast<unsigned char>(sql[pos]))) ++pos;
-  return pos;
+size_t SkipSpaces(std::string_view sql, size_t pos)
+{
+    while (pos < sql.size() && std::isspace(static_cast<unsigned char>(sql[pos])))
+        ++pos;
+    return pos;
 }
 
 // Splits the argument list whose "(" is at `open` on its top-level commas.
 // Returns false when the parenthesis is never closed.
-bool SplitArguments(std::string_view sql, size_t open, std::vector<std::string_view>& args, size_t& close) {
-  int depth = 0;
-  size_t start = open + 1;
-  for (size_t i = open; i < sql.size();) {
-    if (const size_t skip = OpaqueLength(sql, i)) {
-      i += skip;
-      continue;
+bool SplitArguments(std::string_view sql, size_t open, std::vector<std::string_view>& args, size_t& close)
+{
+    int depth = 0;
+    size_t start = open + 1;
+    for (size_t i = open; i < sql.size();) {
+        if (const size_t skip = OpaqueLength(sql, i)) {
+            i += skip;
+            continue;
+        }
+        const char c = sql[i];
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth == 0) {
+                args.push_back(sql.substr(start, i - start));
+                close = i;
+                return true;
+            }
+        } else if (c == ',' && depth == 1) {
+            args.push_back(sql.substr(start, i - start));
+            start = i + 1;
+        }
+        ++i;
     }
-    const char c = sql[i];
-    if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (--depth == 0) {
-        args.push_back(sql.substr(start, i - start));
-        close = i;
-        return true;
-      }
-    } else if (c == ',' && depth == 1) {
-      args.push_back(sql.substr(start, i - start));
-      start = i + 1;
-    }
-    ++i;
-  }
-  return false;
+    return false;
 }
 
 class Rewriter {
- public:
-  explicit Rewriter(Dialect dialect) : m_dialect(dialect) {}
+public:
+    explicit Rewriter(Dialect dialect) : m_dialect(dialect) {}
 
-  std::string Run(std::string_view sql) const {
-    std::string out;
-    out.reserve(sql.size() + 16);
-    size_t i = 0;
-    while (i < sql.size()) {
-      if (const size_t skip = OpaqueLength(sql, i)) {
-        out.append(sql.substr(i, skip));
-        i += skip;
-        continue;
-      }
-      // A word that continues a longer name (x1.nextval after a digit) is
-      // not the start of a keyword.
-      const bool wordStart = IsWordStart(sql[i]) && (i == 0 || !IsWordChar(sql[i - 1]));
-      if (!wordStart) {
-        out.push_back(sql[i++]);
-        continue;
-      }
-      i = Word(sql, i, out);
+    std::string Run(std::string_view sql) const
+    {
+        std::string out;
+        out.reserve(sql.size() + 16);
+        size_t i = 0;
+        while (i < sql.size()) {
+            if (const size_t skip = OpaqueLength(sql, i)) {
+                out.append(sql.substr(i, skip));
+                i += skip;
+                continue;
+            }
+            // A word that continues a longer name (x1.nextval after a digit) is
+            // not the start of a keyword.
+            const bool wordStart = IsWordStart(sql[i]) && (i == 0 || !IsWordChar(sql[i - 1]));
+            if (!wordStart) {
+                out.push_back(sql[i++]);
+                continue;
+            }
+            i = Word(sql, i, out);
+        }
+        return out;
     }
-    return out;
-  }
 
- private:
-  // Handles the dotted name that begins at `pos`; returns the position after
-  // what it consumed.
-  size_t Word(std::string_view sql, size_t pos, std::string& out) const {
-    std::vector<std::string_view> parts;
-    size_t end = pos;
-    for (;;) {
-      size_t w = end;
-      while (w < sql.size() && IsWordChar(sql[w])) ++w;
-      parts.push_back(sql.substr(end, w - end));
-      end = w;
-      if (end + 1 < sql.size() && sql[end] == '.' && IsWordStart(sql[end + 1])) {
-        ++end;
-        continue;
-      }
-      break;
-    }
-    const std::string_view whole = sql.substr(pos, end - pos);
-    const std::string_view first = parts.front();
+private:
+    // Handles the dotted name that begins at `pos`; returns the position after
+    // what it consumed.
+    size_t Word(std::string_view sql, size_t pos, std::string& out) const
+    {
+        std::vector<std::string_view> parts;
+        size_t end = pos;
+        for (;;) {
+            size_t w = end;
+            while (w < sql.size() && IsWordChar(sql[w]))
+                ++w;
+            parts.push_back(sql.substr(end, w - end));
+            end = w;
+            if (end + 1 < sql.size() && sql[end] == '.' && IsWordStart(sql[end + 1])) {
+                ++end;
+                continue;
+            }
+            break;
+        }
+        const std::string_view whole = sql.substr(pos, end - pos);
+        const std::string_view first = parts.front();
 
-    if (m_dialect == Dialect::SqlServer) {
-      if (parts.size() == 1 && EqualsNoCase(first, "@@IDENTITY")) {
-        out += "kel_stand_identity()";
+        if (m_dialect == Dialect::SqlServer) {
+            if (parts.size() == 1 && EqualsNoCase(first, "@@IDENTITY")) {
+                out += "kel_stand_identity()";
+                return end;
+            }
+            if (parts.size() == 1 && EqualsNoCase(first, "ISNULL") && SkipSpaces(sql, end) < sql.size() &&
+                sql[SkipSpaces(sql, end)] == '(') {
+                out += "COALESCE";
+                return end;
+            }
+            if (parts.size() == 1 && (EqualsNoCase(first, "VARCHAR") || EqualsNoCase(first, "NVARCHAR"))) {
+                const size_t open = SkipSpaces(sql, end);
+                const size_t max = open < sql.size() && sql[open] == '(' ? SkipSpaces(sql, open + 1) : sql.size();
+                const size_t close = max + 3 <= sql.size() && EqualsNoCase(sql.substr(max, 3), "MAX")
+                                         ? SkipSpaces(sql, max + 3)
+                                         : sql.size();
+                if (close < sql.size() && sql[close] == ')') {
+                    out += "text";
+                    return close + 1;
+                }
+            }
+            if (parts.size() == 1 && EqualsNoCase(first, "DATEDIFF")) {
+                const size_t open = SkipSpaces(sql, end);
+                const size_t partStart = open < sql.size() && sql[open] == '(' ? SkipSpaces(sql, open + 1) : sql.size();
+                size_t partEnd = partStart;
+                while (partEnd < sql.size() && std::isalpha(static_cast<unsigned char>(sql[partEnd])))
+                    ++partEnd;
+                const size_t comma = SkipSpaces(sql, partEnd);
+                if (partEnd > partStart && comma < sql.size() && sql[comma] == ',') {
+                    out += "kel_stand_datediff('";
+                    out += sql.substr(partStart, partEnd - partStart);
+                    out += "',";
+                    return comma + 1;
+                }
+            }
+            if (parts.size() == 1 && EqualsNoCase(first, "CONVERT")) {
+                const size_t open = SkipSpaces(sql, end);
+                std::vector<std::string_view> args;
+                size_t close = 0;
+                if (open < sql.size() && sql[open] == '(' && SplitArguments(sql, open, args, close) &&
+                    (args.size() == 2 || args.size() == 3)) {
+                    out += "CAST(";
+                    out += Run(Trim(args[1]));
+                    out += " AS ";
+                    out += Trim(args[0]);
+                    out += ")";
+                    return close + 1;
+                }
+            }
+        }
+        if (m_dialect == Dialect::Oracle) {
+            if (parts.size() >= 2 && (EqualsNoCase(parts.back(), "NEXTVAL") || EqualsNoCase(parts.back(), "CURRVAL"))) {
+                const std::string_view sequence = whole.substr(0, whole.size() - parts.back().size() - 1);
+                out += EqualsNoCase(parts.back(), "NEXTVAL") ? "nextval('" : "currval('";
+                out += sequence;
+                out += "')";
+                return end;
+            }
+            if (parts.size() == 1 && EqualsNoCase(first, "SYSDATE")) {
+                out += "LOCALTIMESTAMP(0)";
+                return end;
+            }
+        }
+        if (m_dialect == Dialect::Db2 && parts.size() == 1) {
+            if (EqualsNoCase(first, "CURRENT")) {
+                const size_t next = SkipSpaces(sql, end);
+                if (next > end && EqualsNoCase(sql.substr(next, 9), "TIMESTAMP") &&
+                    (next + 9 == sql.size() || !IsWordChar(sql[next + 9]))) {
+                    out += "CURRENT_TIMESTAMP";
+                    return next + 9;
+                }
+            }
+            if (EqualsNoCase(first, "IDENTITY_VAL_LOCAL")) {
+                const size_t open = SkipSpaces(sql, end);
+                const size_t close = open < sql.size() && sql[open] == '(' ? SkipSpaces(sql, open + 1) : sql.size();
+                if (close < sql.size() && sql[close] == ')') {
+                    out += "kel_stand_identity()";
+                    return close + 1;
+                }
+            }
+        }
+        out.append(whole);
         return end;
-      }
-      if (parts.size() == 1 && EqualsNoCase(first, "ISNULL") && SkipSpaces(sql, end) < sql.size() &&
-          sql[SkipSpaces(sql, end)] == '(') {
-        out += "COALESCE";
-        return end;
-      }
-      if (parts.size() == 1 && (EqualsNoCase(first, "VARCHAR") || EqualsNoCase(first, "NVARCHAR"))) {
-        const size_t open = SkipSpaces(sql, end);
-        const size_t max = open < sql.size() && sql[open] == '(' ? SkipSpaces(sql, open + 1) : sql.size();
-        const size_t close = max + 3 <= sql.size() && EqualsNoCase(sql.substr(max, 3), "MAX") ? SkipSpaces(sql, max + 3)
-                                                                                               : sql.size();
-        if (close < sql.size() && sql[close] == ')') {
-          out += "text";
-          return close + 1;
-        }
-      }
-      if (parts.size() == 1 && EqualsNoCase(first, "DATEDIFF")) {
-        const size_t open = SkipSpaces(sql, end);
-        const size_t partStart = open < sql.size() && sql[open] == '(' ? SkipSpaces(sql, open + 1) : sql.size();
-        size_t partEnd = partStart;
-        while (partEnd < sql.size() && std::isalpha(static_cast<unsigned char>(sql[partEnd]))) ++partEnd;
-        const size_t comma = SkipSpaces(sql, partEnd);
-        if (partEnd > partStart && comma < sql.size() && sql[comma] == ',') {
-          out += "kel_stand_datediff('";
-          out += sql.substr(partStart, partEnd - partStart);
-          out += "',";
-          return comma + 1;
-        }
-      }
-      if (parts.size() == 1 && EqualsNoCase(first, "CONVERT")) {
-        const size_t open = SkipSpaces(sql, end);
-        std::vector<std::string_view> args;
-        size_t close = 0;
-        if (open < sql.size() && sql[open] == '(' && SplitArguments(sql, open, args, close) &&
-            (args.size() == 2 || args.size() == 3)) {
-          out += "CAST(";
-          out += Run(Trim(args[1]));
-          out += " AS ";
-          out += Trim(args[0]);
-          out += ")";
-          return close + 1;
-        }
-      }
     }
-    if (m_dialect == Dialect::Oracle) {
-      if (parts.size() >= 2 && (EqualsNoCase(parts.back(), "NEXTVAL") || EqualsNoCase(parts.back(), "CURRVAL"))) {
-        const std::string_view sequence = whole.substr(0, whole.size() - parts.back().size() - 1);
-        out += EqualsNoCase(parts.back(), "NEXTVAL") ? "nextval('" : "currval('";
-        out += sequence;
-        out += "')";
-        return end;
-      }
-      if (parts.size() == 1 && EqualsNoCase(first, "SYSDATE")) {
-        out += "LOCALTIMESTAMP(0)";
-        return end;
-      }
-    }
-    if (m_dialect == Dialect::Db2 && parts.size() == 1) {
-      if (EqualsNoCase(first, "CURRENT")) {
-        const size_t next = SkipSpaces(sql, end);
-        if (next > end && EqualsNoCase(sql.substr(next, 9), "TIMESTAMP") &&
-            (next + 9 == sql.size() || !IsWordChar(sql[next + 9]))) {
-          out += "CURRENT_TIMESTAMP";
-          return next + 9;
-        }
-      }
-      if (EqualsNoCase(first, "IDENTITY_VAL_LOCAL")) {
-        const size_t open = SkipSpaces(sql, end);
-        const size_t close = open < sql.size() && sql[open] == '(' ? SkipSpaces(sql, open + 1) : sql.size();
-        if (close < sql.size() && sql[close] == ')') {
-          out += "kel_stand_identity()";
-          return close + 1;
-        }
-      }
-    }
-    out.append(whole);
-    return end;
-  }
 
-  Dialect m_dialect;
+    Dialect m_dialect;
 };
 
 }  // namespace
 
-Dialect ParseDialect(std::string_view name) {
-  if (EqualsNoCase(name, "SqlServer")) return Dialect::SqlServer;
-  if (EqualsNoCase(name, "Oracle")) return Dialect::Oracle;
-  if (EqualsNoCase(name, "Teradata")) return Dialect::Teradata;
-  if (EqualsNoCase(name, "Db2")) return Dialect::Db2;
-  return Dialect::None;
+Dialect ParseDialect(std::string_view name)
+{
+    if (EqualsNoCase(name, "SqlServer"))
+        return Dialect::SqlServer;
+    if (EqualsNoCase(name, "Oracle"))
+        return Dialect::Oracle;
+    if (EqualsNoCase(name, "Teradata"))
+        return Dialect::Teradata;
+    if (EqualsNoCase(name, "Db2"))
+        return Dialect::Db2;
+    return Dialect::None;
 }
 
-std::string RewriteForDialect(Dialect dialect, std::string_view sql) {
-  if (dialect == Dialect::None || dialect == Dialect::Teradata) return std::string(sql);
-  return Rewriter(dialect).Run(sql);
+std::string RewriteForDialect(Dialect dialect, std::string_view sql)
+{
+    if (dialect == Dialect::None || dialect == Dialect::Teradata)
+        return std::string(sql);
+    return Rewriter(dialect).Run(sql);
 }
 
 }  // namespace Orvalin::Stand

@@ -12,18 +12,22 @@ using Orvalin::Stand::RewriteForDialect;
 namespace {
 
 struct RewriteCase {
-  Dialect dialect;
-  const char* in;
-  const char* out;
+    Dialect dialect;
+    const char* in;
+    const char* out;
 };
 
 // Test names show the statement, not the bytes of the case.
-void PrintTo(const RewriteCase& c, std::ostream* out) { *out << std::string(c.in).substr(0, 48); }
+void PrintTo(const RewriteCase& c, std::ostream* out)
+{
+    *out << std::string(c.in).substr(0, 48);
+}
 
 class DialectRewrite : public ::testing::TestWithParam<RewriteCase> {};
 
-TEST_P(DialectRewrite, GivesPostgreSqlText) {
-  EXPECT_EQ(RewriteForDialect(GetParam().dialect, GetParam().in), GetParam().out);
+TEST_P(DialectRewrite, GivesPostgreSqlText)
+{
+    EXPECT_EQ(RewriteForDialect(GetParam().dialect, GetParam().in), GetParam().out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,10 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{Dialect::SqlServer, "SELECT GETDATE(), IDENT_CURRENT('vq_wrk_sequence')",
                     "SELECT GETDATE(), IDENT_CURRENT('vq_wrk_sequence')"},
         RewriteCase{Dialect::SqlServer, "SELECT CONVERT(broken", "SELECT CONVERT(broken"},
-        RewriteCase{Dialect::SqlServer,
-                    "SELECT CONVERT(integer,DATEDIFF(mi,vq_active_date,GETDATE())/60), DATEDIFF( dd , a, b), DATEDIFF(x)",
-                    "SELECT CAST(kel_stand_datediff('mi',vq_active_date,GETDATE())/60 AS integer), "
-                    "kel_stand_datediff('dd', a, b), DATEDIFF(x)"},
+        RewriteCase{
+            Dialect::SqlServer,
+            "SELECT CONVERT(integer,DATEDIFF(mi,vq_active_date,GETDATE())/60), DATEDIFF( dd , a, b), DATEDIFF(x)",
+            "SELECT CAST(kel_stand_datediff('mi',vq_active_date,GETDATE())/60 AS integer), "
+            "kel_stand_datediff('dd', a, b), DATEDIFF(x)"},
         RewriteCase{Dialect::SqlServer, "LEN(CAST(a AS VARCHAR(MAX))), CAST(b AS nvarchar ( max )), VARCHAR(64)",
                     "LEN(CAST(a AS text)), CAST(b AS text), VARCHAR(64)"},
         RewriteCase{Dialect::SqlServer, "SELECT ISNULL(a.prec, 0), isnull (b, 1), x ISNULL",
@@ -81,12 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{Dialect::SqlServer, "SELECT 'abc @@IDENTITY", "SELECT 'abc @@IDENTITY"},
         RewriteCase{Dialect::SqlServer, "SELECT 'it''s', @@IDENTITY", "SELECT 'it''s', kel_stand_identity()"}));
 
-TEST(DialectRewriteNames, ParseDialectKnowsTheFourNames) {
-  EXPECT_EQ(Orvalin::Stand::ParseDialect("sqlserver"), Dialect::SqlServer);
-  EXPECT_EQ(Orvalin::Stand::ParseDialect("Oracle"), Dialect::Oracle);
-  EXPECT_EQ(Orvalin::Stand::ParseDialect("TERADATA"), Dialect::Teradata);
-  EXPECT_EQ(Orvalin::Stand::ParseDialect("Db2"), Dialect::Db2);
-  EXPECT_EQ(Orvalin::Stand::ParseDialect("Postgres"), Dialect::None);
+TEST(DialectRewriteNames, ParseDialectKnowsTheFourNames)
+{
+    EXPECT_EQ(Orvalin::Stand::ParseDialect("sqlserver"), Dialect::SqlServer);
+    EXPECT_EQ(Orvalin::Stand::ParseDialect("Oracle"), Dialect::Oracle);
+    EXPECT_EQ(Orvalin::Stand::ParseDialect("TERADATA"), Dialect::Teradata);
+    EXPECT_EQ(Orvalin::Stand::ParseDialect("Db2"), Dialect::Db2);
+    EXPECT_EQ(Orvalin::Stand::ParseDialect("Postgres"), Dialect::None);
 }
 
 }  // namespace

@@ -27,55 +27,68 @@ const char* kAuditLog = R"({
 })";
 
 // The stand SQL of the demo table in one schema.
-std::string DemoLogSql(const std::string& schema) {
-  return "CREATE SCHEMA IF NOT EXISTS " + schema + ";\n"
-         "CREATE SEQUENCE " + schema + ".vq_demo_log_seq;\n"
-         "CREATE TABLE " + schema + ".vq_demo_log (\n"
-         "  dl_key integer NOT NULL,\n"
-         "  dl_name varchar(64) NOT NULL,\n"
-         "  dl_flag char(1),\n"
-         "  dl_when timestamp(3),\n"
-         "  dl_amount numeric(18, 2),\n"
-         "  dl_note text,\n"
-         "  PRIMARY KEY (dl_key)\n"
-         ");\n"
-         "CREATE TRIGGER vq_demo_log_identity BEFORE INSERT ON " + schema + ".vq_demo_log FOR EACH ROW EXECUTE FUNCTION "
-         "public.kel_stand_fill_identity('dl_key', '" + schema + ".vq_demo_log_seq');\n";
+std::string DemoLogSql(const std::string& schema)
+{
+    return "CREATE SCHEMA IF NOT EXISTS " + schema +
+           ";\n"
+           "CREATE SEQUENCE " +
+           schema +
+           ".vq_demo_log_seq;\n"
+           "CREATE TABLE " +
+           schema +
+           ".vq_demo_log (\n"
+           "  dl_key integer NOT NULL,\n"
+           "  dl_name varchar(64) NOT NULL,\n"
+           "  dl_flag char(1),\n"
+           "  dl_when timestamp(3),\n"
+           "  dl_amount numeric(18, 2),\n"
+           "  dl_note text,\n"
+           "  PRIMARY KEY (dl_key)\n"
+           ");\n"
+           "CREATE TRIGGER vq_demo_log_identity BEFORE INSERT ON " +
+           schema +
+           ".vq_demo_log FOR EACH ROW EXECUTE FUNCTION "
+           "public.kel_stand_fill_identity('dl_key', '" +
+           schema + ".vq_demo_log_seq');\n";
 }
 
-TEST(RepositorySchema, DescriptionBecomesTablesInEverySchema) {
-  const SchemaTable table = ParseSchemaTable(kAuditLog, "demo");
-  ASSERT_EQ(table.columns.size(), 6u);
-  EXPECT_FALSE(table.columns[0].nullable);  // key columns are never null
-  EXPECT_TRUE(table.columns[2].nullable);
-  const std::string sql = SchemaSql({table}, {"dbo", "kelrepo"});
-  EXPECT_EQ(sql, DemoLogSql("dbo") + DemoLogSql("kelrepo"));
+TEST(RepositorySchema, DescriptionBecomesTablesInEverySchema)
+{
+    const SchemaTable table = ParseSchemaTable(kAuditLog, "demo");
+    ASSERT_EQ(table.columns.size(), 6u);
+    EXPECT_FALSE(table.columns[0].nullable);  // key columns are never null
+    EXPECT_TRUE(table.columns[2].nullable);
+    const std::string sql = SchemaSql({table}, {"dbo", "kelrepo"});
+    EXPECT_EQ(sql, DemoLogSql("dbo") + DemoLogSql("kelrepo"));
 }
 
 struct BadCase {
-  const char* json;
-  const char* fault;
+    const char* json;
+    const char* fault;
 };
 
-void PrintTo(const BadCase& c, std::ostream* out) { *out << c.fault; }
+void PrintTo(const BadCase& c, std::ostream* out)
+{
+    *out << c.fault;
+}
 
 class RepositorySchemaRefuses : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(RepositorySchemaRefuses, NamesTheFault) {
-  try {
-    ParseSchemaTable(GetParam().json, "t.json");
-    FAIL() << "accepted " << GetParam().json;
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find(GetParam().fault), std::string::npos) << e.what();
-    EXPECT_EQ(std::string(e.what()).rfind("t.json", 0), 0u) << e.what();
-  }
+TEST_P(RepositorySchemaRefuses, NamesTheFault)
+{
+    try {
+        ParseSchemaTable(GetParam().json, "t.json");
+        FAIL() << "accepted " << GetParam().json;
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().fault), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("t.json", 0), 0u) << e.what();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RepositorySchemaRefuses,
     ::testing::Values(
-        BadCase{"{", "not valid JSON"},
-        BadCase{"[]", "must be a JSON object"},
+        BadCase{"{", "not valid JSON"}, BadCase{"[]", "must be a JSON object"},
         BadCase{R"({"columns": [{"name": "a", "type": "integer"}]})", "\"table\" must be a text"},
         BadCase{R"({"table": "t; DROP", "columns": [{"name": "a", "type": "integer"}]})", "not a plain SQL name"},
         BadCase{R"({"table": "t", "columns": []})", "non-empty array"},
@@ -96,23 +109,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{R"({"table": "t", "columns": [{"name": "a", "type": "integer"}], "identity": "b"})",
                 "\"identity\" names a column"}));
 
-TEST(RepositorySchema, FolderFileMustBeNamedAfterItsTable) {
-  const auto folder = std::filesystem::path(KEL_BINARY_DIR) / "stand-schema-test";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder / "vq_other.json") << kAuditLog;
-  EXPECT_THROW(ReadSchemaFolder(folder), std::runtime_error);
-  std::filesystem::rename(folder / "vq_other.json", folder / "vq_demo_log.json");
-  std::ofstream(folder / "notes.txt") << "not a table";
-  EXPECT_EQ(ReadSchemaFolder(folder).size(), 1u);
-  std::filesystem::remove_all(folder);
-  EXPECT_TRUE(ReadSchemaFolder(folder).empty());
+TEST(RepositorySchema, FolderFileMustBeNamedAfterItsTable)
+{
+    const auto folder = std::filesystem::path(KEL_BINARY_DIR) / "stand-schema-test";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "vq_other.json") << kAuditLog;
+    EXPECT_THROW(ReadSchemaFolder(folder), std::runtime_error);
+    std::filesystem::rename(folder / "vq_other.json", folder / "vq_demo_log.json");
+    std::ofstream(folder / "notes.txt") << "not a table";
+    EXPECT_EQ(ReadSchemaFolder(folder).size(), 1u);
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(ReadSchemaFolder(folder).empty());
 }
 
 // Every description the repository code keeps must be one the stand can build.
-TEST(RepositorySchema, ProjectTableDescriptionsAreValid) {
-  const auto folder = std::filesystem::path(KEL_SOURCE_DIR) / "DaoLib" / "Schema" / "tables";
-  EXPECT_NO_THROW(ReadSchemaFolder(folder));
+TEST(RepositorySchema, ProjectTableDescriptionsAreValid)
+{
+    const auto folder = std::filesystem::path(KEL_SOURCE_DIR) / "DaoLib" / "Schema" / "tables";
+    EXPECT_NO_THROW(ReadSchemaFolder(folder));
 }
 
 }  // namespace

@@ -9,20 +9,20 @@
 
 #include <algorithm>
 
+#include "CommonLib/TextConversion.h"
 #include "RdbmsLib/Environment.h"
 #include "RdbmsLib/IConnection.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
-#include "CommonLib/TextConversion.h"
 
 using namespace Orvalin::Stand;
 
 namespace {
 
 struct SourceCase {
-  const wchar_t* dsn;
-  const wchar_t* dbmsName;
-  std::vector<int> rdbmsTypes;  // what the program's RDBMS identification makes of it
+    const wchar_t* dsn;
+    const wchar_t* dbmsName;
+    std::vector<int> rdbmsTypes;  // what the program's RDBMS identification makes of it
 };
 
 const SourceCase kSources[] = {
@@ -33,218 +33,240 @@ const SourceCase kSources[] = {
     {kUnknownDsn, L"Quillon Data Engine", {}},
 };
 
-TEST(Stand, EachDataSourceReportsTheDbmsItStandsFor) {
-  const StandInfo& stand = Stand();
-  for (const auto& source : kSources) {
-    OdbcConnection db(source.dsn, stand.user, stand.password);
-    EXPECT_EQ(db.Info(SQL_DBMS_NAME), source.dbmsName) << source.dsn;
-    EXPECT_EQ(db.Scalar(L"SELECT current_database()"), stand.database);
-  }
+TEST(Stand, EachDataSourceReportsTheDbmsItStandsFor)
+{
+    const StandInfo& stand = Stand();
+    for (const auto& source : kSources) {
+        OdbcConnection db(source.dsn, stand.user, stand.password);
+        EXPECT_EQ(db.Info(SQL_DBMS_NAME), source.dbmsName) << source.dsn;
+        EXPECT_EQ(db.Scalar(L"SELECT current_database()"), stand.database);
+    }
 }
 
-TEST(Stand, TheProgramIdentifiesEachDataSourceThroughItsDispatcher) {
-  const StandInfo& stand = Stand();
-  auto environment = Orvalin::Rdbms::Environment::Create(10);
-  for (const auto& source : kSources) {
-    auto connection = environment->Connect(source.dsn, stand.user, stand.password, 1);
-    EXPECT_EQ(connection->IdentifyRdbmsTypes(), source.rdbmsTypes) << source.dsn;
-  }
+TEST(Stand, TheProgramIdentifiesEachDataSourceThroughItsDispatcher)
+{
+    const StandInfo& stand = Stand();
+    auto environment = Orvalin::Rdbms::Environment::Create(10);
+    for (const auto& source : kSources) {
+        auto connection = environment->Connect(source.dsn, stand.user, stand.password, 1);
+        EXPECT_EQ(connection->IdentifyRdbmsTypes(), source.rdbmsTypes) << source.dsn;
+    }
 }
 
-TEST(Stand, WrongPasswordIsRefusedByTheServer) {
-  const StandInfo& stand = Stand();
-  try {
-    OdbcConnection db(kSqlServerDsn, stand.user, L"not-the-password");
-    FAIL() << "logged in with a wrong password";
-  } catch (const OdbcError& e) {
-    EXPECT_NE(std::string(e.what()).find("password authentication failed"), std::string::npos) << e.what();
-  }
+TEST(Stand, WrongPasswordIsRefusedByTheServer)
+{
+    const StandInfo& stand = Stand();
+    try {
+        OdbcConnection db(kSqlServerDsn, stand.user, L"not-the-password");
+        FAIL() << "logged in with a wrong password";
+    } catch (const OdbcError& e) {
+        EXPECT_NE(std::string(e.what()).find("password authentication failed"), std::string::npos) << e.what();
+    }
 }
 
 class StandRepository : public ::testing::Test {
- protected:
-  FreshRepository m_fresh;
-  const StandInfo& m_stand = Stand();
+protected:
+    FreshRepository m_fresh;
+    const StandInfo& m_stand = Stand();
 };
 
 // The API audit-log insert of each RDBMS, word for word, runs on the stand;
 // the key comes back the way the program reads it on that RDBMS.
-TEST_F(StandRepository, AuditLogInsertOfEachRdbmsRunsAndAssignsTheKey) {
-  const std::wstring values = L"'Name', 'it''s', '2024-03-05 07:08:09.000', '2024-03-05 07:08:10.000', 0, 'Success', 1, 2, 3)";
-  struct Case {
-    const wchar_t* dsn;
-    std::wstring insert;
-    std::wstring readKey;
-    std::wstring prefix;
-  };
-  const Case cases[] = {
-      {kSqlServerDsn,
-       L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name, kaal_description, kaal_time_started, kaal_time_finished, "
-       L"kaal_result_code, kaal_result_message, kaal_num_inserted, kaal_num_updated, kaal_num_deleted) VALUES (" +
-           values + L";",
-       L"SELECT @@IDENTITY;", L"dbo."},
-      {kOracleDsn,
-       L"INSERT INTO " + m_stand.user +
-           L".vq_kel_api_audit_log (kaal_key, kaal_name, kaal_description, kaal_time_started, kaal_time_finished, "
-           L"kaal_result_code, kaal_result_message, kaal_num_inserted, kaal_num_updated, kaal_num_deleted) VALUES "
-           L"(vq_kel_api_audit_log_seq.nextval, 'Name', 'it''s', TO_DATE('2024-03-05 07:08:09', 'yyyy-mm-dd "
-           L"hh24:mi:ss'), TO_DATE('2024-03-05 07:08:10', 'yyyy-mm-dd hh24:mi:ss'), 0, 'Success', 1, 2, 3)",
-       L"SELECT vq_kel_api_audit_log_seq.currval FROM dual", m_stand.user + L"."},
-      {kTeradataDsn,
-       L"INSERT INTO " + m_stand.teradataDatabase +
-           L".vq_kel_api_audit_log (kaal_key, kaal_name, kaal_description, kaal_time_started, kaal_time_finished, "
-           L"kaal_result_code, kaal_result_message, kaal_num_inserted, kaal_num_updated, kaal_num_deleted) VALUES "
-           L"(NULL, " + values + L";",
-       L"SELECT MAX(kaal_key) FROM " + m_stand.teradataDatabase + L".vq_kel_api_audit_log;",
-       m_stand.teradataDatabase + L"."},
-  };
-  for (const auto& c : cases) {
-    OdbcConnection db(c.dsn, m_stand.user, m_stand.password);
-    for (const wchar_t* expected : {L"1", L"2"}) {
-      EXPECT_EQ(db.Execute(c.insert), 1) << c.dsn;
-      EXPECT_EQ(db.Scalar(c.readKey), expected) << c.dsn;
+TEST_F(StandRepository, AuditLogInsertOfEachRdbmsRunsAndAssignsTheKey)
+{
+    const std::wstring values =
+        L"'Name', 'it''s', '2024-03-05 07:08:09.000', '2024-03-05 07:08:10.000', 0, 'Success', 1, 2, 3)";
+    struct Case {
+        const wchar_t* dsn;
+        std::wstring insert;
+        std::wstring readKey;
+        std::wstring prefix;
+    };
+    const Case cases[] = {
+        {kSqlServerDsn,
+         L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name, kaal_description, kaal_time_started, kaal_time_finished, "
+         L"kaal_result_code, kaal_result_message, kaal_num_inserted, kaal_num_updated, kaal_num_deleted) VALUES (" +
+             values + L";",
+         L"SELECT @@IDENTITY;", L"dbo."},
+        {kOracleDsn,
+         L"INSERT INTO " + m_stand.user +
+             L".vq_kel_api_audit_log (kaal_key, kaal_name, kaal_description, kaal_time_started, kaal_time_finished, "
+             L"kaal_result_code, kaal_result_message, kaal_num_inserted, kaal_num_updated, kaal_num_deleted) VALUES "
+             L"(vq_kel_api_audit_log_seq.nextval, 'Name', 'it''s', TO_DATE('2024-03-05 07:08:09', 'yyyy-mm-dd "
+             L"hh24:mi:ss'), TO_DATE('2024-03-05 07:08:10', 'yyyy-mm-dd hh24:mi:ss'), 0, 'Success', 1, 2, 3)",
+         L"SELECT vq_kel_api_audit_log_seq.currval FROM dual", m_stand.user + L"."},
+        {kTeradataDsn,
+         L"INSERT INTO " + m_stand.teradataDatabase +
+             L".vq_kel_api_audit_log (kaal_key, kaal_name, kaal_description, kaal_time_started, kaal_time_finished, "
+             L"kaal_result_code, kaal_result_message, kaal_num_inserted, kaal_num_updated, kaal_num_deleted) VALUES "
+             L"(NULL, " +
+             values + L";",
+         L"SELECT MAX(kaal_key) FROM " + m_stand.teradataDatabase + L".vq_kel_api_audit_log;",
+         m_stand.teradataDatabase + L"."},
+    };
+    for (const auto& c : cases) {
+        OdbcConnection db(c.dsn, m_stand.user, m_stand.password);
+        for (const wchar_t* expected : {L"1", L"2"}) {
+            EXPECT_EQ(db.Execute(c.insert), 1) << c.dsn;
+            EXPECT_EQ(db.Scalar(c.readKey), expected) << c.dsn;
+        }
+        const auto rows = db.Query(
+            L"SELECT kaal_key, kaal_parent_key, kaal_name, kaal_description, kaal_time_started, kaal_time_finished, "
+            L"kaal_result_code, kaal_result_message, kaal_num_inserted, kaal_num_updated, kaal_num_deleted\nFROM " +
+            c.prefix + L"vq_kel_api_audit_log\nWHERE UPPER(kaal_name) = UPPER('name');");
+        ASSERT_EQ(rows.size(), 2u) << c.dsn;
+        EXPECT_EQ(rows[0], (Row{L"1", std::nullopt, L"Name", L"it's", L"2024-03-05 07:08:09", L"2024-03-05 07:08:10",
+                                L"0", L"Success", L"1", L"2", L"3"}))
+            << c.dsn;
     }
-    const auto rows = db.Query(
-        L"SELECT kaal_key, kaal_parent_key, kaal_name, kaal_description, kaal_time_started, kaal_time_finished, "
-        L"kaal_result_code, kaal_result_message, kaal_num_inserted, kaal_num_updated, kaal_num_deleted\nFROM " +
-        c.prefix + L"vq_kel_api_audit_log\nWHERE UPPER(kaal_name) = UPPER('name');");
-    ASSERT_EQ(rows.size(), 2u) << c.dsn;
-    EXPECT_EQ(rows[0], (Row{L"1", std::nullopt, L"Name", L"it's", L"2024-03-05 07:08:09", L"2024-03-05 07:08:10",
-                            L"0", L"Success", L"1", L"2", L"3"}))
-        << c.dsn;
-  }
 }
 
-TEST_F(StandRepository, ColumnWidthsAreEnforced) {
-  OdbcConnection db(kSqlServerDsn, m_stand.user, m_stand.password);
-  const std::wstring tooLong(101, L'x');
-  try {
-    db.Execute(L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name) VALUES ('" + tooLong + L"')");
-    FAIL() << "a 101-character name fitted a 100-character column";
-  } catch (const OdbcError& e) {
-    EXPECT_EQ(e.state, "22001") << e.what();
-  }
-  EXPECT_EQ(db.Execute(L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name) VALUES ('" + tooLong.substr(1) + L"')"), 1);
+TEST_F(StandRepository, ColumnWidthsAreEnforced)
+{
+    OdbcConnection db(kSqlServerDsn, m_stand.user, m_stand.password);
+    const std::wstring tooLong(101, L'x');
+    try {
+        db.Execute(L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name) VALUES ('" + tooLong + L"')");
+        FAIL() << "a 101-character name fitted a 100-character column";
+    } catch (const OdbcError& e) {
+        EXPECT_EQ(e.state, "22001") << e.what();
+    }
+    EXPECT_EQ(db.Execute(L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name) VALUES ('" + tooLong.substr(1) + L"')"), 1);
 }
 
 // SQL Server forms the program uses that PostgreSQL does not know by itself.
-TEST_F(StandRepository, SqlServerFormsWork) {
-  OdbcConnection db(kSqlServerDsn, m_stand.user, m_stand.password);
-  EXPECT_EQ(db.Scalar(L"SELECT @@IDENTITY;"), std::nullopt);  // nothing inserted yet on this connection
-  EXPECT_EQ(db.Scalar(L"SELECT SCOPE_IDENTITY()"), std::nullopt);
-  const auto edition = db.Query(
-      L"SELECT CONVERT(CHAR(128), SERVERPROPERTY('ProductVersion')), SERVERPROPERTY('EngineEdition'), "
-      L"CONVERT(CHAR(128), SERVERPROPERTY('Edition'));");
-  ASSERT_EQ(edition.size(), 1u);
-  EXPECT_EQ(edition[0][0]->substr(0, 12), L"15.0.2000.5 ");
-  EXPECT_EQ(edition[0][0]->size(), 128u);  // CHAR(128) pads
-  EXPECT_EQ(edition[0][1], L"3");
-  db.Execute(L"UPDATE public.kel_stand_server_property SET value = '5' WHERE name = 'EngineEdition'");
-  EXPECT_EQ(db.Scalar(L"SELECT SERVERPROPERTY('EngineEdition')"), L"5");
+TEST_F(StandRepository, SqlServerFormsWork)
+{
+    OdbcConnection db(kSqlServerDsn, m_stand.user, m_stand.password);
+    EXPECT_EQ(db.Scalar(L"SELECT @@IDENTITY;"), std::nullopt);  // nothing inserted yet on this connection
+    EXPECT_EQ(db.Scalar(L"SELECT SCOPE_IDENTITY()"), std::nullopt);
+    const auto edition = db.Query(
+        L"SELECT CONVERT(CHAR(128), SERVERPROPERTY('ProductVersion')), SERVERPROPERTY('EngineEdition'), "
+        L"CONVERT(CHAR(128), SERVERPROPERTY('Edition'));");
+    ASSERT_EQ(edition.size(), 1u);
+    EXPECT_EQ(edition[0][0]->substr(0, 12), L"15.0.2000.5 ");
+    EXPECT_EQ(edition[0][0]->size(), 128u);  // CHAR(128) pads
+    EXPECT_EQ(edition[0][1], L"3");
+    db.Execute(L"UPDATE public.kel_stand_server_property SET value = '5' WHERE name = 'EngineEdition'");
+    EXPECT_EQ(db.Scalar(L"SELECT SERVERPROPERTY('EngineEdition')"), L"5");
 
-  db.Execute(L"INSERT INTO vq_kel_api_audit_log (kaal_name, kaal_time_started) VALUES ('a' + 'b', GETDATE())");
-  EXPECT_EQ(db.Scalar(L"SELECT @@IDENTITY"), L"1");
-  EXPECT_EQ(db.Scalar(L"SELECT IDENT_CURRENT('vq_kel_api_audit_log')"), L"1");
-  EXPECT_EQ(db.Scalar(L"SELECT kaal_name FROM dbo.vq_kel_api_audit_log WHERE kaal_time_started <= getdate()"), L"ab");
+    db.Execute(L"INSERT INTO vq_kel_api_audit_log (kaal_name, kaal_time_started) VALUES ('a' + 'b', GETDATE())");
+    EXPECT_EQ(db.Scalar(L"SELECT @@IDENTITY"), L"1");
+    EXPECT_EQ(db.Scalar(L"SELECT IDENT_CURRENT('vq_kel_api_audit_log')"), L"1");
+    EXPECT_EQ(db.Scalar(L"SELECT kaal_name FROM dbo.vq_kel_api_audit_log WHERE kaal_time_started <= getdate()"), L"ab");
 
-  const auto row = db.Query(
-      L"SELECT CONVERT(integer,DATEDIFF(mi,kaal_time_started,kaal_time_finished)/60), "
-      L"DATEDIFF(dd, kaal_time_started, kaal_time_finished), CHARINDEX('MANUAL_JOIN;', 'a;MANUAL_JOIN;'), "
-      L"LEN(CAST('ab  ' AS VARCHAR(MAX))), ISNULL(kaal_result_code, -1)\n"
-      L"FROM (SELECT CAST('2024-03-05 23:59:59' AS datetime) AS kaal_time_started, "
-      L"CAST('2024-03-06 02:30:00' AS datetime) AS kaal_time_finished, CAST(NULL AS int) AS kaal_result_code) t");
-  ASSERT_EQ(row.size(), 1u);
-  EXPECT_EQ(row[0], (Row{L"2", L"1", L"3", L"2", L"-1"}));
+    const auto row = db.Query(
+        L"SELECT CONVERT(integer,DATEDIFF(mi,kaal_time_started,kaal_time_finished)/60), "
+        L"DATEDIFF(dd, kaal_time_started, kaal_time_finished), CHARINDEX('MANUAL_JOIN;', 'a;MANUAL_JOIN;'), "
+        L"LEN(CAST('ab  ' AS VARCHAR(MAX))), ISNULL(kaal_result_code, -1)\n"
+        L"FROM (SELECT CAST('2024-03-05 23:59:59' AS datetime) AS kaal_time_started, "
+        L"CAST('2024-03-06 02:30:00' AS datetime) AS kaal_time_finished, CAST(NULL AS int) AS kaal_result_code) t");
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0], (Row{L"2", L"1", L"3", L"2", L"-1"}));
 }
 
-TEST_F(StandRepository, OracleAndTeradataFormsWork) {
-  OdbcConnection oracle(kOracleDsn, m_stand.user, m_stand.password);
-  oracle.Execute(L"INSERT INTO vq_kel_api_audit_log (kaal_key, kaal_name, kaal_time_started) VALUES "
-                 L"(vq_kel_api_audit_log_seq.nextval, NVL(LTRIM(RTRIM(NULL)), 'n'), SYSDATE)");
-  EXPECT_EQ(oracle.Scalar(L"SELECT kaal_name FROM vq_kel_api_audit_log WHERE kaal_time_started <= SYSDATE"), L"n");
-  EXPECT_EQ(oracle.Scalar(L"SELECT TO_DATE('2024-03-05 07:08:09', 'yyyy-mm-dd hh24:mi:ss') FROM dual"),
-            L"2024-03-05 07:08:09");  // the time of day survives, as on Oracle
+TEST_F(StandRepository, OracleAndTeradataFormsWork)
+{
+    OdbcConnection oracle(kOracleDsn, m_stand.user, m_stand.password);
+    oracle.Execute(
+        L"INSERT INTO vq_kel_api_audit_log (kaal_key, kaal_name, kaal_time_started) VALUES "
+        L"(vq_kel_api_audit_log_seq.nextval, NVL(LTRIM(RTRIM(NULL)), 'n'), SYSDATE)");
+    EXPECT_EQ(oracle.Scalar(L"SELECT kaal_name FROM vq_kel_api_audit_log WHERE kaal_time_started <= SYSDATE"), L"n");
+    EXPECT_EQ(oracle.Scalar(L"SELECT TO_DATE('2024-03-05 07:08:09', 'yyyy-mm-dd hh24:mi:ss') FROM dual"),
+              L"2024-03-05 07:08:09");  // the time of day survives, as on Oracle
 
-  OdbcConnection teradata(kTeradataDsn, m_stand.user, m_stand.password);
-  teradata.Execute(L"UPDATE vq_kel_api_audit_log SET kaal_time_finished = CURRENT_TIMESTAMP");
-  EXPECT_EQ(teradata.Scalar(L"SELECT COUNT(*) FROM vq_kel_api_audit_log"), L"0");  // schemas are separate
+    OdbcConnection teradata(kTeradataDsn, m_stand.user, m_stand.password);
+    teradata.Execute(L"UPDATE vq_kel_api_audit_log SET kaal_time_finished = CURRENT_TIMESTAMP");
+    EXPECT_EQ(teradata.Scalar(L"SELECT COUNT(*) FROM vq_kel_api_audit_log"), L"0");  // schemas are separate
 }
 
 // The data-dictionary reads of each RDBMS, as the program writes them,
 // describe the repository tables with that RDBMS's names and type codes.
-TEST_F(StandRepository, DataDictionaryQueriesOfEachRdbmsDescribeTheTables) {
-  struct Case {
-    const wchar_t* dsn;
-    std::wstring query;
-    std::vector<Row> firstRows;
-  };
-  const std::wstring owner = m_stand.user;
-  const std::wstring database = m_stand.teradataDatabase;
-  const Case cases[] = {
-      {kSqlServerDsn,
-       L"SELECT a.name, c.name, ISNULL(a.prec, 0), ISNULL(a.prec, 0), ISNULL(a.scale, 0)\n"
-       L"FROM sysobjects b, syscolumns a, systypes c\n"
-       L"WHERE b.id = OBJECT_ID(N'dbo.vq_kel_api_audit_log') AND b.id = a.id\n"
-       L"AND a.xusertype = c.xusertype\nORDER BY colid;",
-       {{L"kaal_key", L"int", L"10", L"10", L"0"}, {L"kaal_parent_key", L"int", L"10", L"10", L"0"},
-        {L"kaal_name", L"varchar", L"100", L"100", L"0"}}},
-      {kSqlServerDsn,
-       L"SELECT COLUMNPROPERTY (a.id, b.name, 'IsIdentity')\nFROM sysobjects a, syscolumns b\n"
-       L"WHERE a.id = OBJECT_ID(N'dbo.VQ_KEL_API_AUDIT_LOG')\nAND UPPER(b.name) = 'KAAL_KEY'\nAND a.id = b.id;",
-       {{L"1"}}},
-      {kOracleDsn,
-       L"SELECT column_name, data_type, DECODE(character_set_name, null, data_length, char_length), "
-       L"NVL(data_precision, 0), NVL(data_scale, 0)\nFROM all_tab_columns\nWHERE table_name = 'VQ_KEL_API_AUDIT_LOG'\n"
-       L"AND owner = UPPER('" + owner + L"')\nORDER BY column_id",
-       {{L"KAAL_KEY", L"NUMBER", L"22", L"10", L"0"}, {L"KAAL_PARENT_KEY", L"NUMBER", L"22", L"10", L"0"},
-        {L"KAAL_NAME", L"VARCHAR2", L"100", L"0", L"0"}}},
-      {kOracleDsn,
-       L"SELECT UPPER(table_name), UPPER(column_name)\nFROM all_ind_columns\n"
-       L"WHERE UPPER(table_name) = upper('VQ_KEL_API_AUDIT_LOG')\nAND index_owner = UPPER('" + owner + L"')",
-       {{L"VQ_KEL_API_AUDIT_LOG", L"KAAL_KEY"}}},
-      {kTeradataDsn,
-       L"Select ColumnName, ColumnType, COALESCE(ColumnLength, 0), COALESCE(DecimalTotalDigits, 0), "
-       L"COALESCE(DecimalFractionalDigits, 0)\nFROM DBC.ColumnsV\nWHERE TableName = 'vq_kel_api_audit_log'\n"
-       L"AND DatabaseName = '" + database + L"'\nORDER BY ColumnId;",
-       {{L"kaal_key", L"I ", L"4", L"0", L"0"}, {L"kaal_parent_key", L"I ", L"4", L"0", L"0"},
-        {L"kaal_name", L"CV", L"100", L"0", L"0"}}},
-      {kTeradataDsn,
-       L"SELECT ColumnName\nFROM DBC.ColumnsV\nWHERE UPPER(TableName) = UPPER('vq_kel_api_audit_log')\n"
-       L"AND UPPER(DatabaseName) = UPPER('" + database + L"')\nAND IdColType IN ('GD','GA');",
-       {{L"kaal_key"}}},
-      {kTeradataDsn,
-       L"SELECT TableName, TableName, ColumnName, IndexType, UniqueFlag, ColumnPosition, 0\nFROM DBC.IndicesV\n"
-       L"WHERE DatabaseName = '" + database + L"'\nAND IndexNumber = 1\n"
-       L"AND (TableName LIKE 'vq\\_kel\\_api%' ESCAPE '\\' OR TableName LIKE 'vx\\_%' ESCAPE '\\')\n"
-       L"ORDER BY ColumnPosition;",
-       {{L"vq_kel_api_audit_log", L"vq_kel_api_audit_log", L"kaal_key", L"P", L"Y", L"1", L"0"}}},
-  };
-  for (const auto& c : cases) {
-    OdbcConnection db(c.dsn, m_stand.user, m_stand.password);
-    const auto rows = db.Query(c.query);
-    ASSERT_GE(rows.size(), c.firstRows.size()) << Orvalin::Utf16ToUtf8(c.query);
-    EXPECT_EQ(std::vector<Row>(rows.begin(), rows.begin() + c.firstRows.size()), c.firstRows)
-        << Orvalin::Utf16ToUtf8(c.query);
-  }
+TEST_F(StandRepository, DataDictionaryQueriesOfEachRdbmsDescribeTheTables)
+{
+    struct Case {
+        const wchar_t* dsn;
+        std::wstring query;
+        std::vector<Row> firstRows;
+    };
+    const std::wstring owner = m_stand.user;
+    const std::wstring database = m_stand.teradataDatabase;
+    const Case cases[] = {
+        {kSqlServerDsn,
+         L"SELECT a.name, c.name, ISNULL(a.prec, 0), ISNULL(a.prec, 0), ISNULL(a.scale, 0)\n"
+         L"FROM sysobjects b, syscolumns a, systypes c\n"
+         L"WHERE b.id = OBJECT_ID(N'dbo.vq_kel_api_audit_log') AND b.id = a.id\n"
+         L"AND a.xusertype = c.xusertype\nORDER BY colid;",
+         {{L"kaal_key", L"int", L"10", L"10", L"0"},
+          {L"kaal_parent_key", L"int", L"10", L"10", L"0"},
+          {L"kaal_name", L"varchar", L"100", L"100", L"0"}}},
+        {kSqlServerDsn,
+         L"SELECT COLUMNPROPERTY (a.id, b.name, 'IsIdentity')\nFROM sysobjects a, syscolumns b\n"
+         L"WHERE a.id = OBJECT_ID(N'dbo.VQ_KEL_API_AUDIT_LOG')\nAND UPPER(b.name) = 'KAAL_KEY'\nAND a.id = b.id;",
+         {{L"1"}}},
+        {kOracleDsn,
+         L"SELECT column_name, data_type, DECODE(character_set_name, null, data_length, char_length), "
+         L"NVL(data_precision, 0), NVL(data_scale, 0)\nFROM all_tab_columns\nWHERE table_name = "
+         L"'VQ_KEL_API_AUDIT_LOG'\n"
+         L"AND owner = UPPER('" +
+             owner + L"')\nORDER BY column_id",
+         {{L"KAAL_KEY", L"NUMBER", L"22", L"10", L"0"},
+          {L"KAAL_PARENT_KEY", L"NUMBER", L"22", L"10", L"0"},
+          {L"KAAL_NAME", L"VARCHAR2", L"100", L"0", L"0"}}},
+        {kOracleDsn,
+         L"SELECT UPPER(table_name), UPPER(column_name)\nFROM all_ind_columns\n"
+         L"WHERE UPPER(table_name) = upper('VQ_KEL_API_AUDIT_LOG')\nAND index_owner = UPPER('" +
+             owner + L"')",
+         {{L"VQ_KEL_API_AUDIT_LOG", L"KAAL_KEY"}}},
+        {kTeradataDsn,
+         L"Select ColumnName, ColumnType, COALESCE(ColumnLength, 0), COALESCE(DecimalTotalDigits, 0), "
+         L"COALESCE(DecimalFractionalDigits, 0)\nFROM DBC.ColumnsV\nWHERE TableName = 'vq_kel_api_audit_log'\n"
+         L"AND DatabaseName = '" +
+             database + L"'\nORDER BY ColumnId;",
+         {{L"kaal_key", L"I ", L"4", L"0", L"0"},
+          {L"kaal_parent_key", L"I ", L"4", L"0", L"0"},
+          {L"kaal_name", L"CV", L"100", L"0", L"0"}}},
+        {kTeradataDsn,
+         L"SELECT ColumnName\nFROM DBC.ColumnsV\nWHERE UPPER(TableName) = UPPER('vq_kel_api_audit_log')\n"
+         L"AND UPPER(DatabaseName) = UPPER('" +
+             database + L"')\nAND IdColType IN ('GD','GA');",
+         {{L"kaal_key"}}},
+        {kTeradataDsn,
+         L"SELECT TableName, TableName, ColumnName, IndexType, UniqueFlag, ColumnPosition, 0\nFROM DBC.IndicesV\n"
+         L"WHERE DatabaseName = '" +
+             database +
+             L"'\nAND IndexNumber = 1\n"
+             L"AND (TableName LIKE 'vq\\_kel\\_api%' ESCAPE '\\' OR TableName LIKE 'vx\\_%' ESCAPE '\\')\n"
+             L"ORDER BY ColumnPosition;",
+         {{L"vq_kel_api_audit_log", L"vq_kel_api_audit_log", L"kaal_key", L"P", L"Y", L"1", L"0"}}},
+    };
+    for (const auto& c : cases) {
+        OdbcConnection db(c.dsn, m_stand.user, m_stand.password);
+        const auto rows = db.Query(c.query);
+        ASSERT_GE(rows.size(), c.firstRows.size()) << Orvalin::Utf16ToUtf8(c.query);
+        EXPECT_EQ(std::vector<Row>(rows.begin(), rows.begin() + c.firstRows.size()), c.firstRows)
+            << Orvalin::Utf16ToUtf8(c.query);
+    }
 }
 
 // Each fresh repository is a test's own: it starts without rows, and the
 // shared stand database does not see what the test wrote.
-TEST(Stand, EachFreshRepositoryStartsEmptyAndStaysApart) {
-  const StandInfo& stand = Stand();
-  const std::wstring name = L"mine-" + std::to_wstring(::getpid());
-  const std::wstring count = L"SELECT COUNT(*) FROM dbo.vq_kel_api_audit_log WHERE kaal_name = '" + name + L"'";
-  for (int i = 0; i < 2; ++i) {
-    FreshRepository fresh;
-    OdbcConnection db(kSqlServerDsn, stand.user, stand.password);
-    EXPECT_EQ(db.Scalar(L"SELECT current_database()"), fresh.Database());
-    EXPECT_EQ(db.Scalar(count), L"0");
-    db.Execute(L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name) VALUES ('" + name + L"')");
-    EXPECT_EQ(db.Scalar(count), L"1");
-  }
-  OdbcConnection shared(kSqlServerDsn, stand.user, stand.password);
-  EXPECT_EQ(shared.Scalar(L"SELECT current_database()"), stand.database);
-  EXPECT_EQ(shared.Scalar(count), L"0");
+TEST(Stand, EachFreshRepositoryStartsEmptyAndStaysApart)
+{
+    const StandInfo& stand = Stand();
+    const std::wstring name = L"mine-" + std::to_wstring(::getpid());
+    const std::wstring count = L"SELECT COUNT(*) FROM dbo.vq_kel_api_audit_log WHERE kaal_name = '" + name + L"'";
+    for (int i = 0; i < 2; ++i) {
+        FreshRepository fresh;
+        OdbcConnection db(kSqlServerDsn, stand.user, stand.password);
+        EXPECT_EQ(db.Scalar(L"SELECT current_database()"), fresh.Database());
+        EXPECT_EQ(db.Scalar(count), L"0");
+        db.Execute(L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name) VALUES ('" + name + L"')");
+        EXPECT_EQ(db.Scalar(count), L"1");
+    }
+    OdbcConnection shared(kSqlServerDsn, stand.user, stand.password);
+    EXPECT_EQ(shared.Scalar(L"SELECT current_database()"), stand.database);
+    EXPECT_EQ(shared.Scalar(count), L"0");
 }
 
 }  // namespace

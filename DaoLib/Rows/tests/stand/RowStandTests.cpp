@@ -21,17 +21,20 @@ using namespace RowTesting;
 
 class RowStandTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         m_repository = std::make_unique<Stand::FreshRepository>();
         m_environment = Rdbms::Environment::Create(10);
         m_connection = Connect(Stand::kSqlServerDsn);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         m_connection.reset();
         m_environment.reset();
         m_repository.reset();
     }
-    std::shared_ptr<Rdbms::IConnection> Connect(const wchar_t* dsn) {
+    std::shared_ptr<Rdbms::IConnection> Connect(const wchar_t* dsn)
+    {
         const Stand::StandInfo& stand = Stand::Stand();
         return m_environment->Connect(dsn, stand.user, stand.password, 1);
     }
@@ -43,7 +46,8 @@ protected:
 
 // The repository tables stand under the schema prefix of each RDBMS form:
 // "dbo." on SQL Server, the user's on Oracle, the database's on Teradata.
-TEST_F(RowStandTest, FullWidthNullAndTooWideValuesComeBackThroughTheBindings) {
+TEST_F(RowStandTest, FullWidthNullAndTooWideValuesComeBackThroughTheBindings)
+{
     const Stand::StandInfo& stand = Stand::Stand();
     const struct {
         const wchar_t* dsn;
@@ -63,7 +67,8 @@ TEST_F(RowStandTest, FullWidthNullAndTooWideValuesComeBackThroughTheBindings) {
     }
 }
 
-TEST_F(RowStandTest, SqlServerCatalogueRowReadsTheInformationSchema) {
+TEST_F(RowStandTest, SqlServerCatalogueRowReadsTheInformationSchema)
+{
     MetaTabColsRowSqlServer scratch;
     std::wstring selectList;
     for (const auto& binding : MetaTabColsRowSqlServer::GetColumnBindings(scratch)) {
@@ -71,21 +76,22 @@ TEST_F(RowStandTest, SqlServerCatalogueRowReadsTheInformationSchema) {
     }
     auto rows = MakeRdbmsRowSet<MetaTabColsRowSqlServer>(
         m_connection->CreateStatement(), L"SELECT " + selectList +
-                                            L" FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = 'dbo' AND "
-                                            L"TABLE_NAME = 'vq_meta_names' ORDER BY COLUMN_NAME");
+                                             L" FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = 'dbo' AND "
+                                             L"TABLE_NAME = 'vq_meta_names' ORDER BY COLUMN_NAME");
     std::vector<std::wstring> columns;
     for (; !rows->AtEnd(); rows->MoveNext()) {
         EXPECT_EQ(Rdbms::ToWString(rows->Current().TABLE_NAME), L"vq_meta_names");
         columns.push_back(Rdbms::ToWString(rows->Current().COLUMN_NAME));
     }
-    EXPECT_EQ(columns, (std::vector<std::wstring>{L"mn_default", L"mn_name", L"mn_object", L"mn_postfix",
-                                                  L"mn_prefix"}));
+    EXPECT_EQ(columns,
+              (std::vector<std::wstring>{L"mn_default", L"mn_name", L"mn_object", L"mn_postfix", L"mn_prefix"}));
 }
 
 // The catalogues of the other forms are answered by a script: a name of the
 // catalogue's width reads whole, one character more is refused.
 template <typename Row>
-void ExpectCatalogueWidth(Stand::RecordedRdbms rdbms, const std::wstring& catalogue, std::size_t width) {
+void ExpectCatalogueWidth(Stand::RecordedRdbms rdbms, const std::wstring& catalogue, std::size_t width)
+{
     Stand::RecordedSql sql(rdbms);
     const std::wstring fits(width, L'n');
     const std::wstring tooLong(width + 1, L'n');
@@ -98,9 +104,8 @@ void ExpectCatalogueWidth(Stand::RecordedRdbms rdbms, const std::wstring& catalo
         .Row({L"vq_meta", tooLong});
     auto environment = Rdbms::Environment::Create(10);
     auto connection = environment->Connect(sql.Dsn(), L"user", L"password", 1);
-    auto rows = MakeRdbmsRowSet<Row>(connection->CreateStatement(),
-                                     L"SELECT " + bindings[0].ColumnName + L", " + bindings[1].ColumnName + L" " +
-                                         catalogue);
+    auto rows = MakeRdbmsRowSet<Row>(connection->CreateStatement(), L"SELECT " + bindings[0].ColumnName + L", " +
+                                                                        bindings[1].ColumnName + L" " + catalogue);
     ASSERT_FALSE(rows->AtEnd());
     auto first = Row::GetColumnBindings(rows->Current());
     EXPECT_EQ(Rdbms::ToWString(*static_cast<TextColumn*>(first[0].Buffer)), fits);
@@ -119,7 +124,8 @@ void ExpectCatalogueWidth(Stand::RecordedRdbms rdbms, const std::wstring& catalo
                                                            bindings[1].ColumnName + L" " + catalogue}));
 }
 
-TEST(RowRecordedTest, CatalogueRowsReadNamesUpToTheirCataloguesWidth) {
+TEST(RowRecordedTest, CatalogueRowsReadNamesUpToTheirCataloguesWidth)
+{
     {
         SCOPED_TRACE("Oracle");
         ExpectCatalogueWidth<MetaTabColsRowOracle>(Stand::RecordedRdbms::Oracle, L"FROM USER_TAB_COLUMNS", 30);
