@@ -11,17 +11,56 @@ namespace Orvalin {
 
 // The entry points, in table order. Four are resolved but serve no operation
 // (SQLConnectA, SQLDataSourcesA, SQLDriverConnectW, SQLFreeHandle).
+// clang-format off
 #define VQ_ODBC_FUNCTION_TABLE(X) \
     X(SQLAllocConnect) \
-    X(SQLAllocEnv) X(SQLAllocStmt) X(SQLBindCol) X(SQLBindParameter) X(SQLCancel) X(SQLColAttributesW) X(SQLColumnsA) \
-        X(SQLColumnsW) X(SQLConfigDataSourceW) X(SQLConnectA) X(SQLConnectW) X(SQLDataSourcesA) X(SQLDataSourcesW) \
-            X(SQLDescribeColA) X(SQLDescribeColW) X(SQLDescribeParam) X(SQLDriversW) X(SQLDisconnect) \
-                X(SQLDriverConnectW) X(SQLEndTran) X(SQLErrorA) X(SQLErrorW) X(SQLExecDirectA) X(SQLExecDirectW) \
-                    X(SQLFetch) X(SQLFreeConnect) X(SQLFreeEnv) X(SQLFreeHandle) X(SQLFreeStmt) X(SQLGetConnectAttrW) \
-                        X(SQLGetDiagFieldA) X(SQLGetDiagFieldW) X(SQLGetDiagRecA) X(SQLGetDiagRecW) X(SQLGetInfoA) \
-                            X(SQLGetInfoW) X(SQLInstallerErrorW) X(SQLMoreResults) X(SQLNumParams) X(SQLNumResultCols) \
-                                X(SQLPrepareW) X(SQLRowCount) X(SQLSetConnectAttrW) X(SQLSetConnectOptionW) \
-                                    X(SQLSetStmtAttrW) X(SQLTablesW)
+    X(SQLAllocEnv) \
+    X(SQLAllocStmt) \
+    X(SQLBindCol) \
+    X(SQLBindParameter) \
+    X(SQLCancel) \
+    X(SQLColAttributesW) \
+    X(SQLColumnsA) \
+    X(SQLColumnsW) \
+    X(SQLConfigDataSourceW) \
+    X(SQLConnectA) \
+    X(SQLConnectW) \
+    X(SQLDataSourcesA) \
+    X(SQLDataSourcesW) \
+    X(SQLDescribeColA) \
+    X(SQLDescribeColW) \
+    X(SQLDescribeParam) \
+    X(SQLDriversW) \
+    X(SQLDisconnect) \
+    X(SQLDriverConnectW) \
+    X(SQLEndTran) \
+    X(SQLErrorA) \
+    X(SQLErrorW) \
+    X(SQLExecDirectA) \
+    X(SQLExecDirectW) \
+    X(SQLFetch) \
+    X(SQLFreeConnect) \
+    X(SQLFreeEnv) \
+    X(SQLFreeHandle) \
+    X(SQLFreeStmt) \
+    X(SQLGetConnectAttrW) \
+    X(SQLGetDiagFieldA) \
+    X(SQLGetDiagFieldW) \
+    X(SQLGetDiagRecA) \
+    X(SQLGetDiagRecW) \
+    X(SQLGetInfoA) \
+    X(SQLGetInfoW) \
+    X(SQLInstallerErrorW) \
+    X(SQLMoreResults) \
+    X(SQLNumParams) \
+    X(SQLNumResultCols) \
+    X(SQLPrepareW) \
+    X(SQLRowCount) \
+    X(SQLSetConnectAttrW) \
+    X(SQLSetConnectOptionW) \
+    X(SQLSetStmtAttrW) \
+    X(SQLTablesW)
+// clang-format on
 
 struct OdbcFunctionTable {
     enum Index {
