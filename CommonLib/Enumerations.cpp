@@ -1,4 +1,5 @@
 #include "CommonLib/Enumerations.h"
+#include "CommonLib/CaseCompare.h"
 
 #include <algorithm>
 #include <array>
@@ -136,17 +137,6 @@ const Row* FindByValue(const auto& table, V value)
 
 }  // namespace
 
-bool EqualsIgnoreCase(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    const auto& ctype = std::use_facet<std::ctype<wchar_t>>(std::locale::classic());
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ctype.toupper(a[i]) != ctype.toupper(b[i]))
-            return false;
-    return true;
-}
-
 std::wstring MakeEnvironmentReference(std::wstring_view name)
 {
     if (name.empty())
@@ -251,7 +241,7 @@ std::optional<std::string> TargetTypeToStringUtf8(RdbmsType value)
 std::optional<RdbmsType> ParseTargetType(std::wstring_view text)
 {
     for (const auto& row : kRdbmsTypes)
-        if (EqualsIgnoreCase(row.target, text))
+        if (EqualsIgnoreAsciiCase(row.target, text))
             return row.value;
     return std::nullopt;
 }
@@ -289,7 +279,7 @@ std::optional<std::wstring> ConnectionTypeToString(ConnectionType value)
 std::optional<ConnectionType> ParseConnectionType(std::wstring_view text)
 {
     for (const auto& row : kConnectionTypes)
-        if (EqualsIgnoreCase(row.text, text))
+        if (EqualsIgnoreAsciiCase(row.text, text))
             return row.value;
     return std::nullopt;
 }
@@ -377,7 +367,7 @@ std::optional<LoadType> TryParseLoadTypeKey(std::string_view utf8)
     if (text.empty())
         return std::nullopt;
     for (const auto& row : kLoadTypes)
-        if (!row.key.empty() && EqualsIgnoreCase(Utf8ToUtf16(row.key), text))
+        if (!row.key.empty() && EqualsIgnoreAsciiCase(Utf8ToUtf16(row.key), text))
             return row.value;
     return std::nullopt;
 }
@@ -425,7 +415,7 @@ std::optional<ProcedureType> ProcedureTypeFromCode(wchar_t code)
 std::optional<ProcedureType> ParseProcedureType(std::wstring_view text)
 {
     for (const auto& row : kProcedureTypes)
-        if (EqualsIgnoreCase(Utf8ToUtf16(row.name), text))
+        if (EqualsIgnoreAsciiCase(Utf8ToUtf16(row.name), text))
             return row.value;
     return std::nullopt;
 }
@@ -460,7 +450,7 @@ std::string OperationTypeToStringUtf8(OperationType value)
 OperationType ParseOperationType(std::wstring_view text)
 {
     for (const auto& row : kOperationTypes)
-        if (EqualsIgnoreCase(row.text, text))
+        if (EqualsIgnoreAsciiCase(row.text, text))
             return row.value;
     throw std::out_of_range("Invalid OperationType enum");
 }

@@ -191,8 +191,4 @@ inline constexpr std::wstring_view CustomTargetText = L"Custom";
 // Empty for an empty name, else prefix + name + "~".
 std::wstring MakeEnvironmentReference(std::wstring_view name);
 
-// Case-insensitive equality of whole texts: both sides upper-cased with the
-// classic locale, lengths must match.
-bool EqualsIgnoreCase(std::wstring_view a, std::wstring_view b);
-
 }  // namespace Orvalin

@@ -1,4 +1,5 @@
 #include "CommonLib/IniFile.h"
+#include "CommonLib/CaseCompare.h"
 
 #include <cwctype>
 #include <fstream>
@@ -27,21 +28,10 @@ std::string_view Trim(std::string_view text)
 
 }  // namespace
 
-bool IniKeysEqual(std::wstring_view a, std::wstring_view b)
-{
-    const std::u16string ua = ToUtf16Units(a), ub = ToUtf16Units(b);
-    if (ua.size() != ub.size())
-        return false;
-    for (std::size_t i = 0; i < ua.size(); ++i)
-        if (std::towupper(static_cast<wint_t>(ua[i])) != std::towupper(static_cast<wint_t>(ub[i])))
-            return false;
-    return true;
-}
-
 bool IniSection::FindKey(std::wstring_view key) const
 {
     for (const auto& pair : pairs)
-        if (IniKeysEqual(pair.first, key))
+        if (EqualsIgnoreUpperCase(pair.first, key))
             return true;
     return false;
 }
@@ -49,7 +39,7 @@ bool IniSection::FindKey(std::wstring_view key) const
 const std::wstring& IniSection::GetValue(std::wstring_view key) const
 {
     for (const auto& pair : pairs)
-        if (IniKeysEqual(pair.first, key))
+        if (EqualsIgnoreUpperCase(pair.first, key))
             return pair.second;
     throw std::runtime_error("Key/Value not found");
 }
@@ -57,7 +47,7 @@ const std::wstring& IniSection::GetValue(std::wstring_view key) const
 const IniSection* IniFile::FindSection(std::wstring_view name) const
 {
     for (const auto& section : sections)
-        if (IniKeysEqual(section.name, name))
+        if (EqualsIgnoreUpperCase(section.name, name))
             return &section;
     return nullptr;
 }

@@ -40,7 +40,4 @@ IniFile ReadIniFile(const std::wstring& path, const IniValueReader& reader = {})
 // std::runtime_error "Unable to open the file <path> for writing".
 void WriteIniFile(const IniFile& file, const std::wstring& path, const IniValueWriter& writer = {});
 
-// Case-blind equality used for keys and section names.
-bool IniKeysEqual(std::wstring_view a, std::wstring_view b);
-
 }  // namespace Orvalin

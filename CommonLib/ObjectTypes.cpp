@@ -1,4 +1,5 @@
 #include "CommonLib/ObjectTypes.h"
+#include "CommonLib/CaseCompare.h"
 
 #include <array>
 #include <atomic>
@@ -135,10 +136,10 @@ std::atomic<const INamingDefaultsLookup*> g_namingDefaults{nullptr};
 
 int ParseObjectTypeShortName(std::wstring_view text)
 {
-    if (EqualsIgnoreCase(text, kProjectShortName))
+    if (EqualsIgnoreAsciiCase(text, kProjectShortName))
         return 14;
     for (const auto& row : kObjectTypes)
-        if (!row.shortName.empty() && EqualsIgnoreCase(row.shortName, text))
+        if (!row.shortName.empty() && EqualsIgnoreAsciiCase(row.shortName, text))
             return row.key;
     throw std::out_of_range("Invalid ObjectType");
 }
@@ -186,7 +187,7 @@ std::optional<int> ObjectTypeFromDisplayName(std::wstring_view name)
     if (const auto* lookup = g_namingDefaults.load())
         return lookup->KeyFromDisplayName(name);
     for (int key = 1; key <= 33; ++key)
-        if (EqualsIgnoreCase(*DefaultObjectTypeDisplayName(key), name))
+        if (EqualsIgnoreAsciiCase(*DefaultObjectTypeDisplayName(key), name))
             return key;
     return std::nullopt;
 }

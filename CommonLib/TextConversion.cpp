@@ -44,6 +44,17 @@ std::string Utf16ToUtf8(std::wstring_view text)
     return out;
 }
 
+std::string Utf16ToUtf8Lossy(std::wstring_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t wc : text) {
+        const auto c = static_cast<char32_t>(wc);
+        AppendUtf8(out, IsScalar(c) ? c : U'\uFFFD');
+    }
+    return out;
+}
+
 std::wstring Utf8ToUtf16(std::string_view text)
 {
     std::wstring out;

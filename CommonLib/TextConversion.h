@@ -11,6 +11,9 @@ namespace Orvalin {
 // Wide text to UTF-8. Throws std::range_error "bad conversion" on a value
 // that is not a Unicode scalar value (lone surrogate, beyond U+10FFFF).
 std::string Utf16ToUtf8(std::wstring_view text);
+// Wide text to UTF-8 for texts that must get through whatever they hold (the
+// log): a value that is not a Unicode scalar value becomes U+FFFD.
+std::string Utf16ToUtf8Lossy(std::wstring_view text);
 // UTF-8 to wide text, characters beyond U+FFFF included. Throws
 // std::range_error "bad conversion" on an invalid UTF-8 sequence (overlong
 // forms, encoded surrogates, truncated sequences, stray bytes).

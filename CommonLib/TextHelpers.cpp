@@ -14,6 +14,7 @@
 
 #include <cryptopp/crc.h>
 
+#include "CommonLib/CaseCompare.h"
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/TextConversion.h"
 
@@ -23,20 +24,6 @@ namespace {
 const std::ctype<wchar_t>& ClassicCtype()
 {
     return std::use_facet<std::ctype<wchar_t>>(std::locale::classic());
-}
-
-std::wstring ToUpper(std::wstring_view text)
-{
-    std::wstring out(text);
-    ClassicCtype().toupper(out.data(), out.data() + out.size());
-    return out;
-}
-
-std::wstring ToLower(std::wstring_view text)
-{
-    std::wstring out(text);
-    ClassicCtype().tolower(out.data(), out.data() + out.size());
-    return out;
 }
 
 bool IsSpace(wchar_t c)
@@ -294,16 +281,16 @@ CString StripIdentityClause(const CString& dataType)
 {
     CString text = dataType;
     for (const wchar_t* word : {L"GENERATED", L"IDENTITY"}) {
-        const std::size_t at = ToUpper(text).find(word);
+        const std::size_t at = ToAsciiUpper(text).find(word);
         if (at != CString::npos)
             text.resize(at);
     }
-    const CString upper = ToUpper(text);
+    const CString upper = ToAsciiUpper(text);
     if (upper.find(L"SERIAL") != CString::npos) {
         const bool capitals = text.find(L'I') != CString::npos;
         text = upper.find(L"BIG") != CString::npos ? L"bigint" : L"integer";
         if (capitals)
-            text = ToUpper(text);
+            text = ToAsciiUpper(text);
     }
     while (!text.empty() && IsSpace(text.back()))
         text.pop_back();
@@ -317,7 +304,7 @@ bool IsNumericDataType(const CString& dataType)
         ++first;
     while (last > first && IsSpace(dataType[last - 1]))
         --last;
-    const std::wstring text = ToLower(std::wstring_view(dataType).substr(first, last - first));
+    const std::wstring text = ToAsciiLower(std::wstring_view(dataType).substr(first, last - first));
     for (const wchar_t* word : {L"char", L"time", L"date", L"interval"})
         if (text.find(word) != std::wstring::npos)
             return false;

@@ -1,6 +1,7 @@
 #include "OdbcClientLib/ShmBackEnd.h"
 
 #include "OdbcBridgeCommonLib/CheckedNarrow.h"
+#include "OdbcBridgeCommonLib/OdbcResult.h"
 #include "OdbcBridgeCommonLib/Precondition.h"
 
 #include <algorithm>
@@ -20,11 +21,6 @@ constexpr int ByteVariantCheckLine = 120;
 constexpr int FetchRecordNotLastLine = 667;
 
 using Opcode = Shm::Opcode;
-
-bool Succeeded(SQLRETURN rc)
-{
-    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
-}
 
 // Handles cross the channel as the server's int32 values; a back-end handle
 // is that value sign-extended.

@@ -1,6 +1,7 @@
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 
 #include "CommonLib/TextConversion.h"
+#include "OdbcBridgeCommonLib/OdbcResult.h"
 #include "OdbcClientLib/VqOdbcDirectBackEnd.h"
 
 #include <algorithm>
@@ -37,11 +38,6 @@ std::uint64_t Number(SQLHANDLE handle)
 SQLHANDLE AsHandle(std::uint64_t number)
 {
     return reinterpret_cast<SQLHANDLE>(number);
-}
-
-bool Succeeded(SQLRETURN code)
-{
-    return code == SQL_SUCCESS || code == SQL_SUCCESS_WITH_INFO;
 }
 
 [[noreturn]] void PreconditionFailed(int line)

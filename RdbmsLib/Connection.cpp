@@ -1,6 +1,7 @@
 #include "RdbmsLib/Connection.h"
 
 #include "CommonLib/TextConversion.h"
+#include "OdbcBridgeCommonLib/OdbcResult.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "RdbmsLib/Environment.h"
 #include "RdbmsLib/Statement.h"
@@ -10,11 +11,6 @@
 
 namespace Orvalin::Rdbms {
 namespace {
-
-bool Succeeded(SQLRETURN code)
-{
-    return code == SQL_SUCCESS || code == SQL_SUCCESS_WITH_INFO;
-}
 
 bool ContainsAny(const std::wstring& text, std::initializer_list<const wchar_t*> parts)
 {

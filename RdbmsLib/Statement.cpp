@@ -1,6 +1,7 @@
 #include "RdbmsLib/Statement.h"
 
 #include "CommonLib/TextConversion.h"
+#include "OdbcBridgeCommonLib/OdbcResult.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "RdbmsLib/Connection.h"
 #include "RdbmsLib/Environment.h"
@@ -11,11 +12,6 @@
 
 namespace Orvalin::Rdbms {
 namespace {
-
-bool Succeeded(SQLRETURN code)
-{
-    return code == SQL_SUCCESS || code == SQL_SUCCESS_WITH_INFO;
-}
 
 std::optional<SqlResult> ToSqlResult(SQLRETURN code)
 {

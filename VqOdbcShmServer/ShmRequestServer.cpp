@@ -1,6 +1,7 @@
 #include "VqOdbcShmServer/ShmRequestServer.h"
 
 #include "OdbcBridgeCommonLib/CheckedNarrow.h"
+#include "OdbcBridgeCommonLib/OdbcResult.h"
 #include "OdbcBridgeCommonLib/ShmProtocol.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@
 namespace Orvalin::Shm {
 
 namespace {
-
-bool Succeeded(SQLRETURN rc)
-{
-    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
-}
 
 // The most a single output buffer of a request may ask the server to
 // allocate; anything larger is a faulty request, not a real value.

@@ -2,6 +2,7 @@
 
 #include <boost/program_options.hpp>
 
+#include "CommonLib/CaseCompare.h"
 #include "CommonLib/Enumerations.h"
 #include "CommonLib/MetaSession.h"
 
@@ -344,8 +345,8 @@ TEST(NamedConstants, EnvironmentReferenceAndTexts)
     EXPECT_EQ(DefaultNamePrefix, L"Default ");
     EXPECT_EQ(std::size(LoginModeTexts), 5u);
     EXPECT_EQ(EncryptionTypeTexts[1], "Encrypted");
-    EXPECT_TRUE(EqualsIgnoreCase(SystemAccountText, L"system ACCOUNT"));
-    EXPECT_FALSE(EqualsIgnoreCase(L"abc", L"abcd"));
+    EXPECT_TRUE(EqualsIgnoreAsciiCase(SystemAccountText, L"system ACCOUNT"));
+    EXPECT_FALSE(EqualsIgnoreAsciiCase(L"abc", L"abcd"));
 }
 
 }  // namespace

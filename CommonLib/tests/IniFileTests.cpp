@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CommonLib/CaseCompare.h"
 #include "CommonLib/IniFile.h"
 #include "CommonLib/tests/TempDir.h"
 
@@ -173,8 +174,8 @@ TEST_F(IniFiles, CaseBlindLookUps)
         if (s.FindKey(L"meta_id"))
             metaId = s.GetValue(L"meta_id");
     EXPECT_EQ(metaId, L"9");
-    EXPECT_TRUE(IniKeysEqual(L"\U0001F600a", L"\U0001F600A"));
-    EXPECT_FALSE(IniKeysEqual(L"a", L"ab"));
+    EXPECT_TRUE(EqualsIgnoreUpperCase(L"\U0001F600a", L"\U0001F600A"));
+    EXPECT_FALSE(EqualsIgnoreUpperCase(L"a", L"ab"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "CommonLib/CaseCompare.h"
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/SqlText.h"
 #include "CommonLib/TextConversion.h"
@@ -78,6 +79,46 @@ TEST(TextConversion, CompareUtf16OrdersByCodeUnits)
     EXPECT_LT(CompareUtf16(L"\U0001F600", L"\uFF5E"), 0);
     EXPECT_EQ(CompareUtf16(L"abc", L"abc"), 0);
     EXPECT_GT(CompareUtf16(L"abd", L"abc"), 0);
+}
+
+TEST(TextConversion, LossyUtf8ReplacesWhatIsNoCharacter)
+{
+    EXPECT_EQ(Utf16ToUtf8Lossy(L"a\u00e9\U0001F600"), "a\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ(Utf16ToUtf8Lossy(std::wstring(L"x") + static_cast<wchar_t>(0xD800) + static_cast<wchar_t>(0x110000)),
+              "x\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+// The three forms differ only outside ASCII.
+TEST(CaseCompare, EachFormFoldsWhatItSays)
+{
+    struct Case {
+        const wchar_t* a;
+        const wchar_t* b;
+        bool ascii;
+        bool upper;
+    };
+    const Case cases[] = {
+        {L"List-All", L"list-all", true, true}, {L"\u00e4rger", L"\u00c4RGER", false, true},
+        {L"\u03c9", L"\u03a9", false, true},    {L"\U0001F600a", L"\U0001F600A", true, true},
+        {L"abc", L"abcd", false, false},        {L"[", L"{", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EqualsIgnoreAsciiCase(c.a, c.b), c.ascii) << Utf16ToUtf8(c.a);
+        EXPECT_EQ(EqualsIgnoreUpperCase(c.a, c.b), c.upper) << Utf16ToUtf8(c.a);
+    }
+    EXPECT_EQ(ToUpperCase(L"stra\u00dfe \u00e9"), L"STRA\u00dfE \u00c9");  // no one-to-many mappings
+    EXPECT_EQ(ToAsciiUpper(L"a\u00e9z"), L"A\u00e9Z");
+    EXPECT_TRUE(ContainsIgnoreAsciiCase(L"--META-PASSWORD", L"password"));
+}
+
+TEST(CaseCompare, AsciiOrderSortsLettersAsLowerCase)
+{
+    // "_" (0x5F) lies between the upper and lower case letters: folded to
+    // lower case, "B" sorts after it.
+    EXPECT_TRUE(LessIgnoreAsciiCase()(L"_x", L"B"));
+    EXPECT_TRUE(LessIgnoreAsciiCase()(L"list", L"LIST-ALL"));
+    EXPECT_FALSE(LessIgnoreAsciiCase()(L"Show", L"show"));
+    EXPECT_EQ(CompareIgnoreAsciiCase(L"Show", L"sHOW"), 0);
 }
 
 TEST(SqlText, QuotingAndJoining)

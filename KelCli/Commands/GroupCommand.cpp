@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "CommonLib/CaseCompare.h"
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Commands/CommandTables.h"
 
@@ -12,7 +13,7 @@ namespace Orvalin::KelCli {
 const GroupDefinition* FindGroup(const std::wstring& word)
 {
     for (const auto& group : CommandGroups()) {
-        if (!WStringLessI()(word, group.Word) && !WStringLessI()(group.Word, word)) {
+        if (EqualsIgnoreAsciiCase(word, group.Word)) {
             return &group;
         }
     }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "CommonLib/Cancellation.h"
+#include "CommonLib/CaseCompare.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
@@ -14,12 +15,6 @@
 namespace Orvalin::KelCli::OdbcOperations {
 
 namespace {
-
-std::wstring Upper(std::wstring text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towupper(c); });
-    return text;
-}
 
 int ArchitectureNumber(Architecture architecture)
 {
@@ -37,7 +32,7 @@ std::int32_t GuessRdbmsType(const std::wstring& driverName)
     static constexpr Rule rules[] = {
         {L"ORACLE", 5}, {L"DB2", 3}, {L"IBM", 3}, {L"SQL SERVER", 2}, {L"SQLSRV", 2}, {L"TERADATA", 4}, {L"TDATA", 4},
     };
-    const std::wstring upper = Upper(driverName);
+    const std::wstring upper = ToAsciiUpper(driverName);
     for (const Rule& rule : rules) {
         if (upper.find(rule.text) != std::wstring::npos) {
             return rule.type;

@@ -5,26 +5,13 @@
 #include <boost/program_options/value_semantic.hpp>
 
 #include <array>
-#include <cwctype>
 #include <stdexcept>
 #include <utility>
 
+#include "CommonLib/CaseCompare.h"
 #include "CommonLib/TextConversion.h"
 
 namespace {
-
-bool EqualsIgnoreCase(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::towupper(static_cast<std::wint_t>(a[i])) != std::towupper(static_cast<std::wint_t>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 constexpr std::array<const wchar_t*, 2> EncryptionTypeTexts{L"Unencrypted", L"Encrypted"};
 
@@ -57,7 +44,7 @@ std::optional<std::int32_t> ParseEncryptionType(std::string_view text)
         return std::nullopt;
     }
     for (std::size_t i = 0; i < EncryptionTypeTexts.size(); ++i) {
-        if (EqualsIgnoreCase(wide, EncryptionTypeTexts[i])) {
+        if (Orvalin::EqualsIgnoreAsciiCase(wide, EncryptionTypeTexts[i])) {
             return static_cast<std::int32_t>(i);
         }
     }
@@ -93,7 +80,7 @@ std::wstring LoginModeToString(LoginMode mode)
 LoginMode ParseLoginMode(std::wstring_view text)
 {
     for (const auto& [value, name] : LoginModeTexts) {
-        if (EqualsIgnoreCase(text, name)) {
+        if (Orvalin::EqualsIgnoreAsciiCase(text, name)) {
             return value;
         }
     }

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "CommonLib/CaseCompare.h"
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Output/IOutput.h"
@@ -20,25 +21,11 @@ namespace Orvalin::KelCli {
 
 namespace {
 
-bool EqualsAsciiIgnoreCase(const std::wstring& a, const wchar_t* b)
-{
-    const std::wstring_view other(b);
-    if (a.size() != other.size()) {
-        return false;
-    }
-    return std::equal(a.begin(), a.end(), other.begin(), [](wchar_t x, wchar_t y) {
-        const auto lower = [](wchar_t c) {
-            return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-        };
-        return lower(x) == lower(y);
-    });
-}
-
 // Removes the first token equal to the name and the token after it.
 void RemoveOptionWithValue(std::vector<std::wstring>& arguments, const wchar_t* name)
 {
     const auto found = std::find_if(arguments.begin(), arguments.end(),
-                                    [name](const std::wstring& a) { return EqualsAsciiIgnoreCase(a, name); });
+                                    [name](const std::wstring& a) { return EqualsIgnoreAsciiCase(a, name); });
     if (found == arguments.end()) {
         return;
     }

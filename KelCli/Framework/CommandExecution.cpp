@@ -4,6 +4,7 @@
 
 #include <boost/algorithm/string/trim.hpp>
 
+#include "CommonLib/CaseCompare.h"
 #include "CommonLib/SplitCommandLine.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/MetadataRepository.h"
@@ -69,8 +70,7 @@ void CommandExecution::Disconnect()
 
 bool IsInteractiveCommandLine(const std::vector<std::wstring>& commandLine)
 {
-    return !commandLine.empty() && !WStringLessI()(commandLine.front(), L"interactive") &&
-           !WStringLessI()(L"interactive", commandLine.front());
+    return !commandLine.empty() && EqualsIgnoreAsciiCase(commandLine.front(), L"interactive");
 }
 
 void CommandExecution::Run(const std::vector<std::wstring>& commandLine)

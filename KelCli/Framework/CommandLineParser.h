@@ -13,7 +13,7 @@ namespace Orvalin::KelCli {
 
 inline constexpr const char* InteractivePrompt = "\nKelCli>";
 
-using WordTable = std::map<std::wstring, CommandFactory, WStringLessI>;
+using WordTable = std::map<std::wstring, CommandFactory, LessIgnoreAsciiCase>;
 
 const WordTable& TopLevelWordTable();
 const WordTable& InnerWordTable();

@@ -9,20 +9,6 @@
 
 namespace Orvalin::KelCli {
 
-bool WStringLessI::operator()(const std::wstring& a, const std::wstring& b) const noexcept
-{
-    const auto lower = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
-    const std::size_t count = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        const wchar_t x = lower(a[i]);
-        const wchar_t y = lower(b[i]);
-        if (x != y) {
-            return x < y;
-        }
-    }
-    return a.size() < b.size();
-}
-
 CompositeCommand::CompositeCommand(ExecutionContext& context, std::wstring className)
     : Command(context, LoginNeed::None, std::move(className))
 {}

@@ -8,14 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "CommonLib/CaseCompare.h"
 #include "KelCli/Framework/Command.h"
 
 namespace Orvalin::KelCli {
-
-// Wide texts compared without regard to the case of ASCII letters.
-struct WStringLessI {
-    bool operator()(const std::wstring& a, const std::wstring& b) const noexcept;
-};
 
 inline constexpr std::size_t VerbColumnWidth = 25;
 
@@ -43,7 +39,7 @@ protected:
     RunResult RunGroup(bool exitOnError);
 
 private:
-    std::map<std::wstring, std::pair<std::wstring, CommandFactory>, WStringLessI> m_verbs;
+    std::map<std::wstring, std::pair<std::wstring, CommandFactory>, LessIgnoreAsciiCase> m_verbs;
     std::unique_ptr<ICommand> m_subCommand;
 };
 

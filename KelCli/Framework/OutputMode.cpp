@@ -7,6 +7,7 @@
 #include <array>
 #include <utility>
 
+#include "CommonLib/CaseCompare.h"
 #include "KelCli/Output/HumanOutput.h"
 #include "KelCli/Output/JsonOutput.h"
 #include "KelCli/Output/XmlOutput.h"
@@ -20,24 +21,6 @@ constexpr std::array<std::pair<OutputModeValue, const char*>, 3> OutputModeTexts
     {OutputModeValue::Xml, "Xml"},
     {OutputModeValue::Json, "Json"},
 }};
-
-char AsciiLower(char c) noexcept
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsAsciiIgnoreCase(std::string_view a, std::string_view b) noexcept
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -54,7 +37,7 @@ std::optional<std::string> OutputModeToText(OutputModeValue mode)
 std::optional<OutputModeValue> OutputModeFromText(std::string_view text)
 {
     for (const auto& [value, name] : OutputModeTexts) {
-        if (EqualsAsciiIgnoreCase(text, name)) {
+        if (EqualsIgnoreAsciiCase(text, name)) {
             return value;
         }
     }

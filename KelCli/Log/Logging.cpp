@@ -25,6 +25,7 @@
 #include <boost/log/utility/exception_handler.hpp>
 #include <boost/log/utility/setup/common_attributes.hpp>
 
+#include "CommonLib/CaseCompare.h"
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Install/InstallPaths.h"
 
@@ -111,29 +112,6 @@ void InstallFilter(std::uint64_t level)
     });
 }
 
-bool EqualsIgnoreAsciiCase(wchar_t a, wchar_t b)
-{
-    auto lower = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
-    return lower(a) == lower(b);
-}
-
-bool ContainsIgnoreCase(std::wstring_view text, std::wstring_view word)
-{
-    if (word.size() > text.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
-        bool match = true;
-        for (std::size_t j = 0; j < word.size() && match; ++j) {
-            match = EqualsIgnoreAsciiCase(text[i + j], word[j]);
-        }
-        if (match) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The option name of an argument that looks like an option ("--name=value",
 // "--name", "-name"); empty for a plain word. `hasValue` tells whether the
 // value is attached after "=".
@@ -173,7 +151,7 @@ void InstallDiscardSink()
 bool IsPasswordOptionName(std::wstring_view name)
 {
     static constexpr std::wstring_view password = L"password";
-    if (ContainsIgnoreCase(name, password)) {
+    if (ContainsIgnoreAsciiCase(name, password)) {
         return true;
     }
     // The option library also accepts an unambiguous abbreviation of a long
@@ -183,12 +161,7 @@ bool IsPasswordOptionName(std::wstring_view name)
     if (last.size() < 4 || last.size() > password.size()) {
         return false;
     }
-    for (std::size_t i = 0; i < last.size(); ++i) {
-        if (!EqualsIgnoreAsciiCase(last[i], password[i])) {
-            return false;
-        }
-    }
-    return true;
+    return EqualsIgnoreAsciiCase(last, password.substr(0, last.size()));
 }
 
 std::vector<std::wstring> RedactPasswordArguments(const std::vector<std::wstring>& arguments)
@@ -263,30 +236,7 @@ std::wstring RedactPasswordsInLine(const std::wstring& line)
 
 std::string ToLogText(std::wstring_view text)
 {
-    std::string result;
-    result.reserve(text.size());
-    for (wchar_t wc : text) {
-        auto c = static_cast<std::uint32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            result += static_cast<char>(c);
-        } else if (c < 0x800) {
-            result += static_cast<char>(0xC0 | (c >> 6));
-            result += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            result += static_cast<char>(0xE0 | (c >> 12));
-            result += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            result += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            result += static_cast<char>(0xF0 | (c >> 18));
-            result += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            result += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            result += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return result;
+    return Utf16ToUtf8Lossy(text);
 }
 
 void RecordWideText(boost::log::record_ostream& stream, const wchar_t* text)

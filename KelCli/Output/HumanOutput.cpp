@@ -3,6 +3,7 @@
 #include <locale>
 
 #include "CommonLib/Cancellation.h"
+#include "CommonLib/TextConversion.h"
 #include "KelCli/Log/Logging.h"
 
 namespace Orvalin::KelCli {
@@ -24,15 +25,15 @@ void HumanOutput::ProgressUpdate(const std::wstring& name, std::uint32_t current
     // Without a total there is no share to show; say so rather than divide.
     const std::string percentage =
         total == 0 ? std::string("-") : std::to_string(static_cast<std::uint64_t>(current) * 100 / total);
-    Queue().Push("Progress: " + OutputTextToUtf8(name) + ", " + std::to_string(current) + "/" + std::to_string(total) +
-                 "(" + percentage + "%). " + OutputTextToUtf8(information) + "\n");
+    Queue().Push("Progress: " + Utf16ToUtf8(name) + ", " + std::to_string(current) + "/" + std::to_string(total) + "(" +
+                 percentage + "%). " + Utf16ToUtf8(information) + "\n");
 }
 
 void HumanOutput::ProgressInformation(const std::wstring& name, std::int64_t elapsedTicks,
                                       const std::wstring& information)
 {
-    Queue().Push("Progress: " + OutputTextToUtf8(name) + ", " + FormatElapsedTime(elapsedTicks, true) + " " +
-                 OutputTextToUtf8(information) + "\n");
+    Queue().Push("Progress: " + Utf16ToUtf8(name) + ", " + FormatElapsedTime(elapsedTicks, true) + " " +
+                 Utf16ToUtf8(information) + "\n");
 }
 
 HumanBatchOutput::HumanBatchOutput(TextQueue& outputQueue) : RecordBatchOutputBase(outputQueue)
@@ -45,19 +46,19 @@ void HumanBatchOutput::Success(const std::vector<std::wstring>& messages)
 {
     std::string text = "Completed successfully.\n";
     for (const auto& message : messages) {
-        text += OutputTextToUtf8(message) + "\n";
+        text += Utf16ToUtf8(message) + "\n";
     }
     m_buffer << text;
 }
 
 void HumanBatchOutput::Information(const std::wstring& text)
 {
-    m_buffer << OutputTextToUtf8(text) << "\n";
+    m_buffer << Utf16ToUtf8(text) << "\n";
 }
 
 void HumanBatchOutput::Failure(const std::wstring& text)
 {
-    m_buffer << "An error occurred. " << OutputTextToUtf8(text) << "\n";
+    m_buffer << "An error occurred. " << Utf16ToUtf8(text) << "\n";
 }
 
 void HumanBatchOutput::Flush()
@@ -70,20 +71,20 @@ void HumanBatchOutput::Flush()
 
 void HumanBatchOutput::BeginRecordSetImpl(const std::wstring& name)
 {
-    m_buffer << "Record Set: \"" << OutputTextToUtf8(name) << "\"\n";
+    m_buffer << "Record Set: \"" << Utf16ToUtf8(name) << "\"\n";
 }
 
 void HumanBatchOutput::EndRecordSet() {}
 
 void HumanBatchOutput::BeginRecord(const std::wstring& name)
 {
-    m_buffer << "\tRecord: \"" << OutputTextToUtf8(name) << "\"\n";
+    m_buffer << "\tRecord: \"" << Utf16ToUtf8(name) << "\"\n";
 }
 
 void HumanBatchOutput::WriteField(const std::wstring& name, const std::string& renderedValue)
 {
     // Converted before anything is appended, so a bad name leaves no half line.
-    const std::string fieldName = OutputTextToUtf8(name);
+    const std::string fieldName = Utf16ToUtf8(name);
     m_buffer << "\t\tField \"" << fieldName << "\" -> [" << renderedValue << "]\n";
 }
 
@@ -103,7 +104,7 @@ void HumanBatchOutput::WriteStringList(const std::wstring& name, const std::vect
         if (i != 0) {
             rendered += ", ";
         }
-        rendered += "\"" + OutputTextToUtf8(values[i]) + "\"";
+        rendered += "\"" + Utf16ToUtf8(values[i]) + "\"";
     }
     WriteField(name, rendered);
 }

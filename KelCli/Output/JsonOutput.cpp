@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "CommonLib/TextConversion.h"
 #include "KelCli/Log/Logging.h"
 
 namespace Orvalin::KelCli {
@@ -14,7 +15,7 @@ namespace {
 
 json::value String(const std::wstring& text)
 {
-    return json::value::string(OutputTextToUtf8(text));
+    return json::value::string(Utf16ToUtf8(text));
 }
 
 // Members are given unordered so that the library sorts them by key: every

@@ -22,20 +22,9 @@ EndRecordSetGuard::~EndRecordSetGuard()
     }
 }
 
-std::string OutputTextToUtf8(const std::wstring& text)
-{
-    try {
-        return Utf16ToUtf8(text);
-    } catch (const std::range_error&) {
-        throw;
-    } catch (const std::exception& error) {
-        throw std::range_error(error.what());
-    }
-}
-
 void OutputBatchBase::WriteText(const std::wstring& text)
 {
-    Queue().Push(OutputTextToUtf8(text));
+    Queue().Push(Utf16ToUtf8(text));
 }
 
 EndRecordSetGuard OutputBatchBase::BeginRecordSet(const std::wstring& name)
@@ -63,7 +52,7 @@ std::string RenderFieldText(const ScalarFieldValue& value)
 
 void RecordBatchOutputBase::WriteString(const std::wstring& name, const std::wstring& value)
 {
-    AddFieldValue(name, OutputTextToUtf8(value));
+    AddFieldValue(name, Utf16ToUtf8(value));
 }
 
 void RecordBatchOutputBase::WriteUnsigned(const std::wstring& name, std::uint32_t value)
@@ -98,13 +87,13 @@ void RecordBatchOutputBase::WriteBool(const std::wstring& name, bool value)
 
 void DocumentOutputBase::ProgressBegin(const std::wstring& name)
 {
-    PushDocument({{"Progress_Begin", OutputTextToUtf8(name)}});
+    PushDocument({{"Progress_Begin", Utf16ToUtf8(name)}});
 }
 
 void DocumentOutputBase::ProgressEnd(const std::wstring& name, std::int64_t elapsedTicks, const std::wstring& error)
 {
-    std::string utf8Name = OutputTextToUtf8(name);
-    std::string utf8Error = OutputTextToUtf8(error);
+    std::string utf8Name = Utf16ToUtf8(name);
+    std::string utf8Error = Utf16ToUtf8(error);
     PushDocument({{"Progress_End", std::move(utf8Name)},
                   {"Elapsed_Time", FormatElapsedTime(elapsedTicks, false)},
                   {"Error_Message", std::move(utf8Error)}});
@@ -113,8 +102,8 @@ void DocumentOutputBase::ProgressEnd(const std::wstring& name, std::int64_t elap
 void DocumentOutputBase::ProgressUpdate(const std::wstring& name, std::uint32_t current, std::uint32_t total,
                                         const std::wstring& information)
 {
-    std::string utf8Name = OutputTextToUtf8(name);
-    std::string utf8Information = OutputTextToUtf8(information);
+    std::string utf8Name = Utf16ToUtf8(name);
+    std::string utf8Information = Utf16ToUtf8(information);
     PushDocument({{"Progress", std::move(utf8Name)},
                   {"Current", current},
                   {"Total", total},
@@ -124,8 +113,8 @@ void DocumentOutputBase::ProgressUpdate(const std::wstring& name, std::uint32_t 
 void DocumentOutputBase::ProgressInformation(const std::wstring& name, std::int64_t elapsedTicks,
                                              const std::wstring& information)
 {
-    std::string utf8Name = OutputTextToUtf8(name);
-    std::string utf8Information = OutputTextToUtf8(information);
+    std::string utf8Name = Utf16ToUtf8(name);
+    std::string utf8Information = Utf16ToUtf8(information);
     // Each number is the whole elapsed time in its own unit, not a component.
     PushDocument({{"Progress", std::move(utf8Name)},
                   {"Hours", static_cast<std::int32_t>(elapsedTicks / 36'000'000'000LL)},

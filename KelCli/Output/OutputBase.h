@@ -118,8 +118,4 @@ void PushFramedDocument(TextQueue& queue, const std::string& contentType, const 
 inline constexpr const char* JsonContentType = "application/json; charset=utf-8";
 inline constexpr const char* XmlContentType = "application/xml; charset=utf-8";
 
-// Wide text to UTF-8; an unpaired surrogate or other non-scalar value throws
-// std::range_error.
-std::string OutputTextToUtf8(const std::wstring& text);
-
 }  // namespace Orvalin::KelCli

@@ -5,6 +5,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
+#include "CommonLib/TextConversion.h"
 #include "KelCli/Log/Logging.h"
 
 namespace Orvalin::KelCli {
@@ -178,7 +179,7 @@ void XmlBatchOutput::Success(const std::vector<std::wstring>& messages)
     std::vector<std::string> texts;
     texts.reserve(messages.size());
     for (const auto& message : messages) {
-        texts.push_back(OutputTextToUtf8(message));
+        texts.push_back(Utf16ToUtf8(message));
     }
     xmlNode* entry = NewResultEntry("Success");
     for (const auto& text : texts) {
@@ -188,13 +189,13 @@ void XmlBatchOutput::Success(const std::vector<std::wstring>& messages)
 
 void XmlBatchOutput::Information(const std::wstring& text)
 {
-    const std::string utf8Text = OutputTextToUtf8(text);
+    const std::string utf8Text = Utf16ToUtf8(text);
     m_document->AppendTextElement(NewResultEntry("Information"), "Information", utf8Text);
 }
 
 void XmlBatchOutput::Failure(const std::wstring& text)
 {
-    const std::string utf8Text = OutputTextToUtf8(text);
+    const std::string utf8Text = Utf16ToUtf8(text);
     m_document->AppendTextElement(NewResultEntry("Failure"), "ErrorMessage", utf8Text);
 }
 
@@ -210,7 +211,7 @@ void XmlBatchOutput::Flush()
 
 void XmlBatchOutput::BeginRecordSetImpl(const std::wstring& name)
 {
-    const std::string utf8Name = OutputTextToUtf8(name);
+    const std::string utf8Name = Utf16ToUtf8(name);
     xmlNode* recordSet = m_document->CreateElement("RecordSet");
     m_document->AppendTextElement(recordSet, "Name", utf8Name);
     xmlNode* records = m_document->AppendTextElement(recordSet, "Records", {});
@@ -237,7 +238,7 @@ void XmlBatchOutput::BeginRecord(const std::wstring& name)
     if (m_records == nullptr) {
         ThrowXmlError(InvalidPointerText);
     }
-    const std::string utf8Name = OutputTextToUtf8(name);
+    const std::string utf8Name = Utf16ToUtf8(name);
     xmlNode* record = m_document->AppendTextElement(m_records, "Record", {});
     m_document->AppendTextElement(record, "Name", utf8Name);
     m_fields = m_document->AppendTextElement(record, "Fields", {});
@@ -248,7 +249,7 @@ void XmlBatchOutput::WriteFieldValues(const std::wstring& name, const std::vecto
     if (m_fields == nullptr) {
         ThrowXmlError(InvalidPointerText);
     }
-    const std::string utf8Name = OutputTextToUtf8(name);
+    const std::string utf8Name = Utf16ToUtf8(name);
     xmlNode* field = m_document->AppendTextElement(m_fields, "Field", {});
     m_document->AppendTextElement(field, "Name", utf8Name);
     for (const auto& value : values) {
@@ -266,7 +267,7 @@ void XmlBatchOutput::WriteStringList(const std::wstring& name, const std::vector
     std::vector<std::string> texts;
     texts.reserve(values.size());
     for (const auto& value : values) {
-        texts.push_back(OutputTextToUtf8(value));
+        texts.push_back(Utf16ToUtf8(value));
     }
     WriteFieldValues(name, texts);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "CommonLib/TextConversion.h"
+#include "OdbcBridgeCommonLib/OdbcResult.h"
 #include "tests/stand/driver/DataSourceConfig.h"
 
 namespace Orvalin::Stand {
@@ -21,7 +22,7 @@ SQLWCHAR* Ptr(std::u16string& units)
 
 void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const std::string& what)
 {
-    if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA)
+    if (Succeeded(rc) || rc == SQL_NO_DATA)
         return;
     std::string state;
     const std::string diagnostics = handle ? Diagnostics(type, handle, &state) : std::string();
@@ -55,7 +56,7 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, std::string* firstSt
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
         const SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state, &native, message, 1024, &length);
-        if (!SQL_SUCCEEDED(rc))
+        if (!Succeeded(rc))
             break;  // read until SQL_NO_DATA (or a failure), never past it
         const std::string s = FromSqlWide(state, SQL_NTS);
         if (firstState && record == 1)

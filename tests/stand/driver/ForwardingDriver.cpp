@@ -16,6 +16,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "OdbcBridgeCommonLib/OdbcResult.h"
 #include "tests/stand/driver/DataSourceConfig.h"
 #include "tests/stand/driver/DialectRewrite.h"
 
@@ -86,7 +87,7 @@ using DisconnectFn = SQLRETURN(SQL_API*)(SQLHDBC);
 // usable: the connect is undone and fails.
 SQLRETURN AfterConnect(SQLHDBC dbc, SQLRETURN connected, const DataSourceConfig& config)
 {
-    if (!SQL_SUCCEEDED(connected))
+    if (!Orvalin::Succeeded(connected))
         return connected;
     {
         std::lock_guard lock(Known().mutex);
@@ -96,12 +97,12 @@ SQLRETURN AfterConnect(SQLHDBC dbc, SQLRETURN connected, const DataSourceConfig&
         return connected;
     SQLHSTMT stmt = nullptr;
     SQLRETURN rc = Target<AllocHandleFn>("SQLAllocHandle")(SQL_HANDLE_STMT, dbc, &stmt);
-    if (SQL_SUCCEEDED(rc)) {
+    if (Orvalin::Succeeded(rc)) {
         std::u16string text = ToSqlWide(config.sessionSql);
         rc = Target<ExecDirectWFn>("SQLExecDirectW")(stmt, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
         Target<FreeHandleFn>("SQLFreeHandle")(SQL_HANDLE_STMT, stmt);
     }
-    if (!SQL_SUCCEEDED(rc)) {
+    if (!Orvalin::Succeeded(rc)) {
         std::fprintf(stderr, "KelStand driver: session statement of %s failed: %s\n", config.dsn.c_str(),
                      config.sessionSql.c_str());
         Target<DisconnectFn>("SQLDisconnect")(dbc);
@@ -195,7 +196,7 @@ SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* o
     if (real == nullptr)
         return SQL_ERROR;
     const SQLRETURN rc = real(type, input, output);
-    if (type == SQL_HANDLE_STMT && SQL_SUCCEEDED(rc)) {
+    if (type == SQL_HANDLE_STMT && Orvalin::Succeeded(rc)) {
         std::lock_guard lock(Known().mutex);
         Known().statements[*output] = input;
     }
@@ -208,7 +209,7 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle)
     if (real == nullptr)
         return SQL_ERROR;
     const SQLRETURN rc = real(type, handle);
-    if (SQL_SUCCEEDED(rc)) {
+    if (Orvalin::Succeeded(rc)) {
         std::lock_guard lock(Known().mutex);
         if (type == SQL_HANDLE_STMT)
             Known().statements.erase(handle);
@@ -224,7 +225,7 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option)
     if (real == nullptr)
         return SQL_ERROR;
     const SQLRETURN rc = real(stmt, option);
-    if (option == SQL_DROP && SQL_SUCCEEDED(rc)) {
+    if (option == SQL_DROP && Orvalin::Succeeded(rc)) {
         std::lock_guard lock(Known().mutex);
         Known().statements.erase(stmt);
     }

@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "OdbcBridgeCommonLib/OdbcResult.h"
 #include "tests/stand/driver/AnswerScript.h"
 #include "tests/stand/driver/DataSourceConfig.h"
 
@@ -982,7 +983,7 @@ SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC handle, SQLHWND, SQLWCHAR* in, SQLSM
             user = connection.substr(at + 4, connection.find(';', at) - at - 4);
     }
     SQLRETURN rc = Connect(*d, DsnFromConnectionString(connection), user);
-    if (SQL_SUCCEEDED(rc) && out != nullptr) {
+    if (Orvalin::Succeeded(rc) && out != nullptr) {
         std::string visible = "DSN=" + d->config.dsn + ";UID=" + user + ";";
         rc = PutText(*d, visible, true, out, outChars * static_cast<SQLLEN>(sizeof(SQLWCHAR)), outLength, true);
     }

@@ -1,0 +1,118 @@
+#include "CommonLib/CaseCompare.h"
+
+#include <locale.h>
+
+#include <algorithm>
+#include <cwctype>
+
+#include "CommonLib/TextConversion.h"
+
+namespace Orvalin {
+namespace {
+
+constexpr wchar_t AsciiLower(wchar_t c) noexcept
+{
+    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
+constexpr wchar_t AsciiUpper(wchar_t c) noexcept
+{
+    return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+}
+
+constexpr char AsciiLower(char c) noexcept
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// One fixed UTF-8 locale, so that the Upper form never depends on what the
+// process's locale happens to be.
+locale_t UnicodeLocale()
+{
+    static const locale_t locale = [] {
+        locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+        return made != static_cast<locale_t>(0) ? made : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+    }();
+    return locale;
+}
+
+char16_t UpperUnit(char16_t unit)
+{
+    // A surrogate half has no case of its own.
+    if (unit >= 0xD800 && unit <= 0xDFFF) {
+        return unit;
+    }
+    const wint_t upper = towupper_l(static_cast<wint_t>(unit), UnicodeLocale());
+    return upper <= 0xFFFF ? static_cast<char16_t>(upper) : unit;
+}
+
+}  // namespace
+
+bool EqualsIgnoreAsciiCase(std::wstring_view a, std::wstring_view b) noexcept
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) noexcept
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+int CompareIgnoreAsciiCase(std::wstring_view a, std::wstring_view b) noexcept
+{
+    const std::size_t count = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const wchar_t x = AsciiLower(a[i]);
+        const wchar_t y = AsciiLower(b[i]);
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+bool ContainsIgnoreAsciiCase(std::wstring_view text, std::wstring_view word) noexcept
+{
+    if (word.size() > text.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+        if (EqualsIgnoreAsciiCase(text.substr(i, word.size()), word)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::wstring ToAsciiUpper(std::wstring_view text)
+{
+    std::wstring out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](wchar_t c) { return AsciiUpper(c); });
+    return out;
+}
+
+std::wstring ToAsciiLower(std::wstring_view text)
+{
+    std::wstring out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](wchar_t c) { return AsciiLower(c); });
+    return out;
+}
+
+std::wstring ToUpperCase(std::wstring_view text)
+{
+    std::u16string units = ToUtf16Units(text);
+    std::transform(units.begin(), units.end(), units.begin(), UpperUnit);
+    return FromUtf16Units(units);
+}
+
+bool EqualsIgnoreUpperCase(std::wstring_view a, std::wstring_view b)
+{
+    const std::u16string x = ToUtf16Units(a);
+    const std::u16string y = ToUtf16Units(b);
+    return x.size() == y.size() &&
+           std::equal(x.begin(), x.end(), y.begin(), [](char16_t p, char16_t q) { return UpperUnit(p) == UpperUnit(q); });
+}
+
+}  // namespace Orvalin
