@@ -325,8 +325,14 @@ TEST_F(DispatcherDeathTest, ConnectingWithAnArchitectureWithoutBackEndTakesTheFa
 
 TEST_F(DispatcherDeathTest, AMissingOutputIsAPreconditionFailure)
 {
-    Allocate();
-    EXPECT_DEATH(SQLAllocConnect(m_environment, nullptr), "Precondition failed at .*VqOdbcDispatcher.cpp:[0-9]+");
+    ASSERT_EQ(SQLAllocEnv(&m_environment), SQL_SUCCESS);
+    // The location is the same wherever the tree was built.
+    EXPECT_DEATH(SQLAllocConnect(m_environment, nullptr),
+                 "\n\nPrecondition failed at OdbcClientLib/VqOdbcDispatcher\\.cpp:163\n");
+    ASSERT_EQ(SQLAllocConnect(m_environment, &m_connection), SQL_SUCCESS);
+    ASSERT_EQ(ConnectTo(TestDataSources::SqliteDsn), SQL_SUCCESS);
+    EXPECT_DEATH(SQLAllocStmt(m_connection, nullptr),
+                 "\n\nPrecondition failed at OdbcClientLib/VqOdbcDispatcher\\.cpp:269\n");
 }
 
 TEST_F(DispatcherDeathTest, AStatementOnAnUnconnectedConnectionIsFatal)
