@@ -13,13 +13,6 @@ namespace Orvalin {
 
 namespace {
 
-constexpr const char* BackEndLocation = "OdbcClientLib/VqOdbcShmBackEnd.cpp";
-constexpr int WideOutputCheckLine = 75;
-constexpr int NarrowOutputCheckLine = 88;
-constexpr int WideVariantCheckLine = 111;
-constexpr int ByteVariantCheckLine = 120;
-constexpr int FetchRecordNotLastLine = 667;
-
 using Opcode = Shm::Opcode;
 
 // Handles cross the channel as the server's int32 values; a back-end handle
@@ -64,7 +57,7 @@ void CopyWideOutput(SQLWCHAR* target, SQLSMALLINT capacityCharacters, const std:
         return;
     }
     if (capacityCharacters < 0 || static_cast<std::size_t>(capacityCharacters) < text.size()) {
-        ThrowPreconditionFailed(BackEndLocation, WideOutputCheckLine);
+        ThrowPreconditionFailed(ShmBackEndLocation, ShmBackEndWideOutputCheckLine);
     }
     std::memcpy(target, text.data(), text.size() * sizeof(SQLWCHAR));
 }
@@ -75,7 +68,7 @@ void CopyNarrowOutput(SQLCHAR* target, SQLSMALLINT capacityBytes, const std::vec
         return;
     }
     if (capacityBytes < 0 || static_cast<std::size_t>(capacityBytes) < text.size()) {
-        ThrowPreconditionFailed(BackEndLocation, NarrowOutputCheckLine);
+        ThrowPreconditionFailed(ShmBackEndLocation, ShmBackEndNarrowOutputCheckLine);
     }
     if (!text.empty()) {
         std::memcpy(target, text.data(), text.size());
@@ -194,7 +187,7 @@ void SetVariantOutParam(void* target, std::int64_t bufferLength, const VariantVa
         case VariantValue::Bytes:
             // A negative capacity is refused: the caller's buffer is of unknown size.
             if (bufferLength < 0 || static_cast<std::uint64_t>(bufferLength) < value.bytes.size()) {
-                ThrowPreconditionFailed(BackEndLocation, ByteVariantCheckLine);
+                ThrowPreconditionFailed(ShmBackEndLocation, ShmBackEndByteVariantCheckLine);
             }
             if (!value.bytes.empty()) {
                 std::memcpy(target, value.bytes.data(), value.bytes.size());
@@ -202,7 +195,7 @@ void SetVariantOutParam(void* target, std::int64_t bufferLength, const VariantVa
             return;
         case VariantValue::Wide:
             if (bufferLength < 0 || static_cast<std::uint64_t>(bufferLength) < value.wide.size() * sizeof(SQLWCHAR)) {
-                ThrowPreconditionFailed(BackEndLocation, WideVariantCheckLine);
+                ThrowPreconditionFailed(ShmBackEndLocation, ShmBackEndWideVariantCheckLine);
             }
             if (!value.wide.empty()) {
                 std::memcpy(target, value.wide.data(), value.wide.size() * sizeof(SQLWCHAR));
@@ -453,7 +446,7 @@ SQLRETURN VqOdbcShmBackEnd::Fetch(VqOdbcHandle statement)
         record.fetchPosition = record.fetchCache.size() - cache.Remaining();
         if (!Succeeded(rc) && !cache.Empty()) {
             record.ClearFetchCache();
-            ThrowPreconditionFailed(BackEndLocation, FetchRecordNotLastLine);
+            ThrowPreconditionFailed(ShmBackEndLocation, ShmBackEndFetchRecordCheckLine);
         }
         if (record.FetchCacheEmpty()) {
             record.ClearFetchCache();

@@ -1,5 +1,8 @@
 #include "OdbcClientLib/VqOdbcDirectBackEnd.h"
 
+#include "CommonLib/TextConversion.h"
+#include "OdbcBridgeCommonLib/OdbcResult.h"
+
 #include <odbcinst.h>
 
 #include <dlfcn.h>
@@ -9,6 +12,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -124,26 +128,101 @@ SQLRETURN VqOdbcDirectBackEnd::AllocConnect(VqOdbcHandle environment, VqOdbcHand
 }
 
 namespace {
+
 // The driver manager's conversion of a connect text for a narrow driver reads
-// past a short text's terminator; a zero-padded copy keeps every read inside
-// memory we own.
-std::vector<SQLWCHAR> PaddedText(const SQLWCHAR* text)
+// past a short text's terminator; zero padding keeps every read inside memory
+// we own.
+constexpr std::size_t TextPadding = 64;
+
+std::size_t UnitCount(const SQLWCHAR* text)
 {
     std::size_t length = 0;
     if (text != nullptr)
         while (text[length] != 0)
             ++length;
-    std::vector<SQLWCHAR> copy(length + 64, 0);
+    return length;
+}
+
+std::vector<SQLWCHAR> PaddedText(const SQLWCHAR* text)
+{
+    const std::size_t length = UnitCount(text);
+    std::vector<SQLWCHAR> copy(length + TextPadding, 0);
     if (text != nullptr)
         std::copy(text, text + length, copy.begin());
     return copy;
 }
+
+// Names of data sources and drivers. unixODBC looks them up, and lists them,
+// before any driver or character set is involved: its wide entry points turn
+// each code unit into one byte of odbc.ini / odbcinst.ini by dropping the high
+// byte, and each byte of those files into one code unit. The files hold UTF-8
+// (what an editor or odbcinst writes), so a name crosses that boundary as its
+// UTF-8 bytes, one code unit each; an ASCII name is the same either way.
+std::vector<SQLWCHAR> ToDriverManagerName(const SQLWCHAR* text)
+{
+    const std::size_t length = UnitCount(text);
+    std::string bytes;
+    try {
+        bytes = Utf16ToUtf8(FromUtf16Units(reinterpret_cast<const char16_t*>(text), length));
+    } catch (const std::range_error&) {
+        // Not valid UTF-16 (a lone surrogate): no file can name it, so it goes
+        // as it came and fails to match as it would have.
+        return PaddedText(text);
+    }
+    std::vector<SQLWCHAR> units(bytes.size() + TextPadding, 0);
+    std::transform(bytes.begin(), bytes.end(), units.begin(),
+                   [](char byte) { return static_cast<SQLWCHAR>(static_cast<unsigned char>(byte)); });
+    return units;
+}
+
+// Rewrites in place a name the driver manager wrote into `buffer` (one code
+// unit per byte of its file) as the UTF-16 text those bytes encode, and its
+// length in code units. UTF-16 never needs more units than UTF-8 has bytes, so
+// the text always fits where its bytes were. Bytes that are not UTF-8 (a file
+// written in Latin-1) keep the reading the driver manager gave them.
+void FromDriverManagerName(SQLWCHAR* buffer, SQLSMALLINT capacity, SQLSMALLINT* length)
+{
+    if (buffer == nullptr || capacity <= 0)
+        return;
+    std::string bytes;
+    bool plainAscii = true;
+    for (SQLSMALLINT i = 0; i < capacity && buffer[i] != 0; ++i) {
+        if (buffer[i] > 0xFF)
+            return;
+        plainAscii = plainAscii && buffer[i] < 0x80;
+        bytes.push_back(static_cast<char>(buffer[i]));
+    }
+    if (plainAscii)
+        return;
+    // A name cut short to fit the buffer may end inside a character; the
+    // characters before it are still read.
+    const bool truncated = length != nullptr && *length >= capacity;
+    const std::size_t mostCut = truncated ? 3 : 0;
+    std::optional<std::wstring> text;
+    for (std::size_t cut = 0; cut <= mostCut && cut < bytes.size() && !text; ++cut) {
+        try {
+            text = Utf8ToUtf16(std::string_view(bytes).substr(0, bytes.size() - cut));
+        } catch (const std::range_error&) {
+        }
+    }
+    if (!text)
+        return;
+    const std::u16string units = ToUtf16Units(*text);
+    std::copy(units.begin(), units.end(), buffer);
+    std::fill(buffer + units.size(), buffer + bytes.size(), SQLWCHAR{0});
+    if (length != nullptr && !truncated)
+        *length = static_cast<SQLSMALLINT>(units.size());
+}
+
 }  // namespace
 
 SQLRETURN VqOdbcDirectBackEnd::ConnectW(VqOdbcHandle connection, SQLWCHAR* serverName, SQLWCHAR* userName,
                                         SQLWCHAR* authentication)
 {
-    std::vector<SQLWCHAR> server = PaddedText(serverName);
+    // Only the data source name is looked up by the driver manager itself; the
+    // user name and password go to the driver, through the connection's
+    // character set (UTF-8, see the constructor) when it takes narrow texts.
+    std::vector<SQLWCHAR> server = ToDriverManagerName(serverName);
     std::vector<SQLWCHAR> user = PaddedText(userName);
     std::vector<SQLWCHAR> password = PaddedText(authentication);
     const SQLRETURN code =
@@ -168,8 +247,15 @@ SQLRETURN VqOdbcDirectBackEnd::DataSourcesW(VqOdbcHandle environment, SQLUSMALLI
                                             SQLWCHAR* description, SQLSMALLINT descriptionMax,
                                             SQLSMALLINT* descriptionLength)
 {
-    VQ_CALL(SQLDataSourcesW, Real(environment), direction, serverName, serverNameMax, serverNameLength, description,
-            descriptionMax, descriptionLength);
+    const SQLRETURN code = Invoke<decltype(&::SQLDataSourcesW)>(VQ_ENTRY(SQLDataSourcesW), Real(environment), direction,
+                                                                serverName, serverNameMax, serverNameLength,
+                                                                description, descriptionMax, descriptionLength);
+    if (Succeeded(code)) {
+        // The description is the name of the data source's driver.
+        FromDriverManagerName(serverName, serverNameMax, serverNameLength);
+        FromDriverManagerName(description, descriptionMax, descriptionLength);
+    }
+    return code;
 }
 
 SQLRETURN VqOdbcDirectBackEnd::AllocStmt(VqOdbcHandle connection, VqOdbcHandle* statement)
@@ -352,8 +438,12 @@ SQLRETURN VqOdbcDirectBackEnd::DriversW(VqOdbcHandle environment, SQLUSMALLINT d
                                         SQLSMALLINT descriptionMax, SQLSMALLINT* descriptionLength,
                                         SQLWCHAR* attributes, SQLSMALLINT attributesMax, SQLSMALLINT* attributesLength)
 {
-    VQ_CALL(SQLDriversW, Real(environment), direction, description, descriptionMax, descriptionLength, attributes,
-            attributesMax, attributesLength);
+    const SQLRETURN code = Invoke<decltype(&::SQLDriversW)>(VQ_ENTRY(SQLDriversW), Real(environment), direction,
+                                                            description, descriptionMax, descriptionLength, attributes,
+                                                            attributesMax, attributesLength);
+    if (Succeeded(code))
+        FromDriverManagerName(description, descriptionMax, descriptionLength);
+    return code;
 }
 
 int VqOdbcDirectBackEnd::ConfigDataSourceW(void* parentWindow, std::uint16_t request, const SQLWCHAR* driver,

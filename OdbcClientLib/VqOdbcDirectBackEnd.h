@@ -3,6 +3,11 @@
 // system's ODBC driver manager and installer library, loaded at run time by
 // file name and reached through entry points resolved by name. Nothing of
 // ODBC is linked at build time.
+//
+// Texts pass through unchanged, except the names of data sources and drivers
+// (the data source name of ConnectW, the names DataSourcesW and DriversW
+// return): unixODBC reads those from its files one byte per code unit, so they
+// cross as their UTF-8 bytes, and what comes back is decoded from them.
 #include "OdbcClientLib/IVqOdbcBackEnd.h"
 
 #include <array>

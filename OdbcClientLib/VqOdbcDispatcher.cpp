@@ -2,6 +2,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "OdbcBridgeCommonLib/OdbcResult.h"
+#include "OdbcBridgeCommonLib/Precondition.h"
 #include "OdbcClientLib/VqOdbcDirectBackEnd.h"
 
 #include <algorithm>
@@ -40,14 +41,10 @@ SQLHANDLE AsHandle(std::uint64_t number)
     return reinterpret_cast<SQLHANDLE>(number);
 }
 
-[[noreturn]] void PreconditionFailed(int line)
-{
-    throw std::logic_error("Precondition failed at " + std::string(__FILE__) + ":" + std::to_string(line));
-}
-#define VQ_PRECONDITION(condition) \
+#define VQ_PRECONDITION(condition, line) \
     do { \
         if (!(condition)) \
-            PreconditionFailed(__LINE__); \
+            ThrowPreconditionFailed(DispatcherLocation, line); \
     } while (false)
 
 // Runs a clean-up when its scope is left, unless released first. A clean-up
@@ -306,7 +303,7 @@ SQLRETURN VqOdbcDispatcher::AllocEnv(SQLHENV* environment)
 SQLRETURN VqOdbcDispatcher::AllocConnect(SQLHENV environment, SQLHDBC* connection)
 {
     return Worker([&] {
-        VQ_PRECONDITION(connection != nullptr);
+        VQ_PRECONDITION(connection != nullptr, DispatcherAllocConnectCheckLine);
         std::lock_guard lock(m_mutex);
         const std::uint64_t environmentNumber = Number(environment);
         if (!m_environments.contains(environmentNumber))
@@ -398,7 +395,7 @@ SQLRETURN VqOdbcDispatcher::SetConnectOption(SQLHDBC connection, SQLUSMALLINT op
 SQLRETURN VqOdbcDispatcher::AllocStmt(SQLHDBC connection, SQLHSTMT* statement)
 {
     return Worker([&] {
-        VQ_PRECONDITION(statement != nullptr);
+        VQ_PRECONDITION(statement != nullptr, DispatcherAllocStmtCheckLine);
         const std::uint64_t connectionNumber = Number(connection);
         auto [backEnd, handle] = FindConnection(connectionNumber);
         if (backEnd == nullptr)
@@ -494,7 +491,7 @@ SQLRETURN VqOdbcDispatcher::FreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
     return Worker([&] {
         const std::uint64_t number = Number(statement);
         auto [backEnd, handle] = FindStatement(number);
-        VQ_PRECONDITION(backEnd != nullptr);
+        VQ_PRECONDITION(backEnd != nullptr, DispatcherFreeStmtCheckLine);
         const SQLRETURN code = backEnd->FreeStmt(handle, option);
         if (option == SQL_DROP && (Succeeded(code) || code == SQL_INVALID_HANDLE)) {
             std::lock_guard lock(m_mutex);

@@ -5,7 +5,6 @@
 #include <exception>
 #include <iostream>
 
-#include <libxml/parser.h>
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/exception/exception.hpp>
 
@@ -323,8 +322,8 @@ int RunProgram(int argc, char** argv)
                                        BOOST_LOG_SEV(KelLogger::get(), severities[static_cast<int>(level)]) << text;
                                    },
                                    &SetMetaRepoName, &ResetMetaRepoName});
-            // libxml2 must be initialised once, before threads use it.
-            xmlInitParser();
+            // libxml2 is initialised when it is first loaded, before any use
+            // (App/LazyLibraries.cpp); most runs never load it.
 
             Application application(std::cout, std::cin);
             std::vector<std::wstring> commandLine;

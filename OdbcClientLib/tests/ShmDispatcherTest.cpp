@@ -52,12 +52,12 @@ struct Connection {
     SQLHDBC dbc = nullptr;
     SQLHSTMT stmt = nullptr;
 
-    explicit Connection(int architecture)
+    explicit Connection(int architecture, const char* dataSource = TestDataSources::SqliteDsn)
     {
         EXPECT_EQ(SQLAllocEnv(&env), SQL_SUCCESS);
         EXPECT_EQ(SQLAllocConnect(env, &dbc), SQL_SUCCESS);
-        std::u16string dsn = U(TestDataSources::SqliteDsn), empty = U("");
-        EXPECT_EQ(SQLConnectArchW(dbc, W(dsn), W(empty), W(empty), architecture), SQL_SUCCESS);
+        std::u16string dsn = U(dataSource), empty = U("");
+        EXPECT_EQ(SQLConnectArchW(dbc, W(dsn), W(empty), W(empty), architecture), SQL_SUCCESS) << dataSource;
         EXPECT_EQ(SQLAllocStmt(dbc, &stmt), SQL_SUCCESS);
     }
     ~Connection()
@@ -110,6 +110,34 @@ TEST(ShmDispatcher, ArchitectureZeroServesTheEntryPoints)
     const auto viaServer = VqOdbcDispatcher::Instance().ListDataSources(VqOdbcArchitecture32);
     LeakCheckPause pause;
     EXPECT_EQ(viaServer, VqOdbcDispatcher::Instance().ListDataSources(VqOdbcArchitecture64));
+}
+
+TEST(ShmDispatcher, DataSourcesNamedOutsideAsciiAreReachedThroughTheServer)
+{
+    TestDataSources::Get();
+    RegisterOnce();
+    {
+        LeakCheckPause pause;
+        Connection direct(VqOdbcArchitecture64);
+        ASSERT_EQ(direct.Exec("DROP TABLE IF EXISTS reached_by_name"), SQL_SUCCESS);
+        ASSERT_EQ(direct.Exec("CREATE TABLE reached_by_name (id INTEGER)"), SQL_SUCCESS);
+        ASSERT_EQ(direct.Exec("INSERT INTO reached_by_name VALUES (42)"), SQL_SUCCESS);
+    }
+    for (const char* dsn : {TestDataSources::LakeDsn, TestDataSources::ClefDsn}) {
+        // The table exists only in the database the source names.
+        Connection shared(VqOdbcArchitecture32, dsn);
+        ASSERT_EQ(shared.Exec("SELECT id FROM reached_by_name"), SQL_SUCCESS) << dsn;
+        SQLINTEGER id = 0;
+        SQLLEN indicator = 0;
+        ASSERT_EQ(SQLBindCol(shared.stmt, 1, SQL_C_SLONG, &id, 4, &indicator), SQL_SUCCESS);
+        ASSERT_EQ(SQLFetch(shared.stmt), SQL_SUCCESS);
+        EXPECT_EQ(id, 42);
+    }
+    LeakCheckPause pause;
+    const auto sources = VqOdbcDispatcher::Instance().ListDataSources(VqOdbcArchitecture32);
+    using Pair = std::pair<std::wstring, std::wstring>;
+    EXPECT_THAT(sources, ::testing::IsSupersetOf({Pair{L"lake_\u03a9", L"SQLite3 \u00e9t\u00e9 \u03a9"},
+                                                  Pair{L"clef_\U0001d11e", L"SQLite3 ODBC Driver"}}));
 }
 
 // The server program among this process's children.

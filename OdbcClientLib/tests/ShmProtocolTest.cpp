@@ -284,12 +284,12 @@ TEST(SetVariantOutParam, WritesEachKindWithinItsRangeAndCapacity)
     EXPECT_EQ(ErrorText([&] {
                   written(variant(3, 0, Bytes{'a', 0}), 1);
               }),
-              "Precondition failed at OdbcClientLib/VqOdbcShmBackEnd.cpp:120");
+              "Precondition failed at OdbcClientLib/ShmBackEnd.cpp:120");
     EXPECT_EQ(ErrorText([&] { written(variant(4, 0, {}, u"ab"), 3); }),
-              "Precondition failed at OdbcClientLib/VqOdbcShmBackEnd.cpp:111");
+              "Precondition failed at OdbcClientLib/ShmBackEnd.cpp:111");
     // A negative capacity with an address: the buffer's size is unknown.
     EXPECT_EQ(ErrorText([&] { written(variant(4, 0, {}, u"ab"), -1); }),
-              "Precondition failed at OdbcClientLib/VqOdbcShmBackEnd.cpp:111");
+              "Precondition failed at OdbcClientLib/ShmBackEnd.cpp:111");
     EXPECT_EQ(ErrorText([&] { written(variant(5, 0), 8); }), "SetVariantOutParam: unexepcted value type: 5");
     EXPECT_EQ(ErrorText([&] { SetVariantOutParam(nullptr, 0, variant(9, 0)); }), "no error");
 }
@@ -352,7 +352,7 @@ TEST_F(ShmProtocol, MalformedFetchRepliesAreRefused)
     // Something after a record that ends the sequence.
     Reply(Join({Payload(std::int16_t{SQL_ERROR}, 0u), Payload(std::int16_t{0}, 0u)}));
     EXPECT_EQ(ErrorText([&] { m_backEnd.Fetch(statement); }),
-              "Precondition failed at OdbcClientLib/VqOdbcShmBackEnd.cpp:667");
+              "Precondition failed at OdbcClientLib/ShmBackEnd.cpp:667");
     // A value larger than the bound buffer never reaches past it.
     Reply(Join({Payload(std::int16_t{0}, 1u, std::uint16_t{1}, std::int32_t{8}, 9u), Bytes(9, 'x')}));
     EXPECT_EQ(ErrorText([&] { m_backEnd.Fetch(statement); }),
@@ -415,8 +415,17 @@ TEST_F(ShmProtocol, ReplyTextsMustFitTheCallersBuffers)
     EXPECT_EQ(length, 40);
     Reply(diagnostic(u"abcde"));
     EXPECT_EQ(ErrorText([&] { m_backEnd.GetDiagRecW(SQL_HANDLE_STMT, 7, 1, state, nullptr, message, 4, &length); }),
-              "Precondition failed at OdbcClientLib/VqOdbcShmBackEnd.cpp:75");
+              "Precondition failed at OdbcClientLib/ShmBackEnd.cpp:75");
     EXPECT_EQ(message[3], 0);
+    // The narrow form counts bytes.
+    SQLCHAR narrowState[6];
+    SQLCHAR narrowMessage[4] = {};
+    Reply(Join({Payload(std::int16_t{0}), Bytes(6, 0), Payload(std::int32_t{1}, 5u), Bytes{'a', 'b', 'c', 'd', 'e'},
+                Payload(std::int16_t{5})}));
+    EXPECT_EQ(ErrorText([&] {
+                  m_backEnd.GetDiagRecA(SQL_HANDLE_STMT, 7, 1, narrowState, nullptr, narrowMessage, 4, &length);
+              }),
+              "Precondition failed at OdbcClientLib/ShmBackEnd.cpp:88");
 
     // GetInfoW answered with an error leaves the caller's value alone;
     // GetDiagFieldW writes whatever the code.

@@ -17,6 +17,12 @@ struct TestDataSources {
     static constexpr const char* UnreachablePostgresDsn = "KelPostgresDown";
     static constexpr const char* SqliteDriver = "SQLite3 ODBC Driver";
     static constexpr const char* PostgresDriver = "PostgreSQL Unicode";
+    // System data sources of the in-process tests, named outside ASCII (one
+    // beyond the Basic Multilingual Plane), with a driver named outside ASCII;
+    // all of them reach kel.db.
+    static constexpr const char* LakeDsn = "lake_\u03a9";
+    static constexpr const char* ClefDsn = "clef_\U0001d11e";
+    static constexpr const char* LakeDriver = "SQLite3 \u00e9t\u00e9 \u03a9";
 
     std::filesystem::path folder;
     std::filesystem::path database;
@@ -46,6 +52,22 @@ struct TestDataSources {
         std::ofstream(folder / "odbc.ini");
     }
 
+    // Adds the data sources and the driver named outside ASCII, written as
+    // UTF-8 the way an editor or odbcinst writes them.
+    static void WriteNamesOutsideAscii(const std::filesystem::path& folder)
+    {
+        std::ofstream(folder / "odbcinst.ini", std::ios::app)
+            << "[" << LakeDriver << "]\n"
+            << "Description=SQLite3 ODBC driver under a name outside ASCII\n"
+            << "Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
+        std::ofstream(folder / "odbc.ini") << "[" << LakeDsn << "]\n"
+                                           << "Driver=" << LakeDriver << "\n"
+                                           << "Database=" << (folder / "kel.db").string() << "\n"
+                                           << "[" << ClefDsn << "]\n"
+                                           << "Driver=" << SqliteDriver << "\n"
+                                           << "Database=" << (folder / "kel.db").string() << "\n";
+    }
+
     static const TestDataSources& Get()
     {
         static const TestDataSources sources = [] {
@@ -56,6 +78,7 @@ struct TestDataSources {
             s.folder = pattern;
             s.database = s.folder / "kel.db";
             Write(s.folder);
+            WriteNamesOutsideAscii(s.folder);
             setenv("ODBCSYSINI", s.folder.c_str(), 1);
             setenv("ODBCINI", (s.folder / "user-odbc.ini").c_str(), 1);
             return s;

@@ -1,5 +1,6 @@
 // The dispatcher and the direct back end against the real unixODBC driver
 // manager and the SQLite and PostgreSQL ODBC drivers.
+#include "OdbcBridgeCommonLib/OdbcResult.h"
 #include "OdbcClientLib/VqOdbcDirectBackEnd.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "OdbcClientLib/tests/TestDataSources.h"
@@ -260,9 +261,40 @@ TEST_F(DispatcherTest, ListDataSourcesGivesTheTestSourcesInOrder)
 {
     const auto sources = VqOdbcDispatcher::Instance().ListDataSources(VqOdbcArchitecture64);
     using Pair = std::pair<std::wstring, std::wstring>;
+    // The user's sources first, then the system's.
     EXPECT_THAT(sources, ::testing::ElementsAre(Pair{L"KelSqlite", L"SQLite3 ODBC Driver"},
                                                 Pair{L"KelSqliteOther", L"SQLite3 ODBC Driver"},
-                                                Pair{L"KelPostgresDown", L"PostgreSQL Unicode"}));
+                                                Pair{L"KelPostgresDown", L"PostgreSQL Unicode"},
+                                                Pair{L"lake_\u03a9", L"SQLite3 \u00e9t\u00e9 \u03a9"},
+                                                Pair{L"clef_\U0001d11e", L"SQLite3 ODBC Driver"}));
+}
+
+TEST_F(DispatcherTest, DataSourcesNamedOutsideAsciiConnectToTheirOwnDatabase)
+{
+    Allocate();
+    ASSERT_EQ(ConnectTo(TestDataSources::SqliteDsn), SQL_SUCCESS);
+    SQLHSTMT statement = NewStatement();
+    ASSERT_EQ(Execute(statement, "DROP TABLE IF EXISTS \"fish_\u03a9\""), SQL_SUCCESS);
+    ASSERT_EQ(Execute(statement, "CREATE TABLE \"fish_\u03a9\" (id INTEGER)"), SQL_SUCCESS);
+    ASSERT_EQ(SQLFreeStmt(statement, SQL_DROP), SQL_SUCCESS);
+    ASSERT_EQ(SQLDisconnect(m_connection), SQL_SUCCESS);
+
+    for (const char* dsn : {TestDataSources::LakeDsn, TestDataSources::ClefDsn}) {
+        ASSERT_EQ(ConnectTo(dsn), SQL_SUCCESS) << dsn;
+        // Only the database the source names holds the table; catalogue texts
+        // go to the driver, not through the driver manager's name lookup.
+        statement = NewStatement();
+        std::u16string table = U("fish_\u03a9");
+        ASSERT_EQ(SQLTablesW(statement, nullptr, 0, nullptr, 0, W(table), SQL_NTS, nullptr, 0), SQL_SUCCESS);
+        std::array<SQLWCHAR, 64> name{};
+        SQLLEN indicator = 0;
+        ASSERT_EQ(SQLBindCol(statement, 3, SQL_C_WCHAR, name.data(), sizeof name, &indicator), SQL_SUCCESS);
+        ASSERT_EQ(SQLFetch(statement), SQL_SUCCESS) << dsn;
+        EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(name.data())), u"fish_\u03a9");
+        EXPECT_EQ(SQLFetch(statement), SQL_NO_DATA);
+        ASSERT_EQ(SQLFreeStmt(statement, SQL_DROP), SQL_SUCCESS);
+        ASSERT_EQ(SQLDisconnect(m_connection), SQL_SUCCESS);
+    }
 }
 
 TEST_F(DispatcherTest, ListDataSourcesOfAnArchitectureWithoutBackEndRaises)
@@ -293,8 +325,14 @@ TEST_F(DispatcherDeathTest, ConnectingWithAnArchitectureWithoutBackEndTakesTheFa
 
 TEST_F(DispatcherDeathTest, AMissingOutputIsAPreconditionFailure)
 {
-    Allocate();
-    EXPECT_DEATH(SQLAllocConnect(m_environment, nullptr), "Precondition failed at .*VqOdbcDispatcher.cpp:[0-9]+");
+    ASSERT_EQ(SQLAllocEnv(&m_environment), SQL_SUCCESS);
+    // The location is the same wherever the tree was built.
+    EXPECT_DEATH(SQLAllocConnect(m_environment, nullptr),
+                 "\n\nPrecondition failed at OdbcClientLib/VqOdbcDispatcher\\.cpp:163\n");
+    ASSERT_EQ(SQLAllocConnect(m_environment, &m_connection), SQL_SUCCESS);
+    ASSERT_EQ(ConnectTo(TestDataSources::SqliteDsn), SQL_SUCCESS);
+    EXPECT_DEATH(SQLAllocStmt(m_connection, nullptr),
+                 "\n\nPrecondition failed at OdbcClientLib/VqOdbcDispatcher\\.cpp:269\n");
 }
 
 TEST_F(DispatcherDeathTest, AStatementOnAnUnconnectedConnectionIsFatal)
@@ -352,6 +390,45 @@ TEST(DirectBackEndTest, ConnectPassesTerminatedTexts)
     EXPECT_EQ(backEnd.ConnectW(connection, W(name), W(empty), W(empty)), SQL_SUCCESS);
     EXPECT_EQ(backEnd.Disconnect(connection), SQL_SUCCESS);
     EXPECT_EQ(backEnd.FreeConnect(connection), SQL_SUCCESS);
+    EXPECT_EQ(backEnd.FreeEnv(environment), SQL_SUCCESS);
+}
+
+TEST(DirectBackEndTest, NamesOutsideAsciiAreListedAsTheFilesHoldThem)
+{
+    TestDataSources::Get();
+    VqOdbcDirectBackEnd backEnd;
+    VqOdbcHandle environment = 0;
+    ASSERT_EQ(backEnd.AllocEnv(&environment), SQL_SUCCESS);
+    std::array<SQLWCHAR, 128> name{}, other{};
+    SQLSMALLINT nameLength = 0, otherLength = 0;
+    auto text = [](const std::array<SQLWCHAR, 128>& units, SQLSMALLINT length) {
+        return std::u16string(reinterpret_cast<const char16_t*>(units.data()), length);
+    };
+
+    std::vector<std::u16string> drivers;
+    for (SQLUSMALLINT direction = SQL_FETCH_FIRST; Succeeded(
+             backEnd.DriversW(environment, direction, name.data(), 128, &nameLength, other.data(), 128, &otherLength));
+         direction = SQL_FETCH_NEXT)
+        drivers.push_back(text(name, nameLength));
+    EXPECT_THAT(drivers, ::testing::Contains(u"SQLite3 \u00e9t\u00e9 \u03a9"));
+
+    // The lengths count UTF-16 code units, a surrogate pair as two.
+    std::vector<std::u16string> names, descriptions;
+    for (SQLUSMALLINT direction = SQL_FETCH_FIRST_SYSTEM; Succeeded(backEnd.DataSourcesW(
+             environment, direction, name.data(), 128, &nameLength, other.data(), 128, &otherLength));
+         direction = SQL_FETCH_NEXT) {
+        names.push_back(text(name, nameLength));
+        descriptions.push_back(text(other, otherLength));
+    }
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"lake_\u03a9", u"clef_\U0001d11e"}));
+    EXPECT_EQ(descriptions, (std::vector<std::u16string>{u"SQLite3 \u00e9t\u00e9 \u03a9", u"SQLite3 ODBC Driver"}));
+
+    // A buffer too small for the whole name ends it before a character cut in two.
+    name.fill(0xFFFF);
+    ASSERT_EQ(
+        backEnd.DataSourcesW(environment, SQL_FETCH_FIRST_SYSTEM, name.data(), 7, &nameLength, nullptr, 0, nullptr),
+        SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name.data())), u"lake_");
     EXPECT_EQ(backEnd.FreeEnv(environment), SQL_SUCCESS);
 }
 

@@ -113,6 +113,29 @@ TEST_F(KelCliProgram, WithStandardInputLeftOpenTheProcessEndsAfterItsCommand)
     EXPECT_FALSE(Contains(messages, "Main thread is exiting."));
 }
 
+// The JSON and XML libraries, with what they bring along, are most of what
+// starting would cost: the program loads each on the first document of its
+// kind and never for a run without one.
+TEST_F(KelCliProgram, DocumentLibrariesAreLoadedOnlyForTheirOutputMode)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        bool json;
+        bool xml;
+    };
+    for (const Case& c : {Case{{"--version"}, false, false}, Case{{"--version", "-o", "json"}, true, false},
+                          Case{{"--version", "-o", "xml"}, false, true}}) {
+        ProgramRun run = RunInDataFolder(c.arguments);
+        run.environment["LD_DEBUG"] = "files";
+        const auto result = KelTest::RunProgram(run);
+        const std::string mode = c.arguments.back();
+        ASSERT_TRUE(result.exited && result.exitCode == 0) << mode;
+        EXPECT_NE(result.out.find("Showing the version succeeded"), std::string::npos) << mode << result.out;
+        EXPECT_EQ(result.err.find("file=libcpprest") != std::string::npos, c.json) << mode;
+        EXPECT_EQ(result.err.find("file=libxml2") != std::string::npos, c.xml) << mode;
+    }
+}
+
 TEST_F(KelCliProgram, WithStandardInputClosedTheProcessReturnsNormally)
 {
     const auto result = Run({"--version", "-l", "5"}, StdInMode::TextThenClose);

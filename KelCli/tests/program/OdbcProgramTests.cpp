@@ -192,6 +192,36 @@ TEST_F(OdbcProgram, ValidateDsnFailsWithTheConnectionError)
     EXPECT_THAT(log, Not(HasSubstr("pa55word")));
 }
 
+TEST_F(OdbcProgram, DataSourcesNamedOutsideAsciiAreListedAndValidatedOnBothArchitectures)
+{
+    // Names as an editor writes them into the files: UTF-8, one beyond the
+    // Basic Multilingual Plane, a driver named outside ASCII too.
+    const std::filesystem::path odbc = m_folder / "odbc";
+    std::ofstream(odbc / "odbcinst.ini", std::ios::app)
+        << "[SQLite3 \u00e9t\u00e9 \u03a9]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
+    std::ofstream(odbc / "user-odbc.ini")
+        << "[lake_\u03a9]\nDriver=SQLite3 \u00e9t\u00e9 \u03a9\nDatabase=" << (odbc / "lake.db").string() << "\n"
+        << "[clef_\U0001d11e]\nDriver=" << TestDataSources::SqliteDriver << "\nDatabase=" << (odbc / "clef.db").string()
+        << "\n";
+    for (const std::string architecture : {"32", "64"}) {
+        const auto listed = Run({"odbc", "list-dsns", "--dsn-arch", architecture});
+        EXPECT_THAT(listed.out, HasSubstr("\t\tField \"DataSourceName\" -> [lake_\u03a9]\n"
+                                          "\t\tField \"Architecture\" -> [" +
+                                          architecture +
+                                          "]\n"
+                                          "\t\tField \"DriverName\" -> [SQLite3 \u00e9t\u00e9 \u03a9]\n"));
+        EXPECT_THAT(listed.out, HasSubstr("\t\tField \"DataSourceName\" -> [clef_\U0001d11e]\n"));
+        for (const std::string dsn : {"lake_\u03a9", "clef_\U0001d11e"}) {
+            const auto validated = Run({"odbc", "validate-dsn", "--dsn", dsn, "--dsn-arch", architecture});
+            EXPECT_THAT(validated.out, HasSubstr("\t\tField \"Connected\" -> [true]\n")) << dsn << validated.out;
+        }
+    }
+    // Each connect opened (and so created) the database its source names.
+    EXPECT_TRUE(std::filesystem::exists(odbc / "lake.db"));
+    EXPECT_TRUE(std::filesystem::exists(odbc / "clef.db"));
+    EXPECT_THAT(LogText(), HasSubstr("Attempting to login to the DSN named [lake_\u03a9], architecture 32-bit."));
+}
+
 TEST_F(OdbcProgram, ValidateDsnNeedsItsDataSourceAndArchitecture)
 {
     for (const std::vector<std::string>& arguments :
