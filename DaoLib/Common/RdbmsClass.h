@@ -12,6 +12,9 @@
 //   };
 //   using DbcTargetTableSqlServer = RdbmsClass<DbcTargetTable, DaoClassVariant::SqlServer>;
 //   (likewise Db2, Teradata, Oracle: the variants the kind's rule names)
+//
+// A kind whose own class serves the other RDBMS too (the Teradata-variant
+// rule) defines Variant() to return Base instead of leaving it abstract.
 namespace Orvalin::Dao {
 
 // The class a kind's rule picks: the kind's own class, or its class for one RDBMS.

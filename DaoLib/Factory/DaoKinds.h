@@ -108,7 +108,8 @@ struct DaoBuildArgs {
 };
 
 // Make<Kind>: builds the chosen class of a kind on its form's members. Each is
-// defined beside its class; only Built kinds are ever called.
+// defined beside its class, as a rule by MakeDaoClass (MakeDaoClass.h); only
+// Built kinds are ever called.
 #define KEL_DAO_KIND(kind, iface, folder, form, rule, layer, status) \
     std::shared_ptr<I##iface> Make##kind(const DaoBuildArgs& args);
 #include "DaoLib/Factory/DaoKinds.def"
