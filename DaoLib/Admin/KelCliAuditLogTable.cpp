@@ -4,7 +4,7 @@
 
 #include "CommonLib/SqlText.h"
 #include "DaoLib/Common/SqlValueTexts.h"
-#include "DaoLib/Factory/DaoKinds.h"
+#include "DaoLib/Factory/MakeDaoClass.h"
 
 namespace Orvalin::Dao {
 namespace {
@@ -52,26 +52,48 @@ std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> KelCliAuditLogTable::SelectByNa
     return Select(L"WHERE UPPER(kaal_name) = UPPER('" + EscapeSqlQuotes(name) + L"')");
 }
 
-void KelCliAuditLogTable::RunInsert(InsertStyle style, const std::int32_t* parentKey, const std::wstring& name,
+void KelCliAuditLogTable::InsertWithParent(std::int32_t parentKey, const std::wstring& name,
+                                           const std::wstring& description, const SQL_TIMESTAMP_STRUCT& timeStarted,
+                                           const SQL_TIMESTAMP_STRUCT& timeFinished, std::int32_t resultCode,
+                                           const std::wstring& resultMessage, std::int32_t numInserted,
+                                           std::int32_t numUpdated, std::int32_t numDeleted)
+{
+    RunInsert(&parentKey, name, description, timeStarted, timeFinished, resultCode, resultMessage, numInserted,
+              numUpdated, numDeleted);
+}
+
+void KelCliAuditLogTable::Insert(const std::wstring& name, const std::wstring& description,
+                                 const SQL_TIMESTAMP_STRUCT& timeStarted, const SQL_TIMESTAMP_STRUCT& timeFinished,
+                                 std::int32_t resultCode, const std::wstring& resultMessage, std::int32_t numInserted,
+                                 std::int32_t numUpdated, std::int32_t numDeleted)
+{
+    RunInsert(nullptr, name, description, timeStarted, timeFinished, resultCode, resultMessage, numInserted, numUpdated,
+              numDeleted);
+}
+
+// SQL Server and Db2 generate the key themselves; Teradata generates it for
+// an explicit NULL; Oracle takes it from the table's sequence. Db2 writes
+// seven fraction digits, Oracle no fraction at all.
+void KelCliAuditLogTable::RunInsert(const std::int32_t* parentKey, const std::wstring& name,
                                     const std::wstring& description, const SQL_TIMESTAMP_STRUCT& timeStarted,
                                     const SQL_TIMESTAMP_STRUCT& timeFinished, std::int32_t resultCode,
                                     const std::wstring& resultMessage, std::int32_t numInserted,
                                     std::int32_t numUpdated, std::int32_t numDeleted)
 {
+    const DaoClassVariant variant = Variant();
     std::wstring keyColumn;
     std::wstring keyValue;
-    switch (style) {
-        case InsertStyle::OracleSequence:
+    switch (variant) {
+        case DaoClassVariant::Oracle:
             keyColumn = L"kaal_key, ";
             // The sequence is named without the schema prefix.
             keyValue = L"vq_kel_api_audit_log_seq.nextval, ";
             break;
-        case InsertStyle::TeradataNullKey:
+        case DaoClassVariant::Teradata:
             keyColumn = L"kaal_key, ";
             keyValue = L"NULL, ";
             break;
-        case InsertStyle::IdentityFraction3:
-        case InsertStyle::IdentityFraction7:
+        default:
             break;
     }
     std::wstring parentColumn;
@@ -80,11 +102,11 @@ void KelCliAuditLogTable::RunInsert(InsertStyle style, const std::int32_t* paren
         parentColumn = L"kaal_parent_key, ";
         parentValue = std::to_wstring(*parentKey) + L", ";
     }
-    const auto timestamp = [style](const SQL_TIMESTAMP_STRUCT& value) {
-        switch (style) {
-            case InsertStyle::OracleSequence:
+    const auto timestamp = [variant](const SQL_TIMESTAMP_STRUCT& value) {
+        switch (variant) {
+            case DaoClassVariant::Oracle:
                 return FormatOracleDateLiteral(value);
-            case InsertStyle::IdentityFraction7:
+            case DaoClassVariant::Db2:
                 return L"'" + FormatTimestampLiteral(value, 7) + L"'";
             default:
                 return L"'" + FormatTimestampLiteral(value, 3) + L"'";
@@ -100,44 +122,9 @@ void KelCliAuditLogTable::RunInsert(InsertStyle style, const std::int32_t* paren
         L", " + std::to_wstring(numDeleted) + L")" + m_settings.StatementTerminator());
 }
 
-#define KEL_AUDIT_LOG_VARIANT_INSERTS(Suffix, style) \
-    void KelCliAuditLogTable##Suffix::InsertWithParent( \
-        std::int32_t parentKey, const std::wstring& name, const std::wstring& description, \
-        const SQL_TIMESTAMP_STRUCT& timeStarted, const SQL_TIMESTAMP_STRUCT& timeFinished, std::int32_t resultCode, \
-        const std::wstring& resultMessage, std::int32_t numInserted, std::int32_t numUpdated, std::int32_t numDeleted) \
-    { \
-        RunInsert(style, &parentKey, name, description, timeStarted, timeFinished, resultCode, resultMessage, \
-                  numInserted, numUpdated, numDeleted); \
-    } \
-    void KelCliAuditLogTable##Suffix::Insert( \
-        const std::wstring& name, const std::wstring& description, const SQL_TIMESTAMP_STRUCT& timeStarted, \
-        const SQL_TIMESTAMP_STRUCT& timeFinished, std::int32_t resultCode, const std::wstring& resultMessage, \
-        std::int32_t numInserted, std::int32_t numUpdated, std::int32_t numDeleted) \
-    { \
-        RunInsert(style, nullptr, name, description, timeStarted, timeFinished, resultCode, resultMessage, \
-                  numInserted, numUpdated, numDeleted); \
-    }
-KEL_AUDIT_LOG_VARIANT_INSERTS(SqlServer, InsertStyle::IdentityFraction3)
-KEL_AUDIT_LOG_VARIANT_INSERTS(Db2, InsertStyle::IdentityFraction7)
-KEL_AUDIT_LOG_VARIANT_INSERTS(Teradata, InsertStyle::TeradataNullKey)
-KEL_AUDIT_LOG_VARIANT_INSERTS(Oracle, InsertStyle::OracleSequence)
-#undef KEL_AUDIT_LOG_VARIANT_INSERTS
-
 std::shared_ptr<IKelCliAuditLogTable> MakeKelCliAuditLogTable(const DaoBuildArgs& args)
 {
-    switch (args.variant) {
-        case DaoClassVariant::SqlServer:
-            return std::make_shared<KelCliAuditLogTableSqlServer>(args.settings, args.statement);
-        case DaoClassVariant::Db2:
-            return std::make_shared<KelCliAuditLogTableDb2>(args.settings, args.statement);
-        case DaoClassVariant::Teradata:
-            return std::make_shared<KelCliAuditLogTableTeradata>(args.settings, args.statement);
-        case DaoClassVariant::Oracle:
-            return std::make_shared<KelCliAuditLogTableOracle>(args.settings, args.statement);
-        case DaoClassVariant::Base:
-            break;
-    }
-    throw std::runtime_error("Unsupported metadata repository type");
+    return MakeDaoClass<DaoKind::KelCliAuditLogTable, KelCliAuditLogTable>(args);
 }
 
 }  // namespace Orvalin::Dao

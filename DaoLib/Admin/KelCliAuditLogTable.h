@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "DaoLib/Common/RdbmsClass.h"
 #include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Rows/AdminRows.h"
 
@@ -30,49 +31,41 @@ public:
     virtual std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> SelectByName(const std::wstring& name) = 0;
 };
 
-// The selects are shared; the variants write the inserts of their RDBMS.
+// One class for every RDBMS: the selects are the same everywhere, the inserts
+// write the key and the timestamps in the form of the class's variant.
 class KelCliAuditLogTable : public IKelCliAuditLogTable {
 public:
     KelCliAuditLogTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
+    void InsertWithParent(std::int32_t parentKey, const std::wstring& name, const std::wstring& description,
+                          const SQL_TIMESTAMP_STRUCT& timeStarted, const SQL_TIMESTAMP_STRUCT& timeFinished,
+                          std::int32_t resultCode, const std::wstring& resultMessage, std::int32_t numInserted,
+                          std::int32_t numUpdated, std::int32_t numDeleted) override;
+    void Insert(const std::wstring& name, const std::wstring& description, const SQL_TIMESTAMP_STRUCT& timeStarted,
+                const SQL_TIMESTAMP_STRUCT& timeFinished, std::int32_t resultCode, const std::wstring& resultMessage,
+                std::int32_t numInserted, std::int32_t numUpdated, std::int32_t numDeleted) override;
     std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> SelectAll() override;
     std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> SelectByKey(std::int32_t key) override;
     std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> SelectByParentKey(std::int32_t parentKey) override;
     std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> SelectByName(const std::wstring& name) override;
 
 protected:
-    // How a variant writes the key and the timestamps.
-    enum class InsertStyle { IdentityFraction3, IdentityFraction7, OracleSequence, TeradataNullKey };
-
-    void RunInsert(InsertStyle style, const std::int32_t* parentKey, const std::wstring& name,
-                   const std::wstring& description, const SQL_TIMESTAMP_STRUCT& timeStarted,
-                   const SQL_TIMESTAMP_STRUCT& timeFinished, std::int32_t resultCode, const std::wstring& resultMessage,
-                   std::int32_t numInserted, std::int32_t numUpdated, std::int32_t numDeleted);
+    virtual DaoClassVariant Variant() const = 0;
 
 private:
+    void RunInsert(const std::int32_t* parentKey, const std::wstring& name, const std::wstring& description,
+                   const SQL_TIMESTAMP_STRUCT& timeStarted, const SQL_TIMESTAMP_STRUCT& timeFinished,
+                   std::int32_t resultCode, const std::wstring& resultMessage, std::int32_t numInserted,
+                   std::int32_t numUpdated, std::int32_t numDeleted);
     std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> Select(const std::wstring& condition);
 
     const Rdbms::IMetadataRepository& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 
-#define KEL_AUDIT_LOG_VARIANT(Suffix) \
-    class KelCliAuditLogTable##Suffix : public KelCliAuditLogTable { \
-    public: \
-        using KelCliAuditLogTable::KelCliAuditLogTable; \
-        void InsertWithParent(std::int32_t parentKey, const std::wstring& name, const std::wstring& description, \
-                              const SQL_TIMESTAMP_STRUCT& timeStarted, const SQL_TIMESTAMP_STRUCT& timeFinished, \
-                              std::int32_t resultCode, const std::wstring& resultMessage, std::int32_t numInserted, \
-                              std::int32_t numUpdated, std::int32_t numDeleted) override; \
-        void Insert(const std::wstring& name, const std::wstring& description, \
-                    const SQL_TIMESTAMP_STRUCT& timeStarted, const SQL_TIMESTAMP_STRUCT& timeFinished, \
-                    std::int32_t resultCode, const std::wstring& resultMessage, std::int32_t numInserted, \
-                    std::int32_t numUpdated, std::int32_t numDeleted) override; \
-    };
-KEL_AUDIT_LOG_VARIANT(SqlServer)
-KEL_AUDIT_LOG_VARIANT(Db2)
-KEL_AUDIT_LOG_VARIANT(Teradata)
-KEL_AUDIT_LOG_VARIANT(Oracle)
-#undef KEL_AUDIT_LOG_VARIANT
+using KelCliAuditLogTableSqlServer = RdbmsClass<KelCliAuditLogTable, DaoClassVariant::SqlServer>;
+using KelCliAuditLogTableDb2 = RdbmsClass<KelCliAuditLogTable, DaoClassVariant::Db2>;
+using KelCliAuditLogTableTeradata = RdbmsClass<KelCliAuditLogTable, DaoClassVariant::Teradata>;
+using KelCliAuditLogTableOracle = RdbmsClass<KelCliAuditLogTable, DaoClassVariant::Oracle>;
 
 }  // namespace Orvalin::Dao

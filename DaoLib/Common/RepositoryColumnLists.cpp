@@ -23,13 +23,12 @@ struct ListBuilder {
     }
 };
 
-#define KEL_LIST_TEXT(name) builder.Text(L## #name, &ValuesType::name);
-#define KEL_LIST_INT(name) builder.Int(L## #name, &ValuesType::name);
+#define KEL_LIST_ENTRY(form, member, kind, width, extra) builder.kind(L"" #member, &ValuesType::member);
 #define KEL_BUILD_LIST(Values, COLUMNS) \
     [] { \
         using ValuesType = Values; \
         ListBuilder<ValuesType> builder; \
-        COLUMNS(KEL_LIST_TEXT, KEL_LIST_INT) \
+        COLUMNS(KEL_LIST_ENTRY) \
         return builder.list; \
     }()
 

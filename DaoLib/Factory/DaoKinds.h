@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "DaoLib/Common/RdbmsClass.h"
+
 namespace Orvalin::Rdbms {
 class IMetadataRepository;
 class IStatement;
@@ -15,7 +17,7 @@ class IStatement;
 namespace Orvalin::Dao {
 
 // Interfaces of every kind; each is defined beside its class.
-#define KEL_DAO_KIND(kind, iface, form, rule, layer, status) class I##iface;
+#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer, status) class I##iface;
 #include "DaoLib/Factory/DaoKinds.def"
 #undef KEL_DAO_KIND
 
@@ -32,16 +34,15 @@ enum class DaoRule {
     ChosenByClass,       // the class's own creation routine picks; types outside 2 to 5 refused
 };
 
-enum class DaoClassVariant { Base, SqlServer, Db2, Teradata, Oracle };
-
 enum class DaoKind : std::size_t {
-#define KEL_DAO_KIND(kind, iface, form, rule, layer, status) kind,
+#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer, status) kind,
 #include "DaoLib/Factory/DaoKinds.def"
 #undef KEL_DAO_KIND
 };
 
 struct DaoKindInfo {
     std::string_view name;
+    std::string_view folder;  // subject folder under DaoLib/
     DaoForm form;
     DaoRule rule;
     int layerPosition;  // 0: not exposed by the data-access layer
@@ -49,8 +50,8 @@ struct DaoKindInfo {
 };
 
 inline constexpr std::array DaoKindTable = {
-#define KEL_DAO_KIND(kind, iface, form, rule, layer, status) \
-    DaoKindInfo{#kind, DaoForm::form, DaoRule::rule, layer, std::string_view(#status) == "Built"},
+#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer, status) \
+    DaoKindInfo{#kind, #folder, DaoForm::form, DaoRule::rule, layer, std::string_view(#status) == "Built"},
 #include "DaoLib/Factory/DaoKinds.def"
 #undef KEL_DAO_KIND
 };
@@ -66,6 +67,38 @@ constexpr const DaoKindInfo& GetDaoKindInfo(DaoKind kind)
 // "Unsupported metadata repository type" when the rule refuses the type.
 DaoClassVariant SelectDaoClass(DaoRule rule, std::int32_t rdbmsType);
 
+// Whether a rule ever picks the variant: the classes a kind of that rule has.
+constexpr bool RuleHasVariant(DaoRule rule, DaoClassVariant variant)
+{
+    using V = DaoClassVariant;
+    switch (rule) {
+        case DaoRule::Single:
+        case DaoRule::TeradataOnly:
+        case DaoRule::ChosenByClass:
+            return variant == V::Base;
+        case DaoRule::TeradataVariant:
+            return variant == V::Base || variant == V::Teradata;
+        case DaoRule::PerRdbms:
+            return variant != V::Base;
+        case DaoRule::PerRdbmsWithoutDb2:
+            return variant != V::Base && variant != V::Db2;
+        case DaoRule::SqlServerOnly:
+            return variant == V::SqlServer;
+    }
+    return false;
+}
+
+// The interface a kind's operations return.
+template <DaoKind K>
+struct DaoKindInterface;
+#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer, status) \
+    template <> \
+    struct DaoKindInterface<DaoKind::kind> { \
+        using Type = I##iface; \
+    };
+#include "DaoLib/Factory/DaoKinds.def"
+#undef KEL_DAO_KIND
+
 // What a kind's Make function receives: the factory's settings, the statement
 // the object works on (always set) and the class chosen by the kind's rule.
 struct DaoBuildArgs {
@@ -75,8 +108,9 @@ struct DaoBuildArgs {
 };
 
 // Make<Kind>: builds the chosen class of a kind on its form's members. Each is
-// defined beside its class; only Built kinds are ever called.
-#define KEL_DAO_KIND(kind, iface, form, rule, layer, status) \
+// defined beside its class, as a rule by MakeDaoClass (MakeDaoClass.h); only
+// Built kinds are ever called.
+#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer, status) \
     std::shared_ptr<I##iface> Make##kind(const DaoBuildArgs& args);
 #include "DaoLib/Factory/DaoKinds.def"
 #undef KEL_DAO_KIND

@@ -119,7 +119,7 @@ Dao::DaoBuildArgs KelCliDaoFactory::PreparePooled(Dao::DaoKind kind, Rdbms::Pool
 #define KEL_DAO_MAKE_Built(kind, args) return Dao::Make##kind(args)
 #define KEL_DAO_MAKE_Pending(kind, args) return nullptr /* PrepareCreate has refused */
 
-#define KEL_DAO_KIND(kind, iface, form, rule, layer, status) \
+#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer, status) \
     std::shared_ptr<Dao::I##iface> KelCliDaoFactory::Create##kind(const std::shared_ptr<Rdbms::IStatement>& statement) \
     { \
         [[maybe_unused]] const auto args = PrepareCreate(Dao::DaoKind::kind, statement); \

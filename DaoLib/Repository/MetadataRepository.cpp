@@ -12,10 +12,10 @@
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
 #include "DaoLib/Admin/KelCliAuditLogTable.h"
+#include "DaoLib/Catalog/EngineEditionTable.h"
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Factory/KelCliDaoFactory.h"
-#include "DaoLib/Objects/EngineEditionTable.h"
 #include "DaoLib/Repository/RepositoryLog.h"
 
 namespace Orvalin::KelCli {

@@ -15,9 +15,10 @@
     X(Arr, md_order, Int, 0, 16) \
     X(Arr, md_cascade, Text, 1, 16)
 
-#define KEL_ROW_LIST_DbcConnectTableRow(X) \
-    X(Col, dc_obj_key, Int, 0, _) \
-    X(Col, dc_name, Text, 64, _) \
+// Every column of a connection but its key and name: the insert and the update
+// write those that were given a value (the optional columns of vq_dbc_connect,
+// RepositoryColumnLists.h).
+#define KEL_DBC_CONNECT_OPTIONAL_COLUMNS(X) \
     X(Col, dc_type, Text, 1, _) \
     X(Col, dc_method, Text, 64, _) \
     X(Col, dc_host_id, Text, 64, _) \
@@ -58,6 +59,11 @@
     X(Col, dc_wizard_set_key, Int, 0, _) \
     X(Col, dc_db_type_ind, Int, 0, _) \
     X(Col, dc_authentication, Text, 4000, _)
+
+#define KEL_ROW_LIST_DbcConnectTableRow(X) \
+    X(Col, dc_obj_key, Int, 0, _) \
+    X(Col, dc_name, Text, 64, _) \
+    KEL_DBC_CONNECT_OPTIONAL_COLUMNS(X)
 
 #define KEL_ROW_LIST_DbcDefaultTemplateTableRow(X) \
     X(Col, ddt_connect_key, Int, 0, _) \
@@ -248,15 +254,20 @@
     X(Col, ul_host_name, Text, 64, _) \
     X(Col, ul_mac_address, Text, 24, _)
 
-#define KEL_ROW_LIST_DbcTargetTableRow(X) \
-    X(Col, dt_target_key, Int, 0, _) \
-    X(Col, dt_name, Text, 64, _) \
-    X(Col, dt_connect_key, Int, 0, _) \
+// Every column of a target but its key, name and connection key: the optional
+// columns of vq_dbc_target (RepositoryColumnLists.h).
+#define KEL_DBC_TARGET_OPTIONAL_COLUMNS(X) \
     X(Col, dt_database, Text, 1024, _) \
     X(Col, dt_schema, Text, 1024, _) \
     X(Col, dt_work_url, Text, 1024, _) \
     X(Col, dt_work_dir, Text, 1024, _) \
     X(Col, dt_tgt_attributes, Text, 4000, _)
+
+#define KEL_ROW_LIST_DbcTargetTableRow(X) \
+    X(Col, dt_target_key, Int, 0, _) \
+    X(Col, dt_name, Text, 64, _) \
+    X(Col, dt_connect_key, Int, 0, _) \
+    KEL_DBC_TARGET_OPTIONAL_COLUMNS(X)
 
 #define KEL_ROW_LIST_DssParameterTableRow(X) \
     X(Col, dss_parameter_name, Text, 256, _) \

@@ -15,9 +15,9 @@
     X(Col, oo_active, Text, 1, _) \
     X(Col, oo_target_key, Int, 0, _)
 
-#define KEL_ROW_LIST_TableAttributesTableRow(X) \
-    X(Col, ta_obj_key, Int, 0, _) \
-    X(Col, ta_type, Text, 1, _) \
+// Every column of an attribute row but the object key and the attribute type:
+// the optional columns of vq_table_attributes (RepositoryColumnLists.h).
+#define KEL_TABLE_ATTRIBUTES_OPTIONAL_COLUMNS(X) \
     X(Col, ta_text_1, Text, 4000, _) \
     X(Col, ta_text_2, Text, 4000, _) \
     X(Col, ta_text_3, Text, 4000, _) \
@@ -54,6 +54,11 @@
     X(Col, ta_val_10, Int, 0, _) \
     X(Col, ta_val_11, Int, 0, _) \
     X(Col, ta_val_12, Int, 0, _)
+
+#define KEL_ROW_LIST_TableAttributesTableRow(X) \
+    X(Col, ta_obj_key, Int, 0, _) \
+    X(Col, ta_type, Text, 1, _) \
+    KEL_TABLE_ATTRIBUTES_OPTIONAL_COLUMNS(X)
 
 #define KEL_ROW_LIST_TableJoinsTableRow(X) \
     X(Col, tj_join_key, Int, 0, _) \
@@ -264,8 +269,9 @@
     X(Col, mn_postfix, Text, 64, _) \
     X(Col, mn_name, Text, 256, _)
 
-#define KEL_ROW_LIST_ObjTypeTableRow(X) \
-    X(Col, ot_type_key, Int, 0, _) \
+// Every column of an object type but its key: the optional columns of
+// vq_obj_type (RepositoryColumnLists.h).
+#define KEL_OBJ_TYPE_OPTIONAL_COLUMNS(X) \
     X(Col, ot_short_code, Text, 1, _) \
     X(Col, ot_description, Text, 64, _) \
     X(Col, ot_class, Text, 1, _) \
@@ -281,6 +287,10 @@
     X(Col, ot_index_options, Text, 4000, _) \
     X(Col, ot_storage_otions, Text, 4000, _) \
     X(Col, ot_options, Text, 4000, _)
+
+#define KEL_ROW_LIST_ObjTypeTableRow(X) \
+    X(Col, ot_type_key, Int, 0, _) \
+    KEL_OBJ_TYPE_OPTIONAL_COLUMNS(X)
 
 #define KEL_ROW_LIST_ObjProMapTableRow(X) \
     X(Col, opm_project_key, Int, 0, _) \

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -12,10 +11,14 @@
 namespace Orvalin::Stand {
 namespace {
 
-const std::regex& IdentifierPattern()
+// A plain SQL name of at most 63 characters (PostgreSQL's limit): a letter or
+// underscore, then letters, digits and underscores.
+bool IsPlainName(const std::string& text)
 {
-    static const std::regex pattern("[A-Za-z_][A-Za-z0-9_]{0,62}");
-    return pattern;
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    if (text.empty() || text.size() > 63 || !letter(text[0]))
+        return false;
+    return std::all_of(text.begin(), text.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
 }
 
 [[noreturn]] void Fail(const std::string& origin, const std::string& what)
@@ -28,7 +31,7 @@ std::string Identifier(const web::json::value& object, const char* key, const st
     if (!object.has_field(key) || !object.at(key).is_string())
         Fail(origin, std::string("\"") + key + "\" must be a text");
     const std::string value = object.at(key).as_string();
-    if (!std::regex_match(value, IdentifierPattern()))
+    if (!IsPlainName(value))
         Fail(origin, "\"" + value + "\" is not a plain SQL name");
     return value;
 }

@@ -1,6 +1,6 @@
-// Every table-mapped row type against a real table: the table is made from
-// its schema file, a row at full width, a row of NULLs and a row one
-// character too wide go in, and come back through the row type's bindings
+// Every row type of one table (RowTables.h) against a real table: the table
+// is made from its description, a row at full width, a row of NULLs and a row
+// one character too wide go in, and come back through the row type's bindings
 // and the row set. Runs on the SQLite ODBC driver behind the real unixODBC
 // driver manager, so it needs no outside service.
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <set>
 #include <string>
 
 #include "DaoLib/Rows/tests/RoundTripSupport.h"
@@ -49,16 +49,14 @@ protected:
         m_environment = Rdbms::Environment::Create(10);
         m_connection = m_environment->Connect(SqliteDsn(), L"", L"", 1);
         // Tables shared by several row types are made once.
-        std::map<std::string, bool> made;
-        for (const RoundTrip& c : kRoundTrips) {
-            if (made[c.table])
+        std::set<std::string> made;
+        for (const RowTables& c : kRowTables) {
+            if (c.tables.size() != 1 || !made.insert(c.tables[0]).second)
                 continue;
-            made[c.table] = true;
-            const SchemaTable schema = ReadSchema(c.table);
-            std::string sql = "CREATE TABLE " + c.table + " (";
-            for (std::size_t i = 0; i < schema.order.size(); ++i) {
-                sql += (i ? ", " : "") + schema.order[i] + " " + SqlType(schema.columns.at(schema.order[i]));
-            }
+            const Stand::SchemaTable& schema = DescribedTable(c.tables[0]);
+            std::string sql = "CREATE TABLE " + schema.name + " (";
+            for (std::size_t i = 0; i < schema.columns.size(); ++i)
+                sql += (i ? ", " : "") + schema.columns[i].name + " " + SqlType(schema.columns[i]);
             sql += ")";
             m_connection->CreateStatement()->ExecDirect(Utf8ToWide(sql));
         }
@@ -77,18 +75,12 @@ protected:
 std::shared_ptr<Rdbms::IEnvironment> RowRoundTripTest::m_environment;
 std::shared_ptr<Rdbms::IConnection> RowRoundTripTest::m_connection;
 
-TEST_F(RowRoundTripTest, SchemaFilesHoldEveryColumnOfTheirRowTypes)
-{
-    for (const RoundTrip& c : kRoundTrips) {
-        SCOPED_TRACE(c.table + " " + Narrow(c.prefix));
-        ExpectSchemaHoldsRowColumns(c);
-    }
-}
-
 TEST_F(RowRoundTripTest, FullWidthNullAndTooWideValuesComeBackThroughTheBindings)
 {
-    for (const RoundTrip& c : kRoundTrips) {
-        SCOPED_TRACE(c.table + " " + Narrow(c.prefix));
+    for (const RowTables& c : kRowTables) {
+        if (c.tables.size() != 1)
+            continue;
+        SCOPED_TRACE(c.row + " on " + c.tables[0]);
         RunRoundTrip(*m_connection, c, L"", true);
     }
 }

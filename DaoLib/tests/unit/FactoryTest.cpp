@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "DaoLib/Admin/KelCliAuditLogTable.h"
+#include "DaoLib/Catalog/EngineEditionTable.h"
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Factory/KelCliDaoFactory.h"
-#include "DaoLib/Objects/EngineEditionTable.h"
 #include "DaoLib/tests/unit/SqliteConnectionTest.h"
 #include "DaoLib/tests/unit/SqliteDataSource.h"
 
@@ -86,6 +89,74 @@ TEST(DaoClassSelection, EachRuleChoosesOrRefusesPerRdbmsType)
                     EXPECT_STREQ(e.what(), "Unsupported metadata repository type");
                 }
             }
+        }
+    }
+}
+
+// The folder column of DaoKinds.def against the tree: a Built kind's class is
+// DaoLib/<folder>/<Kind>.h and .cpp, and a subject folder holds the classes of
+// its own kinds only, each of them marked Built.
+TEST(DaoKindTable, EveryClassLivesInTheFolderItsKindNames)
+{
+    namespace fs = std::filesystem;
+    const fs::path daoLib = fs::path(KEL_SOURCE_DIR) / "DaoLib";
+    std::map<std::string, const Dao::DaoKindInfo*> kinds;
+    std::set<std::string> folders;
+    for (const auto& info : Dao::DaoKindTable) {
+        kinds[std::string(info.name)] = &info;
+        folders.insert(std::string(info.folder));
+        if (!info.built)
+            continue;
+        for (const char* extension : {".h", ".cpp"}) {
+            const fs::path file = daoLib / info.folder / (std::string(info.name) + extension);
+            EXPECT_TRUE(fs::is_regular_file(file)) << info.name << " is Built in DaoKinds.def, but " << file
+                                                   << " is missing: its class belongs in folder " << info.folder;
+        }
+    }
+    const std::set<std::string> libraryFolders{"Common", "Factory", "Repository", "Rows", "Schema", "tests"};
+    for (const auto& entry : fs::directory_iterator(daoLib)) {
+        const std::string folder = entry.path().filename().string();
+        if (!entry.is_directory() || libraryFolders.count(folder))
+            continue;
+        if (!folders.count(folder)) {
+            ADD_FAILURE() << "DaoLib/" << folder << " is no subject folder of any kind in DaoKinds.def";
+            continue;
+        }
+        for (const auto& file : fs::directory_iterator(entry.path())) {
+            if (file.path().extension() != ".h")
+                continue;
+            const std::string name = file.path().stem().string();
+            const auto kind = kinds.find(name);
+            if (kind == kinds.end()) {
+                ADD_FAILURE() << "DaoLib/" << folder << "/" << name << ".h names no kind of DaoKinds.def";
+            } else if (kind->second->folder != folder) {
+                ADD_FAILURE() << "DaoLib/" << folder << "/" << name << ".h: DaoKinds.def puts " << name << " in folder "
+                              << kind->second->folder;
+            } else if (!kind->second->built) {
+                ADD_FAILURE() << "DaoLib/" << folder << "/" << name << ".h exists, but " << name
+                              << " is still Pending in DaoKinds.def";
+            }
+        }
+    }
+}
+
+// The classes MakeDaoClass builds for a rule are those SelectDaoClass picks.
+TEST(DaoClassSelection, RulesHaveExactlyTheVariantsTheyPick)
+{
+    for (const DaoRule rule :
+         {DaoRule::Single, DaoRule::PerRdbms, DaoRule::PerRdbmsWithoutDb2, DaoRule::TeradataVariant,
+          DaoRule::TeradataOnly, DaoRule::SqlServerOnly, DaoRule::ChosenByClass}) {
+        std::set<DaoClassVariant> picked;
+        for (int type = 0; type < 10; ++type) {
+            try {
+                picked.insert(Dao::SelectDaoClass(rule, type));
+            } catch (const std::runtime_error&) {
+            }
+        }
+        for (const DaoClassVariant variant : {DaoClassVariant::Base, DaoClassVariant::SqlServer, DaoClassVariant::Db2,
+                                              DaoClassVariant::Teradata, DaoClassVariant::Oracle}) {
+            EXPECT_EQ(Dao::RuleHasVariant(rule, variant), picked.count(variant) == 1)
+                << "rule " << static_cast<int>(rule) << ", variant " << static_cast<int>(variant);
         }
     }
 }

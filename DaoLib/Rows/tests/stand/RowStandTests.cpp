@@ -1,7 +1,8 @@
-// Row types against the repository test stand: every table-mapped row type
-// round-trips through the table the stand made from its schema file, and the
-// catalogue rows read the catalogue they name (PostgreSQL's information
-// schema answers the SQL Server form; the other forms are scripted).
+// Row types against the repository test stand: every row type of one table
+// (RowTables.h) round-trips through the table the stand made from its
+// description, and the catalogue rows read the catalogue they name
+// (PostgreSQL's information schema answers the SQL Server form; the other
+// forms are scripted).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -60,8 +61,10 @@ TEST_F(RowStandTest, FullWidthNullAndTooWideValuesComeBackThroughTheBindings)
     for (const auto& form : forms) {
         SCOPED_TRACE(Narrow(form.dsn));
         auto connection = Connect(form.dsn);
-        for (const RoundTrip& c : kRoundTrips) {
-            SCOPED_TRACE(c.table + " " + Narrow(c.prefix));
+        for (const RowTables& c : kRowTables) {
+            if (c.tables.size() != 1)
+                continue;
+            SCOPED_TRACE(c.row + " on " + c.tables[0]);
             RunRoundTrip(*connection, c, form.schemaPrefix, false);
         }
     }

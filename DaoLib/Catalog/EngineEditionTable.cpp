@@ -1,6 +1,6 @@
-#include "DaoLib/Objects/EngineEditionTable.h"
+#include "DaoLib/Catalog/EngineEditionTable.h"
 
-#include "DaoLib/Factory/DaoKinds.h"
+#include "DaoLib/Factory/MakeDaoClass.h"
 
 namespace Orvalin::Dao {
 
@@ -20,10 +20,12 @@ std::shared_ptr<IRowSet<EngineEditionTableRow>> EngineEditionTableSqlServer::Sel
                                                       m_terminator);
 }
 
+// The kind's only class implements the interface itself (the connected
+// repository builds it before the factory exists), so it is no RdbmsClass;
+// its rule lets the factory ask for it on SQL Server only.
 std::shared_ptr<IEngineEditionTable> MakeEngineEditionTable(const DaoBuildArgs& args)
 {
-    return std::make_shared<EngineEditionTableSqlServer>(
-        std::pair{args.settings.TablePrefix(), args.settings.StatementTerminator()}, args.statement);
+    return ConstructDao<DaoKind::EngineEditionTable, EngineEditionTableSqlServer>(args);
 }
 
 }  // namespace Orvalin::Dao
