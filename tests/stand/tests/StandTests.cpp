@@ -180,6 +180,25 @@ TEST_F(StandRepository, OracleAndTeradataFormsWork)
     EXPECT_EQ(teradata.Scalar(L"SELECT COUNT(*) FROM vq_kel_api_audit_log"), L"0");  // schemas are separate
 }
 
+// A searched UPDATE or DELETE that changes no row answers "no data", as the
+// drivers of the RDBMS do; one that changes a row, and every other statement,
+// answers success.
+TEST_F(StandRepository, UpdateOrDeleteOfNoRowAnswersNoData)
+{
+    using Orvalin::Rdbms::SqlResult;
+    auto environment = Orvalin::Rdbms::Environment::Create(10);
+    for (const auto* dsn : {kSqlServerDsn, kOracleDsn, kTeradataDsn}) {
+        SCOPED_TRACE(Orvalin::Utf16ToUtf8(dsn));
+        auto statement = environment->Connect(dsn, m_stand.user, m_stand.password, 1)->CreateStatement();
+        EXPECT_EQ(statement->ExecDirect(L"UPDATE vq_user_login SET ul_db_user = 'x' WHERE 1 = 0"), SqlResult::NoData);
+        EXPECT_EQ(statement->ExecDirect(L"  delete\nFROM vq_user_login"), SqlResult::NoData);
+        EXPECT_EQ(statement->ExecDirect(L"INSERT INTO vq_user_login (ul_db_user) VALUES ('a')"), SqlResult::Success);
+        EXPECT_EQ(statement->ExecDirect(L"UPDATE vq_user_login SET ul_db_user = 'b'"), SqlResult::Success);
+        EXPECT_EQ(statement->ExecDirect(L"DELETE FROM vq_user_login WHERE ul_db_user = 'b'"), SqlResult::Success);
+        EXPECT_EQ(statement->ExecDirect(L"SELECT ul_db_user FROM vq_user_login WHERE 1 = 0"), SqlResult::Success);
+    }
+}
+
 // The data-dictionary reads of each RDBMS, as the program writes them,
 // describe the repository tables with that RDBMS's names and type codes.
 TEST_F(StandRepository, DataDictionaryQueriesOfEachRdbmsDescribeTheTables)
