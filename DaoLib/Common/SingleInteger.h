@@ -3,9 +3,12 @@
 // generated. The value is bound under an empty column name; the binding and
 // the cursor are gone again when the read returns, so no buffer of a finished
 // read stays bound to the shared statement.
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Rows/ColumnTypes.h"
