@@ -11,6 +11,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/RepositoryLog.h"
+#include "KelCli/Commands/CommandCatalogue.h"
 #include "KelCli/Framework/CommandExecution.h"
 #include "KelCli/Framework/ExecutionContext.h"
 #include "KelCli/Log/Logging.h"
@@ -251,8 +252,8 @@ void CommandThreadMain(Application& application, std::vector<std::wstring> comma
         [&application, &commandLine] {
             KEL_LOG(debug) << "Command thread is beginning command processing.";
             CommandExecution execution(application.m_cancel, application.m_commandRunning, application.m_inputQueue,
-                                       application.m_outputQueue);
-            execution.ApplyGlobalOptions(ParseGlobalOptions(commandLine));
+                                       application.m_outputQueue, &CommandLineParser::Parse);
+            execution.ApplySettings(ParseGlobalOptions(commandLine), SettingsUse::Standing);
             if (!IsInteractiveCommandLine(commandLine)) {
                 application.m_commandRunning.exchange(true);
             }

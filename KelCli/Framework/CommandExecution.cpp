@@ -4,11 +4,9 @@
 
 #include <boost/algorithm/string/trim.hpp>
 
-#include "CommonLib/CaseCompare.h"
 #include "CommonLib/SplitCommandLine.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/MetadataRepository.h"
-#include "KelCli/Framework/CommandLineParser.h"
 #include "KelCli/Framework/ICommand.h"
 #include "KelCli/Framework/ScopeObjects.h"
 #include "KelCli/Log/Logging.h"
@@ -29,8 +27,8 @@ void ReportLineFailure(ICommand& command, const std::exception& error)
 }  // namespace
 
 CommandExecution::CommandExecution(std::atomic<bool>& cancelFlag, std::atomic<bool>& commandRunning,
-                                   TextQueue& inputQueue, TextQueue& outputQueue)
-    : ExecutionContext(cancelFlag, commandRunning, inputQueue, outputQueue)
+                                   TextQueue& inputQueue, TextQueue& outputQueue, CommandLineParserFunction parse)
+    : ExecutionContext(cancelFlag, commandRunning, inputQueue, outputQueue), m_parse(parse)
 {}
 
 CommandExecution::~CommandExecution()
@@ -68,31 +66,12 @@ void CommandExecution::Disconnect()
     m_repository.reset();
 }
 
-bool IsInteractiveCommandLine(const std::vector<std::wstring>& commandLine)
-{
-    return !commandLine.empty() && EqualsIgnoreAsciiCase(commandLine.front(), L"interactive");
-}
-
 void CommandExecution::Run(const std::vector<std::wstring>& commandLine)
 {
-    if (Mode() == ExecutionMode::SingleCommand && IsInteractiveCommandLine(commandLine)) {
-        CommandRunningFlag().exchange(false);
-    }
     CancelFlag().store(false);
-    const GlobalOptions options = ParseGlobalOptions(commandLine);
+    const bool exitOnError = ApplySettings(ParseGlobalOptions(commandLine), SettingsUse::ThisLine);
 
-    if (options.LogLevel) {
-        SetLogLevel(*options.LogLevel);
-    } else if (StandingLogLevel()) {
-        SetLogLevel(*StandingLogLevel());
-    }
-
-    bool exitOnError = false;
-    if (Mode() != ExecutionMode::SingleCommand) {
-        exitOnError = options.ExitOnError.value_or(StandingExitOnError().value_or(false));
-    }
-
-    std::unique_ptr<ICommand> command = CommandLineParser::Parse(commandLine, *this);
+    std::unique_ptr<ICommand> command = m_parse(commandLine, *this);
     std::unique_ptr<TimedProgressSequence> progress = command->CreateProgress();
     try {
         IOutput& output = command->GetOutput();
@@ -117,15 +96,7 @@ void CommandExecution::Run(const std::vector<std::wstring>& commandLine)
 
 void CommandExecution::RunInteractiveLoop(ICommand& command, bool hidePrompt)
 {
-    if (!StandingOutputMode()) {
-        SetStandingOutputMode(OutputModeValue::Human);
-    }
-    if (!StandingExitOnError()) {
-        SetStandingExitOnError(false);
-    }
-    if (!StandingLogLevel()) {
-        SetStandingLogLevel(DefaultLogLevel);
-    }
+    ApplySettings({OutputModeValue::Human, DefaultLogLevel, false}, SettingsUse::StandingDefaults);
 
     {
         FlushOutputBatch batch(command.GetOutput().CreateBatch());

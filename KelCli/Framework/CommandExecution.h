@@ -4,6 +4,8 @@
 // command line through Run; batch files and the interactive prompt run each
 // of their lines through the same Run.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "KelCli/Framework/ExecutionContext.h"
 
@@ -11,14 +13,18 @@ namespace Orvalin::KelCli {
 
 class MetadataRepository;
 
-// An interactive session is not one command: it marks each of its own lines
-// as running, so lines typed before its first prompt are queued, not refused.
-bool IsInteractiveCommandLine(const std::vector<std::wstring>& commandLine);
+inline constexpr const char* InteractivePrompt = "\nKelCli>";
+
+// Turns one command line into the command that runs it. The words and their
+// commands are the catalogue's, above the framework; the context is given
+// the parser when it is built.
+using CommandLineParserFunction = std::unique_ptr<ICommand> (*)(const std::vector<std::wstring>& commandLine,
+                                                                ExecutionContext& context);
 
 class CommandExecution final : public ExecutionContext {
 public:
     CommandExecution(std::atomic<bool>& cancelFlag, std::atomic<bool>& commandRunning, TextQueue& inputQueue,
-                     TextQueue& outputQueue);
+                     TextQueue& outputQueue, CommandLineParserFunction parse);
     ~CommandExecution() override;
 
     const LoginArguments& LoginInfo() const override { return m_login; }
@@ -39,6 +45,7 @@ public:
     void RunInteractiveLoop(ICommand& command, bool hidePrompt) override;
 
 private:
+    CommandLineParserFunction m_parse;
     std::unique_ptr<MetadataRepository> m_repository;
     LoginArguments m_login;
 };

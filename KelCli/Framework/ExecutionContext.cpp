@@ -72,31 +72,36 @@ std::wstring ExecutionContext::ConnectionStatusText() const
     return text;
 }
 
-void ExecutionContext::SetStandingOutputMode(OutputModeValue mode)
+bool ExecutionContext::ApplySettings(const GlobalOptions& settings, SettingsUse use)
 {
-    m_outputMode = mode;
-    if (!m_runningCommands.empty()) {
-        m_runningCommands.back()->SetOutputMode(mode);
+    if (use == SettingsUse::ThisLine) {
+        if (settings.LogLevel) {
+            SetLogLevel(*settings.LogLevel);
+        } else if (m_logLevel) {
+            SetLogLevel(*m_logLevel);
+        }
+    } else {
+        const bool onlyMissing = use == SettingsUse::StandingDefaults;
+        if (settings.OutputMode && !(onlyMissing && m_outputMode)) {
+            m_outputMode = settings.OutputMode;
+            if (!m_runningCommands.empty()) {
+                m_runningCommands.back()->SetOutputMode(*m_outputMode);
+            }
+        }
+        if (settings.LogLevel && !(onlyMissing && m_logLevel)) {
+            m_logLevel = std::min<std::uint64_t>(*settings.LogLevel, MaxLogLevel);
+        }
+        if (settings.ExitOnError && !(onlyMissing && m_exitOnError)) {
+            m_exitOnError = settings.ExitOnError;
+        }
+        if (use == SettingsUse::Standing && m_logLevel) {
+            SetLogLevel(*m_logLevel);
+        }
     }
-}
-
-void ExecutionContext::SetStandingLogLevel(std::uint64_t level) noexcept
-{
-    m_logLevel = std::min<std::uint64_t>(level, MaxLogLevel);
-}
-
-void ExecutionContext::ApplyGlobalOptions(const GlobalOptions& options)
-{
-    if (options.LogLevel) {
-        SetStandingLogLevel(*options.LogLevel);
-        SetLogLevel(*m_logLevel);
+    if (m_mode == ExecutionMode::SingleCommand) {
+        return false;
     }
-    if (options.OutputMode) {
-        SetStandingOutputMode(*options.OutputMode);
-    }
-    if (options.ExitOnError) {
-        m_exitOnError = *options.ExitOnError;
-    }
+    return settings.ExitOnError.value_or(m_exitOnError.value_or(false));
 }
 
 void ExecutionContext::PushCommand(ICommand& command)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "KelCli/Framework/CommandLineParser.h"
+#include "KelCli/Framework/CommandExecution.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/tests/TextCount.h"
 #include "KelCli/tests/unit/FrameworkTestSupport.h"

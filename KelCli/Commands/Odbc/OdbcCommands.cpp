@@ -1,25 +1,20 @@
-#include "KelCli/Commands/OdbcCommands.h"
+#include "KelCli/Commands/Odbc/OdbcCommands.h"
 
 #include <optional>
 
-#include "KelCli/Commands/OdbcOperations.h"
+#include "KelCli/Commands/Odbc/OdbcOperations.h"
 #include "KelCli/Framework/ScopeObjects.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Output/IOutput.h"
 #include "KelCli/Progress/ProgressSequence.h"
 
-namespace po = boost::program_options;
-
 namespace Orvalin::KelCli {
 
-OdbcListDsnsCommand::OdbcListDsnsCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context)
-    : Command(context, LoginNeed::None, L"OdbcListDsnsCommand")
+OdbcListDsnsCommand::OdbcListDsnsCommand(const CommandRow& row, ExecutionContext& context) : Command(row, context)
 {
-    po::options_description options("Odbc: List DSNs Arguments", UsageLineLength, UsageMinDescriptionWidth);
-    options.add_options()("help,h", "Display this message")(
-        "dsn-arch", po::value<ArchitectureValue>(&m_architecture),
+    Options().Add<OptionId::DsnArch>(
+        m_architecture,
         "Which set of DSNs to list; 32 bit or 64 bit. Valid values are 32 and 64. If omitted then both are listed.");
-    ParseCommandLine(commandLine, &options, &options, nullptr, true);
 }
 
 OdbcListDsnsCommand::~OdbcListDsnsCommand() = default;
@@ -31,7 +26,7 @@ RunResult OdbcListDsnsCommand::Run(bool exitOnError)
     }
     KEL_LOG(info) << "About to list all ODBC DSNs";
     std::optional<Architecture> filter;
-    if (Variables().count("dsn-arch") != 0) {
+    if (Has(OptionId::DsnArch)) {
         filter = m_architecture.value;
     }
     std::unique_ptr<TimedProgressSequence> progress = TimedProgressSequence::Create(GetOutput(), L"List DSNs");
@@ -58,17 +53,14 @@ RunResult OdbcListDsnsCommand::Run(bool exitOnError)
     return RunResult::Handled;
 }
 
-OdbcValidateDsnCommand::OdbcValidateDsnCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context)
-    : Command(context, LoginNeed::None, L"OdbcValidateDsnCommand")
+OdbcValidateDsnCommand::OdbcValidateDsnCommand(const CommandRow& row, ExecutionContext& context) : Command(row, context)
 {
-    po::options_description options("Odbc: Validate DSN Arguments", UsageLineLength, UsageMinDescriptionWidth);
-    options.add_options()("help,h", "Display this message")("dsn", po::wvalue<std::wstring>(&m_dsn)->required(),
-                                                            "Data Source Name (DSN) to validate")(
-        "dsn-arch", po::value<ArchitectureValue>(&m_architecture)->required(),
-        "The architecture of the DSN; 32 bit or 64 bit. Valid values are 32 and 64.")(
-        "user-name", po::wvalue<std::wstring>(&m_userName), "User name to connect with")(
-        "password", po::wvalue<std::wstring>(&m_password), "Password for the user name");
-    ParseCommandLine(commandLine, &options, &options, nullptr, true);
+    Options()
+        .Require<OptionId::Dsn>(m_dsn)
+        .Require<OptionId::DsnArch>(m_architecture,
+                                    "The architecture of the DSN; 32 bit or 64 bit. Valid values are 32 and 64.")
+        .Add<OptionId::UserName>(m_userName)
+        .Add<OptionId::Password>(m_password);
 }
 
 OdbcValidateDsnCommand::~OdbcValidateDsnCommand() = default;

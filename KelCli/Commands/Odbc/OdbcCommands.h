@@ -10,7 +10,7 @@ namespace Orvalin::KelCli {
 
 class OdbcListDsnsCommand : public Command {
 public:
-    OdbcListDsnsCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context);
+    OdbcListDsnsCommand(const CommandRow& row, ExecutionContext& context);
     ~OdbcListDsnsCommand() override;
     RunResult Run(bool exitOnError) override;
 
@@ -20,7 +20,7 @@ private:
 
 class OdbcValidateDsnCommand : public Command {
 public:
-    OdbcValidateDsnCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context);
+    OdbcValidateDsnCommand(const CommandRow& row, ExecutionContext& context);
     ~OdbcValidateDsnCommand() override;
     RunResult Run(bool exitOnError) override;
 
