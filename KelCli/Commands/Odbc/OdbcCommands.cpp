@@ -3,57 +3,43 @@
 #include <optional>
 
 #include "KelCli/Commands/Odbc/OdbcOperations.h"
-#include "KelCli/Framework/ScopeObjects.h"
-#include "KelCli/Log/Logging.h"
-#include "KelCli/Output/IOutput.h"
-#include "KelCli/Progress/ProgressSequence.h"
 
 namespace Orvalin::KelCli {
 
-OdbcListDsnsCommand::OdbcListDsnsCommand(const CommandRow& row, ExecutionContext& context) : Command(row, context)
+OdbcListDsnsCommand::OdbcListDsnsCommand(const CommandRow& row, ExecutionContext& context)
+    : VerbCommand(row, context, FailedBatch::Flush)
 {
     Options().Add<OptionId::DsnArch>(
         m_architecture,
         "Which set of DSNs to list; 32 bit or 64 bit. Valid values are 32 and 64. If omitted then both are listed.");
 }
 
-OdbcListDsnsCommand::~OdbcListDsnsCommand() = default;
-
-RunResult OdbcListDsnsCommand::Run(bool exitOnError)
+VerbOutcome OdbcListDsnsCommand::Work(VerbRun& run)
 {
-    if (Command::Run(exitOnError) == RunResult::Handled) {
-        return RunResult::Handled;
-    }
-    KEL_LOG(info) << "About to list all ODBC DSNs";
     std::optional<Architecture> filter;
     if (Has(OptionId::DsnArch)) {
         filter = m_architecture.value;
     }
-    std::unique_ptr<TimedProgressSequence> progress = TimedProgressSequence::Create(GetOutput(), L"List DSNs");
-    const std::vector<DsnInfo> list = OdbcOperations::ListDsns(filter, &Context().CancelFlag(), progress.get());
+    const std::vector<DsnInfo> list = [&] {
+        const std::unique_ptr<TimedProgressSequence> progress =
+            TimedProgressSequence::Create(GetOutput(), L"List DSNs");
+        return OdbcOperations::ListDsns(filter, &Context().CancelFlag(), progress.get());
+    }();
 
-    FlushOutputBatch batch(GetOutput().CreateBatch());
-    {
-        EndRecordSetGuard recordSet = batch->BeginRecordSet(L"DSNs");
-        for (const DsnInfo& dsn : list) {
-            if (Context().CancelFlag().load()) {
-                throw std::runtime_error("Operation has been cancelled");
-            }
-            BeginRecordHelper record(recordSet.Writer(), L"DSN");
-            EndRecordGuard endRecord(recordSet.Writer());
-            WriteStringField(recordSet.Writer(), L"DataSourceName", dsn.DataSourceName);
-            WriteStringField(recordSet.Writer(), L"Architecture", ArchitectureToString(dsn.DsnArchitecture));
-            WriteStringField(recordSet.Writer(), L"DriverName", dsn.DriverName);
-            recordSet->WriteLong(L"GuessedDbType", dsn.GuessedRdbmsType);
-        }
-        batch->Success({L"Listing all ODBC DSNs succeeded"});
-        KEL_LOG(info) << "Listing all ODBC DSNs succeeded";
+    run.BeginRecordSet(L"DSNs");
+    for (const DsnInfo& dsn : list) {
+        const RecordScope record = run.NextRecord(L"DSN");
+        record->WriteString(L"DataSourceName", dsn.DataSourceName);
+        record->WriteString(L"Architecture", ArchitectureToString(dsn.DsnArchitecture));
+        record->WriteString(L"DriverName", dsn.DriverName);
+        record->WriteLong(L"GuessedDbType", dsn.GuessedRdbmsType);
     }
-    progress.reset();
-    return RunResult::Handled;
+    const std::wstring done = L"Listing all ODBC DSNs succeeded";
+    return {{done}, done, std::nullopt};
 }
 
-OdbcValidateDsnCommand::OdbcValidateDsnCommand(const CommandRow& row, ExecutionContext& context) : Command(row, context)
+OdbcValidateDsnCommand::OdbcValidateDsnCommand(const CommandRow& row, ExecutionContext& context)
+    : VerbCommand(row, context, FailedBatch::Flush)
 {
     Options()
         .Require<OptionId::Dsn>(m_dsn)
@@ -63,25 +49,13 @@ OdbcValidateDsnCommand::OdbcValidateDsnCommand(const CommandRow& row, ExecutionC
         .Add<OptionId::Password>(m_password);
 }
 
-OdbcValidateDsnCommand::~OdbcValidateDsnCommand() = default;
-
-RunResult OdbcValidateDsnCommand::Run(bool exitOnError)
+VerbOutcome OdbcValidateDsnCommand::Work(VerbRun& run)
 {
-    if (Command::Run(exitOnError) == RunResult::Handled) {
-        return RunResult::Handled;
-    }
-    KEL_LOG(info) << "About to validate an ODBC DSN";
     const bool connected = OdbcOperations::ValidateDsn(m_dsn, m_userName, m_password, m_architecture.value);
-    FlushOutputBatch batch(GetOutput().CreateBatch());
-    {
-        EndRecordSetGuard recordSet = batch->BeginRecordSet(L"Connection Result");
-        BeginRecordHelper record(recordSet.Writer(), L"DSN");
-        EndRecordGuard endRecord(recordSet.Writer());
-        recordSet->WriteBool(L"Connected", connected);
-        batch->Success({L"Validating an ODBC DSN succeeded"});
-        KEL_LOG(info) << "Validating an ODBC DSN succeeded";
-    }
-    return RunResult::Handled;
+    run.BeginRecordSet(L"Connection Result");
+    run.Record(L"DSN")->WriteBool(L"Connected", connected);
+    const std::wstring done = L"Validating an ODBC DSN succeeded";
+    return {{done}, done, std::nullopt};
 }
 
 }  // namespace Orvalin::KelCli
