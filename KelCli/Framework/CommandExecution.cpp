@@ -11,6 +11,7 @@
 #include "KelCli/Framework/ScopeObjects.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Output/IOutput.h"
+#include "KelCli/Output/OutputBase.h"
 #include "KelCli/Progress/ProgressSequence.h"
 
 namespace Orvalin::KelCli {
@@ -69,6 +70,7 @@ void CommandExecution::Disconnect()
 void CommandExecution::Run(const std::vector<std::wstring>& commandLine)
 {
     CancelFlag().store(false);
+    m_lastFailureShownFramed = false;
     const bool exitOnError = ApplySettings(ParseGlobalOptions(commandLine), SettingsUse::ThisLine);
 
     std::unique_ptr<ICommand> command = m_parse(commandLine, *this);
@@ -86,7 +88,9 @@ void CommandExecution::Run(const std::vector<std::wstring>& commandLine)
     } catch (const std::exception& error) {
         // A failure to report the end must not replace the command's own failure.
         try {
-            ProgressSequence::Fail(*progress, command->GetOutput(), WideFromExceptionText(error.what()));
+            IOutput& output = command->GetOutput();
+            ProgressSequence::Fail(*progress, output, WideFromExceptionText(error.what()));
+            m_lastFailureShownFramed = dynamic_cast<DocumentOutputBase*>(&output) != nullptr;
         } catch (const std::exception& reportError) {
             KEL_LOG(error) << "Unable to report the end of the command: " << reportError.what();
         }

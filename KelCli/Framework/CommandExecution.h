@@ -37,6 +37,10 @@ public:
     // progress begin and end around it. Failures propagate to the caller
     // after the progress has been ended with their text.
     void Run(const std::vector<std::wstring>& commandLine) override;
+    // Whether the failure that last left Run is already on the output as a
+    // framed document (its progress end in the JSON or XML mode), so that
+    // whoever reports it at last need not write its text once more.
+    bool LastFailureShownFramed() const noexcept { return m_lastFailureShownFramed; }
 
     // The prompt loop of interactive mode; "command" is the interactive command
     // whose output carries the banner and the failures of the lines. Returns
@@ -48,6 +52,7 @@ private:
     CommandLineParserFunction m_parse;
     std::unique_ptr<MetadataRepository> m_repository;
     LoginArguments m_login;
+    bool m_lastFailureShownFramed = false;
 };
 
 }  // namespace Orvalin::KelCli
