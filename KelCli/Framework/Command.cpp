@@ -34,8 +34,10 @@ void RemoveOptionWithValue(std::vector<std::wstring>& arguments, const std::wstr
 }
 
 // Every variable whose name begins with the prefix gives the option named by
-// the rest of its name, lower-cased. A name that is no option of the command
-// is the library's unknown-option error, like an unknown option anywhere else.
+// the rest of its name, lower-cased. A shell cannot export a name holding
+// "-", so "_" stands for it there (no long name holds "_"). A name that is no
+// option of the command is the library's unknown-option error, like an
+// unknown option anywhere else.
 po::parsed_options ParseEnvironment(const po::options_description& description)
 {
     po::parsed_options result(&description);
@@ -48,8 +50,12 @@ po::parsed_options ParseEnvironment(const po::options_description& description)
         const auto equals = variable.find('=');
         std::string name =
             variable.substr(prefix.size(), equals == std::string::npos ? std::string::npos : equals - prefix.size());
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+        std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+            if (c == '_') {
+                return '-';
+            }
+            return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        });
         if (name.empty()) {
             continue;
         }

@@ -48,18 +48,21 @@ TEST_F(ContextTest, FirstSourceThatGivesAnOptionWins)
         {false, false, true, L"from-ini.json"}, {true, false, true, L"from-line.json"},
         {true, true, false, L"from-line.json"},
     };
-    for (const auto& c : cases) {
-        std::vector<std::wstring> line{L"generate-file"};
-        if (c.onLine) {
-            line.insert(line.end(), {L"--file-name", L"from-line.json"});
+    // A shell can export only the second spelling; both name the option.
+    for (const char* variable : {"KEL_API_FILE-NAME", "KEL_API_FILE_NAME"}) {
+        for (const auto& c : cases) {
+            std::vector<std::wstring> line{L"generate-file"};
+            if (c.onLine) {
+                line.insert(line.end(), {L"--file-name", L"from-line.json"});
+            }
+            if (c.inIni) {
+                line.insert(line.end(), {L"-c", Wide(ini)});
+            }
+            ScopedEnvironment environment(variable,
+                                          c.inEnvironment ? std::optional<std::string>("from-env.json") : std::nullopt);
+            auto command = Make<BatchGenerateFileCommand>(line);
+            EXPECT_EQ(FileNameOf(*command), c.expected) << variable;
         }
-        if (c.inIni) {
-            line.insert(line.end(), {L"-c", Wide(ini)});
-        }
-        ScopedEnvironment environment("KEL_API_FILE-NAME",
-                                      c.inEnvironment ? std::optional<std::string>("from-env.json") : std::nullopt);
-        auto command = Make<BatchGenerateFileCommand>(line);
-        EXPECT_EQ(FileNameOf(*command), c.expected);
     }
 }
 
@@ -72,6 +75,15 @@ TEST_F(ContextTest, EnvironmentNamesAreLowerCasedAndValuesReadAsUtf8)
     ScopedEnvironment other("kel_api_nothing", "x");  // the prefix is matched with regard to case
     auto again = Make<BatchGenerateFileCommand>({L"generate-file", L"-f", L"a"});
     EXPECT_EQ(FileNameOf(*again), L"a");
+}
+
+TEST_F(ContextTest, UnderscoreAndHyphenSpellingsAreOneOption)
+{
+    ScopedEnvironment hyphen("KEL_API_FILE-NAME", "a.json");
+    ScopedEnvironment underscore("KEL_API_File_Name", "b.json");
+    EXPECT_THROW(Make<BatchGenerateFileCommand>({L"generate-file"}), po::multiple_occurrences);
+    // The command line still wins over both.
+    EXPECT_EQ(FileNameOf(*Make<BatchGenerateFileCommand>({L"generate-file", L"-f", L"c.json"})), L"c.json");
 }
 
 TEST_F(ContextTest, UnknownPrefixedVariableFailsEveryParseEvenWithHelp)
@@ -262,6 +274,15 @@ TEST(OptionTable, EveryNameOfEveryOptionIsUnderstood)
     EXPECT_EQ(LongName(OptionId::ConnectionName), "connection-name");
     EXPECT_EQ(ShortName(OptionId::ConfigFile), "c");
     EXPECT_EQ(ShortName(OptionId::ConnectionName), "");
+}
+
+TEST(OptionTable, NoLongNameHoldsAnUnderscore)
+{
+    // The environment reads "_" as "-"; an option named with "_" could not
+    // be given there.
+    for (const OptionRecord& record : OptionRecords) {
+        EXPECT_EQ(std::string(record.Names).find('_'), std::string::npos) << record.Names;
+    }
 }
 
 TEST(OptionTable, AnOptionWithoutItsOwnHelpTextNeedsOneWhereItIsUsed)
