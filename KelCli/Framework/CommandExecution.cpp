@@ -133,20 +133,10 @@ void CommandExecution::RunInteractiveLoop(ICommand& command, bool hidePrompt)
             continue;
         }
 
-        std::vector<std::wstring> arguments;
-        try {
-            arguments = SplitCommandLine(Utf8ToUtf16(*line));
-        } catch (const std::exception& error) {
-            // A line that is not UTF-8 is a typing error like any other: it is
-            // reported and the prompt comes back.
-            ReportLineFailure(command, error);
-            if (*StandingExitOnError()) {
-                throw std::runtime_error(
-                    "An exception occurred during interactive processing; exit-on-error is enabled. Exiting the "
-                    "application.");
-            }
-            continue;
-        }
+        // Input that is not UTF-8 comes from a stream in another encoding,
+        // whose further lines would be misread: the conversion's failure ends
+        // the session, whatever exit-on-error says.
+        const std::vector<std::wstring> arguments = SplitCommandLine(Utf8ToUtf16(*line));
 
         CommandRunningFlag().exchange(true);
         try {

@@ -117,3 +117,14 @@ TEST(InteractiveProgram, LoginFromVariablesAShellCanExport)
     session.CloseInput();
     EXPECT_EQ(session.WaitForEnd(), 0);
 }
+
+TEST(InteractiveProgram, LineThatIsNotUtf8EndsTheSession)
+{
+    TypedSession session({"interactive", "-e", "false"});
+    ASSERT_TRUE(session.WaitFor(Prompt)) << session.Seen();
+    session.Type("version \xE9t\xE9");
+    EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+    EXPECT_TRUE(session.Seen().ends_with("bad conversion")) << session.Seen();
+    EXPECT_EQ(session.Since(session.Consumed()).find(Prompt), std::string::npos) << "no prompt after it";
+    EXPECT_EQ(session.Seen().find("Versions"), std::string::npos) << "the line did not run";
+}
