@@ -7,6 +7,7 @@
 #include "CommonLib/Enumerations.h"
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Framework/ICommand.h"
+#include "KelCli/Framework/Options.h"
 #include "KelCli/Log/Logging.h"
 
 namespace po = boost::program_options;
@@ -23,11 +24,24 @@ std::wstring LoginArguments::Describe() const
     return text;
 }
 
+namespace {
+
+template <OptionId Id>
+void Take(const po::variables_map& variables, std::optional<OptionValue<Id>>& target)
+{
+    const std::string key(LongName(Id));
+    if (variables.count(key)) {
+        target = variables[key].as<OptionValue<Id>>();
+    }
+}
+
+}  // namespace
+
 GlobalOptions ParseGlobalOptions(const std::vector<std::wstring>& commandLine)
 {
-    po::options_description description;
-    description.add_options()("output-mode,o", po::value<OutputModeValue>())("log-level,l", po::value<std::uint64_t>())(
-        "exit-on-error,e", po::value<bool>());
+    GlobalOptions result;
+    OptionGroup description;
+    description.Add<OptionId::OutputMode>().Add<OptionId::LogLevel>().Add<OptionId::ExitOnError>();
 
     std::vector<std::string> arguments;
     arguments.reserve(commandLine.size());
@@ -36,19 +50,13 @@ GlobalOptions ParseGlobalOptions(const std::vector<std::wstring>& commandLine)
     }
 
     po::variables_map variables;
-    po::store(po::command_line_parser(arguments).options(description).allow_unregistered().run(), variables);
+    po::store(po::command_line_parser(arguments).options(description.Description()).allow_unregistered().run(),
+              variables);
     po::notify(variables);
 
-    GlobalOptions result;
-    if (variables.count("output-mode")) {
-        result.OutputMode = variables["output-mode"].as<OutputModeValue>();
-    }
-    if (variables.count("log-level")) {
-        result.LogLevel = variables["log-level"].as<std::uint64_t>();
-    }
-    if (variables.count("exit-on-error")) {
-        result.ExitOnError = variables["exit-on-error"].as<bool>();
-    }
+    Take<OptionId::OutputMode>(variables, result.OutputMode);
+    Take<OptionId::LogLevel>(variables, result.LogLevel);
+    Take<OptionId::ExitOnError>(variables, result.ExitOnError);
     return result;
 }
 
