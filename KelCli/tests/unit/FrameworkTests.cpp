@@ -233,3 +233,43 @@ TEST_F(ContextTest, FailingCommandEndsItsProgressWithTheErrorAndPassesItOn)
               std::string::npos)
         << text;
 }
+
+TEST_F(ContextTest, SessionSettingsTakeEffectByTheirUse)
+{
+    // Defaults fill only what has no standing value; the filter stays.
+    SetLogLevel(1);
+    m_context.ApplySettings({{}, {}, true}, SettingsUse::StandingFromNextLine);
+    m_context.ApplySettings({OutputModeValue::Human, DefaultLogLevel, false}, SettingsUse::StandingDefaults);
+    EXPECT_EQ(m_context.StandingOutputMode(), OutputModeValue::Human);
+    EXPECT_EQ(m_context.StandingLogLevel(), DefaultLogLevel);
+    EXPECT_EQ(m_context.StandingExitOnError(), true);
+    EXPECT_EQ(GetLogLevel(), 1u);
+
+    // A change for the next line is stored, clamped, and leaves the filter alone...
+    m_context.ApplySettings({{}, 7u, {}}, SettingsUse::StandingFromNextLine);
+    EXPECT_EQ(m_context.StandingLogLevel(), 5u);
+    EXPECT_EQ(GetLogLevel(), 1u);
+    // ...which the next line applies, unless it gives its own.
+    m_context.ApplySettings({}, SettingsUse::ThisLine);
+    EXPECT_EQ(GetLogLevel(), 5u);
+    m_context.ApplySettings({{}, 2u, {}}, SettingsUse::ThisLine);
+    EXPECT_EQ(GetLogLevel(), 2u);
+    EXPECT_EQ(m_context.StandingLogLevel(), 5u);
+    // A standing change takes the filter at once.
+    m_context.ApplySettings({{}, 4u, {}}, SettingsUse::Standing);
+    EXPECT_EQ(GetLogLevel(), 4u);
+
+    // Exit-on-error of a line: never for a single command; else the line's,
+    // the standing one, or false.
+    struct Case {
+        ExecutionMode mode;
+        std::optional<bool> line;
+        bool expected;
+    };
+    for (const Case& c : {Case{ExecutionMode::SingleCommand, true, false}, Case{ExecutionMode::Batch, false, false},
+                          Case{ExecutionMode::Batch, {}, true}, Case{ExecutionMode::Interactive, true, true}}) {
+        m_context.SetMode(c.mode);
+        EXPECT_EQ(m_context.ApplySettings({{}, {}, c.line}, SettingsUse::ThisLine), c.expected);
+    }
+    SetLogLevel(DefaultLogLevel);
+}
