@@ -1,4 +1,4 @@
-#include "KelCli/Interactive/InteractiveCommands.h"
+#include "KelCli/Commands/Interactive/InteractiveCommands.h"
 
 #include <algorithm>
 
@@ -9,8 +9,6 @@
 #include "KelCli/Output/IOutput.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "RdbmsLib/MetadataRepository.h"
-
-namespace po = boost::program_options;
 
 namespace Orvalin::KelCli {
 
@@ -26,27 +24,9 @@ std::wstring OrNotSupplied(const std::wstring& value)
     return value.empty() ? L"(not supplied)" : value;
 }
 
-// Parses a session command that has only "help,h" of its own.
-void ParseWithHelpOnly(Command& command, const char* caption, const std::vector<std::wstring>& commandLine)
-{
-    po::options_description options(caption, UsageLineLength, UsageMinDescriptionWidth);
-    options.add_options()("help,h", "Display this message");
-    command.ParseCommandLine(commandLine, &options, &options, nullptr, true);
-}
-
-// Parses a session setting command: "help,h", and its one value as the
-// hidden positional argument "modify" (ownership of the semantic passes on).
-void ParseSettingCommand(Command& command, const char* caption, const std::vector<std::wstring>& commandLine,
-                         const po::value_semantic* modify, const char* modifyDescription)
-{
-    po::options_description visible(caption, UsageLineLength, UsageMinDescriptionWidth);
-    visible.add_options()("help,h", "Display this message");
-    po::options_description hidden("Interactive: Hidden Arguments", UsageLineLength, UsageMinDescriptionWidth);
-    hidden.add_options()("help,h", "Display this message")("modify", modify, modifyDescription);
-    po::positional_options_description positional;
-    positional.add("modify", -1);
-    command.ParseCommandLine(commandLine, &hidden, &visible, &positional, true);
-}
+// The setting commands take their one value as a bare argument; the option
+// it stands for is parsed but not shown.
+constexpr const char* HiddenCaption = "Interactive: Hidden Arguments";
 
 // When "help" was given: the setting command's own usage line, then the usage.
 bool ShowSettingUsage(Command& command, const char* usageLine)
@@ -63,15 +43,9 @@ bool ShowSettingUsage(Command& command, const char* usageLine)
 
 // ---------------------------------------------------------------- interactive
 
-InteractiveCommand::InteractiveCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context)
-    : Command(context, LoginNeed::Optional, L"InteractiveCommand")
+InteractiveCommand::InteractiveCommand(const CommandRow& row, ExecutionContext& context) : Command(row, context)
 {
-    po::options_description options("Interactive Arguments", UsageLineLength, UsageMinDescriptionWidth);
-    options.add_options()("help,h", "Display this message")(
-        "exit-on-error,e", po::value<bool>(&m_exitOnError),
-        "Whether or not to exit the application when an error occurs")(
-        "hide-prompt", "Whether or not to hide the prompt during interactive mode");
-    ParseCommandLine(commandLine, &options, &options, nullptr, true);
+    Options().Add<OptionId::ExitOnError>(m_exitOnError).Add<OptionId::HidePrompt>();
 }
 
 RunResult InteractiveCommand::Run(bool /*exitOnError*/)
@@ -82,7 +56,7 @@ RunResult InteractiveCommand::Run(bool /*exitOnError*/)
     }
     std::unique_ptr<TimedProgressSequence> progress = CreateProgress();
 
-    if (Variables().count("meta-dsn")) {
+    if (Has(OptionId::MetaDsn)) {
         const LoginArguments login = Login();
         progress->ReportIfDue(L"Connecting to " + login.Describe());
         Context().Connect(login);
@@ -93,30 +67,14 @@ RunResult InteractiveCommand::Run(bool /*exitOnError*/)
     {
         RunningCommandScope scope(Context(), *this);
         Context().SetMode(ExecutionMode::Interactive);
-        if (Variables().count("log-level")) {
-            SetLogLevel(m_logLevel);
-            Context().SetStandingLogLevel(m_logLevel);
-        }
-        if (Variables().count("output-mode")) {
-            Context().SetStandingOutputMode(m_outputMode);
-        }
-        if (Variables().count("exit-on-error")) {
-            Context().SetStandingExitOnError(m_exitOnError);
-        }
-        Context().RunInteractiveLoop(*this, Variables().count("hide-prompt") != 0);
+        Context().ApplySettings(SessionSettingsGiven(), SettingsUse::Standing);
+        Context().RunInteractiveLoop(*this, Has(OptionId::HidePrompt));
         KEL_LOG(info) << "Exited the interactive core loop";
     }
     return RunResult::Handled;
 }
 
 // -------------------------------------------------------------------- connect
-
-InteractiveConnectCommand::InteractiveConnectCommand(const std::vector<std::wstring>& commandLine,
-                                                     ExecutionContext& context)
-    : Command(context, LoginNeed::Required, L"InteractiveConnectCommand")
-{
-    ParseWithHelpOnly(*this, "Interactive: Connect Arguments", commandLine);
-}
 
 RunResult InteractiveConnectCommand::Run(bool exitOnError)
 {
@@ -141,13 +99,6 @@ RunResult InteractiveConnectCommand::Run(bool exitOnError)
 
 // ----------------------------------------------------------------- disconnect
 
-InteractiveDisconnectCommand::InteractiveDisconnectCommand(const std::vector<std::wstring>& commandLine,
-                                                           ExecutionContext& context)
-    : Command(context, LoginNeed::None, L"InteractiveDisconnectCommand")
-{
-    ParseWithHelpOnly(*this, "Interactive: Disconnect Arguments", commandLine);
-}
-
 RunResult InteractiveDisconnectCommand::Run(bool exitOnError)
 {
     if (Command::Run(exitOnError) == RunResult::Handled) {
@@ -168,12 +119,6 @@ RunResult InteractiveDisconnectCommand::Run(bool exitOnError)
 
 // ----------------------------------------------------------------------- exit
 
-InteractiveExitCommand::InteractiveExitCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context)
-    : Command(context, LoginNeed::None, L"InteractiveExitCommand")
-{
-    ParseCommandLine(commandLine, nullptr, nullptr, nullptr, true);
-}
-
 RunResult InteractiveExitCommand::Run(bool /*exitOnError*/)
 {
     if (Context().IsConnected()) {
@@ -190,12 +135,11 @@ RunResult InteractiveExitCommand::Run(bool /*exitOnError*/)
 
 // -------------------------------------------------------------- exit-on-error
 
-InteractiveExitOnErrorCommand::InteractiveExitOnErrorCommand(const std::vector<std::wstring>& commandLine,
-                                                             ExecutionContext& context)
-    : Command(context, LoginNeed::None, L"InteractiveExitOnErrorCommand")
+InteractiveExitOnErrorCommand::InteractiveExitOnErrorCommand(const CommandRow& row, ExecutionContext& context)
+    : Command(row, context)
 {
-    ParseSettingCommand(*this, "Interactive: Exit On Error Arguments", commandLine, po::value<bool>(&m_modify),
-                        "Modify the value of the exit on error flag (true/false)");
+    HiddenOptions(HiddenCaption).Add<OptionId::ModifyExitOnError>(m_modify);
+    TakeBareArgumentsAs(OptionId::ModifyExitOnError);
 }
 
 RunResult InteractiveExitOnErrorCommand::Run(bool /*exitOnError*/)
@@ -205,10 +149,12 @@ RunResult InteractiveExitOnErrorCommand::Run(bool /*exitOnError*/)
     }
     FlushOutputBatch batch(GetOutput().CreateBatch());
     std::wstring message = L"Exit on error ";
-    if (Variables().count("modify")) {
+    if (Has(OptionId::ModifyExitOnError)) {
         KEL_LOG(info) << "Changing the exit on error flag for the interactive session to ["
                       << (m_modify ? "true" : "false") << "]";
-        Context().SetStandingExitOnError(m_modify);
+        GlobalOptions settings;
+        settings.ExitOnError = m_modify;
+        Context().ApplySettings(settings, SettingsUse::StandingFromNextLine);
         message += L"was changed to ";
     } else {
         message += L"is currently ";
@@ -221,12 +167,12 @@ RunResult InteractiveExitOnErrorCommand::Run(bool /*exitOnError*/)
 
 // ------------------------------------------------------------------ log-level
 
-InteractiveLogLevelCommand::InteractiveLogLevelCommand(const std::vector<std::wstring>& commandLine,
-                                                       ExecutionContext& context)
-    : Command(context, LoginNeed::None, L"InteractiveLogLevelCommand")
+// The value shares its member with the common "log-level" option.
+InteractiveLogLevelCommand::InteractiveLogLevelCommand(const CommandRow& row, ExecutionContext& context)
+    : Command(row, context)
 {
-    ParseSettingCommand(*this, "Interactive: Log Level Arguments", commandLine, po::value<std::uint64_t>(&m_logLevel),
-                        "Modify the log level, 0-5 inclusive. 0=only fatal errors, 5=all logging messages");
+    HiddenOptions(HiddenCaption).Add<OptionId::ModifyLogLevel>(m_logLevel);
+    TakeBareArgumentsAs(OptionId::ModifyLogLevel);
 }
 
 RunResult InteractiveLogLevelCommand::Run(bool /*exitOnError*/)
@@ -235,11 +181,12 @@ RunResult InteractiveLogLevelCommand::Run(bool /*exitOnError*/)
         return RunResult::Handled;
     }
     FlushOutputBatch batch(GetOutput().CreateBatch());
-    const bool modify = Variables().count("modify") != 0;
+    const bool modify = Has(OptionId::ModifyLogLevel);
     if (modify) {
         KEL_LOG(info) << "Changing the log level for the interactive session to [" << m_logLevel << "]";
-        // The log filter follows when the next command line starts.
-        Context().SetStandingLogLevel(m_logLevel);
+        GlobalOptions settings;
+        settings.LogLevel = m_logLevel;
+        Context().ApplySettings(settings, SettingsUse::StandingFromNextLine);
     }
     if (Context().StandingLogLevel()) {
         batch->Information(DescribeLogLevel(*Context().StandingLogLevel(), modify));
@@ -249,13 +196,12 @@ RunResult InteractiveLogLevelCommand::Run(bool /*exitOnError*/)
 
 // ---------------------------------------------------------------- output-mode
 
-InteractiveOutputModeCommand::InteractiveOutputModeCommand(const std::vector<std::wstring>& commandLine,
-                                                           ExecutionContext& context)
-    : Command(context, LoginNeed::None, L"InteractiveOutputModeCommand")
+// The value shares its member with the common "output-mode" option.
+InteractiveOutputModeCommand::InteractiveOutputModeCommand(const CommandRow& row, ExecutionContext& context)
+    : Command(row, context)
 {
-    ParseSettingCommand(*this, "Interactive: Output Mode Arguments", commandLine,
-                        po::value<OutputModeValue>(&m_outputMode),
-                        "Modify the output mode to either human, json or xml.");
+    HiddenOptions(HiddenCaption).Add<OptionId::ModifyOutputMode>(m_outputMode);
+    TakeBareArgumentsAs(OptionId::ModifyOutputMode);
 }
 
 RunResult InteractiveOutputModeCommand::Run(bool /*exitOnError*/)
@@ -265,10 +211,12 @@ RunResult InteractiveOutputModeCommand::Run(bool /*exitOnError*/)
     }
     FlushOutputBatch batch(GetOutput().CreateBatch());
     std::wstring message = L"Output mode ";
-    if (Variables().count("modify")) {
+    if (Has(OptionId::ModifyOutputMode)) {
         KEL_LOG(info) << "Changing the output mode for the interactive session to ["
                       << OutputModeToText(m_outputMode).value_or("") << "]";
-        Context().SetStandingOutputMode(m_outputMode);
+        GlobalOptions settings;
+        settings.OutputMode = m_outputMode;
+        Context().ApplySettings(settings, SettingsUse::StandingFromNextLine);
         message += L"was changed to ";
     } else {
         message += L"is currently ";
@@ -281,13 +229,6 @@ RunResult InteractiveOutputModeCommand::Run(bool /*exitOnError*/)
 }
 
 // ------------------------------------------------------------------ reconnect
-
-InteractiveReconnectCommand::InteractiveReconnectCommand(const std::vector<std::wstring>& commandLine,
-                                                         ExecutionContext& context)
-    : Command(context, LoginNeed::None, L"InteractiveReconnectCommand")
-{
-    ParseWithHelpOnly(*this, "Interactive: Reconnect Arguments", commandLine);
-}
 
 RunResult InteractiveReconnectCommand::Run(bool exitOnError)
 {
@@ -317,13 +258,6 @@ RunResult InteractiveReconnectCommand::Run(bool exitOnError)
 }
 
 // ------------------------------------------------------- show-connection-info
-
-InteractiveShowConnectionInfoCommand::InteractiveShowConnectionInfoCommand(const std::vector<std::wstring>& commandLine,
-                                                                           ExecutionContext& context)
-    : Command(context, LoginNeed::None, L"InteractiveShowConnectionInfoCommand")
-{
-    ParseWithHelpOnly(*this, "Interactive: Show Connection Info Arguments", commandLine);
-}
 
 RunResult InteractiveShowConnectionInfoCommand::Run(bool exitOnError)
 {

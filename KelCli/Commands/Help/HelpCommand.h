@@ -9,10 +9,10 @@ enum class HelpReason : std::int32_t { NoCommand = 0, UnknownCommand = 1, ListCo
 
 class HelpCommand : public Command {
 public:
-    // Reasons 0 and 1: nothing is declared or parsed.
-    HelpCommand(ExecutionContext& context, HelpReason reason);
     // Reason 2, from "--help" or "help" with its options.
-    HelpCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context);
+    HelpCommand(const CommandRow& row, ExecutionContext& context);
+    // Reasons 0 and 1: nothing is parsed.
+    HelpCommand(const CommandRow& row, ExecutionContext& context, HelpReason reason);
 
     RunResult Run(bool exitOnError) override;
 
@@ -25,7 +25,7 @@ private:
 
 class VersionCommand : public Command {
 public:
-    VersionCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context);
+    VersionCommand(const CommandRow& row, ExecutionContext& context);
     RunResult Run(bool exitOnError) override;
 };
 

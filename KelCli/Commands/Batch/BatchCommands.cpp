@@ -1,4 +1,4 @@
-#include "KelCli/Batch/BatchCommands.h"
+#include "KelCli/Commands/Batch/BatchCommands.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -15,7 +15,6 @@
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Output/IOutput.h"
 
-namespace po = boost::program_options;
 namespace fs = std::filesystem;
 namespace json = web::json;
 
@@ -45,38 +44,23 @@ utility::string_t ToJsonString(const std::wstring& text)
     return utility::conversions::to_string_t(Utf16ToUtf8(text));
 }
 
-void ApplyLineSettings(Command& command, ExecutionContext& context, std::uint64_t logLevel, OutputModeValue outputMode,
-                       bool exitOnError)
+// The member of the batch file named like the option.
+utility::string_t Member(OptionId id)
 {
-    const auto& variables = command.Variables();
-    if (variables.count("log-level")) {
-        SetLogLevel(logLevel);
-        context.SetStandingLogLevel(logLevel);
-    }
-    if (variables.count("output-mode")) {
-        context.SetStandingOutputMode(outputMode);
-    }
-    if (variables.count("exit-on-error")) {
-        context.SetStandingExitOnError(exitOnError);
-    }
+    return utility::conversions::to_string_t(std::string(LongName(id)));
 }
 
 }  // namespace
 
 // ------------------------------------------------------------------- execute
 
-BatchExecuteCommand::BatchExecuteCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context)
-    : Command(context, LoginNeed::None, L"BatchExecuteCommand")
+BatchExecuteCommand::BatchExecuteCommand(const CommandRow& row, ExecutionContext& context) : Command(row, context)
 {
-    po::options_description options("Batch: Execute Arguments", UsageLineLength, UsageMinDescriptionWidth);
-    options.add_options()("help,h", "Display this message")(
-        "file-name,f", po::wvalue<std::wstring>(&m_fileName)->required(), "The name of an existing batch command file");
+    Options().Require<OptionId::FileName>(m_fileName, "The name of an existing batch command file");
     // Outside single-command mode the common arguments already carry it.
     if (context.Mode() == ExecutionMode::SingleCommand) {
-        options.add_options()("exit-on-error,e", po::value<bool>(&m_exitOnError),
-                              "Whether or not to exit the application when an error occurs");
+        Options().Add<OptionId::ExitOnError>(m_exitOnError);
     }
-    ParseCommandLine(commandLine, &options, &options, nullptr, true);
 }
 
 RunResult BatchExecuteCommand::Run(bool exitOnError)
@@ -88,7 +72,7 @@ RunResult BatchExecuteCommand::Run(bool exitOnError)
     {
         RunningCommandScope scope(Context(), *this);
         Context().SetMode(ExecutionMode::Batch);
-        ApplyLineSettings(*this, Context(), m_logLevel, m_outputMode, m_exitOnError);
+        Context().ApplySettings(SessionSettingsGiven(), SettingsUse::Standing);
         ExecuteBatchFile(m_fileName, Context(), *this);
     }
     FlushOutputBatch batch(GetOutput().CreateBatch());
@@ -99,15 +83,10 @@ RunResult BatchExecuteCommand::Run(bool exitOnError)
 
 // ------------------------------------------------------------- generate-file
 
-BatchGenerateFileCommand::BatchGenerateFileCommand(const std::vector<std::wstring>& commandLine,
-                                                   ExecutionContext& context)
-    : Command(context, LoginNeed::None, L"BatchGenerateFileCommand")
+BatchGenerateFileCommand::BatchGenerateFileCommand(const CommandRow& row, ExecutionContext& context)
+    : Command(row, context)
 {
-    po::options_description options("Batch: Generate File Arguments", UsageLineLength, UsageMinDescriptionWidth);
-    options.add_options()("help,h", "Display this message")(
-        "file-name,f", po::wvalue<std::wstring>(&m_fileName)->required(),
-        "The name of the file to write empty batch command data into");
-    ParseCommandLine(commandLine, &options, &options, nullptr, true);
+    Options().Require<OptionId::FileName>(m_fileName, "The name of the file to write empty batch command data into");
 }
 
 RunResult BatchGenerateFileCommand::Run(bool exitOnError)
@@ -160,55 +139,49 @@ json::value LoadJsonFile(const std::wstring& path)
 
 void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, Command& command)
 {
-    if (!context.StandingOutputMode()) {
-        context.SetStandingOutputMode(OutputModeValue::Human);
-    }
-    if (!context.StandingExitOnError()) {
-        context.SetStandingExitOnError(false);
-    }
-    if (!context.StandingLogLevel()) {
-        context.SetStandingLogLevel(DefaultLogLevel);
-    }
+    context.ApplySettings({OutputModeValue::Human, DefaultLogLevel, false}, SettingsUse::StandingDefaults);
 
     const json::value root = LoadJsonFile(fileName);
     const json::value& repository = root.at(U("Metadata Repository"));
     const json::array commands = root.at(U("Commands")).as_array();
 
     LoginArguments login;
-    login.Dsn = FromJsonString(repository.at(U("meta-dsn")).as_string());
-    if (repository.has_field(U("meta-user-name"))) {
-        login.UserName = FromJsonString(repository.at(U("meta-user-name")).as_string());
+    login.Dsn = FromJsonString(repository.at(Member(OptionId::MetaDsn)).as_string());
+    const std::pair<OptionId, std::wstring*> texts[] = {{OptionId::MetaUserName, &login.UserName},
+                                                        {OptionId::MetaPassword, &login.Password},
+                                                        {OptionId::MetaDatabase, &login.Database}};
+    for (const auto& [id, target] : texts) {
+        if (repository.has_field(Member(id))) {
+            *target = FromJsonString(repository.at(Member(id)).as_string());
+        }
     }
-    if (repository.has_field(U("meta-password"))) {
-        login.Password = FromJsonString(repository.at(U("meta-password")).as_string());
-    }
-    if (repository.has_field(U("meta-database"))) {
-        login.Database = FromJsonString(repository.at(U("meta-database")).as_string());
-    }
-    if (repository.has_field(U("meta-dsn-arch"))) {
-        const auto architecture = TryParseArchitecture(FromJsonString(repository.at(U("meta-dsn-arch")).as_string()));
+    if (repository.has_field(Member(OptionId::MetaDsnArch))) {
+        const auto architecture =
+            TryParseArchitecture(FromJsonString(repository.at(Member(OptionId::MetaDsnArch)).as_string()));
         if (architecture) {
             login.Architecture = static_cast<std::int32_t>(*architecture);
         }
     }
 
+    // The file's common options replace those of the line that ran it.
+    GlobalOptions settings;
     if (root.has_field(U("Common Options"))) {
         const json::value& common = root.at(U("Common Options"));
-        if (common.has_field(U("output-mode"))) {
-            const std::string text = utility::conversions::to_utf8string(common.at(U("output-mode")).as_string());
-            context.SetStandingOutputMode(OutputModeFromText(text).value_or(OutputModeValue::Human));
+        if (common.has_field(Member(OptionId::OutputMode))) {
+            const std::string text =
+                utility::conversions::to_utf8string(common.at(Member(OptionId::OutputMode)).as_string());
+            settings.OutputMode = OutputModeFromText(text).value_or(OutputModeValue::Human);
         }
-        if (common.has_field(U("log-level"))) {
-            const auto level = static_cast<std::uint32_t>(common.at(U("log-level")).as_number().to_int32());
-            context.SetStandingLogLevel(level);
+        if (common.has_field(Member(OptionId::LogLevel))) {
+            // A negative number reads as a large one, so it is clamped to 5.
+            settings.LogLevel =
+                static_cast<std::uint32_t>(common.at(Member(OptionId::LogLevel)).as_number().to_int32());
         }
-        if (common.has_field(U("exit-on-error"))) {
-            context.SetStandingExitOnError(common.at(U("exit-on-error")).as_bool());
+        if (common.has_field(Member(OptionId::ExitOnError))) {
+            settings.ExitOnError = common.at(Member(OptionId::ExitOnError)).as_bool();
         }
     }
-    if (context.StandingLogLevel()) {
-        SetLogLevel(*context.StandingLogLevel());
-    }
+    context.ApplySettings(settings, SettingsUse::Standing);
 
     context.Connect(login);
 
@@ -255,16 +228,16 @@ void WriteExampleBatchFile(const std::wstring& fileName)
     // order they were added in.
     constexpr bool keepOrder = false;
     json::value repository = json::value::object(keepOrder);
-    repository[U("meta-database")] = json::value::string(U("database"));
-    repository[U("meta-dsn")] = json::value::string(U("AnOdbcDsn"));
-    repository[U("meta-dsn-arch")] = json::value::string(U("32"));
-    repository[U("meta-password")] = json::value::string(U("password"));
-    repository[U("meta-user-name")] = json::value::string(U("user-name"));
+    repository[Member(OptionId::MetaDatabase)] = json::value::string(U("database"));
+    repository[Member(OptionId::MetaDsn)] = json::value::string(U("AnOdbcDsn"));
+    repository[Member(OptionId::MetaDsnArch)] = json::value::string(U("32"));
+    repository[Member(OptionId::MetaPassword)] = json::value::string(U("password"));
+    repository[Member(OptionId::MetaUserName)] = json::value::string(U("user-name"));
 
     json::value common = json::value::object(keepOrder);
-    common[U("exit-on-error")] = json::value::boolean(true);
-    common[U("log-level")] = json::value::number(4);
-    common[U("output-mode")] = json::value::string(U("json"));
+    common[Member(OptionId::ExitOnError)] = json::value::boolean(true);
+    common[Member(OptionId::LogLevel)] = json::value::number(4);
+    common[Member(OptionId::OutputMode)] = json::value::string(U("json"));
 
     std::vector<json::value> commands{
         json::value::string(U("ext-prop-definition list-all")),

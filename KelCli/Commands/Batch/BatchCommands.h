@@ -11,7 +11,7 @@ namespace Orvalin::KelCli {
 
 class BatchExecuteCommand : public Command {
 public:
-    BatchExecuteCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context);
+    BatchExecuteCommand(const CommandRow& row, ExecutionContext& context);
     RunResult Run(bool exitOnError) override;
 
 private:
@@ -20,7 +20,7 @@ private:
 
 class BatchGenerateFileCommand : public Command {
 public:
-    BatchGenerateFileCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context);
+    BatchGenerateFileCommand(const CommandRow& row, ExecutionContext& context);
     RunResult Run(bool exitOnError) override;
 
 private:

@@ -1,4 +1,4 @@
-#include "KelCli/Commands/OdbcOperations.h"
+#include "KelCli/Commands/Odbc/OdbcOperations.h"
 
 #include <algorithm>
 #include <chrono>

@@ -8,13 +8,13 @@ namespace Orvalin::KelCli {
 
 class InteractiveCommand : public Command {
 public:
-    InteractiveCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context);
+    InteractiveCommand(const CommandRow& row, ExecutionContext& context);
     RunResult Run(bool exitOnError) override;
 };
 
 class InteractiveConnectCommand : public Command {
 public:
-    InteractiveConnectCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context);
+    using Command::Command;
     RunResult Run(bool exitOnError) override;
     // Takes the login options even while the session is connected.
     bool LoginArgumentsAlways() const override { return true; }
@@ -22,19 +22,19 @@ public:
 
 class InteractiveDisconnectCommand : public Command {
 public:
-    InteractiveDisconnectCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context);
+    using Command::Command;
     RunResult Run(bool exitOnError) override;
 };
 
 class InteractiveExitCommand : public Command {
 public:
-    InteractiveExitCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context);
+    using Command::Command;
     RunResult Run(bool exitOnError) override;
 };
 
 class InteractiveExitOnErrorCommand : public Command {
 public:
-    InteractiveExitOnErrorCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context);
+    InteractiveExitOnErrorCommand(const CommandRow& row, ExecutionContext& context);
     RunResult Run(bool exitOnError) override;
 
 private:
@@ -43,25 +43,25 @@ private:
 
 class InteractiveLogLevelCommand : public Command {
 public:
-    InteractiveLogLevelCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context);
+    InteractiveLogLevelCommand(const CommandRow& row, ExecutionContext& context);
     RunResult Run(bool exitOnError) override;
 };
 
 class InteractiveOutputModeCommand : public Command {
 public:
-    InteractiveOutputModeCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context);
+    InteractiveOutputModeCommand(const CommandRow& row, ExecutionContext& context);
     RunResult Run(bool exitOnError) override;
 };
 
 class InteractiveReconnectCommand : public Command {
 public:
-    InteractiveReconnectCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context);
+    using Command::Command;
     RunResult Run(bool exitOnError) override;
 };
 
 class InteractiveShowConnectionInfoCommand : public Command {
 public:
-    InteractiveShowConnectionInfoCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context);
+    using Command::Command;
     RunResult Run(bool exitOnError) override;
 };
 
