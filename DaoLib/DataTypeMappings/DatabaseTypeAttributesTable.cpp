@@ -50,8 +50,8 @@ std::shared_ptr<IRowSet<DatabaseTypeAttributesTableRow>> DatabaseTypeAttributesT
 }
 
 std::shared_ptr<IRowSet<DatabaseTypeAttributesTableRow>> DatabaseTypeAttributesTable::GetOne(const std::wstring& key,
-                                                                                            std::int32_t partNumber,
-                                                                                            std::int32_t databaseType)
+                                                                                             std::int32_t partNumber,
+                                                                                             std::int32_t databaseType)
 {
     return Select(OneRowCondition(key, partNumber, databaseType));
 }
@@ -71,8 +71,7 @@ bool DatabaseTypeAttributesTable::DeleteByKey(const std::wstring& key)
                                           KeyCondition(key) + m_settings.StatementTerminator());
 }
 
-bool DatabaseTypeAttributesTable::DeleteOne(const std::wstring& key, std::int32_t partNumber,
-                                            std::int32_t databaseType)
+bool DatabaseTypeAttributesTable::DeleteOne(const std::wstring& key, std::int32_t partNumber, std::int32_t databaseType)
 {
     return ExecChanging(*m_statement, L"DELETE FROM " + m_settings.TablePrefix() + L"vq_database_type_attributes " +
                                           OneRowCondition(key, partNumber, databaseType) +

@@ -46,7 +46,7 @@ std::int32_t MetaWizardNameTable::Insert(std::int32_t /*ruleKey*/, std::int32_t 
             break;
     }
     const std::vector<std::wstring> values{
-        QuoteSqlString(v.nameIn),  std::to_wstring(v.order),        QuoteSqlString(v.activeFlag),
+        QuoteSqlString(v.nameIn),  std::to_wstring(v.order),         QuoteSqlString(v.activeFlag),
         QuoteSqlString(v.nameOut), QuoteSqlString(v.displayNameOut), QuoteSqlString(v.attributes),
     };
     m_statement->ExecDirect(L"INSERT INTO " + prefix + L"vq_meta_wizard_name (mwn_wizard_set_key, " + keyColumn +
@@ -65,16 +65,15 @@ std::int32_t MetaWizardNameTable::Insert(std::int32_t /*ruleKey*/, std::int32_t 
 
 std::shared_ptr<IRowSet<MetaWizardNameTableRow>> MetaWizardNameTable::Select(const std::wstring& condition)
 {
-    return MakeRdbmsRowSet<MetaWizardNameTableRow>(m_statement, L"SELECT " + ColumnListOf<MetaWizardNameTableRow>() +
-                                                                    L"\nFROM " + m_settings.TablePrefix() +
-                                                                    L"vq_meta_wizard_name\n" + condition +
-                                                                    m_settings.StatementTerminator());
+    return MakeRdbmsRowSet<MetaWizardNameTableRow>(
+        m_statement, L"SELECT " + ColumnListOf<MetaWizardNameTableRow>() + L"\nFROM " + m_settings.TablePrefix() +
+                         L"vq_meta_wizard_name\n" + condition + m_settings.StatementTerminator());
 }
 
 bool MetaWizardNameTable::Delete(const std::wstring& condition)
 {
-    return ExecChanging(*m_statement, L"DELETE FROM " + m_settings.TablePrefix() + L"vq_meta_wizard_name " +
-                                          condition + m_settings.StatementTerminator());
+    return ExecChanging(*m_statement, L"DELETE FROM " + m_settings.TablePrefix() + L"vq_meta_wizard_name " + condition +
+                                          m_settings.StatementTerminator());
 }
 
 std::shared_ptr<IRowSet<MetaWizardNameTableRow>> MetaWizardNameTable::GetBySetKey(std::int32_t setKey)
@@ -104,14 +103,14 @@ std::shared_ptr<IRowSet<MetaWizardNameTableRow>> MetaWizardNameTable::GetByDispl
 
 bool MetaWizardNameTable::Update(std::int32_t ruleKey, std::int32_t setKey, const MetaWizardNameValues& v)
 {
-    return ExecChanging(
-        *m_statement,
-        L"UPDATE " + m_settings.TablePrefix() + L"vq_meta_wizard_name SET     mwn_wizard_set_key = " +
-            std::to_wstring(setKey) + L",     mwn_name_in = " + QuoteSqlString(v.nameIn) + L",     mwn_order = " +
-            std::to_wstring(v.order) + L",     mwn_active_flag = " + QuoteSqlString(v.activeFlag) +
-            L",     mwn_name_out = " + QuoteSqlString(v.nameOut) + L",     mwn_display_name_out = " +
-            QuoteSqlString(v.displayNameOut) + L",     mwn_attributes = " + QuoteSqlString(v.attributes) +
-            L" WHERE mwn_wizard_key = " + std::to_wstring(ruleKey) + m_settings.StatementTerminator());
+    return ExecChanging(*m_statement,
+                        L"UPDATE " + m_settings.TablePrefix() + L"vq_meta_wizard_name SET     mwn_wizard_set_key = " +
+                            std::to_wstring(setKey) + L",     mwn_name_in = " + QuoteSqlString(v.nameIn) +
+                            L",     mwn_order = " + std::to_wstring(v.order) + L",     mwn_active_flag = " +
+                            QuoteSqlString(v.activeFlag) + L",     mwn_name_out = " + QuoteSqlString(v.nameOut) +
+                            L",     mwn_display_name_out = " + QuoteSqlString(v.displayNameOut) +
+                            L",     mwn_attributes = " + QuoteSqlString(v.attributes) + L" WHERE mwn_wizard_key = " +
+                            std::to_wstring(ruleKey) + m_settings.StatementTerminator());
 }
 
 bool MetaWizardNameTable::DeleteBySetKey(std::int32_t setKey)

@@ -53,10 +53,9 @@ std::int32_t MetaWizardSetTable::Insert(const std::wstring& name, const std::wst
 
 std::shared_ptr<IRowSet<MetaWizardSetTableRow>> MetaWizardSetTable::Select(const std::wstring& condition)
 {
-    return MakeRdbmsRowSet<MetaWizardSetTableRow>(m_statement, L"SELECT " + ColumnListOf<MetaWizardSetTableRow>() +
-                                                                   L"\nFROM " + m_settings.TablePrefix() +
-                                                                   L"vq_meta_wizard_set\n" + condition +
-                                                                   m_settings.StatementTerminator());
+    return MakeRdbmsRowSet<MetaWizardSetTableRow>(
+        m_statement, L"SELECT " + ColumnListOf<MetaWizardSetTableRow>() + L"\nFROM " + m_settings.TablePrefix() +
+                         L"vq_meta_wizard_set\n" + condition + m_settings.StatementTerminator());
 }
 
 std::shared_ptr<IRowSet<MetaWizardSetTableRow>> MetaWizardSetTable::GetAll()
@@ -78,10 +77,10 @@ std::shared_ptr<IRowSet<MetaWizardSetTableRow>> MetaWizardSetTable::GetByName(co
 
 bool MetaWizardSetTable::Update(std::int32_t key, const std::wstring& name, const std::wstring& description)
 {
-    return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() + L"vq_meta_wizard_set SET     mws_name = " +
-                                          QuoteSqlString(name) + L",     mws_description = " +
-                                          QuoteSqlString(description) + L" WHERE mws_wizard_set_key = " +
-                                          std::to_wstring(key) + m_settings.StatementTerminator());
+    return ExecChanging(*m_statement,
+                        L"UPDATE " + m_settings.TablePrefix() + L"vq_meta_wizard_set SET     mws_name = " +
+                            QuoteSqlString(name) + L",     mws_description = " + QuoteSqlString(description) +
+                            L" WHERE mws_wizard_set_key = " + std::to_wstring(key) + m_settings.StatementTerminator());
 }
 
 bool MetaWizardSetTable::DeleteByKey(std::int32_t key)

@@ -41,10 +41,10 @@ std::int32_t MetaWizardTypeTable::Insert(std::int32_t setKey, const MetaWizardTy
             break;
     }
     const std::vector<std::wstring> values{
-        QuoteSqlString(v.dataTypeIn),     std::to_wstring(v.order),        QuoteSqlString(v.activeFlag),
-        QuoteSqlString(v.dataTypeOut),    QuoteSqlString(v.transformType), QuoteSqlString(v.transformModel),
-        QuoteSqlString(v.transformCode),  QuoteSqlString(v.attributes),    QuoteSqlString(v.nulls),
-        QuoteSqlString(v.numeric),        QuoteSqlString(v.additive),      QuoteSqlString(v.collationOut),
+        QuoteSqlString(v.dataTypeIn),    std::to_wstring(v.order),        QuoteSqlString(v.activeFlag),
+        QuoteSqlString(v.dataTypeOut),   QuoteSqlString(v.transformType), QuoteSqlString(v.transformModel),
+        QuoteSqlString(v.transformCode), QuoteSqlString(v.attributes),    QuoteSqlString(v.nulls),
+        QuoteSqlString(v.numeric),       QuoteSqlString(v.additive),      QuoteSqlString(v.collationOut),
         QuoteSqlString(v.formatOut),
     };
     m_statement->ExecDirect(L"INSERT INTO " + prefix + L"vq_meta_wizard_type (mwt_wizard_set_key, " + keyColumn +
@@ -64,10 +64,9 @@ std::int32_t MetaWizardTypeTable::Insert(std::int32_t setKey, const MetaWizardTy
 
 std::shared_ptr<IRowSet<MetaWizardTypeTableRow>> MetaWizardTypeTable::Select(const std::wstring& condition)
 {
-    return MakeRdbmsRowSet<MetaWizardTypeTableRow>(m_statement, L"SELECT " + ColumnListOf<MetaWizardTypeTableRow>() +
-                                                                    L"\nFROM " + m_settings.TablePrefix() +
-                                                                    L"vq_meta_wizard_type\n" + condition +
-                                                                    m_settings.StatementTerminator());
+    return MakeRdbmsRowSet<MetaWizardTypeTableRow>(
+        m_statement, L"SELECT " + ColumnListOf<MetaWizardTypeTableRow>() + L"\nFROM " + m_settings.TablePrefix() +
+                         L"vq_meta_wizard_type\n" + condition + m_settings.StatementTerminator());
 }
 
 std::shared_ptr<IRowSet<MetaWizardTypeTableRow>> MetaWizardTypeTable::GetBySetKey(std::int32_t setKey)

@@ -70,10 +70,10 @@ std::int32_t MetaDbFunctionsTable::Insert(const std::wstring& name, const std::w
             break;
     }
     const std::vector<std::wstring> values{
-        QuoteSqlString(name),           QuoteSqlString(setName),  QuoteSqlString(databaseName),
-        QuoteSqlString(group),          Number(groupOrder),       Number(functionOrder),
-        QuoteSqlString(description),    QuoteSqlString(syntax),   QuoteSqlString(model),
-        Number(defaultColumnStart),     Number(defaultColumnEnd), TimestampValueText(variant, updated),
+        QuoteSqlString(name),        QuoteSqlString(setName),  QuoteSqlString(databaseName),
+        QuoteSqlString(group),       Number(groupOrder),       Number(functionOrder),
+        QuoteSqlString(description), QuoteSqlString(syntax),   QuoteSqlString(model),
+        Number(defaultColumnStart),  Number(defaultColumnEnd), TimestampValueText(variant, updated),
     };
     m_statement->ExecDirect(L"INSERT INTO " + m_prefix + L"vq_meta_db_functions (" + keyColumn +
                             L"mdf_name, mdf_set_name, mdf_db_name, mdf_group, mdf_group_order, mdf_func_order, "
@@ -85,9 +85,9 @@ std::int32_t MetaDbFunctionsTable::Insert(const std::wstring& name, const std::w
 
 std::shared_ptr<IRowSet<MetaDbFunctionsSetName>> MetaDbFunctionsTable::GetSetNames()
 {
-    return MakeRdbmsRowSet<MetaDbFunctionsSetName>(m_statement, L"SELECT DISTINCT " +
-                                                                    ColumnListOf<MetaDbFunctionsSetName>() + L"\nFROM " +
-                                                                    m_prefix + L"vq_meta_db_functions" + m_terminator);
+    return MakeRdbmsRowSet<MetaDbFunctionsSetName>(
+        m_statement, L"SELECT DISTINCT " + ColumnListOf<MetaDbFunctionsSetName>() + L"\nFROM " + m_prefix +
+                         L"vq_meta_db_functions" + m_terminator);
 }
 
 std::shared_ptr<IRowSet<MetaDbFunctionsDatabaseName>> MetaDbFunctionsTable::GetDatabaseNames()
@@ -100,9 +100,8 @@ std::shared_ptr<IRowSet<MetaDbFunctionsDatabaseName>> MetaDbFunctionsTable::GetD
 std::shared_ptr<IRowSet<MetaDbFunctionsTableRow>> MetaDbFunctionsTable::Select(const std::wstring& condition)
 {
     return MakeRdbmsRowSet<MetaDbFunctionsTableRow>(m_statement, L"SELECT " + ColumnListOf<MetaDbFunctionsTableRow>() +
-                                                                     L"\nFROM " + m_prefix +
-                                                                     L"vq_meta_db_functions\n" + condition +
-                                                                     m_terminator);
+                                                                     L"\nFROM " + m_prefix + L"vq_meta_db_functions\n" +
+                                                                     condition + m_terminator);
 }
 
 std::shared_ptr<IRowSet<MetaDbFunctionsTableRow>> MetaDbFunctionsTable::GetByKey(std::int32_t key)
@@ -127,30 +126,29 @@ std::shared_ptr<IRowSet<MetaDbFunctionsTableRow>> MetaDbFunctionsTable::Find(con
 // The time is written as quoted text with seven fraction digits on every
 // RDBMS, Oracle included.
 bool MetaDbFunctionsTable::Update(std::int32_t key, const std::wstring& name, const std::wstring& setName,
-                                  const std::wstring& databaseName, const std::wstring& group,
-                                  std::int32_t groupOrder, std::int32_t functionOrder,
-                                  const std::wstring& description, const std::wstring& syntax,
-                                  const std::wstring& model, std::int32_t defaultColumnStart,
-                                  std::int32_t defaultColumnEnd, const SQL_TIMESTAMP_STRUCT& updated)
+                                  const std::wstring& databaseName, const std::wstring& group, std::int32_t groupOrder,
+                                  std::int32_t functionOrder, const std::wstring& description,
+                                  const std::wstring& syntax, const std::wstring& model,
+                                  std::int32_t defaultColumnStart, std::int32_t defaultColumnEnd,
+                                  const SQL_TIMESTAMP_STRUCT& updated)
 {
     return ExecChanging(
-        *m_statement,
-        L"UPDATE " + m_prefix + L"vq_meta_db_functions SET     mdf_name = " + QuoteSqlString(name) +
-            L",     mdf_set_name = " + QuoteSqlString(setName) + L",     mdf_db_name = " +
-            QuoteSqlString(databaseName) + L",     mdf_group = " + QuoteSqlString(group) +
-            L",     mdf_group_order = " + Number(groupOrder) + L",     mdf_func_order = " + Number(functionOrder) +
-            L",     mdf_description = " + QuoteSqlString(description) + L",     mdf_syntax = " +
-            QuoteSqlString(syntax) + L",     mdf_model = " + QuoteSqlString(model) + L",     mdf_def_col_start = " +
-            Number(defaultColumnStart) + L",     mdf_def_col_end = " + Number(defaultColumnEnd) +
-            L",     mdf_updated = '" + FormatTimestampLiteral(updated, 7) + L"' WHERE mdf_func_key = " +
-            Number(key) + m_terminator);
+        *m_statement, L"UPDATE " + m_prefix + L"vq_meta_db_functions SET     mdf_name = " + QuoteSqlString(name) +
+                          L",     mdf_set_name = " + QuoteSqlString(setName) + L",     mdf_db_name = " +
+                          QuoteSqlString(databaseName) + L",     mdf_group = " + QuoteSqlString(group) +
+                          L",     mdf_group_order = " + Number(groupOrder) + L",     mdf_func_order = " +
+                          Number(functionOrder) + L",     mdf_description = " + QuoteSqlString(description) +
+                          L",     mdf_syntax = " + QuoteSqlString(syntax) + L",     mdf_model = " +
+                          QuoteSqlString(model) + L",     mdf_def_col_start = " + Number(defaultColumnStart) +
+                          L",     mdf_def_col_end = " + Number(defaultColumnEnd) + L",     mdf_updated = '" +
+                          FormatTimestampLiteral(updated, 7) + L"' WHERE mdf_func_key = " + Number(key) + m_terminator);
 }
 
 bool MetaDbFunctionsTable::RenameSet(const std::wstring& oldSetName, const std::wstring& newSetName)
 {
     return ExecChanging(*m_statement, L"UPDATE " + m_prefix + L"vq_meta_db_functions SET mdf_set_name = " +
-                                          QuoteSqlString(newSetName) + L" WHERE " +
-                                          Upper(L"mdf_set_name", oldSetName) + m_terminator);
+                                          QuoteSqlString(newSetName) + L" WHERE " + Upper(L"mdf_set_name", oldSetName) +
+                                          m_terminator);
 }
 
 bool MetaDbFunctionsTable::DeleteSet(const std::wstring& setName)

@@ -17,8 +17,7 @@ std::wstring Number(std::int32_t value)
 std::wstring NamedFirstValues(std::int32_t objectKey, std::int32_t indexKey, const std::wstring& column,
                               std::int32_t columnNumber)
 {
-    return Number(objectKey) + L", " + Number(indexKey) + L", " + QuoteSqlString(column) + L", " +
-           Number(columnNumber);
+    return Number(objectKey) + L", " + Number(indexKey) + L", " + QuoteSqlString(column) + L", " + Number(columnNumber);
 }
 
 std::wstring ForeignKeyColumn(std::int32_t objectKey, std::int32_t indexKey, const std::wstring& column,
@@ -69,13 +68,14 @@ std::int32_t IndexColTable::Insert(std::int32_t objectKey, std::int32_t indexKey
                                    const std::wstring& foreignColumn, const std::wstring& columnOrder,
                                    const std::wstring& table, const std::wstring& includeFlag)
 {
-    return InsertAndReadBack(L"(ic_obj_key, ic_index_key, ic_column_no, ic_column, ic_foreign_table, "
-                             L"ic_foreign_column, ic_column_order, ic_table, ic_include_flag) VALUES (" +
-                                 Number(objectKey) + L", " + Number(indexKey) + L", " + Number(columnNumber) + L", " +
-                                 QuoteSqlString(column) + L", " + QuoteSqlString(foreignTable) + L", " +
-                                 QuoteSqlString(foreignColumn) + L", " + QuoteSqlString(columnOrder) + L", " +
-                                 QuoteSqlString(table) + L", " + QuoteSqlString(includeFlag) + L")",
-                             indexKey, columnNumber);
+    return InsertAndReadBack(
+        L"(ic_obj_key, ic_index_key, ic_column_no, ic_column, ic_foreign_table, "
+        L"ic_foreign_column, ic_column_order, ic_table, ic_include_flag) VALUES (" +
+            Number(objectKey) + L", " + Number(indexKey) + L", " + Number(columnNumber) + L", " +
+            QuoteSqlString(column) + L", " + QuoteSqlString(foreignTable) + L", " + QuoteSqlString(foreignColumn) +
+            L", " + QuoteSqlString(columnOrder) + L", " + QuoteSqlString(table) + L", " + QuoteSqlString(includeFlag) +
+            L")",
+        indexKey, columnNumber);
 }
 
 std::int32_t IndexColTable::InsertColumn(std::int32_t objectKey, std::int32_t indexKey, const std::wstring& column,
@@ -91,19 +91,19 @@ std::int32_t IndexColTable::InsertForeignKeyColumn(std::int32_t objectKey, std::
                                                    const std::wstring& column, std::int32_t columnNumber,
                                                    std::wstring foreignTable, std::wstring foreignColumn)
 {
-    return InsertAndReadBack(
-        ForeignKeyColumn(objectKey, indexKey, column, columnNumber, foreignTable, foreignColumn), indexKey,
-        columnNumber);
+    return InsertAndReadBack(ForeignKeyColumn(objectKey, indexKey, column, columnNumber, foreignTable, foreignColumn),
+                             indexKey, columnNumber);
 }
 
 std::int32_t IndexColTable::InsertIncludedColumn(std::int32_t objectKey, std::int32_t indexKey,
                                                  const std::wstring& column, std::int32_t columnNumber)
 {
-    return InsertAndReadBack(L"(ic_obj_key, ic_index_key, ic_column, ic_column_no, ic_foreign_table, "
-                             L"ic_foreign_column, ic_include_flag) VALUES (" +
-                                 NamedFirstValues(objectKey, indexKey, column, columnNumber) +
-                                 L", cast(null as char),cast(null as char), 'Y')",
-                             indexKey, columnNumber);
+    return InsertAndReadBack(
+        L"(ic_obj_key, ic_index_key, ic_column, ic_column_no, ic_foreign_table, "
+        L"ic_foreign_column, ic_include_flag) VALUES (" +
+            NamedFirstValues(objectKey, indexKey, column, columnNumber) +
+            L", cast(null as char),cast(null as char), 'Y')",
+        indexKey, columnNumber);
 }
 
 std::int32_t IndexColTable::InsertForeignKeyColumnRef(std::int32_t objectKey, std::int32_t indexKey,
@@ -111,13 +111,12 @@ std::int32_t IndexColTable::InsertForeignKeyColumnRef(std::int32_t objectKey, st
                                                       const std::wstring& foreignTable,
                                                       const std::wstring& foreignColumn)
 {
-    return InsertAndReadBack(
-        ForeignKeyColumn(objectKey, indexKey, column, columnNumber, foreignTable, foreignColumn), indexKey,
-        columnNumber);
+    return InsertAndReadBack(ForeignKeyColumn(objectKey, indexKey, column, columnNumber, foreignTable, foreignColumn),
+                             indexKey, columnNumber);
 }
 
-std::int32_t IndexColTable::InsertBasicColumn(std::int32_t objectKey, std::int32_t indexKey,
-                                              const std::wstring& column, std::int32_t columnNumber)
+std::int32_t IndexColTable::InsertBasicColumn(std::int32_t objectKey, std::int32_t indexKey, const std::wstring& column,
+                                              std::int32_t columnNumber)
 {
     return InsertAndReadBack(L"(ic_obj_key, ic_index_key, ic_column, ic_column_no) VALUES (" +
                                  NamedFirstValues(objectKey, indexKey, column, columnNumber) + L")",
@@ -127,8 +126,8 @@ std::int32_t IndexColTable::InsertBasicColumn(std::int32_t objectKey, std::int32
 std::shared_ptr<IRowSet<IndexColTableRow>> IndexColTable::Select(const std::wstring& condition)
 {
     return MakeRdbmsRowSet<IndexColTableRow>(m_statement, L"SELECT " + ColumnListOf<IndexColTableRow>() + L"\nFROM " +
-                                                              m_settings.TablePrefix() + L"vq_index_col\n" +
-                                                              condition + m_settings.StatementTerminator());
+                                                              m_settings.TablePrefix() + L"vq_index_col\n" + condition +
+                                                              m_settings.StatementTerminator());
 }
 
 std::shared_ptr<IRowSet<IndexColTableRow>> IndexColTable::GetByObjectKey(std::int32_t objectKey)
@@ -152,7 +151,7 @@ std::shared_ptr<IRowSet<IndexColTableRow>> IndexColTable::GetByIndexKeyInColumnO
 }
 
 std::shared_ptr<IRowSet<IndexColTableRow>> IndexColTable::GetByObjectKeyAndColumn(std::int32_t objectKey,
-                                                                                   const std::wstring& column)
+                                                                                  const std::wstring& column)
 {
     return Select(L"WHERE ic_obj_key = " + Number(objectKey) + L" and upper(ic_column) = upper(" +
                   QuoteSqlString(column) + L")");
@@ -171,11 +170,10 @@ bool IndexColTable::UpdateByObjectKey(std::int32_t objectKey, std::int32_t index
                                       const std::wstring& foreignColumn, const std::wstring& columnOrder,
                                       const std::wstring& table, const std::wstring& includeFlag)
 {
-    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_index_col SET     ic_index_key = " + Number(indexKey) +
-                  L", " +
-                  ColumnAssignments(columnNumber, column, foreignTable, foreignColumn, columnOrder, table,
-                                    includeFlag) +
-                  L"WHERE ic_obj_key = " + Number(objectKey));
+    return Change(
+        L"UPDATE " + m_settings.TablePrefix() + L"vq_index_col SET     ic_index_key = " + Number(indexKey) + L", " +
+        ColumnAssignments(columnNumber, column, foreignTable, foreignColumn, columnOrder, table, includeFlag) +
+        L"WHERE ic_obj_key = " + Number(objectKey));
 }
 
 bool IndexColTable::UpdateByIndexKey(std::int32_t indexKey, std::int32_t columnNumber, const std::wstring& column,
@@ -183,10 +181,10 @@ bool IndexColTable::UpdateByIndexKey(std::int32_t indexKey, std::int32_t columnN
                                      const std::wstring& columnOrder, const std::wstring& table,
                                      const std::wstring& includeFlag)
 {
-    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_index_col SET " +
-                  ColumnAssignments(columnNumber, column, foreignTable, foreignColumn, columnOrder, table,
-                                    includeFlag) +
-                  L"WHERE ic_index_key = " + Number(indexKey));
+    return Change(
+        L"UPDATE " + m_settings.TablePrefix() + L"vq_index_col SET " +
+        ColumnAssignments(columnNumber, column, foreignTable, foreignColumn, columnOrder, table, includeFlag) +
+        L"WHERE ic_index_key = " + Number(indexKey));
 }
 
 bool IndexColTable::DeleteByObjectKey(std::int32_t objectKey)
@@ -202,8 +200,8 @@ bool IndexColTable::DeleteByIndexKey(std::int32_t indexKey)
 
 bool IndexColTable::DeleteByObjectAndIndexKey(std::int32_t objectKey, std::int32_t indexKey)
 {
-    return Change(L"DELETE FROM " + m_settings.TablePrefix() + L"vq_index_col WHERE ic_obj_key = " +
-                  Number(objectKey) + L" AND ic_index_key = " + Number(indexKey));
+    return Change(L"DELETE FROM " + m_settings.TablePrefix() + L"vq_index_col WHERE ic_obj_key = " + Number(objectKey) +
+                  L" AND ic_index_key = " + Number(indexKey));
 }
 
 std::shared_ptr<IIndexColTable> MakeIndexColTable(const DaoBuildArgs& args)

@@ -30,8 +30,8 @@ public:
                                                 const std::wstring& column, std::int32_t columnNumber,
                                                 std::wstring foreignTable, std::wstring foreignColumn) = 0;
     // NULL foreign table and column, include flag "Y".
-    virtual std::int32_t InsertIncludedColumn(std::int32_t objectKey, std::int32_t indexKey,
-                                              const std::wstring& column, std::int32_t columnNumber) = 0;
+    virtual std::int32_t InsertIncludedColumn(std::int32_t objectKey, std::int32_t indexKey, const std::wstring& column,
+                                              std::int32_t columnNumber) = 0;
     virtual std::int32_t InsertForeignKeyColumnRef(std::int32_t objectKey, std::int32_t indexKey,
                                                    const std::wstring& column, std::int32_t columnNumber,
                                                    const std::wstring& foreignTable,
@@ -70,8 +70,8 @@ public:
     IndexColTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::int32_t Insert(std::int32_t objectKey, std::int32_t indexKey, std::int32_t columnNumber,
-                        const std::wstring& column, const std::wstring& foreignTable,
-                        const std::wstring& foreignColumn, const std::wstring& columnOrder, const std::wstring& table,
+                        const std::wstring& column, const std::wstring& foreignTable, const std::wstring& foreignColumn,
+                        const std::wstring& columnOrder, const std::wstring& table,
                         const std::wstring& includeFlag) override;
     std::int32_t InsertColumn(std::int32_t objectKey, std::int32_t indexKey, const std::wstring& column,
                               std::int32_t columnNumber) override;

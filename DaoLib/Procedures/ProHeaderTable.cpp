@@ -45,9 +45,9 @@ bool ProHeaderTable::Insert(std::int32_t objectKey, const std::wstring& name, co
             L"ph_author, ph_status, ph_connect_key) VALUES (" +
             Key(objectKey) + L", " + QuoteSqlString(name) + L", " + QuoteSqlString(purpose) + L", " +
             QuoteSqlString(type) + L", 0, " + CurrentTimeText(variant) + L", " +
-            (backDated ? BackDatedTimeText(variant) : NullTimestampText(variant)) + L", " +
-            NullTimestampText(variant) + L", " + QuoteSqlString(author) + L", " + QuoteSqlString(status) + L", " +
-            Key(connectKey) + L")" + m_terminator);
+            (backDated ? BackDatedTimeText(variant) : NullTimestampText(variant)) + L", " + NullTimestampText(variant) +
+            L", " + QuoteSqlString(author) + L", " + QuoteSqlString(status) + L", " + Key(connectKey) + L")" +
+            m_terminator);
 }
 
 void ProHeaderTable::InsertAllColumns(const ProHeaderColumnValues& v)

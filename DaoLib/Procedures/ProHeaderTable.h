@@ -76,8 +76,8 @@ public:
     ProHeaderTable(std::pair<std::wstring, std::wstring> prefixAndTerminator,
                    std::shared_ptr<Rdbms::IStatement> statement);
 
-    bool Insert(std::int32_t objectKey, const std::wstring& name, const std::wstring& purpose,
-                const std::wstring& type, const std::wstring& author, const std::wstring& status, bool backDated,
+    bool Insert(std::int32_t objectKey, const std::wstring& name, const std::wstring& purpose, const std::wstring& type,
+                const std::wstring& author, const std::wstring& status, bool backDated,
                 std::int32_t connectKey) override;
     void InsertAllColumns(const ProHeaderColumnValues& values) override;
     void InsertVersion(std::int32_t versionNumber, std::int32_t objectKey) override;

@@ -28,9 +28,9 @@ void ProLineTable::Insert(std::int32_t objectKey, std::int32_t lineNumber, const
 void ProLineTable::InsertVersion(std::int32_t versionNumber, std::int32_t objectKey)
 {
     const std::wstring& columns = ColumnListOf<ProLineTableRow>();
-    m_statement->ExecDirect(L"INSERT INTO " + m_prefix + LineTable() + L"_v (pl_version_no, " + columns +
-                            L") SELECT " + std::to_wstring(versionNumber) + L", " + columns + L" FROM " + m_prefix +
-                            LineTable() + L" WHERE pl_obj_key = " + std::to_wstring(objectKey) + m_terminator);
+    m_statement->ExecDirect(L"INSERT INTO " + m_prefix + LineTable() + L"_v (pl_version_no, " + columns + L") SELECT " +
+                            std::to_wstring(versionNumber) + L", " + columns + L" FROM " + m_prefix + LineTable() +
+                            L" WHERE pl_obj_key = " + std::to_wstring(objectKey) + m_terminator);
 }
 
 std::shared_ptr<IRowSet<ProLineTableRow>> ProLineTable::GetByKey(std::int32_t objectKey)
@@ -43,10 +43,9 @@ std::shared_ptr<IRowSet<ProLineTableRow>> ProLineTable::GetByKey(std::int32_t ob
 
 bool ProLineTable::UpdateLine(std::int32_t objectKey, std::int32_t lineNumber, const std::wstring& line)
 {
-    return ExecChanging(*m_statement, L"UPDATE " + m_prefix + LineTable() + L"\nSET pl_line = " +
-                                          QuoteSqlString(line) + L"\nWHERE pl_obj_key = " +
-                                          std::to_wstring(objectKey) + L" AND pl_line_no = " +
-                                          std::to_wstring(lineNumber) + m_terminator);
+    return ExecChanging(*m_statement, L"UPDATE " + m_prefix + LineTable() + L"\nSET pl_line = " + QuoteSqlString(line) +
+                                          L"\nWHERE pl_obj_key = " + std::to_wstring(objectKey) +
+                                          L" AND pl_line_no = " + std::to_wstring(lineNumber) + m_terminator);
 }
 
 bool ProLineTable::DeleteByKey(std::int32_t objectKey)

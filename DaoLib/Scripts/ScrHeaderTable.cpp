@@ -19,8 +19,7 @@ std::wstring Key(std::int32_t value)
 
 }  // namespace
 
-ScrHeaderTable::ScrHeaderTable(const Rdbms::IMetadataRepository& settings,
-                               std::shared_ptr<Rdbms::IStatement> statement)
+ScrHeaderTable::ScrHeaderTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 
@@ -45,8 +44,8 @@ bool ScrHeaderTable::Insert(std::int32_t objectKey, const std::wstring& name, co
 void ScrHeaderTable::InsertVersion(std::int32_t versionNumber, std::int32_t objectKey)
 {
     const std::wstring& prefix = m_settings.TablePrefix();
-    m_statement->ExecDirect(L"INSERT INTO " + prefix + L"vq_scr_header_v (sh_version_no, " + Columns() +
-                            L") SELECT " + Key(versionNumber) + L", " + Columns() + L" FROM " + prefix +
+    m_statement->ExecDirect(L"INSERT INTO " + prefix + L"vq_scr_header_v (sh_version_no, " + Columns() + L") SELECT " +
+                            Key(versionNumber) + L", " + Columns() + L" FROM " + prefix +
                             L"vq_scr_header WHERE sh_obj_key = " + Key(objectKey) + m_settings.StatementTerminator());
 }
 

@@ -39,8 +39,8 @@ class ScrHeaderTable : public IScrHeaderTable {
 public:
     ScrHeaderTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
-    bool Insert(std::int32_t objectKey, const std::wstring& name, const std::wstring& purpose,
-                const std::wstring& type, const std::wstring& author, const std::wstring& status, bool backDated,
+    bool Insert(std::int32_t objectKey, const std::wstring& name, const std::wstring& purpose, const std::wstring& type,
+                const std::wstring& author, const std::wstring& status, bool backDated,
                 std::optional<std::int32_t> scriptLanguageKey, std::int32_t connectKey) override;
     void InsertVersion(std::int32_t versionNumber, std::int32_t objectKey) override;
     std::shared_ptr<IRowSet<ScrHeaderTableRow>> GetByKey(std::int32_t objectKey) override;

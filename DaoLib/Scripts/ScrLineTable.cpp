@@ -30,10 +30,10 @@ void ScrLineTable::InsertVersion(std::int32_t versionNumber, std::int32_t object
 
 std::shared_ptr<IRowSet<ScrLineTableRow>> ScrLineTable::GetByKey(std::int32_t objectKey)
 {
-    return MakeRdbmsRowSet<ScrLineTableRow>(m_statement, L"SELECT " + ColumnListOf<ScrLineTableRow>() + L"\nFROM " +
-                                                             m_settings.TablePrefix() + L"vq_scr_line\nWHERE sl_obj_key = " +
-                                                             std::to_wstring(objectKey) + L"\nORDER BY sl_line_no" +
-                                                             m_settings.StatementTerminator());
+    return MakeRdbmsRowSet<ScrLineTableRow>(
+        m_statement, L"SELECT " + ColumnListOf<ScrLineTableRow>() + L"\nFROM " + m_settings.TablePrefix() +
+                         L"vq_scr_line\nWHERE sl_obj_key = " + std::to_wstring(objectKey) + L"\nORDER BY sl_line_no" +
+                         m_settings.StatementTerminator());
 }
 
 bool ScrLineTable::DeleteByKey(std::int32_t objectKey)

@@ -29,8 +29,7 @@ std::wstring NameCondition(const std::wstring& name)
 
 }  // namespace
 
-TemHeaderTable::TemHeaderTable(const Rdbms::IMetadataRepository& settings,
-                               std::shared_ptr<Rdbms::IStatement> statement)
+TemHeaderTable::TemHeaderTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 
@@ -99,18 +98,17 @@ bool TemHeaderTable::Update(std::int32_t objectKey, const std::wstring& name, co
 bool TemHeaderTable::UpdateByName(const std::wstring& name, const std::wstring& purpose, const std::wstring& type,
                                   const std::wstring& author, std::optional<std::int32_t> scriptLanguageKey)
 {
-    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_tem_header SET th_purpose = " +
-                  QuoteSqlString(purpose) + L", th_type = " + QuoteSqlString(type) + L", th_author = " +
-                  QuoteSqlString(author) + LanguageAssignment(scriptLanguageKey) + L" " + NameCondition(name));
+    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_tem_header SET th_purpose = " + QuoteSqlString(purpose) +
+                  L", th_type = " + QuoteSqlString(type) + L", th_author = " + QuoteSqlString(author) +
+                  LanguageAssignment(scriptLanguageKey) + L" " + NameCondition(name));
 }
 
 bool TemHeaderTable::UpdateByUserKey(std::int32_t userKey, const std::wstring& name, const std::wstring& purpose,
                                      const std::wstring& type, const std::wstring& author)
 {
-    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_tem_header SET     th_name = " +
-                  QuoteSqlString(name) + L",     th_purpose = " + QuoteSqlString(purpose) + L",     th_type = " +
-                  QuoteSqlString(type) + L",     th_author = " + QuoteSqlString(author) + L" WHERE th_user_key = " +
-                  Key(userKey));
+    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_tem_header SET     th_name = " + QuoteSqlString(name) +
+                  L",     th_purpose = " + QuoteSqlString(purpose) + L",     th_type = " + QuoteSqlString(type) +
+                  L",     th_author = " + QuoteSqlString(author) + L" WHERE th_user_key = " + Key(userKey));
 }
 
 bool TemHeaderTable::LockForEdit(std::int32_t objectKey, std::int32_t userKey)

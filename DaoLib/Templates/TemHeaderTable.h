@@ -52,17 +52,15 @@ class TemHeaderTable : public ITemHeaderTable {
 public:
     TemHeaderTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
-    bool Insert(std::int32_t objectKey, const std::wstring& name, const std::wstring& purpose,
-                const std::wstring& type, const std::wstring& author,
-                std::optional<std::int32_t> scriptLanguageKey) override;
+    bool Insert(std::int32_t objectKey, const std::wstring& name, const std::wstring& purpose, const std::wstring& type,
+                const std::wstring& author, std::optional<std::int32_t> scriptLanguageKey) override;
     std::shared_ptr<IRowSet<TemHeaderTableRow>> GetAll() override;
     std::shared_ptr<IRowSet<TemHeaderTableRow>> GetByKey(std::int32_t objectKey) override;
     std::shared_ptr<IRowSet<TemHeaderTableRow>> GetByName(const std::wstring& name) override;
     std::shared_ptr<IRowSet<TemHeaderTableRow>> GetByUserKey(std::int32_t userKey) override;
     void SetUpdated(std::int32_t objectKey) override;
-    bool Update(std::int32_t objectKey, const std::wstring& name, const std::wstring& purpose,
-                const std::wstring& type, const std::wstring& author,
-                std::optional<std::int32_t> scriptLanguageKey) override;
+    bool Update(std::int32_t objectKey, const std::wstring& name, const std::wstring& purpose, const std::wstring& type,
+                const std::wstring& author, std::optional<std::int32_t> scriptLanguageKey) override;
     bool UpdateByName(const std::wstring& name, const std::wstring& purpose, const std::wstring& type,
                       const std::wstring& author, std::optional<std::int32_t> scriptLanguageKey) override;
     bool UpdateByUserKey(std::int32_t userKey, const std::wstring& name, const std::wstring& purpose,

@@ -31,18 +31,18 @@ void TemLineTable::InsertVersion(std::int32_t versionNumber, std::int32_t object
 // Unlike the script lines, the ORDER BY follows the key on the same line.
 std::shared_ptr<IRowSet<TemLineTableRow>> TemLineTable::GetByKey(std::int32_t objectKey)
 {
-    return MakeRdbmsRowSet<TemLineTableRow>(m_statement, L"SELECT " + ColumnListOf<TemLineTableRow>() + L"\nFROM " +
-                                                             m_settings.TablePrefix() + L"vq_tem_line\nWHERE tl_obj_key = " +
-                                                             std::to_wstring(objectKey) + L" ORDER BY tl_line_no" +
-                                                             m_settings.StatementTerminator());
+    return MakeRdbmsRowSet<TemLineTableRow>(
+        m_statement, L"SELECT " + ColumnListOf<TemLineTableRow>() + L"\nFROM " + m_settings.TablePrefix() +
+                         L"vq_tem_line\nWHERE tl_obj_key = " + std::to_wstring(objectKey) + L" ORDER BY tl_line_no" +
+                         m_settings.StatementTerminator());
 }
 
 bool TemLineTable::UpdateLine(std::int32_t objectKey, std::int32_t lineNumber, const std::wstring& line)
 {
     return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() + L"vq_tem_line\nSET tl_line = " +
-                                          QuoteSqlString(line) + L"\nWHERE tl_obj_key = " +
-                                          std::to_wstring(objectKey) + L" AND tl_line_no = " +
-                                          std::to_wstring(lineNumber) + m_settings.StatementTerminator());
+                                          QuoteSqlString(line) + L"\nWHERE tl_obj_key = " + std::to_wstring(objectKey) +
+                                          L" AND tl_line_no = " + std::to_wstring(lineNumber) +
+                                          m_settings.StatementTerminator());
 }
 
 bool TemLineTable::DeleteByKey(std::int32_t objectKey)

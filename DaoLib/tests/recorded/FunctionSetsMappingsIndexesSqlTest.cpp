@@ -108,8 +108,8 @@ TEST(MetaDbFunctionsSql, InsertAndKeyQueryOfTheOtherRdbms)
         SCOPED_TRACE(c.form.name);
         RecordedFactory r(c.form);
         AnswerKey(r, r.Sql(c.keyQuery), L"7");
-        EXPECT_EQ(r.factory.CreateMetaDbFunctionsTable({})->Insert(L"O'Neil", L"Set A", L"DB2", L"G", -1, 2, L"d",
-                                                                   L"s", L"m", 3, 4, May1(5)),
+        EXPECT_EQ(r.factory.CreateMetaDbFunctionsTable({})->Insert(L"O'Neil", L"Set A", L"DB2", L"G", -1, 2, L"d", L"s",
+                                                                   L"m", 3, 4, May1(5)),
                   7);
         EXPECT_EQ(r.sql.Statements(), (std::vector<std::wstring>{r.Sql(c.insert), r.Sql(c.keyQuery)}));
     }
@@ -166,29 +166,30 @@ TEST(MetaDbFunctionsSql, QueriesAndChangesInEachRdbmsForm)
         EXPECT_FALSE(table->DeleteSet(L"gone"));
 
         const std::wstring select = L"SELECT " + FunctionColumns + L"\nFROM $vq_meta_db_functions\n";
-        EXPECT_EQ(r.sql.Statements(),
-                  (std::vector<std::wstring>{
-                      r.Sql(L"SELECT DISTINCT mdf_set_name\nFROM $vq_meta_db_functions"),
-                      r.Sql(L"SELECT DISTINCT mdf_db_name\nFROM $vq_meta_db_functions"),
-                      r.Sql(select + L"WHERE mdf_func_key = -2"),
-                      r.Sql(select + L"WHERE UPPER(mdf_set_name) = UPPER('SET A') ORDER BY mdf_group_order, "
-                                     L"mdf_func_order"),
-                      r.Sql(select + L"WHERE UPPER(mdf_name) = UPPER('left')\nAND UPPER(mdf_group) = UPPER('string')\n"
-                                     L"AND UPPER(mdf_set_name) = UPPER('set a')\nAND UPPER(mdf_db_name) = "
-                                     L"UPPER('it''s')"),
-                      // Seven fraction digits on every RDBMS, Oracle too.
-                      r.Sql(L"UPDATE $vq_meta_db_functions SET     mdf_name = 'LEFT',     mdf_set_name = 'Set A',     "
-                            L"mdf_db_name = 'SQL Server',     mdf_group = 'String',     mdf_group_order = 1,     "
-                            L"mdf_func_order = 2,     mdf_description = 'Left''s part',     mdf_syntax = 'LEFT(s, n)',  "
-                            L"   mdf_model = 'LEFT(x, 1)',     mdf_def_col_start = -1,     mdf_def_col_end = 0,     "
-                            L"mdf_updated = '2024-05-01 13:04:05.0000000' WHERE mdf_func_key = 5"),
-                      r.Sql(L"UPDATE $vq_meta_db_functions SET mdf_set_name = 'Set ''B''' WHERE UPPER(mdf_set_name) = "
-                            L"UPPER('set a')"),
-                      r.Sql(L"UPDATE $vq_meta_db_functions SET mdf_set_name = 'x' WHERE UPPER(mdf_set_name) = "
-                            L"UPPER('gone')"),
-                      r.Sql(L"DELETE FROM $vq_meta_db_functions WHERE UPPER(mdf_set_name) = UPPER('Set ''B''')"),
-                      r.Sql(L"DELETE FROM $vq_meta_db_functions WHERE UPPER(mdf_set_name) = UPPER('gone')"),
-                  }));
+        EXPECT_EQ(
+            r.sql.Statements(),
+            (std::vector<std::wstring>{
+                r.Sql(L"SELECT DISTINCT mdf_set_name\nFROM $vq_meta_db_functions"),
+                r.Sql(L"SELECT DISTINCT mdf_db_name\nFROM $vq_meta_db_functions"),
+                r.Sql(select + L"WHERE mdf_func_key = -2"),
+                r.Sql(select + L"WHERE UPPER(mdf_set_name) = UPPER('SET A') ORDER BY mdf_group_order, "
+                               L"mdf_func_order"),
+                r.Sql(select + L"WHERE UPPER(mdf_name) = UPPER('left')\nAND UPPER(mdf_group) = UPPER('string')\n"
+                               L"AND UPPER(mdf_set_name) = UPPER('set a')\nAND UPPER(mdf_db_name) = "
+                               L"UPPER('it''s')"),
+                // Seven fraction digits on every RDBMS, Oracle too.
+                r.Sql(L"UPDATE $vq_meta_db_functions SET     mdf_name = 'LEFT',     mdf_set_name = 'Set A',     "
+                      L"mdf_db_name = 'SQL Server',     mdf_group = 'String',     mdf_group_order = 1,     "
+                      L"mdf_func_order = 2,     mdf_description = 'Left''s part',     mdf_syntax = 'LEFT(s, n)',  "
+                      L"   mdf_model = 'LEFT(x, 1)',     mdf_def_col_start = -1,     mdf_def_col_end = 0,     "
+                      L"mdf_updated = '2024-05-01 13:04:05.0000000' WHERE mdf_func_key = 5"),
+                r.Sql(L"UPDATE $vq_meta_db_functions SET mdf_set_name = 'Set ''B''' WHERE UPPER(mdf_set_name) = "
+                      L"UPPER('set a')"),
+                r.Sql(L"UPDATE $vq_meta_db_functions SET mdf_set_name = 'x' WHERE UPPER(mdf_set_name) = "
+                      L"UPPER('gone')"),
+                r.Sql(L"DELETE FROM $vq_meta_db_functions WHERE UPPER(mdf_set_name) = UPPER('Set ''B''')"),
+                r.Sql(L"DELETE FROM $vq_meta_db_functions WHERE UPPER(mdf_set_name) = UPPER('gone')"),
+            }));
     }
 }
 
@@ -197,8 +198,8 @@ TEST(DatabaseTypeAttributesSql, EveryStatementInEachRdbmsForm)
     for (const RdbmsForm& form : Testing::AllForms) {
         SCOPED_TRACE(form.name);
         RecordedFactory r(form);
-        r.Answer<DatabaseTypeAttributesTableRow>(L"SELECT dta_key", {{L"dss_change_hash Data Type", L"1", L"13",
-                                                                      L"binary(32)"}});
+        r.Answer<DatabaseTypeAttributesTableRow>(L"SELECT dta_key",
+                                                 {{L"dss_change_hash Data Type", L"1", L"13", L"binary(32)"}});
         r.sql.When(L"'missing'").NoData();
         auto table = r.factory.CreateDatabaseTypeAttributesTable({});
         table->Insert(L"LoadDateTransformation", 1, 13, L"CAST('x' AS DATE)");
@@ -264,36 +265,40 @@ const KeyedInsertCase KeyedInsertCases[] = {
     {Testing::SqlServerForm,
      L"INSERT INTO $vq_meta_wizard_set (mws_name, mws_description) VALUES ('O''Neil types', 'Types for O''Neil')",
      L"SELECT @@IDENTITY",
-     L"INSERT INTO $vq_meta_wizard_type (mwt_wizard_set_key, " KEL_TYPE_COLUMNS_TAIL L"VALUES (12, " KEL_TYPE_VALUES_TAIL,
+     L"INSERT INTO $vq_meta_wizard_type "
+     L"(mwt_wizard_set_key, " KEL_TYPE_COLUMNS_TAIL L"VALUES (12, " KEL_TYPE_VALUES_TAIL,
      L"SELECT @@IDENTITY",
-     L"INSERT INTO $vq_meta_wizard_name (mwn_wizard_set_key, " KEL_NAME_COLUMNS_TAIL L"VALUES (12, " KEL_NAME_VALUES_TAIL,
+     L"INSERT INTO $vq_meta_wizard_name "
+     L"(mwn_wizard_set_key, " KEL_NAME_COLUMNS_TAIL L"VALUES (12, " KEL_NAME_VALUES_TAIL,
      L"SELECT @@IDENTITY"},
     {Testing::Db2Form,
      L"INSERT INTO $vq_meta_wizard_set (mws_name, mws_description) VALUES ('O''Neil types', 'Types for O''Neil')",
      SetLookup,
-     L"INSERT INTO $vq_meta_wizard_type (mwt_wizard_set_key, " KEL_TYPE_COLUMNS_TAIL L"VALUES (12, " KEL_TYPE_VALUES_TAIL,
+     L"INSERT INTO $vq_meta_wizard_type "
+     L"(mwt_wizard_set_key, " KEL_TYPE_COLUMNS_TAIL L"VALUES (12, " KEL_TYPE_VALUES_TAIL,
      TypeLookup,
-     L"INSERT INTO $vq_meta_wizard_name (mwn_wizard_set_key, " KEL_NAME_COLUMNS_TAIL L"VALUES (12, " KEL_NAME_VALUES_TAIL,
+     L"INSERT INTO $vq_meta_wizard_name "
+     L"(mwn_wizard_set_key, " KEL_NAME_COLUMNS_TAIL L"VALUES (12, " KEL_NAME_VALUES_TAIL,
      NameLookup},
     {Testing::TeradataForm,
      L"INSERT INTO $vq_meta_wizard_set (mws_wizard_set_key, mws_name, mws_description) VALUES (NULL, 'O''Neil types', "
      L"'Types for O''Neil')",
      SetLookup,
-     L"INSERT INTO $vq_meta_wizard_type (mwt_wizard_set_key, mwt_wizard_key, " KEL_TYPE_COLUMNS_TAIL
-     L"VALUES (12, NULL, " KEL_TYPE_VALUES_TAIL,
+     L"INSERT INTO $vq_meta_wizard_type (mwt_wizard_set_key, "
+     L"mwt_wizard_key, " KEL_TYPE_COLUMNS_TAIL L"VALUES (12, NULL, " KEL_TYPE_VALUES_TAIL,
      TypeLookup,
-     L"INSERT INTO $vq_meta_wizard_name (mwn_wizard_set_key, mwn_wizard_key, " KEL_NAME_COLUMNS_TAIL
-     L"VALUES (12, NULL, " KEL_NAME_VALUES_TAIL,
+     L"INSERT INTO $vq_meta_wizard_name (mwn_wizard_set_key, "
+     L"mwn_wizard_key, " KEL_NAME_COLUMNS_TAIL L"VALUES (12, NULL, " KEL_NAME_VALUES_TAIL,
      NameLookup},
     {Testing::OracleForm,
      L"INSERT INTO $vq_meta_wizard_set (mws_wizard_set_key, mws_name, mws_description) VALUES "
      L"(vq_meta_wizard_set_seq.nextval, 'O''Neil types', 'Types for O''Neil')",
      SetLookup,
-     L"INSERT INTO $vq_meta_wizard_type (mwt_wizard_set_key, mwt_wizard_key, " KEL_TYPE_COLUMNS_TAIL
-     L"VALUES (12, vq_meta_wizard_type_seq.nextval, " KEL_TYPE_VALUES_TAIL,
+     L"INSERT INTO $vq_meta_wizard_type (mwt_wizard_set_key, "
+     L"mwt_wizard_key, " KEL_TYPE_COLUMNS_TAIL L"VALUES (12, vq_meta_wizard_type_seq.nextval, " KEL_TYPE_VALUES_TAIL,
      TypeLookup,
-     L"INSERT INTO $vq_meta_wizard_name (mwn_wizard_set_key, mwn_wizard_key, " KEL_NAME_COLUMNS_TAIL
-     L"VALUES (12, vq_meta_wizard_name_seq.nextval, " KEL_NAME_VALUES_TAIL,
+     L"INSERT INTO $vq_meta_wizard_name (mwn_wizard_set_key, "
+     L"mwn_wizard_key, " KEL_NAME_COLUMNS_TAIL L"VALUES (12, vq_meta_wizard_name_seq.nextval, " KEL_NAME_VALUES_TAIL,
      NameLookup},
 };
 
@@ -412,7 +417,8 @@ TEST(DataTypeMappingSql, QueriesAndChangesInEachRdbmsForm)
         EXPECT_TRUE(names->DeleteByNameOut(L"b"));
         EXPECT_TRUE(names->DeleteByDisplayNameOut(L"C"));
 
-        const std::wstring setSelect = L"SELECT mws_wizard_set_key, mws_name, mws_description\nFROM $vq_meta_wizard_set\n";
+        const std::wstring setSelect =
+            L"SELECT mws_wizard_set_key, mws_name, mws_description\nFROM $vq_meta_wizard_set\n";
         const std::wstring typeSelect =
             L"SELECT mwt_wizard_set_key, mwt_wizard_key, mwt_data_type_in, mwt_order, mwt_active_flag, "
             L"mwt_data_type_out, mwt_transform_type, mwt_transform_model, mwt_transform_code, mwt_attributes, "
@@ -420,40 +426,41 @@ TEST(DataTypeMappingSql, QueriesAndChangesInEachRdbmsForm)
         const std::wstring nameSelect =
             L"SELECT mwn_wizard_set_key, mwn_wizard_key, mwn_name_in, mwn_order, mwn_active_flag, mwn_name_out, "
             L"mwn_display_name_out, mwn_attributes\nFROM $vq_meta_wizard_name\n";
-        EXPECT_EQ(r.sql.Statements(),
-                  (std::vector<std::wstring>{
-                      r.Sql(setSelect),
-                      r.Sql(setSelect + L"WHERE mws_wizard_set_key = 3"),
-                      r.Sql(setSelect + L"WHERE UPPER(mws_name) = UPPER('o''neil TYPES')"),
-                      r.Sql(setSelect + L"WHERE UPPER(mws_name) = UPPER('o''neil TYPES') AND mws_wizard_set_key <> 3"),
-                      r.Sql(L"UPDATE $vq_meta_wizard_set SET     mws_name = 'n''',     mws_description = 'd' WHERE "
-                            L"mws_wizard_set_key = 3"),
-                      r.Sql(L"DELETE FROM $vq_meta_wizard_set WHERE mws_wizard_set_key = 404"),
-                      r.Sql(L"DELETE FROM $vq_meta_wizard_set WHERE UPPER(mws_name) = UPPER('it''s')"),
-                      r.Sql(typeSelect + L"WHERE mwt_wizard_set_key = 12 ORDER BY mwt_order"),
-                      r.Sql(typeSelect + L"WHERE mwt_wizard_key = -5"),
-                      r.Sql(L"UPDATE $vq_meta_wizard_type SET     mwt_wizard_set_key = 13,     mwt_data_type_in = "
-                            L"'CHAR''',     mwt_order = 3,     mwt_active_flag = 'Y',     mwt_data_type_out = "
-                            L"'VARCHAR',     mwt_transform_type = 'N',     mwt_transform_model = '',     "
-                            L"mwt_transform_code = '',     mwt_attributes = '',     mwt_nulls = 'Y',     mwt_numeric = "
-                            L"'N',     mwt_additive = 'N',     mwt_collation_out = '',     mwt_format_out = 'f' WHERE "
-                            L"mwt_wizard_key = 5"),
-                      r.Sql(L"DELETE FROM $vq_meta_wizard_type WHERE mwt_wizard_set_key = 404"),
-                      r.Sql(L"DELETE FROM $vq_meta_wizard_type WHERE mwt_wizard_key = 5"),
-                      r.Sql(nameSelect + L"WHERE mwn_wizard_set_key = 12"),
-                      r.Sql(nameSelect + L"WHERE mwn_wizard_key = 7"),
-                      r.Sql(nameSelect + L"WHERE UPPER(mwn_name_in) = UPPER('a''')"),
-                      r.Sql(nameSelect + L"WHERE UPPER(mwn_name_out) = UPPER('b')"),
-                      r.Sql(nameSelect + L"WHERE UPPER(mwn_display_name_out) = UPPER('C')"),
-                      r.Sql(L"UPDATE $vq_meta_wizard_name SET     mwn_wizard_set_key = 12,     mwn_name_in = "
-                            L"'cust''s',     mwn_order = 2,     mwn_active_flag = 'Y',     mwn_name_out = 'customer', "
-                            L"    mwn_display_name_out = 'Customer',     mwn_attributes = '~x~' WHERE mwn_wizard_key = 7"),
-                      r.Sql(L"DELETE FROM $vq_meta_wizard_name WHERE mwn_wizard_set_key = 404"),
-                      r.Sql(L"DELETE FROM $vq_meta_wizard_name WHERE mwn_wizard_key = 7"),
-                      r.Sql(L"DELETE FROM $vq_meta_wizard_name WHERE UPPER(mwn_name_in) = UPPER('a''')"),
-                      r.Sql(L"DELETE FROM $vq_meta_wizard_name WHERE UPPER(mwn_name_out) = UPPER('b')"),
-                      r.Sql(L"DELETE FROM $vq_meta_wizard_name WHERE UPPER(mwn_display_name_out) = UPPER('C')"),
-                  }));
+        EXPECT_EQ(
+            r.sql.Statements(),
+            (std::vector<std::wstring>{
+                r.Sql(setSelect),
+                r.Sql(setSelect + L"WHERE mws_wizard_set_key = 3"),
+                r.Sql(setSelect + L"WHERE UPPER(mws_name) = UPPER('o''neil TYPES')"),
+                r.Sql(setSelect + L"WHERE UPPER(mws_name) = UPPER('o''neil TYPES') AND mws_wizard_set_key <> 3"),
+                r.Sql(L"UPDATE $vq_meta_wizard_set SET     mws_name = 'n''',     mws_description = 'd' WHERE "
+                      L"mws_wizard_set_key = 3"),
+                r.Sql(L"DELETE FROM $vq_meta_wizard_set WHERE mws_wizard_set_key = 404"),
+                r.Sql(L"DELETE FROM $vq_meta_wizard_set WHERE UPPER(mws_name) = UPPER('it''s')"),
+                r.Sql(typeSelect + L"WHERE mwt_wizard_set_key = 12 ORDER BY mwt_order"),
+                r.Sql(typeSelect + L"WHERE mwt_wizard_key = -5"),
+                r.Sql(L"UPDATE $vq_meta_wizard_type SET     mwt_wizard_set_key = 13,     mwt_data_type_in = "
+                      L"'CHAR''',     mwt_order = 3,     mwt_active_flag = 'Y',     mwt_data_type_out = "
+                      L"'VARCHAR',     mwt_transform_type = 'N',     mwt_transform_model = '',     "
+                      L"mwt_transform_code = '',     mwt_attributes = '',     mwt_nulls = 'Y',     mwt_numeric = "
+                      L"'N',     mwt_additive = 'N',     mwt_collation_out = '',     mwt_format_out = 'f' WHERE "
+                      L"mwt_wizard_key = 5"),
+                r.Sql(L"DELETE FROM $vq_meta_wizard_type WHERE mwt_wizard_set_key = 404"),
+                r.Sql(L"DELETE FROM $vq_meta_wizard_type WHERE mwt_wizard_key = 5"),
+                r.Sql(nameSelect + L"WHERE mwn_wizard_set_key = 12"),
+                r.Sql(nameSelect + L"WHERE mwn_wizard_key = 7"),
+                r.Sql(nameSelect + L"WHERE UPPER(mwn_name_in) = UPPER('a''')"),
+                r.Sql(nameSelect + L"WHERE UPPER(mwn_name_out) = UPPER('b')"),
+                r.Sql(nameSelect + L"WHERE UPPER(mwn_display_name_out) = UPPER('C')"),
+                r.Sql(L"UPDATE $vq_meta_wizard_name SET     mwn_wizard_set_key = 12,     mwn_name_in = "
+                      L"'cust''s',     mwn_order = 2,     mwn_active_flag = 'Y',     mwn_name_out = 'customer', "
+                      L"    mwn_display_name_out = 'Customer',     mwn_attributes = '~x~' WHERE mwn_wizard_key = 7"),
+                r.Sql(L"DELETE FROM $vq_meta_wizard_name WHERE mwn_wizard_set_key = 404"),
+                r.Sql(L"DELETE FROM $vq_meta_wizard_name WHERE mwn_wizard_key = 7"),
+                r.Sql(L"DELETE FROM $vq_meta_wizard_name WHERE UPPER(mwn_name_in) = UPPER('a''')"),
+                r.Sql(L"DELETE FROM $vq_meta_wizard_name WHERE UPPER(mwn_name_out) = UPPER('b')"),
+                r.Sql(L"DELETE FROM $vq_meta_wizard_name WHERE UPPER(mwn_display_name_out) = UPPER('C')"),
+            }));
     }
 }
 

@@ -141,14 +141,13 @@ TEST(ProHeaderSql, EveryStatementInEachRdbmsForm)
             L"ph_author, ph_status, ph_connect_key) VALUES (";
         const std::wstring select = L"SELECT " + ProColumns + L"\nFROM $vq_pro_header\n";
         const std::vector<std::wstring> expected{
-            r.Sql(L"INSERT INTO " + written + insertColumns + L"7, 'O''Brien load', 'It''s', 'P', 0, " + c.now +
-                  L", " + c.backDated + L", " + c.nullStamp + L", 'Ann', 'New', -3)"),
+            r.Sql(L"INSERT INTO " + written + insertColumns + L"7, 'O''Brien load', 'It''s', 'P', 0, " + c.now + L", " +
+                  c.backDated + L", " + c.nullStamp + L", 'Ann', 'New', -3)"),
             r.Sql(L"INSERT INTO " + written + insertColumns + L"8, 'Plain', '', 'B', 0, " + c.now + L", " +
                   c.nullStamp + L", " + c.nullStamp + L", '', '', 0)"),
             r.Sql(L"INSERT INTO " + written + L" (" + ProColumns + L") VALUES (9, 'Full''s', 'p', 'F', -1, " +
-                  c.stamp0 + L", " + c.stamp5 + L", " + c.stampLong +
-                  L", 'a', 's', 'N', 'Y', 'd1', '', 'd3', 4, " + c.stamp0 +
-                  L", 'r', 'M', 'cb', 'lm', 'h', 'T', 11, 12)"),
+                  c.stamp0 + L", " + c.stamp5 + L", " + c.stampLong + L", 'a', 's', 'N', 'Y', 'd1', '', 'd3', 4, " +
+                  c.stamp0 + L", 'r', 'M', 'cb', 'lm', 'h', 'T', 11, 12)"),
             r.Sql(L"INSERT INTO $vq_pro_header_v (ph_version_no, " + ProColumns + L") SELECT 2, " + ProColumns +
                   L" FROM $vq_pro_header WHERE ph_obj_key = 7"),
             r.Sql(select),
@@ -241,20 +240,21 @@ TEST(ProLineSql, EveryStatementInEachRdbmsForm)
 
         const std::wstring lineTable = IsTeradata(form) ? L"$vq_zt_pro_line" : L"$vq_pro_line";
         const std::wstring columns = L"pl_obj_key, pl_line_no, pl_line";
-        EXPECT_EQ(r.sql.Statements(),
-                  (std::vector<std::wstring>{
-                      r.Sql(L"INSERT INTO " + lineTable + L" (pl_obj_key, pl_line_no, pl_line) VALUES (7, 1, "
-                                                          L"'SELECT ''x'' FROM y;')"),
-                      r.Sql(L"INSERT INTO " + lineTable + L" (pl_obj_key, pl_line_no, pl_line) VALUES (7, 2, '')"),
-                      r.Sql(L"INSERT INTO " + lineTable + L"_v (pl_version_no, " + columns + L") SELECT 3, " +
-                            columns + L" FROM " + lineTable + L" WHERE pl_obj_key = 7"),
-                      r.Sql(L"SELECT " + columns + L"\nFROM " + lineTable +
-                            L"\nWHERE pl_obj_key = 7\nORDER BY pl_line_no"),
-                      r.Sql(L"UPDATE " + lineTable + L"\nSET pl_line = 'it''s'\nWHERE pl_obj_key = 7 AND pl_line_no = 2"),
-                      r.Sql(L"UPDATE " + lineTable + L"\nSET pl_line = ''\nWHERE pl_obj_key = 8 AND pl_line_no = 9"),
-                      r.Sql(L"DELETE FROM " + lineTable + L" WHERE pl_obj_key = 7"),
-                      r.Sql(L"DELETE FROM " + lineTable + L" WHERE pl_obj_key = 8"),
-                  }));
+        EXPECT_EQ(
+            r.sql.Statements(),
+            (std::vector<std::wstring>{
+                r.Sql(L"INSERT INTO " + lineTable +
+                      L" (pl_obj_key, pl_line_no, pl_line) VALUES (7, 1, "
+                      L"'SELECT ''x'' FROM y;')"),
+                r.Sql(L"INSERT INTO " + lineTable + L" (pl_obj_key, pl_line_no, pl_line) VALUES (7, 2, '')"),
+                r.Sql(L"INSERT INTO " + lineTable + L"_v (pl_version_no, " + columns + L") SELECT 3, " + columns +
+                      L" FROM " + lineTable + L" WHERE pl_obj_key = 7"),
+                r.Sql(L"SELECT " + columns + L"\nFROM " + lineTable + L"\nWHERE pl_obj_key = 7\nORDER BY pl_line_no"),
+                r.Sql(L"UPDATE " + lineTable + L"\nSET pl_line = 'it''s'\nWHERE pl_obj_key = 7 AND pl_line_no = 2"),
+                r.Sql(L"UPDATE " + lineTable + L"\nSET pl_line = ''\nWHERE pl_obj_key = 8 AND pl_line_no = 9"),
+                r.Sql(L"DELETE FROM " + lineTable + L" WHERE pl_obj_key = 7"),
+                r.Sql(L"DELETE FROM " + lineTable + L" WHERE pl_obj_key = 8"),
+            }));
     }
 }
 
@@ -280,25 +280,25 @@ TEST(ScrHeaderSql, EveryStatementInEachRdbmsForm)
             L"INSERT INTO $vq_scr_header (sh_obj_key, sh_name, sh_purpose, sh_type, sh_user_key, sh_created, "
             L"sh_updated, sh_compiled, sh_author, sh_status, sh_connect_key";
         const std::wstring select = L"SELECT " + ScrColumns + L"\nFROM $vq_scr_header\n";
-        EXPECT_EQ(r.sql.Statements(),
-                  (std::vector<std::wstring>{
-                      r.Sql(insert + L")\nVALUES (7, 'Nightly''s', 'p', 'W', 0, " + c.now + L", " + c.backDated +
-                            L", " + c.nullStamp + L", 'Ann', '', 3)"),
-                      r.Sql(insert + L", sh_script_language_key)\nVALUES (8, 's', '', 'X', 0, " + c.now + L", " +
-                            c.nullStamp + L", " + c.nullStamp + L", '', 'Done', 0, -12)"),
-                      r.Sql(L"INSERT INTO $vq_scr_header_v (sh_version_no, " + ScrColumns + L") SELECT 4, " +
-                            ScrColumns + L" FROM $vq_scr_header WHERE sh_obj_key = 7"),
-                      r.Sql(select + L"WHERE sh_obj_key = 7"),
-                      r.Sql(select + L"ORDER BY UPPER(sh_name)"),
-                      r.Sql(select + L"WHERE UPPER(sh_name) = UPPER('NIGHTLY''S')"),
-                      r.Sql(L"UPDATE $vq_scr_header SET sh_type = 'U', sh_script_language_key = NULL WHERE "
-                            L"sh_obj_key = 7"),
-                      r.Sql(L"UPDATE $vq_scr_header SET sh_type = 'X', sh_script_language_key = -12 WHERE "
-                            L"sh_obj_key = 8"),
-                      r.Sql(L"UPDATE $vq_scr_header SET sh_updated = " + std::wstring(c.now) +
-                            L" WHERE sh_obj_key = 7"),
-                      r.Sql(L"DELETE FROM $vq_scr_header WHERE sh_obj_key = 7"),
-                  }));
+        EXPECT_EQ(
+            r.sql.Statements(),
+            (std::vector<std::wstring>{
+                r.Sql(insert + L")\nVALUES (7, 'Nightly''s', 'p', 'W', 0, " + c.now + L", " + c.backDated + L", " +
+                      c.nullStamp + L", 'Ann', '', 3)"),
+                r.Sql(insert + L", sh_script_language_key)\nVALUES (8, 's', '', 'X', 0, " + c.now + L", " +
+                      c.nullStamp + L", " + c.nullStamp + L", '', 'Done', 0, -12)"),
+                r.Sql(L"INSERT INTO $vq_scr_header_v (sh_version_no, " + ScrColumns + L") SELECT 4, " + ScrColumns +
+                      L" FROM $vq_scr_header WHERE sh_obj_key = 7"),
+                r.Sql(select + L"WHERE sh_obj_key = 7"),
+                r.Sql(select + L"ORDER BY UPPER(sh_name)"),
+                r.Sql(select + L"WHERE UPPER(sh_name) = UPPER('NIGHTLY''S')"),
+                r.Sql(L"UPDATE $vq_scr_header SET sh_type = 'U', sh_script_language_key = NULL WHERE "
+                      L"sh_obj_key = 7"),
+                r.Sql(L"UPDATE $vq_scr_header SET sh_type = 'X', sh_script_language_key = -12 WHERE "
+                      L"sh_obj_key = 8"),
+                r.Sql(L"UPDATE $vq_scr_header SET sh_updated = " + std::wstring(c.now) + L" WHERE sh_obj_key = 7"),
+                r.Sql(L"DELETE FROM $vq_scr_header WHERE sh_obj_key = 7"),
+            }));
     }
 }
 
@@ -377,36 +377,37 @@ TEST(TemHeaderSql, EveryStatementInEachRdbmsForm)
 
         const std::wstring select = L"SELECT " + TemColumns + L"\nFROM $vq_tem_header\n";
         const std::wstring now = c.now;
-        EXPECT_EQ(r.sql.Statements(),
-                  (std::vector<std::wstring>{
-                      r.Sql(L"INSERT INTO $vq_tem_header (th_obj_key, th_name, th_purpose, th_type, th_author, "
-                            L"th_user_key, th_created, th_updated) VALUES (7, 'dss_''load''', 'p', '1', 'Ann', 0, " +
-                            now + L", " + now + L")"),
-                      r.Sql(L"INSERT INTO $vq_tem_header (th_obj_key, th_name, th_purpose, th_type, th_author, "
-                            L"th_user_key, th_created, th_updated, th_script_language_key) VALUES (8, 't', '', 'x', '', "
-                            L"0, " +
-                            now + L", " + now + L", -4)"),
-                      r.Sql(select),
-                      r.Sql(select + L"WHERE th_obj_key = 7"),
-                      r.Sql(select + L"WHERE UPPER(th_name) = UPPER('DSS_''LOAD''')"),
-                      r.Sql(select + L"WHERE th_user_key = 3"),
-                      r.Sql(L"UPDATE $vq_tem_header SET th_updated = " + now + L" WHERE th_obj_key = 7"),
-                      r.Sql(L"UPDATE $vq_tem_header SET th_name = 'n''', th_purpose = 'p', th_type = '2', th_author = "
-                            L"'a', th_script_language_key = NULL WHERE th_obj_key = 7"),
-                      r.Sql(L"UPDATE $vq_tem_header SET th_name = 'n', th_purpose = 'p', th_type = 'x', th_author = "
-                            L"'a', th_script_language_key = 5 WHERE th_obj_key = 8"),
-                      r.Sql(L"UPDATE $vq_tem_header SET th_purpose = 'p', th_type = '3', th_author = 'a', "
-                            L"th_script_language_key = -5 WHERE UPPER(th_name) = UPPER('O''Neil')"),
-                      r.Sql(L"UPDATE $vq_tem_header SET     th_name = 'n',     th_purpose = 'p''',     th_type = "
-                            L"'4',     th_author = 'a' WHERE th_user_key = 3"),
-                      r.Sql(L"UPDATE $vq_tem_header SET     th_user_key = 3 WHERE th_obj_key = 7"),
-                      r.Sql(L"UPDATE $vq_tem_header SET     th_user_key = NULL WHERE th_obj_key = 7"),
-                      r.Sql(L"DELETE FROM $vq_tem_header WHERE th_obj_key = 404"),
-                      r.Sql(L"DELETE FROM $vq_tem_header WHERE UPPER(th_name) = UPPER('it''s')"),
-                      r.Sql(L"DELETE FROM $vq_tem_header WHERE th_user_key = 404"),
-                      r.Sql(L"INSERT INTO $vq_tem_header_v (th_version_no, " + TemColumns + L") SELECT 9, " +
-                            TemColumns + L" FROM $vq_tem_header WHERE th_obj_key = 7"),
-                  }));
+        EXPECT_EQ(
+            r.sql.Statements(),
+            (std::vector<std::wstring>{
+                r.Sql(L"INSERT INTO $vq_tem_header (th_obj_key, th_name, th_purpose, th_type, th_author, "
+                      L"th_user_key, th_created, th_updated) VALUES (7, 'dss_''load''', 'p', '1', 'Ann', 0, " +
+                      now + L", " + now + L")"),
+                r.Sql(L"INSERT INTO $vq_tem_header (th_obj_key, th_name, th_purpose, th_type, th_author, "
+                      L"th_user_key, th_created, th_updated, th_script_language_key) VALUES (8, 't', '', 'x', '', "
+                      L"0, " +
+                      now + L", " + now + L", -4)"),
+                r.Sql(select),
+                r.Sql(select + L"WHERE th_obj_key = 7"),
+                r.Sql(select + L"WHERE UPPER(th_name) = UPPER('DSS_''LOAD''')"),
+                r.Sql(select + L"WHERE th_user_key = 3"),
+                r.Sql(L"UPDATE $vq_tem_header SET th_updated = " + now + L" WHERE th_obj_key = 7"),
+                r.Sql(L"UPDATE $vq_tem_header SET th_name = 'n''', th_purpose = 'p', th_type = '2', th_author = "
+                      L"'a', th_script_language_key = NULL WHERE th_obj_key = 7"),
+                r.Sql(L"UPDATE $vq_tem_header SET th_name = 'n', th_purpose = 'p', th_type = 'x', th_author = "
+                      L"'a', th_script_language_key = 5 WHERE th_obj_key = 8"),
+                r.Sql(L"UPDATE $vq_tem_header SET th_purpose = 'p', th_type = '3', th_author = 'a', "
+                      L"th_script_language_key = -5 WHERE UPPER(th_name) = UPPER('O''Neil')"),
+                r.Sql(L"UPDATE $vq_tem_header SET     th_name = 'n',     th_purpose = 'p''',     th_type = "
+                      L"'4',     th_author = 'a' WHERE th_user_key = 3"),
+                r.Sql(L"UPDATE $vq_tem_header SET     th_user_key = 3 WHERE th_obj_key = 7"),
+                r.Sql(L"UPDATE $vq_tem_header SET     th_user_key = NULL WHERE th_obj_key = 7"),
+                r.Sql(L"DELETE FROM $vq_tem_header WHERE th_obj_key = 404"),
+                r.Sql(L"DELETE FROM $vq_tem_header WHERE UPPER(th_name) = UPPER('it''s')"),
+                r.Sql(L"DELETE FROM $vq_tem_header WHERE th_user_key = 404"),
+                r.Sql(L"INSERT INTO $vq_tem_header_v (th_version_no, " + TemColumns + L") SELECT 9, " + TemColumns +
+                      L" FROM $vq_tem_header WHERE th_obj_key = 7"),
+            }));
     }
 }
 

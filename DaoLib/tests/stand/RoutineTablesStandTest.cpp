@@ -69,9 +69,9 @@ TEST(RoutineTablesStand, ProceduresRoundTrip)
         EXPECT_EQ(Testing::SecondsBetween(*stamps[0][1], *stamps[0][0]), teradata ? 1 : 86400);
         EXPECT_FALSE(stamps[0][2].has_value());
         EXPECT_EQ(stamps[0][3], L"0");
-        EXPECT_FALSE(repo.check.Scalar(L"SELECT ph_updated FROM " + repo.prefix + headerTable +
-                                       L" WHERE ph_obj_key = 8")
-                         .has_value());
+        EXPECT_FALSE(
+            repo.check.Scalar(L"SELECT ph_updated FROM " + repo.prefix + headerTable + L" WHERE ph_obj_key = 8")
+                .has_value());
 
         EXPECT_EQ(Lines(lines->GetByKey(7)), (std::vector<std::wstring>{L"BEGIN", L"SELECT 'x';", L""}));
         EXPECT_TRUE(lines->UpdateLine(7, 3, L"END;"));
@@ -111,9 +111,9 @@ TEST(RoutineTablesStand, ProceduresRoundTrip)
         std::wstring statement;
         headers->SetCompiled(7, &statement);
         EXPECT_NE(statement.find(L"SET ph_compiled = "), std::wstring::npos);
-        EXPECT_TRUE(repo.check.Scalar(L"SELECT ph_compiled FROM " + repo.prefix + headerTable +
-                                      L" WHERE ph_obj_key = 7")
-                        .has_value());
+        EXPECT_TRUE(
+            repo.check.Scalar(L"SELECT ph_compiled FROM " + repo.prefix + headerTable + L" WHERE ph_obj_key = 7")
+                .has_value());
 
         std::vector<std::wstring> names;
         for (auto all = headers->GetAllOrderedByName(); !all->AtEnd(); all->MoveNext())

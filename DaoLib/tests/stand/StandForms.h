@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/Factory/KelCliDaoFactory.h"
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
@@ -44,17 +45,24 @@ public:
         : repository(KelCli::ConnectToMetadataRepository(form.dsn, Stand::Stand().user, Stand::Stand().password,
                                                          form.database, 1)),
           prefix(repository->GetPrefixAndTerminator().first),
-          check(form.dsn, Stand::Stand().user, Stand::Stand().password)
+          check(form.dsn, Stand::Stand().user, Stand::Stand().password),
+          m_factory(dynamic_cast<const Rdbms::MetadataRepository&>(repository->GetRepositorySettings()),
+                    repository->GetConnection())
     {
         for (const wchar_t* table : tablesToEmpty)
             check.Execute(L"DELETE FROM " + prefix + table);
     }
 
     KelCli::IDataAccessLayer& Layer() { return repository->GetDataAccessLayer(); }
+    // For the kinds the layer does not hand out.
+    KelCli::KelCliDaoFactory& Factory() { return m_factory; }
 
     std::unique_ptr<KelCli::MetadataRepository> repository;
     std::wstring prefix;
     Stand::OdbcConnection check;
+
+private:
+    KelCli::KelCliDaoFactory m_factory;
 };
 
 inline SQL_TIMESTAMP_STRUCT At(int year, int month, int day, int hour, int minute, int second)
