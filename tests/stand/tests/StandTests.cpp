@@ -12,6 +12,7 @@
 #include "CommonLib/TextConversion.h"
 #include "RdbmsLib/Environment.h"
 #include "RdbmsLib/IConnection.h"
+#include "RdbmsLib/IStatement.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
 
@@ -178,6 +179,25 @@ TEST_F(StandRepository, OracleAndTeradataFormsWork)
     OdbcConnection teradata(kTeradataDsn, m_stand.user, m_stand.password);
     teradata.Execute(L"UPDATE vq_kel_api_audit_log SET kaal_time_finished = CURRENT_TIMESTAMP");
     EXPECT_EQ(teradata.Scalar(L"SELECT COUNT(*) FROM vq_kel_api_audit_log"), L"0");  // schemas are separate
+}
+
+// A searched change that touches no row reports no data, as the drivers of
+// the RDBMS the stand plays do; one that touches a row, and a query, succeed.
+TEST_F(StandRepository, ChangesThatTouchNoRowReportNoData)
+{
+    using Orvalin::Rdbms::SqlResult;
+    auto environment = Orvalin::Rdbms::Environment::Create(1);
+    auto connection = environment->Connect(kSqlServerDsn, m_stand.user, m_stand.password, 1);
+    auto statement = connection->CreateStatement();
+    EXPECT_EQ(statement->ExecDirect(L"UPDATE dbo.vq_kel_api_audit_log SET kaal_name = 'x';"), SqlResult::NoData);
+    EXPECT_EQ(statement->ExecDirect(L"delete FROM dbo.vq_kel_api_audit_log"), SqlResult::NoData);
+    EXPECT_EQ(statement->ExecDirect(L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name) SELECT kaal_name FROM "
+                                    L"dbo.vq_kel_api_audit_log"),
+              SqlResult::NoData);
+    EXPECT_EQ(statement->ExecDirect(L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name) VALUES ('a')"),
+              SqlResult::Success);
+    EXPECT_EQ(statement->ExecDirect(L" update dbo.vq_kel_api_audit_log SET kaal_name = 'b'"), SqlResult::Success);
+    EXPECT_EQ(statement->ExecDirect(L"SELECT kaal_name FROM dbo.vq_kel_api_audit_log WHERE 1 = 0"), SqlResult::Success);
 }
 
 // The data-dictionary reads of each RDBMS, as the program writes them,
