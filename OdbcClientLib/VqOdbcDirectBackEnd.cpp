@@ -7,11 +7,13 @@
 
 #include <dlfcn.h>
 #include <langinfo.h>
+#include <link.h>
 
 #include <clocale>
 #include <cstring>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -108,6 +110,7 @@ SQLRETURN VqOdbcDirectBackEnd::FreeEnv(VqOdbcHandle environment)
 }
 SQLRETURN VqOdbcDirectBackEnd::FreeConnect(VqOdbcHandle connection)
 {
+    Forget(connection);
     VQ_CALL(SQLFreeConnect, Real(connection));
 }
 
@@ -152,27 +155,28 @@ std::vector<SQLWCHAR> PaddedText(const SQLWCHAR* text)
     return copy;
 }
 
-// Names of data sources and drivers. unixODBC looks them up, and lists them,
-// before any driver or character set is involved: its wide entry points turn
-// each code unit into one byte of odbc.ini / odbcinst.ini by dropping the high
-// byte, and each byte of those files into one code unit. The files hold UTF-8
-// (what an editor or odbcinst writes), so a name crosses that boundary as its
-// UTF-8 bytes, one code unit each; an ASCII name is the same either way.
-std::vector<SQLWCHAR> ToDriverManagerName(const SQLWCHAR* text)
+// The UTF-8 form of a text, or nothing when it is not valid UTF-16 (a lone
+// surrogate).
+std::optional<std::string> Utf8Of(const SQLWCHAR* text)
+{
+    try {
+        return Utf16ToUtf8(FromUtf16Units(reinterpret_cast<const char16_t*>(text), UnitCount(text)));
+    } catch (const std::range_error&) {
+        return std::nullopt;
+    }
+}
+
+bool IsAscii(const SQLWCHAR* text)
 {
     const std::size_t length = UnitCount(text);
-    std::string bytes;
-    try {
-        bytes = Utf16ToUtf8(FromUtf16Units(reinterpret_cast<const char16_t*>(text), length));
-    } catch (const std::range_error&) {
-        // Not valid UTF-16 (a lone surrogate): no file can name it, so it goes
-        // as it came and fails to match as it would have.
-        return PaddedText(text);
-    }
-    std::vector<SQLWCHAR> units(bytes.size() + TextPadding, 0);
-    std::transform(bytes.begin(), bytes.end(), units.begin(),
-                   [](char byte) { return static_cast<SQLWCHAR>(static_cast<unsigned char>(byte)); });
-    return units;
+    return std::all_of(text, text + length, [](SQLWCHAR unit) { return unit < 0x80; });
+}
+
+// A character beyond the Basic Multilingual Plane takes two code units.
+bool HasSurrogates(const SQLWCHAR* text)
+{
+    const std::size_t length = UnitCount(text);
+    return std::any_of(text, text + length, [](SQLWCHAR unit) { return unit >= 0xD800 && unit <= 0xDFFF; });
 }
 
 // Rewrites in place a name the driver manager wrote into `buffer` (one code
@@ -216,24 +220,235 @@ void FromDriverManagerName(SQLWCHAR* buffer, SQLSMALLINT capacity, SQLSMALLINT* 
 
 }  // namespace
 
+// A data source name goes to two readers: unixODBC looks it up in odbc.ini
+// before any driver is loaded, and then hands it to the driver, which reads
+// its own settings from the same section. unixODBC's wide SQLConnectW reads
+// one byte of odbc.ini per code unit, but hands a driver that takes UTF-16
+// texts the units as they came: no one form serves both for a name outside
+// ASCII, and the driver of a name that only the look-up understood falls back
+// to its defaults (another server). The narrow SQLConnect is looked up by its
+// UTF-8 bytes, which a narrow driver receives as they are and a UTF-16 driver
+// as the driver manager's conversion of them. Wide calls on the connection go
+// on as before, except that unixODBC then reads the diagnostics of a driver
+// with both kinds of entry points through the narrow ones (converted as below,
+// so only their characters beyond the Basic Multilingual Plane suffer). ASCII
+// names, the same either way, keep the wide connect; so does a name that is
+// not valid UTF-16, which no file can hold.
 SQLRETURN VqOdbcDirectBackEnd::ConnectW(VqOdbcHandle connection, SQLWCHAR* serverName, SQLWCHAR* userName,
                                         SQLWCHAR* authentication)
 {
-    // Only the data source name is looked up by the driver manager itself; the
-    // user name and password go to the driver, through the connection's
-    // character set (UTF-8, see the constructor) when it takes narrow texts.
-    std::vector<SQLWCHAR> server = ToDriverManagerName(serverName);
-    std::vector<SQLWCHAR> user = PaddedText(userName);
-    std::vector<SQLWCHAR> password = PaddedText(authentication);
-    const SQLRETURN code =
-        Invoke<decltype(&::SQLConnectW)>(VQ_ENTRY(SQLConnectW), Real(connection), server.data(), SQLSMALLINT{SQL_NTS},
-                                         user.data(), SQLSMALLINT{SQL_NTS}, password.data(), SQLSMALLINT{SQL_NTS});
-    std::fill(password.begin(), password.end(), SQLWCHAR{0});
+    Forget(connection);
+    const std::optional<std::string> server = IsAscii(serverName) ? std::nullopt : Utf8Of(serverName);
+    if (!server) {
+        // The user name and password go to the driver, through the
+        // connection's character set (UTF-8, see the constructor) when it
+        // takes narrow texts.
+        std::vector<SQLWCHAR> wideServer = PaddedText(serverName);
+        std::vector<SQLWCHAR> user = PaddedText(userName);
+        std::vector<SQLWCHAR> password = PaddedText(authentication);
+        const SQLRETURN code = Invoke<decltype(&::SQLConnectW)>(
+            VQ_ENTRY(SQLConnectW), Real(connection), wideServer.data(), SQLSMALLINT{SQL_NTS}, user.data(),
+            SQLSMALLINT{SQL_NTS}, password.data(), SQLSMALLINT{SQL_NTS});
+        std::fill(password.begin(), password.end(), SQLWCHAR{0});
+        return code;
+    }
+    // unixODBC converts to UTF-16 with a UCS-2 converter, which fails on a
+    // character beyond the Basic Multilingual Plane and then hands the driver
+    // the name one byte per unit: such a name cannot reach a driver that only
+    // takes UTF-16 texts. Better no connection than one to another server.
+    if (HasSurrogates(serverName) && DriverTakesOnlyWideConnect(*server)) {
+        Refuse(connection, u"08001",
+               u"[VqOdbc] The data source name \"" + ToUtf16Units(Utf8ToUtf16(*server)) +
+                   u"\" has a character beyond the Basic Multilingual Plane, which the driver manager cannot pass to "
+                   u"its driver (a driver that takes only UTF-16 texts): the driver would read the settings of "
+                   u"another data source. Give the data source a name without such characters.");
+        return SQL_ERROR;
+    }
+    // A user name or password that is not valid UTF-16 cannot log in either
+    // way; it goes on to be refused by the driver.
+    const auto narrow = [](const std::string& text) {
+        std::vector<SQLCHAR> bytes(text.begin(), text.end());
+        bytes.resize(bytes.size() + TextPadding, 0);
+        return bytes;
+    };
+    std::string passwordText =
+        Utf16ToUtf8Lossy(FromUtf16Units(reinterpret_cast<const char16_t*>(authentication), UnitCount(authentication)));
+    std::vector<SQLCHAR> narrowServer = narrow(*server), password = narrow(passwordText);
+    std::vector<SQLCHAR> user =
+        narrow(Utf16ToUtf8Lossy(FromUtf16Units(reinterpret_cast<const char16_t*>(userName), UnitCount(userName))));
+    std::fill(passwordText.begin(), passwordText.end(), '\0');
+    const SQLRETURN code = Invoke<decltype(&::SQLConnectA)>(
+        VQ_ENTRY(SQLConnectA), Real(connection), narrowServer.data(), SQLSMALLINT{SQL_NTS}, user.data(),
+        SQLSMALLINT{SQL_NTS}, password.data(), SQLSMALLINT{SQL_NTS});
+    std::fill(password.begin(), password.end(), SQLCHAR{0});
     return code;
+}
+
+bool VqOdbcDirectBackEnd::DriverTakesOnlyWideConnect(const std::string& dataSource) const
+{
+    void* entry = VQ_ENTRY(SQLGetPrivateProfileString);
+    if (entry == nullptr)
+        return false;
+    const auto profile = [entry](const std::string& section, const char* key, const char* file) {
+        std::array<char, 4096> value{};
+        reinterpret_cast<decltype(&::SQLGetPrivateProfileString)>(entry)(section.c_str(), key, "", value.data(),
+                                                                         static_cast<int>(value.size()), file);
+        return std::string(value.data());
+    };
+    // As the driver manager finds the library: the data source's Driver is a
+    // path, or the name of a driver whose Driver64 (else Driver) is.
+    std::string library = profile(dataSource, "Driver", "ODBC.INI");
+    if (!library.empty() && library.find('/') == std::string::npos) {
+        std::string path = profile(library, "Driver64", "ODBCINST.INI");
+        library = path.empty() ? profile(library, "Driver", "ODBCINST.INI") : path;
+    }
+    if (library.empty())
+        return false;
+    // The driver manager is about to load it anyway; it stays loaded.
+    void* driver = dlopen(library.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+    if (driver == nullptr)
+        return false;
+    // The driver's own entry points, not those of a library it links.
+    link_map* own = nullptr;
+    const auto defines = [driver, &own](const char* name) {
+        void* address = dlsym(driver, name);
+        Dl_info info{};
+        return address != nullptr && own != nullptr && dladdr(address, &info) != 0 && info.dli_fname != nullptr &&
+               own->l_name != nullptr && std::strcmp(info.dli_fname, own->l_name) == 0;
+    };
+    const bool wideOnly =
+        dlinfo(driver, RTLD_DI_LINKMAP, &own) == 0 && defines("SQLConnectW") && !defines("SQLConnect");
+    dlclose(driver);
+    return wideOnly;
+}
+
+void VqOdbcDirectBackEnd::Refuse(VqOdbcHandle connection, std::u16string sqlState, std::u16string message)
+{
+    std::lock_guard lock(m_refusalsMutex);
+    m_refusals[connection] = Refusal{std::move(sqlState), std::move(message), false};
+}
+
+void VqOdbcDirectBackEnd::Forget(VqOdbcHandle connection)
+{
+    std::lock_guard lock(m_refusalsMutex);
+    m_refusals.erase(connection);
+}
+
+namespace {
+
+// Writes `text` into a buffer of `capacity` characters, terminated and cut to
+// fit; `length` gets the whole length. True when the text was cut.
+template <typename Char, typename Text>
+bool WriteText(const Text& text, Char* buffer, std::size_t capacity, SQLSMALLINT* length)
+{
+    if (length != nullptr)
+        *length = static_cast<SQLSMALLINT>(text.size());
+    if (buffer == nullptr || capacity == 0)
+        return !text.empty();
+    const std::size_t count = std::min(text.size(), capacity - 1);
+    std::transform(text.begin(), text.begin() + count, buffer, [](auto c) { return static_cast<Char>(c); });
+    buffer[count] = 0;
+    return count < text.size();
+}
+
+std::string Narrow(const std::u16string& text)
+{
+    return Utf16ToUtf8(FromUtf16Units(text));
+}
+
+}  // namespace
+
+template <typename Char>
+SQLRETURN VqOdbcDirectBackEnd::WriteRecord(const Refusal& refusal, Char* sqlState, SQLINTEGER* nativeError,
+                                           Char* message, SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
+{
+    if (nativeError != nullptr)
+        *nativeError = 0;
+    bool cut = false;
+    if constexpr (sizeof(Char) == 1) {
+        WriteText(Narrow(refusal.sqlState), sqlState, 6, nullptr);
+        cut = WriteText(Narrow(refusal.message), message, messageMax > 0 ? messageMax : 0, messageLength);
+    } else {
+        WriteText(refusal.sqlState, sqlState, 6, nullptr);
+        cut = WriteText(refusal.message, message, messageMax > 0 ? messageMax : 0, messageLength);
+    }
+    return cut ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+}
+
+SQLRETURN VqOdbcDirectBackEnd::WriteField(const Refusal& refusal, SQLSMALLINT recordNumber, SQLSMALLINT identifier,
+                                          SQLPOINTER value, SQLSMALLINT bufferLength, SQLSMALLINT* stringLength,
+                                          bool wide)
+{
+    const auto integer = [value](SQLINTEGER number) {
+        if (value != nullptr)
+            std::memcpy(value, &number, sizeof number);
+        return SQLRETURN{SQL_SUCCESS};
+    };
+    // Text fields count bytes, in both forms.
+    const auto text = [&](const std::u16string& content) {
+        bool cut = false;
+        const std::size_t capacity = bufferLength > 0 ? static_cast<std::size_t>(bufferLength) : 0;
+        if (wide) {
+            cut = WriteText(content, static_cast<SQLWCHAR*>(value), capacity / sizeof(SQLWCHAR), stringLength);
+            if (stringLength != nullptr)
+                *stringLength = static_cast<SQLSMALLINT>(*stringLength * sizeof(SQLWCHAR));
+        } else {
+            cut = WriteText(Narrow(content), static_cast<SQLCHAR*>(value), capacity, stringLength);
+        }
+        return cut ? SQLRETURN{SQL_SUCCESS_WITH_INFO} : SQLRETURN{SQL_SUCCESS};
+    };
+    if (recordNumber == 0) {
+        switch (identifier) {
+            case SQL_DIAG_NUMBER:
+                return integer(1);
+            case SQL_DIAG_RETURNCODE:
+                if (value != nullptr) {
+                    const SQLRETURN code = SQL_ERROR;
+                    std::memcpy(value, &code, sizeof code);
+                }
+                return SQL_SUCCESS;
+            default:
+                return SQL_ERROR;
+        }
+    }
+    if (recordNumber != 1)
+        return SQL_NO_DATA;
+    switch (identifier) {
+        case SQL_DIAG_SQLSTATE:
+            return text(refusal.sqlState);
+        case SQL_DIAG_MESSAGE_TEXT:
+            return text(refusal.message);
+        case SQL_DIAG_NATIVE:
+            return integer(0);
+        case SQL_DIAG_CLASS_ORIGIN:
+        case SQL_DIAG_SUBCLASS_ORIGIN:
+            return text(u"ISO 9075");
+        case SQL_DIAG_CONNECTION_NAME:
+        case SQL_DIAG_SERVER_NAME:
+            return text(u"");
+        default:
+            return SQL_ERROR;
+    }
+}
+
+std::optional<VqOdbcDirectBackEnd::Refusal> VqOdbcDirectBackEnd::RefusalOf(SQLSMALLINT handleType, VqOdbcHandle handle,
+                                                                           bool take)
+{
+    if (handleType != SQL_HANDLE_DBC)
+        return std::nullopt;
+    std::lock_guard lock(m_refusalsMutex);
+    auto entry = m_refusals.find(handle);
+    if (entry == m_refusals.end())
+        return std::nullopt;
+    Refusal refusal = entry->second;
+    if (take)
+        entry->second.taken = true;
+    return refusal;
 }
 
 SQLRETURN VqOdbcDirectBackEnd::Disconnect(VqOdbcHandle connection)
 {
+    Forget(connection);
     VQ_CALL(SQLDisconnect, Real(connection));
 }
 
@@ -292,6 +507,12 @@ SQLRETURN VqOdbcDirectBackEnd::ErrorW(VqOdbcHandle environment, VqOdbcHandle con
                                       SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
                                       SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
 {
+    // SQLError hands out each record once.
+    if (statement == 0 && connection != 0) {
+        if (auto refusal = RefusalOf(SQL_HANDLE_DBC, connection, true))
+            return refusal->taken ? SQLRETURN{SQL_NO_DATA}
+                                  : WriteRecord(*refusal, sqlState, nativeError, message, messageMax, messageLength);
+    }
     VQ_CALL(SQLErrorW, Real(environment), Real(connection), Real(statement), sqlState, nativeError, message, messageMax,
             messageLength);
 }
@@ -300,6 +521,11 @@ SQLRETURN VqOdbcDirectBackEnd::ErrorA(VqOdbcHandle environment, VqOdbcHandle con
                                       SQLCHAR* sqlState, SQLINTEGER* nativeError, SQLCHAR* message,
                                       SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
 {
+    if (statement == 0 && connection != 0) {
+        if (auto refusal = RefusalOf(SQL_HANDLE_DBC, connection, true))
+            return refusal->taken ? SQLRETURN{SQL_NO_DATA}
+                                  : WriteRecord(*refusal, sqlState, nativeError, message, messageMax, messageLength);
+    }
     VQ_CALL(SQLErrorA, Real(environment), Real(connection), Real(statement), sqlState, nativeError, message, messageMax,
             messageLength);
 }
@@ -402,6 +628,12 @@ SQLRETURN VqOdbcDirectBackEnd::GetDiagRecW(SQLSMALLINT handleType, VqOdbcHandle 
                                            SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
                                            SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
 {
+    if (auto refusal = RefusalOf(handleType, handle, false)) {
+        if (recordNumber < 1)
+            return SQL_ERROR;
+        return recordNumber > 1 ? SQLRETURN{SQL_NO_DATA}
+                                : WriteRecord(*refusal, sqlState, nativeError, message, messageMax, messageLength);
+    }
     VQ_CALL(SQLGetDiagRecW, handleType, Real(handle), recordNumber, sqlState, nativeError, message, messageMax,
             messageLength);
 }
@@ -409,6 +641,12 @@ SQLRETURN VqOdbcDirectBackEnd::GetDiagRecA(SQLSMALLINT handleType, VqOdbcHandle 
                                            SQLCHAR* sqlState, SQLINTEGER* nativeError, SQLCHAR* message,
                                            SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
 {
+    if (auto refusal = RefusalOf(handleType, handle, false)) {
+        if (recordNumber < 1)
+            return SQL_ERROR;
+        return recordNumber > 1 ? SQLRETURN{SQL_NO_DATA}
+                                : WriteRecord(*refusal, sqlState, nativeError, message, messageMax, messageLength);
+    }
     VQ_CALL(SQLGetDiagRecA, handleType, Real(handle), recordNumber, sqlState, nativeError, message, messageMax,
             messageLength);
 }
@@ -417,6 +655,8 @@ SQLRETURN VqOdbcDirectBackEnd::GetDiagFieldW(SQLSMALLINT handleType, VqOdbcHandl
                                              SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo, SQLSMALLINT bufferLength,
                                              SQLSMALLINT* stringLength)
 {
+    if (auto refusal = RefusalOf(handleType, handle, false))
+        return WriteField(*refusal, recordNumber, diagIdentifier, diagInfo, bufferLength, stringLength, true);
     VQ_CALL(SQLGetDiagFieldW, handleType, Real(handle), recordNumber, diagIdentifier, diagInfo, bufferLength,
             stringLength);
 }
@@ -424,6 +664,8 @@ SQLRETURN VqOdbcDirectBackEnd::GetDiagFieldA(SQLSMALLINT handleType, VqOdbcHandl
                                              SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo, SQLSMALLINT bufferLength,
                                              SQLSMALLINT* stringLength)
 {
+    if (auto refusal = RefusalOf(handleType, handle, false))
+        return WriteField(*refusal, recordNumber, diagIdentifier, diagInfo, bufferLength, stringLength, false);
     VQ_CALL(SQLGetDiagFieldA, handleType, Real(handle), recordNumber, diagIdentifier, diagInfo, bufferLength,
             stringLength);
 }

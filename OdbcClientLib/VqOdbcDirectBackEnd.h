@@ -4,18 +4,25 @@
 // file name and reached through entry points resolved by name. Nothing of
 // ODBC is linked at build time.
 //
-// Texts pass through unchanged, except the names of data sources and drivers
-// (the data source name of ConnectW, the names DataSourcesW and DriversW
-// return): unixODBC reads those from its files one byte per code unit, so they
-// cross as their UTF-8 bytes, and what comes back is decoded from them.
+// Texts pass through unchanged, except the names of data sources and drivers.
+// unixODBC lists them from its files one byte per code unit, so the names
+// DataSourcesW and DriversW return are decoded from those bytes as UTF-8. A
+// connect to a data source named outside ASCII goes through the narrow
+// SQLConnect with the UTF-8 texts (see ConnectW), which also reaches drivers
+// that take UTF-16 texts; where it cannot (see ConnectW) the back end refuses
+// the connect itself, with a diagnostic record of its own on the connection.
 #include "OdbcClientLib/IVqOdbcBackEnd.h"
 
 #include <array>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
 
 namespace Orvalin {
 
-// The entry points, in table order. Four are resolved but serve no operation
-// (SQLConnectA, SQLDataSourcesA, SQLDriverConnectW, SQLFreeHandle).
+// The entry points, in table order. Three are resolved but serve no operation
+// (SQLDataSourcesA, SQLDriverConnectW, SQLFreeHandle).
 // clang-format off
 #define VQ_ODBC_FUNCTION_TABLE(X) \
     X(SQLAllocConnect) \
@@ -55,6 +62,7 @@ namespace Orvalin {
     X(SQLGetDiagRecW) \
     X(SQLGetInfoA) \
     X(SQLGetInfoW) \
+    X(SQLGetPrivateProfileString) \
     X(SQLInstallerErrorW) \
     X(SQLMoreResults) \
     X(SQLNumParams) \
@@ -105,7 +113,30 @@ public:
     VQ_ODBC_BACKEND_OPERATIONS(, override)
 
 private:
+    // A connect the back end refused itself: the one diagnostic record of the
+    // connection until its next connect, disconnect or release.
+    struct Refusal {
+        std::u16string sqlState;
+        std::u16string message;
+        bool taken = false;  // handed out by SQLError, which gives each record once
+    };
+
+    // Whether the driver of the data source (named in UTF-8) has the wide
+    // SQLConnectW and not the narrow SQLConnect; false when that cannot be told.
+    bool DriverTakesOnlyWideConnect(const std::string& dataSource) const;
+    void Refuse(VqOdbcHandle connection, std::u16string sqlState, std::u16string message);
+    void Forget(VqOdbcHandle connection);
+    // The refusal of a connection handle, if any; `take` marks it handed out.
+    std::optional<Refusal> RefusalOf(SQLSMALLINT handleType, VqOdbcHandle handle, bool take);
+    template <typename Char>
+    static SQLRETURN WriteRecord(const Refusal& refusal, Char* sqlState, SQLINTEGER* nativeError, Char* message,
+                                 SQLSMALLINT messageMax, SQLSMALLINT* messageLength);
+    static SQLRETURN WriteField(const Refusal& refusal, SQLSMALLINT recordNumber, SQLSMALLINT identifier,
+                                SQLPOINTER value, SQLSMALLINT bufferLength, SQLSMALLINT* stringLength, bool wide);
+
     OdbcFunctionTable m_table;
+    std::mutex m_refusalsMutex;
+    std::map<VqOdbcHandle, Refusal> m_refusals;
 };
 
 }  // namespace Orvalin

@@ -1,24 +1,10 @@
 #include "DaoLib/Admin/KelCliAuditLogTable.h"
 
-#include <vector>
-
 #include "CommonLib/SqlText.h"
-#include "DaoLib/Common/SqlValueTexts.h"
+#include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
 namespace Orvalin::Dao {
-namespace {
-
-std::wstring SelectList()
-{
-    KelCliAuditLogTableRow row;
-    std::vector<std::wstring> names;
-    for (const auto& binding : KelCliAuditLogTableRow::GetColumnBindings(row))
-        names.push_back(binding.ColumnName);
-    return JoinWithCommaSpace(names);
-}
-
-}  // namespace
 
 KelCliAuditLogTable::KelCliAuditLogTable(const Rdbms::IMetadataRepository& settings,
                                          std::shared_ptr<Rdbms::IStatement> statement)
@@ -28,8 +14,8 @@ KelCliAuditLogTable::KelCliAuditLogTable(const Rdbms::IMetadataRepository& setti
 std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> KelCliAuditLogTable::Select(const std::wstring& condition)
 {
     return MakeRdbmsRowSet<KelCliAuditLogTableRow>(
-        m_statement, L"SELECT " + SelectList() + L"\nFROM " + m_settings.TablePrefix() + L"vq_kel_api_audit_log\n" +
-                         condition + m_settings.StatementTerminator());
+        m_statement, L"SELECT " + ColumnListOf<KelCliAuditLogTableRow>() + L"\nFROM " + m_settings.TablePrefix() +
+                         L"vq_kel_api_audit_log\n" + condition + m_settings.StatementTerminator());
 }
 
 std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> KelCliAuditLogTable::SelectAll()
@@ -102,16 +88,7 @@ void KelCliAuditLogTable::RunInsert(const std::int32_t* parentKey, const std::ws
         parentColumn = L"kaal_parent_key, ";
         parentValue = std::to_wstring(*parentKey) + L", ";
     }
-    const auto timestamp = [variant](const SQL_TIMESTAMP_STRUCT& value) {
-        switch (variant) {
-            case DaoClassVariant::Oracle:
-                return FormatOracleDateLiteral(value);
-            case DaoClassVariant::Db2:
-                return L"'" + FormatTimestampLiteral(value, 7) + L"'";
-            default:
-                return L"'" + FormatTimestampLiteral(value, 3) + L"'";
-        }
-    };
+    const auto timestamp = [variant](const SQL_TIMESTAMP_STRUCT& value) { return TimestampValueText(variant, value); };
     m_statement->ExecDirect(
         L"INSERT INTO " + m_settings.TablePrefix() + L"vq_kel_api_audit_log (" + keyColumn + parentColumn +
         L"kaal_name, kaal_description, kaal_time_started, kaal_time_finished, kaal_result_code, "

@@ -10,6 +10,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/RepositoryLog.h"
+#include "KelCli/Commands/CommandCatalogue.h"
 #include "KelCli/Framework/CommandExecution.h"
 #include "KelCli/Framework/ExecutionContext.h"
 #include "KelCli/Log/Logging.h"
@@ -245,13 +246,16 @@ void CommandThreadMain(Application& application, std::vector<std::wstring> comma
         std::unique_lock lock(application.m_signalMutex);
         application.m_signal.wait(lock, [&application] { return application.m_start; });
     }
+    // A failure that the run's output already shows as a framed document is
+    // not written again, unframed, after it.
+    bool failureShownFramed = false;
     ReportingEscapedExceptions(
         "Command thread: ",
-        [&application, &commandLine] {
+        [&application, &commandLine, &failureShownFramed] {
             KEL_LOG(debug) << "Command thread is beginning command processing.";
             CommandExecution execution(application.m_cancel, application.m_commandRunning, application.m_inputQueue,
-                                       application.m_outputQueue);
-            execution.ApplyGlobalOptions(ParseGlobalOptions(commandLine));
+                                       application.m_outputQueue, &CommandLineParser::Parse);
+            execution.ApplySettings(ParseGlobalOptions(commandLine), SettingsUse::Standing);
             if (!IsInteractiveCommandLine(commandLine)) {
                 application.m_commandRunning.exchange(true);
             }
@@ -263,12 +267,17 @@ void CommandThreadMain(Application& application, std::vector<std::wstring> comma
                 }
             } catch (...) {
                 application.m_commandRunning.exchange(false);
+                failureShownFramed = execution.LastFailureShownFramed();
                 throw;
             }
             application.m_commandRunning.exchange(false);
             KEL_LOG(debug) << "Command thread has ended command processing.";
         },
-        [&application](const std::string& text) { application.m_outputQueue.Push(text); });
+        [&application, &failureShownFramed](const std::string& text) {
+            if (!failureShownFramed) {
+                application.m_outputQueue.Push(text);
+            }
+        });
     KEL_LOG(debug) << "Command thread is signalling the main thread that it's done and exiting.";
     application.SignalFlag(&Application::m_commandDone);
 }

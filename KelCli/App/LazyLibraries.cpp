@@ -1,179 +1,184 @@
-// The libraries of the JSON and XML documents (cpprest and libxml2) serve a
-// few output modes and the batch files only, yet loading them with what they
-// bring along (TLS, compression, Unicode tables) cost more than everything
-// else the program does to start and run "--version". The program is
-// therefore not linked with them: each of their functions that it calls is
-// defined here under the library's own symbol name, and loads the library on
-// its first call. A function of either library that the program begins to use
-// needs its line here; until it has one, linking the program fails on it.
+// The libraries of the JSON and XML documents (cpprest, libxml2 and what is
+// built on it) serve a few output modes and document files only, yet loading
+// them with what they bring along (TLS, compression, Unicode tables) cost more
+// than everything else the program does to start and run "--version". The
+// program is therefore not linked with them: its link (App/LazyLibraries.sh)
+// gives every function of theirs that the program calls a stub, and the first
+// call of a stub comes here to load the library and find the function.
 //
-// Only the program is built this way; the tests link both libraries directly.
+// Only programs linked through kel_link_lazily (App/LazyLibraries.cmake) are
+// built this way; the tests of the program's code link the libraries directly.
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include <cpprest/json.h>
+// The tables the link writes beside the stubs.
+extern "C" {
+// Slot of each stub: where its next call goes.
+extern void* KelLazySlots[];
+extern const char* const KelLazySymbolNames[];
+// Library of each stub, as an index into the library tables.
+extern const std::uint16_t KelLazySymbolLibraries[];
+// File name each library is loaded by (its soname).
+extern const char* const KelLazyLibraryFiles[];
+// Per library, a bit for each of the others that it needs: they are loaded
+// first, so that each is set up by its own loading.
+extern const std::uint64_t KelLazyLibraryNeeds[];
+extern const std::uint32_t KelLazyLibraryCount;
+
+// Called by the first call of stub `symbol`, and by further calls that come
+// before it has returned: returns the function and points the slot at it.
+void* KelLazyResolve(std::uint32_t symbol);
+}
 
 namespace Orvalin::KelCli::LazyLibraries {
 
 namespace {
 
-class LazyLibrary {
-public:
-    using LoadedHook = void (*)(void* handle);
+constexpr std::uint32_t MostLibraries = 64;
 
-    explicit LazyLibrary(const char* fileName, LoadedHook loaded = nullptr) : m_fileName(fileName), m_loaded(loaded) {}
-
-    // Loads the library on the first call (a failed load is tried again by
-    // the next one) and finds the symbol in it.
-    void* Symbol(const char* name)
-    {
-        std::call_once(m_once, [this] { Load(); });
-        void* address = dlsym(m_handle, name);
-        if (address == nullptr) {
-            throw std::runtime_error(std::string(m_fileName) + " has no " + name);
-        }
-        return address;
-    }
-
-private:
-    void Load()
-    {
-        // Kept until the process ends: the program holds values the library made.
-        void* handle = dlopen(m_fileName, RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            const char* message = dlerror();
-            throw std::runtime_error(std::string("Error loading ") + m_fileName + ": " +
-                                     (message != nullptr ? message : "unknown error"));
-        }
-        if (m_loaded != nullptr) {
-            m_loaded(handle);
-        }
-        m_handle = handle;
-    }
-
-    const char* m_fileName;
-    LoadedHook m_loaded;
-    std::once_flag m_once;
-    void* m_handle = nullptr;
+struct LoadedLibrary {
+    std::once_flag once;
+    void* handle = nullptr;
 };
 
-LazyLibrary& CppRest()
-{
-    static LazyLibrary library(KEL_CPPREST_LIBRARY);
-    return library;
-}
+// Constant-initialised: a stub may be called before any dynamic
+// initialisation of this file has run.
+LoadedLibrary loaded[MostLibraries];
 
-// libxml2 is initialised once, before any thread uses it: on loading, which
-// every use waits for.
-LazyLibrary& LibXml2()
+// What a library needs done once it is loaded, before any of its functions
+// runs: libxml2 initialises itself once, on the thread that loads it, which
+// every other use waits for.
+void SetUp(const char* fileName, void* handle)
 {
-    static LazyLibrary library("libxml2.so.2", [](void* handle) {
+    if (std::strncmp(fileName, "libxml2.so", 10) == 0) {
         if (void* initialise = dlsym(handle, "xmlInitParser")) {
             reinterpret_cast<void (*)()>(initialise)();
         }
-    });
-    return library;
+    }
 }
 
-}  // namespace
+// Loads library `index` on the first call; a failed load is tried again by the
+// next call. Kept until the process ends: the program holds values the library
+// made.
+void* Load(std::uint32_t index)
+{
+    LoadedLibrary& library = loaded[index];
+    std::call_once(library.once, [index, &library] {
+        const std::uint64_t needs = KelLazyLibraryNeeds[index];
+        for (std::uint32_t other = 0; other < KelLazyLibraryCount; ++other) {
+            if ((needs >> other) & 1u) {
+                Load(other);
+            }
+        }
+        const char* fileName = KelLazyLibraryFiles[index];
+        void* handle = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char* message = dlerror();
+            throw std::runtime_error(std::string("Error loading ") + fileName + ": " +
+                                     (message != nullptr ? message : "unknown error"));
+        }
+        SetUp(fileName, handle);
+        library.handle = handle;
+    });
+    return library.handle;
+}
 
-// Defines a function whose symbol is `symbol` of the library: on the first call
-// it finds the library's own function and from then on every call goes to it.
-// A member function is written as a free one taking the object first, and a
-// constructor as one returning nothing: the calling convention is the same.
-#define KEL_LAZY_CONCAT_(a, b) a##b
-#define KEL_LAZY_CONCAT(a, b) KEL_LAZY_CONCAT_(a, b)
-#define KEL_LAZY_FUNCTION(library, symbol, Return, Parameters, Arguments) \
-    Return KEL_LAZY_CONCAT(Function, __LINE__) \
-    Parameters __asm__(symbol); \
-    Return KEL_LAZY_CONCAT(Function, __LINE__) Parameters \
-    { \
-        static const auto real = reinterpret_cast<Return(*) Parameters>(library().Symbol(symbol)); \
-        return real Arguments; \
+void* Find(std::uint32_t library, const char* name)
+{
+    void* address = dlsym(Load(library), name);
+    if (address == nullptr) {
+        throw std::runtime_error(std::string(KelLazyLibraryFiles[library]) + " has no " + name);
     }
+    return address;
+}
 
-// clang-format off
-// ------------------------------------------------------------------ cpprest
+// The symbol `name` of the library whose file name starts with `prefix`.
+void* Symbol(const char* prefix, const char* name)
+{
+    for (std::uint32_t library = 0; library < KelLazyLibraryCount; ++library) {
+        if (std::strncmp(KelLazyLibraryFiles[library], prefix, std::strlen(prefix)) == 0) {
+            return Find(library, name);
+        }
+    }
+    throw std::runtime_error(std::string("No library ") + prefix + " is loaded on first use");
+}
 
-using web::json::value;
-using Members = std::vector<std::pair<utility::string_t, value>>;
+// libxml2's allocator is a set of variables the program reads and calls. A
+// variable has no stub (it is read, not called), so the program has its own,
+// each pointing at a function that calls through the library's variable once
+// the library is loaded. Reading that variable at each call follows a change
+// of allocator made in the library.
+template <typename Function>
+Function LibXml2Allocator(std::atomic<void*>& variable, const char* name)
+{
+    void* address = variable.load(std::memory_order_acquire);
+    if (address == nullptr) {
+        address = Symbol("libxml2.so", name);
+        variable.store(address, std::memory_order_release);
+    }
+    return *static_cast<Function*>(address);
+}
 
-KEL_LAZY_FUNCTION(CppRest, "_ZN3web4json5value5arrayESt6vectorIS1_SaIS1_EE", value, (std::vector<value> elements),
-                  (std::move(elements)))
-KEL_LAZY_FUNCTION(CppRest, "_ZN3web4json5value5parseERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE", value,
-                  (const std::string& text), (text))
-KEL_LAZY_FUNCTION(CppRest, "_ZN3web4json5value6numberEi", value, (std::int32_t number), (number))
-KEL_LAZY_FUNCTION(CppRest, "_ZN3web4json5value6numberEj", value, (std::uint32_t number), (number))
-KEL_LAZY_FUNCTION(CppRest, "_ZN3web4json5value6numberEl", value, (std::int64_t number), (number))
-KEL_LAZY_FUNCTION(CppRest, "_ZN3web4json5value6numberEm", value, (std::uint64_t number), (number))
-KEL_LAZY_FUNCTION(CppRest,
-                  "_ZN3web4json5value6objectESt6vectorISt4pairINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES1_"
-                  "ESaISA_EEb",
-                  value, (Members members, bool keepOrder), (std::move(members), keepOrder))
-KEL_LAZY_FUNCTION(CppRest, "_ZN3web4json5value6objectEb", value, (bool keepOrder), (keepOrder))
-KEL_LAZY_FUNCTION(CppRest, "_ZN3web4json5value6stringENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE", value,
-                  (utility::string_t text), (std::move(text)))
-KEL_LAZY_FUNCTION(CppRest, "_ZN3web4json5value7booleanEb", value, (bool flag), (flag))
-KEL_LAZY_FUNCTION(CppRest, "_ZN3web4json5valueC1EOS1_", void, (value* self, value&& other), (self, std::move(other)))
-KEL_LAZY_FUNCTION(CppRest, "_ZN3web4json5valueC1ERKS1_", void, (value* self, const value& other), (self, other))
-KEL_LAZY_FUNCTION(CppRest, "_ZN3web4json5valueaSEOS1_", value&, (value* self, value&& other),
-                  (self, std::move(other)))
-KEL_LAZY_FUNCTION(CppRest, "_ZN3web4json5valueaSERKS1_", value&, (value* self, const value& other), (self, other))
-KEL_LAZY_FUNCTION(CppRest, "_ZN3web4json5valueixERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE", value&,
-                  (value* self, const utility::string_t& key), (self, key))
-KEL_LAZY_FUNCTION(CppRest, "_ZNK3web4json5value2atERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE",
-                  const value&, (const value* self, const utility::string_t& key), (self, key))
-KEL_LAZY_FUNCTION(CppRest, "_ZNK3web4json5value7as_boolEv", bool, (const value* self), (self))
-KEL_LAZY_FUNCTION(CppRest, "_ZNK3web4json5value8as_arrayEv", const web::json::array&, (const value* self), (self))
-KEL_LAZY_FUNCTION(CppRest, "_ZNK3web4json5value9as_numberEv", const web::json::number&, (const value* self), (self))
-KEL_LAZY_FUNCTION(CppRest, "_ZNK3web4json5value9as_stringB5cxx11Ev", const utility::string_t&, (const value* self),
-                  (self))
-KEL_LAZY_FUNCTION(CppRest, "_ZNK3web4json5value9serializeB5cxx11Ev", utility::string_t, (const value* self), (self))
+using FreeFunction = void (*)(void*);
+using MallocFunction = void* (*)(std::size_t);
+using ReallocFunction = void* (*)(void*, std::size_t);
+using StrdupFunction = char* (*)(const char*);
 
-// ------------------------------------------------------------------ libxml2
-// Documents, nodes and name spaces are only passed along here.
-
-KEL_LAZY_FUNCTION(LibXml2, "xmlAddChild", void*, (void* parent, void* child), (parent, child))
-KEL_LAZY_FUNCTION(LibXml2, "xmlDocDumpMemoryEnc", void,
-                  (void* document, unsigned char** text, int* size, const char* encoding),
-                  (document, text, size, encoding))
-KEL_LAZY_FUNCTION(LibXml2, "xmlDocSetRootElement", void*, (void* document, void* root), (document, root))
-KEL_LAZY_FUNCTION(LibXml2, "xmlFreeDoc", void, (void* document), (document))
-KEL_LAZY_FUNCTION(LibXml2, "xmlFreeNode", void, (void* node), (node))
-KEL_LAZY_FUNCTION(LibXml2, "xmlInitParser", void, (), ())
-KEL_LAZY_FUNCTION(LibXml2, "xmlNewDoc", void*, (const unsigned char* version), (version))
-KEL_LAZY_FUNCTION(LibXml2, "xmlNewDocNode", void*,
-                  (void* document, void* nameSpace, const unsigned char* name, const unsigned char* content),
-                  (document, nameSpace, name, content))
-KEL_LAZY_FUNCTION(LibXml2, "xmlNewDocTextLen", void*, (void* document, const unsigned char* text, int length),
-                  (document, text, length))
-KEL_LAZY_FUNCTION(LibXml2, "xmlNewNs", void*, (void* node, const unsigned char* reference, const unsigned char* prefix),
-                  (node, reference, prefix))
-KEL_LAZY_FUNCTION(LibXml2, "xmlSetNs", void, (void* node, void* nameSpace), (node, nameSpace))
-KEL_LAZY_FUNCTION(LibXml2, "xmlStrdup", unsigned char*, (const unsigned char* text), (text))
-
-// clang-format on
-
-namespace {
-
-// What the library has as its deallocator once it is loaded: memory it handed
-// out (a dumped document) goes back to it.
 void FreeThroughLibrary(void* memory)
 {
-    static const auto real = *static_cast<void (**)(void*)>(LibXml2().Symbol("xmlFree"));
-    real(memory);
+    static std::atomic<void*> variable{nullptr};
+    LibXml2Allocator<FreeFunction>(variable, "xmlFree")(memory);
+}
+void* MallocThroughLibrary(std::size_t size)
+{
+    static std::atomic<void*> variable{nullptr};
+    return LibXml2Allocator<MallocFunction>(variable, "xmlMalloc")(size);
+}
+void* MallocAtomicThroughLibrary(std::size_t size)
+{
+    static std::atomic<void*> variable{nullptr};
+    return LibXml2Allocator<MallocFunction>(variable, "xmlMallocAtomic")(size);
+}
+void* ReallocThroughLibrary(void* memory, std::size_t size)
+{
+    static std::atomic<void*> variable{nullptr};
+    return LibXml2Allocator<ReallocFunction>(variable, "xmlRealloc")(memory, size);
+}
+char* StrdupThroughLibrary(const char* text)
+{
+    static std::atomic<void*> variable{nullptr};
+    return LibXml2Allocator<StrdupFunction>(variable, "xmlMemStrdup")(text);
 }
 
 }  // namespace
 
-// libxml2's deallocator is a variable the program reads and calls.
-extern void (*Free)(void*) __asm__("xmlFree");
-void (*Free)(void*) = &FreeThroughLibrary;
+// Hidden: a library loaded later must find its own variables, never these.
+#define KEL_LAZY_VARIABLE(Type, name, value) \
+    extern __attribute__((visibility("hidden"))) Type name##Variable __asm__(#name); \
+    Type name##Variable = value;
+
+KEL_LAZY_VARIABLE(FreeFunction, xmlFree, &FreeThroughLibrary)
+KEL_LAZY_VARIABLE(MallocFunction, xmlMalloc, &MallocThroughLibrary)
+KEL_LAZY_VARIABLE(MallocFunction, xmlMallocAtomic, &MallocAtomicThroughLibrary)
+KEL_LAZY_VARIABLE(ReallocFunction, xmlRealloc, &ReallocThroughLibrary)
+KEL_LAZY_VARIABLE(StrdupFunction, xmlMemStrdup, &StrdupThroughLibrary)
+
+#undef KEL_LAZY_VARIABLE
 
 }  // namespace Orvalin::KelCli::LazyLibraries
+
+void* KelLazyResolve(std::uint32_t symbol)
+{
+    using namespace Orvalin::KelCli::LazyLibraries;
+    void* address = Find(KelLazySymbolLibraries[symbol], KelLazySymbolNames[symbol]);
+    // Another thread may read the slot meanwhile: it sees the resolver (and
+    // comes here too) or the function, never a torn value.
+    __atomic_store_n(&KelLazySlots[symbol], address, __ATOMIC_RELEASE);
+    return address;
+}

@@ -22,7 +22,7 @@ namespace Orvalin::KelCli {
 namespace {
 
 // Removes the first token equal to the name and the token after it.
-void RemoveOptionWithValue(std::vector<std::wstring>& arguments, const wchar_t* name)
+void RemoveOptionWithValue(std::vector<std::wstring>& arguments, const std::wstring& name)
 {
     const auto found = std::find_if(arguments.begin(), arguments.end(),
                                     [name](const std::wstring& a) { return EqualsIgnoreAsciiCase(a, name); });
@@ -34,8 +34,10 @@ void RemoveOptionWithValue(std::vector<std::wstring>& arguments, const wchar_t* 
 }
 
 // Every variable whose name begins with the prefix gives the option named by
-// the rest of its name, lower-cased. A name that is no option of the command
-// is the library's unknown-option error, like an unknown option anywhere else.
+// the rest of its name, lower-cased. A shell cannot export a name holding
+// "-", so "_" stands for it there (no long name holds "_"). A name that is no
+// option of the command is the library's unknown-option error, like an
+// unknown option anywhere else.
 po::parsed_options ParseEnvironment(const po::options_description& description)
 {
     po::parsed_options result(&description);
@@ -48,8 +50,12 @@ po::parsed_options ParseEnvironment(const po::options_description& description)
         const auto equals = variable.find('=');
         std::string name =
             variable.substr(prefix.size(), equals == std::string::npos ? std::string::npos : equals - prefix.size());
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+        std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+            if (c == '_') {
+                return '-';
+            }
+            return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        });
         if (name.empty()) {
             continue;
         }
@@ -98,47 +104,42 @@ std::string ReadConfigFile(const std::string& path)
 
 }  // namespace
 
-Command::Command(ExecutionContext& context, LoginNeed loginNeed, std::wstring className)
+Command::Command(const CommandRow& row, ExecutionContext& context)
     : m_context(context),
-      m_className(std::move(className)),
-      m_loginNeed(loginNeed),
+      m_row(row),
+      m_className(row.ClassName),
+      m_loginNeed(row.Login),
       m_visibleOptions(UsageLineLength, UsageMinDescriptionWidth),
-      m_commonArguments("Common Arguments", UsageLineLength, UsageMinDescriptionWidth),
-      m_loginOptions("Metadata Repository Login Arguments", UsageLineLength, UsageMinDescriptionWidth)
+      m_commonArguments("Common Arguments"),
+      m_loginOptions("Metadata Repository Login Arguments")
 {
-    auto common = m_commonArguments.add_options();
-    common("config-file,c", po::value<std::string>(&m_configFile),
-           "A configuration file that contains program options (format is INI file)");
-    common("output-mode,o", po::value<OutputModeValue>(&m_outputMode), "Either human, json or xml.");
-    common("log-level,l", po::value<std::uint64_t>(&m_logLevel),
-           "Log level, 0-5 inclusive. 0=only fatal errors, 5=all logging messages");
-    if (m_context.Mode() != ExecutionMode::SingleCommand) {
-        common("exit-on-error,e", po::value<bool>(&m_exitOnError),
-               "Whether or not to exit the application when an error occurs");
+    if (row.Caption != nullptr) {
+        m_ownOptions.emplace(row.Caption).Add<OptionId::Help>();
     }
 
+    m_commonArguments.Add<OptionId::ConfigFile>(m_configFile)
+        .Add<OptionId::OutputMode>(m_outputMode)
+        .Add<OptionId::LogLevel>(m_logLevel);
+    if (m_context.Mode() != ExecutionMode::SingleCommand) {
+        m_commonArguments.Add<OptionId::ExitOnError>(m_exitOnError);
+    }
+
+    if (m_loginNeed == LoginNeed::Required) {
+        m_loginOptions.Require<OptionId::MetaDsn>(m_login.Dsn);
+    } else if (m_loginNeed == LoginNeed::Optional) {
+        m_loginOptions.Add<OptionId::MetaDsn>(m_login.Dsn);
+    }
     if (m_loginNeed != LoginNeed::None) {
-        auto* dsn = po::wvalue<std::wstring>(&m_login.Dsn);
-        if (m_loginNeed == LoginNeed::Required) {
-            dsn->required();
-        }
-        m_loginOptions.add_options()("meta-dsn", dsn, "ODBC DSN of the metadata repository")(
-            "meta-dsn-arch",
-            po::value<ArchitectureValue>(&m_dsnArchitecture)
-                ->default_value(ArchitectureValue{Architecture::Bits32}, "32"),
-            "The architecture of the ODBC DSN. Valid values are 32 and 64. Defaults to 32 if not specified.")(
-            "meta-user-name", po::wvalue<std::wstring>(&m_login.UserName), "Username for the ODBC DSN")(
-            "meta-password", po::wvalue<std::wstring>(&m_login.Password), "Password for the ODBC DSN")(
-            "meta-database", po::wvalue<std::wstring>(&m_login.Database), "Database used by the ODBC DSN")(
-            "td-wallet", "The supplied password will be treated as a TDWallet string")(
-            "dimension-space", po::wvalue<std::wstring>(&m_login.DimensionSpace),
-            "A named area of the RDBMS to store DSS tables (Oracle, SQL Server and DB2).")(
-            "index-space", po::wvalue<std::wstring>(&m_login.IndexSpace),
-            "A named area of the RDBMS to store the metadata (DB2 only).")(
-            "meta-space", po::wvalue<std::wstring>(&m_login.MetaSpace),
-            "A named area of the RDBMS to store the metadata.")(
-            "meta-index-space", po::wvalue<std::wstring>(&m_login.MetaIndexSpace),
-            "A named area of the RDBMS to store the metadata indexes and constraints (Oracle and SQL Server).");
+        m_loginOptions
+            .AddWithDefault<OptionId::MetaDsnArch>(m_dsnArchitecture, ArchitectureValue{Architecture::Bits32}, "32")
+            .Add<OptionId::MetaUserName>(m_login.UserName)
+            .Add<OptionId::MetaPassword>(m_login.Password)
+            .Add<OptionId::MetaDatabase>(m_login.Database)
+            .Add<OptionId::TdWallet>()
+            .Add<OptionId::DimensionSpace>(m_login.DimensionSpace)
+            .Add<OptionId::IndexSpace>(m_login.IndexSpace)
+            .Add<OptionId::MetaSpace>(m_login.MetaSpace)
+            .Add<OptionId::MetaIndexSpace>(m_login.MetaIndexSpace);
     }
 }
 
@@ -197,12 +198,12 @@ void Command::ParseCommandLine(const std::vector<std::wstring>& commandLine, con
          LoginArgumentsAlways());
     if (takesLogin) {
         KEL_LOG(trace) << "Command requires metadata login arguments; adding them to the options_description";
-        m_visibleOptions.add(m_loginOptions);
-        full.add(m_loginOptions);
+        m_visibleOptions.add(m_loginOptions.Description());
+        full.add(m_loginOptions.Description());
     }
     if (addCommonArguments) {
-        m_visibleOptions.add(m_commonArguments);
-        full.add(m_commonArguments);
+        m_visibleOptions.add(m_commonArguments.Description());
+        full.add(m_commonArguments.Description());
     }
 
     std::vector<std::wstring> arguments;
@@ -218,15 +219,17 @@ void Command::ParseCommandLine(const std::vector<std::wstring>& commandLine, con
         for (const auto& argument : arguments) {
             narrow.push_back(Utf16ToUtf8(argument));
         }
-        po::options_description configOnly;
-        configOnly.add_options()("config-file,c", po::value<std::string>());
+        OptionGroup configOnly;
+        configOnly.Add<OptionId::ConfigFile>();
         po::variables_map scratch;
-        po::store(po::command_line_parser(narrow).options(configOnly).allow_unregistered().run(), scratch);
+        po::store(po::command_line_parser(narrow).options(configOnly.Description()).allow_unregistered().run(),
+                  scratch);
         po::notify(scratch);
-        if (scratch.count("config-file")) {
-            configPath = scratch["config-file"].as<std::string>();
-            RemoveOptionWithValue(arguments, L"--config-file");
-            RemoveOptionWithValue(arguments, L"-c");
+        const std::string key(LongName(OptionId::ConfigFile));
+        if (scratch.count(key)) {
+            configPath = scratch[key].as<std::string>();
+            RemoveOptionWithValue(arguments, L"--" + Utf8ToUtf16(key));
+            RemoveOptionWithValue(arguments, L"-" + Utf8ToUtf16(ShortName(OptionId::ConfigFile)));
         }
     }
 
@@ -262,8 +265,8 @@ void Command::ParseCommandLine(const std::vector<std::wstring>& commandLine, con
     KEL_LOG(trace) << "--help wasn't specified; notifying handlers and initialising output mode";
     po::notify(m_variables);
 
-    m_login.TdWallet = m_variables.count("td-wallet") != 0;
-    if (m_variables.count("meta-dsn-arch")) {
+    m_login.TdWallet = Has(OptionId::TdWallet);
+    if (Has(OptionId::MetaDsnArch)) {
         m_login.Architecture = static_cast<std::int32_t>(m_dsnArchitecture.value);
     }
     InitialiseOutput();
@@ -271,7 +274,7 @@ void Command::ParseCommandLine(const std::vector<std::wstring>& commandLine, con
 
 void Command::InitialiseOutput()
 {
-    const bool given = m_variables.count("output-mode") != 0;
+    const bool given = Has(OptionId::OutputMode);
     if (!given && !m_context.StandingOutputMode()) {
         KEL_LOG(info) << "--output-mode not supplied. Defaulting to Human output.";
         m_output = CreateOutputForMode(OutputModeValue::Human, m_context.OutputQueue());
@@ -295,6 +298,54 @@ void Command::ShowUsage()
 {
     KEL_LOG(trace) << "Either --help supplied on no arguments supplied; Showing usage";
     m_context.OutputQueue().Push(UsageText());
+}
+
+void Command::Parse(const std::vector<std::wstring>& commandLine)
+{
+    const po::options_description* own = m_ownOptions ? &m_ownOptions->Description() : nullptr;
+    const po::options_description* parsed = m_hiddenOptions ? &m_hiddenOptions->Description() : own;
+    ParseCommandLine(commandLine, parsed, own, m_positional ? &*m_positional : nullptr, true);
+}
+
+bool Command::Has(OptionId id) const
+{
+    return m_variables.count(std::string(LongName(id))) != 0;
+}
+
+GlobalOptions Command::SessionSettingsGiven() const
+{
+    GlobalOptions settings;
+    if (Has(OptionId::OutputMode)) {
+        settings.OutputMode = m_outputMode;
+    }
+    if (Has(OptionId::LogLevel)) {
+        settings.LogLevel = m_logLevel;
+    }
+    if (Has(OptionId::ExitOnError)) {
+        settings.ExitOnError = m_exitOnError;
+    }
+    return settings;
+}
+
+OptionGroup& Command::Options()
+{
+    if (!m_ownOptions) {
+        throw std::logic_error("The command has no options of its own");
+    }
+    return *m_ownOptions;
+}
+
+OptionGroup& Command::HiddenOptions(const std::string& caption)
+{
+    if (!m_hiddenOptions) {
+        m_hiddenOptions.emplace(caption).Add<OptionId::Help>();
+    }
+    return *m_hiddenOptions;
+}
+
+void Command::TakeBareArgumentsAs(OptionId id)
+{
+    m_positional.emplace().add(std::string(LongName(id)).c_str(), -1);
 }
 
 IMetadataRepository& Command::Repository()

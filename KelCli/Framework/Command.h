@@ -2,28 +2,33 @@
 // Base of every command: option descriptions, the parse from the command
 // line, "KEL_API_" environment variables and an INI file (in that order, the
 // first source that gives an option wins), usage, output and login values.
+// What a command is called, whether it needs the repository login and the
+// caption of its own options come from its catalogue row.
 #include <boost/program_options.hpp>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CommonLib/Enumerations.h"
+#include "KelCli/Framework/CommandRow.h"
 #include "KelCli/Framework/ExecutionContext.h"
 #include "KelCli/Framework/ICommand.h"
+#include "KelCli/Framework/Options.h"
 
 namespace Orvalin::KelCli {
 
 inline constexpr const char* EnvironmentVariablePrefix = "KEL_API_";
 
-// Line length and least description width of every command's usage text.
-inline constexpr unsigned UsageLineLength = 80;
-inline constexpr unsigned UsageMinDescriptionWidth = 40;
-
 class Command : public ICommand {
 public:
-    Command(ExecutionContext& context, LoginNeed loginNeed, std::wstring className);
+    // Declares the common arguments and, when the row needs them, the login
+    // options; the row's caption starts the command's own options with
+    // "help,h". Parses nothing: the factory calls Parse once the command
+    // stands.
+    Command(const CommandRow& row, ExecutionContext& context);
     ~Command() override;
 
     // Shows the usage when "help" was given (Handled); otherwise NotHandled.
@@ -39,18 +44,36 @@ public:
     void ShowUsage() override;
     bool LoginArgumentsAlways() const override { return false; }
 
+    // Parses the line over the command's own options (the hidden ones when
+    // there are, with bare arguments taken as the option named for them)
+    // and the common arguments.
+    void Parse(const std::vector<std::wstring>& commandLine);
+
     const boost::program_options::variables_map& Variables() const noexcept { return m_variables; }
     const LoginArguments& Login() const noexcept { return m_login; }
     ExecutionContext& Context() const noexcept { return m_context; }
     const std::wstring& ClassName() const noexcept { return m_className; }
     LoginNeed GetLoginNeed() const noexcept { return m_loginNeed; }
-    bool HelpRequested() const { return m_variables.count("help") != 0; }
+    const CommandRow& Row() const noexcept { return m_row; }
+
+    // Whether the option was given in any source (or has a default).
+    bool Has(OptionId id) const;
+    bool HelpRequested() const { return Has(OptionId::Help); }
+    // The session settings this command was given in any source.
+    GlobalOptions SessionSettingsGiven() const;
 
     // The repository for this command: connects with the command's login
     // arguments when the run is not connected yet.
     IMetadataRepository& Repository();
 
 protected:
+    // The command's own options, captioned by its row.
+    OptionGroup& Options();
+    // Options that are parsed but not shown in the usage; holds "help,h" too.
+    OptionGroup& HiddenOptions(const std::string& caption);
+    // Every bare argument on the line is taken as this option.
+    void TakeBareArgumentsAs(OptionId id);
+
     // Renders the visible options the way the usage shows them.
     std::string UsageText() const;
 
@@ -65,15 +88,30 @@ private:
     void InitialiseOutput();
 
     ExecutionContext& m_context;
+    const CommandRow& m_row;
     std::unique_ptr<IOutput> m_output;
     Orvalin::ArchitectureValue m_dsnArchitecture{Orvalin::Architecture::Bits32};
     std::wstring m_className;
     LoginNeed m_loginNeed;
     LoginArguments m_login;
+    std::optional<OptionGroup> m_ownOptions;
+    std::optional<OptionGroup> m_hiddenOptions;
+    std::optional<boost::program_options::positional_options_description> m_positional;
     boost::program_options::options_description m_visibleOptions;
-    boost::program_options::options_description m_commonArguments;
-    boost::program_options::options_description m_loginOptions;
+    OptionGroup m_commonArguments;
+    OptionGroup m_loginOptions;
     boost::program_options::variables_map m_variables;
 };
+
+// The factory of a row whose command class is built from the row and the
+// context: makes the command, then parses the line.
+template <typename CommandClass>
+std::unique_ptr<ICommand> MakeCommand(const CommandRow& row, const std::vector<std::wstring>& commandLine,
+                                      ExecutionContext& context)
+{
+    auto command = std::make_unique<CommandClass>(row, context);
+    command->Parse(commandLine);
+    return command;
+}
 
 }  // namespace Orvalin::KelCli

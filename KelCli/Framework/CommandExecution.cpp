@@ -4,15 +4,14 @@
 
 #include <boost/algorithm/string/trim.hpp>
 
-#include "CommonLib/CaseCompare.h"
 #include "CommonLib/SplitCommandLine.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/MetadataRepository.h"
-#include "KelCli/Framework/CommandLineParser.h"
 #include "KelCli/Framework/ICommand.h"
 #include "KelCli/Framework/ScopeObjects.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Output/IOutput.h"
+#include "KelCli/Output/OutputBase.h"
 #include "KelCli/Progress/ProgressSequence.h"
 
 namespace Orvalin::KelCli {
@@ -29,8 +28,8 @@ void ReportLineFailure(ICommand& command, const std::exception& error)
 }  // namespace
 
 CommandExecution::CommandExecution(std::atomic<bool>& cancelFlag, std::atomic<bool>& commandRunning,
-                                   TextQueue& inputQueue, TextQueue& outputQueue)
-    : ExecutionContext(cancelFlag, commandRunning, inputQueue, outputQueue)
+                                   TextQueue& inputQueue, TextQueue& outputQueue, CommandLineParserFunction parse)
+    : ExecutionContext(cancelFlag, commandRunning, inputQueue, outputQueue), m_parse(parse)
 {}
 
 CommandExecution::~CommandExecution()
@@ -68,31 +67,13 @@ void CommandExecution::Disconnect()
     m_repository.reset();
 }
 
-bool IsInteractiveCommandLine(const std::vector<std::wstring>& commandLine)
-{
-    return !commandLine.empty() && EqualsIgnoreAsciiCase(commandLine.front(), L"interactive");
-}
-
 void CommandExecution::Run(const std::vector<std::wstring>& commandLine)
 {
-    if (Mode() == ExecutionMode::SingleCommand && IsInteractiveCommandLine(commandLine)) {
-        CommandRunningFlag().exchange(false);
-    }
     CancelFlag().store(false);
-    const GlobalOptions options = ParseGlobalOptions(commandLine);
+    m_lastFailureShownFramed = false;
+    const bool exitOnError = ApplySettings(ParseGlobalOptions(commandLine), SettingsUse::ThisLine);
 
-    if (options.LogLevel) {
-        SetLogLevel(*options.LogLevel);
-    } else if (StandingLogLevel()) {
-        SetLogLevel(*StandingLogLevel());
-    }
-
-    bool exitOnError = false;
-    if (Mode() != ExecutionMode::SingleCommand) {
-        exitOnError = options.ExitOnError.value_or(StandingExitOnError().value_or(false));
-    }
-
-    std::unique_ptr<ICommand> command = CommandLineParser::Parse(commandLine, *this);
+    std::unique_ptr<ICommand> command = m_parse(commandLine, *this);
     std::unique_ptr<TimedProgressSequence> progress = command->CreateProgress();
     try {
         IOutput& output = command->GetOutput();
@@ -107,7 +88,9 @@ void CommandExecution::Run(const std::vector<std::wstring>& commandLine)
     } catch (const std::exception& error) {
         // A failure to report the end must not replace the command's own failure.
         try {
-            ProgressSequence::Fail(*progress, command->GetOutput(), WideFromExceptionText(error.what()));
+            IOutput& output = command->GetOutput();
+            ProgressSequence::Fail(*progress, output, WideFromExceptionText(error.what()));
+            m_lastFailureShownFramed = dynamic_cast<DocumentOutputBase*>(&output) != nullptr;
         } catch (const std::exception& reportError) {
             KEL_LOG(error) << "Unable to report the end of the command: " << reportError.what();
         }
@@ -117,15 +100,7 @@ void CommandExecution::Run(const std::vector<std::wstring>& commandLine)
 
 void CommandExecution::RunInteractiveLoop(ICommand& command, bool hidePrompt)
 {
-    if (!StandingOutputMode()) {
-        SetStandingOutputMode(OutputModeValue::Human);
-    }
-    if (!StandingExitOnError()) {
-        SetStandingExitOnError(false);
-    }
-    if (!StandingLogLevel()) {
-        SetStandingLogLevel(DefaultLogLevel);
-    }
+    ApplySettings({OutputModeValue::Human, DefaultLogLevel, false}, SettingsUse::StandingDefaults);
 
     {
         FlushOutputBatch batch(command.GetOutput().CreateBatch());
@@ -158,20 +133,10 @@ void CommandExecution::RunInteractiveLoop(ICommand& command, bool hidePrompt)
             continue;
         }
 
-        std::vector<std::wstring> arguments;
-        try {
-            arguments = SplitCommandLine(Utf8ToUtf16(*line));
-        } catch (const std::exception& error) {
-            // A line that is not UTF-8 is a typing error like any other: it is
-            // reported and the prompt comes back.
-            ReportLineFailure(command, error);
-            if (*StandingExitOnError()) {
-                throw std::runtime_error(
-                    "An exception occurred during interactive processing; exit-on-error is enabled. Exiting the "
-                    "application.");
-            }
-            continue;
-        }
+        // Input that is not UTF-8 comes from a stream in another encoding,
+        // whose further lines would be misread: the conversion's failure ends
+        // the session, whatever exit-on-error says.
+        const std::vector<std::wstring> arguments = SplitCommandLine(Utf8ToUtf16(*line));
 
         CommandRunningFlag().exchange(true);
         try {

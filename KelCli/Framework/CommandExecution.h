@@ -4,6 +4,8 @@
 // command line through Run; batch files and the interactive prompt run each
 // of their lines through the same Run.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "KelCli/Framework/ExecutionContext.h"
 
@@ -11,14 +13,18 @@ namespace Orvalin::KelCli {
 
 class MetadataRepository;
 
-// An interactive session is not one command: it marks each of its own lines
-// as running, so lines typed before its first prompt are queued, not refused.
-bool IsInteractiveCommandLine(const std::vector<std::wstring>& commandLine);
+inline constexpr const char* InteractivePrompt = "\nKelCli>";
+
+// Turns one command line into the command that runs it. The words and their
+// commands are the catalogue's, above the framework; the context is given
+// the parser when it is built.
+using CommandLineParserFunction = std::unique_ptr<ICommand> (*)(const std::vector<std::wstring>& commandLine,
+                                                                ExecutionContext& context);
 
 class CommandExecution final : public ExecutionContext {
 public:
     CommandExecution(std::atomic<bool>& cancelFlag, std::atomic<bool>& commandRunning, TextQueue& inputQueue,
-                     TextQueue& outputQueue);
+                     TextQueue& outputQueue, CommandLineParserFunction parse);
     ~CommandExecution() override;
 
     const LoginArguments& LoginInfo() const override { return m_login; }
@@ -31,6 +37,10 @@ public:
     // progress begin and end around it. Failures propagate to the caller
     // after the progress has been ended with their text.
     void Run(const std::vector<std::wstring>& commandLine) override;
+    // Whether the failure that last left Run is already on the output as a
+    // framed document (its progress end in the JSON or XML mode), so that
+    // whoever reports it at last need not write its text once more.
+    bool LastFailureShownFramed() const noexcept { return m_lastFailureShownFramed; }
 
     // The prompt loop of interactive mode; "command" is the interactive command
     // whose output carries the banner and the failures of the lines. Returns
@@ -39,8 +49,10 @@ public:
     void RunInteractiveLoop(ICommand& command, bool hidePrompt) override;
 
 private:
+    CommandLineParserFunction m_parse;
     std::unique_ptr<MetadataRepository> m_repository;
     LoginArguments m_login;
+    bool m_lastFailureShownFramed = false;
 };
 
 }  // namespace Orvalin::KelCli

@@ -9,9 +9,7 @@
 
 namespace Orvalin::KelCli {
 
-CompositeCommand::CompositeCommand(ExecutionContext& context, std::wstring className)
-    : Command(context, LoginNeed::None, std::move(className))
-{}
+CompositeCommand::CompositeCommand(const CommandRow& row, ExecutionContext& context) : Command(row, context) {}
 
 CompositeCommand::~CompositeCommand()
 {

@@ -17,7 +17,7 @@ inline constexpr std::size_t VerbColumnWidth = 25;
 
 class CompositeCommand : public Command {
 public:
-    CompositeCommand(ExecutionContext& context, std::wstring className);
+    CompositeCommand(const CommandRow& row, ExecutionContext& context);
     ~CompositeCommand() override;
 
     // A verb already present gets the new description and factory.

@@ -7,6 +7,7 @@
 #include "CommonLib/Enumerations.h"
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Framework/ICommand.h"
+#include "KelCli/Framework/Options.h"
 #include "KelCli/Log/Logging.h"
 
 namespace po = boost::program_options;
@@ -23,11 +24,24 @@ std::wstring LoginArguments::Describe() const
     return text;
 }
 
+namespace {
+
+template <OptionId Id>
+void Take(const po::variables_map& variables, std::optional<OptionValue<Id>>& target)
+{
+    const std::string key(LongName(Id));
+    if (variables.count(key)) {
+        target = variables[key].as<OptionValue<Id>>();
+    }
+}
+
+}  // namespace
+
 GlobalOptions ParseGlobalOptions(const std::vector<std::wstring>& commandLine)
 {
-    po::options_description description;
-    description.add_options()("output-mode,o", po::value<OutputModeValue>())("log-level,l", po::value<std::uint64_t>())(
-        "exit-on-error,e", po::value<bool>());
+    GlobalOptions result;
+    OptionGroup description;
+    description.Add<OptionId::OutputMode>().Add<OptionId::LogLevel>().Add<OptionId::ExitOnError>();
 
     std::vector<std::string> arguments;
     arguments.reserve(commandLine.size());
@@ -36,19 +50,13 @@ GlobalOptions ParseGlobalOptions(const std::vector<std::wstring>& commandLine)
     }
 
     po::variables_map variables;
-    po::store(po::command_line_parser(arguments).options(description).allow_unregistered().run(), variables);
+    po::store(po::command_line_parser(arguments).options(description.Description()).allow_unregistered().run(),
+              variables);
     po::notify(variables);
 
-    GlobalOptions result;
-    if (variables.count("output-mode")) {
-        result.OutputMode = variables["output-mode"].as<OutputModeValue>();
-    }
-    if (variables.count("log-level")) {
-        result.LogLevel = variables["log-level"].as<std::uint64_t>();
-    }
-    if (variables.count("exit-on-error")) {
-        result.ExitOnError = variables["exit-on-error"].as<bool>();
-    }
+    Take<OptionId::OutputMode>(variables, result.OutputMode);
+    Take<OptionId::LogLevel>(variables, result.LogLevel);
+    Take<OptionId::ExitOnError>(variables, result.ExitOnError);
     return result;
 }
 
@@ -72,31 +80,36 @@ std::wstring ExecutionContext::ConnectionStatusText() const
     return text;
 }
 
-void ExecutionContext::SetStandingOutputMode(OutputModeValue mode)
+bool ExecutionContext::ApplySettings(const GlobalOptions& settings, SettingsUse use)
 {
-    m_outputMode = mode;
-    if (!m_runningCommands.empty()) {
-        m_runningCommands.back()->SetOutputMode(mode);
+    if (use == SettingsUse::ThisLine) {
+        if (settings.LogLevel) {
+            SetLogLevel(*settings.LogLevel);
+        } else if (m_logLevel) {
+            SetLogLevel(*m_logLevel);
+        }
+    } else {
+        const bool onlyMissing = use == SettingsUse::StandingDefaults;
+        if (settings.OutputMode && !(onlyMissing && m_outputMode)) {
+            m_outputMode = settings.OutputMode;
+            if (!m_runningCommands.empty()) {
+                m_runningCommands.back()->SetOutputMode(*m_outputMode);
+            }
+        }
+        if (settings.LogLevel && !(onlyMissing && m_logLevel)) {
+            m_logLevel = std::min<std::uint64_t>(*settings.LogLevel, MaxLogLevel);
+        }
+        if (settings.ExitOnError && !(onlyMissing && m_exitOnError)) {
+            m_exitOnError = settings.ExitOnError;
+        }
+        if (use == SettingsUse::Standing && m_logLevel) {
+            SetLogLevel(*m_logLevel);
+        }
     }
-}
-
-void ExecutionContext::SetStandingLogLevel(std::uint64_t level) noexcept
-{
-    m_logLevel = std::min<std::uint64_t>(level, MaxLogLevel);
-}
-
-void ExecutionContext::ApplyGlobalOptions(const GlobalOptions& options)
-{
-    if (options.LogLevel) {
-        SetStandingLogLevel(*options.LogLevel);
-        SetLogLevel(*m_logLevel);
+    if (m_mode == ExecutionMode::SingleCommand) {
+        return false;
     }
-    if (options.OutputMode) {
-        SetStandingOutputMode(*options.OutputMode);
-    }
-    if (options.ExitOnError) {
-        m_exitOnError = *options.ExitOnError;
-    }
+    return settings.ExitOnError.value_or(m_exitOnError.value_or(false));
 }
 
 void ExecutionContext::PushCommand(ICommand& command)

@@ -35,10 +35,28 @@ struct LoginArguments {
     std::wstring Describe() const;
 };
 
+// The session settings: values given, or standing, for the output mode, the
+// log level and exit-on-error.
 struct GlobalOptions {
     std::optional<OutputModeValue> OutputMode;
     std::optional<std::uint64_t> LogLevel;
     std::optional<bool> ExitOnError;
+};
+
+// How ExecutionContext::ApplySettings uses the settings it is given.
+enum class SettingsUse {
+    // One command line: its log level, else the standing one, goes to the
+    // log filter; nothing is stored.
+    ThisLine,
+    // Stored as the standing settings; the log filter takes the standing
+    // level at once.
+    Standing,
+    // Stored as the standing settings; the log filter takes the level when
+    // the next command line starts.
+    StandingFromNextLine,
+    // Stored only where there is no standing value yet; the log filter is
+    // left alone.
+    StandingDefaults,
 };
 
 // Tolerant parse of "output-mode", "log-level" and "exit-on-error" over a whole
@@ -83,19 +101,17 @@ public:
 
     // Standing settings of the run (empty until something gives them a value).
     const std::optional<OutputModeValue>& StandingOutputMode() const noexcept { return m_outputMode; }
-    // Stores the mode and recreates the output of the command on top of the
-    // stack of running commands, when there is one.
-    void SetStandingOutputMode(OutputModeValue mode);
     const std::optional<std::uint64_t>& StandingLogLevel() const noexcept { return m_logLevel; }
-    // Clamped to 5.
-    void SetStandingLogLevel(std::uint64_t level) noexcept;
     const std::optional<bool>& StandingExitOnError() const noexcept { return m_exitOnError; }
-    void SetStandingExitOnError(bool value) noexcept { m_exitOnError = value; }
 
-    // The process's command line gives the first standing settings: a log
-    // level is clamped, stored and applied to the log, an output mode stored,
-    // an exit-on-error value stored.
-    void ApplyGlobalOptions(const GlobalOptions& options);
+    // The one place where session settings take effect, for the process's
+    // own line, each line of a batch file or of the prompt, and the commands
+    // that change the settings. A stored log level is clamped to 5; a stored
+    // output mode also renews the output of the command on top of the stack
+    // of running commands. Returns the exit-on-error a command line runs
+    // with: never for a single command; else the given value, the standing
+    // one, or false.
+    bool ApplySettings(const GlobalOptions& settings, SettingsUse use);
 
     void PushCommand(ICommand& command);
     // Removes the command when it is on top; a mismatch is only logged.

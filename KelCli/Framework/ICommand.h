@@ -45,10 +45,4 @@ public:
 using CommandFactory =
     std::function<std::unique_ptr<ICommand>(const std::vector<std::wstring>& commandLine, ExecutionContext& context)>;
 
-template <typename CommandClass>
-std::unique_ptr<ICommand> MakeCommand(const std::vector<std::wstring>& commandLine, ExecutionContext& context)
-{
-    return std::make_unique<CommandClass>(commandLine, context);
-}
-
 }  // namespace Orvalin::KelCli

@@ -5,6 +5,7 @@
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "OdbcClientLib/tests/LeakCheckPause.h"
 #include "OdbcClientLib/tests/TestDataSources.h"
+#include "OdbcClientLib/tests/WideCallChecks.h"
 
 #include "CommonLib/TextConversion.h"
 
@@ -138,6 +139,25 @@ TEST(ShmDispatcher, DataSourcesNamedOutsideAsciiAreReachedThroughTheServer)
     using Pair = std::pair<std::wstring, std::wstring>;
     EXPECT_THAT(sources, ::testing::IsSupersetOf({Pair{L"lake_\u03a9", L"SQLite3 \u00e9t\u00e9 \u03a9"},
                                                   Pair{L"clef_\U0001d11e", L"SQLite3 ODBC Driver"}}));
+}
+
+// Connected by a name outside ASCII (through the narrow connect), the
+// connection still takes and gives UTF-16 texts on both architectures. The
+// SQLite driver takes narrow texts: the driver manager converts for it with a
+// UCS-2 converter, so the texts stay within the Basic Multilingual Plane.
+TEST(ShmDispatcher, ConnectionsToSourcesNamedOutsideAsciiServeWideCalls)
+{
+    TestDataSources::Get();
+    RegisterOnce();
+    LeakCheckPause pause;
+    for (const int architecture : {VqOdbcArchitecture32, VqOdbcArchitecture64}) {
+        for (const char* dsn : {TestDataSources::LakeDsn, TestDataSources::ClefDsn}) {
+            SCOPED_TRACE(std::string(dsn) + " architecture " + std::to_string(architecture));
+            Connection connection(architecture, dsn);
+            Testing::CheckWideCalls(connection.dbc, "\u03a9\u20ac \u00e9", "\u03a9\u20ac \u00e9",
+                                    std::to_string(architecture));
+        }
+    }
 }
 
 // The server program among this process's children.

@@ -41,6 +41,12 @@ END $$;
 CREATE FUNCTION public.getdate() RETURNS timestamp LANGUAGE sql VOLATILE AS
   $$ SELECT LOCALTIMESTAMP(3)::timestamp $$;
 
+-- SQL Server and Oracle take whole days from a time with "-" (GETDATE() - 1,
+-- SYSDATE - 1).
+CREATE FUNCTION public.kel_stand_minus_days(value timestamp, days integer) RETURNS timestamp LANGUAGE sql
+  IMMUTABLE AS $$ SELECT value - days * interval '1 day' $$;
+CREATE OPERATOR public.- (LEFTARG = timestamp, RIGHTARG = integer, FUNCTION = public.kel_stand_minus_days);
+
 -- SERVERPROPERTY answers from a table, so that a test can make the stand
 -- look like another SQL Server edition.
 CREATE TABLE public.kel_stand_server_property (name varchar(128) PRIMARY KEY, value varchar(128));

@@ -9,7 +9,6 @@ namespace Orvalin::Dao {
 namespace {
 
 using Testing::ErrorOf;
-using Testing::RdbmsForms;
 using Testing::RecordedFactory;
 
 const std::wstring ConnectColumns =
@@ -22,13 +21,12 @@ const std::wstring ConnectColumns =
 
 TEST(DbcConnectTableSql, EveryStatementInEachRdbmsForm)
 {
-    for (const auto& form : RdbmsForms) {
+    for (const auto& form : Testing::AllForms) {
         SCOPED_TRACE(form.name);
         RecordedFactory r(form);
-        r.AnswerRows<DbcConnectTableRow>(L"SELECT dc_obj_key");
+        r.Answer<DbcConnectTableRow>(L"SELECT dc_obj_key", {});
         r.AnswerInteger(L"SELECT COUNT(dc_obj_key)", {L"3"});
         auto table = r.factory.CreateDbcConnectTable({});
-        const std::wstring P = r.P(), T = r.T();
 
         IDbcConnectTable::OptionalColumns typeAndDbType;
         typeAndDbType.dc_type = L"D";
@@ -58,34 +56,33 @@ TEST(DbcConnectTableSql, EveryStatementInEachRdbmsForm)
         EXPECT_TRUE(table->ClearWizardSetKey(12));
         table->Delete(8);
 
-        const std::wstring select = L"SELECT " + ConnectColumns + L"\nFROM " + P + L"vq_dbc_connect\n";
+        const std::wstring select = L"SELECT " + ConnectColumns + L"\nFROM $vq_dbc_connect\n";
         const std::vector<std::wstring> expected{
-            L"INSERT INTO " + P + L"vq_dbc_connect (dc_obj_key, dc_name) VALUES (7, 'O''Hare')" + T,
-            L"INSERT INTO " + P + L"vq_dbc_connect (dc_obj_key, dc_name, \n    dc_type, \n    dc_db_type_ind) " +
-                L"VALUES (8, 'Src', \n    'D', \n    3)" + T,
-            L"INSERT INTO " + P + L"vq_dbc_connect (dc_obj_key, dc_name, \n    dc_attributes, \n    " +
-                L"dc_wizard_set_key, \n    dc_authentication) VALUES (-9, 'X', \n    'Data''Warehouse;', \n    -2, " +
-                L"\n    '')" + T,
-            select + T,
-            select + L"WHERE dc_obj_key = -4" + T,
-            select + L"WHERE UPPER(dc_name) = UPPER('o''hare')" + T,
-            select + L"WHERE dc_type IN ('D','O')" + T,
-            select + L"WHERE dc_type IN (NULL)" + T,
-            select + L"WHERE dc_wizard_set_key = 12" + T,
-            select + L"WHERE UPPER(dc_name) = UPPER('O''Hare')\nAND dc_db_type_ind = 5\n" +
-                L"AND (dc_type = 'D' OR dc_type = 'O' OR dc_type = 'M')" + T,
-            select + L"WHERE dc_type IN ('Z','''')\nORDER BY dc_name" + T,
-            L"SELECT COUNT(dc_obj_key)\nFROM " + P + L"vq_dbc_connect\nWHERE dc_wizard_set_key = 12" + T,
-            select + L"WHERE dc_attributes LIKE '%DataWarehouse;%'" + T,
-            L"UPDATE " + P + L"vq_dbc_connect SET\n    dc_type = 'D', \n    dc_db_type_ind = 3\nWHERE dc_obj_key = 8" +
-                T,
-            L"UPDATE " + P + L"vq_dbc_connect SET\n    dc_attributes = 'Data''Warehouse;', \n    " +
-                L"dc_wizard_set_key = -2, \n    dc_authentication = ''\nWHERE dc_obj_key = 8" + T,
-            L"UPDATE " + P + L"vq_dbc_connect SET dc_name = 'New''Name' WHERE UPPER(dc_name) = UPPER('o''hare')" + T,
-            L"INSERT INTO " + P + L"vq_dbc_connect_v (dc_version_no, " + ConnectColumns + L") SELECT 3, " +
-                ConnectColumns + L" FROM " + P + L"vq_dbc_connect WHERE dc_obj_key = 8" + T,
-            L"UPDATE " + P + L"vq_dbc_connect SET     dc_wizard_set_key = NULL WHERE dc_wizard_set_key = 12" + T,
-            L"DELETE FROM " + P + L"vq_dbc_connect WHERE dc_obj_key = 8" + T,
+            r.Sql(L"INSERT INTO $vq_dbc_connect (dc_obj_key, dc_name) VALUES (7, 'O''Hare')"),
+            r.Sql(L"INSERT INTO $vq_dbc_connect (dc_obj_key, dc_name, \n    dc_type, \n    dc_db_type_ind) "
+                  L"VALUES (8, 'Src', \n    'D', \n    3)"),
+            r.Sql(L"INSERT INTO $vq_dbc_connect (dc_obj_key, dc_name, \n    dc_attributes, \n    "
+                  L"dc_wizard_set_key, \n    dc_authentication) VALUES (-9, 'X', \n    'Data''Warehouse;', \n    -2, "
+                  L"\n    '')"),
+            r.Sql(select),
+            r.Sql(select + L"WHERE dc_obj_key = -4"),
+            r.Sql(select + L"WHERE UPPER(dc_name) = UPPER('o''hare')"),
+            r.Sql(select + L"WHERE dc_type IN ('D','O')"),
+            r.Sql(select + L"WHERE dc_type IN (NULL)"),
+            r.Sql(select + L"WHERE dc_wizard_set_key = 12"),
+            r.Sql(select + L"WHERE UPPER(dc_name) = UPPER('O''Hare')\nAND dc_db_type_ind = 5\n"
+                           L"AND (dc_type = 'D' OR dc_type = 'O' OR dc_type = 'M')"),
+            r.Sql(select + L"WHERE dc_type IN ('Z','''')\nORDER BY dc_name"),
+            r.Sql(L"SELECT COUNT(dc_obj_key)\nFROM $vq_dbc_connect\nWHERE dc_wizard_set_key = 12"),
+            r.Sql(select + L"WHERE dc_attributes LIKE '%DataWarehouse;%'"),
+            r.Sql(L"UPDATE $vq_dbc_connect SET\n    dc_type = 'D', \n    dc_db_type_ind = 3\nWHERE dc_obj_key = 8"),
+            r.Sql(L"UPDATE $vq_dbc_connect SET\n    dc_attributes = 'Data''Warehouse;', \n    "
+                  L"dc_wizard_set_key = -2, \n    dc_authentication = ''\nWHERE dc_obj_key = 8"),
+            r.Sql(L"UPDATE $vq_dbc_connect SET dc_name = 'New''Name' WHERE UPPER(dc_name) = UPPER('o''hare')"),
+            r.Sql(L"INSERT INTO $vq_dbc_connect_v (dc_version_no, " + ConnectColumns + L") SELECT 3, " +
+                  ConnectColumns + L" FROM $vq_dbc_connect WHERE dc_obj_key = 8"),
+            r.Sql(L"UPDATE $vq_dbc_connect SET     dc_wizard_set_key = NULL WHERE dc_wizard_set_key = 12"),
+            r.Sql(L"DELETE FROM $vq_dbc_connect WHERE dc_obj_key = 8"),
         };
         EXPECT_EQ(r.sql.Statements(), expected);
     }
@@ -95,7 +92,7 @@ TEST(DbcConnectTableSql, EveryStatementInEachRdbmsForm)
 // without a value, and an empty list of type codes (IN () is not SQL).
 TEST(DbcConnectTableSql, EmptyUpdateAndEmptyOrderedTypeListRunNothing)
 {
-    RecordedFactory r(RdbmsForms[0]);
+    RecordedFactory r(Testing::SqlServerForm);
     r.sql.Otherwise().Error("42000", L"no statement was expected");
     auto table = r.factory.CreateDbcConnectTable({});
     table->Update(8, {});
@@ -118,7 +115,7 @@ TEST(DbcConnectTableSql, CountAndClearReadTheirAnswers)
         {{std::nullopt}, std::nullopt, "Can't access null object"},
     };
     for (const auto& c : cases) {
-        RecordedFactory r(RdbmsForms[3]);
+        RecordedFactory r(Testing::OracleForm);
         r.AnswerInteger(L"COUNT(dc_obj_key)", c.rows);
         auto table = r.factory.CreateDbcConnectTable({});
         if (c.count)
@@ -127,7 +124,7 @@ TEST(DbcConnectTableSql, CountAndClearReadTheirAnswers)
             EXPECT_EQ(ErrorOf([&] { table->CountByWizardSetKey(1); }), c.error);
     }
 
-    RecordedFactory r(RdbmsForms[0]);
+    RecordedFactory r(Testing::SqlServerForm);
     r.sql.When(L"COUNT(dc_obj_key)").NoData();
     r.sql.When(L"dc_wizard_set_key = NULL").NoData();
     auto table = r.factory.CreateDbcConnectTable({});
@@ -138,13 +135,13 @@ TEST(DbcConnectTableSql, CountAndClearReadTheirAnswers)
 // The rows come back through the row type, every column in its place.
 TEST(DbcConnectTableSql, RowsAreReadThroughTheRowType)
 {
-    RecordedFactory r(RdbmsForms[2]);
-    r.AnswerRows<DbcConnectTableRow>(L"SELECT dc_obj_key", {{{L"dc_obj_key", L"4"},
-                                                             {L"dc_name", L"Src"},
-                                                             {L"dc_type", L"D"},
-                                                             {L"dc_doc_16", L"last doc"},
-                                                             {L"dc_authentication", L"Kerberos"}},
-                                                            {{L"dc_obj_key", L"5"}, {L"dc_db_type_ind", L"-1"}}});
+    RecordedFactory r(Testing::TeradataForm);
+    r.AnswerNamed<DbcConnectTableRow>(L"SELECT dc_obj_key", {{{L"dc_obj_key", L"4"},
+                                                              {L"dc_name", L"Src"},
+                                                              {L"dc_type", L"D"},
+                                                              {L"dc_doc_16", L"last doc"},
+                                                              {L"dc_authentication", L"Kerberos"}},
+                                                             {{L"dc_obj_key", L"5"}, {L"dc_db_type_ind", L"-1"}}});
     auto table = r.factory.CreateDbcConnectTable({});
     auto rows = table->SelectAll();
     ASSERT_FALSE(rows->AtEnd());

@@ -10,7 +10,6 @@ namespace Orvalin::Dao {
 namespace {
 
 using Testing::ErrorOf;
-using Testing::RdbmsForms;
 using Testing::RecordedFactory;
 using Scope = IExtPropScopeTable::Scope;
 
@@ -18,15 +17,15 @@ using Scope = IExtPropScopeTable::Scope;
 // database type scope whose connection type is an empty text.
 void AnswerStoredScopes(RecordedFactory& r)
 {
-    r.AnswerRows<ExtPropScopeTableRow>(L"SELECT eps_id",
-                                       {{{L"eps_id", L"1"}, {L"eps_con_type", L"D"}},
-                                        {{L"eps_id", L"2"}, {L"eps_obj_type", L"5"}},
-                                        {{L"eps_id", L"3"}, {L"eps_con_type", L""}, {L"eps_db_type", L"7"}}});
+    r.AnswerNamed<ExtPropScopeTableRow>(L"SELECT eps_id",
+                                        {{{L"eps_id", L"1"}, {L"eps_con_type", L"D"}},
+                                         {{L"eps_id", L"2"}, {L"eps_obj_type", L"5"}},
+                                         {{L"eps_id", L"3"}, {L"eps_con_type", L""}, {L"eps_db_type", L"7"}}});
 }
 
 TEST(ExtPropScopeTableSql, SelectAllMapsNullTypesToMinusOneAndNoConnectionTypeToZero)
 {
-    for (const auto& form : RdbmsForms) {
+    for (const auto& form : Testing::AllForms) {
         SCOPED_TRACE(form.name);
         RecordedFactory r(form);
         AnswerStoredScopes(r);
@@ -34,8 +33,8 @@ TEST(ExtPropScopeTableSql, SelectAllMapsNullTypesToMinusOneAndNoConnectionTypeTo
         EXPECT_EQ(table->SelectAll(),
                   (std::vector<Scope>{{1, L'D', -1, -1, false}, {2, 0, 5, -1, false}, {3, 0, -1, 7, false}}));
         EXPECT_EQ(r.sql.Statements(),
-                  std::vector<std::wstring>{L"SELECT eps_id, eps_con_type, eps_obj_type, eps_db_type\nFROM " + r.P() +
-                                            L"vq_ext_prop_scope\n" + r.T()});
+                  std::vector<std::wstring>{
+                      r.Sql(L"SELECT eps_id, eps_con_type, eps_obj_type, eps_db_type\nFROM $vq_ext_prop_scope\n")});
     }
 }
 
@@ -44,7 +43,7 @@ TEST(ExtPropScopeTableSql, SelectAllMapsNullTypesToMinusOneAndNoConnectionTypeTo
 // once, so a new identifier given twice is inserted twice.
 TEST(ExtPropScopeTableSql, InsertAddsTheScopesNotYetStored)
 {
-    for (const auto& form : RdbmsForms) {
+    for (const auto& form : Testing::AllForms) {
         SCOPED_TRACE(form.name);
         RecordedFactory r(form);
         AnswerStoredScopes(r);
@@ -55,22 +54,22 @@ TEST(ExtPropScopeTableSql, InsertAddsTheScopesNotYetStored)
                        {6, L'\'', 3, 0, false},
                        {4, L'W', 0, 2, false}});
         const std::wstring insert =
-            L"INSERT INTO " + r.P() + L"vq_ext_prop_scope (eps_id, eps_con_type, eps_obj_type, eps_db_type) VALUES (";
+            L"INSERT INTO $vq_ext_prop_scope (eps_id, eps_con_type, eps_obj_type, eps_db_type) VALUES (";
         EXPECT_EQ(r.sql.Statements(), (std::vector<std::wstring>{
-                                          L"SELECT eps_id, eps_con_type, eps_obj_type, eps_db_type\nFROM " + r.P() +
-                                              L"vq_ext_prop_scope\n" + r.T(),
-                                          insert + L"4, 'D', NULL, NULL)" + r.T(),
-                                          insert + L"5, NULL, -1, -1)" + r.T(),
-                                          insert + L"6, '''', 3, NULL)" + r.T(),
-                                          insert + L"4, 'W', NULL, 2)" + r.T(),
+                                          r.Sql(L"SELECT eps_id, eps_con_type, eps_obj_type, eps_db_type\nFROM "
+                                                L"$vq_ext_prop_scope\n"),
+                                          r.Sql(insert + L"4, 'D', NULL, NULL)"),
+                                          r.Sql(insert + L"5, NULL, -1, -1)"),
+                                          r.Sql(insert + L"6, '''', 3, NULL)"),
+                                          r.Sql(insert + L"4, 'W', NULL, 2)"),
                                       }));
     }
 }
 
 TEST(ExtPropScopeTableSql, EmptyTableAndEmptyInsert)
 {
-    RecordedFactory r(RdbmsForms[3]);
-    r.AnswerRows<ExtPropScopeTableRow>(L"SELECT eps_id");
+    RecordedFactory r(Testing::OracleForm);
+    r.Answer<ExtPropScopeTableRow>(L"SELECT eps_id", {});
     auto table = r.factory.CreateExtPropScopeTable({});
     EXPECT_TRUE(table->SelectAll().empty());
     table->Insert({});
@@ -79,8 +78,8 @@ TEST(ExtPropScopeTableSql, EmptyTableAndEmptyInsert)
 
 TEST(ExtPropScopeTableSql, NullIdentifierFails)
 {
-    RecordedFactory r(RdbmsForms[0]);
-    r.AnswerRows<ExtPropScopeTableRow>(L"SELECT eps_id", {{{L"eps_con_type", L"D"}}});
+    RecordedFactory r(Testing::SqlServerForm);
+    r.AnswerNamed<ExtPropScopeTableRow>(L"SELECT eps_id", {{{L"eps_con_type", L"D"}}});
     auto table = r.factory.CreateExtPropScopeTable({});
     EXPECT_EQ(ErrorOf([&] { table->SelectAll(); }), "Can't access null object");
 }

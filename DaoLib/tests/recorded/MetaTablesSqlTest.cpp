@@ -11,7 +11,6 @@ namespace Orvalin::Dao {
 namespace {
 
 using Testing::ErrorOf;
-using Testing::RdbmsForms;
 using Testing::RecordedFactory;
 
 const std::wstring MetaColumns =
@@ -50,12 +49,11 @@ IMetaTable::InsertValues NewRepositoryRow()
 
 TEST(MetaTableSql, EveryStatementInEachRdbmsForm)
 {
-    for (const auto& form : RdbmsForms) {
+    for (const auto& form : Testing::AllForms) {
         SCOPED_TRACE(form.name);
         RecordedFactory r(form);
-        r.AnswerRows<MetaTableRow>(L"SELECT meta_name");
+        r.Answer<MetaTableRow>(L"SELECT meta_name", {});
         auto table = r.factory.CreateMetaTable({});
-        const std::wstring P = r.P(), T = r.T();
 
         table->Insert(NewRepositoryRow());
         EXPECT_TRUE(table->SelectAll()->WasEmpty());
@@ -69,35 +67,34 @@ TEST(MetaTableSql, EveryStatementInEachRdbmsForm)
         table->WriteCheckOutSettings({true, false, 1, 12});
         table->WriteVersioningSettings({true, false, true, false, true, false, true, false, true, false, true});
 
-        const std::wstring select = L"SELECT " + MetaColumns + L"\nFROM " + P + L"vq_meta" + T;
+        const std::wstring select = r.Sql(L"SELECT " + MetaColumns + L"\nFROM $vq_meta");
         const std::vector<std::wstring> expected{
-            L"INSERT INTO " + P +
-                L"vq_meta (meta_name, meta_type_code, meta_type_desc, meta_tables, meta_database, meta_dss_schema, "
-                L"meta_satellite_ind, meta_parent_schema, meta_version_table_delete, meta_version_table_create, "
-                L"meta_version_script_delete, meta_version_script_save, meta_version_proc_delete, "
-                L"meta_version_proc_compile, meta_version_connect_delete, meta_version_connect_save, "
-                L"meta_version_template_save, meta_version_index_delete, meta_icon_set, meta_flags, "
-                L"meta_version_template_delete) VALUES ('Repo''s', 'W', 'Warehouse', '', 'DW', 'dss', 'A', 'parent', "
-                L"'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', -3, '~COY-Y-12CO;', 'N')" +
-                T,
+            r.Sql(L"INSERT INTO $"
+                  L"vq_meta (meta_name, meta_type_code, meta_type_desc, meta_tables, meta_database, meta_dss_schema, "
+                  L"meta_satellite_ind, meta_parent_schema, meta_version_table_delete, meta_version_table_create, "
+                  L"meta_version_script_delete, meta_version_script_save, meta_version_proc_delete, "
+                  L"meta_version_proc_compile, meta_version_connect_delete, meta_version_connect_save, "
+                  L"meta_version_template_save, meta_version_index_delete, meta_icon_set, meta_flags, "
+                  L"meta_version_template_delete) VALUES ('Repo''s', 'W', 'Warehouse', '', 'DW', 'dss', 'A', 'parent', "
+                  L"'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', -3, '~COY-Y-12CO;', 'N')"),
             select,
             select,
             select,
-            L"UPDATE " + P + L"vq_meta\nSET meta_satellite_ind = 'A'" + T,
-            L"UPDATE " + P + L"vq_meta\nSET meta_satellite_ind = ''" + T,
-            L"UPDATE " + P + L"vq_meta\nSET meta_name = 'Repo''s', meta_type_code = UPPER('w'), " +
-                L"meta_dss_schema = 'dss''x'" + T,
-            L"UPDATE " + P + L"vq_meta\nSET meta_name = 'R'" + T,
-            L"UPDATE " + P + L"vq_meta\nSET meta_name = 'R', meta_type_code = UPPER('''')" + T,
+            r.Sql(L"UPDATE $vq_meta\nSET meta_satellite_ind = 'A'"),
+            r.Sql(L"UPDATE $vq_meta\nSET meta_satellite_ind = ''"),
+            r.Sql(L"UPDATE $vq_meta\nSET meta_name = 'Repo''s', meta_type_code = UPPER('w'), "
+                  L"meta_dss_schema = 'dss''x'"),
+            r.Sql(L"UPDATE $vq_meta\nSET meta_name = 'R'"),
+            r.Sql(L"UPDATE $vq_meta\nSET meta_name = 'R', meta_type_code = UPPER('''')"),
             select,
-            L"UPDATE " + P + L"vq_meta SET meta_flags = '~COY-N-24CO;'" + T,
-            L"UPDATE " + P +
+            r.Sql(L"UPDATE $vq_meta SET meta_flags = '~COY-N-24CO;'"),
+            r.Sql(
+                L"UPDATE $"
                 L"vq_meta SET\nmeta_version_table_create = 'Y', meta_version_table_delete = 'N', "
                 L"meta_version_script_save = 'Y', meta_version_script_delete = 'N', meta_version_proc_compile = 'Y', "
                 L"meta_version_proc_delete = 'N', meta_version_connect_save = 'Y', meta_version_connect_delete = 'N', "
                 L"meta_version_template_save = 'Y', meta_version_template_delete = 'N', "
-                L"meta_version_index_delete = 'Y'" +
-                T,
+                L"meta_version_index_delete = 'Y'"),
         };
         EXPECT_EQ(r.sql.Statements(), expected);
     }
@@ -123,8 +120,8 @@ TEST(MetaTableSql, CheckOutSettingsAreReadFromTheItemAnywhereInTheFlags)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags ? *c.flags : L"NULL");
-        RecordedFactory r(RdbmsForms[0]);
-        r.AnswerRows<MetaTableRow>(L"SELECT meta_name", {{{L"meta_name", L"Repo"}, {L"meta_flags", c.flags}}});
+        RecordedFactory r(Testing::SqlServerForm);
+        r.AnswerNamed<MetaTableRow>(L"SELECT meta_name", {{{L"meta_name", L"Repo"}, {L"meta_flags", c.flags}}});
         auto table = r.factory.CreateMetaTable({});
         if (!c.error.empty()) {
             EXPECT_EQ(ErrorOf([&] { table->ReadCheckOutSettings(); }), c.error);
@@ -157,8 +154,8 @@ TEST(MetaTableSql, WritingCheckOutSettingsKeepsTheRestOfTheFlags)
         {std::nullopt, {true, true, 2, 0}, L"~COY-Y-24CO;"},
     };
     for (const auto& c : cases) {
-        RecordedFactory r(RdbmsForms[2]);
-        r.AnswerRows<MetaTableRow>(L"SELECT meta_name", {{{L"meta_flags", c.stored}}});
+        RecordedFactory r(Testing::TeradataForm);
+        r.AnswerNamed<MetaTableRow>(L"SELECT meta_name", {{{L"meta_flags", c.stored}}});
         auto table = r.factory.CreateMetaTable({});
         table->WriteCheckOutSettings(c.settings);
         const auto statements = r.sql.Statements();
@@ -169,19 +166,19 @@ TEST(MetaTableSql, WritingCheckOutSettingsKeepsTheRestOfTheFlags)
 
 TEST(MetaTableSql, VersioningSwitchesAreOnForExactlyYOrLowerY)
 {
-    RecordedFactory r(RdbmsForms[1]);
-    r.AnswerRows<MetaTableRow>(L"SELECT meta_name", {{
-                                                        {L"meta_version_table_create", L"Y"},
-                                                        {L"meta_version_table_delete", L"y"},
-                                                        {L"meta_version_script_save", L"N"},
-                                                        {L"meta_version_script_delete", L""},
-                                                        {L"meta_version_proc_compile", L"y"},
-                                                        {L"meta_version_proc_delete", L"n"},
-                                                        {L"meta_version_connect_save", L"Y"},
-                                                        {L"meta_version_connect_delete", L"1"},
-                                                        {L"meta_version_template_save", L"Y"},
-                                                        {L"meta_version_template_delete", L"Y"},
-                                                    }});
+    RecordedFactory r(Testing::Db2Form);
+    r.AnswerNamed<MetaTableRow>(L"SELECT meta_name", {{
+                                                         {L"meta_version_table_create", L"Y"},
+                                                         {L"meta_version_table_delete", L"y"},
+                                                         {L"meta_version_script_save", L"N"},
+                                                         {L"meta_version_script_delete", L""},
+                                                         {L"meta_version_proc_compile", L"y"},
+                                                         {L"meta_version_proc_delete", L"n"},
+                                                         {L"meta_version_connect_save", L"Y"},
+                                                         {L"meta_version_connect_delete", L"1"},
+                                                         {L"meta_version_template_save", L"Y"},
+                                                         {L"meta_version_template_delete", L"Y"},
+                                                     }});
     auto table = r.factory.CreateMetaTable({});
     const auto s = table->ReadVersioningSettings();
     ASSERT_TRUE(s.has_value());
@@ -200,8 +197,8 @@ TEST(MetaTableSql, VersioningSwitchesAreOnForExactlyYOrLowerY)
 
 TEST(MetaTableSql, ASecondRowFailsTheReads)
 {
-    RecordedFactory r(RdbmsForms[0]);
-    r.AnswerRows<MetaTableRow>(L"SELECT meta_name", {{{L"meta_flags", L"~COY-Y-12CO;"}}, {}});
+    RecordedFactory r(Testing::SqlServerForm);
+    r.AnswerNamed<MetaTableRow>(L"SELECT meta_name", {{{L"meta_flags", L"~COY-Y-12CO;"}}, {}});
     auto table = r.factory.CreateMetaTable({});
     const std::string moreRows =
         "The metadata contains more rows than we expected to find. Try validating the metadata.\n"
@@ -223,12 +220,11 @@ TEST(MetaAdminTableSql, EveryStatementInEachRdbmsForm)
                                        L"t7", L"t8", L"t9",   L"t10", L"t11", L"t12"};
     const IMetaAdminTable::Indicators indicators{L"Y", L"N", L"", L"'", L"Y", L"Y", L"Y", L"Y", L"N", L"N", L"N", L"Z"};
     const IMetaAdminTable::Values values{1, 0, -3, 4, 5, 6, 7, 8, 9, 10, 2147483647, -2147483647 - 1};
-    for (const auto& form : RdbmsForms) {
+    for (const auto& form : Testing::AllForms) {
         SCOPED_TRACE(form.name);
         RecordedFactory r(form);
-        r.AnswerRows<MetaAdminTableRow>(L"SELECT ma_type");
+        r.Answer<MetaAdminTableRow>(L"SELECT ma_type", {});
         auto table = r.factory.CreateMetaAdminTable({});
-        const std::wstring P = r.P(), T = r.T();
 
         table->Insert(L"C", texts, indicators, values);
         table->Insert(L"E", {}, {}, {});
@@ -237,27 +233,24 @@ TEST(MetaAdminTableSql, EveryStatementInEachRdbmsForm)
         table->DeleteByType(L"e");
 
         const std::vector<std::wstring> expected{
-            L"INSERT INTO " + P + L"vq_meta_admin (" + MetaAdminColumns +
-                L") VALUES ('C', 't1', '', 'it''s', 't4', 't5', 't6', 't7', 't8', 't9', 't10', 't11', 't12', 'Y', "
-                L"'N', '', '''', 'Y', 'Y', 'Y', 'Y', 'N', 'N', 'N', 'Z', 1, 0, -3, 4, 5, 6, 7, 8, 9, 10, 2147483647, "
-                L"-2147483648)" +
-                T,
-            L"INSERT INTO " + P + L"vq_meta_admin (" + MetaAdminColumns +
-                L") VALUES ('E', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', "
-                L"'', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)" +
-                T,
-            L"SELECT " + MetaAdminColumns + L"\nFROM " + P + L"vq_meta_admin\nWHERE UPPER(ma_type) = UPPER('c''')" + T,
-            L"UPDATE " + P +
-                L"vq_meta_admin SET\nma_text_1 = 't1',\nma_text_2 = '',\nma_text_3 = 'it''s',\nma_text_4 = 't4',\n"
-                L"ma_text_5 = 't5',\nma_text_6 = 't6',\nma_text_7 = 't7',\nma_text_8 = 't8',\nma_text_9 = 't9',\n"
-                L"ma_text_10 = 't10',\nma_text_11 = 't11',\nma_text_12 = 't12',\nma_ind_1 = 'Y',\nma_ind_2 = 'N',\n"
-                L"ma_ind_3 = '',\nma_ind_4 = '''',\nma_ind_5 = 'Y',\nma_ind_6 = 'Y',\nma_ind_7 = 'Y',\n"
-                L"ma_ind_8 = 'Y',\nma_ind_9 = 'N',\nma_ind_10 = 'N',\nma_ind_11 = 'N',\nma_ind_12 = 'Z',\n"
-                L"ma_val_1 = 1,\nma_val_2 = 0,\nma_val_3 = -3,\nma_val_4 = 4,\nma_val_5 = 5,\nma_val_6 = 6,\n"
-                L"ma_val_7 = 7,\nma_val_8 = 8,\nma_val_9 = 9,\nma_val_10 = 10,\nma_val_11 = 2147483647,\n"
-                L"ma_val_12 = -2147483648\nWHERE UPPER(ma_type) = UPPER('C')" +
-                T,
-            L"DELETE FROM " + P + L"vq_meta_admin WHERE UPPER(ma_type) = UPPER('e')" + T,
+            r.Sql(L"INSERT INTO $vq_meta_admin (" + MetaAdminColumns +
+                  L") VALUES ('C', 't1', '', 'it''s', 't4', 't5', 't6', 't7', 't8', 't9', 't10', 't11', 't12', 'Y', "
+                  L"'N', '', '''', 'Y', 'Y', 'Y', 'Y', 'N', 'N', 'N', 'Z', 1, 0, -3, 4, 5, 6, 7, 8, 9, 10, 2147483647, "
+                  L"-2147483648)"),
+            r.Sql(L"INSERT INTO $vq_meta_admin (" + MetaAdminColumns +
+                  L") VALUES ('E', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', "
+                  L"'', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)"),
+            r.Sql(L"SELECT " + MetaAdminColumns + L"\nFROM $vq_meta_admin\nWHERE UPPER(ma_type) = UPPER('c''')"),
+            r.Sql(L"UPDATE $"
+                  L"vq_meta_admin SET\nma_text_1 = 't1',\nma_text_2 = '',\nma_text_3 = 'it''s',\nma_text_4 = 't4',\n"
+                  L"ma_text_5 = 't5',\nma_text_6 = 't6',\nma_text_7 = 't7',\nma_text_8 = 't8',\nma_text_9 = 't9',\n"
+                  L"ma_text_10 = 't10',\nma_text_11 = 't11',\nma_text_12 = 't12',\nma_ind_1 = 'Y',\nma_ind_2 = 'N',\n"
+                  L"ma_ind_3 = '',\nma_ind_4 = '''',\nma_ind_5 = 'Y',\nma_ind_6 = 'Y',\nma_ind_7 = 'Y',\n"
+                  L"ma_ind_8 = 'Y',\nma_ind_9 = 'N',\nma_ind_10 = 'N',\nma_ind_11 = 'N',\nma_ind_12 = 'Z',\n"
+                  L"ma_val_1 = 1,\nma_val_2 = 0,\nma_val_3 = -3,\nma_val_4 = 4,\nma_val_5 = 5,\nma_val_6 = 6,\n"
+                  L"ma_val_7 = 7,\nma_val_8 = 8,\nma_val_9 = 9,\nma_val_10 = 10,\nma_val_11 = 2147483647,\n"
+                  L"ma_val_12 = -2147483648\nWHERE UPPER(ma_type) = UPPER('C')"),
+            r.Sql(L"DELETE FROM $vq_meta_admin WHERE UPPER(ma_type) = UPPER('e')"),
         };
         EXPECT_EQ(r.sql.Statements(), expected);
     }

@@ -1,10 +1,7 @@
 #pragma once
-// A data-access factory on a recorded-SQL data source, in the form of one
-// RDBMS: the repository settings with that RDBMS's type, schema prefix and
-// terminator, and a connection to a recording data source that reports its
-// DBMS name. Answers to selects are scripted with the row type's own columns.
-#include <gtest/gtest.h>
-
+// A data-access factory connected to a recorded-SQL data source in the form
+// of one RDBMS, for pinning the exact statements of data-access classes.
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,23 +15,23 @@
 namespace Orvalin::Dao::Testing {
 
 struct RdbmsForm {
-    const char* name;
     Stand::RecordedRdbms rdbms;
     int rdbmsType;
     const wchar_t* prefix;
     const wchar_t* terminator;
+    const char* name;
 };
 
-inline const RdbmsForm RdbmsForms[] = {
-    {"SQL Server", Stand::RecordedRdbms::SqlServer, 2, L"dbo.", L";"},
-    {"Db2", Stand::RecordedRdbms::Db2, 3, L"DB2ADMIN.", L";"},
-    {"Teradata", Stand::RecordedRdbms::Teradata, 4, L"DW.", L";"},
-    {"Oracle", Stand::RecordedRdbms::Oracle, 5, L"Scott.", L""},
-};
+inline const RdbmsForm SqlServerForm{Stand::RecordedRdbms::SqlServer, 2, L"dbo.", L";", "SQL Server"};
+inline const RdbmsForm Db2Form{Stand::RecordedRdbms::Db2, 3, L"DB2ADMIN.", L";", "Db2"};
+inline const RdbmsForm TeradataForm{Stand::RecordedRdbms::Teradata, 4, L"DW.", L";", "Teradata"};
+inline const RdbmsForm OracleForm{Stand::RecordedRdbms::Oracle, 5, L"Scott.", L"", "Oracle"};
+inline const RdbmsForm AllForms[] = {SqlServerForm, Db2Form, TeradataForm, OracleForm};
 
-struct RecordedFactory {
-    explicit RecordedFactory(const RdbmsForm& rdbmsForm)
-        : form(rdbmsForm),
+class RecordedFactory {
+public:
+    explicit RecordedFactory(const RdbmsForm& form)
+        : m_form(form),
           sql(form.rdbms),
           environment(Rdbms::Environment::Create(10)),
           connection(environment->Connect(sql.Dsn(), L"u", L"p", 1)),
@@ -42,43 +39,51 @@ struct RecordedFactory {
           factory(settings, connection)
     {}
 
-    // The prefix and the terminator of the form, to write expected texts with.
-    std::wstring P() const { return form.prefix; }
-    std::wstring T() const { return form.terminator; }
-
-    // Statements containing `pattern` answer the row type's columns with
-    // these rows: each a map from column name to value, unnamed columns NULL.
-    template <typename Row>
-    void AnswerRows(const std::wstring& pattern,
-                    const std::vector<std::map<std::wstring, std::optional<std::wstring>>>& rows = {})
+    // The statement as this form writes it: "$" stands for the schema prefix,
+    // and the terminator follows.
+    std::wstring Sql(const std::wstring& text) const
     {
-        Row row;
-        const auto bindings = Row::GetColumnBindings(row);
-        sql.When(pattern);
-        for (const auto& binding : bindings) {
-            switch (binding.Buffer->ValueType()) {
-                case SQL_C_SLONG:
-                    sql.Column(binding.ColumnName, "integer");
-                    break;
-                case SQL_C_TIMESTAMP:
-                    sql.Column(binding.ColumnName, "timestamp");
-                    break;
-                default:
-                    sql.Column(binding.ColumnName, "varchar");
-                    break;
-            }
+        std::wstring out;
+        for (wchar_t c : text) {
+            if (c == L'$')
+                out += m_form.prefix;
+            else
+                out += c;
         }
-        for (const auto& values : rows) {
-            std::vector<std::optional<std::wstring>> fields;
-            for (const auto& binding : bindings) {
-                const auto found = values.find(binding.ColumnName);
-                fields.push_back(found == values.end() ? std::nullopt : found->second);
-            }
-            sql.Row(fields);
+        return out + m_form.terminator;
+    }
+
+    // Answers statements containing `pattern` with the given rows, in the
+    // columns of the row type (every value as text; missing ones NULL).
+    template <typename Row>
+    void Answer(const std::wstring& pattern, const std::vector<std::vector<std::optional<std::wstring>>>& rows)
+    {
+        const auto names = AnswerColumns<Row>(pattern);
+        for (auto row : rows) {
+            row.resize(names.size());
+            sql.Row(row);
         }
     }
 
-    // Statements containing `pattern` answer one integer column with these rows.
+    // As Answer, each row given by column name, for wide row types where
+    // only a few columns matter; unnamed columns are NULL.
+    template <typename Row>
+    void AnswerNamed(const std::wstring& pattern,
+                     const std::vector<std::map<std::wstring, std::optional<std::wstring>>>& rows)
+    {
+        const auto names = AnswerColumns<Row>(pattern);
+        for (const auto& values : rows) {
+            std::vector<std::optional<std::wstring>> row;
+            for (const auto& name : names) {
+                const auto found = values.find(name);
+                row.push_back(found == values.end() ? std::nullopt : found->second);
+            }
+            sql.Row(row);
+        }
+    }
+
+    // Answers statements containing `pattern` with one integer column (a
+    // count, a maximum, a key), a row for each value.
     void AnswerInteger(const std::wstring& pattern, const std::vector<std::optional<std::wstring>>& values)
     {
         sql.When(pattern).Column(L"value", "integer");
@@ -86,7 +91,24 @@ struct RecordedFactory {
             sql.Row({value});
     }
 
-    RdbmsForm form;
+private:
+    // Starts the answer to `pattern` with the row type's columns; their names.
+    template <typename Row>
+    std::vector<std::wstring> AnswerColumns(const std::wstring& pattern)
+    {
+        Row scratch{};
+        std::vector<std::wstring> names;
+        sql.When(pattern);
+        for (const auto& binding : Row::GetColumnBindings(scratch)) {
+            sql.Column(binding.ColumnName, "varchar");
+            names.push_back(binding.ColumnName);
+        }
+        return names;
+    }
+
+    RdbmsForm m_form;
+
+public:
     Stand::RecordedSql sql;
     std::shared_ptr<Rdbms::IEnvironment> environment;
     std::shared_ptr<Rdbms::IConnection> connection;
@@ -94,6 +116,7 @@ struct RecordedFactory {
     KelCli::KelCliDaoFactory factory;
 };
 
+// What the call fails with, or "no error".
 template <typename Call>
 std::string ErrorOf(Call call)
 {

@@ -16,6 +16,7 @@
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Factory/KelCliDaoFactory.h"
+#include "DaoLib/Procedures/ProLineTable.h"
 #include "DaoLib/tests/unit/SqliteConnectionTest.h"
 #include "DaoLib/tests/unit/SqliteDataSource.h"
 
@@ -215,9 +216,26 @@ TEST_F(FactoryTest, KindsWithoutAClassAreRefusedClearly)
               "The data-access class for ObjObjectTable is not available in this build of the program");
     KelCli::KelCliDaoFactory db2(Settings(3), m_connection);
     EXPECT_EQ(ErrorOf([&] { db2.CreateUserLoginTable({}); }), "Unsupported metadata repository type");
+    // The Teradata-variant rule accepts any type, so an unbuilt kind of it is
+    // refused by its missing class alone.
     KelCli::KelCliDaoFactory unknown(Settings(9), m_connection);
-    EXPECT_EQ(ErrorOf([&] { unknown.CreateProLineTable({}); }),
-              "The data-access class for ProLineTable is not available in this build of the program");
+    if (!Dao::GetDaoKindInfo(Dao::DaoKind::ObjGenSpecTable).built) {
+        EXPECT_EQ(ErrorOf([&] { unknown.CreateObjGenSpecTable({}); }),
+                  "The data-access class for ObjGenSpecTable is not available in this build of the program");
+    }
+}
+
+// The Teradata-variant rule: Teradata gets its own class, every other type,
+// an unknown one too, the kind's class.
+TEST_F(FactoryTest, TeradataVariantKindsGiveTheBaseClassOutsideTeradata)
+{
+    for (int type : {2, 3, 4, 5, 9}) {
+        SCOPED_TRACE(type);
+        KelCli::KelCliDaoFactory factory(Settings(type), m_connection);
+        auto lines = factory.CreateProLineTable({});
+        ASSERT_NE(dynamic_cast<Dao::ProLineTable*>(lines.get()), nullptr);
+        EXPECT_EQ(dynamic_cast<Dao::ProLineTableTeradata*>(lines.get()) != nullptr, type == 4);
+    }
 }
 
 // The factory's own operations over the RDBMS types: refused, or accepted

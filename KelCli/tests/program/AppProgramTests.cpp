@@ -115,7 +115,7 @@ TEST_F(KelCliProgram, WithStandardInputLeftOpenTheProcessEndsAfterItsCommand)
 
 // The JSON and XML libraries, with what they bring along, are most of what
 // starting would cost: the program loads each on the first document of its
-// kind and never for a run without one.
+// kind and never for a run without one (unless built to link them).
 TEST_F(KelCliProgram, DocumentLibrariesAreLoadedOnlyForTheirOutputMode)
 {
     struct Case {
@@ -131,8 +131,26 @@ TEST_F(KelCliProgram, DocumentLibrariesAreLoadedOnlyForTheirOutputMode)
         const std::string mode = c.arguments.back();
         ASSERT_TRUE(result.exited && result.exitCode == 0) << mode;
         EXPECT_NE(result.out.find("Showing the version succeeded"), std::string::npos) << mode << result.out;
-        EXPECT_EQ(result.err.find("file=libcpprest") != std::string::npos, c.json) << mode;
-        EXPECT_EQ(result.err.find("file=libxml2") != std::string::npos, c.xml) << mode;
+        // The loader's first line on a library: how it came to be loaded.
+        const auto loading = [&result](const std::string& library) {
+            const auto start = result.err.find("file=" + library);
+            return start == std::string::npos ? std::string()
+                                              : result.err.substr(start, result.err.find('\n', start) - start);
+        };
+#if KEL_LAZY_LIBRARIES_ACTIVE
+        EXPECT_EQ(!loading("libcpprest").empty(), c.json) << mode;
+        EXPECT_EQ(!loading("libxml2").empty(), c.xml) << mode;
+        // By the program on first use, never among the libraries it starts with.
+        for (const char* library : {"libcpprest", "libxml2"}) {
+            const std::string line = loading(library);
+            EXPECT_TRUE(line.empty() || line.find("dynamically loaded by") != std::string::npos) << line;
+        }
+        EXPECT_EQ(loading("libxslt"), "") << mode;
+        EXPECT_EQ(loading("libexslt"), "") << mode;
+#else
+        EXPECT_NE(loading("libcpprest"), "") << mode;
+        EXPECT_NE(loading("libxml2"), "") << mode;
+#endif
     }
 }
 

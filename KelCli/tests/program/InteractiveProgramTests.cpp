@@ -100,3 +100,31 @@ TEST(InteractiveProgram, SessionConnectsDisconnectsAndReconnects)
         << session.Seen();
     EXPECT_EQ(session.Seen().find("secret"), std::string::npos);
 }
+
+TEST(InteractiveProgram, LoginFromVariablesAShellCanExport)
+{
+    KelCommandTest::RecordedRepository repository;
+    auto environment = repository.Environment();
+    environment["KEL_API_META_DSN"] = "KelBatchRepository";
+    environment["KEL_API_META_DSN_ARCH"] = "64";
+    environment["KEL_API_META_USER_NAME"] = "kel";
+    environment["KEL_API_META_PASSWORD"] = "secret";
+    TypedSession session({"interactive", "--hide-prompt"}, environment);
+    ASSERT_TRUE(session.WaitFor("Field \"Connected To\" -> [Connected to KelBatchRepository (64bit) as [kel]]"))
+        << session.Seen();
+    // The variables reach every line's parse too, and "exit" takes no login
+    // options: the end of input ends this session instead.
+    session.CloseInput();
+    EXPECT_EQ(session.WaitForEnd(), 0);
+}
+
+TEST(InteractiveProgram, LineThatIsNotUtf8EndsTheSession)
+{
+    TypedSession session({"interactive", "-e", "false"});
+    ASSERT_TRUE(session.WaitFor(Prompt)) << session.Seen();
+    session.Type("version \xE9t\xE9");
+    EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+    EXPECT_TRUE(session.Seen().ends_with("bad conversion")) << session.Seen();
+    EXPECT_EQ(session.Since(session.Consumed()).find(Prompt), std::string::npos) << "no prompt after it";
+    EXPECT_EQ(session.Seen().find("Versions"), std::string::npos) << "the line did not run";
+}

@@ -52,26 +52,29 @@ TEST(OptionsProgram, CommandLineWinsOverEnvironmentWhichWinsOverTheIniFile)
         {true, true, true, line},         {true, false, true, line},         {true, true, false, line},
         {false, true, true, environment}, {false, true, false, environment}, {false, false, true, ini},
     };
-    for (const auto& c : cases) {
-        for (const auto& file : {line, environment, ini}) {
-            fs::remove(file);
-        }
-        ProgramRun run;
-        run.arguments = {"batch", "generate-file"};
-        if (c.onLine) {
-            run.arguments.insert(run.arguments.end(), {"--file-name", line});
-        }
-        if (c.inIni) {
-            run.arguments.insert(run.arguments.end(), {"--config-file", config});
-        }
-        if (c.inEnvironment) {
-            run.environment["KEL_API_FILE-NAME"] = environment;
-        }
-        const auto result = RunProgram(run);
-        ASSERT_TRUE(result.exited && result.exitCode == 0);
-        EXPECT_EQ(result.out, "Completed successfully.\nCreated the file \"" + c.written + "\"\n");
-        for (const auto& file : {line, environment, ini}) {
-            EXPECT_EQ(fs::exists(file), file == c.written) << file;
+    // The second spelling is the one a shell can export.
+    for (const char* variable : {"KEL_API_FILE-NAME", "KEL_API_FILE_NAME"}) {
+        for (const auto& c : cases) {
+            for (const auto& file : {line, environment, ini}) {
+                fs::remove(file);
+            }
+            ProgramRun run;
+            run.arguments = {"batch", "generate-file"};
+            if (c.onLine) {
+                run.arguments.insert(run.arguments.end(), {"--file-name", line});
+            }
+            if (c.inIni) {
+                run.arguments.insert(run.arguments.end(), {"--config-file", config});
+            }
+            if (c.inEnvironment) {
+                run.environment[variable] = environment;
+            }
+            const auto result = RunProgram(run);
+            ASSERT_TRUE(result.exited && result.exitCode == 0);
+            EXPECT_EQ(result.out, "Completed successfully.\nCreated the file \"" + c.written + "\"\n");
+            for (const auto& file : {line, environment, ini}) {
+                EXPECT_EQ(fs::exists(file), file == c.written) << file << " with " << variable;
+            }
         }
     }
 }
@@ -121,6 +124,7 @@ TEST(OptionsProgram, BadInputIsReportedWithTheSystemsTextAndExitCodeZero)
         {{"--version", "-o", "text"}, {}, "the argument ('text') for option '--output-mode' is invalid"},
         {{"--version", "--log-level", "loud"}, {}, "the argument ('loud') for option '--log-level' is invalid"},
         {{"--version"}, {{"KEL_API_NO-SUCH-OPTION", "1"}}, "unrecognised option 'no-such-option'"},
+        {{"--version"}, {{"KEL_API_NO_SUCH_OPTION", "1"}}, "unrecognised option 'no-such-option'"},
         {{"--version", "-e", "true"}, {}, "unrecognised option '-e'"},
         {{"connection", "add", "--name", "x"}, {}, "The command \"connection add\" is not available in this build."},
     };

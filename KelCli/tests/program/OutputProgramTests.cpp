@@ -9,6 +9,7 @@
 #include <libxml/parser.h>
 #include <boost/filesystem.hpp>
 
+#include "KelCli/tests/TextCount.h"
 #include "KelCli/tests/program/DataFolderProgramTest.h"
 #include "KelCli/tests/program/ProgramRunner.h"
 
@@ -130,4 +131,22 @@ TEST_F(KelCliOutputProgram, VersionInEachModeCarriesTheSameRecord)
     EXPECT_TRUE(found) << json[1].body;
     EXPECT_NE(json[2].body.find("\"Progress End\":\"VersionCommand\""), std::string::npos);
     EXPECT_EQ(unframed, "");
+}
+
+TEST_F(KelCliOutputProgram, FailureOfARunIsWrittenOnceFramedInTheDocumentModes)
+{
+    const std::string text = "The command \\\"connection list-all\\\" is not available in this build.";
+    const std::string plain = "The command \"connection list-all\" is not available in this build.";
+    for (const char* mode : {"json", "xml"}) {
+        std::string unframed;
+        const std::string out = Run({"connection", "list-all", "-o", mode});
+        const auto documents = SplitDocuments(out, unframed);
+        ASSERT_EQ(documents.size(), 2u) << out;
+        EXPECT_EQ(unframed, "") << mode;
+        const std::string& failure = std::string(mode) == "json" ? text : plain;
+        EXPECT_NE(documents.back().body.find(failure), std::string::npos) << documents.back().body;
+        EXPECT_EQ(KelTest::Count(out, plain) + KelTest::Count(out, text), 1u) << out;
+    }
+    // A human reader has only the text itself.
+    EXPECT_EQ(Run({"connection", "list-all"}), plain);
 }

@@ -3,7 +3,7 @@
 #include <cpprest/json.h>
 
 #include "CommonLib/TextConversion.h"
-#include "KelCli/Batch/BatchCommands.h"
+#include "KelCli/Commands/Batch/BatchCommands.h"
 #include "KelCli/tests/unit/FrameworkTestSupport.h"
 
 using namespace Orvalin::KelCli;

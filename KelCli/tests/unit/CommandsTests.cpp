@@ -2,7 +2,7 @@
 
 #include <boost/program_options.hpp>
 
-#include "KelCli/Commands/HelpCommand.h"
+#include "KelCli/Commands/Help/HelpCommand.h"
 #include "KelCli/Commands/SecurityTexts.h"
 #include "KelCli/tests/unit/FrameworkTestSupport.h"
 
@@ -81,8 +81,9 @@ TEST_F(ContextTest, HelpListsDependOnTheExecutionMode)
     };
     for (const auto& c : cases) {
         m_context.SetMode(c.mode);
-        HelpCommand help({c.mode == ExecutionMode::SingleCommand ? L"--help" : L"help", L"--version"}, m_context);
-        const std::wstring text = help.HelpText();
+        const auto help =
+            Make<HelpCommand>({c.mode == ExecutionMode::SingleCommand ? L"--help" : L"help", L"--version"});
+        const std::wstring text = help->HelpText();
         std::size_t rows = 0;
         for (auto at = text.find(L"\n    "); at != std::wstring::npos; at = text.find(L"\n    ", at + 1)) {
             ++rows;

@@ -8,11 +8,14 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include <boost/log/core.hpp>
 
 #include "KelCli/App/ThreadSafeQueue.h"
+#include "KelCli/Commands/CommandCatalogue.h"
+#include "KelCli/Framework/Command.h"
 #include "KelCli/Framework/CommandExecution.h"
 
 namespace KelFrameworkTest {
@@ -69,6 +72,21 @@ private:
     std::optional<std::string> m_old;
 };
 
+// The catalogue row whose factory makes the command class.
+template <class CommandClass>
+const Orvalin::KelCli::CommandRow& RowOf()
+{
+    using namespace Orvalin::KelCli;
+    for (const auto rows : {CommandWords(), CommandVerbs()}) {
+        for (const CommandRow& row : rows) {
+            if (row.Factory == &MakeCommand<CommandClass>) {
+                return row;
+            }
+        }
+    }
+    throw std::logic_error("no catalogue row makes this command");
+}
+
 // A context as the Command thread builds it; the log stays quiet meanwhile.
 class ContextTest : public ::testing::Test {
 protected:
@@ -78,6 +96,14 @@ protected:
         boost::log::core::get()->set_logging_enabled(false);
     }
     void TearDown() override { boost::log::core::get()->set_logging_enabled(m_loggingWasEnabled); }
+
+    // The command made and parsed as its word or verb makes it.
+    template <class CommandClass>
+    std::unique_ptr<CommandClass> Make(const std::vector<std::wstring>& commandLine)
+    {
+        auto command = Orvalin::KelCli::MakeCommand<CommandClass>(RowOf<CommandClass>(), commandLine, m_context);
+        return std::unique_ptr<CommandClass>(static_cast<CommandClass*>(command.release()));
+    }
 
     // Everything written so far, in order.
     std::string Output()
@@ -93,7 +119,8 @@ protected:
     std::atomic<bool> m_running{false};
     Orvalin::KelCli::TextQueue m_input;
     Orvalin::KelCli::TextQueue m_output;
-    Orvalin::KelCli::CommandExecution m_context{m_cancel, m_running, m_input, m_output};
+    Orvalin::KelCli::CommandExecution m_context{m_cancel, m_running, m_input, m_output,
+                                                &Orvalin::KelCli::CommandLineParser::Parse};
 
 private:
     bool m_loggingWasEnabled = true;

@@ -2,9 +2,9 @@
 
 #include <boost/program_options/errors.hpp>
 
-#include "KelCli/Commands/CommandTables.h"
-#include "KelCli/Commands/HelpCommand.h"
-#include "KelCli/Framework/CommandLineParser.h"
+#include "KelCli/Commands/CommandCatalogue.h"
+#include "KelCli/Commands/Help/HelpCommand.h"
+#include "KelCli/Framework/GroupCommand.h"
 #include "KelCli/Framework/ScopeObjects.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/tests/unit/FrameworkTestSupport.h"
@@ -164,7 +164,10 @@ TEST(FrameworkCommandTables, EveryGroupHasItsVerbsAndEveryVerbItsGroup)
     std::size_t verbs = 0;
     for (const auto& verb : CommandVerbs()) {
         ASSERT_NE(FindGroup(verb.Group), nullptr) << Orvalin::KelCli::ToLogText(verb.Group);
-        EXPECT_LE(std::wstring(verb.Verb).size(), VerbColumnWidth);
+        EXPECT_LE(std::wstring(verb.Word).size(), VerbColumnWidth);
+        EXPECT_NE(verb.Description, nullptr);
+        EXPECT_NE(verb.Caption, nullptr);
+        EXPECT_NE(verb.ClassName, nullptr);
         ++verbs;
     }
     EXPECT_EQ(verbs, 110u);
@@ -176,26 +179,26 @@ TEST(FrameworkCommandTables, EveryGroupHasItsVerbsAndEveryVerbItsGroup)
 
 TEST_F(ContextTest, RunningCommandStackIgnoresAMismatchedPop)
 {
-    HelpCommand first(m_context, HelpReason::NoCommand);
-    HelpCommand second(m_context, HelpReason::NoCommand);
+    const auto first = CommandLineParser::Parse({}, m_context);
+    const auto second = CommandLineParser::Parse({}, m_context);
     {
-        RunningCommandScope outer(m_context, first);
-        m_context.PopCommand(second);
+        RunningCommandScope outer(m_context, *first);
+        m_context.PopCommand(*second);
         ASSERT_EQ(m_context.RunningCommands().size(), 1u);
-        EXPECT_EQ(m_context.RunningCommands().back(), &first);
+        EXPECT_EQ(m_context.RunningCommands().back(), first.get());
     }
     EXPECT_TRUE(m_context.RunningCommands().empty());
-    m_context.PopCommand(first);  // logged only
+    m_context.PopCommand(*first);  // logged only
     EXPECT_TRUE(m_context.RunningCommands().empty());
 }
 
 TEST_F(ContextTest, StandingOutputModeRecreatesTheOutputOfTheCommandOnTop)
 {
-    HelpCommand help(m_context, HelpReason::UnknownCommand);
-    RunningCommandScope scope(m_context, help);
-    m_context.SetStandingOutputMode(OutputModeValue::Json);
+    const auto help = CommandLineParser::Parse({L"no-such-word"}, m_context);
+    RunningCommandScope scope(m_context, *help);
+    m_context.ApplySettings({OutputModeValue::Json, {}, {}}, SettingsUse::StandingFromNextLine);
     EXPECT_EQ(m_context.StandingOutputMode(), OutputModeValue::Json);
-    help.Run(false);
+    help->Run(false);
     const std::string text = Output();
     EXPECT_EQ(text.find("Unexpected command. Use --help for more information.\n"), 0u);
     EXPECT_NE(text.find("Content-Type: application/json"), std::string::npos);
@@ -204,7 +207,7 @@ TEST_F(ContextTest, StandingOutputModeRecreatesTheOutputOfTheCommandOnTop)
 TEST_F(ContextTest, RunClearsTheCancelFlagAndAppliesOnlyTheLinesLogLevel)
 {
     m_cancel = true;
-    m_context.SetStandingLogLevel(9);
+    m_context.ApplySettings({{}, 9u, {}}, SettingsUse::StandingFromNextLine);
     EXPECT_EQ(m_context.StandingLogLevel(), 5u);
     m_context.Run({L"--version", L"-l", L"1"});
     EXPECT_FALSE(m_cancel);
@@ -217,7 +220,7 @@ TEST_F(ContextTest, RunClearsTheCancelFlagAndAppliesOnlyTheLinesLogLevel)
 
 TEST_F(ContextTest, FailingCommandEndsItsProgressWithTheErrorAndPassesItOn)
 {
-    m_context.SetStandingOutputMode(OutputModeValue::Json);
+    m_context.ApplySettings({OutputModeValue::Json, {}, {}}, SettingsUse::Standing);
     try {
         m_context.Run({L"batch", L"execute", L"-f", L"/nonexistent/kel-batch.json"});
         FAIL() << "no exception";
@@ -229,4 +232,44 @@ TEST_F(ContextTest, FailingCommandEndsItsProgressWithTheErrorAndPassesItOn)
     EXPECT_NE(text.find("\"Error Message\":\"No file exists named \\\"/nonexistent/kel-batch.json\\\"\""),
               std::string::npos)
         << text;
+}
+
+TEST_F(ContextTest, SessionSettingsTakeEffectByTheirUse)
+{
+    // Defaults fill only what has no standing value; the filter stays.
+    SetLogLevel(1);
+    m_context.ApplySettings({{}, {}, true}, SettingsUse::StandingFromNextLine);
+    m_context.ApplySettings({OutputModeValue::Human, DefaultLogLevel, false}, SettingsUse::StandingDefaults);
+    EXPECT_EQ(m_context.StandingOutputMode(), OutputModeValue::Human);
+    EXPECT_EQ(m_context.StandingLogLevel(), DefaultLogLevel);
+    EXPECT_EQ(m_context.StandingExitOnError(), true);
+    EXPECT_EQ(GetLogLevel(), 1u);
+
+    // A change for the next line is stored, clamped, and leaves the filter alone...
+    m_context.ApplySettings({{}, 7u, {}}, SettingsUse::StandingFromNextLine);
+    EXPECT_EQ(m_context.StandingLogLevel(), 5u);
+    EXPECT_EQ(GetLogLevel(), 1u);
+    // ...which the next line applies, unless it gives its own.
+    m_context.ApplySettings({}, SettingsUse::ThisLine);
+    EXPECT_EQ(GetLogLevel(), 5u);
+    m_context.ApplySettings({{}, 2u, {}}, SettingsUse::ThisLine);
+    EXPECT_EQ(GetLogLevel(), 2u);
+    EXPECT_EQ(m_context.StandingLogLevel(), 5u);
+    // A standing change takes the filter at once.
+    m_context.ApplySettings({{}, 4u, {}}, SettingsUse::Standing);
+    EXPECT_EQ(GetLogLevel(), 4u);
+
+    // Exit-on-error of a line: never for a single command; else the line's,
+    // the standing one, or false.
+    struct Case {
+        ExecutionMode mode;
+        std::optional<bool> line;
+        bool expected;
+    };
+    for (const Case& c : {Case{ExecutionMode::SingleCommand, true, false}, Case{ExecutionMode::Batch, false, false},
+                          Case{ExecutionMode::Batch, {}, true}, Case{ExecutionMode::Interactive, true, true}}) {
+        m_context.SetMode(c.mode);
+        EXPECT_EQ(m_context.ApplySettings({{}, {}, c.line}, SettingsUse::ThisLine), c.expected);
+    }
+    SetLogLevel(DefaultLogLevel);
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "KelCli/Framework/CommandLineParser.h"
+#include "KelCli/Framework/CommandExecution.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/tests/TextCount.h"
 #include "KelCli/tests/unit/FrameworkTestSupport.h"
@@ -77,14 +77,36 @@ TEST_F(InteractiveSession, PromptBeforeEveryLineAndEndOfInputEndsTheSession)
 
 TEST_F(InteractiveSession, FailingLinesAreReportedAndTheSessionGoesOn)
 {
-    const std::string text = Session({"version --bogus", "connection list-all", "\xE9", "output-mode xml", "exit"});
+    const std::string text = Session({"version --bogus", "connection list-all", "output-mode xml", "exit"});
     EXPECT_NE(text.find("An error occurred. unrecognised option '--bogus'\n"), std::string::npos) << text;
     EXPECT_NE(text.find("An error occurred. The command \"connection list-all\" is not available in this build.\n"),
               std::string::npos);
-    EXPECT_NE(text.find("An error occurred. bad conversion\n"), std::string::npos);
     EXPECT_NE(text.find("Output mode was changed to Xml\n"), std::string::npos);
     EXPECT_TRUE(m_context.ExitRequested());
 }
+
+class InteractiveSessionWithExitOnError : public InteractiveSession,
+                                          public ::testing::WithParamInterface<std::vector<std::wstring>> {};
+
+TEST_P(InteractiveSessionWithExitOnError, LineThatIsNotUtf8EndsTheSession)
+{
+    try {
+        Session({"version", "\xE9", "log-level"}, GetParam());
+        FAIL() << "no exception";
+    } catch (const std::range_error& error) {
+        EXPECT_STREQ(error.what(), "bad conversion");
+    }
+    const std::string text = Output();
+    EXPECT_NE(text.find("Showing the version succeeded"), std::string::npos);
+    EXPECT_EQ(text.find("An error occurred."), std::string::npos) << "not reported as a line's failure: " << text;
+    EXPECT_EQ(text.find("\nlog level is currently"), std::string::npos) << "no line runs after it: " << text;
+    EXPECT_TRUE(m_context.RunningCommands().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(WhateverItSays, InteractiveSessionWithExitOnError,
+                         ::testing::Values(std::vector<std::wstring>{L"--hide-prompt"},
+                                           std::vector<std::wstring>{L"--hide-prompt", L"-e", L"false"},
+                                           std::vector<std::wstring>{L"--hide-prompt", L"-e", L"true"}));
 
 TEST_F(InteractiveSession, ExitOnErrorEndsTheSessionAtTheFirstFailure)
 {

@@ -4,7 +4,7 @@
 // learn which RDBMS the data source stands in for), SQL_DBMS_NAME and
 // SQL_DBMS_VER (to report that RDBMS) and statement texts (to rewrite the
 // few constructs of its dialect that PostgreSQL cannot parse, and to answer a
-// searched UPDATE or DELETE that changed no row as the RDBMS's driver does).
+// change that touched no row as the RDBMS's driver does).
 #include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -82,23 +82,6 @@ using ExecDirectWFn = SQLRETURN(SQL_API*)(SQLHSTMT, SQLWCHAR*, SQLINTEGER);
 using AllocHandleFn = SQLRETURN(SQL_API*)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
 using FreeHandleFn = SQLRETURN(SQL_API*)(SQLSMALLINT, SQLHANDLE);
 using DisconnectFn = SQLRETURN(SQL_API*)(SQLHDBC);
-using RowCountFn = SQLRETURN(SQL_API*)(SQLHSTMT, SQLLEN*);
-
-// Whether a statement text starts with the keyword UPDATE or DELETE (in any
-// letter case, after blanks, followed by a blank).
-bool IsUpdateOrDelete(const std::u16string& sql)
-{
-    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
-    size_t i = 0;
-    while (i < sql.size() && blank(sql[i]))
-        ++i;
-    if (sql.size() - i < 7 || !blank(sql[i + 6]))
-        return false;
-    std::string keyword;
-    for (size_t k = i; k < i + 6; ++k)
-        keyword += static_cast<char>(sql[k] >= u'a' && sql[k] <= u'z' ? sql[k] - u'a' + u'A' : sql[k]);
-    return keyword == "UPDATE" || keyword == "DELETE";
-}
 
 // Runs the data source's session statement (its schema search path) on a
 // fresh connection. A data source whose session statement fails is not
@@ -182,6 +165,24 @@ std::u16string Rewritten(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
             return {};
         return std::u16string(reinterpret_cast<const char16_t*>(text), SqlWideLength(text, length));
     }
+}
+
+// A searched change that touched no row reports SQL_NO_DATA, as the drivers
+// of the RDBMS the stand plays do (see IsRowChangingStatement).
+SQLRETURN NoDataWhenNothingChanged(SQLHSTMT stmt, const std::u16string& sql, SQLRETURN rc)
+{
+    try {
+        if (!IsRowChangingStatement(
+                FromSqlWide(reinterpret_cast<const SQLWCHAR*>(sql.data()), static_cast<SQLLEN>(sql.size()))))
+            return rc;
+    } catch (const std::exception&) {
+        return rc;
+    }
+    SQLLEN count = -1;
+    const auto rowCount = Target<SQLRETURN(SQL_API*)(SQLHSTMT, SQLLEN*)>("SQLRowCount");
+    if (rowCount != nullptr && Orvalin::Succeeded(rowCount(stmt, &count)) && count == 0)
+        return SQL_NO_DATA;
+    return rc;
 }
 
 // Settings of a data source; a name that is not valid text has none.
@@ -302,15 +303,7 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER lengt
         return SQL_ERROR;
     std::u16string sql = Rewritten(stmt, text, length);
     const SQLRETURN rc = real(stmt, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS);
-    // The drivers of SQL Server, Oracle, Teradata and Db2 answer a searched
-    // UPDATE or DELETE that changed no row with SQL_NO_DATA; PostgreSQL's
-    // answers success.
-    if (rc == SQL_SUCCESS && Known().DialectOfStatement(stmt) != Dialect::None && IsUpdateOrDelete(sql)) {
-        SQLLEN rows = -1;
-        if (Orvalin::Succeeded(Target<RowCountFn>("SQLRowCount")(stmt, &rows)) && rows == 0)
-            return SQL_NO_DATA;
-    }
-    return rc;
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO ? NoDataWhenNothingChanged(stmt, sql, rc) : rc;
 }
 
 SQLRETURN SQL_API SQLPrepareW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)

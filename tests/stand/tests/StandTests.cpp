@@ -12,6 +12,7 @@
 #include "CommonLib/TextConversion.h"
 #include "RdbmsLib/Environment.h"
 #include "RdbmsLib/IConnection.h"
+#include "RdbmsLib/IStatement.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
 
@@ -180,22 +181,33 @@ TEST_F(StandRepository, OracleAndTeradataFormsWork)
     EXPECT_EQ(teradata.Scalar(L"SELECT COUNT(*) FROM vq_kel_api_audit_log"), L"0");  // schemas are separate
 }
 
-// A searched UPDATE or DELETE that changes no row answers "no data", as the
-// drivers of the RDBMS do; one that changes a row, and every other statement,
-// answers success.
-TEST_F(StandRepository, UpdateOrDeleteOfNoRowAnswersNoData)
+// A searched change that touches no row reports no data, as the drivers of
+// the RDBMS the stand plays do; one that touches a row, and a query, succeed.
+TEST_F(StandRepository, ChangesThatTouchNoRowReportNoData)
 {
     using Orvalin::Rdbms::SqlResult;
+    struct Case {
+        const wchar_t* sql;
+        SqlResult result;
+    };
+    // In this order, on a table that starts empty.
+    const Case cases[] = {
+        {L"UPDATE vq_user_login SET ul_db_user = 'x' WHERE 1 = 0", SqlResult::NoData},
+        {L"UPDATE vq_user_login SET ul_db_user = 'x';", SqlResult::NoData},
+        {L"  delete\nFROM vq_user_login", SqlResult::NoData},
+        {L"INSERT INTO vq_user_login (ul_db_user) SELECT ul_db_user FROM vq_user_login", SqlResult::NoData},
+        {L"INSERT INTO vq_user_login (ul_db_user) VALUES ('a')", SqlResult::Success},
+        {L" update vq_user_login SET ul_db_user = 'c'", SqlResult::Success},
+        {L"UPDATE vq_user_login SET ul_db_user = 'b'", SqlResult::Success},
+        {L"DELETE FROM vq_user_login WHERE ul_db_user = 'b'", SqlResult::Success},
+        {L"SELECT ul_db_user FROM vq_user_login WHERE 1 = 0", SqlResult::Success},
+    };
     auto environment = Orvalin::Rdbms::Environment::Create(10);
     for (const auto* dsn : {kSqlServerDsn, kOracleDsn, kTeradataDsn}) {
         SCOPED_TRACE(Orvalin::Utf16ToUtf8(dsn));
         auto statement = environment->Connect(dsn, m_stand.user, m_stand.password, 1)->CreateStatement();
-        EXPECT_EQ(statement->ExecDirect(L"UPDATE vq_user_login SET ul_db_user = 'x' WHERE 1 = 0"), SqlResult::NoData);
-        EXPECT_EQ(statement->ExecDirect(L"  delete\nFROM vq_user_login"), SqlResult::NoData);
-        EXPECT_EQ(statement->ExecDirect(L"INSERT INTO vq_user_login (ul_db_user) VALUES ('a')"), SqlResult::Success);
-        EXPECT_EQ(statement->ExecDirect(L"UPDATE vq_user_login SET ul_db_user = 'b'"), SqlResult::Success);
-        EXPECT_EQ(statement->ExecDirect(L"DELETE FROM vq_user_login WHERE ul_db_user = 'b'"), SqlResult::Success);
-        EXPECT_EQ(statement->ExecDirect(L"SELECT ul_db_user FROM vq_user_login WHERE 1 = 0"), SqlResult::Success);
+        for (const auto& c : cases)
+            EXPECT_EQ(statement->ExecDirect(c.sql), c.result) << Orvalin::Utf16ToUtf8(c.sql);
     }
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+// Template lines: vq_tem_line and its version copy vq_tem_line_v, one row per
+// line of a template's text; the same statements on every RDBMS.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "DaoLib/Common/Rdbms.h"
+#include "DaoLib/Common/RowSet.h"
+#include "DaoLib/Rows/ScriptRows.h"
+
+namespace Orvalin::Dao {
+
+class ITemLineTable {
+public:
+    virtual ~ITemLineTable() = default;
+    virtual void Insert(std::int32_t objectKey, std::int32_t lineNumber, const std::wstring& line) = 0;
+    virtual void InsertVersion(std::int32_t versionNumber, std::int32_t objectKey) = 0;
+    // In line-number order.
+    virtual std::shared_ptr<IRowSet<TemLineTableRow>> GetByKey(std::int32_t objectKey) = 0;
+    // False when no such line exists.
+    virtual bool UpdateLine(std::int32_t objectKey, std::int32_t lineNumber, const std::wstring& line) = 0;
+    // False when the template had no lines.
+    virtual bool DeleteByKey(std::int32_t objectKey) = 0;
+};
+
+class TemLineTable : public ITemLineTable {
+public:
+    TemLineTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+
+    void Insert(std::int32_t objectKey, std::int32_t lineNumber, const std::wstring& line) override;
+    void InsertVersion(std::int32_t versionNumber, std::int32_t objectKey) override;
+    std::shared_ptr<IRowSet<TemLineTableRow>> GetByKey(std::int32_t objectKey) override;
+    bool UpdateLine(std::int32_t objectKey, std::int32_t lineNumber, const std::wstring& line) override;
+    bool DeleteByKey(std::int32_t objectKey) override;
+
+private:
+    const Rdbms::IMetadataRepository& m_settings;
+    std::shared_ptr<Rdbms::IStatement> m_statement;
+};
+
+}  // namespace Orvalin::Dao

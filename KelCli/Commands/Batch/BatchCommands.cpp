@@ -1,0 +1,266 @@
+#include "KelCli/Commands/Batch/BatchCommands.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include "CommonLib/Cancellation.h"
+#include "CommonLib/Enumerations.h"
+#include "CommonLib/SplitCommandLine.h"
+#include "CommonLib/TextConversion.h"
+#include "KelCli/Framework/ScopeObjects.h"
+#include "KelCli/Log/Logging.h"
+#include "KelCli/Output/IOutput.h"
+
+namespace fs = std::filesystem;
+namespace json = web::json;
+
+namespace Orvalin::KelCli {
+
+namespace {
+
+std::string Quoted(const std::wstring& text)
+{
+    return "\"" + Utf16ToUtf8(text) + "\"";
+}
+
+fs::path ToPath(const std::wstring& text)
+{
+    return fs::u8path(Utf16ToUtf8(text));
+}
+
+// JSON texts are UTF-16 units on one platform and UTF-8 on another; the
+// program's wide texts meet them here only.
+std::wstring FromJsonString(const utility::string_t& text)
+{
+    return Utf8ToUtf16(utility::conversions::to_utf8string(text));
+}
+
+utility::string_t ToJsonString(const std::wstring& text)
+{
+    return utility::conversions::to_string_t(Utf16ToUtf8(text));
+}
+
+// The member of the batch file named like the option.
+utility::string_t Member(OptionId id)
+{
+    return utility::conversions::to_string_t(std::string(LongName(id)));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------- execute
+
+BatchExecuteCommand::BatchExecuteCommand(const CommandRow& row, ExecutionContext& context) : Command(row, context)
+{
+    Options().Require<OptionId::FileName>(m_fileName, "The name of an existing batch command file");
+    // Outside single-command mode the common arguments already carry it.
+    if (context.Mode() == ExecutionMode::SingleCommand) {
+        Options().Add<OptionId::ExitOnError>(m_exitOnError);
+    }
+}
+
+RunResult BatchExecuteCommand::Run(bool exitOnError)
+{
+    if (Command::Run(exitOnError) == RunResult::Handled) {
+        return RunResult::Handled;
+    }
+    KEL_LOG(info) << "About to execute the batch command file [" << ToLogText(m_fileName) << "]";
+    {
+        RunningCommandScope scope(Context(), *this);
+        Context().SetMode(ExecutionMode::Batch);
+        Context().ApplySettings(SessionSettingsGiven(), SettingsUse::Standing);
+        ExecuteBatchFile(m_fileName, Context(), *this);
+    }
+    FlushOutputBatch batch(GetOutput().CreateBatch());
+    batch->Success({L"Finished executing the file \"" + m_fileName + L"\""});
+    KEL_LOG(info) << "Executing the batch command file succeeded";
+    return RunResult::Handled;
+}
+
+// ------------------------------------------------------------- generate-file
+
+BatchGenerateFileCommand::BatchGenerateFileCommand(const CommandRow& row, ExecutionContext& context)
+    : Command(row, context)
+{
+    Options().Require<OptionId::FileName>(m_fileName, "The name of the file to write empty batch command data into");
+}
+
+RunResult BatchGenerateFileCommand::Run(bool exitOnError)
+{
+    if (Command::Run(exitOnError) == RunResult::Handled) {
+        return RunResult::Handled;
+    }
+    KEL_LOG(info) << "About to generate an empty batch command file";
+    WriteExampleBatchFile(m_fileName);
+    FlushOutputBatch batch(GetOutput().CreateBatch());
+    batch->Success({L"Created the file \"" + m_fileName + L"\""});
+    KEL_LOG(info) << "Generating an empty batch command file succeeded";
+    return RunResult::Handled;
+}
+
+// ---------------------------------------------------------------- the file
+
+json::value LoadJsonFile(const std::wstring& path)
+{
+    KEL_LOG(info) << "Attempting to open and load the file [" << ToLogText(path) << "]";
+    const fs::path filePath = ToPath(path);
+    std::error_code error;
+    const fs::file_status status = fs::status(filePath, error);
+    if (status.type() == fs::file_type::not_found) {
+        throw std::runtime_error("No file exists named " + Quoted(path));
+    }
+    if (error) {
+        throw fs::filesystem_error("status", filePath, error);
+    }
+    if (!fs::is_regular_file(status)) {
+        throw std::runtime_error("The item named " + Quoted(path) + " is not a file");
+    }
+    std::ifstream stream(filePath, std::ios::in | std::ios::binary);
+    if (!stream) {
+        throw std::runtime_error("Unable to open the file " + Quoted(path));
+    }
+    std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    if (stream.bad()) {
+        throw std::runtime_error("Unable to open the file " + Quoted(path));
+    }
+    // Editors that mark UTF-8 files with a byte-order mark are common.
+    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        content.erase(0, 3);
+    }
+    // The JSON parser reads UTF-8 and accepts CR LF as white space; it does
+    // not check the encoding itself, so a file that is not UTF-8 is refused here.
+    Utf8ToUtf16(content);
+    return json::value::parse(utility::conversions::to_string_t(content));
+}
+
+void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, Command& command)
+{
+    context.ApplySettings({OutputModeValue::Human, DefaultLogLevel, false}, SettingsUse::StandingDefaults);
+
+    const json::value root = LoadJsonFile(fileName);
+    const json::value& repository = root.at(U("Metadata Repository"));
+    const json::array commands = root.at(U("Commands")).as_array();
+
+    LoginArguments login;
+    login.Dsn = FromJsonString(repository.at(Member(OptionId::MetaDsn)).as_string());
+    const std::pair<OptionId, std::wstring*> texts[] = {{OptionId::MetaUserName, &login.UserName},
+                                                        {OptionId::MetaPassword, &login.Password},
+                                                        {OptionId::MetaDatabase, &login.Database}};
+    for (const auto& [id, target] : texts) {
+        if (repository.has_field(Member(id))) {
+            *target = FromJsonString(repository.at(Member(id)).as_string());
+        }
+    }
+    if (repository.has_field(Member(OptionId::MetaDsnArch))) {
+        const auto architecture =
+            TryParseArchitecture(FromJsonString(repository.at(Member(OptionId::MetaDsnArch)).as_string()));
+        if (architecture) {
+            login.Architecture = static_cast<std::int32_t>(*architecture);
+        }
+    }
+
+    // The file's common options replace those of the line that ran it.
+    GlobalOptions settings;
+    if (root.has_field(U("Common Options"))) {
+        const json::value& common = root.at(U("Common Options"));
+        if (common.has_field(Member(OptionId::OutputMode))) {
+            const std::string text =
+                utility::conversions::to_utf8string(common.at(Member(OptionId::OutputMode)).as_string());
+            settings.OutputMode = OutputModeFromText(text).value_or(OutputModeValue::Human);
+        }
+        if (common.has_field(Member(OptionId::LogLevel))) {
+            // A negative number reads as a large one, so it is clamped to 5.
+            settings.LogLevel =
+                static_cast<std::uint32_t>(common.at(Member(OptionId::LogLevel)).as_number().to_int32());
+        }
+        if (common.has_field(Member(OptionId::ExitOnError))) {
+            settings.ExitOnError = common.at(Member(OptionId::ExitOnError)).as_bool();
+        }
+    }
+    context.ApplySettings(settings, SettingsUse::Standing);
+
+    context.Connect(login);
+
+    for (const json::value& element : commands) {
+        if (context.CancelFlag().load()) {
+            throw std::runtime_error(OperationCancelledText);
+        }
+        const std::wstring line = FromJsonString(element.as_string());
+        if (line.empty()) {
+            continue;
+        }
+        try {
+            context.Run(SplitCommandLine(line));
+        } catch (const std::exception& error) {
+            KEL_LOG(fatal) << "Caught an exception: " << error.what();
+            {
+                FlushOutputBatch batch(command.GetOutput().CreateBatch());
+                batch->Failure(WideFromExceptionText(error.what()));
+            }
+            if (*context.StandingExitOnError()) {
+                throw std::runtime_error(
+                    "An exception occurred during batch processing; exit-on-error is enabled. Exiting the "
+                    "application.");
+            }
+        }
+    }
+}
+
+void WriteExampleBatchFile(const std::wstring& fileName)
+{
+    const fs::path filePath = ToPath(fileName);
+    std::error_code error;
+    const fs::file_status status = fs::status(filePath, error);
+    if (status.type() != fs::file_type::not_found) {
+        if (error) {
+            throw fs::filesystem_error("status", filePath, error);
+        }
+        if (!fs::is_regular_file(status)) {
+            throw std::runtime_error("A non-file object already exists in the file system named " + Quoted(fileName));
+        }
+    }
+
+    // Members are kept sorted by name so the file reads the same whatever the
+    // order they were added in.
+    constexpr bool keepOrder = false;
+    json::value repository = json::value::object(keepOrder);
+    repository[Member(OptionId::MetaDatabase)] = json::value::string(U("database"));
+    repository[Member(OptionId::MetaDsn)] = json::value::string(U("AnOdbcDsn"));
+    repository[Member(OptionId::MetaDsnArch)] = json::value::string(U("32"));
+    repository[Member(OptionId::MetaPassword)] = json::value::string(U("password"));
+    repository[Member(OptionId::MetaUserName)] = json::value::string(U("user-name"));
+
+    json::value common = json::value::object(keepOrder);
+    common[Member(OptionId::ExitOnError)] = json::value::boolean(true);
+    common[Member(OptionId::LogLevel)] = json::value::number(4);
+    common[Member(OptionId::OutputMode)] = json::value::string(U("json"));
+
+    std::vector<json::value> commands{
+        json::value::string(U("ext-prop-definition list-all")),
+        json::value::string(ToJsonString(L"ext-prop-defintion add --name \"a file name with spaces.json\"")),
+        json::value::string(U("dtm add ...")),
+        json::value::string(U("ext-prop-value list-all --name load_order_header")),
+        json::value::string(U("...etc")),
+    };
+
+    json::value root = json::value::object(keepOrder);
+    root[U("Metadata Repository")] = repository;
+    root[U("Common Options")] = common;
+    root[U("Commands")] = json::value::array(commands);
+
+    std::ofstream stream(filePath, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!stream) {
+        throw std::runtime_error("Unable to open the file " + Quoted(fileName));
+    }
+    stream << utility::conversions::to_utf8string(root.serialize()) << "\r\n";
+    stream.flush();
+    if (!stream) {
+        throw std::runtime_error("Suffered a write error writing to " + Quoted(fileName));
+    }
+}
+
+}  // namespace Orvalin::KelCli
