@@ -1,8 +1,7 @@
 #include "DaoLib/Admin/AppTable.h"
 
 #include "CommonLib/SqlText.h"
-#include "DaoLib/Common/SelectList.h"
-#include "DaoLib/Common/SingleInteger.h"
+#include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
 namespace Orvalin::Dao {
@@ -24,13 +23,13 @@ std::int32_t AppTable::Insert(const std::wstring& identifier, const std::wstring
     switch (Variant()) {
         case DaoClassVariant::Oracle: {
             const auto maximum =
-                QuerySingleInteger(m_statement, L"SELECT MAX(ap_app_key)\nFROM " + m_settings.TablePrefix() +
-                                                    L"vq_app" + m_settings.StatementTerminator());
+                QuerySingleInteger(*m_statement, L"SELECT MAX(ap_app_key)\nFROM " + m_settings.TablePrefix() +
+                                                     L"vq_app" + m_settings.StatementTerminator());
             const std::int32_t key = maximum && !maximum->IsNull() ? maximum->Value() + 1 : 1;
             m_statement->ExecDirect(L"INSERT INTO " + m_settings.TablePrefix() +
                                     L"vq_app (ap_app_key, ap_identifier, ap_version, ap_name, ap_description, "
                                     L"ap_status, ap_installed) VALUES (" +
-                                    std::to_wstring(key) + L", " + values + L", SYSDATE)" +
+                                    std::to_wstring(key) + L", " + values + L", " + CurrentTimeText(Variant()) + L")" +
                                     m_settings.StatementTerminator());
             return key;
         }
@@ -41,29 +40,26 @@ std::int32_t AppTable::Insert(const std::wstring& identifier, const std::wstring
             m_statement->ExecDirect(L"INSERT INTO " + m_settings.TablePrefix() +
                                     L"vq_app (ap_app_key, ap_identifier, ap_version, ap_name, ap_description, "
                                     L"ap_status, ap_installed) VALUES (" +
-                                    std::to_wstring(key) + L", " + values + L", CURRENT_TIMESTAMP)" +
+                                    std::to_wstring(key) + L", " + values + L", " + CurrentTimeText(Variant()) + L")" +
                                     m_settings.StatementTerminator());
             return FindAppKey(identifier, version, name);
         }
         default: {
-            const bool db2 = Variant() == DaoClassVariant::Db2;
             m_statement->ExecDirect(L"INSERT INTO " + m_settings.TablePrefix() +
                                     L"vq_app (ap_identifier, ap_version, ap_name, ap_description, ap_status, "
                                     L"ap_installed) VALUES (" +
-                                    values + (db2 ? L", CURRENT TIMESTAMP)" : L", GETDATE())") +
+                                    values + L", " + CurrentTimeText(Variant()) + L")" +
                                     m_settings.StatementTerminator());
-            return QueryIntegerValue(
-                m_statement,
-                std::wstring(db2 ? L"SELECT IDENTITY_VAL_LOCAL() FROM SYSIBM.SYSDUMMY1" : L"SELECT @@IDENTITY") +
-                    m_settings.StatementTerminator(),
-                -1);
+            // SQL Server and Db2 only: the made-key query needs no sequence
+            // or lookup here.
+            return ReadBackKey(*m_statement, MadeKeyQuery(Variant(), L"", L"") + m_settings.StatementTerminator());
         }
     }
 }
 
 std::int32_t AppTable::NextAppKey()
 {
-    return QueryIntegerValue(m_statement,
+    return QueryIntegerValue(*m_statement,
                              L"SELECT COALESCE(MAX(ap_app_key), 0) + 1 FROM " + m_settings.TablePrefix() + L"vq_app" +
                                  m_settings.StatementTerminator(),
                              -1);
@@ -71,18 +67,16 @@ std::int32_t AppTable::NextAppKey()
 
 std::int32_t AppTable::FindAppKey(const std::wstring& identifier, const std::wstring& version, const std::wstring& name)
 {
-    return QueryIntegerValue(m_statement,
-                             L"SELECT COALESCE(MAX(ap_app_key), -1) FROM " + m_settings.TablePrefix() +
-                                 L"vq_app WHERE UPPER(ap_identifier) = UPPER('" + EscapeSqlQuotes(identifier) +
-                                 L"') AND UPPER(ap_version) = UPPER('" + EscapeSqlQuotes(version) +
-                                 L"') AND UPPER(ap_name) = UPPER('" + EscapeSqlQuotes(name) + L"') " +
-                                 m_settings.StatementTerminator(),
-                             -1);
+    return ReadBackKey(*m_statement, L"SELECT COALESCE(MAX(ap_app_key), -1) FROM " + m_settings.TablePrefix() +
+                                         L"vq_app WHERE UPPER(ap_identifier) = UPPER('" + EscapeSqlQuotes(identifier) +
+                                         L"') AND UPPER(ap_version) = UPPER('" + EscapeSqlQuotes(version) +
+                                         L"') AND UPPER(ap_name) = UPPER('" + EscapeSqlQuotes(name) + L"') " +
+                                         m_settings.StatementTerminator());
 }
 
 std::shared_ptr<IRowSet<AppTableRow>> AppTable::SelectByKey(std::int32_t key)
 {
-    return MakeRdbmsRowSet<AppTableRow>(m_statement, L"SELECT " + SelectListOf<AppTableRow>() + L"\nFROM " +
+    return MakeRdbmsRowSet<AppTableRow>(m_statement, L"SELECT " + ColumnListOf<AppTableRow>() + L"\nFROM " +
                                                          m_settings.TablePrefix() + L"vq_app\nWHERE ap_app_key = " +
                                                          std::to_wstring(key) + m_settings.StatementTerminator());
 }
@@ -91,14 +85,14 @@ bool AppTable::UpdateStatusAndCounts(std::int32_t key, const std::wstring& statu
                                      std::int32_t replaceCount, std::int32_t createCount, std::int32_t alterCount,
                                      std::int32_t compileCount, std::int32_t deleteCount)
 {
-    return m_statement->ExecDirect(
-               L"UPDATE " + m_settings.TablePrefix() + L"vq_app SET     ap_status = '" + EscapeSqlQuotes(status) +
-               L"',     ap_add_count = " + std::to_wstring(addCount) + L",     ap_replace_count = " +
-               std::to_wstring(replaceCount) + L",     ap_create_count = " + std::to_wstring(createCount) +
-               L",     ap_alter_count = " + std::to_wstring(alterCount) + L",     ap_compile_count = " +
-               std::to_wstring(compileCount) + L",     ap_delete_count = " + std::to_wstring(deleteCount) +
-               L" WHERE ap_app_key = " + std::to_wstring(key) + m_settings.StatementTerminator()) !=
-           Rdbms::SqlResult::NoData;
+    return ExecChanging(*m_statement,
+                        L"UPDATE " + m_settings.TablePrefix() + L"vq_app SET     ap_status = '" +
+                            EscapeSqlQuotes(status) + L"',     ap_add_count = " + std::to_wstring(addCount) +
+                            L",     ap_replace_count = " + std::to_wstring(replaceCount) + L",     ap_create_count = " +
+                            std::to_wstring(createCount) + L",     ap_alter_count = " + std::to_wstring(alterCount) +
+                            L",     ap_compile_count = " + std::to_wstring(compileCount) + L",     ap_delete_count = " +
+                            std::to_wstring(deleteCount) + L" WHERE ap_app_key = " + std::to_wstring(key) +
+                            m_settings.StatementTerminator());
 }
 
 std::shared_ptr<IAppTable> MakeAppTable(const DaoBuildArgs& args)

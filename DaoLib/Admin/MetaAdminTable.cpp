@@ -1,7 +1,7 @@
 #include "DaoLib/Admin/MetaAdminTable.h"
 
 #include "CommonLib/SqlText.h"
-#include "DaoLib/Common/SelectList.h"
+#include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
 namespace Orvalin::Dao {
@@ -45,7 +45,7 @@ void MetaAdminTable::Insert(const std::wstring& type, const Texts& texts, const 
 
 std::shared_ptr<IRowSet<MetaAdminTableRow>> MetaAdminTable::SelectByType(const std::wstring& type)
 {
-    return MakeRdbmsRowSet<MetaAdminTableRow>(m_statement, L"SELECT " + SelectListOf<MetaAdminTableRow>() + L"\nFROM " +
+    return MakeRdbmsRowSet<MetaAdminTableRow>(m_statement, L"SELECT " + ColumnListOf<MetaAdminTableRow>() + L"\nFROM " +
                                                                m_prefix + L"vq_meta_admin\n" + TypeFilter(type) +
                                                                m_terminator);
 }

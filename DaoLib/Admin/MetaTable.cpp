@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "CommonLib/SqlText.h"
-#include "DaoLib/Common/SelectList.h"
+#include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
 namespace Orvalin::Dao {
@@ -103,7 +103,7 @@ void MetaTable::Insert(const InsertValues& v)
 std::shared_ptr<IRowSet<MetaTableRow>> MetaTable::SelectAll()
 {
     return MakeRdbmsRowSet<MetaTableRow>(
-        m_statement, L"SELECT " + SelectListOf<MetaTableRow>() + L"\nFROM " + m_prefix + L"vq_meta" + m_terminator);
+        m_statement, L"SELECT " + ColumnListOf<MetaTableRow>() + L"\nFROM " + m_prefix + L"vq_meta" + m_terminator);
 }
 
 // A row whose meta_flags holds no check-out item reads as no settings, so the

@@ -1,9 +1,8 @@
 #include "DaoLib/Admin/UserAdmTable.h"
 
 #include "CommonLib/SqlText.h"
-#include "DaoLib/Common/SelectList.h"
-#include "DaoLib/Common/SingleInteger.h"
 #include "DaoLib/Common/SqlValueTexts.h"
+#include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
 namespace Orvalin::Dao {
@@ -17,7 +16,7 @@ UserAdmTable::UserAdmTable(std::pair<std::wstring, std::wstring> prefixAndTermin
 
 IUserAdmTable::RowSet UserAdmTable::Select(const std::wstring& filter)
 {
-    return MakeRdbmsRowSet<UserAdmTableRow>(m_statement, L"SELECT " + SelectListOf<UserAdmTableRow>() + L"\nFROM " +
+    return MakeRdbmsRowSet<UserAdmTableRow>(m_statement, L"SELECT " + ColumnListOf<UserAdmTableRow>() + L"\nFROM " +
                                                              m_prefix + L"vq_user_adm\n" + filter + m_terminator);
 }
 
@@ -28,36 +27,15 @@ IUserAdmTable::RowSet UserAdmTable::Select(const std::wstring& filter)
 std::int32_t UserAdmTable::Insert(const std::wstring& name, const std::wstring& initials, const std::wstring& version)
 {
     const DaoClassVariant variant = Variant();
-    const wchar_t* columns = L"(ua_name, ua_initials, ua_version, ua_last_login) ";
-    const wchar_t* opening = L"('";
-    const wchar_t* closing = L"', GETDATE())";
-    std::wstring keyQuery = L"SELECT @@IDENTITY";
-    switch (variant) {
-        case DaoClassVariant::Db2:
-            closing = L"', CURRENT TIMESTAMP)";
-            keyQuery = L"SELECT IDENTITY_VAL_LOCAL() FROM SYSIBM.SYSDUMMY1";
-            break;
-        case DaoClassVariant::Oracle:
-            columns = L"(ua_user_key, ua_name, ua_initials, ua_version, ua_last_login) ";
-            opening = L"(vq_user_adm_seq.nextval, '";
-            closing = L"', SYSDATE)";
-            keyQuery = L"SELECT vq_user_adm_seq.currval FROM dual";
-            break;
-        case DaoClassVariant::Teradata:
-            columns = L"(ua_user_key, ua_name, ua_initials, ua_version, ua_last_login) ";
-            opening = L"(NULL, '";
-            closing = L"', CURRENT_TIMESTAMP)";
-            keyQuery = L"SELECT ua_user_key FROM " + m_prefix + L"vq_user_adm WHERE UPPER(ua_name) = UPPER('" +
-                       EscapeSqlQuotes(name) + L"') AND UPPER(ua_initials) = UPPER('" + EscapeSqlQuotes(initials) +
-                       L"')";
-            break;
-        default:
-            break;
-    }
-    m_statement->ExecDirect(L"INSERT INTO " + m_prefix + L"vq_user_adm " + columns + L"VALUES " + opening +
+    const MadeKey key = MadeKeyOf(variant, L"ua_user_key", L"vq_user_adm_seq");
+    m_statement->ExecDirect(L"INSERT INTO " + m_prefix + L"vq_user_adm (" + key.column +
+                            L"ua_name, ua_initials, ua_version, ua_last_login) VALUES (" + key.value + L"'" +
                             EscapeSqlQuotes(name) + L"', '" + EscapeSqlQuotes(initials) + L"', '" +
-                            EscapeSqlQuotes(version) + closing + m_terminator);
-    return QueryIntegerValue(m_statement, keyQuery + m_terminator, -1);
+                            EscapeSqlQuotes(version) + L"', " + CurrentTimeText(variant) + L")" + m_terminator);
+    const std::wstring lookup = L"SELECT ua_user_key FROM " + m_prefix + L"vq_user_adm WHERE UPPER(ua_name) = UPPER('" +
+                                EscapeSqlQuotes(name) + L"') AND UPPER(ua_initials) = UPPER('" +
+                                EscapeSqlQuotes(initials) + L"')";
+    return ReadBackKey(*m_statement, MadeKeyQuery(variant, L"vq_user_adm_seq", lookup) + m_terminator);
 }
 
 IUserAdmTable::RowSet UserAdmTable::SelectByKey(std::int32_t key)
@@ -90,22 +68,11 @@ std::vector<std::pair<std::int32_t, std::wstring>> UserAdmTable::SelectNamesByKe
 bool UserAdmTable::UpdateByName(const std::wstring& name, const std::wstring& initials, const std::wstring& version,
                                 const SQL_TIMESTAMP_STRUCT& lastLogin)
 {
-    std::wstring lastLoginAssignment;
-    switch (Variant()) {
-        case DaoClassVariant::Db2:
-            lastLoginAssignment = L"    ua_last_login = '" + FormatTimestampLiteral(lastLogin, 7) + L"' ";
-            break;
-        case DaoClassVariant::Oracle:
-            lastLoginAssignment = L"    ua_last_login = " + FormatOracleDateLiteral(lastLogin) + L" ";
-            break;
-        default:
-            lastLoginAssignment = L"    ua_last_login = '" + FormatTimestampLiteral(lastLogin, 3) + L"' ";
-            break;
-    }
-    return m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_user_adm SET     ua_initials = '" +
-                                   EscapeSqlQuotes(initials) + L"',     ua_version = '" + EscapeSqlQuotes(version) +
-                                   L"', " + lastLoginAssignment + L"WHERE UPPER(ua_name) = UPPER('" +
-                                   EscapeSqlQuotes(name) + L"')" + m_terminator) != Rdbms::SqlResult::NoData;
+    return ExecChanging(*m_statement,
+                        L"UPDATE " + m_prefix + L"vq_user_adm SET     ua_initials = '" + EscapeSqlQuotes(initials) +
+                            L"',     ua_version = '" + EscapeSqlQuotes(version) + L"',     ua_last_login = " +
+                            TimestampValueText(Variant(), lastLogin) + L" WHERE UPPER(ua_name) = UPPER('" +
+                            EscapeSqlQuotes(name) + L"')" + m_terminator);
 }
 
 std::shared_ptr<IUserAdmTable> MakeUserAdmTable(const DaoBuildArgs& args)

@@ -1,17 +1,20 @@
 #pragma once
 // Steps that the data-access operations share: the select list of a row
-// type, a change whose result says whether it touched a row, the key read
-// back after an INSERT, and the times of each RDBMS written inline.
+// type, a change whose result says whether it touched a row, queries that
+// answer one integer (counts, maxima, the key read back after an INSERT), and
+// the times of each RDBMS written inline.
 #include <sql.h>
 #include <sqltypes.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CommonLib/SqlText.h"
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Common/RdbmsClass.h"
+#include "DaoLib/Rows/ColumnTypes.h"
 
 namespace Orvalin::Dao {
 
@@ -34,10 +37,34 @@ const std::wstring& ColumnListOf()
 // that it touched no row.
 bool ExecChanging(Rdbms::IStatement& statement, const std::wstring& sql);
 
-// The key of a row just inserted: runs the key query on the same statement
-// into one bound 32-bit integer and fetches once; -1 when the query or its
-// fetch gives no row. A NULL key fails with "Can't access null object". The
-// buffer lives here only, so its binding is removed again before returning.
+// The key column an INSERT lists first, and its value, for a key the
+// database makes: Oracle takes the next value of the table's sequence (named
+// without the schema prefix), Teradata's identity column fills in for an
+// explicit NULL, SQL Server and Db2 leave the column out. Each text is empty
+// or ends with ", ".
+struct MadeKey {
+    std::wstring column;
+    std::wstring value;
+};
+MadeKey MadeKeyOf(DaoClassVariant variant, const std::wstring& keyColumn, const std::wstring& sequence);
+
+// The query that reads back a key the database made: the last identity on SQL
+// Server and Db2, the sequence's current value on Oracle; Teradata has
+// neither, and `teradataLookup` finds the new row again.
+std::wstring MadeKeyQuery(DaoClassVariant variant, const std::wstring& sequence, const std::wstring& teradataLookup);
+
+// The first column of the first row of a query that answers one 32-bit
+// integer, NULL included; no value when the query or its first fetch gives no
+// row. The buffer lives here only: its binding and the cursor are gone again
+// when this returns, so the shared statement holds nothing of a finished read.
+std::optional<IntegerColumn> QuerySingleInteger(Rdbms::IStatement& statement, const std::wstring& query);
+
+// As QuerySingleInteger, read as a value: `none` when there is no row; a NULL
+// fails with "Can't access null object".
+std::int32_t QueryIntegerValue(Rdbms::IStatement& statement, const std::wstring& query, std::int32_t none);
+
+// The key of a row just inserted, read by the key query on the same
+// statement: -1 when the query or its fetch gives no row.
 std::int32_t ReadBackKey(Rdbms::IStatement& statement, const std::wstring& keyQuery);
 
 // The database's current time: "CURRENT TIMESTAMP" (Db2), "SYSDATE" (Oracle),

@@ -2,8 +2,7 @@
 
 #include "CommonLib/SqlText.h"
 #include "DaoLib/Common/OptionalColumn.h"
-#include "DaoLib/Common/SelectList.h"
-#include "DaoLib/Common/SingleInteger.h"
+#include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
 namespace Orvalin::Dao {
@@ -36,7 +35,7 @@ DbcConnectTable::DbcConnectTable(std::pair<std::wstring, std::wstring> prefixAnd
 
 IDbcConnectTable::RowSet DbcConnectTable::Select(const std::wstring& filter)
 {
-    return MakeRdbmsRowSet<DbcConnectTableRow>(m_statement, L"SELECT " + SelectListOf<DbcConnectTableRow>() +
+    return MakeRdbmsRowSet<DbcConnectTableRow>(m_statement, L"SELECT " + ColumnListOf<DbcConnectTableRow>() +
                                                                 L"\nFROM " + m_prefix + L"vq_dbc_connect\n" + filter +
                                                                 m_terminator);
 }
@@ -92,7 +91,7 @@ IDbcConnectTable::RowSet DbcConnectTable::SelectByTypesOrderByName(const std::ve
 
 std::int32_t DbcConnectTable::CountByWizardSetKey(std::int32_t setKey)
 {
-    return QueryIntegerValue(m_statement,
+    return QueryIntegerValue(*m_statement,
                              L"SELECT COUNT(dc_obj_key)\nFROM " + m_prefix +
                                  L"vq_dbc_connect\nWHERE dc_wizard_set_key = " + std::to_wstring(setKey) + m_terminator,
                              0);
@@ -122,7 +121,7 @@ void DbcConnectTable::Rename(const std::wstring& currentName, const std::wstring
 // the version number.
 void DbcConnectTable::CopyToVersion(std::int32_t versionNumber, std::int32_t key)
 {
-    const std::wstring columns = SelectListOf<DbcConnectTableRow>();
+    const std::wstring& columns = ColumnListOf<DbcConnectTableRow>();
     m_statement->ExecDirect(L"INSERT INTO " + m_prefix + L"vq_dbc_connect_v (dc_version_no, " + columns + L") SELECT " +
                             std::to_wstring(versionNumber) + L", " + columns + L" FROM " + m_prefix +
                             L"vq_dbc_connect WHERE dc_obj_key = " + std::to_wstring(key) + m_terminator);
@@ -130,9 +129,8 @@ void DbcConnectTable::CopyToVersion(std::int32_t versionNumber, std::int32_t key
 
 bool DbcConnectTable::ClearWizardSetKey(std::int32_t setKey)
 {
-    return m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_dbc_connect SET     dc_wizard_set_key = NULL " +
-                                   L"WHERE dc_wizard_set_key = " + std::to_wstring(setKey) + m_terminator) !=
-           Rdbms::SqlResult::NoData;
+    return ExecChanging(*m_statement, L"UPDATE " + m_prefix + L"vq_dbc_connect SET     dc_wizard_set_key = NULL " +
+                                          L"WHERE dc_wizard_set_key = " + std::to_wstring(setKey) + m_terminator);
 }
 
 void DbcConnectTable::Delete(std::int32_t key)

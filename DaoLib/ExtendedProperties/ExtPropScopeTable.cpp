@@ -4,7 +4,7 @@
 
 #include "CommonLib/SqlText.h"
 #include "DaoLib/Common/RowSet.h"
-#include "DaoLib/Common/SelectList.h"
+#include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 #include "DaoLib/Rows/AdminRows.h"
 
@@ -33,7 +33,7 @@ ExtPropScopeTable::ExtPropScopeTable(std::pair<std::wstring, std::wstring> prefi
 std::vector<IExtPropScopeTable::Scope> ExtPropScopeTable::SelectAll()
 {
     const auto rows = MakeRdbmsRowSet<ExtPropScopeTableRow>(
-        m_statement, L"SELECT " + SelectListOf<ExtPropScopeTableRow>() + L"\nFROM " + m_prefix +
+        m_statement, L"SELECT " + ColumnListOf<ExtPropScopeTableRow>() + L"\nFROM " + m_prefix +
                          L"vq_ext_prop_scope\n" + m_terminator);
     std::vector<Scope> scopes;
     for (; !rows->AtEnd(); rows->MoveNext()) {
