@@ -26,15 +26,7 @@ using Testing::RecordedFactory;
 
 SQL_TIMESTAMP_STRUCT May1(SQLUINTEGER fraction = 0)
 {
-    SQL_TIMESTAMP_STRUCT ts{};
-    ts.year = 2024;
-    ts.month = 5;
-    ts.day = 1;
-    ts.hour = 13;
-    ts.minute = 4;
-    ts.second = 5;
-    ts.fraction = fraction;
-    return ts;
+    return Testing::At(2024, 5, 1, 13, 4, 5, fraction);
 }
 
 const std::wstring FunctionColumns =

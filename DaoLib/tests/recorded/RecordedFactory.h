@@ -10,6 +10,7 @@
 
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Factory/KelCliDaoFactory.h"
+#include "DaoLib/tests/common/Timestamps.h"
 #include "tests/stand/RecordedSql.h"
 
 namespace Orvalin::Dao::Testing {

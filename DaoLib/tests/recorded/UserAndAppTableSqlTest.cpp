@@ -16,14 +16,7 @@ using Testing::RecordedFactory;
 
 SQL_TIMESTAMP_STRUCT LastLogin()
 {
-    SQL_TIMESTAMP_STRUCT ts{};
-    ts.year = 2024;
-    ts.month = 3;
-    ts.day = 5;
-    ts.hour = 7;
-    ts.minute = 8;
-    ts.second = 9;
-    return ts;
+    return Testing::At(2024, 3, 5, 7, 8, 9);
 }
 
 struct UserCase {

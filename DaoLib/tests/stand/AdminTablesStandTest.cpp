@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <set>
 
-#include "CommonLib/TextConversion.h"
 #include "DaoLib/Admin/AppTable.h"
 #include "DaoLib/Admin/MetaAdminTable.h"
 #include "DaoLib/Admin/MetaTable.h"
@@ -16,41 +15,12 @@
 #include "DaoLib/ExtendedProperties/ExtPropScopeTable.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
-#include "tests/stand/Stand.h"
-#include "tests/stand/StandOdbc.h"
+#include "DaoLib/tests/stand/StandForms.h"
 
 namespace Orvalin::Dao {
 namespace {
 
-struct StandForm {
-    const wchar_t* dsn;
-    bool teradata;
-    int rdbmsType;
-};
-
-const StandForm StandForms[] = {
-    {Stand::kSqlServerDsn, false, 2},
-    {Stand::kOracleDsn, false, 5},
-    {Stand::kTeradataDsn, true, 4},
-};
-
-class AdminTablesStandTest : public testing::Test {
-protected:
-    std::unique_ptr<KelCli::MetadataRepository> Connect(const StandForm& form) const
-    {
-        return KelCli::ConnectToMetadataRepository(form.dsn, m_stand.user, m_stand.password,
-                                                   form.teradata ? m_stand.teradataDatabase : L"", 1);
-    }
-    // A query of the stand's own, outside the class under test.
-    std::vector<Stand::Row> Query(const StandForm& form, const std::wstring& sql) const
-    {
-        Stand::OdbcConnection db(form.dsn, m_stand.user, m_stand.password);
-        return db.Query(sql);
-    }
-
-    const Stand::StandInfo& m_stand = Stand::Stand();
-    Stand::FreshRepository m_fresh;
-};
+using Testing::StandForm;
 
 std::vector<std::wstring> Names(const IDbcConnectTable::RowSet& rows)
 {
@@ -60,13 +30,12 @@ std::vector<std::wstring> Names(const IDbcConnectTable::RowSet& rows)
     return names;
 }
 
-TEST_F(AdminTablesStandTest, ConnectionsRoundTrip)
+TEST(AdminTablesStand, ConnectionsRoundTrip)
 {
-    for (const auto& form : StandForms) {
-        SCOPED_TRACE(Utf16ToUtf8(form.dsn));
-        auto repository = Connect(form);
-        const std::wstring prefix = repository->GetRepositorySettings().TablePrefix();
-        auto table = repository->GetDataAccessLayer().GetDbcConnectTable();
+    for (const StandForm& form : Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        Testing::StandRepository repo(form, {L"vq_dbc_connect", L"vq_dbc_connect_v"});
+        auto table = repo.Layer().GetDbcConnectTable();
 
         IDbcConnectTable::OptionalColumns warehouse;
         warehouse.dc_type = L"D";
@@ -135,8 +104,9 @@ TEST_F(AdminTablesStandTest, ConnectionsRoundTrip)
         // The version copy holds the row as it was, under its number.
         table->CopyToVersion(1, 101);
         table->CopyToVersion(2, 999);
-        const auto versions = Query(form, L"SELECT dc_version_no, dc_obj_key, dc_name, dc_method, dc_doc_16 FROM " +
-                                              prefix + L"vq_dbc_connect_v");
+        const auto versions =
+            repo.check.Query(L"SELECT dc_version_no, dc_obj_key, dc_name, dc_method, dc_doc_16 FROM " + repo.prefix +
+                             L"vq_dbc_connect_v");
         ASSERT_EQ(versions.size(), 1u);
         EXPECT_EQ(versions[0], (Stand::Row{L"1", L"101", L"O'Hare Src", L"m'x", L"it's the last"}));
 
@@ -154,7 +124,7 @@ TEST_F(AdminTablesStandTest, ConnectionsRoundTrip)
     }
 }
 
-TEST_F(AdminTablesStandTest, ExtendedPropertyScopesRoundTrip)
+TEST(AdminTablesStand, ExtendedPropertyScopesRoundTrip)
 {
     using Scope = IExtPropScopeTable::Scope;
     const auto sorted = [](std::vector<Scope> scopes) {
@@ -162,10 +132,10 @@ TEST_F(AdminTablesStandTest, ExtendedPropertyScopesRoundTrip)
                   [](const Scope& a, const Scope& b) { return a.identifier < b.identifier; });
         return scopes;
     };
-    for (const auto& form : StandForms) {
-        SCOPED_TRACE(Utf16ToUtf8(form.dsn));
-        auto repository = Connect(form);
-        auto table = repository->GetDataAccessLayer().GetExtPropScopeTable();
+    for (const StandForm& form : Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        Testing::StandRepository repo(form, {L"vq_ext_prop_scope"});
+        auto table = repo.Layer().GetExtPropScopeTable();
         EXPECT_TRUE(table->SelectAll().empty());
         table->Insert({{1, L'D', 0, 0, false}, {2, 0, 5, 0, false}, {3, 0, 0, 7, false}});
         // A stored identifier is kept as it is; -1 is written as itself.
@@ -185,12 +155,12 @@ TEST_F(AdminTablesStandTest, ExtendedPropertyScopesRoundTrip)
     }
 }
 
-TEST_F(AdminTablesStandTest, RepositorySettingsRoundTrip)
+TEST(AdminTablesStand, RepositorySettingsRoundTrip)
 {
-    for (const auto& form : StandForms) {
-        SCOPED_TRACE(Utf16ToUtf8(form.dsn));
-        auto repository = Connect(form);
-        auto table = repository->GetDataAccessLayer().GetMetaTable();
+    for (const StandForm& form : Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        Testing::StandRepository repo(form, {L"vq_meta"});
+        auto table = repo.Layer().GetMetaTable();
         EXPECT_FALSE(table->ReadCheckOutSettings().has_value());
         EXPECT_FALSE(table->ReadVersioningSettings().has_value());
 
@@ -275,7 +245,7 @@ TEST_F(AdminTablesStandTest, RepositorySettingsRoundTrip)
     }
 }
 
-TEST_F(AdminTablesStandTest, AdministrationSettingsRoundTrip)
+TEST(AdminTablesStand, AdministrationSettingsRoundTrip)
 {
     IMetaAdminTable::Texts texts;
     IMetaAdminTable::Indicators indicators;
@@ -285,10 +255,10 @@ TEST_F(AdminTablesStandTest, AdministrationSettingsRoundTrip)
         indicators[i] = i % 2 ? L"Y" : L"N";
         values[i] = static_cast<std::int32_t>(i) - 5;
     }
-    for (const auto& form : StandForms) {
-        SCOPED_TRACE(Utf16ToUtf8(form.dsn));
-        auto repository = Connect(form);
-        auto table = repository->GetDataAccessLayer().GetMetaAdminTable();
+    for (const StandForm& form : Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        Testing::StandRepository repo(form, {L"vq_meta_admin"});
+        auto table = repo.Layer().GetMetaAdminTable();
         table->Insert(L"C", texts, indicators, values);
         table->Insert(L"E", {}, {}, {});
         {
@@ -323,19 +293,13 @@ TEST_F(AdminTablesStandTest, AdministrationSettingsRoundTrip)
 }
 
 // Each RDBMS form makes the key its own way and tells it back.
-TEST_F(AdminTablesStandTest, UsersRoundTripWithTheirKeys)
+TEST(AdminTablesStand, UsersRoundTripWithTheirKeys)
 {
-    SQL_TIMESTAMP_STRUCT login{};
-    login.year = 2024;
-    login.month = 3;
-    login.day = 5;
-    login.hour = 7;
-    login.minute = 8;
-    login.second = 9;
-    for (const auto& form : StandForms) {
-        SCOPED_TRACE(Utf16ToUtf8(form.dsn));
-        auto repository = Connect(form);
-        auto table = repository->GetDataAccessLayer().GetUserAdmTable();
+    const SQL_TIMESTAMP_STRUCT login = Testing::At(2024, 3, 5, 7, 8, 9);
+    for (const StandForm& form : Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        Testing::StandRepository repo(form, {L"vq_user_adm"});
+        auto table = repo.Layer().GetUserAdmTable();
         const std::int32_t first = table->Insert(L"O'Neil", L"O'N", L"8.6.1.0");
         const std::int32_t second = table->Insert(L"Ann", L"AB", L"8.6.1.0");
         EXPECT_GT(first, 0);
@@ -377,18 +341,18 @@ TEST_F(AdminTablesStandTest, UsersRoundTripWithTheirKeys)
     }
 }
 
-TEST_F(AdminTablesStandTest, InstalledApplicationsRoundTripWithTheirKeys)
+TEST(AdminTablesStand, InstalledApplicationsRoundTripWithTheirKeys)
 {
-    for (const auto& form : StandForms) {
-        SCOPED_TRACE(Utf16ToUtf8(form.dsn));
-        auto repository = Connect(form);
-        auto table = repository->GetDataAccessLayer().GetAppTable();
+    for (const StandForm& form : Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        Testing::StandRepository repo(form, {L"vq_app"});
+        auto table = repo.Layer().GetAppTable();
         const std::int32_t first = table->Insert(L"ID'1", L"1.0", L"App", L"It's an app", L"Partial Install");
         const std::int32_t second = table->Insert(L"ID2", L"1.0", L"App", L"", L"Partial Install");
         EXPECT_GT(first, 0);
         EXPECT_NE(first, second);
         // The maximum-plus-one forms start at 1.
-        if (form.rdbmsType != 2) {
+        if (form.dsn != Stand::kSqlServerDsn) {
             EXPECT_EQ(first, 1);
             EXPECT_EQ(second, 2);
         }

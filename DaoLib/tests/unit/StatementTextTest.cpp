@@ -6,23 +6,12 @@
 
 #include "DaoLib/Common/RepositoryColumnLists.h"
 #include "DaoLib/Common/SqlValueTexts.h"
+#include "DaoLib/tests/common/Timestamps.h"
 
 namespace Orvalin::Dao {
 namespace {
 
-SQL_TIMESTAMP_STRUCT Timestamp(int year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned second,
-                               unsigned fraction)
-{
-    SQL_TIMESTAMP_STRUCT ts{};
-    ts.year = static_cast<SQLSMALLINT>(year);
-    ts.month = static_cast<SQLUSMALLINT>(month);
-    ts.day = static_cast<SQLUSMALLINT>(day);
-    ts.hour = static_cast<SQLUSMALLINT>(hour);
-    ts.minute = static_cast<SQLUSMALLINT>(minute);
-    ts.second = static_cast<SQLUSMALLINT>(second);
-    ts.fraction = fraction;
-    return ts;
-}
+using Testing::At;
 
 TEST(SqlValueTexts, TimestampLiteralPadsFieldsAndFillsTheFractionOnTheRight)
 {
@@ -32,11 +21,11 @@ TEST(SqlValueTexts, TimestampLiteralPadsFieldsAndFillsTheFractionOnTheRight)
         const wchar_t* expected;
     };
     const Case cases[] = {
-        {Timestamp(2024, 3, 5, 7, 8, 9, 0), 3, L"2024-03-05 07:08:09.000"},
-        {Timestamp(2024, 3, 5, 7, 8, 9, 5), 3, L"2024-03-05 07:08:09.500"},
-        {Timestamp(2001, 1, 9, 1, 2, 3, 0), 7, L"2001-01-09 01:02:03.0000000"},
-        {Timestamp(2024, 3, 5, 7, 8, 9, 123456789), 7, L"2024-03-05 07:08:09.123456789"},
-        {Timestamp(987, 12, 31, 23, 59, 58, 42), 3, L"0987-12-31 23:59:58.420"},
+        {At(2024, 3, 5, 7, 8, 9, 0), 3, L"2024-03-05 07:08:09.000"},
+        {At(2024, 3, 5, 7, 8, 9, 5), 3, L"2024-03-05 07:08:09.500"},
+        {At(2001, 1, 9, 1, 2, 3, 0), 7, L"2001-01-09 01:02:03.0000000"},
+        {At(2024, 3, 5, 7, 8, 9, 123456789), 7, L"2024-03-05 07:08:09.123456789"},
+        {At(987, 12, 31, 23, 59, 58, 42), 3, L"0987-12-31 23:59:58.420"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatTimestampLiteral(c.timestamp, c.width), c.expected);
@@ -44,7 +33,7 @@ TEST(SqlValueTexts, TimestampLiteralPadsFieldsAndFillsTheFractionOnTheRight)
 
 TEST(SqlValueTexts, OracleDateLiteralDropsTheFraction)
 {
-    EXPECT_EQ(FormatOracleDateLiteral(Timestamp(2024, 3, 5, 7, 8, 9, 500)),
+    EXPECT_EQ(FormatOracleDateLiteral(At(2024, 3, 5, 7, 8, 9, 500)),
               L"TO_DATE('2024-03-05 07:08:09', 'yyyy-mm-dd hh24:mi:ss')");
 }
 
