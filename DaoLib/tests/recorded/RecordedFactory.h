@@ -37,15 +37,19 @@ public:
     {}
 
     // The statement as this form writes it: "$" stands for the schema prefix,
-    // and the terminator follows.
+    // "$$" for a dollar sign of the statement's own, and the terminator follows.
     std::wstring Sql(const std::wstring& text) const
     {
         std::wstring out;
-        for (wchar_t c : text) {
-            if (c == L'$')
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != L'$') {
+                out += text[i];
+            } else if (i + 1 < text.size() && text[i + 1] == L'$') {
+                out += L'$';
+                ++i;
+            } else {
                 out += m_form.prefix;
-            else
-                out += c;
+            }
         }
         return out + m_form.terminator;
     }
