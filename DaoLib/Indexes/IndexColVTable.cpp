@@ -1,5 +1,8 @@
 #include "DaoLib/Indexes/IndexColVTable.h"
 
+#include <optional>
+#include <vector>
+
 #include "CommonLib/SqlText.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -21,23 +24,29 @@ std::wstring Texts(const std::wstring& column, const std::wstring& foreignTable,
                                QuoteSqlString(columnOrder), QuoteSqlString(table), QuoteSqlString(includeFlag)});
 }
 
-// The assignments from ic_column_no on, shared by both updates.
-std::wstring ColumnAssignments(std::int32_t columnNumber, const std::wstring& column, const std::wstring& foreignTable,
-                               const std::wstring& foreignColumn, const std::wstring& columnOrder,
-                               const std::wstring& table, const std::wstring& includeFlag)
+// The SET list of both updates: the version number, the index key when it is
+// written, then every column from ic_column_no on.
+std::wstring Assignments(std::int32_t versionNumber, std::optional<std::int32_t> indexKey, std::int32_t columnNumber,
+                         const std::wstring& column, const std::wstring& foreignTable,
+                         const std::wstring& foreignColumn, const std::wstring& columnOrder, const std::wstring& table,
+                         const std::wstring& includeFlag)
 {
-    return JoinWithCommaSpace({L"    ic_column_no = " + Number(columnNumber), L"    ic_column = " + QuoteSqlString(column),
-                               L"    ic_foreign_table = " + QuoteSqlString(foreignTable),
-                               L"    ic_foreign_column = " + QuoteSqlString(foreignColumn),
-                               L"    ic_column_order = " + QuoteSqlString(columnOrder),
-                               L"    ic_table = " + QuoteSqlString(table),
-                               L"    ic_include_flag = " + QuoteSqlString(includeFlag)});
+    std::vector<std::wstring> assignments{L"    ic_version_no = " + Number(versionNumber)};
+    if (indexKey)
+        assignments.push_back(L"    ic_index_key = " + Number(*indexKey));
+    for (std::wstring assignment :
+         {L"    ic_column_no = " + Number(columnNumber), L"    ic_column = " + QuoteSqlString(column),
+          L"    ic_foreign_table = " + QuoteSqlString(foreignTable),
+          L"    ic_foreign_column = " + QuoteSqlString(foreignColumn),
+          L"    ic_column_order = " + QuoteSqlString(columnOrder), L"    ic_table = " + QuoteSqlString(table),
+          L"    ic_include_flag = " + QuoteSqlString(includeFlag)})
+        assignments.push_back(std::move(assignment));
+    return JoinWithCommaSpace(assignments);
 }
 
 }  // namespace
 
-IndexColVTable::IndexColVTable(const Rdbms::IMetadataRepository& settings,
-                               std::shared_ptr<Rdbms::IStatement> statement)
+IndexColVTable::IndexColVTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 
@@ -71,9 +80,10 @@ std::int32_t IndexColVTable::Insert(std::int32_t versionNumber, std::int32_t /*o
                 Number(versionNumber) + L", NULL, NULL, ";
             break;
         default:
-            columnsAndKeys = L"(ic_version_no, ic_column_no, ic_column, ic_foreign_table, ic_foreign_column, "
-                             L"ic_column_order, ic_table, ic_include_flag) VALUES (" +
-                             Number(versionNumber) + L", ";
+            columnsAndKeys =
+                L"(ic_version_no, ic_column_no, ic_column, ic_foreign_table, ic_foreign_column, "
+                L"ic_column_order, ic_table, ic_include_flag) VALUES (" +
+                Number(versionNumber) + L", ";
             break;
     }
     m_statement->ExecDirect(L"INSERT INTO " + prefix + L"vq_index_col_v " + columnsAndKeys + Number(columnNumber) +
@@ -88,10 +98,9 @@ std::int32_t IndexColVTable::Insert(std::int32_t versionNumber, std::int32_t /*o
 
 std::shared_ptr<IRowSet<IndexColVTableRow>> IndexColVTable::Select(const std::wstring& condition)
 {
-    return MakeRdbmsRowSet<IndexColVTableRow>(m_statement, L"SELECT " + ColumnListOf<IndexColVTableRow>() +
-                                                               L"\nFROM " + m_settings.TablePrefix() +
-                                                               L"vq_index_col_v\n" + condition +
-                                                               m_settings.StatementTerminator());
+    return MakeRdbmsRowSet<IndexColVTableRow>(m_statement, L"SELECT " + ColumnListOf<IndexColVTableRow>() + L"\nFROM " +
+                                                               m_settings.TablePrefix() + L"vq_index_col_v\n" +
+                                                               condition + m_settings.StatementTerminator());
 }
 
 std::shared_ptr<IRowSet<IndexColVTableRow>> IndexColVTable::SelectByObjKey(std::int32_t objectKey)
@@ -110,10 +119,9 @@ bool IndexColVTable::UpdateByObjKey(std::int32_t objectKey, std::int32_t version
                                     const std::wstring& columnOrder, const std::wstring& table,
                                     const std::wstring& includeFlag)
 {
-    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_index_col_v SET     ic_version_no = " +
-                  Number(versionNumber) + L",     ic_index_key = " + Number(indexKey) + L", " +
-                  ColumnAssignments(columnNumber, column, foreignTable, foreignColumn, columnOrder, table,
-                                    includeFlag) +
+    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_index_col_v SET " +
+                  Assignments(versionNumber, indexKey, columnNumber, column, foreignTable, foreignColumn, columnOrder,
+                              table, includeFlag) +
                   L" WHERE ic_obj_key = " + Number(objectKey));
 }
 
@@ -123,10 +131,9 @@ bool IndexColVTable::UpdateByIndexKey(std::int32_t indexKey, std::int32_t versio
                                       const std::wstring& columnOrder, const std::wstring& table,
                                       const std::wstring& includeFlag)
 {
-    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_index_col_v SET     ic_version_no = " +
-                  Number(versionNumber) + L", " +
-                  ColumnAssignments(columnNumber, column, foreignTable, foreignColumn, columnOrder, table,
-                                    includeFlag) +
+    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_index_col_v SET " +
+                  Assignments(versionNumber, std::nullopt, columnNumber, column, foreignTable, foreignColumn,
+                              columnOrder, table, includeFlag) +
                   L" WHERE ic_index_key = " + Number(indexKey));
 }
 

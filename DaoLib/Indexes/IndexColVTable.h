@@ -27,19 +27,17 @@ public:
     // indexKey, or -1 when there is none. A NULL key fails with "Can't access
     // null object" after the row was written.
     virtual std::int32_t Insert(std::int32_t versionNumber, std::int32_t objectKey, std::int32_t indexKey,
-                                std::int32_t columnNumber, const std::wstring& column,
-                                const std::wstring& foreignTable, const std::wstring& foreignColumn,
-                                const std::wstring& columnOrder, const std::wstring& table,
-                                const std::wstring& includeFlag) = 0;
+                                std::int32_t columnNumber, const std::wstring& column, const std::wstring& foreignTable,
+                                const std::wstring& foreignColumn, const std::wstring& columnOrder,
+                                const std::wstring& table, const std::wstring& includeFlag) = 0;
     virtual std::shared_ptr<IRowSet<IndexColVTableRow>> SelectByObjKey(std::int32_t objectKey) = 0;
     virtual std::shared_ptr<IRowSet<IndexColVTableRow>> SelectByIndexKey(std::int32_t indexKey) = 0;
     // Every column row of the object, of every index and version, gets the
     // same values.
     virtual bool UpdateByObjKey(std::int32_t objectKey, std::int32_t versionNumber, std::int32_t indexKey,
-                                std::int32_t columnNumber, const std::wstring& column,
-                                const std::wstring& foreignTable, const std::wstring& foreignColumn,
-                                const std::wstring& columnOrder, const std::wstring& table,
-                                const std::wstring& includeFlag) = 0;
+                                std::int32_t columnNumber, const std::wstring& column, const std::wstring& foreignTable,
+                                const std::wstring& foreignColumn, const std::wstring& columnOrder,
+                                const std::wstring& table, const std::wstring& includeFlag) = 0;
     // Every column row of the index, of every version, gets the same values;
     // objectKey is not written.
     virtual bool UpdateByIndexKey(std::int32_t indexKey, std::int32_t versionNumber, std::int32_t objectKey,
@@ -67,8 +65,8 @@ public:
                         const std::wstring& includeFlag) override;
     bool UpdateByIndexKey(std::int32_t indexKey, std::int32_t versionNumber, std::int32_t objectKey,
                           std::int32_t columnNumber, const std::wstring& column, const std::wstring& foreignTable,
-                          const std::wstring& foreignColumn, const std::wstring& columnOrder,
-                          const std::wstring& table, const std::wstring& includeFlag) override;
+                          const std::wstring& foreignColumn, const std::wstring& columnOrder, const std::wstring& table,
+                          const std::wstring& includeFlag) override;
     bool DeleteByObjKey(std::int32_t objectKey) override;
     bool DeleteByIndexKey(std::int32_t indexKey) override;
 

@@ -35,8 +35,8 @@ IndexHeaderColumnText Stamp(std::wstring_view column, const SQL_TIMESTAMP_STRUCT
 
 const IndexHeaderColumnText& Find(const std::vector<IndexHeaderColumnText>& columns, std::wstring_view name)
 {
-    const auto found =
-        std::find_if(columns.begin(), columns.end(), [name](const IndexHeaderColumnText& c) { return c.column == name; });
+    const auto found = std::find_if(columns.begin(), columns.end(),
+                                    [name](const IndexHeaderColumnText& c) { return c.column == name; });
     if (found == columns.end())
         throw std::logic_error("vq_index_header has no such column");
     return *found;
@@ -44,17 +44,17 @@ const IndexHeaderColumnText& Find(const std::vector<IndexHeaderColumnText>& colu
 
 // Neither definition update touches these.
 const std::initializer_list<std::wstring_view> NotInDefinition = {
-    L"ih_obj_key", L"ih_index_key", L"ih_table",    L"ih_rebuilt", L"ih_created",   L"ih_updated",
-    L"ih_status",  L"ih_doc_1",     L"ih_doc_2",    L"ih_doc_3",   L"ih_attributes"};
+    L"ih_obj_key", L"ih_index_key", L"ih_table", L"ih_rebuilt", L"ih_created",   L"ih_updated",
+    L"ih_status",  L"ih_doc_1",     L"ih_doc_2", L"ih_doc_3",   L"ih_attributes"};
 
 // The columns of the definition update by key last, in its own order.
 const std::wstring_view DefinitionOrder[] = {
-    L"ih_index_name",     L"ih_schema",          L"ih_description",    L"ih_tablespace",     L"ih_initial_kb",
-    L"ih_next_kb",        L"ih_min_extents",     L"ih_max_extents",    L"ih_parallel",       L"ih_pct_increase",
-    L"ih_pct_free",       L"ih_column_count",    L"ih_index_type",     L"ih_partition_type", L"ih_key_type",
-    L"ih_foreign_flag",   L"ih_pre_drop_flag",   L"ih_unique",         L"ih_rebuild_freq",   L"ih_active",
-    L"ih_clustered_ind",  L"ih_buffer_pool_ind", L"ih_index_options",  L"ih_index_partition",
-    L"ih_index_order_by", L"ih_pct_free2",       L"ih_min_pct_used",   L"ih_where"};
+    L"ih_index_name",    L"ih_schema",          L"ih_description",   L"ih_tablespace",      L"ih_initial_kb",
+    L"ih_next_kb",       L"ih_min_extents",     L"ih_max_extents",   L"ih_parallel",        L"ih_pct_increase",
+    L"ih_pct_free",      L"ih_column_count",    L"ih_index_type",    L"ih_partition_type",  L"ih_key_type",
+    L"ih_foreign_flag",  L"ih_pre_drop_flag",   L"ih_unique",        L"ih_rebuild_freq",    L"ih_active",
+    L"ih_clustered_ind", L"ih_buffer_pool_ind", L"ih_index_options", L"ih_index_partition", L"ih_index_order_by",
+    L"ih_pct_free2",     L"ih_min_pct_used",    L"ih_where"};
 
 std::wstring NameCondition(const wchar_t* column, const std::wstring& value)
 {
@@ -133,26 +133,29 @@ IndexHeaderTable::IndexHeaderTable(const Rdbms::IMetadataRepository& settings,
     : m_settings(settings), m_statement(std::move(statement))
 {}
 
-bool IndexHeaderTable::InsertStamped(const wchar_t* columns, const wchar_t* defaults, std::int32_t objectKey,
-                                     std::int32_t indexKey, const std::wstring& indexName,
-                                     const std::wstring& tableName)
+bool IndexHeaderTable::InsertStamped(const wchar_t* defaults, std::int32_t objectKey, std::int32_t indexKey,
+                                     const std::wstring& indexName, const std::wstring& tableName)
 {
     const DaoClassVariant variant = Variant();
+    // The minimal form has two spaces before ih_rebuilt.
+    const wchar_t* const columns = defaults
+                                       ? L"ih_description, ih_index_type, ih_key_type, ih_foreign_flag, "
+                                         L"ih_pre_drop_flag, ih_rebuild_freq, ih_pct_free, ih_pct_free2, "
+                                         L"ih_min_pct_used, ih_parallel, ih_rebuilt, ih_created, ih_updated) VALUES ("
+                                       : L" ih_rebuilt, ih_created, ih_updated) VALUES (";
     return ExecChanging(*m_statement, L"INSERT INTO " + m_settings.TablePrefix() +
                                           L"vq_index_header (ih_obj_key, ih_index_key, ih_index_name, ih_table, " +
                                           columns + Number(objectKey) + L", " + Number(indexKey) + L", " +
                                           QuoteSqlString(indexName) + L", " + QuoteSqlString(tableName) + L", " +
-                                          defaults + NullTimestampText(variant) + L", " + CurrentTimeText(variant) +
-                                          L", " + NullTimestampText(variant) + L")" + m_settings.StatementTerminator());
+                                          (defaults ? defaults : L"") + NullTimestampText(variant) + L", " +
+                                          CurrentTimeText(variant) + L", " + NullTimestampText(variant) + L")" +
+                                          m_settings.StatementTerminator());
 }
 
 bool IndexHeaderTable::InsertTableIndex(std::int32_t objectKey, std::int32_t indexKey, const std::wstring& indexName,
                                         const std::wstring& tableName)
 {
-    return InsertStamped(L"ih_description, ih_index_type, ih_key_type, ih_foreign_flag, ih_pre_drop_flag, "
-                         L"ih_rebuild_freq, ih_pct_free, ih_pct_free2, ih_min_pct_used, ih_parallel, ih_rebuilt, "
-                         L"ih_created, ih_updated) VALUES (",
-                         L"'Table Index', 'C', '', 'N', 'N', 'Never', 0, 0, 0, 0, ", objectKey, indexKey, indexName,
+    return InsertStamped(L"'Table Index', 'C', '', 'N', 'N', 'Never', 0, 0, 0, 0, ", objectKey, indexKey, indexName,
                          tableName);
 }
 
@@ -165,25 +168,21 @@ bool IndexHeaderTable::Insert(const IndexHeaderColumnValues& values)
         texts.push_back(std::move(c.value));
     }
     return ExecChanging(*m_statement, L"INSERT INTO " + m_settings.TablePrefix() + L"vq_index_header (" +
-                                          JoinWithCommaSpace(names) + L") VALUES (" + JoinWithCommaSpace(texts) +
-                                          L")" + m_settings.StatementTerminator());
+                                          JoinWithCommaSpace(names) + L") VALUES (" + JoinWithCommaSpace(texts) + L")" +
+                                          m_settings.StatementTerminator());
 }
 
 bool IndexHeaderTable::InsertPrimaryIndex(std::int32_t objectKey, std::int32_t indexKey, const std::wstring& indexName,
                                           const std::wstring& tableName)
 {
-    return InsertStamped(L"ih_description, ih_index_type, ih_key_type, ih_foreign_flag, ih_pre_drop_flag, "
-                         L"ih_rebuild_freq, ih_pct_free, ih_pct_free2, ih_min_pct_used, ih_parallel, ih_rebuilt, "
-                         L"ih_created, ih_updated) VALUES (",
-                         L"'Primary Index', 'P', 'P', 'N', 'N', 'Never', 0, 0, 0, 0, ", objectKey, indexKey, indexName,
+    return InsertStamped(L"'Primary Index', 'P', 'P', 'N', 'N', 'Never', 0, 0, 0, 0, ", objectKey, indexKey, indexName,
                          tableName);
 }
 
 bool IndexHeaderTable::InsertNameAndTable(std::int32_t objectKey, std::int32_t indexKey, const std::wstring& indexName,
                                           const std::wstring& tableName)
 {
-    return InsertStamped(L" ih_rebuilt, ih_created, ih_updated) VALUES (", L"", objectKey, indexKey, indexName,
-                         tableName);
+    return InsertStamped(nullptr, objectKey, indexKey, indexName, tableName);
 }
 
 std::shared_ptr<IRowSet<IndexHeaderTableRow>> IndexHeaderTable::Select(const std::wstring& condition)
@@ -273,14 +272,12 @@ bool IndexHeaderTable::UpdateByKeyType(const std::wstring& keyType, const IndexH
 
 bool IndexHeaderTable::UpdateNameFlagsAndOptions(std::int32_t objectKey, std::int32_t indexKey,
                                                  const std::wstring& indexName, const std::wstring& uniqueFlag,
-                                                 const std::wstring& activeFlag,
-                                                 const std::wstring& clusteredIndicator,
+                                                 const std::wstring& activeFlag, const std::wstring& clusteredIndicator,
                                                  const std::wstring& indexOptions, std::int32_t columnCount)
 {
-    return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() +
-                                          L"vq_index_header SET ih_index_name = " + QuoteSqlString(indexName) +
-                                          L", ih_unique = " + QuoteSqlString(uniqueFlag) + L", ih_active = " +
-                                          QuoteSqlString(activeFlag) + L", ih_clustered_ind = " +
+    return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() + L"vq_index_header SET ih_index_name = " +
+                                          QuoteSqlString(indexName) + L", ih_unique = " + QuoteSqlString(uniqueFlag) +
+                                          L", ih_active = " + QuoteSqlString(activeFlag) + L", ih_clustered_ind = " +
                                           QuoteSqlString(clusteredIndicator) + L", ih_index_options = " +
                                           QuoteSqlString(indexOptions) + L", ih_column_count = " + Number(columnCount) +
                                           L" WHERE ih_obj_key = " + Number(objectKey) + L" AND ih_index_key = " +
@@ -291,12 +288,12 @@ bool IndexHeaderTable::UpdateNameAndFlags(std::int32_t objectKey, std::int32_t i
                                           const std::wstring& uniqueFlag, const std::wstring& activeFlag,
                                           std::int32_t columnCount)
 {
-    return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() +
-                                          L"vq_index_header SET ih_index_name = " + QuoteSqlString(indexName) +
-                                          L", ih_unique = " + QuoteSqlString(uniqueFlag) + L", ih_active = " +
-                                          QuoteSqlString(activeFlag) + L", ih_column_count = " + Number(columnCount) +
-                                          L" WHERE ih_obj_key = " + Number(objectKey) + L" AND ih_index_key = " +
-                                          Number(indexKey) + m_settings.StatementTerminator());
+    return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() + L"vq_index_header SET ih_index_name = " +
+                                          QuoteSqlString(indexName) + L", ih_unique = " + QuoteSqlString(uniqueFlag) +
+                                          L", ih_active = " + QuoteSqlString(activeFlag) + L", ih_column_count = " +
+                                          Number(columnCount) + L" WHERE ih_obj_key = " + Number(objectKey) +
+                                          L" AND ih_index_key = " + Number(indexKey) +
+                                          m_settings.StatementTerminator());
 }
 
 bool IndexHeaderTable::UpdateDefinition(const IndexHeaderColumnValues& values, std::int32_t indexKey)

@@ -103,10 +103,10 @@ public:
     virtual bool UpdateDefinitionByIndexKey(std::int32_t indexKey, const IndexHeaderColumnValues& values) = 0;
     virtual bool UpdateByIndexName(const std::wstring& indexName, const IndexHeaderColumnValues& values) = 0;
     virtual bool UpdateByKeyType(const std::wstring& keyType, const IndexHeaderColumnValues& values) = 0;
-    virtual bool UpdateNameFlagsAndOptions(std::int32_t objectKey, std::int32_t indexKey,
-                                           const std::wstring& indexName, const std::wstring& uniqueFlag,
-                                           const std::wstring& activeFlag, const std::wstring& clusteredIndicator,
-                                           const std::wstring& indexOptions, std::int32_t columnCount) = 0;
+    virtual bool UpdateNameFlagsAndOptions(std::int32_t objectKey, std::int32_t indexKey, const std::wstring& indexName,
+                                           const std::wstring& uniqueFlag, const std::wstring& activeFlag,
+                                           const std::wstring& clusteredIndicator, const std::wstring& indexOptions,
+                                           std::int32_t columnCount) = 0;
     virtual bool UpdateNameAndFlags(std::int32_t objectKey, std::int32_t indexKey, const std::wstring& indexName,
                                     const std::wstring& uniqueFlag, const std::wstring& activeFlag,
                                     std::int32_t columnCount) = 0;
@@ -161,9 +161,9 @@ protected:
     virtual DaoClassVariant Variant() const = 0;
 
 private:
-    // An insert naming the keys, the name and the table, then `columns`
-    // (ending in the three times) with `defaults` before the time values.
-    bool InsertStamped(const wchar_t* columns, const wchar_t* defaults, std::int32_t objectKey, std::int32_t indexKey,
+    // An insert of the keys, the name and the table, created now: with the
+    // given defaults of the default forms, or nothing more when null.
+    bool InsertStamped(const wchar_t* defaults, std::int32_t objectKey, std::int32_t indexKey,
                        const std::wstring& indexName, const std::wstring& tableName);
     std::shared_ptr<IRowSet<IndexHeaderTableRow>> Select(const std::wstring& condition);
     bool Update(const std::wstring& assignments, const std::wstring& condition);

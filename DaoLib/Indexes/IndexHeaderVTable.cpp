@@ -61,12 +61,12 @@ std::shared_ptr<IRowSet<IndexHeaderVTableRow>> IndexHeaderVTable::SelectByKeyTyp
     return Select(NameCondition(L"ih_key_type", keyType));
 }
 
-bool IndexHeaderVTable::Update(const IndexHeaderVColumnValues& values,
-                               std::initializer_list<std::wstring_view> leftOut, const std::wstring& condition)
+bool IndexHeaderVTable::Update(const IndexHeaderVColumnValues& values, std::initializer_list<std::wstring_view> leftOut,
+                               const std::wstring& condition)
 {
     return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() +
-                                          L"vq_index_header_v SET     ih_version_no = " +
-                                          Number(values.ih_version_no) + L", " +
+                                          L"vq_index_header_v SET     ih_version_no = " + Number(values.ih_version_no) +
+                                          L", " +
                                           IndexHeaderAssignments(IndexHeaderColumnTexts(values.header), leftOut) +
                                           L" " + condition + m_settings.StatementTerminator());
 }

@@ -17,34 +17,15 @@
 #include "DaoLib/Indexes/IndexHeaderTable.h"
 #include "DaoLib/Indexes/IndexHeaderVTable.h"
 #include "DaoLib/tests/recorded/RecordedFactory.h"
+#include "DaoLib/tests/stand/StandForms.h"
 
 namespace Orvalin::Dao {
 namespace {
 
+using Testing::At;
+using Testing::ErrorOf;
 using Testing::RdbmsForm;
 using Testing::RecordedFactory;
-
-std::string ErrorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
-SQL_TIMESTAMP_STRUCT At(int year, int month, int day, int hour, int minute, int second)
-{
-    SQL_TIMESTAMP_STRUCT ts{};
-    ts.year = static_cast<SQLSMALLINT>(year);
-    ts.month = static_cast<SQLUSMALLINT>(month);
-    ts.day = static_cast<SQLUSMALLINT>(day);
-    ts.hour = static_cast<SQLUSMALLINT>(hour);
-    ts.minute = static_cast<SQLUSMALLINT>(minute);
-    ts.second = static_cast<SQLUSMALLINT>(second);
-    return ts;
-}
 
 // An index definition whose name, description and SQL fragments hold quotes,
 // with a negative number and empty texts among its values.
@@ -181,20 +162,21 @@ TEST(IndexHeaderSql, SqlServerUpdateByObjKeyWhole)
 {
     RecordedFactory r(Testing::SqlServerForm);
     EXPECT_TRUE(r.factory.CreateIndexHeaderTable({})->UpdateByObjKey(7, Full()));
-    EXPECT_EQ(r.sql.Statements(),
-              (std::vector<std::wstring>{
-                  L"UPDATE dbo.vq_index_header SET     ih_index_key = 20,     ih_index_name = 'O''Neil_ix',     "
-                  L"ih_table = 'cust_dim',     ih_schema = 'dbo',     ih_description = 'O''Brien',     ih_index_type = "
-                  L"'P',     ih_partition_type = 'H',     ih_key_type = 'P',     ih_foreign_flag = 'N',     "
-                  L"ih_pre_drop_flag = 'Y',     ih_unique = 'Y',     ih_rebuild_freq = 'Weekly',     ih_active = 'Y', "
-                  L"    ih_rebuilt = '2024-03-05 07:08:09.0000000',     ih_created = '2023-01-02 03:04:05.0000000',     "
-                  L"ih_updated = '2024-12-31 23:59:58.0000000',     ih_tablespace = '$PIDX_SPACE$',     ih_initial_kb "
-                  L"= 64,     ih_next_kb = 128,     ih_min_extents = 1,     ih_max_extents = -1,     ih_pct_increase = "
-                  L"0,     ih_status = 'N',     ih_column_count = 3,     ih_parallel = 4,     ih_doc_1 = 'doc one',     "
-                  L"ih_doc_2 = '',     ih_doc_3 = 'it''s',     ih_attributes = '~a~',     ih_pct_free = 10,     "
-                  L"ih_buffer_pool_ind = 'D',     ih_clustered_ind = 'Y',     ih_index_options = 'WITH (FILLFACTOR = "
-                  L"90)',     ih_index_partition = '',     ih_index_order_by = 'ORDER BY ''x''',     ih_where = 'WHERE "
-                  L"d > $PLOAD_DATE$',     ih_pct_free2 = 5,     ih_min_pct_used = 40 WHERE ih_obj_key = 7;"}));
+    EXPECT_EQ(
+        r.sql.Statements(),
+        (std::vector<std::wstring>{
+            L"UPDATE dbo.vq_index_header SET     ih_index_key = 20,     ih_index_name = 'O''Neil_ix',     "
+            L"ih_table = 'cust_dim',     ih_schema = 'dbo',     ih_description = 'O''Brien',     ih_index_type = "
+            L"'P',     ih_partition_type = 'H',     ih_key_type = 'P',     ih_foreign_flag = 'N',     "
+            L"ih_pre_drop_flag = 'Y',     ih_unique = 'Y',     ih_rebuild_freq = 'Weekly',     ih_active = 'Y', "
+            L"    ih_rebuilt = '2024-03-05 07:08:09.0000000',     ih_created = '2023-01-02 03:04:05.0000000',     "
+            L"ih_updated = '2024-12-31 23:59:58.0000000',     ih_tablespace = '$PIDX_SPACE$',     ih_initial_kb "
+            L"= 64,     ih_next_kb = 128,     ih_min_extents = 1,     ih_max_extents = -1,     ih_pct_increase = "
+            L"0,     ih_status = 'N',     ih_column_count = 3,     ih_parallel = 4,     ih_doc_1 = 'doc one',     "
+            L"ih_doc_2 = '',     ih_doc_3 = 'it''s',     ih_attributes = '~a~',     ih_pct_free = 10,     "
+            L"ih_buffer_pool_ind = 'D',     ih_clustered_ind = 'Y',     ih_index_options = 'WITH (FILLFACTOR = "
+            L"90)',     ih_index_partition = '',     ih_index_order_by = 'ORDER BY ''x''',     ih_where = 'WHERE "
+            L"d > $PLOAD_DATE$',     ih_pct_free2 = 5,     ih_min_pct_used = 40 WHERE ih_obj_key = 7;"}));
 }
 
 // Every operation in each form. Names, codes and the parameter name are
@@ -241,8 +223,8 @@ TEST(IndexHeaderSql, EveryOperationInEachRdbmsForm)
             L"ih_pct_free2, ih_min_pct_used, ih_parallel, ih_rebuilt, ih_created, ih_updated) VALUES (";
         const std::wstring select = L"SELECT " + HeaderColumns + L"\nFROM $vq_index_header\n";
         const auto parameterGroup = [](const std::wstring& x, const std::wstring& n) {
-            return L"(" + x + L" like '%" + n + L"%' AND " + x + L" like '%arameter%') OR (" + x + L" like '%$$P" +
-                   n + L"$$%')";
+            return L"(" + x + L" like '%" + n + L"%' AND " + x + L" like '%arameter%') OR (" + x + L" like '%$$P" + n +
+                   L"$$%')";
         };
         const auto parameterSearch = [&](const std::wstring& n) {
             return L"WHERE " + parameterGroup(L"ih_tablespace", n) + L" OR " + parameterGroup(L"ih_schema", n) +
@@ -254,12 +236,14 @@ TEST(IndexHeaderSql, EveryOperationInEachRdbmsForm)
         EXPECT_EQ(
             r.sql.Statements(),
             (std::vector<std::wstring>{
-                r.Sql(defaultColumns + L"10, 20, 'O''Neil_ix', 'cust_dim', 'Table Index', 'C', '', 'N', 'N', 'Never', "
-                                       L"0, 0, 0, 0, " +
+                r.Sql(defaultColumns +
+                      L"10, 20, 'O''Neil_ix', 'cust_dim', 'Table Index', 'C', '', 'N', 'N', 'Never', "
+                      L"0, 0, 0, 0, " +
                       times),
                 r.Sql(L"INSERT INTO $vq_index_header (" + HeaderColumns + L") VALUES (" + FullValues() + L")"),
-                r.Sql(defaultColumns + L"-10, 21, 'pk', 't''', 'Primary Index', 'P', 'P', 'N', 'N', 'Never', 0, 0, "
-                                       L"0, 0, " +
+                r.Sql(defaultColumns +
+                      L"-10, 21, 'pk', 't''', 'Primary Index', 'P', 'P', 'N', 'N', 'Never', 0, 0, "
+                      L"0, 0, " +
                       times),
                 // Two spaces before ih_rebuilt.
                 r.Sql(L"INSERT INTO $vq_index_header (ih_obj_key, ih_index_key, ih_index_name, ih_table,  ih_rebuilt, "
@@ -276,16 +260,17 @@ TEST(IndexHeaderSql, EveryOperationInEachRdbmsForm)
                 r.Sql(select + parameterSearch(L"it''s")),
                 r.Sql(update + FullAssignments({L"ih_obj_key"}) + L" WHERE ih_obj_key = 10"),
                 r.Sql(update + FullAssignments({L"ih_obj_key", L"ih_index_key"}) + L" WHERE ih_index_key = 404"),
-                r.Sql(update +
-                      L"    ih_index_name = 'O''Neil_ix',     ih_schema = 'dbo',     ih_description = 'O''Brien',     "
-                      L"ih_index_type = 'P',     ih_partition_type = 'H',     ih_key_type = 'P',     ih_foreign_flag = "
-                      L"'N',     ih_pre_drop_flag = 'Y',     ih_unique = 'Y',     ih_rebuild_freq = 'Weekly',     "
-                      L"ih_active = 'Y',     ih_tablespace = '$$PIDX_SPACE$$',     ih_initial_kb = 64,     ih_next_kb = "
-                      L"128,     ih_min_extents = 1,     ih_max_extents = -1,     ih_pct_increase = 0,     "
-                      L"ih_column_count = 3,     ih_parallel = 4,     ih_pct_free = 10,     ih_buffer_pool_ind = 'D',  "
-                      L"   ih_clustered_ind = 'Y',     ih_index_options = 'WITH (FILLFACTOR = 90)',     "
-                      L"ih_index_partition = '',     ih_index_order_by = 'ORDER BY ''x''',     ih_where = 'WHERE d > "
-                      L"$$PLOAD_DATE$$',     ih_pct_free2 = 5,     ih_min_pct_used = 40 WHERE ih_index_key = 20"),
+                r.Sql(
+                    update +
+                    L"    ih_index_name = 'O''Neil_ix',     ih_schema = 'dbo',     ih_description = 'O''Brien',     "
+                    L"ih_index_type = 'P',     ih_partition_type = 'H',     ih_key_type = 'P',     ih_foreign_flag = "
+                    L"'N',     ih_pre_drop_flag = 'Y',     ih_unique = 'Y',     ih_rebuild_freq = 'Weekly',     "
+                    L"ih_active = 'Y',     ih_tablespace = '$$PIDX_SPACE$$',     ih_initial_kb = 64,     ih_next_kb = "
+                    L"128,     ih_min_extents = 1,     ih_max_extents = -1,     ih_pct_increase = 0,     "
+                    L"ih_column_count = 3,     ih_parallel = 4,     ih_pct_free = 10,     ih_buffer_pool_ind = 'D',  "
+                    L"   ih_clustered_ind = 'Y',     ih_index_options = 'WITH (FILLFACTOR = 90)',     "
+                    L"ih_index_partition = '',     ih_index_order_by = 'ORDER BY ''x''',     ih_where = 'WHERE d > "
+                    L"$$PLOAD_DATE$$',     ih_pct_free2 = 5,     ih_min_pct_used = 40 WHERE ih_index_key = 20"),
                 r.Sql(update + FullAssignments({L"ih_obj_key", L"ih_index_name"}) +
                       L" WHERE UPPER(ih_index_name) = UPPER('o''neil_ix')"),
                 r.Sql(update + FullAssignments({L"ih_obj_key", L"ih_key_type"}) +
@@ -380,7 +365,8 @@ struct ColumnInsertCase {
 const wchar_t* const KeyedColumns =
     L"INSERT INTO $vq_index_col_v (ic_version_no, ic_obj_key, ic_index_key, ic_column_no, ic_column, "
     L"ic_foreign_table, ic_foreign_column, ic_column_order, ic_table, ic_include_flag) VALUES (3, ";
-const wchar_t* const RowReadBack = L"SELECT ic_obj_key FROM $vq_index_col_v WHERE ic_version_no = 3 AND ic_index_key = 77";
+const wchar_t* const RowReadBack =
+    L"SELECT ic_obj_key FROM $vq_index_col_v WHERE ic_version_no = 3 AND ic_index_key = 77";
 
 const ColumnInsertCase ColumnInsertCases[] = {
     {Testing::SqlServerForm,
@@ -405,9 +391,9 @@ TEST(IndexColVSql, InsertAndReadBackInEachRdbmsForm)
         const std::wstring readBack = r.Sql(c.readBack);
         r.sql.When(readBack).Column(L"key", "integer").Row({L"31"});
         // The object key is not written.
-        EXPECT_EQ(r.factory.CreateIndexColVTable({})->Insert(3, 555, 77, 2, L"o'col", L"", L"fc", L"ASC", L"cust's",
-                                                             L"N"),
-                  31);
+        EXPECT_EQ(
+            r.factory.CreateIndexColVTable({})->Insert(3, 555, 77, 2, L"o'col", L"", L"fc", L"ASC", L"cust's", L"N"),
+            31);
         const std::wstring insert = std::wstring(c.insert).rfind(L"INSERT", 0) == 0
                                         ? std::wstring(c.insert)
                                         : std::wstring(KeyedColumns) + c.insert;
@@ -470,19 +456,20 @@ TEST(IndexColVSql, QueriesAndChangesInEachRdbmsForm)
         const std::wstring select =
             L"SELECT ic_version_no, ic_obj_key, ic_index_key, ic_column_no, ic_column, ic_foreign_table, "
             L"ic_foreign_column, ic_column_order, ic_table, ic_include_flag\nFROM $vq_index_col_v\n";
-        EXPECT_EQ(r.sql.Statements(),
-                  (std::vector<std::wstring>{
-                      r.Sql(select + L"WHERE ic_obj_key = 5"),
-                      r.Sql(select + L"WHERE ic_index_key = -6"),
-                      r.Sql(L"UPDATE $vq_index_col_v SET     ic_version_no = 2,     ic_index_key = 6,     ic_column_no "
-                            L"= 1,     ic_column = 'a''',     ic_foreign_table = 'b',     ic_foreign_column = 'c',     "
-                            L"ic_column_order = 'd',     ic_table = 'e',     ic_include_flag = 'Y' WHERE ic_obj_key = 5"),
-                      r.Sql(L"UPDATE $vq_index_col_v SET     ic_version_no = 0,     ic_column_no = -1,     ic_column = "
-                            L"'a',     ic_foreign_table = 'b''',     ic_foreign_column = '',     ic_column_order = 'd', "
-                            L"    ic_table = 'e',     ic_include_flag = 'N' WHERE ic_index_key = 404"),
-                      r.Sql(L"DELETE FROM $vq_index_col_v WHERE ic_obj_key = 404"),
-                      r.Sql(L"DELETE FROM $vq_index_col_v WHERE ic_index_key = 6"),
-                  }));
+        EXPECT_EQ(
+            r.sql.Statements(),
+            (std::vector<std::wstring>{
+                r.Sql(select + L"WHERE ic_obj_key = 5"),
+                r.Sql(select + L"WHERE ic_index_key = -6"),
+                r.Sql(L"UPDATE $vq_index_col_v SET     ic_version_no = 2,     ic_index_key = 6,     ic_column_no "
+                      L"= 1,     ic_column = 'a''',     ic_foreign_table = 'b',     ic_foreign_column = 'c',     "
+                      L"ic_column_order = 'd',     ic_table = 'e',     ic_include_flag = 'Y' WHERE ic_obj_key = 5"),
+                r.Sql(L"UPDATE $vq_index_col_v SET     ic_version_no = 0,     ic_column_no = -1,     ic_column = "
+                      L"'a',     ic_foreign_table = 'b''',     ic_foreign_column = '',     ic_column_order = 'd', "
+                      L"    ic_table = 'e',     ic_include_flag = 'N' WHERE ic_index_key = 404"),
+                r.Sql(L"DELETE FROM $vq_index_col_v WHERE ic_obj_key = 404"),
+                r.Sql(L"DELETE FROM $vq_index_col_v WHERE ic_index_key = 6"),
+            }));
     }
 }
 
@@ -508,11 +495,12 @@ TEST(DataTypeMappingByConnectionSql, SetKeyOfAConnectionInEachRdbmsForm)
         EXPECT_EQ(join->GetDataTypeMappingSetKey(1), 7);
 
         const auto query = [&r](const wchar_t* key) {
-            return r.Sql(L"SELECT dc_obj_key, dc_name, dc_type, dc_method, dc_database_id, dc_attributes, "
-                         L"dc_db_type_ind, mws_wizard_set_key, mws_name, mws_description\nFROM "
-                         L"$vq_dbc_connect\nLEFT OUTER JOIN $vq_meta_wizard_set ON dc_wizard_set_key = "
-                         L"mws_wizard_set_key\nWHERE dc_obj_key = " +
-                         std::wstring(key));
+            return r.Sql(
+                L"SELECT dc_obj_key, dc_name, dc_type, dc_method, dc_database_id, dc_attributes, "
+                L"dc_db_type_ind, mws_wizard_set_key, mws_name, mws_description\nFROM "
+                L"$vq_dbc_connect\nLEFT OUTER JOIN $vq_meta_wizard_set ON dc_wizard_set_key = "
+                L"mws_wizard_set_key\nWHERE dc_obj_key = " +
+                std::wstring(key));
         };
         EXPECT_EQ(r.sql.Statements(),
                   (std::vector<std::wstring>{query(L"1"), query(L"2"), query(L"3"), query(L"-5"), query(L"1")}));

@@ -1,6 +1,8 @@
 #pragma once
 // A data-access factory connected to a recorded-SQL data source in the form
 // of one RDBMS, for pinning the exact statements of data-access classes.
+#include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +26,17 @@ inline const RdbmsForm Db2Form{Stand::RecordedRdbms::Db2, 3, L"DB2ADMIN.", L";",
 inline const RdbmsForm TeradataForm{Stand::RecordedRdbms::Teradata, 4, L"DW.", L";", "Teradata"};
 inline const RdbmsForm OracleForm{Stand::RecordedRdbms::Oracle, 5, L"Scott.", L"", "Oracle"};
 inline const RdbmsForm AllForms[] = {SqlServerForm, Db2Form, TeradataForm, OracleForm};
+
+// The text of the exception a call throws, or "no error".
+inline std::string ErrorOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
+}
 
 class RecordedFactory {
 public:

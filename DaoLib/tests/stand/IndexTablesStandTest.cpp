@@ -194,9 +194,8 @@ TEST(IndexTablesStand, IndexHeadersRoundTrip)
 
         // The full update by index key keeps the stored object key.
         EXPECT_TRUE(headers->UpdateByIndexKey(4, Definition(999, 999, L"Full2_ix")));
-        EXPECT_EQ(Collect(headers->SelectByIndexName(L"full2_IX"), [](const IndexHeaderTableRow& row) {
-                      return row.ih_obj_key.Value();
-                  }),
+        EXPECT_EQ(Collect(headers->SelectByIndexName(L"full2_IX"),
+                          [](const IndexHeaderTableRow& row) { return row.ih_obj_key.Value(); }),
                   std::multiset<std::int32_t>{300});
         // By object key: every index of the object gets the same values.
         EXPECT_TRUE(headers->UpdateByObjKey(100, Definition(999, 9, L"same")));
