@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Starts or stops the repository test stand by hand, for trying KelCli on it:
+#   bash scripts/stand.sh start [build folder]   then: set -a; . <build>/stand/stand.env; set +a
+#   bash scripts/stand.sh stop  [build folder]
+# The tests start and stop their own stand; see tests/stand/README.md.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+action=${1:-}
+build=$(realpath -m "${2:-build}")
+case "$action" in
+  start)
+    bash tests/stand/stand.sh start "$build/stand" "$build/bin/StandSetup" "$build/lib/libKelStandOdbc.so" \
+      "$build/lib/libKelStandRecorderOdbc.so" DaoLib/Schema/tables tests/stand/StandCompat.sql
+    echo "KelStand: set -a; . $build/stand/stand.env; set +a"
+    ;;
+  stop) bash tests/stand/stand.sh stop "$build/stand" ;;
+  *) echo "usage: bash scripts/stand.sh start|stop [build folder]" >&2; exit 2 ;;
+esac
