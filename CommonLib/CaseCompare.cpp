@@ -50,8 +50,8 @@ char16_t UpperUnit(char16_t unit)
 
 bool EqualsIgnoreAsciiCase(std::wstring_view a, std::wstring_view b) noexcept
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return AsciiLower(x) == AsciiLower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](wchar_t x, wchar_t y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) noexcept
@@ -111,8 +111,8 @@ bool EqualsIgnoreUpperCase(std::wstring_view a, std::wstring_view b)
 {
     const std::u16string x = ToUtf16Units(a);
     const std::u16string y = ToUtf16Units(b);
-    return x.size() == y.size() &&
-           std::equal(x.begin(), x.end(), y.begin(), [](char16_t p, char16_t q) { return UpperUnit(p) == UpperUnit(q); });
+    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(),
+                                              [](char16_t p, char16_t q) { return UpperUnit(p) == UpperUnit(q); });
 }
 
 }  // namespace Orvalin
