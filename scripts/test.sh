@@ -6,12 +6,14 @@
 # undefined-behaviour sanitizers (./build-sanitize): unit tests, the real
 # program run as a user would, the test stand, the install and the README's
 # examples, every process of them sanitized (the program's server and the
-# stand's ODBC drivers too).
+# stand's ODBC drivers too). Without optimisation and with line tables only
+# (-g1: enough for the sanitizers' reports), it compiles fastest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/format.sh --check
 bash scripts/build.sh
 jobs=$(nproc)
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEL_SANITIZE=ON -DKEL_BUILD_BENCHMARKS=OFF
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+  -DKEL_SANITIZE=ON -DKEL_BUILD_BENCHMARKS=OFF
 cmake --build build-sanitize
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"

@@ -197,14 +197,16 @@ inline void ExpectMember(const Rdbms::ColumnBinding& binding, std::size_t i, Fil
     }
 }
 
+// The operations of one row type, as plain functions: the table below has a
+// hundred entries, and a std::function per entry and operation would make
+// the compiler build a hundred wrappers of each kind.
 struct RoundTrip {
     std::string table;
     std::wstring prefix;
-    std::function<ColumnBindings(void* row)> bindings;
-    std::function<std::shared_ptr<void>()> makeRow;
-    std::function<void(const std::shared_ptr<Rdbms::IStatement>&, const std::wstring&,
-                       const std::function<void(const ColumnBindings&)>&)>
-        read;
+    ColumnBindings (*bindings)(void* row, const std::wstring& prefix);
+    std::shared_ptr<void> (*makeRow)();
+    void (*read)(const std::shared_ptr<Rdbms::IStatement>& statement, const std::wstring& sql,
+                 const std::wstring& prefix, const std::function<void(const ColumnBindings&)>& check);
 };
 
 template <typename Row>
@@ -214,43 +216,50 @@ concept Prefixed = requires(Row& row, const std::wstring& prefix)
 };
 
 template <typename Row>
+ColumnBindings BindingsOf(Row& row, const std::wstring& prefix)
+{
+    if constexpr (Prefixed<Row>) {
+        return Row::GetColumnBindings(row, prefix);
+    } else {
+        return Row::GetColumnBindings(row);
+    }
+}
+
+template <typename Row>
+ColumnBindings BindingsOfRow(void* row, const std::wstring& prefix)
+{
+    return BindingsOf(*static_cast<Row*>(row), prefix);
+}
+
+template <typename Row>
+std::shared_ptr<void> MakeRow()
+{
+    return std::make_shared<Row>();
+}
+
+template <typename Row>
+void ReadRows(const std::shared_ptr<Rdbms::IStatement>& statement, const std::wstring& sql, const std::wstring& prefix,
+              const std::function<void(const ColumnBindings&)>& check)
+{
+    statement->ExecDirect(sql);
+    std::shared_ptr<IRowSet<Row>> rows;
+    if constexpr (Prefixed<Row>) {
+        rows = std::make_shared<RdbmsRowSet<Row>>(statement,
+                                                  [prefix](Row& row) { return Row::GetColumnBindings(row, prefix); });
+    } else {
+        rows = std::make_shared<RdbmsRowSet<Row>>(statement);
+    }
+    rows->FetchFirst();
+    ASSERT_FALSE(rows->AtEnd());
+    check(BindingsOf(rows->Current(), prefix));
+    rows->MoveNext();
+    EXPECT_TRUE(rows->AtEnd());
+}
+
+template <typename Row>
 RoundTrip Case(const char* table, std::wstring prefix = L"")
 {
-    RoundTrip c;
-    c.table = table;
-    c.prefix = prefix;
-    c.bindings = [prefix](void* row) {
-        if constexpr (Prefixed<Row>) {
-            return Row::GetColumnBindings(*static_cast<Row*>(row), prefix);
-        } else {
-            return Row::GetColumnBindings(*static_cast<Row*>(row));
-        }
-    };
-    c.makeRow = [] { return std::make_shared<Row>(); };
-    c.read = [prefix](const std::shared_ptr<Rdbms::IStatement>& statement, const std::wstring& sql,
-                      const std::function<void(const ColumnBindings&)>& check) {
-        statement->ExecDirect(sql);
-        std::shared_ptr<IRowSet<Row>> rows;
-        if constexpr (Prefixed<Row>) {
-            rows = std::make_shared<RdbmsRowSet<Row>>(
-                statement, [prefix](Row& row) { return Row::GetColumnBindings(row, prefix); });
-        } else {
-            rows = std::make_shared<RdbmsRowSet<Row>>(statement);
-        }
-        rows->FetchFirst();
-        ASSERT_FALSE(rows->AtEnd());
-        Row& current = rows->Current();
-        std::vector<Rdbms::ColumnBinding> bindings;
-        if constexpr (Prefixed<Row>) {
-            bindings = Row::GetColumnBindings(current, prefix);
-        } else {
-            bindings = Row::GetColumnBindings(current);
-        }
-        check(bindings);
-        rows->MoveNext();
-        EXPECT_TRUE(rows->AtEnd());
-    };
-    return c;
+    return {table, std::move(prefix), &BindingsOfRow<Row>, &MakeRow<Row>, &ReadRows<Row>};
 }
 
 inline const RoundTrip kRoundTrips[] = {
@@ -378,7 +387,7 @@ inline void RunRoundTrip(Rdbms::IConnection& connection, const RoundTrip& c, con
 {
     const SchemaTable schema = ReadSchema(c.table);
     auto scratch = c.makeRow();
-    const ColumnBindings bindings = c.bindings(scratch.get());
+    const ColumnBindings bindings = c.bindings(scratch.get(), c.prefix);
     const std::wstring table = schemaPrefix + Utf8ToUtf16(c.table);
 
     for (Fill fill : {Fill::FullWidth, Fill::Null, Fill::TooWide}) {
@@ -401,7 +410,7 @@ inline void RunRoundTrip(Rdbms::IConnection& connection, const RoundTrip& c, con
             selectList += (selectList.empty() ? L"" : L", ") + item;
         }
         statement->ExecDirect(L"INSERT INTO " + table + L" (" + columns + L") VALUES (" + values + L")");
-        c.read(statement, L"SELECT " + selectList + L" FROM " + table, [&](const ColumnBindings& read) {
+        c.read(statement, L"SELECT " + selectList + L" FROM " + table, c.prefix, [&](const ColumnBindings& read) {
             ASSERT_EQ(read.size(), bindings.size());
             for (std::size_t i = 0; i < read.size(); ++i) {
                 if (fill == Fill::Null && IsColumnName(read[i].ColumnName) &&
@@ -420,7 +429,7 @@ inline void ExpectSchemaHoldsRowColumns(const RoundTrip& c)
 {
     const SchemaTable schema = ReadSchema(c.table);
     auto row = c.makeRow();
-    for (const auto& binding : c.bindings(row.get())) {
+    for (const auto& binding : c.bindings(row.get(), c.prefix)) {
         if (!IsColumnName(binding.ColumnName))
             continue;
         const std::string name = Narrow(binding.ColumnName);
