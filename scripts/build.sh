@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the dependencies, configures and builds KelCli into ./build.
+# Installs the dependencies, configures ./build and builds the program
+# (KelCli and its shared-memory server) into ./build/bin. The tests are built
+# and run by scripts/test.sh; `cmake --build build` builds them here too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
+cmake --build build --target KelCli VqOdbcShmServer32

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Builds KelCli and runs the whole test suite: every test in ./build, then the
-# unit tests again under the address and undefined-behaviour sanitizers.
+# Builds KelCli and runs the whole test suite.
+#
+# The program is built as users get it (scripts/build.sh, ./build). The
+# suite runs in one build of everything with the address and
+# undefined-behaviour sanitizers (./build-sanitize): unit tests, the real
+# program run as a user would, the test stand, the install and the README's
+# examples, every process of them sanitized (the program's server and the
+# stand's ODBC drivers too). Without optimisation and with line tables only
+# (-g1: enough for the sanitizers' reports), it compiles fastest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
 bash scripts/format.sh --check
+bash scripts/build.sh
 jobs=$(nproc)
-ctest --test-dir build --output-on-failure -j"$jobs"
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEL_SANITIZE=ON -DKEL_BUILD_BENCHMARKS=OFF
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+  -DKEL_SANITIZE=ON -DKEL_BUILD_BENCHMARKS=OFF
 cmake --build build-sanitize
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -L unit
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"

@@ -112,12 +112,32 @@ private:
         builder.AddNumbered(L"" #member, i + 1, row.member[i], count); \
     }
 
+// A row type's constructors, assignments and destructor are declared with
+// it and defined once, with its bindings, in its source file. Left implicit,
+// they would be compiled again, member by member, in every translation unit
+// that makes, copies or destroys a row.
+#define KEL_ROW_SPECIAL_MEMBERS(Name) \
+    Name(); \
+    Name(const Name&); \
+    Name(Name&&); \
+    Name& operator=(const Name&); \
+    Name& operator=(Name&&); \
+    ~Name();
+#define KEL_ROW_SPECIAL_MEMBER_DEFINITIONS(Name) \
+    Name::Name() = default; \
+    Name::Name(const Name&) = default; \
+    Name::Name(Name&&) = default; \
+    Name& Name::operator=(const Name&) = default; \
+    Name& Name::operator=(Name&&) = default; \
+    Name::~Name() = default;
+
 // Declarations (headers).
 #define KEL_ROW(Name, LIST) \
     struct Name { \
         LIST(KEL_ROW_MEMBER) \
         static constexpr std::size_t ColumnCount = 0 LIST(KEL_ROW_ENTRIES); \
         static ::Orvalin::Dao::ColumnBindings GetColumnBindings(Name& row); \
+        KEL_ROW_SPECIAL_MEMBERS(Name) \
     };
 
 // A row whose members are declared in another order than its list: MEMBERS
@@ -129,6 +149,7 @@ private:
         static constexpr std::size_t ColumnCount = 0 LIST(KEL_ROW_ENTRIES); \
         static_assert(ColumnCount == 0 MEMBERS(KEL_ROW_ENTRIES)); \
         static ::Orvalin::Dao::ColumnBindings GetColumnBindings(Name& row); \
+        KEL_ROW_SPECIAL_MEMBERS(Name) \
     };
 
 // The caller passes the column prefix without its underscore, as the
@@ -138,10 +159,12 @@ private:
         LIST(KEL_ROW_MEMBER) \
         static constexpr std::size_t ColumnCount = 0 LIST(KEL_ROW_ENTRIES); \
         static ::Orvalin::Dao::ColumnBindings GetColumnBindings(Name& row, const std::wstring& prefix); \
+        KEL_ROW_SPECIAL_MEMBERS(Name) \
     };
 
 // Definitions (source files).
 #define KEL_ROW_BINDINGS(Name, LIST) \
+    KEL_ROW_SPECIAL_MEMBER_DEFINITIONS(Name) \
     ::Orvalin::Dao::ColumnBindings Name::GetColumnBindings(Name& row) \
     { \
         ::Orvalin::Dao::ColumnBindingsBuilder builder(ColumnCount); \
@@ -150,6 +173,7 @@ private:
     }
 
 #define KEL_PREFIXED_ROW_BINDINGS(Name, LIST) \
+    KEL_ROW_SPECIAL_MEMBER_DEFINITIONS(Name) \
     ::Orvalin::Dao::ColumnBindings Name::GetColumnBindings(Name& row, const std::wstring& prefix) \
     { \
         ::Orvalin::Dao::ColumnBindingsBuilder builder(ColumnCount, {prefix}); \

@@ -33,10 +33,10 @@ struct TestDataSources {
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "odbcinst.ini") << "[" << SqliteDriver << "]\n"
                                                << "Description=SQLite3 ODBC driver\n"
-                                               << "Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"
+                                               << "Driver=" KEL_SQLITE_ODBC_DRIVER "\n"
                                                << "[" << PostgresDriver << "]\n"
                                                << "Description=PostgreSQL ODBC driver (Unicode)\n"
-                                               << "Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n";
+                                               << "Driver=" KEL_POSTGRES_ODBC_DRIVER "\n";
         std::ofstream(folder / "user-odbc.ini") << "[" << SqliteDsn << "]\n"
                                                 << "Driver=" << SqliteDriver << "\n"
                                                 << "Database=" << (folder / "kel.db").string() << "\n"

@@ -23,6 +23,27 @@ pg_bin() {
   echo "$dir"
 }
 
+# The psqlODBC driver file: as unixODBC knows it, a bare file name looked up in
+# the driver folders of this machine's architecture; else by file name there.
+postgres_driver() {
+  local arch driver dir folders=()
+  arch=$(gcc -print-multiarch 2>/dev/null || dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || true)
+  [ -z "$arch" ] || folders+=("/usr/lib/$arch/odbc" "/usr/lib/$arch")
+  folders+=(/usr/lib64/odbc /usr/lib/odbc /usr/local/lib/odbc)
+  driver=$(odbcinst -q -d -n "PostgreSQL Unicode" 2>/dev/null | sed -n 's/^[[:space:]]*Driver[[:space:]]*=[[:space:]]*//p' | head -n 1)
+  [ -n "$driver" ] || driver=psqlodbcw.so
+  if [[ $driver == /* ]]; then
+    echo "$driver"
+    return
+  fi
+  for dir in "${folders[@]}"; do
+    if [ -f "$dir/$driver" ]; then
+      echo "$dir/$driver"
+      return
+    fi
+  done
+}
+
 port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 stop_stand() {
@@ -56,8 +77,8 @@ stand=$2; setup=$(realpath -m "$3"); forwarding=$(realpath -m "$4"); recording=$
 tables=$(realpath -m "$6"); compat=$(realpath -m "$7")
 started=$(date +%s%3N)
 bin=$(pg_bin)
-target=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so
-[ -f "$target" ] || fail "psqlODBC driver $target not found (install odbc-postgresql: scripts/setup.sh)"
+target=${KEL_STAND_TARGET_DRIVER:-$(postgres_driver)}
+[ -n "$target" ] && [ -f "$target" ] || fail "psqlODBC driver ${target:-psqlodbcw.so} not found (install odbc-postgresql: scripts/setup.sh)"
 command -v psql >/dev/null || fail "psql not found (install postgresql-client: scripts/setup.sh)"
 [ -x "$setup" ] || fail "$setup not built"
 [ -f "$forwarding" ] || fail "$forwarding not built"

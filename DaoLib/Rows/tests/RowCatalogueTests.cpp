@@ -85,7 +85,7 @@ std::string Shape(const ColumnBindings& bindings)
 
 struct ExpectedRow {
     const char* name;
-    std::function<BoundRow()> bind;
+    BoundRow (*bind)();
     std::size_t count;
     const wchar_t* first;
     const wchar_t* last;

@@ -27,8 +27,7 @@ const std::wstring& SqliteDsn()
     static const fs::path folder = fs::temp_directory_path() / ("kel-rows-" + std::to_string(::getpid()));
     static const std::wstring dsn = [] {
         fs::create_directories(folder);
-        std::ofstream(folder / "odbcinst.ini")
-            << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
+        std::ofstream(folder / "odbcinst.ini") << "[SQLite3]\nDriver=" KEL_SQLITE_ODBC_DRIVER "\n";
         std::ofstream(folder / "odbc.ini")
             << "[KelRowsSqlite]\nDriver=SQLite3\nDatabase=" << (folder / "rows.db").string() << "\n";
         ::setenv("ODBCSYSINI", folder.c_str(), 1);

@@ -20,7 +20,7 @@ extern "C" const char* __lsan_default_suppressions()
 namespace {
 
 const bool keptLoaded = [] {
-    for (const char* library : {"libodbc.so.2", "libodbcinst.so.2", "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"})
+    for (const char* library : {"libodbc.so.2", "libodbcinst.so.2", KEL_SQLITE_ODBC_DRIVER})
         dlopen(library, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     return true;
 }();

@@ -27,8 +27,7 @@ inline const std::wstring& SqliteDsn()
     static PrivateFolder privateFolder;
     static const std::wstring dsn = [] {
         const auto& folder = privateFolder.path;
-        std::ofstream(folder / "odbcinst.ini")
-            << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
+        std::ofstream(folder / "odbcinst.ini") << "[SQLite3]\nDriver=" KEL_SQLITE_ODBC_DRIVER "\n";
         std::ofstream(folder / "odbc.ini")
             << "[DaoLibSqlite]\nDriver=SQLite3\nDatabase=" << (folder / "test.db").string() << "\n";
         ::setenv("ODBCSYSINI", folder.c_str(), 1);

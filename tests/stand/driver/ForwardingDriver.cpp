@@ -21,8 +21,9 @@
 #include "tests/stand/driver/DataSourceConfig.h"
 #include "tests/stand/driver/DialectRewrite.h"
 
+// The build gives the psqlODBC driver it found (tests/stand/CMakeLists.txt).
 #ifndef KEL_STAND_DEFAULT_TARGET
-#define KEL_STAND_DEFAULT_TARGET "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so"
+#error "KEL_STAND_DEFAULT_TARGET names the psqlODBC driver file"
 #endif
 
 using namespace Orvalin::Stand;

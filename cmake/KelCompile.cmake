@@ -1,0 +1,116 @@
+# Compiler and linker settings every target shares, and the precompiled
+# headers.
+#
+# Build time is dominated by parsing the same heavy headers (the standard
+# library, Boost, cpprestsdk, GoogleTest) in every translation unit. Each is
+# parsed once per build instead: one precompiled header for the product code
+# (libraries, programs, stand drivers) and one for the tests, each made by
+# one target and reused by all others. GCC accepts a precompiled header only
+# when the macros and code-generation options it was made with are the ones
+# of the translation unit, so every target gets the same of both:
+#   - every object is position-independent (-fPIC), executables too;
+#   - the compile definitions and include folders of every outside library
+#     are given to all targets, not only to those that link it;
+#   - the test definitions are set by kel_add_test, the same for every test.
+# A target that adds a definition of its own gets a -Winvalid-pch warning
+# and still builds, only slower: give such a definition to every target or
+# keep it in a header.
+
+option(KEL_PRECOMPILED_HEADERS "Parse the heavy outside headers once per build" ON)
+
+add_compile_options(-Wall -Wextra -Winvalid-pch -fPIC)
+if(KEL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# lld links the test programs several times faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld KEL_HAVE_LLD)
+if(KEL_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# The compile definitions and include folders of an imported target and of
+# everything it links, followed through INTERFACE_LINK_LIBRARIES.
+function(kel_collect_usage target out_definitions out_includes)
+  set(definitions)
+  set(includes)
+  set(pending ${target})
+  set(seen)
+  while(pending)
+    list(POP_FRONT pending current)
+    if(NOT TARGET ${current} OR current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(d ${current} INTERFACE_COMPILE_DEFINITIONS)
+    get_target_property(i ${current} INTERFACE_INCLUDE_DIRECTORIES)
+    get_target_property(l ${current} INTERFACE_LINK_LIBRARIES)
+    if(d)
+      list(APPEND definitions ${d})
+    endif()
+    if(i)
+      list(APPEND includes ${i})
+    endif()
+    if(l)
+      foreach(lib ${l})
+        # Skip generator expressions such as $<LINK_ONLY:...>.
+        if(NOT lib MATCHES "^\\$<")
+          list(APPEND pending ${lib})
+        endif()
+      endforeach()
+    endif()
+  endwhile()
+  set(${out_definitions} ${definitions} PARENT_SCOPE)
+  set(${out_includes} ${includes} PARENT_SCOPE)
+endfunction()
+
+set(kel_outside_libraries
+  Boost::program_options Boost::log Boost::log_setup Boost::filesystem Boost::date_time Boost::system
+  Boost::thread cpprestsdk::cpprest PkgConfig::CRYPTOPP PkgConfig::LIBXML2 PkgConfig::LIBXSLT)
+set(kel_all_definitions)
+set(kel_all_includes)
+foreach(lib ${kel_outside_libraries})
+  kel_collect_usage(${lib} d i)
+  list(APPEND kel_all_definitions ${d})
+  list(APPEND kel_all_includes ${i})
+endforeach()
+list(REMOVE_DUPLICATES kel_all_definitions)
+list(REMOVE_DUPLICATES kel_all_includes)
+add_compile_definitions(${kel_all_definitions})
+include_directories(SYSTEM ${kel_all_includes})
+
+# The product precompiled header, made by an object library of its own.
+if(KEL_PRECOMPILED_HEADERS)
+  add_library(KelProductPch OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch/PchAnchor.cpp)
+  target_precompile_headers(KelProductPch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/ProductPch.h)
+endif()
+
+# Gives every target of the tree that has no precompiled header yet the
+# product one; called once at the end of the top CMakeLists.txt, so targets
+# that folders add later need nothing of their own.
+function(kel_apply_product_pch)
+  if(NOT KEL_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  set(folders ${CMAKE_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$"
+         OR target STREQUAL "KelProductPch")
+        continue()
+      endif()
+      get_target_property(own ${target} PRECOMPILE_HEADERS)
+      get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+      if(NOT own AND NOT reused)
+        target_precompile_headers(${target} REUSE_FROM KelProductPch)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()

@@ -1,0 +1,139 @@
+# Test programs: kel_add_test, the main function every test program shares,
+# the tests' precompiled header, and the check that a test run leaves nothing
+# behind outside the build folder.
+
+# What every test translation unit is compiled with; the same for all, so
+# that they share one precompiled header (see KelCompile.cmake).
+set(kel_test_definitions KEL_BINARY_DIR="${CMAKE_BINARY_DIR}" KEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
+# kel_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
+# A Google Benchmark program; never run by the test suite.
+function(kel_add_benchmark name)
+  if(NOT KEL_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark KelOdbcTestDrivers)
+  target_compile_definitions(${name} PRIVATE ${kel_test_definitions})
+endfunction()
+
+if(NOT KEL_BUILD_TESTS)
+  function(kel_add_test)
+  endfunction()
+  function(kel_discover_tests)
+  endfunction()
+  function(kel_add_script_test)
+  endfunction()
+  return()
+endif()
+
+# The main function and scratch folder of every test program
+# (tests/support/TestIsolation.h); it also makes the tests' precompiled header.
+add_library(KelTestMain STATIC ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+target_link_libraries(KelTestMain PUBLIC GTest::gtest GTest::gmock KelOdbcTestDrivers Threads::Threads)
+target_compile_definitions(KelTestMain PUBLIC ${kel_test_definitions})
+if(KEL_PRECOMPILED_HEADERS)
+  target_precompile_headers(KelTestMain PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/TestPch.h)
+endif()
+
+# Before the first test and after the last one: what the run left outside the
+# build folder (tests/support/leftovers.sh). Every test requires the fixture.
+add_test(NAME KelLeftoversBefore
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/leftovers.sh record ${CMAKE_BINARY_DIR}/test-leftovers)
+add_test(NAME KelLeftoversAfter
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/leftovers.sh check ${CMAKE_BINARY_DIR}/test-leftovers)
+set_tests_properties(KelLeftoversBefore PROPERTIES FIXTURES_SETUP KelLeftovers LABELS "unit;program;stand")
+set_tests_properties(KelLeftoversAfter PROPERTIES FIXTURES_CLEANUP KelLeftovers LABELS "unit;program;stand")
+
+# kel_add_test(<name> [LABELS <label>...] SOURCES <files...> LIBS <targets...>
+#              [FIXTURES <fixture>...] [ENVIRONMENT <name=value>...]
+#              [PROPERTIES <property> <value>...] [FILTER <gtest filter>])
+# A GoogleTest program; each of its tests becomes a CTest test. Labels:
+# "unit" (no outside services; the default), "program" (runs the real KelCli
+# binary), "stand" (needs the repository test stand). FIXTURES: CTest
+# fixtures the tests require, e.g. KelStand. ENVIRONMENT: variables for the
+# tests. PROPERTIES: further single-valued CTest properties; PROPERTIES
+# FIXTURES_REQUIRED <f>, ENVIRONMENT <v> and LABELS <l> are read as the
+# options of those names. FILTER: only the tests it matches get these
+# settings; kel_discover_tests gives the others theirs.
+function(kel_add_test name)
+  cmake_parse_arguments(T "" "FILTER" "LABELS;SOURCES;LIBS;PROPERTIES;FIXTURES;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} KelTestMain)
+  if(KEL_PRECOMPILED_HEADERS)
+    target_precompile_headers(${name} REUSE_FROM KelTestMain)
+  endif()
+  set(filter)
+  if(T_FILTER)
+    set(filter FILTER ${T_FILTER})
+  endif()
+  kel_discover_tests(${name} LABELS ${T_LABELS} FIXTURES ${T_FIXTURES} ENVIRONMENT ${T_ENVIRONMENT}
+    PROPERTIES ${T_PROPERTIES} ${filter})
+endfunction()
+
+# kel_discover_tests(<test program> [FILTER <gtest filter>] [LABELS ...]
+#                    [FIXTURES ...] [ENVIRONMENT ...] [PROPERTIES ...])
+# Makes CTest tests of the tests of a program that FILTER matches (all when
+# none is given), with the settings kel_add_test describes. A program whose
+# tests need different labels or fixtures is registered once per group.
+function(kel_discover_tests name)
+  cmake_parse_arguments(T "" "FILTER" "LABELS;PROPERTIES;FIXTURES;ENVIRONMENT" ${ARGN})
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+
+  # Multi-valued properties cannot pass through gtest_discover_tests (it
+  # flattens them into its property list): they are set by a script of our
+  # own that CTest reads after the discovered tests.
+  set(fixtures ${T_FIXTURES} KelLeftovers)
+  set(environment ${T_ENVIRONMENT})
+  set(properties)
+  set(rest ${T_PROPERTIES})
+  while(rest)
+    list(POP_FRONT rest key value)
+    if(key STREQUAL "FIXTURES_REQUIRED")
+      list(APPEND fixtures ${value})
+    elseif(key STREQUAL "ENVIRONMENT")
+      list(APPEND environment ${value})
+    elseif(key STREQUAL "LABELS")
+      list(APPEND T_LABELS ${value})
+    else()
+      list(APPEND properties ${key} ${value})
+    endif()
+  endwhile()
+
+  get_property(count TARGET ${name} PROPERTY KEL_TEST_GROUPS)
+  if(NOT count)
+    set(count 0)
+  endif()
+  math(EXPR count "${count} + 1")
+  set_property(TARGET ${name} PROPERTY KEL_TEST_GROUPS ${count})
+  set(list_variable ${name}_${count}_TESTS)
+  set(filter)
+  if(T_FILTER)
+    set(filter TEST_FILTER ${T_FILTER})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_LIST ${list_variable} ${filter}
+    PROPERTIES ${properties})
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_${count}_properties.cmake)
+  file(GENERATE OUTPUT ${script} CONTENT "foreach(test IN LISTS ${list_variable})
+  set_tests_properties(\"\${test}\" PROPERTIES
+    LABELS [==[${T_LABELS}]==]
+    FIXTURES_REQUIRED [==[${fixtures}]==]
+    ENVIRONMENT [==[${environment}]==])
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+
+# kel_add_script_test(<name> LABELS <label>... COMMAND <command...> [FIXTURES ...])
+# A test that is a command rather than a GoogleTest program.
+function(kel_add_script_test name)
+  cmake_parse_arguments(T "" "" "LABELS;COMMAND;FIXTURES;ENVIRONMENT" ${ARGN})
+  add_test(NAME ${name} COMMAND ${T_COMMAND})
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" FIXTURES_REQUIRED "${T_FIXTURES};KelLeftovers")
+  if(T_ENVIRONMENT)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
+endfunction()

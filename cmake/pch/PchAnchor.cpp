@@ -1,0 +1,1 @@
+// The translation unit that makes a precompiled header; it has no code.

@@ -1,0 +1,271 @@
+#include "tests/readme/ReadmeExamples.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "KelCli/tests/program/ProgramRunner.h"
+
+namespace KelTest {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Trim(const std::string& text)
+{
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) {
+        ++begin;
+    }
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+// Trimmed, with every run of blanks inside read as one space.
+std::string Normalised(const std::string& text)
+{
+    std::string result;
+    bool blank = false;
+    for (char c : Trim(text)) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            blank = true;
+            continue;
+        }
+        if (blank) {
+            result += ' ';
+            blank = false;
+        }
+        result += c;
+    }
+    return result;
+}
+
+// The fence that opens a block ("```" or "~~~", three or more, up to three
+// spaces in), and its info string.
+bool IsFence(const std::string& line, std::string& fence, std::string& info)
+{
+    std::size_t i = 0;
+    while (i < line.size() && i < 3 && line[i] == ' ') {
+        ++i;
+    }
+    if (i >= line.size() || (line[i] != '`' && line[i] != '~')) {
+        return false;
+    }
+    const char mark = line[i];
+    std::size_t j = i;
+    while (j < line.size() && line[j] == mark) {
+        ++j;
+    }
+    if (j - i < 3) {
+        return false;
+    }
+    fence = line.substr(i, j - i);
+    info = Trim(line.substr(j));
+    return true;
+}
+
+bool ClosesFence(const std::string& line, const std::string& fence)
+{
+    const std::string trimmed = Trim(line);
+    return trimmed.size() >= fence.size() && trimmed.find_first_not_of(fence[0]) == std::string::npos;
+}
+
+// "stand", "skip" or "" for the comment "<!-- example: NAME -->".
+std::string Marker(const std::string& line)
+{
+    std::string text = Normalised(line);
+    const std::string open = "<!-- example:", close = "-->";
+    if (text.rfind(open, 0) != 0 || text.size() < open.size() + close.size() ||
+        text.compare(text.size() - close.size(), close.size(), close) != 0) {
+        return {};
+    }
+    return Trim(text.substr(open.size(), text.size() - open.size() - close.size()));
+}
+
+// The N of a trailing comment "# exit N", or 0.
+int ExitCodeComment(const std::string& command)
+{
+    const auto hash = command.rfind('#');
+    if (hash == std::string::npos || (hash > 0 && command[hash - 1] != ' ' && command[hash - 1] != '\t')) {
+        return 0;
+    }
+    std::istringstream in(command.substr(hash + 1));
+    std::string word;
+    int code = 0;
+    std::string rest;
+    if (in >> word && word == "exit" && in >> code && !(in >> rest)) {
+        return code;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<ReadmeExample> ParseReadmeExamples(const std::string& markdown)
+{
+    const std::vector<std::string> lines = SplitLines(markdown);
+    std::vector<ReadmeExample> examples;
+    std::string lastNonEmpty;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string fence, info;
+        if (!IsFence(lines[i], fence, info)) {
+            if (!Trim(lines[i]).empty()) {
+                lastNonEmpty = lines[i];
+            }
+            continue;
+        }
+        const std::string marker = Marker(lastNonEmpty);
+        ReadmeExample example;
+        example.line = static_cast<int>(i + 1);
+        example.stand = marker == "stand";
+        if (!marker.empty() && marker != "stand" && marker != "skip") {
+            example.errors.push_back("unknown marker \"" + marker + "\" before the block");
+        }
+        bool closed = false;
+        std::size_t j = i + 1;
+        for (; j < lines.size(); ++j) {
+            const std::string& line = lines[j];
+            if (ClosesFence(line, fence)) {
+                closed = true;
+                break;
+            }
+            if (info != "console") {
+                continue;
+            }
+            if (line.rfind("$ ", 0) == 0) {
+                ReadmeCommand command;
+                command.line = static_cast<int>(j + 1);
+                command.command = line.substr(2);
+                while (!command.command.empty() && command.command.back() == '\\' && j + 1 < lines.size() &&
+                       !ClosesFence(lines[j + 1], fence)) {
+                    command.command += "\n" + lines[++j];
+                }
+                command.exitCode = ExitCodeComment(command.command);
+                example.commands.push_back(command);
+            } else if (const std::string expected = Normalised(line); !expected.empty() && expected != "...") {
+                if (example.commands.empty()) {
+                    example.errors.push_back("line " + std::to_string(j + 1) + ": output before the first command");
+                } else {
+                    example.commands.back().expected.push_back(expected);
+                }
+            }
+        }
+        if (!closed) {
+            example.errors.push_back("the block is not closed");
+        }
+        if (info == "console" && marker != "skip") {
+            if (example.commands.empty()) {
+                example.errors.push_back("the block has no command");
+            }
+            examples.push_back(example);
+        }
+        i = j;
+        lastNonEmpty.clear();
+    }
+    return examples;
+}
+
+std::string ReadTextFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> MissingOutputLines(const std::vector<std::string>& expected, const std::string& output)
+{
+    std::vector<std::string> outputLines;
+    for (const auto& line : SplitLines(output)) {
+        outputLines.push_back(Normalised(line));
+    }
+    std::vector<std::string> missing;
+    std::size_t next = 0;
+    for (const auto& want : expected) {
+        std::size_t k = next;
+        while (k < outputLines.size() && outputLines[k].find(want) == std::string::npos) {
+            ++k;
+        }
+        if (k == outputLines.size()) {
+            missing.push_back(want);
+        } else {
+            next = k + 1;
+        }
+    }
+    return missing;
+}
+
+std::vector<std::string> RunReadmeExample(const ReadmeExample& example, const ExampleRun& run)
+{
+    std::vector<std::string> problems = example.errors;
+    if (!problems.empty()) {
+        return problems;
+    }
+    // `KelCli` on the PATH: a folder that holds only a link to the program.
+    const fs::path work = run.workingFolder;
+    const fs::path path = work / ".path";
+    fs::create_directories(path);
+    fs::remove(path / "KelCli");
+    fs::create_symlink(run.program, path / "KelCli");
+
+    for (const ReadmeCommand& command : example.commands) {
+        ProgramRun program;
+        program.program = "/bin/bash";
+        // The folder is one of ours (no quote in it); the command is the
+        // README's text, run as a user would type it.
+        program.arguments = {"-c", "cd '" + work.string() + "' || exit 125\n" + command.command};
+        for (const auto& [name, value] : run.environment) {
+            program.environment[name] = value;
+        }
+        const char* inherited = std::getenv("PATH");
+        program.environment["PATH"] = path.string() + ":" + (inherited ? inherited : "/usr/bin:/bin");
+        program.timeoutMs = run.timeoutMs;
+        const ProgramResult result = RunProgram(program);
+
+        const std::string where = "line " + std::to_string(command.line) + " `" + command.command + "`";
+        const std::string output = result.out + result.err;
+        if (result.timedOut) {
+            problems.push_back(where + ": did not end within " + std::to_string(run.timeoutMs / 1000) + " s");
+            break;
+        }
+        if (!result.exited || result.exitCode != command.exitCode) {
+            problems.push_back(where + ": exit code " +
+                               (result.exited ? std::to_string(result.exitCode) : std::string("(killed)")) +
+                               ", expected " + std::to_string(command.exitCode) + "; it wrote:\n" + output);
+            continue;
+        }
+        const auto missing = MissingOutputLines(command.expected, output);
+        if (!missing.empty()) {
+            std::string text = where + ": these lines were not written, in this order:\n";
+            for (const auto& line : missing) {
+                text += "  " + line + "\n";
+            }
+            problems.push_back(text + "it wrote:\n" + output);
+        }
+    }
+    return problems;
+}
+
+}  // namespace KelTest

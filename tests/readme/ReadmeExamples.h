@@ -1,0 +1,79 @@
+#pragma once
+// The examples of a Markdown file, as the README writes them, and running
+// them with the real program.
+//
+// An example is a fenced code block whose info string is `console`:
+//
+//   ```console
+//   $ KelCli --version
+//   Field "Product Name" -> [KEL]
+//   ...
+//   Completed successfully.
+//   $ KEL_API_OUTPUT_MODE=json KelCli --version
+//   Content-Type: application/json
+//   ```
+//
+// A line that starts with "$ " is a command, run by bash in a working folder
+// of the block's own (so a command may use the files an earlier command of
+// the block made), with `KelCli` on the PATH. A command line that ends with
+// "\" goes on on the next line. The lines after a command, up to the next
+// command or the end of the block, are its expected output: each must appear,
+// in this order, within a line of what the command wrote (standard output and
+// standard error together), each line compared with its leading and trailing
+// blanks removed and every run of blanks inside read as one space. Empty
+// lines and lines "..." stand for anything. Every command must end with exit
+// code 0, unless its line ends with a comment "# exit N".
+//
+// An HTML comment on the last non-empty line before the block changes how it
+// runs:
+//   <!-- example: stand -->  with the test stand's data sources (see
+//                            tests/stand/README.md): their names work as
+//                            DSNs, the login is in $KEL_STAND_USER and
+//                            $KEL_STAND_PASSWORD, and the block has a fresh
+//                            repository database of its own;
+//   <!-- example: skip -->   not run (an example that needs a real
+//                            repository server, say).
+#include <map>
+#include <string>
+#include <vector>
+
+namespace KelTest {
+
+struct ReadmeCommand {
+    int line = 0;  // 1-based line of the "$ " in the file
+    std::string command;
+    std::vector<std::string> expected;
+    int exitCode = 0;
+};
+
+struct ReadmeExample {
+    int line = 0;  // 1-based line of the opening fence
+    bool stand = false;
+    std::vector<ReadmeCommand> commands;
+    // What is wrong with the block as written (output before its first
+    // command, a block left open); the example fails with these.
+    std::vector<std::string> errors;
+};
+
+// The examples of a Markdown text, skipped ones left out.
+std::vector<ReadmeExample> ParseReadmeExamples(const std::string& markdown);
+
+// Reads a whole file; throws std::runtime_error when it cannot.
+std::string ReadTextFile(const std::string& path);
+
+// The expected lines that are not found, in order, in the output; empty when
+// the output matches.
+std::vector<std::string> MissingOutputLines(const std::vector<std::string>& expected, const std::string& output);
+
+struct ExampleRun {
+    std::string program;  // what `KelCli` runs
+    std::string workingFolder;
+    std::map<std::string, std::string> environment;  // added for every command
+    int timeoutMs = 60000;
+};
+
+// Runs the commands of an example in order; the problems found, empty when
+// every command ended as expected and wrote what it should.
+std::vector<std::string> RunReadmeExample(const ReadmeExample& example, const ExampleRun& run);
+
+}  // namespace KelTest
