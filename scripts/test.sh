@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds KelCli and runs the whole test suite.
+# Runs the whole test suite (scripts/build.sh builds the program as users get
+# it; the suite does not need that build).
 #
-# The program is built as users get it (scripts/build.sh, ./build). The
-# suite runs in one build of everything with the address and
+# The suite runs in one build of everything with the address and
 # undefined-behaviour sanitizers (./build-sanitize): unit tests, the real
 # program run as a user would, the test stand, the install and the README's
 # examples, every process of them sanitized (the program's server and the
@@ -10,8 +10,8 @@
 # (-g1: enough for the sanitizers' reports), it compiles fastest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/setup.sh
 bash scripts/format.sh --check
-bash scripts/build.sh
 jobs=$(nproc)
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
   -DKEL_SANITIZE=ON -DKEL_BUILD_BENCHMARKS=OFF
