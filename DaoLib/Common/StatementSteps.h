@@ -6,6 +6,7 @@
 #include <sqltypes.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,14 @@ const std::wstring& ColumnListOf()
 // that it touched no row.
 bool ExecChanging(Rdbms::IStatement& statement, const std::wstring& sql);
 
-// The key of a row just inserted: runs the key query on the same statement
-// into one bound 32-bit integer and fetches once; -1 when the query or its
-// fetch gives no row. A NULL key fails with "Can't access null object". The
-// buffer lives here only, so its binding is removed again before returning.
+// A query of one 32-bit integer (a count, a key): runs it on the statement
+// into one bound buffer and fetches once; nothing when the query or its fetch
+// gives no row. NULL fails with "Can't access null object". The buffer lives
+// here only, so its binding is removed again before returning.
+std::optional<std::int32_t> ReadSingleInteger(Rdbms::IStatement& statement, const std::wstring& query);
+
+// The key of a row just inserted, read by the key query as ReadSingleInteger
+// reads it; -1 when it gives no row.
 std::int32_t ReadBackKey(Rdbms::IStatement& statement, const std::wstring& keyQuery);
 
 // The database's current time: "CURRENT TIMESTAMP" (Db2), "SYSDATE" (Oracle),
