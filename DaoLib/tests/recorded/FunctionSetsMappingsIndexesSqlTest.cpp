@@ -20,6 +20,7 @@
 namespace Orvalin::Dao {
 namespace {
 
+using Testing::ErrorOf;
 using Testing::RdbmsForm;
 using Testing::RecordedFactory;
 
@@ -40,16 +41,6 @@ SQL_TIMESTAMP_STRUCT May1(SQLUINTEGER fraction = 0)
 void AnswerKey(RecordedFactory& r, const std::wstring& pattern, std::optional<std::wstring> key)
 {
     r.sql.When(pattern).Column(L"key", "integer").Row({std::move(key)});
-}
-
-std::string ErrorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 const std::wstring FunctionColumns =

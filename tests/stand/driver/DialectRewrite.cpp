@@ -257,7 +257,18 @@ private:
         if (m_dialect == Dialect::Oracle) {
             if (parts.size() >= 2 && (EqualsNoCase(parts.back(), "NEXTVAL") || EqualsNoCase(parts.back(), "CURRVAL"))) {
                 const std::string_view sequence = whole.substr(0, whole.size() - parts.back().size() - 1);
-                out += EqualsNoCase(parts.back(), "NEXTVAL") ? "nextval('" : "currval('";
+                // Oracle draws one value per row however often NEXTVAL is
+                // named: later names of the same sequence read that value.
+                bool next = EqualsNoCase(parts.back(), "NEXTVAL");
+                if (next) {
+                    const bool drawn = std::any_of(m_drawn.begin(), m_drawn.end(),
+                                                   [&](std::string_view s) { return EqualsNoCase(s, sequence); });
+                    if (drawn)
+                        next = false;
+                    else
+                        m_drawn.push_back(sequence);
+                }
+                out += next ? "nextval('" : "currval('";
                 out += sequence;
                 out += "')";
                 return end;
@@ -290,6 +301,8 @@ private:
     }
 
     Dialect m_dialect;
+    // The sequences whose NEXTVAL this statement already named.
+    mutable std::vector<std::string_view> m_drawn;
 };
 
 }  // namespace

@@ -16,7 +16,9 @@
 //   SqlServer   ISNULL(a, b)                      COALESCE(a, b)  (ISNULL is a keyword there)
 //   SqlServer   DATEDIFF(part, a, b)              kel_stand_datediff('part', a, b)
 //   SqlServer   VARCHAR(MAX), NVARCHAR(MAX)       text
-//   Oracle      name.NEXTVAL / a.name.NEXTVAL     nextval('name') / nextval('a.name')
+//   Oracle      name.NEXTVAL / a.name.NEXTVAL     nextval('name') / nextval('a.name');
+//               (the same name again in one         currval('name'): Oracle draws one
+//               statement)                          value per row)
 //   Oracle      name.CURRVAL                      currval('name')
 //   Oracle      SYSDATE                           LOCALTIMESTAMP(0)
 //   Oracle      INSERT ALL INTO t (c) VALUES (a)  INSERT INTO t (c) VALUES (a), (b)
