@@ -95,7 +95,7 @@ std::optional<std::wstring> DtmSetXmlFileBase::GetAttribute(xmlNode* node, const
     return ContentOf(reinterpret_cast<xmlNode*>(attribute));
 }
 
-xmlNode* DtmSetXmlFileBase::SelectSingleNode(xmlNode* node, const std::string& path) const
+std::vector<xmlNode*> DtmSetXmlFileBase::SelectNodes(xmlNode* node, const std::string& path) const
 {
     XmlErrorCapture errors;
     XmlPtr<xmlXPathContext> context(Checked(xmlXPathNewContext(m_document)));
@@ -105,28 +105,16 @@ xmlNode* DtmSetXmlFileBase::SelectSingleNode(xmlNode* node, const std::string& p
     XmlPtr<xmlXPathObject> result(xmlXPathEvalExpression(X(path.c_str()), context.get()));
     if (!result)
         throw XmlDomError(XmlErrorFailed, "The path " + path + " cannot be evaluated");
-    if (result->type != XPATH_NODESET || xmlXPathNodeSetIsEmpty(result->nodesetval))
-        return nullptr;
-    return result->nodesetval->nodeTab[0];
+    std::vector<xmlNode*> nodes;
+    if (result->type == XPATH_NODESET && !xmlXPathNodeSetIsEmpty(result->nodesetval))
+        nodes.assign(result->nodesetval->nodeTab, result->nodesetval->nodeTab + result->nodesetval->nodeNr);
+    return nodes;
 }
 
-std::vector<xmlNode*> DtmSetXmlFileBase::SelectNodes(const std::string& path) const
+xmlNode* DtmSetXmlFileBase::SelectSingleNode(xmlNode* node, const std::string& path) const
 {
-    XmlErrorCapture errors;
-    XmlPtr<xmlXPathContext> context(Checked(xmlXPathNewContext(m_document)));
-    if (xmlXPathRegisterNs(context.get(), X(SelectionPrefix), X(ProductXmlNamespaceUri)) != 0)
-        throw XmlDomError(XmlErrorFailed);
-    context->node = reinterpret_cast<xmlNode*>(m_document);
-    XmlPtr<xmlXPathObject> result(xmlXPathEvalExpression(X(path.c_str()), context.get()));
-    if (!result)
-        throw XmlDomError(XmlErrorFailed, "The path " + path + " cannot be evaluated");
-    std::vector<xmlNode*> nodes;
-    if (result->type == XPATH_NODESET && !xmlXPathNodeSetIsEmpty(result->nodesetval)) {
-        nodes.reserve(static_cast<std::size_t>(result->nodesetval->nodeNr));
-        for (int i = 0; i < result->nodesetval->nodeNr; ++i)
-            nodes.push_back(result->nodesetval->nodeTab[i]);
-    }
-    return nodes;
+    const std::vector<xmlNode*> nodes = SelectNodes(node, path);
+    return nodes.empty() ? nullptr : nodes.front();
 }
 
 std::optional<std::wstring> DtmSetXmlFileBase::GetElementText(xmlNode* node, const std::string& path) const
@@ -288,7 +276,7 @@ std::wstring DtmSetXmlFileReader::GetName()
 
 std::vector<DtmFileEntry> DtmSetXmlFileReader::GetEntries()
 {
-    const std::vector<xmlNode*> nodes = SelectNodes(EntriesPath);
+    const std::vector<xmlNode*> nodes = SelectNodes(nullptr, EntriesPath);
     std::vector<DtmFileEntry> entries;
     entries.reserve(nodes.size());
     for (xmlNode* node : nodes)

@@ -90,8 +90,9 @@ protected:
     void SetChildElementText(_xmlNode* node, const std::wstring& name, const std::wstring& value);
     // A new element of the product namespace, appended to `parent`.
     _xmlNode* AppendElement(_xmlNode* parent, const char* name);
-    // The nodes the path selects from the document, in document order.
-    std::vector<_xmlNode*> SelectNodes(const std::string& path) const;
+    // The nodes the path selects from `node` (the document when null), in
+    // document order, and the first of them.
+    std::vector<_xmlNode*> SelectNodes(_xmlNode* node, const std::string& path) const;
     _xmlNode* SelectSingleNode(_xmlNode* node, const std::string& path) const;
     DtmIndentedCopy IndentedCopy() const;
 

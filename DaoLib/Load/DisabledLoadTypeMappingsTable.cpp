@@ -23,6 +23,18 @@ std::wstring ValueTuple(std::size_t number, const DisabledLoadTypeMappingsTableR
 
 }  // namespace
 
+DisabledLoadTypeMappingsTableRow MakeDisabledLoadTypeMappingsTableRow(std::int32_t targetType,
+                                                                      std::int32_t connectionType,
+                                                                      std::int32_t mappingCode, std::int32_t loadType)
+{
+    DisabledLoadTypeMappingsTableRow row;
+    row.ta_val_1.Set(targetType);
+    row.ta_val_2.Set(connectionType);
+    row.ta_val_3.Set(mappingCode);
+    row.ta_val_4.Set(loadType);
+    return row;
+}
+
 DisabledLoadTypeMappingsTable::DisabledLoadTypeMappingsTable(const Rdbms::IMetadataRepository& settings,
                                                              std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))

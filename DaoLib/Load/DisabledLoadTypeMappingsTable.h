@@ -2,6 +2,7 @@
 // The load types switched off per target RDBMS type and connection type:
 // rows of vq_table_attributes of kind 'Y' with a negative object key, which
 // belong to no object. The set is replaced as a whole: DeleteAll, then AddAll.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,12 @@
 #include "DaoLib/Rows/LoadStageRows.h"
 
 namespace Orvalin::Dao {
+
+// A mapping row: target RDBMS type, connection type, the code the load-type
+// mapping table gives (-1 for none), load type.
+DisabledLoadTypeMappingsTableRow MakeDisabledLoadTypeMappingsTableRow(std::int32_t targetType,
+                                                                      std::int32_t connectionType,
+                                                                      std::int32_t mappingCode, std::int32_t loadType);
 
 class IDisabledLoadTypeMappingsTable {
 public:

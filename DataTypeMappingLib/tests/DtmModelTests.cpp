@@ -9,20 +9,13 @@
 #include <string>
 #include <typeinfo>
 
+#include "CommonLib/tests/ErrorOf.h"
 #include "DataTypeMappingLib/DtmModel.h"
 
 namespace Orvalin::DataTypeMapping {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using Testing::ErrorOf;
 
 constexpr std::int32_t Smallest = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t Largest = std::numeric_limits<std::int32_t>::max();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/ErrorOf.h"
 #include "CommonLib/tests/TempDir.h"
 #include "DataTypeMappingLib/DtmSetXmlFile.h"
 #include "DataTypeMappingLib/ProductXml.h"
@@ -20,19 +21,11 @@
 namespace Orvalin::DataTypeMapping {
 namespace {
 
+using Testing::ErrorOf;
+
 using Testing::ReadBytes;
 using Testing::TempDir;
 using Testing::WriteBytes;
-
-std::string ErrorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 const std::string Head = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
                          "<data_type_mapping_set xmlns=\"" + ProductXmlNamespaceUri + "\" name=\"Set A\">\n";

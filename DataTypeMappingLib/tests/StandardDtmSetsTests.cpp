@@ -15,24 +15,17 @@
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/ErrorOf.h"
 #include "CommonLib/tests/TempDir.h"
 #include "DataTypeMappingLib/StandardDtmSets.h"
 
 namespace Orvalin::DataTypeMapping {
 namespace {
 
+using Testing::ErrorOf;
+
 using Testing::TempDir;
 using Testing::WriteBytes;
-
-std::string ErrorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 // Where the build puts the program's standard set files.
 const std::wstring InstalledFolder = Utf8ToUtf16(KEL_DTM_INSTALLED_FOLDER);

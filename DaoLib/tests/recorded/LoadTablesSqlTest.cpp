@@ -18,18 +18,9 @@
 namespace Orvalin::Dao {
 namespace {
 
+using Testing::ErrorOf;
 using Testing::RdbmsForm;
 using Testing::RecordedFactory;
-
-std::string ErrorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 const std::wstring LoadTabColumns =
     L"lt_obj_key, lt_table_name, lt_short_name, lt_schema, lt_description, lt_active, lt_created, lt_updated, "
@@ -162,16 +153,7 @@ TEST(LoadTableJoinsSql, BothJoinsInEachRdbmsForm)
     }
 }
 
-DisabledLoadTypeMappingsTableRow Mapping(std::int32_t target, std::int32_t connection, std::int32_t code,
-                                         std::int32_t loadType)
-{
-    DisabledLoadTypeMappingsTableRow row;
-    row.ta_val_1.Set(target);
-    row.ta_val_2.Set(connection);
-    row.ta_val_3.Set(code);
-    row.ta_val_4.Set(loadType);
-    return row;
-}
+const auto Mapping = MakeDisabledLoadTypeMappingsTableRow;
 
 struct AddAllCase {
     const RdbmsForm& form;

@@ -20,16 +20,8 @@
 namespace Orvalin::Dao {
 namespace {
 
+using Testing::Collect;
 using Testing::StandForm;
-
-template <typename Row, typename F>
-auto Collect(const std::shared_ptr<IRowSet<Row>>& rows, F value)
-{
-    std::vector<decltype(value(rows->Current()))> values;
-    for (; !rows->AtEnd(); rows->MoveNext())
-        values.push_back(value(rows->Current()));
-    return values;
-}
 
 // Objects, connections and load tables as the repository holds them:
 //   connection objects 1 "Source" (connection type 'D') and 2 "Flat files"
@@ -173,16 +165,7 @@ TEST(LoadTablesStand, LoadColumnsLoadingFromAWarehouseTable)
     }
 }
 
-DisabledLoadTypeMappingsTableRow Mapping(std::int32_t target, std::int32_t connection, std::int32_t code,
-                                         std::int32_t loadType)
-{
-    DisabledLoadTypeMappingsTableRow row;
-    row.ta_val_1.Set(target);
-    row.ta_val_2.Set(connection);
-    row.ta_val_3.Set(code);
-    row.ta_val_4.Set(loadType);
-    return row;
-}
+const auto Mapping = MakeDisabledLoadTypeMappingsTableRow;
 
 TEST(LoadTablesStand, DisabledLoadTypeMappingsReplacedAsAWhole)
 {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Factory/KelCliDaoFactory.h"
 #include "DaoLib/Repository/MetadataRepository.h"
@@ -64,6 +65,16 @@ public:
 private:
     KelCli::KelCliDaoFactory m_factory;
 };
+
+// One value of each row of a row set, in the order the rows come.
+template <typename Row, typename F>
+auto Collect(const std::shared_ptr<IRowSet<Row>>& rows, F value)
+{
+    std::vector<decltype(value(rows->Current()))> values;
+    for (; !rows->AtEnd(); rows->MoveNext())
+        values.push_back(value(rows->Current()));
+    return values;
+}
 
 inline SQL_TIMESTAMP_STRUCT At(int year, int month, int day, int hour, int minute, int second)
 {
