@@ -1,6 +1,8 @@
 #pragma once
 // What the utilities need of the repository table of disabled load-type
-// mappings. The data-access layer implements it over the repository.
+// mappings. The data-access library reads that table through its own
+// IDisabledLoadTypeMappingsTable and hands the rows on through this source
+// (ListLoadTypeMappings in DaoLib/Load/DisabledLoadTypeMappingsTable.h).
 #include <cstdint>
 #include <memory>
 
@@ -28,9 +30,9 @@ public:
     virtual ~IStatementArguments() = default;
 };
 
-class IDisabledLoadTypeMappingsTable {
+class IDisabledLoadTypeMappingsSource {
 public:
-    virtual ~IDisabledLoadTypeMappingsTable() = default;
+    virtual ~IDisabledLoadTypeMappingsSource() = default;
     // All disabled mappings.
     virtual std::unique_ptr<IDisabledLoadTypeMappingsRowSet> List(const IStatementArguments* arguments) = 0;
 };

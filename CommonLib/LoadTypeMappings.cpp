@@ -124,7 +124,7 @@ std::optional<uint8_t> FindLoadTypeMappingDefault(RdbmsType targetType, Connecti
     return std::nullopt;
 }
 
-std::vector<LoadTypeMappingRecord> ListLoadTypeMappings(Dao::IDisabledLoadTypeMappingsTable& disabled,
+std::vector<LoadTypeMappingRecord> ListLoadTypeMappings(Dao::IDisabledLoadTypeMappingsSource& disabled,
                                                         const Dao::IStatementArguments* arguments)
 {
     std::set<std::tuple<int32_t, int32_t, int32_t, int32_t>> disabledRows;

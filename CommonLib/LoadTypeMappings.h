@@ -36,7 +36,7 @@ struct LoadTypeMappingRecord {
 
 // Every entry of the table (target types ascending, entries in list order),
 // marked disabled when the repository lists it as disabled.
-std::vector<LoadTypeMappingRecord> ListLoadTypeMappings(Dao::IDisabledLoadTypeMappingsTable& disabled,
+std::vector<LoadTypeMappingRecord> ListLoadTypeMappings(Dao::IDisabledLoadTypeMappingsSource& disabled,
                                                         const Dao::IStatementArguments* arguments = nullptr);
 
 }  // namespace Orvalin

@@ -97,6 +97,31 @@ std::wstring ReplaceAll(std::wstring_view text, std::wstring_view search, std::w
     return out;
 }
 
+std::vector<std::wstring> SplitString(std::wstring_view text, wchar_t delimiter)
+{
+    std::vector<std::wstring> pieces;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find(delimiter, start);
+        if (end == std::wstring_view::npos) {
+            pieces.emplace_back(text.substr(start));
+            break;
+        }
+        pieces.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
+std::wstring JoinPath(const std::wstring& left, const std::wstring& right)
+{
+    if (left.empty())
+        return right;
+    if (left.back() == L'/' || left.back() == L'\\')
+        return left + right;
+    return left + L"/" + right;
+}
+
 // ------------------------------------------------------------ Property texts
 
 void AppendFlagItem(CString& text, const CString& name, bool flag)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CommonLib/CString.h"
 
@@ -17,6 +18,15 @@ bool CStringDiffers(const CString& wide, std::string_view narrow);
 // Replaces every occurrence left to right; inserted replacements are not
 // searched again. An empty search text changes nothing.
 std::wstring ReplaceAll(std::wstring_view text, std::wstring_view search, std::wstring_view replacement);
+
+// The pieces between delimiters, as a line reader stopping at the delimiter
+// gives them: an empty text has no piece, a delimiter at the very end adds no
+// empty last piece, two delimiters in a row enclose an empty one.
+std::vector<std::wstring> SplitString(std::wstring_view text, wchar_t delimiter);
+
+// Joins two path parts with one "/" unless the left part is empty or already
+// ends with a separator ("/" or a backslash).
+std::wstring JoinPath(const std::wstring& left, const std::wstring& right);
 
 // ------------------------------------------------------------ Property texts
 

@@ -14,7 +14,6 @@
 # beside the program in a folder of its own, and bin/ holds only a link.
 # DESTDIR is honoured.
 
-set(KEL_INSTALL_PROGRAM_DIR "lib/kel" CACHE STRING "Folder below the prefix that holds the program and its install folders")
 
 if(TARGET KelCli AND TARGET VqOdbcShmServer32)
   install(TARGETS KelCli VqOdbcShmServer32 RUNTIME DESTINATION ${KEL_INSTALL_PROGRAM_DIR})

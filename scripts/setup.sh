@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libboost-program-options-dev libboost-log-dev libboost-filesystem-dev
-  libboost-date-time-dev libboost-system-dev libboost-thread-dev
+  libboost-date-time-dev libboost-system-dev libboost-thread-dev libboost-regex-dev
   libcpprest-dev libcrypto++-dev
   unixodbc unixodbc-dev odbcinst
   libxml2-dev libxslt1-dev

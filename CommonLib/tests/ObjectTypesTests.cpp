@@ -290,7 +290,7 @@ TEST(LoadTypeMappings, TableShapeAndLookUps)
 }
 
 // Rows as the repository table of disabled mappings would return them.
-class DisabledRows : public Dao::IDisabledLoadTypeMappingsTable {
+class DisabledRows : public Dao::IDisabledLoadTypeMappingsSource {
 public:
     explicit DisabledRows(std::vector<Dao::DisabledLoadTypeMappingRow> rows) : m_rows(std::move(rows)) {}
     std::unique_ptr<Dao::IDisabledLoadTypeMappingsRowSet> List(const Dao::IStatementArguments* arguments) override

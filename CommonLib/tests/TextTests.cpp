@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/MetaSession.h"
@@ -142,6 +144,28 @@ TEST(TextHelpers, ReplaceAll)
     EXPECT_EQ(ReplaceAll(L"a-b-c", L"-", L""), L"abc");
     EXPECT_EQ(ReplaceAll(L"xxxx", L"xx", L"y"), L"yy");
     EXPECT_EQ(ReplaceAll(L"", L"a", L"b"), L"");
+}
+
+// As a line reader stopping at the delimiter: no empty piece at the very end,
+// an empty one between two delimiters in a row.
+TEST(TextHelpers, SplitString)
+{
+    using Pieces = std::vector<std::wstring>;
+    EXPECT_EQ(SplitString(L"", L';'), Pieces{});
+    EXPECT_EQ(SplitString(L";", L';'), Pieces{L""});
+    EXPECT_EQ(SplitString(L"a", L';'), Pieces{L"a"});
+    EXPECT_EQ(SplitString(L"a;b;", L';'), (Pieces{L"a", L"b"}));
+    EXPECT_EQ(SplitString(L"a;;b", L';'), (Pieces{L"a", L"", L"b"}));
+    EXPECT_EQ(SplitString(L";a;;", L';'), (Pieces{L"", L"a", L""}));
+    EXPECT_EQ(SplitString(L"k=v=w", L'='), (Pieces{L"k", L"v", L"w"}));
+}
+
+TEST(TextHelpers, JoinPath)
+{
+    EXPECT_EQ(JoinPath(L"", L"a.xml"), L"a.xml");
+    EXPECT_EQ(JoinPath(L"/dtm", L"a.xml"), L"/dtm/a.xml");
+    EXPECT_EQ(JoinPath(L"/dtm/", L"a.xml"), L"/dtm/a.xml");
+    EXPECT_EQ(JoinPath(L"C:\\DTM\\", L"a.xml"), L"C:\\DTM\\a.xml");
 }
 
 TEST(PropertyText, WritingItems)

@@ -10,6 +10,14 @@
     X(Col, oo_name, Text, 64, _) \
     X(Col, lc_col_name, Text, 64, _)
 
+// One disabled load-type mapping, kept in a vq_table_attributes row of kind
+// 'Y': target RDBMS type, connection type, the mapping's code, load type.
+#define KEL_ROW_LIST_DisabledLoadTypeMappingsTableRow(X) \
+    X(Col, ta_val_1, Int, 0, _) \
+    X(Col, ta_val_2, Int, 0, _) \
+    X(Col, ta_val_3, Int, 0, _) \
+    X(Col, ta_val_4, Int, 0, _)
+
 #define KEL_ROW_LIST_ListOlapCubeMeasuresWithNameJoinRow(X) \
     X(Col, omm_obj_key, Int, 0, _) \
     X(Col, oo_type_key, Int, 0, _) \
@@ -244,6 +252,7 @@
 namespace Orvalin::Dao {
 
 KEL_ROW(ListLoadTablesLoadingFromDwJoinRow, KEL_ROW_LIST_ListLoadTablesLoadingFromDwJoinRow)
+KEL_ROW(DisabledLoadTypeMappingsTableRow, KEL_ROW_LIST_DisabledLoadTypeMappingsTableRow)
 KEL_ROW(ListOlapCubeMeasuresWithNameJoinRow, KEL_ROW_LIST_ListOlapCubeMeasuresWithNameJoinRow)
 KEL_ROW(ListOlapDimAttribSourcesWithNameJoinRow, KEL_ROW_LIST_ListOlapDimAttribSourcesWithNameJoinRow)
 KEL_ROW(ListLoadTablesWithAConnectionJoinRow, KEL_ROW_LIST_ListLoadTablesWithAConnectionJoinRow)

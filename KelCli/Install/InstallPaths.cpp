@@ -64,17 +64,6 @@ InstallPaths g_installPaths;
 
 }  // namespace
 
-std::wstring JoinPath(const std::wstring& left, const std::wstring& right)
-{
-    if (left.empty()) {
-        return right;
-    }
-    if (left.back() == L'/' || left.back() == L'\\') {
-        return left + right;
-    }
-    return left + L"/" + right;
-}
-
 std::optional<std::wstring> GetCommonAppDataFolder()
 {
     std::wstring folder = WideFromEnvironment(ProgramDataEnvironmentVariable);

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "CommonLib/TextHelpers.h"
+
 namespace Orvalin::KelCli {
 
 inline constexpr const char* ProgramDataEnvironmentVariable = "KEL_PROGRAM_DATA";
@@ -51,8 +53,8 @@ std::optional<std::wstring> GetCommonAppDataFolder();
 // Fills every field from an executable path and a data folder; the seam that
 // GetInstallPaths and the tests share.
 InstallPaths BuildInstallPaths(const std::wstring& programPath, const std::optional<std::wstring>& appDataFolder);
-// Joins two path parts with one "/" unless the left part ends with a separator.
-std::wstring JoinPath(const std::wstring& left, const std::wstring& right);
+// Joining two path parts is a common utility.
+using Orvalin::JoinPath;
 
 struct BrandInfo {
     std::wstring forumLabel;

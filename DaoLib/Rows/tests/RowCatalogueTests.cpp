@@ -224,6 +224,8 @@ const ExpectedRow kExpectedRows[] = {
      "I W4000x6"},
     {"ListLoadTablesLoadingFromDwJoinRow", [] { return Bind<ListLoadTablesLoadingFromDwJoinRow>(); }, 4, L"oo_obj_key", L"lc_col_name",
      "Ix2 W64x2"},
+    {"DisabledLoadTypeMappingsTableRow", [] { return Bind<DisabledLoadTypeMappingsTableRow>(); }, 4, L"ta_val_1", L"ta_val_4",
+     "Ix4"},
     {"ListOlapCubeMeasuresWithNameJoinRow", [] { return Bind<ListOlapCubeMeasuresWithNameJoinRow>(); }, 4, L"omm_obj_key", L"omm_name",
      "Ix2 W64x2"},
     {"ListOlapDimAttribSourcesWithNameJoinRow", [] { return Bind<ListOlapDimAttribSourcesWithNameJoinRow>(); }, 4, L"odas_obj_key", L"oda_att_name",

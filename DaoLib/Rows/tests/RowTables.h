@@ -167,6 +167,7 @@ inline const RowTables kRowTables[] = {
     KEL_READS(SourceMappingTabTableRow, {"vq_source_mapping_tab"}),
     KEL_READS(SourceMappingXatTableRow, {"vq_source_mapping_xat"}),
     KEL_READS(LoadTabTableRow, {"vq_load_tab"}),
+    KEL_READS(DisabledLoadTypeMappingsTableRow, {"vq_table_attributes"}),
     KEL_READS(MetaNamesTableRow, {"vq_meta_names"}),
     KEL_READS(ObjTypeTableRow, {"vq_obj_type"}),
     KEL_READS(ObjProMapTableRow, {"vq_obj_pro_map"}),

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonLib/tests/ErrorOf.h"
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Factory/KelCliDaoFactory.h"
 #include "DaoLib/tests/common/Timestamps.h"
@@ -31,15 +32,7 @@ inline const RdbmsForm OracleForm{Stand::RecordedRdbms::Oracle, 5, L"Scott.", L"
 inline const RdbmsForm AllForms[] = {SqlServerForm, Db2Form, TeradataForm, OracleForm};
 
 // The text of the exception a call throws, or "no error".
-inline std::string ErrorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using Orvalin::Testing::ErrorOf;
 
 class RecordedFactory {
 public:

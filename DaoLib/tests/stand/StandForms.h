@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Factory/KelCliDaoFactory.h"
 #include "DaoLib/Repository/MetadataRepository.h"
@@ -65,6 +66,16 @@ public:
 private:
     KelCli::KelCliDaoFactory m_factory;
 };
+
+// One value of each row of a row set, in the order the rows come.
+template <typename Row, typename F>
+auto Collect(const std::shared_ptr<IRowSet<Row>>& rows, F value)
+{
+    std::vector<decltype(value(rows->Current()))> values;
+    for (; !rows->AtEnd(); rows->MoveNext())
+        values.push_back(value(rows->Current()));
+    return values;
+}
 
 // "YYYY-MM-DD hh:mm:ss", the fraction left out.
 inline std::wstring Text(const SQL_TIMESTAMP_STRUCT& ts)

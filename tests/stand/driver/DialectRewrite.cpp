@@ -98,6 +98,63 @@ bool SplitArguments(std::string_view sql, size_t open, std::vector<std::string_v
     return false;
 }
 
+// The next word at `pos` (after blanks) when it equals `word` in any letter
+// case; returns the position after it, or npos.
+size_t ExpectWord(std::string_view sql, size_t pos, std::string_view word)
+{
+    pos = SkipSpaces(sql, pos);
+    if (pos + word.size() > sql.size() || !EqualsNoCase(sql.substr(pos, word.size()), word))
+        return std::string_view::npos;
+    if (pos + word.size() < sql.size() && IsWordChar(sql[pos + word.size()]))
+        return std::string_view::npos;
+    return pos + word.size();
+}
+
+// Oracle's multi-table insert, as written to add several rows to one table:
+//   INSERT ALL INTO t (cols) VALUES (a) INTO t (cols) VALUES (b) ... SELECT 1 FROM DUAL
+// becomes one PostgreSQL INSERT with a VALUES list. Any other form (rows into
+// different tables or column lists, a WHEN clause) is left as it is.
+bool RewriteInsertAll(std::string_view sql, std::string& out)
+{
+    size_t pos = ExpectWord(sql, 0, "INSERT");
+    if (pos == std::string_view::npos || (pos = ExpectWord(sql, pos, "ALL")) == std::string_view::npos)
+        return false;
+    std::string_view target;
+    std::vector<std::string_view> rows;
+    for (;;) {
+        const size_t into = ExpectWord(sql, pos, "INTO");
+        if (into == std::string_view::npos)
+            break;
+        const size_t open = sql.find('(', into);
+        std::vector<std::string_view> ignored;
+        size_t close = 0;
+        if (open == std::string_view::npos || !SplitArguments(sql, open, ignored, close))
+            return false;
+        const std::string_view thisTarget = Trim(sql.substr(into, close + 1 - into));
+        if (!target.empty() && thisTarget != target)
+            return false;
+        target = thisTarget;
+        const size_t values = ExpectWord(sql, close + 1, "VALUES");
+        const size_t valuesOpen = values == std::string_view::npos ? values : SkipSpaces(sql, values);
+        if (valuesOpen == std::string_view::npos || valuesOpen >= sql.size() || sql[valuesOpen] != '(' ||
+            !SplitArguments(sql, valuesOpen, ignored, close))
+            return false;
+        rows.push_back(sql.substr(valuesOpen, close + 1 - valuesOpen));
+        pos = close + 1;
+    }
+    if (rows.empty() || ExpectWord(sql, pos, "SELECT") == std::string_view::npos)
+        return false;
+    out = "INSERT INTO ";
+    out += target;
+    out += " VALUES ";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i)
+            out += ", ";
+        out += rows[i];
+    }
+    return true;
+}
+
 class Rewriter {
 public:
     explicit Rewriter(Dialect dialect) : m_dialect(dialect) {}
@@ -267,6 +324,9 @@ std::string RewriteForDialect(Dialect dialect, std::string_view sql)
 {
     if (dialect == Dialect::None || dialect == Dialect::Teradata)
         return std::string(sql);
+    std::string insert;
+    if (dialect == Dialect::Oracle && RewriteInsertAll(sql, insert))
+        return Rewriter(dialect).Run(insert);
     return Rewriter(dialect).Run(sql);
 }
 

@@ -21,6 +21,9 @@
 //               statement)                          value per row)
 //   Oracle      name.CURRVAL                      currval('name')
 //   Oracle      SYSDATE                           LOCALTIMESTAMP(0)
+//   Oracle      INSERT ALL INTO t (c) VALUES (a)  INSERT INTO t (c) VALUES (a), (b)
+//               INTO t (c) VALUES (b) SELECT ...  (every row into the same table
+//                                                 and columns; else unchanged)
 //   Db2         CURRENT TIMESTAMP                 CURRENT_TIMESTAMP
 //   Db2         IDENTITY_VAL_LOCAL()              kel_stand_identity()
 //

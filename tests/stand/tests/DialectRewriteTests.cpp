@@ -76,6 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{Dialect::Oracle, "SELECT sysdate_col, 'x.nextval', SYSDATE2 FROM Scott.t",
                     "SELECT sysdate_col, 'x.nextval', SYSDATE2 FROM Scott.t"},
         RewriteCase{Dialect::Oracle, "SELECT @@IDENTITY", "SELECT @@IDENTITY"},
+        RewriteCase{Dialect::Oracle,
+                    "INSERT ALL\nINTO S.t (a, b)\nVALUES ('Y', -1)\nINTO S.t (a, b)\nVALUES ('x)', t_seq.nextval)\n"
+                    "SELECT 1 FROM DUAL",
+                    "INSERT INTO S.t (a, b) VALUES ('Y', -1), ('x)', nextval('t_seq'))"},
+        RewriteCase{Dialect::Oracle, "insert all into t (a) values (1) select 1 from dual",
+                    "INSERT INTO t (a) VALUES (1)"},
+        // Rows into two tables, or without the closing select, stay as written.
+        RewriteCase{Dialect::Oracle, "INSERT ALL INTO t (a) VALUES (1) INTO u (a) VALUES (2) SELECT 1 FROM DUAL",
+                    "INSERT ALL INTO t (a) VALUES (1) INTO u (a) VALUES (2) SELECT 1 FROM DUAL"},
+        RewriteCase{Dialect::Oracle, "INSERT ALL INTO t (a) VALUES (1)", "INSERT ALL INTO t (a) VALUES (1)"},
         // Teradata needs none; Db2 only what refusal tests might send.
         RewriteCase{Dialect::Teradata, "INSERT INTO DW.t VALUES (NULL, CURRENT_TIMESTAMP)",
                     "INSERT INTO DW.t VALUES (NULL, CURRENT_TIMESTAMP)"},
