@@ -29,12 +29,12 @@ std::shared_ptr<IRowSet<LoadTabTableRow>> LoadTabTable::GetByName(const std::wst
 
 bool LoadTabTable::ExistsOnceByNameAndType(const std::wstring& name, const std::wstring& type)
 {
-    const auto count =
-        QueryIntegerValue(*m_statement, L"SELECT COUNT(lt_obj_key)\nFROM " + m_settings.TablePrefix() +
-                                            L"vq_load_tab\nWHERE UPPER(lt_table_name) = UPPER('" +
-                                            EscapeSqlQuotes(name) + L"')\nAND UPPER(lt_type) = UPPER('" +
-                                            EscapeSqlQuotes(type) + L"')" + m_settings.StatementTerminator(),
-                          0);
+    const auto count = QueryIntegerValue(*m_statement,
+                                         L"SELECT COUNT(lt_obj_key)\nFROM " + m_settings.TablePrefix() +
+                                             L"vq_load_tab\nWHERE UPPER(lt_table_name) = UPPER('" +
+                                             EscapeSqlQuotes(name) + L"')\nAND UPPER(lt_type) = UPPER('" +
+                                             EscapeSqlQuotes(type) + L"')" + m_settings.StatementTerminator(),
+                                         0);
     return count == 1;
 }
 
@@ -43,12 +43,13 @@ std::int64_t LoadTabTable::CountByConnectionName(const std::wstring& connectionN
     // Object type 11 is the connection: a load table keeps its connection's
     // object key.
     const std::wstring prefix = m_settings.TablePrefix();
-    return QueryIntegerValue(*m_statement, L"SELECT COUNT(lt_obj_key)\nFROM " + prefix +
-                                               L"vq_load_tab\nWHERE lt_connect_key IN (\n    SELECT oo_obj_key\n    "
-                                               L"FROM " +
-                                               prefix + L"vq_obj_object\n    WHERE UPPER(oo_name) = UPPER('" +
-                                               EscapeSqlQuotes(connectionName) + L"')\n    AND oo_type_key = 11)" +
-                                               m_settings.StatementTerminator(),
+    return QueryIntegerValue(*m_statement,
+                             L"SELECT COUNT(lt_obj_key)\nFROM " + prefix +
+                                 L"vq_load_tab\nWHERE lt_connect_key IN (\n    SELECT oo_obj_key\n    "
+                                 L"FROM " +
+                                 prefix + L"vq_obj_object\n    WHERE UPPER(oo_name) = UPPER('" +
+                                 EscapeSqlQuotes(connectionName) + L"')\n    AND oo_type_key = 11)" +
+                                 m_settings.StatementTerminator(),
                              0);
 }
 
