@@ -63,16 +63,25 @@ std::wstring MadeKeyQuery(DaoClassVariant variant, const std::wstring& sequence,
     }
 }
 
-std::optional<IntegerColumn> QuerySingleInteger(Rdbms::IStatement& statement, const std::wstring& query)
+std::vector<IntegerColumn> QueryIntegers(Rdbms::IStatement& statement, const std::wstring& query, std::size_t limit)
 {
     IntegerColumn value;
     BindingRemover remover(statement);
     statement.BindColumns({Rdbms::ColumnBinding{L"", &value, 1, 0}});
+    std::vector<IntegerColumn> values;
     if (statement.ExecDirect(query) == Rdbms::SqlResult::NoData)
+        return values;
+    while (values.size() < limit && statement.Fetch() != Rdbms::SqlResult::NoData)
+        values.push_back(value);
+    return values;
+}
+
+std::optional<IntegerColumn> QuerySingleInteger(Rdbms::IStatement& statement, const std::wstring& query)
+{
+    auto values = QueryIntegers(statement, query, 1);
+    if (values.empty())
         return std::nullopt;
-    if (statement.Fetch() == Rdbms::SqlResult::NoData)
-        return std::nullopt;
-    return value;
+    return values.front();
 }
 
 std::int32_t QueryIntegerValue(Rdbms::IStatement& statement, const std::wstring& query, std::int32_t none)

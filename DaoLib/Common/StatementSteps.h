@@ -6,6 +6,7 @@
 #include <sql.h>
 #include <sqltypes.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,6 +59,13 @@ std::wstring MadeKeyQuery(DaoClassVariant variant, const std::wstring& sequence,
 // row. The buffer lives here only: its binding and the cursor are gone again
 // when this returns, so the shared statement holds nothing of a finished read.
 std::optional<IntegerColumn> QuerySingleInteger(Rdbms::IStatement& statement, const std::wstring& query);
+
+// The first column of at most `limit` rows of a query that answers 32-bit
+// integers, NULLs included, in the order they come; empty when the query
+// gives no row. As with QuerySingleInteger, nothing of the read stays on the
+// statement.
+std::vector<IntegerColumn> QueryIntegers(Rdbms::IStatement& statement, const std::wstring& query,
+                                         std::size_t limit);
 
 // As QuerySingleInteger, read as a value: `none` when there is no row; a NULL
 // fails with "Can't access null object".
