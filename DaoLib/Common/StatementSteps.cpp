@@ -33,16 +33,21 @@ bool ExecChanging(Rdbms::IStatement& statement, const std::wstring& sql)
     return statement.ExecDirect(sql) != Rdbms::SqlResult::NoData;
 }
 
+std::optional<std::int32_t> ReadSingleInteger(Rdbms::IStatement& statement, const std::wstring& query)
+{
+    IntegerColumn value;
+    BindingRemover remover(statement);
+    statement.BindColumns({Rdbms::ColumnBinding{L"", &value, 1, 0}});
+    if (statement.ExecDirect(query) == Rdbms::SqlResult::NoData)
+        return std::nullopt;
+    if (statement.Fetch() == Rdbms::SqlResult::NoData)
+        return std::nullopt;
+    return value.Value();
+}
+
 std::int32_t ReadBackKey(Rdbms::IStatement& statement, const std::wstring& keyQuery)
 {
-    IntegerColumn key;
-    BindingRemover remover(statement);
-    statement.BindColumns({Rdbms::ColumnBinding{L"", &key, 1, 0}});
-    if (statement.ExecDirect(keyQuery) == Rdbms::SqlResult::NoData)
-        return -1;
-    if (statement.Fetch() == Rdbms::SqlResult::NoData)
-        return -1;
-    return key.Value();
+    return ReadSingleInteger(statement, keyQuery).value_or(-1);
 }
 
 std::wstring CurrentTimeText(DaoClassVariant variant)

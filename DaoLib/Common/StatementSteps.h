@@ -6,38 +6,69 @@
 #include <sqltypes.h>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CommonLib/SqlText.h"
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Common/RdbmsClass.h"
+#include "DaoLib/Common/RowSet.h"
 
 namespace Orvalin::Dao {
+
+// The row type's column names in binding order.
+template <typename Row>
+const std::vector<std::wstring>& ColumnNamesOf()
+{
+    static const std::vector<std::wstring> names = [] {
+        Row row{};
+        std::vector<std::wstring> list;
+        for (const auto& binding : Row::GetColumnBindings(row))
+            list.push_back(binding.ColumnName);
+        return list;
+    }();
+    return names;
+}
 
 // The row type's column names in binding order joined with ", ": the select
 // list of its queries and the column list of its version copies.
 template <typename Row>
 const std::wstring& ColumnListOf()
 {
-    static const std::wstring list = [] {
-        Row row{};
-        std::vector<std::wstring> names;
-        for (const auto& binding : Row::GetColumnBindings(row))
-            names.push_back(binding.ColumnName);
-        return JoinWithCommaSpace(names);
-    }();
+    static const std::wstring list = JoinWithCommaSpace(ColumnNamesOf<Row>());
     return list;
+}
+
+// The rows of one repository table: "SELECT <select list>\nFROM <prefix><table>\n"
+// followed by the condition (which may be empty) and the terminator; the rows
+// come positioned on the first.
+template <typename Row>
+std::shared_ptr<IRowSet<Row>> SelectRows(const std::shared_ptr<Rdbms::IStatement>& statement,
+                                         const Rdbms::IMetadataRepository& settings, std::wstring_view table,
+                                         const std::wstring& condition)
+{
+    std::wstring sql = L"SELECT " + ColumnListOf<Row>() + L"\nFROM " + settings.TablePrefix();
+    sql.append(table);
+    sql += L"\n" + condition + settings.StatementTerminator();
+    return MakeRdbmsRowSet<Row>(statement, sql);
 }
 
 // Runs an UPDATE, DELETE or INSERT; false exactly when the database reports
 // that it touched no row.
 bool ExecChanging(Rdbms::IStatement& statement, const std::wstring& sql);
 
-// The key of a row just inserted: runs the key query on the same statement
-// into one bound 32-bit integer and fetches once; -1 when the query or its
-// fetch gives no row. A NULL key fails with "Can't access null object". The
-// buffer lives here only, so its binding is removed again before returning.
+// One 32-bit integer read by a query: bound before the query runs, fetched
+// once; nothing when the query or its fetch gives no row. A NULL value fails
+// with "Can't access null object", one of another size with "Data is not
+// valid". The buffer lives here only, so its binding is removed again before
+// returning.
+std::optional<std::int32_t> ReadSingleInteger(Rdbms::IStatement& statement, const std::wstring& query);
+
+// The key of a row just inserted: the key query run on the same statement
+// (ReadSingleInteger); -1 when it gives no row.
 std::int32_t ReadBackKey(Rdbms::IStatement& statement, const std::wstring& keyQuery);
 
 // The database's current time: "CURRENT TIMESTAMP" (Db2), "SYSDATE" (Oracle),

@@ -295,11 +295,18 @@ inline const RowTables kRowTables[] = {
     KEL_READS(ListScriptsContainingObjectJoinRow, {"vq_obj_object", "vq_scr_header"}).AsText({"sh_updated"}),
     KEL_READS(SourceMappingParentJoinRow, {"vq_source_mapping_tab", "vq_obj_object"}),
     KEL_READS(SourceMappingSourceColRow, {"vq_source_mapping_col", "vq_obj_object"}),
+    KEL_READS(ListJobsContainingObjectNameJoinRow, {"vq_wrk_task_ctrl", "vq_wrk_job_ctrl"}),
+    KEL_READS(TaskAndJobControlJoinRow, {"vq_wrk_task_ctrl", "vq_wrk_job_ctrl"}),
+    KEL_READS(TasksForObjectAndSourceMappingsJoinRow, {"vq_wrk_task_ctrl", "vq_wrk_job_ctrl"}),
     KEL_READS(SourceMappingListJoinRow, {"vq_source_mapping_tab", "vq_obj_object", "vq_dbc_target", "vq_pro_header",
                                          "vq_tem_header", "vq_scr_header"}),
 };
 // clang-format on
 
 #undef KEL_READS
+
+// Described tables that no row type reads: the program reads their values
+// one at a time (the job keys handed out by vq_wrk_sequence).
+inline const std::set<std::string> kTablesReadWithoutRowType = {"vq_wrk_sequence"};
 
 }  // namespace Orvalin::Dao::RowTesting

@@ -20,6 +20,7 @@
 namespace Orvalin::Dao {
 namespace {
 
+using Testing::ErrorOf;
 using Testing::RdbmsForm;
 using Testing::RecordedFactory;
 
@@ -36,22 +37,6 @@ SQL_TIMESTAMP_STRUCT May1(SQLUINTEGER fraction = 0)
     return ts;
 }
 
-// Answers the key query (statements containing `pattern`) with one integer row.
-void AnswerKey(RecordedFactory& r, const std::wstring& pattern, std::optional<std::wstring> key)
-{
-    r.sql.When(pattern).Column(L"key", "integer").Row({std::move(key)});
-}
-
-std::string ErrorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
 const std::wstring FunctionColumns =
     L"mdf_func_key, mdf_name, mdf_set_name, mdf_db_name, mdf_group, mdf_group_order, mdf_func_order, "
     L"mdf_description, mdf_syntax, mdf_model, mdf_def_col_start, mdf_def_col_end, mdf_updated";
@@ -61,7 +46,7 @@ const std::wstring FunctionColumns =
 TEST(MetaDbFunctionsSql, SqlServerInsertWholeThenTheIdentity)
 {
     RecordedFactory r(Testing::SqlServerForm);
-    AnswerKey(r, L"SELECT @@IDENTITY", L"41");
+    r.AnswerKey(L"SELECT @@IDENTITY", L"41");
     auto table = r.factory.CreateMetaDbFunctionsTable({});
     EXPECT_EQ(table->Insert(L"LEFT", L"Set A", L"SQL Server", L"String", 1, 2, L"Left part", L"LEFT(s, n)",
                             L"LEFT(x, 1)", 0, 0, May1()),
@@ -107,7 +92,7 @@ TEST(MetaDbFunctionsSql, InsertAndKeyQueryOfTheOtherRdbms)
     for (const auto& c : FunctionInsertCases) {
         SCOPED_TRACE(c.form.name);
         RecordedFactory r(c.form);
-        AnswerKey(r, r.Sql(c.keyQuery), L"7");
+        r.AnswerKey(r.Sql(c.keyQuery), L"7");
         EXPECT_EQ(r.factory.CreateMetaDbFunctionsTable({})->Insert(L"O'Neil", L"Set A", L"DB2", L"G", -1, 2, L"d", L"s",
                                                                    L"m", 3, 4, May1(5)),
                   7);
@@ -132,7 +117,7 @@ TEST(MetaDbFunctionsSql, KeyQueryWithoutARowGivesMinusOne)
     EXPECT_EQ(insert(empty), -1);
 
     RecordedFactory null(Testing::TeradataForm);
-    AnswerKey(null, L"SELECT mdf_func_key FROM", std::nullopt);
+    null.AnswerKey(L"SELECT mdf_func_key FROM", std::nullopt);
     EXPECT_EQ(ErrorOf([&] { insert(null); }), "Can't access null object");
     null.Answer<MetaDbFunctionsTableRow>(L"WHERE mdf_func_key = 3", {{L"3", L"f"}});
     auto rows = null.factory.CreateMetaDbFunctionsTable({})->GetByKey(3);
@@ -342,9 +327,9 @@ TEST(DataTypeMappingSql, InsertsAndKeyQueriesInEachRdbmsForm)
         r.sql.When(L"SELECT @@IDENTITY").Times(1).Column(L"key", "integer").Row({L"21"});
         r.sql.When(L"SELECT @@IDENTITY").Times(1).Column(L"key", "integer").Row({L"22"});
         r.sql.When(L"SELECT @@IDENTITY").Times(1).Column(L"key", "integer").Row({L"23"});
-        AnswerKey(r, L"SELECT mws_wizard_set_key", L"21");
-        AnswerKey(r, L"SELECT mwt_wizard_key", L"22");
-        AnswerKey(r, L"SELECT mwn_wizard_key", L"23");
+        r.AnswerKey(L"SELECT mws_wizard_set_key", L"21");
+        r.AnswerKey(L"SELECT mwt_wizard_key", L"22");
+        r.AnswerKey(L"SELECT mwn_wizard_key", L"23");
         EXPECT_EQ(r.factory.CreateMetaWizardSetTable({})->Insert(L"O'Neil types", L"Types for O'Neil"), 21);
         EXPECT_EQ(r.factory.CreateMetaWizardTypeTable({})->Insert(12, CharToVarchar()), 22);
         EXPECT_EQ(r.factory.CreateMetaWizardNameTable({})->Insert(99, 12, CustomerName()), 23);
@@ -468,7 +453,7 @@ TEST(DataTypeMappingSql, QueriesAndChangesInEachRdbmsForm)
 TEST(IndexColSql, SqlServerIncludedColumnWhole)
 {
     RecordedFactory r(Testing::SqlServerForm);
-    AnswerKey(r, L"SELECT ic_obj_key FROM", L"1042");
+    r.AnswerKey(L"SELECT ic_obj_key FROM", L"1042");
     EXPECT_EQ(r.factory.CreateIndexColTable({})->InsertIncludedColumn(1042, 77, L"cust_code", 3), 1042);
     EXPECT_EQ(r.sql.Statements(),
               (std::vector<std::wstring>{

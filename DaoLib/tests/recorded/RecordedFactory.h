@@ -1,6 +1,8 @@
 #pragma once
 // A data-access factory connected to a recorded-SQL data source in the form
 // of one RDBMS, for pinning the exact statements of data-access classes.
+#include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +68,13 @@ public:
         }
     }
 
+    // Answers statements containing `pattern` with one integer row (a key
+    // read back, a count); nullopt answers NULL.
+    void AnswerKey(const std::wstring& pattern, std::optional<std::wstring> key)
+    {
+        sql.When(pattern).Column(L"key", "integer").Row({std::move(key)});
+    }
+
 private:
     RdbmsForm m_form;
 
@@ -76,5 +85,16 @@ public:
     Rdbms::MetadataRepository settings;
     KelCli::KelCliDaoFactory factory;
 };
+
+// The text of the exception a call throws, "no error" when it throws none.
+inline std::string ErrorOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
+}
 
 }  // namespace Orvalin::Dao::Testing

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <vector>
 
 namespace Orvalin::Stand {
@@ -98,11 +99,82 @@ bool SplitArguments(std::string_view sql, size_t open, std::vector<std::string_v
     return false;
 }
 
+std::string Upper(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+// The words outside literals, comments and parentheses, as [begin, end).
+std::vector<std::pair<size_t, size_t>> TopLevelWords(std::string_view sql)
+{
+    std::vector<std::pair<size_t, size_t>> words;
+    int depth = 0;
+    for (size_t i = 0; i < sql.size();) {
+        if (const size_t skip = OpaqueLength(sql, i)) {
+            i += skip;
+            continue;
+        }
+        const char c = sql[i];
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth == 0 && IsWordStart(c) && (i == 0 || !IsWordChar(sql[i - 1]))) {
+            size_t end = i;
+            while (end < sql.size() && IsWordChar(sql[end]))
+                ++end;
+            words.emplace_back(i, end);
+            i = end;
+            continue;
+        }
+        ++i;
+    }
+    return words;
+}
+
+// Oracle's "MERGE ... WHEN MATCHED THEN UPDATE SET ... DELETE WHERE c" becomes
+// "WHEN MATCHED AND (c) THEN DELETE WHEN MATCHED THEN UPDATE SET ...". Oracle
+// tests c on the updated row, PostgreSQL on the row as it was.
+std::string MoveMergeDelete(std::string_view sql)
+{
+    const auto words = TopLevelWords(sql);
+    const auto word = [&](size_t k) { return Upper(sql.substr(words[k].first, words[k].second - words[k].first)); };
+    if (words.empty() || word(0) != "MERGE")
+        return std::string(sql);
+    for (size_t k = 0; k + 3 < words.size(); ++k) {
+        if (word(k) != "WHEN" || word(k + 1) != "MATCHED" || word(k + 2) != "THEN" || word(k + 3) != "UPDATE")
+            continue;
+        for (size_t m = k + 4; m + 1 < words.size() && word(m) != "WHEN"; ++m) {
+            if (word(m) != "DELETE" || word(m + 1) != "WHERE")
+                continue;
+            size_t conditionEnd = sql.size();
+            for (size_t n = m + 2; n < words.size(); ++n) {
+                if (word(n) == "WHEN") {
+                    conditionEnd = words[n].first;
+                    break;
+                }
+            }
+            const size_t conditionBegin = words[m + 1].second;
+            std::string out(sql.substr(0, words[k].first));
+            out += "WHEN MATCHED AND (";
+            out += Trim(sql.substr(conditionBegin, conditionEnd - conditionBegin));
+            out += ") THEN DELETE WHEN MATCHED THEN ";
+            out += sql.substr(words[k + 3].first, words[m].first - words[k + 3].first);
+            out += sql.substr(conditionEnd);
+            return out;
+        }
+    }
+    return std::string(sql);
+}
+
 class Rewriter {
 public:
     explicit Rewriter(Dialect dialect) : m_dialect(dialect) {}
 
-    std::string Run(std::string_view sql) const
+    std::string Run(std::string_view sql)
     {
         std::string out;
         out.reserve(sql.size() + 16);
@@ -128,7 +200,7 @@ public:
 private:
     // Handles the dotted name that begins at `pos`; returns the position after
     // what it consumed.
-    size_t Word(std::string_view sql, size_t pos, std::string& out) const
+    size_t Word(std::string_view sql, size_t pos, std::string& out)
     {
         std::vector<std::string_view> parts;
         size_t end = pos;
@@ -200,7 +272,11 @@ private:
         if (m_dialect == Dialect::Oracle) {
             if (parts.size() >= 2 && (EqualsNoCase(parts.back(), "NEXTVAL") || EqualsNoCase(parts.back(), "CURRVAL"))) {
                 const std::string_view sequence = whole.substr(0, whole.size() - parts.back().size() - 1);
-                out += EqualsNoCase(parts.back(), "NEXTVAL") ? "nextval('" : "currval('";
+                // Oracle draws one value per row however often a statement
+                // names NEXTVAL of a sequence: the later names read it again.
+                const bool next =
+                    EqualsNoCase(parts.back(), "NEXTVAL") && m_drawnSequences.insert(Upper(sequence)).second;
+                out += next ? "nextval('" : "currval('";
                 out += sequence;
                 out += "')";
                 return end;
@@ -233,6 +309,7 @@ private:
     }
 
     Dialect m_dialect;
+    std::set<std::string> m_drawnSequences;
 };
 
 }  // namespace
@@ -254,6 +331,8 @@ std::string RewriteForDialect(Dialect dialect, std::string_view sql)
 {
     if (dialect == Dialect::None || dialect == Dialect::Teradata)
         return std::string(sql);
+    if (dialect == Dialect::Oracle)
+        return Rewriter(dialect).Run(MoveMergeDelete(sql));
     return Rewriter(dialect).Run(sql);
 }
 

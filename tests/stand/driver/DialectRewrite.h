@@ -16,7 +16,12 @@
 //   SqlServer   ISNULL(a, b)                      COALESCE(a, b)  (ISNULL is a keyword there)
 //   SqlServer   DATEDIFF(part, a, b)              kel_stand_datediff('part', a, b)
 //   SqlServer   VARCHAR(MAX), NVARCHAR(MAX)       text
-//   Oracle      name.NEXTVAL / a.name.NEXTVAL     nextval('name') / nextval('a.name')
+//   Oracle      name.NEXTVAL / a.name.NEXTVAL     nextval('name') / nextval('a.name');
+//               (the same name again in one          currval('name'): Oracle draws one
+//               statement)                           value per row
+//   Oracle      MERGE ... WHEN MATCHED THEN UPDATE   WHEN MATCHED AND (c) THEN DELETE
+//               SET a DELETE WHERE c                 WHEN MATCHED THEN UPDATE SET a
+//                                                    (c tested before the update)
 //   Oracle      name.CURRVAL                      currval('name')
 //   Oracle      SYSDATE                           LOCALTIMESTAMP(0)
 //   Db2         CURRENT TIMESTAMP                 CURRENT_TIMESTAMP

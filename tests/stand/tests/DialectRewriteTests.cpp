@@ -73,6 +73,23 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{Dialect::Oracle, "SELECT sysdate_col, 'x.nextval', SYSDATE2 FROM Scott.t",
                     "SELECT sysdate_col, 'x.nextval', SYSDATE2 FROM Scott.t"},
         RewriteCase{Dialect::Oracle, "SELECT @@IDENTITY", "SELECT @@IDENTITY"},
+        RewriteCase{Dialect::Oracle, "VALUES (t_seq.nextval, T_SEQ.NEXTVAL, u_seq.nextval, t_seq.currval)",
+                    "VALUES (nextval('t_seq'), currval('T_SEQ'), nextval('u_seq'), currval('t_seq'))"},
+        RewriteCase{Dialect::Oracle,
+                    "MERGE INTO Scott.t T USING ( SELECT k FROM Scott.u WHERE x = 1) S ON (T.k = S.k) "
+                    "WHEN MATCHED THEN UPDATE set a = null DELETE WHERE 1=1 ",
+                    "MERGE INTO Scott.t T USING ( SELECT k FROM Scott.u WHERE x = 1) S ON (T.k = S.k) "
+                    "WHEN MATCHED AND (1=1) THEN DELETE WHEN MATCHED THEN UPDATE set a = null "},
+        RewriteCase{Dialect::Oracle,
+                    "MERGE INTO t USING u ON (t.k = u.k) WHEN MATCHED THEN UPDATE SET a = SYSDATE "
+                    "DELETE WHERE (b = 'DELETE WHERE') WHEN NOT MATCHED THEN INSERT (k) VALUES (u.k)",
+                    "MERGE INTO t USING u ON (t.k = u.k) WHEN MATCHED AND ((b = 'DELETE WHERE')) THEN DELETE "
+                    "WHEN MATCHED THEN UPDATE SET a = LOCALTIMESTAMP(0) WHEN NOT MATCHED THEN INSERT (k) VALUES (u.k)"},
+        RewriteCase{Dialect::Oracle, "MERGE INTO t USING u ON (t.k = u.k) WHEN MATCHED THEN UPDATE SET a = 1",
+                    "MERGE INTO t USING u ON (t.k = u.k) WHEN MATCHED THEN UPDATE SET a = 1"},
+        RewriteCase{Dialect::SqlServer,
+                    "MERGE INTO dbo.t T USING ( SELECT k FROM dbo.u) AS S ON (T.k = S.k) WHEN MATCHED THEN DELETE ;",
+                    "MERGE INTO dbo.t T USING ( SELECT k FROM dbo.u) AS S ON (T.k = S.k) WHEN MATCHED THEN DELETE ;"},
         // Teradata needs none; Db2 only what refusal tests might send.
         RewriteCase{Dialect::Teradata, "INSERT INTO DW.t VALUES (NULL, CURRENT_TIMESTAMP)",
                     "INSERT INTO DW.t VALUES (NULL, CURRENT_TIMESTAMP)"},
