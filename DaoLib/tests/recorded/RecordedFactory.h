@@ -27,6 +27,17 @@ inline const RdbmsForm TeradataForm{Stand::RecordedRdbms::Teradata, 4, L"DW.", L
 inline const RdbmsForm OracleForm{Stand::RecordedRdbms::Oracle, 5, L"Scott.", L"", "Oracle"};
 inline const RdbmsForm AllForms[] = {SqlServerForm, Db2Form, TeradataForm, OracleForm};
 
+// The text of the exception a call throws, or "no error".
+inline std::string ErrorOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
 class RecordedFactory {
 public:
     explicit RecordedFactory(const RdbmsForm& form)
@@ -39,15 +50,19 @@ public:
     {}
 
     // The statement as this form writes it: "$" stands for the schema prefix,
-    // and the terminator follows.
+    // "$$" for a dollar sign of the statement's own, and the terminator follows.
     std::wstring Sql(const std::wstring& text) const
     {
         std::wstring out;
-        for (wchar_t c : text) {
-            if (c == L'$')
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != L'$') {
+                out += text[i];
+            } else if (i + 1 < text.size() && text[i + 1] == L'$') {
+                out += L'$';
+                ++i;
+            } else {
                 out += m_form.prefix;
-            else
-                out += c;
+            }
         }
         return out + m_form.terminator;
     }
@@ -85,16 +100,5 @@ public:
     Rdbms::MetadataRepository settings;
     KelCli::KelCliDaoFactory factory;
 };
-
-// The text of the exception a call throws, "no error" when it throws none.
-inline std::string ErrorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 }  // namespace Orvalin::Dao::Testing

@@ -45,10 +45,10 @@ TEST(MappingAndIndexTablesStand, FunctionSetsRoundTrip)
                                                      L"RIGHT(s, n)", L"RIGHT(x, 1)", 0, 0, updated);
         const std::int32_t left = functions->Insert(L"LEFT", L"Set A", L"SQL Server", L"String", 1, 1, L"Left part",
                                                     L"LEFT(s, n)", L"LEFT(x, 1)", 0, 0, updated);
-        const std::int32_t quoted = functions->Insert(L"O'Neil", L"Set A", L"SQL Server", L"Names", 2, 1, L"it's",
-                                                      L"", L"", -1, 3, updated);
-        const std::int32_t other = functions->Insert(L"NOW", L"Set B", L"Oracle", L"Date", 1, 1, L"", L"", L"", 0, 0,
-                                                     updated);
+        const std::int32_t quoted =
+            functions->Insert(L"O'Neil", L"Set A", L"SQL Server", L"Names", 2, 1, L"it's", L"", L"", -1, 3, updated);
+        const std::int32_t other =
+            functions->Insert(L"NOW", L"Set B", L"Oracle", L"Date", 1, 1, L"", L"", L"", 0, 0, updated);
         EXPECT_GT(right, 0);
         EXPECT_EQ(std::set<std::int32_t>({right, left, quoted, other}).size(), 4u);
 
@@ -140,9 +140,10 @@ TEST(MappingAndIndexTablesStand, DataTypeMappingSetsWithTheirRulesAndNames)
         EXPECT_TRUE(sets->Update(second, L"Renamed", L"d's"));
         EXPECT_FALSE(sets->Update(-404, L"x", L""));
         EXPECT_EQ(Rdbms::ToWString(sets->GetByKey(second)->Current().mws_description), L"d's");
-        EXPECT_EQ(Collect(sets->GetAll(), [](const MetaWizardSetTableRow& row) { return row.mws_wizard_set_key.Value(); })
-                      .size(),
-                  2u);
+        EXPECT_EQ(
+            Collect(sets->GetAll(), [](const MetaWizardSetTableRow& row) { return row.mws_wizard_set_key.Value(); })
+                .size(),
+            2u);
 
         auto rules = repo.Layer().GetMetaWizardTypeTable();
         MetaWizardTypeValues rule;
@@ -157,7 +158,9 @@ TEST(MappingAndIndexTablesStand, DataTypeMappingSetsWithTheirRulesAndNames)
             keys.push_back(rules->Insert(set, rule));
         }
         EXPECT_EQ(std::set<std::int32_t>(keys.begin(), keys.end()).size(), 3u);
-        const auto dataTypeIn = [](const MetaWizardTypeTableRow& row) { return Rdbms::ToWString(row.mwt_data_type_in); };
+        const auto dataTypeIn = [](const MetaWizardTypeTableRow& row) {
+            return Rdbms::ToWString(row.mwt_data_type_in);
+        };
         EXPECT_EQ(Collect(rules->GetBySetKey(set), dataTypeIn),
                   (std::vector<std::wstring>{L"CHAR", L"VARCHAR", L"INT"}));
         EXPECT_EQ(Rdbms::ToWString(rules->GetByKey(keys[0])->Current().mwt_transform_model), L"CAST($COL$ AS 'x')");
@@ -231,8 +234,8 @@ TEST(MappingAndIndexTablesStand, IndexColumnsRoundTrip)
         EXPECT_EQ(Collect(columns->GetPrimaryIndexColumns(100), column),
                   (std::vector<std::wstring>{L"cust_code", L"region", L"name"}));
         EXPECT_TRUE(columns->GetPrimaryIndexColumns(200)->WasEmpty());
-        for (auto [number, name, flag] : {std::tuple{2, L"b", L"N"}, std::tuple{1, L"a", L"Y"},
-                                          std::tuple{3, L"c", L"N"}})
+        for (auto [number, name, flag] :
+             {std::tuple{2, L"b", L"N"}, std::tuple{1, L"a", L"Y"}, std::tuple{3, L"c", L"N"}})
             columns->Insert(100, 5, number, name, L"", L"", L"", L"t", flag);
         EXPECT_EQ(Collect(columns->GetByIndexKeyInIncludeOrder(5), column),
                   (std::vector<std::wstring>{L"b", L"c", L"a"}));
@@ -259,8 +262,9 @@ TEST(MappingAndIndexTablesStand, IndexColumnsRoundTrip)
 
         EXPECT_TRUE(columns->UpdateByIndexKey(3, 7, L"c", L"f", L"g", L"DESC", L"t", L"N"));
         EXPECT_FALSE(columns->UpdateByIndexKey(404, 1, L"", L"", L"", L"", L"", L""));
-        EXPECT_EQ(Collect(columns->GetByIndexKey(3), [](const IndexColTableRow& row) { return row.ic_column_no.Value(); }),
-                  std::vector<std::int32_t>{7});
+        EXPECT_EQ(
+            Collect(columns->GetByIndexKey(3), [](const IndexColTableRow& row) { return row.ic_column_no.Value(); }),
+            std::vector<std::int32_t>{7});
         EXPECT_TRUE(columns->UpdateByObjectKey(200, 9, 1, L"fk2", L"", L"", L"", L"", L"Y"));
         EXPECT_EQ(Collect(columns->GetByIndexKey(9), column), std::vector<std::wstring>{L"fk2"});
         EXPECT_FALSE(columns->DeleteByObjectAndIndexKey(100, 9));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
 #include <vector>
 
 namespace Orvalin::Stand {
@@ -174,7 +173,7 @@ class Rewriter {
 public:
     explicit Rewriter(Dialect dialect) : m_dialect(dialect) {}
 
-    std::string Run(std::string_view sql)
+    std::string Run(std::string_view sql) const
     {
         std::string out;
         out.reserve(sql.size() + 16);
@@ -200,7 +199,7 @@ public:
 private:
     // Handles the dotted name that begins at `pos`; returns the position after
     // what it consumed.
-    size_t Word(std::string_view sql, size_t pos, std::string& out)
+    size_t Word(std::string_view sql, size_t pos, std::string& out) const
     {
         std::vector<std::string_view> parts;
         size_t end = pos;
@@ -272,10 +271,17 @@ private:
         if (m_dialect == Dialect::Oracle) {
             if (parts.size() >= 2 && (EqualsNoCase(parts.back(), "NEXTVAL") || EqualsNoCase(parts.back(), "CURRVAL"))) {
                 const std::string_view sequence = whole.substr(0, whole.size() - parts.back().size() - 1);
-                // Oracle draws one value per row however often a statement
-                // names NEXTVAL of a sequence: the later names read it again.
-                const bool next =
-                    EqualsNoCase(parts.back(), "NEXTVAL") && m_drawnSequences.insert(Upper(sequence)).second;
+                // Oracle draws one value per row however often NEXTVAL is
+                // named: later names of the same sequence read that value.
+                bool next = EqualsNoCase(parts.back(), "NEXTVAL");
+                if (next) {
+                    const bool drawn = std::any_of(m_drawn.begin(), m_drawn.end(),
+                                                   [&](std::string_view s) { return EqualsNoCase(s, sequence); });
+                    if (drawn)
+                        next = false;
+                    else
+                        m_drawn.push_back(sequence);
+                }
                 out += next ? "nextval('" : "currval('";
                 out += sequence;
                 out += "')";
@@ -309,7 +315,8 @@ private:
     }
 
     Dialect m_dialect;
-    std::set<std::string> m_drawnSequences;
+    // The sequences whose NEXTVAL this statement already named.
+    mutable std::vector<std::string_view> m_drawn;
 };
 
 }  // namespace

@@ -17,8 +17,8 @@
 //   SqlServer   DATEDIFF(part, a, b)              kel_stand_datediff('part', a, b)
 //   SqlServer   VARCHAR(MAX), NVARCHAR(MAX)       text
 //   Oracle      name.NEXTVAL / a.name.NEXTVAL     nextval('name') / nextval('a.name');
-//               (the same name again in one          currval('name'): Oracle draws one
-//               statement)                           value per row
+//               (the same name again in one         currval('name'): Oracle draws one
+//               statement)                          value per row)
 //   Oracle      MERGE ... WHEN MATCHED THEN UPDATE   WHEN MATCHED AND (c) THEN DELETE
 //               SET a DELETE WHERE c                 WHEN MATCHED THEN UPDATE SET a
 //                                                    (c tested before the update)

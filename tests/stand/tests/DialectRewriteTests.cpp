@@ -68,13 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{Dialect::Oracle, "SELECT vq_obj_object_seq.CURRVAL FROM dual",
                     "SELECT currval('vq_obj_object_seq') FROM dual"},
         RewriteCase{Dialect::Oracle, "SELECT Scott.t_seq.NextVal FROM dual", "SELECT nextval('Scott.t_seq') FROM dual"},
+        // One value per row: the same sequence named again reads the value drawn.
+        RewriteCase{Dialect::Oracle, "VALUES (3, a_seq.nextval, A_SEQ.NEXTVAL, b_seq.nextval, 'a_seq.nextval')",
+                    "VALUES (3, nextval('a_seq'), currval('A_SEQ'), nextval('b_seq'), 'a_seq.nextval')"},
         RewriteCase{Dialect::Oracle, "SET ph_updated = SYSDATE WHERE ph_obj_key = 5",
                     "SET ph_updated = LOCALTIMESTAMP(0) WHERE ph_obj_key = 5"},
         RewriteCase{Dialect::Oracle, "SELECT sysdate_col, 'x.nextval', SYSDATE2 FROM Scott.t",
                     "SELECT sysdate_col, 'x.nextval', SYSDATE2 FROM Scott.t"},
         RewriteCase{Dialect::Oracle, "SELECT @@IDENTITY", "SELECT @@IDENTITY"},
-        RewriteCase{Dialect::Oracle, "VALUES (t_seq.nextval, T_SEQ.NEXTVAL, u_seq.nextval, t_seq.currval)",
-                    "VALUES (nextval('t_seq'), currval('T_SEQ'), nextval('u_seq'), currval('t_seq'))"},
         RewriteCase{Dialect::Oracle,
                     "MERGE INTO Scott.t T USING ( SELECT k FROM Scott.u WHERE x = 1) S ON (T.k = S.k) "
                     "WHEN MATCHED THEN UPDATE set a = null DELETE WHERE 1=1 ",

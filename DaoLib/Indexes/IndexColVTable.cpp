@@ -1,0 +1,157 @@
+#include "DaoLib/Indexes/IndexColVTable.h"
+
+#include <optional>
+#include <vector>
+
+#include "CommonLib/SqlText.h"
+#include "DaoLib/Common/StatementSteps.h"
+#include "DaoLib/Factory/MakeDaoClass.h"
+
+namespace Orvalin::Dao {
+namespace {
+
+std::wstring Number(std::int32_t value)
+{
+    return std::to_wstring(value);
+}
+
+// Column names and flags are meant to hold no quote, but one that does must
+// not end its literal: every text is written with its quotes doubled.
+std::wstring Texts(const std::wstring& column, const std::wstring& foreignTable, const std::wstring& foreignColumn,
+                   const std::wstring& columnOrder, const std::wstring& table, const std::wstring& includeFlag)
+{
+    return JoinWithCommaSpace({QuoteSqlString(column), QuoteSqlString(foreignTable), QuoteSqlString(foreignColumn),
+                               QuoteSqlString(columnOrder), QuoteSqlString(table), QuoteSqlString(includeFlag)});
+}
+
+// The SET list of both updates: the version number, the index key when it is
+// written, then every column from ic_column_no on.
+std::wstring Assignments(std::int32_t versionNumber, std::optional<std::int32_t> indexKey, std::int32_t columnNumber,
+                         const std::wstring& column, const std::wstring& foreignTable,
+                         const std::wstring& foreignColumn, const std::wstring& columnOrder, const std::wstring& table,
+                         const std::wstring& includeFlag)
+{
+    std::vector<std::wstring> assignments{L"    ic_version_no = " + Number(versionNumber)};
+    if (indexKey)
+        assignments.push_back(L"    ic_index_key = " + Number(*indexKey));
+    for (std::wstring assignment :
+         {L"    ic_column_no = " + Number(columnNumber), L"    ic_column = " + QuoteSqlString(column),
+          L"    ic_foreign_table = " + QuoteSqlString(foreignTable),
+          L"    ic_foreign_column = " + QuoteSqlString(foreignColumn),
+          L"    ic_column_order = " + QuoteSqlString(columnOrder), L"    ic_table = " + QuoteSqlString(table),
+          L"    ic_include_flag = " + QuoteSqlString(includeFlag)})
+        assignments.push_back(std::move(assignment));
+    return JoinWithCommaSpace(assignments);
+}
+
+}  // namespace
+
+IndexColVTable::IndexColVTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+    : m_settings(settings), m_statement(std::move(statement))
+{}
+
+bool IndexColVTable::Change(const std::wstring& sql)
+{
+    return ExecChanging(*m_statement, sql + m_settings.StatementTerminator());
+}
+
+std::int32_t IndexColVTable::Insert(std::int32_t versionNumber, std::int32_t /*objectKey*/, std::int32_t indexKey,
+                                    std::int32_t columnNumber, const std::wstring& column,
+                                    const std::wstring& foreignTable, const std::wstring& foreignColumn,
+                                    const std::wstring& columnOrder, const std::wstring& table,
+                                    const std::wstring& includeFlag)
+{
+    const std::wstring& prefix = m_settings.TablePrefix();
+    const std::wstring& terminator = m_settings.StatementTerminator();
+    const DaoClassVariant variant = Variant();
+    std::wstring columnsAndKeys;
+    switch (variant) {
+        case DaoClassVariant::Oracle:
+            // One statement draws one value: both keys get the same number.
+            columnsAndKeys =
+                L"(ic_version_no, ic_obj_key, ic_index_key, ic_column_no, ic_column, ic_foreign_table, "
+                L"ic_foreign_column, ic_column_order, ic_table, ic_include_flag) VALUES (" +
+                Number(versionNumber) + L", vq_index_col_v_seq.nextval, vq_index_col_v_seq.nextval, ";
+            break;
+        case DaoClassVariant::Teradata:
+            columnsAndKeys =
+                L"(ic_version_no, ic_obj_key, ic_index_key, ic_column_no, ic_column, ic_foreign_table, "
+                L"ic_foreign_column, ic_column_order, ic_table, ic_include_flag) VALUES (" +
+                Number(versionNumber) + L", NULL, NULL, ";
+            break;
+        default:
+            columnsAndKeys =
+                L"(ic_version_no, ic_column_no, ic_column, ic_foreign_table, ic_foreign_column, "
+                L"ic_column_order, ic_table, ic_include_flag) VALUES (" +
+                Number(versionNumber) + L", ";
+            break;
+    }
+    m_statement->ExecDirect(L"INSERT INTO " + prefix + L"vq_index_col_v " + columnsAndKeys + Number(columnNumber) +
+                            L", " + Texts(column, foreignTable, foreignColumn, columnOrder, table, includeFlag) + L")" +
+                            terminator);
+    if (variant == DaoClassVariant::SqlServer)
+        return ReadBackKey(*m_statement, L"SELECT @@IDENTITY" + terminator);
+    return ReadBackKey(*m_statement, L"SELECT ic_obj_key FROM " + prefix + L"vq_index_col_v WHERE ic_version_no = " +
+                                         Number(versionNumber) + L" AND ic_index_key = " + Number(indexKey) +
+                                         terminator);
+}
+
+std::shared_ptr<IRowSet<IndexColVTableRow>> IndexColVTable::Select(const std::wstring& condition)
+{
+    return MakeRdbmsRowSet<IndexColVTableRow>(m_statement, L"SELECT " + ColumnListOf<IndexColVTableRow>() + L"\nFROM " +
+                                                               m_settings.TablePrefix() + L"vq_index_col_v\n" +
+                                                               condition + m_settings.StatementTerminator());
+}
+
+std::shared_ptr<IRowSet<IndexColVTableRow>> IndexColVTable::SelectByObjKey(std::int32_t objectKey)
+{
+    return Select(L"WHERE ic_obj_key = " + Number(objectKey));
+}
+
+std::shared_ptr<IRowSet<IndexColVTableRow>> IndexColVTable::SelectByIndexKey(std::int32_t indexKey)
+{
+    return Select(L"WHERE ic_index_key = " + Number(indexKey));
+}
+
+bool IndexColVTable::UpdateByObjKey(std::int32_t objectKey, std::int32_t versionNumber, std::int32_t indexKey,
+                                    std::int32_t columnNumber, const std::wstring& column,
+                                    const std::wstring& foreignTable, const std::wstring& foreignColumn,
+                                    const std::wstring& columnOrder, const std::wstring& table,
+                                    const std::wstring& includeFlag)
+{
+    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_index_col_v SET " +
+                  Assignments(versionNumber, indexKey, columnNumber, column, foreignTable, foreignColumn, columnOrder,
+                              table, includeFlag) +
+                  L" WHERE ic_obj_key = " + Number(objectKey));
+}
+
+bool IndexColVTable::UpdateByIndexKey(std::int32_t indexKey, std::int32_t versionNumber, std::int32_t /*objectKey*/,
+                                      std::int32_t columnNumber, const std::wstring& column,
+                                      const std::wstring& foreignTable, const std::wstring& foreignColumn,
+                                      const std::wstring& columnOrder, const std::wstring& table,
+                                      const std::wstring& includeFlag)
+{
+    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_index_col_v SET " +
+                  Assignments(versionNumber, std::nullopt, columnNumber, column, foreignTable, foreignColumn,
+                              columnOrder, table, includeFlag) +
+                  L" WHERE ic_index_key = " + Number(indexKey));
+}
+
+bool IndexColVTable::DeleteByObjKey(std::int32_t objectKey)
+{
+    return Change(L"DELETE FROM " + m_settings.TablePrefix() + L"vq_index_col_v WHERE ic_obj_key = " +
+                  Number(objectKey));
+}
+
+bool IndexColVTable::DeleteByIndexKey(std::int32_t indexKey)
+{
+    return Change(L"DELETE FROM " + m_settings.TablePrefix() + L"vq_index_col_v WHERE ic_index_key = " +
+                  Number(indexKey));
+}
+
+std::shared_ptr<IIndexColVTable> MakeIndexColVTable(const DaoBuildArgs& args)
+{
+    return MakeDaoClass<DaoKind::IndexColVTable, IndexColVTable>(args);
+}
+
+}  // namespace Orvalin::Dao
