@@ -50,6 +50,21 @@ std::int32_t ReadBackKey(Rdbms::IStatement& statement, const std::wstring& keyQu
     return ReadSingleInteger(statement, keyQuery).value_or(-1);
 }
 
+GeneratedKey GeneratedKeyOf(DaoClassVariant variant, const std::wstring& keyColumn, const std::wstring& sequence,
+                            const std::wstring& teradataQuery)
+{
+    switch (variant) {
+        case DaoClassVariant::Oracle:
+            return {keyColumn + L", ", sequence + L".nextval, ", L"SELECT " + sequence + L".currval FROM dual"};
+        case DaoClassVariant::Teradata:
+            return {keyColumn + L", ", L"NULL, ", teradataQuery};
+        case DaoClassVariant::Db2:
+            return {L"", L"", L"SELECT IDENTITY_VAL_LOCAL() FROM SYSIBM.SYSDUMMY1"};
+        default:
+            return {L"", L"", L"SELECT @@IDENTITY"};
+    }
+}
+
 std::wstring CurrentTimeText(DaoClassVariant variant)
 {
     switch (variant) {

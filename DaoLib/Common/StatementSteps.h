@@ -71,6 +71,19 @@ std::optional<std::int32_t> ReadSingleInteger(Rdbms::IStatement& statement, cons
 // (ReadSingleInteger); -1 when it gives no row.
 std::int32_t ReadBackKey(Rdbms::IStatement& statement, const std::wstring& keyQuery);
 
+// How an INSERT leaves its key to the database and reads it back: SQL Server
+// and Db2 leave the key column out and ask for the identity made last;
+// Oracle writes the next value of the table's sequence (named without the
+// schema prefix) and reads its current value; Teradata writes NULL and
+// finds the row through the caller's query.
+struct GeneratedKey {
+    std::wstring column;  // "<key column>, ", or empty when left out
+    std::wstring value;   // its value followed by ", ", or empty
+    std::wstring query;   // the key query, without the terminator
+};
+GeneratedKey GeneratedKeyOf(DaoClassVariant variant, const std::wstring& keyColumn, const std::wstring& sequence,
+                            const std::wstring& teradataQuery);
+
 // The database's current time: "CURRENT TIMESTAMP" (Db2), "SYSDATE" (Oracle),
 // "GETDATE()" (SQL Server), "CURRENT_TIMESTAMP" (Teradata).
 std::wstring CurrentTimeText(DaoClassVariant variant);

@@ -46,41 +46,22 @@ std::int32_t MetaDbFunctionsTable::Insert(const std::wstring& name, const std::w
                                           std::int32_t defaultColumnEnd, const SQL_TIMESTAMP_STRUCT& updated)
 {
     const DaoClassVariant variant = Variant();
-    std::wstring keyColumn;
-    std::wstring keyValue;
-    std::wstring keyQuery;
-    switch (variant) {
-        case DaoClassVariant::Oracle:
-            keyColumn = L"mdf_func_key, ";
-            keyValue = L"vq_meta_db_functions_seq.nextval, ";
-            keyQuery = L"SELECT vq_meta_db_functions_seq.currval FROM dual";
-            break;
-        case DaoClassVariant::Teradata:
-            keyColumn = L"mdf_func_key, ";
-            keyValue = L"NULL, ";
-            keyQuery = L"SELECT mdf_func_key FROM " + m_prefix + L"vq_meta_db_functions WHERE " +
-                       Upper(L"mdf_name", name) + L" AND " + Upper(L"mdf_set_name", setName) + L" AND " +
-                       Upper(L"mdf_db_name", databaseName);
-            break;
-        case DaoClassVariant::Db2:
-            keyQuery = L"SELECT IDENTITY_VAL_LOCAL() FROM SYSIBM.SYSDUMMY1";
-            break;
-        default:
-            keyQuery = L"SELECT @@IDENTITY";
-            break;
-    }
+    const GeneratedKey key = GeneratedKeyOf(variant, L"mdf_func_key", L"vq_meta_db_functions_seq",
+                                            L"SELECT mdf_func_key FROM " + m_prefix + L"vq_meta_db_functions WHERE " +
+                                                Upper(L"mdf_name", name) + L" AND " + Upper(L"mdf_set_name", setName) +
+                                                L" AND " + Upper(L"mdf_db_name", databaseName));
     const std::vector<std::wstring> values{
         QuoteSqlString(name),        QuoteSqlString(setName),  QuoteSqlString(databaseName),
         QuoteSqlString(group),       Number(groupOrder),       Number(functionOrder),
         QuoteSqlString(description), QuoteSqlString(syntax),   QuoteSqlString(model),
         Number(defaultColumnStart),  Number(defaultColumnEnd), TimestampValueText(variant, updated),
     };
-    m_statement->ExecDirect(L"INSERT INTO " + m_prefix + L"vq_meta_db_functions (" + keyColumn +
+    m_statement->ExecDirect(L"INSERT INTO " + m_prefix + L"vq_meta_db_functions (" + key.column +
                             L"mdf_name, mdf_set_name, mdf_db_name, mdf_group, mdf_group_order, mdf_func_order, "
                             L"mdf_description, mdf_syntax, mdf_model, mdf_def_col_start, mdf_def_col_end, "
                             L"mdf_updated) VALUES (" +
-                            keyValue + JoinWithCommaSpace(values) + L")" + m_terminator);
-    return ReadBackKey(*m_statement, keyQuery + m_terminator);
+                            key.value + JoinWithCommaSpace(values) + L")" + m_terminator);
+    return ReadBackKey(*m_statement, key.query + m_terminator);
 }
 
 std::shared_ptr<IRowSet<MetaDbFunctionsSetName>> MetaDbFunctionsTable::GetSetNames()

@@ -19,56 +19,27 @@ WrkJobDependencyTable::WrkJobDependencyTable(const Rdbms::IMetadataRepository& s
     : m_settings(settings), m_statement(std::move(statement))
 {}
 
-// SQL Server and Db2 fill wjd_sequence themselves, Oracle takes it from the
-// table's sequence, Teradata generates it for an explicit NULL. Teradata has
-// no way to ask for the key it made, so it looks the row up by its two names;
-// with several such rows the first the database returns answers.
+// Teradata has no way to ask for the key it made, so it looks the row up by
+// its two names; with several such rows the first the database returns
+// answers.
 std::int32_t WrkJobDependencyTable::Insert(const std::wstring& parentJobName, const std::wstring& childJobName,
                                            std::int32_t firstCheckLag, std::int32_t waitInterval,
                                            const std::wstring& requireParent)
 {
-    const DaoClassVariant variant = Variant();
     const std::wstring& prefix = m_settings.TablePrefix();
     const std::wstring& terminator = m_settings.StatementTerminator();
-    std::wstring keyColumn;
-    std::wstring keyValue;
-    switch (variant) {
-        case DaoClassVariant::Oracle:
-            keyColumn = L"wjd_sequence, ";
-            // The sequence is named without the schema prefix.
-            keyValue = L"vq_wrk_job_dependency_seq.nextval, ";
-            break;
-        case DaoClassVariant::Teradata:
-            keyColumn = L"wjd_sequence, ";
-            keyValue = L"NULL, ";
-            break;
-        default:
-            break;
-    }
-    m_statement->ExecDirect(L"INSERT INTO " + prefix + L"vq_wrk_job_dependency (" + keyColumn +
+    const GeneratedKey key =
+        GeneratedKeyOf(Variant(), L"wjd_sequence", L"vq_wrk_job_dependency_seq",
+                       L"SELECT wjd_sequence FROM " + prefix + L"vq_wrk_job_dependency " +
+                           NameCondition(L"wjd_parent_job_name", parentJobName) +
+                           L" AND UPPER(wjd_child_job_name) = UPPER(" + QuoteSqlString(childJobName) + L")");
+    m_statement->ExecDirect(L"INSERT INTO " + prefix + L"vq_wrk_job_dependency (" + key.column +
                             L"wjd_parent_job_name, wjd_child_job_name, wjd_first_check_lag, wjd_wait_interval, "
                             L"wjd_require_parent) VALUES (" +
-                            keyValue + QuoteSqlString(parentJobName) + L", " + QuoteSqlString(childJobName) + L", " +
+                            key.value + QuoteSqlString(parentJobName) + L", " + QuoteSqlString(childJobName) + L", " +
                             std::to_wstring(firstCheckLag) + L", " + std::to_wstring(waitInterval) + L", " +
                             QuoteSqlString(requireParent) + L")" + terminator);
-    std::wstring keyQuery;
-    switch (variant) {
-        case DaoClassVariant::SqlServer:
-            keyQuery = L"SELECT @@IDENTITY";
-            break;
-        case DaoClassVariant::Db2:
-            keyQuery = L"SELECT IDENTITY_VAL_LOCAL() FROM SYSIBM.SYSDUMMY1";
-            break;
-        case DaoClassVariant::Oracle:
-            keyQuery = L"SELECT vq_wrk_job_dependency_seq.currval FROM dual";
-            break;
-        default:
-            keyQuery = L"SELECT wjd_sequence FROM " + prefix + L"vq_wrk_job_dependency " +
-                       NameCondition(L"wjd_parent_job_name", parentJobName) +
-                       L" AND UPPER(wjd_child_job_name) = UPPER(" + QuoteSqlString(childJobName) + L")";
-            break;
-    }
-    return ReadBackKey(*m_statement, keyQuery + terminator);
+    return ReadBackKey(*m_statement, key.query + terminator);
 }
 
 std::shared_ptr<IRowSet<WrkJobDependencyTableRow>> WrkJobDependencyTable::GetByParentJobName(
