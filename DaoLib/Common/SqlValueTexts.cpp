@@ -1,5 +1,8 @@
 #include "DaoLib/Common/SqlValueTexts.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include <cwchar>
 
 namespace Orvalin::Dao {
@@ -27,10 +30,13 @@ std::vector<std::wstring> ToWStrings(const std::vector<std::int32_t>& values)
 
 std::wstring FormatTimestampLiteral(const SQL_TIMESTAMP_STRUCT& timestamp, std::int32_t fractionWidth)
 {
-    std::wstring fraction = std::to_wstring(static_cast<std::uint32_t>(timestamp.fraction));
-    if (fractionWidth > 0 && fraction.size() < static_cast<std::size_t>(fractionWidth))
-        fraction.append(static_cast<std::size_t>(fractionWidth) - fraction.size(), L'0');
-    return DateTimeText(timestamp) + L"." + fraction;
+    constexpr std::uint32_t NanosecondsPerSecond = 1000000000;
+    if (timestamp.fraction >= NanosecondsPerSecond)
+        throw std::logic_error("Data is not valid");
+    std::wstring nanoseconds = std::to_wstring(static_cast<std::uint32_t>(timestamp.fraction));
+    nanoseconds.insert(0, 9 - nanoseconds.size(), L'0');
+    const std::size_t width = static_cast<std::size_t>(std::clamp<std::int32_t>(fractionWidth, 0, 9));
+    return DateTimeText(timestamp) + L"." + nanoseconds.substr(0, width);
 }
 
 std::wstring FormatOracleDateLiteral(const SQL_TIMESTAMP_STRUCT& timestamp)

@@ -70,13 +70,13 @@ const FunctionInsertCase FunctionInsertCases[] = {
     {Testing::Db2Form,
      L"INSERT INTO $vq_meta_db_functions (mdf_name, mdf_set_name, mdf_db_name, mdf_group, mdf_group_order, "
      L"mdf_func_order, mdf_description, mdf_syntax, mdf_model, mdf_def_col_start, mdf_def_col_end, mdf_updated) "
-     L"VALUES ('O''Neil', 'Set A', 'DB2', 'G', -1, 2, 'd', 's', 'm', 3, 4, '2024-05-01 13:04:05.5000000')",
+     L"VALUES ('O''Neil', 'Set A', 'DB2', 'G', -1, 2, 'd', 's', 'm', 3, 4, '2024-05-01 13:04:05.0050000')",
      L"SELECT IDENTITY_VAL_LOCAL() FROM SYSIBM.SYSDUMMY1"},
     {Testing::TeradataForm,
      L"INSERT INTO $vq_meta_db_functions (mdf_func_key, mdf_name, mdf_set_name, mdf_db_name, mdf_group, "
      L"mdf_group_order, mdf_func_order, mdf_description, mdf_syntax, mdf_model, mdf_def_col_start, mdf_def_col_end, "
      L"mdf_updated) VALUES (NULL, 'O''Neil', 'Set A', 'DB2', 'G', -1, 2, 'd', 's', 'm', 3, 4, "
-     L"'2024-05-01 13:04:05.500')",
+     L"'2024-05-01 13:04:05.005')",
      L"SELECT mdf_func_key FROM $vq_meta_db_functions WHERE UPPER(mdf_name) = UPPER('O''Neil') AND "
      L"UPPER(mdf_set_name) = UPPER('Set A') AND UPPER(mdf_db_name) = UPPER('DB2')"},
     {Testing::OracleForm,
@@ -94,7 +94,7 @@ TEST(MetaDbFunctionsSql, InsertAndKeyQueryOfTheOtherRdbms)
         RecordedFactory r(c.form);
         r.AnswerKey(r.Sql(c.keyQuery), L"7");
         EXPECT_EQ(r.factory.CreateMetaDbFunctionsTable({})->Insert(L"O'Neil", L"Set A", L"DB2", L"G", -1, 2, L"d", L"s",
-                                                                   L"m", 3, 4, May1(5)),
+                                                                   L"m", 3, 4, May1(5000000)),
                   7);
         EXPECT_EQ(r.sql.Statements(), (std::vector<std::wstring>{r.Sql(c.insert), r.Sql(c.keyQuery)}));
     }

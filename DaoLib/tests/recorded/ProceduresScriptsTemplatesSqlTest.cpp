@@ -55,7 +55,7 @@ struct TimeCase {
     const wchar_t* now;
     const wchar_t* backDated;
     const wchar_t* nullStamp;
-    // Stamp(0), Stamp(5) and Stamp(123456789) written as values.
+    // Stamp(0), Stamp(5000000) (5 ms) and Stamp(123456789) written as values.
     const wchar_t* stamp0;
     const wchar_t* stamp5;
     const wchar_t* stampLong;
@@ -63,11 +63,11 @@ struct TimeCase {
 
 const TimeCase TimeCases[] = {
     {Testing::SqlServerForm, L"GETDATE()", L"GETDATE() - 1", L"NULL", L"'2024-05-01 13:04:05.000'",
-     L"'2024-05-01 13:04:05.500'", L"'2024-05-01 13:04:05.123456789'"},
+     L"'2024-05-01 13:04:05.005'", L"'2024-05-01 13:04:05.123'"},
     {Testing::Db2Form, L"CURRENT TIMESTAMP", L"CURRENT TIMESTAMP - 1 DAY", L"CAST(NULL AS TIMESTAMP)",
-     L"'2024-05-01 13:04:05.0000000'", L"'2024-05-01 13:04:05.5000000'", L"'2024-05-01 13:04:05.123456789'"},
+     L"'2024-05-01 13:04:05.0000000'", L"'2024-05-01 13:04:05.0050000'", L"'2024-05-01 13:04:05.1234567'"},
     {Testing::TeradataForm, L"CURRENT_TIMESTAMP", L"CURRENT_TIMESTAMP - INTERVAL '1' SECOND", L"NULL",
-     L"'2024-05-01 13:04:05.000'", L"'2024-05-01 13:04:05.500'", L"'2024-05-01 13:04:05.123456789'"},
+     L"'2024-05-01 13:04:05.000'", L"'2024-05-01 13:04:05.005'", L"'2024-05-01 13:04:05.123'"},
     {Testing::OracleForm, L"SYSDATE", L"SYSDATE - 1", L"NULL",
      L"TO_DATE('2024-05-01 13:04:05', 'yyyy-mm-dd hh24:mi:ss')",
      L"TO_DATE('2024-05-01 13:04:05', 'yyyy-mm-dd hh24:mi:ss')",
@@ -97,7 +97,7 @@ TEST(ProHeaderSql, EveryStatementInEachRdbmsForm)
         all.ph_type = L"F";
         all.ph_user_key = -1;
         all.ph_created = Stamp(0);
-        all.ph_updated = Stamp(5);
+        all.ph_updated = Stamp(5000000);
         all.ph_compiled = Stamp(123456789);
         all.ph_author = L"a";
         all.ph_status = L"s";

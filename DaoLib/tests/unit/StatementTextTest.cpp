@@ -24,7 +24,8 @@ SQL_TIMESTAMP_STRUCT Timestamp(int year, unsigned month, unsigned day, unsigned 
     return ts;
 }
 
-TEST(SqlValueTexts, TimestampLiteralPadsFieldsAndFillsTheFractionOnTheRight)
+// The fraction counts nanoseconds: 5 ms must not become half a second.
+TEST(SqlValueTexts, TimestampLiteralWritesTheFractionAsPartsOfASecond)
 {
     struct Case {
         SQL_TIMESTAMP_STRUCT timestamp;
@@ -33,13 +34,17 @@ TEST(SqlValueTexts, TimestampLiteralPadsFieldsAndFillsTheFractionOnTheRight)
     };
     const Case cases[] = {
         {Timestamp(2024, 3, 5, 7, 8, 9, 0), 3, L"2024-03-05 07:08:09.000"},
-        {Timestamp(2024, 3, 5, 7, 8, 9, 5), 3, L"2024-03-05 07:08:09.500"},
+        {Timestamp(2024, 3, 5, 7, 8, 9, 5000000), 3, L"2024-03-05 07:08:09.005"},
+        {Timestamp(2024, 3, 5, 7, 8, 9, 500000000), 3, L"2024-03-05 07:08:09.500"},
         {Timestamp(2001, 1, 9, 1, 2, 3, 0), 7, L"2001-01-09 01:02:03.0000000"},
-        {Timestamp(2024, 3, 5, 7, 8, 9, 123456789), 7, L"2024-03-05 07:08:09.123456789"},
-        {Timestamp(987, 12, 31, 23, 59, 58, 42), 3, L"0987-12-31 23:59:58.420"},
+        {Timestamp(2024, 3, 5, 7, 8, 9, 123000000), 7, L"2024-03-05 07:08:09.1230000"},
+        {Timestamp(2024, 3, 5, 7, 8, 9, 123456789), 7, L"2024-03-05 07:08:09.1234567"},
+        {Timestamp(2024, 3, 5, 7, 8, 9, 123456789), 3, L"2024-03-05 07:08:09.123"},
+        {Timestamp(987, 12, 31, 23, 59, 58, 42), 3, L"0987-12-31 23:59:58.000"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatTimestampLiteral(c.timestamp, c.width), c.expected);
+    EXPECT_THROW(FormatTimestampLiteral(Timestamp(2024, 3, 5, 7, 8, 9, 1000000000), 3), std::logic_error);
 }
 
 TEST(SqlValueTexts, OracleDateLiteralDropsTheFraction)
