@@ -252,8 +252,8 @@ const std::wstring TaskColumns =
 // key 77, and the columns from the name on as TaskValueTexts writes them.
 std::int32_t InsertTask(IWrkTaskCtrlTable& tasks)
 {
-    return tasks.Insert(5, 9, 77, L"O'Brien", L"T", 11, 12, 13, 14, 15, 16, -17, L"R", L"A", May1(0), May1(5), 21, 22,
-                        23, 24, 25, 26, 27, 28, 29, L"Y");
+    return tasks.Insert(5, 9, 77, L"O'Brien", L"T", 11, 12, 13, 14, 15, 16, -17, L"R", L"A", May1(0), May1(500000000),
+                        21, 22, 23, 24, 25, 26, 27, 28, 29, L"Y");
 }
 
 const std::wstring TaskValueTexts =
@@ -274,7 +274,7 @@ const std::wstring TaskTailAssignments =
     L"wtc_run_status = 'R',     "
     L"wtc_audit_status = 'A',     "
     L"wtc_started = '2024-05-01 13:04:05.0000000',     "
-    L"wtc_completed = '2024-05-01 13:04:05.123456789',     "
+    L"wtc_completed = '2024-05-01 13:04:05.1234567',     "
     L"wtc_avg_elapsed = 21,     "
     L"wtc_avg_count = 22,     "
     L"wtc_task_fatal = 23,     "
