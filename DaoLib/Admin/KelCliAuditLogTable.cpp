@@ -67,21 +67,7 @@ void KelCliAuditLogTable::RunInsert(const std::int32_t* parentKey, const std::ws
                                     std::int32_t numUpdated, std::int32_t numDeleted)
 {
     const DaoClassVariant variant = Variant();
-    std::wstring keyColumn;
-    std::wstring keyValue;
-    switch (variant) {
-        case DaoClassVariant::Oracle:
-            keyColumn = L"kaal_key, ";
-            // The sequence is named without the schema prefix.
-            keyValue = L"vq_kel_api_audit_log_seq.nextval, ";
-            break;
-        case DaoClassVariant::Teradata:
-            keyColumn = L"kaal_key, ";
-            keyValue = L"NULL, ";
-            break;
-        default:
-            break;
-    }
+    const MadeKey key = MadeKeyOf(variant, L"kaal_key", L"vq_kel_api_audit_log_seq");
     std::wstring parentColumn;
     std::wstring parentValue;
     if (parentKey) {
@@ -90,10 +76,10 @@ void KelCliAuditLogTable::RunInsert(const std::int32_t* parentKey, const std::ws
     }
     const auto timestamp = [variant](const SQL_TIMESTAMP_STRUCT& value) { return TimestampValueText(variant, value); };
     m_statement->ExecDirect(
-        L"INSERT INTO " + m_settings.TablePrefix() + L"vq_kel_api_audit_log (" + keyColumn + parentColumn +
+        L"INSERT INTO " + m_settings.TablePrefix() + L"vq_kel_api_audit_log (" + key.column + parentColumn +
         L"kaal_name, kaal_description, kaal_time_started, kaal_time_finished, kaal_result_code, "
         L"kaal_result_message, kaal_num_inserted, kaal_num_updated, kaal_num_deleted) VALUES (" +
-        keyValue + parentValue + QuoteSqlString(name) + L", " + QuoteSqlString(description) + L", " +
+        key.value + parentValue + QuoteSqlString(name) + L", " + QuoteSqlString(description) + L", " +
         timestamp(timeStarted) + L", " + timestamp(timeFinished) + L", " + std::to_wstring(resultCode) + L", " +
         QuoteSqlString(resultMessage) + L", " + std::to_wstring(numInserted) + L", " + std::to_wstring(numUpdated) +
         L", " + std::to_wstring(numDeleted) + L")" + m_settings.StatementTerminator());

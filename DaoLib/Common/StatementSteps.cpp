@@ -3,17 +3,21 @@
 #include <stdexcept>
 
 #include "DaoLib/Common/SqlValueTexts.h"
-#include "DaoLib/Rows/ColumnTypes.h"
 
 namespace Orvalin::Dao {
 namespace {
 
-// Leaves the statement without the binding of a buffer that is about to go.
+// Leaves the statement closed and without the binding of a buffer that is
+// about to go.
 class BindingRemover {
 public:
     explicit BindingRemover(Rdbms::IStatement& statement) : m_statement(statement) {}
     ~BindingRemover()
     {
+        try {
+            m_statement.CloseCursor();
+        } catch (...) {
+        }
         try {
             m_statement.BindColumns({});
         } catch (...) {
@@ -33,7 +37,33 @@ bool ExecChanging(Rdbms::IStatement& statement, const std::wstring& sql)
     return statement.ExecDirect(sql) != Rdbms::SqlResult::NoData;
 }
 
-std::optional<std::int32_t> ReadSingleInteger(Rdbms::IStatement& statement, const std::wstring& query)
+MadeKey MadeKeyOf(DaoClassVariant variant, const std::wstring& keyColumn, const std::wstring& sequence)
+{
+    switch (variant) {
+        case DaoClassVariant::Oracle:
+            return {keyColumn + L", ", sequence + L".nextval, "};
+        case DaoClassVariant::Teradata:
+            return {keyColumn + L", ", L"NULL, "};
+        default:
+            return {};
+    }
+}
+
+std::wstring MadeKeyQuery(DaoClassVariant variant, const std::wstring& sequence, const std::wstring& teradataLookup)
+{
+    switch (variant) {
+        case DaoClassVariant::Db2:
+            return L"SELECT IDENTITY_VAL_LOCAL() FROM SYSIBM.SYSDUMMY1";
+        case DaoClassVariant::Oracle:
+            return L"SELECT " + sequence + L".currval FROM dual";
+        case DaoClassVariant::Teradata:
+            return teradataLookup;
+        default:
+            return L"SELECT @@IDENTITY";
+    }
+}
+
+std::optional<IntegerColumn> QuerySingleInteger(Rdbms::IStatement& statement, const std::wstring& query)
 {
     IntegerColumn value;
     BindingRemover remover(statement);
@@ -42,27 +72,18 @@ std::optional<std::int32_t> ReadSingleInteger(Rdbms::IStatement& statement, cons
         return std::nullopt;
     if (statement.Fetch() == Rdbms::SqlResult::NoData)
         return std::nullopt;
-    return value.Value();
+    return value;
+}
+
+std::int32_t QueryIntegerValue(Rdbms::IStatement& statement, const std::wstring& query, std::int32_t none)
+{
+    const auto value = QuerySingleInteger(statement, query);
+    return value ? value->Value() : none;
 }
 
 std::int32_t ReadBackKey(Rdbms::IStatement& statement, const std::wstring& keyQuery)
 {
-    return ReadSingleInteger(statement, keyQuery).value_or(-1);
-}
-
-GeneratedKey GeneratedKeyOf(DaoClassVariant variant, const std::wstring& keyColumn, const std::wstring& sequence,
-                            const std::wstring& teradataQuery)
-{
-    switch (variant) {
-        case DaoClassVariant::Oracle:
-            return {keyColumn + L", ", sequence + L".nextval, ", L"SELECT " + sequence + L".currval FROM dual"};
-        case DaoClassVariant::Teradata:
-            return {keyColumn + L", ", L"NULL, ", teradataQuery};
-        case DaoClassVariant::Db2:
-            return {L"", L"", L"SELECT IDENTITY_VAL_LOCAL() FROM SYSIBM.SYSDUMMY1"};
-        default:
-            return {L"", L"", L"SELECT @@IDENTITY"};
-    }
+    return QueryIntegerValue(statement, keyQuery, -1);
 }
 
 std::wstring CurrentTimeText(DaoClassVariant variant)

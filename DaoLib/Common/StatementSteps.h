@@ -1,7 +1,8 @@
 #pragma once
 // Steps that the data-access operations share: the select list of a row
-// type, a change whose result says whether it touched a row, the key read
-// back after an INSERT, and the times of each RDBMS written inline.
+// type, the rows of one table, a change whose result says whether it touched a row, queries that
+// answer one integer (counts, maxima, the key read back after an INSERT), and
+// the times of each RDBMS written inline.
 #include <sql.h>
 #include <sqltypes.h>
 
@@ -16,6 +17,7 @@
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Common/RdbmsClass.h"
 #include "DaoLib/Common/RowSet.h"
+#include "DaoLib/Rows/ColumnTypes.h"
 
 namespace Orvalin::Dao {
 
@@ -60,29 +62,35 @@ std::shared_ptr<IRowSet<Row>> SelectRows(const std::shared_ptr<Rdbms::IStatement
 // that it touched no row.
 bool ExecChanging(Rdbms::IStatement& statement, const std::wstring& sql);
 
-// One 32-bit integer read by a query: bound before the query runs, fetched
-// once; nothing when the query or its fetch gives no row. A NULL value fails
-// with "Can't access null object", one of another size with "Data is not
-// valid". The buffer lives here only, so its binding is removed again before
-// returning.
-std::optional<std::int32_t> ReadSingleInteger(Rdbms::IStatement& statement, const std::wstring& query);
-
-// The key of a row just inserted: the key query run on the same statement
-// (ReadSingleInteger); -1 when it gives no row.
-std::int32_t ReadBackKey(Rdbms::IStatement& statement, const std::wstring& keyQuery);
-
-// How an INSERT leaves its key to the database and reads it back: SQL Server
-// and Db2 leave the key column out and ask for the identity made last;
-// Oracle writes the next value of the table's sequence (named without the
-// schema prefix) and reads its current value; Teradata writes NULL and
-// finds the row through the caller's query.
-struct GeneratedKey {
-    std::wstring column;  // "<key column>, ", or empty when left out
-    std::wstring value;   // its value followed by ", ", or empty
-    std::wstring query;   // the key query, without the terminator
+// The key column an INSERT lists first, and its value, for a key the
+// database makes: Oracle takes the next value of the table's sequence (named
+// without the schema prefix), Teradata's identity column fills in for an
+// explicit NULL, SQL Server and Db2 leave the column out. Each text is empty
+// or ends with ", ".
+struct MadeKey {
+    std::wstring column;
+    std::wstring value;
 };
-GeneratedKey GeneratedKeyOf(DaoClassVariant variant, const std::wstring& keyColumn, const std::wstring& sequence,
-                            const std::wstring& teradataQuery);
+MadeKey MadeKeyOf(DaoClassVariant variant, const std::wstring& keyColumn, const std::wstring& sequence);
+
+// The query that reads back a key the database made: the last identity on SQL
+// Server and Db2, the sequence's current value on Oracle; Teradata has
+// neither, and `teradataLookup` finds the new row again.
+std::wstring MadeKeyQuery(DaoClassVariant variant, const std::wstring& sequence, const std::wstring& teradataLookup);
+
+// The first column of the first row of a query that answers one 32-bit
+// integer, NULL included; no value when the query or its first fetch gives no
+// row. The buffer lives here only: its binding and the cursor are gone again
+// when this returns, so the shared statement holds nothing of a finished read.
+std::optional<IntegerColumn> QuerySingleInteger(Rdbms::IStatement& statement, const std::wstring& query);
+
+// As QuerySingleInteger, read as a value: `none` when there is no row; a NULL
+// fails with "Can't access null object".
+std::int32_t QueryIntegerValue(Rdbms::IStatement& statement, const std::wstring& query, std::int32_t none);
+
+// The key of a row just inserted, read by the key query on the same
+// statement: -1 when the query or its fetch gives no row.
+std::int32_t ReadBackKey(Rdbms::IStatement& statement, const std::wstring& keyQuery);
 
 // The database's current time: "CURRENT TIMESTAMP" (Db2), "SYSDATE" (Oracle),
 // "GETDATE()" (SQL Server), "CURRENT_TIMESTAMP" (Teradata).

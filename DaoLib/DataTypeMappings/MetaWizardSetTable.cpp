@@ -27,22 +27,9 @@ std::int32_t MetaWizardSetTable::Insert(const std::wstring& name, const std::wst
     const DaoClassVariant variant = Variant();
     const std::wstring& prefix = m_settings.TablePrefix();
     const std::wstring& terminator = m_settings.StatementTerminator();
-    std::wstring keyColumn;
-    std::wstring keyValue;
-    switch (variant) {
-        case DaoClassVariant::Oracle:
-            keyColumn = L"mws_wizard_set_key, ";
-            keyValue = L"vq_meta_wizard_set_seq.nextval, ";
-            break;
-        case DaoClassVariant::Teradata:
-            keyColumn = L"mws_wizard_set_key, ";
-            keyValue = L"NULL, ";
-            break;
-        default:
-            break;
-    }
-    m_statement->ExecDirect(L"INSERT INTO " + prefix + L"vq_meta_wizard_set (" + keyColumn +
-                            L"mws_name, mws_description) VALUES (" + keyValue + QuoteSqlString(name) + L", " +
+    const MadeKey key = MadeKeyOf(variant, L"mws_wizard_set_key", L"vq_meta_wizard_set_seq");
+    m_statement->ExecDirect(L"INSERT INTO " + prefix + L"vq_meta_wizard_set (" + key.column +
+                            L"mws_name, mws_description) VALUES (" + key.value + QuoteSqlString(name) + L", " +
                             QuoteSqlString(description) + L")" + terminator);
     if (variant == DaoClassVariant::SqlServer)
         return ReadBackKey(*m_statement, L"SELECT @@IDENTITY" + terminator);

@@ -46,10 +46,7 @@ std::int32_t MetaDbFunctionsTable::Insert(const std::wstring& name, const std::w
                                           std::int32_t defaultColumnEnd, const SQL_TIMESTAMP_STRUCT& updated)
 {
     const DaoClassVariant variant = Variant();
-    const GeneratedKey key = GeneratedKeyOf(variant, L"mdf_func_key", L"vq_meta_db_functions_seq",
-                                            L"SELECT mdf_func_key FROM " + m_prefix + L"vq_meta_db_functions WHERE " +
-                                                Upper(L"mdf_name", name) + L" AND " + Upper(L"mdf_set_name", setName) +
-                                                L" AND " + Upper(L"mdf_db_name", databaseName));
+    const MadeKey key = MadeKeyOf(variant, L"mdf_func_key", L"vq_meta_db_functions_seq");
     const std::vector<std::wstring> values{
         QuoteSqlString(name),        QuoteSqlString(setName),  QuoteSqlString(databaseName),
         QuoteSqlString(group),       Number(groupOrder),       Number(functionOrder),
@@ -61,7 +58,10 @@ std::int32_t MetaDbFunctionsTable::Insert(const std::wstring& name, const std::w
                             L"mdf_description, mdf_syntax, mdf_model, mdf_def_col_start, mdf_def_col_end, "
                             L"mdf_updated) VALUES (" +
                             key.value + JoinWithCommaSpace(values) + L")" + m_terminator);
-    return ReadBackKey(*m_statement, key.query + m_terminator);
+    const std::wstring lookup = L"SELECT mdf_func_key FROM " + m_prefix + L"vq_meta_db_functions WHERE " +
+                                Upper(L"mdf_name", name) + L" AND " + Upper(L"mdf_set_name", setName) + L" AND " +
+                                Upper(L"mdf_db_name", databaseName);
+    return ReadBackKey(*m_statement, MadeKeyQuery(variant, L"vq_meta_db_functions_seq", lookup) + m_terminator);
 }
 
 std::shared_ptr<IRowSet<MetaDbFunctionsSetName>> MetaDbFunctionsTable::GetSetNames()

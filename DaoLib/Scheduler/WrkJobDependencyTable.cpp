@@ -28,18 +28,18 @@ std::int32_t WrkJobDependencyTable::Insert(const std::wstring& parentJobName, co
 {
     const std::wstring& prefix = m_settings.TablePrefix();
     const std::wstring& terminator = m_settings.StatementTerminator();
-    const GeneratedKey key =
-        GeneratedKeyOf(Variant(), L"wjd_sequence", L"vq_wrk_job_dependency_seq",
-                       L"SELECT wjd_sequence FROM " + prefix + L"vq_wrk_job_dependency " +
-                           NameCondition(L"wjd_parent_job_name", parentJobName) +
-                           L" AND UPPER(wjd_child_job_name) = UPPER(" + QuoteSqlString(childJobName) + L")");
+    const DaoClassVariant variant = Variant();
+    const MadeKey key = MadeKeyOf(variant, L"wjd_sequence", L"vq_wrk_job_dependency_seq");
     m_statement->ExecDirect(L"INSERT INTO " + prefix + L"vq_wrk_job_dependency (" + key.column +
                             L"wjd_parent_job_name, wjd_child_job_name, wjd_first_check_lag, wjd_wait_interval, "
                             L"wjd_require_parent) VALUES (" +
                             key.value + QuoteSqlString(parentJobName) + L", " + QuoteSqlString(childJobName) + L", " +
                             std::to_wstring(firstCheckLag) + L", " + std::to_wstring(waitInterval) + L", " +
                             QuoteSqlString(requireParent) + L")" + terminator);
-    return ReadBackKey(*m_statement, key.query + terminator);
+    const std::wstring lookup = L"SELECT wjd_sequence FROM " + prefix + L"vq_wrk_job_dependency " +
+                                NameCondition(L"wjd_parent_job_name", parentJobName) +
+                                L" AND UPPER(wjd_child_job_name) = UPPER(" + QuoteSqlString(childJobName) + L")";
+    return ReadBackKey(*m_statement, MadeKeyQuery(variant, L"vq_wrk_job_dependency_seq", lookup) + terminator);
 }
 
 std::shared_ptr<IRowSet<WrkJobDependencyTableRow>> WrkJobDependencyTable::GetByParentJobName(

@@ -24,10 +24,11 @@ std::shared_ptr<IRowSet<WrkJobRunTableRow>> WrkJobRunTable::GetByName(const std:
 
 bool WrkJobRunTable::HasRuns(std::int32_t jobKey)
 {
-    const auto count = ReadSingleInteger(*m_statement, L"SELECT COUNT(*)\nFROM " + m_settings.TablePrefix() +
-                                                           L"vq_wrk_job_run\nWHERE wjr_job_key = " +
-                                                           std::to_wstring(jobKey) + m_settings.StatementTerminator());
-    return count.value_or(0) > 0;
+    return QueryIntegerValue(*m_statement,
+                             L"SELECT COUNT(*)\nFROM " + m_settings.TablePrefix() +
+                                 L"vq_wrk_job_run\nWHERE wjr_job_key = " + std::to_wstring(jobKey) +
+                                 m_settings.StatementTerminator(),
+                             0) > 0;
 }
 
 std::shared_ptr<IWrkJobRunTable> MakeWrkJobRunTable(const DaoBuildArgs& args)

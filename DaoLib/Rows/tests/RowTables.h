@@ -127,6 +127,7 @@ inline const RowTables kRowTables[] = {
     // Rows of one table.
     KEL_READS(MetaDocTableRow, {"vq_meta_doc"}),
     KEL_READS(DbcConnectTableRow, {"vq_dbc_connect"}),
+    KEL_READS(DbcConnectTableRow, {"vq_dbc_connect_v"}),
     KEL_READS(MetaTableRow, {"vq_meta"}),
     KEL_READS(MetaAdminTableRow, {"vq_meta_admin"}),
     KEL_READS(MetaTablesTableRow, {"vq_meta_tables"}),

@@ -11,6 +11,7 @@
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Factory/KelCliDaoFactory.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/tests/common/Timestamps.h"
 #include "tests/stand/RecordedSql.h"
 
 namespace Orvalin {
@@ -29,14 +30,7 @@ constexpr std::int64_t Finished = 1709622490;
 
 SQL_TIMESTAMP_STRUCT At(unsigned second)
 {
-    SQL_TIMESTAMP_STRUCT ts{};
-    ts.year = 2024;
-    ts.month = 3;
-    ts.day = 5;
-    ts.hour = 7;
-    ts.minute = 8;
-    ts.second = static_cast<SQLUSMALLINT>(second);
-    return ts;
+    return Dao::Testing::At(2024, 3, 5, 7, 8, static_cast<int>(second));
 }
 
 class LocalTimeZone {

@@ -26,15 +26,7 @@ using Testing::RecordedFactory;
 
 SQL_TIMESTAMP_STRUCT May1(SQLUINTEGER fraction = 0)
 {
-    SQL_TIMESTAMP_STRUCT ts{};
-    ts.year = 2024;
-    ts.month = 5;
-    ts.day = 1;
-    ts.hour = 13;
-    ts.minute = 4;
-    ts.second = 5;
-    ts.fraction = fraction;
-    return ts;
+    return Testing::At(2024, 5, 1, 13, 4, 5, fraction);
 }
 
 const std::wstring FunctionColumns =
@@ -46,7 +38,7 @@ const std::wstring FunctionColumns =
 TEST(MetaDbFunctionsSql, SqlServerInsertWholeThenTheIdentity)
 {
     RecordedFactory r(Testing::SqlServerForm);
-    r.AnswerKey(L"SELECT @@IDENTITY", L"41");
+    r.AnswerInteger(L"SELECT @@IDENTITY", {L"41"});
     auto table = r.factory.CreateMetaDbFunctionsTable({});
     EXPECT_EQ(table->Insert(L"LEFT", L"Set A", L"SQL Server", L"String", 1, 2, L"Left part", L"LEFT(s, n)",
                             L"LEFT(x, 1)", 0, 0, May1()),
@@ -92,7 +84,7 @@ TEST(MetaDbFunctionsSql, InsertAndKeyQueryOfTheOtherRdbms)
     for (const auto& c : FunctionInsertCases) {
         SCOPED_TRACE(c.form.name);
         RecordedFactory r(c.form);
-        r.AnswerKey(r.Sql(c.keyQuery), L"7");
+        r.AnswerInteger(r.Sql(c.keyQuery), {L"7"});
         EXPECT_EQ(r.factory.CreateMetaDbFunctionsTable({})->Insert(L"O'Neil", L"Set A", L"DB2", L"G", -1, 2, L"d", L"s",
                                                                    L"m", 3, 4, May1(5000000)),
                   7);
@@ -113,11 +105,11 @@ TEST(MetaDbFunctionsSql, KeyQueryWithoutARowGivesMinusOne)
     EXPECT_EQ(insert(noData), -1);
 
     RecordedFactory empty(Testing::OracleForm);
-    empty.sql.When(L"currval").Column(L"key", "integer");
+    empty.AnswerInteger(L"currval", {});
     EXPECT_EQ(insert(empty), -1);
 
     RecordedFactory null(Testing::TeradataForm);
-    null.AnswerKey(L"SELECT mdf_func_key FROM", std::nullopt);
+    null.AnswerInteger(L"SELECT mdf_func_key FROM", {std::nullopt});
     EXPECT_EQ(ErrorOf([&] { insert(null); }), "Can't access null object");
     null.Answer<MetaDbFunctionsTableRow>(L"WHERE mdf_func_key = 3", {{L"3", L"f"}});
     auto rows = null.factory.CreateMetaDbFunctionsTable({})->GetByKey(3);
@@ -327,9 +319,9 @@ TEST(DataTypeMappingSql, InsertsAndKeyQueriesInEachRdbmsForm)
         r.sql.When(L"SELECT @@IDENTITY").Times(1).Column(L"key", "integer").Row({L"21"});
         r.sql.When(L"SELECT @@IDENTITY").Times(1).Column(L"key", "integer").Row({L"22"});
         r.sql.When(L"SELECT @@IDENTITY").Times(1).Column(L"key", "integer").Row({L"23"});
-        r.AnswerKey(L"SELECT mws_wizard_set_key", L"21");
-        r.AnswerKey(L"SELECT mwt_wizard_key", L"22");
-        r.AnswerKey(L"SELECT mwn_wizard_key", L"23");
+        r.AnswerInteger(L"SELECT mws_wizard_set_key", {L"21"});
+        r.AnswerInteger(L"SELECT mwt_wizard_key", {L"22"});
+        r.AnswerInteger(L"SELECT mwn_wizard_key", {L"23"});
         EXPECT_EQ(r.factory.CreateMetaWizardSetTable({})->Insert(L"O'Neil types", L"Types for O'Neil"), 21);
         EXPECT_EQ(r.factory.CreateMetaWizardTypeTable({})->Insert(12, CharToVarchar()), 22);
         EXPECT_EQ(r.factory.CreateMetaWizardNameTable({})->Insert(99, 12, CustomerName()), 23);
@@ -345,7 +337,7 @@ TEST(DataTypeMappingSql, TeradataRuleInsertAndKeyQueryWhole)
     RecordedFactory r(Testing::TeradataForm);
     Rdbms::MetadataRepository sales(4, r.sql.Dsn(), L"u", L"p", L"sales.", L"sales.", L";", 1, 10);
     KelCli::KelCliDaoFactory factory(sales, r.connection);
-    r.sql.When(L"SELECT mwt_wizard_key").Column(L"key", "integer");
+    r.AnswerInteger(L"SELECT mwt_wizard_key", {});
     EXPECT_EQ(factory.CreateMetaWizardTypeTable({})->Insert(12, CharToVarchar()), -1);
     EXPECT_EQ(r.sql.Statements(),
               (std::vector<std::wstring>{
@@ -453,7 +445,7 @@ TEST(DataTypeMappingSql, QueriesAndChangesInEachRdbmsForm)
 TEST(IndexColSql, SqlServerIncludedColumnWhole)
 {
     RecordedFactory r(Testing::SqlServerForm);
-    r.AnswerKey(L"SELECT ic_obj_key FROM", L"1042");
+    r.AnswerInteger(L"SELECT ic_obj_key FROM", {L"1042"});
     EXPECT_EQ(r.factory.CreateIndexColTable({})->InsertIncludedColumn(1042, 77, L"cust_code", 3), 1042);
     EXPECT_EQ(r.sql.Statements(),
               (std::vector<std::wstring>{

@@ -38,15 +38,7 @@ const std::wstring TemColumns =
 
 SQL_TIMESTAMP_STRUCT Stamp(SQLUINTEGER fraction)
 {
-    SQL_TIMESTAMP_STRUCT ts{};
-    ts.year = 2024;
-    ts.month = 5;
-    ts.day = 1;
-    ts.hour = 13;
-    ts.minute = 4;
-    ts.second = 5;
-    ts.fraction = fraction;
-    return ts;
+    return Testing::At(2024, 5, 1, 13, 4, 5, fraction);
 }
 
 // What differs between the RDBMS in the header statements.

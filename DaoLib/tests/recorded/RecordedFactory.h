@@ -3,12 +3,15 @@
 // of one RDBMS, for pinning the exact statements of data-access classes.
 #include <exception>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Factory/KelCliDaoFactory.h"
+#include "DaoLib/tests/common/Timestamps.h"
 #include "tests/stand/RecordedSql.h"
 
 namespace Orvalin::Dao::Testing {
@@ -72,25 +75,54 @@ public:
     template <typename Row>
     void Answer(const std::wstring& pattern, const std::vector<std::vector<std::optional<std::wstring>>>& rows)
     {
-        Row scratch{};
-        const auto bindings = Row::GetColumnBindings(scratch);
-        sql.When(pattern);
-        for (const auto& binding : bindings)
-            sql.Column(binding.ColumnName, "varchar");
+        const auto names = AnswerColumns<Row>(pattern);
         for (auto row : rows) {
-            row.resize(bindings.size());
+            row.resize(names.size());
             sql.Row(row);
         }
     }
 
-    // Answers statements containing `pattern` with one integer row (a key
-    // read back, a count); nullopt answers NULL.
-    void AnswerKey(const std::wstring& pattern, std::optional<std::wstring> key)
+    // As Answer, each row given by column name, for wide row types where
+    // only a few columns matter; unnamed columns are NULL.
+    template <typename Row>
+    void AnswerNamed(const std::wstring& pattern,
+                     const std::vector<std::map<std::wstring, std::optional<std::wstring>>>& rows)
     {
-        sql.When(pattern).Column(L"key", "integer").Row({std::move(key)});
+        const auto names = AnswerColumns<Row>(pattern);
+        for (const auto& values : rows) {
+            std::vector<std::optional<std::wstring>> row;
+            for (const auto& name : names) {
+                const auto found = values.find(name);
+                row.push_back(found == values.end() ? std::nullopt : found->second);
+            }
+            sql.Row(row);
+        }
+    }
+
+    // Answers statements containing `pattern` with one integer column (a
+    // count, a maximum, a key), a row for each value.
+    void AnswerInteger(const std::wstring& pattern, const std::vector<std::optional<std::wstring>>& values)
+    {
+        sql.When(pattern).Column(L"value", "integer");
+        for (const auto& value : values)
+            sql.Row({value});
     }
 
 private:
+    // Starts the answer to `pattern` with the row type's columns; their names.
+    template <typename Row>
+    std::vector<std::wstring> AnswerColumns(const std::wstring& pattern)
+    {
+        Row scratch{};
+        std::vector<std::wstring> names;
+        sql.When(pattern);
+        for (const auto& binding : Row::GetColumnBindings(scratch)) {
+            sql.Column(binding.ColumnName, "varchar");
+            names.push_back(binding.ColumnName);
+        }
+        return names;
+    }
+
     RdbmsForm m_form;
 
 public:

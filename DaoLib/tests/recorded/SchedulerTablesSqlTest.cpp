@@ -166,7 +166,7 @@ TEST(WrkJobDependencySql, InsertAndKeyQueryOfEachRdbms)
     for (const auto& c : JobDependencyInsertCases) {
         SCOPED_TRACE(c.form.name);
         RecordedFactory r(c.form);
-        r.AnswerKey(r.Sql(c.keyQuery), L"42");
+        r.AnswerInteger(r.Sql(c.keyQuery), {L"42"});
         auto statement = r.connection->CreateStatement();
         auto dependencies = r.factory.CreateWrkJobDependencyTable(statement);
         EXPECT_EQ(dependencies->Insert(L"Bob's parent", L"Child", -1, 30, L"Y'"), 42);
@@ -191,7 +191,7 @@ TEST(WrkJobDependencySql, KeyQueryWithoutAKey)
     EXPECT_EQ(insert(empty), -1);
 
     RecordedFactory null(Testing::OracleForm);
-    null.AnswerKey(L"currval", std::nullopt);
+    null.AnswerInteger(L"currval", {std::nullopt});
     EXPECT_EQ(ErrorOf([&] { insert(null); }), "Can't access null object");
 
     RecordedFactory failed(Testing::Db2Form);
@@ -317,7 +317,7 @@ TEST(WrkTaskCtrlSql, InsertAndKeyQueryOfEachRdbms)
     for (const auto& c : TaskInsertCases) {
         SCOPED_TRACE(c.form.name);
         RecordedFactory r(c.form);
-        r.AnswerKey(r.Sql(c.keyQuery), L"1042");
+        r.AnswerInteger(r.Sql(c.keyQuery), {L"1042"});
         auto statement = r.connection->CreateStatement();
         auto tasks = r.factory.CreateWrkTaskCtrlTable(statement);
         EXPECT_EQ(InsertTask(*tasks), 1042);
@@ -340,7 +340,7 @@ TEST(WrkTaskCtrlSql, KeyQueryWithoutAKey)
     EXPECT_EQ(InsertTask(*empty.factory.CreateWrkTaskCtrlTable({})), -1);
 
     RecordedFactory null(Testing::SqlServerForm);
-    null.AnswerKey(L"@@IDENTITY", std::nullopt);
+    null.AnswerInteger(L"@@IDENTITY", {std::nullopt});
     EXPECT_EQ(ErrorOf([&] { InsertTask(*null.factory.CreateWrkTaskCtrlTable({})); }), "Can't access null object");
 }
 
@@ -521,8 +521,8 @@ TEST(WrkJobRunSql, EveryStatementInEachRdbmsForm)
         SCOPED_TRACE(form.name);
         RecordedFactory r(form);
         r.Answer<WrkJobRunTableRow>(L"SELECT wjr_job_key", {});
-        r.AnswerKey(L"wjr_job_key = 7", L"2");
-        r.AnswerKey(L"wjr_job_key = 8", L"0");
+        r.AnswerInteger(L"wjr_job_key = 7", {L"2"});
+        r.AnswerInteger(L"wjr_job_key = 8", {L"0"});
         auto runs = r.factory.CreateWrkJobRunTable({});
         runs->GetByJobKey(-7);
         runs->GetByName(L"Bob's job");
@@ -545,8 +545,8 @@ TEST(WrkJobRunSql, CountWithoutAValue)
     RecordedFactory r(Testing::OracleForm);
     r.sql.When(L"wjr_job_key = 1").NoData();
     r.sql.When(L"wjr_job_key = 2").Column(L"n", "integer");
-    r.AnswerKey(L"wjr_job_key = 3", std::nullopt);
-    r.AnswerKey(L"wjr_job_key = 4", L"1");
+    r.AnswerInteger(L"wjr_job_key = 3", {std::nullopt});
+    r.AnswerInteger(L"wjr_job_key = 4", {L"1"});
     auto statement = r.connection->CreateStatement();
     auto runs = r.factory.CreateWrkJobRunTable(statement);
     EXPECT_FALSE(runs->HasRuns(1));

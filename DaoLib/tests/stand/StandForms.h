@@ -15,6 +15,7 @@
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Factory/KelCliDaoFactory.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/tests/common/Timestamps.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
 
@@ -64,18 +65,6 @@ public:
 private:
     KelCli::KelCliDaoFactory m_factory;
 };
-
-inline SQL_TIMESTAMP_STRUCT At(int year, int month, int day, int hour, int minute, int second)
-{
-    SQL_TIMESTAMP_STRUCT ts{};
-    ts.year = static_cast<SQLSMALLINT>(year);
-    ts.month = static_cast<SQLUSMALLINT>(month);
-    ts.day = static_cast<SQLUSMALLINT>(day);
-    ts.hour = static_cast<SQLUSMALLINT>(hour);
-    ts.minute = static_cast<SQLUSMALLINT>(minute);
-    ts.second = static_cast<SQLUSMALLINT>(second);
-    return ts;
-}
 
 // "YYYY-MM-DD hh:mm:ss", the fraction left out.
 inline std::wstring Text(const SQL_TIMESTAMP_STRUCT& ts)

@@ -6,23 +6,12 @@
 
 #include "DaoLib/Common/RepositoryColumnLists.h"
 #include "DaoLib/Common/SqlValueTexts.h"
+#include "DaoLib/tests/common/Timestamps.h"
 
 namespace Orvalin::Dao {
 namespace {
 
-SQL_TIMESTAMP_STRUCT Timestamp(int year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned second,
-                               unsigned fraction)
-{
-    SQL_TIMESTAMP_STRUCT ts{};
-    ts.year = static_cast<SQLSMALLINT>(year);
-    ts.month = static_cast<SQLUSMALLINT>(month);
-    ts.day = static_cast<SQLUSMALLINT>(day);
-    ts.hour = static_cast<SQLUSMALLINT>(hour);
-    ts.minute = static_cast<SQLUSMALLINT>(minute);
-    ts.second = static_cast<SQLUSMALLINT>(second);
-    ts.fraction = fraction;
-    return ts;
-}
+using Testing::At;
 
 // The fraction counts nanoseconds: 5 ms must not become half a second.
 TEST(SqlValueTexts, TimestampLiteralWritesTheFractionAsPartsOfASecond)
@@ -33,23 +22,23 @@ TEST(SqlValueTexts, TimestampLiteralWritesTheFractionAsPartsOfASecond)
         const wchar_t* expected;
     };
     const Case cases[] = {
-        {Timestamp(2024, 3, 5, 7, 8, 9, 0), 3, L"2024-03-05 07:08:09.000"},
-        {Timestamp(2024, 3, 5, 7, 8, 9, 5000000), 3, L"2024-03-05 07:08:09.005"},
-        {Timestamp(2024, 3, 5, 7, 8, 9, 500000000), 3, L"2024-03-05 07:08:09.500"},
-        {Timestamp(2001, 1, 9, 1, 2, 3, 0), 7, L"2001-01-09 01:02:03.0000000"},
-        {Timestamp(2024, 3, 5, 7, 8, 9, 123000000), 7, L"2024-03-05 07:08:09.1230000"},
-        {Timestamp(2024, 3, 5, 7, 8, 9, 123456789), 7, L"2024-03-05 07:08:09.1234567"},
-        {Timestamp(2024, 3, 5, 7, 8, 9, 123456789), 3, L"2024-03-05 07:08:09.123"},
-        {Timestamp(987, 12, 31, 23, 59, 58, 42), 3, L"0987-12-31 23:59:58.000"},
+        {At(2024, 3, 5, 7, 8, 9, 0), 3, L"2024-03-05 07:08:09.000"},
+        {At(2024, 3, 5, 7, 8, 9, 5000000), 3, L"2024-03-05 07:08:09.005"},
+        {At(2024, 3, 5, 7, 8, 9, 500000000), 3, L"2024-03-05 07:08:09.500"},
+        {At(2001, 1, 9, 1, 2, 3, 0), 7, L"2001-01-09 01:02:03.0000000"},
+        {At(2024, 3, 5, 7, 8, 9, 123000000), 7, L"2024-03-05 07:08:09.1230000"},
+        {At(2024, 3, 5, 7, 8, 9, 123456789), 7, L"2024-03-05 07:08:09.1234567"},
+        {At(2024, 3, 5, 7, 8, 9, 123456789), 3, L"2024-03-05 07:08:09.123"},
+        {At(987, 12, 31, 23, 59, 58, 42), 3, L"0987-12-31 23:59:58.000"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatTimestampLiteral(c.timestamp, c.width), c.expected);
-    EXPECT_THROW(FormatTimestampLiteral(Timestamp(2024, 3, 5, 7, 8, 9, 1000000000), 3), std::logic_error);
+    EXPECT_THROW(FormatTimestampLiteral(At(2024, 3, 5, 7, 8, 9, 1000000000), 3), std::logic_error);
 }
 
 TEST(SqlValueTexts, OracleDateLiteralDropsTheFraction)
 {
-    EXPECT_EQ(FormatOracleDateLiteral(Timestamp(2024, 3, 5, 7, 8, 9, 500)),
+    EXPECT_EQ(FormatOracleDateLiteral(At(2024, 3, 5, 7, 8, 9, 500)),
               L"TO_DATE('2024-03-05 07:08:09', 'yyyy-mm-dd hh24:mi:ss')");
 }
 

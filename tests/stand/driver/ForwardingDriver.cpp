@@ -3,7 +3,8 @@
 // on with the real driver's handles, looking into only a few: connect (to
 // learn which RDBMS the data source stands in for), SQL_DBMS_NAME and
 // SQL_DBMS_VER (to report that RDBMS) and statement texts (to rewrite the
-// few constructs of its dialect that PostgreSQL cannot parse).
+// few constructs of its dialect that PostgreSQL cannot parse, and to answer a
+// change that touched no row as the RDBMS's driver does).
 #include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>

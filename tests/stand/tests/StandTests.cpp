@@ -186,18 +186,29 @@ TEST_F(StandRepository, OracleAndTeradataFormsWork)
 TEST_F(StandRepository, ChangesThatTouchNoRowReportNoData)
 {
     using Orvalin::Rdbms::SqlResult;
-    auto environment = Orvalin::Rdbms::Environment::Create(1);
-    auto connection = environment->Connect(kSqlServerDsn, m_stand.user, m_stand.password, 1);
-    auto statement = connection->CreateStatement();
-    EXPECT_EQ(statement->ExecDirect(L"UPDATE dbo.vq_kel_api_audit_log SET kaal_name = 'x';"), SqlResult::NoData);
-    EXPECT_EQ(statement->ExecDirect(L"delete FROM dbo.vq_kel_api_audit_log"), SqlResult::NoData);
-    EXPECT_EQ(statement->ExecDirect(L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name) SELECT kaal_name FROM "
-                                    L"dbo.vq_kel_api_audit_log"),
-              SqlResult::NoData);
-    EXPECT_EQ(statement->ExecDirect(L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name) VALUES ('a')"),
-              SqlResult::Success);
-    EXPECT_EQ(statement->ExecDirect(L" update dbo.vq_kel_api_audit_log SET kaal_name = 'b'"), SqlResult::Success);
-    EXPECT_EQ(statement->ExecDirect(L"SELECT kaal_name FROM dbo.vq_kel_api_audit_log WHERE 1 = 0"), SqlResult::Success);
+    struct Case {
+        const wchar_t* sql;
+        SqlResult result;
+    };
+    // In this order, on a table that starts empty.
+    const Case cases[] = {
+        {L"UPDATE vq_user_login SET ul_db_user = 'x' WHERE 1 = 0", SqlResult::NoData},
+        {L"UPDATE vq_user_login SET ul_db_user = 'x';", SqlResult::NoData},
+        {L"  delete\nFROM vq_user_login", SqlResult::NoData},
+        {L"INSERT INTO vq_user_login (ul_db_user) SELECT ul_db_user FROM vq_user_login", SqlResult::NoData},
+        {L"INSERT INTO vq_user_login (ul_db_user) VALUES ('a')", SqlResult::Success},
+        {L" update vq_user_login SET ul_db_user = 'c'", SqlResult::Success},
+        {L"UPDATE vq_user_login SET ul_db_user = 'b'", SqlResult::Success},
+        {L"DELETE FROM vq_user_login WHERE ul_db_user = 'b'", SqlResult::Success},
+        {L"SELECT ul_db_user FROM vq_user_login WHERE 1 = 0", SqlResult::Success},
+    };
+    auto environment = Orvalin::Rdbms::Environment::Create(10);
+    for (const auto* dsn : {kSqlServerDsn, kOracleDsn, kTeradataDsn}) {
+        SCOPED_TRACE(Orvalin::Utf16ToUtf8(dsn));
+        auto statement = environment->Connect(dsn, m_stand.user, m_stand.password, 1)->CreateStatement();
+        for (const auto& c : cases)
+            EXPECT_EQ(statement->ExecDirect(c.sql), c.result) << Orvalin::Utf16ToUtf8(c.sql);
+    }
 }
 
 // The data-dictionary reads of each RDBMS, as the program writes them,
