@@ -211,8 +211,8 @@ TEST_F(FactoryTest, KindsWithoutAClassAreRefusedClearly)
 {
     KelCli::KelCliDaoFactory sqlServer(Settings(2), m_connection);
     EXPECT_EQ(ErrorOf([&] { sqlServer.CreateJoinColTable({}); }), "Unsupported metadata repository type");
-    EXPECT_EQ(ErrorOf([&] { sqlServer.CreateObjObjectTable({}); }),
-              "The data-access class for ObjObjectTable is not available in this build of the program");
+    EXPECT_EQ(ErrorOf([&] { sqlServer.CreateProLineTable({}); }),
+              "The data-access class for ProLineTable is not available in this build of the program");
     KelCli::KelCliDaoFactory db2(Settings(3), m_connection);
     EXPECT_EQ(ErrorOf([&] { db2.CreateUserLoginTable({}); }), "Unsupported metadata repository type");
     KelCli::KelCliDaoFactory unknown(Settings(9), m_connection);
