@@ -114,6 +114,20 @@ std::shared_ptr<IRowSet<Row>> MakeRdbmsRowSet(const std::shared_ptr<Rdbms::IStat
     return rows;
 }
 
+// The same for a row type whose bindings need more than the row.
+template <typename Row>
+std::shared_ptr<IRowSet<Row>> MakeRdbmsRowSet(const std::shared_ptr<Rdbms::IStatement>& statement,
+                                              const std::wstring& sql,
+                                              const typename RdbmsRowSet<Row>::BindingsFunction& bindings)
+{
+    if (!statement)
+        throw std::runtime_error("Empty statement object used in iterator");
+    statement->ExecDirect(sql);
+    auto rows = std::make_shared<RdbmsRowSet<Row>>(statement, bindings);
+    rows->FetchFirst();
+    return rows;
+}
+
 // Maps each row of another row set through a function. The inner row set has
 // already been positioned by its maker.
 template <typename Row, typename F>

@@ -219,6 +219,10 @@ private:
         const std::string_view first = parts.front();
 
         if (m_dialect == Dialect::SqlServer) {
+            if (parts.size() == 2 && EqualsNoCase(first, "INFORMATION_SCHEMA") && EqualsNoCase(parts[1], "COLUMNS")) {
+                out += "public.kel_stand_information_schema_columns";
+                return end;
+            }
             if (parts.size() == 1 && EqualsNoCase(first, "@@IDENTITY")) {
                 out += "kel_stand_identity()";
                 return end;

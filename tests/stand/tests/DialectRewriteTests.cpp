@@ -62,6 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{Dialect::SqlServer, "SELECT ISNULL(a.prec, 0), isnull (b, 1), x ISNULL",
                     "SELECT COALESCE(a.prec, 0), COALESCE (b, 1), x ISNULL"},
         RewriteCase{Dialect::SqlServer, "SELECT x.nextval, SYSDATE", "SELECT x.nextval, SYSDATE"},
+        RewriteCase{Dialect::SqlServer,
+                    "SELECT TABLE_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = N'VQ_DIM_COL'",
+                    "SELECT TABLE_NAME FROM public.kel_stand_information_schema_columns WHERE TABLE_NAME = "
+                    "N'VQ_DIM_COL'"},
+        RewriteCase{Dialect::SqlServer, "FROM information_schema.columns, INFORMATION_SCHEMA.TABLES, x.COLUMNS",
+                    "FROM public.kel_stand_information_schema_columns, INFORMATION_SCHEMA.TABLES, x.COLUMNS"},
+        RewriteCase{Dialect::Oracle, "FROM INFORMATION_SCHEMA.COLUMNS", "FROM INFORMATION_SCHEMA.COLUMNS"},
         // Oracle
         RewriteCase{Dialect::Oracle, "VALUES (vq_kel_api_audit_log_seq.nextval, 'a')",
                     "VALUES (nextval('vq_kel_api_audit_log_seq'), 'a')"},
