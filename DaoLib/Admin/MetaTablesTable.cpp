@@ -1,7 +1,7 @@
 #include "DaoLib/Admin/MetaTablesTable.h"
 
 #include "CommonLib/SqlText.h"
-#include "DaoLib/Common/SingleValue.h"
+#include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
 namespace Orvalin::Dao {
@@ -15,7 +15,7 @@ MetaTablesTable::MetaTablesTable(std::pair<std::wstring, std::wstring> prefixAnd
 
 std::shared_ptr<IRowSet<MetaTablesTableRow>> MetaTablesTable::GetByName(const std::wstring& name)
 {
-    return MakeRdbmsRowSet<MetaTablesTableRow>(m_statement, L"SELECT " + SelectListOf<MetaTablesTableRow>() +
+    return MakeRdbmsRowSet<MetaTablesTableRow>(m_statement, L"SELECT " + ColumnListOf<MetaTablesTableRow>() +
                                                                 L"\nFROM " + m_prefix +
                                                                 L"vq_meta_tables\nWHERE UPPER(mt_name) = UPPER('" +
                                                                 EscapeSqlQuotes(name) + L"')" + m_terminator);

@@ -6,7 +6,7 @@
 #include "CommonLib/SqlText.h"
 #include "DaoLib/Common/RepositoryColumnLists.h"
 #include "DaoLib/Common/RowSet.h"
-#include "DaoLib/Common/SingleValue.h"
+#include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 #include "DaoLib/Rows/CoreRows.h"
 #include "DaoLib/Rows/ObjectRows.h"
@@ -37,7 +37,7 @@ std::vector<std::pair<std::wstring, std::wstring>> ReadRows(const std::shared_pt
                                                             const std::wstring& orderBy)
 {
     std::vector<std::pair<std::wstring, std::wstring>> names;
-    auto rows = MakeRdbmsRowSet<Row>(statement, L"SELECT " + SelectListOf<Row>() + L"\nFROM " + from + L"\nWHERE " +
+    auto rows = MakeRdbmsRowSet<Row>(statement, L"SELECT " + ColumnListOf<Row>() + L"\nFROM " + from + L"\nWHERE " +
                                                     where + L"\nORDER BY " + orderBy);
     for (; !rows->AtEnd(); rows->MoveNext())
         names.push_back(Names(std::as_const(*rows).Current()));

@@ -1,7 +1,7 @@
 #include "DaoLib/Catalog/TableSpaceTable.h"
 
 #include "CommonLib/SqlText.h"
-#include "DaoLib/Common/SingleValue.h"
+#include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
 namespace Orvalin::Dao {
@@ -36,11 +36,11 @@ std::optional<std::wstring> TableSpaceTable::GetTableSpace(std::uint32_t objectT
         if (source.typeKey != objectTypeKey)
             continue;
         const std::wstring column = std::wstring(source.columnPrefix) + L"_tablespace";
-        return ReadSingleText(m_statement,
-                              L"SELECT " + column + L"\nFROM " + m_prefix + source.table + L"\nWHERE UPPER(" +
-                                  source.columnPrefix + L"_table_name) = UPPER('" + EscapeSqlQuotes(objectName) +
-                                  L"')" + m_terminator,
-                              column, 64);
+        return QuerySingleText(*m_statement,
+                               L"SELECT " + column + L"\nFROM " + m_prefix + source.table + L"\nWHERE UPPER(" +
+                                   source.columnPrefix + L"_table_name) = UPPER('" + EscapeSqlQuotes(objectName) +
+                                   L"')" + m_terminator,
+                               column, 64);
     }
     return std::nullopt;
 }

@@ -1,7 +1,7 @@
 #include "DaoLib/Columns/BasicColumnInfo.h"
 
 #include "CommonLib/ObjectTypes.h"
-#include "DaoLib/Common/SingleValue.h"
+#include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
 namespace Orvalin::Dao {
@@ -24,7 +24,7 @@ std::shared_ptr<IRowSet<BasicColumnInfoRow>> BasicColumnInfo::GetByObjKey(std::i
     BasicColumnInfoRow scratch;
     return MakeRdbmsRowSet<BasicColumnInfoRow>(
         m_statement,
-        L"SELECT " + SelectList(bindings(scratch)) + L"\nFROM " + m_prefix + tableName + L"\nWHERE " + columnPrefix +
+        L"SELECT " + ColumnListOf(bindings(scratch)) + L"\nFROM " + m_prefix + tableName + L"\nWHERE " + columnPrefix +
             L"_obj_key = " + std::to_wstring(objKey) + L"\nORDER BY " + columnPrefix + L"_order" + m_terminator,
         bindings);
 }

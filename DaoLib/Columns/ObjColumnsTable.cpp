@@ -1,7 +1,7 @@
 #include "DaoLib/Columns/ObjColumnsTable.h"
 
 #include "CommonLib/SqlText.h"
-#include "DaoLib/Common/SingleValue.h"
+#include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
 namespace Orvalin::Dao {
@@ -23,7 +23,7 @@ IObjColumnsTable::Rows ObjColumnsTable::Select(const std::wstring& tableName, co
     };
     ObjColumnsTableRow scratch;
     return MakeRdbmsRowSet<ObjColumnsTableRow>(m_statement,
-                                               L"SELECT " + SelectList(bindings(scratch)) + L"\nFROM " + m_prefix +
+                                               L"SELECT " + ColumnListOf(bindings(scratch)) + L"\nFROM " + m_prefix +
                                                    tableName + L", " + m_prefix + L"vq_obj_object\n" + rest +
                                                    m_terminator,
                                                bindings);
@@ -40,39 +40,18 @@ std::int32_t ObjColumnsTable::Insert(const std::wstring& tableName, const std::w
 {
     const DaoClassVariant variant = Variant();
     const std::wstring& p = columnPrefix;
-    std::wstring keyColumn;
-    std::wstring keyValue;
-    if (variant == DaoClassVariant::Oracle) {
-        keyColumn = p + L"_col_key, ";
-        keyValue = tableName + L"_seq.nextval, ";
-    } else if (variant == DaoClassVariant::Teradata) {
-        keyColumn = p + L"_col_key, ";
-        keyValue = L"NULL, ";
-    }
-    m_statement->ExecDirect(L"INSERT INTO " + m_prefix + tableName + L"\n(" + keyColumn + p + L"_obj_key, " + p +
+    const std::wstring sequence = tableName + L"_seq";
+    const MadeKey key = MadeKeyOf(variant, p + L"_col_key", sequence);
+    m_statement->ExecDirect(L"INSERT INTO " + m_prefix + tableName + L"\n(" + key.column + p + L"_obj_key, " + p +
                             L"_col_name, " + p + L"_display_name, " + p + L"_data_type, " + p + L"_src_table, " + p +
-                            L"_src_column, " + p + L"_order)\nVALUES\n(" + keyValue + std::to_wstring(objKey) + L", " +
+                            L"_src_column, " + p + L"_order)\nVALUES\n(" + key.value + std::to_wstring(objKey) + L", " +
                             QuoteSqlString(columnName) + L", " + QuoteSqlString(displayName) + L", " +
                             QuoteSqlString(dataType) + L", " + QuoteSqlString(sourceTable) + L", " +
                             QuoteSqlString(sourceColumn) + L", " + std::to_wstring(order) + L")" + m_terminator);
-    std::wstring keyQuery;
-    switch (variant) {
-        case DaoClassVariant::Db2:
-            keyQuery = L"SELECT IDENTITY_VAL_LOCAL() FROM SYSIBM.SYSDUMMY1";
-            break;
-        case DaoClassVariant::Oracle:
-            keyQuery = L"SELECT " + tableName + L"_seq.currval FROM dual";
-            break;
-        case DaoClassVariant::Teradata:
-            keyQuery = L"SELECT " + p + L"_col_key FROM " + m_prefix + tableName + L" WHERE " + p + L"_obj_key = " +
-                       std::to_wstring(objKey) + L" AND UPPER(" + p + L"_col_name) = UPPER(" +
-                       QuoteSqlString(columnName) + L")";
-            break;
-        default:
-            keyQuery = L"SELECT @@IDENTITY";
-            break;
-    }
-    return ReadSingleInteger(m_statement, keyQuery + m_terminator).value_or(-1);
+    const std::wstring lookup = L"SELECT " + p + L"_col_key FROM " + m_prefix + tableName + L" WHERE " + p +
+                                L"_obj_key = " + std::to_wstring(objKey) + L" AND UPPER(" + p + L"_col_name) = UPPER(" +
+                                QuoteSqlString(columnName) + L")";
+    return ReadBackKey(*m_statement, MadeKeyQuery(variant, sequence, lookup) + m_terminator);
 }
 
 IObjColumnsTable::Rows ObjColumnsTable::GetByObjKey(std::int32_t objKey, const std::wstring& tableName,

@@ -1,8 +1,8 @@
 #pragma once
 // Steps that the data-access operations share: the select list of a row
-// type, the rows of one table, a change whose result says whether it touched a row, queries that
-// answer one integer (counts, maxima, the key read back after an INSERT), and
-// the times of each RDBMS written inline.
+// type, the rows of one table, a change whose result says whether it touched
+// a row, queries that answer one value (counts, maxima, the key read back
+// after an INSERT, a name), and the times of each RDBMS written inline.
 #include <sql.h>
 #include <sqltypes.h>
 
@@ -21,16 +21,24 @@
 
 namespace Orvalin::Dao {
 
+// The bindings' column names in binding order.
+std::vector<std::wstring> ColumnNamesOf(const std::vector<Rdbms::ColumnBinding>& bindings);
+
+// The bindings' column names joined with ", ": the select list whose items
+// meet the buffers by position, for row types whose bindings need more than
+// the row (a column prefix, an object type).
+inline std::wstring ColumnListOf(const std::vector<Rdbms::ColumnBinding>& bindings)
+{
+    return JoinWithCommaSpace(ColumnNamesOf(bindings));
+}
+
 // The row type's column names in binding order.
 template <typename Row>
 const std::vector<std::wstring>& ColumnNamesOf()
 {
     static const std::vector<std::wstring> names = [] {
         Row row{};
-        std::vector<std::wstring> list;
-        for (const auto& binding : Row::GetColumnBindings(row))
-            list.push_back(binding.ColumnName);
-        return list;
+        return ColumnNamesOf(Row::GetColumnBindings(row));
     }();
     return names;
 }
@@ -59,7 +67,9 @@ std::shared_ptr<IRowSet<Row>> SelectRows(const std::shared_ptr<Rdbms::IStatement
 }
 
 // Runs an UPDATE, DELETE or INSERT; false exactly when the database reports
-// that it touched no row.
+// that it touched no row: by no data, or by a row count of 0, which is how
+// drivers answer the program's ODBC 2 environment. A count the driver cannot
+// give says nothing, and counts as touched.
 bool ExecChanging(Rdbms::IStatement& statement, const std::wstring& sql);
 
 // The key column an INSERT lists first, and its value, for a key the
@@ -83,6 +93,12 @@ std::wstring MadeKeyQuery(DaoClassVariant variant, const std::wstring& sequence,
 // row. The buffer lives here only: its binding and the cursor are gone again
 // when this returns, so the shared statement holds nothing of a finished read.
 std::optional<IntegerColumn> QuerySingleInteger(Rdbms::IStatement& statement, const std::wstring& query);
+
+// As QuerySingleInteger for a text column `width` UTF-16 units wide, bound
+// under `columnName` (the name a failure reports); a NULL reads as an empty
+// text.
+std::optional<std::wstring> QuerySingleText(Rdbms::IStatement& statement, const std::wstring& query,
+                                            const std::wstring& columnName, std::uint64_t width);
 
 // As QuerySingleInteger, read as a value: `none` when there is no row; a NULL
 // fails with "Can't access null object".

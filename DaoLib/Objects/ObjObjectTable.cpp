@@ -1,8 +1,8 @@
 #include "DaoLib/Objects/ObjObjectTable.h"
 
 #include "CommonLib/SqlText.h"
-#include "DaoLib/Common/SingleValue.h"
 #include "DaoLib/Common/SqlValueTexts.h"
+#include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
 namespace Orvalin::Dao {
@@ -52,28 +52,20 @@ ObjObjectTable::ObjObjectTable(std::pair<std::wstring, std::wstring> prefixAndTe
 
 IObjObjectTable::Rows ObjObjectTable::Select(const std::wstring& condition)
 {
-    return MakeRdbmsRowSet<ObjObjectTableRow>(m_statement, L"SELECT " + SelectListOf<ObjObjectTableRow>() + L"\nFROM " +
+    return MakeRdbmsRowSet<ObjObjectTableRow>(m_statement, L"SELECT " + ColumnListOf<ObjObjectTableRow>() + L"\nFROM " +
                                                                m_prefix + L"vq_obj_object\n" + condition +
                                                                m_terminator);
 }
 
-// Drivers tell "no row" as no data only to ODBC 3 environments; to the
-// others the execution succeeds, and only the row count says it.
-bool ObjObjectTable::Touched(const std::wstring& sql)
-{
-    if (m_statement->ExecDirect(sql) == Rdbms::SqlResult::NoData)
-        return false;
-    return m_statement->RowCount() != 0;
-}
-
 bool ObjObjectTable::Update(const std::wstring& assignments, const std::wstring& condition)
 {
-    return Touched(L"UPDATE " + m_prefix + L"vq_obj_object SET " + assignments + L" " + condition + m_terminator);
+    return ExecChanging(*m_statement,
+                        L"UPDATE " + m_prefix + L"vq_obj_object SET " + assignments + L" " + condition + m_terminator);
 }
 
 bool ObjObjectTable::Delete(const std::wstring& condition)
 {
-    return Touched(L"DELETE FROM " + m_prefix + L"vq_obj_object " + condition + m_terminator);
+    return ExecChanging(*m_statement, L"DELETE FROM " + m_prefix + L"vq_obj_object " + condition + m_terminator);
 }
 
 // SQL Server and Db2 fill the key themselves, Teradata fills it for a NULL,
@@ -85,19 +77,11 @@ std::int32_t ObjObjectTable::Insert(const std::wstring& name, std::int32_t typeK
                                     std::int32_t targetKey)
 {
     const DaoClassVariant variant = Variant();
-    std::wstring keyColumn;
-    std::wstring keyValue;
-    if (variant == DaoClassVariant::Oracle) {
-        keyColumn = L"oo_obj_key, ";
-        keyValue = L"vq_obj_object_seq.nextval, ";
-    } else if (variant == DaoClassVariant::Teradata) {
-        keyColumn = L"oo_obj_key, ";
-        keyValue = L"NULL, ";
-    }
-    m_statement->ExecDirect(L"INSERT INTO " + m_prefix + L"vq_obj_object (" + keyColumn +
+    const MadeKey key = MadeKeyOf(variant, L"oo_obj_key", L"vq_obj_object_seq");
+    m_statement->ExecDirect(L"INSERT INTO " + m_prefix + L"vq_obj_object (" + key.column +
                             L"oo_name, oo_type_key, oo_group_key, oo_project_key, oo_schema, oo_active, "
                             L"oo_target_key) VALUES (" +
-                            keyValue + QuoteSqlString(name) + L", " + std::to_wstring(typeKey) + L", " +
+                            key.value + QuoteSqlString(name) + L", " + std::to_wstring(typeKey) + L", " +
                             std::to_wstring(groupKey) + L", " + std::to_wstring(projectKey) + L", " +
                             QuoteSqlString(schema) + L", " + QuoteSqlString(active) + L", " +
                             std::to_wstring(targetKey) + L")" + m_terminator);
@@ -105,12 +89,12 @@ std::int32_t ObjObjectTable::Insert(const std::wstring& name, std::int32_t typeK
                                       ? L"SELECT @@IDENTITY" + m_terminator
                                       : L"SELECT oo_obj_key FROM " + m_prefix + L"vq_obj_object " + NameIs(name) +
                                             L" AND oo_type_key = " + std::to_wstring(typeKey) + m_terminator;
-    return ReadSingleInteger(m_statement, keyQuery).value_or(-1);
+    return ReadBackKey(*m_statement, keyQuery);
 }
 
 IObjObjectTable::Rows ObjObjectTable::GetAll()
 {
-    return MakeRdbmsRowSet<ObjObjectTableRow>(m_statement, L"SELECT " + SelectListOf<ObjObjectTableRow>() + L"\nFROM " +
+    return MakeRdbmsRowSet<ObjObjectTableRow>(m_statement, L"SELECT " + ColumnListOf<ObjObjectTableRow>() + L"\nFROM " +
                                                                m_prefix + L"vq_obj_object" + m_terminator);
 }
 
@@ -171,20 +155,19 @@ IObjObjectTable::Rows ObjObjectTable::GetByTypeKeysOrderedByName(const std::vect
 // uses, so such a target counts 0, as does a target that does not exist.
 std::int32_t ObjObjectTable::CountObjectsUsingTarget(const std::wstring& connectionName, const std::wstring& targetName)
 {
-    return ReadSingleInteger(
-               m_statement, L"SELECT COUNT(oo_target_key)\nFROM " + m_prefix + L"vq_dbc_target\nLEFT JOIN " + m_prefix +
-                                L"vq_obj_object ON dt_target_key = oo_target_key\nLEFT JOIN " + m_prefix +
-                                L"vq_dbc_connect ON dc_obj_key = dt_connect_key\nWHERE UPPER(dt_name) = UPPER('" +
-                                EscapeSqlQuotes(targetName) + L"')\nAND UPPER(dc_name) = UPPER('" +
-                                EscapeSqlQuotes(connectionName) + L"')\nGROUP BY dt_target_key" + m_terminator)
-        .value_or(0);
+    return QueryIntegerValue(*m_statement,
+                             L"SELECT COUNT(oo_target_key)\nFROM " + m_prefix + L"vq_dbc_target\nLEFT JOIN " +
+                                 m_prefix + L"vq_obj_object ON dt_target_key = oo_target_key\nLEFT JOIN " + m_prefix +
+                                 L"vq_dbc_connect ON dc_obj_key = dt_connect_key\nWHERE UPPER(dt_name) = UPPER('" +
+                                 EscapeSqlQuotes(targetName) + L"')\nAND UPPER(dc_name) = UPPER('" +
+                                 EscapeSqlQuotes(connectionName) + L"')\nGROUP BY dt_target_key" + m_terminator,
+                             0);
 }
 
 std::int32_t ObjObjectTable::CountConnections()
 {
-    return ReadSingleInteger(m_statement, L"SELECT COUNT(*) FROM " + m_prefix +
-                                              L"vq_obj_object WHERE oo_type_key = 11" + m_terminator)
-        .value_or(0);
+    return QueryIntegerValue(
+        *m_statement, L"SELECT COUNT(*) FROM " + m_prefix + L"vq_obj_object WHERE oo_type_key = 11" + m_terminator, 0);
 }
 
 bool ObjObjectTable::UpdateByObjKey(std::int32_t objKey, const std::wstring& name, std::int32_t typeKey,

@@ -127,8 +127,6 @@ protected:
 
 private:
     Rows Select(const std::wstring& condition);
-    // Runs sql; false when it touched no row (unknown counts as touched).
-    bool Touched(const std::wstring& sql);
     bool Update(const std::wstring& assignments, const std::wstring& condition);
     bool Delete(const std::wstring& condition);
 

@@ -1,7 +1,7 @@
 #include "DaoLib/Objects/ObjTableTable.h"
 
 #include "CommonLib/SqlText.h"
-#include "DaoLib/Common/SingleValue.h"
+#include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
 namespace Orvalin::Dao {
@@ -20,8 +20,8 @@ std::shared_ptr<IRowSet<Row>> ObjTableTable::Select(const std::wstring& tableNam
     const auto bindings = [columnPrefix](Row& row) { return Row::GetColumnBindings(row, columnPrefix); };
     Row scratch;
     return MakeRdbmsRowSet<Row>(m_statement,
-                                L"SELECT " + SelectList(bindings(scratch)) + L"\nFROM " + m_prefix + tableName + L"\n" +
-                                    condition + m_terminator,
+                                L"SELECT " + ColumnListOf(bindings(scratch)) + L"\nFROM " + m_prefix + tableName +
+                                    L"\n" + condition + m_terminator,
                                 bindings);
 }
 

@@ -2,7 +2,7 @@
 
 #include "CommonLib/SqlText.h"
 #include "DaoLib/Common/OptionalColumn.h"
-#include "DaoLib/Common/SingleValue.h"
+#include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
 namespace Orvalin::Dao {
@@ -25,7 +25,7 @@ ObjTypeTable::ObjTypeTable(const Rdbms::IMetadataRepository& settings, std::shar
 
 IObjTypeTable::Rows ObjTypeTable::Select(const std::wstring& rest)
 {
-    return MakeRdbmsRowSet<ObjTypeTableRow>(m_statement, L"SELECT " + SelectListOf<ObjTypeTableRow>() + L"\nFROM " +
+    return MakeRdbmsRowSet<ObjTypeTableRow>(m_statement, L"SELECT " + ColumnListOf<ObjTypeTableRow>() + L"\nFROM " +
                                                              m_settings.TablePrefix() + L"vq_obj_type" + rest +
                                                              m_settings.StatementTerminator());
 }

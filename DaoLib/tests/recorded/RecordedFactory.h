@@ -108,6 +108,14 @@ public:
             sql.Row({value});
     }
 
+    // Every INSERT, UPDATE, DELETE or MERGE that no rule given before answers
+    // touches one row, as a database holding the rows reports by the row
+    // count (a statement no rule answers counts none).
+    void ChangesTouchARow()
+    {
+        sql.When(L"^\\s*(INSERT|UPDATE|DELETE|MERGE)\\b", Stand::RecordedSql::Match::Regex).RowCount(1);
+    }
+
 private:
     // Starts the answer to `pattern` with the row type's columns; their names.
     template <typename Row>

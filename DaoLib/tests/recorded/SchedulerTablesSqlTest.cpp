@@ -208,6 +208,7 @@ TEST(WrkJobDependencySql, QueriesAndChangesInEachRdbmsForm)
         RecordedFactory r(form);
         r.Answer<WrkJobDependencyTableRow>(L"SELECT wjd_sequence", {{L"4", L"Parent", L"Child", L"-1", L"30", L"Y"}});
         r.sql.When(L"DELETE").NoData();
+        r.ChangesTouchARow();
         auto dependencies = r.factory.CreateWrkJobDependencyTable({});
         auto rows = dependencies->GetByParentJobName(L"parent's");
         ASSERT_FALSE(rows->AtEnd());
@@ -389,6 +390,7 @@ TEST(WrkTaskCtrlSql, SelectsUpdatesAndDeletesInEachRdbmsForm)
         r.Answer<WrkTaskCtrlTableRow>(L"SELECT wtc_task_key", {});
         r.sql.When(L"SET     wtc_task_key = 5,     wtc_job_key = 9,     wtc_name").NoData();
         r.sql.When(L"DELETE FROM " + std::wstring(form.prefix) + L"vq_wrk_task_ctrl WHERE wtc_job_key").NoData();
+        r.ChangesTouchARow();
         auto tasks = r.factory.CreateWrkTaskCtrlTable({});
         auto rows = tasks->GetByTaskKey(5);
         ASSERT_FALSE(rows->AtEnd());
@@ -458,6 +460,7 @@ TEST(WrkDependencySql, EveryStatementInEachRdbmsForm)
         r.sql.When(L"VALUES (4,").NoData();
         r.sql.When(L"DELETE").NoData();
         r.Answer<WrkDependencyTableRow>(L"SELECT wdp_job_key", {{L"3", L"8", L"9"}});
+        r.ChangesTouchARow();
         auto dependencies = r.factory.CreateWrkDependencyTable({});
         EXPECT_TRUE(dependencies->Insert(3, 8, -9));
         EXPECT_FALSE(dependencies->Insert(4, 1, 2));
@@ -581,6 +584,7 @@ TEST(WrkJobThreadSql, QueryAndMergeOfEachRdbms)
         RecordedFactory r(c.form);
         r.sql.When(L"wjr_chkp_count = 0 ").NoData();
         r.Answer<WrkJobThreadTableRow>(L"SELECT wjt_job_key", {});
+        r.ChangesTouchARow();
         auto threads = r.factory.CreateWrkJobThreadTable({});
         threads->GetByJobKey(3);
         EXPECT_TRUE(threads->DeleteThreadsOfRuns(2, -5));
@@ -622,6 +626,7 @@ TEST(WrkMonJobSql, EveryStatementInEachRdbmsForm)
         RecordedFactory r(form);
         r.sql.When(L"UPPER('none')").NoData();
         r.Answer<WrkMonJobTableRow>(L"SELECT wmj_job_key", {});
+        r.ChangesTouchARow();
         auto monitoring = r.factory.CreateWrkMonJobTable({});
         monitoring->GetByJobKey(-3);
         monitoring->GetByJobName(L"Bob's job");

@@ -347,18 +347,4 @@ std::string RewriteForDialect(Dialect dialect, std::string_view sql)
     return Rewriter(dialect).Run(sql);
 }
 
-bool IsRowChangingStatement(std::string_view sql)
-{
-    std::size_t start = 0;
-    while (start < sql.size() && std::isspace(static_cast<unsigned char>(sql[start])))
-        ++start;
-    std::size_t end = start;
-    while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end])))
-        ++end;
-    std::string word(sql.substr(start, end - start));
-    for (char& c : word)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "MERGE";
-}
-
 }  // namespace Orvalin::Stand

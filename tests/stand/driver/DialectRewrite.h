@@ -45,10 +45,4 @@ Dialect ParseDialect(std::string_view name);
 // The statement as PostgreSQL must see it; UTF-8 in and out.
 std::string RewriteForDialect(Dialect dialect, std::string_view sql);
 
-// Whether the statement is a searched INSERT, UPDATE, DELETE or MERGE (its
-// first word, any letter case): a real driver reports SQL_NO_DATA when such a
-// statement changes no row, where the PostgreSQL driver reports success, so
-// the stand driver answers SQL_NO_DATA for it when its row count is 0.
-bool IsRowChangingStatement(std::string_view sql);
-
 }  // namespace Orvalin::Stand

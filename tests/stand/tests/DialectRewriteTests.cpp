@@ -120,14 +120,4 @@ TEST(DialectRewriteNames, ParseDialectKnowsTheFourNames)
     EXPECT_EQ(Orvalin::Stand::ParseDialect("Postgres"), Dialect::None);
 }
 
-TEST(DialectRewriteNames, RowChangingStatementsAreKnownByTheirFirstWord)
-{
-    using Orvalin::Stand::IsRowChangingStatement;
-    for (const char* sql : {"UPDATE t SET a = 1", "  delete FROM t", "\nInsert INTO t SELECT * FROM u", "MERGE INTO t"})
-        EXPECT_TRUE(IsRowChangingStatement(sql)) << sql;
-    for (const char* sql :
-         {"SELECT 1", "UPDATED", "", "WITH x AS (SELECT 1) SELECT * FROM x", "CREATE TABLE t (a int)"})
-        EXPECT_FALSE(IsRowChangingStatement(sql)) << sql;
-}
-
 }  // namespace
