@@ -9,14 +9,13 @@
 #include "DaoLib/Catalog/EngineEditionTable.h"
 #include "DaoLib/Catalog/MetaTabCols.h"
 #include "DaoLib/Catalog/SysColumnsTable.h"
-#include "DaoLib/tests/recorded/RecordedRepository.h"
+#include "DaoLib/tests/recorded/RecordedFactory.h"
 
 namespace Orvalin::Dao {
 namespace {
 
-using Testing::InForm;
-using Testing::RdbmsForms;
-using Testing::RecordedRepository;
+using Testing::AllForms;
+using Testing::RecordedFactory;
 
 TEST(CatalogueSql, ColumnNamesOfATableInEachRdbmsForm)
 {
@@ -30,10 +29,10 @@ TEST(CatalogueSql, ColumnNamesOfATableInEachRdbmsForm)
         L"SELECT column_name FROM all_tab_columns\nWHERE table_name = UPPER('vq_''meta')\nAND owner = UPPER('d''b')\n"
         L"ORDER BY column_id",
     };
-    for (std::size_t i = 0; i < std::size(RdbmsForms); ++i) {
-        const auto& form = RdbmsForms[i];
+    for (std::size_t i = 0; i < std::size(AllForms); ++i) {
+        const auto& form = AllForms[i];
         SCOPED_TRACE(form.name);
-        RecordedRepository repository(form);
+        RecordedFactory repository(form);
         const std::wstring wide(64, L'w');
         repository.Answer(L"SELECT", 1, {{L"mt_key"}, {std::nullopt}, {L"  padded  "}, {wide}});
         auto table = repository.factory.CreateSysColumnsTable({});
@@ -42,11 +41,11 @@ TEST(CatalogueSql, ColumnNamesOfATableInEachRdbmsForm)
         EXPECT_EQ(repository.sql.Statements(), std::vector<std::wstring>{expected[i]});
     }
 
-    RecordedRepository none(RdbmsForms[0]);
+    RecordedFactory none(AllForms[0]);
     none.Answer(L"SELECT", 1);
     EXPECT_TRUE(none.factory.CreateSysColumnsTable({})->GetByTableNameAndDatabaseName(L"x", L"dbo").empty());
 
-    RecordedRepository tooWide(RdbmsForms[0]);
+    RecordedFactory tooWide(AllForms[0]);
     tooWide.Answer(L"SELECT", 1, {{std::wstring(65, L'w')}});
     try {
         tooWide.factory.CreateSysColumnsTable({})->GetByTableNameAndDatabaseName(L"x", L"dbo");
@@ -69,7 +68,7 @@ TEST(CatalogueSql, OracleDefaultTablespace)
         {{{L"USERS"}, {L"OTHER"}}, nullptr},
     };
     for (const auto& c : cases) {
-        RecordedRepository repository(RdbmsForms[3]);
+        RecordedFactory repository(AllForms[3]);
         repository.Answer(L"user_users", 1, c.rows);
         auto table = repository.factory.CreateSysColumnsTable({});
         auto* oracle = dynamic_cast<SysColumnsTableOracle*>(table.get());
@@ -118,10 +117,10 @@ TEST(CatalogueSql, ColumnTablesInEachRdbmsForm)
          L"SELECT TABLE_NAME, COLUMN_NAME\nFROM USER_TAB_COLUMNS\nWHERE TABLE_NAME = 'VQ_DIM_COL'\n"
          L"ORDER BY COLUMN_NAME"},
     };
-    for (std::size_t i = 0; i < std::size(RdbmsForms); ++i) {
-        const auto& form = RdbmsForms[i];
+    for (std::size_t i = 0; i < std::size(AllForms); ++i) {
+        const auto& form = AllForms[i];
         SCOPED_TRACE(form.name);
-        RecordedRepository repository(form);
+        RecordedFactory repository(form);
         // The catalogue's order by column name; a column of the dimension and
         // fact tables, met in either case, and one of a table that is no
         // column table.
@@ -143,7 +142,7 @@ TEST(CatalogueSql, ColumnTablesInEachRdbmsForm)
 
 TEST(CatalogueSql, ColumnTablesOfTheObjectKinds)
 {
-    RecordedRepository repository(RdbmsForms[0]);
+    RecordedFactory repository(AllForms[0]);
     repository.Answer(L"SELECT", 2);
     auto columns = repository.factory.CreateMetaTabCols({});
     for (const std::int32_t type : {27, 32})
@@ -166,9 +165,9 @@ TEST(CatalogueSql, ColumnTablesOfTheObjectKinds)
 // prefix without its point; an empty prefix is refused before any statement.
 TEST(CatalogueSql, DatabaseOfTheColumnTablesComesFromTheSchemaPrefix)
 {
-    for (const auto& form : {RdbmsForms[1], RdbmsForms[2]}) {
+    for (const auto& form : {AllForms[1], AllForms[2]}) {
         SCOPED_TRACE(form.name);
-        RecordedRepository repository(form);
+        RecordedFactory repository(form);
         const Rdbms::MetadataRepository lower(form.rdbmsType, repository.sql.Dsn(), L"u", L"p", L"kelrepo.",
                                               L"kelrepo.", L";", 1, 10);
         KelCli::KelCliDaoFactory factory(lower, repository.connection);
@@ -189,7 +188,7 @@ TEST(CatalogueSql, DatabaseOfTheColumnTablesComesFromTheSchemaPrefix)
 
 TEST(CatalogueSql, EngineEditionRowIsReadyWhenReturned)
 {
-    RecordedRepository repository(RdbmsForms[0]);
+    RecordedFactory repository(AllForms[0]);
     repository.sql.When(L"SERVERPROPERTY")
         .Column(L"ProductVersion", "varchar")
         .Column(L"EngineEdition", "integer")

@@ -7,15 +7,15 @@
 
 #include "DaoLib/Columns/BasicColumnInfo.h"
 #include "DaoLib/Columns/ObjColumnsTable.h"
-#include "DaoLib/tests/recorded/RecordedRepository.h"
+#include "DaoLib/tests/recorded/RecordedFactory.h"
 
 namespace Orvalin::Dao {
 namespace {
 
-using Testing::InForm;
+using Testing::AllForms;
 using Testing::RdbmsForm;
-using Testing::RdbmsForms;
-using Testing::RecordedRepository;
+using Testing::RecordedFactory;
+using Testing::SqlIn;
 
 // The select list of a column row with prefix p; the load and export column
 // tables lack the join columns, the load column table the pre-join source.
@@ -42,29 +42,29 @@ std::vector<std::wstring> InsertStatements(const RdbmsForm& form)
 {
     const std::wstring columns =
         L"dc_obj_key, dc_col_name, dc_display_name, dc_data_type, dc_src_table, dc_src_column, dc_order)\nVALUES\n(";
-    const std::wstring values = L"17, 'O''Name', 'Name''s', 'varchar(10)', 'src''t', 'src''c', 3){T}";
+    const std::wstring values = L"17, 'O''Name', 'Name''s', 'varchar(10)', 'src''t', 'src''c', 3)";
     switch (form.rdbmsType) {
         case 2:
-            return InForm(form, {L"INSERT INTO {P}vq_dim_col\n(" + columns + values, L"SELECT @@IDENTITY{T}"});
+            return SqlIn(form, {L"INSERT INTO $vq_dim_col\n(" + columns + values, L"SELECT @@IDENTITY"});
         case 3:
-            return InForm(form, {L"INSERT INTO {P}vq_dim_col\n(" + columns + values,
-                                 L"SELECT IDENTITY_VAL_LOCAL() FROM SYSIBM.SYSDUMMY1{T}"});
+            return SqlIn(form, {L"INSERT INTO $vq_dim_col\n(" + columns + values,
+                                L"SELECT IDENTITY_VAL_LOCAL() FROM SYSIBM.SYSDUMMY1"});
         case 4:
-            return InForm(form, {L"INSERT INTO {P}vq_dim_col\n(dc_col_key, " + columns + L"NULL, " + values,
-                                 L"SELECT dc_col_key FROM {P}vq_dim_col WHERE dc_obj_key = 17 AND "
-                                 L"UPPER(dc_col_name) = UPPER('O''Name'){T}"});
+            return SqlIn(form, {L"INSERT INTO $vq_dim_col\n(dc_col_key, " + columns + L"NULL, " + values,
+                                L"SELECT dc_col_key FROM $vq_dim_col WHERE dc_obj_key = 17 AND "
+                                L"UPPER(dc_col_name) = UPPER('O''Name')"});
         default:
-            return InForm(form,
-                          {L"INSERT INTO {P}vq_dim_col\n(dc_col_key, " + columns + L"vq_dim_col_seq.nextval, " + values,
-                           L"SELECT vq_dim_col_seq.currval FROM dual{T}"});
+            return SqlIn(form,
+                         {L"INSERT INTO $vq_dim_col\n(dc_col_key, " + columns + L"vq_dim_col_seq.nextval, " + values,
+                          L"SELECT vq_dim_col_seq.currval FROM dual"});
     }
 }
 
 TEST(ObjectColumnsSql, EveryStatementInEachRdbmsForm)
 {
-    for (const auto& form : RdbmsForms) {
+    for (const auto& form : AllForms) {
         SCOPED_TRACE(form.name);
-        RecordedRepository repository(form);
+        RecordedFactory repository(form);
         repository.Answer(L"SELECT @@IDENTITY", 1, {{L"901"}});
         repository.Answer(L"IDENTITY_VAL_LOCAL", 1, {{L"901"}});
         repository.Answer(L"currval", 1, {{L"901"}});
@@ -82,27 +82,26 @@ TEST(ObjectColumnsSql, EveryStatementInEachRdbmsForm)
         table->GetBySourceColumnExcludingObjKey(17, L"src't", L"src'c", L"vq_stage_col", L"sc");
 
         std::vector<std::wstring> expected = InsertStatements(form);
-        const std::vector<std::wstring> reads = InForm(
-            form,
-            {
-                L"SELECT " + ColumnSelectList(L"dc") +
-                    L"\nFROM {P}vq_dim_col, {P}vq_obj_object\nWHERE dc_obj_key = 17\nAND dc_obj_key = oo_obj_key\n"
-                    L"ORDER BY dc_order{T}",
-                L"SELECT " + ColumnSelectList(L"lc") +
-                    L"\nFROM {P}vq_load_col, {P}vq_obj_object\nWHERE lc_obj_key = 17\nAND lc_obj_key = oo_obj_key{T}",
-                L"SELECT " + ColumnSelectList(L"ec") +
-                    L"\nFROM {P}vq_export_col, {P}vq_obj_object\nWHERE ec_obj_key = oo_obj_key\n"
-                    L"ORDER BY ec_order{T}",
-                L"SELECT " + ColumnSelectList(L"dc") +
-                    L"\nFROM {P}vq_dim_col, {P}vq_obj_object\nWHERE dc_obj_key = oo_obj_key{T}",
-                L"SELECT " + ColumnSelectList(L"dc") +
-                    L"\nFROM {P}vq_dim_col, {P}vq_obj_object\nWHERE dc_obj_key = 17\nAND dc_obj_key = oo_obj_key\n"
-                    L"AND UPPER(dc_col_name) = UPPER('O''Name'){T}",
-                L"SELECT " + ColumnSelectList(L"sc") +
-                    L"\nFROM {P}vq_stage_col, {P}vq_obj_object\nWHERE UPPER(sc_src_table) = UPPER('src''t')\n"
-                    L"AND UPPER(sc_src_column) = UPPER('src''c')\nAND sc_obj_key = oo_obj_key\n"
-                    L"AND sc_obj_key NOT IN (17){T}",
-            });
+        const std::vector<std::wstring> reads = SqlIn(
+            form, {
+                      L"SELECT " + ColumnSelectList(L"dc") +
+                          L"\nFROM $vq_dim_col, $vq_obj_object\nWHERE dc_obj_key = 17\nAND dc_obj_key = oo_obj_key\n"
+                          L"ORDER BY dc_order",
+                      L"SELECT " + ColumnSelectList(L"lc") +
+                          L"\nFROM $vq_load_col, $vq_obj_object\nWHERE lc_obj_key = 17\nAND lc_obj_key = oo_obj_key",
+                      L"SELECT " + ColumnSelectList(L"ec") +
+                          L"\nFROM $vq_export_col, $vq_obj_object\nWHERE ec_obj_key = oo_obj_key\n"
+                          L"ORDER BY ec_order",
+                      L"SELECT " + ColumnSelectList(L"dc") +
+                          L"\nFROM $vq_dim_col, $vq_obj_object\nWHERE dc_obj_key = oo_obj_key",
+                      L"SELECT " + ColumnSelectList(L"dc") +
+                          L"\nFROM $vq_dim_col, $vq_obj_object\nWHERE dc_obj_key = 17\nAND dc_obj_key = oo_obj_key\n"
+                          L"AND UPPER(dc_col_name) = UPPER('O''Name')",
+                      L"SELECT " + ColumnSelectList(L"sc") +
+                          L"\nFROM $vq_stage_col, $vq_obj_object\nWHERE UPPER(sc_src_table) = UPPER('src''t')\n"
+                          L"AND UPPER(sc_src_column) = UPPER('src''c')\nAND sc_obj_key = oo_obj_key\n"
+                          L"AND sc_obj_key NOT IN (17)",
+                  });
         expected.insert(expected.end(), reads.begin(), reads.end());
         EXPECT_EQ(repository.sql.Statements(), expected);
     }
@@ -110,14 +109,14 @@ TEST(ObjectColumnsSql, EveryStatementInEachRdbmsForm)
 
 TEST(ObjectColumnsSql, KeyQueryWithoutRowGivesMinusOneAndNullIsAnError)
 {
-    for (const auto& form : RdbmsForms) {
+    for (const auto& form : AllForms) {
         SCOPED_TRACE(form.name);
-        RecordedRepository none(form);
+        RecordedFactory none(form);
         none.Answer(L"SELECT", 1);
         EXPECT_EQ(
             none.factory.CreateObjColumnsTable({})->Insert(L"vq_fact_col", L"fc", 1, L"c", L"", L"int", L"", L"", 1),
             -1);
-        RecordedRepository null(form);
+        RecordedFactory null(form);
         null.Answer(L"SELECT", 1, {{std::nullopt}});
         try {
             null.factory.CreateObjColumnsTable({})->Insert(L"vq_fact_col", L"fc", 1, L"c", L"", L"int", L"", L"", 1);
@@ -135,19 +134,19 @@ TEST(ObjectColumnsSql, NamesAndTypesOfAnObjectsColumns)
         const wchar_t* sql;
     };
     const Case cases[] = {
-        {6, L"SELECT dc_col_name, dc_data_type\nFROM {P}vq_dim_col\nWHERE dc_obj_key = 17\nORDER BY dc_order{T}"},
-        {12, L"SELECT dc_col_name, dc_data_type\nFROM {P}vq_dim_col\nWHERE dc_obj_key = 17\nORDER BY dc_order{T}"},
-        {23, L"SELECT omm_name, omm_data_type\nFROM {P}vq_olap_mgp_mea\nWHERE omm_obj_key = 17\nORDER BY omm_order{T}"},
-        {24, L"SELECT oda_att_name, oda_type\nFROM {P}vq_olap_dim_att\nWHERE oda_obj_key = 17\nORDER BY oda_order{T}"},
-        {30, L"SELECT nc_col_name, nc_data_type\nFROM {P}vq_normal_col\nWHERE nc_obj_key = 17\nORDER BY nc_order{T}"},
+        {6, L"SELECT dc_col_name, dc_data_type\nFROM $vq_dim_col\nWHERE dc_obj_key = 17\nORDER BY dc_order"},
+        {12, L"SELECT dc_col_name, dc_data_type\nFROM $vq_dim_col\nWHERE dc_obj_key = 17\nORDER BY dc_order"},
+        {23, L"SELECT omm_name, omm_data_type\nFROM $vq_olap_mgp_mea\nWHERE omm_obj_key = 17\nORDER BY omm_order"},
+        {24, L"SELECT oda_att_name, oda_type\nFROM $vq_olap_dim_att\nWHERE oda_obj_key = 17\nORDER BY oda_order"},
+        {30, L"SELECT nc_col_name, nc_data_type\nFROM $vq_normal_col\nWHERE nc_obj_key = 17\nORDER BY nc_order"},
         {69,
-         L"SELECT smc_col_name, smc_data_type\nFROM {P}vq_source_mapping_col\nWHERE smc_obj_key = 17\n"
-         L"ORDER BY smc_order{T}"},
+         L"SELECT smc_col_name, smc_data_type\nFROM $vq_source_mapping_col\nWHERE smc_obj_key = 17\n"
+         L"ORDER BY smc_order"},
     };
-    for (const auto& form : RdbmsForms) {
+    for (const auto& form : AllForms) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << form.name << ", type " << c.typeKey);
-            RecordedRepository repository(form);
+            RecordedFactory repository(form);
             repository.Answer(L"SELECT", 2, {{L"c1", L"int"}, {L"c2", L"varchar(5)"}});
             auto rows = repository.factory.CreateBasicColumnInfo({})->GetByObjKey(17, c.typeKey);
             ASSERT_FALSE(rows->AtEnd());
@@ -155,10 +154,10 @@ TEST(ObjectColumnsSql, NamesAndTypesOfAnObjectsColumns)
             EXPECT_EQ(Rdbms::ToWString(rows->Current().data_type), L"int");
             rows->MoveNext();
             EXPECT_EQ(Rdbms::ToWString(rows->Current().col_name), L"c2");
-            EXPECT_EQ(repository.sql.Statements(), std::vector<std::wstring>{InForm(form, c.sql)});
+            EXPECT_EQ(repository.sql.Statements(), std::vector<std::wstring>{SqlIn(form, c.sql)});
         }
     }
-    RecordedRepository repository(RdbmsForms[0]);
+    RecordedFactory repository(AllForms[0]);
     for (const std::int32_t typeKey : {1, 10, 11, 33}) {
         try {
             repository.factory.CreateBasicColumnInfo({})->GetByObjKey(17, typeKey);

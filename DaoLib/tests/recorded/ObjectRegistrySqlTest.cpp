@@ -7,19 +7,19 @@
 #include <stdexcept>
 
 #include "DaoLib/Objects/ObjObjectTable.h"
-#include "DaoLib/tests/recorded/RecordedRepository.h"
+#include "DaoLib/tests/recorded/RecordedFactory.h"
 
 namespace Orvalin::Dao {
 namespace {
 
-using Testing::InForm;
+using Testing::AllForms;
 using Testing::RdbmsForm;
-using Testing::RdbmsForms;
-using Testing::RecordedRepository;
+using Testing::RecordedFactory;
+using Testing::SqlIn;
 
 const std::wstring Select =
     L"SELECT oo_obj_key, oo_name, oo_type_key, oo_group_key, oo_project_key, oo_schema, oo_active, oo_target_key\n"
-    L"FROM {P}vq_obj_object";
+    L"FROM $vq_obj_object";
 
 // The insert and its key query, the only statements whose text differs by
 // more than prefix and terminator.
@@ -27,28 +27,28 @@ std::vector<std::wstring> InsertStatements(const RdbmsForm& form)
 {
     const std::wstring columns =
         L"oo_name, oo_type_key, oo_group_key, oo_project_key, oo_schema, oo_active, oo_target_key) VALUES (";
-    const std::wstring values = L"'O''Brien', 11, 0, -2, '', 'Y', 0){T}";
+    const std::wstring values = L"'O''Brien', 11, 0, -2, '', 'Y', 0)";
     const std::wstring byName =
-        L"SELECT oo_obj_key FROM {P}vq_obj_object WHERE UPPER(oo_name) = UPPER('O''Brien') AND oo_type_key = 11{T}";
+        L"SELECT oo_obj_key FROM $vq_obj_object WHERE UPPER(oo_name) = UPPER('O''Brien') AND oo_type_key = 11";
     switch (form.rdbmsType) {
         case 2:
-            return InForm(form, {L"INSERT INTO {P}vq_obj_object (" + columns + values, L"SELECT @@IDENTITY{T}"});
+            return SqlIn(form, {L"INSERT INTO $vq_obj_object (" + columns + values, L"SELECT @@IDENTITY"});
         case 3:
-            return InForm(form, {L"INSERT INTO {P}vq_obj_object (" + columns + values, byName});
+            return SqlIn(form, {L"INSERT INTO $vq_obj_object (" + columns + values, byName});
         case 4:
-            return InForm(form, {L"INSERT INTO {P}vq_obj_object (oo_obj_key, " + columns + L"NULL, " + values, byName});
+            return SqlIn(form, {L"INSERT INTO $vq_obj_object (oo_obj_key, " + columns + L"NULL, " + values, byName});
         default:
-            return InForm(form, {L"INSERT INTO {P}vq_obj_object (oo_obj_key, " + columns +
-                                     L"vq_obj_object_seq.nextval, " + values,
-                                 byName});
+            return SqlIn(
+                form, {L"INSERT INTO $vq_obj_object (oo_obj_key, " + columns + L"vq_obj_object_seq.nextval, " + values,
+                       byName});
     }
 }
 
 TEST(ObjectRegistrySql, EveryStatementInEachRdbmsForm)
 {
-    for (const auto& form : RdbmsForms) {
+    for (const auto& form : AllForms) {
         SCOPED_TRACE(form.name);
-        RecordedRepository repository(form);
+        RecordedFactory repository(form);
         repository.Answer(L"SELECT oo_obj_key, oo_name", 8);
         repository.Answer(L"SELECT @@IDENTITY", 1, {{L"42"}});
         repository.Answer(L"SELECT oo_obj_key FROM", 1, {{L"42"}});
@@ -93,55 +93,55 @@ TEST(ObjectRegistrySql, EveryStatementInEachRdbmsForm)
         table->ResetTargetKeysOfConnection(12);
 
         std::vector<std::wstring> expected = InsertStatements(form);
-        const std::vector<std::wstring> rest = InForm(
+        const std::vector<std::wstring> rest = SqlIn(
             form,
             {
-                Select + L"{T}",
-                Select + L"\nWHERE oo_obj_key = -5{T}",
-                Select + L"\nWHERE UPPER(oo_name) = UPPER('ab''cd'){T}",
-                Select + L"\nWHERE oo_type_key = 11{T}",
-                Select + L"\nWHERE oo_type_key IN (3){T}",
-                Select + L"\nWHERE oo_type_key IN (1,3,1){T}",
-                Select + L"\nWHERE oo_group_key = 2{T}",
-                Select + L"\nWHERE oo_project_key = 0{T}",
-                Select + L"\nWHERE oo_target_key = 4{T}",
+                Select + L"",
+                Select + L"\nWHERE oo_obj_key = -5",
+                Select + L"\nWHERE UPPER(oo_name) = UPPER('ab''cd')",
+                Select + L"\nWHERE oo_type_key = 11",
+                Select + L"\nWHERE oo_type_key IN (3)",
+                Select + L"\nWHERE oo_type_key IN (1,3,1)",
+                Select + L"\nWHERE oo_group_key = 2",
+                Select + L"\nWHERE oo_project_key = 0",
+                Select + L"\nWHERE oo_target_key = 4",
                 Select + L"\nWHERE oo_name LIKE '%a_b''%%' AND oo_type_key IN "
-                         L"(1, 3, 2, 5, 6, 7, 8, 9, 13, 18, 26, 27, 28, 29, 30, 31, 32, 21, 22, 20){T}",
-                Select + L"\nWHERE oo_type_key IN (6, 5) ORDER BY oo_name{T}",
-                L"SELECT COUNT(oo_target_key)\nFROM {P}vq_dbc_target\n"
-                L"LEFT JOIN {P}vq_obj_object ON dt_target_key = oo_target_key\n"
-                L"LEFT JOIN {P}vq_dbc_connect ON dc_obj_key = dt_connect_key\n"
+                         L"(1, 3, 2, 5, 6, 7, 8, 9, 13, 18, 26, 27, 28, 29, 30, 31, 32, 21, 22, 20)",
+                Select + L"\nWHERE oo_type_key IN (6, 5) ORDER BY oo_name",
+                L"SELECT COUNT(oo_target_key)\nFROM $vq_dbc_target\n"
+                L"LEFT JOIN $vq_obj_object ON dt_target_key = oo_target_key\n"
+                L"LEFT JOIN $vq_dbc_connect ON dc_obj_key = dt_connect_key\n"
                 L"WHERE UPPER(dt_name) = UPPER('Tgt''2')\nAND UPPER(dc_name) = UPPER('Conn''1')\n"
-                L"GROUP BY dt_target_key{T}",
-                L"SELECT COUNT(*) FROM {P}vq_obj_object WHERE oo_type_key = 11{T}",
-                L"UPDATE {P}vq_obj_object SET     oo_name = 'n''',     oo_type_key = 1,     oo_group_key = 2,     "
+                L"GROUP BY dt_target_key",
+                L"SELECT COUNT(*) FROM $vq_obj_object WHERE oo_type_key = 11",
+                L"UPDATE $vq_obj_object SET     oo_name = 'n''',     oo_type_key = 1,     oo_group_key = 2,     "
                 L"oo_project_key = 3,     oo_schema = 's''',     oo_active = 'Y',     oo_target_key = 4 "
-                L"WHERE oo_obj_key = 7{T}",
-                L"UPDATE {P}vq_obj_object SET     oo_type_key = 1,     oo_group_key = 2,     oo_project_key = 3,     "
-                L"oo_schema = 's',     oo_active = 'N',     oo_target_key = 4 WHERE UPPER(oo_name) = UPPER('n'''){T}",
-                L"UPDATE {P}vq_obj_object SET     oo_name = 'n',     oo_group_key = 2,     oo_project_key = 3,     "
-                L"oo_schema = 's',     oo_active = 'Y',     oo_target_key = 4 WHERE oo_type_key = 1{T}",
-                L"UPDATE {P}vq_obj_object SET     oo_name = 'n',     oo_type_key = 1,     oo_project_key = 3,     "
-                L"oo_schema = 's',     oo_active = 'Y',     oo_target_key = 4 WHERE oo_group_key = 2{T}",
-                L"UPDATE {P}vq_obj_object SET     oo_name = 'n',     oo_type_key = 1,     oo_group_key = 2,     "
-                L"oo_schema = 's',     oo_active = 'Y',     oo_target_key = 4 WHERE oo_project_key = 3{T}",
-                L"UPDATE {P}vq_obj_object SET     oo_name = 'n',     oo_type_key = 1,     oo_group_key = 2,     "
-                L"oo_project_key = 3,     oo_schema = 's',     oo_active = 'Y' WHERE oo_target_key = 4{T}",
-                L"UPDATE {P}vq_obj_object SET oo_name = 'it''s' WHERE oo_obj_key = 7{T}",
-                L"UPDATE {P}vq_obj_object SET oo_name = 'n', oo_type_key = 1, oo_group_key = 2, oo_project_key = 3, "
-                L"oo_schema = 's', oo_active = 'Y', oo_target_key = 4 WHERE oo_obj_key = 7{T}",
-                L"UPDATE {P}vq_obj_object SET oo_name = 'n', oo_type_key = 1, oo_group_key = 2, oo_project_key = 3, "
-                L"oo_schema = 's', oo_active = 'N', oo_target_key = 4 WHERE oo_obj_key = 7{T}",
-                L"UPDATE {P}vq_obj_object SET oo_target_key = 0 WHERE oo_obj_key = 7{T}",
-                L"UPDATE {P}vq_obj_object SET oo_name = 'new''' WHERE UPPER(oo_name) = UPPER('old'''){T}",
-                L"DELETE FROM {P}vq_obj_object WHERE oo_obj_key = 7{T}",
-                L"DELETE FROM {P}vq_obj_object WHERE UPPER(oo_name) = UPPER('x''y'){T}",
-                L"DELETE FROM {P}vq_obj_object WHERE oo_type_key = 1{T}",
-                L"DELETE FROM {P}vq_obj_object WHERE oo_group_key = 2{T}",
-                L"DELETE FROM {P}vq_obj_object WHERE oo_project_key = 3{T}",
-                L"DELETE FROM {P}vq_obj_object WHERE oo_target_key = 4{T}",
-                L"UPDATE {P}vq_obj_object\nSET oo_target_key = 0\nWHERE oo_target_key IN (\n"
-                L"    SELECT dt_target_key\n    FROM {P}vq_dbc_target\n    WHERE dt_connect_key = 12\n){T}",
+                L"WHERE oo_obj_key = 7",
+                L"UPDATE $vq_obj_object SET     oo_type_key = 1,     oo_group_key = 2,     oo_project_key = 3,     "
+                L"oo_schema = 's',     oo_active = 'N',     oo_target_key = 4 WHERE UPPER(oo_name) = UPPER('n''')",
+                L"UPDATE $vq_obj_object SET     oo_name = 'n',     oo_group_key = 2,     oo_project_key = 3,     "
+                L"oo_schema = 's',     oo_active = 'Y',     oo_target_key = 4 WHERE oo_type_key = 1",
+                L"UPDATE $vq_obj_object SET     oo_name = 'n',     oo_type_key = 1,     oo_project_key = 3,     "
+                L"oo_schema = 's',     oo_active = 'Y',     oo_target_key = 4 WHERE oo_group_key = 2",
+                L"UPDATE $vq_obj_object SET     oo_name = 'n',     oo_type_key = 1,     oo_group_key = 2,     "
+                L"oo_schema = 's',     oo_active = 'Y',     oo_target_key = 4 WHERE oo_project_key = 3",
+                L"UPDATE $vq_obj_object SET     oo_name = 'n',     oo_type_key = 1,     oo_group_key = 2,     "
+                L"oo_project_key = 3,     oo_schema = 's',     oo_active = 'Y' WHERE oo_target_key = 4",
+                L"UPDATE $vq_obj_object SET oo_name = 'it''s' WHERE oo_obj_key = 7",
+                L"UPDATE $vq_obj_object SET oo_name = 'n', oo_type_key = 1, oo_group_key = 2, oo_project_key = 3, "
+                L"oo_schema = 's', oo_active = 'Y', oo_target_key = 4 WHERE oo_obj_key = 7",
+                L"UPDATE $vq_obj_object SET oo_name = 'n', oo_type_key = 1, oo_group_key = 2, oo_project_key = 3, "
+                L"oo_schema = 's', oo_active = 'N', oo_target_key = 4 WHERE oo_obj_key = 7",
+                L"UPDATE $vq_obj_object SET oo_target_key = 0 WHERE oo_obj_key = 7",
+                L"UPDATE $vq_obj_object SET oo_name = 'new''' WHERE UPPER(oo_name) = UPPER('old''')",
+                L"DELETE FROM $vq_obj_object WHERE oo_obj_key = 7",
+                L"DELETE FROM $vq_obj_object WHERE UPPER(oo_name) = UPPER('x''y')",
+                L"DELETE FROM $vq_obj_object WHERE oo_type_key = 1",
+                L"DELETE FROM $vq_obj_object WHERE oo_group_key = 2",
+                L"DELETE FROM $vq_obj_object WHERE oo_project_key = 3",
+                L"DELETE FROM $vq_obj_object WHERE oo_target_key = 4",
+                L"UPDATE $vq_obj_object\nSET oo_target_key = 0\nWHERE oo_target_key IN (\n"
+                L"    SELECT dt_target_key\n    FROM $vq_dbc_target\n    WHERE dt_connect_key = 12\n)",
             });
         expected.insert(expected.end(), rest.begin(), rest.end());
         EXPECT_EQ(repository.sql.Statements(), expected);
@@ -176,7 +176,7 @@ TEST(ObjectRegistrySql, NoRowTouchedAnswersFalse)
 {
     for (const bool noData : {true, false}) {
         SCOPED_TRACE(noData ? "no data" : "row count 0");
-        RecordedRepository repository(RdbmsForms[0]);
+        RecordedFactory repository(AllForms[0]);
         for (const wchar_t* verb : {L"UPDATE", L"DELETE"}) {
             if (noData)
                 repository.sql.When(verb).NoData();
@@ -186,10 +186,10 @@ TEST(ObjectRegistrySql, NoRowTouchedAnswersFalse)
         ExpectNothingTouched(*repository.factory.CreateObjObjectTable({}));
     }
     // A count the driver cannot give is no sign of an untouched row.
-    RecordedRepository unknown(RdbmsForms[0]);
+    RecordedFactory unknown(AllForms[0]);
     unknown.sql.When(L"DELETE").RowCount(-1);
     EXPECT_TRUE(unknown.factory.CreateObjObjectTable({})->DeleteByObjKey(1));
-    RecordedRepository two(RdbmsForms[0]);
+    RecordedFactory two(AllForms[0]);
     two.sql.When(L"DELETE").RowCount(2);
     EXPECT_TRUE(two.factory.CreateObjObjectTable({})->DeleteByTypeKey(1));
 }
@@ -212,9 +212,9 @@ TEST(ObjectRegistrySql, SingleIntegersTakeTheFirstRowAndTheirDefaults)
         {"NULL", {{std::nullopt}}, 0, 0, "Can't access null object"},
     };
     for (const auto& c : cases) {
-        for (const auto& form : {RdbmsForms[0], RdbmsForms[2]}) {
+        for (const auto& form : {AllForms[0], AllForms[2]}) {
             SCOPED_TRACE(std::string(c.what) + " on " + form.name);
-            RecordedRepository repository(form);
+            RecordedFactory repository(form);
             repository.Answer(L"SELECT @@IDENTITY", 1, c.rows);
             repository.Answer(L"SELECT oo_obj_key FROM", 1, c.rows);
             repository.Answer(L"SELECT COUNT(", 1, c.rows);
@@ -246,7 +246,7 @@ TEST(ObjectRegistrySql, SingleIntegersTakeTheFirstRowAndTheirDefaults)
 
 TEST(ObjectRegistrySql, InsertErrorAsksForNoKey)
 {
-    RecordedRepository repository(RdbmsForms[3]);
+    RecordedFactory repository(AllForms[3]);
     repository.sql.When(L"INSERT").Error("23000", L"unique constraint violated");
     auto table = repository.factory.CreateObjObjectTable({});
     EXPECT_THROW(table->Insert(L"Obj", 1, 0, 0, L"", L"Y", 0), Rdbms::ExceptionBase);

@@ -3,19 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "DaoLib/Objects/ObjTypeTable.h"
-#include "DaoLib/tests/recorded/RecordedRepository.h"
+#include "DaoLib/tests/recorded/RecordedFactory.h"
 
 namespace Orvalin::Dao {
 namespace {
 
-using Testing::InForm;
-using Testing::RdbmsForms;
-using Testing::RecordedRepository;
+using Testing::AllForms;
+using Testing::RecordedFactory;
+using Testing::SqlIn;
 
 const std::wstring Select =
     L"SELECT ot_type_key, ot_short_code, ot_description, ot_class, ot_pre_fix, ot_post_fix, ot_tablespace, "
     L"ot_index_tablespace, ot_like_obj, ot_sub_type, ot_position, ot_end_user_visible, ot_flags, ot_index_options, "
-    L"ot_storage_otions, ot_options\nFROM {P}vq_obj_type";
+    L"ot_storage_otions, ot_options\nFROM $vq_obj_type";
 
 TEST(ObjectTypesSql, InsertsAndUpdatesNameOnlyTheColumnsGiven)
 {
@@ -46,9 +46,9 @@ TEST(ObjectTypesSql, InsertsAndUpdatesNameOnlyTheColumnsGiven)
     all.ot_storage_otions = L"k";
     all.ot_options = L"l";
 
-    for (const auto& form : RdbmsForms) {
+    for (const auto& form : AllForms) {
         SCOPED_TRACE(form.name);
-        RecordedRepository repository(form);
+        RecordedFactory repository(form);
         auto table = repository.factory.CreateObjTypeTable({});
         table->Insert(6, none);
         table->Insert(6, two);
@@ -60,38 +60,38 @@ TEST(ObjectTypesSql, InsertsAndUpdatesNameOnlyTheColumnsGiven)
         table->UpdateByTypeKey(6, all);
         EXPECT_EQ(
             repository.sql.Statements(),
-            InForm(form, {
-                             L"INSERT INTO {P}vq_obj_type (ot_type_key) VALUES (6){T}",
-                             L"INSERT INTO {P}vq_obj_type (ot_type_key, \n    ot_short_code, \n    ot_description) "
-                             L"VALUES (6, \n    'D', \n    'ab''cd'){T}",
-                             L"INSERT INTO {P}vq_obj_type (ot_type_key, \n    ot_class, \n    ot_like_obj, \n    "
-                             L"ot_position, \n    ot_options) VALUES (-6, \n    'U', \n    0, \n    -1, \n    ''){T}",
-                             L"INSERT INTO {P}vq_obj_type (ot_type_key, \n    ot_short_code, \n    ot_description, \n"
-                             L"    ot_class, \n    ot_pre_fix, \n    ot_post_fix, \n    ot_tablespace, \n    "
-                             L"ot_index_tablespace, \n    ot_like_obj, \n    ot_sub_type, \n    ot_position, \n    "
-                             L"ot_end_user_visible, \n    ot_flags, \n    ot_index_options, \n    "
-                             L"ot_storage_otions, \n    ot_options) VALUES (6, \n    'a', \n    'b', \n    'c', \n"
-                             L"    'd', \n    'e', \n    'f', \n    'g', \n    1, \n    2, \n    3, \n    'h', \n    "
-                             L"'i', \n    'j', \n    'k', \n    'l'){T}",
-                             L"UPDATE {P}vq_obj_type SET\n    ot_short_code = 'D', \n    ot_description = 'ab''cd'\n"
-                             L"WHERE ot_type_key = 6{T}",
-                             L"UPDATE {P}vq_obj_type SET\n    ot_class = 'U', \n    ot_like_obj = 0, \n    "
-                             L"ot_position = -1, \n    ot_options = ''\nWHERE ot_type_key = 6{T}",
-                             L"UPDATE {P}vq_obj_type SET\n    ot_short_code = 'a', \n    ot_description = 'b', \n    "
-                             L"ot_class = 'c', \n    ot_pre_fix = 'd', \n    ot_post_fix = 'e', \n    "
-                             L"ot_tablespace = 'f', \n    ot_index_tablespace = 'g', \n    ot_like_obj = 1, \n    "
-                             L"ot_sub_type = 2, \n    ot_position = 3, \n    ot_end_user_visible = 'h', \n    "
-                             L"ot_flags = 'i', \n    ot_index_options = 'j', \n    ot_storage_otions = 'k', \n    "
-                             L"ot_options = 'l'\nWHERE ot_type_key = 6{T}",
-                         }));
+            SqlIn(form, {
+                            L"INSERT INTO $vq_obj_type (ot_type_key) VALUES (6)",
+                            L"INSERT INTO $vq_obj_type (ot_type_key, \n    ot_short_code, \n    ot_description) "
+                            L"VALUES (6, \n    'D', \n    'ab''cd')",
+                            L"INSERT INTO $vq_obj_type (ot_type_key, \n    ot_class, \n    ot_like_obj, \n    "
+                            L"ot_position, \n    ot_options) VALUES (-6, \n    'U', \n    0, \n    -1, \n    '')",
+                            L"INSERT INTO $vq_obj_type (ot_type_key, \n    ot_short_code, \n    ot_description, \n"
+                            L"    ot_class, \n    ot_pre_fix, \n    ot_post_fix, \n    ot_tablespace, \n    "
+                            L"ot_index_tablespace, \n    ot_like_obj, \n    ot_sub_type, \n    ot_position, \n    "
+                            L"ot_end_user_visible, \n    ot_flags, \n    ot_index_options, \n    "
+                            L"ot_storage_otions, \n    ot_options) VALUES (6, \n    'a', \n    'b', \n    'c', \n"
+                            L"    'd', \n    'e', \n    'f', \n    'g', \n    1, \n    2, \n    3, \n    'h', \n    "
+                            L"'i', \n    'j', \n    'k', \n    'l')",
+                            L"UPDATE $vq_obj_type SET\n    ot_short_code = 'D', \n    ot_description = 'ab''cd'\n"
+                            L"WHERE ot_type_key = 6",
+                            L"UPDATE $vq_obj_type SET\n    ot_class = 'U', \n    ot_like_obj = 0, \n    "
+                            L"ot_position = -1, \n    ot_options = ''\nWHERE ot_type_key = 6",
+                            L"UPDATE $vq_obj_type SET\n    ot_short_code = 'a', \n    ot_description = 'b', \n    "
+                            L"ot_class = 'c', \n    ot_pre_fix = 'd', \n    ot_post_fix = 'e', \n    "
+                            L"ot_tablespace = 'f', \n    ot_index_tablespace = 'g', \n    ot_like_obj = 1, \n    "
+                            L"ot_sub_type = 2, \n    ot_position = 3, \n    ot_end_user_visible = 'h', \n    "
+                            L"ot_flags = 'i', \n    ot_index_options = 'j', \n    ot_storage_otions = 'k', \n    "
+                            L"ot_options = 'l'\nWHERE ot_type_key = 6",
+                        }));
     }
 }
 
 TEST(ObjectTypesSql, ReadsInEachRdbmsForm)
 {
-    for (const auto& form : RdbmsForms) {
+    for (const auto& form : AllForms) {
         SCOPED_TRACE(form.name);
-        RecordedRepository repository(form);
+        RecordedFactory repository(form);
         repository.Answer(L"SELECT", 16);
         auto table = repository.factory.CreateObjTypeTable({});
         EXPECT_TRUE(table->GetAll()->WasEmpty());
@@ -105,18 +105,18 @@ TEST(ObjectTypesSql, ReadsInEachRdbmsForm)
         table->GetByClass(L'\'');
         table->GetByTypeKeyAndClass(6, L'\'');
         EXPECT_EQ(repository.sql.Statements(),
-                  InForm(form, {
-                                   Select + L"{T}",
-                                   Select + L"\nWHERE ot_position > 0\nORDER BY ot_position{T}",
-                                   Select + L"\nWHERE ot_position > 0\nAND ot_type_key >= 1 AND ot_type_key <= 33\n"
-                                            L"ORDER BY ot_position{T}",
-                                   Select + L"\nWHERE ot_type_key = 6{T}",
-                                   Select + L"\nWHERE ot_type_key = 6 AND UPPER(ot_class) = UPPER('u')\n{T}",
-                                   Select + L"\nWHERE UPPER(ot_description) = UPPER('Dim''ension'){T}",
-                                   Select + L"\nWHERE UPPER(ot_class) = UPPER('U')\nORDER BY ot_position{T}",
-                                   Select + L"\nWHERE UPPER(ot_class) = UPPER('''')\nORDER BY ot_position{T}",
-                                   Select + L"\nWHERE ot_type_key = 6 AND UPPER(ot_class) = UPPER('''')\n{T}",
-                               }));
+                  SqlIn(form, {
+                                  Select + L"",
+                                  Select + L"\nWHERE ot_position > 0\nORDER BY ot_position",
+                                  Select + L"\nWHERE ot_position > 0\nAND ot_type_key >= 1 AND ot_type_key <= 33\n"
+                                           L"ORDER BY ot_position",
+                                  Select + L"\nWHERE ot_type_key = 6",
+                                  Select + L"\nWHERE ot_type_key = 6 AND UPPER(ot_class) = UPPER('u')\n",
+                                  Select + L"\nWHERE UPPER(ot_description) = UPPER('Dim''ension')",
+                                  Select + L"\nWHERE UPPER(ot_class) = UPPER('U')\nORDER BY ot_position",
+                                  Select + L"\nWHERE UPPER(ot_class) = UPPER('''')\nORDER BY ot_position",
+                                  Select + L"\nWHERE ot_type_key = 6 AND UPPER(ot_class) = UPPER('''')\n",
+                              }));
     }
 }
 

@@ -22,16 +22,8 @@
 namespace Orvalin::Dao {
 namespace {
 
+using Testing::Collect;
 using Testing::StandForm;
-
-template <typename Row, typename F>
-auto Collect(const std::shared_ptr<IRowSet<Row>>& rows, F value)
-{
-    std::vector<decltype(value(rows->Current()))> values;
-    for (; !rows->AtEnd(); rows->MoveNext())
-        values.push_back(value(rows->Current()));
-    return values;
-}
 
 TEST(MappingAndIndexTablesStand, FunctionSetsRoundTrip)
 {

@@ -9,7 +9,6 @@
 #include <set>
 
 #include "CommonLib/CaseCompare.h"
-#include "CommonLib/TextConversion.h"
 #include "DaoLib/Admin/MetaTablesTable.h"
 #include "DaoLib/Catalog/MetaTabCols.h"
 #include "DaoLib/Catalog/SysColumnsTable.h"
@@ -23,72 +22,29 @@
 #include "DaoLib/Objects/ObjTableTable.h"
 #include "DaoLib/Objects/ObjTypeTable.h"
 #include "DaoLib/Objects/ShortNameJoin.h"
-#include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/tests/stand/StandForms.h"
 #include "tests/stand/Stand.h"
-#include "tests/stand/StandOdbc.h"
 
 namespace Orvalin {
 namespace {
 
 using Dao::ZeroOrOneRow;
+using Dao::Testing::Collect;
+using Dao::Testing::StandForm;
+using Dao::Testing::StandForms;
+using Dao::Testing::StandRepository;
 using Rdbms::ToWString;
-
-struct Form {
-    const wchar_t* dsn;
-    std::wstring database;  // given at connect
-    int rdbmsType;
-};
-
-// One form of the repository: the connected repository, its factory, and a
-// connection of the test's own for writing rows the classes only read.
-class Repository {
-public:
-    explicit Repository(const Form& form)
-        : m_stand(Stand::Stand()),
-          m_repository(KelCli::ConnectToMetadataRepository(form.dsn, m_stand.user, m_stand.password, form.database, 1)),
-          m_factory(dynamic_cast<const Rdbms::MetadataRepository&>(m_repository->GetRepositorySettings()),
-                    m_repository->GetConnection()),
-          m_raw(form.dsn, m_stand.user, m_stand.password)
-    {}
-
-    KelCli::IDataAccessLayer& Layer() { return m_repository->GetDataAccessLayer(); }
-    KelCli::KelCliDaoFactory& Factory() { return m_factory; }
-    const std::wstring& Prefix() const { return m_repository->GetRepositorySettings().TablePrefix(); }
-    void Execute(const std::wstring& sql) { m_raw.Execute(sql); }
-
-private:
-    const Stand::StandInfo& m_stand;
-    std::unique_ptr<KelCli::MetadataRepository> m_repository;
-    KelCli::KelCliDaoFactory m_factory;
-    Stand::OdbcConnection m_raw;
-};
 
 class ObjectDaoStandTest : public testing::Test {
 protected:
-    std::vector<Form> Forms() const
-    {
-        return {{Stand::kSqlServerDsn, L"", 2},
-                {Stand::kOracleDsn, L"", 5},
-                {Stand::kTeradataDsn, m_stand.teradataDatabase, 4}};
-    }
-
     const Stand::StandInfo& m_stand = Stand::Stand();
 };
 
-template <typename Row, typename F>
-auto Collect(std::shared_ptr<Dao::IRowSet<Row>> rows, F value)
-{
-    std::vector<decltype(value(rows->Current()))> values;
-    for (; !rows->AtEnd(); rows->MoveNext())
-        values.push_back(value(std::as_const(*rows).Current()));
-    return values;
-}
-
 TEST_F(ObjectDaoStandTest, ObjectsGetTheirKeysFromTheDatabaseAndAreFoundInAnyCase)
 {
-    for (const auto& form : Forms()) {
-        SCOPED_TRACE(Utf16ToUtf8(form.dsn));
-        Repository repository(form);
+    for (const auto& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        StandRepository repository(form, {});
         auto objects = repository.Layer().GetObjObjectTable();
         const std::int32_t source = objects->Insert(L"Source O'Brien", 11, 0, 0, L"", L"Y", 0);
         const std::int32_t load = objects->Insert(L"Load Customer", 1, 0, 0, L"dbo", L"Y", 0);
@@ -113,15 +69,15 @@ TEST_F(ObjectDaoStandTest, ObjectsGetTheirKeysFromTheDatabaseAndAreFoundInAnyCas
 
         // The load sits in a target of the connection until the connection's
         // targets are detached.
-        const std::wstring p = repository.Prefix();
-        repository.Execute(L"INSERT INTO " + p + L"vq_dbc_connect (dc_obj_key, dc_name) VALUES (" +
-                           std::to_wstring(source) + L", 'Source O''Brien')");
-        repository.Execute(L"INSERT INTO " + p +
-                           L"vq_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (70, " +
-                           std::to_wstring(source) + L", 'Stage Target')");
-        repository.Execute(L"INSERT INTO " + p +
-                           L"vq_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (71, " +
-                           std::to_wstring(source) + L", 'Unused')");
+        const std::wstring p = repository.prefix;
+        repository.check.Execute(L"INSERT INTO " + p + L"vq_dbc_connect (dc_obj_key, dc_name) VALUES (" +
+                                 std::to_wstring(source) + L", 'Source O''Brien')");
+        repository.check.Execute(L"INSERT INTO " + p +
+                                 L"vq_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (70, " +
+                                 std::to_wstring(source) + L", 'Stage Target')");
+        repository.check.Execute(L"INSERT INTO " + p +
+                                 L"vq_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (71, " +
+                                 std::to_wstring(source) + L", 'Unused')");
         objects->UpdateTargetKeyByObjKey(load, 70);
         EXPECT_EQ(objects->CountObjectsUsingTarget(L"SOURCE o'brien", L"stage target"), 1);
         EXPECT_EQ(objects->CountObjectsUsingTarget(L"Source O'Brien", L"Unused"), 0);
@@ -149,9 +105,9 @@ TEST_F(ObjectDaoStandTest, ObjectsGetTheirKeysFromTheDatabaseAndAreFoundInAnyCas
 
 TEST_F(ObjectDaoStandTest, ColumnsGetTheirKeysAndComeInTheirOrder)
 {
-    for (const auto& form : Forms()) {
-        SCOPED_TRACE(Utf16ToUtf8(form.dsn));
-        Repository repository(form);
+    for (const auto& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        StandRepository repository(form, {});
         auto objects = repository.Layer().GetObjObjectTable();
         const std::int32_t dim = objects->Insert(L"Dim Customer", 6, 0, 0, L"", L"Y", 0);
         const std::int32_t stage = objects->Insert(L"Stage Customer", 7, 0, 0, L"", L"Y", 0);
@@ -167,8 +123,8 @@ TEST_F(ObjectDaoStandTest, ColumnsGetTheirKeysAndComeInTheirOrder)
         EXPECT_GT(quoted, key);
         columns->Insert(L"vq_stage_col", L"sc", stage, L"name", L"", L"varchar(64)", L"Stage_Customer", L"NAME", 1);
         // A column whose object is not in the registry is never read.
-        repository.Execute(
-            L"INSERT INTO " + repository.Prefix() +
+        repository.check.Execute(
+            L"INSERT INTO " + repository.prefix +
             L"vq_dim_col (dc_col_key, dc_obj_key, dc_col_name, dc_order) VALUES (9999, 9999, 'orphan', 0)");
 
         const auto keyAndName = [](const Dao::ObjColumnsTableRow& row) {
@@ -212,27 +168,30 @@ TEST_F(ObjectDaoStandTest, ColumnsGetTheirKeysAndComeInTheirOrder)
 
 TEST_F(ObjectDaoStandTest, HeaderTablesRoutineKeysTablespacesAndShortNames)
 {
-    for (const auto& form : Forms()) {
-        SCOPED_TRACE(Utf16ToUtf8(form.dsn));
-        Repository repository(form);
-        const std::wstring p = repository.Prefix();
+    for (const auto& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        StandRepository repository(form, {});
+        const std::wstring p = repository.prefix;
         auto objects = repository.Layer().GetObjObjectTable();
         const std::int32_t customer = objects->Insert(L"Dim Customer", 6, 0, 0, L"", L"Y", 0);
         const std::int32_t product = objects->Insert(L"Dim Product", 6, 0, 0, L"", L"Y", 0);
         const std::int32_t load = objects->Insert(L"Load Sales", 8, 0, 0, L"", L"Y", 0);
-        repository.Execute(L"INSERT INTO " + p +
-                           L"vq_dim_tab (dt_obj_key, dt_table_name, dt_short_name, dt_tablespace, dt_build_key) "
-                           L"VALUES (" +
-                           std::to_wstring(customer) + L", 'Dim Customer', 'DCUS', 'TS_DIM', 5)");
-        repository.Execute(L"INSERT INTO " + p + L"vq_dim_tab (dt_obj_key, dt_table_name, dt_short_name) VALUES (" +
-                           std::to_wstring(product) + L", 'Dim Product', 'dcus')");
-        repository.Execute(L"INSERT INTO " + p +
-                           L"vq_dim_tab (dt_obj_key, dt_table_name, dt_short_name) VALUES (9999, 'Dim Gone', 'DCUS')");
-        repository.Execute(L"INSERT INTO " + p + L"vq_load_tab (lt_obj_key, lt_table_name, lt_script_key) VALUES (" +
-                           std::to_wstring(load) + L", 'Load Sales', 3)");
-        repository.Execute(L"INSERT INTO " + p +
-                           L"vq_meta_tables (mt_name, mt_schema, mt_table, mt_version) VALUES ('vq_meta', 'x', "
-                           L"'vq_meta', 820)");
+        repository.check.Execute(L"INSERT INTO " + p +
+                                 L"vq_dim_tab (dt_obj_key, dt_table_name, dt_short_name, dt_tablespace, dt_build_key) "
+                                 L"VALUES (" +
+                                 std::to_wstring(customer) + L", 'Dim Customer', 'DCUS', 'TS_DIM', 5)");
+        repository.check.Execute(L"INSERT INTO " + p +
+                                 L"vq_dim_tab (dt_obj_key, dt_table_name, dt_short_name) VALUES (" +
+                                 std::to_wstring(product) + L", 'Dim Product', 'dcus')");
+        repository.check.Execute(
+            L"INSERT INTO " + p +
+            L"vq_dim_tab (dt_obj_key, dt_table_name, dt_short_name) VALUES (9999, 'Dim Gone', 'DCUS')");
+        repository.check.Execute(L"INSERT INTO " + p +
+                                 L"vq_load_tab (lt_obj_key, lt_table_name, lt_script_key) VALUES (" +
+                                 std::to_wstring(load) + L", 'Load Sales', 3)");
+        repository.check.Execute(L"INSERT INTO " + p +
+                                 L"vq_meta_tables (mt_name, mt_schema, mt_table, mt_version) VALUES ('vq_meta', 'x', "
+                                 L"'vq_meta', 820)");
 
         auto tables = repository.Layer().GetObjTableTable();
         auto row = ZeroOrOneRow(tables->GetByTableName(L"DIM customer", L"vq_dim_tab", L"dt"));
@@ -282,9 +241,9 @@ TEST_F(ObjectDaoStandTest, HeaderTablesRoutineKeysTablespacesAndShortNames)
 
 TEST_F(ObjectDaoStandTest, ObjectTypesWithOnlyTheValuesGiven)
 {
-    for (const auto& form : Forms()) {
-        SCOPED_TRACE(Utf16ToUtf8(form.dsn));
-        Repository repository(form);
+    for (const auto& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        StandRepository repository(form, {});
         auto types = repository.Layer().GetObjTypeTable();
         Dao::IObjTypeTable::OptionalColumns dimension;
         dimension.ot_short_code = L"D";
@@ -335,18 +294,21 @@ TEST_F(ObjectDaoStandTest, ObjectTypesWithOnlyTheValuesGiven)
 // source; the columns come in their table order.
 TEST_F(ObjectDaoStandTest, ColumnNamesOfATableFromEachCatalogue)
 {
+    const std::vector<StandForm> forms = StandForms();
+    // In the order of the forms.
     const struct {
-        Form form;
         std::wstring database;
         bool upperCase;  // the catalogue stores names in upper case
     } cases[] = {
-        {{Stand::kSqlServerDsn, L"", 2}, L"dbo", false},
-        {{Stand::kOracleDsn, L"", 5}, m_stand.user, true},
-        {{Stand::kTeradataDsn, m_stand.teradataDatabase, 4}, m_stand.teradataDatabase, false},
+        {L"dbo", false},
+        {m_stand.user, true},
+        {m_stand.teradataDatabase, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(Utf16ToUtf8(c.form.dsn));
-        Repository repository(c.form);
+    ASSERT_EQ(forms.size(), std::size(cases));
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(forms[i].name);
+        StandRepository repository(forms[i], {});
         auto sysColumns = repository.Layer().GetSysColumnsTable();
         const auto columns = sysColumns->GetByTableNameAndDatabaseName(L"vq_meta_tables", c.database);
         std::vector<std::wstring> expected{L"mt_name", L"mt_schema", L"mt_table", L"mt_version"};
@@ -370,20 +332,23 @@ TEST_F(ObjectDaoStandTest, ColumnNamesOfATableFromEachCatalogue)
 // database; Oracle's holds the user's tables in upper case.
 TEST_F(ObjectDaoStandTest, ColumnTablesFromTheCatalogue)
 {
-    for (const auto& form : {Form{Stand::kSqlServerDsn, L"", 2}, Form{Stand::kOracleDsn, L"", 5}}) {
-        SCOPED_TRACE(Utf16ToUtf8(form.dsn));
-        Repository repository(form);
+    for (const auto& form : StandForms()) {
+        if (form.teradata)
+            continue;
+        SCOPED_TRACE(form.name);
+        StandRepository repository(form, {});
+        const bool sqlServer = form.dsn == Stand::kSqlServerDsn;
         auto columnTables = repository.Factory().CreateMetaTabCols({});
         const auto dimColumns = columnTables->GetColumnNamesByObjType(6);
         EXPECT_EQ(columnTables->GetColumnNamesByObjType(12), dimColumns);
-        const auto database = form.rdbmsType == 2 ? std::wstring(L"dbo") : m_stand.user;
+        const auto database = sqlServer ? std::wstring(L"dbo") : m_stand.user;
         const auto inTableOrder =
             repository.Layer().GetSysColumnsTable()->GetByTableNameAndDatabaseName(L"vq_dim_col", database);
         EXPECT_EQ(std::multiset<std::wstring>(dimColumns.begin(), dimColumns.end()),
                   std::multiset<std::wstring>(inTableOrder.begin(), inTableOrder.end()));
         // SQL Server's order ignores case; Oracle's is that of the bytes of
         // its upper-case names.
-        if (form.rdbmsType == 2) {
+        if (sqlServer) {
             EXPECT_TRUE(std::is_sorted(dimColumns.begin(), dimColumns.end(),
                                        [](const auto& a, const auto& b) { return CompareIgnoreAsciiCase(a, b) < 0; }));
         } else {

@@ -29,17 +29,8 @@
 namespace Orvalin::Dao {
 namespace {
 
+using Testing::Collect;
 using Testing::StandForm;
-
-// Every row of a row set, each as the values `read` takes from it.
-template <typename Row, typename Read>
-auto Collect(std::shared_ptr<IRowSet<Row>> rows, Read read)
-{
-    std::vector<decltype(read(rows->Current()))> all;
-    for (; !rows->AtEnd(); rows->MoveNext())
-        all.push_back(read(rows->Current()));
-    return all;
-}
 
 std::wstring Text(const TextColumn& column)
 {

@@ -10,8 +10,10 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Factory/KelCliDaoFactory.h"
 #include "DaoLib/Repository/MetadataRepository.h"
@@ -65,6 +67,17 @@ public:
 private:
     KelCli::KelCliDaoFactory m_factory;
 };
+
+// Every row of a row set, each as the value `read` takes from it, in the
+// order the rows come.
+template <typename Row, typename Read>
+auto Collect(const std::shared_ptr<IRowSet<Row>>& rows, Read read)
+{
+    std::vector<std::decay_t<decltype(read(rows->Current()))>> values;
+    for (; !rows->AtEnd(); rows->MoveNext())
+        values.push_back(read(rows->Current()));
+    return values;
+}
 
 // "YYYY-MM-DD hh:mm:ss", the fraction left out.
 inline std::wstring Text(const SQL_TIMESTAMP_STRUCT& ts)
