@@ -33,7 +33,7 @@ std::wstring Indented(std::vector<std::wstring> items)
 
 std::wstring NameIs(const std::wstring& name)
 {
-    return L"WHERE UPPER(oo_name) = UPPER('" + EscapeSqlQuotes(name) + L"')";
+    return WhereUpperEquals(L"oo_name", name);
 }
 
 std::wstring KeyIs(const wchar_t* column, std::int32_t key)

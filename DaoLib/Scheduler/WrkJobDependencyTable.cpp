@@ -1,18 +1,11 @@
 #include "DaoLib/Scheduler/WrkJobDependencyTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
 namespace Orvalin::Dao {
-namespace {
-
-std::wstring NameCondition(const std::wstring& column, const std::wstring& name)
-{
-    return L"WHERE UPPER(" + column + L") = UPPER(" + QuoteSqlString(name) + L")";
-}
-
-}  // namespace
 
 WrkJobDependencyTable::WrkJobDependencyTable(const Rdbms::IMetadataRepository& settings,
                                              std::shared_ptr<Rdbms::IStatement> statement)
@@ -37,8 +30,8 @@ std::int32_t WrkJobDependencyTable::Insert(const std::wstring& parentJobName, co
                             std::to_wstring(firstCheckLag) + L", " + std::to_wstring(waitInterval) + L", " +
                             QuoteSqlString(requireParent) + L")" + terminator);
     const std::wstring lookup = L"SELECT wjd_sequence FROM " + prefix + L"vq_wrk_job_dependency " +
-                                NameCondition(L"wjd_parent_job_name", parentJobName) +
-                                L" AND UPPER(wjd_child_job_name) = UPPER(" + QuoteSqlString(childJobName) + L")";
+                                WhereUpperEquals(L"wjd_parent_job_name", parentJobName) + L" AND " +
+                                UpperEquals(L"wjd_child_job_name", childJobName);
     return ReadBackKey(*m_statement, MadeKeyQuery(variant, L"vq_wrk_job_dependency_seq", lookup) + terminator);
 }
 
@@ -46,21 +39,21 @@ std::shared_ptr<IRowSet<WrkJobDependencyTableRow>> WrkJobDependencyTable::GetByP
     const std::wstring& parentJobName)
 {
     return SelectRows<WrkJobDependencyTableRow>(m_statement, m_settings, L"vq_wrk_job_dependency",
-                                                NameCondition(L"wjd_parent_job_name", parentJobName));
+                                                WhereUpperEquals(L"wjd_parent_job_name", parentJobName));
 }
 
 std::shared_ptr<IRowSet<WrkJobDependencyTableRow>> WrkJobDependencyTable::GetByChildJobName(
     const std::wstring& childJobName)
 {
     return SelectRows<WrkJobDependencyTableRow>(m_statement, m_settings, L"vq_wrk_job_dependency",
-                                                NameCondition(L"wjd_child_job_name", childJobName));
+                                                WhereUpperEquals(L"wjd_child_job_name", childJobName));
 }
 
 void WrkJobDependencyTable::RenameChildJob(const std::wstring& oldChildJobName, const std::wstring& newChildJobName)
 {
     m_statement->ExecDirect(L"UPDATE " + m_settings.TablePrefix() +
                             L"vq_wrk_job_dependency SET     wjd_child_job_name = " + QuoteSqlString(newChildJobName) +
-                            L" " + NameCondition(L"wjd_child_job_name", oldChildJobName) +
+                            L" " + WhereUpperEquals(L"wjd_child_job_name", oldChildJobName) +
                             m_settings.StatementTerminator());
 }
 
@@ -75,7 +68,7 @@ bool WrkJobDependencyTable::Update(const std::wstring& nameColumn, const std::ws
                                           L",     wjd_first_check_lag = " + std::to_wstring(firstCheckLag) +
                                           L",     wjd_wait_interval = " + std::to_wstring(waitInterval) +
                                           L",     wjd_require_parent = " + QuoteSqlString(requireParent) + L" " +
-                                          NameCondition(nameColumn, name) + m_settings.StatementTerminator());
+                                          WhereUpperEquals(nameColumn, name) + m_settings.StatementTerminator());
 }
 
 bool WrkJobDependencyTable::UpdateByParentJobName(const std::wstring& parentJobName, std::int32_t sequence,
@@ -97,7 +90,7 @@ bool WrkJobDependencyTable::UpdateByChildJobName(const std::wstring& childJobNam
 bool WrkJobDependencyTable::DeleteByParentJobName(const std::wstring& parentJobName)
 {
     return ExecChanging(*m_statement, L"DELETE FROM " + m_settings.TablePrefix() + L"vq_wrk_job_dependency " +
-                                          NameCondition(L"wjd_parent_job_name", parentJobName) +
+                                          WhereUpperEquals(L"wjd_parent_job_name", parentJobName) +
                                           m_settings.StatementTerminator());
 }
 
@@ -107,7 +100,7 @@ bool WrkJobDependencyTable::DeleteOrphansByChildJobName(const std::wstring& chil
 {
     const std::wstring& prefix = m_settings.TablePrefix();
     return ExecChanging(*m_statement, L"DELETE FROM " + prefix + L"vq_wrk_job_dependency " +
-                                          NameCondition(L"wjd_child_job_name", childJobName) +
+                                          WhereUpperEquals(L"wjd_child_job_name", childJobName) +
                                           L"\nAND wjd_child_job_name NOT IN (\n    SELECT wjc_name\n    FROM " +
                                           prefix + L"vq_wrk_job_ctrl\n)" + m_settings.StatementTerminator());
 }

@@ -1,6 +1,6 @@
 #include "DaoLib/Scheduler/WrkMonJobTable.h"
 
-#include "CommonLib/SqlText.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -9,7 +9,7 @@ namespace {
 
 std::wstring NameCondition(const std::wstring& jobName)
 {
-    return L"WHERE UPPER(wmj_job_name) = UPPER(" + QuoteSqlString(jobName) + L")";
+    return WhereUpperEquals(L"wmj_job_name", jobName);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ std::vector<std::wstring> ValueTexts(std::int32_t taskKey, std::int32_t jobKey, 
 
 std::wstring NameCondition(const std::wstring& name)
 {
-    return L"WHERE UPPER(wtc_name) = UPPER(" + QuoteSqlString(name) + L")";
+    return WhereUpperEquals(L"wtc_name", name);
 }
 
 }  // namespace
