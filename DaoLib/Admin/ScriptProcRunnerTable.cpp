@@ -51,8 +51,7 @@ void ScriptProcRunnerTable::Save(const ScriptProcRunnerTableRow& row)
 
 void ScriptProcRunnerTable::Delete()
 {
-    m_statement->ExecDirect(L"DELETE FROM " + m_prefix + L"vq_table_attributes \n" + RunnerRowCondition +
-                            m_terminator);
+    m_statement->ExecDirect(L"DELETE FROM " + m_prefix + L"vq_table_attributes \n" + RunnerRowCondition + m_terminator);
 }
 
 // Empty unless some slot holds both a value and a text.

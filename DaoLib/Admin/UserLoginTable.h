@@ -35,9 +35,8 @@ public:
     UserLoginTable(std::pair<std::wstring, std::wstring> prefixAndTerminator,
                    std::shared_ptr<Rdbms::IStatement> statement);
 
-    std::int32_t Insert(std::int32_t userKey, const std::wstring& databaseUser,
-                        const std::wstring& operatingSystemUser, const std::wstring& hostName,
-                        const std::wstring& macAddress) override;
+    std::int32_t Insert(std::int32_t userKey, const std::wstring& databaseUser, const std::wstring& operatingSystemUser,
+                        const std::wstring& hostName, const std::wstring& macAddress) override;
     RowSet SelectAll() override;
 
 protected:

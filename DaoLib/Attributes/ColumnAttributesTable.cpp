@@ -1,6 +1,7 @@
 #include "DaoLib/Attributes/ColumnAttributesTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -23,11 +24,9 @@ ColumnAttributesTable::ColumnAttributesTable(std::pair<std::wstring, std::wstrin
 
 IColumnAttributesTable::RowSet ColumnAttributesTable::Select(const std::wstring& condition)
 {
-    return MakeRdbmsRowSet<ColumnAttributesTableRow>(m_statement, L"SELECT " +
-                                                                      ColumnListOf<ColumnAttributesTableRow>() +
-                                                                      L"\n FROM " + m_prefix +
-                                                                      L"vq_column_attributes\n" + condition +
-                                                                      L"\n" + m_terminator);
+    return MakeRdbmsRowSet<ColumnAttributesTableRow>(
+        m_statement, L"SELECT " + ColumnListOf<ColumnAttributesTableRow>() + L"\n FROM " + m_prefix +
+                         L"vq_column_attributes\n" + condition + L"\n" + m_terminator);
 }
 
 IColumnAttributesTable::RowSet ColumnAttributesTable::GetAll()
@@ -39,8 +38,8 @@ std::optional<ColumnAttributesTableRow> ColumnAttributesTable::GetByKeysAndType(
                                                                                 std::int32_t columnKey,
                                                                                 const std::wstring& attributeType)
 {
-    return ZeroOrOneRow(Select(L"WHERE " + KeysCondition(objectKey, columnKey) + L" AND UPPER(ca_att_type) = UPPER(" +
-                               QuoteSqlString(attributeType) + L")"));
+    return ZeroOrOneRow(Select(L"WHERE " + KeysCondition(objectKey, columnKey) + L" AND " +
+                               UpperEquals(L"ca_att_type", attributeType)));
 }
 
 void ColumnAttributesTable::Insert(std::int32_t objectKey, std::int32_t columnKey, const std::wstring& attributeType,

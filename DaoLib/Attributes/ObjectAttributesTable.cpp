@@ -1,6 +1,7 @@
 #include "DaoLib/Attributes/ObjectAttributesTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -15,11 +16,9 @@ ObjectAttributesTable::ObjectAttributesTable(std::pair<std::wstring, std::wstrin
 
 IObjectAttributesTable::RowSet ObjectAttributesTable::Select(const std::wstring& condition)
 {
-    return MakeRdbmsRowSet<ObjectAttributesTableRow>(m_statement, L"SELECT " +
-                                                                      ColumnListOf<ObjectAttributesTableRow>() +
-                                                                      L"\n FROM " + m_prefix +
-                                                                      L"vq_object_attributes\n" + condition +
-                                                                      L"\n" + m_terminator);
+    return MakeRdbmsRowSet<ObjectAttributesTableRow>(
+        m_statement, L"SELECT " + ColumnListOf<ObjectAttributesTableRow>() + L"\n FROM " + m_prefix +
+                         L"vq_object_attributes\n" + condition + L"\n" + m_terminator);
 }
 
 IObjectAttributesTable::RowSet ObjectAttributesTable::GetAll()
@@ -30,8 +29,8 @@ IObjectAttributesTable::RowSet ObjectAttributesTable::GetAll()
 std::optional<ObjectAttributesTableRow> ObjectAttributesTable::GetByKeyAndType(std::int32_t objectKey,
                                                                                const std::wstring& attributeType)
 {
-    return ZeroOrOneRow(Select(L"WHERE oat_obj_key = " + std::to_wstring(objectKey) +
-                               L" AND UPPER(oat_att_type) = UPPER(" + QuoteSqlString(attributeType) + L")"));
+    return ZeroOrOneRow(Select(L"WHERE oat_obj_key = " + std::to_wstring(objectKey) + L" AND " +
+                               UpperEquals(L"oat_att_type", attributeType)));
 }
 
 void ObjectAttributesTable::Insert(std::int32_t objectKey, const std::wstring& attributeType,

@@ -25,11 +25,9 @@ public:
     // The type compared in any letter case; more than one such row is refused.
     virtual std::optional<ObjectAttributesTableRow> GetByKeyAndType(std::int32_t objectKey,
                                                                     const std::wstring& attributeType) = 0;
-    virtual void Insert(std::int32_t objectKey, const std::wstring& attributeType,
-                        const std::wstring& valuesJson) = 0;
+    virtual void Insert(std::int32_t objectKey, const std::wstring& attributeType, const std::wstring& valuesJson) = 0;
     // The type compared exactly.
-    virtual void Update(std::int32_t objectKey, const std::wstring& attributeType,
-                        const std::wstring& valuesJson) = 0;
+    virtual void Update(std::int32_t objectKey, const std::wstring& attributeType, const std::wstring& valuesJson) = 0;
     virtual void Delete(std::int32_t objectKey, const std::wstring& attributeType) = 0;
 };
 

@@ -23,21 +23,18 @@ ObjectAttributesVTable::ObjectAttributesVTable(const Rdbms::IMetadataRepository&
 IObjectAttributesVTable::RowSet ObjectAttributesVTable::GetByKeyAndType(std::int32_t objectKey,
                                                                         const std::wstring& attributeType)
 {
-    return MakeRdbmsRowSet<ObjectAttributesVTableRow>(
-        m_statement, L"SELECT " + ColumnListOf<ObjectAttributesVTableRow>() + L"\nFROM " + m_settings.TablePrefix() +
-                         L"vq_object_attributes_v\n" + ObjectAndTypeCondition(objectKey, attributeType) +
-                         m_settings.StatementTerminator());
+    return SelectRows<ObjectAttributesVTableRow>(m_statement, m_settings, L"vq_object_attributes_v",
+                                                 ObjectAndTypeCondition(objectKey, attributeType));
 }
 
 bool ObjectAttributesVTable::Update(std::int32_t objectKey, std::int32_t versionNumber,
                                     const std::wstring& attributeType, const std::wstring& valuesJson)
 {
-    return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() +
-                                          L"vq_object_attributes_v SET     oat_version_no = " +
-                                          std::to_wstring(versionNumber) + L",     oat_att_values_json = " +
-                                          QuoteSqlString(valuesJson) + L" " +
-                                          ObjectAndTypeCondition(objectKey, attributeType) + L" " +
-                                          m_settings.StatementTerminator());
+    return ExecChanging(
+        *m_statement, L"UPDATE " + m_settings.TablePrefix() + L"vq_object_attributes_v SET     oat_version_no = " +
+                          std::to_wstring(versionNumber) + L",     oat_att_values_json = " +
+                          QuoteSqlString(valuesJson) + L" " + ObjectAndTypeCondition(objectKey, attributeType) + L" " +
+                          m_settings.StatementTerminator());
 }
 
 bool ObjectAttributesVTable::Delete(std::int32_t objectKey, const std::wstring& attributeType)

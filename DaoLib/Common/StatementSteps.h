@@ -99,8 +99,7 @@ std::optional<IntegerColumn> QuerySingleInteger(Rdbms::IStatement& statement, co
 // integers, NULLs included, in the order they come; empty when the query
 // gives no row. As with QuerySingleInteger, nothing of the read stays on the
 // statement.
-std::vector<IntegerColumn> QueryIntegers(Rdbms::IStatement& statement, const std::wstring& query,
-                                         std::size_t limit);
+std::vector<IntegerColumn> QueryIntegers(Rdbms::IStatement& statement, const std::wstring& query, std::size_t limit);
 
 // As QuerySingleInteger for a text column `width` UTF-16 units wide, bound
 // under `columnName` (the name a failure reports); a NULL reads as an empty

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -51,20 +52,20 @@ ExtPropDefScopeJoin::ExtPropDefScopeJoin(const Rdbms::IMetadataRepository& setti
     : m_settings(settings), m_statement(std::move(statement))
 {}
 
-std::optional<std::int32_t> ExtPropDefScopeJoin::GetEnabledExtPropDefKeyByVariableName(
-    const std::wstring& variableName, ConnectionTypeScope scope)
+std::optional<std::int32_t> ExtPropDefScopeJoin::GetEnabledExtPropDefKeyByVariableName(const std::wstring& variableName,
+                                                                                       ConnectionTypeScope scope)
 {
     return Lookup(variableName, ConnectionTypeCondition(scope.connectionType), IsNull, IsNull);
 }
 
-std::optional<std::int32_t> ExtPropDefScopeJoin::GetEnabledExtPropDefKeyByVariableName(
-    const std::wstring& variableName, DatabaseTypeScope scope)
+std::optional<std::int32_t> ExtPropDefScopeJoin::GetEnabledExtPropDefKeyByVariableName(const std::wstring& variableName,
+                                                                                       DatabaseTypeScope scope)
 {
     return Lookup(variableName, IsNull, Equals(scope.databaseType), IsNull);
 }
 
-std::optional<std::int32_t> ExtPropDefScopeJoin::GetEnabledExtPropDefKeyByVariableName(
-    const std::wstring& variableName, ObjectTypeScope scope)
+std::optional<std::int32_t> ExtPropDefScopeJoin::GetEnabledExtPropDefKeyByVariableName(const std::wstring& variableName,
+                                                                                       ObjectTypeScope scope)
 {
     return Lookup(variableName, IsNull, IsNull, Equals(scope.objectTypeKey));
 }
@@ -76,18 +77,18 @@ std::optional<std::int32_t> ExtPropDefScopeJoin::Lookup(const std::wstring& vari
 {
     const std::wstring& prefix = m_settings.TablePrefix();
     // Two rows are enough to tell that the answer is not unique.
-    const auto keys = QueryIntegers(
-        *m_statement,
-        L"   SELECT epd_key\n"
-        L"     FROM " +
-            prefix +
-            L"vq_ext_prop_def\n"
-            L"     JOIN " +
-            EnabledPropertiesInScope(prefix, connectionCondition, databaseCondition, objectCondition) +
-            L"       ON epd_key = epds_def_key\n"
-            L"    WHERE UPPER(epd_variable_name) = UPPER(" +
-            QuoteSqlString(variableName) + L")\n" + m_settings.StatementTerminator(),
-        2);
+    const auto keys =
+        QueryIntegers(*m_statement,
+                      L"   SELECT epd_key\n"
+                      L"     FROM " +
+                          prefix +
+                          L"vq_ext_prop_def\n"
+                          L"     JOIN " +
+                          EnabledPropertiesInScope(prefix, connectionCondition, databaseCondition, objectCondition) +
+                          L"       ON epd_key = epds_def_key\n"
+                          L"    WHERE " +
+                          UpperEquals(L"epd_variable_name", variableName) + L"\n" + m_settings.StatementTerminator(),
+                      2);
     if (keys.empty())
         return std::nullopt;
     if (keys.size() > 1) {

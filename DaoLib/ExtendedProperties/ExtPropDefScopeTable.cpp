@@ -10,8 +10,8 @@ namespace {
 
 std::wstring PairCondition(std::int32_t definitionKey, std::int32_t scopeId)
 {
-    return L"WHERE epds_def_key = " + std::to_wstring(definitionKey) +
-           L" AND epds_scope_id = " + std::to_wstring(scopeId);
+    return L"WHERE epds_def_key = " + std::to_wstring(definitionKey) + L" AND epds_scope_id = " +
+           std::to_wstring(scopeId);
 }
 
 }  // namespace
@@ -23,10 +23,9 @@ ExtPropDefScopeTable::ExtPropDefScopeTable(const Rdbms::IMetadataRepository& set
 
 void ExtPropDefScopeTable::Insert(std::int32_t definitionKey, std::int32_t scopeId)
 {
-    m_statement->ExecDirect(L"INSERT INTO " + m_settings.TablePrefix() +
-                            L"vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (" +
-                            std::to_wstring(definitionKey) + L", " + std::to_wstring(scopeId) + L")" +
-                            m_settings.StatementTerminator());
+    m_statement->ExecDirect(
+        L"INSERT INTO " + m_settings.TablePrefix() + L"vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (" +
+        std::to_wstring(definitionKey) + L", " + std::to_wstring(scopeId) + L")" + m_settings.StatementTerminator());
 }
 
 void ExtPropDefScopeTable::InsertAll(std::int32_t definitionKey, const std::vector<std::int32_t>& scopeIds)
@@ -37,9 +36,7 @@ void ExtPropDefScopeTable::InsertAll(std::int32_t definitionKey, const std::vect
 
 IExtPropDefScopeTable::RowSet ExtPropDefScopeTable::Select(const std::wstring& condition)
 {
-    return MakeRdbmsRowSet<ExtPropDefScopeTableRow>(
-        m_statement, L"SELECT " + ColumnListOf<ExtPropDefScopeTableRow>() + L"\nFROM " + m_settings.TablePrefix() +
-                         L"vq_ext_prop_def_scope\n" + condition + m_settings.StatementTerminator());
+    return SelectRows<ExtPropDefScopeTableRow>(m_statement, m_settings, L"vq_ext_prop_def_scope", condition);
 }
 
 bool ExtPropDefScopeTable::Exists(std::int32_t definitionKey, std::int32_t scopeId)

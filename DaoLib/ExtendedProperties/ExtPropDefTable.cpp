@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -51,26 +52,20 @@ std::int32_t ExtPropDefTable::InsertRow(const std::wstring& variableName, const 
                             terminator);
     const std::wstring keyQuery = variant == DaoClassVariant::SqlServer
                                       ? std::wstring(L"SELECT @@IDENTITY")
-                                      : L"SELECT epd_key FROM " + prefix +
-                                            L"vq_ext_prop_def WHERE UPPER(epd_variable_name) = UPPER(" +
-                                            QuoteSqlString(variableName) + L")";
+                                      : L"SELECT epd_key FROM " + prefix + L"vq_ext_prop_def " +
+                                            WhereUpperEquals(L"epd_variable_name", variableName);
     return ReadBackKey(*m_statement, keyQuery + terminator);
 }
 
 IExtPropDefTable::RowSet ExtPropDefTable::GetAll()
 {
-    return MakeRdbmsRowSet<ExtPropDefTableRow>(m_statement, L"SELECT " + ColumnListOf<ExtPropDefTableRow>() +
-                                                                L"\nFROM " + m_settings.TablePrefix() +
-                                                                L"vq_ext_prop_def\nORDER BY epd_order" +
-                                                                m_settings.StatementTerminator());
+    return SelectRows<ExtPropDefTableRow>(m_statement, m_settings, L"vq_ext_prop_def", L"ORDER BY epd_order");
 }
 
 std::optional<ExtPropDefTableRow> ExtPropDefTable::GetByVariableName(const std::wstring& variableName)
 {
-    const auto rows = MakeRdbmsRowSet<ExtPropDefTableRow>(
-        m_statement, L"SELECT " + ColumnListOf<ExtPropDefTableRow>() + L"\nFROM " + m_settings.TablePrefix() +
-                         L"vq_ext_prop_def\nWHERE UPPER(epd_variable_name) = UPPER(" + QuoteSqlString(variableName) +
-                         L")\n" + m_settings.StatementTerminator());
+    const auto rows = SelectRows<ExtPropDefTableRow>(m_statement, m_settings, L"vq_ext_prop_def",
+                                                     WhereUpperEquals(L"epd_variable_name", variableName) + L"\n");
     if (rows->AtEnd())
         return std::nullopt;
     return std::as_const(*rows).Current();
@@ -79,21 +74,18 @@ std::optional<ExtPropDefTableRow> ExtPropDefTable::GetByVariableName(const std::
 bool ExtPropDefTable::Update(std::int32_t key, const std::wstring& variableName, const std::wstring& displayName,
                              const std::wstring& description, bool masked, std::int32_t order)
 {
-    return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() +
-                                          L"vq_ext_prop_def SET     epd_variable_name = " +
-                                          QuoteSqlString(variableName) +
-                                          L",     epd_display_name = " + QuoteSqlString(displayName) +
-                                          L",     epd_desc = " + QuoteSqlString(description) + L",     epd_mask = '" +
-                                          MaskText(masked) + L"',     epd_order = " + std::to_wstring(order) +
-                                          L" WHERE epd_key = " + std::to_wstring(key) +
-                                          m_settings.StatementTerminator());
+    return ExecChanging(*m_statement,
+                        L"UPDATE " + m_settings.TablePrefix() + L"vq_ext_prop_def SET     epd_variable_name = " +
+                            QuoteSqlString(variableName) + L",     epd_display_name = " + QuoteSqlString(displayName) +
+                            L",     epd_desc = " + QuoteSqlString(description) + L",     epd_mask = '" +
+                            MaskText(masked) + L"',     epd_order = " + std::to_wstring(order) + L" WHERE epd_key = " +
+                            std::to_wstring(key) + m_settings.StatementTerminator());
 }
 
 bool ExtPropDefTable::Delete(std::int32_t key)
 {
-    return ExecChanging(*m_statement, L"DELETE FROM " + m_settings.TablePrefix() +
-                                          L"vq_ext_prop_def WHERE epd_key = " + std::to_wstring(key) +
-                                          m_settings.StatementTerminator());
+    return ExecChanging(*m_statement, L"DELETE FROM " + m_settings.TablePrefix() + L"vq_ext_prop_def WHERE epd_key = " +
+                                          std::to_wstring(key) + m_settings.StatementTerminator());
 }
 
 std::shared_ptr<IExtPropDefTable> MakeExtPropDefTable(const DaoBuildArgs& args)

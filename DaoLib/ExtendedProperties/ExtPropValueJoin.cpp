@@ -52,15 +52,15 @@ IExtPropValueJoin::RowSet ExtPropValueJoin::Select(std::int32_t objectKey, const
 {
     const std::wstring& prefix = m_settings.TablePrefix();
     const std::wstring key = std::to_wstring(objectKey);
-    const std::wstring heldBy =
-        withIndexes ? L"IN (SELECT oo_obj_key FROM " + prefix + L"vq_obj_object WHERE oo_obj_key = " + key +
-                          L" UNION ALL\n"
-                          L"                                  SELECT ih_index_key FROM " +
-                          prefix +
-                          L"vq_index_header\n"
-                          L"                                  WHERE ih_obj_key = " +
-                          key + L")"
-                    : L"= " + key + L"\n";
+    const std::wstring heldBy = withIndexes ? L"IN (SELECT oo_obj_key FROM " + prefix +
+                                                  L"vq_obj_object WHERE oo_obj_key = " + key +
+                                                  L" UNION ALL\n"
+                                                  L"                                  SELECT ih_index_key FROM " +
+                                                  prefix +
+                                                  L"vq_index_header\n"
+                                                  L"                                  WHERE ih_obj_key = " +
+                                                  key + L")"
+                                            : L"= " + key + L"\n";
     return MakeRdbmsRowSet<ExtPropValueJoinRow>(
         m_statement,
         L"   SELECT epd_key, epd_variable_name, epd_display_name, epd_desc, epv_value, epd_mask, "

@@ -17,9 +17,8 @@ namespace {
 bool IsDecimalInteger(const std::wstring& text)
 {
     const std::size_t digits = !text.empty() && text.front() == L'-' ? 1 : 0;
-    return text.size() > digits &&
-           std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits), text.end(),
-                       [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+    return text.size() > digits && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits), text.end(),
+                                               [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
 
 }  // namespace
@@ -36,15 +35,13 @@ void ExtPropValueTable::Run(const std::wstring& sql)
 
 IExtPropValueTable::RowSet ExtPropValueTable::Select(const std::wstring& condition)
 {
-    return MakeRdbmsRowSet<ExtPropValueTableRow>(
-        m_statement, L"SELECT " + ColumnListOf<ExtPropValueTableRow>() + L"\nFROM " + m_settings.TablePrefix() +
-                         L"vq_ext_prop_value\n" + condition + m_settings.StatementTerminator());
+    return SelectRows<ExtPropValueTableRow>(m_statement, m_settings, L"vq_ext_prop_value", condition);
 }
 
 std::wstring ExtPropValueTable::DefinitionOfName(const std::wstring& variableName) const
 {
-    return L"AND epv_def_key = (    SELECT epd_key     FROM " + m_settings.TablePrefix() +
-           L"vq_ext_prop_def     WHERE UPPER(epd_variable_name) = UPPER(" + QuoteSqlString(variableName) + L"))";
+    return L"AND epv_def_key = (    SELECT epd_key     FROM " + m_settings.TablePrefix() + L"vq_ext_prop_def     " +
+           WhereUpperEquals(L"epd_variable_name", variableName) + L")";
 }
 
 IExtPropValueTable::RowSet ExtPropValueTable::GetOrphansByDefKey()

@@ -48,8 +48,9 @@ std::wstring ListDefinedExtendedPropertiesJoin::Source() const
                L"vq_ext_prop_def_scope \nON eps_id = epds_scope_id \nWHERE eps_con_type " + conType +
                L" \nAND eps_db_type " + dbType + L" \nAND eps_obj_type " + objType + L" \n) " + name + L" \n";
     };
-    return L"FROM " + p + L"vq_obj_object obj\nLEFT JOIN " + p + L"vq_index_header\nON obj.oo_obj_key = ih_index_key\n" +
-           L"LEFT JOIN " + p + L"vq_obj_object index_parent\nON ih_obj_key = index_parent.oo_obj_key\n" +
+    return L"FROM " + p + L"vq_obj_object obj\nLEFT JOIN " + p +
+           L"vq_index_header\nON obj.oo_obj_key = ih_index_key\n" + L"LEFT JOIN " + p +
+           L"vq_obj_object index_parent\nON ih_obj_key = index_parent.oo_obj_key\n" +
            L"LEFT JOIN ( SELECT dc_obj_key, dc_type, " +
            ConnectionDatabaseType(std::to_wstring(m_settings.RdbmsType()), L" ") + L" FROM " + p +
            L"vq_dbc_connect \n) connection \nON obj.oo_obj_key = dc_obj_key \n" +
@@ -105,50 +106,49 @@ std::int32_t ListDefinedExtendedPropertiesJoin::CountValuesInScopes(
     const int rdbmsType = m_settings.RdbmsType();
     const std::wstring& p = m_settings.TablePrefix();
     const std::wstring connection = std::to_wstring(ConnectionObjectType);
-    return QueryIntegerValue(
-        *m_statement,
-        L"   SELECT COUNT(epv_obj_key)\n"
-        L"     FROM " +
-            p +
-            L"vq_obj_object\n"
-            L"LEFT JOIN (SELECT dc_obj_key,\n"
-            L"                  dc_type,\n"
-            L"                  " +
-            ConnectionDatabaseType(std::to_wstring(rdbmsType), L"\n                       ") +
-            L"\n"
-            L"             FROM " +
-            p +
-            L"vq_dbc_connect\n"
-            L"          ) connection\n"
-            L"       ON oo_obj_key = dc_obj_key\n"
-            L"     JOIN " +
-            p +
-            L"vq_ext_prop_value\n"
-            L"       ON oo_obj_key = epv_obj_key\n"
-            L"    WHERE epv_def_key = " +
-            std::to_wstring(definitionKey) +
-            L"\n"
-            L"      AND (   (    oo_type_key = " +
-            connection +
-            L"\n"
-            L"               AND dc_type IN (" +
-            InList(connectionTypes, rdbmsType) +
-            L")\n"
-            L"              )\n"
-            L"           OR (    oo_type_key = " +
-            connection +
-            L"\n"
-            L"               AND dc_type IN ('D', 'O')\n"
-            L"               AND connection.db_type IN (" +
-            InList(databaseTypes, rdbmsType) +
-            L")\n"
-            L"              )\n"
-            L"           OR oo_type_key IN (" +
-            InList(objectTypes, rdbmsType) +
-            L")\n"
-            L"          )" +
-            m_settings.StatementTerminator(),
-        0);
+    return QueryIntegerValue(*m_statement,
+                             L"   SELECT COUNT(epv_obj_key)\n"
+                             L"     FROM " +
+                                 p +
+                                 L"vq_obj_object\n"
+                                 L"LEFT JOIN (SELECT dc_obj_key,\n"
+                                 L"                  dc_type,\n"
+                                 L"                  " +
+                                 ConnectionDatabaseType(std::to_wstring(rdbmsType), L"\n                       ") +
+                                 L"\n"
+                                 L"             FROM " +
+                                 p +
+                                 L"vq_dbc_connect\n"
+                                 L"          ) connection\n"
+                                 L"       ON oo_obj_key = dc_obj_key\n"
+                                 L"     JOIN " +
+                                 p +
+                                 L"vq_ext_prop_value\n"
+                                 L"       ON oo_obj_key = epv_obj_key\n"
+                                 L"    WHERE epv_def_key = " +
+                                 std::to_wstring(definitionKey) +
+                                 L"\n"
+                                 L"      AND (   (    oo_type_key = " +
+                                 connection +
+                                 L"\n"
+                                 L"               AND dc_type IN (" +
+                                 InList(connectionTypes, rdbmsType) +
+                                 L")\n"
+                                 L"              )\n"
+                                 L"           OR (    oo_type_key = " +
+                                 connection +
+                                 L"\n"
+                                 L"               AND dc_type IN ('D', 'O')\n"
+                                 L"               AND connection.db_type IN (" +
+                                 InList(databaseTypes, rdbmsType) +
+                                 L")\n"
+                                 L"              )\n"
+                                 L"           OR oo_type_key IN (" +
+                                 InList(objectTypes, rdbmsType) +
+                                 L")\n"
+                                 L"          )" +
+                                 m_settings.StatementTerminator(),
+                             0);
 }
 
 std::shared_ptr<IListDefinedExtendedPropertiesJoin> MakeListDefinedExtendedPropertiesJoin(const DaoBuildArgs& args)

@@ -13,14 +13,14 @@ OrphanExtPropDefScopesJoin::OrphanExtPropDefScopesJoin(const Rdbms::IMetadataRep
 
 // The values of `column` of the links that no row of `table` has as its
 // `keyColumn`.
-IOrphanExtPropDefScopesJoin::RowSet OrphanExtPropDefScopesJoin::Orphans(const wchar_t* column,
-                                                                        const wchar_t* keyColumn, const wchar_t* table)
+IOrphanExtPropDefScopesJoin::RowSet OrphanExtPropDefScopesJoin::Orphans(const wchar_t* column, const wchar_t* keyColumn,
+                                                                        const wchar_t* table)
 {
     const std::wstring& prefix = m_settings.TablePrefix();
     return MakeRdbmsRowSet<OrphanExtPropDefScopesJoinRow>(
-        m_statement, L"SELECT DISTINCT " + std::wstring(column) + L"\nFROM " + prefix + L"vq_ext_prop_def_scope\nWHERE " +
-                         column + L" NOT IN (\n    SELECT " + keyColumn + L" FROM " + prefix + table + L"\n)" +
-                         m_settings.StatementTerminator());
+        m_statement, L"SELECT DISTINCT " + std::wstring(column) + L"\nFROM " + prefix +
+                         L"vq_ext_prop_def_scope\nWHERE " + column + L" NOT IN (\n    SELECT " + keyColumn + L" FROM " +
+                         prefix + table + L"\n)" + m_settings.StatementTerminator());
 }
 
 IOrphanExtPropDefScopesJoin::RowSet OrphanExtPropDefScopesJoin::GetOrphanDefKeys()

@@ -11,11 +11,8 @@ ViewReplTable::ViewReplTable(const Rdbms::IMetadataRepository& settings, std::sh
 
 IViewReplTable::RowSet ViewReplTable::Select(const wchar_t* keyColumn, std::int32_t key)
 {
-    return MakeRdbmsRowSet<ViewReplTableRow>(m_statement, L"SELECT " + ColumnListOf<ViewReplTableRow>() +
-                                                              L"\nFROM " + m_settings.TablePrefix() +
-                                                              L"vq_view_repl\nWHERE " + keyColumn + L" = " +
-                                                              std::to_wstring(key) +
-                                                              m_settings.StatementTerminator());
+    return SelectRows<ViewReplTableRow>(m_statement, m_settings, L"vq_view_repl",
+                                        L"WHERE " + std::wstring(keyColumn) + L" = " + std::to_wstring(key));
 }
 
 IViewReplTable::RowSet ViewReplTable::GetByObjectKey(std::int32_t objectKey)

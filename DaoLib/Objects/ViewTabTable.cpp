@@ -13,11 +13,8 @@ ViewTabTable::ViewTabTable(const Rdbms::IMetadataRepository& settings, std::shar
 
 IViewTabTable::RowSet ViewTabTable::GetByObjectKey(std::int32_t objectKey)
 {
-    return MakeRdbmsRowSet<ViewTabTableRow>(m_statement, L"SELECT " + ColumnListOf<ViewTabTableRow>() + L"\nFROM " +
-                                                             m_settings.TablePrefix() +
-                                                             L"vq_view_tab\nWHERE vt_obj_key = " +
-                                                             std::to_wstring(objectKey) +
-                                                             m_settings.StatementTerminator());
+    return SelectRows<ViewTabTableRow>(m_statement, m_settings, L"vq_view_tab",
+                                       L"WHERE vt_obj_key = " + std::to_wstring(objectKey));
 }
 
 std::shared_ptr<IViewTabTable> MakeViewTabTable(const DaoBuildArgs& args)

@@ -186,25 +186,24 @@ TEST(ExtPropDefScopeJoinSql, EachKindOfScopeInEachRdbmsForm)
         EXPECT_EQ(join->GetEnabledExtPropDefKeyByVariableName(L"v", ObjectTypeScope{-2}), std::nullopt);
         // A quote as connection type stays inside its literal.
         join->GetEnabledExtPropDefKeyByVariableName(L"v", ConnectionTypeScope{L'\''});
-        EXPECT_EQ(r.sql.Statements(),
-                  (std::vector<std::wstring>{
-                      r.Sql(ScopeJoinSql(L"            WHERE eps_con_type = 'D'\n"
-                                         L"              AND eps_db_type IS NULL\n"
-                                         L"              AND eps_obj_type IS NULL\n",
-                                         L"o''var")),
-                      r.Sql(ScopeJoinSql(L"            WHERE eps_con_type IS NULL\n"
-                                         L"              AND eps_db_type = 5\n"
-                                         L"              AND eps_obj_type IS NULL\n",
-                                         L"v")),
-                      r.Sql(ScopeJoinSql(L"            WHERE eps_con_type IS NULL\n"
-                                         L"              AND eps_db_type IS NULL\n"
-                                         L"              AND eps_obj_type = -2\n",
-                                         L"v")),
-                      r.Sql(ScopeJoinSql(L"            WHERE eps_con_type = ''''\n"
-                                         L"              AND eps_db_type IS NULL\n"
-                                         L"              AND eps_obj_type IS NULL\n",
-                                         L"v")),
-                  }));
+        EXPECT_EQ(r.sql.Statements(), (std::vector<std::wstring>{
+                                          r.Sql(ScopeJoinSql(L"            WHERE eps_con_type = 'D'\n"
+                                                             L"              AND eps_db_type IS NULL\n"
+                                                             L"              AND eps_obj_type IS NULL\n",
+                                                             L"o''var")),
+                                          r.Sql(ScopeJoinSql(L"            WHERE eps_con_type IS NULL\n"
+                                                             L"              AND eps_db_type = 5\n"
+                                                             L"              AND eps_obj_type IS NULL\n",
+                                                             L"v")),
+                                          r.Sql(ScopeJoinSql(L"            WHERE eps_con_type IS NULL\n"
+                                                             L"              AND eps_db_type IS NULL\n"
+                                                             L"              AND eps_obj_type = -2\n",
+                                                             L"v")),
+                                          r.Sql(ScopeJoinSql(L"            WHERE eps_con_type = ''''\n"
+                                                             L"              AND eps_db_type IS NULL\n"
+                                                             L"              AND eps_obj_type IS NULL\n",
+                                                             L"v")),
+                                      }));
     }
 }
 
@@ -233,10 +232,9 @@ TEST(AllExtendedPropertyScopesJoinSql, EveryScopeWithItsTick)
                                                                         {L"3", L"", std::nullopt, L"7", L"0"},
                                                                         {L"4", L"O", L"-1", L"2", L"4"}});
         const auto scopes = r.factory.CreateAllExtendedPropertyScopesJoin({})->GetScopesForDefKey(-6);
-        EXPECT_EQ(scopes, (std::vector<Scope>{{1, L'D', -1, -1, true},
-                                              {2, 0, 5, -1, false},
-                                              {3, 0, -1, 7, false},
-                                              {4, L'O', -1, 2, true}}));
+        EXPECT_EQ(scopes,
+                  (std::vector<Scope>{
+                      {1, L'D', -1, -1, true}, {2, 0, 5, -1, false}, {3, 0, -1, 7, false}, {4, L'O', -1, 2, true}}));
         EXPECT_EQ(r.sql.Statements(),
                   std::vector<std::wstring>{
                       r.Sql(L"SELECT a.eps_id, a.eps_con_type, a.eps_obj_type, a.eps_db_type, b.epds_scope_id "

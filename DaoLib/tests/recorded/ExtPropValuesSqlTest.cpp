@@ -48,24 +48,24 @@ TEST(ExtPropValueTableSql, EveryStatementInEachRdbmsForm)
         const std::wstring byName =
             L"AND epv_def_key = (    SELECT epd_key     FROM $vq_ext_prop_def     WHERE UPPER(epd_variable_name) = "
             L"UPPER('o''var'))";
-        EXPECT_EQ(r.sql.Statements(),
-                  (std::vector<std::wstring>{
-                      r.Sql(select + L"WHERE epv_def_key NOT IN (    SELECT epd_key FROM $vq_ext_prop_def)"),
-                      r.Sql(select + L"WHERE epv_obj_key NOT IN (    SELECT oo_obj_key FROM $vq_obj_object)"),
-                      r.Sql(select + L"WHERE epv_obj_key = 42 " + byName),
-                      r.Sql(L"INSERT INTO $vq_ext_prop_value (epv_obj_key, epv_def_key, epv_value) VALUES (42, 3, "
-                            L"'it''s')"),
-                      r.Sql(L"INSERT INTO $vq_ext_prop_value (epv_obj_key, epv_def_key, epv_value) SELECT  -43, "
-                            L"epv_def_key, epv_value FROM $vq_ext_prop_value source WHERE source.epv_obj_key = 42"),
-                      r.Sql(L"UPDATE $vq_ext_prop_value SET epv_value = 'new ''one''' WHERE epv_obj_key = 42 " +
-                            byName),
-                      r.Sql(L"UPDATE $vq_ext_prop_value SET     epv_value = '' WHERE epv_obj_key = 42 AND "
-                            L"epv_def_key = 3"),
-                      r.Sql(L"DELETE FROM $vq_ext_prop_value\nWHERE epv_obj_key = 42 " + byName),
-                      r.Sql(L"DELETE FROM $vq_ext_prop_value\nWHERE epv_obj_key = 42 AND epv_def_key = 3"),
-                      r.Sql(L"DELETE FROM $vq_ext_prop_value\nWHERE epv_obj_key = 42"),
-                      r.Sql(L"DELETE FROM $vq_ext_prop_value\nWHERE epv_def_key IN (-1,12,7)"),
-                  }));
+        EXPECT_EQ(
+            r.sql.Statements(),
+            (std::vector<std::wstring>{
+                r.Sql(select + L"WHERE epv_def_key NOT IN (    SELECT epd_key FROM $vq_ext_prop_def)"),
+                r.Sql(select + L"WHERE epv_obj_key NOT IN (    SELECT oo_obj_key FROM $vq_obj_object)"),
+                r.Sql(select + L"WHERE epv_obj_key = 42 " + byName),
+                r.Sql(L"INSERT INTO $vq_ext_prop_value (epv_obj_key, epv_def_key, epv_value) VALUES (42, 3, "
+                      L"'it''s')"),
+                r.Sql(L"INSERT INTO $vq_ext_prop_value (epv_obj_key, epv_def_key, epv_value) SELECT  -43, "
+                      L"epv_def_key, epv_value FROM $vq_ext_prop_value source WHERE source.epv_obj_key = 42"),
+                r.Sql(L"UPDATE $vq_ext_prop_value SET epv_value = 'new ''one''' WHERE epv_obj_key = 42 " + byName),
+                r.Sql(L"UPDATE $vq_ext_prop_value SET     epv_value = '' WHERE epv_obj_key = 42 AND "
+                      L"epv_def_key = 3"),
+                r.Sql(L"DELETE FROM $vq_ext_prop_value\nWHERE epv_obj_key = 42 " + byName),
+                r.Sql(L"DELETE FROM $vq_ext_prop_value\nWHERE epv_obj_key = 42 AND epv_def_key = 3"),
+                r.Sql(L"DELETE FROM $vq_ext_prop_value\nWHERE epv_obj_key = 42"),
+                r.Sql(L"DELETE FROM $vq_ext_prop_value\nWHERE epv_def_key IN (-1,12,7)"),
+            }));
     }
 }
 
@@ -219,8 +219,8 @@ TEST(ListDefinedExtendedPropertiesJoinSql, EveryStatementWithTheRepositorysRdbms
     for (const RdbmsForm& form : Testing::AllForms) {
         SCOPED_TRACE(form.name);
         RecordedFactory r(form);
-        r.Answer<ListDefinedExtendedPropertiesJoinRow>(L"SELECT DISTINCT NULL", {{std::nullopt, std::nullopt,
-                                                                                  std::nullopt, L"Dim'Customer"}});
+        r.Answer<ListDefinedExtendedPropertiesJoinRow>(L"SELECT DISTINCT NULL",
+                                                       {{std::nullopt, std::nullopt, std::nullopt, L"Dim'Customer"}});
         r.Answer<ListDefinedExtendedPropertiesJoinRow>(L"SELECT DISTINCT", {{L"o'var", L"V", L"6", L"Dim'Customer"}});
         r.AnswerInteger(L"COUNT(epv_obj_key)", {L"4"});
         auto join = r.factory.CreateListDefinedExtendedPropertiesJoin({});
@@ -238,14 +238,15 @@ TEST(ListDefinedExtendedPropertiesJoinSql, EveryStatementWithTheRepositorysRdbms
             EXPECT_EQ(Rdbms::ToWString(rows->Current().obj_oo_name), L"Dim'Customer");
         }
         // Only ticked scopes count, each kind in its own list.
-        const std::vector<Scope> scopes{{1, L'D', -1, -1, true}, {2, 0, 5, -1, true},   {3, 0, -1, 7, true},
+        const std::vector<Scope> scopes{{1, L'D', -1, -1, true},  {2, 0, 5, -1, true},      {3, 0, -1, 7, true},
                                         {4, L'O', -1, -1, false}, {5, L'\'', -1, -1, true}, {6, 0, 9, 2, true}};
         EXPECT_EQ(join->CountValuesInScopes(8, scopes), 4);
 
         const std::wstring rdbms = std::to_wstring(form.rdbmsType);
-        const std::wstring select = L"SELECT DISTINCT epd_variable_name, epd_display_name, obj.oo_type_key, "
-                                    L"obj.oo_name \n" +
-                                    ListingSource(rdbms);
+        const std::wstring select =
+            L"SELECT DISTINCT epd_variable_name, epd_display_name, obj.oo_type_key, "
+            L"obj.oo_name \n" +
+            ListingSource(rdbms);
         EXPECT_EQ(r.sql.Statements(),
                   (std::vector<std::wstring>{
                       r.Sql(select),

@@ -29,7 +29,7 @@ struct LoginCase {
 
 const LoginCase LoginCases[] = {
     {Testing::SqlServerForm, L"", L"", L"@@IDENTITY", L"SELECT @@IDENTITY"},
-    {Testing::TeradataForm, L"ul_login_key, ", L"NULL, ", L"SELECT ul_login_key",
+    {Testing::TeradataForm, L"ul_login_key, ", L"NULL, ", L"ul_login_ts >= CURRENT_TIMESTAMP",
      L"SELECT ul_login_key FROM $vq_user_login WHERE ul_user_key = 7 AND ul_login_ts >= CURRENT_TIMESTAMP"},
     {Testing::OracleForm, L"ul_login_key, ", L"vq_user_login_seq.nextval, ", L"currval",
      L"SELECT vq_user_login_seq.currval FROM dual"},
@@ -84,9 +84,9 @@ TEST(UserLoginTableSql, KeyThatCannotBeReadBack)
             EXPECT_EQ(ErrorOf([&] { table->Insert(1, L"", L"", L"", L""); }), "Can't access null object");
             // The read-back's buffer is gone from the statement: the next
             // query binds its own row.
-            r.AnswerNamed<UserLoginTableRow>(L"FROM " + std::wstring(c.form.prefix) + L"vq_user_login" +
-                                                 c.form.terminator,
-                                             {{{L"ul_login_key", L"3"}, {L"ul_host_name", L"h"}}});
+            r.AnswerNamed<UserLoginTableRow>(
+                L"FROM " + std::wstring(c.form.prefix) + L"vq_user_login" + c.form.terminator,
+                {{{L"ul_login_key", L"3"}, {L"ul_host_name", L"h"}}});
             const auto rows = table->SelectAll();
             ASSERT_FALSE(rows->AtEnd());
             EXPECT_EQ(rows->Current().ul_login_key.Value(), 3);
@@ -143,7 +143,9 @@ TEST(ApplicationObjectTableSql, NothingAddedOrANullKeyFails)
                   "Can't add application objects");
         ApplicationObjectTableRow keyless = MakeApplicationObjectTableRow(1, L"a", L"b");
         keyless.ao_app_key.SetNull();
-        EXPECT_EQ(ErrorOf([&] { table->InsertAll({MakeApplicationObjectTableRow(1, L"a", L"b"), keyless}); }),
+        EXPECT_EQ(ErrorOf([&] {
+                      table->InsertAll({MakeApplicationObjectTableRow(1, L"a", L"b"), keyless});
+                  }),
                   "Can't access null object");
         EXPECT_EQ(r.sql.Statements().size(), 1u);
     }
@@ -208,8 +210,10 @@ TEST(ScriptProcRunnerTableSql, RowsWithoutACompleteSlotAreNotStored)
         const ScriptProcRunnerTableRow& row;
         bool stored;
     } cases[] = {
-        {"no slot", ScriptProcRunnerTableRow{}, false}, {"values only", valuesOnly, false},
-        {"texts only", textsOnly, false},               {"value and text in different slots", crossed, false},
+        {"no slot", ScriptProcRunnerTableRow{}, false},
+        {"values only", valuesOnly, false},
+        {"texts only", textsOnly, false},
+        {"value and text in different slots", crossed, false},
         {"zero and empty text in slot 12", lastSlot, true},
     };
     for (const auto& c : cases) {

@@ -40,8 +40,7 @@ TEST(ViewTablesSql, EveryQueryInEachRdbmsForm)
     for (const RdbmsForm& form : Testing::AllForms) {
         SCOPED_TRACE(form.name);
         RecordedFactory r(form);
-        r.AnswerNamed<ViewTabTableRow>(L"vt_obj_key = 12",
-                                       {{{L"vt_obj_key", L"12"}, {L"vt_table_name", L"v_sales"}}});
+        r.AnswerNamed<ViewTabTableRow>(L"vt_obj_key = 12", {{{L"vt_obj_key", L"12"}, {L"vt_table_name", L"v_sales"}}});
         r.Answer<ViewTabTableRow>(L"FROM " + std::wstring(form.prefix) + L"vq_view_tab", {});
         r.AnswerNamed<ViewReplTableRow>(L"vr_obj_key = 12", {{{L"vr_obj_key", L"12"}, {L"vr_repl_key", L"1"}},
                                                              {{L"vr_obj_key", L"12"}, {L"vr_repl_key", L"2"}}});

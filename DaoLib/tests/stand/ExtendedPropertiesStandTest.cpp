@@ -22,6 +22,7 @@
 #include "DaoLib/ExtendedProperties/OrphanExtPropDefScopesJoin.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/tests/stand/StandForms.h"
+#include "RdbmsLib/IConnection.h"
 
 namespace Orvalin::Dao {
 namespace {
@@ -74,9 +75,8 @@ void AddObjects(StandRepository& repository)
 }
 
 const std::initializer_list<const wchar_t*> ExtendedPropertyTables = {
-    L"vq_ext_prop_def",  L"vq_ext_prop_def_scope", L"vq_ext_prop_scope",
-    L"vq_ext_prop_value", L"vq_obj_object",        L"vq_index_header",
-    L"vq_dbc_connect",
+    L"vq_ext_prop_def", L"vq_ext_prop_def_scope", L"vq_ext_prop_scope", L"vq_ext_prop_value",
+    L"vq_obj_object",   L"vq_index_header",       L"vq_dbc_connect",
 };
 
 TEST(ExtendedPropertiesStand, DefinitionsAndTheirScopes)
@@ -138,7 +138,8 @@ TEST(ExtendedPropertiesStand, DefinitionsAndTheirScopes)
                   std::nullopt);
 
         auto scopes = repository.Factory().CreateAllExtendedPropertyScopesJoin({})->GetScopesForDefKey(owner);
-        std::sort(scopes.begin(), scopes.end(), [](const auto& a, const auto& b) { return a.identifier < b.identifier; });
+        std::sort(scopes.begin(), scopes.end(),
+                  [](const auto& a, const auto& b) { return a.identifier < b.identifier; });
         EXPECT_EQ(scopes, (std::vector<IExtPropScopeTable::Scope>{
                               {1, L'D', -1, -1, true},
                               {2, 0, -1, 5, false},
@@ -219,7 +220,8 @@ TEST(ExtendedPropertiesStand, ValuesOfObjectsIndexesAndConnections)
         EXPECT_EQ(all, (std::vector<Listed>{{L"Colour", IndexType, L"Dim Customer idx"},
                                             {L"Owner", DimensionType, L"Dim Customer"},
                                             {L"Owner", ConnectionType, L"Source"}}));
-        EXPECT_EQ(Collect(listed->GetByObjKey(503), listedRow), (std::vector<Listed>{{L"Owner", ConnectionType, L"Source"}}));
+        EXPECT_EQ(Collect(listed->GetByObjKey(503), listedRow),
+                  (std::vector<Listed>{{L"Owner", ConnectionType, L"Source"}}));
         auto names = Collect(listed->GetObjectNames(), [](const ListDefinedExtendedPropertiesJoinRow& row) {
             return ToWString(row.obj_oo_name);
         });
@@ -228,12 +230,15 @@ TEST(ExtendedPropertiesStand, ValuesOfObjectsIndexesAndConnections)
 
         auto scopes = repository.Factory().CreateAllExtendedPropertyScopesJoin({})->GetScopesForDefKey(owner);
         EXPECT_EQ(listed->CountValuesInScopes(owner, scopes), 2);
-        EXPECT_EQ(listed->CountValuesInScopes(cost, repository.Factory().CreateAllExtendedPropertyScopesJoin({})->GetScopesForDefKey(cost)), 1);
+        EXPECT_EQ(listed->CountValuesInScopes(
+                      cost, repository.Factory().CreateAllExtendedPropertyScopesJoin({})->GetScopesForDefKey(cost)),
+                  1);
         // A connection whose database type is 0 counts as of the repository's
-        // own RDBMS.
+        // own RDBMS (Oracle's is 5, the type of the other connection too).
         const std::int32_t ownType = repository.repository->GetRepositorySettings().RdbmsType();
         values->Insert(505, cost, L"20");
-        EXPECT_EQ(listed->CountValuesInScopes(cost, {{9, 0, -1, ownType, true}}), 1);
+        EXPECT_EQ(listed->CountValuesInScopes(cost, {{9, 0, -1, ownType, true}}),
+                  ownType == Rdbms::RdbmsTypeOracle ? 2 : 1);
         EXPECT_EQ(listed->CountValuesInScopes(owner, {}), 0);
         for (auto& scope : scopes)
             scope.marked = false;

@@ -59,8 +59,8 @@ TEST(LoginTablesStand, LoginsTakeTheUsersLastLoginTime)
         std::sort(rows.begin(), rows.end());
         EXPECT_EQ(rows, (std::vector<Login>{{7, L"2099-01-02 03:04:05", L"O'Neil", L"host's", L""},
                                             {8, L"2020-05-06 07:08:09", L"bob", L"h", L"00:11"}}));
-        EXPECT_EQ(repository.check.Scalar(L"SELECT ul_user_key FROM " + p +
-                                          L"vq_user_login WHERE ul_login_key = " + std::to_wstring(key)),
+        EXPECT_EQ(repository.check.Scalar(L"SELECT ul_user_key FROM " + p + L"vq_user_login WHERE ul_login_key = " +
+                                          std::to_wstring(key)),
                   L"7");
     }
 }
@@ -78,9 +78,8 @@ TEST(LoginTablesStand, ApplicationObjectsInOneStatement)
                             MakeApplicationObjectTableRow(5, L"Stage Customer", L"Replace"), bare});
         const auto rows = repository.check.Query(L"SELECT ao_app_key, ao_object, ao_action FROM " + repository.prefix +
                                                  L"vq_app_obj ORDER BY ao_app_key, ao_object");
-        EXPECT_EQ(rows, (std::vector<Stand::Row>{{L"5", L"Dim'Customer", L"Add"},
-                                                 {L"5", L"Stage Customer", L"Replace"},
-                                                 {L"6", L"", L""}}));
+        EXPECT_EQ(rows, (std::vector<Stand::Row>{
+                            {L"5", L"Dim'Customer", L"Add"}, {L"5", L"Stage Customer", L"Replace"}, {L"6", L"", L""}}));
     }
 }
 
@@ -91,8 +90,9 @@ TEST(LoginTablesStand, RunnerSettingsReplaceTheirRowOnly)
         StandRepository repository(form, {L"vq_table_attributes"});
         const std::wstring& p = repository.prefix;
         // Attributes of other types and objects are not the runner's.
-        repository.check.Execute(L"INSERT INTO " + p +
-                                 L"vq_table_attributes (ta_obj_key, ta_type, ta_val_1) VALUES (0, 'T', 1), (5, 'R', 2)");
+        repository.check.Execute(
+            L"INSERT INTO " + p +
+            L"vq_table_attributes (ta_obj_key, ta_type, ta_val_1) VALUES (0, 'T', 1), (5, 'R', 2)");
         auto runner = repository.Factory().CreateScriptProcRunnerTable({});
         const ScriptProcRunnerTableRow none = runner->Select();
         for (int i = 0; i < 12; ++i) {
@@ -182,8 +182,9 @@ TEST(AttributeTablesStand, ObjectAndColumnAttributes)
         EXPECT_EQ(ToWString(found->oat_att_values_json), L"{\"a\": \"it's\"}");
         EXPECT_EQ(ToWString(objects->GetByKeyAndType(3, L"wide")->oat_att_values_json), longJson);
         EXPECT_FALSE(objects->GetByKeyAndType(9, L"Wide").has_value());
-        EXPECT_EQ(Collect(objects->GetAll(), [](const ObjectAttributesTableRow& row) { return row.oat_obj_key.Value(); }),
-                  (std::vector<std::int32_t>{3, 9}));
+        EXPECT_EQ(
+            Collect(objects->GetAll(), [](const ObjectAttributesTableRow& row) { return row.oat_obj_key.Value(); }),
+            (std::vector<std::int32_t>{3, 9}));
 
         // Changes compare the type exactly.
         objects->Update(9, L"LOAD'S", L"{}");
@@ -196,8 +197,9 @@ TEST(AttributeTablesStand, ObjectAndColumnAttributes)
                   "(RowSet had more than one row)");
         objects->Delete(9, L"LOAD'S");
         objects->Delete(3, L"Wide");
-        EXPECT_EQ(Collect(objects->GetAll(), [](const ObjectAttributesTableRow& row) { return ToWString(row.oat_att_type); }),
-                  std::vector<std::wstring>{L"Load's"});
+        EXPECT_EQ(
+            Collect(objects->GetAll(), [](const ObjectAttributesTableRow& row) { return ToWString(row.oat_att_type); }),
+            std::vector<std::wstring>{L"Load's"});
 
         auto columns = repository.Factory().CreateColumnAttributesTable({});
         columns->Insert(9, 2, L"Load's", L"{\"c\": \"o'k\"}");
@@ -208,7 +210,8 @@ TEST(AttributeTablesStand, ObjectAndColumnAttributes)
         EXPECT_EQ(ToWString(column->ca_att_values_json), L"{\"c\": \"o'k\"}");
         EXPECT_EQ(ToWString(columns->GetByKeysAndType(9, 1, L"Load's")->ca_att_values_json), longJson);
         EXPECT_FALSE(columns->GetByKeysAndType(9, 3, L"Load's").has_value());
-        EXPECT_EQ(Collect(columns->GetAll(), [](const ColumnAttributesTableRow& row) { return row.ca_obj_key.Value(); }).front(),
+        EXPECT_EQ(Collect(columns->GetAll(), [](const ColumnAttributesTableRow& row) { return row.ca_obj_key.Value(); })
+                      .front(),
                   4);
         columns->Update(9, 2, L"Load's", L"{\"c\": 1}");
         columns->Update(9, 1, L"LOAD'S", L"{}");
@@ -229,8 +232,8 @@ TEST(AttributeTablesStand, VersionedObjectAttributes)
         SCOPED_TRACE(form.name);
         StandRepository repository(form, {L"vq_object_attributes_v"});
         const std::wstring& p = repository.prefix;
-        for (const wchar_t* values : {L"1, 9, 'Load''s', '{}'", L"2, 9, 'Load''s', '{}'", L"3, 9, 'Load''s', '{}'",
-                                      L"1, 9, 'Other', '[1]'"}) {
+        for (const wchar_t* values :
+             {L"1, 9, 'Load''s', '{}'", L"2, 9, 'Load''s', '{}'", L"3, 9, 'Load''s', '{}'", L"1, 9, 'Other', '[1]'"}) {
             repository.check.Execute(L"INSERT INTO " + p +
                                      L"vq_object_attributes_v (oat_version_no, oat_obj_key, oat_att_type, "
                                      L"oat_att_values_json) VALUES (" +
