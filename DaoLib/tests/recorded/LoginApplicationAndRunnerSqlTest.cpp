@@ -120,6 +120,7 @@ TEST(ApplicationObjectTableSql, OneStatementForAllRowsInEachRdbmsForm)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form.name);
         RecordedFactory r(c.form);
+        r.ChangesTouchARow();
         auto table = r.factory.CreateApplicationObjectTable({});
         table->InsertAll({});
         const auto customer = MakeApplicationObjectTableRow(5, L"Dim'Customer", L"Add");
@@ -167,6 +168,7 @@ TEST(ScriptProcRunnerTableSql, SelectAndSaveInEachRdbmsForm)
         stored[14] = L"abc";
         std::vector<std::optional<std::wstring>> other(24, L"1");
         r.Answer<ScriptProcRunnerTableRow>(L"SELECT ta_val_1", {stored, other});
+        r.ChangesTouchARow();
         auto table = r.factory.CreateScriptProcRunnerTable({});
 
         ScriptProcRunnerTableRow row = table->Select();
@@ -220,6 +222,7 @@ TEST(ScriptProcRunnerTableSql, RowsWithoutACompleteSlotAreNotStored)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ScriptProcRunnerTable::IsEmpty(c.row), !c.stored);
         RecordedFactory r(Testing::OracleForm);
+        r.ChangesTouchARow();
         r.factory.CreateScriptProcRunnerTable({})->Save(c.row);
         const auto statements = r.sql.Statements();
         ASSERT_EQ(statements.size(), c.stored ? 2u : 1u);
