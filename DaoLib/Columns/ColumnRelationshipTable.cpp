@@ -1,0 +1,116 @@
+#include "DaoLib/Columns/ColumnRelationshipTable.h"
+
+#include "CommonLib/SqlText.h"
+#include "DaoLib/Common/StatementSteps.h"
+#include "DaoLib/Factory/MakeDaoClass.h"
+
+namespace Orvalin::Dao {
+namespace {
+
+std::wstring Number(std::int32_t value)
+{
+    return std::to_wstring(value);
+}
+
+}  // namespace
+
+ColumnRelationshipTable::ColumnRelationshipTable(const Rdbms::IMetadataRepository& settings,
+                                                 std::shared_ptr<Rdbms::IStatement> statement)
+    : m_settings(settings), m_statement(std::move(statement))
+{}
+
+IColumnRelationshipTable::Rows ColumnRelationshipTable::Select(const std::wstring& condition)
+{
+    return SelectRows<ColumnRelationshipTableRow>(m_statement, m_settings, L"vq_column_relationship", condition);
+}
+
+bool ColumnRelationshipTable::Change(const std::wstring& sql)
+{
+    return ExecChanging(*m_statement, sql + m_settings.StatementTerminator());
+}
+
+void ColumnRelationshipTable::Insert(std::int32_t objKey, std::int32_t colKey, const std::wstring& relType,
+                                     std::int32_t order, std::int32_t relColKey)
+{
+    m_statement->ExecDirect(L"INSERT INTO " + m_settings.TablePrefix() +
+                            L"vq_column_relationship (cr_obj_key, cr_col_key, cr_rel_type, cr_order, "
+                            L"cr_rel_col_key) VALUES (" +
+                            Number(objKey) + L", " + Number(colKey) + L", " + QuoteSqlString(relType) + L", " +
+                            Number(order) + L", " + Number(relColKey) + L")" + m_settings.StatementTerminator());
+}
+
+IColumnRelationshipTable::Rows ColumnRelationshipTable::GetByObjKey(std::int32_t objKey)
+{
+    return Select(L"WHERE cr_obj_key = " + Number(objKey));
+}
+
+IColumnRelationshipTable::Rows ColumnRelationshipTable::GetByColKey(std::int32_t colKey)
+{
+    return Select(L"WHERE cr_col_key = " + Number(colKey));
+}
+
+IColumnRelationshipTable::Rows ColumnRelationshipTable::GetByRelColKey(std::int32_t relColKey)
+{
+    return Select(L"WHERE cr_rel_col_key = " + Number(relColKey));
+}
+
+IColumnRelationshipTable::Rows ColumnRelationshipTable::GetByObjKeyColKeyAndRelType(std::int32_t objKey,
+                                                                                    std::int32_t colKey,
+                                                                                    const std::wstring& relType)
+{
+    return MakeRdbmsRowSet<ColumnRelationshipTableRow>(
+        m_statement, L"SELECT " + ColumnListOf<ColumnRelationshipTableRow>() + L"\nFROM " + m_settings.TablePrefix() +
+                         L"vq_column_relationship \nWHERE cr_obj_key = " + Number(objKey) + L" AND cr_col_key = " +
+                         Number(colKey) + L" AND cr_rel_type = " + QuoteSqlString(relType) + L" ORDER BY cr_order" +
+                         m_settings.StatementTerminator());
+}
+
+bool ColumnRelationshipTable::UpdateByObjKey(std::int32_t objKey, std::int32_t colKey, const std::wstring& relType,
+                                             std::int32_t order, std::int32_t relColKey)
+{
+    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_column_relationship SET     cr_col_key = " +
+                  Number(colKey) + L",     cr_rel_type = " + QuoteSqlString(relType) + L",     cr_order = " +
+                  Number(order) + L",     cr_rel_col_key = " + Number(relColKey) + L" WHERE cr_obj_key = " +
+                  Number(objKey));
+}
+
+bool ColumnRelationshipTable::UpdateByColKey(std::int32_t colKey, std::int32_t /*objKey*/, const std::wstring& relType,
+                                             std::int32_t order, std::int32_t relColKey)
+{
+    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_column_relationship SET     cr_rel_type = " +
+                  QuoteSqlString(relType) + L",     cr_order = " + Number(order) + L",     cr_rel_col_key = " +
+                  Number(relColKey) + L" WHERE cr_col_key = " + Number(colKey));
+}
+
+bool ColumnRelationshipTable::UpdateByRelColKey(std::int32_t relColKey, std::int32_t /*objKey*/, std::int32_t colKey,
+                                                const std::wstring& relType, std::int32_t order)
+{
+    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_column_relationship SET     cr_col_key = " +
+                  Number(colKey) + L",     cr_rel_type = " + QuoteSqlString(relType) + L",     cr_order = " +
+                  Number(order) + L" WHERE cr_rel_col_key = " + Number(relColKey));
+}
+
+bool ColumnRelationshipTable::DeleteByObjKey(std::int32_t objKey)
+{
+    return Change(L"DELETE FROM " + m_settings.TablePrefix() + L"vq_column_relationship WHERE cr_obj_key = " +
+                  Number(objKey));
+}
+
+bool ColumnRelationshipTable::DeleteByObjKeyAndColKey(std::int32_t objKey, std::int32_t colKey)
+{
+    return Change(L"DELETE FROM " + m_settings.TablePrefix() + L"vq_column_relationship WHERE cr_obj_key = " +
+                  Number(objKey) + L" AND cr_col_key = " + Number(colKey));
+}
+
+bool ColumnRelationshipTable::DeleteByRelColKey(std::int32_t relColKey)
+{
+    return Change(L"DELETE FROM " + m_settings.TablePrefix() + L"vq_column_relationship WHERE cr_rel_col_key = " +
+                  Number(relColKey));
+}
+
+std::shared_ptr<IColumnRelationshipTable> MakeColumnRelationshipTable(const DaoBuildArgs& args)
+{
+    return MakeDaoClass<DaoKind::ColumnRelationshipTable, ColumnRelationshipTable>(args);
+}
+
+}  // namespace Orvalin::Dao
