@@ -39,8 +39,12 @@ std::shared_ptr<IRowSet<ArtificialKeyJoinRow>> ArtificialKeyJoin::GetArtificialK
         none->FetchFirst();
         return none;
     }
-    const auto [headerTable, headerPrefix] = GetMetaTabTableNameAndColumnPrefix(objectTypeKey);
-    const auto [columnTable, columnPrefix] = GetMetaColTableNameAndColumnPrefix(objectTypeKey);
+    const auto header = GetMetaTabTableNameAndColumnPrefix(objectTypeKey);
+    const auto columns = GetMetaColTableNameAndColumnPrefix(objectTypeKey);
+    const std::wstring& headerTable = header.first;
+    const std::wstring& headerPrefix = header.second;
+    const std::wstring& columnTable = columns.first;
+    const std::wstring& columnPrefix = columns.second;
     const auto bindings = [headerPrefix, columnPrefix](ArtificialKeyJoinRow& row) {
         return ArtificialKeyJoinRow::GetColumnBindings(row, headerPrefix, columnPrefix);
     };

@@ -14,7 +14,8 @@ namespace Orvalin::Dao {
 namespace {
 
 using Testing::AllForms;
-using Testing::ErrorOf;
+using Testing::IntegerAnswerCase;
+using Testing::OutcomeOf;
 using Testing::RecordedFactory;
 using Testing::SqlIn;
 
@@ -68,11 +69,7 @@ TEST(HierarchiesSql, EveryStatementInEachRdbmsForm)
 // query answers no row at all.
 TEST(HierarchiesSql, HighestKeyIsZeroWhileThereIsNone)
 {
-    struct Case {
-        std::vector<std::optional<std::wstring>> answer;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const IntegerAnswerCase cases[] = {
         {{L"10"}, "10"},
         {{L"-4"}, "-4"},
         {{std::nullopt}, "0"},
@@ -83,9 +80,7 @@ TEST(HierarchiesSql, HighestKeyIsZeroWhileThereIsNone)
         RecordedFactory repository(AllForms[0]);
         repository.AnswerInteger(L"MAX(hh_hie_key)", c.answer);
         auto headers = repository.factory.CreateHieHeaderTable({});
-        std::int32_t key = -99;
-        const std::string error = ErrorOf([&] { key = headers->GetMaxHieKey(); });
-        EXPECT_EQ(error == "no error" ? std::to_string(key) : error, c.expected);
+        EXPECT_EQ(OutcomeOf([&] { return headers->GetMaxHieKey(); }), c.expected);
     }
 }
 

@@ -19,6 +19,8 @@ namespace {
 
 using Testing::AllForms;
 using Testing::ErrorOf;
+using Testing::IntegerAnswerCase;
+using Testing::OutcomeOf;
 using Testing::RecordedFactory;
 using Testing::SqlIn;
 using Testing::TeradataForm;
@@ -77,14 +79,10 @@ TEST(TableJoinsSql, EveryStatementInEachRdbmsForm)
 // row says nothing either way.
 TEST(TableJoinsSql, IsEmptyReadsTheCount)
 {
-    struct Case {
-        std::vector<std::optional<std::wstring>> answer;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {{L"0"}, "empty"},
-        {{L"3"}, "not empty"},
-        {{}, "not empty"},
+    const IntegerAnswerCase cases[] = {
+        {{L"0"}, "true"},
+        {{L"3"}, "false"},
+        {{}, "false"},
         {{std::nullopt}, "Can't access null object"},
     };
     for (const auto& c : cases) {
@@ -92,9 +90,7 @@ TEST(TableJoinsSql, IsEmptyReadsTheCount)
         RecordedFactory repository(AllForms[0]);
         repository.AnswerInteger(L"COUNT(1)", c.answer);
         auto joins = repository.factory.CreateTableJoinsTable({});
-        std::string outcome;
-        const std::string error = ErrorOf([&] { outcome = joins->IsEmpty() ? "empty" : "not empty"; });
-        EXPECT_EQ(error == "no error" ? outcome : error, c.expected);
+        EXPECT_EQ(OutcomeOf([&] { return joins->IsEmpty(); }), c.expected);
     }
 }
 
@@ -178,11 +174,7 @@ TEST(JoinIndexTablesSql, EveryStatementOnTeradata)
 // broken answer, reported under one operation's name for both.
 TEST(JoinIndexTablesSql, CountsAnswerOneRowOfZeroOrMore)
 {
-    struct Case {
-        std::vector<std::optional<std::wstring>> answer;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const IntegerAnswerCase cases[] = {
         {{L"0"}, "false"},
         {{L"1"}, "true"},
         {{L"17"}, "true"},
@@ -197,12 +189,11 @@ TEST(JoinIndexTablesSql, CountsAnswerOneRowOfZeroOrMore)
             RecordedFactory repository(TeradataForm);
             repository.AnswerInteger(L"SELECT COUNT(*)", c.answer);
             auto columns = repository.factory.CreateJoinColTable({});
-            bool answer = false;
-            const std::string error = ErrorOf([&] {
-                answer = aggregate ? columns->HasAnyNonTransformationAggregateColumnsByObjKey(1)
-                                   : columns->HasAnyNonTransformationNonAggregateColumnsByObjKey(1);
-            });
-            EXPECT_EQ(error == "no error" ? (answer ? "true" : "false") : error, c.expected);
+            EXPECT_EQ(OutcomeOf([&] {
+                          return aggregate ? columns->HasAnyNonTransformationAggregateColumnsByObjKey(1)
+                                           : columns->HasAnyNonTransformationNonAggregateColumnsByObjKey(1);
+                      }),
+                      c.expected);
         }
     }
 }
