@@ -415,8 +415,10 @@ TEST(DeprecatedUsageStandTest, SubTypesStillInUse)
             std::is_sorted(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; }));
         std::sort(found.begin(), found.end());
         using Usage = std::vector<std::pair<std::int32_t, std::wstring>>;
-        EXPECT_EQ(found, form.teradata ? Usage{{6, L"M"}, {7, L"P"}, {7, L"p"}, {18, L"D"}, {18, L"M"}, {18, L"d"}}
-                                       : Usage{{7, L"P"}, {7, L"p"}});
+        const Usage expected = form.teradata
+                                   ? Usage{{6, L"M"}, {7, L"P"}, {7, L"p"}, {18, L"D"}, {18, L"M"}, {18, L"d"}}
+                                   : Usage{{7, L"P"}, {7, L"p"}};
+        EXPECT_EQ(found, expected);
     }
 }
 
