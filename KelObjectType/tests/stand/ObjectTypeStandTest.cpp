@@ -52,6 +52,7 @@ TEST(ObjectTypeConfigStandTest, ConfigurationsAreInsertedUpdatedAndReadBack)
         fact.Description = L"Fact Table";
         fact.PreFix = L"fact_";
         fact.TeradataPiType = 1;
+        fact.ForeignKeyIndexType = L"COVERING";
         fact.ObjColor = 255;
         fact.ObjSubType = L"D";
         fact.AutoAddKey = true;
@@ -62,17 +63,17 @@ TEST(ObjectTypeConfigStandTest, ConfigurationsAreInsertedUpdatedAndReadBack)
                                          L"ot_options, ot_storage_otions FROM " +
                                          p + L"vq_obj_type WHERE ot_type_key = 5"),
                   (std::vector<std::vector<Text>>{
-                      {L"U", L"0", L"Y", L"TDATAPITYPE=1;",
+                      {L"U", L"0", L"Y", L"TDATAPITYPE=1;FOREIGNKEYINDEXTYPE=COVERING;",
                        L"OBJCOLOR=255;OBJSUBTYPE=D;AUTOADDKEY=Y;AUTOADDTYPE=03;INT;IconFileName~=8;fact.ico;",
                        std::nullopt}}));
-        // Saving settled the foreign key index; the row reads back as saved.
-        EXPECT_EQ(fact.ForeignKeyIndexType, L"(None)");
+        // Saving settled the foreign key index flag; the row reads back as saved.
+        EXPECT_EQ(fact.ForeignKeyIndex, true);
         EXPECT_EQ(LoadObjectTypeConfig(table, ObjectType::Fact), fact);
 
         // Saving again updates the row; a field without a value leaves its column.
         fact.Description.reset();
         fact.EndUserVisible = false;
-        fact.ForeignKeyIndexType = L"BITMAP";
+        fact.ForeignKeyIndexType.reset();
         fact.AutoAddKey = false;
         fact.Save(table);
         EXPECT_EQ(repository.check.Query(L"SELECT COUNT(*) FROM " + p + L"vq_obj_type"),
@@ -81,22 +82,23 @@ TEST(ObjectTypeConfigStandTest, ConfigurationsAreInsertedUpdatedAndReadBack)
         ASSERT_TRUE(reread.has_value());
         EXPECT_EQ(reread->Description, L"Fact Table");
         EXPECT_EQ(reread->EndUserVisible, false);
-        EXPECT_EQ(reread->ForeignKeyIndex, true);
-        EXPECT_EQ(reread->ForeignKeyIndexType, L"BITMAP");
+        // A configuration without a foreign key index type writes "(None)".
+        EXPECT_EQ(reread->ForeignKeyIndex, false);
+        EXPECT_EQ(reread->ForeignKeyIndexType, L"(None)");
         EXPECT_EQ(reread->AutoAddKey, false);
         EXPECT_FALSE(reread->AutoAddType.has_value());
 
         // Only user types load, by position; a system type is not one.
         repository.check.Execute(L"INSERT INTO " + p +
                                  L"vq_obj_type (ot_type_key, ot_class, ot_position, ot_end_user_visible) "
-                                 L"VALUES (6, 'u', 1, 'Yes')");
+                                 L"VALUES (6, 'u', 1, 'y')");
         repository.check.Execute(L"INSERT INTO " + p +
                                  L"vq_obj_type (ot_type_key, ot_class, ot_position) "
                                  L"VALUES (7, 'S', 0)");
         const auto configs = LoadObjectTypeConfigs(table);
         ASSERT_EQ(configs.size(), 2u);
         EXPECT_EQ(configs[0].TypeKey, 6);
-        EXPECT_EQ(configs[0].EndUserVisible, false);
+        EXPECT_EQ(configs[0].EndUserVisible, true);
         EXPECT_EQ(configs[1].TypeKey, 5);
         EXPECT_FALSE(LoadObjectTypeConfig(table, ObjectType::Stage).has_value());
 
