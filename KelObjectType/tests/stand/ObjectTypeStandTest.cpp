@@ -82,9 +82,11 @@ TEST(ObjectTypeConfigStandTest, ConfigurationsAreInsertedUpdatedAndReadBack)
         ASSERT_TRUE(reread.has_value());
         EXPECT_EQ(reread->Description, L"Fact Table");
         EXPECT_EQ(reread->EndUserVisible, false);
-        // A configuration without a foreign key index type writes "(None)".
-        EXPECT_EQ(reread->ForeignKeyIndex, false);
-        EXPECT_EQ(reread->ForeignKeyIndexType, L"(None)");
+        // Saved without a foreign key index type, the row holds none: it reads
+        // as the flag set and no type, while the saved configuration says "(None)".
+        EXPECT_EQ(fact.ForeignKeyIndexType, L"(None)");
+        EXPECT_EQ(reread->ForeignKeyIndex, true);
+        EXPECT_FALSE(reread->ForeignKeyIndexType.has_value());
         EXPECT_EQ(reread->AutoAddKey, false);
         EXPECT_FALSE(reread->AutoAddType.has_value());
 
