@@ -209,8 +209,7 @@ std::vector<DatabaseFunctionSet> LoadStandardDatabaseFunctionSets(const std::ato
     return sets;
 }
 
-DatabaseFunctionSet DatabaseFunctionSet::LoadFromRepository(const std::wstring& name,
-                                                            Dao::IMetaDbFunctionsTable& table,
+DatabaseFunctionSet DatabaseFunctionSet::LoadFromRepository(const std::wstring& name, Dao::IMetaDbFunctionsTable& table,
                                                             const std::atomic<bool>& cancelFlag)
 {
     const auto rows = table.GetBySetName(name);

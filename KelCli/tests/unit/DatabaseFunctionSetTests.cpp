@@ -69,10 +69,21 @@ TEST(DatabaseFunctionSetFile, DefaultColumnNumbers)
         const wchar_t* text;
         std::int32_t value;
     } cases[] = {
-        {L"12", 12},          {L"-3", -3},        {L"  7x", 7},         {L"+5", 5},        {L"\t\n 9", 9},
-        {L"abc", 0},          {L"", 0},           {L"-", 0},            {L"x12", 0},       {L"- 4", 0},
-        {L"007", 7},          {L"1 2", 1},        {L"2147483647", 2147483647},
-        {L"2147483648", 2147483647},              {L"-2147483648", -2147483647 - 1},
+        {L"12", 12},
+        {L"-3", -3},
+        {L"  7x", 7},
+        {L"+5", 5},
+        {L"\t\n 9", 9},
+        {L"abc", 0},
+        {L"", 0},
+        {L"-", 0},
+        {L"x12", 0},
+        {L"- 4", 0},
+        {L"007", 7},
+        {L"1 2", 1},
+        {L"2147483647", 2147483647},
+        {L"2147483648", 2147483647},
+        {L"-2147483648", -2147483647 - 1},
         {L"-99999999999999999999", -2147483647 - 1},
     };
     for (const auto& c : cases)
@@ -83,7 +94,9 @@ TEST(DatabaseFunctionSet, AFunctionNameOnceInAGroupLetterCaseAside)
 {
     DatabaseFunctionGroup group{L"Aggregate", {}};
     group.AddFunction({L"Sum", L"d", L"SUM(x)", L"m", 1, 2});
-    EXPECT_EQ(ErrorOf([&] { group.AddFunction({L"SUM", L"", L"", L"", 0, 0}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  group.AddFunction({L"SUM", L"", L"", L"", 0, 0});
+              }),
               "The database function group Aggregate already contains a function named SUM");
     EXPECT_EQ(group.functions.size(), 1u);
     group.AddFunction({L"Sums", L"", L"", L"", 0, 0});
@@ -125,7 +138,7 @@ std::string FunctionXml(const std::string& name, const std::string& without = ""
 {
     std::string xml = "<function name=\"" + name + "\">";
     const std::pair<const char*, const char*> children[] = {
-        {"description", "d"},  {"syntax", "s"}, {"model", "m"}, {"default_column_start", "1"},
+        {"description", "d"},        {"syntax", "s"}, {"model", "m"}, {"default_column_start", "1"},
         {"default_column_end", "2"},
     };
     for (const auto& [child, text] : children)
@@ -144,13 +157,14 @@ TEST(DatabaseFunctionSetFile, GroupsAndFunctionsMayBeAbsentOrEmpty)
     EXPECT_TRUE(SetFile(Head + "<functional_groups/>").Load().groups.empty());
 
     const DatabaseFunctionSet set =
-        SetFile("<database/><meta_version></meta_version><functional_groups>"
-                "<functional_group name=\"NoFunctions\"/>"
-                "<functional_group name=\"Empty\"><functions/></functional_group>"
-                "<functional_group name=\"Full\"><functions>" +
-                FunctionXml("f") + "<other/>" + FunctionXml("g") + "</functions></functional_group>" +
-                "<functional_group name=\"Full\"><functions>" + FunctionXml("F") + "</functions></functional_group>" +
-                "</functional_groups>")
+        SetFile(
+            "<database/><meta_version></meta_version><functional_groups>"
+            "<functional_group name=\"NoFunctions\"/>"
+            "<functional_group name=\"Empty\"><functions/></functional_group>"
+            "<functional_group name=\"Full\"><functions>" +
+            FunctionXml("f") + "<other/>" + FunctionXml("g") + "</functions></functional_group>" +
+            "<functional_group name=\"Full\"><functions>" + FunctionXml("F") + "</functions></functional_group>" +
+            "</functional_groups>")
             .Load();
     EXPECT_EQ(set.database, L"");
     EXPECT_EQ(set.metaVersion, L"");
@@ -181,7 +195,10 @@ TEST(DatabaseFunctionSetFile, MissingNodesFail)
     const std::string end = "</functions></functional_group></functional_groups>";
     for (const char* child : {"description", "syntax", "model", "default_column_start", "default_column_end"})
         EXPECT_EQ(SetFile(Head + group + FunctionXml("f") + FunctionXml("g", child) + end).Error(), invalid) << child;
-    EXPECT_EQ(SetFile(Head + group + "<function>" + FunctionXml("f").substr(std::string("<function name=\"f\">").size()) + end).Error(), invalid);
+    EXPECT_EQ(SetFile(Head + group + "<function>" +
+                      FunctionXml("f").substr(std::string("<function name=\"f\">").size()) + end)
+                  .Error(),
+              invalid);
     EXPECT_EQ(SetFile(Head + "<functional_groups><functional_group><functions/></functional_group>"
                              "</functional_groups>")
                   .Error(),
@@ -207,16 +224,18 @@ TEST(DatabaseFunctionSetFile, FilesThatDoNotLoad)
     TempDir folder;
     WriteBytes(folder / "secret.txt", "the secret");
     WriteBytes(folder / "broken.xml", "<database_function_set name=\"S\">");
-    WriteBytes(folder / "external.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE database_function_set [\n"
-                                        "<!ENTITY secret SYSTEM \"" +
-                                            (folder / "secret.txt").string() +
-                                            "\">\n]>\n<database_function_set xmlns=\"urn:orvalin:kel:files\" "
-                                            "name=\"S\"><database>&secret;</database><meta_version/>"
-                                            "</database_function_set>");
-    WriteBytes(folder / "laughs.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE d [\n<!ENTITY a \"aaaaaaaaaa\">\n"
-                                      "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n]>\n"
-                                      "<database_function_set xmlns=\"urn:orvalin:kel:files\" name=\"S\">"
-                                      "<database>&b;</database><meta_version/></database_function_set>");
+    WriteBytes(folder / "external.xml",
+               "<?xml version=\"1.0\"?>\n<!DOCTYPE database_function_set [\n"
+               "<!ENTITY secret SYSTEM \"" +
+                   (folder / "secret.txt").string() +
+                   "\">\n]>\n<database_function_set xmlns=\"urn:orvalin:kel:files\" "
+                   "name=\"S\"><database>&secret;</database><meta_version/>"
+                   "</database_function_set>");
+    WriteBytes(folder / "laughs.xml",
+               "<?xml version=\"1.0\"?>\n<!DOCTYPE d [\n<!ENTITY a \"aaaaaaaaaa\">\n"
+               "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n]>\n"
+               "<database_function_set xmlns=\"urn:orvalin:kel:files\" name=\"S\">"
+               "<database>&b;</database><meta_version/></database_function_set>");
     WriteBytes(folder / "empty.xml", "");
     for (const char* name : {"missing.xml", "broken.xml", "external.xml", "laughs.xml", "empty.xml"}) {
         const std::filesystem::path path = folder / name;
@@ -233,8 +252,9 @@ TEST(DatabaseFunctionSetFile, ASetWrittenAndReadBackIsEqual)
     set.database = L"SQL Server";
     set.metaVersion = L"2.5";
     set.groups = {
-        {L"String's", {{L"LEFT", L"Left part\r\nof a text", L"LEFT(s, n)\r\nC:\\new\\r\\n", L"LEFT(x, 1)", 5, 6},
-                       {L"RIGHT", L"", L"", L"", -3, 0}}},
+        {L"String's",
+         {{L"LEFT", L"Left part\r\nof a text", L"LEFT(s, n)\r\nC:\\new\\r\\n", L"LEFT(x, 1)", 5, 6},
+          {L"RIGHT", L"", L"", L"", -3, 0}}},
         {L"Empty", {}},
         {L"String's", {{L"LEFT", L"d", L"s", L"m\r\n\r\n", 2147483647, -2147483647 - 1}}},
     };
@@ -260,8 +280,7 @@ TEST(DatabaseFunctionSetFile, ASetWrittenAndReadBackIsEqual)
     DatabaseFunctionSet lone = set;
     lone.groups[0].functions[0].description = L"one\ntwo";
     lone.SaveToFile(path);
-    EXPECT_EQ(DatabaseFunctionSet::LoadFromFile(path, NotCancelled).groups[0].functions[0].description,
-              L"one\r\ntwo");
+    EXPECT_EQ(DatabaseFunctionSet::LoadFromFile(path, NotCancelled).groups[0].functions[0].description, L"one\r\ntwo");
 }
 
 TEST(DatabaseFunctionSetFile, CancelledReadsAndWrites)
@@ -274,8 +293,9 @@ TEST(DatabaseFunctionSetFile, CancelledReadsAndWrites)
     EXPECT_EQ(ErrorOf([&] { set.SaveToFile(path); }), "Operation has been cancelled");
     EXPECT_TRUE(std::filesystem::exists(folder / "set.xml")) << "the file is written before the look";
     EXPECT_EQ(ErrorOf([&] { DatabaseFunctionSet::LoadFromFile(path, cancelled); }), "Operation has been cancelled");
-    EXPECT_EQ(ErrorOf([&] { set.SaveToFile(Wide(folder / "no" / "such" / "folder.xml")); }).rfind(
-                  "Caught an XML parser error \"Unable to save the XML file ", 0),
+    EXPECT_EQ(ErrorOf([&] {
+                  set.SaveToFile(Wide(folder / "no" / "such" / "folder.xml"));
+              }).rfind("Caught an XML parser error \"Unable to save the XML file ", 0),
               0u);
 }
 
@@ -311,7 +331,7 @@ TEST(StandardDatabaseFunctionSets, TheTenFilesLoadInTheirOrder)
         }
     }
     EXPECT_EQ(databases, (std::vector<std::wstring>{L"Other", L"Tabular", L"DB2", L"Hive", L"Netezza", L"Oracle",
-                                                     L"PDW", L"PostgreSQL", L"SQL Server", L"Teradata"}));
+                                                    L"PDW", L"PostgreSQL", L"SQL Server", L"Teradata"}));
 
     // A line break of a standard description reads back as CR LF.
     bool found = false;
