@@ -35,8 +35,9 @@ DatabaseFunctionSet TwoGroups()
     DatabaseFunctionSet set(NotCancelled);
     set.name = L"Set O'One";
     set.database = L"SQL Server";
-    set.groups = {{L"A", {}},
-                  {L"B", {{L"LEFT", L"Left\r\npart", L"LEFT(s, n)", L"LEFT(x, 1)", 5, 6}, {L"NOW", L"", L"", L"", 0, 0}}}};
+    set.groups = {
+        {L"A", {}},
+        {L"B", {{L"LEFT", L"Left\r\npart", L"LEFT(s, n)", L"LEFT(x, 1)", 5, 6}, {L"NOW", L"", L"", L"", 0, 0}}}};
     return set;
 }
 
@@ -60,7 +61,7 @@ std::vector<std::wstring> Transcript(const RecordedFactory& r)
 
 struct WriteCase {
     const RdbmsForm& form;
-    const wchar_t* keyQuery;  // after each insert ("$" the prefix, %NAME% the function's name)
+    const wchar_t* keyQuery;   // after each insert ("$" the prefix, %NAME% the function's name)
     const wchar_t* keyColumn;  // the insert's own key column and value, when it names them
     const wchar_t* keyValue;
 };
@@ -101,7 +102,9 @@ TEST(DatabaseFunctionSetRecorded, WriteStatementsOfEachRdbms)
                                     L"mdf_def_col_end, mdf_updated) VALUES (" +
                                     c.keyValue + values + L", <time>)");
         };
-        const auto key = [&](const std::wstring& name) { return L"exec " + r.Sql(ReplaceAll(c.keyQuery, L"%NAME%", name)); };
+        const auto key = [&](const std::wstring& name) {
+            return L"exec " + r.Sql(ReplaceAll(c.keyQuery, L"%NAME%", name));
+        };
         EXPECT_EQ(Transcript(r),
                   (std::vector<std::wstring>{
                       L"autocommit off",
@@ -154,7 +157,6 @@ TEST(DatabaseFunctionSetRecorded, AFailedWriteRollsBack)
         EXPECT_EQ(std::count(transcript.begin(), transcript.end(), L"commit"), 0);
         EXPECT_TRUE(table->GetConnection()->AutoCommit());
     }
-
 }
 
 TEST(DatabaseFunctionSetRecorded, ReadRenameAndDatabaseNames)
@@ -162,10 +164,16 @@ TEST(DatabaseFunctionSetRecorded, ReadRenameAndDatabaseNames)
     RecordedFactory r(Dao::Testing::OracleForm);
     r.AnswerNamed<Dao::MetaDbFunctionsTableRow>(
         L"UPPER('SALES')",
-        {{{L"mdf_name", L"f"}, {L"mdf_db_name", L"Oracle"}, {L"mdf_group", L"G"}, {L"mdf_def_col_start", L"1"},
+        {{{L"mdf_name", L"f"},
+          {L"mdf_db_name", L"Oracle"},
+          {L"mdf_group", L"G"},
+          {L"mdf_def_col_start", L"1"},
           {L"mdf_def_col_end", L"2"}},
          {{L"mdf_name", L"g"}, {L"mdf_group", L"g"}, {L"mdf_def_col_start", L"0"}, {L"mdf_def_col_end", L"0"}},
-         {{L"mdf_name", L"h"}, {L"mdf_group", L"G"}, {L"mdf_description", L"it's"}, {L"mdf_def_col_start", L"-1"},
+         {{L"mdf_name", L"h"},
+          {L"mdf_group", L"G"},
+          {L"mdf_description", L"it's"},
+          {L"mdf_def_col_start", L"-1"},
           {L"mdf_def_col_end", L"3"}}});
     r.AnswerNamed<Dao::MetaDbFunctionsTableRow>(L"UPPER('NULLS')", {{{L"mdf_name", L"f"}}});
     r.AnswerNamed<Dao::MetaDbFunctionsTableRow>(L"UPPER('Sales')", {{{L"mdf_name", L"f"}}});
