@@ -1,6 +1,7 @@
 #include "DaoLib/Admin/DssParameterTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 std::wstring NameMatches(const std::wstring& name)
 {
-    return L"WHERE UPPER(dss_parameter_name) = UPPER(" + QuoteSqlString(name) + L")";
+    return WhereUpperEquals(L"dss_parameter_name", name);
 }
 
 }  // namespace
@@ -38,9 +39,7 @@ void DssParameterTable::Insert(const std::wstring& name, const std::optional<std
 
 IDssParameterTable::RowSet DssParameterTable::Select(const std::wstring& tail)
 {
-    return MakeRdbmsRowSet<DssParameterTableRow>(
-        m_statement, L"SELECT " + ColumnListOf<DssParameterTableRow>() + L"\nFROM " + m_settings.TablePrefix() +
-                         L"dss_parameter\n" + tail + m_settings.StatementTerminator());
+    return SelectRows<DssParameterTableRow>(m_statement, m_settings, L"dss_parameter", tail);
 }
 
 IDssParameterTable::RowSet DssParameterTable::SelectAll()

@@ -1,6 +1,7 @@
 #include "DaoLib/Admin/MetaNamesTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -9,12 +10,12 @@ namespace {
 
 std::wstring ObjectMatches(const std::wstring& object)
 {
-    return L"WHERE UPPER(mn_object) = UPPER(" + QuoteSqlString(object) + L")";
+    return WhereUpperEquals(L"mn_object", object);
 }
 
 std::wstring NameMatches(const std::wstring& name)
 {
-    return L"WHERE UPPER(mn_name) = UPPER(" + QuoteSqlString(name) + L")";
+    return WhereUpperEquals(L"mn_name", name);
 }
 
 }  // namespace
@@ -35,9 +36,7 @@ void MetaNamesTable::Insert(const std::wstring& object, const std::wstring& defa
 
 IMetaNamesTable::RowSet MetaNamesTable::Select(const std::wstring& filter)
 {
-    return MakeRdbmsRowSet<MetaNamesTableRow>(m_statement, L"SELECT " + ColumnListOf<MetaNamesTableRow>() + L"\nFROM " +
-                                                               m_settings.TablePrefix() + L"vq_meta_names\n" + filter +
-                                                               m_settings.StatementTerminator());
+    return SelectRows<MetaNamesTableRow>(m_statement, m_settings, L"vq_meta_names", filter);
 }
 
 IMetaNamesTable::RowSet MetaNamesTable::GetAll()

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -85,9 +86,9 @@ void DbcDefaultTemplateTable::InsertByTemplateName(std::int32_t connectionKey, s
     const std::wstring& prefix = m_settings.TablePrefix();
     m_statement->ExecDirect(InsertHead(prefix, subType, routineType) + L")\nVALUES\n(" +
                             std::to_wstring(connectionKey) + L", " + std::to_wstring(objectTypeKey) +
-                            L", (SELECT th_obj_key FROM " + prefix + L"vq_tem_header WHERE UPPER(th_name) = UPPER('" +
-                            EscapeSqlQuotes(templateName) + L"')), " + CodeValues(subType, operationType, routineType) +
-                            L")" + m_settings.StatementTerminator());
+                            L", (SELECT th_obj_key FROM " + prefix + L"vq_tem_header " +
+                            WhereUpperEquals(L"th_name", templateName) + L"), " +
+                            CodeValues(subType, operationType, routineType) + L")" + m_settings.StatementTerminator());
 }
 
 void DbcDefaultTemplateTable::Insert(std::int32_t connectionKey, std::int32_t objectTypeKey,

@@ -2,6 +2,7 @@
 
 #include "CommonLib/SqlText.h"
 #include "DaoLib/Common/OptionalColumn.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -15,7 +16,7 @@ const wchar_t* const KeySequence = L"vq_dbc_target_seq";
 
 std::wstring NameMatches(const std::wstring& name)
 {
-    return L"UPPER(dt_name) = UPPER('" + EscapeSqlQuotes(name) + L"')";
+    return UpperEquals(L"dt_name", name);
 }
 
 }  // namespace
@@ -37,8 +38,8 @@ std::int32_t DbcTargetTable::Insert(std::int32_t connectionKey, const std::wstri
         valueList.insert(0, L", ");
     }
     m_statement->ExecDirect(L"INSERT INTO " + prefix + L"vq_dbc_target (" + key.column + L"dt_connect_key, dt_name" +
-                            columnList + L") VALUES (" + key.value + std::to_wstring(connectionKey) + L", '" +
-                            EscapeSqlQuotes(name) + L"'" + valueList + L")" + terminator);
+                            columnList + L") VALUES (" + key.value + std::to_wstring(connectionKey) + L", " +
+                            QuoteSqlString(name) + valueList + L")" + terminator);
     // Teradata has no way to name the key it just made: the target is found
     // again by its connection and name.
     const std::wstring teradataLookup = L"SELECT dt_target_key\nFROM " + prefix + L"vq_dbc_connect\nINNER JOIN " +
@@ -49,9 +50,7 @@ std::int32_t DbcTargetTable::Insert(std::int32_t connectionKey, const std::wstri
 
 IDbcTargetTable::RowSet DbcTargetTable::Select(const std::wstring& filter)
 {
-    return MakeRdbmsRowSet<DbcTargetTableRow>(m_statement, L"SELECT " + ColumnListOf<DbcTargetTableRow>() + L"\nFROM " +
-                                                               m_settings.TablePrefix() + L"vq_dbc_target\n" + filter +
-                                                               m_settings.StatementTerminator());
+    return SelectRows<DbcTargetTableRow>(m_statement, m_settings, L"vq_dbc_target", filter);
 }
 
 IDbcTargetTable::RowSet DbcTargetTable::GetByConnectionKeyAndName(std::int32_t connectionKey, const std::wstring& name)

@@ -1,6 +1,7 @@
 #include "DaoLib/Scripts/ScriptLanguageTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -32,7 +33,7 @@ std::optional<ScriptLanguageTableRow> ScriptLanguageTable::GetByKey(std::int32_t
 
 std::optional<ScriptLanguageTableRow> ScriptLanguageTable::GetByName(const std::wstring& name)
 {
-    return ZeroOrOneRow(Select(L" WHERE UPPER(sl_name) = UPPER(" + QuoteSqlString(name) + L")"));
+    return ZeroOrOneRow(Select(L" " + WhereUpperEquals(L"sl_name", name)));
 }
 
 void ScriptLanguageTable::Insert(const std::wstring& name, const std::wstring& description,

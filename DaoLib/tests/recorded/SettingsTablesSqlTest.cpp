@@ -4,6 +4,7 @@
 // single-row reads make of the driver's answers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,6 +109,7 @@ TEST(MetaNamesTableSql, EveryStatementInEachRdbmsForm)
     for (const RdbmsForm& form : Testing::AllForms) {
         SCOPED_TRACE(form.name);
         RecordedFactory r(form);
+        r.ChangesTouchARow();
         r.Answer<MetaNamesTableRow>(L"SELECT mn_object", {{L"Dimension", L"Y", L"dim_", L"", L"Dimension"}});
         auto table = r.factory.CreateMetaNamesTable({});
         table->Insert(L"Stage's", L"N", L"stage_", L"_'x", L"Stage table");
@@ -143,18 +145,33 @@ TEST(MetaNamesTableSql, EveryStatementInEachRdbmsForm)
 }
 
 // The four changes answer false exactly when the database reports that they
-// touched no row.
+// touched no row: by no data or by a row count of 0. A count the driver
+// cannot give says nothing.
 TEST(MetaNamesTableSql, ChangesThatTouchNoRowAnswerFalse)
 {
-    RecordedFactory r(Testing::TeradataForm);
-    r.sql.When(L"UPDATE").NoData();
-    r.sql.When(L"DELETE").NoData();
-    auto table = r.factory.CreateMetaNamesTable({});
-    EXPECT_FALSE(table->UpdateByName(L"n", L"o", L"Y", L"p", L"q"));
-    EXPECT_FALSE(table->UpdateByObject(L"o", L"n", L"p", L"q"));
-    EXPECT_FALSE(table->SetNameByObject(L"o", L"n"));
-    EXPECT_FALSE(table->DeleteByName(L"n"));
-    EXPECT_EQ(r.sql.Statements().size(), 4u);
+    struct Case {
+        const char* answer;
+        std::function<void(Stand::RecordedSql&)> give;
+        bool touched;
+    };
+    const Case cases[] = {
+        {"no data", [](Stand::RecordedSql& sql) { sql.NoData(); }, false},
+        {"no row counted", [](Stand::RecordedSql& sql) { sql.RowCount(0); }, false},
+        {"two rows counted", [](Stand::RecordedSql& sql) { sql.RowCount(2); }, true},
+        {"no count", [](Stand::RecordedSql& sql) { sql.RowCount(-1); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        RecordedFactory r(Testing::TeradataForm);
+        c.give(r.sql.When(L"UPDATE"));
+        c.give(r.sql.When(L"DELETE"));
+        auto table = r.factory.CreateMetaNamesTable({});
+        EXPECT_EQ(table->UpdateByName(L"n", L"o", L"Y", L"p", L"q"), c.touched);
+        EXPECT_EQ(table->UpdateByObject(L"o", L"n", L"p", L"q"), c.touched);
+        EXPECT_EQ(table->SetNameByObject(L"o", L"n"), c.touched);
+        EXPECT_EQ(table->DeleteByName(L"n"), c.touched);
+        EXPECT_EQ(r.sql.Statements().size(), 4u);
+    }
 }
 
 TEST(DssParameterTableSql, EveryStatementInEachRdbmsForm)
