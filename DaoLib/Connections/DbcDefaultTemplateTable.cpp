@@ -166,26 +166,29 @@ IDbcDefaultTemplateTable::RowSet DbcDefaultTemplateTable::GetByConnectionKeyAndS
 
 IDbcDefaultTemplateTable::RowSet DbcDefaultTemplateTable::GetOrphansByConnection()
 {
-    const std::wstring& prefix = m_settings.TablePrefix();
-    return MakeRdbmsRowSet<DbcDefaultTemplateTableRow>(
-        m_statement, L"SELECT " + ColumnListOf<DbcDefaultTemplateTableRow>() + L"\nFROM " + prefix +
-                         L"vq_dbc_default_template\nJOIN " + prefix +
-                         L"vq_tem_header\n  ON th_obj_key = ddt_template_key\nLEFT JOIN " + prefix +
-                         L"vq_dbc_connect\n  ON dc_obj_key = ddt_connect_key\nWHERE ddt_connect_key NOT IN (  SELECT "
-                         L"dc_obj_key FROM " +
-                         prefix + L"vq_dbc_connect)" + m_settings.StatementTerminator());
+    return Orphans({L"vq_tem_header", L"th_obj_key", L"ddt_template_key"},
+                   {L"vq_dbc_connect", L"dc_obj_key", L"ddt_connect_key"});
 }
 
 IDbcDefaultTemplateTable::RowSet DbcDefaultTemplateTable::GetOrphansByTemplate()
 {
+    return Orphans({L"vq_dbc_connect", L"dc_obj_key", L"ddt_connect_key"},
+                   {L"vq_tem_header", L"th_obj_key", L"ddt_template_key"});
+}
+
+// The rows whose `missing` row is gone: the inner join keeps the other side,
+// the outer join leaves the missing side's name NULL.
+IDbcDefaultTemplateTable::RowSet DbcDefaultTemplateTable::Orphans(const JoinedTable& kept, const JoinedTable& missing)
+{
     const std::wstring& prefix = m_settings.TablePrefix();
+    const auto on = [](const JoinedTable& table) {
+        return std::wstring(L"\n  ON ") + table.key + L" = " + table.reference;
+    };
     return MakeRdbmsRowSet<DbcDefaultTemplateTableRow>(
         m_statement, L"SELECT " + ColumnListOf<DbcDefaultTemplateTableRow>() + L"\nFROM " + prefix +
-                         L"vq_dbc_default_template\nJOIN " + prefix +
-                         L"vq_dbc_connect\n  ON dc_obj_key = ddt_connect_key\nLEFT JOIN " + prefix +
-                         L"vq_tem_header\n  ON th_obj_key = ddt_template_key\nWHERE ddt_template_key NOT IN (  SELECT "
-                         L"th_obj_key FROM " +
-                         prefix + L"vq_tem_header)" + m_settings.StatementTerminator());
+                         L"vq_dbc_default_template\nJOIN " + prefix + kept.table + on(kept) + L"\nLEFT JOIN " + prefix +
+                         missing.table + on(missing) + L"\nWHERE " + missing.reference + L" NOT IN (  SELECT " +
+                         missing.key + L" FROM " + prefix + missing.table + L")" + m_settings.StatementTerminator());
 }
 
 void DbcDefaultTemplateTable::DeleteByConnectionKey(std::int32_t connectionKey)

@@ -87,7 +87,16 @@ public:
                            const OptionalCode& routineType) override;
 
 private:
+    // A table joined to the default templates: its key column and the
+    // default template's column that refers to it.
+    struct JoinedTable {
+        const wchar_t* table;
+        const wchar_t* key;
+        const wchar_t* reference;
+    };
+
     RowSet Select(const std::wstring& tail);
+    RowSet Orphans(const JoinedTable& kept, const JoinedTable& missing);
 
     const Rdbms::IMetadataRepository& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;

@@ -140,6 +140,7 @@ TEST(DbcDefaultTemplateTableSql, CodesAreTheirFirstCharacter)
 TEST(DbcDefaultTemplateTableSql, RefusalsBeforeAnythingRuns)
 {
     RecordedFactory r(Testing::OracleForm);
+    r.Answer<DbcDefaultTemplateTableRow>(L"SELECT ddt_connect_key", {});
     auto table = r.factory.CreateDbcDefaultTemplateTable({});
     EXPECT_EQ(ErrorOf([&] { table->Insert(1, 2, L"D", 3, L"", std::nullopt); }), "invalid string position");
     EXPECT_EQ(ErrorOf([&] { table->GetByCombination(1, 2, std::nullopt, L"", std::nullopt); }),
