@@ -36,8 +36,9 @@ DatabaseFunctionSet Sample(const std::wstring& name)
     set.database = L"SQL Server";
     set.metaVersion = L"1";
     set.groups = {
-        {L"String's", {{L"LEFT", L"Left part\r\nof a text", L"LEFT(s, n)", L"LEFT(x, 1)", 5, 6},
-                       {L"R\u00e9sum\u00e9 \u4e2d", L"", L"C:\\new", L"", -3, 0}}},
+        {L"String's",
+         {{L"LEFT", L"Left part\r\nof a text", L"LEFT(s, n)", L"LEFT(x, 1)", 5, 6},
+          {L"R\u00e9sum\u00e9 \u4e2d", L"", L"C:\\new", L"", -3, 0}}},
         {L"Date", {{L"GETDATE", L"now", L"GETDATE()", L"GETDATE()", 0, 0}}},
         {L"String's", {{L"LEFT", L"again", L"", L"", 1, 1}}},
     };
@@ -153,8 +154,7 @@ TEST(DatabaseFunctionSetStand, AddFromAFileAndRename)
         StandRepository repo(form, {L"vq_meta_db_functions"});
         auto table = repo.Layer().GetMetaDbFunctionsTable();
         InsertDatabaseFunctionSetFromFile(path, *table, NotCancelled);
-        EXPECT_EQ(DatabaseFunctionSet::LoadFromRepository(L"From File", *table, NotCancelled),
-                  Sample(L"From File"));
+        EXPECT_EQ(DatabaseFunctionSet::LoadFromRepository(L"From File", *table, NotCancelled), Sample(L"From File"));
         // Stored in another letter case, the name refuses the file before any row is written.
         table->RenameSet(L"From File", L"FROM FILE");
         EXPECT_EQ(ErrorOf([&] { InsertDatabaseFunctionSetFromFile(path, *table, NotCancelled); }),
@@ -164,8 +164,9 @@ TEST(DatabaseFunctionSetStand, AddFromAFileAndRename)
         EXPECT_EQ(ErrorOf([&] { RenameDatabaseFunctionSet(L"from file", L"From FILE", *table); }),
                   "A database function set already exists named From FILE");
         RenameDatabaseFunctionSet(L"from file", L"Kept", *table);
-        EXPECT_EQ(*repo.check.Query(L"SELECT DISTINCT mdf_set_name FROM " + repo.prefix + L"vq_meta_db_functions")[0][0],
-                  L"Kept");
+        EXPECT_EQ(
+            *repo.check.Query(L"SELECT DISTINCT mdf_set_name FROM " + repo.prefix + L"vq_meta_db_functions")[0][0],
+            L"Kept");
         EXPECT_EQ(ErrorOf([&] { RenameDatabaseFunctionSet(L"From File", L"x", *table); }),
                   "No database function set exists named From File");
     }
