@@ -3,10 +3,10 @@
 #include <stdexcept>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ListingSteps.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
-#include "DaoLib/Projects/ProjectSteps.h"
 
 namespace Orvalin::Dao {
 namespace {

@@ -1,10 +1,10 @@
 #include "DaoLib/Projects/ProGroMapTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ListingSteps.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
-#include "DaoLib/Projects/ProjectSteps.h"
 
 namespace Orvalin::Dao {
 

@@ -69,9 +69,10 @@ TEST(ProjectsStandTest, ProjectsAreListedFoundAndFlagged)
         EXPECT_EQ(quoted->op_project_key.Value(), 2);
         EXPECT_FALSE(Dao::IsActive(*quoted));
         EXPECT_TRUE(projects->GetByDescription(L"sales")->WasEmpty());
-        EXPECT_NE(repository.check.Scalar(L"SELECT op_create_date FROM " + repository.prefix +
-                                          L"vq_obj_project WHERE op_project_key = 1"),
-                  std::nullopt);
+        EXPECT_TRUE(
+            repository.check
+                .Scalar(L"SELECT op_create_date FROM " + repository.prefix + L"vq_obj_project WHERE op_project_key = 1")
+                .has_value());
 
         // Blanks around the name given count on Teradata only; an inactive
         // project is never found.

@@ -1,5 +1,6 @@
 #pragma once
-// Steps the project, group and membership tables share.
+// Steps of the listings of projects, groups and their members: the objects
+// of projects, the order of a listing and key lists without repeats.
 #include <memory>
 #include <optional>
 #include <stdexcept>

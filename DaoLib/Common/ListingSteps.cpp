@@ -1,4 +1,4 @@
-#include "DaoLib/Projects/ProjectSteps.h"
+#include "DaoLib/Common/ListingSteps.h"
 
 #include <algorithm>
 
