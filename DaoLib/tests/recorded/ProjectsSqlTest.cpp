@@ -121,7 +121,8 @@ TEST(ObjProjectTableSql, EveryStatementInEachRdbmsForm)
          {L"DELETE FROM $vq_obj_project\nWHERE op_project_key IN(5, 3)"}},
     };
     ExpectStatementsInEachForm<IObjProjectTable>(
-        cases, [](RecordedFactory&) {}, [](RecordedFactory& r) { return r.factory.CreateObjProjectTable({}); });
+        cases, [](RecordedFactory& r) { r.Answer<ObjProjectTableRow>(L"SELECT", {}); },
+        [](RecordedFactory& r) { return r.factory.CreateObjProjectTable({}); });
 }
 
 // A row without a key is refused before anything is sent.
@@ -231,7 +232,13 @@ TEST(ObjGroupTableSql, EveryStatementInEachRdbmsForm)
          {L"DELETE FROM $vq_obj_group\nWHERE og_group_key IN(3, 3)"}},
     };
     ExpectStatementsInEachForm<IObjGroupTable>(
-        cases, [](RecordedFactory& r) { r.ChangesTouchARow(); },
+        cases,
+        [](RecordedFactory& r) {
+            r.Answer<ObjectKeyTypeNameRow>(L"SELECT oo_obj_key, oo_type_key, oo_name\n", {});
+            r.Answer<ProjectMemberRow>(L"SELECT DISTINCT", {});
+            r.Answer<ObjGroupTableRow>(L"SELECT og_group_key", {});
+            r.ChangesTouchARow();
+        },
         [](RecordedFactory& r) { return r.factory.CreateObjGroupTable({}); });
 }
 
@@ -248,6 +255,7 @@ TEST(ObjGroupTableSql, MembersAreObjectsJobsAndParameters)
                              {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}});
     repository.Answer<ObjectKeyTypeNameRow>(L"SELECT oo_obj_key, oo_type_key, oo_name\n",
                                             {{L"11", L"5", L"fact_sales"}, {L"12", L"6", std::nullopt}});
+    repository.Answer<ObjGroupTableRow>(L"SELECT og_group_key", {});
     auto groups = repository.factory.CreateObjGroupTable({});
     EXPECT_EQ(groups->ListMembers(1, 0, 0),
               (std::vector<ObjectKeyTypeName>{{11, 5, L"fact_sales"}, {40, 50, L"Nightly"}, {0, 53, L"p'1"}}));
@@ -329,14 +337,13 @@ TEST(ObjProMapTableSql, EveryStatementInEachRdbmsForm)
         [](RecordedFactory& r) {
             r.AnswerInteger(L"SELECT COUNT(1)", {L"2"});
             r.Answer<ObjectKeyTypeNameRow>(L"SELECT oo_obj_key, oo_type_key, oo_name\n", {{L"21", L"7", L"stage_a"}});
+            r.Answer<ObjProMapTableRow>(L"SELECT opm_project_key", {});
         },
         [](RecordedFactory& r) { return r.factory.CreateObjProMapTable({}); });
 }
 
 TEST(ObjProMapTableSql, CountOfNoRowIsZero)
 {
-    RecordedFactory repository(Testing::Db2Form);
-    EXPECT_EQ(repository.factory.CreateObjProMapTable({})->CountByProjectKeyAndObjKey(1, 2), 0);
     RecordedFactory none(Testing::Db2Form);
     none.AnswerInteger(L"SELECT COUNT(1)", {});
     EXPECT_EQ(none.factory.CreateObjProMapTable({})->CountByProjectKeyAndObjKey(1, 2), 0);
@@ -408,7 +415,8 @@ TEST(ProGroMapTableSql, EveryStatementInEachRdbmsForm)
          {}},
     };
     ExpectStatementsInEachForm<IProGroMapTable>(
-        cases, [](RecordedFactory&) {}, [](RecordedFactory& r) { return r.factory.CreateProGroMapTable({}); });
+        cases, [](RecordedFactory& r) { r.Answer<ProGroMapTableRow>(L"SELECT pgm_group_key", {}); },
+        [](RecordedFactory& r) { return r.factory.CreateProGroMapTable({}); });
 }
 
 TEST(ProGroMapTableSql, PairWithoutKeyDeletesNothing)

@@ -88,6 +88,7 @@ TEST(TableAttributesTableSql, EveryStatementInEachRdbmsForm)
         kAttributeCases,
         [](RecordedFactory& r) {
             r.Answer<TableAttributesTableRow>(L"SELECT", {});
+            r.Answer<TableAttributesTableRow>(L"Select *", {});
             r.ChangesTouchARow();
         },
         [](RecordedFactory& r) { return r.factory.CreateTableAttributesTable({}); });
@@ -168,6 +169,7 @@ TEST(TableAttributesTableSql, InUseAndDeletedAsTheRowsSay)
 {
     RecordedFactory repository(Testing::OracleForm);
     repository.Answer<TableAttributesTableRow>(L"ta_val_2 = 3", {{L"9", L"N"}});
+    repository.Answer<TableAttributesTableRow>(L"Select *", {});
     repository.sql.When(L"DELETE").RowCount(0);
     auto attributes = repository.factory.CreateTableAttributesTable({});
     EXPECT_TRUE(attributes->IsUiConfigurationInUse(3, L"LoadTableProperties"));

@@ -141,6 +141,7 @@ TEST(ObjCheckoutTableSql, EveryStatementInEachRdbmsForm)
         cases,
         [](RecordedFactory& r) {
             r.AnswerInteger(L"SELECT MIN(oc_obj_key)", {L"3"});
+            r.Answer<ObjCheckoutTableRow>(L"SELECT oc_obj_key", {});
             r.ChangesTouchARow();
         },
         [](RecordedFactory& r) { return r.factory.CreateObjCheckoutTable({}); });
