@@ -92,6 +92,22 @@ std::optional<IntegerColumn> QuerySingleInteger(Rdbms::IStatement& statement, co
     return value;
 }
 
+std::vector<IntegerColumn> QueryIntegerRows(Rdbms::IStatement& statement, const std::wstring& query, std::size_t limit)
+{
+    std::vector<IntegerColumn> rows;
+    if (limit == 0)
+        return rows;
+    IntegerColumn value;
+    BindingRemover remover(statement);
+    statement.BindColumns({Rdbms::ColumnBinding{L"", &value, 1, 0}});
+    if (!RunAndFetchFirst(statement, query))
+        return rows;
+    rows.push_back(value);
+    while (rows.size() < limit && statement.Fetch() != Rdbms::SqlResult::NoData)
+        rows.push_back(value);
+    return rows;
+}
+
 std::optional<std::wstring> QuerySingleText(Rdbms::IStatement& statement, const std::wstring& query,
                                             const std::wstring& columnName, std::uint64_t width)
 {

@@ -6,6 +6,7 @@
 #include <sql.h>
 #include <sqltypes.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -93,6 +94,11 @@ std::wstring MadeKeyQuery(DaoClassVariant variant, const std::wstring& sequence,
 // row. The buffer lives here only: its binding and the cursor are gone again
 // when this returns, so the shared statement holds nothing of a finished read.
 std::optional<IntegerColumn> QuerySingleInteger(Rdbms::IStatement& statement, const std::wstring& query);
+
+// The first column of the first `limit` rows of a query that answers 32-bit
+// integers, NULLs included: for callers that must know whether a query meant
+// to answer one row answered none or more than one.
+std::vector<IntegerColumn> QueryIntegerRows(Rdbms::IStatement& statement, const std::wstring& query, std::size_t limit);
 
 // As QuerySingleInteger for a text column `width` UTF-16 units wide, bound
 // under `columnName` (the name a failure reports); a NULL reads as an empty

@@ -184,6 +184,9 @@
     X(Col, jc_pre_join_source, Text, 64, _) \
     X(Col, jc_ind_1, Text, 1, _)
 
+// The source table of a join index's columns, one row per table.
+#define KEL_ROW_LIST_JoinColTableSourceRow(X) X(Col, jc_src_table, Text, 64, _)
+
 #define KEL_ROW_LIST_ColumnRelationshipTableRow(X) \
     X(Col, cr_obj_key, Int, 0, _) \
     X(Col, cr_col_key, Int, 0, _) \
@@ -450,6 +453,7 @@ KEL_ROW(TableAttributesTableRow, KEL_ROW_LIST_TableAttributesTableRow)
 KEL_ROW(TableJoinsTableRow, KEL_ROW_LIST_TableJoinsTableRow)
 KEL_ROW(JoinTabTableRow, KEL_ROW_LIST_JoinTabTableRow)
 KEL_ROW(JoinColTableRow, KEL_ROW_LIST_JoinColTableRow)
+KEL_ROW(JoinColTableSourceRow, KEL_ROW_LIST_JoinColTableSourceRow)
 KEL_ROW(ColumnRelationshipTableRow, KEL_ROW_LIST_ColumnRelationshipTableRow)
 KEL_ROW(HieHeaderTableRow, KEL_ROW_LIST_HieHeaderTableRow)
 KEL_ROW(HieLinkTableRow, KEL_ROW_LIST_HieLinkTableRow)

@@ -129,6 +129,8 @@ const ExpectedRow kExpectedRows[] = {
      "I W64 W256 W22 W4 W64 W4000 W1 Tx2 W64 Ix7 W64 W1 Tx2 W4000x11 I W1 W4000x9 W1 W256 W64"},
     {"JoinColTableRow", [] { return Bind<JoinColTableRow>(); }, 55, L"jc_obj_key", L"jc_ind_1",
      "Ix2 W64 W256x2 W1x6 W64x3 W4000 I W64 W1 W1024 W1x2 W4000 W1 W4000x18 W1x3 I W1x2 W64 W1 W4000 W256 W1 W64x2 W1"},
+    {"JoinColTableSourceRow", [] { return Bind<JoinColTableSourceRow>(); }, 1, L"jc_src_table", L"jc_src_table",
+     "W64"},
     {"ColumnRelationshipTableRow", [] { return Bind<ColumnRelationshipTableRow>(); }, 5, L"cr_obj_key", L"cr_rel_col_key",
      "Ix2 W1 Ix2"},
     {"HieHeaderTableRow", [] { return Bind<HieHeaderTableRow>(); }, 7, L"hh_hie_key", L"hh_table_name",

@@ -139,6 +139,7 @@ inline const RowTables kRowTables[] = {
     KEL_READS(TableJoinsTableRow, {"vq_table_joins"}),
     KEL_READS(JoinTabTableRow, {"vq_join_tab"}),
     KEL_READS(JoinColTableRow, {"vq_join_col"}),
+    KEL_READS(JoinColTableSourceRow, {"vq_join_col"}),
     KEL_READS(ColumnRelationshipTableRow, {"vq_column_relationship"}),
     KEL_READS(HieHeaderTableRow, {"vq_hie_header"}),
     KEL_READS(HieLinkTableRow, {"vq_hie_link"}),

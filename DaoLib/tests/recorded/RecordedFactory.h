@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,30 @@ inline std::vector<std::wstring> SqlIn(const RdbmsForm& form, const std::vector<
 
 // The text of the exception a call throws, or "no error".
 using Orvalin::Testing::ErrorOf;
+
+// What a call answers as text ("true" or "false" for a flag, the decimal
+// text of a number), or the text of the exception it throws: for tables of
+// answers given to an operation and what it makes of them.
+template <typename Call>
+std::string OutcomeOf(Call call)
+{
+    std::string outcome;
+    const std::string error = ErrorOf([&] {
+        const auto value = call();
+        if constexpr (std::is_same_v<decltype(value), const bool>)
+            outcome = value ? "true" : "false";
+        else
+            outcome = std::to_string(value);
+    });
+    return error == "no error" ? outcome : error;
+}
+
+// The rows of a one-integer answer (a count, a maximum) and the outcome
+// expected of the operation that reads it.
+struct IntegerAnswerCase {
+    std::vector<std::optional<std::wstring>> answer;
+    const char* expected;
+};
 
 class RecordedFactory {
 public:
