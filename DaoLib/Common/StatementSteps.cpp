@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "CommonLib/TextHelpers.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 
 namespace Orvalin::Dao {
@@ -174,6 +175,20 @@ std::wstring TimestampValueText(DaoClassVariant variant, const SQL_TIMESTAMP_STR
         default:
             return L"'" + FormatTimestampLiteral(value, 3) + L"'";
     }
+}
+
+SQL_TIMESTAMP_STRUCT LocalTimestamp(std::int64_t secondsSince1970)
+{
+    const TimestampFields fields = LocalTimeFields(secondsSince1970);
+    SQL_TIMESTAMP_STRUCT timestamp{};
+    timestamp.year = fields.year;
+    timestamp.month = fields.month;
+    timestamp.day = fields.day;
+    timestamp.hour = fields.hour;
+    timestamp.minute = fields.minute;
+    timestamp.second = fields.second;
+    timestamp.fraction = fields.fraction;
+    return timestamp;
 }
 
 }  // namespace Orvalin::Dao

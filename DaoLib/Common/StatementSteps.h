@@ -130,4 +130,8 @@ std::wstring NullTimestampText(DaoClassVariant variant);
 // has no fraction.
 std::wstring TimestampValueText(DaoClassVariant variant, const SQL_TIMESTAMP_STRUCT& value);
 
+// The local time of a moment (seconds since 1970), in whole seconds, as a
+// timestamp value.
+SQL_TIMESTAMP_STRUCT LocalTimestamp(std::int64_t secondsSince1970);
+
 }  // namespace Orvalin::Dao
