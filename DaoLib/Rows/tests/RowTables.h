@@ -175,6 +175,9 @@ inline const RowTables kRowTables[] = {
     KEL_READS(ObjCheckoutTableRow, {"vq_obj_checkout"}),
     KEL_READS(ObjVersionsTableRow, {"vq_obj_versions"}),
     KEL_READS(ProGroMapTableRow, {"vq_pro_gro_map"}),
+    KEL_READS(ObjProjectTableRow, {"vq_obj_project"}),
+    KEL_READS(ObjGroupTableRow, {"vq_obj_group"}),
+    KEL_READS(ObjectKeyTypeNameRow, {"vq_obj_object"}),
     KEL_READS(OlapDimAttTableRow, {"vq_olap_dim_att"}),
     KEL_READS(OlapMgpMeaTableRow, {"vq_olap_mgp_mea"}),
     KEL_READS(OlapDbTableRow, {"vq_olap_db"}),
@@ -305,6 +308,8 @@ inline const RowTables kRowTables[] = {
     KEL_READS(ColumnRelationshipStageColJoinRow, {"vq_column_relationship", "vq_stage_col"}),
     KEL_READS(StageColColumnRelationshipJoinRow, {"vq_column_relationship", "vq_stage_col"}),
     KEL_READS(DataVaultRelationshipJoinRow, {"vq_obj_object", "vq_normal_col"}),
+    KEL_READS(ProjectMemberRow, {"vq_obj_object", "vq_obj_pro_map", "vq_wrk_job_ctrl"}),
+    KEL_READS(ListObjectsAndProjectsJoinRow, {"vq_obj_object", "vq_dbc_target", "vq_obj_project", "vq_obj_group"}),
     KEL_READS(ListOlapCubeMeasuresWithNameJoinRow, {"vq_olap_mgp_mea", "vq_obj_object"}),
     KEL_READS(OlapMgpMeaObjObjectJoinRow, {"vq_olap_mgp_mea", "vq_obj_object"}),
     KEL_READS(OlapDimAttObjObjectJoinRow, {"vq_olap_dim_att", "vq_obj_object"}),
@@ -324,7 +329,8 @@ inline const RowTables kRowTables[] = {
 #undef KEL_READS
 
 // Described tables that no row type reads: the program reads their values
-// one at a time (the job keys handed out by vq_wrk_sequence).
-inline const std::set<std::string> kTablesReadWithoutRowType = {"vq_wrk_sequence"};
+// one at a time (the job keys handed out by vq_wrk_sequence, the version
+// numbers by vq_version_sequence).
+inline const std::set<std::string> kTablesReadWithoutRowType = {"vq_wrk_sequence", "vq_version_sequence"};
 
 }  // namespace Orvalin::Dao::RowTesting
