@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <system_error>
 
@@ -96,6 +97,33 @@ void LogCompletion(const PowerShellInstallation& installation, std::chrono::stea
                   << ToLogText(installation.InstallPath) << ".";
 }
 
+// The steps of both installations: the source folder checked, the "Modules"
+// folder made, the files copied by `copy` (whose log line begins with
+// `copying`), the module path extended.
+PowerShellInstallation Install(const std::wstring& report, const fs::path& sourceFolder, const std::string& copying,
+                               ProgressSequence* progress, const std::function<std::vector<std::wstring>()>& copy)
+{
+    KEL_LOG(info) << "Beginning the PowerShell module installation.";
+    const auto started = std::chrono::steady_clock::now();
+    PowerShellInstallation installation{GenericModulesFolder(), {}};
+
+    Report(progress, report);
+    KEL_LOG(debug) << "Validating the source path of [" << LogPath(sourceFolder) << "]";
+    PowerShellOperations::CheckSourceFolder(sourceFolder);
+
+    KEL_LOG(debug) << "Checking the install path [" << ToLogText(installation.InstallPath) << "]";
+    PowerShellOperations::EnsureModulesFolder();
+
+    Report(progress, report);
+    KEL_LOG(debug) << copying << " to [" << ToLogText(installation.InstallPath) << "]";
+    installation.Modules = copy();
+
+    KEL_LOG(debug) << "Updating the PsModulePath environment variable";
+    PowerShellOperations::AddToPsModulePath();
+    LogCompletion(installation, started);
+    return installation;
+}
+
 }  // namespace
 
 namespace PowerShellOperations {
@@ -106,7 +134,7 @@ bool IsModuleFileName(const std::wstring& fileName)
     return boost::regex_match(fileName, pattern);
 }
 
-void LogCallResult(const char* function, std::uint32_t result)
+void LogComResult(const char* function, std::uint32_t result)
 {
     KEL_LOG(trace) << "The function " << function << " returned " << HexResult(result);
 }
@@ -114,57 +142,21 @@ void LogCallResult(const char* function, std::uint32_t result)
 PowerShellInstallation InstallModule(const std::wstring& fileName, ProgressSequence* progress,
                                      const std::atomic<bool>& cancelFlag)
 {
-    KEL_LOG(info) << "Beginning the PowerShell module installation.";
-    const auto started = std::chrono::steady_clock::now();
-    PowerShellInstallation installation{GenericModulesFolder(), {}};
-    const std::wstring report = L"Installing module '" + fileName + L"'";
-
-    Report(progress, report);
-    // The folder that holds the file: whatever the file's name, its folder
-    // must be there before anything is copied.
+    // Whatever the file's name, the folder that holds it must be there
+    // before anything is copied.
     const fs::path file = ToPath(fileName);
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::current_path();
-    KEL_LOG(debug) << "Validating the source path of [" << LogPath(folder) << "]";
-    CheckSourceFolder(folder);
-
-    KEL_LOG(debug) << "Checking the install path [" << ToLogText(installation.InstallPath) << "]";
-    EnsureModulesFolder();
-
-    Report(progress, report);
-    KEL_LOG(debug) << "Copying [" << LogPath(file) << "] to [" << ToLogText(installation.InstallPath) << "]";
-    installation.Modules.push_back(InstallModuleFile(file, cancelFlag));
-
-    KEL_LOG(debug) << "Updating the PsModulePath environment variable";
-    AddToPsModulePath();
-    LogCompletion(installation, started);
-    return installation;
+    return Install(L"Installing module '" + fileName + L"'", folder, "Copying [" + LogPath(file) + "]", progress,
+                   [&] { return std::vector<std::wstring>{InstallModuleFile(file, cancelFlag)}; });
 }
 
 PowerShellInstallation InstallModules(const std::wstring& folderName, ProgressSequence* progress,
                                       const std::atomic<bool>& cancelFlag)
 {
-    KEL_LOG(info) << "Beginning the PowerShell module installation.";
-    const auto started = std::chrono::steady_clock::now();
-    PowerShellInstallation installation{GenericModulesFolder(), {}};
-    const std::wstring report = L"Installing modules from '" + folderName + L"'";
-
-    Report(progress, report);
     const fs::path folder = ToPath(folderName);
-    KEL_LOG(debug) << "Validating the source path of [" << LogPath(folder) << "]";
-    CheckSourceFolder(folder);
-
-    KEL_LOG(debug) << "Checking the install path [" << ToLogText(installation.InstallPath) << "]";
-    EnsureModulesFolder();
-
-    Report(progress, report);
-    KEL_LOG(debug) << "Copying files from [" << LogPath(folder) << "] to [" << ToLogText(installation.InstallPath)
-                   << "]";
-    installation.Modules = InstallModuleFiles(folder, cancelFlag);
-
-    KEL_LOG(debug) << "Updating the PsModulePath environment variable";
-    AddToPsModulePath();
-    LogCompletion(installation, started);
-    return installation;
+    return Install(L"Installing modules from '" + folderName + L"'", folder,
+                   "Copying files from [" + LogPath(folder) + "]", progress,
+                   [&] { return InstallModuleFiles(folder, cancelFlag); });
 }
 
 void CheckSourceFolder(const fs::path& path)
@@ -268,7 +260,7 @@ void UnblockFile(const fs::path& file, const std::atomic<bool>& cancelFlag)
 
     std::string mark;
     const int read = ZoneMark::Read(file, mark);
-    LogCallResult("getxattr()", static_cast<std::uint32_t>(read));
+    LogComResult("getxattr()", static_cast<std::uint32_t>(read));
     const std::optional<long> zone = read == 0 ? ZoneMark::ZoneId(mark) : std::nullopt;
     if (!zone) {
         LogNoUnblockNeeded(file);
@@ -280,7 +272,7 @@ void UnblockFile(const fs::path& file, const std::atomic<bool>& cancelFlag)
                   << ". Removing it.";
     cancellation.Check();
     const int removed = ZoneMark::Remove(file);
-    LogCallResult("removexattr()", static_cast<std::uint32_t>(removed));
+    LogComResult("removexattr()", static_cast<std::uint32_t>(removed));
     // A mark that stays is only reported: the module is installed all the same.
     KEL_LOG(info) << "Removing the zone id from [" << LogPath(file) << "] returned "
                   << HexResult(static_cast<std::uint32_t>(removed));

@@ -9,6 +9,7 @@
 // What fails part-way leaves in place what it already copied, created or
 // unblocked; a repeated run copies again and leaves "PsModulePath" as it is.
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -57,9 +58,10 @@ void AddToPsModulePath();
 
 // "VqlPowershell.*\.psm1", the whole name, without regard to case.
 bool IsModuleFileName(const std::wstring& fileName);
-// The trace line of one system call: "The function " + name + " returned 0x"
-// + eight hexadecimal digits.
-void LogCallResult(const char* function, std::uint32_t result);
+// The trace line of one call on a file's zone mark: "The function " + name +
+// " returned 0x" + the result (here the errno value, 0 for success) as eight
+// hexadecimal digits.
+void LogComResult(const char* function, std::uint32_t result);
 
 }  // namespace PowerShellOperations
 
