@@ -3,7 +3,9 @@
 
 #include <cwctype>
 #include <fstream>
+#include <iterator>
 #include <locale>
+#include <sstream>
 #include <stdexcept>
 
 #include "CommonLib/TextConversion.h"
@@ -64,9 +66,16 @@ std::string DefaultIniValueWriter(const std::wstring&, const std::wstring& value
 
 IniFile ReadIniFile(const std::wstring& path, const IniValueReader& reader)
 {
+    std::ifstream in(Utf16ToUtf8(path), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ParseIniText(bytes, reader);
+}
+
+IniFile ParseIniText(std::string_view bytes, const IniValueReader& reader)
+{
     const IniValueReader& convert = reader ? reader : IniValueReader(DefaultIniValueReader);
     IniFile file;
-    std::ifstream in(Utf16ToUtf8(path), std::ios::binary);
+    std::istringstream in{std::string(bytes)};
     IniSection current;
     std::string rawLine;
     while (std::getline(in, rawLine)) {

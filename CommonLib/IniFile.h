@@ -37,6 +37,8 @@ std::string DefaultIniValueWriter(const std::wstring& key, const std::wstring& v
 
 // A file that cannot be opened reads as an empty IniFile.
 IniFile ReadIniFile(const std::wstring& path, const IniValueReader& reader = {});
+// The same reading of a file's bytes already in memory.
+IniFile ParseIniText(std::string_view bytes, const IniValueReader& reader = {});
 // std::runtime_error "Unable to open the file <path> for writing".
 void WriteIniFile(const IniFile& file, const std::wstring& path, const IniValueWriter& writer = {});
 

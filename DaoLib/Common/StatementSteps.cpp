@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "CommonLib/TextHelpers.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 
 namespace Orvalin::Dao {
@@ -82,19 +83,6 @@ std::wstring MadeKeyQuery(DaoClassVariant variant, const std::wstring& sequence,
     }
 }
 
-std::vector<IntegerColumn> QueryIntegers(Rdbms::IStatement& statement, const std::wstring& query, std::size_t limit)
-{
-    IntegerColumn value;
-    BindingRemover remover(statement);
-    statement.BindColumns({Rdbms::ColumnBinding{L"", &value, 1, 0}});
-    std::vector<IntegerColumn> values;
-    if (statement.ExecDirect(query) == Rdbms::SqlResult::NoData)
-        return values;
-    while (values.size() < limit && statement.Fetch() != Rdbms::SqlResult::NoData)
-        values.push_back(value);
-    return values;
-}
-
 std::optional<IntegerColumn> QuerySingleInteger(Rdbms::IStatement& statement, const std::wstring& query)
 {
     IntegerColumn value;
@@ -103,6 +91,22 @@ std::optional<IntegerColumn> QuerySingleInteger(Rdbms::IStatement& statement, co
     if (!RunAndFetchFirst(statement, query))
         return std::nullopt;
     return value;
+}
+
+std::vector<IntegerColumn> QueryIntegerRows(Rdbms::IStatement& statement, const std::wstring& query, std::size_t limit)
+{
+    std::vector<IntegerColumn> rows;
+    if (limit == 0)
+        return rows;
+    IntegerColumn value;
+    BindingRemover remover(statement);
+    statement.BindColumns({Rdbms::ColumnBinding{L"", &value, 1, 0}});
+    if (!RunAndFetchFirst(statement, query))
+        return rows;
+    rows.push_back(value);
+    while (rows.size() < limit && statement.Fetch() != Rdbms::SqlResult::NoData)
+        rows.push_back(value);
+    return rows;
 }
 
 std::optional<std::wstring> QuerySingleText(Rdbms::IStatement& statement, const std::wstring& query,
@@ -171,6 +175,20 @@ std::wstring TimestampValueText(DaoClassVariant variant, const SQL_TIMESTAMP_STR
         default:
             return L"'" + FormatTimestampLiteral(value, 3) + L"'";
     }
+}
+
+SQL_TIMESTAMP_STRUCT LocalTimestamp(std::int64_t secondsSince1970)
+{
+    const TimestampFields fields = LocalTimeFields(secondsSince1970);
+    SQL_TIMESTAMP_STRUCT timestamp{};
+    timestamp.year = fields.year;
+    timestamp.month = fields.month;
+    timestamp.day = fields.day;
+    timestamp.hour = fields.hour;
+    timestamp.minute = fields.minute;
+    timestamp.second = fields.second;
+    timestamp.fraction = fields.fraction;
+    return timestamp;
 }
 
 }  // namespace Orvalin::Dao

@@ -78,17 +78,17 @@ std::optional<std::int32_t> ExtPropDefScopeJoin::Lookup(const std::wstring& vari
     const std::wstring& prefix = m_settings.TablePrefix();
     // Two rows are enough to tell that the answer is not unique.
     const auto keys =
-        QueryIntegers(*m_statement,
-                      L"   SELECT epd_key\n"
-                      L"     FROM " +
-                          prefix +
-                          L"vq_ext_prop_def\n"
-                          L"     JOIN " +
-                          EnabledPropertiesInScope(prefix, connectionCondition, databaseCondition, objectCondition) +
-                          L"       ON epd_key = epds_def_key\n"
-                          L"    WHERE " +
-                          UpperEquals(L"epd_variable_name", variableName) + L"\n" + m_settings.StatementTerminator(),
-                      2);
+        QueryIntegerRows(*m_statement,
+                         L"   SELECT epd_key\n"
+                         L"     FROM " +
+                             prefix +
+                             L"vq_ext_prop_def\n"
+                             L"     JOIN " +
+                             EnabledPropertiesInScope(prefix, connectionCondition, databaseCondition, objectCondition) +
+                             L"       ON epd_key = epds_def_key\n"
+                             L"    WHERE " +
+                             UpperEquals(L"epd_variable_name", variableName) + L"\n" + m_settings.StatementTerminator(),
+                         2);
     if (keys.empty())
         return std::nullopt;
     if (keys.size() > 1) {
