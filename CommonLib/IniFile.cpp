@@ -3,7 +3,9 @@
 
 #include <cwctype>
 #include <fstream>
+#include <iterator>
 #include <locale>
+#include <sstream>
 #include <stdexcept>
 
 #include "CommonLib/TextConversion.h"
@@ -44,6 +46,25 @@ const std::wstring& IniSection::GetValue(std::wstring_view key) const
     throw std::runtime_error("Key/Value not found");
 }
 
+std::optional<std::wstring> IniSection::TryGetValue(std::wstring_view key) const
+{
+    for (const auto& pair : pairs)
+        if (EqualsIgnoreUpperCase(pair.first, key))
+            return pair.second;
+    return std::nullopt;
+}
+
+void IniSection::SetValue(std::wstring_view key, std::wstring_view value)
+{
+    for (auto& pair : pairs) {
+        if (EqualsIgnoreUpperCase(pair.first, key)) {
+            pair.second = value;
+            return;
+        }
+    }
+    pairs.emplace_back(key, value);
+}
+
 const IniSection* IniFile::FindSection(std::wstring_view name) const
 {
     for (const auto& section : sections)
@@ -64,9 +85,16 @@ std::string DefaultIniValueWriter(const std::wstring&, const std::wstring& value
 
 IniFile ReadIniFile(const std::wstring& path, const IniValueReader& reader)
 {
+    std::ifstream in(Utf16ToUtf8(path), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ParseIniText(bytes, reader);
+}
+
+IniFile ParseIniText(std::string_view bytes, const IniValueReader& reader)
+{
     const IniValueReader& convert = reader ? reader : IniValueReader(DefaultIniValueReader);
     IniFile file;
-    std::ifstream in(Utf16ToUtf8(path), std::ios::binary);
+    std::istringstream in{std::string(bytes)};
     IniSection current;
     std::string rawLine;
     while (std::getline(in, rawLine)) {
