@@ -1,6 +1,7 @@
 #include "DaoLib/Admin/MetaAdminTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 std::wstring TypeFilter(const std::wstring& type)
 {
-    return L"WHERE UPPER(ma_type) = UPPER('" + EscapeSqlQuotes(type) + L"')";
+    return WhereUpperEquals(L"ma_type", type);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ EngineEditionTableSqlServer::EngineEditionTableSqlServer(std::pair<std::wstring,
       m_statement(std::move(statement))
 {}
 
-std::shared_ptr<IRowSet<EngineEditionTableRow>> EngineEditionTableSqlServer::Select()
+std::shared_ptr<IRowSet<EngineEditionTableRow>> EngineEditionTableSqlServer::GetEngineEdition()
 {
     return MakeRdbmsRowSet<EngineEditionTableRow>(m_statement,
                                                   L"SELECT CONVERT(CHAR(128), SERVERPROPERTY('ProductVersion')), "

@@ -12,14 +12,15 @@ namespace Orvalin::Dao {
 class IEngineEditionTable {
 public:
     virtual ~IEngineEditionTable() = default;
-    virtual std::shared_ptr<IRowSet<EngineEditionTableRow>> Select() = 0;
+    // The one row of the server's properties, already fetched.
+    virtual std::shared_ptr<IRowSet<EngineEditionTableRow>> GetEngineEdition() = 0;
 };
 
 class EngineEditionTableSqlServer : public IEngineEditionTable {
 public:
     EngineEditionTableSqlServer(std::pair<std::wstring, std::wstring> prefixAndTerminator,
                                 std::shared_ptr<Rdbms::IStatement> statement);
-    std::shared_ptr<IRowSet<EngineEditionTableRow>> Select() override;
+    std::shared_ptr<IRowSet<EngineEditionTableRow>> GetEngineEdition() override;
 
 private:
     std::wstring m_prefix;

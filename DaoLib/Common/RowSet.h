@@ -101,17 +101,27 @@ public:
     const Row& Current() const override { throw std::runtime_error("empty RowSet"); }
 };
 
-// Executes sql on the statement and returns its rows, positioned on the first.
+// Executes sql on the statement and returns its rows, positioned on the
+// first, for a row type whose bindings need more than the row.
 template <typename Row>
 std::shared_ptr<IRowSet<Row>> MakeRdbmsRowSet(const std::shared_ptr<Rdbms::IStatement>& statement,
-                                              const std::wstring& sql)
+                                              const std::wstring& sql,
+                                              const typename RdbmsRowSet<Row>::BindingsFunction& bindings)
 {
     if (!statement)
         throw std::runtime_error("Empty statement object used in iterator");
     statement->ExecDirect(sql);
-    auto rows = std::make_shared<RdbmsRowSet<Row>>(statement);
+    auto rows = std::make_shared<RdbmsRowSet<Row>>(statement, bindings);
     rows->FetchFirst();
     return rows;
+}
+
+// The same for a row type that binds itself.
+template <typename Row>
+std::shared_ptr<IRowSet<Row>> MakeRdbmsRowSet(const std::shared_ptr<Rdbms::IStatement>& statement,
+                                              const std::wstring& sql)
+{
+    return MakeRdbmsRowSet<Row>(statement, sql, [](Row& row) { return Row::GetColumnBindings(row); });
 }
 
 // Maps each row of another row set through a function. The inner row set has

@@ -5,6 +5,8 @@
 
 #include <cwchar>
 
+#include "CommonLib/SqlText.h"
+
 namespace Orvalin::Dao {
 namespace {
 
@@ -18,6 +20,19 @@ std::wstring DateTimeText(const SQL_TIMESTAMP_STRUCT& ts)
 }
 
 }  // namespace
+
+std::wstring UpperEquals(std::wstring_view column, std::wstring_view value)
+{
+    std::wstring text = L"UPPER(";
+    text.append(column);
+    text += L") = UPPER(" + QuoteSqlString(value) + L")";
+    return text;
+}
+
+std::wstring WhereUpperEquals(std::wstring_view column, std::wstring_view value)
+{
+    return L"WHERE " + UpperEquals(column, value);
+}
 
 std::vector<std::wstring> ToWStrings(const std::vector<std::int32_t>& values)
 {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Orvalin::Dao {
@@ -26,6 +27,13 @@ std::wstring JoinStrings(const Range& range, std::wstring initial, const wchar_t
 {
     return JoinStrings(std::begin(range), std::end(range), std::move(initial), separator);
 }
+
+// "UPPER(column) = UPPER('value')", the value's quotes doubled: how a name
+// is compared, in any letter case.
+std::wstring UpperEquals(std::wstring_view column, std::wstring_view value);
+
+// "WHERE " and UpperEquals: the condition that picks rows by a name.
+std::wstring WhereUpperEquals(std::wstring_view column, std::wstring_view value);
 
 // Decimal texts, for IN lists.
 std::vector<std::wstring> ToWStrings(const std::vector<std::int32_t>& values);

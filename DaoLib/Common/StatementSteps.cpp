@@ -30,11 +30,30 @@ private:
     Rdbms::IStatement& m_statement;
 };
 
+// Whether the query gave a first row into the buffers bound to it.
+bool RunAndFetchFirst(Rdbms::IStatement& statement, const std::wstring& query)
+{
+    if (statement.ExecDirect(query) == Rdbms::SqlResult::NoData)
+        return false;
+    return statement.Fetch() != Rdbms::SqlResult::NoData;
+}
+
 }  // namespace
+
+std::vector<std::wstring> ColumnNamesOf(const std::vector<Rdbms::ColumnBinding>& bindings)
+{
+    std::vector<std::wstring> names;
+    names.reserve(bindings.size());
+    for (const auto& binding : bindings)
+        names.push_back(binding.ColumnName);
+    return names;
+}
 
 bool ExecChanging(Rdbms::IStatement& statement, const std::wstring& sql)
 {
-    return statement.ExecDirect(sql) != Rdbms::SqlResult::NoData;
+    if (statement.ExecDirect(sql) == Rdbms::SqlResult::NoData)
+        return false;
+    return statement.RowCount() != 0;
 }
 
 MadeKey MadeKeyOf(DaoClassVariant variant, const std::wstring& keyColumn, const std::wstring& sequence)
@@ -68,11 +87,20 @@ std::optional<IntegerColumn> QuerySingleInteger(Rdbms::IStatement& statement, co
     IntegerColumn value;
     BindingRemover remover(statement);
     statement.BindColumns({Rdbms::ColumnBinding{L"", &value, 1, 0}});
-    if (statement.ExecDirect(query) == Rdbms::SqlResult::NoData)
-        return std::nullopt;
-    if (statement.Fetch() == Rdbms::SqlResult::NoData)
+    if (!RunAndFetchFirst(statement, query))
         return std::nullopt;
     return value;
+}
+
+std::optional<std::wstring> QuerySingleText(Rdbms::IStatement& statement, const std::wstring& query,
+                                            const std::wstring& columnName, std::uint64_t width)
+{
+    TextColumn value;
+    BindingRemover remover(statement);
+    statement.BindColumns({Rdbms::ColumnBinding{columnName, &value, width, 0}});
+    if (!RunAndFetchFirst(statement, query))
+        return std::nullopt;
+    return Rdbms::ToWString(value);
 }
 
 std::int32_t QueryIntegerValue(Rdbms::IStatement& statement, const std::wstring& query, std::int32_t none)

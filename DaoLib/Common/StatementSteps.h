@@ -1,40 +1,75 @@
 #pragma once
 // Steps that the data-access operations share: the select list of a row
-// type, a change whose result says whether it touched a row, queries that
-// answer one integer (counts, maxima, the key read back after an INSERT), and
-// the times of each RDBMS written inline.
+// type, the rows of one table, a change whose result says whether it touched
+// a row, queries that answer one value (counts, maxima, the key read back
+// after an INSERT, a name), and the times of each RDBMS written inline.
 #include <sql.h>
 #include <sqltypes.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CommonLib/SqlText.h"
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Common/RdbmsClass.h"
+#include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Rows/ColumnTypes.h"
 
 namespace Orvalin::Dao {
+
+// The bindings' column names in binding order.
+std::vector<std::wstring> ColumnNamesOf(const std::vector<Rdbms::ColumnBinding>& bindings);
+
+// The bindings' column names joined with ", ": the select list whose items
+// meet the buffers by position, for row types whose bindings need more than
+// the row (a column prefix, an object type).
+inline std::wstring ColumnListOf(const std::vector<Rdbms::ColumnBinding>& bindings)
+{
+    return JoinWithCommaSpace(ColumnNamesOf(bindings));
+}
+
+// The row type's column names in binding order.
+template <typename Row>
+const std::vector<std::wstring>& ColumnNamesOf()
+{
+    static const std::vector<std::wstring> names = [] {
+        Row row{};
+        return ColumnNamesOf(Row::GetColumnBindings(row));
+    }();
+    return names;
+}
 
 // The row type's column names in binding order joined with ", ": the select
 // list of its queries and the column list of its version copies.
 template <typename Row>
 const std::wstring& ColumnListOf()
 {
-    static const std::wstring list = [] {
-        Row row{};
-        std::vector<std::wstring> names;
-        for (const auto& binding : Row::GetColumnBindings(row))
-            names.push_back(binding.ColumnName);
-        return JoinWithCommaSpace(names);
-    }();
+    static const std::wstring list = JoinWithCommaSpace(ColumnNamesOf<Row>());
     return list;
 }
 
+// The rows of one repository table: "SELECT <select list>\nFROM <prefix><table>\n"
+// followed by the condition (which may be empty) and the terminator; the rows
+// come positioned on the first.
+template <typename Row>
+std::shared_ptr<IRowSet<Row>> SelectRows(const std::shared_ptr<Rdbms::IStatement>& statement,
+                                         const Rdbms::IMetadataRepository& settings, std::wstring_view table,
+                                         const std::wstring& condition)
+{
+    std::wstring sql = L"SELECT " + ColumnListOf<Row>() + L"\nFROM " + settings.TablePrefix();
+    sql.append(table);
+    sql += L"\n" + condition + settings.StatementTerminator();
+    return MakeRdbmsRowSet<Row>(statement, sql);
+}
+
 // Runs an UPDATE, DELETE or INSERT; false exactly when the database reports
-// that it touched no row.
+// that it touched no row: by no data, or by a row count of 0, which is how
+// drivers answer the program's ODBC 2 environment. A count the driver cannot
+// give says nothing, and counts as touched.
 bool ExecChanging(Rdbms::IStatement& statement, const std::wstring& sql);
 
 // The key column an INSERT lists first, and its value, for a key the
@@ -58,6 +93,12 @@ std::wstring MadeKeyQuery(DaoClassVariant variant, const std::wstring& sequence,
 // row. The buffer lives here only: its binding and the cursor are gone again
 // when this returns, so the shared statement holds nothing of a finished read.
 std::optional<IntegerColumn> QuerySingleInteger(Rdbms::IStatement& statement, const std::wstring& query);
+
+// As QuerySingleInteger for a text column `width` UTF-16 units wide, bound
+// under `columnName` (the name a failure reports); a NULL reads as an empty
+// text.
+std::optional<std::wstring> QuerySingleText(Rdbms::IStatement& statement, const std::wstring& query,
+                                            const std::wstring& columnName, std::uint64_t width);
 
 // As QuerySingleInteger, read as a value: `none` when there is no row; a NULL
 // fails with "Can't access null object".

@@ -1,6 +1,7 @@
 #include "DaoLib/DataTypeMappings/DatabaseTypeAttributesTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 std::wstring KeyCondition(const std::wstring& key)
 {
-    return L"WHERE UPPER(dta_key) = UPPER(" + QuoteSqlString(key) + L")";
+    return WhereUpperEquals(L"dta_key", key);
 }
 
 std::wstring OneRowCondition(const std::wstring& key, std::int32_t partNumber, std::int32_t databaseType)

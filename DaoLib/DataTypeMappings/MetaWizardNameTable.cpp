@@ -3,18 +3,11 @@
 #include <vector>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
 namespace Orvalin::Dao {
-namespace {
-
-std::wstring NameCondition(const wchar_t* column, const std::wstring& name)
-{
-    return L"WHERE UPPER(" + std::wstring(column) + L") = UPPER(" + QuoteSqlString(name) + L")";
-}
-
-}  // namespace
 
 MetaWizardNameTable::MetaWizardNameTable(const Rdbms::IMetadataRepository& settings,
                                          std::shared_ptr<Rdbms::IStatement> statement)
@@ -88,17 +81,17 @@ std::shared_ptr<IRowSet<MetaWizardNameTableRow>> MetaWizardNameTable::GetByKey(s
 
 std::shared_ptr<IRowSet<MetaWizardNameTableRow>> MetaWizardNameTable::GetByNameIn(const std::wstring& name)
 {
-    return Select(NameCondition(L"mwn_name_in", name));
+    return Select(WhereUpperEquals(L"mwn_name_in", name));
 }
 
 std::shared_ptr<IRowSet<MetaWizardNameTableRow>> MetaWizardNameTable::GetByNameOut(const std::wstring& name)
 {
-    return Select(NameCondition(L"mwn_name_out", name));
+    return Select(WhereUpperEquals(L"mwn_name_out", name));
 }
 
 std::shared_ptr<IRowSet<MetaWizardNameTableRow>> MetaWizardNameTable::GetByDisplayNameOut(const std::wstring& name)
 {
-    return Select(NameCondition(L"mwn_display_name_out", name));
+    return Select(WhereUpperEquals(L"mwn_display_name_out", name));
 }
 
 bool MetaWizardNameTable::Update(std::int32_t ruleKey, std::int32_t setKey, const MetaWizardNameValues& v)
@@ -125,17 +118,17 @@ bool MetaWizardNameTable::DeleteByKey(std::int32_t ruleKey)
 
 bool MetaWizardNameTable::DeleteByNameIn(const std::wstring& name)
 {
-    return Delete(NameCondition(L"mwn_name_in", name));
+    return Delete(WhereUpperEquals(L"mwn_name_in", name));
 }
 
 bool MetaWizardNameTable::DeleteByNameOut(const std::wstring& name)
 {
-    return Delete(NameCondition(L"mwn_name_out", name));
+    return Delete(WhereUpperEquals(L"mwn_name_out", name));
 }
 
 bool MetaWizardNameTable::DeleteByDisplayNameOut(const std::wstring& name)
 {
-    return Delete(NameCondition(L"mwn_display_name_out", name));
+    return Delete(WhereUpperEquals(L"mwn_display_name_out", name));
 }
 
 std::shared_ptr<IMetaWizardNameTable> MakeMetaWizardNameTable(const DaoBuildArgs& args)

@@ -1,6 +1,7 @@
 #include "DaoLib/DataTypeMappings/MetaWizardSetTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 std::wstring NameCondition(const std::wstring& name)
 {
-    return L"WHERE UPPER(mws_name) = UPPER(" + QuoteSqlString(name) + L")";
+    return WhereUpperEquals(L"mws_name", name);
 }
 
 }  // namespace

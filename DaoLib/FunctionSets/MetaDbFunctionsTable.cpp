@@ -19,11 +19,6 @@ std::wstring Number(std::int32_t value)
     return std::to_wstring(value);
 }
 
-std::wstring Upper(const wchar_t* column, const std::wstring& value)
-{
-    return L"UPPER(" + std::wstring(column) + L") = UPPER(" + QuoteSqlString(value) + L")";
-}
-
 }  // namespace
 
 MetaDbFunctionsTable::MetaDbFunctionsTable(std::pair<std::wstring, std::wstring> prefixAndTerminator,
@@ -59,8 +54,8 @@ std::int32_t MetaDbFunctionsTable::Insert(const std::wstring& name, const std::w
                             L"mdf_updated) VALUES (" +
                             key.value + JoinWithCommaSpace(values) + L")" + m_terminator);
     const std::wstring lookup = L"SELECT mdf_func_key FROM " + m_prefix + L"vq_meta_db_functions WHERE " +
-                                Upper(L"mdf_name", name) + L" AND " + Upper(L"mdf_set_name", setName) + L" AND " +
-                                Upper(L"mdf_db_name", databaseName);
+                                UpperEquals(L"mdf_name", name) + L" AND " + UpperEquals(L"mdf_set_name", setName) +
+                                L" AND " + UpperEquals(L"mdf_db_name", databaseName);
     return ReadBackKey(*m_statement, MadeKeyQuery(variant, L"vq_meta_db_functions_seq", lookup) + m_terminator);
 }
 
@@ -92,7 +87,7 @@ std::shared_ptr<IRowSet<MetaDbFunctionsTableRow>> MetaDbFunctionsTable::GetByKey
 
 std::shared_ptr<IRowSet<MetaDbFunctionsTableRow>> MetaDbFunctionsTable::GetBySetName(const std::wstring& setName)
 {
-    return Select(L"WHERE " + Upper(L"mdf_set_name", setName) + L" ORDER BY mdf_group_order, mdf_func_order");
+    return Select(L"WHERE " + UpperEquals(L"mdf_set_name", setName) + L" ORDER BY mdf_group_order, mdf_func_order");
 }
 
 std::shared_ptr<IRowSet<MetaDbFunctionsTableRow>> MetaDbFunctionsTable::Find(const std::wstring& name,
@@ -100,8 +95,9 @@ std::shared_ptr<IRowSet<MetaDbFunctionsTableRow>> MetaDbFunctionsTable::Find(con
                                                                              const std::wstring& setName,
                                                                              const std::wstring& databaseName)
 {
-    return Select(L"WHERE " + Upper(L"mdf_name", name) + L"\nAND " + Upper(L"mdf_group", group) + L"\nAND " +
-                  Upper(L"mdf_set_name", setName) + L"\nAND " + Upper(L"mdf_db_name", databaseName));
+    return Select(L"WHERE " + UpperEquals(L"mdf_name", name) + L"\nAND " + UpperEquals(L"mdf_group", group) +
+                  L"\nAND " + UpperEquals(L"mdf_set_name", setName) + L"\nAND " +
+                  UpperEquals(L"mdf_db_name", databaseName));
 }
 
 // The time is written as quoted text with seven fraction digits on every
@@ -128,14 +124,14 @@ bool MetaDbFunctionsTable::Update(std::int32_t key, const std::wstring& name, co
 bool MetaDbFunctionsTable::RenameSet(const std::wstring& oldSetName, const std::wstring& newSetName)
 {
     return ExecChanging(*m_statement, L"UPDATE " + m_prefix + L"vq_meta_db_functions SET mdf_set_name = " +
-                                          QuoteSqlString(newSetName) + L" WHERE " + Upper(L"mdf_set_name", oldSetName) +
-                                          m_terminator);
+                                          QuoteSqlString(newSetName) + L" WHERE " +
+                                          UpperEquals(L"mdf_set_name", oldSetName) + m_terminator);
 }
 
 bool MetaDbFunctionsTable::DeleteSet(const std::wstring& setName)
 {
     return ExecChanging(*m_statement, L"DELETE FROM " + m_prefix + L"vq_meta_db_functions WHERE " +
-                                          Upper(L"mdf_set_name", setName) + m_terminator);
+                                          UpperEquals(L"mdf_set_name", setName) + m_terminator);
 }
 
 std::shared_ptr<IMetaDbFunctionsTable> MakeMetaDbFunctionsTable(const DaoBuildArgs& args)

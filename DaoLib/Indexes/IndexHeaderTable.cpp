@@ -56,11 +56,6 @@ const std::wstring_view DefinitionOrder[] = {
     L"ih_clustered_ind", L"ih_buffer_pool_ind", L"ih_index_options", L"ih_index_partition", L"ih_index_order_by",
     L"ih_pct_free2",     L"ih_min_pct_used",    L"ih_where"};
 
-std::wstring NameCondition(const wchar_t* column, const std::wstring& value)
-{
-    return std::wstring(L"WHERE UPPER(") + column + L") = UPPER(" + QuoteSqlString(value) + L")";
-}
-
 // One column's group of the parameter search: the name together with the
 // word "parameter", or the placeholder $P<name>$.
 std::wstring ParameterGroup(const wchar_t* column, const std::wstring& escapedName)
@@ -213,12 +208,12 @@ std::shared_ptr<IRowSet<IndexHeaderTableRow>> IndexHeaderTable::SelectByIndexKey
 
 std::shared_ptr<IRowSet<IndexHeaderTableRow>> IndexHeaderTable::SelectByIndexName(const std::wstring& indexName)
 {
-    return Select(NameCondition(L"ih_index_name", indexName));
+    return Select(WhereUpperEquals(L"ih_index_name", indexName));
 }
 
 std::shared_ptr<IRowSet<IndexHeaderTableRow>> IndexHeaderTable::SelectByKeyType(const std::wstring& keyType)
 {
-    return Select(NameCondition(L"ih_key_type", keyType));
+    return Select(WhereUpperEquals(L"ih_key_type", keyType));
 }
 
 std::shared_ptr<IRowSet<IndexHeaderTableRow>> IndexHeaderTable::SelectUsingParameter(const std::wstring& parameterName)
@@ -261,13 +256,13 @@ bool IndexHeaderTable::UpdateDefinitionByIndexKey(std::int32_t indexKey, const I
 bool IndexHeaderTable::UpdateByIndexName(const std::wstring& indexName, const IndexHeaderColumnValues& values)
 {
     return Update(IndexHeaderAssignments(IndexHeaderColumnTexts(values), {L"ih_obj_key", L"ih_index_name"}),
-                  NameCondition(L"ih_index_name", indexName));
+                  WhereUpperEquals(L"ih_index_name", indexName));
 }
 
 bool IndexHeaderTable::UpdateByKeyType(const std::wstring& keyType, const IndexHeaderColumnValues& values)
 {
     return Update(IndexHeaderAssignments(IndexHeaderColumnTexts(values), {L"ih_obj_key", L"ih_key_type"}),
-                  NameCondition(L"ih_key_type", keyType));
+                  WhereUpperEquals(L"ih_key_type", keyType));
 }
 
 bool IndexHeaderTable::UpdateNameFlagsAndOptions(std::int32_t objectKey, std::int32_t indexKey,
@@ -328,12 +323,12 @@ bool IndexHeaderTable::DeleteByIndexKey(std::int32_t indexKey)
 
 bool IndexHeaderTable::DeleteByIndexName(const std::wstring& indexName)
 {
-    return Delete(NameCondition(L"ih_index_name", indexName));
+    return Delete(WhereUpperEquals(L"ih_index_name", indexName));
 }
 
 bool IndexHeaderTable::DeleteByKeyType(const std::wstring& keyType)
 {
-    return Delete(NameCondition(L"ih_key_type", keyType));
+    return Delete(WhereUpperEquals(L"ih_key_type", keyType));
 }
 
 bool IndexHeaderTable::DeleteByObjKeyAndIndexKey(std::int32_t objectKey, std::int32_t indexKey)

@@ -1,6 +1,7 @@
 #include "DaoLib/Indexes/IndexHeaderVTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -10,11 +11,6 @@ namespace {
 std::wstring Number(std::int32_t value)
 {
     return std::to_wstring(value);
-}
-
-std::wstring NameCondition(const wchar_t* column, const std::wstring& value)
-{
-    return std::wstring(L"WHERE UPPER(") + column + L") = UPPER(" + QuoteSqlString(value) + L")";
 }
 
 }  // namespace
@@ -53,12 +49,12 @@ std::shared_ptr<IRowSet<IndexHeaderVTableRow>> IndexHeaderVTable::SelectByIndexK
 
 std::shared_ptr<IRowSet<IndexHeaderVTableRow>> IndexHeaderVTable::SelectByIndexName(const std::wstring& indexName)
 {
-    return Select(NameCondition(L"ih_index_name", indexName));
+    return Select(WhereUpperEquals(L"ih_index_name", indexName));
 }
 
 std::shared_ptr<IRowSet<IndexHeaderVTableRow>> IndexHeaderVTable::SelectByKeyType(const std::wstring& keyType)
 {
-    return Select(NameCondition(L"ih_key_type", keyType));
+    return Select(WhereUpperEquals(L"ih_key_type", keyType));
 }
 
 bool IndexHeaderVTable::Update(const IndexHeaderVColumnValues& values, std::initializer_list<std::wstring_view> leftOut,
@@ -83,12 +79,12 @@ bool IndexHeaderVTable::UpdateByIndexKey(std::int32_t indexKey, const IndexHeade
 
 bool IndexHeaderVTable::UpdateByIndexName(const std::wstring& indexName, const IndexHeaderVColumnValues& values)
 {
-    return Update(values, {L"ih_obj_key", L"ih_index_name"}, NameCondition(L"ih_index_name", indexName));
+    return Update(values, {L"ih_obj_key", L"ih_index_name"}, WhereUpperEquals(L"ih_index_name", indexName));
 }
 
 bool IndexHeaderVTable::UpdateByKeyType(const std::wstring& keyType, const IndexHeaderVColumnValues& values)
 {
-    return Update(values, {L"ih_obj_key", L"ih_key_type"}, NameCondition(L"ih_key_type", keyType));
+    return Update(values, {L"ih_obj_key", L"ih_key_type"}, WhereUpperEquals(L"ih_key_type", keyType));
 }
 
 bool IndexHeaderVTable::Delete(const std::wstring& condition)
@@ -109,12 +105,12 @@ bool IndexHeaderVTable::DeleteByIndexKey(std::int32_t indexKey)
 
 bool IndexHeaderVTable::DeleteByIndexName(const std::wstring& indexName)
 {
-    return Delete(NameCondition(L"ih_index_name", indexName));
+    return Delete(WhereUpperEquals(L"ih_index_name", indexName));
 }
 
 bool IndexHeaderVTable::DeleteByKeyType(const std::wstring& keyType)
 {
-    return Delete(NameCondition(L"ih_key_type", keyType));
+    return Delete(WhereUpperEquals(L"ih_key_type", keyType));
 }
 
 std::shared_ptr<IIndexHeaderVTable> MakeIndexHeaderVTable(const DaoBuildArgs& args)

@@ -282,7 +282,7 @@ void MetadataRepository::ReadEngineEdition()
     // Built directly: the factory does not exist yet at this point.
     auto table =
         std::make_shared<Dao::EngineEditionTableSqlServer>(GetPrefixAndTerminator(), m_connection->CreateStatement());
-    if (auto row = Dao::ZeroOrOneRow(table->Select()))
+    if (auto row = Dao::ZeroOrOneRow(table->GetEngineEdition()))
         m_engineEdition = row->EngineEdition.Value();
 }
 

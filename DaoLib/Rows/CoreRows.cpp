@@ -13,6 +13,9 @@ bool IsTableKindWithoutDisplayName(std::wstring_view prefix)
 
 KEL_ROW_BINDINGS(EngineEditionTableRow, KEL_ROW_LIST_EngineEditionTableRow)
 KEL_PREFIXED_ROW_BINDINGS(ObjTableTableRow, KEL_ROW_LIST_ObjTableTableRow)
+KEL_PREFIXED_ROW_BINDINGS(ObjTableScriptKeyProcedureKeyRow, KEL_ROW_LIST_ObjTableScriptKeyProcedureKeyRow)
+KEL_PREFIXED_ROW_BINDINGS(ObjTableBuildKeyUpdateKeyRow, KEL_ROW_LIST_ObjTableBuildKeyUpdateKeyRow)
+KEL_PREFIXED_ROW_BINDINGS(ObjTableBuildKeyUpdateKeyGetKeyRow, KEL_ROW_LIST_ObjTableBuildKeyUpdateKeyGetKeyRow)
 
 ColumnBindings BasicColumnInfoRow::GetColumnBindings(BasicColumnInfoRow& row, std::int32_t objectTypeKey)
 {

@@ -49,6 +49,24 @@
     X(PfxOr, where, Text, 4000, kNotGenerated) \
     X(PfxOr, comments, Text, 256, kNotInSourceMappings)
 
+// The routine keys of an object in the header table of its kind: script and
+// procedure (load and export tables), build and update, and with the get key.
+#define KEL_ROW_LIST_ObjTableScriptKeyProcedureKeyRow(X) \
+    X(Pfx, obj_key, Int, 0, 0) \
+    X(Pfx, script_key, Int, 0, 0) \
+    X(Pfx, procedure_key, Int, 0, 0)
+
+#define KEL_ROW_LIST_ObjTableBuildKeyUpdateKeyRow(X) \
+    X(Pfx, obj_key, Int, 0, 0) \
+    X(Pfx, build_key, Int, 0, 0) \
+    X(Pfx, update_key, Int, 0, 0)
+
+#define KEL_ROW_LIST_ObjTableBuildKeyUpdateKeyGetKeyRow(X) \
+    X(Pfx, obj_key, Int, 0, 0) \
+    X(Pfx, build_key, Int, 0, 0) \
+    X(Pfx, update_key, Int, 0, 0) \
+    X(Pfx, get_key, Int, 0, 0)
+
 namespace Orvalin::Dao {
 
 // Table kinds whose header tables lack some of the columns that the others
@@ -66,6 +84,9 @@ bool IsTableKindWithoutDisplayName(std::wstring_view prefix);
 
 KEL_ROW(EngineEditionTableRow, KEL_ROW_LIST_EngineEditionTableRow)
 KEL_PREFIXED_ROW(ObjTableTableRow, KEL_ROW_LIST_ObjTableTableRow)
+KEL_PREFIXED_ROW(ObjTableScriptKeyProcedureKeyRow, KEL_ROW_LIST_ObjTableScriptKeyProcedureKeyRow)
+KEL_PREFIXED_ROW(ObjTableBuildKeyUpdateKeyRow, KEL_ROW_LIST_ObjTableBuildKeyUpdateKeyRow)
+KEL_PREFIXED_ROW(ObjTableBuildKeyUpdateKeyGetKeyRow, KEL_ROW_LIST_ObjTableBuildKeyUpdateKeyGetKeyRow)
 
 // The name and data type of one column of an object, from the column table of
 // the object's type. OLAP cubes and dimensions keep their columns in tables

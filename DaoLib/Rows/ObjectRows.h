@@ -384,6 +384,10 @@
     X(Col, ta_version_no, Int, 0, _) \
     KEL_ROW_LIST_TableAttributesTableRow(X)
 
+// The one column of a catalogue query (a column name, a default tablespace);
+// the name is a label, the query writes its own select list.
+#define KEL_ROW_LIST_SysColumnsTableRow(X) X(Col, ColumnName, Text, 64, _)
+
 #define KEL_ROW_LIST_MetaTabColsRowDb2(X) \
     X(Col, TABNAME, Text, 128, _) \
     X(Col, COLNAME, Text, 128, _)
@@ -440,6 +444,8 @@ struct ArtificialKeyJoinRow {
     static ColumnBindings GetColumnBindings(ArtificialKeyJoinRow& row, const std::wstring& headerPrefix,
                                             const std::wstring& columnPrefix);
 };
+
+KEL_ROW(SysColumnsTableRow, KEL_ROW_LIST_SysColumnsTableRow)
 
 // One table name and one of its column names from the catalogue of the
 // repository's database, in that catalogue's own names and widths.

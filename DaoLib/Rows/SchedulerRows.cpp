@@ -2,6 +2,9 @@
 
 namespace Orvalin::Dao {
 
+KEL_ROW_BINDINGS(ListJobsContainingObjectNameJoinRow, KEL_ROW_LIST_TaskOfJobJoinRow)
+KEL_ROW_BINDINGS(TaskAndJobControlJoinRow, KEL_ROW_LIST_TaskOfJobJoinRow)
+KEL_ROW_BINDINGS(TasksForObjectAndSourceMappingsJoinRow, KEL_ROW_LIST_TaskOfJobJoinRow)
 KEL_ROW_BINDINGS(WrkAuditLogTableRow, KEL_ROW_LIST_WrkAuditLogTableRow)
 KEL_ROW_BINDINGS(WrkDependencyTableRow, KEL_ROW_LIST_WrkDependencyTableRow)
 KEL_ROW_BINDINGS(WrkJobDependencyTableRow, KEL_ROW_LIST_WrkJobDependencyTableRow)

@@ -278,8 +278,18 @@
     X(Col, wtsl_line_no, Int, 0, _) \
     X(Col, wtsl_line, Text, 4000, _)
 
+// A task with the name of its job: the rows of the queries that find the
+// tasks acting on an object, in the job queries and in the source mappings.
+#define KEL_ROW_LIST_TaskOfJobJoinRow(X) \
+    X(Col, wtc_job_key, Int, 0, _) \
+    X(Col, wtc_task_key, Int, 0, _) \
+    X(Col, wjc_name, Text, 64, _)
+
 namespace Orvalin::Dao {
 
+KEL_ROW(ListJobsContainingObjectNameJoinRow, KEL_ROW_LIST_TaskOfJobJoinRow)
+KEL_ROW(TaskAndJobControlJoinRow, KEL_ROW_LIST_TaskOfJobJoinRow)
+KEL_ROW(TasksForObjectAndSourceMappingsJoinRow, KEL_ROW_LIST_TaskOfJobJoinRow)
 KEL_ROW(WrkAuditLogTableRow, KEL_ROW_LIST_WrkAuditLogTableRow)
 KEL_ROW(WrkDependencyTableRow, KEL_ROW_LIST_WrkDependencyTableRow)
 KEL_ROW(WrkJobDependencyTableRow, KEL_ROW_LIST_WrkJobDependencyTableRow)

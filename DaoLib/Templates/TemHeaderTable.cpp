@@ -1,6 +1,7 @@
 #include "DaoLib/Templates/TemHeaderTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -24,7 +25,7 @@ std::wstring LanguageAssignment(std::optional<std::int32_t> scriptLanguageKey)
 
 std::wstring NameCondition(const std::wstring& name)
 {
-    return L"WHERE UPPER(th_name) = UPPER(" + QuoteSqlString(name) + L")";
+    return WhereUpperEquals(L"th_name", name);
 }
 
 }  // namespace

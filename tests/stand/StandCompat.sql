@@ -158,8 +158,24 @@ CREATE FUNCTION public.columnproperty(id int, column_name text, property text) R
               ELSE (SELECT CASE WHEN c.is_identity THEN 1 ELSE 0 END FROM public.kel_stand_columns c
                     WHERE c.table_id = id AND lower(c.column_name) = lower(columnproperty.column_name)) END $$;
 
--- Oracle: all_tab_columns, all_ind_columns, all_objects, user_users (names
--- upper case, as Oracle stores them).
+-- SQL Server INFORMATION_SCHEMA.COLUMNS (the driver sends it here): the
+-- columns of the current database, which for the SQL Server form are the
+-- schemas of its search path but the stand's own, with names that compare
+-- without regard to case, as under SQL Server's default collation.
+CREATE COLLATION public.kel_stand_ignore_case (provider = icu, locale = 'und-u-ks-level2', deterministic = false);
+CREATE VIEW public.kel_stand_information_schema_columns AS
+SELECT current_database()::varchar(128) AS table_catalog,
+       schema_name::varchar(128) COLLATE public.kel_stand_ignore_case AS table_schema,
+       table_name::varchar(128) COLLATE public.kel_stand_ignore_case AS table_name,
+       column_name::varchar(128) COLLATE public.kel_stand_ignore_case AS column_name,
+       column_id AS ordinal_position,
+       CAST(CASE WHEN nullable THEN 'YES' ELSE 'NO' END AS varchar(3)) AS is_nullable,
+       char_length AS character_maximum_length
+FROM public.kel_stand_columns
+WHERE schema_name = ANY (current_schemas(false)) AND schema_name <> 'public';
+
+-- Oracle: all_tab_columns, user_tab_columns, all_ind_columns, all_objects,
+-- user_users (names upper case, as Oracle stores them).
 CREATE VIEW kel_oracle_compat.all_tab_columns AS
 SELECT upper(schema_name)::varchar(128) AS owner, upper(table_name)::varchar(128) AS table_name,
        upper(column_name)::varchar(128) AS column_name,
@@ -176,6 +192,13 @@ SELECT upper(schema_name)::varchar(128) AS owner, upper(table_name)::varchar(128
        CAST(CASE WHEN type_name IN ('varchar', 'bpchar', 'text') THEN 'CHAR_CS' END AS varchar(44)) AS character_set_name,
        column_id, CAST(CASE WHEN nullable THEN 'Y' ELSE 'N' END AS varchar(1)) AS nullable, CAST(NULL AS text) AS data_default
 FROM public.kel_stand_columns;
+
+-- Oracle sorts names by their bytes.
+CREATE VIEW kel_oracle_compat.user_tab_columns AS
+SELECT table_name COLLATE "C" AS table_name, column_name COLLATE "C" AS column_name, data_type, data_length, char_length, data_precision, data_scale, character_set_name,
+       column_id, nullable, data_default
+FROM kel_oracle_compat.all_tab_columns
+WHERE owner = upper(current_user);
 
 CREATE VIEW kel_oracle_compat.all_ind_columns AS
 SELECT upper(n.nspname)::varchar(128) AS index_owner, upper(i.relname)::varchar(128) AS index_name,

@@ -93,7 +93,8 @@ struct ExpectedRow {
 };
 
 // Prefixed row types are bound with "ft" (object headers), "sc" (object
-// columns), "dt" (source mapping parents) and "dt"/"dc" (artificial keys).
+// columns), "dt" (source mapping parents), "dt"/"dc" (artificial keys) and
+// the prefix of a header table that has the routine keys in question.
 // clang-format off
 const ExpectedRow kExpectedRows[] = {
     {"EngineEditionTableRow", [] { return Bind<EngineEditionTableRow>(); }, 3, L"ProductVersion", L"Edition",
@@ -282,6 +283,12 @@ const ExpectedRow kExpectedRows[] = {
      "Ix2 W4000x2 I W64 W4000 W1 W24x2 I W24 W4000 W24x3 I W1 W24x2 W1 W14x2 W24 W14x2 W24 I W64 W4000x2 W24x2 I W64 Ix3 W4000x4 W64 W256x2 W1 Ix2 W4000x2 Tx4 W4000x16"},
     {"OlapCubeActTableRow", [] { return Bind<OlapCubeActTableRow>(); }, 43, L"oca_obj_key", L"oca_doc_16",
      "Ix3 W4000x2 W1 W24 W4000 Ix4 W4000 W24 W4000 W24 W4000x2 W1x2 I W4000x2 W24 W4000x2 I W4000x16"},
+    {"ListJobsContainingObjectNameJoinRow", [] { return Bind<ListJobsContainingObjectNameJoinRow>(); }, 3, L"wtc_job_key", L"wjc_name",
+     "Ix2 W64"},
+    {"TaskAndJobControlJoinRow", [] { return Bind<TaskAndJobControlJoinRow>(); }, 3, L"wtc_job_key", L"wjc_name",
+     "Ix2 W64"},
+    {"TasksForObjectAndSourceMappingsJoinRow", [] { return Bind<TasksForObjectAndSourceMappingsJoinRow>(); }, 3, L"wtc_job_key", L"wjc_name",
+     "Ix2 W64"},
     {"WrkAuditLogTableRow", [] { return Bind<WrkAuditLogTableRow>(); }, 11, L"wa_time_stamp", L"wa_row_number",
      "T I W64x2 W1 W1024 W10 W1024 Ix3"},
     {"WrkDependencyTableRow", [] { return Bind<WrkDependencyTableRow>(); }, 3, L"wdp_job_key", L"wdp_child_task_key",
@@ -332,6 +339,13 @@ const ExpectedRow kExpectedRows[] = {
      "I W64 W256 W22 W4 W64 W4000 W1 Tx2 W64 Ix7 W64 W4000 W1 Tx2 W4000 I W64 W4000x3 I W1 W4000x16 W1 W256 W24 W64"},
     {"ViewReplTableRow", [] { return Bind<ViewReplTableRow>(); }, 17, L"vr_obj_key", L"vr_lock_mode",
      "Ix2 W256 I W64x2 W4000 W1 I Tx4 W4000 W1 W4000 W24"},
+    {"ObjTableScriptKeyProcedureKeyRow", [] { return Bind<ObjTableScriptKeyProcedureKeyRow>(L"lt"); }, 3,
+     L"lt_obj_key", L"lt_procedure_key", "Ix3"},
+    {"ObjTableBuildKeyUpdateKeyRow", [] { return Bind<ObjTableBuildKeyUpdateKeyRow>(L"st"); }, 3, L"st_obj_key",
+     L"st_update_key", "Ix3"},
+    {"ObjTableBuildKeyUpdateKeyGetKeyRow", [] { return Bind<ObjTableBuildKeyUpdateKeyGetKeyRow>(L"ft"); }, 4,
+     L"ft_obj_key", L"ft_get_key", "Ix4"},
+    {"SysColumnsTableRow", [] { return Bind<SysColumnsTableRow>(); }, 1, L"ColumnName", L"ColumnName", "W64"},
     {"MetaTabColsRowDb2", [] { return Bind<MetaTabColsRowDb2>(); }, 2, L"TABNAME", L"COLNAME",
      "W128x2"},
     {"MetaTabColsRowOracle", [] { return Bind<MetaTabColsRowOracle>(); }, 2, L"TABLE_NAME", L"COLUMN_NAME",

@@ -234,6 +234,17 @@ inline const RowTables kRowTables[] = {
     KEL_READS(ObjTableTableRow, {"vq_ods_tab"}, {L"ot"}),
     KEL_READS(ObjTableTableRow, {"vq_normal_tab"}, {L"nt"}),
     KEL_READS(ObjTableTableRow, {"vq_source_mapping_tab"}, {L"smt"}),
+    KEL_READS(ObjTableScriptKeyProcedureKeyRow, {"vq_load_tab"}, {L"lt"}),
+    KEL_READS(ObjTableScriptKeyProcedureKeyRow, {"vq_export_tab"}, {L"et"}),
+    KEL_READS(ObjTableBuildKeyUpdateKeyRow, {"vq_stage_tab"}, {L"st"}),
+    KEL_READS(ObjTableBuildKeyUpdateKeyRow, {"vq_agg_tab"}, {L"at"}),
+    KEL_READS(ObjTableBuildKeyUpdateKeyRow, {"vq_join_tab"}, {L"jt"}),
+    KEL_READS(ObjTableBuildKeyUpdateKeyRow, {"vq_retro_tab"}, {L"rt"}),
+    KEL_READS(ObjTableBuildKeyUpdateKeyGetKeyRow, {"vq_fact_tab"}, {L"ft"}),
+    KEL_READS(ObjTableBuildKeyUpdateKeyGetKeyRow, {"vq_dim_tab"}, {L"dt"}),
+    KEL_READS(ObjTableBuildKeyUpdateKeyGetKeyRow, {"vq_view_tab"}, {L"vt"}),
+    KEL_READS(ObjTableBuildKeyUpdateKeyGetKeyRow, {"vq_ods_tab"}, {L"ot"}),
+    KEL_READS(ObjTableBuildKeyUpdateKeyGetKeyRow, {"vq_normal_tab"}, {L"nt"}),
     KEL_READS(ObjIndexColTableRow, {"vq_fact_col"}, {L"fc"}),
     KEL_READS(ObjIndexColTableRow, {"vq_dim_col"}, {L"dc"}),
     KEL_READS(ObjIndexColTableRow, {"vq_stage_col"}, {L"sc"}),
@@ -297,11 +308,18 @@ inline const RowTables kRowTables[] = {
     KEL_READS(ListScriptsContainingObjectJoinRow, {"vq_obj_object", "vq_scr_header"}).AsText({"sh_updated"}),
     KEL_READS(SourceMappingParentJoinRow, {"vq_source_mapping_tab", "vq_obj_object"}),
     KEL_READS(SourceMappingSourceColRow, {"vq_source_mapping_col", "vq_obj_object"}),
+    KEL_READS(ListJobsContainingObjectNameJoinRow, {"vq_wrk_task_ctrl", "vq_wrk_job_ctrl"}),
+    KEL_READS(TaskAndJobControlJoinRow, {"vq_wrk_task_ctrl", "vq_wrk_job_ctrl"}),
+    KEL_READS(TasksForObjectAndSourceMappingsJoinRow, {"vq_wrk_task_ctrl", "vq_wrk_job_ctrl"}),
     KEL_READS(SourceMappingListJoinRow, {"vq_source_mapping_tab", "vq_obj_object", "vq_dbc_target", "vq_pro_header",
                                          "vq_tem_header", "vq_scr_header"}),
 };
 // clang-format on
 
 #undef KEL_READS
+
+// Described tables that no row type reads: the program reads their values
+// one at a time (the job keys handed out by vq_wrk_sequence).
+inline const std::set<std::string> kTablesReadWithoutRowType = {"vq_wrk_sequence"};
 
 }  // namespace Orvalin::Dao::RowTesting

@@ -134,7 +134,7 @@ TEST(SchemaAgreement, EveryDescribedTableIsReadByARowType)
     for (const RowTables& c : kRowTables)
         read.insert(c.tables.begin(), c.tables.end());
     for (const auto& [name, table] : DescribedTables()) {
-        if (!read.count(name))
+        if (!read.count(name) && !RowTesting::kTablesReadWithoutRowType.count(name))
             ADD_FAILURE() << "DaoLib/Schema/tables/" << name << ".json describes a table that no row type of "
                           << "RowTables.h reads";
     }

@@ -26,6 +26,7 @@ TEST(DbcConnectTableSql, EveryStatementInEachRdbmsForm)
         RecordedFactory r(form);
         r.Answer<DbcConnectTableRow>(L"SELECT dc_obj_key", {});
         r.AnswerInteger(L"SELECT COUNT(dc_obj_key)", {L"3"});
+        r.ChangesTouchARow();
         auto table = r.factory.CreateDbcConnectTable({});
 
         IDbcConnectTable::OptionalColumns typeAndDbType;

@@ -126,6 +126,7 @@ TEST(MetaDbFunctionsSql, QueriesAndChangesInEachRdbmsForm)
         r.sql.When(L"SELECT DISTINCT mdf_db_name").Column(L"mdf_db_name", "varchar");
         r.Answer<MetaDbFunctionsTableRow>(L"SELECT mdf_func_key", {});
         r.sql.When(L"'gone'").NoData();
+        r.ChangesTouchARow();
         auto table = r.factory.CreateMetaDbFunctionsTable({});
         auto sets = table->GetSetNames();
         ASSERT_FALSE(sets->AtEnd());
@@ -178,6 +179,7 @@ TEST(DatabaseTypeAttributesSql, EveryStatementInEachRdbmsForm)
         r.Answer<DatabaseTypeAttributesTableRow>(L"SELECT dta_key",
                                                  {{L"dss_change_hash Data Type", L"1", L"13", L"binary(32)"}});
         r.sql.When(L"'missing'").NoData();
+        r.ChangesTouchARow();
         auto table = r.factory.CreateDatabaseTypeAttributesTable({});
         table->Insert(L"LoadDateTransformation", 1, 13, L"CAST('x' AS DATE)");
         table->GetByKey(L"loaddatetransformation");
@@ -360,6 +362,7 @@ TEST(DataTypeMappingSql, QueriesAndChangesInEachRdbmsForm)
         r.Answer<MetaWizardTypeTableRow>(L"SELECT mwt_wizard_set_key", {});
         r.Answer<MetaWizardNameTableRow>(L"SELECT mwn_wizard_set_key", {});
         r.sql.When(L"= 404").NoData();
+        r.ChangesTouchARow();
         auto sets = r.factory.CreateMetaWizardSetTable({});
         sets->GetAll();
         sets->GetByKey(3);
@@ -466,6 +469,7 @@ TEST(IndexColSql, EveryStatementInEachRdbmsForm)
         r.sql.When(L"SELECT ic_obj_key FROM").Column(L"ic_obj_key", "integer").Row({L"5"});
         r.Answer<IndexColTableRow>(L"SELECT ic_obj_key, ic_index_key", {});
         r.sql.When(L"= 404").NoData();
+        r.ChangesTouchARow();
         auto table = r.factory.CreateIndexColTable({});
         EXPECT_EQ(table->Insert(5, 6, 1, L"o'k", L"ft'", L"fc", L"ASC", L"t", L"N"), -1);
         EXPECT_EQ(table->InsertColumn(5, 6, L"c'2", 2), 5);

@@ -161,6 +161,7 @@ const StampedForm StampedForms[] = {
 TEST(IndexHeaderSql, SqlServerUpdateByObjKeyWhole)
 {
     RecordedFactory r(Testing::SqlServerForm);
+    r.ChangesTouchARow();
     EXPECT_TRUE(r.factory.CreateIndexHeaderTable({})->UpdateByObjKey(7, Full()));
     EXPECT_EQ(
         r.sql.Statements(),
@@ -189,6 +190,7 @@ TEST(IndexHeaderSql, EveryOperationInEachRdbmsForm)
         RecordedFactory r(form);
         r.Answer<IndexHeaderTableRow>(L"SELECT ih_obj_key", {});
         r.sql.When(L"404").NoData();
+        r.ChangesTouchARow();
         auto table = r.factory.CreateIndexHeaderTable({});
         EXPECT_TRUE(table->InsertTableIndex(10, 20, L"O'Neil_ix", L"cust_dim"));
         EXPECT_TRUE(table->Insert(Full()));
@@ -312,6 +314,7 @@ TEST(IndexHeaderVSql, EveryOperationInEachRdbmsForm)
         RecordedFactory r(form);
         r.Answer<IndexHeaderVTableRow>(L"SELECT ih_version_no", {});
         r.sql.When(L"404").NoData();
+        r.ChangesTouchARow();
         auto table = r.factory.CreateIndexHeaderVTable({});
         EXPECT_TRUE(table->Insert(FullVersion(3)));
         EXPECT_TRUE(table->SelectByObjKey(10)->WasEmpty());
@@ -444,6 +447,7 @@ TEST(IndexColVSql, QueriesAndChangesInEachRdbmsForm)
         RecordedFactory r(form);
         r.Answer<IndexColVTableRow>(L"SELECT ic_version_no", {});
         r.sql.When(L"404").NoData();
+        r.ChangesTouchARow();
         auto table = r.factory.CreateIndexColVTable({});
         EXPECT_TRUE(table->SelectByObjKey(5)->WasEmpty());
         table->SelectByIndexKey(-6);

@@ -78,6 +78,7 @@ TEST(ProHeaderSql, EveryStatementInEachRdbmsForm)
         RecordedFactory r(c.form);
         r.Answer<ProHeaderTableRow>(L"SELECT ph_obj_key", {});
         r.sql.When(L"DELETE").NoData();
+        r.ChangesTouchARow();
         auto table = r.factory.CreateProHeaderTable({});
         EXPECT_TRUE(table->Insert(7, L"O'Brien load", L"It's", L"P", L"Ann", L"New", true, -3));
         EXPECT_TRUE(table->Insert(8, L"Plain", L"", L"B", L"", L"", false, 0));
@@ -217,6 +218,7 @@ TEST(ProLineSql, EveryStatementInEachRdbmsForm)
         RecordedFactory r(form);
         r.Answer<ProLineTableRow>(L"SELECT pl_obj_key", {{L"7", L"1", L"BEGIN"}});
         r.sql.When(L"WHERE pl_obj_key = 8").NoData();
+        r.ChangesTouchARow();
         auto table = r.factory.CreateProLineTable({});
         table->Insert(7, 1, L"SELECT 'x' FROM y;");
         table->Insert(7, 2, L"");
@@ -256,6 +258,7 @@ TEST(ScrHeaderSql, EveryStatementInEachRdbmsForm)
         SCOPED_TRACE(c.form.name);
         RecordedFactory r(c.form);
         r.Answer<ScrHeaderTableRow>(L"SELECT sh_obj_key", {});
+        r.ChangesTouchARow();
         auto table = r.factory.CreateScrHeaderTable({});
         EXPECT_TRUE(table->Insert(7, L"Nightly's", L"p", L"W", L"Ann", L"", true, std::nullopt, 3));
         EXPECT_TRUE(table->Insert(8, L"s", L"", L"X", L"", L"Done", false, -12, 0));
@@ -304,6 +307,7 @@ TEST(ScriptAndTemplateLineSql, EveryStatementInEachRdbmsForm)
         r.Answer<ScrLineTableRow>(L"SELECT sl_obj_key", {});
         r.Answer<TemLineTableRow>(L"SELECT tl_obj_key", {});
         r.sql.When(L"= 404").NoData();
+        r.ChangesTouchARow();
         auto scripts = r.factory.CreateScrLineTable({});
         auto templates = r.factory.CreateTemLineTable({});
         scripts->Insert(5, 1, L"echo 'hi'");
@@ -348,6 +352,7 @@ TEST(TemHeaderSql, EveryStatementInEachRdbmsForm)
         RecordedFactory r(c.form);
         r.Answer<TemHeaderTableRow>(L"SELECT th_obj_key", {});
         r.sql.When(L"= 404").NoData();
+        r.ChangesTouchARow();
         auto table = r.factory.CreateTemHeaderTable({});
         EXPECT_TRUE(table->Insert(7, L"dss_'load'", L"p", L"1", L"Ann", std::nullopt));
         EXPECT_TRUE(table->Insert(8, L"t", L"", L"x", L"", -4));

@@ -31,6 +31,33 @@ inline const RdbmsForm TeradataForm{Stand::RecordedRdbms::Teradata, 4, L"DW.", L
 inline const RdbmsForm OracleForm{Stand::RecordedRdbms::Oracle, 5, L"Scott.", L"", "Oracle"};
 inline const RdbmsForm AllForms[] = {SqlServerForm, Db2Form, TeradataForm, OracleForm};
 
+// The statement as `form` writes it: "$" stands for the schema prefix, "$$"
+// for a dollar sign of the statement's own, and the terminator follows.
+inline std::wstring SqlIn(const RdbmsForm& form, const std::wstring& text)
+{
+    std::wstring out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != L'$') {
+            out += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == L'$') {
+            out += L'$';
+            ++i;
+        } else {
+            out += form.prefix;
+        }
+    }
+    return out + form.terminator;
+}
+
+// Each statement as `form` writes it.
+inline std::vector<std::wstring> SqlIn(const RdbmsForm& form, const std::vector<std::wstring>& texts)
+{
+    std::vector<std::wstring> out;
+    for (const auto& text : texts)
+        out.push_back(SqlIn(form, text));
+    return out;
+}
+
 // The text of the exception a call throws, or "no error".
 using Orvalin::Testing::ErrorOf;
 
@@ -45,23 +72,8 @@ public:
           factory(settings, connection)
     {}
 
-    // The statement as this form writes it: "$" stands for the schema prefix,
-    // "$$" for a dollar sign of the statement's own, and the terminator follows.
-    std::wstring Sql(const std::wstring& text) const
-    {
-        std::wstring out;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] != L'$') {
-                out += text[i];
-            } else if (i + 1 < text.size() && text[i + 1] == L'$') {
-                out += L'$';
-                ++i;
-            } else {
-                out += m_form.prefix;
-            }
-        }
-        return out + m_form.terminator;
-    }
+    // The statement as this form writes it (SqlIn).
+    std::wstring Sql(const std::wstring& text) const { return SqlIn(m_form, text); }
 
     // Answers statements containing `pattern` with the given rows, in the
     // columns of the row type (every value as text; missing ones NULL).
@@ -73,6 +85,19 @@ public:
             row.resize(names.size());
             sql.Row(row);
         }
+    }
+
+    // Answers statements containing `pattern` with `columns` text columns
+    // (c1, c2, ...) and the given rows: for row types whose bindings need more
+    // than the row, and for the catalogue's own columns.
+    void Answer(const std::wstring& pattern, std::size_t columns,
+                const std::vector<std::vector<std::optional<std::wstring>>>& rows = {})
+    {
+        sql.When(pattern);
+        for (std::size_t i = 1; i <= columns; ++i)
+            sql.Column(L"c" + std::to_wstring(i), "varchar");
+        for (const auto& row : rows)
+            sql.Row(row);
     }
 
     // As Answer, each row given by column name, for wide row types where
@@ -99,6 +124,14 @@ public:
         sql.When(pattern).Column(L"value", "integer");
         for (const auto& value : values)
             sql.Row({value});
+    }
+
+    // Every INSERT, UPDATE, DELETE or MERGE that no rule given before answers
+    // touches one row, as a database holding the rows reports by the row
+    // count (a statement no rule answers counts none).
+    void ChangesTouchARow()
+    {
+        sql.When(L"^\\s*(INSERT|UPDATE|DELETE|MERGE)\\b", Stand::RecordedSql::Match::Regex).RowCount(1);
     }
 
 private:

@@ -22,13 +22,12 @@ namespace {
 using Rdbms::ToWString;
 using Testing::StandForm;
 
+// The values of every row in any order: these queries give the rows none.
 template <typename Row, typename F>
-auto Collect(const std::shared_ptr<IRowSet<Row>>& rows, F value)
+auto CollectUnordered(const std::shared_ptr<IRowSet<Row>>& rows, F value)
 {
-    std::multiset<decltype(value(rows->Current()))> values;
-    for (; !rows->AtEnd(); rows->MoveNext())
-        values.insert(value(rows->Current()));
-    return values;
+    const auto values = Testing::Collect(rows, value);
+    return std::multiset(values.begin(), values.end());
 }
 
 const auto IndexKey = [](const auto& row) { return row.ih_index_key.Value(); };
@@ -106,7 +105,8 @@ TEST(IndexTablesStand, IndexHeadersRoundTrip)
             rows->MoveNext();
             EXPECT_TRUE(rows->AtEnd());
         }
-        EXPECT_EQ(Collect(headers->SelectByObjKey(100, std::nullopt), IndexKey), (std::multiset<std::int32_t>{1, 2}));
+        EXPECT_EQ(CollectUnordered(headers->SelectByObjKey(100, std::nullopt), IndexKey),
+                  (std::multiset<std::int32_t>{1, 2}));
         {
             auto rows = headers->SelectByObjKey(100, L'p');
             ASSERT_FALSE(rows->AtEnd());
@@ -115,7 +115,7 @@ TEST(IndexTablesStand, IndexHeadersRoundTrip)
             rows->MoveNext();
             EXPECT_TRUE(rows->AtEnd());
         }
-        EXPECT_EQ(Collect(headers->SelectByKeyType(L"p"), IndexKey), std::multiset<std::int32_t>{2});
+        EXPECT_EQ(CollectUnordered(headers->SelectByKeyType(L"p"), IndexKey), std::multiset<std::int32_t>{2});
         {
             // Every column it does not name keeps the table's default.
             auto rows = headers->SelectByIndexName(L"ab_idx");
@@ -151,7 +151,8 @@ TEST(IndexTablesStand, IndexHeadersRoundTrip)
         EXPECT_TRUE(headers->InsertNameAndTable(300, 6, L"worded", L"t"));
         EXPECT_TRUE(headers->UpdateNameFlagsAndOptions(300, 6, L"worded", L"N", L"Y", L"N",
                                                        L"uses LOAD_DATE, the Parameter's value", 1));
-        EXPECT_EQ(Collect(headers->SelectUsingParameter(L"LOAD_DATE"), IndexKey), (std::multiset<std::int32_t>{4, 6}));
+        EXPECT_EQ(CollectUnordered(headers->SelectUsingParameter(L"LOAD_DATE"), IndexKey),
+                  (std::multiset<std::int32_t>{4, 6}));
         EXPECT_TRUE(headers->SelectUsingParameter(L"O'Neil")->WasEmpty());
 
         EXPECT_TRUE(headers->UpdateNameAndFlags(100, 1, L"O'Neil_ix", L"Y", L"N", 2));
@@ -194,20 +195,23 @@ TEST(IndexTablesStand, IndexHeadersRoundTrip)
 
         // The full update by index key keeps the stored object key.
         EXPECT_TRUE(headers->UpdateByIndexKey(4, Definition(999, 999, L"Full2_ix")));
-        EXPECT_EQ(Collect(headers->SelectByIndexName(L"full2_IX"),
-                          [](const IndexHeaderTableRow& row) { return row.ih_obj_key.Value(); }),
+        EXPECT_EQ(CollectUnordered(headers->SelectByIndexName(L"full2_IX"),
+                                   [](const IndexHeaderTableRow& row) { return row.ih_obj_key.Value(); }),
                   std::multiset<std::int32_t>{300});
         // By object key: every index of the object gets the same values.
         EXPECT_TRUE(headers->UpdateByObjKey(100, Definition(999, 9, L"same")));
-        EXPECT_EQ(Collect(headers->SelectByObjKey(100, std::nullopt), IndexKey), (std::multiset<std::int32_t>{9, 9}));
+        EXPECT_EQ(CollectUnordered(headers->SelectByObjKey(100, std::nullopt), IndexKey),
+                  (std::multiset<std::int32_t>{9, 9}));
         EXPECT_TRUE(headers->UpdateByIndexName(L"AB_idx", Definition(999, 3, L"ignored")));
-        EXPECT_EQ(Collect(headers->SelectByKeyType(L"a"), IndexKey), (std::multiset<std::int32_t>{3, 4, 9, 9}));
+        EXPECT_EQ(CollectUnordered(headers->SelectByKeyType(L"a"), IndexKey),
+                  (std::multiset<std::int32_t>{3, 4, 9, 9}));
         EXPECT_TRUE(headers->DeleteByIndexName(L"ab_IDX"));
         EXPECT_FALSE(headers->DeleteByIndexName(L"ab_IDX"));
         // Every column but the key type, the name too.
         EXPECT_TRUE(headers->UpdateByKeyType(L"a", Definition(999, 7, L"typed")));
         EXPECT_FALSE(headers->UpdateByKeyType(L"z", Definition(999, 7, L"typed")));
-        EXPECT_EQ(Collect(headers->SelectByIndexName(L"TYPED"), IndexKey), (std::multiset<std::int32_t>{7, 7, 7}));
+        EXPECT_EQ(CollectUnordered(headers->SelectByIndexName(L"TYPED"), IndexKey),
+                  (std::multiset<std::int32_t>{7, 7, 7}));
 
         EXPECT_FALSE(headers->DeleteByIndexKey(404));
         EXPECT_TRUE(headers->DeleteByObjKeyAndIndexKey(100, 7));
@@ -243,8 +247,8 @@ TEST(IndexTablesStand, IndexNameWithAQuoteRoundTrips)
         auto versions = repo.Factory().CreateIndexHeaderVTable({});
         EXPECT_TRUE(versions->Insert({1, Definition(1, 1, L"O'Neil_ix")}));
         EXPECT_TRUE(versions->UpdateByIndexName(L"o'neil_IX", {2, Definition(1, 1, L"ignored")}));
-        EXPECT_EQ(Collect(versions->SelectByIndexName(L"O'Neil_ix"),
-                          [](const IndexHeaderVTableRow& row) { return row.ih_version_no.Value(); }),
+        EXPECT_EQ(CollectUnordered(versions->SelectByIndexName(L"O'Neil_ix"),
+                                   [](const IndexHeaderVTableRow& row) { return row.ih_version_no.Value(); }),
                   std::multiset<std::int32_t>{2});
         EXPECT_TRUE(versions->DeleteByIndexName(L"O'Neil_IX"));
         EXPECT_TRUE(versions->SelectByObjKey(1)->WasEmpty());
@@ -265,11 +269,12 @@ TEST(IndexTablesStand, VersionedIndexHeadersRoundTrip)
         EXPECT_TRUE(versions->Insert({0, Definition(200, -7, L"third")}));
 
         const auto version = [](const IndexHeaderVTableRow& row) { return row.ih_version_no.Value(); };
-        EXPECT_EQ(Collect(versions->SelectByIndexKey(5), version), (std::multiset<std::int32_t>{1, 2}));
+        EXPECT_EQ(CollectUnordered(versions->SelectByIndexKey(5), version), (std::multiset<std::int32_t>{1, 2}));
         EXPECT_TRUE(versions->SelectByIndexKey(404)->WasEmpty());
-        EXPECT_EQ(Collect(versions->SelectByIndexName(L"ab_idx"), version), (std::multiset<std::int32_t>{1, 2}));
-        EXPECT_EQ(Collect(versions->SelectByKeyType(L"p"), IndexKey), (std::multiset<std::int32_t>{5, 5}));
-        EXPECT_EQ(Collect(versions->SelectByObjKey(200), IndexKey), std::multiset<std::int32_t>{-7});
+        EXPECT_EQ(CollectUnordered(versions->SelectByIndexName(L"ab_idx"), version),
+                  (std::multiset<std::int32_t>{1, 2}));
+        EXPECT_EQ(CollectUnordered(versions->SelectByKeyType(L"p"), IndexKey), (std::multiset<std::int32_t>{5, 5}));
+        EXPECT_EQ(CollectUnordered(versions->SelectByObjKey(200), IndexKey), std::multiset<std::int32_t>{-7});
         {
             auto rows = versions->SelectByIndexKey(6);
             ASSERT_FALSE(rows->AtEnd());
@@ -296,12 +301,12 @@ TEST(IndexTablesStand, VersionedIndexHeadersRoundTrip)
             EXPECT_TRUE(rows->AtEnd());
         }
         EXPECT_TRUE(versions->UpdateByIndexName(L"Ab_Idx", {4, renamed}));
-        EXPECT_EQ(Collect(versions->SelectByIndexKey(999), version), (std::multiset<std::int32_t>{4, 4}));
+        EXPECT_EQ(CollectUnordered(versions->SelectByIndexKey(999), version), (std::multiset<std::int32_t>{4, 4}));
         EXPECT_TRUE(versions->UpdateByKeyType(L"a", {5, Definition(999, 6, L"other")}));
         EXPECT_FALSE(versions->UpdateByKeyType(L"z", {5, Definition(999, 6, L"other")}));
-        EXPECT_EQ(Collect(versions->SelectByKeyType(L"A"), version), (std::multiset<std::int32_t>{5, 5}));
+        EXPECT_EQ(CollectUnordered(versions->SelectByKeyType(L"A"), version), (std::multiset<std::int32_t>{5, 5}));
         EXPECT_TRUE(versions->UpdateByObjKey(200, {6, Definition(999, 8, L"moved")}));
-        EXPECT_EQ(Collect(versions->SelectByObjKey(200), IndexKey), std::multiset<std::int32_t>{8});
+        EXPECT_EQ(CollectUnordered(versions->SelectByObjKey(200), IndexKey), std::multiset<std::int32_t>{8});
         EXPECT_FALSE(versions->UpdateByObjKey(404, {6, primary}));
 
         EXPECT_TRUE(versions->DeleteByIndexKey(999));
@@ -363,9 +368,11 @@ TEST(IndexTablesStand, VersionedIndexColumnsRoundTrip)
             repo.check.Execute(L"INSERT INTO " + table +
                                L" (ic_version_no, ic_obj_key, ic_index_key, ic_column_no, ic_column) VALUES " + values);
         const auto name = [](const IndexColVTableRow& row) { return ToWString(row.ic_column); };
-        EXPECT_EQ(Collect(columns->SelectByIndexKey(20), name), (std::multiset<std::wstring>{L"a", L"a", L"b"}));
+        EXPECT_EQ(CollectUnordered(columns->SelectByIndexKey(20), name),
+                  (std::multiset<std::wstring>{L"a", L"a", L"b"}));
         EXPECT_TRUE(columns->SelectByIndexKey(404)->WasEmpty());
-        EXPECT_EQ(Collect(columns->SelectByObjKey(10), name), (std::multiset<std::wstring>{L"a", L"a", L"b", L"c"}));
+        EXPECT_EQ(CollectUnordered(columns->SelectByObjKey(10), name),
+                  (std::multiset<std::wstring>{L"a", L"a", L"b", L"c"}));
 
         // Every row of the index, of every version, alike; the object key stays.
         EXPECT_TRUE(columns->UpdateByIndexKey(20, 5, 999, 7, L"o'k", L"ft", L"fc", L"DESC", L"t's", L"Y"));
@@ -384,14 +391,14 @@ TEST(IndexTablesStand, VersionedIndexColumnsRoundTrip)
         }
         EXPECT_FALSE(columns->UpdateByIndexKey(404, 5, 999, 7, L"", L"", L"", L"", L"", L""));
         EXPECT_TRUE(columns->UpdateByObjKey(11, 6, 23, 1, L"e", L"", L"", L"", L"", L"N"));
-        EXPECT_EQ(Collect(columns->SelectByIndexKey(23), name), std::multiset<std::wstring>{L"e"});
+        EXPECT_EQ(CollectUnordered(columns->SelectByIndexKey(23), name), std::multiset<std::wstring>{L"e"});
 
         EXPECT_TRUE(columns->DeleteByIndexKey(20));
         EXPECT_FALSE(columns->DeleteByIndexKey(20));
         EXPECT_TRUE(columns->DeleteByObjKey(10));
         EXPECT_FALSE(columns->DeleteByObjKey(10));
         EXPECT_FALSE(columns->DeleteByObjKey(404));
-        EXPECT_EQ(Collect(columns->SelectByObjKey(11), name), std::multiset<std::wstring>{L"e"});
+        EXPECT_EQ(CollectUnordered(columns->SelectByObjKey(11), name), std::multiset<std::wstring>{L"e"});
     }
 }
 

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "DaoLib/Common/RowSet.h"
@@ -67,13 +68,14 @@ private:
     KelCli::KelCliDaoFactory m_factory;
 };
 
-// One value of each row of a row set, in the order the rows come.
-template <typename Row, typename F>
-auto Collect(const std::shared_ptr<IRowSet<Row>>& rows, F value)
+// Every row of a row set, each as the value `read` takes from it, in the
+// order the rows come.
+template <typename Row, typename Read>
+auto Collect(const std::shared_ptr<IRowSet<Row>>& rows, Read read)
 {
-    std::vector<decltype(value(rows->Current()))> values;
+    std::vector<std::decay_t<decltype(read(rows->Current()))>> values;
     for (; !rows->AtEnd(); rows->MoveNext())
-        values.push_back(value(rows->Current()));
+        values.push_back(read(rows->Current()));
     return values;
 }
 

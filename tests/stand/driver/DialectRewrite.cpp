@@ -155,6 +155,77 @@ bool RewriteInsertAll(std::string_view sql, std::string& out)
     return true;
 }
 
+std::string Upper(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+// The words outside literals, comments and parentheses, as [begin, end).
+std::vector<std::pair<size_t, size_t>> TopLevelWords(std::string_view sql)
+{
+    std::vector<std::pair<size_t, size_t>> words;
+    int depth = 0;
+    for (size_t i = 0; i < sql.size();) {
+        if (const size_t skip = OpaqueLength(sql, i)) {
+            i += skip;
+            continue;
+        }
+        const char c = sql[i];
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth == 0 && IsWordStart(c) && (i == 0 || !IsWordChar(sql[i - 1]))) {
+            size_t end = i;
+            while (end < sql.size() && IsWordChar(sql[end]))
+                ++end;
+            words.emplace_back(i, end);
+            i = end;
+            continue;
+        }
+        ++i;
+    }
+    return words;
+}
+
+// Oracle's "MERGE ... WHEN MATCHED THEN UPDATE SET ... DELETE WHERE c" becomes
+// "WHEN MATCHED AND (c) THEN DELETE WHEN MATCHED THEN UPDATE SET ...". Oracle
+// tests c on the updated row, PostgreSQL on the row as it was.
+std::string MoveMergeDelete(std::string_view sql)
+{
+    const auto words = TopLevelWords(sql);
+    const auto word = [&](size_t k) { return Upper(sql.substr(words[k].first, words[k].second - words[k].first)); };
+    if (words.empty() || word(0) != "MERGE")
+        return std::string(sql);
+    for (size_t k = 0; k + 3 < words.size(); ++k) {
+        if (word(k) != "WHEN" || word(k + 1) != "MATCHED" || word(k + 2) != "THEN" || word(k + 3) != "UPDATE")
+            continue;
+        for (size_t m = k + 4; m + 1 < words.size() && word(m) != "WHEN"; ++m) {
+            if (word(m) != "DELETE" || word(m + 1) != "WHERE")
+                continue;
+            size_t conditionEnd = sql.size();
+            for (size_t n = m + 2; n < words.size(); ++n) {
+                if (word(n) == "WHEN") {
+                    conditionEnd = words[n].first;
+                    break;
+                }
+            }
+            const size_t conditionBegin = words[m + 1].second;
+            std::string out(sql.substr(0, words[k].first));
+            out += "WHEN MATCHED AND (";
+            out += Trim(sql.substr(conditionBegin, conditionEnd - conditionBegin));
+            out += ") THEN DELETE WHEN MATCHED THEN ";
+            out += sql.substr(words[k + 3].first, words[m].first - words[k + 3].first);
+            out += sql.substr(conditionEnd);
+            return out;
+        }
+    }
+    return std::string(sql);
+}
+
 class Rewriter {
 public:
     explicit Rewriter(Dialect dialect) : m_dialect(dialect) {}
@@ -205,6 +276,10 @@ private:
         const std::string_view first = parts.front();
 
         if (m_dialect == Dialect::SqlServer) {
+            if (parts.size() == 2 && EqualsNoCase(first, "INFORMATION_SCHEMA") && EqualsNoCase(parts[1], "COLUMNS")) {
+                out += "public.kel_stand_information_schema_columns";
+                return end;
+            }
             if (parts.size() == 1 && EqualsNoCase(first, "@@IDENTITY")) {
                 out += "kel_stand_identity()";
                 return end;
@@ -327,21 +402,9 @@ std::string RewriteForDialect(Dialect dialect, std::string_view sql)
     std::string insert;
     if (dialect == Dialect::Oracle && RewriteInsertAll(sql, insert))
         return Rewriter(dialect).Run(insert);
+    if (dialect == Dialect::Oracle)
+        return Rewriter(dialect).Run(MoveMergeDelete(sql));
     return Rewriter(dialect).Run(sql);
-}
-
-bool IsRowChangingStatement(std::string_view sql)
-{
-    std::size_t start = 0;
-    while (start < sql.size() && std::isspace(static_cast<unsigned char>(sql[start])))
-        ++start;
-    std::size_t end = start;
-    while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end])))
-        ++end;
-    std::string word(sql.substr(start, end - start));
-    for (char& c : word)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "MERGE";
 }
 
 }  // namespace Orvalin::Stand

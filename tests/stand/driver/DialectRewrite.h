@@ -16,9 +16,14 @@
 //   SqlServer   ISNULL(a, b)                      COALESCE(a, b)  (ISNULL is a keyword there)
 //   SqlServer   DATEDIFF(part, a, b)              kel_stand_datediff('part', a, b)
 //   SqlServer   VARCHAR(MAX), NVARCHAR(MAX)       text
+//   SqlServer   INFORMATION_SCHEMA.COLUMNS        public.kel_stand_information_schema_columns
+//                                                 (names compared without case, as SQL Server does)
 //   Oracle      name.NEXTVAL / a.name.NEXTVAL     nextval('name') / nextval('a.name');
 //               (the same name again in one         currval('name'): Oracle draws one
 //               statement)                          value per row)
+//   Oracle      MERGE ... WHEN MATCHED THEN UPDATE   WHEN MATCHED AND (c) THEN DELETE
+//               SET a DELETE WHERE c                 WHEN MATCHED THEN UPDATE SET a
+//                                                    (c tested before the update)
 //   Oracle      name.CURRVAL                      currval('name')
 //   Oracle      SYSDATE                           LOCALTIMESTAMP(0)
 //   Oracle      INSERT ALL INTO t (c) VALUES (a)  INSERT INTO t (c) VALUES (a), (b)
@@ -42,11 +47,5 @@ Dialect ParseDialect(std::string_view name);
 
 // The statement as PostgreSQL must see it; UTF-8 in and out.
 std::string RewriteForDialect(Dialect dialect, std::string_view sql);
-
-// Whether the statement is a searched INSERT, UPDATE, DELETE or MERGE (its
-// first word, any letter case): a real driver reports SQL_NO_DATA when such a
-// statement changes no row, where the PostgreSQL driver reports success, so
-// the stand driver answers SQL_NO_DATA for it when its row count is 0.
-bool IsRowChangingStatement(std::string_view sql);
 
 }  // namespace Orvalin::Stand

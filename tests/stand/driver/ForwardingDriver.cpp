@@ -3,8 +3,7 @@
 // on with the real driver's handles, looking into only a few: connect (to
 // learn which RDBMS the data source stands in for), SQL_DBMS_NAME and
 // SQL_DBMS_VER (to report that RDBMS) and statement texts (to rewrite the
-// few constructs of its dialect that PostgreSQL cannot parse, and to answer a
-// change that touched no row as the RDBMS's driver does).
+// few constructs of its dialect that PostgreSQL cannot parse).
 #include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -168,24 +167,6 @@ std::u16string Rewritten(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
     }
 }
 
-// A searched change that touched no row reports SQL_NO_DATA, as the drivers
-// of the RDBMS the stand plays do (see IsRowChangingStatement).
-SQLRETURN NoDataWhenNothingChanged(SQLHSTMT stmt, const std::u16string& sql, SQLRETURN rc)
-{
-    try {
-        if (!IsRowChangingStatement(
-                FromSqlWide(reinterpret_cast<const SQLWCHAR*>(sql.data()), static_cast<SQLLEN>(sql.size()))))
-            return rc;
-    } catch (const std::exception&) {
-        return rc;
-    }
-    SQLLEN count = -1;
-    const auto rowCount = Target<SQLRETURN(SQL_API*)(SQLHSTMT, SQLLEN*)>("SQLRowCount");
-    if (rowCount != nullptr && Orvalin::Succeeded(rowCount(stmt, &count)) && count == 0)
-        return SQL_NO_DATA;
-    return rc;
-}
-
 // Settings of a data source; a name that is not valid text has none.
 DataSourceConfig ConfigOf(const SQLWCHAR* dsn, SQLLEN length, bool connectionString)
 {
@@ -303,8 +284,7 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER lengt
     if (real == nullptr)
         return SQL_ERROR;
     std::u16string sql = Rewritten(stmt, text, length);
-    const SQLRETURN rc = real(stmt, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS);
-    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO ? NoDataWhenNothingChanged(stmt, sql, rc) : rc;
+    return real(stmt, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS);
 }
 
 SQLRETURN SQL_API SQLPrepareW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)

@@ -62,6 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{Dialect::SqlServer, "SELECT ISNULL(a.prec, 0), isnull (b, 1), x ISNULL",
                     "SELECT COALESCE(a.prec, 0), COALESCE (b, 1), x ISNULL"},
         RewriteCase{Dialect::SqlServer, "SELECT x.nextval, SYSDATE", "SELECT x.nextval, SYSDATE"},
+        RewriteCase{Dialect::SqlServer,
+                    "SELECT TABLE_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = N'VQ_DIM_COL'",
+                    "SELECT TABLE_NAME FROM public.kel_stand_information_schema_columns WHERE TABLE_NAME = "
+                    "N'VQ_DIM_COL'"},
+        RewriteCase{Dialect::SqlServer, "FROM information_schema.columns, INFORMATION_SCHEMA.TABLES, x.COLUMNS",
+                    "FROM public.kel_stand_information_schema_columns, INFORMATION_SCHEMA.TABLES, x.COLUMNS"},
+        RewriteCase{Dialect::Oracle, "FROM INFORMATION_SCHEMA.COLUMNS", "FROM INFORMATION_SCHEMA.COLUMNS"},
         // Oracle
         RewriteCase{Dialect::Oracle, "VALUES (vq_kel_api_audit_log_seq.nextval, 'a')",
                     "VALUES (nextval('vq_kel_api_audit_log_seq'), 'a')"},
@@ -86,6 +93,21 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{Dialect::Oracle, "INSERT ALL INTO t (a) VALUES (1) INTO u (a) VALUES (2) SELECT 1 FROM DUAL",
                     "INSERT ALL INTO t (a) VALUES (1) INTO u (a) VALUES (2) SELECT 1 FROM DUAL"},
         RewriteCase{Dialect::Oracle, "INSERT ALL INTO t (a) VALUES (1)", "INSERT ALL INTO t (a) VALUES (1)"},
+        RewriteCase{Dialect::Oracle,
+                    "MERGE INTO Scott.t T USING ( SELECT k FROM Scott.u WHERE x = 1) S ON (T.k = S.k) "
+                    "WHEN MATCHED THEN UPDATE set a = null DELETE WHERE 1=1 ",
+                    "MERGE INTO Scott.t T USING ( SELECT k FROM Scott.u WHERE x = 1) S ON (T.k = S.k) "
+                    "WHEN MATCHED AND (1=1) THEN DELETE WHEN MATCHED THEN UPDATE set a = null "},
+        RewriteCase{Dialect::Oracle,
+                    "MERGE INTO t USING u ON (t.k = u.k) WHEN MATCHED THEN UPDATE SET a = SYSDATE "
+                    "DELETE WHERE (b = 'DELETE WHERE') WHEN NOT MATCHED THEN INSERT (k) VALUES (u.k)",
+                    "MERGE INTO t USING u ON (t.k = u.k) WHEN MATCHED AND ((b = 'DELETE WHERE')) THEN DELETE "
+                    "WHEN MATCHED THEN UPDATE SET a = LOCALTIMESTAMP(0) WHEN NOT MATCHED THEN INSERT (k) VALUES (u.k)"},
+        RewriteCase{Dialect::Oracle, "MERGE INTO t USING u ON (t.k = u.k) WHEN MATCHED THEN UPDATE SET a = 1",
+                    "MERGE INTO t USING u ON (t.k = u.k) WHEN MATCHED THEN UPDATE SET a = 1"},
+        RewriteCase{Dialect::SqlServer,
+                    "MERGE INTO dbo.t T USING ( SELECT k FROM dbo.u) AS S ON (T.k = S.k) WHEN MATCHED THEN DELETE ;",
+                    "MERGE INTO dbo.t T USING ( SELECT k FROM dbo.u) AS S ON (T.k = S.k) WHEN MATCHED THEN DELETE ;"},
         // Teradata needs none; Db2 only what refusal tests might send.
         RewriteCase{Dialect::Teradata, "INSERT INTO DW.t VALUES (NULL, CURRENT_TIMESTAMP)",
                     "INSERT INTO DW.t VALUES (NULL, CURRENT_TIMESTAMP)"},
@@ -106,16 +128,6 @@ TEST(DialectRewriteNames, ParseDialectKnowsTheFourNames)
     EXPECT_EQ(Orvalin::Stand::ParseDialect("TERADATA"), Dialect::Teradata);
     EXPECT_EQ(Orvalin::Stand::ParseDialect("Db2"), Dialect::Db2);
     EXPECT_EQ(Orvalin::Stand::ParseDialect("Postgres"), Dialect::None);
-}
-
-TEST(DialectRewriteNames, RowChangingStatementsAreKnownByTheirFirstWord)
-{
-    using Orvalin::Stand::IsRowChangingStatement;
-    for (const char* sql : {"UPDATE t SET a = 1", "  delete FROM t", "\nInsert INTO t SELECT * FROM u", "MERGE INTO t"})
-        EXPECT_TRUE(IsRowChangingStatement(sql)) << sql;
-    for (const char* sql :
-         {"SELECT 1", "UPDATED", "", "WITH x AS (SELECT 1) SELECT * FROM x", "CREATE TABLE t (a int)"})
-        EXPECT_FALSE(IsRowChangingStatement(sql)) << sql;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 #include "CommonLib/TextConversion.h"
 #include "RdbmsLib/Environment.h"
@@ -181,33 +183,39 @@ TEST_F(StandRepository, OracleAndTeradataFormsWork)
     EXPECT_EQ(teradata.Scalar(L"SELECT COUNT(*) FROM vq_kel_api_audit_log"), L"0");  // schemas are separate
 }
 
-// A searched change that touches no row reports no data, as the drivers of
-// the RDBMS the stand plays do; one that touches a row, and a query, succeed.
-TEST_F(StandRepository, ChangesThatTouchNoRowReportNoData)
+// A searched change that touches no row succeeds with a row count of 0, as
+// the drivers of the RDBMS the stand plays answer the program's ODBC 2
+// environment: the stand leaves it to the program to tell an untouched row
+// by that count. A query succeeds too.
+TEST_F(StandRepository, ChangesThatTouchNoRowSucceedWithARowCountOfZero)
 {
     using Orvalin::Rdbms::SqlResult;
     struct Case {
         const wchar_t* sql;
-        SqlResult result;
+        std::optional<std::int32_t> rows;  // not looked at for a query
     };
     // In this order, on a table that starts empty.
     const Case cases[] = {
-        {L"UPDATE vq_user_login SET ul_db_user = 'x' WHERE 1 = 0", SqlResult::NoData},
-        {L"UPDATE vq_user_login SET ul_db_user = 'x';", SqlResult::NoData},
-        {L"  delete\nFROM vq_user_login", SqlResult::NoData},
-        {L"INSERT INTO vq_user_login (ul_db_user) SELECT ul_db_user FROM vq_user_login", SqlResult::NoData},
-        {L"INSERT INTO vq_user_login (ul_db_user) VALUES ('a')", SqlResult::Success},
-        {L" update vq_user_login SET ul_db_user = 'c'", SqlResult::Success},
-        {L"UPDATE vq_user_login SET ul_db_user = 'b'", SqlResult::Success},
-        {L"DELETE FROM vq_user_login WHERE ul_db_user = 'b'", SqlResult::Success},
-        {L"SELECT ul_db_user FROM vq_user_login WHERE 1 = 0", SqlResult::Success},
+        {L"UPDATE vq_user_login SET ul_db_user = 'x' WHERE 1 = 0", 0},
+        {L"UPDATE vq_user_login SET ul_db_user = 'x';", 0},
+        {L"  delete\nFROM vq_user_login", 0},
+        {L"INSERT INTO vq_user_login (ul_db_user) SELECT ul_db_user FROM vq_user_login", 0},
+        {L"INSERT INTO vq_user_login (ul_db_user) VALUES ('a')", 1},
+        {L" update vq_user_login SET ul_db_user = 'c'", 1},
+        {L"UPDATE vq_user_login SET ul_db_user = 'b'", 1},
+        {L"DELETE FROM vq_user_login WHERE ul_db_user = 'b'", 1},
+        {L"SELECT ul_db_user FROM vq_user_login WHERE 1 = 0", std::nullopt},
     };
     auto environment = Orvalin::Rdbms::Environment::Create(10);
     for (const auto* dsn : {kSqlServerDsn, kOracleDsn, kTeradataDsn}) {
         SCOPED_TRACE(Orvalin::Utf16ToUtf8(dsn));
         auto statement = environment->Connect(dsn, m_stand.user, m_stand.password, 1)->CreateStatement();
-        for (const auto& c : cases)
-            EXPECT_EQ(statement->ExecDirect(c.sql), c.result) << Orvalin::Utf16ToUtf8(c.sql);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(Orvalin::Utf16ToUtf8(c.sql));
+            EXPECT_EQ(statement->ExecDirect(c.sql), SqlResult::Success);
+            if (c.rows)
+                EXPECT_EQ(statement->RowCount(), c.rows);
+        }
     }
 }
 

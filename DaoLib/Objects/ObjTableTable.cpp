@@ -1,0 +1,114 @@
+#include "DaoLib/Objects/ObjTableTable.h"
+
+#include "CommonLib/SqlText.h"
+#include "DaoLib/Common/StatementSteps.h"
+#include "DaoLib/Factory/MakeDaoClass.h"
+
+namespace Orvalin::Dao {
+
+ObjTableTable::ObjTableTable(std::pair<std::wstring, std::wstring> prefixAndTerminator,
+                             std::shared_ptr<Rdbms::IStatement> statement)
+    : m_prefix(std::move(prefixAndTerminator.first)),
+      m_terminator(std::move(prefixAndTerminator.second)),
+      m_statement(std::move(statement))
+{}
+
+template <typename Row>
+std::shared_ptr<IRowSet<Row>> ObjTableTable::Select(const std::wstring& tableName, const std::wstring& columnPrefix,
+                                                    const std::wstring& condition)
+{
+    const auto bindings = [columnPrefix](Row& row) { return Row::GetColumnBindings(row, columnPrefix); };
+    Row scratch;
+    return MakeRdbmsRowSet<Row>(m_statement,
+                                L"SELECT " + ColumnListOf(bindings(scratch)) + L"\nFROM " + m_prefix + tableName +
+                                    L"\n" + condition + m_terminator,
+                                bindings);
+}
+
+std::shared_ptr<IRowSet<ObjTableScriptKeyProcedureKeyRow>> ObjTableTable::GetScriptKeyProcedureKeyByObjKey(
+    std::int32_t objKey, const std::wstring& tableName, const std::wstring& columnPrefix)
+{
+    return Select<ObjTableScriptKeyProcedureKeyRow>(
+        tableName, columnPrefix, L"WHERE " + columnPrefix + L"_obj_key = " + std::to_wstring(objKey));
+}
+
+std::shared_ptr<IRowSet<ObjTableBuildKeyUpdateKeyRow>> ObjTableTable::GetBuildKeyUpdateKeyByObjKey(
+    std::int32_t objKey, const std::wstring& tableName, const std::wstring& columnPrefix)
+{
+    return Select<ObjTableBuildKeyUpdateKeyRow>(tableName, columnPrefix,
+                                                L"WHERE " + columnPrefix + L"_obj_key = " + std::to_wstring(objKey));
+}
+
+std::shared_ptr<IRowSet<ObjTableBuildKeyUpdateKeyGetKeyRow>> ObjTableTable::GetBuildKeyUpdateKeyGetKeyByObjKey(
+    std::int32_t objKey, const std::wstring& tableName, const std::wstring& columnPrefix)
+{
+    return Select<ObjTableBuildKeyUpdateKeyGetKeyRow>(
+        tableName, columnPrefix, L"WHERE " + columnPrefix + L"_obj_key = " + std::to_wstring(objKey));
+}
+
+std::shared_ptr<IRowSet<ObjTableTableRow>> ObjTableTable::GetByObjKey(std::int32_t objKey,
+                                                                      const std::wstring& tableName,
+                                                                      const std::wstring& columnPrefix)
+{
+    return Select<ObjTableTableRow>(tableName, columnPrefix,
+                                    L"WHERE " + columnPrefix + L"_obj_key = " + std::to_wstring(objKey));
+}
+
+std::shared_ptr<IRowSet<ObjTableTableRow>> ObjTableTable::GetByTableName(const std::wstring& name,
+                                                                         const std::wstring& tableName,
+                                                                         const std::wstring& columnPrefix)
+{
+    return Select<ObjTableTableRow>(
+        tableName, columnPrefix,
+        L"WHERE UPPER(" + columnPrefix + L"_table_name) = UPPER('" + EscapeSqlQuotes(name) + L"')");
+}
+
+// One line per key given: "SET " before the first, ", " before the others.
+void ObjTableTable::UpdateKeys(std::int32_t objKey, const std::wstring& tableName, const std::wstring& columnPrefix,
+                               std::initializer_list<std::pair<const wchar_t*, std::optional<std::int32_t>>> keys)
+{
+    std::wstring sql = L"UPDATE " + m_prefix + tableName + L" ";
+    bool first = true;
+    for (const auto& [suffix, value] : keys) {
+        if (!value)
+            continue;
+        sql += (first ? L"SET " : L", ") + columnPrefix + suffix + std::to_wstring(*value) + L"\n";
+        first = false;
+    }
+    if (first)
+        return;
+    m_statement->ExecDirect(sql + L"WHERE " + columnPrefix + L"_obj_key = " + std::to_wstring(objKey) + m_terminator);
+}
+
+void ObjTableTable::UpdateScriptKeyProcedureKeyByObjKey(std::int32_t objKey, const std::wstring& tableName,
+                                                        const std::wstring& columnPrefix,
+                                                        std::optional<std::int32_t> scriptKey,
+                                                        std::optional<std::int32_t> procedureKey)
+{
+    UpdateKeys(objKey, tableName, columnPrefix, {{L"_script_key = ", scriptKey}, {L"_procedure_key = ", procedureKey}});
+}
+
+void ObjTableTable::UpdateBuildKeyUpdateKeyByObjKey(std::int32_t objKey, const std::wstring& tableName,
+                                                    const std::wstring& columnPrefix,
+                                                    std::optional<std::int32_t> buildKey,
+                                                    std::optional<std::int32_t> updateKey)
+{
+    UpdateKeys(objKey, tableName, columnPrefix, {{L"_build_key = ", buildKey}, {L"_update_key = ", updateKey}});
+}
+
+void ObjTableTable::UpdateBuildKeyUpdateKeyGetKeyByObjKey(std::int32_t objKey, const std::wstring& tableName,
+                                                          const std::wstring& columnPrefix,
+                                                          std::optional<std::int32_t> buildKey,
+                                                          std::optional<std::int32_t> updateKey,
+                                                          std::optional<std::int32_t> getKey)
+{
+    UpdateKeys(objKey, tableName, columnPrefix,
+               {{L"_build_key = ", buildKey}, {L"_update_key = ", updateKey}, {L"_get_key = ", getKey}});
+}
+
+std::shared_ptr<IObjTableTable> MakeObjTableTable(const DaoBuildArgs& args)
+{
+    return MakeDaoClass<DaoKind::ObjTableTable, ObjTableTable>(args);
+}
+
+}  // namespace Orvalin::Dao

@@ -1,0 +1,84 @@
+#pragma once
+// The header table of any object kind (vq_fact_tab, vq_load_tab, ...), given
+// its table name and column prefix: an object's routine keys and its whole
+// header row.
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "DaoLib/Common/RowSet.h"
+#include "DaoLib/Rows/CoreRows.h"
+
+namespace Orvalin::Dao {
+
+class IObjTableTable {
+public:
+    virtual ~IObjTableTable() = default;
+    virtual std::shared_ptr<IRowSet<ObjTableScriptKeyProcedureKeyRow>> GetScriptKeyProcedureKeyByObjKey(
+        std::int32_t objKey, const std::wstring& tableName, const std::wstring& columnPrefix) = 0;
+    virtual std::shared_ptr<IRowSet<ObjTableBuildKeyUpdateKeyRow>> GetBuildKeyUpdateKeyByObjKey(
+        std::int32_t objKey, const std::wstring& tableName, const std::wstring& columnPrefix) = 0;
+    virtual std::shared_ptr<IRowSet<ObjTableBuildKeyUpdateKeyGetKeyRow>> GetBuildKeyUpdateKeyGetKeyByObjKey(
+        std::int32_t objKey, const std::wstring& tableName, const std::wstring& columnPrefix) = 0;
+    virtual std::shared_ptr<IRowSet<ObjTableTableRow>> GetByObjKey(std::int32_t objKey, const std::wstring& tableName,
+                                                                   const std::wstring& columnPrefix) = 0;
+    virtual std::shared_ptr<IRowSet<ObjTableTableRow>> GetByTableName(const std::wstring& name,
+                                                                      const std::wstring& tableName,
+                                                                      const std::wstring& columnPrefix) = 0;
+    // The updates set the keys that have a value and send nothing when none has.
+    virtual void UpdateScriptKeyProcedureKeyByObjKey(std::int32_t objKey, const std::wstring& tableName,
+                                                     const std::wstring& columnPrefix,
+                                                     std::optional<std::int32_t> scriptKey,
+                                                     std::optional<std::int32_t> procedureKey) = 0;
+    virtual void UpdateBuildKeyUpdateKeyByObjKey(std::int32_t objKey, const std::wstring& tableName,
+                                                 const std::wstring& columnPrefix, std::optional<std::int32_t> buildKey,
+                                                 std::optional<std::int32_t> updateKey) = 0;
+    virtual void UpdateBuildKeyUpdateKeyGetKeyByObjKey(std::int32_t objKey, const std::wstring& tableName,
+                                                       const std::wstring& columnPrefix,
+                                                       std::optional<std::int32_t> buildKey,
+                                                       std::optional<std::int32_t> updateKey,
+                                                       std::optional<std::int32_t> getKey) = 0;
+};
+
+class ObjTableTable : public IObjTableTable {
+public:
+    ObjTableTable(std::pair<std::wstring, std::wstring> prefixAndTerminator,
+                  std::shared_ptr<Rdbms::IStatement> statement);
+
+    std::shared_ptr<IRowSet<ObjTableScriptKeyProcedureKeyRow>> GetScriptKeyProcedureKeyByObjKey(
+        std::int32_t objKey, const std::wstring& tableName, const std::wstring& columnPrefix) override;
+    std::shared_ptr<IRowSet<ObjTableBuildKeyUpdateKeyRow>> GetBuildKeyUpdateKeyByObjKey(
+        std::int32_t objKey, const std::wstring& tableName, const std::wstring& columnPrefix) override;
+    std::shared_ptr<IRowSet<ObjTableBuildKeyUpdateKeyGetKeyRow>> GetBuildKeyUpdateKeyGetKeyByObjKey(
+        std::int32_t objKey, const std::wstring& tableName, const std::wstring& columnPrefix) override;
+    std::shared_ptr<IRowSet<ObjTableTableRow>> GetByObjKey(std::int32_t objKey, const std::wstring& tableName,
+                                                           const std::wstring& columnPrefix) override;
+    std::shared_ptr<IRowSet<ObjTableTableRow>> GetByTableName(const std::wstring& name, const std::wstring& tableName,
+                                                              const std::wstring& columnPrefix) override;
+    void UpdateScriptKeyProcedureKeyByObjKey(std::int32_t objKey, const std::wstring& tableName,
+                                             const std::wstring& columnPrefix, std::optional<std::int32_t> scriptKey,
+                                             std::optional<std::int32_t> procedureKey) override;
+    void UpdateBuildKeyUpdateKeyByObjKey(std::int32_t objKey, const std::wstring& tableName,
+                                         const std::wstring& columnPrefix, std::optional<std::int32_t> buildKey,
+                                         std::optional<std::int32_t> updateKey) override;
+    void UpdateBuildKeyUpdateKeyGetKeyByObjKey(std::int32_t objKey, const std::wstring& tableName,
+                                               const std::wstring& columnPrefix, std::optional<std::int32_t> buildKey,
+                                               std::optional<std::int32_t> updateKey,
+                                               std::optional<std::int32_t> getKey) override;
+
+private:
+    template <typename Row>
+    std::shared_ptr<IRowSet<Row>> Select(const std::wstring& tableName, const std::wstring& columnPrefix,
+                                         const std::wstring& condition);
+    void UpdateKeys(std::int32_t objKey, const std::wstring& tableName, const std::wstring& columnPrefix,
+                    std::initializer_list<std::pair<const wchar_t*, std::optional<std::int32_t>>> keys);
+
+    std::wstring m_prefix;
+    std::wstring m_terminator;
+    std::shared_ptr<Rdbms::IStatement> m_statement;
+};
+
+}  // namespace Orvalin::Dao
