@@ -6,7 +6,7 @@
 // HKEY_LOCAL_MACHINE, with the values Name (the name as given), DisplayName,
 // ImagePath (the command line), ObjectName (the account), Start, Type,
 // ErrorControl, Group and DependOnService (names joined by "/"), and RunId,
-// which names the service's run record: the file <run folder>/<RunId>.run
+// a random name (no service name becomes part of a path) of its run record: the file <run folder>/<RunId>.run
 // holding the process id and start time of its running program.
 //
 // A start runs the command line (split as the command interpreter splits
@@ -17,8 +17,13 @@
 // SIGSTOP, resume SIGCONT. A disabled service refuses to start. A service
 // with an account of its own runs as that account when this program runs as
 // root, and as this program's account otherwise. The account's password is
-// never stored or used: nothing here can use it. Nothing starts services
-// when the machine starts: the automatic start type is only recorded.
+// kept in the scrambled form of stored passwords (value Password), never in
+// clear, and not used: an account is taken here without one. The program
+// gets an environment of its own (PATH, HOME, USER, LOGNAME, SHELL, and LANG,
+// LC_ALL and TZ when set), never this program's, which can carry login
+// options. Deleting a service whose program still runs asks that program to
+// end, as a stop does. Nothing starts services when the machine starts: the
+// automatic start type is only recorded.
 #include <string>
 
 #include "ServiceLib/ServiceManager.h"
