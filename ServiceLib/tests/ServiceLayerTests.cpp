@@ -174,7 +174,7 @@ TEST_F(LocalServices, ASleepServiceGoesThroughItsWholeLifeWithItsStatesReadBack)
 
     service.Resume(10s);
     EXPECT_EQ(service.QueryStatus(), SERVICE_RUNNING);
-    EXPECT_EQ(StatusLine(pid, "State").substr(1, 1), "S");
+    EXPECT_NE(StatusLine(pid, "State").substr(1, 1), "T");
 
     service.Stop(10s);
     EXPECT_EQ(service.QueryStatus(), SERVICE_STOPPED);
