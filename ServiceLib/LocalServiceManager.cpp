@@ -38,7 +38,7 @@ constexpr const wchar_t* kRunId = L"RunId";
 
 // What a service's program is given as its environment: what a service
 // manager gives, never this program's own, which can hold login options.
-constexpr const char* kServicePath = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+constexpr std::string_view kServicePath = "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
 constexpr const char* kPassedVariables[] = {"LANG", "LC_ALL", "TZ"};
 
 uint32_t FromRegistry(const Registry::Exception& e)
@@ -231,7 +231,7 @@ std::vector<std::string> EnvironmentFor(const std::optional<ProcessAccount>& acc
 {
     const ProcessAccount who = account ? *account : CurrentAccount();
     std::vector<std::string> environment;
-    environment.push_back(std::string("PATH=") + kServicePath);
+    environment.emplace_back(kServicePath);
     if (!who.home.empty())
         environment.push_back("HOME=" + who.home);
     if (!who.name.empty()) {
