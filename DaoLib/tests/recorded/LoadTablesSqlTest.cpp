@@ -198,6 +198,7 @@ TEST(DisabledLoadTypeMappingsSql, AddAllOneStatementInTheFormOfEachRdbms)
     for (const auto& c : AddAllCases) {
         SCOPED_TRACE(c.form.name);
         RecordedFactory r(c.form);
+        r.sql.When(L"INSERT").RowCount(1);
         auto table = r.factory.CreateDisabledLoadTypeMappingsTable({});
         table->AddAll({});
         EXPECT_TRUE(r.sql.Statements().empty());
