@@ -82,6 +82,21 @@ std::string EncodeKeyComponent(std::wstring_view name)
     return out;
 }
 
+// The byte of two hex digits whose letters are of one case (ten: 'a' or
+// 'A'); -1 when they are no such digits.
+int HexPair(const char* digits, char ten)
+{
+    int value = 0;
+    for (int k = 0; k < 2; ++k) {
+        const char c = digits[k];
+        const int d = c >= '0' && c <= '9' ? c - '0' : c >= ten && c < ten + 6 ? c - ten + 10 : -1;
+        if (d < 0)
+            return -1;
+        value = value * 16 + d;
+    }
+    return value;
+}
+
 // The inverse of EncodeKeyComponent (up to case); false for a folder name
 // that encoding cannot have made.
 bool DecodeKeyComponent(const std::string& folder, std::wstring& name)
@@ -97,14 +112,9 @@ bool DecodeKeyComponent(const std::string& folder, std::wstring& name)
             return false;
         if (i + 2 >= folder.size())
             return false;
-        int value = 0;
-        for (int k = 1; k <= 2; ++k) {
-            const char c = folder[i + k];
-            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-            if (d < 0)
-                return false;
-            value = value * 16 + d;
-        }
+        const int value = HexPair(&folder[i + 1], 'A');
+        if (value < 0)
+            return false;
         utf8 += static_cast<char>(value);
         i += 2;
     }
@@ -149,14 +159,9 @@ bool FromHex(const std::string& hex, std::string& out)
         return false;
     out.clear();
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-        int value = 0;
-        for (int k = 0; k < 2; ++k) {
-            const char c = hex[i + k];
-            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-            if (d < 0)
-                return false;
-            value = value * 16 + d;
-        }
+        const int value = HexPair(&hex[i], 'a');
+        if (value < 0)
+            return false;
         out += static_cast<char>(value);
     }
     return true;
