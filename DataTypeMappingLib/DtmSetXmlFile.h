@@ -20,23 +20,15 @@
 #include <vector>
 
 #include "DataTypeMappingLib/DtmModel.h"
+#include "DataTypeMappingLib/ProductXml.h"
 
-struct _xmlDoc;
 struct _xmlNode;
-struct _xsltStylesheet;
 
 namespace Orvalin::DataTypeMapping {
 
 struct DtmDescriptionAndNullPolicy {
     std::wstring description;
     DtmNullPolicy nullPolicy = DtmNullPolicy::AllowNulls;
-};
-
-// A document transformed by the indenting stylesheet, with the stylesheet
-// whose output settings (indent, UTF-8, standalone) it is written with.
-struct DtmIndentedCopy {
-    std::shared_ptr<_xsltStylesheet> stylesheet;
-    std::shared_ptr<_xmlDoc> document;
 };
 
 class IDtmSetFileWriter {
@@ -65,39 +57,16 @@ public:
     virtual DtmDescriptionAndNullPolicy GetDescriptionAndNullPolicy() = 0;
 };
 
-// The document and its root element, and the node operations both kinds of
-// file access share. Paths select in the product namespace under the prefix
-// "abc" ("./abc:match_parameters/abc:match_length").
-class DtmSetXmlFileBase {
+// The document of a data type mapping set file, with the node operations
+// of the product's XML files.
+class DtmSetXmlFileBase : public ProductXmlDocument {
 public:
-    virtual ~DtmSetXmlFileBase();
-    DtmSetXmlFileBase(const DtmSetXmlFileBase&) = delete;
-    DtmSetXmlFileBase& operator=(const DtmSetXmlFileBase&) = delete;
+    ~DtmSetXmlFileBase() override;
 
 protected:
     // A new empty document; "Unable to create an XML document object" when
     // none can be made.
     DtmSetXmlFileBase();
-
-    // The text of the node's attribute of that name.
-    static std::optional<std::wstring> GetAttribute(_xmlNode* node, const std::wstring& name);
-    // The text of the first node the path selects from `node` (the document
-    // when null), when that node is an element.
-    std::optional<std::wstring> GetElementText(_xmlNode* node, const std::string& path) const;
-    void SetAttribute(_xmlNode* node, const std::wstring& name, const std::wstring& value);
-    // The text of the node's child element of that name, appended in the
-    // product namespace when there is none.
-    void SetChildElementText(_xmlNode* node, const std::wstring& name, const std::wstring& value);
-    // A new element of the product namespace, appended to `parent`.
-    _xmlNode* AppendElement(_xmlNode* parent, const char* name);
-    // The nodes the path selects from `node` (the document when null), in
-    // document order, and the first of them.
-    std::vector<_xmlNode*> SelectNodes(_xmlNode* node, const std::string& path) const;
-    _xmlNode* SelectSingleNode(_xmlNode* node, const std::string& path) const;
-    DtmIndentedCopy IndentedCopy() const;
-
-    _xmlDoc* m_document = nullptr;
-    _xmlNode* m_root = nullptr;
 };
 
 class DtmSetXmlFileWriter : public DtmSetXmlFileBase, public IDtmSetFileWriter {

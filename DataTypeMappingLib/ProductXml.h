@@ -3,10 +3,16 @@
 // error of a failed document operation, and the stylesheet that indents a
 // document before it is saved.
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+struct _xmlDoc;
 struct _xmlError;
+struct _xmlNode;
+struct _xsltStylesheet;
 
 namespace Orvalin {
 
@@ -34,6 +40,10 @@ private:
     std::uint32_t m_code;
 };
 
+// The failure an operation reports for a document failure: "Caught an XML
+// parser error " and the error's text in double quotes.
+std::runtime_error XmlParserError(const XmlDomError& error);
+
 // While it lives, the XML libraries report their errors to it instead of the
 // program's standard error, on this thread; the last message is kept.
 class XmlErrorCapture {
@@ -60,5 +70,69 @@ private:
 // An XSLT 1.0 identity transform that writes indented UTF-8 with
 // standalone="yes". Built once, on first use.
 const std::string& IndentingStylesheetText();
+
+// A document transformed by the indenting stylesheet, with the stylesheet
+// whose output settings (indent, UTF-8, standalone) it is written with.
+struct IndentedXmlCopy {
+    std::shared_ptr<_xsltStylesheet> stylesheet;
+    std::shared_ptr<_xmlDoc> document;
+};
+
+// One XML document of the product and the node operations its file kinds
+// share. Paths select in the product namespace under the prefix "abc"
+// ("./abc:match_parameters/abc:match_length"); elements made here are in
+// that namespace, attributes in none.
+class ProductXmlDocument {
+public:
+    virtual ~ProductXmlDocument();
+    ProductXmlDocument(const ProductXmlDocument&) = delete;
+    ProductXmlDocument& operator=(const ProductXmlDocument&) = delete;
+
+protected:
+    // A new empty document; "Unable to create an XML document object" when
+    // none can be made.
+    ProductXmlDocument();
+
+    // Replaces the document by the file's; false, keeping the old one, when
+    // the file cannot be read, is not well-formed or has no root element.
+    // Nothing is fetched from elsewhere (no network, no external subset).
+    // With `refuseDocumentType` a file that declares a document type is
+    // refused too, so no entity of the file's own is ever expanded.
+    bool ReadFile(const std::string& path, bool refuseDocumentType);
+
+    // The text the node holds, its descendants' texts joined.
+    static std::wstring NodeText(_xmlNode* node);
+    // The text of the node's attribute of that name.
+    static std::optional<std::wstring> GetAttribute(_xmlNode* node, const std::wstring& name);
+    // The text of the first node the path selects from `node` (the document
+    // when null), when that node is an element.
+    std::optional<std::wstring> GetElementText(_xmlNode* node, const std::string& path) const;
+    void SetAttribute(_xmlNode* node, const std::wstring& name, const std::wstring& value);
+    // The text of the node's child element of that name, appended in the
+    // product namespace when there is none.
+    void SetChildElementText(_xmlNode* node, const std::wstring& name, const std::wstring& value);
+    // A new element of the product namespace, appended to `parent`.
+    _xmlNode* AppendElement(_xmlNode* parent, const char* name);
+    // A new element of the product namespace holding the text, appended to
+    // `parent`, even when `parent` has one of that name.
+    _xmlNode* AppendTextElement(_xmlNode* parent, const char* name, const std::wstring& text);
+    // A new root element in the product namespace, the default namespace.
+    _xmlNode* CreateRoot(const char* name);
+    // The root's schema location "<namespace> <schemaFile>", with the schema
+    // instance namespace declared on the root.
+    void SetSchemaLocation(const char* schemaFile);
+    // The nodes the path selects from `node` (the document when null), in
+    // document order, and the first of them.
+    std::vector<_xmlNode*> SelectNodes(_xmlNode* node, const std::string& path) const;
+    _xmlNode* SelectSingleNode(_xmlNode* node, const std::string& path) const;
+    IndentedXmlCopy IndentedCopy() const;
+    // Writes the indented copy, UTF-8 with standalone="yes", replacing any
+    // file of that path; XmlDomError "Unable to save the XML file "<path>""
+    // with the cause when it cannot be written.
+    void SaveIndented(const std::wstring& path) const;
+
+    _xmlDoc* m_document = nullptr;
+    _xmlNode* m_root = nullptr;
+};
 
 }  // namespace Orvalin

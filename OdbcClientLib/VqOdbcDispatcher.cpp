@@ -392,6 +392,29 @@ SQLRETURN VqOdbcDispatcher::SetConnectOption(SQLHDBC connection, SQLUSMALLINT op
     });
 }
 
+SQLRETURN VqOdbcDispatcher::SetConnectAttr(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value,
+                                           SQLINTEGER stringLength)
+{
+    return Worker([&] {
+        auto [backEnd, handle] = FindConnection(Number(connection));
+        if (backEnd == nullptr)
+            throw std::logic_error("Cannot set an attribute of a disconnected connection handle");
+        return backEnd->SetConnectAttrW(handle, attribute, value, stringLength);
+    });
+}
+
+SQLRETURN VqOdbcDispatcher::EndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT completionType)
+{
+    return Worker([&] {
+        if (handleType != SQL_HANDLE_DBC)
+            throw InvalidHandleException(handleType, Number(handle));
+        auto [backEnd, realHandle] = FindConnection(Number(handle));
+        if (backEnd == nullptr)
+            throw std::logic_error("Cannot end a transaction on a disconnected connection handle");
+        return backEnd->EndTran(SQL_HANDLE_DBC, realHandle, completionType);
+    });
+}
+
 SQLRETURN VqOdbcDispatcher::AllocStmt(SQLHDBC connection, SQLHSTMT* statement)
 {
     return Worker([&] {
@@ -835,6 +858,16 @@ SQLRETURN SQLGetDiagFieldW(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT
 SQLRETURN SQLSetConnectOptionW(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value)
 {
     return VqOdbcDispatcher::Instance().SetConnectOption(connection, option, value);
+}
+
+SQLRETURN SQLSetConnectAttrW(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength)
+{
+    return VqOdbcDispatcher::Instance().SetConnectAttr(connection, attribute, value, stringLength);
+}
+
+SQLRETURN SQLEndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT completionType)
+{
+    return VqOdbcDispatcher::Instance().EndTran(handleType, handle, completionType);
 }
 
 SQLRETURN SQLSetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength)

@@ -145,6 +145,10 @@ public:
                            SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo, SQLSMALLINT bufferLength,
                            SQLSMALLINT* stringLength);
     SQLRETURN SetConnectOption(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value);
+    // Only on a connected connection: there is no real handle to set or end
+    // anything on before the connect.
+    SQLRETURN SetConnectAttr(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength);
+    SQLRETURN EndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT completionType);
     SQLRETURN SetStmtAttr(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength);
 
     VqOdbcDispatcher(const VqOdbcDispatcher&) = delete;
@@ -216,6 +220,9 @@ SQLRETURN SQLGetDiagFieldW(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT
                            SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo, SQLSMALLINT bufferLength,
                            SQLSMALLINT* stringLength);
 SQLRETURN SQLSetConnectOptionW(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value);
+SQLRETURN SQLSetConnectAttrW(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength);
+// A connection handle only: the dispatcher's environments do not span back ends.
+SQLRETURN SQLEndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT completionType);
 SQLRETURN SQLSetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength);
 
 }  // namespace VqOdbc

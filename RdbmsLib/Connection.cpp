@@ -109,6 +109,25 @@ std::wstring Connection::InfoText(SQLUSMALLINT infoType)
     return FromUtf16Units(reinterpret_cast<const char16_t*>(buffer.data()), units);
 }
 
+void Connection::SetAutoCommit(bool on)
+{
+    const SQLRETURN code = VqOdbc::SQLSetConnectAttrW(
+        m_handle, SQL_ATTR_AUTOCOMMIT,
+        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0);
+    if (!Succeeded(code))
+        throw ExceptionBase(code, L"Unable to set the commit mode of the connection",
+                            std::static_pointer_cast<const Connection>(shared_from_this()));
+    m_autoCommit = on;
+}
+
+void Connection::EndTransaction(bool commit)
+{
+    const SQLRETURN code = VqOdbc::SQLEndTran(SQL_HANDLE_DBC, m_handle, commit ? SQL_COMMIT : SQL_ROLLBACK);
+    if (!Succeeded(code))
+        throw ExceptionBase(code, commit ? L"Unable to commit the transaction" : L"Unable to roll back the transaction",
+                            std::static_pointer_cast<const Connection>(shared_from_this()));
+}
+
 std::vector<int> Connection::IdentifyRdbmsTypes()
 {
     return Rdbms::IdentifyRdbmsTypes(DbmsName() + L" " + DbmsVersion(), DriverName() + L" " + DriverVersion());

@@ -31,6 +31,12 @@ public:
     std::wstring DbmsName() override;
     std::wstring DbmsVersion() override;
     std::wstring ServerName() override;
+    // Raise ExceptionBase "Unable to set the commit mode of the connection" /
+    // "Unable to commit the transaction" / "Unable to roll back the
+    // transaction" with the driver's messages.
+    void SetAutoCommit(bool on) override;
+    bool AutoCommit() const override { return m_autoCommit; }
+    void EndTransaction(bool commit) override;
 
     SQLHDBC Handle() const noexcept { return m_handle; }
 
@@ -40,6 +46,7 @@ private:
     std::shared_ptr<IEnvironment> m_environment;
     SQLHDBC m_handle = nullptr;
     bool m_notOwned = false;
+    bool m_autoCommit = true;
 };
 
 }  // namespace Orvalin::Rdbms

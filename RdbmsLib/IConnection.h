@@ -31,6 +31,14 @@ public:
     virtual std::wstring DbmsName() = 0;
     virtual std::wstring DbmsVersion() = 0;
     virtual std::wstring ServerName() = 0;
+    // On (the ODBC default), each statement is committed as it runs. Off,
+    // the statements run since the last end wait for EndTransaction; turning
+    // it on again commits them (ODBC's rule), so end them first.
+    virtual void SetAutoCommit(bool on) = 0;
+    virtual bool AutoCommit() const = 0;
+    // Commits (true) or rolls back (false) what the connection's statements
+    // have done since the last end.
+    virtual void EndTransaction(bool commit) = 0;
 };
 
 // The identification rules on the two texts, "<DBMS name> <DBMS version>"

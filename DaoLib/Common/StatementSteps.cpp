@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "CommonLib/TextHelpers.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 
 namespace Orvalin::Dao {
@@ -92,6 +93,22 @@ std::optional<IntegerColumn> QuerySingleInteger(Rdbms::IStatement& statement, co
     return value;
 }
 
+std::vector<IntegerColumn> QueryIntegerRows(Rdbms::IStatement& statement, const std::wstring& query, std::size_t limit)
+{
+    std::vector<IntegerColumn> rows;
+    if (limit == 0)
+        return rows;
+    IntegerColumn value;
+    BindingRemover remover(statement);
+    statement.BindColumns({Rdbms::ColumnBinding{L"", &value, 1, 0}});
+    if (!RunAndFetchFirst(statement, query))
+        return rows;
+    rows.push_back(value);
+    while (rows.size() < limit && statement.Fetch() != Rdbms::SqlResult::NoData)
+        rows.push_back(value);
+    return rows;
+}
+
 std::optional<std::wstring> QuerySingleText(Rdbms::IStatement& statement, const std::wstring& query,
                                             const std::wstring& columnName, std::uint64_t width)
 {
@@ -158,6 +175,20 @@ std::wstring TimestampValueText(DaoClassVariant variant, const SQL_TIMESTAMP_STR
         default:
             return L"'" + FormatTimestampLiteral(value, 3) + L"'";
     }
+}
+
+SQL_TIMESTAMP_STRUCT LocalTimestamp(std::int64_t secondsSince1970)
+{
+    const TimestampFields fields = LocalTimeFields(secondsSince1970);
+    SQL_TIMESTAMP_STRUCT timestamp{};
+    timestamp.year = fields.year;
+    timestamp.month = fields.month;
+    timestamp.day = fields.day;
+    timestamp.hour = fields.hour;
+    timestamp.minute = fields.minute;
+    timestamp.second = fields.second;
+    timestamp.fraction = fields.fraction;
+    return timestamp;
 }
 
 }  // namespace Orvalin::Dao

@@ -6,6 +6,7 @@
 #include <sql.h>
 #include <sqltypes.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -94,6 +95,11 @@ std::wstring MadeKeyQuery(DaoClassVariant variant, const std::wstring& sequence,
 // when this returns, so the shared statement holds nothing of a finished read.
 std::optional<IntegerColumn> QuerySingleInteger(Rdbms::IStatement& statement, const std::wstring& query);
 
+// The first column of the first `limit` rows of a query that answers 32-bit
+// integers, NULLs included: for callers that must know whether a query meant
+// to answer one row answered none or more than one.
+std::vector<IntegerColumn> QueryIntegerRows(Rdbms::IStatement& statement, const std::wstring& query, std::size_t limit);
+
 // As QuerySingleInteger for a text column `width` UTF-16 units wide, bound
 // under `columnName` (the name a failure reports); a NULL reads as an empty
 // text.
@@ -123,5 +129,9 @@ std::wstring NullTimestampText(DaoClassVariant variant);
 // three on SQL Server and Teradata; on Oracle the TO_DATE expression, which
 // has no fraction.
 std::wstring TimestampValueText(DaoClassVariant variant, const SQL_TIMESTAMP_STRUCT& value);
+
+// The local time of a moment (seconds since 1970), in whole seconds, as a
+// timestamp value.
+SQL_TIMESTAMP_STRUCT LocalTimestamp(std::int64_t secondsSince1970);
 
 }  // namespace Orvalin::Dao

@@ -134,6 +134,11 @@ bool MetaDbFunctionsTable::DeleteSet(const std::wstring& setName)
                                           UpperEquals(L"mdf_set_name", setName) + m_terminator);
 }
 
+std::shared_ptr<Rdbms::IConnection> MetaDbFunctionsTable::GetConnection() const
+{
+    return m_statement->GetConnection();
+}
+
 std::shared_ptr<IMetaDbFunctionsTable> MakeMetaDbFunctionsTable(const DaoBuildArgs& args)
 {
     return MakeDaoClass<DaoKind::MetaDbFunctionsTable, MetaDbFunctionsTable>(args);

@@ -49,6 +49,9 @@ public:
                         const SQL_TIMESTAMP_STRUCT& updated) = 0;
     virtual bool RenameSet(const std::wstring& oldSetName, const std::wstring& newSetName) = 0;
     virtual bool DeleteSet(const std::wstring& setName) = 0;
+    // The connection the table's statements run on, where a transaction
+    // spanning several of them is held.
+    virtual std::shared_ptr<Rdbms::IConnection> GetConnection() const = 0;
 };
 
 class MetaDbFunctionsTable : public IMetaDbFunctionsTable {
@@ -75,6 +78,7 @@ public:
                 const SQL_TIMESTAMP_STRUCT& updated) override;
     bool RenameSet(const std::wstring& oldSetName, const std::wstring& newSetName) override;
     bool DeleteSet(const std::wstring& setName) override;
+    std::shared_ptr<Rdbms::IConnection> GetConnection() const override;
 
 protected:
     virtual DaoClassVariant Variant() const = 0;

@@ -14,6 +14,7 @@
 #include "DaoLib/Admin/KelCliAuditLogTable.h"
 #include "DaoLib/Catalog/EngineEditionTable.h"
 #include "DaoLib/Common/Rdbms.h"
+#include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Factory/KelCliDaoFactory.h"
 #include "DaoLib/Repository/RepositoryLog.h"
@@ -303,20 +304,8 @@ void MetadataRepository::AddApiAuditLogEntry(const std::wstring& name, const std
                                              std::int32_t numInserted, std::int32_t numUpdated, std::int32_t numDeleted)
 {
     auto table = GetDataAccessLayer().GetKelCliAuditLogTable({});
-    const auto toTimestamp = [](std::int64_t seconds) {
-        const TimestampFields fields = LocalTimeFields(seconds);
-        SQL_TIMESTAMP_STRUCT timestamp{};
-        timestamp.year = fields.year;
-        timestamp.month = fields.month;
-        timestamp.day = fields.day;
-        timestamp.hour = fields.hour;
-        timestamp.minute = fields.minute;
-        timestamp.second = fields.second;
-        timestamp.fraction = fields.fraction;
-        return timestamp;
-    };
-    const SQL_TIMESTAMP_STRUCT finished = toTimestamp(timeFinished);
-    const SQL_TIMESTAMP_STRUCT started = toTimestamp(timeStarted);
+    const SQL_TIMESTAMP_STRUCT finished = Dao::LocalTimestamp(timeFinished);
+    const SQL_TIMESTAMP_STRUCT started = Dao::LocalTimestamp(timeStarted);
     table->Insert(name, description, started, finished, resultCode, resultMessage, numInserted, numUpdated, numDeleted);
 }
 

@@ -27,5 +27,7 @@ KEL_ROW_BINDINGS(UserLoginTableRow, KEL_ROW_LIST_UserLoginTableRow)
 KEL_ROW_BINDINGS(DbcTargetTableRow, KEL_ROW_LIST_DbcTargetTableRow)
 KEL_ROW_BINDINGS(DssParameterTableRow, KEL_ROW_LIST_DssParameterTableRow)
 KEL_ROW_BINDINGS(KelCliAuditLogTableRow, KEL_ROW_LIST_KelCliAuditLogTableRow)
+KEL_ROW_BINDINGS(UIConfigurationsTableRow, KEL_ROW_LIST_UIConfigurationsTableRow)
+KEL_ROW_BINDINGS(UIConfigurationsJsonTableRow, KEL_ROW_LIST_UIConfigurationsJsonTableRow)
 
 }  // namespace Orvalin::Dao

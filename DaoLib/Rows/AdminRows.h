@@ -288,6 +288,16 @@
     X(Col, kaal_num_updated, Int, 0, _) \
     X(Col, kaal_num_deleted, Int, 0, _)
 
+// A named UI configuration; the JSON row adds the configuration itself.
+#define KEL_ROW_LIST_UIConfigurationsTableRow(X) \
+    X(Col, uc_key, Int, 0, _) \
+    X(Col, uc_name, Text, 64, _) \
+    X(Col, uc_type, Text, 64, _) \
+    X(Col, uc_description, Text, 256, _)
+
+#define KEL_ROW_LIST_UIConfigurationsJsonTableRow(X) \
+    KEL_ROW_LIST_UIConfigurationsTableRow(X) X(Col, uc_config_json, Text, 40000, _)
+
 namespace Orvalin::Dao {
 
 KEL_ROW(MetaDocTableRow, KEL_ROW_LIST_MetaDocTableRow)
@@ -315,5 +325,7 @@ KEL_ROW(UserLoginTableRow, KEL_ROW_LIST_UserLoginTableRow)
 KEL_ROW(DbcTargetTableRow, KEL_ROW_LIST_DbcTargetTableRow)
 KEL_ROW(DssParameterTableRow, KEL_ROW_LIST_DssParameterTableRow)
 KEL_ROW(KelCliAuditLogTableRow, KEL_ROW_LIST_KelCliAuditLogTableRow)
+KEL_ROW(UIConfigurationsTableRow, KEL_ROW_LIST_UIConfigurationsTableRow)
+KEL_ROW(UIConfigurationsJsonTableRow, KEL_ROW_LIST_UIConfigurationsJsonTableRow)
 
 }  // namespace Orvalin::Dao

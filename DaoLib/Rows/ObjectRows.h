@@ -184,6 +184,9 @@
     X(Col, jc_pre_join_source, Text, 64, _) \
     X(Col, jc_ind_1, Text, 1, _)
 
+// The source table of a join index's columns, one row per table.
+#define KEL_ROW_LIST_JoinColTableSourceRow(X) X(Col, jc_src_table, Text, 64, _)
+
 #define KEL_ROW_LIST_ColumnRelationshipTableRow(X) \
     X(Col, cr_obj_key, Int, 0, _) \
     X(Col, cr_col_key, Int, 0, _) \
@@ -291,6 +294,40 @@
 #define KEL_ROW_LIST_ObjTypeTableRow(X) \
     X(Col, ot_type_key, Int, 0, _) \
     KEL_OBJ_TYPE_OPTIONAL_COLUMNS(X)
+
+#define KEL_ROW_LIST_ObjProjectTableRow(X) \
+    X(Col, op_project_key, Int, 0, _) \
+    X(Col, op_description, Text, 64, _) \
+    X(Col, op_active, Text, 1, _)
+
+#define KEL_ROW_LIST_ObjGroupTableRow(X) \
+    X(Col, og_group_key, Int, 0, _) \
+    X(Col, og_description, Text, 64, _) \
+    X(Col, og_active, Text, 1, _) \
+    X(Col, og_purpose, Text, 4000, _) \
+    X(Col, og_create_user_key, Int, 0, _) \
+    X(Col, og_modify_user_key, Int, 0, _) \
+    X(Col, og_create_date, Stamp, 0, _) \
+    X(Col, og_modify_date, Stamp, 0, _) \
+    X(Col, og_type, Text, 64, _) \
+    X(Col, og_user_doc_ind, Text, 1, _) \
+    X(Col, og_tech_doc_ind, Text, 1, _)
+
+// An object of a listing of the objects in projects: its key, type and name.
+#define KEL_ROW_LIST_ObjectKeyTypeNameRow(X) \
+    X(Col, oo_obj_key, Int, 0, _) \
+    X(Col, oo_type_key, Int, 0, _) \
+    X(Col, oo_name, Text, 64, _)
+
+// A member of a project: an object, a job or a parameter, whichever the
+// membership names and still exists.
+#define KEL_ROW_LIST_ProjectMemberRow(X) \
+    X(Col, oo_obj_key, Int, 0, _) \
+    X(Col, oo_type_key, Int, 0, _) \
+    X(Col, oo_name, Text, 64, _) \
+    X(Col, opm_job_key, Int, 0, _) \
+    X(Col, wjc_name, Text, 64, _) \
+    X(Col, opm_parameter_name, Text, 256, _)
 
 #define KEL_ROW_LIST_ObjProMapTableRow(X) \
     X(Col, opm_project_key, Int, 0, _) \
@@ -416,6 +453,7 @@ KEL_ROW(TableAttributesTableRow, KEL_ROW_LIST_TableAttributesTableRow)
 KEL_ROW(TableJoinsTableRow, KEL_ROW_LIST_TableJoinsTableRow)
 KEL_ROW(JoinTabTableRow, KEL_ROW_LIST_JoinTabTableRow)
 KEL_ROW(JoinColTableRow, KEL_ROW_LIST_JoinColTableRow)
+KEL_ROW(JoinColTableSourceRow, KEL_ROW_LIST_JoinColTableSourceRow)
 KEL_ROW(ColumnRelationshipTableRow, KEL_ROW_LIST_ColumnRelationshipTableRow)
 KEL_ROW(HieHeaderTableRow, KEL_ROW_LIST_HieHeaderTableRow)
 KEL_ROW(HieLinkTableRow, KEL_ROW_LIST_HieLinkTableRow)
@@ -429,12 +467,21 @@ KEL_ROW(ShortNameJoinRow, KEL_ROW_LIST_ShortNameJoinRow)
 KEL_ROW(MetaNamesTableRow, KEL_ROW_LIST_MetaNamesTableRow)
 KEL_ROW(ObjTypeTableRow, KEL_ROW_LIST_ObjTypeTableRow)
 KEL_ROW(ObjProMapTableRow, KEL_ROW_LIST_ObjProMapTableRow)
+KEL_ROW(ObjProjectTableRow, KEL_ROW_LIST_ObjProjectTableRow)
+KEL_ROW(ObjGroupTableRow, KEL_ROW_LIST_ObjGroupTableRow)
+KEL_ROW(ObjectKeyTypeNameRow, KEL_ROW_LIST_ObjectKeyTypeNameRow)
+KEL_ROW(ProjectMemberRow, KEL_ROW_LIST_ProjectMemberRow)
 KEL_PREFIXED_ROW(ObjColumnsTableRow, KEL_ROW_LIST_ObjColumnsTableRow)
 KEL_ROW(ObjCheckoutTableRow, KEL_ROW_LIST_ObjCheckoutTableRow)
 KEL_ROW(ObjVersionsTableRow, KEL_ROW_LIST_ObjVersionsTableRow)
 KEL_ROW(ProGroMapTableRow, KEL_ROW_LIST_ProGroMapTableRow)
 KEL_PREFIXED_ROW(ObjIndexColTableRow, KEL_ROW_LIST_ObjIndexColTableRow)
 KEL_ROW(TableAttributesVTableRow, KEL_ROW_LIST_TableAttributesVTableRow)
+
+// Whether a project or a group is active: its active flag is the one letter
+// Y, in either case; NULL, empty and longer texts are inactive.
+bool IsActive(const ObjProjectTableRow& row);
+bool IsActive(const ObjGroupTableRow& row);
 
 // The artificial key columns of an object with the artificial sequence of its
 // header table: the names come from the header table's prefix (number 0) and

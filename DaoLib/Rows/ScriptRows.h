@@ -65,6 +65,21 @@
     X(Col, sl_file_extension, Text, 64, _) \
     X(Col, sl_command, Text, 256, _)
 
+// A host script language: a name, the extension of its files and the command
+// that runs them.
+#define KEL_ROW_LIST_ScriptLanguageTableRow(X) \
+    X(Col, sl_key, Int, 0, _) \
+    X(Col, sl_name, Text, 64, _) \
+    X(Col, sl_description, Text, 4000, _) \
+    X(Col, sl_file_extension, Text, 64, _) \
+    X(Col, sl_command, Text, 256, _)
+
+// A language with one script (type 3) or template (type 4) that uses it; the
+// usage columns are NULL for a language that nothing uses.
+#define KEL_ROW_LIST_ScriptLanguageUsageJoinRow(X) \
+    KEL_ROW_LIST_ScriptLanguageTableRow(X) X(Col, usage_obj_key, Int, 0, _) X(Col, usage_obj_type, Int, 0, _) \
+        X(Col, usage_obj_name, Text, 64, _)
+
 #define KEL_ROW_LIST_ScrHeaderTableRow(X) \
     X(Col, sh_obj_key, Int, 0, _) \
     X(Col, sh_name, Text, 64, _) \
@@ -121,6 +136,8 @@ KEL_ROW(ProLineTableRow, KEL_ROW_LIST_ProLineTableRow)
 KEL_ROW(ListScriptsContainingObjectJoinRow, KEL_ROW_LIST_ListScriptsContainingObjectJoinRow)
 KEL_ROW(GetScriptLineContainingObjectJoinRow, KEL_ROW_LIST_GetScriptLineContainingObjectJoinRow)
 KEL_ROW(ScriptWithScriptLanguageJoinRow, KEL_ROW_LIST_ScriptWithScriptLanguageJoinRow)
+KEL_ROW(ScriptLanguageTableRow, KEL_ROW_LIST_ScriptLanguageTableRow)
+KEL_ROW(ScriptLanguageUsageJoinRow, KEL_ROW_LIST_ScriptLanguageUsageJoinRow)
 KEL_ROW(ScrHeaderTableRow, KEL_ROW_LIST_ScrHeaderTableRow)
 KEL_ROW(ScrLineTableRow, KEL_ROW_LIST_ScrLineTableRow)
 KEL_ROW(TemHeaderTableRow, KEL_ROW_LIST_TemHeaderTableRow)

@@ -7,6 +7,7 @@
 #include "KelCli/Commands/Help/HelpCommand.h"
 #include "KelCli/Commands/Interactive/InteractiveCommands.h"
 #include "KelCli/Commands/Odbc/OdbcCommands.h"
+#include "KelCli/Commands/PowerShell/PowerShellCommands.h"
 #include "KelCli/Framework/GroupCommand.h"
 #include "KelCli/Log/Logging.h"
 
@@ -156,8 +157,8 @@ constexpr CommandRow Verbs[] = {
     {L"parameter", L"rename", L"Rename an existing parameter", "Parameter: Rename Arguments", Everywhere, LoginNeed::Required, L"ParameterRenameCommand", nullptr},
     {L"parameter", L"show", L"Show the contents of an existing parameter", "Parameter: Show Arguments", Everywhere, LoginNeed::Required, L"ParameterShowCommand", nullptr},
 
-    {L"powershell", L"install-module", L"Install a PowerShell module developed and supplied by Orvalin", "PowerShell: Install Module Arguments", Everywhere, LoginNeed::None, L"PowerShellInstallModuleCommand", nullptr},
-    {L"powershell", L"install-modules", L"Install PowerShell modules developed and supplied by Orvalin", "PowerShell: Install Modules Arguments", Everywhere, LoginNeed::None, L"PowerShellInstallModulesCommand", nullptr},
+    {L"powershell", L"install-module", L"Install a PowerShell module developed and supplied by Orvalin", "PowerShell: Install Module Arguments", Everywhere, LoginNeed::None, L"PowerShellInstallModuleCommand", &MakeCommand<PowerShellInstallModuleCommand>},
+    {L"powershell", L"install-modules", L"Install PowerShell modules developed and supplied by Orvalin", "PowerShell: Install Modules Arguments", Everywhere, LoginNeed::None, L"PowerShellInstallModulesCommand", &MakeCommand<PowerShellInstallModulesCommand>},
 
     {L"procedure", L"export", L"Export an existing procedure to a file", "Procedure: Export Arguments", Everywhere, LoginNeed::Required, L"ProcedureExportCommand", nullptr},
     {L"procedure", L"import-directory", L"Import a procedure from a directory", "Procedure: Import Arguments", Everywhere, LoginNeed::Required, L"ProcedureImportDirectoryCommand", nullptr},

@@ -77,6 +77,10 @@ enum class OptionValueType {
     X(Force, "force", Switch, nullptr) \
     /* The deletion guard of connections and targets, which also answers to -f. */ \
     X(ForceF, "force,f", Switch, nullptr) \
+    /* The module file of "powershell install-module", which has no short name. */ \
+    X(ModuleFileName, "file-name", Text, "The name of an existing file that is a PowerShell module") \
+    X(ModulesDirectory, "modules-directory,modules-dir,d", Text, \
+      "The source directory to copy PowerShell modules from") \
     X(DisableVersioning, "disable-versioning", FlagSwitch, \
       "If specified, Versioning is on by default for Connection [Modify|Delete], use this option to disable it")
 

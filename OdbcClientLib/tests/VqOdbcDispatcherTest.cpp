@@ -123,6 +123,9 @@ TEST_F(DispatcherTest, UnknownHandlesGiveInvalidHandle)
         {"FreeEnv", SQLFreeEnv(Unknown())},
         {"GetInfo", SQLGetInfoW(Unknown(), SQL_DBMS_NAME, message.data(), 128, &length)},
         {"SetConnectOption", SQLSetConnectOptionW(Unknown(), SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON)},
+        {"SetConnectAttr", SQLSetConnectAttrW(Unknown(), SQL_ATTR_AUTOCOMMIT, nullptr, 0)},
+        {"EndTran", SQLEndTran(SQL_HANDLE_DBC, Unknown(), SQL_COMMIT)},
+        {"EndTran on an environment", SQLEndTran(SQL_HANDLE_ENV, m_environment, SQL_COMMIT)},
         {"Error without any handle",
          SQLErrorW(nullptr, nullptr, nullptr, state.data(), &native, message.data(), 64, &length)},
         {"Error on an unknown statement",
@@ -255,6 +258,41 @@ TEST_F(DispatcherTest, GetInfoAndStatementsNeedAConnection)
     SQLSMALLINT length = 0;
     ASSERT_EQ(SQLGetInfoW(m_connection, SQL_DBMS_NAME, name.data(), sizeof name, &length), SQL_SUCCESS);
     EXPECT_EQ(FromUtf16Units(reinterpret_cast<char16_t*>(name.data()), length / 2), L"SQLite");
+}
+
+// The commit mode and the end of a transaction reach the driver: with
+// autocommit off a rollback undoes the insert and a commit keeps it.
+TEST_F(DispatcherTest, AutocommitOffThenRollbackOrCommit)
+{
+    Allocate();
+    ASSERT_EQ(ConnectTo(TestDataSources::SqliteDsn), SQL_SUCCESS);
+    SQLHSTMT statement = NewStatement();
+    ASSERT_EQ(Execute(statement, "create table if not exists kept (id integer)"), SQL_SUCCESS);
+    ASSERT_EQ(Execute(statement, "delete from kept"), SQL_SUCCESS);
+    const auto count = [&] {
+        EXPECT_EQ(Execute(statement, "select count(*) from kept"), SQL_SUCCESS);
+        SQLINTEGER rows = -1;
+        SQLLEN indicator = 0;
+        EXPECT_EQ(SQLBindCol(statement, 1, SQL_C_SLONG, &rows, sizeof rows, &indicator), SQL_SUCCESS);
+        EXPECT_EQ(SQLFetch(statement), SQL_SUCCESS);
+        EXPECT_EQ(SQLFreeStmt(statement, SQL_CLOSE), SQL_SUCCESS);
+        EXPECT_EQ(SQLFreeStmt(statement, SQL_UNBIND), SQL_SUCCESS);
+        return rows;
+    };
+    ASSERT_EQ(
+        SQLSetConnectAttrW(m_connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+        SQL_SUCCESS);
+    ASSERT_EQ(Execute(statement, "insert into kept values (1)"), SQL_SUCCESS);
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(SQLEndTran(SQL_HANDLE_DBC, m_connection, SQL_ROLLBACK), SQL_SUCCESS);
+    EXPECT_EQ(count(), 0);
+    ASSERT_EQ(Execute(statement, "insert into kept values (2)"), SQL_SUCCESS);
+    EXPECT_EQ(SQLEndTran(SQL_HANDLE_DBC, m_connection, SQL_COMMIT), SQL_SUCCESS);
+    EXPECT_EQ(SQLEndTran(SQL_HANDLE_DBC, m_connection, SQL_ROLLBACK), SQL_SUCCESS);
+    EXPECT_EQ(count(), 1);
+    ASSERT_EQ(SQLSetConnectAttrW(m_connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0),
+              SQL_SUCCESS);
+    EXPECT_EQ(SQLFreeStmt(statement, SQL_DROP), SQL_SUCCESS);
 }
 
 TEST_F(DispatcherTest, ListDataSourcesGivesTheTestSourcesInOrder)

@@ -9,6 +9,7 @@
 #include "RdbmsLib/Environment.h"
 #include "RdbmsLib/MetadataRepository.h"
 #include "RdbmsLib/Statement.h"
+#include "RdbmsLib/Transaction.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -221,6 +222,60 @@ TEST_F(RdbmsTest, ParametersAreBoundByPosition)
     EXPECT_EQ(row.Id.Value(), 7);
     EXPECT_EQ(ToWString(row.Name), Astral);
     EXPECT_TRUE(row.Small.IsNull());
+}
+
+// Work inside a transaction takes effect at Commit and is undone when the
+// scope is left without it, by a failure too; a transaction begun inside
+// another leaves the end to the outer one. Afterwards each statement commits
+// by itself again.
+TEST_F(RdbmsTest, TransactionsCommitOrRollBackTheirStatements)
+{
+    const auto ids = [&] {
+        SLongDataType id;
+        auto reader = m_connection->CreateStatement();
+        reader->ExecDirect(L"select id from person order by id");
+        reader->BindColumns({{L"id", &id, 1, 0}});
+        std::vector<std::int32_t> found;
+        while (reader->Fetch() != SqlResult::NoData)
+            found.push_back(id.Value());
+        return found;
+    };
+    const auto insert = [&](int id) {
+        m_statement->ExecDirect(L"insert into person (id) values (" + std::to_wstring(id) + L")");
+    };
+    {
+        Transaction left(m_connection);
+        EXPECT_FALSE(m_connection->AutoCommit());
+        insert(1);
+        EXPECT_EQ(ids(), std::vector<std::int32_t>{1}) << "the connection sees its own work";
+    }
+    EXPECT_TRUE(m_connection->AutoCommit());
+    EXPECT_EQ(ids(), std::vector<std::int32_t>{});
+
+    {
+        Transaction outer(m_connection);
+        insert(2);
+        {
+            Transaction inner(m_connection);
+            insert(3);
+            inner.Commit();
+        }
+        EXPECT_FALSE(m_connection->AutoCommit()) << "the inner transaction ended nothing";
+        outer.Commit();
+        outer.Commit();
+    }
+    EXPECT_EQ(ids(), (std::vector<std::int32_t>{2, 3}));
+
+    EXPECT_THAT(ErrorText([&] {
+                    Transaction failing(m_connection);
+                    insert(4);
+                    m_statement->ExecDirect(L"insert into no_such_table values (1)");
+                    failing.Commit();
+                }),
+                HasSubstr("no_such_table"));
+    EXPECT_EQ(ids(), (std::vector<std::int32_t>{2, 3}));
+    insert(5);
+    EXPECT_EQ(ids(), (std::vector<std::int32_t>{2, 3, 5})) << "each statement commits by itself again";
 }
 
 TEST_F(RdbmsTest, ValueTypesMapToSqlTypes)

@@ -18,7 +18,7 @@ namespace Orvalin::Stand {
 enum class RecordedRdbms { SqlServer, Oracle, Teradata, Db2, Unknown };
 
 struct RecordedEntry {
-    std::string kind;  // connect, exec, prepare, execute, param, commit, rollback, catalog
+    std::string kind;  // connect, exec, prepare, execute, param, commit, rollback, autocommit, catalog
     std::vector<std::optional<std::wstring>> fields;  // the entry's fields after the kind (nullopt: NULL)
 };
 

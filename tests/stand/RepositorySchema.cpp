@@ -124,6 +124,11 @@ SchemaTable ParseSchemaTable(const std::string& json, const std::string& origin)
             Fail(origin, "the identity column must be an integer column");
         table.identity = identity;
     }
+    if (root.has_field("sequence")) {
+        if (!table.identity)
+            Fail(origin, "\"sequence\" needs an \"identity\" column to fill");
+        table.sequence = Identifier(root, "sequence", origin);
+    }
     for (auto& column : table.columns) {
         if (std::find(table.primaryKey.begin(), table.primaryKey.end(), column.name) != table.primaryKey.end())
             column.nullable = false;
@@ -166,7 +171,7 @@ std::string SchemaSql(const std::vector<SchemaTable>& tables, const std::vector<
         for (const auto& table : tables) {
             const std::string qualified = schema + "." + table.name;
             if (table.identity)
-                sql << "CREATE SEQUENCE " << qualified << "_seq;\n";
+                sql << "CREATE SEQUENCE " << schema << "." << table.SequenceName() << ";\n";
             sql << "CREATE TABLE " << qualified << " (";
             for (size_t i = 0; i < table.columns.size(); ++i) {
                 const auto& c = table.columns[i];
@@ -182,7 +187,7 @@ std::string SchemaSql(const std::vector<SchemaTable>& tables, const std::vector<
             if (table.identity) {
                 sql << "CREATE TRIGGER " << table.name << "_identity BEFORE INSERT ON " << qualified
                     << " FOR EACH ROW EXECUTE FUNCTION public.kel_stand_fill_identity('" << *table.identity << "', '"
-                    << qualified << "_seq');\n";
+                    << schema << "." << table.SequenceName() << "');\n";
             }
         }
     }

@@ -14,7 +14,9 @@
 // precision for decimal (scale defaults to 0). nullable defaults to true;
 // key columns are never null. identity (optional) names the integer column
 // that the database fills: an identity on SQL Server, the sequence
-// <table>_seq on Oracle, a generated column on Teradata.
+// <table>_seq on Oracle, a generated column on Teradata. sequence (optional,
+// with identity) names that sequence instead, for a sequence the program
+// draws from by a name of its own (IDENT_CURRENT then finds none).
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,6 +38,10 @@ struct SchemaTable {
     std::vector<SchemaColumn> columns;
     std::vector<std::string> primaryKey;
     std::optional<std::string> identity;
+    std::optional<std::string> sequence;
+
+    // The sequence that fills the identity column.
+    std::string SequenceName() const { return sequence ? *sequence : name + "_seq"; }
 };
 
 // Parses one table description; throws std::runtime_error naming `origin`

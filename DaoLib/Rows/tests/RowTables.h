@@ -139,6 +139,7 @@ inline const RowTables kRowTables[] = {
     KEL_READS(TableJoinsTableRow, {"vq_table_joins"}),
     KEL_READS(JoinTabTableRow, {"vq_join_tab"}),
     KEL_READS(JoinColTableRow, {"vq_join_col"}),
+    KEL_READS(JoinColTableSourceRow, {"vq_join_col"}),
     KEL_READS(ColumnRelationshipTableRow, {"vq_column_relationship"}),
     KEL_READS(HieHeaderTableRow, {"vq_hie_header"}),
     KEL_READS(HieLinkTableRow, {"vq_hie_link"}),
@@ -174,6 +175,9 @@ inline const RowTables kRowTables[] = {
     KEL_READS(ObjCheckoutTableRow, {"vq_obj_checkout"}),
     KEL_READS(ObjVersionsTableRow, {"vq_obj_versions"}),
     KEL_READS(ProGroMapTableRow, {"vq_pro_gro_map"}),
+    KEL_READS(ObjProjectTableRow, {"vq_obj_project"}),
+    KEL_READS(ObjGroupTableRow, {"vq_obj_group"}),
+    KEL_READS(ObjectKeyTypeNameRow, {"vq_obj_object"}),
     KEL_READS(OlapDimAttTableRow, {"vq_olap_dim_att"}),
     KEL_READS(OlapMgpMeaTableRow, {"vq_olap_mgp_mea"}),
     KEL_READS(OlapDbTableRow, {"vq_olap_db"}),
@@ -205,6 +209,8 @@ inline const RowTables kRowTables[] = {
     KEL_READS(DbcTargetTableRow, {"vq_dbc_target"}),
     KEL_READS(DssParameterTableRow, {"dss_parameter"}),
     KEL_READS(KelCliAuditLogTableRow, {"vq_kel_api_audit_log"}),
+    KEL_READS(ScriptLanguageTableRow, {"vq_script_language"}),
+    KEL_READS(UIConfigurationsJsonTableRow, {"vq_ui_config"}),
     KEL_READS(TableAttributesVTableRow, {"vq_table_attributes_v"}),
     KEL_READS(TemHeaderTableRow, {"vq_tem_header"}),
     KEL_READS(TemLineTableRow, {"vq_tem_line"}),
@@ -287,6 +293,7 @@ inline const RowTables kRowTables[] = {
     KEL_READS(ArtificialKeyJoinRow, {"vq_ods_tab", "vq_ods_col"}, {L"ot", L"oc"}),
     KEL_READS(ArtificialKeyJoinRow, {"vq_normal_tab", "vq_normal_col"}, {L"nt", L"nc"}),
     KEL_READS(DbcDefaultTemplateTableRow, {"vq_dbc_default_template", "vq_dbc_connect", "vq_tem_header"}),
+    KEL_READS(DbcDefaultTemplateTableRow, {"vq_dbc_default_template_v", "vq_dbc_connect", "vq_tem_header"}),
     KEL_READS(ExtPropValueJoinRow, {"vq_ext_prop_def", "vq_ext_prop_value", "vq_obj_object"}),
     KEL_READS(AllExtendedPropertyScopesJoinRow, {"vq_ext_prop_scope", "vq_ext_prop_def_scope"}),
     KEL_READS(ListDefinedExtendedPropertiesJoinRow, {"vq_ext_prop_def", "vq_obj_object"}),
@@ -301,6 +308,8 @@ inline const RowTables kRowTables[] = {
     KEL_READS(ColumnRelationshipStageColJoinRow, {"vq_column_relationship", "vq_stage_col"}),
     KEL_READS(StageColColumnRelationshipJoinRow, {"vq_column_relationship", "vq_stage_col"}),
     KEL_READS(DataVaultRelationshipJoinRow, {"vq_obj_object", "vq_normal_col"}),
+    KEL_READS(ProjectMemberRow, {"vq_obj_object", "vq_obj_pro_map", "vq_wrk_job_ctrl"}),
+    KEL_READS(ListObjectsAndProjectsJoinRow, {"vq_obj_object", "vq_dbc_target", "vq_obj_project", "vq_obj_group"}),
     KEL_READS(ListOlapCubeMeasuresWithNameJoinRow, {"vq_olap_mgp_mea", "vq_obj_object"}),
     KEL_READS(OlapMgpMeaObjObjectJoinRow, {"vq_olap_mgp_mea", "vq_obj_object"}),
     KEL_READS(OlapDimAttObjObjectJoinRow, {"vq_olap_dim_att", "vq_obj_object"}),
@@ -308,6 +317,7 @@ inline const RowTables kRowTables[] = {
     KEL_READS(ListScriptsContainingObjectJoinRow, {"vq_obj_object", "vq_scr_header"}).AsText({"sh_updated"}),
     KEL_READS(SourceMappingParentJoinRow, {"vq_source_mapping_tab", "vq_obj_object"}),
     KEL_READS(SourceMappingSourceColRow, {"vq_source_mapping_col", "vq_obj_object"}),
+    KEL_READS(ScriptWithScriptLanguageJoinRow, {"vq_scr_header", "vq_script_language"}),
     KEL_READS(ListJobsContainingObjectNameJoinRow, {"vq_wrk_task_ctrl", "vq_wrk_job_ctrl"}),
     KEL_READS(TaskAndJobControlJoinRow, {"vq_wrk_task_ctrl", "vq_wrk_job_ctrl"}),
     KEL_READS(TasksForObjectAndSourceMappingsJoinRow, {"vq_wrk_task_ctrl", "vq_wrk_job_ctrl"}),
@@ -319,7 +329,8 @@ inline const RowTables kRowTables[] = {
 #undef KEL_READS
 
 // Described tables that no row type reads: the program reads their values
-// one at a time (the job keys handed out by vq_wrk_sequence).
-inline const std::set<std::string> kTablesReadWithoutRowType = {"vq_wrk_sequence"};
+// one at a time (the job keys handed out by vq_wrk_sequence, the version
+// numbers by vq_version_sequence).
+inline const std::set<std::string> kTablesReadWithoutRowType = {"vq_wrk_sequence", "vq_version_sequence"};
 
 }  // namespace Orvalin::Dao::RowTesting

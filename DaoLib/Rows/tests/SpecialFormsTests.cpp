@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -292,6 +293,28 @@ TEST(SharedKeyColumnsTest, EachColumnHasItsOwnMember)
     EXPECT_EQ(loads[0].Buffer, &load.lt_obj_key);
     EXPECT_EQ(loads[19].ColumnName, L"dc_obj_key");
     EXPECT_EQ(loads[19].Buffer, &load.dc_obj_key);
+}
+
+// A project or group is active when its flag is the one letter Y, in either
+// case; nothing else counts, NULL included.
+TEST(ActiveFlagTest, OnlyTheLetterYIsActive)
+{
+    struct Case {
+        std::optional<std::wstring> flag;
+        bool active;
+    };
+    for (const Case& c : {Case{L"Y", true}, Case{L"y", true}, Case{L"N", false}, Case{L"YES", false}, Case{L"", false},
+                          Case{L" Y", false}, Case{std::nullopt, false}}) {
+        SCOPED_TRACE(c.flag ? std::string(c.flag->begin(), c.flag->end()) : std::string("NULL"));
+        ObjProjectTableRow project;
+        ObjGroupTableRow group;
+        if (c.flag) {
+            project.op_active = TextColumn(*c.flag);
+            group.og_active = TextColumn(*c.flag);
+        }
+        EXPECT_EQ(IsActive(project), c.active);
+        EXPECT_EQ(IsActive(group), c.active);
+    }
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #pragma once
 // A data-access factory connected to a recorded-SQL data source in the form
 // of one RDBMS, for pinning the exact statements of data-access classes.
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "CommonLib/tests/ErrorOf.h"
@@ -60,6 +65,30 @@ inline std::vector<std::wstring> SqlIn(const RdbmsForm& form, const std::vector<
 
 // The text of the exception a call throws, or "no error".
 using Orvalin::Testing::ErrorOf;
+
+// What a call answers as text ("true" or "false" for a flag, the decimal
+// text of a number), or the text of the exception it throws: for tables of
+// answers given to an operation and what it makes of them.
+template <typename Call>
+std::string OutcomeOf(Call call)
+{
+    std::string outcome;
+    const std::string error = ErrorOf([&] {
+        const auto value = call();
+        if constexpr (std::is_same_v<decltype(value), const bool>)
+            outcome = value ? "true" : "false";
+        else
+            outcome = std::to_string(value);
+    });
+    return error == "no error" ? outcome : error;
+}
+
+// The rows of a one-integer answer (a count, a maximum) and the outcome
+// expected of the operation that reads it.
+struct IntegerAnswerCase {
+    std::vector<std::optional<std::wstring>> answer;
+    const char* expected;
+};
 
 class RecordedFactory {
 public:
@@ -158,5 +187,45 @@ public:
     Rdbms::MetadataRepository settings;
     KelCli::KelCliDaoFactory factory;
 };
+
+// One call of a data-access object and the statements it sends, as "$"
+// texts (SqlIn); where an RDBMS writes them otherwise, its own by RDBMS type.
+template <typename Dao>
+struct StatementCase {
+    StatementCase(const char* caseName, std::function<void(Dao&)> caseCall, std::vector<std::wstring> sent,
+                  std::map<int, std::vector<std::wstring>> sentByRdbms = {})
+        : name(caseName), call(std::move(caseCall)), statements(std::move(sent)), byRdbms(std::move(sentByRdbms))
+    {}
+
+    const char* name;
+    std::function<void(Dao&)> call;
+    std::vector<std::wstring> statements;
+    std::map<int, std::vector<std::wstring>> byRdbms;
+};
+
+// Runs a table of cases in every RDBMS form, one object per form made by
+// `make` after `prepare` has given the answers, and holds each case to the
+// statements it sent.
+template <typename Dao>
+void ExpectStatementsInEachForm(const std::vector<StatementCase<Dao>>& cases,
+                                const std::function<void(RecordedFactory&)>& prepare,
+                                const std::function<std::shared_ptr<Dao>(RecordedFactory&)>& make)
+{
+    for (const auto& form : AllForms) {
+        SCOPED_TRACE(form.name);
+        RecordedFactory repository(form);
+        prepare(repository);
+        const std::shared_ptr<Dao> dao = make(repository);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::size_t before = repository.sql.Statements().size();
+            c.call(*dao);
+            const auto all = repository.sql.Statements();
+            const auto own = c.byRdbms.find(form.rdbmsType);
+            EXPECT_EQ(std::vector<std::wstring>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
+                      SqlIn(form, own == c.byRdbms.end() ? c.statements : own->second));
+        }
+    }
+}
 
 }  // namespace Orvalin::Dao::Testing

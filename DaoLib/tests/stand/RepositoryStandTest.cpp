@@ -12,6 +12,7 @@
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Factory/KelCliDaoFactory.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/tests/stand/StandForms.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
 
@@ -42,18 +43,9 @@ std::wstring DataSourceReporting(const std::string& name, const std::string& dbm
     return Utf8ToUtf16(name);
 }
 
-// One database of this program's own for all its tests: the stand data
-// sources of a process are pointed at a fresh repository once.
-class FreshRepositoryEnvironment : public testing::Environment {
-public:
-    void SetUp() override { m_fresh = std::make_unique<Stand::FreshRepository>(); }
-    void TearDown() override { m_fresh.reset(); }
-
-private:
-    std::unique_ptr<Stand::FreshRepository> m_fresh;
-};
+// One database of this program's own for all its tests.
 [[maybe_unused]] testing::Environment* const freshRepository =
-    testing::AddGlobalTestEnvironment(new FreshRepositoryEnvironment);
+    testing::AddGlobalTestEnvironment(new Dao::Testing::FreshRepositoryEnvironment);
 
 class RepositoryStandTest : public testing::Test {
 protected:

@@ -13,6 +13,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Factory/KelCliDaoFactory.h"
@@ -22,6 +24,18 @@
 #include "tests/stand/StandOdbc.h"
 
 namespace Orvalin::Dao::Testing {
+
+// One database of the test program's own for all its tests: the stand data
+// sources of the process are pointed at a fresh repository once. Register it
+// with testing::AddGlobalTestEnvironment.
+class FreshRepositoryEnvironment : public testing::Environment {
+public:
+    void SetUp() override { m_fresh = std::make_unique<Stand::FreshRepository>(); }
+    void TearDown() override { m_fresh.reset(); }
+
+private:
+    std::unique_ptr<Stand::FreshRepository> m_fresh;
+};
 
 struct StandForm {
     std::string name;

@@ -212,8 +212,9 @@ TEST_F(FactoryTest, KindsWithoutAClassAreRefusedClearly)
 {
     KelCli::KelCliDaoFactory sqlServer(Settings(2), m_connection);
     EXPECT_EQ(ErrorOf([&] { sqlServer.CreateJoinColTable({}); }), "Unsupported metadata repository type");
-    EXPECT_EQ(ErrorOf([&] { sqlServer.CreateDssParameterTable({}); }),
-              "The data-access class for DssParameterTable is not available in this build of the program");
+    EXPECT_EQ(ErrorOf([&] { sqlServer.CreateListOlapCubeMeasuresWithNameJoin({}); }),
+              "The data-access class for ListOlapCubeMeasuresWithNameJoin is not available in this build of the "
+              "program");
     KelCli::KelCliDaoFactory db2(Settings(3), m_connection);
     EXPECT_EQ(ErrorOf([&] { db2.CreateUserLoginTable({}); }), "Unsupported metadata repository type");
     // The Teradata-variant rule accepts any type, so an unbuilt kind of it is

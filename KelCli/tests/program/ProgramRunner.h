@@ -1,8 +1,9 @@
 #pragma once
 // Runs the real KelCli binary as a child process: arguments, extra
 // environment, standard input given as text (then closed), closed at once, or
-// left open until the child ends; standard output and standard error
-// captured; a time limit after which the child is killed.
+// left open until the child ends; a current folder of its own; standard
+// output and standard error captured; a time limit after which the child is
+// killed.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -39,6 +40,8 @@ struct ProgramRun {
     StdInMode stdinMode = StdInMode::TextThenClose;
     int timeoutMs = 30000;
     std::string program;  // empty: <build>/bin/KelCli
+    // The child's current folder; empty: this process's.
+    std::string workingFolder;
 };
 
 struct ProgramResult {
@@ -122,6 +125,9 @@ inline ProgramResult RunProgram(const ProgramRun& run)
         dup2(inPipe[0], 0);
         dup2(outPipe[1], 1);
         dup2(errPipe[1], 2);
+        if (!run.workingFolder.empty() && chdir(run.workingFolder.c_str()) != 0) {
+            _exit(126);
+        }
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }

@@ -371,6 +371,18 @@ private:
                 }
             }
         }
+        if (m_dialect == Dialect::Teradata && parts.size() == 1) {
+            const size_t next = SkipSpaces(sql, end);
+            // The session number: PostgreSQL's backend serves one connection.
+            if (EqualsNoCase(first, "SESSION") && (next == sql.size() || sql[next] != '(')) {
+                out += "pg_backend_pid()";
+                return end;
+            }
+            // A CAST's FORMAT phrase gives the text's layout; the stand reads
+            // the ISO dates the program writes without it.
+            if (EqualsNoCase(first, "FORMAT") && next < sql.size() && sql[next] == '\'')
+                return next + OpaqueLength(sql, next);
+        }
         out.append(whole);
         return end;
     }
@@ -397,7 +409,7 @@ Dialect ParseDialect(std::string_view name)
 
 std::string RewriteForDialect(Dialect dialect, std::string_view sql)
 {
-    if (dialect == Dialect::None || dialect == Dialect::Teradata)
+    if (dialect == Dialect::None)
         return std::string(sql);
     std::string insert;
     if (dialect == Dialect::Oracle && RewriteInsertAll(sql, insert))

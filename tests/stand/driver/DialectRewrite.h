@@ -29,12 +29,13 @@
 //   Oracle      INSERT ALL INTO t (c) VALUES (a)  INSERT INTO t (c) VALUES (a), (b)
 //               INTO t (c) VALUES (b) SELECT ...  (every row into the same table
 //                                                 and columns; else unchanged)
+//   Teradata    SESSION (the session number)      pg_backend_pid()
+//   Teradata    CAST(x AS type FORMAT 'layout')   CAST(x AS type )  (layout dropped)
 //   Db2         CURRENT TIMESTAMP                 CURRENT_TIMESTAMP
 //   Db2         IDENTITY_VAL_LOCAL()              kel_stand_identity()
 //
 // Keywords match in any letter case. Text inside string literals, quoted
-// identifiers and comments is never changed. Teradata statements need no
-// rewrite.
+// identifiers and comments is never changed.
 #include <string>
 #include <string_view>
 

@@ -13,6 +13,7 @@
 //   execute                  SQLExecute of the prepared statement
 //   param <number> <value>   a bound parameter of the statement before (\N: NULL)
 //   commit | rollback        SQLEndTran
+//   autocommit on | off      SQLSetConnectAttr(SQL_ATTR_AUTOCOMMIT) changing the mode
 //   catalog <call>           a catalogue function, written as the text the
 //                            script matches: SQLTablesW('cat', 'schema',
 //                            'table', 'type') or SQLColumnsW('cat', 'schema',
@@ -791,8 +792,12 @@ SQLRETURN SetConnectAttr(SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER value)
     if (d == nullptr)
         return SQL_INVALID_HANDLE;
     d->diags.clear();
-    if (attribute == SQL_ATTR_AUTOCOMMIT)
-        d->autocommit = reinterpret_cast<SQLULEN>(value);
+    if (attribute == SQL_ATTR_AUTOCOMMIT) {
+        const SQLULEN mode = reinterpret_cast<SQLULEN>(value);
+        if (mode != d->autocommit)
+            d->Log(std::string("autocommit\t") + (mode == SQL_AUTOCOMMIT_OFF ? "off" : "on"));
+        d->autocommit = mode;
+    }
     return Done(*d, SQL_SUCCESS);
 }
 

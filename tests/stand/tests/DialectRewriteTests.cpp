@@ -108,9 +108,21 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{Dialect::SqlServer,
                     "MERGE INTO dbo.t T USING ( SELECT k FROM dbo.u) AS S ON (T.k = S.k) WHEN MATCHED THEN DELETE ;",
                     "MERGE INTO dbo.t T USING ( SELECT k FROM dbo.u) AS S ON (T.k = S.k) WHEN MATCHED THEN DELETE ;"},
-        // Teradata needs none; Db2 only what refusal tests might send.
+        // Teradata: the session number and the FORMAT phrase of a CAST; Db2
+        // only what refusal tests might send.
         RewriteCase{Dialect::Teradata, "INSERT INTO DW.t VALUES (NULL, CURRENT_TIMESTAMP)",
                     "INSERT INTO DW.t VALUES (NULL, CURRENT_TIMESTAMP)"},
+        RewriteCase{Dialect::Teradata,
+                    "INSERT INTO DW.t (a, vs_session) VALUES (NULL, SESSION); SELECT MAX(a) FROM DW.t "
+                    "WHERE vs_session = session",
+                    "INSERT INTO DW.t (a, vs_session) VALUES (NULL, pg_backend_pid()); SELECT MAX(a) FROM DW.t "
+                    "WHERE vs_session = pg_backend_pid()"},
+        RewriteCase{Dialect::Teradata, "SELECT t.session, SESSION_USER, 'SESSION', session(1)",
+                    "SELECT t.session, SESSION_USER, 'SESSION', session(1)"},
+        RewriteCase{Dialect::Teradata, "VALUES (CAST('2026-03-07' AS TIMESTAMP FORMAT 'Y4-MM-DD'), 'FORMAT')",
+                    "VALUES (CAST('2026-03-07' AS TIMESTAMP ), 'FORMAT')"},
+        RewriteCase{Dialect::Teradata, "SELECT format, x FORMAT", "SELECT format, x FORMAT"},
+        RewriteCase{Dialect::SqlServer, "SELECT SESSION", "SELECT SESSION"},
         RewriteCase{Dialect::Db2, "SET ph_updated = CURRENT TIMESTAMP, x = CURRENT  timestamp",
                     "SET ph_updated = CURRENT_TIMESTAMP, x = CURRENT_TIMESTAMP"},
         RewriteCase{Dialect::Db2, "SELECT IDENTITY_VAL_LOCAL() FROM SYSIBM.SYSDUMMY1",

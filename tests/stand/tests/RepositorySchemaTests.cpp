@@ -62,6 +62,23 @@ TEST(RepositorySchema, DescriptionBecomesTablesInEverySchema)
     EXPECT_EQ(sql, DemoLogSql("dbo") + DemoLogSql("kelrepo"));
 }
 
+// A sequence named in the description fills the identity column in place of
+// <table>_seq, so that a statement drawing from it by that name meets the same
+// numbers.
+TEST(RepositorySchema, NamedSequenceFillsTheIdentity)
+{
+    const SchemaTable table = ParseSchemaTable(
+        R"({"table": "vq_demo_seq_table", "columns": [{"name": "k", "type": "integer"}], "identity": "k",
+            "sequence": "vq_demo_seq"})",
+        "demo");
+    EXPECT_EQ(SchemaSql({table}, {"dbo"}),
+              "CREATE SCHEMA IF NOT EXISTS dbo;\n"
+              "CREATE SEQUENCE dbo.vq_demo_seq;\n"
+              "CREATE TABLE dbo.vq_demo_seq_table (\n  k integer\n);\n"
+              "CREATE TRIGGER vq_demo_seq_table_identity BEFORE INSERT ON dbo.vq_demo_seq_table FOR EACH ROW "
+              "EXECUTE FUNCTION public.kel_stand_fill_identity('k', 'dbo.vq_demo_seq');\n");
+}
+
 struct BadCase {
     const char* json;
     const char* fault;
@@ -107,7 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{R"({"table": "t", "columns": [{"name": "a", "type": "varchar", "width": 5}], "identity": "a"})",
                 "must be an integer column"},
         BadCase{R"({"table": "t", "columns": [{"name": "a", "type": "integer"}], "identity": "b"})",
-                "\"identity\" names a column"}));
+                "\"identity\" names a column"},
+        BadCase{R"({"table": "t", "columns": [{"name": "a", "type": "integer"}], "sequence": "s"})",
+                "\"sequence\" needs an \"identity\""},
+        BadCase{R"({"table": "t", "columns": [{"name": "a", "type": "integer"}], "identity": "a",
+                    "sequence": "s; DROP"})",
+                "not a plain SQL name"}));
 
 TEST(RepositorySchema, FolderFileMustBeNamedAfterItsTable)
 {

@@ -1,0 +1,88 @@
+#include "DaoLib/Admin/DssParameterTable.h"
+
+#include "CommonLib/SqlText.h"
+#include "DaoLib/Common/SqlValueTexts.h"
+#include "DaoLib/Common/StatementSteps.h"
+#include "DaoLib/Factory/MakeDaoClass.h"
+
+namespace Orvalin::Dao {
+namespace {
+
+std::wstring NameMatches(const std::wstring& name)
+{
+    return WhereUpperEquals(L"dss_parameter_name", name);
+}
+
+}  // namespace
+
+DssParameterTable::DssParameterTable(const Rdbms::IMetadataRepository& settings,
+                                     std::shared_ptr<Rdbms::IStatement> statement)
+    : m_settings(settings), m_statement(std::move(statement))
+{}
+
+void DssParameterTable::Insert(const std::wstring& name, const std::optional<std::wstring>& value,
+                               const std::optional<std::wstring>& comments)
+{
+    std::wstring columns = L"dss_parameter_name";
+    std::wstring values = QuoteSqlString(name);
+    if (value) {
+        columns += L", dss_parameter_value";
+        values += L", " + QuoteSqlString(*value);
+    }
+    if (comments) {
+        columns += L", dss_parameter_comments";
+        values += L", " + QuoteSqlString(*comments);
+    }
+    m_statement->ExecDirect(L"INSERT INTO " + m_settings.TablePrefix() + L"dss_parameter\n(" + columns +
+                            L")\nVALUES\n(" + values + L")" + m_settings.StatementTerminator());
+}
+
+IDssParameterTable::RowSet DssParameterTable::Select(const std::wstring& tail)
+{
+    return SelectRows<DssParameterTableRow>(m_statement, m_settings, L"dss_parameter", tail);
+}
+
+IDssParameterTable::RowSet DssParameterTable::SelectAll()
+{
+    return Select(L"ORDER BY dss_parameter_name");
+}
+
+IDssParameterTable::RowSet DssParameterTable::SelectByName(const std::wstring& name)
+{
+    return Select(NameMatches(name));
+}
+
+void DssParameterTable::Update(const std::wstring& name, const std::optional<std::wstring>& value,
+                               const std::optional<std::wstring>& comments)
+{
+    // An empty SET list is no statement any database takes.
+    if (!value && !comments)
+        return;
+    std::wstring assignments;
+    if (value)
+        assignments = L"dss_parameter_value = " + QuoteSqlString(*value);
+    if (comments)
+        assignments += (value ? L", " : L"") + (L"dss_parameter_comments = " + QuoteSqlString(*comments));
+    m_statement->ExecDirect(L"UPDATE " + m_settings.TablePrefix() + L"dss_parameter SET\n" + assignments + L"\n" +
+                            NameMatches(name) + m_settings.StatementTerminator());
+}
+
+void DssParameterTable::Rename(const std::wstring& currentName, const std::wstring& newName)
+{
+    m_statement->ExecDirect(L"UPDATE " + m_settings.TablePrefix() + L"dss_parameter SET     dss_parameter_name = " +
+                            QuoteSqlString(newName) + L" " + NameMatches(currentName) +
+                            m_settings.StatementTerminator());
+}
+
+void DssParameterTable::Delete(const std::wstring& name)
+{
+    m_statement->ExecDirect(L"DELETE FROM " + m_settings.TablePrefix() + L"dss_parameter " + NameMatches(name) +
+                            m_settings.StatementTerminator());
+}
+
+std::shared_ptr<IDssParameterTable> MakeDssParameterTable(const DaoBuildArgs& args)
+{
+    return MakeDaoClass<DaoKind::DssParameterTable, DssParameterTable>(args);
+}
+
+}  // namespace Orvalin::Dao

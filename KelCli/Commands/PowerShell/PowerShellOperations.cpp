@@ -1,0 +1,330 @@
+#include "KelCli/Commands/PowerShell/PowerShellOperations.h"
+
+#include <boost/regex.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+#include <system_error>
+
+#include "CommonLib/Cancellation.h"
+#include "CommonLib/CaseCompare.h"
+#include "CommonLib/TextConversion.h"
+#include "CommonLib/TextHelpers.h"
+#include "KelCli/Commands/PowerShell/ZoneMark.h"
+#include "KelCli/Install/InstallPaths.h"
+#include "KelCli/Log/Logging.h"
+#include "KelCli/Progress/ProgressSequence.h"
+
+namespace Orvalin::KelCli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ToPath(const std::wstring& text)
+{
+    return fs::u8path(Utf16ToUtf8(text));
+}
+
+// Names read from the file system need not be UTF-8; such a name still has
+// to reach the output and the log.
+std::wstring ToWide(const fs::path& path)
+{
+    try {
+        return Utf8ToUtf16(path.string());
+    } catch (const std::range_error&) {
+        return WideFromExceptionText(path.c_str());
+    }
+}
+
+// Log lines show paths in their generic form.
+std::string LogPath(const fs::path& path)
+{
+    return path.generic_string();
+}
+
+fs::path ModulesFolder()
+{
+    return ToPath(GetInstallPaths().modulesFolder);
+}
+
+std::wstring GenericModulesFolder()
+{
+    return ToWide(ModulesFolder().generic_string());
+}
+
+// The type of the path's file; "not found" is an answer, any other failure
+// to read the status ends the operation.
+fs::file_status StatusOf(const fs::path& path)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error && status.type() != fs::file_type::not_found) {
+        throw fs::filesystem_error("status", path, error);
+    }
+    return status;
+}
+
+void Report(ProgressSequence* progress, const std::wstring& text)
+{
+    if (progress != nullptr) {
+        progress->ReportIfDue(text);
+    }
+}
+
+std::string HexResult(std::uint32_t result)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", result);
+    return text;
+}
+
+void LogNoUnblockNeeded(const fs::path& file)
+{
+    KEL_LOG(info) << "The file [" << LogPath(file) << "] doesn't need to be unblocked";
+}
+
+// The last line of an installation.
+void LogCompletion(const PowerShellInstallation& installation, std::chrono::steady_clock::time_point started)
+{
+    const auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(
+                           std::chrono::steady_clock::now() - started)
+                           .count();
+    KEL_LOG(info) << "The PowerShell module installation completed successfully. " << FormatElapsedTime(ticks, true)
+                  << " " << installation.Modules.size() << " modules were installed to "
+                  << ToLogText(installation.InstallPath) << ".";
+}
+
+// The steps of both installations: the source folder checked, the "Modules"
+// folder made, the files copied by `copy` (whose log line begins with
+// `copying`), the module path extended.
+PowerShellInstallation Install(const std::wstring& report, const fs::path& sourceFolder, const std::string& copying,
+                               ProgressSequence* progress, const std::function<std::vector<std::wstring>()>& copy)
+{
+    KEL_LOG(info) << "Beginning the PowerShell module installation.";
+    const auto started = std::chrono::steady_clock::now();
+    PowerShellInstallation installation{GenericModulesFolder(), {}};
+
+    Report(progress, report);
+    KEL_LOG(debug) << "Validating the source path of [" << LogPath(sourceFolder) << "]";
+    PowerShellOperations::CheckSourceFolder(sourceFolder);
+
+    KEL_LOG(debug) << "Checking the install path [" << ToLogText(installation.InstallPath) << "]";
+    PowerShellOperations::EnsureModulesFolder();
+
+    Report(progress, report);
+    KEL_LOG(debug) << copying << " to [" << ToLogText(installation.InstallPath) << "]";
+    installation.Modules = copy();
+
+    KEL_LOG(debug) << "Updating the PsModulePath environment variable";
+    PowerShellOperations::AddToPsModulePath();
+    LogCompletion(installation, started);
+    return installation;
+}
+
+}  // namespace
+
+namespace PowerShellOperations {
+
+bool IsModuleFileName(const std::wstring& fileName)
+{
+    static const boost::wregex pattern(L"VqlPowershell.*\\.psm1", boost::regex::ECMAScript | boost::regex::icase);
+    return boost::regex_match(fileName, pattern);
+}
+
+void LogComResult(const char* function, std::uint32_t result)
+{
+    KEL_LOG(trace) << "The function " << function << " returned " << HexResult(result);
+}
+
+PowerShellInstallation InstallModule(const std::wstring& fileName, ProgressSequence* progress,
+                                     const std::atomic<bool>& cancelFlag)
+{
+    // Whatever the file's name, the folder that holds it must be there
+    // before anything is copied.
+    const fs::path file = ToPath(fileName);
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::current_path();
+    return Install(L"Installing module '" + fileName + L"'", folder, "Copying [" + LogPath(file) + "]", progress,
+                   [&] { return std::vector<std::wstring>{InstallModuleFile(file, cancelFlag)}; });
+}
+
+PowerShellInstallation InstallModules(const std::wstring& folderName, ProgressSequence* progress,
+                                      const std::atomic<bool>& cancelFlag)
+{
+    const fs::path folder = ToPath(folderName);
+    return Install(L"Installing modules from '" + folderName + L"'", folder,
+                   "Copying files from [" + LogPath(folder) + "]", progress,
+                   [&] { return InstallModuleFiles(folder, cancelFlag); });
+}
+
+void CheckSourceFolder(const fs::path& path)
+{
+    const fs::file_status status = StatusOf(path);
+    if (status.type() == fs::file_type::not_found) {
+        throw std::runtime_error("The directory " + path.string() + " does not exist");
+    }
+    if (!fs::is_directory(status)) {
+        throw std::runtime_error("The object " + path.string() + " is not a directory");
+    }
+    KEL_LOG(trace) << "The source path of [" << LogPath(path) << "] is valid.";
+}
+
+void EnsureModulesFolder()
+{
+    const fs::path modules = ModulesFolder();
+    const fs::file_status status = StatusOf(modules);
+    if (fs::exists(status)) {
+        KEL_LOG(trace) << "The installation path [" << LogPath(modules) << "] exists. Proceeding...";
+        if (!fs::is_directory(status)) {
+            throw std::runtime_error(
+                "A file system item that is not a directory already exists at the PowerShell modules path");
+        }
+        return;
+    }
+    KEL_LOG(trace) << "The installation path [" << LogPath(modules) << "] does not exist. Creating it.";
+    std::error_code error;
+    fs::create_directories(modules, error);
+    if (error) {
+        throw fs::filesystem_error("create_directories", modules, error);
+    }
+}
+
+std::wstring InstallModuleFile(const fs::path& source, const std::atomic<bool>& cancelFlag)
+{
+    CancellationCheck cancellation(cancelFlag);
+    const fs::path stem = source.stem();
+    const fs::path folder = ModulesFolder() / stem;
+    const fs::file_status folderStatus = StatusOf(folder);
+    if (!fs::exists(folderStatus)) {
+        KEL_LOG(trace) << "Creating directory [" << LogPath(folder) << "]";
+        std::error_code error;
+        fs::create_directory(folder, error);
+        if (error) {
+            throw fs::filesystem_error("create_directory", folder, error);
+        }
+    } else if (!fs::is_directory(folderStatus)) {
+        throw std::runtime_error("The file system item " + folder.string() + " already exists and is not a directory");
+    }
+
+    const fs::path target = folder / source.filename();
+    if (fs::exists(StatusOf(target))) {
+        KEL_LOG(debug) << "The destination file [" << LogPath(target) << "] already exits. Overwriting it.";
+    }
+    KEL_LOG(trace) << "Copying file [" << LogPath(source) << "] to [" << LogPath(target) << "]";
+    std::error_code error;
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
+    if (!error) {
+        // The copy carries the file's marks along, the zone mark among them.
+        ZoneMark::CopyUserAttributes(source, target, error);
+    }
+    if (error) {
+        throw fs::filesystem_error("copy_file", source, target, error);
+    }
+    cancellation.Check();
+
+    UnblockFile(target, cancelFlag);
+    KEL_LOG(info) << "Successfully installed the module " << LogPath(stem);
+    return ToWide(stem);
+}
+
+std::vector<std::wstring> InstallModuleFiles(const fs::path& folder, const std::atomic<bool>& cancelFlag)
+{
+    CancellationCheck cancellation(cancelFlag);
+    std::vector<std::wstring> names;
+    std::error_code error;
+    fs::directory_iterator entry(folder, error);
+    if (error) {
+        throw fs::filesystem_error("directory_iterator::directory_iterator", folder, error);
+    }
+    // A failure to read the next entry ends the listing; it is raised below.
+    for (; entry != fs::directory_iterator(); entry.increment(error)) {
+        cancellation.Check();
+        const fs::path path = entry->path();
+        // A link that leads nowhere is no module file.
+        if (fs::is_regular_file(StatusOf(path)) && IsModuleFileName(ToWide(path.filename()))) {
+            names.push_back(InstallModuleFile(path, cancelFlag));
+        }
+    }
+    if (error) {
+        throw fs::filesystem_error("directory_iterator::operator++", folder, error);
+    }
+    return names;
+}
+
+void UnblockFile(const fs::path& file, const std::atomic<bool>& cancelFlag)
+{
+    KEL_LOG(info) << "Checking if the file [" << LogPath(file) << "] needs to be unblocked";
+    CancellationCheck cancellation(cancelFlag);
+
+    std::string mark;
+    const int read = ZoneMark::Read(file, mark);
+    LogComResult("getxattr()", static_cast<std::uint32_t>(read));
+    const std::optional<long> zone = read == 0 ? ZoneMark::ZoneId(mark) : std::nullopt;
+    if (!zone) {
+        LogNoUnblockNeeded(file);
+        return;
+    }
+    // Every zone goes, the local machine's included: a marked module is
+    // never loaded without a question.
+    KEL_LOG(info) << "The zone id for the file [" << LogPath(file) << "] is " << ZoneMark::ZoneName(*zone)
+                  << ". Removing it.";
+    cancellation.Check();
+    const int removed = ZoneMark::Remove(file);
+    LogComResult("removexattr()", static_cast<std::uint32_t>(removed));
+    // A mark that stays is only reported: the module is installed all the same.
+    KEL_LOG(info) << "Removing the zone id from [" << LogPath(file) << "] returned "
+                  << HexResult(static_cast<std::uint32_t>(removed));
+}
+
+void AddToPsModulePath()
+{
+    try {
+        KEL_LOG(trace) << "Attempting to open the [" << ToLogText(EnvironmentKeyPath) << "] registry key";
+        const std::shared_ptr<Registry::Key> key =
+            Registry::LocalMachineKey::Instance()->OpenKey(EnvironmentKeyPath, {}, {Registry::Access::ReadWrite});
+        if (!key->ValueExists(PsModulePathValue)) {
+            KEL_LOG(error) << "Unable to update the PowerShell module path."
+                           << "\nThe environment variable " << ToLogText(PsModulePathValue) << " does not exist.";
+            return;
+        }
+        KEL_LOG(trace) << "Attempting to read the [" << ToLogText(PsModulePathValue) << "] registry value";
+        const std::shared_ptr<Registry::Value> value = key->GetValue(PsModulePathValue);
+        const std::wstring path = value->GetString();
+
+        const std::wstring modules = GenericModulesFolder();
+        for (const std::wstring& element : SplitString(path, L';')) {
+            if (EqualsIgnoreUpperCase(element, modules)) {
+                KEL_LOG(info) << "The Orvalin PowerShell module directory is already part of the PowerShell module "
+                                 "path.";
+                return;
+            }
+        }
+        KEL_LOG(trace) << "Attempting to write the [" << ToLogText(PsModulePathValue) << "] registry value";
+        // Written under the type it was read with: an expandable list stays one.
+        value->SetString(path + L";" + modules);
+        // Programs read the machine's settings when they start; nothing here
+        // tells those already running, so none is told.
+    } catch (const Registry::Exception& error) {
+        KEL_LOG(error) << "Unable to update the PowerShell module path.\n" << DescribeRegistryException(error);
+    }
+}
+
+}  // namespace PowerShellOperations
+
+std::string DescribeRegistryException(const Registry::Exception& error)
+{
+    std::string text = std::string("Message : ") + error.what() + "\r\n";
+    text += "Return Value: " + std::to_string(error.ResultCode()) + "\r\n";
+    text += "Last Error: " + std::to_string(static_cast<std::uint32_t>(error.LastError())) + "\r\n";
+    if (!error.Key().empty()) {
+        text += "Key Path: " + ToLogText(error.Key()) + "\r\n";
+    }
+    if (!error.ValueName().empty()) {
+        text += "Value Name: " + ToLogText(error.ValueName()) + "\r\n";
+    }
+    return text;
+}
+
+}  // namespace Orvalin::KelCli
