@@ -46,6 +46,25 @@ const std::wstring& IniSection::GetValue(std::wstring_view key) const
     throw std::runtime_error("Key/Value not found");
 }
 
+std::optional<std::wstring> IniSection::TryGetValue(std::wstring_view key) const
+{
+    for (const auto& pair : pairs)
+        if (EqualsIgnoreUpperCase(pair.first, key))
+            return pair.second;
+    return std::nullopt;
+}
+
+void IniSection::SetValue(std::wstring_view key, std::wstring_view value)
+{
+    for (auto& pair : pairs) {
+        if (EqualsIgnoreUpperCase(pair.first, key)) {
+            pair.second = value;
+            return;
+        }
+    }
+    pairs.emplace_back(key, value);
+}
+
 const IniSection* IniFile::FindSection(std::wstring_view name) const
 {
     for (const auto& section : sections)

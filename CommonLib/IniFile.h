@@ -3,6 +3,7 @@
 // mark. Values pass through a converter in both directions so callers can
 // keep some of them transformed in the file.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,10 @@ struct IniSection {
     bool FindKey(std::wstring_view key) const;
     // The first matching pair's value; std::runtime_error "Key/Value not found".
     const std::wstring& GetValue(std::wstring_view key) const;
+    // The first matching pair's value, or nothing.
+    std::optional<std::wstring> TryGetValue(std::wstring_view key) const;
+    // Replaces the first matching pair's value, or adds the pair at the end.
+    void SetValue(std::wstring_view key, std::wstring_view value);
 };
 
 struct IniFile {

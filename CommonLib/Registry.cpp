@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +82,50 @@ std::string EncodeKeyComponent(std::wstring_view name)
     return out;
 }
 
+// The byte of two hex digits whose letters are of one case (ten: 'a' or
+// 'A'); -1 when they are no such digits.
+int HexPair(const char* digits, char ten)
+{
+    int value = 0;
+    for (int k = 0; k < 2; ++k) {
+        const char c = digits[k];
+        const int d = c >= '0' && c <= '9' ? c - '0' : c >= ten && c < ten + 6 ? c - ten + 10 : -1;
+        if (d < 0)
+            return -1;
+        value = value * 16 + d;
+    }
+    return value;
+}
+
+// The inverse of EncodeKeyComponent (up to case); false for a folder name
+// that encoding cannot have made.
+bool DecodeKeyComponent(const std::string& folder, std::wstring& name)
+{
+    std::string utf8;
+    for (std::size_t i = 0; i < folder.size(); ++i) {
+        const char c = folder[i];
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '_' || c == '-') {
+            utf8 += c;
+            continue;
+        }
+        if (c != '%')
+            return false;
+        if (i + 2 >= folder.size())
+            return false;
+        const int value = HexPair(&folder[i + 1], 'A');
+        if (value < 0)
+            return false;
+        utf8 += static_cast<char>(value);
+        i += 2;
+    }
+    try {
+        name = Utf8ToUtf16(utf8);
+    } catch (const std::range_error&) {
+        return false;
+    }
+    return true;
+}
+
 std::vector<std::string> SplitSubKey(std::wstring_view subKey)
 {
     std::vector<std::string> parts;
@@ -114,14 +159,9 @@ bool FromHex(const std::string& hex, std::string& out)
         return false;
     out.clear();
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-        int value = 0;
-        for (int k = 0; k < 2; ++k) {
-            const char c = hex[i + k];
-            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-            if (d < 0)
-                return false;
-            value = value * 16 + d;
-        }
+        const int value = HexPair(&hex[i], 'a');
+        if (value < 0)
+            return false;
         out += static_cast<char>(value);
     }
     return true;
@@ -612,6 +652,52 @@ bool Key::DeleteValue(std::wstring_view name)
         return false;
     if (result != ERROR_SUCCESS)
         throw Exception("Unable to delete the value", result, lastError, m_path, std::wstring(name));
+    return true;
+}
+
+std::vector<std::wstring> Key::SubKeyNames()
+{
+    const fs::path dir = m_handle->Folder();
+    if ((m_handle->access & KEY_ENUMERATE_SUB_KEYS) == 0)
+        throw Exception("Unable to list the sub-keys", ERROR_ACCESS_DENIED, 0, m_path, {});
+    std::vector<std::wstring> names;
+    if (dir.empty())
+        return names;
+    std::error_code error;
+    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+        std::wstring name;
+        if (it->is_directory(error) && DecodeKeyComponent(it->path().filename().string(), name))
+            names.push_back(std::move(name));
+    }
+    if (error)
+        throw Exception("Unable to list the sub-keys", ResultFromErrno(error.value()), error.value(), m_path, {});
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool Key::DeleteKey(std::wstring_view subKey)
+{
+    if ((m_handle->access & KEY_CREATE_SUB_KEY) == 0)
+        throw Exception("Unable to delete the key", ERROR_ACCESS_DENIED, 0, std::wstring(subKey), {});
+    std::vector<std::string> components;
+    try {
+        components = SplitSubKey(subKey);
+    } catch (const std::range_error&) {
+        throw Exception("Unable to delete the key", ERROR_INVALID_PARAMETER, 0, std::wstring(subKey), {});
+    }
+    fs::path dir = m_handle->Folder();
+    // An empty sub-key would name this key itself.
+    if (dir.empty() || components.empty())
+        return false;
+    for (const auto& component : components)
+        dir /= component;
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(dir, error)))
+        return false;
+    fs::remove_all(dir, error);
+    if (error)
+        throw Exception("Unable to delete the key", ResultFromErrno(error.value()), error.value(), std::wstring(subKey),
+                        {});
     return true;
 }
 

@@ -125,6 +125,15 @@ public:
     // Removes a value; false when it did not exist.
     bool DeleteValue(std::wstring_view name);
 
+    // The names of the sub-keys, sorted, in small letters: the store keeps a
+    // key's name only in that form, so a caller that needs the spelling it
+    // was created with records it in a value of its own. "Unable to list the
+    // sub-keys" when the key cannot be read.
+    std::vector<std::wstring> SubKeyNames();
+    // Removes a sub-key with everything below it; false when there was none.
+    // "Unable to delete the key" when it cannot be removed.
+    bool DeleteKey(std::wstring_view subKey);
+
     const std::wstring& Path() const { return m_path; }
     int32_t Disposition() const { return m_disposition; }
 

@@ -1,0 +1,548 @@
+#include "KelCli/Commands/Scheduler/SchedulerConfiguration.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <boost/filesystem.hpp>
+#include <cerrno>
+#include <climits>
+#include <cwctype>
+#include <stdexcept>
+
+#include "CommonLib/CaseCompare.h"
+#include "CommonLib/IniFile.h"
+#include "CommonLib/PasswordScrambler.h"
+#include "CommonLib/TextConversion.h"
+#include "CommonLib/TextHelpers.h"
+#include "KelCli/Install/InstallPaths.h"
+
+namespace Orvalin::KelCli {
+namespace {
+
+namespace bfs = boost::filesystem;
+
+constexpr const wchar_t* kServiceSection = L"Service";
+constexpr const wchar_t* kOdbcSection = L"Odbc";
+constexpr const wchar_t* kSystemAccount = L"System Account";
+constexpr std::string_view kPasswordKey = "Password=";
+// Only this much of a file is searched for its password line.
+constexpr std::size_t kPasswordSearchLimit = 8000;
+// Files of this version and below hold no password line the scheduler reads.
+constexpr long long kLastVersionWithoutPassword = 4001000;
+constexpr const char* kDefaultVersion = "8006000";
+constexpr const char* kDefaultSchedulerName = "WIN0001";
+
+std::string Quoted(const std::wstring& text)
+{
+    return "\"" + Utf16ToUtf8Lossy(text) + "\"";
+}
+
+// The service name becomes part of a file name; it must not lead elsewhere.
+void CheckServiceName(const std::wstring& serviceName)
+{
+    for (wchar_t c : serviceName)
+        if (c == L'/' || c < 0x20 || c == 0x7F)
+            throw std::runtime_error("The service name " + Quoted(serviceName) + " cannot name a configuration file");
+}
+
+std::wstring FolderOrDefault(const std::wstring& folder)
+{
+    return folder.empty() ? GetInstallPaths().schedulerFolder : folder;
+}
+
+std::wstring ConfigurationPath(const std::wstring& serviceName, const std::wstring& folder)
+{
+    CheckServiceName(serviceName);
+    return JoinPath(FolderOrDefault(folder), L"VqlSched_" + serviceName + L".ini");
+}
+
+bfs::path FsPath(const std::wstring& path)
+{
+    return bfs::path(Utf16ToUtf8(path));
+}
+
+// Where the password line's scrambled text lies in the first bytes of a file.
+struct PasswordSpan {
+    bool failed = true;
+    std::size_t begin = 0;
+    std::size_t length = 0;
+};
+
+// The line must begin with the key: a value elsewhere in the file that holds
+// the text "Password=" is no password line.
+PasswordSpan FindPasswordLine(std::string_view data)
+{
+    PasswordSpan span;
+    std::size_t at = 0;
+    for (;; ++at) {
+        at = data.find(kPasswordKey, at);
+        if (at == std::string_view::npos)
+            return span;
+        if (at == 0 || data[at - 1] == '\n')
+            break;
+    }
+    const std::size_t p = at + kPasswordKey.size();
+    span.begin = p;
+    if (data.size() - p >= 2) {
+        const auto first = static_cast<unsigned char>(data[p]);
+        const auto second = static_cast<unsigned char>(data[p + 1]);
+        const std::size_t length = first == 'z' && second != 0 ? second + 3u : first + 1u;
+        // At least the line end follows the scrambled text.
+        if (p + length < data.size()) {
+            span.failed = false;
+            span.length = length;
+            return span;
+        }
+    }
+    // "Password=" and the line end: the line of a file without a password.
+    if (p < data.size() && (data[p] == '\r' || data[p] == '\n'))
+        span.failed = false;
+    return span;
+}
+
+// At most kPasswordSearchLimit bytes; false when the file cannot be read.
+bool ReadHead(const std::wstring& path, std::string& data)
+{
+    const int fd = ::open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    data.assign(kPasswordSearchLimit, '\0');
+    std::size_t filled = 0;
+    bool ok = true;
+    while (filled < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + filled, data.size() - filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    data.resize(filled);
+    return ok;
+}
+
+// Signed 32-bit decimal: leading blanks and a sign, then digits up to the
+// first character that is no digit.
+int32_t ParseNumber(const std::wstring& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && std::iswspace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
+        negative = text[i++] == L'-';
+    const std::size_t digits = i;
+    long long value = 0;
+    bool tooLarge = false;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+        value = value * 10 + (text[i] - L'0');
+        if (value > static_cast<long long>(INT32_MAX) + 1)
+            tooLarge = true, value = static_cast<long long>(INT32_MAX) + 2;
+    }
+    if (i == digits)
+        throw std::invalid_argument("invalid stol argument");
+    if (negative)
+        value = -value;
+    if (tooLarge || value > INT32_MAX || value < INT32_MIN)
+        throw std::out_of_range("stol argument out of range");
+    return static_cast<int32_t>(value);
+}
+
+// The leading number of a version text, 0 when it has none.
+long long LeadingNumber(const std::wstring& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && std::iswspace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
+        negative = text[i++] == L'-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
+        value = std::min<long long>(value * 10 + (text[i] - L'0'), LLONG_MAX / 10);
+    return negative ? -value : value;
+}
+
+void ReadText(const IniSection& section, const wchar_t* key, std::optional<std::wstring>& field)
+{
+    if (auto value = section.TryGetValue(key))
+        field = std::move(*value);
+}
+
+void ReadNumber(const IniSection& section, const wchar_t* key, std::optional<int32_t>& field)
+{
+    if (auto value = section.TryGetValue(key))
+        field = ParseNumber(*value);
+}
+
+template <class T>
+void Fill(std::optional<T>& field, const std::optional<T>& other)
+{
+    if (!field && other)
+        field = other;
+}
+
+std::wstring TextOr(const std::optional<std::wstring>& field, const std::wstring& fallback = {})
+{
+    return field ? *field : fallback;
+}
+
+std::wstring NumberOr(const std::optional<int32_t>& field, int32_t fallback)
+{
+    return std::to_wstring(field ? *field : fallback);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- API mode texts
+
+std::optional<std::wstring> ApiModeToText(int32_t apiMode)
+{
+    switch (apiMode) {
+        case 0:
+            return L"ODBC";
+        case 1:
+            return L"OracleOCI";
+        case 2:
+            return L"OracleOCI64";
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<int32_t> ParseApiModeText(std::string_view text)
+{
+    static constexpr struct {
+        std::string_view text;
+        int32_t mode;
+    } kTexts[] = {
+        {"ODBC", 0},
+        {"OracleOCI", 1},
+        {"Direct Path Load - 32 bit (to be deprecated)", 1},
+        {"Direct Path load", 1},
+        {"OracleOCI64", 2},
+        {"Direct Path Load - 64 bit", 2},
+    };
+    for (const auto& entry : kTexts)
+        if (EqualsIgnoreAsciiCase(text, entry.text))
+            return entry.mode;
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- Names
+
+bool StartsWithCompanyName(std::wstring_view text)
+{
+    return text.starts_with(GetBrandInfo().companyName);
+}
+
+std::wstring SchedulerConfiguration::DefaultDisplayName(const std::wstring& serviceName)
+{
+    if (StartsWithCompanyName(serviceName))
+        return serviceName;
+    return GetBrandInfo().companyName + L" " + serviceName;
+}
+
+std::wstring SchedulerConfiguration::DefaultLogFileName(const std::wstring& serviceName)
+{
+    return JoinPath(GetInstallPaths().schedulerFolder, L"VqlSched_" + serviceName + L".log");
+}
+
+// ---------------------------------------------------------------- Password line
+
+std::wstring ConvertSchedulerIniValue(const std::string& key, const std::string& rawValue)
+{
+    if (EqualsIgnoreAsciiCase(std::string_view(key), std::string_view("Password"))) {
+        std::wstring bytes;
+        for (char c : rawValue)
+            bytes += static_cast<wchar_t>(static_cast<unsigned char>(c));
+        return UnscrambleIniPasswordEntry(bytes);
+    }
+    return Utf8ToUtf16(rawValue);
+}
+
+IniPasswordLineText ReadIniPasswordLine(const std::wstring& path)
+{
+    IniPasswordLineText result;
+    std::string data;
+    if (!ReadHead(path, data) || data.empty() || data.size() >= kPasswordSearchLimit)
+        return result;
+    const PasswordSpan span = FindPasswordLine(data);
+    if (span.failed)
+        return result;
+    for (std::size_t k = 0; k < span.length; ++k)
+        result.text += static_cast<wchar_t>(static_cast<unsigned char>(data[span.begin + k]));
+    result.failed = false;
+    return result;
+}
+
+bool AppendIniPasswordLine(const std::wstring& path, const std::wstring& password)
+{
+    const int fd = ::open(Utf16ToUtf8(path).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const std::wstring scrambled = ScrambleIniPassword(password);
+    // A password too long to be scrambled comes back as it is, and would be
+    // written in clear.
+    bool ok = scrambled != password || password.empty();
+    ok = ok && UnscrambleIniPassword(scrambled) == password;
+    std::string bytes(kPasswordKey);
+    for (wchar_t c : scrambled) {
+        if (c < 0 || c > 255)
+            ok = false;
+        bytes += static_cast<char>(static_cast<unsigned char>(c));
+    }
+    bytes += '\n';
+    std::size_t written = 0;
+    while (ok && written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ok = false;
+        else
+            written += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0)
+        ok = false;
+    return ok;
+}
+
+// ---------------------------------------------------------------- File operations
+
+bool SchedulerConfiguration::Exists(const std::wstring& serviceName, const std::wstring& folder)
+{
+    return bfs::exists(FsPath(ConfigurationPath(serviceName, folder)));
+}
+
+bool SchedulerConfiguration::Remove(const std::wstring& serviceName, const std::wstring& folder)
+{
+    const std::wstring path = ConfigurationPath(serviceName, folder);
+    const bfs::path fsPath = FsPath(path);
+    if (!bfs::exists(fsPath))
+        return false;
+    if (!bfs::is_regular_file(fsPath))
+        throw std::runtime_error("The file system item " + Quoted(path) + " is not a regular file");
+    bfs::remove(fsPath);
+    return true;
+}
+
+SchedulerConfiguration SchedulerConfiguration::Read(const std::wstring& serviceName, const std::wstring& folder)
+{
+    const std::wstring path = ConfigurationPath(serviceName, folder);
+    const bfs::path fsPath = FsPath(path);
+    if (!bfs::exists(fsPath))
+        throw std::runtime_error("No configuration file exists for scheduler " + Quoted(serviceName) + ".\nPath is " +
+                                 Quoted(path));
+    if (!bfs::is_regular_file(fsPath))
+        throw std::runtime_error("The file system item " + Quoted(path) + " is not a regular file");
+    if (bfs::file_size(fsPath) == 0)
+        throw std::runtime_error("The config file " + Quoted(path) + " is zero length");
+
+    // The scrambled bytes of the password line may hold a line feed or bytes
+    // that are no UTF-8; the INI reader gets the file without them, as it
+    // never uses that value.
+    std::string bytes;
+    {
+        const int fd = ::open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            char buffer[8192];
+            for (;;) {
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                bytes.append(buffer, static_cast<std::size_t>(n));
+            }
+            ::close(fd);
+        }
+    }
+    const PasswordSpan span = FindPasswordLine(std::string_view(bytes).substr(0, kPasswordSearchLimit));
+    if (!span.failed)
+        bytes.erase(span.begin, span.length);
+    const IniFile file = ParseIniText(bytes, ConvertSchedulerIniValue);
+    if (file.sections.empty())
+        throw std::runtime_error("The config file " + Quoted(path) + " contains no valid data");
+
+    SchedulerConfiguration record;
+    if (const IniSection* service = file.FindSection(kServiceSection)) {
+        ReadText(*service, L"Name", record.ServiceName);
+        ReadText(*service, L"Display", record.DisplayName);
+        ReadText(*service, L"Logfile", record.LogFile);
+        ReadText(*service, L"Work Directory", record.WorkDirectory);
+        ReadText(*service, L"Scheduler Name", record.SchedulerName);
+        ReadText(*service, L"Hostname", record.HostName);
+        ReadText(*service, L"IP Service", record.IpService);
+        ReadText(*service, L"Tns Service", record.TnsService);
+        ReadText(*service, L"Meta Database", record.MetaDatabase);
+        ReadText(*service, L"Version", record.Version);
+        if (auto login = service->TryGetValue(L"Service Login")) {
+            if (EqualsIgnoreUpperCase(*login, kSystemAccount)) {
+                record.LoginMode = 0;
+            } else {
+                record.LoginMode = 1;
+                record.LoginName = std::move(*login);
+            }
+        }
+        ReadNumber(*service, L"Log Level", record.LogLevel);
+        ReadNumber(*service, L"Log Generations", record.LogGenerations);
+        ReadNumber(*service, L"Max Jobs", record.MaxJobs);
+        ReadNumber(*service, L"Refresh Interval", record.RefreshInterval);
+        ReadNumber(*service, L"Clean Hour", record.CleanHour);
+        if (auto loadType = service->TryGetValue(L"Load Type"))
+            record.ApiMode = ParseApiModeText(Utf16ToUtf8Lossy(*loadType));
+    }
+    const IniSection* odbc = file.FindSection(kOdbcSection);
+    if (odbc == nullptr)
+        return record;
+    ReadText(*odbc, L"ODBC", record.OdbcDsn);
+    ReadText(*odbc, L"User", record.User);
+    ReadText(*odbc, L"Ins Schema", record.InsSchema);
+    if (auto architecture = odbc->TryGetValue(L"DSN Architecture"))
+        record.DsnArchitecture = TryParseArchitecture(std::wstring_view(*architecture));
+
+    if (record.Version && LeadingNumber(*record.Version) > kLastVersionWithoutPassword) {
+        const IniPasswordLineText line = ReadIniPasswordLine(path);
+        if (line.failed)
+            throw std::runtime_error("Unable to read the ODBC password from the file " + Quoted(path));
+        // An empty line is a file written without a password; a password,
+        // even an empty one, always has a scrambled text.
+        if (!line.text.empty())
+            record.Password = UnscrambleIniPassword(line.text);
+    }
+    return record;
+}
+
+void SchedulerConfiguration::Write(const SchedulerConfiguration& record, const std::wstring& folder)
+{
+    if (!record.ServiceName)
+        throw std::runtime_error("No service name has been set");
+    const std::wstring path = ConfigurationPath(*record.ServiceName, folder);
+    const bfs::path fsPath = FsPath(path);
+    if (bfs::exists(fsPath) && !bfs::is_regular_file(fsPath))
+        throw std::runtime_error("The file system item " + Quoted(path) + " already exists and is not a regular file");
+
+    IniSection service{kServiceSection, {}};
+    service.SetValue(L"Name", *record.ServiceName);
+    std::wstring login;
+    if (record.LoginMode && *record.LoginMode == 0)
+        login = kSystemAccount;
+    else
+        login = TextOr(record.LoginName);
+    service.SetValue(L"Service Login", login);
+    service.SetValue(L"Display", record.DisplayName ? *record.DisplayName : DefaultDisplayName(*record.ServiceName));
+    service.SetValue(L"Logfile", record.LogFile ? *record.LogFile : DefaultLogFileName(*record.ServiceName));
+    service.SetValue(L"Work Directory", TextOr(record.WorkDirectory, GetInstallPaths().workFolder));
+    service.SetValue(L"Scheduler Name", TextOr(record.SchedulerName));
+    service.SetValue(L"Local User", L"");
+    service.SetValue(L"Local Pass", L"");
+    service.SetValue(L"Log Level", NumberOr(record.LogLevel, 2));
+    service.SetValue(L"Log Generations", NumberOr(record.LogGenerations, 7));
+    service.SetValue(L"Max Jobs", NumberOr(record.MaxJobs, 9));
+    service.SetValue(L"Refresh Interval", NumberOr(record.RefreshInterval, 30));
+    service.SetValue(L"Clean Hour", NumberOr(record.CleanHour, 19));
+    service.SetValue(L"Hostname", TextOr(record.HostName, L"localhost"));
+    service.SetValue(L"IP Service", TextOr(record.IpService, L"no_service"));
+    service.SetValue(L"Tns Service", TextOr(record.TnsService));
+    service.SetValue(L"Meta Database", TextOr(record.MetaDatabase));
+    std::optional<std::wstring> loadType = record.ApiMode ? ApiModeToText(*record.ApiMode) : std::nullopt;
+    service.SetValue(L"Load Type", loadType ? *loadType : L"ODBC");
+    service.SetValue(L"Version", TextOr(record.Version));
+
+    IniSection odbc{kOdbcSection, {}};
+    odbc.SetValue(L"ODBC", TextOr(record.OdbcDsn));
+    odbc.SetValue(L"User", TextOr(record.User));
+    odbc.SetValue(L"Ins Schema", TextOr(record.InsSchema));
+    odbc.SetValue(L"DSN Architecture", record.DsnArchitecture ? ArchitectureToString(*record.DsnArchitecture) : L"");
+    if (!record.Password)
+        odbc.SetValue(L"Password", L"");
+
+    IniFile file;
+    file.sections.push_back(std::move(service));
+    file.sections.push_back(std::move(odbc));
+    bfs::create_directories(FsPath(FolderOrDefault(folder)));
+    WriteIniFile(file, path);
+    if (record.Password && !AppendIniPasswordLine(path, *record.Password))
+        throw std::runtime_error("Unable to write the ODBC password to the file " + Utf16ToUtf8Lossy(path));
+}
+
+// ---------------------------------------------------------------- From options
+
+SchedulerConfiguration SchedulerConfiguration::FromOptions(const SchedulerArguments& arguments,
+                                                           const boost::program_options::variables_map& options)
+{
+    const auto given = [&](const char* name) { return options.count(name) != 0; };
+    const auto text = [&](const char* name, const std::wstring& value,
+                          const std::wstring& fallback) -> std::optional<std::wstring> {
+        return given(name) ? value : fallback;
+    };
+    const auto optionalText = [&](const char* name, const std::wstring& value) -> std::optional<std::wstring> {
+        return given(name) ? std::optional<std::wstring>(value) : std::nullopt;
+    };
+    const auto number = [&](const char* name, int32_t value, int32_t fallback) -> std::optional<int32_t> {
+        return given(name) ? value : fallback;
+    };
+
+    const std::wstring serviceName = given("service-name") ? arguments.serviceName : std::wstring();
+    SchedulerConfiguration record;
+    record.HostName = text("host-name", arguments.hostName, L"localhost");
+    record.IpService = text("ip-service", arguments.ipService, L"no_service");
+    record.SchedulerName = text("sched-name", arguments.schedulerName, Utf8ToUtf16(kDefaultSchedulerName));
+    record.WorkDirectory = text("work-dir", arguments.workDirectory, GetInstallPaths().workFolder);
+    record.ServiceName = optionalText("service-name", arguments.serviceName);
+    record.LoginMode = number("login-mode", arguments.loginMode, 0);
+    record.LoginName = optionalText("login-name", arguments.loginName);
+    record.DisplayName = DefaultDisplayName(serviceName);
+    record.LogFile = text("log-file-name", arguments.logFileName, DefaultLogFileName(serviceName));
+    record.TnsService = text("tns-name", arguments.tnsName, given("sched-meta-dsn") ? arguments.metaDsn : L"");
+    record.MetaDatabase = optionalText("sched-meta-db", arguments.metaDatabase);
+    record.Version = text("ini-version", arguments.iniVersion, Utf8ToUtf16(kDefaultVersion));
+    record.OdbcDsn = optionalText("sched-meta-dsn", arguments.metaDsn);
+    if (given("sched-meta-dsn-arch"))
+        record.DsnArchitecture = arguments.metaDsnArchitecture;
+    record.User = optionalText("sched-meta-user-name", arguments.metaUserName);
+    record.Password = optionalText("sched-meta-password", arguments.metaPassword);
+    record.InsSchema = optionalText("ins-schema", arguments.insSchema);
+    record.ApiMode = number("api-mode", arguments.apiMode, 0);
+    record.LogLevel = number("sched-log-level", arguments.logLevel, 2);
+    record.LogGenerations = number("log-generations", arguments.logGenerations, 7);
+    record.MaxJobs = number("max-jobs", arguments.maxJobs, 9);
+    record.RefreshInterval = number("poll-seconds", arguments.pollSeconds, 30);
+    record.CleanHour = number("clean-hour", arguments.cleanHour, 19);
+    return record;
+}
+
+void SchedulerConfiguration::FillMissingFrom(const SchedulerConfiguration& other)
+{
+    Fill(HostName, other.HostName);
+    Fill(IpService, other.IpService);
+    Fill(SchedulerName, other.SchedulerName);
+    Fill(WorkDirectory, other.WorkDirectory);
+    Fill(ServiceName, other.ServiceName);
+    Fill(LoginMode, other.LoginMode);
+    Fill(LoginName, other.LoginName);
+    Fill(DisplayName, other.DisplayName);
+    Fill(LogFile, other.LogFile);
+    Fill(TnsService, other.TnsService);
+    Fill(MetaDatabase, other.MetaDatabase);
+    Fill(Version, other.Version);
+    Fill(OdbcDsn, other.OdbcDsn);
+    Fill(DsnArchitecture, other.DsnArchitecture);
+    Fill(User, other.User);
+    Fill(Password, other.Password);
+    Fill(InsSchema, other.InsSchema);
+    Fill(ApiMode, other.ApiMode);
+    Fill(LogLevel, other.LogLevel);
+    Fill(LogGenerations, other.LogGenerations);
+    Fill(MaxJobs, other.MaxJobs);
+    Fill(RefreshInterval, other.RefreshInterval);
+    Fill(CleanHour, other.CleanHour);
+}
+
+}  // namespace Orvalin::KelCli

@@ -1,0 +1,446 @@
+// The service layer over the local back end, with real programs: services
+// are recorded in the test's own settings store, their programs run as
+// detached processes and are probed through /proc.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CommonLib/PasswordScrambler.h"
+#include "CommonLib/Registry.h"
+#include "CommonLib/TextConversion.h"
+#include "ServiceLib/DetachedProcess.h"
+#include "ServiceLib/LocalServiceManager.h"
+#include "ServiceLib/Scm.h"
+
+namespace Orvalin::Scm {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kFixtures = std::string(KEL_SOURCE_DIR) + "/ServiceLib/tests/fixtures";
+
+std::string ErrorOf(const std::function<void()>& call, uint32_t* code = nullptr)
+{
+    try {
+        call();
+    } catch (const ServiceException& e) {
+        if (code != nullptr)
+            *code = e.Code();
+        return e.what();
+    }
+    return "no error";
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// Each test gets its own run folder; whatever programs its services still
+// run are killed and its services removed when it ends, whatever happened.
+class LocalServices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_runFolder = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") /
+                      ("services-" + std::to_string(::getpid()) + "-" + std::to_string(++s_counter));
+        m_scm = OpenServiceControlManager(L"", L"", Settings());
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : RecordedPids())
+            ::kill(-pid, SIGKILL);
+        for (const auto& pid : m_pids)
+            ::kill(-pid, SIGKILL);
+        for (const auto& info : ListServices(m_scm)) {
+            try {
+                UninstallService(m_scm, info.serviceName);
+            } catch (const ServiceException&) {
+            }
+        }
+        for (const auto& pid : m_pids)
+            EXPECT_TRUE(WaitFor([&] { return ProbeProcess(pid).state == ProcessState::Gone; }))
+                << "process " << pid << " left behind";
+        std::error_code ignored;
+        fs::remove_all(m_runFolder, ignored);
+    }
+
+    ServiceManagerSettings Settings() const { return {ServiceManagerKind::Local, m_runFolder.wstring()}; }
+
+    Service Install(const std::wstring& name, const std::wstring& commandLine,
+                    uint32_t startType = SERVICE_DEMAND_START, const std::wstring& account = L"",
+                    const std::wstring& password = L"")
+    {
+        return InstallService(m_scm, name, L"Orvalin " + name, commandLine, account, password, startType, L"", {});
+    }
+
+    // The process ids of the run records in the run folder.
+    std::vector<pid_t> RecordedPids() const
+    {
+        std::vector<pid_t> pids;
+        std::error_code error;
+        for (fs::directory_iterator it(m_runFolder, error), end; !error && it != end; it.increment(error)) {
+            if (it->path().extension() != ".run")
+                continue;
+            std::ifstream in(it->path());
+            long long pid = 0;
+            if (in >> pid && pid > 0)
+                pids.push_back(static_cast<pid_t>(pid));
+        }
+        return pids;
+    }
+
+    // The one program a test's services run, remembered for the final check.
+    pid_t OnlyPid()
+    {
+        const auto pids = RecordedPids();
+        EXPECT_EQ(pids.size(), 1u);
+        if (pids.empty())
+            return 0;
+        m_pids.insert(pids[0]);
+        return pids[0];
+    }
+
+    static std::string StatusLine(pid_t pid, const std::string& field)
+    {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(field + ":", 0) == 0)
+                return line.substr(field.size() + 1);
+        return {};
+    }
+
+    static inline int s_counter = 0;
+    fs::path m_runFolder;
+    ScmHandle m_scm;
+    std::set<pid_t> m_pids;
+};
+
+TEST_F(LocalServices, ASleepServiceGoesThroughItsWholeLifeWithItsStatesReadBack)
+{
+    EXPECT_TRUE(ListServices(m_scm).empty());
+    Service installed = Install(L"Nightly", L"/bin/sleep 600");
+    EXPECT_EQ(installed.QueryStatus(), SERVICE_STOPPED);
+
+    Service service = OpenService(m_scm, L"NIGHTLY", SERVICE_ALL_ACCESS);
+    service.Start({}, 10s);
+    EXPECT_EQ(service.Status().currentState, SERVICE_RUNNING);
+    const pid_t pid = OnlyPid();
+    ASSERT_GT(pid, 0);
+    // Detached: a session and group of its own, streams on /dev/null, not
+    // this program's child.
+    EXPECT_EQ(::getsid(pid), pid);
+    EXPECT_EQ(::getpgid(pid), pid);
+    EXPECT_NE(std::stol(StatusLine(pid, "PPid")), static_cast<long>(::getpid()));
+    for (int fd = 0; fd < 3; ++fd)
+        EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd)), "/dev/null");
+    EXPECT_EQ(ReadFile("/proc/" + std::to_string(pid) + "/cmdline"), std::string("/bin/sleep") + '\0' + "600" + '\0');
+
+    const auto listed = ListServices(m_scm);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].serviceName, L"Nightly");
+    EXPECT_EQ(listed[0].displayName, L"Orvalin Nightly");
+    EXPECT_EQ(listed[0].status.currentState, SERVICE_RUNNING);
+    EXPECT_EQ(listed[0].status.serviceType, SERVICE_WIN32_OWN_PROCESS);
+
+    service.Pause(10s);
+    EXPECT_EQ(service.QueryStatus(), SERVICE_PAUSED);
+    EXPECT_EQ(StatusLine(pid, "State").substr(1, 1), "T");
+
+    service.Resume(10s);
+    EXPECT_EQ(service.QueryStatus(), SERVICE_RUNNING);
+    EXPECT_NE(StatusLine(pid, "State").substr(1, 1), "T");
+
+    service.Stop(10s);
+    EXPECT_EQ(service.QueryStatus(), SERVICE_STOPPED);
+    EXPECT_EQ(ProbeProcess(pid).state, ProcessState::Gone);
+    EXPECT_TRUE(RecordedPids().empty());
+
+    // Started again, then uninstalled while it runs: stopped first.
+    service.Start({}, 10s);
+    m_pids.insert(RecordedPids().at(0));
+    UninstallService(m_scm, L"Nightly");
+    for (pid_t p : m_pids)
+        EXPECT_EQ(ProbeProcess(p).state, ProcessState::Gone);
+    EXPECT_TRUE(ListServices(m_scm).empty());
+    EXPECT_EQ(ErrorOf([&] { OpenService(m_scm, L"Nightly", SERVICE_ALL_ACCESS); }),
+              "Unable to open the service \"Nightly\" (Error=The specified service does not exist as an installed "
+              "service.)");
+}
+
+TEST_F(LocalServices, AProgramThatIgnoresTheStopRequestTimesOut)
+{
+    const fs::path pidFile = m_runFolder.parent_path() / ("ignores-term-" + std::to_string(::getpid()));
+    Service service = Install(
+        L"Stubborn", L"/bin/sh \"" + Utf8ToUtf16(kFixtures) + L"/ignores-term.sh\" \"" + pidFile.wstring() + L"\"");
+    service.Start({}, 10s);
+    const pid_t pid = OnlyPid();
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(pidFile).find('\n') != std::string::npos; }));
+    EXPECT_EQ(std::stoi(ReadFile(pidFile)), pid);
+
+    uint32_t code = 0;
+    EXPECT_EQ(ErrorOf([&] { service.Stop(1s); }, &code),
+              "Timed out waiting for the service to respond (Error=The service did not respond to the start or control "
+              "request in a timely fashion.)");
+    EXPECT_EQ(code, ERROR_SERVICE_REQUEST_TIMEOUT);
+    EXPECT_EQ(service.QueryStatus(), SERVICE_STOP_PENDING);
+    EXPECT_EQ(ProbeProcess(pid).state, ProcessState::Running);
+    // A second request while the first is pending is refused.
+    EXPECT_EQ(ErrorOf([&] { service.Stop(1s); }, &code),
+              "Unable to stop the service (Error=The service cannot accept control messages at this time.)");
+
+    ::kill(-pid, SIGKILL);
+    service.WaitForState(SERVICE_STOPPED, 10s);
+    EXPECT_EQ(service.Status().currentState, SERVICE_STOPPED);
+    fs::remove(pidFile);
+}
+
+// The error numbers callers see keep their numbers and the layer's texts.
+TEST_F(LocalServices, RefusedRequestsCarryTheirNumbersAndTexts)
+{
+    Service service = Install(L"Refusals", L"/bin/sleep 600");
+    Install(L"Disabled", L"/bin/sleep 600", SERVICE_DISABLED);
+    Install(L"Missing", L"/nonexistent/program --flag");
+    Service readOnly = OpenService(m_scm, L"Refusals", SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS);
+
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        uint32_t code;
+        std::string text;
+    };
+    const std::vector<Case> beforeStart = {
+        {"stop a stopped service", [&] { service.Stop(1s); }, 1062,
+         "Unable to stop the service (Error=The service has not been started.)"},
+        {"resume a stopped service", [&] { service.Resume(1s); }, 1062,
+         "Unable to resume the service (Error=The service has not been started.)"},
+        {"start a disabled service", [&] { OpenService(m_scm, L"Disabled", SERVICE_ALL_ACCESS).Start({}, 1s); }, 1058,
+         "Unable to start the service (Error=The service cannot be started, either because it is disabled or because "
+         "it has no enabled devices associated with it.)"},
+        {"start a missing program", [&] { OpenService(m_scm, L"Missing", SERVICE_ALL_ACCESS).Start({}, 1s); }, 2,
+         "Unable to start the service (Error=The system cannot find the file specified.)"},
+        {"install an existing name", [&] { Install(L"REFUSALS", L"/bin/sleep 1"); }, 1073,
+         "Unable to install the service \"REFUSALS\" (Error=The specified service already exists.)"},
+        {"install under a taken display name",
+         [&] { InstallService(m_scm, L"Other", L"Orvalin Refusals", L"/bin/true", L"", L"", 3, L"", {}); }, 1078,
+         "Unable to install the service \"Other\" (Error=The name is already in use as either a service name or a "
+         "service display name.)"},
+        {"install a name that holds a path", [&] { Install(L"../etc", L"/bin/true"); }, 123,
+         "Unable to install the service \"../etc\" (Error=The filename, directory name, or volume label syntax is "
+         "incorrect.)"},
+        {"install a bad start type", [&] { InstallService(m_scm, L"Odd", L"Odd", L"/bin/true", L"", L"", 5, L"", {}); },
+         87, "Unable to install the service \"Odd\" (Error=The parameter is incorrect.)"},
+        {"open a missing service", [&] { OpenService(m_scm, L"Absent", SERVICE_ALL_ACCESS); }, 1060,
+         "Unable to open the service \"Absent\" (Error=The specified service does not exist as an installed service.)"},
+        {"uninstall a missing service", [&] { UninstallService(m_scm, L"Absent"); }, 1060,
+         "Unable to open the service \"Absent\" (Error=The specified service does not exist as an installed service.)"},
+        {"start without the right", [&] { readOnly.Start({}, 1s); }, 5,
+         "Unable to start the service (Error=Access is denied.)"},
+        {"change without the right", [&] { readOnly.SetStartType(SERVICE_AUTO_START); }, 5,
+         "Unable to set the service's start type (Error=Access is denied.)"},
+        {"another machine", [&] { OpenServiceControlManager(L"elsewhere", L"", Settings()); }, 50,
+         "Unable to open the Service Control Manager (Error=The request is not supported.)"},
+        {"another database", [&] { OpenServiceControlManager(L"", L"ServicesFailed", Settings()); }, 1065,
+         "Unable to open the Service Control Manager (Error=The database specified does not exist.)"},
+    };
+    for (const auto& c : beforeStart) {
+        uint32_t code = 0;
+        EXPECT_EQ(ErrorOf(c.call, &code), c.text) << c.what;
+        EXPECT_EQ(code, c.code) << c.what;
+    }
+    EXPECT_EQ(ListServices(m_scm).size(), 3u);
+
+    service.Start({}, 10s);
+    OnlyPid();
+    uint32_t code = 0;
+    EXPECT_EQ(ErrorOf([&] { service.Start({}, 1s); }, &code),
+              "Unable to start the service (Error=An instance of the service is already running.)");
+    EXPECT_EQ(code, ERROR_SERVICE_ALREADY_RUNNING);
+    service.Pause(10s);
+    EXPECT_EQ(ErrorOf([&] { service.Start({}, 1s); }, &code),
+              "Unable to start the service (Error=An instance of the service is already running.)");
+    // A paused service is not running: uninstalling deletes it without a
+    // stop request, and its program is asked to end all the same.
+    UninstallService(m_scm, L"Refusals");
+    for (pid_t p : m_pids)
+        EXPECT_TRUE(WaitFor([&] { return ProbeProcess(p).state == ProcessState::Gone; }));
+}
+
+TEST_F(LocalServices, TheProgramGetsItsLineItsStartArgumentsAndAnEnvironmentOfItsOwn)
+{
+    const fs::path out = m_runFolder.parent_path() / ("records-start-" + std::to_string(::getpid()));
+    ::setenv("KEL_API_META_PASSWORD", "not for services", 1);
+    Service service = Install(L"Recorder", L"/bin/sh \"" + Utf8ToUtf16(kFixtures) + L"/records-start.sh\" \"" +
+                                               out.wstring() + L"\" \"two words\" plain");
+    service.Start({L"extra one", L"x\"y"}, 10s);
+    OnlyPid();
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(out); }));
+    const std::string recorded = ReadFile(out);
+    ::unsetenv("KEL_API_META_PASSWORD");
+    EXPECT_NE(recorded.find("arg:two words\narg:plain\narg:extra one\narg:x\"y\ncwd:/\n"), std::string::npos)
+        << recorded;
+    EXPECT_NE(recorded.find("env:PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin\n"),
+              std::string::npos);
+    EXPECT_EQ(recorded.find("KEL_API_"), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find("KEL_REGISTRY_"), std::string::npos) << recorded;
+    EXPECT_EQ(service.StartArguments(), (std::vector<std::wstring>{L"extra one", L"x\"y"}));
+    fs::remove(out);
+}
+
+TEST_F(LocalServices, ConfigurationChangesAreReadBackAndThePasswordIsNeverStoredInClear)
+{
+    Service service = InstallService(m_scm, L"Configured", L"Orvalin Configured", L"/bin/sleep 600", L"", L"",
+                                     SERVICE_AUTO_START, L"Group", {L"First", L"Second"});
+    ServiceConfiguration config = service.GetConfiguration();
+    EXPECT_EQ(config->serviceType, SERVICE_WIN32_OWN_PROCESS);
+    EXPECT_EQ(config->startType, SERVICE_AUTO_START);
+    EXPECT_EQ(config->binaryPathName, L"/bin/sleep 600");
+    EXPECT_EQ(config->loadOrderGroup, L"Group");
+    EXPECT_EQ(config->dependencies, (std::vector<std::wstring>{L"First", L"Second"}));
+    EXPECT_EQ(config->serviceStartName, L"LocalSystem");
+    EXPECT_EQ(config->displayName, L"Orvalin Configured");
+
+    const std::wstring secret = L"Sesame-\u00e9-42";
+    service.SetStartType(SERVICE_DISABLED);
+    service.SetBinaryPathName(L"/bin/sleep 700");
+    service.SetLoginName(L"nobody");
+    service.SetPassword(secret);
+    service.SetDisplayName(L"Orvalin Renamed");
+    const ServiceConfiguration changed = OpenService(m_scm, L"Configured", SERVICE_QUERY_CONFIG).GetConfiguration();
+    EXPECT_EQ(changed->startType, SERVICE_DISABLED);
+    EXPECT_EQ(changed->binaryPathName, L"/bin/sleep 700");
+    EXPECT_EQ(changed->serviceStartName, L"nobody");
+    EXPECT_EQ(changed->displayName, L"Orvalin Renamed");
+    // The earlier result is a value of its own.
+    EXPECT_EQ(config->displayName, L"Orvalin Configured");
+    EXPECT_EQ(*StartTypeToString(changed->startType), L"Disabled");
+
+    // Kept, in the scrambled form of stored passwords only.
+    auto key = Registry::LocalMachineKey::Instance()->OpenKey(std::wstring(ServicesKeyPath) + L"\\Configured");
+    const std::wstring stored = key->GetValue(L"Password")->GetString();
+    EXPECT_NE(stored, secret);
+    EXPECT_EQ(stored.find(L"Sesame"), std::wstring::npos);
+    EXPECT_EQ(UnscramblePassword(stored), secret);
+    service.SetPassword(L"");
+    EXPECT_FALSE(key->ValueExists(L"Password"));
+
+    uint32_t code = 0;
+    EXPECT_EQ(ErrorOf([&] { service.SetStartType(7); }, &code),
+              "Unable to set the service's start type (Error=The parameter is incorrect.)");
+    EXPECT_EQ(ErrorOf([&] { service.SetBinaryPathName(L""); }, &code),
+              "Unable to set the service's exe path name (Error=The parameter is incorrect.)");
+}
+
+TEST_F(LocalServices, AServiceWithAnAccountRunsAsThatAccount)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only a program running as root can start a program as another account";
+    const auto nobody = LookUpAccount("nobody");
+    ASSERT_TRUE(nobody.has_value());
+    Service service = Install(L"AsNobody", L"/bin/sleep 600", SERVICE_DEMAND_START, L".\\nobody", L"unused");
+    service.Start({}, 10s);
+    const pid_t pid = OnlyPid();
+    std::istringstream uids(StatusLine(pid, "Uid"));
+    uid_t real = 0, effective = 0;
+    uids >> real >> effective;
+    EXPECT_EQ(real, nobody->uid);
+    EXPECT_EQ(effective, nobody->uid);
+    service.Stop(10s);
+
+    Service unknown = Install(L"AsNobodyKnown", L"/bin/sleep 600", SERVICE_DEMAND_START, L"no-such-user-here");
+    uint32_t code = 0;
+    EXPECT_EQ(ErrorOf([&] { unknown.Start({}, 1s); }, &code),
+              "Unable to start the service (Error=The service did not start due to a logon failure.)");
+    EXPECT_EQ(code, ERROR_SERVICE_LOGON_FAILED);
+    Service domain = Install(L"AsDomainUser", L"/bin/sleep 600", SERVICE_DEMAND_START, L"OTHER\\nobody");
+    EXPECT_EQ(ErrorOf([&] { domain.Start({}, 1s); }, &code),
+              "Unable to start the service (Error=The service did not start due to a logon failure.)");
+}
+
+// ---------------------------------------------------------------- Without processes
+
+TEST(ServiceException, TextEndsWithTheTablesTextForItsNumber)
+{
+    const struct {
+        uint32_t code;
+        const char* text;
+    } cases[] = {
+        {0, "Tried (Error=)"},
+        {5, "Tried (Error=Access is denied.)"},
+        {87, "Tried (Error=The parameter is incorrect.)"},
+        {1056, "Tried (Error=An instance of the service is already running.)"},
+        {1060, "Tried (Error=The specified service does not exist as an installed service.)"},
+        {1062, "Tried (Error=The service has not been started.)"},
+        {1073, "Tried (Error=The specified service already exists.)"},
+        {99999, "Tried (Error=)"},
+    };
+    for (const auto& c : cases) {
+        const ServiceException e("Tried", c.code);
+        EXPECT_STREQ(e.what(), c.text) << c.code;
+        EXPECT_EQ(e.Code(), c.code);
+        const ServiceException copy(e);
+        EXPECT_STREQ(copy.what(), c.text);
+        EXPECT_EQ(copy.Code(), c.code);
+    }
+    const ServiceException wide(std::wstring(L"Unable to open the service \"Caf\u00e9\""), 1060);
+    EXPECT_EQ(std::string(wide.what()).substr(0, 34), "Unable to open the service \"Caf\xc3\xa9\"");
+}
+
+TEST(ServiceManagerChoice, TheSettingNamesTheBackEndAndAnUnknownOneCannotBeOpened)
+{
+    const struct {
+        const char* setting;
+        std::optional<ServiceManagerKind> kind;
+    } cases[] = {
+        {"local", ServiceManagerKind::Local},
+        {"LOCAL", ServiceManagerKind::Local},
+        {"SystemD", ServiceManagerKind::Systemd},
+        {"upstart", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        ::setenv(ServiceManagerVariable, c.setting, 1);
+        EXPECT_EQ(ChosenServiceManagerKind(), c.kind) << c.setting;
+    }
+    ::setenv(ServiceManagerVariable, "upstart", 1);
+    EXPECT_EQ(ErrorOf([] { OpenServiceControlManager(L"", L"", ServiceManagerSettings::Chosen(L"/tmp/x")); }),
+              "Unable to open the Service Control Manager (Error=The parameter is incorrect.)");
+    ::unsetenv(ServiceManagerVariable);
+    const bool systemd = fs::is_directory("/run/systemd/system");
+    EXPECT_EQ(ChosenServiceManagerKind(), systemd ? ServiceManagerKind::Systemd : ServiceManagerKind::Local);
+}
+
+TEST(StartTypeText, NamesTheFiveStartTypes)
+{
+    const std::vector<std::wstring> names = {L"Boot", L"System", L"Auto", L"Manual", L"Disabled"};
+    for (uint32_t type = 0; type < names.size(); ++type)
+        EXPECT_EQ(StartTypeToString(type), names[type]);
+    EXPECT_FALSE(StartTypeToString(5).has_value());
+}
+
+}  // namespace
+}  // namespace Orvalin::Scm
