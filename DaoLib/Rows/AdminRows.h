@@ -168,6 +168,12 @@
     X(Col, ap_user_key, Int, 0, _) \
     X(Col, ap_delete_count, Int, 0, _)
 
+// One object of an installed application.
+#define KEL_ROW_LIST_ApplicationObjectTableRow(X) \
+    X(Col, ao_app_key, Int, 0, _) \
+    X(Col, ao_object, Text, 64, _) \
+    X(Col, ao_action, Text, 64, _)
+
 #define KEL_ROW_LIST_DatabaseTypeAttributesTableRow(X) \
     X(Col, dta_key, Text, 512, _) \
     X(Col, dta_part_number, Int, 0, _) \
@@ -308,6 +314,7 @@ KEL_ROW(MetaAdminTableRow, KEL_ROW_LIST_MetaAdminTableRow)
 KEL_ROW(MetaTablesTableRow, KEL_ROW_LIST_MetaTablesTableRow)
 KEL_ROW(UserAdmTableRow, KEL_ROW_LIST_UserAdmTableRow)
 KEL_ROW(AppTableRow, KEL_ROW_LIST_AppTableRow)
+KEL_ROW(ApplicationObjectTableRow, KEL_ROW_LIST_ApplicationObjectTableRow)
 KEL_ROW(DatabaseTypeAttributesTableRow, KEL_ROW_LIST_DatabaseTypeAttributesTableRow)
 KEL_ROW(ExtPropScopeTableRow, KEL_ROW_LIST_ExtPropScopeTableRow)
 KEL_ROW(ExtPropDefTableRow, KEL_ROW_LIST_ExtPropDefTableRow)

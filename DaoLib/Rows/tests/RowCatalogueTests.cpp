@@ -11,6 +11,7 @@
 #include <string>
 
 #include "DaoLib/Rows/AdminRows.h"
+#include "DaoLib/Rows/AttributeRows.h"
 #include "DaoLib/Rows/CoreRows.h"
 #include "DaoLib/Rows/IndexAndMappingRows.h"
 #include "DaoLib/Rows/LoadStageRows.h"
@@ -117,6 +118,8 @@ const ExpectedRow kExpectedRows[] = {
      "I W64 W4 W256 W64 T"},
     {"AppTableRow", [] { return Bind<AppTableRow>(); }, 14, L"ap_app_key", L"ap_delete_count",
      "I W12x2 W256 W4000 W256 T Ix7"},
+    {"ApplicationObjectTableRow", [] { return Bind<ApplicationObjectTableRow>(); }, 3, L"ao_app_key", L"ao_action",
+     "I W64x2"},
     {"DatabaseTypeAttributesTableRow", [] { return Bind<DatabaseTypeAttributesTableRow>(); }, 4, L"dta_key", L"dta_value",
      "W512 Ix2 W4000"},
     {"ObjObjectTableRow", [] { return Bind<ObjObjectTableRow>(); }, 8, L"oo_obj_key", L"oo_target_key",
@@ -348,6 +351,14 @@ const ExpectedRow kExpectedRows[] = {
      "I W64 W4000 W64 W256 Ix2 W64"},
     {"TableAttributesVTableRow", [] { return Bind<TableAttributesVTableRow>(); }, 39, L"ta_version_no", L"ta_val_12",
      "Ix2 W1 W4000x12 W1x12 Ix12"},
+    {"ScriptProcRunnerTableRow", [] { return Bind<ScriptProcRunnerTableRow>(); }, 24, L"ta_val_1", L"ta_text_12",
+     "Ix12 W64x12"},
+    {"ObjectAttributesTableRow", [] { return Bind<ObjectAttributesTableRow>(); }, 3, L"oat_obj_key", L"oat_att_values_json",
+     "I W64 W40000"},
+    {"ColumnAttributesTableRow", [] { return Bind<ColumnAttributesTableRow>(); }, 4, L"ca_obj_key", L"ca_att_values_json",
+     "Ix2 W64 W40000"},
+    {"ObjectAttributesVTableRow", [] { return Bind<ObjectAttributesVTableRow>(); }, 4, L"oat_version_no", L"oat_att_values_json",
+     "Ix2 W64 W4000"},
     {"TemHeaderTableRow", [] { return Bind<TemHeaderTableRow>(); }, 10, L"th_obj_key", L"th_script_language_key",
      "I W64 W4000 W1 Tx2 W64 I W64 I"},
     {"TemLineTableRow", [] { return Bind<TemLineTableRow>(); }, 3, L"tl_obj_key", L"tl_line",

@@ -22,6 +22,7 @@
 
 #include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Rows/AdminRows.h"
+#include "DaoLib/Rows/AttributeRows.h"
 #include "DaoLib/Rows/CoreRows.h"
 #include "DaoLib/Rows/IndexAndMappingRows.h"
 #include "DaoLib/Rows/LoadStageRows.h"
@@ -133,6 +134,7 @@ inline const RowTables kRowTables[] = {
     KEL_READS(MetaTablesTableRow, {"vq_meta_tables"}),
     KEL_READS(UserAdmTableRow, {"vq_user_adm"}),
     KEL_READS(AppTableRow, {"vq_app"}),
+    KEL_READS(ApplicationObjectTableRow, {"vq_app_obj"}),
     KEL_READS(DatabaseTypeAttributesTableRow, {"vq_database_type_attributes"}),
     KEL_READS(ObjObjectTableRow, {"vq_obj_object"}),
     KEL_READS(TableAttributesTableRow, {"vq_table_attributes"}),
@@ -212,6 +214,10 @@ inline const RowTables kRowTables[] = {
     KEL_READS(ScriptLanguageTableRow, {"vq_script_language"}),
     KEL_READS(UIConfigurationsJsonTableRow, {"vq_ui_config"}),
     KEL_READS(TableAttributesVTableRow, {"vq_table_attributes_v"}),
+    KEL_READS(ScriptProcRunnerTableRow, {"vq_table_attributes"}),
+    KEL_READS(ObjectAttributesTableRow, {"vq_object_attributes"}),
+    KEL_READS(ColumnAttributesTableRow, {"vq_column_attributes"}),
+    KEL_READS(ObjectAttributesVTableRow, {"vq_object_attributes_v"}),
     KEL_READS(TemHeaderTableRow, {"vq_tem_header"}),
     KEL_READS(TemLineTableRow, {"vq_tem_line"}),
     KEL_READS(TemHeaderTableRow, {"vq_tem_header_v"}),
