@@ -1,0 +1,48 @@
+#pragma once
+// The real program run as a user would against the repository test stand, in
+// one of the stand's RDBMS forms. The program inherits this process's ODBC
+// settings, which Stand() points at the stand's data sources (and a
+// FreshRepository at this process's own database).
+#include <string>
+#include <vector>
+
+#include "CommonLib/TextConversion.h"
+#include "DaoLib/tests/stand/StandForms.h"
+#include "KelCli/tests/program/ProgramRunner.h"
+
+namespace KelCommandTest {
+
+// The repository options that log on to the stand in `form` (Teradata with
+// its database).
+inline std::vector<std::string> StandLogin(const Orvalin::Dao::Testing::StandForm& form)
+{
+    const auto& stand = Orvalin::Stand::Stand();
+    std::vector<std::string> login{"--meta-dsn",       Orvalin::Utf16ToUtf8(form.dsn),
+                                   "--meta-dsn-arch",  "64",
+                                   "--meta-user-name", Orvalin::Utf16ToUtf8(stand.user),
+                                   "--meta-password",  Orvalin::Utf16ToUtf8(stand.password)};
+    if (!form.database.empty()) {
+        login.push_back("--meta-database");
+        login.push_back(Orvalin::Utf16ToUtf8(form.database));
+    }
+    return login;
+}
+
+// Runs `KelCli <arguments> <login> [--output-mode <mode>]` on the stand in
+// `form`; an empty mode leaves the option out (human output).
+inline KelTest::ProgramResult RunOnStand(const Orvalin::Dao::Testing::StandForm& form,
+                                         std::vector<std::string> arguments, const std::string& outputMode = "")
+{
+    for (auto& option : StandLogin(form))
+        arguments.push_back(std::move(option));
+    if (!outputMode.empty()) {
+        arguments.push_back("--output-mode");
+        arguments.push_back(outputMode);
+    }
+    KelTest::ProgramRun run;
+    run.arguments = std::move(arguments);
+    run.timeoutMs = 60000;
+    return KelTest::RunProgram(run);
+}
+
+}  // namespace KelCommandTest
