@@ -60,8 +60,7 @@ public:
                       EnumToText<E> toText, EnumFromText<E> fromText, ForbiddenBy forbiddenBy = ForbiddenBy::Nothing)
         : EnumerationOption(std::move(name), std::move(description), defaultValue,
                             Detail::SelectEnumValue<E>(element.element, fromText), toText, fromText, forbiddenBy)
-    {
-    }
+    {}
 
     std::optional<std::wstring> GetCurrentValueText() const override
     {
@@ -116,8 +115,7 @@ public:
         : EnumerationListOption(std::move(name), std::move(description), defaultValue,
                                 Detail::SelectEnumValue<E>(element.element, fromText), std::move(allowed), toText,
                                 fromText, forbiddenBy)
-    {
-    }
+    {}
 
     std::optional<std::wstring> GetCurrentValueText() const override
     {

@@ -46,8 +46,7 @@ std::wstring ForbiddenByToString(ForbiddenBy reason)
 
 OptionException::OptionException(OptionType type, std::wstring name, const std::wstring& message)
     : std::runtime_error(Utf16ToUtf8(message)), m_type(type), m_name(std::move(name))
-{
-}
+{}
 
 namespace Detail {
 
@@ -81,8 +80,9 @@ std::optional<std::wstring> SelectCurrentValueText(XmlElement optionElement)
 XmlElement AddValueElement(OptionsXmlDocument& document, XmlElement optionElement, ValueElement selector,
                            const std::wstring& text)
 {
-    return document.AppendTextElement(optionElement,
-                                      selector == ValueElement::DefaultValue ? "DefaultValue" : "CurrentValue", text);
+    return document.AppendTextElement(
+        optionElement, selector == ValueElement::DefaultValue ? DefaultValueElementName : CurrentValueElementName,
+        text);
 }
 
 std::optional<std::wstring> TryGetCurrentValueText(const OptionBase<std::wstring>& option)

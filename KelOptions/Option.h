@@ -163,8 +163,7 @@ protected:
           m_defaultValue(std::move(defaultValue)),
           m_currentValue(currentValue ? std::move(currentValue) : std::optional<T>(m_defaultValue)),
           m_forbiddenBy(forbiddenBy)
-    {
-    }
+    {}
 
     XmlElement CreateXmlElement(OptionsXmlDocument& document, XmlElement parent) const
     {

@@ -114,17 +114,14 @@ void CheckLength(const OptionBase<std::wstring>& option, const std::wstring& val
 
 BooleanOption::BooleanOption(std::wstring name, std::wstring description, bool defaultValue,
                              std::optional<bool> currentValue, ForbiddenBy forbiddenBy)
-    : OptionBase(OptionType::Boolean, std::move(name), std::move(description), defaultValue, currentValue,
-                 forbiddenBy)
-{
-}
+    : OptionBase(OptionType::Boolean, std::move(name), std::move(description), defaultValue, currentValue, forbiddenBy)
+{}
 
 BooleanOption::BooleanOption(std::wstring name, std::wstring description, bool defaultValue, FromElement element,
                              ForbiddenBy forbiddenBy)
     : BooleanOption(std::move(name), std::move(description), defaultValue, SelectCurrentValue(element.element),
                     forbiddenBy)
-{
-}
+{}
 
 std::optional<std::wstring> BooleanOption::GetCurrentValueText() const
 {
@@ -179,8 +176,7 @@ UnsignedInt32Option::UnsignedInt32Option(std::wstring name, std::wstring descrip
                                          std::optional<std::uint32_t> maximum, ForbiddenBy forbiddenBy)
     : UnsignedInt32Option(std::move(name), std::move(description), defaultValue, SelectCurrentValue(element.element),
                           minimum, maximum, forbiddenBy)
-{
-}
+{}
 
 void UnsignedInt32Option::CheckConstruction() const
 {
@@ -204,7 +200,9 @@ std::optional<std::wstring> UnsignedInt32Option::GetCurrentValueTextUnchecked() 
 
 void UnsignedInt32Option::SetCurrentValueText(const std::wstring& text)
 {
-    const auto invalid = [&] { return OptionException(GetType(), GetName(), L"Invalid unsigned 32 bit integer value"); };
+    const auto invalid = [&] {
+        return OptionException(GetType(), GetName(), L"Invalid unsigned 32 bit integer value");
+    };
     const std::size_t first = text.find_first_not_of(L" \t\n\v\f\r");
     if (first != std::wstring::npos && text[first] == L'-')
         throw invalid();
@@ -259,8 +257,7 @@ SignedInt32Option::SignedInt32Option(std::wstring name, std::wstring description
                                      std::optional<std::int32_t> maximum, ForbiddenBy forbiddenBy)
     : SignedInt32Option(std::move(name), std::move(description), defaultValue, SelectCurrentValue(element.element),
                         minimum, maximum, forbiddenBy)
-{
-}
+{}
 
 void SignedInt32Option::CheckConstruction() const
 {
@@ -335,8 +332,7 @@ WideStringOption::WideStringOption(std::wstring name, std::wstring description, 
                                    std::optional<std::uint32_t> maximumLength, ForbiddenBy forbiddenBy)
     : WideStringOption(std::move(name), std::move(description), std::move(defaultValue),
                        SelectCurrentValue(element.element), minimumLength, maximumLength, forbiddenBy)
-{
-}
+{}
 
 void WideStringOption::CheckConstruction() const
 {
@@ -401,8 +397,7 @@ WideStringListOption::WideStringListOption(std::wstring name, std::wstring descr
     : WideStringListOption(std::move(name), std::move(description), std::move(defaultValue),
                            SelectCurrentValue(element.element), std::move(allowed), minimumLength, maximumLength,
                            forbiddenBy)
-{
-}
+{}
 
 void WideStringListOption::CheckConstruction()
 {

@@ -18,8 +18,7 @@ OptionSection::OptionSection(std::wstring name, std::wstring description, Forbid
       m_description(std::move(description)),
       m_xmlElementName(MakeXmlElementName(m_name)),
       m_forbiddenBy(forbiddenBy)
-{
-}
+{}
 
 void OptionSection::SaveToRepository(IDataAccessLayer&) const {}
 

@@ -85,16 +85,22 @@ private:
 // A section, section map or group.
 template <typename T>
 concept OptionTreeMember = requires(const T& member, OptionsXmlDocument& document, XmlElement element,
-                                    IDataAccessLayer& dataAccess) {
-    { member.GetForbiddenBy() } -> std::same_as<ForbiddenBy>;
+                                    IDataAccessLayer& dataAccess)
+{
+    {
+        member.GetForbiddenBy()
+        } -> std::same_as<ForbiddenBy>;
     member.BuildXml(document, element);
     member.SaveToRepository(dataAccess);
 };
 
 // An option of any kind.
 template <typename T>
-concept OptionMember = requires(const T& option, OptionsXmlDocument& document, XmlElement element) {
-    { option.GetForbiddenBy() } -> std::same_as<ForbiddenBy>;
+concept OptionMember = requires(const T& option, OptionsXmlDocument& document, XmlElement element)
+{
+    {
+        option.GetForbiddenBy()
+        } -> std::same_as<ForbiddenBy>;
     option.DoBuildXml(document, element);
 };
 
@@ -130,7 +136,8 @@ void SaveMembers(IDataAccessLayer& dataAccess, const Members&... members)
 
 // A map value made of more than one option names them in writing order.
 template <typename V>
-concept OptionPair = requires(const V& value) {
+concept OptionPair = requires(const V& value)
+{
     value.First();
     value.Second();
 };
@@ -149,8 +156,7 @@ public:
 
     OptionSectionMap(std::wstring name, std::wstring description, ForbiddenBy forbiddenBy = ForbiddenBy::Nothing)
         : OptionSection(std::move(name), std::move(description), forbiddenBy)
-    {
-    }
+    {}
 
     // Section-valued: each accessible value section saves itself. Option
     // values are saved by the group that owns the map.

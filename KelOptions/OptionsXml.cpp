@@ -12,6 +12,12 @@
 
 namespace Orvalin::KelOptions {
 
+const Version& OptionsFileVersion()
+{
+    static const Version version = ParseFourPartVersion(OptionsFileVersionText);
+    return version;
+}
+
 bool OptionsXmlDocument::Load(const std::string& path)
 {
     return ReadFile(path, true);

@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "CommonLib/Version.h"
 #include "DataTypeMappingLib/ProductXml.h"
 
 namespace Orvalin::KelOptions {
@@ -18,6 +20,15 @@ using XmlElement = _xmlNode*;
 
 // The one namespace of every element of an options document.
 inline constexpr const char* OptionsNamespaceUri = ProductXmlNamespaceUri;
+
+// The texts of an option element's value children: the default is always
+// written, and the current value is the only one read back.
+inline constexpr const char* DefaultValueElementName = "DefaultValue";
+inline constexpr const char* CurrentValueElementName = "CurrentValue";
+
+// The version an options file is written with, and the newest one read.
+inline constexpr std::wstring_view OptionsFileVersionText = L"1.0.0.0";
+const Version& OptionsFileVersion();
 
 // One options document and the node operations the options tree needs.
 // Failures of the XML library raise XmlDomError; the places that report

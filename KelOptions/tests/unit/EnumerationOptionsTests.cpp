@@ -58,8 +58,8 @@ TEST(OptionEnumerations, TextsBothWays)
         Table("Invalid Teradata PI type", 0,
               {L"Non-Unique Primary Index (NUPI)", L"Unique Primary Index (UPI)", L"No Primary Index (NOPI)"},
               TeradataPiTypeToText, TeradataPiTypeFromText),
-        Table("Invalid name type", 0, {L"Base name", L"Short name", L"Full table name"},
-              KelObjectType::NameTypeToText, KelObjectType::NameTypeFromText),
+        Table("Invalid name type", 0, {L"Base name", L"Short name", L"Full table name"}, KelObjectType::NameTypeToText,
+              KelObjectType::NameTypeFromText),
         Table("Invalid target action type", 0, {L"Same as Source", L"Set Target"}, KelObjectType::TargetActionToText,
               KelObjectType::TargetActionFromText),
         Table("Invalid login mode type", 0,
@@ -119,21 +119,28 @@ TEST(EnumerationOption, ParsesThroughItsConverters)
     EXPECT_EQ(ErrorOf([&] { option.SetCurrentValue(static_cast<RepositoryType>(9)); }), "Invalid repository type");
 
     // Values outside the enumeration, as default or as current value.
-    EXPECT_EQ(ErrorOf([] { RepositoryTypeOption(L"R", L"d", static_cast<RepositoryType>(4), std::nullopt,
-                                                RepositoryTypeToText, RepositoryTypeFromText); }),
+    EXPECT_EQ(ErrorOf([] {
+                  RepositoryTypeOption(L"R", L"d", static_cast<RepositoryType>(4), std::nullopt, RepositoryTypeToText,
+                                       RepositoryTypeFromText);
+              }),
               "Invalid repository type");
-    EXPECT_EQ(ErrorOf([] { RepositoryTypeOption(L"R", L"d", RepositoryType::Test, static_cast<RepositoryType>(7),
-                                                RepositoryTypeToText, RepositoryTypeFromText); }),
+    EXPECT_EQ(ErrorOf([] {
+                  RepositoryTypeOption(L"R", L"d", RepositoryType::Test, static_cast<RepositoryType>(7),
+                                       RepositoryTypeToText, RepositoryTypeFromText);
+              }),
               "Invalid repository type");
     // Missing converters.
-    EXPECT_EQ(ErrorOf([] { RepositoryTypeOption(L"R", L"d", RepositoryType::Test, std::nullopt, nullptr,
-                                                RepositoryTypeFromText); }),
+    EXPECT_EQ(ErrorOf([] {
+                  RepositoryTypeOption(L"R", L"d", RepositoryType::Test, std::nullopt, nullptr, RepositoryTypeFromText);
+              }),
               "Null enum to string function");
-    EXPECT_EQ(ErrorOf([] { RepositoryTypeOption(L"R", L"d", RepositoryType::Test, std::nullopt,
-                                                RepositoryTypeToText, nullptr); }),
+    EXPECT_EQ(ErrorOf([] {
+                  RepositoryTypeOption(L"R", L"d", RepositoryType::Test, std::nullopt, RepositoryTypeToText, nullptr);
+              }),
               "Null string to enum function");
-    EXPECT_EQ(ErrorOf([] { RepositoryTypeOption(L"R", L"d", RepositoryType::Test, FromElement{}, RepositoryTypeToText,
-                                                nullptr); }),
+    EXPECT_EQ(ErrorOf([] {
+                  RepositoryTypeOption(L"R", L"d", RepositoryType::Test, FromElement{}, RepositoryTypeToText, nullptr);
+              }),
               "Null string to enum function");
 
     // On a forbidden option, a text that names no value fails first with the
@@ -171,16 +178,20 @@ TEST(EnumerationListOption, RestrictedToItsAllowedValues)
                                KelAdminSecurity::LoginModeToText, KelAdminSecurity::LoginModeFromText);
     EXPECT_EQ(fallen.GetCurrentValue(), LoginMode::OsDsnAuthentication);
 
-    EXPECT_EQ(ErrorOf([] { LoginModeListOption(L"M", L"d", LoginMode::Any, std::nullopt, {},
-                                               KelAdminSecurity::LoginModeToText,
-                                               KelAdminSecurity::LoginModeFromText); }),
+    EXPECT_EQ(ErrorOf([] {
+                  LoginModeListOption(L"M", L"d", LoginMode::Any, std::nullopt, {}, KelAdminSecurity::LoginModeToText,
+                                      KelAdminSecurity::LoginModeFromText);
+              }),
               "Empty option list supplied");
-    EXPECT_EQ(ErrorOf([&] { LoginModeListOption(L"M", L"d", LoginMode::Any, std::nullopt, allowed,
-                                                KelAdminSecurity::LoginModeToText,
-                                                KelAdminSecurity::LoginModeFromText); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  LoginModeListOption(L"M", L"d", LoginMode::Any, std::nullopt, allowed,
+                                      KelAdminSecurity::LoginModeToText, KelAdminSecurity::LoginModeFromText);
+              }),
               "Invalid option");
-    EXPECT_EQ(ErrorOf([&] { LoginModeListOption(L"M", L"d", LoginMode::DbUserPassword, std::nullopt, allowed, nullptr,
-                                                KelAdminSecurity::LoginModeFromText); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  LoginModeListOption(L"M", L"d", LoginMode::DbUserPassword, std::nullopt, allowed, nullptr,
+                                      KelAdminSecurity::LoginModeFromText);
+              }),
               "Null enum to string function");
     // The list is checked before access: a forbidden option refuses a
     // member outside the list with "Invalid option".

@@ -160,13 +160,14 @@ TEST(WideStringListOption, AllowedTextsInAnyCaseKeepTheirOwnCase)
                            });
     EXPECT_EQ(ErrorOf([] { WideStringListOption(L"C", L"d", L"Alpha", std::nullopt, {}); }),
               "Empty option list supplied");
-    EXPECT_EQ(ErrorOf([] { WideStringListOption(L"C", L"d", L"Gamma", std::nullopt, {L"Alpha"}); }),
-              "Invalid option");
+    EXPECT_EQ(ErrorOf([] { WideStringListOption(L"C", L"d", L"Gamma", std::nullopt, {L"Alpha"}); }), "Invalid option");
     // A current value that is not allowed falls back to the first allowed.
     WideStringListOption fallen(L"C", L"d", L"Beta", L"Gamma", {L"Alpha", L"Beta"});
     EXPECT_EQ(fallen.GetCurrentValueText(), L"Alpha");
-    EXPECT_EQ(ErrorOf([] { WideStringListOption(L"C", L"d", L"Beta", L"Gamma", {L"Alpha", L"Beta"}, std::nullopt,
-                                                std::nullopt, ForbiddenBy::ItemCheckedOut); }),
+    EXPECT_EQ(ErrorOf([] {
+                  WideStringListOption(L"C", L"d", L"Beta", L"Gamma", {L"Alpha", L"Beta"}, std::nullopt, std::nullopt,
+                                       ForbiddenBy::ItemCheckedOut);
+              }),
               "Access to option is forbidden by \"Item Checked Out\"");
     WideStringListOption lengths(L"C", L"d", L"ab", std::nullopt, {L"ab", L"abcd"}, std::nullopt, 3);
     EXPECT_EQ(SetText(lengths, L"abcd"), "error: String length is outside of the acceptable range. Maximum is 3.");
@@ -212,9 +213,8 @@ TEST(OptionBase, ForbiddenOptionsRefuseAccessButKeepTheirValue)
 TEST(OptionBase, TypesReasonsAndElementNames)
 {
     const std::vector<std::pair<int, std::optional<std::wstring>>> types{
-        {0, L"Boolean"},     {1, L"SignedInt32"},     {2, L"UnsignedInt32"}, {3, L"Enumeration"},
-        {4, L"EnumerationList"}, {5, L"WideString"}, {6, L"WideStringList"},  {7, std::nullopt},
-        {-1, std::nullopt},
+        {0, L"Boolean"},    {1, L"SignedInt32"},    {2, L"UnsignedInt32"}, {3, L"Enumeration"}, {4, L"EnumerationList"},
+        {5, L"WideString"}, {6, L"WideStringList"}, {7, std::nullopt},     {-1, std::nullopt},
     };
     for (const auto& [code, text] : types)
         EXPECT_EQ(OptionTypeToString(static_cast<OptionType>(code)), text) << code;

@@ -68,14 +68,12 @@ public:
           m_loader(L"Teradata File Loader", L"d", TeradataFileLoader::FastLoad, v.loader, TeradataFileLoaderToText,
                    TeradataFileLoaderFromText),
           m_hidden(L"Hidden Flag", L"d", true, true, ForbiddenBy::AnotherOption)
-    {
-    }
+    {}
     SampleSection(std::wstring name, XmlElement parent, ForbiddenBy reason = ForbiddenBy::Nothing)
         : OptionSection(name, L"A section", reason),
           m_flag(L"Flag", L"d", false, FromElement{Child(Child(parent, name), L"Flag")}),
           m_count(L"Count", L"d", 3, FromElement{Child(Child(parent, name), L"Count")}, 0, 100),
-          m_offset(L"Offset", L"d", -1, FromElement{Child(Child(parent, name), L"Offset")}, std::nullopt,
-                   std::nullopt),
+          m_offset(L"Offset", L"d", -1, FromElement{Child(Child(parent, name), L"Offset")}, std::nullopt, std::nullopt),
           m_text(L"Text", L"d", L"", FromElement{Child(Child(parent, name), L"Text")}, std::nullopt, 40),
           m_choice(L"Choice", L"d", L"Alpha", FromElement{Child(Child(parent, name), L"Choice")}, {L"Alpha", L"Beta"}),
           m_repositoryType(L"Repository Type", L"d", RepositoryType::Development,
@@ -91,8 +89,7 @@ public:
                    TeradataFileLoaderFromText),
           m_hidden(L"Hidden Flag", L"d", true, FromElement{Child(Child(parent, name), L"Hidden Flag")},
                    ForbiddenBy::AnotherOption)
-    {
-    }
+    {}
 
     void SaveToRepository(IDataAccessLayer&) const override { g_saved.push_back(GetName()); }
     void BuildXml(OptionsXmlDocument& document, XmlElement parent) const override
@@ -106,9 +103,9 @@ public:
     std::vector<std::wstring> Values() const
     {
         std::vector<std::wstring> values;
-        for (const IOption* option : std::initializer_list<const IOption*>{
-                 &m_flag, &m_count, &m_offset, &m_text, &m_choice, &m_repositoryType, &m_loginMode, &m_nameType,
-                 &m_loader, &m_hidden})
+        for (const IOption* option :
+             std::initializer_list<const IOption*>{&m_flag, &m_count, &m_offset, &m_text, &m_choice, &m_repositoryType,
+                                                   &m_loginMode, &m_nameType, &m_loader, &m_hidden})
             values.push_back(option->GetName() + L"=" + option->GetCurrentValueTextUnchecked().value_or(L"(none)"));
         return values;
     }
@@ -133,8 +130,7 @@ struct ColourPair {
                        std::nullopt, std::nullopt),
           m_text(ObjectTypeDisplayName(static_cast<int>(key)) + L" Diagram Text Colour", L"d", 0, text, std::nullopt,
                  std::nullopt, textReason)
-    {
-    }
+    {}
     const UnsignedInt32Option& First() const { return m_background; }
     const UnsignedInt32Option& Second() const { return m_text; }
 
@@ -153,15 +149,15 @@ public:
     explicit SampleMap(const SampleValues& v) : OptionSectionMap(L"Global Naming (of Tables)", L"")
     {
         for (const ObjectType key : {ObjectType::Stage, ObjectType::Dim, ObjectType::Fact})
-            emplace(key, SampleSection(KeyName(key), v, key == ObjectType::Dim ? ForbiddenBy::ObjectType
-                                                                                : ForbiddenBy::Nothing));
+            emplace(key, SampleSection(KeyName(key), v,
+                                       key == ObjectType::Dim ? ForbiddenBy::ObjectType : ForbiddenBy::Nothing));
     }
     explicit SampleMap(XmlElement parent) : OptionSectionMap(L"Global Naming (of Tables)", L"")
     {
         const XmlElement element = Child(parent, GetName());
         for (const ObjectType key : {ObjectType::Stage, ObjectType::Dim, ObjectType::Fact})
-            emplace(key, SampleSection(KeyName(key), element, key == ObjectType::Dim ? ForbiddenBy::ObjectType
-                                                                                      : ForbiddenBy::Nothing));
+            emplace(key, SampleSection(KeyName(key), element,
+                                       key == ObjectType::Dim ? ForbiddenBy::ObjectType : ForbiddenBy::Nothing));
     }
 };
 
@@ -181,15 +177,13 @@ public:
           m_first(L"Check out", v),
           m_second(L"Second Section", v, ForbiddenBy::MetadataRepositoryType),
           m_map(v)
-    {
-    }
+    {}
     explicit SampleGroup(XmlElement tools)
         : OptionGroup(L"Check-Out and Check-In"),
           m_first(L"Check out", Child(tools, L"Check-Out and Check-In")),
           m_second(L"Second Section", Child(tools, L"Check-Out and Check-In"), ForbiddenBy::MetadataRepositoryType),
           m_map(Child(tools, L"Check-Out and Check-In"))
-    {
-    }
+    {}
 
     void SaveToRepository(IDataAccessLayer& dataAccess) const override
     {
@@ -286,20 +280,24 @@ TEST(OptionTree, ElementsOfASectionAndItsOptions)
     Find(text, "<Check_out>");
     // Attributes "Type" then "Name"; the default always, the current value
     // only when its text is not empty.
-    Find(text, "<Flag Type=\"Boolean\" Name=\"Flag\">\n<DefaultValue>false</DefaultValue>\n"
-               "<CurrentValue>false</CurrentValue>\n</Flag>");
+    Find(text,
+         "<Flag Type=\"Boolean\" Name=\"Flag\">\n<DefaultValue>false</DefaultValue>\n"
+         "<CurrentValue>false</CurrentValue>\n</Flag>");
     const std::size_t textOption = Find(text, "<Text Type=\"WideString\" Name=\"Text\">\n<DefaultValue");
     EXPECT_LT(text.find("</Text>", textOption), text.find("CurrentValue", textOption));
     Find(text, "<Choice Type=\"WideStringList\" Name=\"Choice\">");
     Find(text, "<Count Type=\"UnsignedInt32\" Name=\"Count\">");
     Find(text, "<Offset Type=\"SignedInt32\" Name=\"Offset\">\n<DefaultValue>-1</DefaultValue>");
-    Find(text, "<Repository_Type Type=\"Enumeration\" Name=\"Repository Type\">\n"
-               "<DefaultValue>Development</DefaultValue>");
-    Find(text, "<Meta_Login_Method Type=\"EnumerationList\" Name=\"Meta Login Method\">\n"
-               "<DefaultValue>Any</DefaultValue>");
+    Find(text,
+         "<Repository_Type Type=\"Enumeration\" Name=\"Repository Type\">\n"
+         "<DefaultValue>Development</DefaultValue>");
+    Find(text,
+         "<Meta_Login_Method Type=\"EnumerationList\" Name=\"Meta Login Method\">\n"
+         "<DefaultValue>Any</DefaultValue>");
     // The default of an enumeration is written as its converter's text.
-    Find(text, "<Teradata_File_Loader Type=\"Enumeration\" Name=\"Teradata File Loader\">\n"
-               "<DefaultValue>FastLoad</DefaultValue>");
+    Find(text,
+         "<Teradata_File_Loader Type=\"Enumeration\" Name=\"Teradata File Loader\">\n"
+         "<DefaultValue>FastLoad</DefaultValue>");
 }
 
 TEST(OptionTree, ForbiddenMembersAreAbsentAndOrderIsByKey)
@@ -330,7 +328,8 @@ TEST(OptionTree, ForbiddenMembersAreAbsentAndOrderIsByKey)
     g_saved.clear();
     NoTables tables;
     SampleGroup(Changed()).SaveToRepository(tables);
-    EXPECT_EQ(g_saved, (std::vector<std::wstring>{L"Check out", KeyName(ObjectType::Fact), KeyName(ObjectType::Stage)}));
+    EXPECT_EQ(g_saved,
+              (std::vector<std::wstring>{L"Check out", KeyName(ObjectType::Fact), KeyName(ObjectType::Stage)}));
     // A group or section that does not override saving saves nothing.
     g_saved.clear();
     ClosedGroup().SaveToRepository(tables);
@@ -386,7 +385,8 @@ TEST(OptionTree, TreeWrittenToAFileAndReadBackKeepsItsValues)
         // read back they hold their defaults.
         EXPECT_EQ(back.m_first.Values().back(), L"Hidden Flag=true");
         EXPECT_EQ(back.m_second.Values(), SampleSection(L"Second Section", SampleValues{}).Values());
-        EXPECT_EQ(back.m_map.at(ObjectType::Dim).Values(), SampleSection(KeyName(ObjectType::Dim), SampleValues{}).Values());
+        EXPECT_EQ(back.m_map.at(ObjectType::Dim).Values(),
+                  SampleSection(KeyName(ObjectType::Dim), SampleValues{}).Values());
     }
     // The changed values really differ from the defaults, so the comparison
     // above shows more than defaults meeting defaults.
@@ -432,27 +432,29 @@ TEST(OptionTree, CurrentValuesReadFromElements)
     EXPECT_THROW(UnsignedInt32Option(L"W", L"d", 0, element(L"Word"), std::nullopt, std::nullopt),
                  std::invalid_argument);
     EXPECT_THROW(SignedInt32Option(L"H", L"d", 0, element(L"Huge"), std::nullopt, std::nullopt), std::out_of_range);
-    EXPECT_EQ(SignedInt32Option(L"M", L"d", 0, element(L"MinusOne"), std::nullopt, std::nullopt).GetCurrentValue(),
-              -1);
-    EXPECT_EQ(
-        WideStringListOption(L"G", L"d", L"Beta", element(L"Gamma"), {L"Alpha", L"Beta"}).GetCurrentValueText(),
-        L"Alpha");
-    EXPECT_EQ(ErrorOf([&] { WideStringListOption(L"G", L"d", L"Beta", element(L"Gamma"), {L"Alpha", L"Beta"},
-                                                 std::nullopt, std::nullopt, ForbiddenBy::AnotherOption); }),
+    EXPECT_EQ(SignedInt32Option(L"M", L"d", 0, element(L"MinusOne"), std::nullopt, std::nullopt).GetCurrentValue(), -1);
+    EXPECT_EQ(WideStringListOption(L"G", L"d", L"Beta", element(L"Gamma"), {L"Alpha", L"Beta"}).GetCurrentValueText(),
+              L"Alpha");
+    EXPECT_EQ(ErrorOf([&] {
+                  WideStringListOption(L"G", L"d", L"Beta", element(L"Gamma"), {L"Alpha", L"Beta"}, std::nullopt,
+                                       std::nullopt, ForbiddenBy::AnotherOption);
+              }),
               "Access to option is forbidden by \"Another Option\"");
     const std::vector<LoginMode> allowed{LoginMode::OsDsnAuthentication, LoginMode::DbUserPassword};
     EXPECT_EQ(EnumerationListOption<LoginMode>(L"L", L"d", LoginMode::DbUserPassword, element(L"Wallet"), allowed,
                                                KelAdminSecurity::LoginModeToText, KelAdminSecurity::LoginModeFromText)
                   .GetCurrentValue(),
               LoginMode::OsDsnAuthentication);
-    EXPECT_EQ(ErrorOf([&] { EnumerationOption<SsisVersion>(L"S", L"d", SsisVersion::NotAvailable, element(L"Ssis"),
-                                                           SsisVersionToText, SsisVersionFromText); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  EnumerationOption<SsisVersion>(L"S", L"d", SsisVersion::NotAvailable, element(L"Ssis"),
+                                                 SsisVersionToText, SsisVersionFromText);
+              }),
               "Invalid SSIS version type");
     // A text option written with an empty current value has no
     // "CurrentValue" child: read back, it holds its default.
-    EXPECT_EQ(WideStringOption(L"Empty", L"d", L"kept", element(L"Empty"), std::nullopt, std::nullopt)
-                  .GetCurrentValueText(),
-              L"kept");
+    EXPECT_EQ(
+        WideStringOption(L"Empty", L"d", L"kept", element(L"Empty"), std::nullopt, std::nullopt).GetCurrentValueText(),
+        L"kept");
 }
 
 }  // namespace

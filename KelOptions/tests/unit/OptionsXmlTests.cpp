@@ -64,6 +64,12 @@ struct ReadDocument {
     bool loaded = false;
 };
 
+TEST(OptionsFileVersion, ParsedFromItsText)
+{
+    EXPECT_EQ(OptionsFileVersion().ToString(), L"1.0.0.0");
+    EXPECT_EQ(OptionsFileVersionText, L"1.0.0.0");
+}
+
 TEST(SelectChildElement, FirstChildOfTheNameInTheOptionsNamespace)
 {
     ReadDocument read(std::string("<Root xmlns=\"") + OptionsNamespaceUri + "\" xmlns:o=\"urn:other\">" +
@@ -126,11 +132,12 @@ TEST(OptionsXmlDocumentLoad, RefusesDocumentTypesWithoutReadingAnythingTheyName)
                                 "<Tools>&secret;</Tools></KelOptions>"},
         {"parameter entity", "<!DOCTYPE KelOptions [\n<!ENTITY % p SYSTEM \"" + (folder / "subset.dtd").string() +
                                  "\">\n%p;\n]>\n" + root + "<Tools>&secret;</Tools></KelOptions>"},
-        {"internal entities", "<!DOCTYPE KelOptions [\n<!ENTITY a \"aaaaaaaaaa\">\n"
-                              "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n]>\n" +
-                                  root + "<Tools>&b;</Tools></KelOptions>"},
-        {"network subset", "<!DOCTYPE KelOptions SYSTEM \"http://127.0.0.1:9/x.dtd\">\n" + root +
-                               "<Tools/></KelOptions>"},
+        {"internal entities",
+         "<!DOCTYPE KelOptions [\n<!ENTITY a \"aaaaaaaaaa\">\n"
+         "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n]>\n" +
+             root + "<Tools>&b;</Tools></KelOptions>"},
+        {"network subset",
+         "<!DOCTYPE KelOptions SYSTEM \"http://127.0.0.1:9/x.dtd\">\n" + root + "<Tools/></KelOptions>"},
     };
     g_defaultLoader = xmlGetExternalEntityLoader();
     xmlSetExternalEntityLoader(&RecordingLoader);
@@ -148,8 +155,8 @@ TEST(OptionsXmlDocumentLoad, RefusesDocumentTypesWithoutReadingAnythingTheyName)
 
 TEST(OptionsXmlDocumentLoad, LoadsPlainFilesAndRefusesWhatIsNoDocument)
 {
-    const std::string plain = std::string("<KelOptions xmlns=\"") + OptionsNamespaceUri +
-                              "\"><Tools>a &amp; b &#228;</Tools></KelOptions>";
+    const std::string plain =
+        std::string("<KelOptions xmlns=\"") + OptionsNamespaceUri + "\"><Tools>a &amp; b &#228;</Tools></KelOptions>";
     ReadDocument good(plain);
     ASSERT_TRUE(good.loaded);
     EXPECT_EQ(OptionsXmlDocument::NodeText(SelectChildElement(good.document.Root(), L"Tools")), L"a & b \u00e4");
