@@ -68,8 +68,8 @@ TEST(OptionFinder, MatchingRules)
         const OptionFinder finder(Request(c.pattern, c.mode, c.wholeItem, c.caseSensitive));
         const BooleanOption option(c.name, L"description", true, std::nullopt);
         EXPECT_EQ(finder.DoesOptionMatch(&option), c.matches)
-            << Utf16ToUtf8(c.pattern) << " mode " << c.mode << " whole " << c.wholeItem << " case "
-            << c.caseSensitive << " in " << Utf16ToUtf8(c.name);
+            << Utf16ToUtf8(c.pattern) << " mode " << c.mode << " whole " << c.wholeItem << " case " << c.caseSensitive
+            << " in " << Utf16ToUtf8(c.name);
     }
 }
 
@@ -78,8 +78,8 @@ TEST(OptionFinder, WhatIsSearched)
 {
     const WideStringOption open(L"Repository Name", L"The name shown", L"default", L"Production Warehouse",
                                 std::nullopt, std::nullopt);
-    const WideStringOption forbidden(L"Hidden Name", L"Shown to nobody", L"default", L"Secret Warehouse",
-                                     std::nullopt, std::nullopt, ForbiddenBy::ItemCheckedOut);
+    const WideStringOption forbidden(L"Hidden Name", L"Shown to nobody", L"default", L"Secret Warehouse", std::nullopt,
+                                     std::nullopt, ForbiddenBy::ItemCheckedOut);
     struct Case {
         std::wstring pattern;
         bool names, descriptions, values, forbiddenToo;
@@ -133,14 +133,10 @@ TEST(OptionFinder, LongValuesNeitherCrashNorHang)
         std::string outcome;
     };
     const std::vector<Case> cases{
-        {L"aaab", 0, false, "no match"},
-        {L"AAAA", 0, false, "match"},
-        {L"a+$", 1, true, "match"},
-        {L"^(a?){50}a{50}$", 1, false, "no match"},
-        {L"(a|aa)*b", 1, false, "failed"},
-        {L"(a*)*b", 1, true, "failed"},
-        {L"(a+)+b", 1, false, "failed"},
-        {L".*.*.*z", 1, false, "failed"},
+        {L"aaab", 0, false, "no match"},   {L"AAAA", 0, false, "match"},
+        {L"a+$", 1, true, "match"},        {L"^(a?){50}a{50}$", 1, false, "no match"},
+        {L"(a|aa)*b", 1, false, "failed"}, {L"(a*)*b", 1, true, "failed"},
+        {L"(a+)+b", 1, false, "failed"},   {L".*.*.*z", 1, false, "failed"},
         {L"(.)*", 1, true, "failed"},
     };
     for (const auto& c : cases) {
