@@ -6,9 +6,9 @@
 namespace Orvalin::KelOptions {
 namespace {
 
-constexpr std::uint32_t Green = 10223515;   // 155, 255, 155
-constexpr std::uint32_t Orange = 1872874;   // 234, 147, 28
-constexpr std::uint32_t Yellow = 65535;     // 255, 255, 0
+constexpr std::uint32_t Green = 10223515;  // 155, 255, 155
+constexpr std::uint32_t Orange = 1872874;  // 234, 147, 28
+constexpr std::uint32_t Yellow = 65535;    // 255, 255, 0
 
 std::size_t CheckedKey(int objectTypeKey)
 {
@@ -22,10 +22,9 @@ std::size_t CheckedKey(int objectTypeKey)
 const std::array<std::uint32_t, 34>& DefaultBackgroundColours()
 {
     static const std::array<std::uint32_t, 34> colours{
-        Green,    Green,    10198015, Green,    Green,    5263615,  16751515, 10197915, 8970827,
-        13158655, Green,    4320658,  16765650, Green,    Green,    Green,    Green,    Green,
-        16742331, Green,    Green,    14392775, 14397895, 5921525,  16101295, Green,    Yellow,
-        Orange,   16711680, Yellow,   255,      Orange,   Orange,   Orange,
+        Green,    Green, 10198015, Green,  Green,    5263615, 16751515, 10197915, 8970827, 13158655, Green,    4320658,
+        16765650, Green, Green,    Green,  Green,    Green,   16742331, Green,    Green,   14392775, 14397895, 5921525,
+        16101295, Green, Yellow,   Orange, 16711680, Yellow,  255,      Orange,   Orange,  Orange,
     };
     return colours;
 }

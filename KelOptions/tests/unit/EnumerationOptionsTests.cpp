@@ -11,7 +11,6 @@
 #include "CommonLib/LoginMode.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/ErrorOf.h"
-#include "KelObjectType/Enumerations.h"
 #include "KelOptions/EnumerationOptions.h"
 #include "KelOptions/OptionEnumerations.h"
 
@@ -58,10 +57,6 @@ TEST(OptionEnumerations, TextsBothWays)
         Table("Invalid Teradata PI type", 0,
               {L"Non-Unique Primary Index (NUPI)", L"Unique Primary Index (UPI)", L"No Primary Index (NOPI)"},
               TeradataPiTypeToText, TeradataPiTypeFromText),
-        Table("Invalid name type", 0, {L"Base name", L"Short name", L"Full table name"}, KelObjectType::NameTypeToText,
-              KelObjectType::NameTypeFromText),
-        Table("Invalid target action type", 0, {L"Same as Source", L"Set Target"}, KelObjectType::TargetActionToText,
-              KelObjectType::TargetActionFromText),
         Table("Invalid login mode type", 0,
               {L"Any", L"OS/DSN Authentication", L"DB User/Password", L"Teradata Wallet", L"Oracle Individual User"},
               KelAdminSecurity::LoginModeToText, KelAdminSecurity::LoginModeFromText),

@@ -11,7 +11,6 @@
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/ErrorOf.h"
 #include "CommonLib/tests/TempDir.h"
-#include "KelObjectType/Enumerations.h"
 #include "KelOptions/EnumerationOptions.h"
 #include "KelOptions/OptionEnumerations.h"
 #include "KelOptions/OptionKinds.h"
@@ -21,7 +20,6 @@ namespace Orvalin::KelOptions {
 namespace {
 
 using KelAdminSecurity::LoginMode;
-using KelObjectType::NameType;
 
 // Saving is seen through the order the sections record themselves in.
 class NoTables : public IDataAccessLayer {};
@@ -36,7 +34,7 @@ struct SampleValues {
     std::wstring choice = L"Alpha";
     RepositoryType repositoryType = RepositoryType::Development;
     LoginMode loginMode = LoginMode::Any;
-    NameType nameType = NameType::BaseName;
+    TeradataPiType piType = TeradataPiType::NonUniquePrimaryIndex;
     TeradataFileLoader loader = TeradataFileLoader::FastLoad;
 };
 
@@ -63,8 +61,8 @@ public:
                            RepositoryTypeToText, RepositoryTypeFromText),
           m_loginMode(L"Meta Login Method", L"d", LoginMode::Any, v.loginMode, AllLoginModes,
                       KelAdminSecurity::LoginModeToText, KelAdminSecurity::LoginModeFromText),
-          m_nameType(L"Name Type", L"d", NameType::BaseName, v.nameType, KelObjectType::NameTypeToText,
-                     KelObjectType::NameTypeFromText),
+          m_piType(L"Primary Index Type", L"d", TeradataPiType::NonUniquePrimaryIndex, v.piType, TeradataPiTypeToText,
+                   TeradataPiTypeFromText),
           m_loader(L"Teradata File Loader", L"d", TeradataFileLoader::FastLoad, v.loader, TeradataFileLoaderToText,
                    TeradataFileLoaderFromText),
           m_hidden(L"Hidden Flag", L"d", true, true, ForbiddenBy::AnotherOption)
@@ -82,8 +80,9 @@ public:
           m_loginMode(L"Meta Login Method", L"d", LoginMode::Any,
                       FromElement{Child(Child(parent, name), L"Meta Login Method")}, AllLoginModes,
                       KelAdminSecurity::LoginModeToText, KelAdminSecurity::LoginModeFromText),
-          m_nameType(L"Name Type", L"d", NameType::BaseName, FromElement{Child(Child(parent, name), L"Name Type")},
-                     KelObjectType::NameTypeToText, KelObjectType::NameTypeFromText),
+          m_piType(L"Primary Index Type", L"d", TeradataPiType::NonUniquePrimaryIndex,
+                   FromElement{Child(Child(parent, name), L"Primary Index Type")}, TeradataPiTypeToText,
+                   TeradataPiTypeFromText),
           m_loader(L"Teradata File Loader", L"d", TeradataFileLoader::FastLoad,
                    FromElement{Child(Child(parent, name), L"Teradata File Loader")}, TeradataFileLoaderToText,
                    TeradataFileLoaderFromText),
@@ -96,7 +95,7 @@ public:
     {
         const XmlElement element = CreateXmlElement(document, parent);
         BuildOptionsXml(document, element, m_flag, m_count, m_offset, m_text, m_choice, m_repositoryType, m_loginMode,
-                        m_nameType, m_loader, m_hidden);
+                        m_piType, m_loader, m_hidden);
     }
 
     // Every option's current value text, forbidden ones included.
@@ -105,7 +104,7 @@ public:
         std::vector<std::wstring> values;
         for (const IOption* option :
              std::initializer_list<const IOption*>{&m_flag, &m_count, &m_offset, &m_text, &m_choice, &m_repositoryType,
-                                                   &m_loginMode, &m_nameType, &m_loader, &m_hidden})
+                                                   &m_loginMode, &m_piType, &m_loader, &m_hidden})
             values.push_back(option->GetName() + L"=" + option->GetCurrentValueTextUnchecked().value_or(L"(none)"));
         return values;
     }
@@ -118,7 +117,7 @@ private:
     WideStringListOption m_choice;
     EnumerationOption<RepositoryType> m_repositoryType;
     EnumerationListOption<LoginMode> m_loginMode;
-    EnumerationOption<NameType> m_nameType;
+    EnumerationOption<TeradataPiType> m_piType;
     EnumerationOption<TeradataFileLoader> m_loader;
     BooleanOption m_hidden;
 };
@@ -232,7 +231,7 @@ SampleValues Changed()
     v.choice = L"beta";
     v.repositoryType = RepositoryType::Acceptance;
     v.loginMode = LoginMode::DbUserPassword;
-    v.nameType = NameType::FullTableName;
+    v.piType = TeradataPiType::NoPrimaryIndex;
     v.loader = TeradataFileLoader::StreamTpt;
     return v;
 }
