@@ -33,35 +33,12 @@ std::optional<E> SelectEnumValue(XmlElement element, const EnumFromText<E>& from
     return fromText(*text);
 }
 
-template <typename E>
-void CheckConverters(OptionType type, const std::wstring& name, const EnumToText<E>& toText,
-                     const EnumFromText<E>& fromText)
-{
-    if (!toText)
-        throw OptionException(type, name, L"Null enum to string function");
-    if (!fromText)
-        throw OptionException(type, name, L"Null string to enum function");
-}
 }  // namespace Detail
 
+// What both kinds share: the converters, the text form and the writing.
 template <typename E>
-class EnumerationOption : public OptionBase<E> {
+class EnumerationOptionBase : public OptionBase<E> {
 public:
-    EnumerationOption(std::wstring name, std::wstring description, E defaultValue, std::optional<E> currentValue,
-                      EnumToText<E> toText, EnumFromText<E> fromText, ForbiddenBy forbiddenBy = ForbiddenBy::Nothing)
-        : OptionBase<E>(OptionType::Enumeration, std::move(name), std::move(description), defaultValue, currentValue,
-                        forbiddenBy),
-          m_toText(std::move(toText)),
-          m_fromText(std::move(fromText))
-    {
-        CheckConverters();
-    }
-    EnumerationOption(std::wstring name, std::wstring description, E defaultValue, FromElement element,
-                      EnumToText<E> toText, EnumFromText<E> fromText, ForbiddenBy forbiddenBy = ForbiddenBy::Nothing)
-        : EnumerationOption(std::move(name), std::move(description), defaultValue,
-                            Detail::SelectEnumValue<E>(element.element, fromText), toText, fromText, forbiddenBy)
-    {}
-
     std::optional<std::wstring> GetCurrentValueText() const override
     {
         this->ThrowIfForbidden();
@@ -73,41 +50,78 @@ public:
             return std::nullopt;
         return m_toText(*this->CurrentValueUnchecked());
     }
-    void SetCurrentValueText(const std::wstring& text) override { this->SetCurrentValue(m_fromText(text)); }
-    void Validate(const E& value) const override { m_toText(value); }
+    // Only the value is written, default and current; not the allowed list.
     void DoBuildXml(OptionsXmlDocument& document, XmlElement parent) const override
     {
         this->BuildXmlWithConverter(document, parent, m_toText);
     }
 
-private:
+protected:
+    EnumerationOptionBase(OptionType type, std::wstring name, std::wstring description, E defaultValue,
+                          std::optional<E> currentValue, EnumToText<E> toText, EnumFromText<E> fromText,
+                          ForbiddenBy forbiddenBy)
+        : OptionBase<E>(type, std::move(name), std::move(description), defaultValue, currentValue, forbiddenBy),
+          m_toText(std::move(toText)),
+          m_fromText(std::move(fromText))
+    {}
+
+    // "Null enum to string function", "Null string to enum function".
     void CheckConverters() const
     {
-        Detail::CheckConverters(this->GetType(), this->GetName(), m_toText, m_fromText);
-        Validate(this->DefaultValueUnchecked());
-        if (this->CurrentValueUnchecked())
-            Validate(*this->CurrentValueUnchecked());
+        if (!m_toText)
+            throw OptionException(this->GetType(), this->GetName(), L"Null enum to string function");
+        if (!m_fromText)
+            throw OptionException(this->GetType(), this->GetName(), L"Null string to enum function");
     }
 
     EnumToText<E> m_toText;
     EnumFromText<E> m_fromText;
 };
 
+template <typename E>
+class EnumerationOption : public EnumerationOptionBase<E> {
+public:
+    EnumerationOption(std::wstring name, std::wstring description, E defaultValue, std::optional<E> currentValue,
+                      EnumToText<E> toText, EnumFromText<E> fromText, ForbiddenBy forbiddenBy = ForbiddenBy::Nothing)
+        : EnumerationOptionBase<E>(OptionType::Enumeration, std::move(name), std::move(description), defaultValue,
+                                   currentValue, std::move(toText), std::move(fromText), forbiddenBy)
+    {
+        this->CheckConverters();
+        Validate(this->DefaultValueUnchecked());
+        if (this->CurrentValueUnchecked())
+            Validate(*this->CurrentValueUnchecked());
+    }
+    EnumerationOption(std::wstring name, std::wstring description, E defaultValue, FromElement element,
+                      EnumToText<E> toText, EnumFromText<E> fromText, ForbiddenBy forbiddenBy = ForbiddenBy::Nothing)
+        : EnumerationOption(std::move(name), std::move(description), defaultValue,
+                            Detail::SelectEnumValue<E>(element.element, fromText), toText, fromText, forbiddenBy)
+    {}
+
+    void SetCurrentValueText(const std::wstring& text) override { this->SetCurrentValue(this->m_fromText(text)); }
+    // Valid when the converter gives it a text.
+    void Validate(const E& value) const override { this->m_toText(value); }
+};
+
 // A value restricted to the allowed members; a current value outside them
 // is replaced at construction by the first allowed member.
 template <typename E>
-class EnumerationListOption : public OptionBase<E> {
+class EnumerationListOption : public EnumerationOptionBase<E> {
 public:
     EnumerationListOption(std::wstring name, std::wstring description, E defaultValue, std::optional<E> currentValue,
                           std::vector<E> allowed, EnumToText<E> toText, EnumFromText<E> fromText,
                           ForbiddenBy forbiddenBy = ForbiddenBy::Nothing)
-        : OptionBase<E>(OptionType::EnumerationList, std::move(name), std::move(description), defaultValue,
-                        currentValue, forbiddenBy),
-          m_toText(std::move(toText)),
-          m_fromText(std::move(fromText)),
+        : EnumerationOptionBase<E>(OptionType::EnumerationList, std::move(name), std::move(description), defaultValue,
+                                   currentValue, std::move(toText), std::move(fromText), forbiddenBy),
           m_allowed(std::move(allowed))
     {
-        CheckConstruction();
+        if (m_allowed.empty())
+            throw std::runtime_error("Empty option list supplied");
+        this->CheckConverters();
+        Validate(this->DefaultValueUnchecked());
+        if (IsAllowed(*this->CurrentValueUnchecked()))
+            Validate(*this->CurrentValueUnchecked());
+        else
+            this->SetCurrentValue(m_allowed.front());
     }
     EnumerationListOption(std::wstring name, std::wstring description, E defaultValue, FromElement element,
                           std::vector<E> allowed, EnumToText<E> toText, EnumFromText<E> fromText,
@@ -117,22 +131,11 @@ public:
                                 fromText, forbiddenBy)
     {}
 
-    std::optional<std::wstring> GetCurrentValueText() const override
-    {
-        this->ThrowIfForbidden();
-        return GetCurrentValueTextUnchecked();
-    }
-    std::optional<std::wstring> GetCurrentValueTextUnchecked() const override
-    {
-        if (!this->CurrentValueUnchecked())
-            return std::nullopt;
-        return m_toText(*this->CurrentValueUnchecked());
-    }
     // A member outside the list is refused with "Invalid option" before
     // access is checked.
     void SetCurrentValueText(const std::wstring& text) override
     {
-        const E value = m_fromText(text);
+        const E value = this->m_fromText(text);
         Validate(value);
         this->SetCurrentValue(value);
     }
@@ -140,11 +143,7 @@ public:
     {
         if (!IsAllowed(value))
             throw OptionException(this->GetType(), this->GetName(), L"Invalid option");
-        m_toText(value);
-    }
-    void DoBuildXml(OptionsXmlDocument& document, XmlElement parent) const override
-    {
-        this->BuildXmlWithConverter(document, parent, m_toText);
+        this->m_toText(value);
     }
 
     bool IsAllowed(E value) const
@@ -157,20 +156,6 @@ public:
     const std::vector<E>& GetAllowed() const { return m_allowed; }
 
 private:
-    void CheckConstruction()
-    {
-        if (m_allowed.empty())
-            throw std::runtime_error("Empty option list supplied");
-        Detail::CheckConverters(this->GetType(), this->GetName(), m_toText, m_fromText);
-        Validate(this->DefaultValueUnchecked());
-        if (IsAllowed(*this->CurrentValueUnchecked()))
-            Validate(*this->CurrentValueUnchecked());
-        else
-            this->SetCurrentValue(m_allowed.front());
-    }
-
-    EnumToText<E> m_toText;
-    EnumFromText<E> m_fromText;
     std::vector<E> m_allowed;
 };
 

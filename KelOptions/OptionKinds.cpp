@@ -77,12 +77,8 @@ std::wstring BooleanText(bool value)
     return value ? L"true" : L"false";
 }
 
-std::wstring UnsignedText(std::uint32_t value)
-{
-    return std::to_wstring(value);
-}
-
-std::wstring SignedText(std::int32_t value)
+template <typename T>
+std::wstring NumberText(T value)
 {
     return std::to_wstring(value);
 }
@@ -157,19 +153,62 @@ std::optional<bool> BooleanOption::SelectCurrentValue(XmlElement optionElement)
                                        [](const std::wstring& text) { return EqualsIgnoreAsciiCase(text, L"true"); });
 }
 
+// ------------------------------------------------------------------ Numbers
+
+template <typename T>
+NumberOption<T>::NumberOption(OptionType type, std::wstring name, std::wstring description, T defaultValue,
+                              std::optional<T> currentValue, std::optional<T> minimum, std::optional<T> maximum,
+                              ForbiddenBy forbiddenBy)
+    : OptionBase<T>(type, std::move(name), std::move(description), defaultValue, currentValue, forbiddenBy),
+      m_minimum(minimum),
+      m_maximum(maximum)
+{
+    if (m_minimum && m_maximum && *m_maximum < *m_minimum)
+        throw OptionException(this->GetType(), this->GetName(), L"Invalid range");
+    Validate(this->DefaultValueUnchecked());
+    if (this->CurrentValueUnchecked())
+        Validate(*this->CurrentValueUnchecked());
+}
+
+template <typename T>
+std::optional<std::wstring> NumberOption<T>::GetCurrentValueText() const
+{
+    this->ThrowIfForbidden();
+    return GetCurrentValueTextUnchecked();
+}
+
+template <typename T>
+std::optional<std::wstring> NumberOption<T>::GetCurrentValueTextUnchecked() const
+{
+    return FormatCurrent(this->CurrentValueUnchecked(), NumberText<T>);
+}
+
+template <typename T>
+void NumberOption<T>::Validate(const T& value) const
+{
+    if ((m_minimum && value < *m_minimum) || (m_maximum && value > *m_maximum))
+        throw OptionException(this->GetType(), this->GetName(),
+                              LimitsMessage(L"Value is outside of the acceptable range.", m_minimum, m_maximum));
+}
+
+template <typename T>
+void NumberOption<T>::DoBuildXml(OptionsXmlDocument& document, XmlElement parent) const
+{
+    this->BuildXmlWithConverter(document, parent, NumberText<T>);
+}
+
+template class NumberOption<std::uint32_t>;
+template class NumberOption<std::int32_t>;
+
 // ----------------------------------------------------------- UnsignedInt32
 
 UnsignedInt32Option::UnsignedInt32Option(std::wstring name, std::wstring description, std::uint32_t defaultValue,
                                          std::optional<std::uint32_t> currentValue,
                                          std::optional<std::uint32_t> minimum, std::optional<std::uint32_t> maximum,
                                          ForbiddenBy forbiddenBy)
-    : OptionBase(OptionType::UnsignedInt32, std::move(name), std::move(description), defaultValue, currentValue,
-                 forbiddenBy),
-      m_minimum(minimum),
-      m_maximum(maximum)
-{
-    CheckConstruction();
-}
+    : NumberOption(OptionType::UnsignedInt32, std::move(name), std::move(description), defaultValue, currentValue,
+                   minimum, maximum, forbiddenBy)
+{}
 
 UnsignedInt32Option::UnsignedInt32Option(std::wstring name, std::wstring description, std::uint32_t defaultValue,
                                          FromElement element, std::optional<std::uint32_t> minimum,
@@ -177,26 +216,6 @@ UnsignedInt32Option::UnsignedInt32Option(std::wstring name, std::wstring descrip
     : UnsignedInt32Option(std::move(name), std::move(description), defaultValue, SelectCurrentValue(element.element),
                           minimum, maximum, forbiddenBy)
 {}
-
-void UnsignedInt32Option::CheckConstruction() const
-{
-    if (m_minimum && m_maximum && *m_maximum < *m_minimum)
-        throw OptionException(GetType(), GetName(), L"Invalid range");
-    Validate(DefaultValueUnchecked());
-    if (CurrentValueUnchecked())
-        Validate(*CurrentValueUnchecked());
-}
-
-std::optional<std::wstring> UnsignedInt32Option::GetCurrentValueText() const
-{
-    ThrowIfForbidden();
-    return GetCurrentValueTextUnchecked();
-}
-
-std::optional<std::wstring> UnsignedInt32Option::GetCurrentValueTextUnchecked() const
-{
-    return FormatCurrent(CurrentValueUnchecked(), UnsignedText);
-}
 
 void UnsignedInt32Option::SetCurrentValueText(const std::wstring& text)
 {
@@ -212,18 +231,6 @@ void UnsignedInt32Option::SetCurrentValueText(const std::wstring& text)
         throw invalid();
     Validate(*value);
     SetCurrentValue(*value);
-}
-
-void UnsignedInt32Option::Validate(const std::uint32_t& value) const
-{
-    if ((m_minimum && value < *m_minimum) || (m_maximum && value > *m_maximum))
-        throw OptionException(GetType(), GetName(),
-                              LimitsMessage(L"Value is outside of the acceptable range.", m_minimum, m_maximum));
-}
-
-void UnsignedInt32Option::DoBuildXml(OptionsXmlDocument& document, XmlElement parent) const
-{
-    BuildXmlWithConverter(document, parent, UnsignedText);
 }
 
 std::optional<std::uint32_t> UnsignedInt32Option::SelectCurrentValue(XmlElement optionElement)
@@ -244,13 +251,9 @@ std::optional<std::uint32_t> UnsignedInt32Option::SelectCurrentValue(XmlElement 
 SignedInt32Option::SignedInt32Option(std::wstring name, std::wstring description, std::int32_t defaultValue,
                                      std::optional<std::int32_t> currentValue, std::optional<std::int32_t> minimum,
                                      std::optional<std::int32_t> maximum, ForbiddenBy forbiddenBy)
-    : OptionBase(OptionType::SignedInt32, std::move(name), std::move(description), defaultValue, currentValue,
-                 forbiddenBy),
-      m_minimum(minimum),
-      m_maximum(maximum)
-{
-    CheckConstruction();
-}
+    : NumberOption(OptionType::SignedInt32, std::move(name), std::move(description), defaultValue, currentValue,
+                   minimum, maximum, forbiddenBy)
+{}
 
 SignedInt32Option::SignedInt32Option(std::wstring name, std::wstring description, std::int32_t defaultValue,
                                      FromElement element, std::optional<std::int32_t> minimum,
@@ -258,26 +261,6 @@ SignedInt32Option::SignedInt32Option(std::wstring name, std::wstring description
     : SignedInt32Option(std::move(name), std::move(description), defaultValue, SelectCurrentValue(element.element),
                         minimum, maximum, forbiddenBy)
 {}
-
-void SignedInt32Option::CheckConstruction() const
-{
-    if (m_minimum && m_maximum && *m_maximum < *m_minimum)
-        throw OptionException(GetType(), GetName(), L"Invalid range");
-    Validate(DefaultValueUnchecked());
-    if (CurrentValueUnchecked())
-        Validate(*CurrentValueUnchecked());
-}
-
-std::optional<std::wstring> SignedInt32Option::GetCurrentValueText() const
-{
-    ThrowIfForbidden();
-    return GetCurrentValueTextUnchecked();
-}
-
-std::optional<std::wstring> SignedInt32Option::GetCurrentValueTextUnchecked() const
-{
-    return FormatCurrent(CurrentValueUnchecked(), SignedText);
-}
 
 void SignedInt32Option::SetCurrentValueText(const std::wstring& text)
 {
@@ -287,18 +270,6 @@ void SignedInt32Option::SetCurrentValueText(const std::wstring& text)
         throw OptionException(GetType(), GetName(), L"Invalid signed 32 bit integer value");
     Validate(*value);
     SetCurrentValue(*value);
-}
-
-void SignedInt32Option::Validate(const std::int32_t& value) const
-{
-    if ((m_minimum && value < *m_minimum) || (m_maximum && value > *m_maximum))
-        throw OptionException(GetType(), GetName(),
-                              LimitsMessage(L"Value is outside of the acceptable range.", m_minimum, m_maximum));
-}
-
-void SignedInt32Option::DoBuildXml(OptionsXmlDocument& document, XmlElement parent) const
-{
-    BuildXmlWithConverter(document, parent, SignedText);
 }
 
 std::optional<std::int32_t> SignedInt32Option::SelectCurrentValue(XmlElement optionElement)

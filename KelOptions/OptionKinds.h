@@ -32,7 +32,33 @@ public:
     static std::optional<bool> SelectCurrentValue(XmlElement optionElement);
 };
 
-class UnsignedInt32Option : public OptionBase<std::uint32_t> {
+// What the two integer kinds share: optional limits, the decimal text
+// form, and the limits checked at construction and on every value.
+template <typename T>
+class NumberOption : public OptionBase<T> {
+public:
+    std::optional<std::wstring> GetCurrentValueText() const override;
+    std::optional<std::wstring> GetCurrentValueTextUnchecked() const override;
+    // "Value is outside of the acceptable range." with the limits that are set.
+    void Validate(const T& value) const override;
+    void DoBuildXml(OptionsXmlDocument& document, XmlElement parent) const override;
+
+protected:
+    // "Invalid range" when the maximum is below the minimum; then the
+    // default and the current value are validated.
+    NumberOption(OptionType type, std::wstring name, std::wstring description, T defaultValue,
+                 std::optional<T> currentValue, std::optional<T> minimum, std::optional<T> maximum,
+                 ForbiddenBy forbiddenBy);
+
+private:
+    std::optional<T> m_minimum;
+    std::optional<T> m_maximum;
+};
+
+extern template class NumberOption<std::uint32_t>;
+extern template class NumberOption<std::int32_t>;
+
+class UnsignedInt32Option : public NumberOption<std::uint32_t> {
 public:
     UnsignedInt32Option(std::wstring name, std::wstring description, std::uint32_t defaultValue,
                         std::optional<std::uint32_t> currentValue, std::optional<std::uint32_t> minimum,
@@ -41,26 +67,16 @@ public:
                         std::optional<std::uint32_t> minimum, std::optional<std::uint32_t> maximum,
                         ForbiddenBy forbiddenBy = ForbiddenBy::Nothing);
 
-    std::optional<std::wstring> GetCurrentValueText() const override;
-    std::optional<std::wstring> GetCurrentValueTextUnchecked() const override;
     // Decimal, an optional "+", trailing text ignored; a minus sign, no
     // digits or more than 4294967295: "Invalid unsigned 32 bit integer value".
     void SetCurrentValueText(const std::wstring& text) override;
-    void Validate(const std::uint32_t& value) const override;
-    void DoBuildXml(OptionsXmlDocument& document, XmlElement parent) const override;
 
     // As SetCurrentValueText, but "-" negates modulo 2^32; std::invalid_argument
     // without digits, std::out_of_range above 4294967295.
     static std::optional<std::uint32_t> SelectCurrentValue(XmlElement optionElement);
-
-private:
-    void CheckConstruction() const;
-
-    std::optional<std::uint32_t> m_minimum;
-    std::optional<std::uint32_t> m_maximum;
 };
 
-class SignedInt32Option : public OptionBase<std::int32_t> {
+class SignedInt32Option : public NumberOption<std::int32_t> {
 public:
     SignedInt32Option(std::wstring name, std::wstring description, std::int32_t defaultValue,
                       std::optional<std::int32_t> currentValue, std::optional<std::int32_t> minimum,
@@ -69,22 +85,12 @@ public:
                       std::optional<std::int32_t> minimum, std::optional<std::int32_t> maximum,
                       ForbiddenBy forbiddenBy = ForbiddenBy::Nothing);
 
-    std::optional<std::wstring> GetCurrentValueText() const override;
-    std::optional<std::wstring> GetCurrentValueTextUnchecked() const override;
     // Decimal with an optional sign, trailing text ignored; no digits or
     // outside the 32-bit range: "Invalid signed 32 bit integer value".
     void SetCurrentValueText(const std::wstring& text) override;
-    void Validate(const std::int32_t& value) const override;
-    void DoBuildXml(OptionsXmlDocument& document, XmlElement parent) const override;
 
     // std::invalid_argument without digits, std::out_of_range outside the range.
     static std::optional<std::int32_t> SelectCurrentValue(XmlElement optionElement);
-
-private:
-    void CheckConstruction() const;
-
-    std::optional<std::int32_t> m_minimum;
-    std::optional<std::int32_t> m_maximum;
 };
 
 // Lengths count UTF-16 code units.
