@@ -19,6 +19,7 @@
 #include "DaoLib/FunctionSets/MetaDbFunctionsTable.h"
 #include "DaoLib/Objects/ObjObjectTable.h"
 #include "DaoLib/Procedures/ProHeaderTable.h"
+#include "DataTypeMappingLib/StandardDtmSets.h"
 #include "KelCli/Install/InstallPaths.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Progress/ProgressSequence.h"
@@ -309,6 +310,25 @@ void MetadataRepositoryOperations::ReadRepositoryVersion()
     const auto table = Factory().CreateMetaTablesTable(m_connection.Connection()->CreateStatement());
     const auto row = Dao::ZeroOrOneRow(table->GetByName(L"vq_meta"));
     m_repositoryMetaVersion = row ? row->mt_version.Value() : 0;
+}
+
+std::optional<std::wstring> MetadataRepositoryOperations::GetStaticDtmSetName(std::int32_t key)
+{
+    try {
+        const std::wstring& folder = GetInstallPaths().dataTypeMappingsFolder;
+        if (!DataTypeMapping::StaticDtmSetFileExists(folder, key))
+            return std::nullopt;
+        const auto id = DataTypeMapping::FindStaticDtmSetByKey(key);
+        if (!id)
+            return std::nullopt;
+        DataTypeMapping::DtmSetXmlFileReader reader;
+        const std::atomic<bool> neverCancelled{false};
+        return DataTypeMapping::LoadDtmSetFromFile(reader, DataTypeMapping::StandardDtmSetFilePath(folder, id->name),
+                                                   key, neverCancelled)
+            .Name();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 void MetadataRepositoryOperations::StartCancellationClock()

@@ -10,6 +10,7 @@
 #include <functional>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,10 @@ public:
     void ReadRepositoryVersion();
     std::int32_t SuppliedMetaVersion() const noexcept { return m_suppliedMetaVersion; }
     std::int32_t RepositoryMetaVersion() const noexcept { return m_repositoryMetaVersion; }
+
+    // The name a built-in data type mapping set's file gives it; nothing for
+    // a key without a file or a file that cannot be read.
+    static std::optional<std::wstring> GetStaticDtmSetName(std::int32_t key);
 
     ArbitraryOdbcConnection& Connection() noexcept { return m_connection; }
     const SqlTokenReplacer& TokenReplacer() const noexcept { return *m_tokenReplacer; }

@@ -297,4 +297,10 @@ TEST(RepositoryOperationsRecorded, RecordFilesAndVersions)
     }
 }
 
+TEST(RepositoryOperationsRecorded, NamesOfTheBuiltInDataTypeMappingSets)
+{
+    EXPECT_EQ(MetadataRepositoryOperations::GetStaticDtmSetName(-2), L"Standard SQL Server to Oracle");
+    EXPECT_EQ(MetadataRepositoryOperations::GetStaticDtmSetName(12345), std::nullopt);
+}
+
 }  // namespace

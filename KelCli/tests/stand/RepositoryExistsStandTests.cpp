@@ -103,4 +103,11 @@ TEST(RepositoryExistsStand, RefusesWhatItCannotServe)
     }
 }
 
+TEST(RepositoryExistsStand, HelpConnectsToNothing)
+{
+    const auto result = RunOnStand({"no such data source", L"NoSuchDsn", L""}, {"repository", "exists", "--help"});
+    EXPECT_THAT(result.out, HasSubstr("Repository: Exists Arguments"));
+    EXPECT_THAT(result.out, Not(HasSubstr("NoSuchDsn")));
+}
+
 }  // namespace
