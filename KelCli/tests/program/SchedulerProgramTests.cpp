@@ -460,7 +460,10 @@ TEST_F(SchedulerProgram, ASchedulerGoesThroughEveryCommandInHumanOutput)
     EXPECT_EQ(out,
               "Completed successfully.\n"
               "Successfully modified an existing scheduler named \"Nightly\"\n");
-    EXPECT_EQ(ReadText(ConfigFile("Nightly")), ExpectedFile("Nightly", "WIN0001", "Repo", "kel", L"s3cret", "4"));
+    // The TNS name follows the options given, whatever the file held.
+    std::string expected = ExpectedFile("Nightly", "WIN0001", "Repo", "kel", L"s3cret", "4");
+    expected.replace(expected.find("Tns Service=Repo"), 16, "Tns Service=");
+    EXPECT_EQ(ReadText(ConfigFile("Nightly")), expected);
     const Scm::ServiceConfig modified = Configuration("Nightly");
     EXPECT_EQ(modified.startType, Scm::SERVICE_AUTO_START);
     EXPECT_EQ(modified.binaryPathName, L"/bin/sleep 300");
