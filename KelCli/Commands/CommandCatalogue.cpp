@@ -9,6 +9,7 @@
 #include "KelCli/Commands/Odbc/OdbcCommands.h"
 #include "KelCli/Commands/PowerShell/PowerShellCommands.h"
 #include "KelCli/Commands/Repository/RepositoryCommands.h"
+#include "KelCli/Commands/Scheduler/SchedulerCommands.h"
 #include "KelCli/Framework/GroupCommand.h"
 #include "KelCli/Log/Logging.h"
 
@@ -167,17 +168,17 @@ constexpr CommandRow Verbs[] = {
     {L"procedure", L"list-all", L"List all procedures", "Procedure: List All Arguments", Everywhere, LoginNeed::Required, L"ProcedureListAllCommand", nullptr},
     {L"procedure", L"show", L"Show the contents of an existing procedure", "Procedure: Show Arguments", Everywhere, LoginNeed::Required, L"ProcedureShowCommand", nullptr},
 
-    {L"scheduler", L"add", L"Add a new scheduler configuration", "Scheduler Arguments", Everywhere, LoginNeed::None, L"SchedulerAddCommand", nullptr},
-    {L"scheduler", L"delete", L"Delete an existing scheduler configuration", "Scheduler: Delete Arguments", Everywhere, LoginNeed::None, L"SchedulerDeleteCommand", nullptr},
-    {L"scheduler", L"generate-id", L"Generates a scheduler ID that is unique on the local machine", "Scheduler: GenerateId Arguments", Everywhere, LoginNeed::None, L"SchedulerGenerateIdCommand", nullptr},
-    {L"scheduler", L"list-all", L"List all scheduler configurations", "Scheduler: List All Arguments", Everywhere, LoginNeed::None, L"SchedulerListAllCommand", nullptr},
-    {L"scheduler", L"modify", L"Modify an existing scheduler configuration", "Scheduler Arguments", Everywhere, LoginNeed::None, L"SchedulerModifyCommand", nullptr},
-    {L"scheduler", L"pause", L"Pauses a started scheduler", "Scheduler: Pause Arguments", Everywhere, LoginNeed::None, L"SchedulerPauseCommand", nullptr},
-    {L"scheduler", L"restart", L"Restarts a started scheduler", "Scheduler: Restart Arguments", Everywhere, LoginNeed::None, L"SchedulerRestartCommand", nullptr},
-    {L"scheduler", L"resume", L"Resumes a paused scheduler", "Scheduler: Resume Arguments", Everywhere, LoginNeed::None, L"SchedulerResumeCommand", nullptr},
-    {L"scheduler", L"show", L"Show the contents of an existing scheduler configuration", "Scheduler: Show Arguments", Everywhere, LoginNeed::None, L"SchedulerShowCommand", nullptr},
-    {L"scheduler", L"start", L"Starts a stopped scheduler", "Scheduler: Start Arguments", Everywhere, LoginNeed::None, L"SchedulerStartCommand", nullptr},
-    {L"scheduler", L"stop", L"Stops a started scheduler", "Scheduler: Stop Arguments", Everywhere, LoginNeed::None, L"SchedulerStopCommand", nullptr},
+    {L"scheduler", L"add", L"Add a new scheduler configuration", "Scheduler Arguments", Everywhere, LoginNeed::None, L"SchedulerAddCommand", &MakeCommand<SchedulerAddCommand>},
+    {L"scheduler", L"delete", L"Delete an existing scheduler configuration", "Scheduler: Delete Arguments", Everywhere, LoginNeed::None, L"SchedulerDeleteCommand", &MakeCommand<SchedulerDeleteCommand>},
+    {L"scheduler", L"generate-id", L"Generates a scheduler ID that is unique on the local machine", "Scheduler: GenerateId Arguments", Everywhere, LoginNeed::None, L"SchedulerGenerateIdCommand", &MakeCommand<SchedulerGenerateIdCommand>},
+    {L"scheduler", L"list-all", L"List all scheduler configurations", "Scheduler: List All Arguments", Everywhere, LoginNeed::None, L"SchedulerListAllCommand", &MakeCommand<SchedulerListAllCommand>},
+    {L"scheduler", L"modify", L"Modify an existing scheduler configuration", "Scheduler Arguments", Everywhere, LoginNeed::None, L"SchedulerModifyCommand", &MakeCommand<SchedulerModifyCommand>},
+    {L"scheduler", L"pause", L"Pauses a started scheduler", "Scheduler: Pause Arguments", Everywhere, LoginNeed::None, L"SchedulerPauseCommand", &MakeCommand<SchedulerPauseCommand>},
+    {L"scheduler", L"restart", L"Restarts a started scheduler", "Scheduler: Restart Arguments", Everywhere, LoginNeed::None, L"SchedulerRestartCommand", &MakeCommand<SchedulerRestartCommand>},
+    {L"scheduler", L"resume", L"Resumes a paused scheduler", "Scheduler: Resume Arguments", Everywhere, LoginNeed::None, L"SchedulerResumeCommand", &MakeCommand<SchedulerResumeCommand>},
+    {L"scheduler", L"show", L"Show the contents of an existing scheduler configuration", "Scheduler: Show Arguments", Everywhere, LoginNeed::None, L"SchedulerShowCommand", &MakeCommand<SchedulerShowCommand>},
+    {L"scheduler", L"start", L"Starts a stopped scheduler", "Scheduler: Start Arguments", Everywhere, LoginNeed::None, L"SchedulerStartCommand", &MakeCommand<SchedulerStartCommand>},
+    {L"scheduler", L"stop", L"Stops a started scheduler", "Scheduler: Stop Arguments", Everywhere, LoginNeed::None, L"SchedulerStopCommand", &MakeCommand<SchedulerStopCommand>},
 
     {L"script", L"export", L"Export an existing script to a file", "Script: Export Arguments", Everywhere, LoginNeed::Required, L"ScriptExportCommand", nullptr},
     {L"script", L"import-directory", L"Import a script from a directory", "Script: Import Arguments", Everywhere, LoginNeed::Required, L"ScriptImportDirectoryCommand", nullptr},

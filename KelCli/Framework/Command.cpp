@@ -335,6 +335,14 @@ OptionGroup& Command::Options()
     return *m_ownOptions;
 }
 
+void Command::SetOwnOptionGroups(const std::vector<const OptionGroup*>& groups)
+{
+    m_ownOptions.emplace(m_row.Caption != nullptr ? m_row.Caption : "");
+    for (const OptionGroup* group : groups) {
+        m_ownOptions->Nest(*group);
+    }
+}
+
 OptionGroup& Command::HiddenOptions(const std::string& caption)
 {
     if (!m_hiddenOptions) {

@@ -69,6 +69,10 @@ public:
 protected:
     // The command's own options, captioned by its row.
     OptionGroup& Options();
+    // For a command whose options fall into captioned groups below the
+    // row's caption: the groups take the place of the row's own list, so the
+    // first of them holds "help,h".
+    void SetOwnOptionGroups(const std::vector<const OptionGroup*>& groups);
     // Options that are parsed but not shown in the usage; holds "help,h" too.
     OptionGroup& HiddenOptions(const std::string& caption);
     // Every bare argument on the line is taken as this option.

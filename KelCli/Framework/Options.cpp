@@ -22,4 +22,10 @@ OptionGroup& OptionGroup::Declare(OptionId id, const po::value_semantic* semanti
     return *this;
 }
 
+OptionGroup& OptionGroup::Nest(const OptionGroup& group)
+{
+    m_description.add(group.m_description);
+    return *this;
+}
+
 }  // namespace Orvalin::KelCli

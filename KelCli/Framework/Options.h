@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CommonLib/Enumerations.h"
 #include "KelCli/Framework/OutputMode.h"
@@ -32,7 +33,30 @@ enum class OptionValueType {
     Text,          // wide text
     OutputMode,    // human, json or xml
     Architecture,  // 32 or 64
+    Int32,         // signed 32-bit number
+    StartupMode,   // a service start type by its name
+    LoginMode,     // LocalSystemAccount or SpecificUser
+    ApiMode,       // a scheduler's database interface by its name
 };
+
+// Option values that hold one number given by its name, compared without
+// regard to case; any other text is the option library's invalid value.
+// The validators sit with the scheduler commands, which alone take them.
+struct StartupModeValue {
+    // "Boot" 0, "System" 1, "Auto" 2, "Manual" 3, "Disabled" 4.
+    std::int32_t value = 2;
+};
+struct LoginModeValue {
+    // "LocalSystemAccount" 0, "SpecificUser" 1.
+    std::int32_t value = 0;
+};
+struct ApiModeValue {
+    // The texts of the scheduler's API modes (ParseApiModeText).
+    std::int32_t value = 0;
+};
+void validate(boost::any& target, const std::vector<std::string>& tokens, StartupModeValue*, int);
+void validate(boost::any& target, const std::vector<std::string>& tokens, LoginModeValue*, int);
+void validate(boost::any& target, const std::vector<std::string>& tokens, ApiModeValue*, int);
 
 // X(id, names, value type, help text): names are the long name, further long
 // names and a one-letter short name, separated by commas; a help text of
@@ -82,7 +106,43 @@ enum class OptionValueType {
     X(ModulesDirectory, "modules-directory,modules-dir,d", Text, \
       "The source directory to copy PowerShell modules from") \
     X(DisableVersioning, "disable-versioning", FlagSwitch, \
-      "If specified, Versioning is on by default for Connection [Modify|Delete], use this option to disable it")
+      "If specified, Versioning is on by default for Connection [Modify|Delete], use this option to disable it") \
+    /* The scheduler options of "add" and "modify", and "generate-id"'s prefix. */ \
+    X(ServiceName, "service-name", Text, "A unique name for the scheduler e.g. MyServer") \
+    X(SchedName, "sched-name,scheduler-name", Text, "A unique name using the Orvalin naming scheme e.g. WIN0001") \
+    X(ExePathName, "exe-path-name", Text, "The path of the executable file that is the service") \
+    X(WorkDir, "work-dir,work-directory", Text, "A local path in which to store temporary files") \
+    X(TnsName, "tns-name", Text, "The TNS name to use when the scheduler's metadata repository") \
+    X(StartupMode, "startup-mode", StartupMode, \
+      "The service startup mode for the scheduler. Either Manual, Automatic or Disabled") \
+    X(PollSeconds, "poll-seconds", Int32, \
+      "How many seconds must elapse before the scheduler polls the meta repo for jobs") \
+    X(MaxJobs, "max-jobs", Int32, "The maximum number of simultaneous jobs to run") \
+    X(CleanHour, "clean-hour", Int32, "Which hour of the day to perform a clean operation (0-23)") \
+    X(LoginMode, "login-mode", LoginMode, \
+      "Either LocalSystemAccount or SpecificUser. A LocalSystemAccount does not require a user name and password.") \
+    X(LoginName, "login-name", Text, "The Windows user name the scheduler will log in as") \
+    X(LoginPassword, "login-password", Text, "The Windows password the scheduler will use") \
+    X(SchedMetaDsn, "sched-meta-dsn", Text, \
+      "The ODBC DSN representing the metadata repository the scheduler will connect to") \
+    X(SchedMetaDsnArch, "sched-meta-dsn-arch", Architecture, \
+      "The architecture of the scheduler's DSN. Valid values are 32 and 64. Defaults to 32 if not specified.") \
+    X(SchedMetaDb, "sched-meta-db,sched-meta-database", Text, \
+      "Which database to use from within the ODBC DSN. Required for Teradata and DB2") \
+    X(SchedMetaUserName, "sched-meta-user-name", Text, "The user name to supply when connecting to the ODBC DSN") \
+    X(SchedMetaPassword, "sched-meta-password", Text, "The password to supply when connecting to the ODBC DSN") \
+    X(SchedMetaTdWallet, "sched-meta-td-wallet", Switch, \
+      "If present, then the password is considered to be a Teradata Wallet") \
+    X(HostName, "host-name", Text, "The machine name, or IP Address, of the host computer") \
+    X(IpService, "ip-service", Text, "The IP service the scheduler will use. This is almost always tcp.") \
+    X(ApiMode, "api-mode", ApiMode, "Which API the scheduler should internally use. Either ODBC or OracleOCI") \
+    X(IniVersion, "ini-version", Text, "The version of the INI file configuration to use") \
+    X(InsSchema, "ins-schema", Text, "The schema that the clean up thread will use") \
+    X(LogFileName, "log-file-name", Text, "The name of the scheduler's log file") \
+    X(LogGenerations, "log-generations", Int32, "How many generations of logs to keep") \
+    X(SchedLogLevel, "sched-log-level", Int32, "The log level the scheduler will use. 0=none, 9=debug") \
+    X(Prefix, "prefix,p", Text, \
+      "A three letter prefix that will be used with the ID. If not supplied the text \"WIN\" will be used.")
 
 enum class OptionId {
 #define KEL_OPTION_ID(id, names, type, help) id,
@@ -162,6 +222,22 @@ template <>
 struct OptionValueTypeTraits<OptionValueType::Architecture> {
     using Value = ArchitectureValue;
 };
+template <>
+struct OptionValueTypeTraits<OptionValueType::Int32> {
+    using Value = std::int32_t;
+};
+template <>
+struct OptionValueTypeTraits<OptionValueType::StartupMode> {
+    using Value = StartupModeValue;
+};
+template <>
+struct OptionValueTypeTraits<OptionValueType::LoginMode> {
+    using Value = LoginModeValue;
+};
+template <>
+struct OptionValueTypeTraits<OptionValueType::ApiMode> {
+    using Value = ApiModeValue;
+};
 
 template <OptionId Id>
 using OptionValue = typename OptionValueTypeTraits<Record(Id).Type>::Value;
@@ -197,6 +273,9 @@ public:
     {
         return Declare(Id, Semantic<Id>(&target)->default_value(value, text), help);
     }
+
+    // Another captioned group, shown under this one's caption.
+    OptionGroup& Nest(const OptionGroup& group);
 
     const boost::program_options::options_description& Description() const noexcept { return m_description; }
 

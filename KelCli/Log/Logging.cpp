@@ -28,6 +28,7 @@
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Install/InstallPaths.h"
+#include "ServiceLib/ProcessLog.h"
 
 namespace Orvalin::KelCli {
 
@@ -37,6 +38,22 @@ namespace expr = boost::log::expressions;
 namespace attrs = boost::log::attributes;
 
 namespace {
+
+// The records of the child-process classes, which have no log of their own.
+void WriteProcessRecord(ProcessLogLevel level, const std::string& text)
+{
+    switch (level) {
+        case ProcessLogLevel::Debug:
+            KEL_LOG(debug) << text;
+            break;
+        case ProcessLogLevel::Warning:
+            KEL_LOG(warning) << text;
+            break;
+        case ProcessLogLevel::Error:
+            KEL_LOG(error) << text;
+            break;
+    }
+}
 
 using FileSink = sinks::synchronous_sink<sinks::text_file_backend>;
 
@@ -306,6 +323,7 @@ void SetupLogging(const LogFileSettings& settings)
     }
     core->add_sink(sink);
     g_sink = sink;
+    SetProcessLogger(&WriteProcessRecord);
     g_logFolder = folder.string();
 
     // A log file that cannot be written (disk full, folder removed) must not

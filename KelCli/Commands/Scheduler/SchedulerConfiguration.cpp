@@ -289,6 +289,11 @@ bool AppendIniPasswordLine(const std::wstring& path, const std::wstring& passwor
 
 // ---------------------------------------------------------------- File operations
 
+std::wstring SchedulerConfiguration::FilePath(const std::wstring& serviceName, const std::wstring& folder)
+{
+    return ConfigurationPath(serviceName, folder);
+}
+
 bool SchedulerConfiguration::Exists(const std::wstring& serviceName, const std::wstring& folder)
 {
     return bfs::exists(FsPath(ConfigurationPath(serviceName, folder)));

@@ -62,6 +62,8 @@ struct SchedulerConfiguration {
     // "/" or a control character names no file of the folder and fails with
     // "The service name "<name>" cannot name a configuration file".
     static bool Exists(const std::wstring& serviceName, const std::wstring& folder);
+    // The file's path, checked as above.
+    static std::wstring FilePath(const std::wstring& serviceName, const std::wstring& folder);
     static SchedulerConfiguration Read(const std::wstring& serviceName, const std::wstring& folder);
     // Replaces any earlier file; creates the folder when it is missing.
     static void Write(const SchedulerConfiguration& record, const std::wstring& folder);

@@ -227,6 +227,14 @@ std::optional<std::string> ValueToken(OptionValueType type)
             return "json";
         case OptionValueType::Architecture:
             return "64";
+        case OptionValueType::Int32:
+            return "-7";
+        case OptionValueType::StartupMode:
+            return "manual";
+        case OptionValueType::LoginMode:
+            return "SpecificUser";
+        case OptionValueType::ApiMode:
+            return "odbc";
         case OptionValueType::NarrowText:
         case OptionValueType::Text:
             break;

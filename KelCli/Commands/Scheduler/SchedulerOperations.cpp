@@ -1,0 +1,428 @@
+#include "KelCli/Commands/Scheduler/SchedulerOperations.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cwctype>
+#include <optional>
+#include <stdexcept>
+
+#include "CommonLib/TextConversion.h"
+#include "KelCli/Install/InstallPaths.h"
+#include "KelCli/Log/Logging.h"
+#include "KelCli/Progress/ProgressSequence.h"
+#include "ServiceLib/Scm.h"
+
+namespace Orvalin::KelCli {
+namespace {
+
+constexpr std::chrono::seconds kServiceTimeout(30);
+constexpr int32_t kSpecificUser = 1;
+constexpr const char* kLoginNameRequired =
+    "A log in name must be specified when log in mode is SpecificUser. Use the --login-name program option to "
+    "specify it.";
+
+// Where the local service manager keeps the records of the programs it
+// started: beside the other data of the product, so that every run of this
+// program finds them.
+std::wstring ServiceRunFolder()
+{
+    return JoinPath(GetInstallPaths().productDataFolder, L"Services");
+}
+
+Scm::ScmHandle OpenScm()
+{
+    KEL_LOG(trace) << "Opening the SCM";
+    return Scm::OpenServiceControlManager(L"", L"", Scm::ServiceManagerSettings::Chosen(ServiceRunFolder()));
+}
+
+Scm::Service OpenNamedService(const Scm::ScmHandle& scm, const std::wstring& name)
+{
+    KEL_LOG(debug) << "Attempting to open a service named [" << ToLogText(name) << "]";
+    return Scm::OpenService(scm, name, Scm::SERVICE_ALL_ACCESS);
+}
+
+std::wstring Quoted(const std::wstring& name)
+{
+    return L"'" + name + L"'";
+}
+
+// A file's bytes; nothing when it cannot be read.
+std::optional<std::string> ReadBytes(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[8192];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return ok ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    std::size_t written = 0;
+    bool ok = true;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+// The configuration file of a scheduler as it was before an add replaced it,
+// so that an add that cannot install its service leaves the file as it found
+// it: an existing scheduler's settings must not be lost to an add that failed.
+class ConfigurationFileGuard {
+public:
+    explicit ConfigurationFileGuard(const std::wstring& serviceName)
+        : m_path(Utf16ToUtf8(SchedulerConfiguration::FilePath(serviceName, L"")))
+    {
+        if (::access(m_path.c_str(), F_OK) == 0) {
+            m_earlier = ReadBytes(m_path);
+            if (!m_earlier)
+                throw std::runtime_error("Unable to read the file \"" + m_path + "\"");
+        }
+    }
+
+    void Restore() const noexcept
+    {
+        const bool restored = m_earlier ? WriteBytes(m_path, *m_earlier) : ::unlink(m_path.c_str()) == 0;
+        if (!restored)
+            KEL_LOG(error) << "Unable to restore the configuration file [" << m_path << "]";
+    }
+
+private:
+    std::string m_path;
+    std::optional<std::string> m_earlier;
+};
+
+// Start, stop, pause and resume: what each reports and logs, the state in
+// which it has nothing to do, and its request.
+struct ServiceAction {
+    const wchar_t* progress;
+    uint32_t idleState;
+    const char* skip;
+    const char* attempt;
+    void (*act)(Scm::Service& service);
+};
+
+void RunServiceAction(const std::wstring& name, ProgressSequence& progress, const ServiceAction& action)
+{
+    Scm::ScmHandle scm = OpenScm();
+    Scm::Service service = OpenNamedService(scm, name);
+    progress.ReportIfDue(action.progress + name + L"'");
+    if (service.QueryStatus() == action.idleState) {
+        KEL_LOG(info) << "The service [" << ToLogText(name) << action.skip;
+        return;
+    }
+    KEL_LOG(info) << action.attempt << ToLogText(name) << "]";
+    action.act(service);
+}
+
+}  // namespace
+
+std::wstring ServiceStateText(uint32_t state)
+{
+    switch (state) {
+        case Scm::SERVICE_STOPPED:
+            return L"Stopped";
+        case Scm::SERVICE_START_PENDING:
+            return L"Start Pending";
+        case Scm::SERVICE_STOP_PENDING:
+            return L"Stop Pending";
+        case Scm::SERVICE_RUNNING:
+            return L"Running";
+        case Scm::SERVICE_CONTINUE_PENDING:
+            return L"Continue Pending";
+        case Scm::SERVICE_PAUSE_PENDING:
+            return L"Pause Pending";
+        case Scm::SERVICE_PAUSED:
+            return L"Paused";
+        default:
+            return L"(Unrecognised)";
+    }
+}
+
+// ---------------------------------------------------------------- Add and modify
+
+void SchedulerOperations::Add(const SchedulerArguments& arguments, const boost::program_options::variables_map& options,
+                              ProgressSequence& progress)
+{
+    if (arguments.schedulerName.empty())
+        throw std::runtime_error("A scheduler name is required. Use the --sched-name program option to specify it.");
+    if (arguments.exePathName.empty())
+        throw std::runtime_error(
+            "A path to an executable file is required. Use the --exe-path-name program option to specify it.");
+    if (arguments.loginMode == kSpecificUser && arguments.loginName.empty())
+        throw std::runtime_error(kLoginNameRequired);
+    CheckLengthLimits(arguments);
+
+    const std::wstring& name = arguments.serviceName;
+    Scm::ScmHandle scm = OpenScm();
+    const bool specificUser = arguments.loginMode == kSpecificUser;
+    const std::wstring account = specificUser ? arguments.loginName : std::wstring();
+    const std::wstring password = specificUser ? arguments.loginPassword : std::wstring();
+
+    progress.ReportIfDue(L"Writing out scheduler config for " + Quoted(name));
+    KEL_LOG(debug) << "Writing out a configuration file for [" << ToLogText(name) << "]";
+    const ConfigurationFileGuard earlierFile(name);
+    SchedulerConfiguration::Write(SchedulerConfiguration::FromOptions(arguments, options), L"");
+
+    progress.ReportIfDue(L"Installing a new scheduler service named " + Quoted(name));
+    KEL_LOG(info) << "Installing a new service named [" << ToLogText(name) << "]";
+    std::optional<Scm::Service> service;
+    try {
+        service.emplace(Scm::InstallService(scm, name, SchedulerConfiguration::DefaultDisplayName(name),
+                                            arguments.exePathName, account, password,
+                                            static_cast<uint32_t>(arguments.startupMode), L"", {}));
+    } catch (...) {
+        earlierFile.Restore();
+        throw;
+    }
+
+    progress.ReportIfDue(L"Starting service " + Quoted(name));
+    KEL_LOG(info) << "Starting service [" << ToLogText(name) << "]";
+    try {
+        service->Start({}, kServiceTimeout);
+    } catch (const Scm::ServiceException& e) {
+        KEL_LOG(error) << "The service [" << ToLogText(name) << "] failed to start, but was installed. " << e.what();
+    }
+    KEL_LOG(info) << "Added a new scheduler configuration named [" << ToLogText(name) << "]";
+}
+
+void SchedulerOperations::Modify(const SchedulerArguments& arguments,
+                                 const boost::program_options::variables_map& options, ProgressSequence& progress)
+{
+    CheckLengthLimits(arguments);
+    const std::wstring& name = arguments.serviceName;
+    KEL_LOG(debug) << "Updating the configuration file for [" << ToLogText(name) << "]";
+    SchedulerConfiguration merged = SchedulerConfiguration::FromOptions(arguments, options);
+    merged.FillMissingFrom(SchedulerConfiguration::Read(name, L""));
+    if (merged.LoginMode && *merged.LoginMode == kSpecificUser && (!merged.LoginName || merged.LoginName->empty()))
+        throw std::runtime_error(kLoginNameRequired);
+
+    progress.ReportIfDue(L"Writing out scheduler config for " + Quoted(name));
+    SchedulerConfiguration::Write(merged, L"");
+
+    Scm::ScmHandle scm = OpenScm();
+    progress.ReportIfDue(L"Updating scheduler service " + Quoted(name));
+    Scm::Service service = OpenNamedService(scm, name);
+    const auto given = [&](const char* option) { return options.count(option) != 0; };
+    if (given("startup-mode"))
+        service.SetStartType(static_cast<uint32_t>(arguments.startupMode));
+    if (given("exe-path-name"))
+        service.SetBinaryPathName(arguments.exePathName);
+    if (given("login-name"))
+        service.SetLoginName(arguments.loginName);
+    if (given("login-password"))
+        service.SetPassword(arguments.loginPassword);
+    service.SetDisplayName(SchedulerConfiguration::DefaultDisplayName(name));
+    KEL_LOG(info) << "Modified the scheduler configuration for [" << ToLogText(name) << "]";
+}
+
+// ---------------------------------------------------------------- Delete, show, list
+
+void SchedulerOperations::Delete(const std::wstring& serviceName, ProgressSequence& progress)
+{
+    if (serviceName.empty())
+        throw std::runtime_error("A service name is required");
+    Scm::ScmHandle scm = OpenScm();
+    progress.ReportIfDue(L"Uninstalling scheduler service " + Quoted(serviceName));
+    KEL_LOG(debug) << "Attempting to delete a scheduler configuration named [" << ToLogText(serviceName) << "]";
+    Scm::UninstallService(scm, serviceName);
+    KEL_LOG(debug) << "Attempting to remove a configuration file from disk for scheduler [" << ToLogText(serviceName)
+                   << "]";
+    SchedulerConfiguration::Remove(serviceName, L"");
+    KEL_LOG(info) << "Deleted the scheduler configuration for [" << ToLogText(serviceName) << "]";
+}
+
+SchedulerConfiguration SchedulerOperations::Show(const std::wstring& serviceName, ProgressSequence& progress)
+{
+    KEL_LOG(trace) << "Checking if [" << ToLogText(serviceName) << "] has Orvalin scheduler configuration on disk";
+    if (!SchedulerConfiguration::Exists(serviceName, L""))
+        throw std::runtime_error("Configuration file missing for " + ToLogText(serviceName));
+    progress.ReportIfDue(L"Loading scheduler config for " + Quoted(serviceName));
+    return SchedulerConfiguration::Read(serviceName, L"");
+}
+
+std::vector<SchedulerListEntry> SchedulerOperations::ListAll(ProgressSequence& progress)
+{
+    Scm::ScmHandle scm = OpenScm();
+    KEL_LOG(info) << "Attempting to list all 'Win32 Own Process' services known to the SCM";
+    const std::vector<Scm::ServiceInfo> services = Scm::ListServices(scm);
+    KEL_LOG(trace) << "There are [" << services.size() << "] services available";
+
+    std::vector<SchedulerListEntry> entries;
+    for (const Scm::ServiceInfo& info : services) {
+        if (!StartsWithCompanyName(info.displayName))
+            continue;
+        const std::wstring& name = info.serviceName;
+        KEL_LOG(trace) << "Gathering state for the [" << ToLogText(name) << "] service";
+        progress.ReportIfDue(L"Gathering scheduler service state for " + Quoted(name));
+        SchedulerListEntry entry;
+        entry.serviceName = name;
+        entry.displayName = info.displayName;
+        entry.status = ServiceStateText(info.status.currentState);
+        try {
+            KEL_LOG(trace) << "About to open the service [" << ToLogText(name) << "]";
+            Scm::Service service = Scm::OpenService(scm, name, Scm::SERVICE_QUERY_CONFIG);
+            KEL_LOG(info) << "Querying [" << ToLogText(name) << "] for its configuration";
+            const Scm::ServiceConfiguration config = service.GetConfiguration();
+            entry.startupMode = Scm::StartTypeToString(config->startType).value_or(L"(Unrecognised)");
+            KEL_LOG(info) << "Checking if [" << ToLogText(name) << "] has Orvalin scheduler configuration on disk";
+            if (SchedulerConfiguration::Exists(name, L"")) {
+                const SchedulerConfiguration file = SchedulerConfiguration::Read(name, L"");
+                entry.odbcDsn = file.OdbcDsn.value_or(L"(empty)");
+                entry.databaseName = file.MetaDatabase.value_or(L"(empty)");
+                entry.schedulerName = file.SchedulerName.value_or(L"(empty)");
+                entry.logLevel = file.LogLevel.value_or(2);
+            } else {
+                entry.errorMessage = L"Configuration file missing";
+            }
+        } catch (const std::exception& e) {
+            KEL_LOG(error) << "Unable to gather state for the [" << ToLogText(name) << "] service";
+            entry.errorMessage = WideFromExceptionText(e.what());
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+// ---------------------------------------------------------------- Service states
+
+void SchedulerOperations::Start(const std::wstring& serviceName, ProgressSequence& progress)
+{
+    RunServiceAction(
+        serviceName, progress,
+        {L"Starting '", Scm::SERVICE_RUNNING, "] is already running; ignoring request to start it.",
+         "Attempting to start the service [", [](Scm::Service& service) { service.Start({}, kServiceTimeout); }});
+}
+
+void SchedulerOperations::Stop(const std::wstring& serviceName, ProgressSequence& progress)
+{
+    RunServiceAction(
+        serviceName, progress,
+        {L"Stopping '", Scm::SERVICE_STOPPED, "] is already stopped; ignoring request to stop it.",
+         "Attempting to stop the service [", [](Scm::Service& service) { service.Stop(kServiceTimeout); }});
+}
+
+void SchedulerOperations::Pause(const std::wstring& serviceName, ProgressSequence& progress)
+{
+    RunServiceAction(
+        serviceName, progress,
+        {L"Pausing '", Scm::SERVICE_PAUSED, "] is already paused; ignoring request to pause it.",
+         "Attempting to pause the service [", [](Scm::Service& service) { service.Pause(kServiceTimeout); }});
+}
+
+void SchedulerOperations::Resume(const std::wstring& serviceName, ProgressSequence& progress)
+{
+    RunServiceAction(
+        serviceName, progress,
+        {L"Resuming '", Scm::SERVICE_RUNNING, "] is already running; ignoring request to resume it.",
+         "Attempting to resume the service [", [](Scm::Service& service) { service.Resume(kServiceTimeout); }});
+}
+
+void SchedulerOperations::Restart(const std::wstring& serviceName, ProgressSequence& progress)
+{
+    Scm::ScmHandle scm = OpenScm();
+    Scm::Service service = OpenNamedService(scm, serviceName);
+    progress.ReportIfDue(L"Restarting '" + serviceName + L"'");
+    if (service.QueryStatus() == Scm::SERVICE_STOPPED) {
+        KEL_LOG(info) << "The service [" << ToLogText(serviceName) << "] is stopped; Attempting to start it.";
+        service.Start({}, kServiceTimeout);
+        return;
+    }
+    KEL_LOG(info) << "Attempting to restart the service [" << ToLogText(serviceName) << "]";
+    if (service.IsRunning())
+        service.Stop(kServiceTimeout);
+    service.Start(service.StartArguments(), kServiceTimeout);
+}
+
+// ---------------------------------------------------------------- Scheduler IDs
+
+std::wstring SchedulerOperations::GenerateId(const std::wstring& prefix, ProgressSequence& progress)
+{
+    if (prefix.size() != 3)
+        throw std::runtime_error("Prefix must be exactly three characters");
+    for (wchar_t c : prefix)
+        if (!std::iswalpha(static_cast<wint_t>(c)))
+            throw std::runtime_error("Prefix must be characters A-Z only");
+    const std::vector<SchedulerListEntry> entries = ListAll(progress);
+    KEL_LOG(info) << "Generating new scheduler ID";
+    std::wstring upper;
+    for (wchar_t c : prefix)
+        upper += static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+    for (unsigned long long n = 1;; ++n) {
+        wchar_t number[32];
+        std::swprintf(number, sizeof number / sizeof number[0], L"%04llu", n);
+        const std::wstring candidate = upper + number;
+        bool taken = false;
+        for (const SchedulerListEntry& entry : entries)
+            taken = taken || entry.schedulerName == candidate;
+        if (!taken) {
+            KEL_LOG(info) << "Generated the scheduler ID [" << ToLogText(candidate) << "]";
+            return candidate;
+        }
+        KEL_LOG(debug) << "The scheduler ID [" << ToLogText(candidate) << "] is already in use";
+    }
+}
+
+// ---------------------------------------------------------------- Length limits
+
+void SchedulerOperations::CheckLengthLimit(std::string_view optionName, const std::wstring& value, std::size_t limit)
+{
+    if (Utf16Length(value) >= limit)
+        throw std::runtime_error("The --" + std::string(optionName) + " program option has a length limit of " +
+                                 std::to_string(limit - 1) + " characters");
+}
+
+void SchedulerOperations::CheckLengthLimits(const SchedulerArguments& arguments)
+{
+    const struct {
+        const char* option;
+        const std::wstring& value;
+        std::size_t limit;
+    } limits[] = {
+        {"host-name", arguments.hostName, 64},
+        {"ip-service", arguments.ipService, 64},
+        {"sched-name", arguments.schedulerName, 9},
+        {"work-dir", arguments.workDirectory, 128},
+        {"service-name", arguments.serviceName, 64},
+        {"log-file-name", arguments.logFileName, 128},
+        {"tns-name", arguments.tnsName, 64},
+        {"sched-meta-db", arguments.metaDatabase, 256},
+        {"sched-meta-dsn", arguments.metaDsn, 128},
+        {"sched-meta-user-name", arguments.metaUserName, 64},
+        {"sched-meta-password", arguments.metaPassword, 64},
+        {"ins-schema", arguments.insSchema, 64},
+        {"ini-version", arguments.iniVersion, 64},
+    };
+    for (const auto& limit : limits)
+        CheckLengthLimit(limit.option, limit.value, limit.limit);
+}
+
+}  // namespace Orvalin::KelCli

@@ -1,0 +1,798 @@
+// The "scheduler" commands of the real program over the local service
+// manager: services recorded in a private machine settings store, their
+// programs (/bin/sleep) run detached and probed, configuration files in a
+// private data folder. Whatever a test leaves running is killed when it ends.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <cpprest/json.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include "CommonLib/PasswordScrambler.h"
+#include "CommonLib/TextConversion.h"
+#include "KelCli/tests/program/ProgramRunner.h"
+#include "ServiceLib/DetachedProcess.h"
+#include "ServiceLib/Scm.h"
+
+using KelTest::ProgramResult;
+using KelTest::ProgramRun;
+using KelTest::RunProgram;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace fs = std::filesystem;
+namespace Scm = Orvalin::Scm;
+
+namespace {
+
+std::string ReadText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// Standard output without the progress lines, which come when a step takes
+// long enough.
+std::string WithoutProgress(const std::string& out)
+{
+    std::istringstream lines(out);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Progress: ", 0) != 0) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
+}
+
+// The password line of a configuration file.
+std::string PasswordLine(const std::wstring& password)
+{
+    std::string line = "Password=";
+    for (wchar_t c : Orvalin::ScrambleIniPassword(password)) {
+        line += static_cast<char>(static_cast<unsigned char>(c));
+    }
+    return line + "\n";
+}
+
+// The body of the framed document that holds the batch.
+std::string BatchDocument(const std::string& out, const std::string& marker)
+{
+    const std::string lengthPrefix = "Content-Length: ";
+    std::size_t at = 0;
+    while ((at = out.find(lengthPrefix, at)) != std::string::npos) {
+        const std::size_t lineEnd = out.find('\n', at);
+        const std::size_t length = std::stoul(out.substr(at + lengthPrefix.size(), lineEnd - at));
+        const std::string body = out.substr(lineEnd + 2, length);
+        if (body.find(marker) != std::string::npos) {
+            return body;
+        }
+        at = lineEnd + 2 + length;
+    }
+    return {};
+}
+
+// A batch written the way the human output writes it: record sets first,
+// then "Completed successfully." and the messages.
+std::string JsonBatchAsText(const std::string& out)
+{
+    const web::json::value batch = web::json::value::parse(BatchDocument(out, "\"Batch\""));
+    std::string sets;
+    std::string result;
+    for (const auto& entry : batch.at("Batch").as_array()) {
+        if (entry.has_field("Record Set")) {
+            sets += "Record Set: \"" + entry.at("Record Set").as_string() + "\"\n";
+            for (const auto& record : entry.at("Records").as_array()) {
+                sets += "\tRecord: \"" + record.at("Record").as_string() + "\"\n";
+                for (const auto& field : record.at("Fields").as_array()) {
+                    const auto& value = field.at("Value");
+                    sets += "\t\tField \"" + field.at("Name").as_string() + "\" -> [" +
+                            (value.is_string() ? value.as_string() : value.serialize()) + "]\n";
+                }
+            }
+        } else if (entry.has_field("Result")) {
+            result += entry.at("Result").as_string() == "Success" ? "Completed successfully.\n" : "Failure\n";
+            for (const auto& message : entry.at("Information").as_array()) {
+                result += message.as_string() + "\n";
+            }
+        }
+    }
+    return sets + result;
+}
+
+std::string Text(xmlNode* node)
+{
+    xmlChar* content = xmlNodeGetContent(node);
+    std::string text = content != nullptr ? reinterpret_cast<const char*>(content) : "";
+    xmlFree(content);
+    return text;
+}
+
+std::vector<xmlNode*> Children(xmlNode* node, const char* name)
+{
+    std::vector<xmlNode*> children;
+    for (xmlNode* child = node->children; child != nullptr; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(child->name)) == name) {
+            children.push_back(child);
+        }
+    }
+    return children;
+}
+
+std::string XmlBatchAsText(const std::string& out)
+{
+    const std::string body = BatchDocument(out, "<Result>");
+    xmlDoc* document = xmlReadMemory(body.data(), static_cast<int>(body.size()), "batch.xml", nullptr,
+                                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (document == nullptr) {
+        return "unreadable: " + body;
+    }
+    xmlNode* root = xmlDocGetRootElement(document);
+    std::string sets;
+    std::string result;
+    for (xmlNode* set : Children(root, "RecordSet")) {
+        sets += "Record Set: \"" + Text(Children(set, "Name").at(0)) + "\"\n";
+        for (xmlNode* record : Children(Children(set, "Records").at(0), "Record")) {
+            sets += "\tRecord: \"" + Text(Children(record, "Name").at(0)) + "\"\n";
+            for (xmlNode* field : Children(Children(record, "Fields").at(0), "Field")) {
+                sets += "\t\tField \"" + Text(Children(field, "Name").at(0)) + "\" -> [" +
+                        Text(Children(field, "Value").at(0)) + "]\n";
+            }
+        }
+    }
+    for (xmlNode* entry : Children(root, "Result")) {
+        result += Text(Children(entry, "Result").at(0)) == "Success" ? "Completed successfully.\n" : "Failure\n";
+        for (xmlNode* message : Children(entry, "Information")) {
+            result += Text(message) + "\n";
+        }
+    }
+    xmlFreeDoc(document);
+    return sets + result;
+}
+
+class SchedulerProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "kel-scheduler-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+        ::setenv("KEL_PROGRAM_DATA", (m_folder / "data").c_str(), 1);
+        ::setenv("KEL_REGISTRY_MACHINE_ROOT", (m_folder / "machine").c_str(), 1);
+        ::setenv("KEL_SERVICE_MANAGER", "local", 1);
+    }
+
+    void TearDown() override
+    {
+        KillServicePrograms();
+        ::unsetenv("KEL_SERVICE_MANAGER");
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+
+    fs::path Product() const { return m_folder / "data" / "Orvalin"; }
+    fs::path ConfigFile(const std::string& name) const
+    {
+        return Product() / "Scheduler" / ("VqlSched_" + name + ".ini");
+    }
+    fs::path RunFolder() const { return Product() / "Services"; }
+
+    // A run in human mode unless the arguments say otherwise, with every log
+    // record written; the program always ends with 0.
+    ProgramResult Run(std::vector<std::string> arguments)
+    {
+        ProgramRun run;
+        run.arguments = std::move(arguments);
+        run.arguments.insert(run.arguments.end(), {"--log-level", "5"});
+        run.timeoutMs = 90000;
+        ProgramResult result = RunProgram(run);
+        EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
+        return result;
+    }
+
+    std::string Human(std::vector<std::string> arguments) { return WithoutProgress(Run(std::move(arguments)).out); }
+
+    // The log of the next run only.
+    std::string LogOfRun(std::vector<std::string> arguments, std::string* out = nullptr)
+    {
+        std::error_code ignored;
+        fs::remove_all(Product() / "Work", ignored);
+        const std::string text = Human(std::move(arguments));
+        if (out != nullptr) {
+            *out = text;
+        }
+        std::string log;
+        for (const auto& entry : fs::recursive_directory_iterator(Product() / "Work")) {
+            if (entry.is_regular_file() && entry.path().extension() == ".log") {
+                log += ReadText(entry.path());
+            }
+        }
+        return log;
+    }
+
+    // Adds a scheduler whose program never starts, so that it runs nothing.
+    void AddDisabled(const std::string& name, const std::string& schedulerName)
+    {
+        const std::string out = Human({"scheduler", "add", "--service-name", name, "--sched-name", schedulerName,
+                                       "--exe-path-name", "/bin/sleep 600", "--startup-mode", "Disabled"});
+        ASSERT_THAT(out, HasSubstr("Completed successfully.")) << out;
+    }
+
+    Scm::ScmHandle Manager() const
+    {
+        return Scm::OpenServiceControlManager(
+            L"", L"", Scm::ServiceManagerSettings{Scm::ServiceManagerKind::Local, RunFolder().wstring()});
+    }
+
+    uint32_t State(const std::string& name) const
+    {
+        Scm::Service service = Scm::OpenService(Manager(), Orvalin::Utf8ToUtf16(name), Scm::SERVICE_QUERY_STATUS);
+        return service.QueryStatus();
+    }
+
+    Scm::ServiceConfig Configuration(const std::string& name) const
+    {
+        Scm::Service service = Scm::OpenService(Manager(), Orvalin::Utf8ToUtf16(name), Scm::SERVICE_QUERY_CONFIG);
+        return *service.GetConfiguration();
+    }
+
+    bool Installed(const std::string& name) const
+    {
+        for (const auto& info : Scm::ListServices(Manager())) {
+            if (info.serviceName == Orvalin::Utf8ToUtf16(name)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The programs the run records name.
+    std::set<pid_t> RecordedPids() const
+    {
+        std::set<pid_t> pids;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(RunFolder(), error)) {
+            std::ifstream in(entry.path());
+            long long pid = 0;
+            if (in >> pid && pid > 0) {
+                pids.insert(static_cast<pid_t>(pid));
+            }
+        }
+        return pids;
+    }
+
+    void KillServicePrograms() const
+    {
+        for (pid_t pid : RecordedPids()) {
+            ::kill(-pid, SIGKILL);
+        }
+    }
+
+    // The file of a scheduler added with the given scheduler name, DSN, user
+    // and password and nothing else.
+    std::string ExpectedFile(const std::string& name, const std::string& schedulerName, const std::string& dsn,
+                             const std::string& user, const std::wstring& password,
+                             const std::string& maxJobs = "9") const
+    {
+        const std::string schedulerFolder = (Product() / "Scheduler").string();
+        return "[Service]\r\n"
+               "Name=" +
+               name +
+               "\r\n"
+               "Service Login=System Account\r\n"
+               "Display=Orvalin " +
+               name + "\r\nLogfile=" + schedulerFolder + "/VqlSched_" + name +
+               ".log\r\n"
+               "Work Directory=" +
+               (Product() / "Work").string() + "\r\nScheduler Name=" + schedulerName +
+               "\r\n"
+               "Local User=\r\n"
+               "Local Pass=\r\n"
+               "Log Level=2\r\n"
+               "Log Generations=7\r\n"
+               "Max Jobs=" +
+               maxJobs +
+               "\r\n"
+               "Refresh Interval=30\r\n"
+               "Clean Hour=19\r\n"
+               "Hostname=localhost\r\n"
+               "IP Service=no_service\r\n"
+               "Tns Service=" +
+               dsn +
+               "\r\n"
+               "Meta Database=\r\n"
+               "Load Type=ODBC\r\n"
+               "Version=8006000\r\n"
+               "\r\n"
+               "[Odbc]\r\n"
+               "ODBC=" +
+               dsn + "\r\nUser=" + user +
+               "\r\n"
+               "Ins Schema=\r\n"
+               "DSN Architecture=\r\n" +
+               PasswordLine(password);
+    }
+
+    fs::path m_folder;
+};
+
+TEST_F(SchedulerProgram, ASchedulerGoesThroughEveryCommandInHumanOutput)
+{
+    std::string out;
+    std::string log =
+        LogOfRun({"scheduler", "add", "--service-name", "Nightly", "--sched-name", "WIN0001", "--exe-path-name",
+                  "/bin/sleep 600", "--sched-meta-dsn", "Repo", "--sched-meta-user-name", "kel",
+                  "--sched-meta-password", "s3cret", "--startup-mode", "MANUAL", "--sched-meta-td-wallet"},
+                 &out);
+    EXPECT_EQ(out,
+              "Completed successfully.\n"
+              "Successfully added a new scheduler named \"Nightly\"\n"
+              "Service executable is \"/bin/sleep 600\"\n");
+    for (const char* line :
+         {"About to add a scheduler configuration", "Opening the SCM", "Writing out a configuration file for [Nightly]",
+          "Installing a new service named [Nightly]", "Starting service [Nightly]",
+          "Added a new scheduler configuration named [Nightly]", "Adding a scheduler configuration succeeded"}) {
+        EXPECT_THAT(log, HasSubstr(line));
+    }
+    EXPECT_THAT(log, Not(HasSubstr("s3cret")));
+    EXPECT_EQ(ReadText(ConfigFile("Nightly")), ExpectedFile("Nightly", "WIN0001", "Repo", "kel", L"s3cret"));
+    EXPECT_EQ(State("Nightly"), Scm::SERVICE_RUNNING);
+    const Scm::ServiceConfig installed = Configuration("Nightly");
+    EXPECT_EQ(installed.displayName, L"Orvalin Nightly");
+    EXPECT_EQ(installed.binaryPathName, L"/bin/sleep 600");
+    EXPECT_EQ(installed.startType, Scm::SERVICE_DEMAND_START);
+    EXPECT_EQ(installed.serviceStartName, Scm::LocalSystemAccount);
+
+    const std::string work = (Product() / "Work").string();
+    const std::string logFile = (Product() / "Scheduler" / "VqlSched_Nightly.log").string();
+    EXPECT_EQ(Human({"scheduler", "show", "--name", "Nightly"}),
+              "Record Set: \"Scheduler Configuration\"\n"
+              "\tRecord: \"Nightly\"\n"
+              "\t\tField \"Host Name\" -> [localhost]\n"
+              "\t\tField \"IP Service\" -> [no_service]\n"
+              "\t\tField \"Scheduler Name\" -> [WIN0001]\n"
+              "\t\tField \"Work Directory\" -> [" +
+                  work +
+                  "]\n"
+                  "\t\tField \"Service Name\" -> [Nightly]\n"
+                  "\t\tField \"Display Name\" -> [Orvalin Nightly]\n"
+                  "\t\tField \"Log File Name\" -> [" +
+                  logFile +
+                  "]\n"
+                  "\t\tField \"Tns Name\" -> [Repo]\n"
+                  "\t\tField \"Database Name\" -> []\n"
+                  "\t\tField \"Load Type\" -> [ODBC]\n"
+                  "\t\tField \"Ini Version\" -> [8006000]\n"
+                  "\t\tField \"Odbc Dsn\" -> [Repo]\n"
+                  "\t\tField \"Odbc UserName\" -> [kel]\n"
+                  "\t\tField \"Ins Schema\" -> []\n"
+                  "\t\tField \"Log Level\" -> [2]\n"
+                  "\t\tField \"Log Generations\" -> [7]\n"
+                  "\t\tField \"Max Jobs\" -> [9]\n"
+                  "\t\tField \"Refresh Interval\" -> [30]\n"
+                  "\t\tField \"Clean Hour\" -> [19]\n"
+                  "Completed successfully.\n"
+                  "Showing the scheduler configuration succeeded\n");
+
+    const auto listing = [](const std::string& status, const std::string& startup) {
+        return "Record Set: \"Schedulers\"\n"
+               "\tRecord: \"Nightly\"\n"
+               "\t\tField \"Display Name\" -> [Orvalin Nightly]\n"
+               "\t\tField \"Status\" -> [" +
+               status +
+               "]\n"
+               "\t\tField \"Startup Mode\" -> [" +
+               startup +
+               "]\n"
+               "\t\tField \"Error Message\" -> []\n"
+               "\t\tField \"ODBC DSN\" -> [Repo]\n"
+               "\t\tField \"Database Name\" -> []\n"
+               "\t\tField \"Scheduler Name\" -> [WIN0001]\n"
+               "\t\tField \"Log Level\" -> [2]\n"
+               "Completed successfully.\n"
+               "Listing all scheduler configurations succeeded\n";
+    };
+    EXPECT_EQ(Human({"scheduler", "list-all"}), listing("Running", "Manual"));
+
+    // Each state command, then the same again, which has nothing to do.
+    struct Step {
+        const char* verb;
+        uint32_t state;
+        const char* message;
+        const char* logLine;
+    };
+    const Step steps[] = {
+        {"pause", Scm::SERVICE_PAUSED, "Successfully paused an existing scheduler named \"Nightly\"\n",
+         "Attempting to pause the service [Nightly]"},
+        {"pause", Scm::SERVICE_PAUSED, "Successfully paused an existing scheduler named \"Nightly\"\n",
+         "The service [Nightly] is already paused; ignoring request to pause it."},
+        {"resume", Scm::SERVICE_RUNNING, "Successfully resumed an existing scheduler named \"Nightly\"\n",
+         "Attempting to resume the service [Nightly]"},
+        {"resume", Scm::SERVICE_RUNNING, "Successfully resumed an existing scheduler named \"Nightly\"\n",
+         "The service [Nightly] is already running; ignoring request to resume it."},
+        {"start", Scm::SERVICE_RUNNING, "Successfully started an existing scheduler named \"Nightly\"\n",
+         "The service [Nightly] is already running; ignoring request to start it."},
+        {"stop", Scm::SERVICE_STOPPED, "Successfully stopped an existing scheduler named \"Nightly\"\n",
+         "Attempting to stop the service [Nightly]"},
+        {"stop", Scm::SERVICE_STOPPED, "Successfully stopped an existing scheduler named \"Nightly\"\n",
+         "The service [Nightly] is already stopped; ignoring request to stop it."},
+        {"restart", Scm::SERVICE_RUNNING, "Successfully restarted an existing scheduler named \"Nightly\"\n",
+         "The service [Nightly] is stopped; Attempting to start it."},
+        {"restart", Scm::SERVICE_RUNNING, "Successfully restarted an existing scheduler named \"Nightly\"\n",
+         "Attempting to restart the service [Nightly]"},
+        {"stop", Scm::SERVICE_STOPPED, "Successfully stopped an existing scheduler named \"Nightly\"\n",
+         "Attempting to stop the service [Nightly]"},
+        {"start", Scm::SERVICE_RUNNING, "Successfully started an existing scheduler named \"Nightly\"\n",
+         "Attempting to start the service [Nightly]"},
+    };
+    for (const Step& step : steps) {
+        const std::set<pid_t> before = RecordedPids();
+        log = LogOfRun({"scheduler", step.verb, "-n", "Nightly"}, &out);
+        EXPECT_EQ(out, std::string("Completed successfully.\n") + step.message) << step.verb;
+        EXPECT_THAT(log, HasSubstr(step.logLine)) << step.verb;
+        EXPECT_THAT(log, HasSubstr("Attempting to open a service named [Nightly]")) << step.verb;
+        EXPECT_EQ(State("Nightly"), step.state) << step.verb;
+        if (std::string(step.logLine) == "Attempting to restart the service [Nightly]") {
+            EXPECT_NE(RecordedPids(), before) << "a restart of a running service runs a new program";
+        }
+    }
+    EXPECT_EQ(Human({"scheduler", "list-all"}), listing("Running", "Manual"));
+
+    // A modify rewrites the file from the options and the stored values, and
+    // changes only the settings of the service whose options were given.
+    out = Human({"scheduler", "modify", "--service-name", "Nightly", "--max-jobs", "4", "--startup-mode", "auto",
+                 "--exe-path-name", "/bin/sleep 300"});
+    EXPECT_EQ(out,
+              "Completed successfully.\n"
+              "Successfully modified an existing scheduler named \"Nightly\"\n");
+    // The TNS name follows the options given, whatever the file held.
+    std::string expected = ExpectedFile("Nightly", "WIN0001", "Repo", "kel", L"s3cret", "4");
+    expected.replace(expected.find("Tns Service=Repo"), 16, "Tns Service=");
+    EXPECT_EQ(ReadText(ConfigFile("Nightly")), expected);
+    const Scm::ServiceConfig modified = Configuration("Nightly");
+    EXPECT_EQ(modified.startType, Scm::SERVICE_AUTO_START);
+    EXPECT_EQ(modified.binaryPathName, L"/bin/sleep 300");
+    EXPECT_EQ(modified.serviceStartName, Scm::LocalSystemAccount);
+
+    EXPECT_EQ(Human({"scheduler", "generate-id"}),
+              "Record Set: \"Scheduler ID\"\n"
+              "\tRecord: \"Scheduler ID\"\n"
+              "\t\tField \"Unique ID\" -> [WIN0002]\n"
+              "Completed successfully.\n"
+              "Successfully generated a new unique ID using the prefix \"WIN\"\n");
+
+    const std::set<pid_t> running = RecordedPids();
+    ASSERT_EQ(running.size(), 1u);
+    log = LogOfRun({"scheduler", "delete", "--name", "Nightly"}, &out);
+    EXPECT_EQ(out,
+              "Completed successfully.\n"
+              "Successfully deleted an existing scheduler named \"Nightly\"\n");
+    EXPECT_THAT(log, HasSubstr("Attempting to delete a scheduler configuration named [Nightly]"));
+    EXPECT_THAT(log, HasSubstr("Deleted the scheduler configuration for [Nightly]"));
+    EXPECT_FALSE(Installed("Nightly"));
+    EXPECT_FALSE(fs::exists(ConfigFile("Nightly")));
+    EXPECT_EQ(Scm::ProbeProcess(*running.begin()).state, Scm::ProcessState::Gone)
+        << "the program ended with its service";
+    EXPECT_EQ(Human({"scheduler", "list-all"}),
+              "Record Set: \"Schedulers\"\n"
+              "Completed successfully.\n"
+              "Listing all scheduler configurations succeeded\n");
+}
+
+TEST_F(SchedulerProgram, EveryFailureComesOutThroughTheProgramAndChangesNothingElse)
+{
+    AddDisabled("Idle", "WIN0007");
+    const std::string idleFile = ReadText(ConfigFile("Idle"));
+    // A configuration file whose service is gone.
+    fs::copy_file(ConfigFile("Idle"), ConfigFile("Orphan"));
+
+    const std::string longName(64, 'h');
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string failure;
+    };
+    const std::vector<Case> cases = {
+        {{"add", "--sched-name", "WIN0001", "--exe-path-name", "/bin/true"},
+         "the option '--service-name' is required but missing"},
+        {{"add", "--service-name", "New", "--exe-path-name", "/bin/true"},
+         "A scheduler name is required. Use the --sched-name program option to specify it."},
+        {{"add", "--service-name", "New", "--sched-name", "WIN0001"},
+         "A path to an executable file is required. Use the --exe-path-name program option to specify it."},
+        {{"add", "--service-name", "New", "--sched-name", "WIN0001", "--exe-path-name", "/bin/true", "--login-mode",
+          "specificuser"},
+         "A log in name must be specified when log in mode is SpecificUser. Use the --login-name program option to "
+         "specify it."},
+        {{"add", "--service-name", "New", "--sched-name", "WIN000001", "--exe-path-name", "/bin/true"},
+         "The --sched-name program option has a length limit of 8 characters"},
+        {{"add", "--service-name", "New", "--sched-name", "WIN0001", "--exe-path-name", "/bin/true", "--host-name",
+          longName},
+         "The --host-name program option has a length limit of 63 characters"},
+        {{"add", "--service-name", longName, "--sched-name", "WIN0001", "--exe-path-name", "/bin/true"},
+         "The --service-name program option has a length limit of 63 characters"},
+        {{"add", "--service-name", "New", "--startup-mode", "Automatic"},
+         "the argument ('Automatic') for option '--startup-mode' is invalid"},
+        {{"add", "--service-name", "New", "--login-mode", "Someone"},
+         "the argument ('Someone') for option '--login-mode' is invalid"},
+        {{"add", "--service-name", "New", "--api-mode", "OCI"},
+         "the argument ('OCI') for option '--api-mode' is invalid"},
+        {{"add", "--service-name", "New", "--max-jobs", "1", "--max-jobs", "2"},
+         "option '--max-jobs' cannot be specified more than once"},
+        {{"add", "--service-name", "a/b", "--sched-name", "WIN0001", "--exe-path-name", "/bin/true"},
+         "The service name \"a/b\" cannot name a configuration file"},
+        {{"add", "--service-name", "Idle", "--sched-name", "WIN0009", "--exe-path-name", "/bin/true"},
+         "Unable to install the service \"Idle\" (Error=The specified service already exists.)"},
+        {{"modify", "--service-name", "Missing"}, "No configuration file exists for scheduler \"Missing\"."},
+        {{"modify", "--service-name", "Idle", "--login-mode", "SpecificUser"},
+         "A log in name must be specified when log in mode is SpecificUser."},
+        {{"modify", "--service-name", "Orphan", "--max-jobs", "3"},
+         "Unable to open the service \"Orphan\" (Error=The specified service does not exist as an installed "
+         "service.)"},
+        {{"delete", "--name", ""}, "A service name is required"},
+        {{"delete", "--name", "Missing"},
+         "Unable to open the service \"Missing\" (Error=The specified service does not exist as an installed "
+         "service.)"},
+        {{"delete"}, "the option '--name' is required but missing"},
+        {{"show", "--name", "Missing"}, "Configuration file missing for Missing"},
+        {{"show", "--name", "Idle", "--bogus"}, "unrecognised option '--bogus'"},
+        {{"generate-id", "--prefix", "ab1"}, "Prefix must be characters A-Z only"},
+        {{"generate-id", "--prefix", "abcd"}, "Prefix must be exactly three characters"},
+        {{"generate-id", "-p", ""}, "Prefix must be exactly three characters"},
+        {{"start", "-n", "Idle"},
+         "Unable to start the service (Error=The service cannot be started, either because it is disabled or "
+         "because it has no enabled devices associated with it.)"},
+        {{"resume", "-n", "Idle"}, "Unable to resume the service (Error=The service has not been started.)"},
+        {{"pause", "-n", "Idle"}, "Unable to pause the service (Error=The service has not been started.)"},
+        {{"stop", "-n", "Missing"},
+         "Unable to open the service \"Missing\" (Error=The specified service does not exist as an installed "
+         "service.)"},
+        {{"restart", "-n", "Missing"},
+         "Unable to open the service \"Missing\" (Error=The specified service does not exist as an installed "
+         "service.)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"scheduler"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const std::string out = Human(arguments);
+        EXPECT_THAT(out, HasSubstr(c.failure)) << c.arguments[0] << " " << c.failure;
+        EXPECT_THAT(out, Not(HasSubstr("Completed successfully"))) << c.arguments[0] << " " << c.failure;
+    }
+
+    // Only the failed add on an existing service and the modify of a file
+    // without its service went as far as the files; the add put the file it
+    // replaced back.
+    EXPECT_EQ(ReadText(ConfigFile("Idle")), idleFile);
+    EXPECT_THAT(ReadText(ConfigFile("Orphan")), HasSubstr("Name=Orphan\r\n"));
+    EXPECT_THAT(ReadText(ConfigFile("Orphan")), HasSubstr("Max Jobs=3\r\n"));
+    for (const char* name : {"New", "Missing", "a"}) {
+        EXPECT_FALSE(fs::exists(ConfigFile(name))) << name;
+        EXPECT_FALSE(Installed(name)) << name;
+    }
+    EXPECT_EQ(State("Idle"), Scm::SERVICE_STOPPED);
+    EXPECT_TRUE(RecordedPids().empty());
+}
+
+TEST_F(SchedulerProgram, AFailedAddOfANewSchedulerLeavesNoConfigurationFile)
+{
+    // The service manager refuses a name with a backslash, which a file name
+    // can hold.
+    const std::string out = Human(
+        {"scheduler", "add", "--service-name", "a\\b", "--sched-name", "WIN0001", "--exe-path-name", "/bin/true"});
+    EXPECT_THAT(out, HasSubstr("Unable to install the service \"a\\b\" (Error=The filename, directory name, or volume "
+                               "label syntax is incorrect.)"));
+    EXPECT_FALSE(fs::exists(ConfigFile("a\\b")));
+}
+
+TEST_F(SchedulerProgram, AServiceThatCannotStartIsStillAdded)
+{
+    std::string out;
+    const std::string log = LogOfRun({"scheduler", "add", "--service-name", "Idle", "--sched-name", "WIN0001",
+                                      "--exe-path-name", "/bin/sleep 600", "--startup-mode", "disabled"},
+                                     &out);
+    EXPECT_EQ(out,
+              "Completed successfully.\n"
+              "Successfully added a new scheduler named \"Idle\"\n"
+              "Service executable is \"/bin/sleep 600\"\n");
+    EXPECT_THAT(log, HasSubstr("The service [Idle] failed to start, but was installed. Unable to start the service "
+                               "(Error=The service cannot be started, either because it is disabled"));
+    EXPECT_EQ(Configuration("Idle").startType, Scm::SERVICE_DISABLED);
+    EXPECT_EQ(State("Idle"), Scm::SERVICE_STOPPED);
+
+    // A program that does not exist fails its start the same way.
+    out = Human({"scheduler", "add", "--service-name", "Broken", "--sched-name", "WIN0002", "--exe-path-name",
+                 "/nonexistent/program"});
+    EXPECT_THAT(out, HasSubstr("Successfully added a new scheduler named \"Broken\""));
+    EXPECT_EQ(State("Broken"), Scm::SERVICE_STOPPED);
+}
+
+TEST_F(SchedulerProgram, StartupModeAndLoginModeTakeTheirNamesInAnyCase)
+{
+    struct Case {
+        const char* startupMode;
+        uint32_t startType;
+    };
+    int n = 0;
+    for (const Case& c : {Case{"aUtO", Scm::SERVICE_AUTO_START}, Case{"disabled", Scm::SERVICE_DISABLED},
+                          Case{"Manual", Scm::SERVICE_DEMAND_START}, Case{nullptr, Scm::SERVICE_AUTO_START}}) {
+        const std::string name = "Mode" + std::to_string(++n);
+        std::vector<std::string> arguments{
+            "scheduler",       "add",           "--service-name", name, "--sched-name", "WIN000" + std::to_string(n),
+            "--exe-path-name", "/bin/sleep 600"};
+        if (c.startupMode != nullptr) {
+            arguments.insert(arguments.end(), {"--startup-mode", c.startupMode});
+        }
+        EXPECT_THAT(Human(arguments), HasSubstr("Completed successfully.")) << name;
+        EXPECT_EQ(Configuration(name).startType, c.startType) << name;
+    }
+
+    // A specific user is the service's account; the local system account
+    // gives none, whatever name and password come with it.
+    EXPECT_THAT(Human({"scheduler", "add", "--service-name", "User", "--sched-name", "WIN0010", "--exe-path-name",
+                       "/bin/sleep 600", "--startup-mode", "Disabled", "--login-mode", "specificuser", "--login-name",
+                       "svc", "--login-password", "pw", "--api-mode", "Direct Path Load - 64 bit"}),
+                HasSubstr("Completed successfully."));
+    EXPECT_EQ(Configuration("User").serviceStartName, L"svc");
+    EXPECT_THAT(ReadText(ConfigFile("User")), HasSubstr("Service Login=svc\r\n"));
+    EXPECT_THAT(ReadText(ConfigFile("User")), HasSubstr("Load Type=OracleOCI64\r\n"));
+    EXPECT_THAT(Human({"scheduler", "add", "--service-name", "System", "--sched-name", "WIN0011", "--exe-path-name",
+                       "/bin/sleep 600", "--startup-mode", "Disabled", "--login-mode", "LocalSystemAccount",
+                       "--login-name", "svc", "--login-password", "pw"}),
+                HasSubstr("Completed successfully."));
+    EXPECT_EQ(Configuration("System").serviceStartName, Scm::LocalSystemAccount);
+
+    // A modify without "login-mode" writes the local system account to the
+    // file; the service keeps its account.
+    EXPECT_THAT(Human({"scheduler", "modify", "--service-name", "User", "--login-name", "svc"}),
+                HasSubstr("Completed successfully."));
+    EXPECT_THAT(ReadText(ConfigFile("User")), HasSubstr("Service Login=System Account\r\n"));
+    EXPECT_EQ(Configuration("User").serviceStartName, L"svc");
+}
+
+TEST_F(SchedulerProgram, GeneratedIdsSkipTheSchedulerNamesOfListedSchedulers)
+{
+    EXPECT_THAT(Human({"scheduler", "generate-id", "--prefix", "abc"}),
+                HasSubstr("\t\tField \"Unique ID\" -> [ABC0001]\n"
+                          "Completed successfully.\n"
+                          "Successfully generated a new unique ID using the prefix \"abc\"\n"));
+    AddDisabled("Second", "ABC0002");
+    EXPECT_THAT(Human({"scheduler", "generate-id", "-p", "abc"}), HasSubstr("[ABC0001]"));
+    AddDisabled("First", "ABC0001");
+    std::string out;
+    const std::string log = LogOfRun({"scheduler", "generate-id", "-p", "ABC"}, &out);
+    EXPECT_THAT(out, HasSubstr("[ABC0003]"));
+    EXPECT_THAT(log, HasSubstr("The scheduler ID [ABC0001] is already in use"));
+    EXPECT_THAT(log, HasSubstr("The scheduler ID [ABC0002] is already in use"));
+    EXPECT_THAT(log, HasSubstr("Generated the scheduler ID [ABC0003]"));
+    EXPECT_THAT(log, HasSubstr("Generating a unique ID succeeded. ID is \"ABC0003\""));
+    // A configuration file without its service takes no part.
+    fs::copy_file(ConfigFile("First"), ConfigFile("Stray"));
+    fs::remove(ConfigFile("First"));
+    EXPECT_THAT(Human({"scheduler", "generate-id", "-p", "abc"}), HasSubstr("[ABC0001]"));
+}
+
+TEST_F(SchedulerProgram, ListingMarksASchedulerWithoutItsFileAndSkipsOtherServices)
+{
+    AddDisabled("Idle", "WIN0001");
+    fs::remove(ConfigFile("Idle"));
+    // A service that is no scheduler: its display name does not begin with
+    // the company name.
+    Scm::InstallService(Manager(), L"Other", L"Something else", L"/bin/true", L"", L"", Scm::SERVICE_DISABLED, L"", {});
+    EXPECT_EQ(Human({"scheduler", "list-all"}),
+              "Record Set: \"Schedulers\"\n"
+              "\tRecord: \"Idle\"\n"
+              "\t\tField \"Display Name\" -> [Orvalin Idle]\n"
+              "\t\tField \"Status\" -> [Stopped]\n"
+              "\t\tField \"Startup Mode\" -> [Disabled]\n"
+              "\t\tField \"Error Message\" -> [Configuration file missing]\n"
+              "\t\tField \"ODBC DSN\" -> []\n"
+              "\t\tField \"Database Name\" -> []\n"
+              "\t\tField \"Scheduler Name\" -> []\n"
+              "\t\tField \"Log Level\" -> [0]\n"
+              "Completed successfully.\n"
+              "Listing all scheduler configurations succeeded\n");
+
+    // The help of list-all and show reaches neither the services nor a file.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"scheduler", "list-all", "--help"},
+          std::vector<std::string>{"scheduler", "show", "--name", "Idle", "-h"}}) {
+        std::string out;
+        const std::string log = LogOfRun(arguments, &out);
+        EXPECT_THAT(out, HasSubstr("--help")) << arguments[1];
+        EXPECT_THAT(out, Not(HasSubstr("Completed successfully"))) << arguments[1];
+        EXPECT_THAT(log, Not(HasSubstr("Opening the SCM"))) << arguments[1];
+        EXPECT_THAT(log, Not(HasSubstr("Checking if"))) << arguments[1];
+    }
+}
+
+TEST_F(SchedulerProgram, RestartingAPausedSchedulerAsksItToStartAgainAndIsRefused)
+{
+    EXPECT_THAT(Human({"scheduler", "add", "--service-name", "Busy", "--sched-name", "WIN0001", "--exe-path-name",
+                       "/bin/sleep 600"}),
+                HasSubstr("Completed successfully."));
+    EXPECT_THAT(Human({"scheduler", "pause", "-n", "Busy"}), HasSubstr("Completed successfully."));
+    const std::string out = Human({"scheduler", "restart", "-n", "Busy"});
+    EXPECT_THAT(out, HasSubstr("Unable to start the service (Error=An instance of the service is already running.)"));
+    EXPECT_EQ(State("Busy"), Scm::SERVICE_PAUSED);
+}
+
+TEST_F(SchedulerProgram, TheDocumentModesCarryTheSameResultsAsTheHumanOne)
+{
+    for (const char* mode : {"json", "xml"}) {
+        const auto batch = [&](std::vector<std::string> arguments) {
+            arguments.insert(arguments.end(), {"--output-mode", mode});
+            const std::string out = Run(arguments).out;
+            return std::string(mode) == "json" ? JsonBatchAsText(out) : XmlBatchAsText(out);
+        };
+        EXPECT_EQ(batch({"scheduler", "add", "--service-name", "Doc", "--sched-name", "WIN0003", "--exe-path-name",
+                         "/bin/sleep 600", "--sched-meta-dsn", "Repo", "--log-generations", "3"}),
+                  "Completed successfully.\n"
+                  "Successfully added a new scheduler named \"Doc\"\n"
+                  "Service executable is \"/bin/sleep 600\"\n")
+            << mode;
+        const std::string show = batch({"scheduler", "show", "--name", "Doc"});
+        EXPECT_THAT(show, HasSubstr("Record Set: \"Scheduler Configuration\"\n\tRecord: \"Doc\"\n"
+                                    "\t\tField \"Host Name\" -> [localhost]\n"))
+            << mode;
+        EXPECT_THAT(show, HasSubstr("\t\tField \"Odbc Dsn\" -> [Repo]\n")) << mode;
+        EXPECT_THAT(show, HasSubstr("\t\tField \"Log Generations\" -> [3]\n")) << mode;
+        EXPECT_THAT(show, HasSubstr("\t\tField \"Clean Hour\" -> [19]\n"
+                                    "Completed successfully.\n"
+                                    "Showing the scheduler configuration succeeded\n"))
+            << mode;
+        EXPECT_EQ(batch({"scheduler", "list-all"}),
+                  "Record Set: \"Schedulers\"\n"
+                  "\tRecord: \"Doc\"\n"
+                  "\t\tField \"Display Name\" -> [Orvalin Doc]\n"
+                  "\t\tField \"Status\" -> [Running]\n"
+                  "\t\tField \"Startup Mode\" -> [Auto]\n"
+                  "\t\tField \"Error Message\" -> []\n"
+                  "\t\tField \"ODBC DSN\" -> [Repo]\n"
+                  "\t\tField \"Database Name\" -> []\n"
+                  "\t\tField \"Scheduler Name\" -> [WIN0003]\n"
+                  "\t\tField \"Log Level\" -> [2]\n"
+                  "Completed successfully.\n"
+                  "Listing all scheduler configurations succeeded\n")
+            << mode;
+        for (const auto& [verb, done] : std::vector<std::pair<std::string, std::string>>{{"pause", "paused"},
+                                                                                         {"resume", "resumed"},
+                                                                                         {"restart", "restarted"},
+                                                                                         {"stop", "stopped"},
+                                                                                         {"start", "started"}}) {
+            EXPECT_EQ(batch({"scheduler", verb, "--name", "Doc"}),
+                      "Completed successfully.\nSuccessfully " + done + " an existing scheduler named \"Doc\"\n")
+                << mode << " " << verb;
+        }
+        EXPECT_EQ(batch({"scheduler", "modify", "--service-name", "Doc", "--clean-hour", "4"}),
+                  "Completed successfully.\nSuccessfully modified an existing scheduler named \"Doc\"\n")
+            << mode;
+        EXPECT_THAT(ReadText(ConfigFile("Doc")), HasSubstr("Clean Hour=4\r\n"));
+        EXPECT_EQ(batch({"scheduler", "generate-id", "--prefix", "Doc"}),
+                  "Record Set: \"Scheduler ID\"\n"
+                  "\tRecord: \"Scheduler ID\"\n"
+                  "\t\tField \"Unique ID\" -> [DOC0001]\n"
+                  "Completed successfully.\n"
+                  "Successfully generated a new unique ID using the prefix \"Doc\"\n")
+            << mode;
+        EXPECT_EQ(batch({"scheduler", "delete", "--name", "Doc"}),
+                  "Completed successfully.\nSuccessfully deleted an existing scheduler named \"Doc\"\n")
+            << mode;
+        EXPECT_FALSE(Installed("Doc"));
+        EXPECT_TRUE(RecordedPids().empty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// Command lines run through the real /bin/sh (or the program "ComSpec" names):
+// waits, exit codes, ending, events, and children let go while they run.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "CommonLib/TextConversion.h"
+#include "ServiceLib/CommandInterpreterProcess.h"
+
+namespace Orvalin {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// Gone and reaped: no zombie is left either.
+bool Gone(pid_t pid)
+{
+    return !fs::exists("/proc/" + std::to_string(pid));
+}
+
+class CommandInterpreter : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::path(std::getenv("TMPDIR")) / ("interpreter-" + std::to_string(++s_counter));
+        fs::create_directories(m_folder);
+        ::unsetenv("ComSpec");
+    }
+    void TearDown() override
+    {
+        ::unsetenv("ComSpec");
+        fs::remove_all(m_folder);
+    }
+
+    std::string File(const char* name) const { return (m_folder / name).string(); }
+
+    static std::shared_ptr<ICommandInterpreterProcess> Run(
+        const std::string& line, const std::vector<std::pair<std::string, std::string>>& extra = {})
+    {
+        return CreateCommandInterpreterProcess(Utf8ToUtf16(line), extra);
+    }
+
+    fs::path m_folder;
+    static inline int s_counter = 0;
+};
+
+TEST_F(CommandInterpreter, ALineOfBlanksIsRefusedAndStartsNothing)
+{
+    for (const wchar_t* line : {L"", L"   ", L" \t "}) {
+        try {
+            CreateCommandInterpreterProcess(line);
+            ADD_FAILURE() << "no failure";
+        } catch (const CommandInterpreterProcessException& e) {
+            EXPECT_EQ(e.Message(), L"Invalid command line");
+            EXPECT_EQ(e.CommandLine(), L"");
+            EXPECT_EQ(e.ErrorCode(), 4306u);
+        }
+    }
+}
+
+TEST_F(CommandInterpreter, TheTrimmedLineRunsAndItsExitCodeIsKept)
+{
+    const auto process = Run("  exit 3  ");
+    EXPECT_EQ(process->CommandLine(), L"exit 3");
+    EXPECT_GE(process->ProcessHandle(), 0);
+    EXPECT_EQ(process->WaitForExit(5000), InterpreterWait::Exited);
+    uint32_t code = 99;
+    EXPECT_TRUE(process->GetExitCode(code));
+    EXPECT_EQ(code, 3u);
+    // Asked again, the kept status answers.
+    EXPECT_TRUE(process->HasExited());
+    EXPECT_EQ(process->WaitForExit(0), InterpreterWait::Exited);
+    code = 0;
+    EXPECT_TRUE(process->GetExitCode(code));
+    EXPECT_EQ(code, 3u);
+    // An ended child is not ended again.
+    EXPECT_TRUE(process->Terminate(9));
+    EXPECT_TRUE(process->GetExitCode(code));
+    EXPECT_EQ(code, 3u);
+}
+
+TEST_F(CommandInterpreter, ARunningChildTimesOutUntouchedAndTerminateEndsItsWholeGroup)
+{
+    const auto process = Run("sleep 600 & echo $! > " + File("background") + "; wait");
+    EXPECT_EQ(process->WaitForExit(0), InterpreterWait::TimedOut);
+    EXPECT_EQ(process->WaitForExit(100), InterpreterWait::TimedOut);
+    EXPECT_FALSE(process->HasExited());
+    uint32_t code = 42;
+    EXPECT_FALSE(process->GetExitCode(code));
+    EXPECT_EQ(code, 42u) << "left as it was";
+    ASSERT_TRUE(WaitFor([&] { return ReadText(File("background")).size() > 1; }));
+    const pid_t background = std::stoi(ReadText(File("background")));
+
+    EXPECT_TRUE(process->Terminate(7));
+    EXPECT_EQ(process->WaitForExit(5000), InterpreterWait::Exited);
+    EXPECT_TRUE(process->GetExitCode(code));
+    EXPECT_EQ(code, 7u);
+    EXPECT_TRUE(WaitFor([&] { return Gone(background); })) << "what the line started ends with it";
+}
+
+TEST_F(CommandInterpreter, AnEventEndsTheWaitUnlessTheChildEndsFirst)
+{
+    const int event = ::eventfd(0, EFD_CLOEXEC);
+    ASSERT_GE(event, 0);
+    const auto running = Run("sleep 600");
+    std::thread signaller([event] {
+        std::this_thread::sleep_for(100ms);
+        const uint64_t one = 1;
+        EXPECT_EQ(::write(event, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    });
+    EXPECT_EQ(running->WaitForExitOrEvent(10000, event), InterpreterWait::EventSignalled);
+    signaller.join();
+    EXPECT_TRUE(running->Terminate(1));
+
+    const int quiet = ::eventfd(0, EFD_CLOEXEC);
+    const auto quick = Run("exit 0");
+    EXPECT_EQ(quick->WaitForExitOrEvent(5000, quiet), InterpreterWait::Exited);
+    EXPECT_EQ(quick->WaitForExitOrEvent(0, event), InterpreterWait::Exited) << "the child comes first";
+    const auto slow = Run("sleep 600");
+    EXPECT_EQ(slow->WaitForExitOrEvent(50, quiet), InterpreterWait::TimedOut);
+    EXPECT_TRUE(slow->Terminate(1));
+    EXPECT_EQ(slow->WaitForExit(5000), InterpreterWait::Exited);
+
+    // A wait on a descriptor that is no longer open fails with its reason
+    // (a high number, which no descriptor opened since can have taken).
+    uint32_t error = 0;
+    const int closed = ::fcntl(quiet, F_DUPFD_CLOEXEC, 900);
+    ::close(closed);
+    ::close(quiet);
+    const auto other = Run("sleep 600");
+    EXPECT_EQ(other->WaitForExitOrEvent(1000, closed, &error), InterpreterWait::Failed);
+    EXPECT_EQ(error, static_cast<uint32_t>(EBADF));
+    EXPECT_TRUE(other->Terminate(1));
+    EXPECT_EQ(other->WaitForExit(5000), InterpreterWait::Exited);
+    ::close(event);
+}
+
+TEST_F(CommandInterpreter, AChildLetGoWhileRunningGoesOnAndIsReapedWhenItEnds)
+{
+    pid_t pid = 0;
+    {
+        const auto process = Run("sleep 0.3; echo done > " + File("done"));
+        pid = dynamic_cast<CommandInterpreterProcess&>(*process).ProcessId();
+    }
+    EXPECT_FALSE(Gone(pid)) << "still running";
+    EXPECT_TRUE(WaitFor([&] { return ReadText(File("done")) == "done\n"; }));
+    EXPECT_TRUE(WaitFor([&] { return Gone(pid); })) << "reaped, not left as a zombie";
+}
+
+TEST_F(CommandInterpreter, TheInterpreterIsComSpecWhenSetAndTheExtraVariablesReachOnlyTheChild)
+{
+    const fs::path script = m_folder / "interpreter";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << File("arguments") << "\"\nprintf '%s' \"$KEL_META_PWD\" > \""
+            << File("password") << "\"\n";
+    }
+    fs::permissions(script, fs::perms::owner_all);
+    ::setenv("ComSpec", script.c_str(), 1);
+    const auto process = Run(" echo \"quoted\" it ", {{"KEL_META_PWD", "s3cret"}});
+    EXPECT_EQ(process->WaitForExit(5000), InterpreterWait::Exited);
+    EXPECT_EQ(ReadText(File("arguments")), "-c\necho \"quoted\" it\n");
+    EXPECT_EQ(ReadText(File("password")), "s3cret");
+    EXPECT_EQ(std::getenv("KEL_META_PWD"), nullptr);
+
+    ::setenv("ComSpec", "", 1);
+    const auto shell = Run("test -n \"$KEL_META_PWD\" && exit 5", {{"KEL_META_PWD", "x"}});
+    EXPECT_EQ(shell->WaitForExit(5000), InterpreterWait::Exited);
+    uint32_t code = 0;
+    EXPECT_TRUE(shell->GetExitCode(code));
+    EXPECT_EQ(code, 5u) << "an empty ComSpec is /bin/sh";
+
+    ::setenv("ComSpec", "/nonexistent/shell", 1);
+    try {
+        Run("exit 0");
+        ADD_FAILURE() << "no failure";
+    } catch (const CommandInterpreterProcessException& e) {
+        EXPECT_EQ(e.Message(), L"Unable to create the new process");
+        EXPECT_EQ(e.CommandLine(), L"\"/nonexistent/shell\" -c \"exit 0\"");
+        EXPECT_EQ(e.ErrorCode(), static_cast<uint32_t>(ENOENT));
+    }
+}
+
+}  // namespace
+}  // namespace Orvalin
