@@ -24,14 +24,15 @@ inline constexpr unsigned UsageMinDescriptionWidth = 40;
 
 // How an option takes its value.
 enum class OptionValueType {
-    Switch,        // no value: given or not
-    FlagSwitch,    // no value; a bound flag that is false unless given
-    Flag,          // one of the option library's boolean words
-    Count,         // unsigned 64-bit number
-    NarrowText,    // UTF-8 text, kept as it is
-    Text,          // wide text
-    OutputMode,    // human, json or xml
-    Architecture,  // 32 or 64
+    Switch,         // no value: given or not
+    FlagSwitch,     // no value; a bound flag that is false unless given
+    Flag,           // one of the option library's boolean words
+    Count,          // unsigned 64-bit number
+    NarrowText,     // UTF-8 text, kept as it is
+    Text,           // wide text
+    OutputMode,     // human, json or xml
+    Architecture,   // 32 or 64
+    ProcedureType,  // a procedure type's name, whole, in any letter case
 };
 
 // X(id, names, value type, help text): names are the long name, further long
@@ -81,6 +82,16 @@ enum class OptionValueType {
     X(ModuleFileName, "file-name", Text, "The name of an existing file that is a PowerShell module") \
     X(ModulesDirectory, "modules-directory,modules-dir,d", Text, \
       "The source directory to copy PowerShell modules from") \
+    X(DirName, "dir-name,directory-name,d", Text, nullptr) \
+    X(FileNamePattern, "file-name-pattern", Text, nullptr) \
+    X(ProcedureType, "type", ProcedureType, \
+      "The type of the procedure to create; one of Block, Bteq, Function, Macro or Procedure. If omitted the " \
+      "procedure will be searched for a tag containing its type. If not found then the default type of Procedure " \
+      "will be used.") \
+    X(ScriptType, "type", Text, \
+      "The type of the script to create. Use the list-types sub-command to see the list of available script " \
+      "types. If omitted the script will be searched for a tag containing its type. If not found then the " \
+      "default type of Windows will be used.") \
     X(DisableVersioning, "disable-versioning", FlagSwitch, \
       "If specified, Versioning is on by default for Connection [Modify|Delete], use this option to disable it")
 
@@ -161,6 +172,13 @@ struct OptionValueTypeTraits<OptionValueType::OutputMode> {
 template <>
 struct OptionValueTypeTraits<OptionValueType::Architecture> {
     using Value = ArchitectureValue;
+};
+
+// Defined with the commands that take it.
+struct ProcedureTypeValue;
+template <>
+struct OptionValueTypeTraits<OptionValueType::ProcedureType> {
+    using Value = ProcedureTypeValue;
 };
 
 template <OptionId Id>
