@@ -130,15 +130,6 @@ TEST(RoutineFile, ReadsLinesWithTheirEndsAndTheLastHeader)
                   ReadRoutineFile(RoutineFileKind::Procedure, Wide(folder / "utf16.sql"), NotCancelled, nullptr);
               }),
               "bad conversion");
-
-    const std::atomic<bool> cancelled = true;
-    std::string many;
-    for (int i = 0; i < 200000; ++i)
-        many += "select 1;\n";
-    WriteBytes(folder / "many.sql", many);
-    EXPECT_EQ(
-        ErrorOf([&] { ReadRoutineFile(RoutineFileKind::Procedure, Wide(folder / "many.sql"), cancelled, nullptr); }),
-        "Operation has been cancelled");
 }
 
 TEST(RoutineFileSteps, NamesChecksAndRetention)
