@@ -90,7 +90,8 @@ TEST(ProcedureStandProgram, ImportsListsShowsAndExports)
 {
     TempDir folder;
     // A byte-order mark and carriage returns, a quote and an empty line.
-    const std::string crlf = "\xEF\xBB\xBF" + Header("8610", "Function") +
+    // The mark stays part of the first line, so the tag comes after it.
+    const std::string crlf = "\xEF\xBB\xBF-- f\r\n" + Header("8610", "Function") +
                              "\r\nCREATE FUNCTION f() RETURNS 'it''s caf\xC3\xA9';\r\n\r\nEND;\r\n";
     WriteBytes(folder / "crlf.sql", crlf);
     const std::string crlfPath = (folder / "crlf.sql").string();
@@ -125,7 +126,7 @@ TEST(ProcedureStandProgram, ImportsListsShowsAndExports)
         EXPECT_EQ(header[0][3], L"Orvalin KEL CLI");
         EXPECT_EQ(header[0][4], L"New Procedure");
         EXPECT_EQ(header[0][5], L"This procedure was inserted by Orvalin KEL CLI");
-        EXPECT_EQ(stand.Count(L"vq_pro_line", L" WHERE pl_obj_key = " + key), 4);
+        EXPECT_EQ(stand.Count(L"vq_pro_line", L" WHERE pl_obj_key = " + key), 5);
         const auto version = stand.check.Query(
             L"SELECT ov_obj_key, ov_obj_name, ov_obj_type_key, ov_version_description, ov_version_detail, "
             L"ov_version_no FROM " +
@@ -137,7 +138,7 @@ TEST(ProcedureStandProgram, ImportsListsShowsAndExports)
         EXPECT_EQ(version[0][3], L"Auto version on Import of procedure ");
         EXPECT_EQ(version[0][4], L"Auto Version Detail");
         EXPECT_EQ(stand.Count(L"vq_pro_header_v", L" WHERE ph_version_no = " + *version[0][5]), 1);
-        EXPECT_EQ(stand.Count(L"vq_pro_line_v", L" WHERE pl_version_no = " + *version[0][5]), 4);
+        EXPECT_EQ(stand.Count(L"vq_pro_line_v", L" WHERE pl_version_no = " + *version[0][5]), 5);
 
         // Byte for byte back out, mark and carriage returns included.
         const std::string exported = (folder / (form.name + ".sql")).string();
