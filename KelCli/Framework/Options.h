@@ -15,6 +15,7 @@
 
 #include "CommonLib/Enumerations.h"
 #include "KelCli/Framework/OutputMode.h"
+#include "KelCli/Framework/ProcedureTypeValue.h"
 
 namespace Orvalin::KelCli {
 
@@ -174,8 +175,6 @@ struct OptionValueTypeTraits<OptionValueType::Architecture> {
     using Value = ArchitectureValue;
 };
 
-// Defined with the commands that take it.
-struct ProcedureTypeValue;
 template <>
 struct OptionValueTypeTraits<OptionValueType::ProcedureType> {
     using Value = ProcedureTypeValue;

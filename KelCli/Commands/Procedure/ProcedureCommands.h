@@ -4,7 +4,7 @@
 // and writes one API audit-log row when it succeeds.
 #include <string>
 
-#include "KelCli/Commands/Procedure/ProcedureTypeValue.h"
+#include "KelCli/Framework/ProcedureTypeValue.h"
 #include "KelCli/Framework/VerbCommand.h"
 
 namespace Orvalin::KelCli {

@@ -1,4 +1,4 @@
-#include "KelCli/Commands/Procedure/ProcedureTypeValue.h"
+#include "KelCli/Framework/ProcedureTypeValue.h"
 
 #include <boost/program_options.hpp>
 
