@@ -97,7 +97,8 @@ protected:
     // the file cannot be read, is not well-formed or has no root element.
     // Nothing is fetched from elsewhere (no network, no external subset).
     // With `refuseDocumentType` a file that declares a document type is
-    // refused too, so no entity of the file's own is ever expanded.
+    // refused too: reading stops at the declaration, so no entity of the
+    // file's own is declared, fetched or expanded.
     bool ReadFile(const std::string& path, bool refuseDocumentType);
 
     // The text the node holds, its descendants' texts joined.
