@@ -227,6 +227,8 @@ std::optional<std::string> ValueToken(OptionValueType type)
             return "json";
         case OptionValueType::Architecture:
             return "64";
+        case OptionValueType::ProcedureType:
+            return "teradata bteq";
         case OptionValueType::NarrowText:
         case OptionValueType::Text:
             break;
