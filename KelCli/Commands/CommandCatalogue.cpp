@@ -8,8 +8,10 @@
 #include "KelCli/Commands/Interactive/InteractiveCommands.h"
 #include "KelCli/Commands/Odbc/OdbcCommands.h"
 #include "KelCli/Commands/PowerShell/PowerShellCommands.h"
+#include "KelCli/Commands/Procedure/ProcedureCommands.h"
 #include "KelCli/Commands/Repository/RepositoryCommands.h"
 #include "KelCli/Commands/Scheduler/SchedulerCommands.h"
+#include "KelCli/Commands/Script/ScriptCommands.h"
 #include "KelCli/Framework/GroupCommand.h"
 #include "KelCli/Log/Logging.h"
 
@@ -162,11 +164,11 @@ constexpr CommandRow Verbs[] = {
     {L"powershell", L"install-module", L"Install a PowerShell module developed and supplied by Orvalin", "PowerShell: Install Module Arguments", Everywhere, LoginNeed::None, L"PowerShellInstallModuleCommand", &MakeCommand<PowerShellInstallModuleCommand>},
     {L"powershell", L"install-modules", L"Install PowerShell modules developed and supplied by Orvalin", "PowerShell: Install Modules Arguments", Everywhere, LoginNeed::None, L"PowerShellInstallModulesCommand", &MakeCommand<PowerShellInstallModulesCommand>},
 
-    {L"procedure", L"export", L"Export an existing procedure to a file", "Procedure: Export Arguments", Everywhere, LoginNeed::Required, L"ProcedureExportCommand", nullptr},
-    {L"procedure", L"import-directory", L"Import a procedure from a directory", "Procedure: Import Arguments", Everywhere, LoginNeed::Required, L"ProcedureImportDirectoryCommand", nullptr},
-    {L"procedure", L"import-file", L"Import a procedure from a file", "Procedure: Import Arguments", Everywhere, LoginNeed::Required, L"ProcedureImportFileCommand", nullptr},
-    {L"procedure", L"list-all", L"List all procedures", "Procedure: List All Arguments", Everywhere, LoginNeed::Required, L"ProcedureListAllCommand", nullptr},
-    {L"procedure", L"show", L"Show the contents of an existing procedure", "Procedure: Show Arguments", Everywhere, LoginNeed::Required, L"ProcedureShowCommand", nullptr},
+    {L"procedure", L"export", L"Export an existing procedure to a file", "Procedure: Export Arguments", Everywhere, LoginNeed::Required, L"ProcedureExportCommand", &MakeCommand<ProcedureExportCommand>},
+    {L"procedure", L"import-directory", L"Import a procedure from a directory", "Procedure: Import Arguments", Everywhere, LoginNeed::Required, L"ProcedureImportDirectoryCommand", &MakeCommand<ProcedureImportDirectoryCommand>},
+    {L"procedure", L"import-file", L"Import a procedure from a file", "Procedure: Import Arguments", Everywhere, LoginNeed::Required, L"ProcedureImportFileCommand", &MakeCommand<ProcedureImportFileCommand>},
+    {L"procedure", L"list-all", L"List all procedures", "Procedure: List All Arguments", Everywhere, LoginNeed::Required, L"ProcedureListAllCommand", &MakeCommand<ProcedureListAllCommand>},
+    {L"procedure", L"show", L"Show the contents of an existing procedure", "Procedure: Show Arguments", Everywhere, LoginNeed::Required, L"ProcedureShowCommand", &MakeCommand<ProcedureShowCommand>},
 
     {L"scheduler", L"add", L"Add a new scheduler configuration", "Scheduler Arguments", Everywhere, LoginNeed::None, L"SchedulerAddCommand", &MakeCommand<SchedulerAddCommand>},
     {L"scheduler", L"delete", L"Delete an existing scheduler configuration", "Scheduler: Delete Arguments", Everywhere, LoginNeed::None, L"SchedulerDeleteCommand", &MakeCommand<SchedulerDeleteCommand>},
@@ -180,12 +182,12 @@ constexpr CommandRow Verbs[] = {
     {L"scheduler", L"start", L"Starts a stopped scheduler", "Scheduler: Start Arguments", Everywhere, LoginNeed::None, L"SchedulerStartCommand", &MakeCommand<SchedulerStartCommand>},
     {L"scheduler", L"stop", L"Stops a started scheduler", "Scheduler: Stop Arguments", Everywhere, LoginNeed::None, L"SchedulerStopCommand", &MakeCommand<SchedulerStopCommand>},
 
-    {L"script", L"export", L"Export an existing script to a file", "Script: Export Arguments", Everywhere, LoginNeed::Required, L"ScriptExportCommand", nullptr},
-    {L"script", L"import-directory", L"Import a script from a directory", "Script: Import Arguments", Everywhere, LoginNeed::Required, L"ScriptImportDirectoryCommand", nullptr},
-    {L"script", L"import-file", L"Import a script from a file", "Script: Import Arguments", Everywhere, LoginNeed::Required, L"ScriptImportFileCommand", nullptr},
-    {L"script", L"list-all", L"List all scripts", "Script: List All Arguments", Everywhere, LoginNeed::Required, L"ScriptListAllCommand", nullptr},
-    {L"script", L"list-types", L"List all script types", "Script: List Types Arguments", Everywhere, LoginNeed::Required, L"ScriptListTypesCommand", nullptr},
-    {L"script", L"show", L"Show the contents of an existing script", "Script: Show Arguments", Everywhere, LoginNeed::Required, L"ScriptShowCommand", nullptr},
+    {L"script", L"export", L"Export an existing script to a file", "Script: Export Arguments", Everywhere, LoginNeed::Required, L"ScriptExportCommand", &MakeCommand<ScriptExportCommand>},
+    {L"script", L"import-directory", L"Import a script from a directory", "Script: Import Arguments", Everywhere, LoginNeed::Required, L"ScriptImportDirectoryCommand", &MakeCommand<ScriptImportDirectoryCommand>},
+    {L"script", L"import-file", L"Import a script from a file", "Script: Import Arguments", Everywhere, LoginNeed::Required, L"ScriptImportFileCommand", &MakeCommand<ScriptImportFileCommand>},
+    {L"script", L"list-all", L"List all scripts", "Script: List All Arguments", Everywhere, LoginNeed::Required, L"ScriptListAllCommand", &MakeCommand<ScriptListAllCommand>},
+    {L"script", L"list-types", L"List all script types", "Script: List Types Arguments", Everywhere, LoginNeed::Required, L"ScriptListTypesCommand", &MakeCommand<ScriptListTypesCommand>},
+    {L"script", L"show", L"Show the contents of an existing script", "Script: Show Arguments", Everywhere, LoginNeed::Required, L"ScriptShowCommand", &MakeCommand<ScriptShowCommand>},
 
     {L"target", L"add", L"Add a new target on a connection", "Target: Add Arguments", Everywhere, LoginNeed::Required, L"TargetAddCommand", nullptr},
     {L"target", L"delete", L"Delete an existing target on a connection", "Target: Delete Arguments", Everywhere, LoginNeed::Required, L"TargetDeleteCommand", nullptr},

@@ -16,6 +16,7 @@
 
 #include "CommonLib/Enumerations.h"
 #include "KelCli/Framework/OutputMode.h"
+#include "KelCli/Framework/ProcedureTypeValue.h"
 
 namespace Orvalin::KelCli {
 
@@ -25,18 +26,19 @@ inline constexpr unsigned UsageMinDescriptionWidth = 40;
 
 // How an option takes its value.
 enum class OptionValueType {
-    Switch,        // no value: given or not
-    FlagSwitch,    // no value; a bound flag that is false unless given
-    Flag,          // one of the option library's boolean words
-    Count,         // unsigned 64-bit number
-    NarrowText,    // UTF-8 text, kept as it is
-    Text,          // wide text
-    OutputMode,    // human, json or xml
-    Architecture,  // 32 or 64
-    Int32,         // signed 32-bit number
-    StartupMode,   // a service start type by its name
-    LoginMode,     // LocalSystemAccount or SpecificUser
-    ApiMode,       // a scheduler's database interface by its name
+    Switch,         // no value: given or not
+    FlagSwitch,     // no value; a bound flag that is false unless given
+    Flag,           // one of the option library's boolean words
+    Count,          // unsigned 64-bit number
+    NarrowText,     // UTF-8 text, kept as it is
+    Text,           // wide text
+    OutputMode,     // human, json or xml
+    Architecture,   // 32 or 64
+    Int32,          // signed 32-bit number
+    StartupMode,    // a service start type by its name
+    LoginMode,      // LocalSystemAccount or SpecificUser
+    ApiMode,        // a scheduler's database interface by its name
+    ProcedureType,  // a procedure type's name, whole, in any letter case
 };
 
 // Option values that hold one number given by its name, compared without
@@ -105,6 +107,16 @@ void validate(boost::any& target, const std::vector<std::string>& tokens, ApiMod
     X(ModuleFileName, "file-name", Text, "The name of an existing file that is a PowerShell module") \
     X(ModulesDirectory, "modules-directory,modules-dir,d", Text, \
       "The source directory to copy PowerShell modules from") \
+    X(DirName, "dir-name,directory-name,d", Text, nullptr) \
+    X(FileNamePattern, "file-name-pattern", Text, nullptr) \
+    X(ProcedureType, "type", ProcedureType, \
+      "The type of the procedure to create; one of Block, Bteq, Function, Macro or Procedure. If omitted the " \
+      "procedure will be searched for a tag containing its type. If not found then the default type of Procedure " \
+      "will be used.") \
+    X(ScriptType, "type", Text, \
+      "The type of the script to create. Use the list-types sub-command to see the list of available script " \
+      "types. If omitted the script will be searched for a tag containing its type. If not found then the " \
+      "default type of Windows will be used.") \
     X(DisableVersioning, "disable-versioning", FlagSwitch, \
       "If specified, Versioning is on by default for Connection [Modify|Delete], use this option to disable it") \
     /* The scheduler options of "add" and "modify", and "generate-id"'s prefix. */ \
@@ -237,6 +249,11 @@ struct OptionValueTypeTraits<OptionValueType::LoginMode> {
 template <>
 struct OptionValueTypeTraits<OptionValueType::ApiMode> {
     using Value = ApiModeValue;
+};
+
+template <>
+struct OptionValueTypeTraits<OptionValueType::ProcedureType> {
+    using Value = ProcedureTypeValue;
 };
 
 template <OptionId Id>

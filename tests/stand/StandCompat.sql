@@ -263,3 +263,15 @@ CREATE VIEW dbc.statsv AS
 SELECT CAST(NULL AS varchar(128)) AS databasename, CAST(NULL AS varchar(128)) AS tablename,
        CAST(NULL AS varchar(128)) AS columnname
 WHERE false;
+
+-- @after-tables
+-- Teradata: a repository there holds the procedure headers and lines in the
+-- work tables vq_zt_*, and vq_pro_header, vq_pro_line and vq_pro_line_v are
+-- views over them, so that a header written into vq_zt_pro_header is read
+-- back through vq_pro_header. The stand's Teradata database does the same.
+DROP TABLE kelrepo.vq_pro_header;
+CREATE VIEW kelrepo.vq_pro_header AS SELECT * FROM kelrepo.vq_zt_pro_header;
+DROP TABLE kelrepo.vq_pro_line;
+CREATE VIEW kelrepo.vq_pro_line AS SELECT * FROM kelrepo.vq_zt_pro_line;
+DROP TABLE kelrepo.vq_pro_line_v;
+CREATE VIEW kelrepo.vq_pro_line_v AS SELECT * FROM kelrepo.vq_zt_pro_line_v;

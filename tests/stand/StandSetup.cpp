@@ -1,6 +1,8 @@
 // Writes the SQL that builds the stand's repository schema: the
 // compatibility objects, then every table of the schema folder in each
-// stand schema. Usage: StandSetup <tables folder> <compat.sql> <schema>...
+// stand schema, then the part of the compatibility file after its line
+// "-- @after-tables" (objects that stand on the tables). Usage: StandSetup
+// <tables folder> <compat.sql> <schema>...
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -20,9 +22,15 @@ int main(int argc, char** argv)
         std::stringstream text;
         text << compat.rdbuf();
         const auto tables = Orvalin::Stand::ReadSchemaFolder(argv[1]);
+        const std::string all = text.str();
+        const std::string marker = "\n-- @after-tables\n";
+        const auto split = all.find(marker);
+        const std::string before = split == std::string::npos ? all : all.substr(0, split + 1);
+        const std::string after = split == std::string::npos ? std::string() : all.substr(split + 1);
         std::cout << "\\set ON_ERROR_STOP on\nBEGIN;\n"
-                  << text.str() << "\n"
-                  << Orvalin::Stand::SchemaSql(tables, std::vector<std::string>(argv + 3, argv + argc)) << "COMMIT;\n";
+                  << before << "\n"
+                  << Orvalin::Stand::SchemaSql(tables, std::vector<std::string>(argv + 3, argv + argc)) << after
+                  << "\nCOMMIT;\n";
         std::cerr << "StandSetup: " << tables.size() << " repository tables\n";
     } catch (const std::exception& e) {
         std::cerr << "StandSetup: " << e.what() << "\n";

@@ -45,7 +45,7 @@ std::vector<std::wstring> LineTexts(const std::shared_ptr<IRowSet<Row>>& rows, T
 
 // The back-dated header of an import lies one day before its creation on SQL
 // Server and Oracle; the Teradata form writes into its work tables, which
-// the reading statements do not name.
+// the reading statements reach through their views.
 TEST(RoutineTablesStand, ProceduresRoundTrip)
 {
     for (const StandForm& form : Testing::StandForms()) {
@@ -82,13 +82,8 @@ TEST(RoutineTablesStand, ProceduresRoundTrip)
                                     L"_v WHERE pl_version_no = 5 AND pl_obj_key = 7"),
                   L"3");
 
-        if (teradata) {
-            // The reading statements name vq_pro_header: the header is found
-            // once the work table has been moved over, as creation does.
-            EXPECT_FALSE(headers->GetByName(L"o'brien LOAD").has_value());
-            repo.check.Execute(L"INSERT INTO " + repo.prefix + L"vq_pro_header SELECT * FROM " + repo.prefix +
-                               L"vq_zt_pro_header");
-        }
+        // The reading statements name vq_pro_header, on Teradata the view
+        // over the work table that the header went to.
         const auto found = headers->GetByName(L"o'brien LOAD");
         ASSERT_TRUE(found.has_value());
         EXPECT_EQ(found->ph_obj_key.Value(), 7);

@@ -235,6 +235,8 @@ std::optional<std::string> ValueToken(OptionValueType type)
             return "SpecificUser";
         case OptionValueType::ApiMode:
             return "odbc";
+        case OptionValueType::ProcedureType:
+            return "teradata bteq";
         case OptionValueType::NarrowText:
         case OptionValueType::Text:
             break;

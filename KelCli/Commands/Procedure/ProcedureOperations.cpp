@@ -1,0 +1,177 @@
+#include "KelCli/Commands/Procedure/ProcedureOperations.h"
+
+#include <stdexcept>
+
+#include "CommonLib/Cancellation.h"
+#include "CommonLib/TextConversion.h"
+#include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/Procedures/ProHeaderTable.h"
+#include "DaoLib/Procedures/ProLineTable.h"
+#include "DaoLib/Repository/MetadataRepository.h"
+#include "KelCli/Commands/Routines/RoutineFile.h"
+#include "KelCli/Commands/Routines/RoutineFileSteps.h"
+#include "KelCli/Progress/ProgressSequence.h"
+
+namespace Orvalin::KelCli {
+
+namespace {
+
+constexpr std::int32_t ProcedureObjectTypeKey = 1;
+constexpr const wchar_t* DefaultProcedureFilePattern = L".+\\.sql";
+
+[[noreturn]] void Fail(const std::wstring& text)
+{
+    throw std::runtime_error(Utf16ToUtf8(text));
+}
+
+Dao::ProHeaderTableRow RequireProcedure(Dao::IProHeaderTable& headers, const std::wstring& name)
+{
+    auto header = headers.GetByName(name);
+    if (!header) {
+        Fail(L"No procedure exists named \"" + name + L"\"");
+    }
+    return *header;
+}
+
+// The type an import gives: the caller's, else the file's tag, else Procedure.
+ProcedureType ImportType(std::optional<ProcedureType> given, const RoutineFile& file)
+{
+    if (given) {
+        return *given;
+    }
+    const auto tagged = file.Header.find(RoutineTypeLabel(RoutineFileKind::Procedure));
+    if (tagged == file.Header.end()) {
+        return ProcedureType::Procedure;
+    }
+    const auto type = ParseProcedureType(std::wstring_view(tagged->second));
+    if (!type) {
+        Fail(L"No procedure type exists named \"" + tagged->second + L"\"");
+    }
+    return *type;
+}
+
+}  // namespace
+
+std::wstring ProcedureTypeNameFromCode(wchar_t code)
+{
+    const auto type = ProcedureTypeFromCode(code);
+    return type ? ProcedureTypeToString(*type) : L"Unknown";
+}
+
+ProcedureOperations::ProcedureOperations(IMetadataRepository& repository, const std::atomic<bool>& cancelFlag,
+                                         ProgressSequence* progress)
+    : m_repository(repository), m_cancelFlag(cancelFlag), m_progress(progress)
+{}
+
+void ProcedureOperations::Report(const std::wstring& text)
+{
+    if (m_progress != nullptr) {
+        m_progress->ReportIfDue(text);
+    }
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> ProcedureOperations::ListAll()
+{
+    auto headers = m_repository.GetDataAccessLayer().GetProHeaderTable()->GetAll();
+    CancellationCheck cancellation(m_cancelFlag);
+    std::vector<std::pair<std::wstring, std::wstring>> procedures;
+    for (; !headers->AtEnd(); headers->MoveNext()) {
+        const Dao::ProHeaderTableRow& row = headers->Current();
+        std::wstring name = Rdbms::ToWString(row.ph_name);
+        Report(L"Discovered procedure '" + name + L"'");
+        cancellation.Check();
+        procedures.emplace_back(std::move(name), Rdbms::ToWString(row.ph_type));
+    }
+    return procedures;
+}
+
+std::wstring ProcedureOperations::Show(const std::wstring& name)
+{
+    IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
+    const Dao::ProHeaderTableRow header = RequireProcedure(*layer.GetProHeaderTable(), name);
+    return JoinRoutineLines(
+        LinesOf(layer.GetProLineTable()->GetByKey(header.ph_obj_key.Value()), &Dao::ProLineTableRow::pl_line),
+        L"procedure", m_cancelFlag, m_progress);
+}
+
+void ProcedureOperations::Export(const std::wstring& name, const std::wstring& path, bool force)
+{
+    CheckExportTarget(path, force);
+    IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
+    const Dao::ProHeaderTableRow header = RequireProcedure(*layer.GetProHeaderTable(), name);
+    Report(L"Exporting procedure '" + name + L"' to file '" + path + L"'");
+    ExportRoutineLines(
+        LinesOf(layer.GetProLineTable()->GetByKey(header.ph_obj_key.Value()), &Dao::ProLineTableRow::pl_line),
+        L"procedure", path, m_cancelFlag, m_progress);
+}
+
+std::int32_t ProcedureOperations::ImportFile(const std::wstring& path, bool force, std::optional<ProcedureType> type,
+                                             const std::optional<std::wstring>& name)
+{
+    RequireRoutineFile(path);
+    Report(L"Importing procedure file '" + path + L"'");
+    return Import(path, force, type, name);
+}
+
+std::int32_t ProcedureOperations::ImportDirectory(const std::wstring& folder, bool force, const std::wstring& pattern,
+                                                  std::optional<ProcedureType> type)
+{
+    return ImportMatchingFiles(folder, pattern, DefaultProcedureFilePattern,
+                               L"Importing procedures from directory '" + folder + L"'", m_cancelFlag, m_progress,
+                               [&](const std::wstring& file) { Import(file, force, type, std::nullopt); });
+}
+
+std::int32_t ProcedureOperations::Import(const std::wstring& path, bool force, std::optional<ProcedureType> givenType,
+                                         const std::optional<std::wstring>& givenName)
+{
+    const std::wstring name = givenName ? *givenName : RoutineNameFromPath(path);
+    const RoutineFile file = ReadRoutineFile(RoutineFileKind::Procedure, path, m_cancelFlag, m_progress);
+    const ProcedureType type = ImportType(givenType, file);
+    const wchar_t code = ProcedureTypeCode(type);
+
+    IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
+    auto headers = layer.GetProHeaderTable();
+    auto lines = layer.GetProLineTable();
+    const auto existing = headers->GetByName(name);
+    RoutineWrite write;
+    if (existing) {
+        if (!force) {
+            Fail(L"The procedure " + name + L" already exists. Use --force to overwrite it.");
+        }
+        Report(L"Updating existing procedure '" + name + L"'");
+        const std::wstring storedType = Rdbms::ToWString(existing->ph_type);
+        if (storedType.empty()) {
+            Fail(L"The procedure " + name + L" has an invalid type.");
+        }
+        if (storedType[0] != code) {
+            Fail(L"The procedure " + name + L" already exists as type \"" + ProcedureTypeNameFromCode(storedType[0]) +
+                 L"\". Cannot change it to type \"" + ProcedureTypeToString(type) + L"\".");
+        }
+        write.ExistingKey = existing->ph_obj_key.Value();
+    } else {
+        Report(L"Creating new procedure '" + name + L"'");
+    }
+    CheckRoutineVersion(file, L"procedure", path);
+
+    write.Kind = L"procedure";
+    write.ObjectTypeKey = ProcedureObjectTypeKey;
+    write.Name = name;
+    write.RefreshExisting = [&](std::int32_t objectKey) {
+        headers->SetUpdated(objectKey);
+        lines->DeleteByKey(objectKey);
+    };
+    write.InsertHeader = [&](std::int32_t objectKey) {
+        return headers->Insert(objectKey, name, L"This procedure was inserted by " + std::wstring(RoutineCreatorText),
+                               std::wstring(1, code), RoutineCreatorText, L"New Procedure", true, 0);
+    };
+    write.InsertLine = [&](std::int32_t objectKey, std::int32_t number, const std::wstring& line) {
+        lines->Insert(objectKey, number, line);
+    };
+    write.CopyRoutine = [&](std::int32_t version, std::int32_t objectKey) {
+        headers->InsertVersion(version, objectKey);
+        lines->InsertVersion(version, objectKey);
+    };
+    return WriteImportedRoutine(m_repository, write, file, m_cancelFlag, m_progress);
+}
+
+}  // namespace Orvalin::KelCli

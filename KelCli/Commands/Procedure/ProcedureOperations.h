@@ -1,0 +1,52 @@
+#pragma once
+// The work behind the "procedure" commands. In the repository a procedure is
+// an object row (type key 1), a header row keyed by the object and its code
+// lines, one row per line numbered from 1. Every import ends with an
+// automatic version of what it wrote.
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CommonLib/Enumerations.h"
+
+namespace Orvalin::KelCli {
+
+class IMetadataRepository;
+class ProgressSequence;
+
+// The name text of a stored code letter (upper case only), else "Unknown".
+std::wstring ProcedureTypeNameFromCode(wchar_t code);
+
+class ProcedureOperations {
+public:
+    // Holds the three for one operation; owns none. Progress may be null.
+    ProcedureOperations(IMetadataRepository& repository, const std::atomic<bool>& cancelFlag,
+                        ProgressSequence* progress);
+
+    // (name, stored type text) in the order the repository gives them.
+    std::vector<std::pair<std::wstring, std::wstring>> ListAll();
+    // The lines joined in line-number order, each with its stored line end.
+    std::wstring Show(const std::wstring& name);
+    void Export(const std::wstring& name, const std::wstring& path, bool force);
+    // The number of line rows written.
+    std::int32_t ImportFile(const std::wstring& path, bool force, std::optional<ProcedureType> type,
+                            const std::optional<std::wstring>& name);
+    // The number of files imported. An empty pattern takes ".+\.sql".
+    std::int32_t ImportDirectory(const std::wstring& folder, bool force, const std::wstring& pattern,
+                                 std::optional<ProcedureType> type);
+    // The import both of the above make of one file; all or nothing.
+    std::int32_t Import(const std::wstring& path, bool force, std::optional<ProcedureType> type,
+                        const std::optional<std::wstring>& name);
+
+private:
+    void Report(const std::wstring& text);
+
+    IMetadataRepository& m_repository;
+    const std::atomic<bool>& m_cancelFlag;
+    ProgressSequence* m_progress;
+};
+
+}  // namespace Orvalin::KelCli

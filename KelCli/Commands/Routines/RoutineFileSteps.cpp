@@ -1,0 +1,258 @@
+#include "KelCli/Commands/Routines/RoutineFileSteps.h"
+
+#include <boost/regex.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "CommonLib/Cancellation.h"
+#include "CommonLib/TextConversion.h"
+#include "CommonLib/Version.h"
+#include "DaoLib/Attributes/TableAttributesTable.h"
+#include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/Objects/ObjObjectTable.h"
+#include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Versions/ObjVersionsTable.h"
+#include "DaoLib/Versions/VersionSequenceTable.h"
+#include "KelCli/Commands/Routines/RoutineFile.h"
+#include "KelCli/Progress/ProgressSequence.h"
+#include "RdbmsLib/Transaction.h"
+
+namespace Orvalin::KelCli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path ToPath(const std::wstring& text)
+{
+    return fs::u8path(Utf16ToUtf8(text));
+}
+
+[[noreturn]] void Fail(const std::wstring& text)
+{
+    throw std::runtime_error(Utf16ToUtf8(text));
+}
+
+void Report(ProgressSequence* progress, const std::wstring& text)
+{
+    if (progress != nullptr) {
+        progress->ReportIfDue(text);
+    }
+}
+
+// An absent item is no failure here: the callers name it themselves.
+fs::file_status StatusOf(const fs::path& path)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error && status.type() != fs::file_type::not_found) {
+        throw fs::filesystem_error("status", path, error);
+    }
+    return status;
+}
+
+}  // namespace
+
+std::wstring RoutineNameFromPath(const std::wstring& path)
+{
+    const auto slash = path.find_last_of(L"/\\");
+    const std::wstring leaf = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    const auto dot = leaf.rfind(L'.');
+    if (dot == std::wstring::npos || dot == 0) {
+        return leaf;
+    }
+    return leaf.substr(0, dot);
+}
+
+void RequireRoutineFile(const std::wstring& path)
+{
+    const fs::file_status status = StatusOf(ToPath(path));
+    if (!fs::exists(status)) {
+        Fail(L"The file " + path + L" does not exist");
+    }
+    if (!fs::is_regular_file(status)) {
+        Fail(L"The file system item " + path + L" is not a file");
+    }
+}
+
+void CheckRoutineVersion(const RoutineFile& file, const std::wstring& kind, const std::wstring& path)
+{
+    const Version supported = ParseFourPartVersion(SupportedRoutineVersionText);
+    if (file.MinVersion && *file.MinVersion > supported) {
+        Fail(L"Incompatible versions. This build of " + std::wstring(RoutineCreatorText) + L" expects version " +
+             supported.ToString() + L" or older. The " + kind + L" file \"" + path + L"\" is version " +
+             file.MinVersion->ToString());
+    }
+}
+
+std::int32_t ImportMatchingFiles(const std::wstring& folder, const std::wstring& pattern,
+                                 const std::wstring& defaultPattern, const std::wstring& report,
+                                 const std::atomic<bool>& cancelFlag, ProgressSequence* progress,
+                                 const std::function<void(const std::wstring&)>& importOne)
+{
+    const fs::path folderPath = ToPath(folder);
+    const fs::file_status status = StatusOf(folderPath);
+    if (!fs::exists(status)) {
+        Fail(L"The directory " + folder + L" does not exist");
+    }
+    if (!fs::is_directory(status)) {
+        Fail(L"The file system item " + folder + L" is not a directory");
+    }
+    const boost::wregex names(pattern.empty() ? defaultPattern : pattern, boost::regex::ECMAScript);
+    Report(progress, report);
+    CancellationCheck cancellation(cancelFlag);
+
+    std::error_code error;
+    fs::directory_iterator entry(folderPath, error);
+    if (error) {
+        throw fs::filesystem_error("directory_iterator::directory_iterator", folderPath, error);
+    }
+    std::int32_t count = 0;
+    for (; entry != fs::directory_iterator(); entry.increment(error)) {
+        if (error) {
+            throw fs::filesystem_error("directory_iterator::operator++", folderPath, error);
+        }
+        cancellation.Check();
+        const fs::path& item = entry->path();
+        if (!fs::is_regular_file(StatusOf(item))) {
+            continue;
+        }
+        const std::wstring fileName = Utf8ToUtf16(item.filename().string());
+        if (!boost::regex_match(fileName, names)) {
+            continue;
+        }
+        importOne(Utf8ToUtf16(item.string()));
+        ++count;
+    }
+    if (error) {
+        throw fs::filesystem_error("directory_iterator::operator++", folderPath, error);
+    }
+    return count;
+}
+
+void CheckExportTarget(const std::wstring& path, bool force)
+{
+    const fs::file_status status = StatusOf(ToPath(path));
+    if (!fs::exists(status)) {
+        return;
+    }
+    if (!fs::is_regular_file(status)) {
+        Fail(L"The file system item " + path + L" already exists and is not a file");
+    }
+    if (!force) {
+        Fail(L"The file " + path + L" already exists. Use --force to overwrite it.");
+    }
+}
+
+std::wstring JoinRoutineLines(const RoutineLineSource& lines, const std::wstring& kind,
+                              const std::atomic<bool>& cancelFlag, ProgressSequence* progress)
+{
+    CancellationCheck cancellation(cancelFlag);
+    std::wstring text;
+    std::int32_t count = 0;
+    while (const auto line = lines()) {
+        ++count;
+        Report(progress, L"Discovered " + std::to_wstring(count) + L" " + kind + L" lines");
+        cancellation.Check();
+        text += *line;
+    }
+    return text;
+}
+
+void ExportRoutineLines(const RoutineLineSource& lines, const std::wstring& kind, const std::wstring& path,
+                        const std::atomic<bool>& cancelFlag, ProgressSequence* progress)
+{
+    std::ofstream file(ToPath(path), std::ios::binary | std::ios::trunc);
+    if (!file) {
+        Fail(L"Unable to open the file " + path + L" for writing.");
+    }
+    CancellationCheck cancellation(cancelFlag);
+    std::int32_t count = 0;
+    while (const auto line = lines()) {
+        ++count;
+        Report(progress, L"Exporting " + kind + L" data (Currently " + std::to_wstring(count) + L" lines)");
+        cancellation.Check();
+        const std::string bytes = Utf16ToUtf8(*line);
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    file.close();
+    // A full disk must not pass for a complete export.
+    if (file.fail()) {
+        Fail(L"Unable to write the file " + path);
+    }
+}
+
+RetentionDate AutoVersionRetention(std::time_t now)
+{
+    std::tm local{};
+    localtime_r(&now, &local);
+    local.tm_year += 10;
+    local.tm_isdst = -1;
+    const std::time_t later = std::mktime(&local);
+    std::tm normalised{};
+    localtime_r(&later, &normalised);
+    return {normalised.tm_year + 1900, normalised.tm_mon + 1, normalised.tm_mday};
+}
+
+void TakeAutoVersion(IDataAccessLayer& layer, const AutoVersion& version, ProgressSequence* progress)
+{
+    Report(progress, L"Getting a new version number");
+    const std::int32_t number = layer.GetVersionSequenceTable()->GetNextVersionNumber();
+    const RetentionDate keep = AutoVersionRetention(std::time(nullptr));
+    Report(progress, version.VersioningReport);
+    version.CopyRoutine(number);
+    layer.GetTableAttributesTable()->CopyToVersion(number, version.ObjectKey);
+    Report(progress, L"Adding the new version");
+    layer.GetObjVersionsTable()->Insert(number, version.ObjectKey, version.Name, version.ObjectTypeKey,
+                                        version.Description, L"Auto Version Detail", keep.Year, keep.Month, keep.Day,
+                                        0);
+}
+
+std::int32_t WriteImportedRoutine(IMetadataRepository& repository, const RoutineWrite& write, const RoutineFile& file,
+                                  const std::atomic<bool>& cancelFlag, ProgressSequence* progress)
+{
+    CancellationCheck cancellation(cancelFlag);
+    IDataAccessLayer& layer = repository.GetDataAccessLayer();
+    Rdbms::Transaction transaction(repository.GetConnection());
+    std::int32_t key = 0;
+    if (write.ExistingKey) {
+        key = *write.ExistingKey;
+        write.RefreshExisting(key);
+    } else {
+        key = layer.GetObjObjectTable()->Insert(write.Name, write.ObjectTypeKey, 0, 0, L"", L"Y", 0);
+        if (key < 1) {
+            Fail(L"Unable to add a new object named \"" + write.Name + L"\"");
+        }
+        if (!write.InsertHeader(key)) {
+            Fail(L"Unable to add a new " + write.Kind + L" named \"" + write.Name + L"\"");
+        }
+    }
+
+    const std::wstring saving = L"Saving " + write.Kind + L" file data (Currently ";
+    const std::wstring total = L"/" + std::to_wstring(file.Lines.size()) + L" lines)";
+    std::int32_t written = 0;
+    for (const std::wstring& line : file.Lines) {
+        cancellation.Check();
+        ++written;
+        write.InsertLine(key, written, line);
+        Report(progress, saving + std::to_wstring(written) + total);
+    }
+    if (file.Lines.empty()) {
+        cancellation.Check();
+        write.InsertLine(key, 1, L"");
+        written = 1;
+        Report(progress, saving + L"1" + total);
+    }
+
+    TakeAutoVersion(layer,
+                    {key, write.Name, write.ObjectTypeKey, L"Auto version on Import of " + write.Kind + L" ",
+                     L"versioning the " + write.Kind + L" header table",
+                     [&](std::int32_t version) { write.CopyRoutine(version, key); }},
+                    progress);
+    transaction.Commit();
+    return written;
+}
+
+}  // namespace Orvalin::KelCli

@@ -1,0 +1,140 @@
+#pragma once
+// The steps that the procedure, script and template operations share around
+// their routine files: the checks of an import file, a folder or an export
+// target, a routine's name from its file, the product version a file may
+// demand, the folder walk and the automatic version every import ends with.
+// Every failure is a runtime error whose text names the path as given.
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "DaoLib/Common/RowSet.h"
+#include "DaoLib/Rows/ColumnTypes.h"
+
+namespace Orvalin::KelCli {
+
+class IDataAccessLayer;
+class IMetadataRepository;
+class ProgressSequence;
+struct RoutineFile;
+
+// Signs what the imports create.
+inline constexpr const wchar_t* RoutineCreatorText = L"Orvalin KEL CLI";
+// The newest product version a routine file may demand.
+inline constexpr const wchar_t* SupportedRoutineVersionText = L"8.6.1.0";
+
+// The last path component without its last extension; a name whose only dot
+// is its first character stays whole.
+std::wstring RoutineNameFromPath(const std::wstring& path);
+
+// "The file <path> does not exist"; "The file system item <path> is not a
+// file"; the file-system error "status" when the status cannot be read.
+void RequireRoutineFile(const std::wstring& path);
+
+// Fails with "Incompatible versions. ..." naming "The <kind> file" when the
+// file demands a product version newer than the supported one.
+void CheckRoutineVersion(const RoutineFile& file, const std::wstring& kind, const std::wstring& path);
+
+// Calls `importOne` with the full path of every regular file directly inside
+// the folder whose whole name matches the pattern (ECMAScript, case
+// sensitive; empty: `defaultPattern`), in the order the listing gives them,
+// after reporting `report`. Returns how many were imported; the first failing
+// import ends the walk with its error.
+std::int32_t ImportMatchingFiles(const std::wstring& folder, const std::wstring& pattern,
+                                 const std::wstring& defaultPattern, const std::wstring& report,
+                                 const std::atomic<bool>& cancelFlag, ProgressSequence* progress,
+                                 const std::function<void(const std::wstring&)>& importOne);
+
+// Refuses an export target that exists and is no file, or is a file and
+// `force` is not given. Creates nothing.
+void CheckExportTarget(const std::wstring& path, bool force);
+
+// The stored lines of one routine, one at a time in line-number order;
+// none at the end.
+using RoutineLineSource = std::function<std::optional<std::wstring>()>;
+
+template <typename Row>
+RoutineLineSource LinesOf(std::shared_ptr<Dao::IRowSet<Row>> rows, Dao::TextColumn Row::*line)
+{
+    return [rows = std::move(rows), line]() -> std::optional<std::wstring> {
+        if (rows->AtEnd()) {
+            return std::nullopt;
+        }
+        std::wstring text = Rdbms::ToWString(rows->Current().*line);
+        rows->MoveNext();
+        return text;
+    };
+}
+
+// The routine's whole text, each line with its stored line end; reports
+// "Discovered <n> <kind> lines".
+std::wstring JoinRoutineLines(const RoutineLineSource& lines, const std::wstring& kind,
+                              const std::atomic<bool>& cancelFlag, ProgressSequence* progress);
+
+// Writes the lines into the file as UTF-8 bytes, nothing between them and no
+// byte-order mark, so that the file receives exactly the stored text.
+// "Unable to open the file <path> for writing." when it cannot be created;
+// reports "Exporting <kind> data (Currently <n> lines)".
+void ExportRoutineLines(const RoutineLineSource& lines, const std::wstring& kind, const std::wstring& path,
+                        const std::atomic<bool>& cancelFlag, ProgressSequence* progress);
+
+struct RetentionDate {
+    std::int32_t Year;
+    std::int32_t Month;
+    std::int32_t Day;
+};
+
+// The local date ten years after `now`; 29 February becomes 1 March of a
+// year without one.
+RetentionDate AutoVersionRetention(std::time_t now);
+
+// What the automatic version of one import copies and records.
+struct AutoVersion {
+    std::int32_t ObjectKey;
+    // The name the import used.
+    std::wstring Name;
+    std::int32_t ObjectTypeKey;
+    // "Auto version on Import of procedure " and its like.
+    std::wstring Description;
+    // Reported before the rows are copied.
+    std::wstring VersioningReport;
+    // Copies the routine's own rows (header, then lines) under the number.
+    std::function<void(std::int32_t version)> CopyRoutine;
+};
+
+// Draws a new version number, copies the routine's rows and its table
+// attributes under it and adds the vq_obj_versions row, kept ten years.
+void TakeAutoVersion(IDataAccessLayer& layer, const AutoVersion& version, ProgressSequence* progress);
+
+// The writing half of a procedure or script import, once every check has
+// passed: the routine's rows as the kind's tables take them.
+struct RoutineWrite {
+    // "procedure" or "script": names the progress texts, the failures and
+    // the version's description.
+    std::wstring Kind;
+    std::int32_t ObjectTypeKey;
+    // The name the import uses.
+    std::wstring Name;
+    // Set when the routine exists: its header is touched and its lines go.
+    std::optional<std::int32_t> ExistingKey;
+    std::function<void(std::int32_t key)> RefreshExisting;
+    // False when no header row was added.
+    std::function<bool(std::int32_t key)> InsertHeader;
+    std::function<void(std::int32_t key, std::int32_t number, const std::wstring& line)> InsertLine;
+    std::function<void(std::int32_t version, std::int32_t key)> CopyRoutine;
+};
+
+// Writes the object (for a new routine), header, lines and automatic version
+// in one transaction, so that a failure part-way (a line the database
+// refuses, a cancellation) leaves the repository as it was: no object
+// without its header, no routine whose old lines are gone and new ones half
+// written. A file without lines is stored as one empty line. Returns the
+// number of line rows written.
+std::int32_t WriteImportedRoutine(IMetadataRepository& repository, const RoutineWrite& write, const RoutineFile& file,
+                                  const std::atomic<bool>& cancelFlag, ProgressSequence* progress);
+
+}  // namespace Orvalin::KelCli

@@ -1,0 +1,207 @@
+#include "KelCli/Commands/Script/ScriptOperations.h"
+
+#include <cwctype>
+#include <stdexcept>
+
+#include "CommonLib/Cancellation.h"
+#include "CommonLib/TextConversion.h"
+#include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Scripts/ScrHeaderTable.h"
+#include "DaoLib/Scripts/ScrLineTable.h"
+#include "DaoLib/Scripts/ScriptLanguageTable.h"
+#include "DaoLib/Scripts/ScriptWithScriptLanguageJoin.h"
+#include "KelCli/Commands/Routines/RoutineFile.h"
+#include "KelCli/Commands/Routines/RoutineFileSteps.h"
+#include "KelCli/Progress/ProgressSequence.h"
+
+namespace Orvalin::KelCli {
+
+namespace {
+
+constexpr std::int32_t ScriptObjectTypeKey = 3;
+constexpr const wchar_t* DefaultScriptFilePattern = L".+\\.ps1";
+
+[[noreturn]] void Fail(const std::wstring& text)
+{
+    throw std::runtime_error(Utf16ToUtf8(text));
+}
+
+Dao::ScrHeaderTableRow RequireScript(Dao::IScrHeaderTable& headers, const std::wstring& name)
+{
+    auto header = headers.GetByName(name);
+    if (!header) {
+        Fail(L"No script exists named \"" + name + L"\"");
+    }
+    return *header;
+}
+
+ScriptLanguage StoredType(const Dao::ScriptWithScriptLanguageJoinRow& row)
+{
+    return ScriptLanguage::FromRow(Rdbms::ToWString(row.sh_type), row.sl_key.IsNull() ? 0 : row.sl_key.Value(),
+                                   row.sl_key.IsNull(), Rdbms::ToWString(row.sl_name));
+}
+
+bool SameIgnoringCase(const std::wstring& a, const std::wstring& b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::towupper(a[i]) != std::towupper(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+ScriptOperations::ScriptOperations(IMetadataRepository& repository, const std::atomic<bool>& cancelFlag,
+                                   ProgressSequence* progress)
+    : m_repository(repository), m_cancelFlag(cancelFlag), m_progress(progress)
+{}
+
+void ScriptOperations::Report(const std::wstring& text)
+{
+    if (m_progress != nullptr) {
+        m_progress->ReportIfDue(text);
+    }
+}
+
+std::vector<ScriptListEntry> ScriptOperations::ListAll()
+{
+    auto rows = m_repository.GetDataAccessLayer().GetScriptWithScriptLanguageJoin()->GetAll();
+    CancellationCheck cancellation(m_cancelFlag);
+    std::vector<ScriptListEntry> scripts;
+    for (; !rows->AtEnd(); rows->MoveNext()) {
+        cancellation.Check();
+        const auto& row = rows->Current();
+        std::wstring name = Rdbms::ToWString(row.sh_name);
+        Report(L"Discovered script '" + name + L"'");
+        scripts.push_back({std::move(name), StoredType(row).DisplayName});
+    }
+    return scripts;
+}
+
+std::vector<std::wstring> ScriptOperations::ListTypes()
+{
+    const auto types = GetScriptTypes(*m_repository.GetDataAccessLayer().GetScriptLanguageTable());
+    CancellationCheck cancellation(m_cancelFlag);
+    std::vector<std::wstring> names;
+    for (const ScriptTypeInfo& type : types) {
+        Report(L"Discovered host script language '" + type.Name + L"'");
+        cancellation.Check();
+        names.push_back(type.ToScriptLanguage().DisplayName);
+    }
+    return names;
+}
+
+ScriptLanguage ScriptOperations::FindScriptType(const std::wstring& type)
+{
+    for (const ScriptTypeInfo& info : GetScriptTypes(*m_repository.GetDataAccessLayer().GetScriptLanguageTable())) {
+        ScriptLanguage language = info.ToScriptLanguage();
+        if (SameIgnoringCase(language.DisplayName, type)) {
+            return language;
+        }
+    }
+    Fail(L"No script type exists named \"" + type + L"\"");
+}
+
+std::wstring ScriptOperations::Show(const std::wstring& name)
+{
+    IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
+    const Dao::ScrHeaderTableRow header = RequireScript(*layer.GetScrHeaderTable(), name);
+    return JoinRoutineLines(
+        LinesOf(layer.GetScrLineTable()->GetByKey(header.sh_obj_key.Value()), &Dao::ScrLineTableRow::sl_line),
+        L"script", m_cancelFlag, m_progress);
+}
+
+void ScriptOperations::Export(const std::wstring& name, const std::wstring& path, bool force)
+{
+    CheckExportTarget(path, force);
+    IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
+    const Dao::ScrHeaderTableRow header = RequireScript(*layer.GetScrHeaderTable(), name);
+    Report(L"Exporting script '" + name + L"' to file '" + path + L"'");
+    ExportRoutineLines(
+        LinesOf(layer.GetScrLineTable()->GetByKey(header.sh_obj_key.Value()), &Dao::ScrLineTableRow::sl_line),
+        L"script", path, m_cancelFlag, m_progress);
+}
+
+std::int32_t ScriptOperations::ImportFile(const std::wstring& path, bool force, const std::optional<std::wstring>& type,
+                                          const std::optional<std::wstring>& name)
+{
+    RequireRoutineFile(path);
+    Report(L"Importing script file '" + path + L"'");
+    return Import(path, force, type, name);
+}
+
+std::int32_t ScriptOperations::ImportDirectory(const std::wstring& folder, bool force, const std::wstring& pattern,
+                                               const std::optional<std::wstring>& type)
+{
+    return ImportMatchingFiles(folder, pattern, DefaultScriptFilePattern,
+                               L"Importing scripts from directory '" + folder + L"'", m_cancelFlag, m_progress,
+                               [&](const std::wstring& file) { Import(file, force, type, std::nullopt); });
+}
+
+std::int32_t ScriptOperations::Import(const std::wstring& path, bool force,
+                                      const std::optional<std::wstring>& givenType,
+                                      const std::optional<std::wstring>& givenName)
+{
+    const std::wstring name = givenName ? *givenName : RoutineNameFromPath(path);
+    const RoutineFile file = ReadRoutineFile(RoutineFileKind::Script, path, m_cancelFlag, m_progress);
+    std::wstring typeText = ScriptLanguage::Windows().DisplayName;
+    if (givenType) {
+        typeText = *givenType;
+    } else if (const auto tagged = file.Header.find(RoutineTypeLabel(RoutineFileKind::Script));
+               tagged != file.Header.end()) {
+        typeText = tagged->second;
+    }
+    const ScriptLanguage type = FindScriptType(typeText);
+
+    IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
+    auto headers = layer.GetScrHeaderTable();
+    auto lines = layer.GetScrLineTable();
+    const auto existing = Dao::ZeroOrOneRow(layer.GetScriptWithScriptLanguageJoin()->GetByName(name));
+    RoutineWrite write;
+    if (existing) {
+        if (!force) {
+            Fail(L"The script " + name + L" already exists. Use --force to overwrite it.");
+        }
+        Report(L"Updating existing script '" + name + L"'");
+        if (Rdbms::ToWString(existing->sh_type).empty()) {
+            Fail(L"The script " + name + L" has an invalid type.");
+        }
+        const ScriptLanguage stored = StoredType(*existing);
+        if (!(stored == type)) {
+            Fail(L"The script " + name + L" already exists as type \"" + stored.DisplayName +
+                 L"\". Cannot change it to type \"" + type.DisplayName + L"\".");
+        }
+        write.ExistingKey = existing->sh_obj_key.Value();
+    } else {
+        Report(L"Creating new script '" + name + L"'");
+    }
+    CheckRoutineVersion(file, L"script", path);
+
+    write.Kind = L"script";
+    write.ObjectTypeKey = ScriptObjectTypeKey;
+    write.Name = name;
+    write.RefreshExisting = [&](std::int32_t key) {
+        headers->SetUpdated(key);
+        lines->DeleteByKey(key);
+    };
+    write.InsertHeader = [&](std::int32_t key) {
+        return headers->Insert(key, name, L"This script was inserted by " + std::wstring(RoutineCreatorText),
+                               type.Code.substr(0, 1), RoutineCreatorText, L"New Script", true, type.Key, 0);
+    };
+    write.InsertLine = [&](std::int32_t key, std::int32_t number, const std::wstring& line) {
+        lines->Insert(key, number, line);
+    };
+    write.CopyRoutine = [&](std::int32_t version, std::int32_t key) {
+        headers->InsertVersion(version, key);
+        lines->InsertVersion(version, key);
+    };
+    return WriteImportedRoutine(m_repository, write, file, m_cancelFlag, m_progress);
+}
+
+}  // namespace Orvalin::KelCli

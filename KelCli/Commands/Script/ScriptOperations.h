@@ -1,0 +1,55 @@
+#pragma once
+// The work behind the "script" commands. In the repository a script is an
+// object row (type key 3), a header row keyed by the object with its type
+// (a code letter, and for a host script language the language's key) and
+// its lines, one row per line numbered from 1. Every import ends with an
+// automatic version of what it wrote.
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "KelCli/Commands/Script/ScriptTypes.h"
+
+namespace Orvalin::KelCli {
+
+class IMetadataRepository;
+class ProgressSequence;
+
+struct ScriptListEntry {
+    std::wstring Name;
+    // The display name of the stored type.
+    std::wstring TypeName;
+};
+
+class ScriptOperations {
+public:
+    // Holds the three for one operation; owns none. Progress may be null.
+    ScriptOperations(IMetadataRepository& repository, const std::atomic<bool>& cancelFlag, ProgressSequence* progress);
+
+    std::vector<ScriptListEntry> ListAll();
+    // The display names of every script type: the accepted type texts.
+    std::vector<std::wstring> ListTypes();
+    std::wstring Show(const std::wstring& name);
+    void Export(const std::wstring& name, const std::wstring& path, bool force);
+    std::int32_t ImportFile(const std::wstring& path, bool force, const std::optional<std::wstring>& type,
+                            const std::optional<std::wstring>& name);
+    // An empty pattern takes ".+\.ps1".
+    std::int32_t ImportDirectory(const std::wstring& folder, bool force, const std::wstring& pattern,
+                                 const std::optional<std::wstring>& type);
+    std::int32_t Import(const std::wstring& path, bool force, const std::optional<std::wstring>& type,
+                        const std::optional<std::wstring>& name);
+    // The type whose display name is the text in any letter case; the
+    // built-in types come first.
+    ScriptLanguage FindScriptType(const std::wstring& type);
+
+private:
+    void Report(const std::wstring& text);
+
+    IMetadataRepository& m_repository;
+    const std::atomic<bool>& m_cancelFlag;
+    ProgressSequence* m_progress;
+};
+
+}  // namespace Orvalin::KelCli
