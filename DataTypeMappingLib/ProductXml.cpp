@@ -156,11 +156,11 @@ ProductXmlDocument::~ProductXmlDocument()
     xmlFreeDoc(m_document);
 }
 
-bool ProductXmlDocument::ReadFile(const std::string& path, bool refuseDocumentType)
+bool ProductXmlDocument::ReadFile(const std::string& path)
 {
     XmlErrorCapture errors;
     xmlDoc* document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    const bool refused = document != nullptr && refuseDocumentType && (document->intSubset || document->extSubset);
+    const bool refused = document != nullptr && (document->intSubset || document->extSubset);
     if (document == nullptr || refused || xmlDocGetRootElement(document) == nullptr) {
         xmlFreeDoc(document);
         return false;

@@ -95,10 +95,10 @@ protected:
 
     // Replaces the document by the file's; false, keeping the old one, when
     // the file cannot be read, is not well-formed or has no root element.
-    // Nothing is fetched from elsewhere (no network, no external subset).
-    // With `refuseDocumentType` a file that declares a document type is
-    // refused too, so no entity of the file's own is ever expanded.
-    bool ReadFile(const std::string& path, bool refuseDocumentType);
+    // Nothing is fetched from elsewhere (no network, no external subset),
+    // and a file that declares a document type is refused, so no entity of
+    // the file's own is ever expanded.
+    bool ReadFile(const std::string& path);
 
     // The text the node holds, its descendants' texts joined.
     static std::wstring NodeText(_xmlNode* node);

@@ -81,6 +81,11 @@ enum class OptionValueType {
     X(ModuleFileName, "file-name", Text, "The name of an existing file that is a PowerShell module") \
     X(ModulesDirectory, "modules-directory,modules-dir,d", Text, \
       "The source directory to copy PowerShell modules from") \
+    X(DefaultDtmPath, "default-dtm-path,def-dtm-path,d", Text, \
+      "The file system path where the default data type mapping sets were installed") \
+    X(DefaultDfsPath, "default-dfs-path,def-dfs-path,d", Text, \
+      "The file system path where the default database function sets were installed") \
+    X(ExistingName, "existing-name", Text, nullptr) \
     X(DisableVersioning, "disable-versioning", FlagSwitch, \
       "If specified, Versioning is on by default for Connection [Modify|Delete], use this option to disable it")
 

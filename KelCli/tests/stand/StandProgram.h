@@ -17,10 +17,9 @@ namespace KelCommandTest {
 inline std::vector<std::string> StandLogin(const Orvalin::Dao::Testing::StandForm& form)
 {
     const auto& stand = Orvalin::Stand::Stand();
-    std::vector<std::string> login{"--meta-dsn",       Orvalin::Utf16ToUtf8(form.dsn),
-                                   "--meta-dsn-arch",  "64",
-                                   "--meta-user-name", Orvalin::Utf16ToUtf8(stand.user),
-                                   "--meta-password",  Orvalin::Utf16ToUtf8(stand.password)};
+    std::vector<std::string> login{
+        "--meta-dsn",       Orvalin::Utf16ToUtf8(form.dsn),   "--meta-dsn-arch", "64",
+        "--meta-user-name", Orvalin::Utf16ToUtf8(stand.user), "--meta-password", Orvalin::Utf16ToUtf8(stand.password)};
     if (!form.database.empty()) {
         login.push_back("--meta-database");
         login.push_back(Orvalin::Utf16ToUtf8(form.database));
@@ -42,6 +41,8 @@ inline KelTest::ProgramResult RunOnStand(const Orvalin::Dao::Testing::StandForm&
     KelTest::ProgramRun run;
     run.arguments = std::move(arguments);
     run.timeoutMs = 60000;
+    // Input that ends asks the running command to stop.
+    run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
     return KelTest::RunProgram(run);
 }
 
