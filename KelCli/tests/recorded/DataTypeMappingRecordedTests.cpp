@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -258,6 +260,50 @@ TEST(DataTypeMappingRecorded, FailedOrRefusedStoresWriteNothing)
                 EXPECT_EQ(statement.rfind(L"SELECT", 0), 0u) << Utf16ToUtf8(statement);
         }
     }
+}
+
+// A stored set as loaded: the null policy from the marker in the
+// description, the active flag only from "Y" or "y", the format of the old
+// column unless the attributes text names one; a lower-case marker is none.
+TEST(DataTypeMappingRecorded, LoadReadsThePolicyFlagsAndFormats)
+{
+    RecordedFactory r(Dao::Testing::SqlServerForm);
+    r.Answer<Dao::MetaWizardSetTableRow>(L"WHERE mws_wizard_set_key = 5",
+                                         {{L"5", L"S", L"a NullPolicy=NoNulls; NullPolicy=CopyNulls;"}});
+    r.Answer<Dao::MetaWizardSetTableRow>(L"WHERE mws_wizard_set_key = 6", {{L"6", L"T", L"nullpolicy=nonulls;"}});
+    r.Answer<Dao::MetaWizardSetTableRow>(L"WHERE mws_wizard_set_key = 9", {});
+    const auto row = [](const wchar_t* flag, const wchar_t* formatOut, const wchar_t* attributes) {
+        return std::map<std::wstring, std::optional<std::wstring>>{
+            {L"mwt_wizard_set_key", L"5"},  {L"mwt_wizard_key", L"1"},      {L"mwt_data_type_in", L"int"},
+            {L"mwt_order", L"1"},           {L"mwt_active_flag", flag},     {L"mwt_data_type_out", L"integer"},
+            {L"mwt_format_out", formatOut}, {L"mwt_attributes", attributes}};
+    };
+    r.AnswerNamed<Dao::MetaWizardTypeTableRow>(
+        L"WHERE mwt_wizard_set_key = 5",
+        {row(L"y", L"DD", L"srctype=ODBC;"), row(L"N", L"DD", L"format=YY;dt_length=1-10;"), row(L"n", L"", L""),
+         row(L"", L"", L""), row(L"Y", L"", L"")});
+    Tables t(r);
+
+    const DtmSetReadOnly set = LoadDtmSetFromRepository(*t.sets, *t.types, 5, NotCancelled);
+    EXPECT_EQ(set.Key(), 5);
+    EXPECT_EQ(set.Name(), L"S");
+    EXPECT_EQ(set.NullPolicy(), DtmNullPolicy::CopyNulls);
+    ASSERT_EQ(set.Entries().size(), 5u);
+    std::vector<bool> active;
+    for (const auto& entry : set.Entries())
+        active.push_back(entry.active);
+    EXPECT_EQ(active, (std::vector<bool>{true, false, false, false, true}));
+    EXPECT_EQ(set.Entries()[0].formatValue, L"DD");
+    EXPECT_EQ(set.Entries()[1].formatValue, L"YY");
+    EXPECT_EQ(set.Entries()[1].matchLength.GetText(), L"1-10");
+
+    const DtmSetReadOnly lower = LoadDtmSetFromRepository(*t.sets, *t.types, 6, NotCancelled);
+    EXPECT_EQ(lower.NullPolicy(), DtmNullPolicy::AllowNulls);
+    EXPECT_TRUE(lower.Entries().empty());
+    EXPECT_TRUE(LoadDtmSetFromRepository(*t.sets, *t.types, 9, NotCancelled).IsEmpty());
+
+    EXPECT_EQ(NullPolicyFromDescription(L"x\n\rNullPolicy=NoNulls;"), DtmNullPolicy::NoNulls);
+    EXPECT_EQ(NullPolicyFromDescription(L"NullPolicy=NoNulls"), DtmNullPolicy::AllowNulls);
 }
 
 }  // namespace

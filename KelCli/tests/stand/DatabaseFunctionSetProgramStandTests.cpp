@@ -119,7 +119,7 @@ TEST(DatabaseFunctionSetProgramStand, VerbsCarryAStandardSetThroughItsLife)
         result = RunOnStand(form, {"dfs", "show", "-n", "default oracle functions"});
         EXPECT_THAT(result.out, HasSubstr("Record Set: \"Database Function Set\"\n\tRecord: \"Set Information\"\n\t\t"
                                           "Field \"Name\" -> [default oracle functions]\n\t\tField \"Database\" -> "
-                                          "[Oracle]\n\t\tField \"Version\" -> [1]\n\t\tRecord: \"Groups\"\n"));
+                                          "[Oracle]\n\t\tField \"Version\" -> [1]\n\tRecord: \"Groups\"\n"));
         EXPECT_EQ(Count(result.out, "Record: \"Function\"\n"), 28u);
         EXPECT_THAT(result.out, HasSubstr("Showing the database function set succeeded\n"));
 
