@@ -272,6 +272,7 @@ TEST(DataTypeMappingRecorded, LoadReadsThePolicyFlagsAndFormats)
                                          {{L"5", L"S", L"a NullPolicy=NoNulls; NullPolicy=CopyNulls;"}});
     r.Answer<Dao::MetaWizardSetTableRow>(L"WHERE mws_wizard_set_key = 6", {{L"6", L"T", L"nullpolicy=nonulls;"}});
     r.Answer<Dao::MetaWizardSetTableRow>(L"WHERE mws_wizard_set_key = 9", {});
+    r.Answer<Dao::MetaWizardTypeTableRow>(L"WHERE mwt_wizard_set_key = 6", {});
     const auto row = [](const wchar_t* flag, const wchar_t* formatOut, const wchar_t* attributes) {
         return std::map<std::wstring, std::optional<std::wstring>>{
             {L"mwt_wizard_set_key", L"5"},  {L"mwt_wizard_key", L"1"},      {L"mwt_data_type_in", L"int"},
