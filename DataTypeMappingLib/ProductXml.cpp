@@ -156,10 +156,27 @@ ProductXmlDocument::~ProductXmlDocument()
     xmlFreeDoc(m_document);
 }
 
+namespace {
+
+// Called as soon as the parser meets a document type declaration, before
+// its internal subset: the parse ends there, so none of its entities is
+// declared, fetched or expanded.
+void StopAtDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    xmlStopParser(static_cast<xmlParserCtxt*>(context));
+}
+
+}  // namespace
+
 bool ProductXmlDocument::ReadFile(const std::string& path)
 {
     XmlErrorCapture errors;
-    xmlDoc* document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> parser(xmlNewParserCtxt(), &xmlFreeParserCtxt);
+    if (!parser)
+        return false;
+    parser->sax->internalSubset = &StopAtDocumentType;
+    xmlDoc* document =
+        xmlCtxtReadFile(parser.get(), path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     const bool refused = document != nullptr && (document->intSubset || document->extSubset);
     if (document == nullptr || refused || xmlDocGetRootElement(document) == nullptr) {
         xmlFreeDoc(document);
@@ -199,7 +216,8 @@ std::vector<xmlNode*> ProductXmlDocument::SelectNodes(xmlNode* node, const std::
     context->node = node ? node : reinterpret_cast<xmlNode*>(m_document);
     XmlPtr<xmlXPathObject> result(xmlXPathEvalExpression(X(path.c_str()), context.get()));
     if (!result)
-        throw XmlDomError(XmlErrorFailed, "The path " + path + " cannot be evaluated");
+        throw XmlDomError(XmlErrorFailed, "The path " + path + " cannot be evaluated" +
+                                              (errors.LastMessage().empty() ? "" : ": " + errors.LastMessage()));
     std::vector<xmlNode*> nodes;
     if (result->type == XPATH_NODESET && !xmlXPathNodeSetIsEmpty(result->nodesetval))
         nodes.assign(result->nodesetval->nodeTab, result->nodesetval->nodeTab + result->nodesetval->nodeNr);

@@ -96,8 +96,9 @@ protected:
     // Replaces the document by the file's; false, keeping the old one, when
     // the file cannot be read, is not well-formed or has no root element.
     // Nothing is fetched from elsewhere (no network, no external subset),
-    // and a file that declares a document type is refused, so no entity of
-    // the file's own is ever expanded.
+    // and a file that declares a document type is refused: reading stops at
+    // the declaration, so no entity of the file's own is declared, fetched
+    // or expanded.
     bool ReadFile(const std::string& path);
 
     // The text the node holds, its descendants' texts joined.

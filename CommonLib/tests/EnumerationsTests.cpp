@@ -4,6 +4,7 @@
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/Enumerations.h"
+#include "CommonLib/LoginMode.h"
 #include "CommonLib/MetaSession.h"
 
 namespace Orvalin {
@@ -347,6 +348,33 @@ TEST(NamedConstants, EnvironmentReferenceAndTexts)
     EXPECT_EQ(EncryptionTypeTexts[1], "Encrypted");
     EXPECT_TRUE(EqualsIgnoreAsciiCase(SystemAccountText, L"system ACCOUNT"));
     EXPECT_FALSE(EqualsIgnoreAsciiCase(L"abc", L"abcd"));
+}
+
+// Both ways through the table; the text is matched whole, letters in any
+// case, and the login mode list option of the repository options relies on
+// exactly these failures.
+TEST(LoginModeTexts, BothWaysAndFailures)
+{
+    using KelAdminSecurity::LoginMode;
+    const std::vector<std::pair<LoginMode, std::wstring>> table{
+        {LoginMode::Any, L"Any"},
+        {LoginMode::OsDsnAuthentication, L"OS/DSN Authentication"},
+        {LoginMode::DbUserPassword, L"DB User/Password"},
+        {LoginMode::TeradataWallet, L"Teradata Wallet"},
+        {LoginMode::OracleIndividualUser, L"Oracle Individual User"},
+    };
+    for (const auto& [mode, text] : table) {
+        EXPECT_EQ(KelAdminSecurity::LoginModeToText(mode), text);
+        EXPECT_EQ(KelAdminSecurity::LoginModeFromText(text), mode);
+    }
+    EXPECT_EQ(KelAdminSecurity::LoginModeFromText(L"teradata WALLET"), LoginMode::TeradataWallet);
+    for (const std::wstring bad : {L"Wallet", L" Any", L"Any ", L""}) {
+        EXPECT_EQ(ErrorOf([&] { KelAdminSecurity::LoginModeFromText(bad); }), "Invalid login mode type");
+    }
+    for (const int bad : {5, -1}) {
+        EXPECT_EQ(ErrorOf([&] { KelAdminSecurity::LoginModeToText(static_cast<LoginMode>(bad)); }),
+                  "Invalid login mode type");
+    }
 }
 
 }  // namespace

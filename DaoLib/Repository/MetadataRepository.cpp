@@ -45,8 +45,6 @@ void Log(RepositoryLogLevel level, const std::wstring& text)
     RepositoryLog(level, Utf16ToUtf8(text));
 }
 
-// The Teradata database name and the Oracle user name stand unquoted before
-// every repository table name; only plain identifiers may go there.
 bool IsPlainIdentifier(const std::wstring& text)
 {
     if (text.empty())
@@ -59,14 +57,6 @@ bool IsPlainIdentifier(const std::wstring& text)
             return false;
     }
     return true;
-}
-
-void RequirePlainIdentifier(const std::wstring& value, const char* what)
-{
-    if (!IsPlainIdentifier(value))
-        throw std::runtime_error(std::string(what) + " \"" + Utf16ToUtf8(value) +
-                                 "\" cannot be used as a schema prefix: only letters, digits, _, $ and #, "
-                                 "beginning with a letter or _, are accepted");
 }
 
 // Child-process environment of the connected repository (see
@@ -123,6 +113,30 @@ void ForgetMetaSession(std::uint64_t connectNumber)
 
 }  // namespace
 
+void RequireSchemaPrefixName(const std::wstring& value, const char* what)
+{
+    if (!IsPlainIdentifier(value))
+        throw std::runtime_error(std::string(what) + " \"" + Utf16ToUtf8(value) +
+                                 "\" cannot be used as a schema prefix: only letters, digits, _, $ and #, "
+                                 "beginning with a letter or _, are accepted");
+}
+
+MetaSessionIdentity::MetaSessionIdentity(const std::wstring& dsn, const std::wstring& userName,
+                                         const std::wstring& password, const std::wstring& databaseName,
+                                         const std::wstring& schema, std::int32_t rdbmsType, std::int32_t architecture)
+    : m_number(++g_connectCount)
+{
+    MetaSessionState previous =
+        InitialiseMetaSession(dsn, userName, password, databaseName, schema, rdbmsType, architecture, m_number);
+    m_previousEnvironment = std::move(previous.environment);
+    m_previousNumber = previous.connect;
+}
+
+MetaSessionIdentity::~MetaSessionIdentity()
+{
+    RestoreMetaSession(m_number, {std::move(m_previousEnvironment), m_previousNumber});
+}
+
 std::vector<std::pair<std::string, std::string>> MetaSessionChildEnvironment()
 {
     std::lock_guard lock(g_metaSessionMutex);
@@ -162,10 +176,7 @@ std::unique_ptr<MetadataRepository> ConnectToMetadataRepository(const std::wstri
     if (types.size() > 1)
         throw std::runtime_error("The metadata repository's RDBMS type is ambiguous");
     if (types.front() == Rdbms::RdbmsTypeDb2)
-        throw std::runtime_error(
-            "KEL release 8.2.1 is the terminal release for DB2 metadata support."
-            "Later versions of KEL support DB2 as a custom DB target. "
-            "Please contact your Orvalin account representative for more information and assistance. ");
+        throw std::runtime_error(Db2RepositoryNotice);
 
     const std::int32_t rdbmsType = types.front();
     std::wstring schemaPrefix;
@@ -179,12 +190,12 @@ std::unique_ptr<MetadataRepository> ConnectToMetadataRepository(const std::wstri
         case Rdbms::RdbmsTypeTeradata:
             if (databaseName.empty())
                 throw std::runtime_error("A database name is required when connecting to Teradata");
-            RequirePlainIdentifier(databaseName, "The Teradata database name");
+            RequireSchemaPrefixName(databaseName, "The Teradata database name");
             schemaPrefix = databaseName + L".";
             rdbmsName = "Teradata";
             break;
         case Rdbms::RdbmsTypeOracle:
-            RequirePlainIdentifier(userName, "The Oracle user name");
+            RequireSchemaPrefixName(userName, "The Oracle user name");
             schemaPrefix = userName + L".";
             terminator.clear();
             rdbmsName = "Oracle";

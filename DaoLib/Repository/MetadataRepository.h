@@ -112,4 +112,34 @@ std::wstring FormatMetaRepoName(const std::wstring& dsn, const std::wstring& dat
 // them. Empty while no repository has connected.
 std::vector<std::pair<std::string, std::string>> MetaSessionChildEnvironment();
 
+// The refusal of a repository on Db2 (the sentences run together as the
+// product has always shown them).
+inline constexpr const char* Db2RepositoryNotice =
+    "KEL release 8.2.1 is the terminal release for DB2 metadata support."
+    "Later versions of KEL support DB2 as a custom DB target. "
+    "Please contact your Orvalin account representative for more information and assistance. ";
+
+// The Teradata database and the Oracle user name stand unquoted before every
+// repository table name; throws std::runtime_error naming `what` when the
+// value is no plain identifier.
+void RequireSchemaPrefixName(const std::wstring& value, const char* what);
+
+// A connection other than the repository's that makes its login the one child
+// programs get (MetaSessionChildEnvironment) while it lives. When it goes, the
+// login it replaced comes back, unless a later connection has taken over.
+class MetaSessionIdentity {
+public:
+    MetaSessionIdentity(const std::wstring& dsn, const std::wstring& userName, const std::wstring& password,
+                        const std::wstring& databaseName, const std::wstring& schema, std::int32_t rdbmsType,
+                        std::int32_t architecture);
+    ~MetaSessionIdentity();
+    MetaSessionIdentity(const MetaSessionIdentity&) = delete;
+    MetaSessionIdentity& operator=(const MetaSessionIdentity&) = delete;
+
+private:
+    std::uint64_t m_number;
+    std::vector<std::pair<std::string, std::string>> m_previousEnvironment;
+    std::uint64_t m_previousNumber;
+};
+
 }  // namespace Orvalin::KelCli

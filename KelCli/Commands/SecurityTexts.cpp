@@ -6,7 +6,6 @@
 
 #include <array>
 #include <stdexcept>
-#include <utility>
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/TextConversion.h"
@@ -14,14 +13,6 @@
 namespace {
 
 constexpr std::array<const wchar_t*, 2> EncryptionTypeTexts{L"Unencrypted", L"Encrypted"};
-
-constexpr std::array<std::pair<Orvalin::KelAdminSecurity::LoginMode, const wchar_t*>, 5> LoginModeTexts{{
-    {Orvalin::KelAdminSecurity::LoginMode::Any, L"Any"},
-    {Orvalin::KelAdminSecurity::LoginMode::OsDsnAuthentication, L"OS/DSN Authentication"},
-    {Orvalin::KelAdminSecurity::LoginMode::DbUserPassword, L"DB User/Password"},
-    {Orvalin::KelAdminSecurity::LoginMode::TeradataWallet, L"Teradata Wallet"},
-    {Orvalin::KelAdminSecurity::LoginMode::OracleIndividualUser, L"Oracle Individual User"},
-}};
 
 }  // namespace
 
@@ -64,27 +55,3 @@ void validate(boost::any& target, const std::vector<std::string>& tokens, Encryp
 }
 
 }  // namespace Orvalin::KelCli
-
-namespace Orvalin::KelAdminSecurity {
-
-std::wstring LoginModeToString(LoginMode mode)
-{
-    for (const auto& [value, text] : LoginModeTexts) {
-        if (value == mode) {
-            return text;
-        }
-    }
-    throw std::runtime_error("Invalid login mode type");
-}
-
-LoginMode ParseLoginMode(std::wstring_view text)
-{
-    for (const auto& [value, name] : LoginModeTexts) {
-        if (Orvalin::EqualsIgnoreAsciiCase(text, name)) {
-            return value;
-        }
-    }
-    throw std::runtime_error("Invalid login mode type");
-}
-
-}  // namespace Orvalin::KelAdminSecurity

@@ -1,6 +1,5 @@
 #pragma once
-// Texts of the encryption type of a connection's secured values and of the
-// login modes of the repository options.
+// Texts of the encryption type of a connection's secured values.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,19 +25,3 @@ std::optional<std::int32_t> ParseEncryptionType(std::string_view text);
 void validate(boost::any& target, const std::vector<std::string>& tokens, EncryptionTypeValue*, int);
 
 }  // namespace Orvalin::KelCli
-
-namespace Orvalin::KelAdminSecurity {
-
-enum class LoginMode : std::int32_t {
-    Any = 0,
-    OsDsnAuthentication = 1,
-    DbUserPassword = 2,
-    TeradataWallet = 3,
-    OracleIndividualUser = 4,
-};
-
-// std::runtime_error "Invalid login mode type" outside the table.
-std::wstring LoginModeToString(LoginMode mode);
-LoginMode ParseLoginMode(std::wstring_view text);
-
-}  // namespace Orvalin::KelAdminSecurity

@@ -42,8 +42,16 @@ std::map<std::string, ProcessOdbcIni::Section>& StandSources()
     return sources;
 }
 
+// The database the stand data sources of this process reach now.
+std::wstring& PointedAt()
+{
+    static std::wstring database;
+    return database;
+}
+
 void PointStandSourcesAt(const std::wstring& database)
 {
+    PointedAt() = database;
     for (const auto& [name, section] : StandSources()) {
         auto copy = section;
         copy["Database"] = Utf16ToUtf8(database);
@@ -186,6 +194,7 @@ FreshRepository::FreshRepository()
     const StandInfo& s = Stand();
     static std::atomic<int> counter{0};
     m_database = L"kel_t" + std::to_wstring(::getpid()) + L"_" + std::to_wstring(counter++);
+    m_previous = PointedAt();
     OdbcConnection admin(kPostgresDsn, s.user, s.password);
     admin.Execute(L"DROP DATABASE IF EXISTS " + m_database + L" WITH (FORCE)");
     admin.Execute(L"CREATE DATABASE " + m_database + L" TEMPLATE kel_stand_template");
@@ -195,7 +204,7 @@ FreshRepository::FreshRepository()
 FreshRepository::~FreshRepository()
 {
     const StandInfo& s = Stand();
-    PointStandSourcesAt(s.database);
+    PointStandSourcesAt(m_previous);
     try {
         OdbcConnection admin(kPostgresDsn, s.user, s.password);
         admin.Execute(L"DROP DATABASE IF EXISTS " + m_database + L" WITH (FORCE)");

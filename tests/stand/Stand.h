@@ -43,6 +43,9 @@ public:
 
 private:
     std::wstring m_database;
+    // A fresh repository made while another lives points the data sources
+    // back at that one when it goes.
+    std::wstring m_previous;
 };
 
 // This process's ODBC configuration: the stand drivers and the data source

@@ -11,6 +11,7 @@
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/IniFile.h"
+#include "CommonLib/NumberText.h"
 #include "CommonLib/PasswordScrambler.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
@@ -126,33 +127,6 @@ bool ReadHead(const std::wstring& path, std::string& data)
     return ok;
 }
 
-// Signed 32-bit decimal: leading blanks and a sign, then digits up to the
-// first character that is no digit.
-int32_t ParseNumber(const std::wstring& text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && std::iswspace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
-        negative = text[i++] == L'-';
-    const std::size_t digits = i;
-    long long value = 0;
-    bool tooLarge = false;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-        value = value * 10 + (text[i] - L'0');
-        if (value > static_cast<long long>(INT32_MAX) + 1)
-            tooLarge = true, value = static_cast<long long>(INT32_MAX) + 2;
-    }
-    if (i == digits)
-        throw std::invalid_argument("invalid stol argument");
-    if (negative)
-        value = -value;
-    if (tooLarge || value > INT32_MAX || value < INT32_MIN)
-        throw std::out_of_range("stol argument out of range");
-    return static_cast<int32_t>(value);
-}
-
 // The leading number of a version text, 0 when it has none.
 long long LeadingNumber(const std::wstring& text)
 {
@@ -177,7 +151,7 @@ void ReadText(const IniSection& section, const wchar_t* key, std::optional<std::
 void ReadNumber(const IniSection& section, const wchar_t* key, std::optional<int32_t>& field)
 {
     if (auto value = section.TryGetValue(key))
-        field = ParseNumber(*value);
+        field = ParseLeadingInt32(*value);
 }
 
 template <class T>

@@ -8,7 +8,6 @@
 
 using namespace Orvalin::KelCli;
 using KelFrameworkTest::ContextTest;
-using Orvalin::KelAdminSecurity::LoginMode;
 
 TEST(CommandsSecurityTexts, EncryptionTypesBothWays)
 {
@@ -44,26 +43,6 @@ TEST(CommandsSecurityTexts, EncryptionTypeIsAnOptionValue)
     po::variables_map other;
     const char* bad[] = {"x", "--encryption-type", "scrambled"};
     EXPECT_THROW(po::store(po::parse_command_line(3, bad, options), other), po::invalid_option_value);
-}
-
-TEST(CommandsSecurityTexts, LoginModesBothWays)
-{
-    const std::vector<std::pair<LoginMode, std::wstring>> table{
-        {LoginMode::Any, L"Any"},
-        {LoginMode::OsDsnAuthentication, L"OS/DSN Authentication"},
-        {LoginMode::DbUserPassword, L"DB User/Password"},
-        {LoginMode::TeradataWallet, L"Teradata Wallet"},
-        {LoginMode::OracleIndividualUser, L"Oracle Individual User"},
-    };
-    for (const auto& [mode, text] : table) {
-        EXPECT_EQ(Orvalin::KelAdminSecurity::LoginModeToString(mode), text);
-        EXPECT_EQ(Orvalin::KelAdminSecurity::ParseLoginMode(text), mode);
-    }
-    EXPECT_EQ(Orvalin::KelAdminSecurity::ParseLoginMode(L"teradata wallet"), LoginMode::TeradataWallet);
-    for (const std::wstring bad : {L"Wallet", L" Any", L""}) {
-        EXPECT_THROW(Orvalin::KelAdminSecurity::ParseLoginMode(bad), std::runtime_error);
-    }
-    EXPECT_THROW(Orvalin::KelAdminSecurity::LoginModeToString(static_cast<LoginMode>(5)), std::runtime_error);
 }
 
 TEST_F(ContextTest, HelpListsDependOnTheExecutionMode)

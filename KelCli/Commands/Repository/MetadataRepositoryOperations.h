@@ -1,0 +1,119 @@
+#pragma once
+// The engine of the "repository" commands. It works on a connection of its
+// own to the data source of the login options, which may hold no repository
+// yet, and shares among its steps the storage areas found from the login,
+// the token replacer of the definition-file statements, the data-access
+// objects its steps use, and the test whether a repository is there.
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CommonLib/Cancellation.h"
+#include "KelCli/Commands/Repository/ArbitraryOdbcConnection.h"
+#include "KelCli/Commands/Repository/DefinitionRecords.h"
+#include "KelCli/Commands/Repository/SqlTokenReplacer.h"
+#include "KelCli/Framework/ExecutionContext.h"
+
+namespace Orvalin::Dao {
+class IObjObjectTable;
+class IProHeaderTable;
+class ITableAttributesTable;
+class IMetaDbFunctionsTable;
+class IUserAdmTable;
+}  // namespace Orvalin::Dao
+
+namespace Orvalin::KelCli {
+
+class KelCliDaoFactory;
+class ProgressSequence;
+
+class MetadataRepositoryOperations {
+public:
+    // Connects, finds the storage areas and names the repository in the log
+    // until the object goes. The flag and the progress belong to the command.
+    MetadataRepositoryOperations(const LoginArguments& login, const std::atomic<bool>& cancelFlag,
+                                 ProgressSequence* progress);
+    ~MetadataRepositoryOperations();
+    MetadataRepositoryOperations(const MetadataRepositoryOperations&) = delete;
+    MetadataRepositoryOperations& operator=(const MetadataRepositoryOperations&) = delete;
+
+    // Whether the data source's catalogue lists the columns of vq_meta in
+    // the repository schema.
+    bool MetadataRepositoryExists();
+
+    // The metadata space: the login's, or derived once from the RDBMS.
+    std::wstring GetMetaSpace();
+    // The index space: the login's, or derived once from the RDBMS.
+    std::wstring GetIndexSpace();
+
+    // Each on a new statement of the connection, in the repository's RDBMS
+    // variant; "Unexpected RDBMS type" for a type without one.
+    std::shared_ptr<Dao::IObjObjectTable> MakeObjObjectTable();
+    std::shared_ptr<Dao::IProHeaderTable> MakeProHeaderTable();
+    std::shared_ptr<Dao::ITableAttributesTable> MakeTableAttributesTable();
+    std::shared_ptr<Dao::IMetaDbFunctionsTable> MakeMetaDbFunctionsTable();
+    std::shared_ptr<Dao::IUserAdmTable> MakeUserAdmTable();
+
+    // Definition files: "<Administrator folder>/<base name><extension of the
+    // RDBMS>"; opened for reading as bytes, with the texts of a missing,
+    // non-regular or unopenable file.
+    std::wstring GetVqtFilePath(const std::wstring& baseName) const;
+    std::ifstream OpenVqtFile(const std::wstring& baseName) const;
+
+    using VqtRecordHandler = std::function<void(std::int32_t, const RecordFields&)>;
+    // Hands every line of a record file, from where the stream stands, to
+    // the handler as its number (from 1) and fields.
+    void LoadVqtFileRecords(const std::string& loopName, std::istream& file, const VqtRecordHandler& handler);
+
+    RepositoryTables LoadVqtMetaTablesFile();
+    std::vector<RepositoryIndex> LoadVqtMetaIndexesFile();
+    std::vector<RepositorySequence> LoadVqtMetaSequencesFile();
+    std::vector<RepositoryProcedure> LoadVqtMetaProceduresFile();
+
+    // The version of the definition files, from the first line of the
+    // supplied version file.
+    void LoadSuppliedVersion();
+    // The version the repository records for itself in vq_meta_tables (0
+    // without a row).
+    void ReadRepositoryVersion();
+    std::int32_t SuppliedMetaVersion() const noexcept { return m_suppliedMetaVersion; }
+    std::int32_t RepositoryMetaVersion() const noexcept { return m_repositoryMetaVersion; }
+
+    // The name a built-in data type mapping set's file gives it; nothing for
+    // a key without a file or a file that cannot be read.
+    static std::optional<std::wstring> GetStaticDtmSetName(std::int32_t key);
+
+    ArbitraryOdbcConnection& Connection() noexcept { return m_connection; }
+    const SqlTokenReplacer& TokenReplacer() const noexcept { return *m_tokenReplacer; }
+
+    // Each public operation restarts the clock; a check less than 0.2 s
+    // after the last look does not look at the flag.
+    void StartCancellationClock();
+    void CheckCancellation();
+    // Passes the text to the command's progress, at most ten times a second.
+    void ReportProgress(const std::wstring& text);
+
+private:
+    // Opens the record file and reads it through the handler.
+    void LoadRecordFile(const std::wstring& baseName, const std::string& loopName,
+                        const std::function<void(const RecordFields&, const std::string& path)>& handler);
+    KelCliDaoFactory& Factory();
+    void RequireKnownRdbmsType() const;
+
+    ArbitraryOdbcConnection m_connection;
+    const std::atomic<bool>& m_cancelFlag;
+    ProgressSequence* m_progress;
+    std::unique_ptr<SqlTokenReplacer> m_tokenReplacer;
+    std::int32_t m_suppliedMetaVersion = 0;
+    std::int32_t m_repositoryMetaVersion = 0;
+    CancellationCheck m_cancellation;
+    std::unique_ptr<KelCliDaoFactory> m_daoFactory;
+};
+
+}  // namespace Orvalin::KelCli

@@ -1,0 +1,21 @@
+#include "KelOptions/OptionGroupHelpers.h"
+
+#include <stdexcept>
+
+#include "CommonLib/Enumerations.h"
+
+namespace Orvalin::KelOptions {
+
+std::int32_t GetTypeOrRepositoryDefault(std::size_t objectTypeIndex, std::int32_t repositoryType,
+                                        const std::vector<std::int32_t>& defaultTargetTypes)
+{
+    const std::int32_t entry = defaultTargetTypes.at(objectTypeIndex);
+    if (entry != 0 && entry != -1)
+        return entry;
+    const std::optional<RdbmsType> type = RepositoryTypeFromInt(repositoryType);
+    if (!type)
+        throw std::runtime_error("Invalid metadata repository type");
+    return static_cast<std::int32_t>(*type);
+}
+
+}  // namespace Orvalin::KelOptions
