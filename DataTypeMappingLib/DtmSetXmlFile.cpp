@@ -86,7 +86,7 @@ void DtmSetXmlFileWriter::Save(const std::wstring& path)
 void DtmSetXmlFileReader::Load(const std::wstring& path)
 {
     const std::string narrowPath = Utf16ToUtf8(path);
-    if (!ReadFile(narrowPath, false))
+    if (!ReadFile(narrowPath))
         throw std::runtime_error("Unable to load the XML file \"" + narrowPath + "\"");
 }
 

@@ -45,7 +45,8 @@ public:
 class IDtmSetFileReader {
 public:
     virtual ~IDtmSetFileReader() = default;
-    // "Unable to load the XML file "<path>"" when the file cannot be read or parsed.
+    // "Unable to load the XML file "<path>"" when the file cannot be read or
+    // parsed, or declares a document type.
     virtual void Load(const std::wstring& path) = 0;
     // "The data type mapping set has an absent or empty name." without a name.
     virtual std::wstring GetName() = 0;

@@ -168,17 +168,16 @@ void StopAtDocumentType(void* context, const xmlChar*, const xmlChar*, const xml
 
 }  // namespace
 
-bool ProductXmlDocument::ReadFile(const std::string& path, bool refuseDocumentType)
+bool ProductXmlDocument::ReadFile(const std::string& path)
 {
     XmlErrorCapture errors;
     std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> parser(xmlNewParserCtxt(), &xmlFreeParserCtxt);
     if (!parser)
         return false;
-    if (refuseDocumentType)
-        parser->sax->internalSubset = &StopAtDocumentType;
+    parser->sax->internalSubset = &StopAtDocumentType;
     xmlDoc* document =
         xmlCtxtReadFile(parser.get(), path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    const bool refused = document != nullptr && refuseDocumentType && (document->intSubset || document->extSubset);
+    const bool refused = document != nullptr && (document->intSubset || document->extSubset);
     if (document == nullptr || refused || xmlDocGetRootElement(document) == nullptr) {
         xmlFreeDoc(document);
         return false;

@@ -95,11 +95,11 @@ protected:
 
     // Replaces the document by the file's; false, keeping the old one, when
     // the file cannot be read, is not well-formed or has no root element.
-    // Nothing is fetched from elsewhere (no network, no external subset).
-    // With `refuseDocumentType` a file that declares a document type is
-    // refused too: reading stops at the declaration, so no entity of the
-    // file's own is declared, fetched or expanded.
-    bool ReadFile(const std::string& path, bool refuseDocumentType);
+    // Nothing is fetched from elsewhere (no network, no external subset),
+    // and a file that declares a document type is refused: reading stops at
+    // the declaration, so no entity of the file's own is declared, fetched
+    // or expanded.
+    bool ReadFile(const std::string& path);
 
     // The text the node holds, its descendants' texts joined.
     static std::wstring NodeText(_xmlNode* node);

@@ -20,7 +20,7 @@ const Version& OptionsFileVersion()
 
 bool OptionsXmlDocument::Load(const std::string& path)
 {
-    return ReadFile(path, true);
+    return ReadFile(path);
 }
 
 std::shared_ptr<OptionsXmlDocument> CreateXmlDocument()

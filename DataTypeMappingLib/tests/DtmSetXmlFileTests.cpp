@@ -297,22 +297,30 @@ TEST(DtmSetXmlFile, ReaderTakesOnlyWhatTheFormatPlaces)
     EXPECT_EQ(ErrorOf([&] { foreign.reader.GetDescriptionAndNullPolicy(); }), "Invalid pointer");
 }
 
-// A file names no other file into its texts: external entities stay unread.
-TEST(DtmSetXmlFile, ReaderFetchesNothingFromOutside)
+// A file names no other file into its texts: a file that declares a
+// document type (where entities would be defined) is refused whole, the
+// same as a function set file.
+TEST(DtmSetXmlFile, ReaderRefusesADocumentType)
 {
     TempDir folder;
     WriteBytes(folder / "secret.txt", "the secret");
-    FileOf file("<?xml version=\"1.0\"?>\n<!DOCTYPE data_type_mapping_set [\n<!ENTITY secret SYSTEM \"" +
-                (folder / "secret.txt").string() +
-                "\">\n]>\n<data_type_mapping_set xmlns=\"urn:orvalin:kel:files\" name=\"S\">"
-                "<mapping_set_description>[&secret;]</mapping_set_description>"
-                "<mapping_set_null_policy>AllowNulls</mapping_set_null_policy>"
-                "<data_type_mapping match_data_type=\"a\" output_data_type=\"b\"><default_value>&secret;"
-                "</default_value></data_type_mapping></data_type_mapping_set>");
-    EXPECT_EQ(file.reader.GetDescriptionAndNullPolicy().description.find(L"secret"), std::wstring::npos);
-    const auto entries = file.reader.GetEntries();
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].defaultValue.find(L"secret"), std::wstring::npos);
+    const std::string body =
+        "<data_type_mapping_set xmlns=\"urn:orvalin:kel:files\" name=\"S\">"
+        "<mapping_set_description>[&secret;]</mapping_set_description>"
+        "<mapping_set_null_policy>AllowNulls</mapping_set_null_policy>"
+        "<data_type_mapping match_data_type=\"a\" output_data_type=\"b\"><default_value>&secret;"
+        "</default_value></data_type_mapping></data_type_mapping_set>";
+    const std::string external =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE data_type_mapping_set [\n<!ENTITY secret SYSTEM \"" +
+        (folder / "secret.txt").string() + "\">\n]>\n" + body;
+    const std::string internal =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE data_type_mapping_set [\n<!ENTITY secret \"inline\">\n]>\n" + body;
+    for (const std::string& text : {external, internal}) {
+        WriteBytes(folder / "set.xml", text);
+        DtmSetXmlFileReader reader;
+        EXPECT_EQ(ErrorOf([&] { reader.Load(Testing::Wide(folder / "set.xml")); }),
+                  "Unable to load the XML file \"" + (folder / "set.xml").string() + "\"");
+    }
 }
 
 // A set written and read again is the same set: every text, the inactive

@@ -4,6 +4,8 @@
 
 #include "CommonLib/CaseCompare.h"
 #include "KelCli/Commands/Batch/BatchCommands.h"
+#include "KelCli/Commands/DataTypeMapping/DataTypeMappingCommands.h"
+#include "KelCli/Commands/FunctionSets/DatabaseFunctionSetCommands.h"
 #include "KelCli/Commands/Help/HelpCommand.h"
 #include "KelCli/Commands/Interactive/InteractiveCommands.h"
 #include "KelCli/Commands/Odbc/OdbcCommands.h"
@@ -91,22 +93,22 @@ constexpr CommandRow Verbs[] = {
     {L"connection", L"set-default-template", L"Set a default template for an existing connection", "Connection: Set Default Template Arguments", Everywhere, LoginNeed::Required, L"connection:set-default-template", nullptr},
     {L"connection", L"show", L"Show the contents of an existing connection", "Connection: Show Arguments", Everywhere, LoginNeed::Required, L"ConnectionShowCommand", nullptr},
 
-    {L"dfs", L"delete", L"Delete an existing database function set", "Database Function Set: Delete Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetDeleteCommand", nullptr},
-    {L"dfs", L"duplicate", L"Duplicate a database function set", "Database Function Set: Duplicate Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetDuplicateCommand", nullptr},
-    {L"dfs", L"export", L"Export an existing database function set from a metadata repository to a file", "Database Function Set: Export Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetExportCommand", nullptr},
-    {L"dfs", L"import", L"Import a database function set from a file", "Database Function Set: Import Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetImportCommand", nullptr},
-    {L"dfs", L"list-all", L"List all database function sets", "Database Function Set: List All Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetListAllCommand", nullptr},
-    {L"dfs", L"list-db-names", L"List all database names available for use in a database function set", "Database Function Set: ListDbNames Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetListDbNamesCommand", nullptr},
-    {L"dfs", L"modify", L"Modify an existing database function set", "Database Function Set: Modify Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetModifyCommand", nullptr},
-    {L"dfs", L"rename", L"Rename an existing database function set", "Database Function Set: Rename Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetRenameCommand", nullptr},
-    {L"dfs", L"show", L"Show the contents of an existing database function set", "Database Function Set: Show Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetShowCommand", nullptr},
+    {L"dfs", L"delete", L"Delete an existing database function set", "Database Function Set: Delete Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetDeleteCommand", &MakeCommand<DatabaseFunctionSetDeleteCommand>},
+    {L"dfs", L"duplicate", L"Duplicate a database function set", "Database Function Set: Duplicate Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetDuplicateCommand", &MakeCommand<DatabaseFunctionSetDuplicateCommand>},
+    {L"dfs", L"export", L"Export an existing database function set from a metadata repository to a file", "Database Function Set: Export Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetExportCommand", &MakeCommand<DatabaseFunctionSetExportCommand>},
+    {L"dfs", L"import", L"Import a database function set from a file", "Database Function Set: Import Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetImportCommand", &MakeCommand<DatabaseFunctionSetImportCommand>},
+    {L"dfs", L"list-all", L"List all database function sets", "Database Function Set: List All Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetListAllCommand", &MakeCommand<DatabaseFunctionSetListAllCommand>},
+    {L"dfs", L"list-db-names", L"List all database names available for use in a database function set", "Database Function Set: ListDbNames Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetListDbNamesCommand", &MakeCommand<DatabaseFunctionSetListDbNamesCommand>},
+    {L"dfs", L"modify", L"Modify an existing database function set", "Database Function Set: Modify Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetModifyCommand", &MakeCommand<DatabaseFunctionSetModifyCommand>},
+    {L"dfs", L"rename", L"Rename an existing database function set", "Database Function Set: Rename Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetRenameCommand", &MakeCommand<DatabaseFunctionSetRenameCommand>},
+    {L"dfs", L"show", L"Show the contents of an existing database function set", "Database Function Set: Show Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetShowCommand", &MakeCommand<DatabaseFunctionSetShowCommand>},
 
-    {L"dtm", L"delete", L"Delete an existing data type mapping set", "Data Type Mapping: Delete Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingDeleteCommand", nullptr},
-    {L"dtm", L"export", L"Export an existing data type mapping set from a metadata repository to a file", "Data Type Mapping: Export Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingExportCommand", nullptr},
-    {L"dtm", L"import", L"Import a data type mapping set from a file", "Data Type Mapping: Import Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingImportCommand", nullptr},
-    {L"dtm", L"list-all", L"List all data type mapping sets", "Data Type Mapping: List All Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingListAllCommand", nullptr},
-    {L"dtm", L"modify", L"Modify an existing data type mapping set", "Data Type Mapping: Modify Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingModifyCommand", nullptr},
-    {L"dtm", L"show", L"Show the contents of an existing data type mapping set", "Data Type Mapping: Show Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingShowCommand", nullptr},
+    {L"dtm", L"delete", L"Delete an existing data type mapping set", "Data Type Mapping: Delete Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingDeleteCommand", &MakeCommand<DataTypeMappingDeleteCommand>},
+    {L"dtm", L"export", L"Export an existing data type mapping set from a metadata repository to a file", "Data Type Mapping: Export Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingExportCommand", &MakeCommand<DataTypeMappingExportCommand>},
+    {L"dtm", L"import", L"Import a data type mapping set from a file", "Data Type Mapping: Import Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingImportCommand", &MakeCommand<DataTypeMappingImportCommand>},
+    {L"dtm", L"list-all", L"List all data type mapping sets", "Data Type Mapping: List All Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingListAllCommand", &MakeCommand<DataTypeMappingListAllCommand>},
+    {L"dtm", L"modify", L"Modify an existing data type mapping set", "Data Type Mapping: Modify Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingModifyCommand", &MakeCommand<DataTypeMappingModifyCommand>},
+    {L"dtm", L"show", L"Show the contents of an existing data type mapping set", "Data Type Mapping: Show Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingShowCommand", &MakeCommand<DataTypeMappingShowCommand>},
 
     {L"deployment", L"deploy", L"Deploy an application into a Data Warehouse", "Deployment: Deploy Arguments", Everywhere, LoginNeed::Required, L"DeploymentAppDeployCommand", nullptr},
     {L"deployment", L"list-all", L"List all deployment applications in a file system path", "Deployment: List All Arguments", Everywhere, LoginNeed::None, L"DeploymentAppListAllCommand", nullptr},

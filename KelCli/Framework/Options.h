@@ -117,6 +117,11 @@ void validate(boost::any& target, const std::vector<std::string>& tokens, ApiMod
       "The type of the script to create. Use the list-types sub-command to see the list of available script " \
       "types. If omitted the script will be searched for a tag containing its type. If not found then the " \
       "default type of Windows will be used.") \
+    X(DefaultDtmPath, "default-dtm-path,def-dtm-path,d", Text, \
+      "The file system path where the default data type mapping sets were installed") \
+    X(DefaultDfsPath, "default-dfs-path,def-dfs-path,d", Text, \
+      "The file system path where the default database function sets were installed") \
+    X(ExistingName, "existing-name", Text, nullptr) \
     X(DisableVersioning, "disable-versioning", FlagSwitch, \
       "If specified, Versioning is on by default for Connection [Modify|Delete], use this option to disable it") \
     /* The scheduler options of "add" and "modify", and "generate-id"'s prefix. */ \

@@ -40,7 +40,7 @@ std::runtime_error SetExists(const std::wstring& name)
 // The document of one set file.
 class DfsXmlDocument : public ProductXmlDocument {
 public:
-    bool Read(const std::string& path) { return ReadFile(path, true); }
+    bool Read(const std::string& path) { return ReadFile(path); }
 
     DatabaseFunctionSet Parse(const std::atomic<bool>& cancelFlag) const
     {

@@ -41,6 +41,8 @@ inline KelTest::ProgramResult RunOnStand(const Orvalin::Dao::Testing::StandForm&
     KelTest::ProgramRun run;
     run.arguments = std::move(arguments);
     run.timeoutMs = 60000;
+    // Input that ends asks the running command to stop.
+    run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
     return KelTest::RunProgram(run);
 }
 

@@ -1,0 +1,206 @@
+#include "KelCli/DataTypeMappings/DtmSetRepository.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "CommonLib/Cancellation.h"
+#include "DaoLib/Common/RowSet.h"
+#include "DaoLib/Connections/DbcConnectTable.h"
+#include "DaoLib/DataTypeMappings/MetaWizardSetTable.h"
+#include "DaoLib/DataTypeMappings/MetaWizardTypeTable.h"
+#include "DataTypeMappingLib/StandardDtmSets.h"
+#include "RdbmsLib/DataTypes.h"
+#include "RdbmsLib/Transaction.h"
+
+namespace Orvalin::KelCli {
+
+using DataTypeMapping::DtmEntry;
+using DataTypeMapping::DtmFileEntry;
+using DataTypeMapping::DtmNullPolicy;
+using DataTypeMapping::DtmSetId;
+using DataTypeMapping::DtmSetReadOnly;
+
+namespace {
+
+constexpr const char* NoRowMessage =
+    "The metadata doesn't contain a row we expected to find. Try validating the metadata.\n(RowSet was empty)";
+
+DtmSetReadOnly EmptySet()
+{
+    return DtmSetReadOnly(DtmSetId{0, L""});
+}
+
+void ThrowIfCancelled(const std::atomic<bool>& cancelFlag)
+{
+    if (cancelFlag.load())
+        throw std::runtime_error(OperationCancelledText);
+}
+
+bool IsActiveFlag(const std::wstring& flag)
+{
+    return flag == L"Y" || flag == L"y";
+}
+
+// Rows numbered from 1 in the set's order; the format travels in the
+// attributes text, so the column of its own stays empty.
+void WriteConversions(Dao::IMetaWizardTypeTable& types, std::int32_t key, const DtmSetReadOnly& set,
+                      const std::atomic<bool>& cancelFlag)
+{
+    const std::wstring nulls = set.NullPolicy() == DtmNullPolicy::NoNulls ? L"N" : L"Y";
+    CancellationCheck cancellation(cancelFlag);
+    std::int32_t order = 1;
+    for (const DtmEntry& entry : set.Entries()) {
+        cancellation.Check();
+        Dao::MetaWizardTypeValues values;
+        values.dataTypeIn = entry.matchDataType;
+        values.order = order++;
+        values.activeFlag = entry.active ? L"Y" : L"N";
+        values.dataTypeOut = entry.outputDataType;
+        values.transformType = entry.transformType;
+        values.transformModel = entry.transformModel;
+        values.transformCode = entry.transformCode;
+        values.attributes = entry.GetAttributes();
+        values.nulls = nulls;
+        values.numeric = L"N";
+        values.additive = L"N";
+        types.Insert(key, values);
+    }
+}
+
+}  // namespace
+
+DtmNullPolicy NullPolicyFromDescription(const std::wstring& description)
+{
+    if (description.find(L"NullPolicy=CopyNulls;") != std::wstring::npos)
+        return DtmNullPolicy::CopyNulls;
+    if (description.find(L"NullPolicy=NoNulls;") != std::wstring::npos)
+        return DtmNullPolicy::NoNulls;
+    return DtmNullPolicy::AllowNulls;
+}
+
+std::optional<std::int32_t> FindDtmSetKeyByName(Dao::IMetaWizardSetTable& sets, const std::wstring& name,
+                                                std::int32_t keyToLeaveOut)
+{
+    const auto row = Dao::ZeroOrOneRow(sets.GetByName(name, keyToLeaveOut));
+    if (!row)
+        return std::nullopt;
+    return row->mws_wizard_set_key.Value();
+}
+
+DtmSetReadOnly LoadDtmSetFromRepository(Dao::IMetaWizardSetTable& sets, Dao::IMetaWizardTypeTable& types,
+                                        std::int32_t key, const std::atomic<bool>& cancelFlag)
+{
+    const auto setRow = Dao::ZeroOrOneRow(sets.GetByKey(key));
+    if (!setRow)
+        return EmptySet();
+    const std::wstring name = Rdbms::ToWString(setRow->mws_name);
+    const std::wstring description = Rdbms::ToWString(setRow->mws_description);
+    ThrowIfCancelled(cancelFlag);
+
+    std::vector<DtmEntry> entries;
+    const auto rows = types.GetBySetKey(key);
+    CancellationCheck cancellation(cancelFlag);
+    for (; !rows->AtEnd(); rows->MoveNext()) {
+        cancellation.Check();
+        const auto& row = rows->Current();
+        DtmFileEntry file;
+        file.active = IsActiveFlag(Rdbms::ToWString(row.mwt_active_flag));
+        file.matchDataType = Rdbms::ToWString(row.mwt_data_type_in);
+        file.outputDataType = Rdbms::ToWString(row.mwt_data_type_out);
+        file.transformCode = Rdbms::ToWString(row.mwt_transform_code);
+        file.transformType = Rdbms::ToWString(row.mwt_transform_type);
+        file.transformModel = Rdbms::ToWString(row.mwt_transform_model);
+        // Older rows kept the format in a column of its own; the attributes
+        // text, when it names one, wins.
+        file.formatValue = Rdbms::ToWString(row.mwt_format_out);
+        DtmEntry entry = DtmEntry::FromFileEntry(file);
+        entry.ApplyAttributes(Rdbms::ToWString(row.mwt_attributes));
+        entries.push_back(std::move(entry));
+    }
+    return DtmSetReadOnly(DtmSetId{key, name}, description, NullPolicyFromDescription(description), std::move(entries));
+}
+
+DtmSetReadOnly LoadDtmSetByKey(Dao::IMetaWizardSetTable& sets, Dao::IMetaWizardTypeTable& types,
+                               DataTypeMapping::IDtmSetFileReader& reader, const std::wstring& standardFolder,
+                               std::int32_t key, const std::atomic<bool>& cancelFlag)
+{
+    if (key == 0)
+        return EmptySet();
+    if (key < 0) {
+        const auto standard = DataTypeMapping::FindStaticDtmSetByKey(key);
+        if (!standard)
+            throw std::runtime_error("Invalid DTM set id");
+        return *DataTypeMapping::LoadStaticDtmSet(*standard, reader, standardFolder, cancelFlag);
+    }
+    return LoadDtmSetFromRepository(sets, types, key, cancelFlag);
+}
+
+DtmSetReadOnly LoadDtmSetByName(Dao::IMetaWizardSetTable& sets, Dao::IMetaWizardTypeTable& types,
+                                DataTypeMapping::IDtmSetFileReader& reader, const std::wstring& standardFolder,
+                                const std::wstring& name, const std::atomic<bool>& cancelFlag)
+{
+    const auto key = FindDtmSetKeyByName(sets, name);
+    if (!key)
+        return EmptySet();
+    return LoadDtmSetByKey(sets, types, reader, standardFolder, *key, cancelFlag);
+}
+
+std::int32_t SaveDtmSetToRepository(const std::shared_ptr<Rdbms::IConnection>& connection,
+                                    Dao::IMetaWizardSetTable& sets, Dao::IMetaWizardTypeTable& types,
+                                    const DtmSetReadOnly& set, const std::atomic<bool>& cancelFlag)
+{
+    std::int32_t key = set.Key();
+    if (FindDtmSetKeyByName(sets, set.Name(), key >= 1 ? key : -1))
+        throw std::runtime_error("That name is already in use");
+    Rdbms::Transaction transaction(connection);
+    if (key <= 0) {
+        key = sets.Insert(set.Name(), set.Description());
+    } else {
+        sets.Update(key, set.Name(), set.Description());
+        types.DeleteBySetKey(key);
+    }
+    ThrowIfCancelled(cancelFlag);
+    WriteConversions(types, key, set, cancelFlag);
+    transaction.Commit();
+    return key;
+}
+
+std::int32_t UpdateDtmSetInRepository(const std::shared_ptr<Rdbms::IConnection>& connection,
+                                      Dao::IMetaWizardSetTable& sets, Dao::IMetaWizardTypeTable& types,
+                                      const std::wstring& newName, const DtmSetReadOnly& set,
+                                      const std::atomic<bool>& cancelFlag)
+{
+    const auto key = FindDtmSetKeyByName(sets, set.Name());
+    if (!key)
+        throw std::runtime_error("No DTM set exists with that name");
+    // Two sets of one name would make every later look-up of it fail.
+    if (!newName.empty() && FindDtmSetKeyByName(sets, newName, *key))
+        throw std::runtime_error("That name is already in use");
+    const std::wstring storedName = newName.empty() ? set.Name() : newName;
+    Rdbms::Transaction transaction(connection);
+    sets.Update(*key, storedName, set.Description());
+    types.DeleteBySetKey(*key);
+    ThrowIfCancelled(cancelFlag);
+    WriteConversions(types, *key, set, cancelFlag);
+    transaction.Commit();
+    return *key;
+}
+
+void DeleteDtmSetFromRepository(const std::shared_ptr<Rdbms::IConnection>& connection,
+                                Dao::IDbcConnectTable& connections, Dao::IMetaWizardSetTable& sets,
+                                Dao::IMetaWizardTypeTable& types, std::int32_t key, const std::wstring& name)
+{
+    if (key < 1) {
+        const auto found = FindDtmSetKeyByName(sets, name);
+        if (!found)
+            throw std::runtime_error(NoRowMessage);
+        key = *found;
+    }
+    Rdbms::Transaction transaction(connection);
+    connections.ClearWizardSetKey(key);
+    types.DeleteBySetKey(key);
+    sets.DeleteByKey(key);
+    transaction.Commit();
+}
+
+}  // namespace Orvalin::KelCli

@@ -1,0 +1,145 @@
+#include "KelCli/FunctionSets/DatabaseFunctionSetOperations.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "CommonLib/Cancellation.h"
+#include "CommonLib/CaseCompare.h"
+#include "CommonLib/TextConversion.h"
+#include "CommonLib/TextHelpers.h"
+#include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/FunctionSets/MetaDbFunctionsTable.h"
+#include "DaoLib/Repository/MetadataRepository.h"
+#include "KelCli/Progress/ProgressSequence.h"
+#include "KelCli/SetFiles/ImportCopies.h"
+#include "RdbmsLib/DataTypes.h"
+#include "RdbmsLib/Transaction.h"
+
+namespace Orvalin::KelCli {
+
+namespace {
+
+std::runtime_error NoSuchSet(const std::wstring& name)
+{
+    return std::runtime_error("No database function set exists named " + Utf16ToUtf8(name));
+}
+
+void ThrowIfCancelled(const std::atomic<bool>& cancelFlag)
+{
+    if (cancelFlag.load())
+        throw std::runtime_error(OperationCancelledText);
+}
+
+}  // namespace
+
+DatabaseFunctionSetOperations::DatabaseFunctionSetOperations(IMetadataRepository& repository,
+                                                             const std::atomic<bool>& cancelFlag,
+                                                             ProgressSequence& progress)
+    : m_repository(repository), m_cancelFlag(cancelFlag), m_progress(progress)
+{}
+
+std::vector<std::wstring> DatabaseFunctionSetOperations::ListDbNames()
+{
+    const auto table = m_repository.GetDataAccessLayer().GetMetaDbFunctionsTable();
+    m_progress.ReportIfDue(L"Loading DB Names");
+    return ListDatabaseFunctionSetDbNames(*table, m_cancelFlag);
+}
+
+std::vector<std::wstring> DatabaseFunctionSetOperations::ListAll()
+{
+    const auto table = m_repository.GetDataAccessLayer().GetMetaDbFunctionsTable();
+    std::vector<std::wstring> names;
+    CancellationCheck cancellation(m_cancelFlag);
+    const auto rows = table->GetSetNames();
+    for (; !rows->AtEnd(); rows->MoveNext()) {
+        cancellation.Check();
+        m_progress.ReportIfDue(L"Transforming database function sets");
+        names.push_back(Rdbms::ToWString(rows->Current().mdf_set_name));
+    }
+    return names;
+}
+
+DatabaseFunctionSet DatabaseFunctionSetOperations::Show(const std::wstring& name)
+{
+    const auto table = m_repository.GetDataAccessLayer().GetMetaDbFunctionsTable();
+    m_progress.ReportIfDue(L"Showing database function set");
+    return DatabaseFunctionSet::LoadFromRepository(name, *table, m_cancelFlag);
+}
+
+void DatabaseFunctionSetOperations::Export(const std::wstring& name, const std::wstring& fileName)
+{
+    const auto table = m_repository.GetDataAccessLayer().GetMetaDbFunctionsTable();
+    m_progress.ReportIfDue(L"Exporting database function set");
+    DatabaseFunctionSet::LoadFromRepository(name, *table, m_cancelFlag).SaveToFile(fileName);
+}
+
+void DatabaseFunctionSetOperations::Import(const std::wstring& fileName, const std::wstring& standardFolder)
+{
+    m_progress.ReportIfDue(L"Initialising import");
+    const std::wstring schemaPath = JoinPath(standardFolder, DatabaseFunctionSetSchemaFileName);
+    if (!std::filesystem::exists(std::filesystem::path(Utf16ToUtf8(schemaPath))))
+        throw std::runtime_error(
+            "Database Function Set XML files require a schema definition file which cannot be found.\n\nThe file \"" +
+            Utf16ToUtf8(schemaPath) + "\" does not exist.");
+    // The file names its schema beside itself: both are read as copies side
+    // by side, removed whatever the outcome.
+    ImportCopies copies;
+    copies.Copy(schemaPath, DatabaseFunctionSetSchemaFileName);
+    ThrowIfCancelled(m_cancelFlag);
+    const std::wstring xmlCopy = copies.Copy(fileName);
+    ThrowIfCancelled(m_cancelFlag);
+
+    const auto table = m_repository.GetDataAccessLayer().GetMetaDbFunctionsTable();
+    m_progress.ReportIfDue(L"Importing database function set");
+    InsertDatabaseFunctionSetFromFile(xmlCopy, *table, m_cancelFlag);
+}
+
+void DatabaseFunctionSetOperations::Modify(const std::wstring& newName, const std::wstring& fileName)
+{
+    DatabaseFunctionSet set = DatabaseFunctionSet::LoadFromFile(fileName, m_cancelFlag);
+    const auto table = m_repository.GetDataAccessLayer().GetMetaDbFunctionsTable();
+    if (table->GetBySetName(set.name)->AtEnd())
+        throw NoSuchSet(set.name);
+    // Taking the name of another stored set would merge the two.
+    if (!newName.empty() && !EqualsIgnoreAsciiCase(newName, set.name) && !table->GetBySetName(newName)->AtEnd())
+        throw std::runtime_error("A database function set already exists named " + Utf16ToUtf8(newName));
+    m_progress.ReportIfDue(L"Saving database function set to meta repo");
+    if (newName.empty()) {
+        set.InsertIntoRepository(*table);
+        return;
+    }
+    // The old rows go and the new ones come together or not at all.
+    Rdbms::Transaction transaction(table->GetConnection());
+    table->DeleteSet(set.name);
+    set.name = newName;
+    set.InsertIntoRepository(*table);
+    transaction.Commit();
+}
+
+void DatabaseFunctionSetOperations::Rename(const std::wstring& oldName, const std::wstring& newName)
+{
+    const auto table = m_repository.GetDataAccessLayer().GetMetaDbFunctionsTable();
+    m_progress.ReportIfDue(L"Renaming database function sets");
+    RenameDatabaseFunctionSet(oldName, newName, *table);
+}
+
+void DatabaseFunctionSetOperations::Duplicate(const std::wstring& existingName, const std::wstring& newName)
+{
+    const auto table = m_repository.GetDataAccessLayer().GetMetaDbFunctionsTable();
+    m_progress.ReportIfDue(L"Duplicating database function sets");
+    DatabaseFunctionSet set = DatabaseFunctionSet::LoadFromRepository(existingName, *table, m_cancelFlag);
+    set.name = newName;
+    set.InsertIntoRepository(*table);
+}
+
+void DatabaseFunctionSetOperations::Delete(const std::wstring& name)
+{
+    if (name.starts_with(ProtectedDatabaseFunctionSetPrefix))
+        throw std::runtime_error("Default database function sets cannot be deleted.");
+    const auto table = m_repository.GetDataAccessLayer().GetMetaDbFunctionsTable();
+    if (table->GetBySetName(name)->AtEnd())
+        throw NoSuchSet(name);
+    table->DeleteSet(name);
+}
+
+}  // namespace Orvalin::KelCli

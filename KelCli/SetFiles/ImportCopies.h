@@ -1,0 +1,44 @@
+#pragma once
+// Working copies of the files an import reads. A set file names its schema
+// file by a path relative to itself, so the set file and the schema file are
+// copied side by side into a folder of their own and read there.
+//
+// The copies live in a folder private to the user, "kel-<uid>" in the system
+// temporary folder: created with mode 0700, and refused when it is a link, not
+// a folder, not the user's own or open to anyone else, since another user
+// could otherwise swap a copy between its writing and its reading. Each import
+// makes a fresh folder inside it, so two runs of one user never share a copy.
+#include <filesystem>
+#include <string>
+
+namespace Orvalin::KelCli {
+
+// The user's private temporary folder, made when missing. "Unable to get the
+// system temporary directory" when the system names none; "The temporary
+// folder "<path>" is not private to this user" when it is refused.
+std::filesystem::path PrivateTemporaryFolder();
+
+// The copies of one import; they and their folder are removed when the object
+// goes, whether the import succeeded or failed.
+class ImportCopies {
+public:
+    // Makes the import's own folder inside the private temporary folder.
+    ImportCopies();
+    ~ImportCopies();
+    ImportCopies(const ImportCopies&) = delete;
+    ImportCopies& operator=(const ImportCopies&) = delete;
+
+    // Copies the file into the folder under `fileName`, replacing a copy of
+    // that name, and returns the copy's path. A failed copy fails with the
+    // file system's error.
+    std::wstring Copy(const std::wstring& source, const std::wstring& fileName);
+    // Under the last component of the source's path.
+    std::wstring Copy(const std::wstring& source);
+
+    const std::filesystem::path& Folder() const { return m_folder; }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+}  // namespace Orvalin::KelCli

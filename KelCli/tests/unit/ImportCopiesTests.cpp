@@ -1,0 +1,120 @@
+// Working copies of an import: in a folder private to the user, each import
+// in a fresh folder of its own, all removed when the import ends however it
+// ends; a private folder that someone else could reach is refused.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/ErrorOf.h"
+#include "KelCli/SetFiles/ImportCopies.h"
+
+namespace Orvalin::KelCli {
+namespace {
+
+namespace fs = std::filesystem;
+using Orvalin::Testing::ErrorOf;
+
+fs::path PrivateFolder()
+{
+    return fs::temp_directory_path() / ("kel-" + std::to_string(::geteuid()));
+}
+
+unsigned ModeOf(const fs::path& path)
+{
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0);
+    return status.st_mode & 0777;
+}
+
+// The private folder as each test finds it: absent.
+class ImportCopiesTest : public testing::Test {
+protected:
+    void SetUp() override { fs::remove_all(PrivateFolder()); }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::permissions(PrivateFolder(), fs::perms::owner_all, ignored);
+        fs::remove_all(PrivateFolder(), ignored);
+        fs::remove_all(m_source, ignored);
+    }
+
+    fs::path Source(const std::string& name, const std::string& text)
+    {
+        fs::create_directories(m_source);
+        std::ofstream(m_source / name) << text;
+        return m_source / name;
+    }
+
+    fs::path m_source = fs::temp_directory_path() / "import-copies-source";
+};
+
+TEST_F(ImportCopiesTest, CopiesLieSideBySideInAPrivateFolderAndGoWithTheImport)
+{
+    const fs::path xml = Source("my set.xml", "<set/>");
+    const fs::path schema = Source("Data Type Mapping.xsd", "<schema/>");
+    fs::path folder;
+    {
+        ImportCopies copies;
+        folder = copies.Folder();
+        EXPECT_EQ(folder.parent_path(), PrivateFolder());
+        EXPECT_EQ(ModeOf(PrivateFolder()), 0700u);
+        EXPECT_EQ(ModeOf(folder), 0700u);
+        EXPECT_EQ(copies.Copy(Utf8ToUtf16(schema.string()), L"Data Type Mapping.xsd"),
+                  Utf8ToUtf16((folder / "Data Type Mapping.xsd").string()));
+        const std::wstring copy = copies.Copy(Utf8ToUtf16(xml.string()));
+        EXPECT_EQ(copy, Utf8ToUtf16((folder / "my set.xml").string()));
+        std::ifstream in(folder / "my set.xml");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "<set/>");
+
+        // A second import of the same user never shares the copies.
+        ImportCopies other;
+        EXPECT_NE(other.Folder(), folder);
+    }
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(fs::is_empty(PrivateFolder()));
+    EXPECT_TRUE(fs::exists(xml)) << "the source stays";
+}
+
+TEST_F(ImportCopiesTest, AFailedImportLeavesNothingBehind)
+{
+    const fs::path schema = Source("Data Type Mapping.xsd", "<schema/>");
+    try {
+        ImportCopies copies;
+        copies.Copy(Utf8ToUtf16(schema.string()), L"Data Type Mapping.xsd");
+        copies.Copy(Utf8ToUtf16((m_source / "missing.xml").string()));
+        ADD_FAILURE() << "a missing file cannot be copied";
+    } catch (const fs::filesystem_error& error) {
+        EXPECT_NE(std::string(error.what()).find("missing.xml"), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(fs::is_empty(PrivateFolder()));
+}
+
+// A link planted under the name, or a folder others may enter, is refused
+// and left alone.
+TEST_F(ImportCopiesTest, APrivateFolderOthersCouldReachIsRefused)
+{
+    const std::string refused = "The temporary folder \"" + PrivateFolder().string() + "\" is not private to this user";
+    const fs::path elsewhere = Source("target.txt", "x").parent_path();
+
+    fs::create_directory_symlink(elsewhere, PrivateFolder());
+    EXPECT_EQ(ErrorOf([] { ImportCopies copies; }), refused);
+    EXPECT_TRUE(fs::is_symlink(PrivateFolder()));
+    fs::remove(PrivateFolder());
+
+    fs::create_directory(PrivateFolder());
+    fs::permissions(PrivateFolder(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    EXPECT_EQ(ErrorOf([] { ImportCopies copies; }), refused);
+    fs::remove(PrivateFolder());
+
+    std::ofstream(PrivateFolder()) << "a file";
+    EXPECT_EQ(ErrorOf([] { ImportCopies copies; }), refused);
+}
+
+}  // namespace
+}  // namespace Orvalin::KelCli
