@@ -155,6 +155,16 @@ void AppendTextProperty(CString& text, const CString& name, const CString& value
     text.append(FromUtf16Units(units)).append(1, L';');
 }
 
+int32_t LeadingDecimal(std::wstring_view text)
+{
+    return ToInt32(text);
+}
+
+int32_t LeadingDecimal(std::u16string_view text)
+{
+    return ToInt32(text);
+}
+
 bool HasProperty(const CString& text, const CString& name)
 {
     return text.find(name + L"=") != CString::npos;
