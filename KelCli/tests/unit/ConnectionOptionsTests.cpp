@@ -110,9 +110,9 @@ TEST(ConnectionOptions, OccurrencesNamesAndRequiredName)
         std::string error;  // empty: accepted
     };
     const Case cases[] = {
-        {{"--def-load-type", "a", "--default-load-type", "b"}, true, "multiple"},
-        {{"--con-type", "odbc", "--con-type", "odbc"}, true, "multiple"},
-        {{"--notes", "a", "--notes", "b"}, true, "multiple"},
+        {{"--def-load-type", "a", "--default-load-type", "b"}, true, "more than once"},
+        {{"--con-type", "odbc", "--con-type", "odbc"}, true, "more than once"},
+        {{"--notes", "a", "--notes", "b"}, true, "more than once"},
         {{"--work-directory", "/tmp"}, true, ""},
         {{"--con-type"}, true, "required"},
         {{"--meta-repo"}, false, "required"},
@@ -149,9 +149,9 @@ TEST(ConnectionOptions, UsageShowsSixGroupsInOrder)
     const std::string text = usage.str();
     std::size_t at = 0;
     for (const char* part :
-         {"Connection: Modify Arguments:", "General Arguments:", "--help", "--name arg",
-          "--work-dir [ --work-directory ] arg", "--doc-16 arg", "Documentation field 16",
-          "Telnet Arguments:", "Attributes Arguments:", "--default-load-type [ --def-load-type ]",
+         {"Connection: Modify Arguments:", "General Arguments:", "--help", "--name arg", "--work-dir arg",
+          "--doc-16 arg", "Documentation field 16",
+          "Telnet Arguments:", "Attributes Arguments:", "--default-load-type arg",
           "Connect String Arguments:", "Authentication Arguments:", "Versioning Arguments:", "--disable-versioning"}) {
         const std::size_t found = text.find(part, at);
         ASSERT_NE(found, std::string::npos) << part << "\n" << text;

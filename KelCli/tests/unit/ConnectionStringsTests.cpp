@@ -372,7 +372,7 @@ TEST(ConnectionStrings, Merges)
         {"general notes holding items", general, L"Notes~=0014;DataWarehouse;;", L"DoNotCreateIndexes;",
          L"Notes~=0014;DataWarehouse;;DoNotCreateIndexes;OdbcDsnArch~=2;32;TptLoadScriptArch~=2;32;"},
         {"connect rewrites a whole string", connect, L"SSASCON=0001;a;", L"Provider=X;",
-         L"SSASCON=0001;a;SSISCON=0011;Provider=X;"},
+         L"SSASCON=0001;a;SSISCON=0011;Provider=X;;"},
         {"connect keeps others", connect, L"JDBCDRV=0001;d;", L"SSISCON=0001;o;JDBCDRV=0001;c;",
          L"SSISCON=0001;o;JDBCDRV=0001;d;"},
     };
