@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "CommonLib/TextConversion.h"
-#include "CommonLib/TextHelpers.h"
 
 namespace Orvalin {
 

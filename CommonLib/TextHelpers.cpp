@@ -14,6 +14,7 @@
 
 #include <cryptopp/crc.h>
 
+#include "CommonLib/AttributeItems.h"
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/TextConversion.h"

@@ -47,11 +47,6 @@ bool HasItem(const CString& text, std::wstring_view name);
 int GetIntProperty(const CString& text, const CString& name, int defaultValue);
 TextPropertyLocation FindTextProperty(const CString& text, const CString& name);
 CString GetProperty(const CString& text, const CString& name, const CString& defaultValue);
-// The number a property text holds, read as the C library's atoi reads it
-// (leading blanks, a sign, digits up to the first other character; none
-// gives 0), saturated to 32 bits.
-int32_t LeadingDecimal(std::wstring_view text);
-int32_t LeadingDecimal(std::u16string_view text);
 
 // ------------------------------------------------------- Environment, system
 
