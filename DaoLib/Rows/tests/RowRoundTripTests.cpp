@@ -49,7 +49,7 @@ protected:
         m_connection = m_environment->Connect(SqliteDsn(), L"", L"", 1);
         // Tables shared by several row types are made once.
         std::set<std::string> made;
-        for (const RowTables& c : kRowTables) {
+        for (const RowTables& c : AllRowTables()) {
             if (c.tables.size() != 1 || !made.insert(c.tables[0]).second)
                 continue;
             const Stand::SchemaTable& schema = DescribedTable(c.tables[0]);
@@ -76,7 +76,7 @@ std::shared_ptr<Rdbms::IConnection> RowRoundTripTest::m_connection;
 
 TEST_F(RowRoundTripTest, FullWidthNullAndTooWideValuesComeBackThroughTheBindings)
 {
-    for (const RowTables& c : kRowTables) {
+    for (const RowTables& c : AllRowTables()) {
         if (c.tables.size() != 1)
             continue;
         SCOPED_TRACE(c.row + " on " + c.tables[0]);

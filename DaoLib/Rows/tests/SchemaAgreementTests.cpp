@@ -22,9 +22,9 @@
 namespace Orvalin::Dao {
 namespace {
 
+using RowTesting::AllRowTables;
 using RowTesting::DescribedTables;
 using RowTesting::FindColumn;
-using RowTesting::kRowTables;
 using RowTesting::RowTables;
 
 bool IsIdentifier(const std::string& text)
@@ -117,7 +117,7 @@ std::string DescriptionFor(const RowTables& c)
 
 TEST(SchemaAgreement, EveryTableARowTypeReadsIsDescribed)
 {
-    for (const RowTables& c : kRowTables) {
+    for (const RowTables& c : AllRowTables()) {
         for (const auto& table : c.tables) {
             if (DescribedTables().count(table))
                 continue;
@@ -131,7 +131,7 @@ TEST(SchemaAgreement, EveryTableARowTypeReadsIsDescribed)
 TEST(SchemaAgreement, EveryDescribedTableIsReadByARowType)
 {
     std::set<std::string> read;
-    for (const RowTables& c : kRowTables)
+    for (const RowTables& c : AllRowTables())
         read.insert(c.tables.begin(), c.tables.end());
     for (const auto& [name, table] : DescribedTables()) {
         if (!read.count(name) && !RowTesting::kTablesReadWithoutRowType.count(name))
@@ -142,7 +142,7 @@ TEST(SchemaAgreement, EveryDescribedTableIsReadByARowType)
 
 TEST(SchemaAgreement, EveryColumnARowTypeReadsIsAColumnOfItsTablesOfTheMembersType)
 {
-    for (const RowTables& c : kRowTables) {
+    for (const RowTables& c : AllRowTables()) {
         auto row = c.makeRow();
         for (const auto& binding : c.bindings(row.get())) {
             const std::string column = ColumnOf(binding.ColumnName);
@@ -198,7 +198,7 @@ TEST(SchemaAgreement, EveryTextColumnIsAsWideAsItsWidestReader)
         std::string row;
     };
     std::map<std::pair<std::string, std::string>, Widest> widest;
-    for (const RowTables& c : kRowTables) {
+    for (const RowTables& c : AllRowTables()) {
         auto row = c.makeRow();
         for (const auto& binding : c.bindings(row.get())) {
             const std::string column = ColumnOf(binding.ColumnName);

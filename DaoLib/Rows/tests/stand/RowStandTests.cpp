@@ -61,7 +61,7 @@ TEST_F(RowStandTest, FullWidthNullAndTooWideValuesComeBackThroughTheBindings)
     for (const auto& form : forms) {
         SCOPED_TRACE(Narrow(form.dsn));
         auto connection = Connect(form.dsn);
-        for (const RowTables& c : kRowTables) {
+        for (const RowTables& c : AllRowTables()) {
             if (c.tables.size() != 1)
                 continue;
             SCOPED_TRACE(c.row + " on " + c.tables[0]);
