@@ -23,8 +23,9 @@ using testing::Not;
 std::wstring AuditRows(StandRepository& repo, const std::wstring& name)
 {
     return *repo.check.Scalar(L"SELECT COUNT(*) FROM " + repo.prefix + L"vq_kel_api_audit_log WHERE kaal_name = '" +
-                              name + L"' AND kaal_result_code = 0 AND kaal_description = "
-                                     L"'Selecting all connections in the meta'");
+                              name +
+                              L"' AND kaal_result_code = 0 AND kaal_description = "
+                              L"'Selecting all connections in the meta'");
 }
 
 TEST(ConnectionCommandsStand, ListAllNamesEveryConnection)

@@ -12,7 +12,6 @@
 #include "CommonLib/tests/ErrorOf.h"
 #include "DaoLib/Attributes/TableAttributesTable.h"
 #include "DaoLib/Connections/DbcConnectTable.h"
-#include "DaoLib/Procedures/ProHeaderTable.h"
 #include "DaoLib/Templates/TemHeaderTable.h"
 #include "DaoLib/tests/stand/StandForms.h"
 #include "KelCli/Commands/Connection/ConnectionOptionValues.h"
@@ -69,7 +68,9 @@ TEST(ConnectionTableAttributesStand, AddModifyAndRefusedNames)
         ASSERT_TRUE(templates->Insert(601, L"Load Tem", L"", L"4", L"me", std::nullopt));
         ASSERT_TRUE(templates->Insert(602, L"Create Tem", L"", L"3", L"me", std::nullopt));
         ASSERT_TRUE(templates->Insert(603, L"View Tem", L"", L"6", L"me", std::nullopt));
-        ASSERT_TRUE(layer.GetProHeaderTable()->Insert(701, L"Info Proc", L"", L"B", L"me", L"", false, 0));
+        // Written directly: on Teradata the header class writes its work table.
+        repo.check.Execute(L"INSERT INTO " + repo.prefix +
+                           L"vq_pro_header (ph_obj_key, ph_name, ph_type) VALUES (701, 'Info Proc', 'B')");
 
         // Add without any of the settings: both rows, holding nothing.
         ConnectionOptionValues add;
