@@ -14,6 +14,7 @@
 
 #include <cryptopp/crc.h>
 
+#include "CommonLib/AttributeItems.h"
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/TextConversion.h"
@@ -153,6 +154,16 @@ void AppendTextProperty(CString& text, const CString& name, const CString& value
         length.insert(0, static_cast<std::size_t>(width) - length.size(), L'0');
     text.append(name).append(1, L'=').append(length).append(1, L';');
     text.append(FromUtf16Units(units)).append(1, L';');
+}
+
+int32_t LeadingDecimal(std::wstring_view text)
+{
+    return ToInt32(text);
+}
+
+int32_t LeadingDecimal(std::u16string_view text)
+{
+    return ToInt32(text);
 }
 
 bool HasProperty(const CString& text, const CString& name)

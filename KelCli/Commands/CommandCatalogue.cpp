@@ -4,6 +4,7 @@
 
 #include "CommonLib/CaseCompare.h"
 #include "KelCli/Commands/Batch/BatchCommands.h"
+#include "KelCli/Commands/Connection/ConnectionCommands.h"
 #include "KelCli/Commands/DataTypeMapping/DataTypeMappingCommands.h"
 #include "KelCli/Commands/FunctionSets/DatabaseFunctionSetCommands.h"
 #include "KelCli/Commands/Help/HelpCommand.h"
@@ -87,7 +88,7 @@ constexpr CommandRow Verbs[] = {
     {L"connection", L"add", L"Add a new connection", "Connection: Add Arguments", Everywhere, LoginNeed::Required, L"ConnectionAddCommand", nullptr},
     {L"connection", L"clear-default-template", L"Clear a default template for an existing connection", "Connection: Set Default Template Arguments", Everywhere, LoginNeed::Required, L"connection:clear-default-template", nullptr},
     {L"connection", L"delete", L"Delete an existing connection", "Connection: Delete Arguments", Everywhere, LoginNeed::Required, L"ConnectionDeleteCommand", nullptr},
-    {L"connection", L"list-all", L"List all connections", "Connection: List All Arguments", Everywhere, LoginNeed::Required, L"ConnectionListAllCommand", nullptr},
+    {L"connection", L"list-all", L"List all connections", "Connection: List All Arguments", Everywhere, LoginNeed::Required, L"ConnectionListAllCommand", &MakeCommand<ConnectionListAllCommand>},
     {L"connection", L"modify", L"Modify an existing connection", "Connection: Modify Arguments", Everywhere, LoginNeed::Required, L"ConnectionModifyCommand", nullptr},
     {L"connection", L"rename", L"Rename an existing connection", "Connection: Rename Arguments", Everywhere, LoginNeed::Required, L"ConnectionRenameCommand", nullptr},
     {L"connection", L"set-default-template", L"Set a default template for an existing connection", "Connection: Set Default Template Arguments", Everywhere, LoginNeed::Required, L"connection:set-default-template", nullptr},

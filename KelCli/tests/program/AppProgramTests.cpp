@@ -232,7 +232,7 @@ TEST_F(KelCliProgram, ArgumentThatIsNotUtf8IsReportedBeforeAnyThreadStarts)
 
 TEST_F(KelCliProgram, PasswordsOnTheCommandLineNeverReachTheLog)
 {
-    Run({"connection", "list-all", "--meta-dsn", "NoSuchDsn", "--meta-password", "Sup3rSecret!", "-l", "5"});
+    Run({"connection", "show", "--meta-dsn", "NoSuchDsn", "--meta-password", "Sup3rSecret!", "-l", "5"});
     std::ostringstream all;
     for (const auto& message : LogMessages()) {
         all << message << "\n";

@@ -1,0 +1,196 @@
+#include <boost/program_options.hpp>
+
+#include <string>
+
+#include "KelCli/Commands/Connection/ConnectionArguments.h"
+#include "KelCli/Framework/Options.h"
+
+namespace po = boost::program_options;
+
+namespace Orvalin::KelCli {
+
+namespace {
+
+po::typed_value<std::wstring, wchar_t>* Text(std::wstring& target)
+{
+    return po::wvalue<std::wstring>(&target);
+}
+
+template <typename Value>
+po::typed_value<Value>* Typed(Value& target)
+{
+    return po::value<Value>(&target);
+}
+
+po::options_description Group(const char* caption)
+{
+    return po::options_description(caption, UsageLineLength, UsageMinDescriptionWidth);
+}
+
+}  // namespace
+
+po::options_description BuildConnectionOptionDescription(ConnectionArguments& a, const std::string& word)
+{
+    // The option tables read best one option to a line.
+    // clang-format off
+    po::options_description general = Group("General Arguments");
+    general.add_options()
+        ("help,h", "Display this message")
+        ("name", Text(a.Name)->required(), "The name of the connection")
+        ("con-type", Typed(a.ConType),
+         "The type of the connection. Either database, hadoop, msas, odbc, unix or windows")
+        ("odbc-source", Text(a.OdbcSource), "The system DSN to use from the OS's ODBC settings")
+        ("odbc-source-arch", Typed(a.OdbcSourceArch),
+         "The architecture of the system DSN. Valid values are 32 and 64. Defaults to 32 if not specified.")
+        ("method", Text(a.Method), "The login method to use")
+        ("host-id", Text(a.HostId), "The host ID of remote machine")
+        ("db-link-id", Text(a.DbLinkId), "The database link ID that identifies a database this connection will use")
+        ("db-id", Text(a.DbId), "Source database ID or database name (Oracle SID, TNS Name, Teradata TDPID)")
+        ("db-type", Typed(a.DbType),
+         "The type of database this connection represents, Either local, other, sqlserver, db2, teradata, oracle, "
+         "netezza, greenplum, hive, msasmultidim, pdw, msastabular, or custom")
+        ("db-home", Text(a.DbHome),
+         "The database home directory if it is different than the standard home directory")
+        ("extract-user-id", Text(a.ExtractUserId),
+         "The user ID this connection will use when logging in as a non-admin")
+        ("extract-pwd", Text(a.ExtractPwd), "The password this connection will use when logging in as a non-admin")
+        ("admin-user-id", Text(a.AdminUserId), "The user ID this connection will use when logging in as an admin")
+        ("admin-pwd", Text(a.AdminPwd), "The password this connection will use when logging in as an admin")
+        ("work-dir,work-directory", Text(a.WorkDir), "A path to a local writeable directory to store temporary files")
+        ("pre-login-act", Text(a.PreLoginAct), "The action to run before logging into the remote host")
+        ("post-login-act", Text(a.PostLoginAct), "The action to run after logging into the remote host")
+        ("login-prompt", Text(a.LoginPrompt), "The login prompt to look for on the remote unix host")
+        ("pwd-prompt", Text(a.PwdPrompt), "The password prompt to look for on the remote unix host")
+        ("command-prompt", Text(a.CommandPrompt), "Unix command prompt or the tail-end of that prompt (typically $)")
+        ("server", Text(a.Server), "The name of the server to use");
+    for (std::size_t i = 0; i < ConnectionDocumentationCount; ++i) {
+        const std::string number = std::to_string(i + 1);
+        general.add_options()(("doc-" + number).c_str(), Text(a.Doc[i]), ("Documentation field " + number).c_str());
+    }
+    general.add_options()("dtm-set-name", Text(a.DtmSetName), "The data type mapping set this connection will use");
+
+    po::options_description telnet = Group("Telnet Arguments");
+    telnet.add_options()
+        ("shell-type", Typed(a.ShellType), "The type of the unix shell. Either ssh or telnet")
+        ("ssh-command", Text(a.SshCommand), "A command line that specifies how to run a local SSH program");
+
+    const char* const viewTemplateHelp =
+        "The default template that will be used to create views created that use this connection";
+    const char* const placeholderSqlHelp = " SQL statement which should use KEL placeholder parameters (e.g. $OBJECT$)";
+    const auto generic = [placeholderSqlHelp](const char* what) {
+        return std::string("The generic syntax of a ") + what + placeholderSqlHelp;
+    };
+    po::options_description attributes = Group("Attributes Arguments");
+    attributes.add_options()
+        ("meta-repo", po::bool_switch(&a.MetaRepo),
+         "If specified, this connection will be considered the metadata repository connection")
+        ("notes", Text(a.Notes), "Arbitrary notes associated with this connection")
+        ("default-load-type,def-load-type", Text(a.DefaultLoadType),
+         "The default load types to be used for load tables created with this connection are,  Database link load, "
+         "Script based load, Integration services load, Externally loaded, Apache sqoop load, ODBC load")
+        ("default-load-script-connection,def-load-script-con", Text(a.DefaultLoadScriptConnection),
+         "The default script connection that will be used for load tables created with this connection")
+        ("default-load-script-template,def-load-script-tem", Text(a.DefaultLoadScriptTemplate),
+         "The default template that will be used for load table scripts created with this connection")
+        ("def-update-script-con", Text(a.DefUpdateScriptCon),
+         "The default script connection that will be used for update scripts created with this connection")
+        ("def-table-create-ddl-tem", Text(a.DefTableCreateDdlTem),
+         "The default template that will be used to create tables created that use this connection")
+        ("def-table-alter-ddl-tem", Text(a.DefTableAlterDdlTem), viewTemplateHelp)
+        ("def-view-create-ddl-tem", Text(a.DefViewCreateDdlTem), viewTemplateHelp)
+        ("def-index-create-ddl-tem", Text(a.DefIndexCreateDdlTem),
+         "The default template that will be used to create indexes created that use this connection")
+        ("def-index-drop-ddl-tem", Text(a.DefIndexDropDdlTem),
+         "The default template that will be used to drop indexes created that use this connection")
+        ("def-pre-load-action", Text(a.DefPreLoadAction),
+         "The default action to execute before loading data into a load table")
+        ("display-data-sql", Text(a.DisplayDataSql), generic("Display Data").c_str())
+        ("row-count-sql", Text(a.RowCountSql), generic("Row Count").c_str())
+        ("row-count-sql-bulk", Text(a.RowCountSqlBulk),
+         "The SQL statement to return the table name, schema name and row count of all tables for the connection. "
+         "Variable $DATABASE$ may be used.")
+        ("drop-table-sql", Text(a.DropTableSql), generic("Drop Table").c_str())
+        ("drop-view-sql", Text(a.DropViewSql), generic("Drop View").c_str())
+        ("truncate-sql", Text(a.TruncateSql), generic("Truncate Table").c_str())
+        ("db-server", Text(a.DbServer),
+         "Database Host/Server that's used in the GPLoad specification, or in sqlcmd command lines")
+        ("db-port", Text(a.DbPort), "Database Port that's used in the GPLoad specification, or in sqlcmd command lines")
+        ("function-set", Text(a.FunctionSet), "Function Set that is selected by default in the Transformation dialogs")
+        ("load-host-id", Text(a.LoadHostId),
+         "IP address or host name(s) that identifies the Loaders for unix connections")
+        ("load-port-start", Typed(a.LoadPortStart), "Port Range start for Loaders on unix connections")
+        ("load-port-end", Typed(a.LoadPortEnd), "Port Range end for Loaders on unix connections")
+        ("ssis-staging-db", Text(a.SsisStagingDb),
+         "The staging database to be used by either Microsoft SQL Server Integration Services (SSIS) or PDW file "
+         "loads")
+        ("ssis-use-col-name", po::bool_switch(&a.SsisUseColName),
+         "Determines whether to use column names or column titles for SSIS loads. Teradata OLEDB driver by default "
+         "returns titles")
+        ("def-browser-schema", Text(a.DefBrowserSchema), "Default schema to use for browsing in KEL's browser pane")
+        ("script-shell", Text(a.ScriptShell),
+         "Path to the POSIX-compliant UNIX/Linux shell to use for generated scripts. Typically this will be /bin/ksh "
+         "for UNIX hosts and /bin/sh for Linux hosts")
+        ("tpt-hadoop-host", Text(a.TptHadoopHost),
+         "IP address or host name (and optional port number) that identifies the Hadoop host to a TPT load routine")
+        ("tpt-odbc-source", Text(a.TptOdbcSource),
+         "The Teradata TPT compliant ODBC Data Source Name (DSN) that is to be used in the TPT Read Operator for TPT "
+         "ODBC Loads")
+        ("tpt-odbc-source-arch", Typed(a.TptOdbcSourceArch),
+         "The architecture of the Teradata TPT DSN. Valid values are 32 and 64. Defaults to 32 if not specified.")
+        ("msas-db-client-version", Text(a.MsasDbClientVersion),
+         "Microsoft Analysis Services client version available for connecting to the SSAS database")
+        ("create-indexes", po::bool_switch(&a.CreateIndexes),
+         "If specified, KEL will create indexes when creating new objects on this connection")
+        ("con-info-proc", Text(a.ConInfoProc),
+         "The SQL Block Procedure used to query Table/Column information; should use KEL placeholder parameters "
+         "(e.g. $DATABASE$, $SCHEMA$, $OBJECT$)")
+        ("def-pre-load-sql", Text(a.DefPreLoadSql),
+         "The default Pre-Load Action to use for Load Tables created on targets of this connection.");
+
+    po::options_description connectString = Group("Connect String Arguments");
+    connectString.add_options()
+        ("ssis-ole-db", Text(a.SsisOleDb),
+         "The destination adapter to be used by Microsoft SQL Server Integration Services (SSIS) when connecting "
+         "with OLE DB")
+        ("ssis-sql-pdw", Text(a.SsisSqlPdw),
+         "The destination adapter to be used by Microsoft SQL Server Integration Services (SSIS) when connecting "
+         "with SQL PDW")
+        ("ssas", Text(a.Ssas),
+         "Connection string to be used by Microsoft Analysis Services (MSAS) to connect to the data warehouse")
+        ("jdbc-con-string", Text(a.JdbcConString), "Connection string to be used by Hadrel (HGX)")
+        ("jdbc-driver-class", Text(a.JdbcDriverClass), "JDBC driver class to be used by Hadrel (HGX)");
+
+    const auto secMode = [](const char* what) {
+        return std::string("Whether or not to encrypt the ") + what + ". Either encrypted or unencrypted";
+    };
+    po::options_description authentication = Group("Authentication Arguments");
+    authentication.add_options()
+        ("td-wallet-user-id", Text(a.TdWalletUserId), "User ID for Teradata Wallet usage with Teradata Client tools")
+        ("td-wallet-string", Text(a.TdWalletString),
+         "Database Password to login as when using SQL Admin via the 'Connect using SQL Admin (as SQL Admin User)' "
+         "context menu item")
+        ("jdbc-user-id", Text(a.JdbcUserId), "User ID to login as when using JDBC via Hadrel (HGX)")
+        ("jdbc-pwd", Text(a.JdbcPwd), "Password to login with when using JDBC via Hadrel (HGX)")
+        ("def-odbc-user", Typed(a.DefOdbcUser),
+         "The default credential method to use for browsing this connection. Either notset, extract or tdwallet")
+        ("ext-user-sec-mode", Typed(a.ExtUserSecMode), secMode("extract user name").c_str())
+        ("ext-pwd-sec-mode", Typed(a.ExtPwdSecMode), secMode("extract password").c_str())
+        ("admin-user-sec-mode", Typed(a.AdminUserSecMode), secMode("admin user name").c_str())
+        ("admin-pwd-sec-mode", Typed(a.AdminPwdSecMode), secMode("admin password").c_str())
+        ("td-wallet-user-sec-mode", Typed(a.TdWalletUserSecMode), secMode("TD wallet user name").c_str())
+        ("td-wallet-string-sec-mode", Typed(a.TdWalletStringSecMode), secMode("TD wallet string").c_str())
+        ("jdbc-user-sec-mode", Typed(a.JdbcUserSecMode), secMode("JDBC user name").c_str())
+        ("jdbc-pwd-sec-mode", Typed(a.JdbcPwdSecMode), secMode("JDBC password").c_str());
+
+    po::options_description versioning = Group("Versioning Arguments");
+    versioning.add_options()("disable-versioning", po::bool_switch(&a.DisableVersioning),
+                             Record(OptionId::DisableVersioning).Help);
+
+    // clang-format on
+    po::options_description description("Connection: " + word + " Arguments", UsageLineLength,
+                                        UsageMinDescriptionWidth);
+    description.add(general).add(telnet).add(attributes).add(connectString).add(authentication).add(versioning);
+    return description;
+}
+
+}  // namespace Orvalin::KelCli
