@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "DaoLib/Admin/MetaNamesTable.h"
 #include "DaoLib/Common/RowSet.h"
+#include "DaoLib/Objects/ArtificialKeyJoin.h"
 #include "DaoLib/Objects/ObjObjectTable.h"
 #include "DaoLib/Rows/ObjectRows.h"
 
@@ -101,6 +103,25 @@ DssColumns DssColumns::LoadFromMeta(const std::shared_ptr<Dao::IRowSet<Dao::Meta
         }
     }
     return columns;
+}
+
+DssColumns DssColumns::LoadFromMeta(Dao::IMetaNamesTable& metaNames, Dao::IObjObjectTable& objects,
+                                    Dao::IArtificialKeyJoin& artificialKeys)
+{
+    return LoadFromMeta(metaNames.GetAll(), objects, [&](std::int32_t objectType, std::int32_t objectKey) {
+        return artificialKeys.GetArtificialKeyColumnsByObjKey(objectType, objectKey);
+    });
+}
+
+void DssColumns::ForEachColumn(Dao::IMetaNamesTable& metaNames) const
+{
+    ForEachColumn([&](std::wstring_view standardName, const std::wstring& name) {
+        const std::wstring object(standardName);
+        if (metaNames.GetByObject(object)->WasEmpty())
+            metaNames.Insert(object, L"Y", L"", L"", name);
+        else
+            metaNames.UpdateByObject(object, name, L"", L"");
+    });
 }
 
 void DssColumns::ForEachColumn(const Visit& visit) const

@@ -16,6 +16,8 @@ class IRowSet;
 struct MetaNamesTableRow;
 struct ArtificialKeyJoinRow;
 class IObjObjectTable;
+class IMetaNamesTable;
+class IArtificialKeyJoin;
 }  // namespace Orvalin::Dao
 
 namespace Orvalin::KelObjectType {
@@ -42,11 +44,19 @@ public:
     // else the table name and "_key".
     static DssColumns LoadFromMeta(const std::shared_ptr<Dao::IRowSet<Dao::MetaNamesTableRow>>& metaNames,
                                    Dao::IObjObjectTable& objects, const ArtificialKeyColumns& artificialKeys);
+    // The same from the repository's data accesses: every naming rule, the
+    // objects and their artificial-key columns.
+    static DssColumns LoadFromMeta(Dao::IMetaNamesTable& metaNames, Dao::IObjObjectTable& objects,
+                                   Dao::IArtificialKeyJoin& artificialKeys);
 
     // Calls visit with the standard name and the name of every field that
     // has both (the key columns and the batch number have no standard name),
     // in field order: what is written back to the naming rules.
     void ForEachColumn(const Visit& visit) const;
+    // Writes those names back to the naming rules: the rules of a standard
+    // name (case ignored) get the name with an empty prefix and postfix, their
+    // default mark kept; a standard name without a rule gets a new default one.
+    void ForEachColumn(Dao::IMetaNamesTable& metaNames) const;
 
     std::optional<std::wstring> SourceSystemTable;
     std::optional<std::wstring> SourceSystemKeyColumn;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "CommonLib/CaseCompare.h"
+#include "DaoLib/Attributes/TableAttributesTable.h"
 #include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Rows/ObjectRows.h"
 
@@ -236,6 +237,11 @@ GenSpec LoadDefaultGenSpec(std::int32_t objectTypeKey, std::int32_t rdbmsType,
     if (!row || row->ta_text_1.IsNull())
         throw std::runtime_error("No default gen spec exists for object type");
     return GenSpec(objectTypeKey, rdbmsType, Rdbms::ToWString(row->ta_text_1));
+}
+
+GenSpec LoadDefaultGenSpec(std::int32_t objectTypeKey, std::int32_t rdbmsType, Dao::ITableAttributesTable& attributes)
+{
+    return LoadDefaultGenSpec(objectTypeKey, rdbmsType, attributes.GetByObjKeyAndType(-objectTypeKey, L"M"));
 }
 
 }  // namespace Orvalin::KelObjectType

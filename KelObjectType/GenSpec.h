@@ -17,6 +17,7 @@ namespace Orvalin::Dao {
 template <typename Row>
 class IRowSet;
 struct TableAttributesTableRow;
+class ITableAttributesTable;
 }  // namespace Orvalin::Dao
 
 namespace Orvalin::KelObjectType {
@@ -157,5 +158,7 @@ private:
 // "more rows than we expected" failure.
 GenSpec LoadDefaultGenSpec(std::int32_t objectTypeKey, std::int32_t rdbmsType,
                            const std::shared_ptr<Dao::IRowSet<Dao::TableAttributesTableRow>>& rows);
+// The same, asking the table-attributes data access for those rows.
+GenSpec LoadDefaultGenSpec(std::int32_t objectTypeKey, std::int32_t rdbmsType, Dao::ITableAttributesTable& attributes);
 
 }  // namespace Orvalin::KelObjectType

@@ -17,10 +17,9 @@ namespace KelCommandTest {
 inline std::vector<std::string> StandLogin(const Orvalin::Dao::Testing::StandForm& form)
 {
     const auto& stand = Orvalin::Stand::Stand();
-    std::vector<std::string> login{"--meta-dsn",       Orvalin::Utf16ToUtf8(form.dsn),
-                                   "--meta-dsn-arch",  "64",
-                                   "--meta-user-name", Orvalin::Utf16ToUtf8(stand.user),
-                                   "--meta-password",  Orvalin::Utf16ToUtf8(stand.password)};
+    std::vector<std::string> login{
+        "--meta-dsn",       Orvalin::Utf16ToUtf8(form.dsn),   "--meta-dsn-arch", "64",
+        "--meta-user-name", Orvalin::Utf16ToUtf8(stand.user), "--meta-password", Orvalin::Utf16ToUtf8(stand.password)};
     if (!form.database.empty()) {
         login.push_back("--meta-database");
         login.push_back(Orvalin::Utf16ToUtf8(form.database));

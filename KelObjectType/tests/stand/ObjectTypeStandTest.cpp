@@ -10,10 +10,15 @@
 #include <vector>
 
 #include "CommonLib/tests/ErrorOf.h"
+#include "DaoLib/Admin/MetaNamesTable.h"
+#include "DaoLib/Attributes/TableAttributesTable.h"
 #include "DaoLib/Common/StatementSteps.h"
+#include "DaoLib/Objects/ArtificialKeyJoin.h"
+#include "DaoLib/Objects/ObjObjectTable.h"
 #include "DaoLib/Objects/ObjTypeTable.h"
 #include "DaoLib/Rows/ObjectRows.h"
 #include "DaoLib/tests/stand/StandForms.h"
+#include "KelObjectType/DssColumns.h"
 #include "KelObjectType/GenSpec.h"
 #include "KelObjectType/MetaNameContainer.h"
 #include "KelObjectType/ObjectTypeConfig.h"
@@ -26,16 +31,8 @@ using Dao::Testing::StandForms;
 using Dao::Testing::StandRepository;
 using Text = std::optional<std::wstring>;
 
-class FreshRepositoryEnvironment : public testing::Environment {
-public:
-    void SetUp() override { m_fresh = std::make_unique<Stand::FreshRepository>(); }
-    void TearDown() override { m_fresh.reset(); }
-
-private:
-    std::unique_ptr<Stand::FreshRepository> m_fresh;
-};
 [[maybe_unused]] testing::Environment* const freshRepository =
-    testing::AddGlobalTestEnvironment(new FreshRepositoryEnvironment);
+    testing::AddGlobalTestEnvironment(new Dao::Testing::FreshRepositoryEnvironment);
 
 TEST(ObjectTypeConfigStandTest, ConfigurationsAreInsertedUpdatedAndReadBack)
 {
@@ -124,6 +121,58 @@ TEST(GenSpecStandTest, TheDefaultSpecificationIsReadFromTheTypesAttributes)
         EXPECT_EQ(LoadDefaultGenSpec(5, 2, rows).Format(),
                   L"Version:08010~;sbtype:Set~;NoZeroKey~;Select_Hint:~;Update~;Minus_Update~;Update_Hint:TABLOCK~;"
                   L"Insert~;Minus_Insert~;Insert_Hint:TABLOCK~;Merge_Hint:~;");
+        // Through the table-attributes data access: the same rows, and a
+        // type without a default fails.
+        auto attributes = repository.Layer().GetTableAttributesTable();
+        EXPECT_EQ(LoadDefaultGenSpec(5, 2, *attributes).Format(), written.Format());
+        EXPECT_EQ(Testing::ErrorOf([&] { LoadDefaultGenSpec(7, 2, *attributes); }),
+                  "No default gen spec exists for object type");
+    }
+}
+
+TEST(DssColumnsStandTest, NamesAreReadFromAndWrittenBackToTheNamingRules)
+{
+    for (const auto& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        StandRepository repository(form, {L"vq_meta_names", L"vq_obj_object"});
+        const std::wstring insert = L"INSERT INTO " + repository.prefix +
+                                    L"vq_meta_names (mn_object, mn_default, mn_prefix, mn_postfix, mn_name) VALUES ";
+        repository.check.Execute(insert + L"('dss_update_time', 'N', 'u_', 'x', 'changed_at')");
+        repository.check.Execute(insert + L"('dss_fact_table', 'Y', '', '', 'sales')");
+        repository.check.Execute(insert + L"('DSS_COUNT', 'Y', '', '', 'row_count')");
+        auto names = repository.Factory().CreateMetaNamesTable({});
+        auto objects = repository.Factory().CreateObjObjectTable({});
+        auto keys = repository.Factory().CreateArtificialKeyJoin({});
+
+        DssColumns columns = DssColumns::LoadFromMeta(*names, *objects, *keys);
+        EXPECT_EQ(columns.UpdateTime, L"changed_at");
+        EXPECT_EQ(columns.FactTable, L"sales");
+        EXPECT_EQ(columns.FactTableKeyColumn, L"sales_key");
+        EXPECT_FALSE(columns.Count.has_value()) << "a rule differing in case only is not the count's";
+
+        columns.UpdateTime = L"updated_at";
+        columns.ForEachColumn(*names);
+        const auto rule = [&](const std::wstring& object) {
+            return repository.check.Query(L"SELECT mn_default, mn_prefix, mn_postfix, mn_name FROM " +
+                                          repository.prefix + L"vq_meta_names WHERE mn_object = '" + object + L"'");
+        };
+        using Row = std::vector<Text>;
+        EXPECT_EQ(rule(L"dss_update_time"), (std::vector<Row>{{L"N", L"", L"", L"updated_at"}}))
+            << "the existing rule is updated, its default mark kept";
+        EXPECT_EQ(rule(L"dss_version"), (std::vector<Row>{{L"Y", L"", L"", L"dss_version"}}))
+            << "a standard name without a rule gets a new one";
+        EXPECT_TRUE(rule(L"dss_count").empty()) << "an absent count writes nothing";
+        EXPECT_EQ(repository.check.Query(L"SELECT COUNT(*) FROM " + repository.prefix + L"vq_meta_names")[0][0], L"14")
+            << "the thirteen names present and the rule differing in case";
+
+        // Read back, the written rules give the same names; the source system
+        // and batch tables, now with rules, bring their key and number columns.
+        const DssColumns reloaded = DssColumns::LoadFromMeta(*names, *objects, *keys);
+        EXPECT_EQ(reloaded.SourceSystemKeyColumn, L"dss_source_system_key");
+        EXPECT_EQ(reloaded.BatchNumberColumn, L"dss_batch_table_number");
+        columns.SourceSystemKeyColumn = reloaded.SourceSystemKeyColumn;
+        columns.BatchNumberColumn = reloaded.BatchNumberColumn;
+        EXPECT_TRUE(reloaded == columns);
     }
 }
 
