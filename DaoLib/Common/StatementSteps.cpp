@@ -120,6 +120,23 @@ std::optional<std::wstring> QuerySingleText(Rdbms::IStatement& statement, const 
     return Rdbms::ToWString(value);
 }
 
+std::optional<std::vector<std::wstring>> QueryTextRow(Rdbms::IStatement& statement, const std::wstring& query,
+                                                      std::size_t count, std::uint64_t width)
+{
+    std::vector<TextColumn> values(count);
+    std::vector<Rdbms::ColumnBinding> bindings;
+    for (auto& value : values)
+        bindings.push_back(Rdbms::ColumnBinding{L"", &value, width, 0});
+    BindingRemover remover(statement);
+    statement.BindColumns(bindings);
+    if (!RunAndFetchFirst(statement, query))
+        return std::nullopt;
+    std::vector<std::wstring> texts;
+    for (const auto& value : values)
+        texts.push_back(Rdbms::ToWString(value));
+    return texts;
+}
+
 std::int32_t QueryIntegerValue(Rdbms::IStatement& statement, const std::wstring& query, std::int32_t none)
 {
     const auto value = QuerySingleInteger(statement, query);

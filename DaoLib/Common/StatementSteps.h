@@ -106,6 +106,11 @@ std::vector<IntegerColumn> QueryIntegerRows(Rdbms::IStatement& statement, const 
 std::optional<std::wstring> QuerySingleText(Rdbms::IStatement& statement, const std::wstring& query,
                                             const std::wstring& columnName, std::uint64_t width);
 
+// As QuerySingleText for the first `count` columns of the first row, each
+// bound without a name; no value when there is no row.
+std::optional<std::vector<std::wstring>> QueryTextRow(Rdbms::IStatement& statement, const std::wstring& query,
+                                                      std::size_t count, std::uint64_t width);
+
 // As QuerySingleInteger, read as a value: `none` when there is no row; a NULL
 // fails with "Can't access null object".
 std::int32_t QueryIntegerValue(Rdbms::IStatement& statement, const std::wstring& query, std::int32_t none);

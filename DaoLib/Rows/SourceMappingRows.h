@@ -2,6 +2,7 @@
 // Row types of source mappings and of the lineage queries.
 // Each list is the select-list order of its row type; see RowModel.h for the
 // entry forms.
+#include "DaoLib/Rows/CoreRows.h"
 #include "DaoLib/Rows/RowModel.h"
 
 #define KEL_ROW_LIST_GetTableSourcesRow(X) \
@@ -223,10 +224,11 @@
     X(Col, smx_custom_where_extend_1, Text, 4000, _) \
     X(Col, smx_custom_where_extend_2, Text, 4000, _)
 
+// Load and export tables have no routine keys; they read 0 there.
 #define KEL_ROW_LIST_SourceMappingParentTabTableRow(X) \
     X(Pfx, obj_key, Int, 0, 0) \
-    X(Pfx, build_key, Int, 0, 0) \
-    X(Pfx, update_key, Int, 0, 0)
+    X(PfxOr, build_key, Int, 0, kNoRoutineKeys) \
+    X(PfxOr, update_key, Int, 0, kNoRoutineKeys)
 
 #define KEL_ROW_LIST_SourceMappingSourceColRow(X) \
     X(Col, smc_src_table, Text, 64, _) \

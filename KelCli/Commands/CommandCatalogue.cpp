@@ -9,6 +9,7 @@
 #include "KelCli/Commands/FunctionSets/DatabaseFunctionSetCommands.h"
 #include "KelCli/Commands/Help/HelpCommand.h"
 #include "KelCli/Commands/Interactive/InteractiveCommands.h"
+#include "KelCli/Commands/Object/ObjectCommands.h"
 #include "KelCli/Commands/Odbc/OdbcCommands.h"
 #include "KelCli/Commands/PowerShell/PowerShellCommands.h"
 #include "KelCli/Commands/Procedure/ProcedureCommands.h"
@@ -144,10 +145,10 @@ constexpr CommandRow Verbs[] = {
     {L"repository", L"upgrade", L"Upgrade an existing metadata repository", "Repository: Upgrade Arguments", Everywhere, LoginNeed::Required, L"MetadataRepositoryUpgradeCommand", nullptr},
     {L"repository", L"validate", L"Validate an existing metadata repository", "Repository: Validate Arguments", Everywhere, LoginNeed::Required, L"MetadataRepositoryValidateCommand", nullptr},
 
-    {L"object", L"exists", L"Determines whether or not an object exists in a metadata repository", "Object: Exists Arguments", Everywhere, LoginNeed::Required, L"ObjectExistsCommand", nullptr},
+    {L"object", L"exists", L"Determines whether or not an object exists in a metadata repository", "Object: Exists Arguments", Everywhere, LoginNeed::Required, L"ObjectExistsCommand", &MakeCommand<ObjectExistsCommand>},
     {L"object", L"generate-routine", L"Generates a routine for an object or source mapping", "Object: Generate Routine Arguments", Everywhere, LoginNeed::Required, L"ObjectGenerateRoutineCommand", nullptr},
-    {L"object", L"list-all", L"List all objects", "Object: List All Arguments", Everywhere, LoginNeed::Required, L"ObjectListAllCommand", nullptr},
-    {L"object", L"show", L"Show detailed information about an existing object", "Object: Show Arguments", Everywhere, LoginNeed::Required, L"ObjectShowCommand", nullptr},
+    {L"object", L"list-all", L"List all objects", "Object: List All Arguments", Everywhere, LoginNeed::Required, L"ObjectListAllCommand", &MakeCommand<ObjectListAllCommand>},
+    {L"object", L"show", L"Show detailed information about an existing object", "Object: Show Arguments", Everywhere, LoginNeed::Required, L"ObjectShowCommand", &MakeCommand<ObjectShowCommand>},
 
     {L"odbc", L"list-dsns", L"List available ODBC DSNs in the system", "Odbc: List DSNs Arguments", Everywhere, LoginNeed::None, L"OdbcListDsnsCommand", &MakeCommand<OdbcListDsnsCommand>},
     {L"odbc", L"validate-dsn", L"Validate a DSN by attempting to connect with it", "Odbc: Validate DSN Arguments", Everywhere, LoginNeed::None, L"OdbcValidateDsnCommand", &MakeCommand<OdbcValidateDsnCommand>},

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DaoLib/Rows/AdminRows.h"
@@ -73,6 +74,30 @@ TEST(ObjTableTableRowTest, ReplacesTheColumnsThatTheTableKindLacks)
         EXPECT_EQ(bindings[7].Buffer, &row.build_key);
         EXPECT_EQ(bindings[30].Buffer, &row.comments);
         EXPECT_EQ(IsTableKindWithoutDisplayName(c.prefix), c.replaced.size() > 0 && c.replaced[0] == 3);
+    }
+}
+
+// The parent row of a source mapping reads the routine keys of the parent's
+// table; load and export tables have none, and read 0 in their place.
+TEST(SourceMappingParentTabTableRowTest, LoadAndExportTablesReadNoRoutineKeys)
+{
+    const std::pair<std::wstring, std::vector<std::wstring>> cases[] = {
+        {L"dt", {L"dt_obj_key", L"dt_build_key", L"dt_update_key"}},
+        {L"smt", {L"smt_obj_key", L"smt_build_key", L"smt_update_key"}},
+        {L"lt", {L"lt_obj_key", L"0", L"0"}},
+        {L"et", {L"et_obj_key", L"0", L"0"}},
+    };
+    for (const auto& [prefix, names] : cases) {
+        SCOPED_TRACE(std::string(prefix.begin(), prefix.end()));
+        SourceMappingParentTabTableRow row;
+        const auto bindings = SourceMappingParentTabTableRow::GetColumnBindings(row, prefix);
+        std::vector<std::wstring> got;
+        for (const auto& binding : bindings)
+            got.push_back(binding.ColumnName);
+        EXPECT_EQ(got, names);
+        ASSERT_EQ(bindings.size(), 3u);
+        EXPECT_EQ(bindings[1].Buffer, &row.build_key);
+        EXPECT_EQ(bindings[2].Buffer, &row.update_key);
     }
 }
 

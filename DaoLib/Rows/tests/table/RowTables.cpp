@@ -182,6 +182,8 @@ const std::vector<RowTables>& AllRowTables()
     KEL_READS(SourceMappingParentTabTableRow, {"vq_fact_tab"}, {L"ft"}),
     KEL_READS(SourceMappingParentTabTableRow, {"vq_dim_tab"}, {L"dt"}),
     KEL_READS(SourceMappingParentTabTableRow, {"vq_stage_tab"}, {L"st"}),
+    KEL_READS(SourceMappingParentTabTableRow, {"vq_load_tab"}, {L"lt"}),
+    KEL_READS(SourceMappingParentTabTableRow, {"vq_export_tab"}, {L"et"}),
     KEL_READS(SourceMappingParentTabTableRow, {"vq_agg_tab"}, {L"at"}),
     KEL_READS(SourceMappingParentTabTableRow, {"vq_view_tab"}, {L"vt"}),
     KEL_READS(SourceMappingParentTabTableRow, {"vq_join_tab"}, {L"jt"}),
