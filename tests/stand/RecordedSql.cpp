@@ -76,6 +76,15 @@ RecordedSql& RecordedSql::When(const std::wstring& pattern, Match match)
     Append(std::string("when\t") + kind + "\t" + Field(pattern));
     return *this;
 }
+RecordedSql& RecordedSql::AnswerEngineEdition(const std::optional<std::wstring>& edition,
+                                              const std::wstring& editionName)
+{
+    return When(L"SERVERPROPERTY")
+        .Column(L"ProductVersion", "varchar")
+        .Column(L"EngineEdition", "integer")
+        .Column(L"Edition", "varchar")
+        .Row({L"15.0.2000.5", edition, editionName});
+}
 RecordedSql& RecordedSql::Otherwise()
 {
     Append("when\tany");

@@ -44,6 +44,10 @@ public:
     RecordedSql& NoData();
     RecordedSql& Error(const std::string& sqlState, const std::wstring& message, int native = 0);
     RecordedSql& NextResult();
+    // The rule answering the SQL Server engine-edition query that a repository
+    // connection sends when it connects: version, the edition's number, its name.
+    RecordedSql& AnswerEngineEdition(const std::optional<std::wstring>& edition = L"3",
+                                     const std::wstring& editionName = L"Enterprise Edition");
 
     // Statement texts in the order the driver received them (SQLExecDirect
     // and SQLPrepare), over all connections to this data source.

@@ -54,11 +54,7 @@ TEST(DatabaseFunctionSetOperationsRecorded, SelectRenameAndDeleteOfEachRdbms)
     for (const Form& c : Forms) {
         SCOPED_TRACE(c.form.name);
         RecordedFactory r(c.form);
-        r.sql.When(L"SERVERPROPERTY")
-            .Column(L"ProductVersion", "varchar")
-            .Column(L"EngineEdition", "integer")
-            .Column(L"Edition", "varchar")
-            .Row({L"15.0.2000.5", L"3", L"Enterprise Edition"});
+        r.sql.AnswerEngineEdition();
         const std::vector<std::map<std::wstring, std::optional<std::wstring>>> oneFunction{
             {{L"mdf_name", L"f"},
              {L"mdf_db_name", L"Oracle"},

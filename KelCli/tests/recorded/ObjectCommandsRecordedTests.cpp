@@ -35,6 +35,8 @@ const Form kForms[] = {
 
 class ObjectCommandsTest : public ::testing::TestWithParam<Form> {
 protected:
+    void SetUp() override { m_sql.AnswerEngineEdition(); }
+
     std::vector<std::wstring> Line(std::vector<std::wstring> words) const
     {
         for (const wchar_t* option :

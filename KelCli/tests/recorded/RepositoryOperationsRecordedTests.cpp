@@ -45,11 +45,7 @@ LoginArguments LoginTo(const RecordedSql& sql, const std::wstring& database = L"
 
 void AnswerEngineEdition(RecordedSql& sql, const std::optional<std::wstring>& edition)
 {
-    sql.When(L"SERVERPROPERTY")
-        .Column(L"ProductVersion", "varchar")
-        .Column(L"EngineEdition", "integer")
-        .Column(L"Edition", "varchar")
-        .Row({L"15.0.2000.5", edition, L"Some Edition"});
+    sql.AnswerEngineEdition(edition, L"Some Edition");
 }
 
 void AnswerTablespace(RecordedSql& sql)

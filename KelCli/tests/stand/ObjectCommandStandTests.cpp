@@ -4,6 +4,7 @@
 // groups.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -43,20 +44,30 @@ struct Mode {
     std::string (*list)(const std::string& name, const std::string& value);
     std::string (*record)(const std::string& name, const std::string& fields);
     std::string (*emptyRecordSet)(const std::string& name);
+    const char* separator;  // between fields, records and record sets
+
+    std::string Join(std::initializer_list<std::string> parts) const
+    {
+        std::string joined;
+        for (const auto& part : parts)
+            joined += (joined.empty() ? "" : separator) + part;
+        return joined;
+    }
 };
 
 const Mode kModes[] = {
     {"", [](const std::string& n, const std::string& v) { return "\t\tField \"" + n + "\" -> [" + v + "]\n"; },
      [](const std::string& n, const std::string& v) { return "\t\tField \"" + n + "\" -> [\"" + v + "\"]\n"; },
      [](const std::string& n, const std::string& f) { return "\tRecord: \"" + n + "\"\n" + f; },
-     [](const std::string& n) { return "Record Set: \"" + n + "\"\n"; }},
+     [](const std::string& n) { return "Record Set: \"" + n + "\"\n"; }, ""},
     {"json",
      [](const std::string& n, const std::string& v) {
-         return "{\"Name\":\"" + n + "\",\"Value\":" + (v == "true" ? v : "\"" + v + "\"") + "}";
+         const bool flag = v == "true" || v == "false";
+         return "{\"Name\":\"" + n + "\",\"Value\":" + (flag ? v : "\"" + v + "\"") + "}";
      },
      [](const std::string& n, const std::string& v) { return "{\"Name\":\"" + n + "\",\"Value\":[\"" + v + "\"]}"; },
      [](const std::string& n, const std::string& f) { return "{\"Fields\":[" + f + "],\"Record\":\"" + n + "\"}"; },
-     [](const std::string& n) { return "{\"Record Set\":\"" + n + "\",\"Records\":[]}"; }},
+     [](const std::string& n) { return "{\"Record Set\":\"" + n + "\",\"Records\":[]}"; }, ","},
     {"xml",
      [](const std::string& n, const std::string& v) {
          return "<Field><Name>" + n + "</Name>" + (v.empty() ? "<Value/>" : "<Value>" + v + "</Value>") + "</Field>";
@@ -67,7 +78,7 @@ const Mode kModes[] = {
      [](const std::string& n, const std::string& f) {
          return "<Record><Name>" + n + "</Name><Fields>" + f + "</Fields></Record>";
      },
-     [](const std::string& n) { return "<RecordSet><Name>" + n + "</Name><Records/></RecordSet>"; }},
+     [](const std::string& n) { return "<RecordSet><Name>" + n + "</Name><Records/></RecordSet>"; }, ""},
 };
 
 void AddObjects(StandRepository& repository)
@@ -111,17 +122,18 @@ TEST(ObjectCommandsStand, ExistsListAllAndShowInEachFormAndMode)
             const std::string all = run({"object", "list-all"});
             for (const auto& [name, type] : std::vector<std::pair<std::string, std::string>>{
                      {"Customer", "Dimension"}, {"Bare", "Dimension"}, {"Loose", ""}, {"Zero", ""}})
-                expectIn(all, mode.record("Object", mode.field("Name", name) + mode.field("Type", type)));
+                expectIn(all, mode.record("Object", mode.Join({mode.field("Name", name), mode.field("Type", type)})));
 
             const std::string bare = run({"object", "show", "--name", "bare"});
-            expectIn(bare, mode.field("Object Name", "Bare") + mode.field("Object Type", "Dimension") +
-                               mode.field("Target Name", ""));
-            expectIn(bare, mode.emptyRecordSet("Grouped Projects") + mode.emptyRecordSet("Ungrouped Projects"));
+            expectIn(bare, mode.Join({mode.field("Object Name", "Bare"), mode.field("Object Type", "Dimension"),
+                                      mode.field("Target Name", "")}));
+            expectIn(bare, mode.emptyRecordSet("Grouped Projects"));
+            expectIn(bare, mode.emptyRecordSet("Ungrouped Projects"));
 
             const std::string shown = run({"object", "show", "--name", "Customer"});
             expectIn(shown, mode.field("Target Name", "Sales DW"));
-            expectIn(shown, mode.record("Two", mode.list("Projects", "Sales")) +
-                                mode.record("Nine", mode.list("Projects", "Sales")));
+            expectIn(shown, mode.Join({mode.record("Two", mode.list("Projects", "Sales")),
+                                       mode.record("Nine", mode.list("Projects", "Sales"))}));
             expectIn(shown, mode.record("Ungrouped", mode.list("Projects", "Odd")));
 
             expectIn(run({"object", "show", "--name", "Nobody"}), "No object exists named ");
