@@ -19,16 +19,11 @@ namespace {
 constexpr std::int32_t ProcedureObjectTypeKey = 1;
 constexpr const wchar_t* DefaultProcedureFilePattern = L".+\\.sql";
 
-[[noreturn]] void Fail(const std::wstring& text)
-{
-    throw std::runtime_error(Utf16ToUtf8(text));
-}
-
 Dao::ProHeaderTableRow RequireProcedure(Dao::IProHeaderTable& headers, const std::wstring& name)
 {
     auto header = headers.GetByName(name);
     if (!header) {
-        Fail(L"No procedure exists named \"" + name + L"\"");
+        FailRoutine(L"No procedure exists named \"" + name + L"\"");
     }
     return *header;
 }
@@ -45,7 +40,7 @@ ProcedureType ImportType(std::optional<ProcedureType> given, const RoutineFile& 
     }
     const auto type = ParseProcedureType(std::wstring_view(tagged->second));
     if (!type) {
-        Fail(L"No procedure type exists named \"" + tagged->second + L"\"");
+        FailRoutine(L"No procedure type exists named \"" + tagged->second + L"\"");
     }
     return *type;
 }
@@ -136,16 +131,17 @@ std::int32_t ProcedureOperations::Import(const std::wstring& path, bool force, s
     RoutineWrite write;
     if (existing) {
         if (!force) {
-            Fail(L"The procedure " + name + L" already exists. Use --force to overwrite it.");
+            FailRoutine(L"The procedure " + name + L" already exists. Use --force to overwrite it.");
         }
         Report(L"Updating existing procedure '" + name + L"'");
         const std::wstring storedType = Rdbms::ToWString(existing->ph_type);
         if (storedType.empty()) {
-            Fail(L"The procedure " + name + L" has an invalid type.");
+            FailRoutine(L"The procedure " + name + L" has an invalid type.");
         }
         if (storedType[0] != code) {
-            Fail(L"The procedure " + name + L" already exists as type \"" + ProcedureTypeNameFromCode(storedType[0]) +
-                 L"\". Cannot change it to type \"" + ProcedureTypeToString(type) + L"\".");
+            FailRoutine(L"The procedure " + name + L" already exists as type \"" +
+                        ProcedureTypeNameFromCode(storedType[0]) + L"\". Cannot change it to type \"" +
+                        ProcedureTypeToString(type) + L"\".");
         }
         write.ExistingKey = existing->ph_obj_key.Value();
     } else {

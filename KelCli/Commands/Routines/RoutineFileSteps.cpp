@@ -30,11 +30,6 @@ fs::path ToPath(const std::wstring& text)
     return fs::u8path(Utf16ToUtf8(text));
 }
 
-[[noreturn]] void Fail(const std::wstring& text)
-{
-    throw std::runtime_error(Utf16ToUtf8(text));
-}
-
 void Report(ProgressSequence* progress, const std::wstring& text)
 {
     if (progress != nullptr) {
@@ -55,6 +50,11 @@ fs::file_status StatusOf(const fs::path& path)
 
 }  // namespace
 
+void FailRoutine(const std::wstring& text)
+{
+    throw std::runtime_error(Utf16ToUtf8(text));
+}
+
 std::wstring RoutineNameFromPath(const std::wstring& path)
 {
     const auto slash = path.find_last_of(L"/\\");
@@ -70,10 +70,10 @@ void RequireRoutineFile(const std::wstring& path)
 {
     const fs::file_status status = StatusOf(ToPath(path));
     if (!fs::exists(status)) {
-        Fail(L"The file " + path + L" does not exist");
+        FailRoutine(L"The file " + path + L" does not exist");
     }
     if (!fs::is_regular_file(status)) {
-        Fail(L"The file system item " + path + L" is not a file");
+        FailRoutine(L"The file system item " + path + L" is not a file");
     }
 }
 
@@ -81,9 +81,9 @@ void CheckRoutineVersion(const RoutineFile& file, const std::wstring& kind, cons
 {
     const Version supported = ParseFourPartVersion(SupportedRoutineVersionText);
     if (file.MinVersion && *file.MinVersion > supported) {
-        Fail(L"Incompatible versions. This build of " + std::wstring(RoutineCreatorText) + L" expects version " +
-             supported.ToString() + L" or older. The " + kind + L" file \"" + path + L"\" is version " +
-             file.MinVersion->ToString());
+        FailRoutine(L"Incompatible versions. This build of " + std::wstring(RoutineCreatorText) + L" expects version " +
+                    supported.ToString() + L" or older. The " + kind + L" file \"" + path + L"\" is version " +
+                    file.MinVersion->ToString());
     }
 }
 
@@ -95,10 +95,10 @@ std::int32_t ImportMatchingFiles(const std::wstring& folder, const std::wstring&
     const fs::path folderPath = ToPath(folder);
     const fs::file_status status = StatusOf(folderPath);
     if (!fs::exists(status)) {
-        Fail(L"The directory " + folder + L" does not exist");
+        FailRoutine(L"The directory " + folder + L" does not exist");
     }
     if (!fs::is_directory(status)) {
-        Fail(L"The file system item " + folder + L" is not a directory");
+        FailRoutine(L"The file system item " + folder + L" is not a directory");
     }
     const boost::wregex names(pattern.empty() ? defaultPattern : pattern, boost::regex::ECMAScript);
     Report(progress, report);
@@ -139,10 +139,10 @@ void CheckExportTarget(const std::wstring& path, bool force)
         return;
     }
     if (!fs::is_regular_file(status)) {
-        Fail(L"The file system item " + path + L" already exists and is not a file");
+        FailRoutine(L"The file system item " + path + L" already exists and is not a file");
     }
     if (!force) {
-        Fail(L"The file " + path + L" already exists. Use --force to overwrite it.");
+        FailRoutine(L"The file " + path + L" already exists. Use --force to overwrite it.");
     }
 }
 
@@ -166,7 +166,7 @@ void ExportRoutineLines(const RoutineLineSource& lines, const std::wstring& kind
 {
     std::ofstream file(ToPath(path), std::ios::binary | std::ios::trunc);
     if (!file) {
-        Fail(L"Unable to open the file " + path + L" for writing.");
+        FailRoutine(L"Unable to open the file " + path + L" for writing.");
     }
     CancellationCheck cancellation(cancelFlag);
     std::int32_t count = 0;
@@ -180,7 +180,7 @@ void ExportRoutineLines(const RoutineLineSource& lines, const std::wstring& kind
     file.close();
     // A full disk must not pass for a complete export.
     if (file.fail()) {
-        Fail(L"Unable to write the file " + path);
+        FailRoutine(L"Unable to write the file " + path);
     }
 }
 
@@ -223,10 +223,10 @@ std::int32_t WriteImportedRoutine(IMetadataRepository& repository, const Routine
     } else {
         key = layer.GetObjObjectTable()->Insert(write.Name, write.ObjectTypeKey, 0, 0, L"", L"Y", 0);
         if (key < 1) {
-            Fail(L"Unable to add a new object named \"" + write.Name + L"\"");
+            FailRoutine(L"Unable to add a new object named \"" + write.Name + L"\"");
         }
         if (!write.InsertHeader(key)) {
-            Fail(L"Unable to add a new " + write.Kind + L" named \"" + write.Name + L"\"");
+            FailRoutine(L"Unable to add a new " + write.Kind + L" named \"" + write.Name + L"\"");
         }
     }
 

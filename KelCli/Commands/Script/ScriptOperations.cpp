@@ -22,16 +22,11 @@ namespace {
 constexpr std::int32_t ScriptObjectTypeKey = 3;
 constexpr const wchar_t* DefaultScriptFilePattern = L".+\\.ps1";
 
-[[noreturn]] void Fail(const std::wstring& text)
-{
-    throw std::runtime_error(Utf16ToUtf8(text));
-}
-
 Dao::ScrHeaderTableRow RequireScript(Dao::IScrHeaderTable& headers, const std::wstring& name)
 {
     auto header = headers.GetByName(name);
     if (!header) {
-        Fail(L"No script exists named \"" + name + L"\"");
+        FailRoutine(L"No script exists named \"" + name + L"\"");
     }
     return *header;
 }
@@ -105,7 +100,7 @@ ScriptLanguage ScriptOperations::FindScriptType(const std::wstring& type)
             return language;
         }
     }
-    Fail(L"No script type exists named \"" + type + L"\"");
+    FailRoutine(L"No script type exists named \"" + type + L"\"");
 }
 
 std::wstring ScriptOperations::Show(const std::wstring& name)
@@ -166,16 +161,16 @@ std::int32_t ScriptOperations::Import(const std::wstring& path, bool force,
     RoutineWrite write;
     if (existing) {
         if (!force) {
-            Fail(L"The script " + name + L" already exists. Use --force to overwrite it.");
+            FailRoutine(L"The script " + name + L" already exists. Use --force to overwrite it.");
         }
         Report(L"Updating existing script '" + name + L"'");
         if (Rdbms::ToWString(existing->sh_type).empty()) {
-            Fail(L"The script " + name + L" has an invalid type.");
+            FailRoutine(L"The script " + name + L" has an invalid type.");
         }
         const ScriptLanguage stored = StoredType(*existing);
         if (!(stored == type)) {
-            Fail(L"The script " + name + L" already exists as type \"" + stored.DisplayName +
-                 L"\". Cannot change it to type \"" + type.DisplayName + L"\".");
+            FailRoutine(L"The script " + name + L" already exists as type \"" + stored.DisplayName +
+                        L"\". Cannot change it to type \"" + type.DisplayName + L"\".");
         }
         write.ExistingKey = existing->sh_obj_key.Value();
     } else {
