@@ -20,14 +20,9 @@
 #include <string_view>
 #include <vector>
 
-namespace Orvalin {
+#include "CommonLib/NumberText.h"
 
-// The number a property text holds, read as the C library's atoi reads it
-// (leading blanks, a sign, digits up to the first other character; none
-// gives 0), saturated to 32 bits. The property readers of TextHelpers.h read
-// their numbers the same way.
-std::int32_t LeadingDecimal(std::wstring_view text);
-std::int32_t LeadingDecimal(std::u16string_view text);
+namespace Orvalin {
 
 struct AttributeItem {
     // Text before the first "="; the whole item for an item without "=".

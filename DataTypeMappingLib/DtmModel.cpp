@@ -1,5 +1,7 @@
 #include "DataTypeMappingLib/DtmModel.h"
 
+#include "CommonLib/NumberText.h"
+
 #include <boost/regex.hpp>
 
 #include <cwctype>
@@ -35,36 +37,11 @@ const boost::wregex& IntegerExpression()
     return expression;
 }
 
-// The decimal value of a text that IsIntegerPattern accepts; values beyond
-// the 32-bit range give the nearest limit.
-std::int32_t ClampedValue(const std::wstring& text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && std::iswspace(text[i]))
-        ++i;
-    const bool negative = i < text.size() && text[i] == L'-';
-    if (negative)
-        ++i;
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-        value = value * 10 + (text[i] - L'0');
-        if (value > std::int64_t(Largest) + 1)
-            break;
-    }
-    if (negative)
-        value = -value;
-    if (value < Smallest)
-        return Smallest;
-    if (value > Largest)
-        return Largest;
-    return static_cast<std::int32_t>(value);
-}
-
 std::int32_t IntegerOfText(const std::wstring& text)
 {
     if (!IsIntegerPattern(text))
         throw std::runtime_error("Invalid integer value");
-    return ClampedValue(text);
+    return LeadingDecimal(text);
 }
 
 std::unique_ptr<const DtmWildcardValue::Impl::IPatternMatch> ChoosePattern(const std::wstring& text)
@@ -76,14 +53,14 @@ std::unique_ptr<const DtmWildcardValue::Impl::IPatternMatch> ChoosePattern(const
     if (boost::regex_match(text, bounds, RangeExpression())) {
         const std::wstring low = bounds[1].str();
         const std::wstring high = bounds[2].str();
-        const std::int32_t minimum = low == L"*" ? Smallest : ClampedValue(low);
-        const std::int32_t maximum = high == L"*" ? Largest : ClampedValue(high);
+        const std::int32_t minimum = low == L"*" ? Smallest : LeadingDecimal(low);
+        const std::int32_t maximum = high == L"*" ? Largest : LeadingDecimal(high);
         if (maximum < minimum)
             throw std::runtime_error("Range minimum is greather than range maximum");
         return std::make_unique<Impl::RangePatternMatch>(minimum, maximum);
     }
     if (IsIntegerPattern(text))
-        return std::make_unique<Impl::IntegerPatternMatch>(ClampedValue(text));
+        return std::make_unique<Impl::IntegerPatternMatch>(LeadingDecimal(text));
     throw std::runtime_error("Unrecognised pattern");
 }
 

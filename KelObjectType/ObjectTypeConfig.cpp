@@ -1,5 +1,7 @@
 #include "KelObjectType/ObjectTypeConfig.h"
 
+#include "CommonLib/NumberText.h"
+
 #include <climits>
 #include <cstdio>
 #include <cwchar>
@@ -19,26 +21,6 @@ constexpr std::wstring_view kNoForeignKeyIndex = L"(None)";
 // The integer at the start of a text as the repository's readers take it:
 // leading white space, a sign, the digits up to the first other character;
 // no digits read as 0.
-std::int32_t LeadingInteger(std::wstring_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && std::iswspace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
-        negative = text[i++] == L'-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-        value = value * 10 + (text[i] - L'0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            value = static_cast<long long>(INT_MAX) + 1;
-    }
-    value = negative ? -value : value;
-    if (value > INT_MAX)
-        value = INT_MAX;
-    return static_cast<std::int32_t>(value);
-}
-
 // The value of "key" (which ends in "="): the text after it up to the next
 // ";", or nothing when the key or the ";" is missing.
 std::optional<std::wstring_view> ItemValue(std::wstring_view text, std::wstring_view key)
@@ -56,7 +38,7 @@ std::optional<std::wstring_view> ItemValue(std::wstring_view text, std::wstring_
 std::optional<std::int32_t> IntegerItem(std::wstring_view text, std::wstring_view key)
 {
     if (auto value = ItemValue(text, key))
-        return LeadingInteger(*value);
+        return LeadingDecimal(*value);
     return std::nullopt;
 }
 
@@ -155,14 +137,14 @@ void ObjectTypeConfig::ParseOptions(std::wstring_view text)
         constexpr std::wstring_view typeKey = L"AUTOADDTYPE=";
         if (const auto at = text.find(typeKey); at != std::wstring_view::npos) {
             const auto keyEnd = at + typeKey.size();
-            const std::int32_t length = LeadingInteger(text.substr(keyEnd, 2));
+            const std::int32_t length = LeadingDecimal(text.substr(keyEnd, 2));
             if (length > 0)
                 AutoAddType = CountedText(text, keyEnd, 3, length);
         }
         constexpr std::wstring_view transformKey = L"AUTOADDTRANSFORM=";
         if (const auto at = text.find(transformKey); at != std::wstring_view::npos) {
             const auto keyEnd = at + transformKey.size();
-            const std::int32_t length = LeadingInteger(text.substr(keyEnd, 3));
+            const std::int32_t length = LeadingDecimal(text.substr(keyEnd, 3));
             if (length > 0)
                 AutoAddTransform = CountedText(text, keyEnd, 4, length);
         }

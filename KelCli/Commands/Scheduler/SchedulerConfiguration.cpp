@@ -127,21 +127,6 @@ bool ReadHead(const std::wstring& path, std::string& data)
     return ok;
 }
 
-// The leading number of a version text, 0 when it has none.
-long long LeadingNumber(const std::wstring& text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && std::iswspace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
-        negative = text[i++] == L'-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
-        value = std::min<long long>(value * 10 + (text[i] - L'0'), LLONG_MAX / 10);
-    return negative ? -value : value;
-}
-
 void ReadText(const IniSection& section, const wchar_t* key, std::optional<std::wstring>& field)
 {
     if (auto value = section.TryGetValue(key))
@@ -386,7 +371,7 @@ SchedulerConfiguration SchedulerConfiguration::Read(const std::wstring& serviceN
     if (auto architecture = odbc->TryGetValue(L"DSN Architecture"))
         record.DsnArchitecture = TryParseArchitecture(std::wstring_view(*architecture));
 
-    if (record.Version && LeadingNumber(*record.Version) > kLastVersionWithoutPassword) {
+    if (record.Version && LeadingDecimal(*record.Version) > kLastVersionWithoutPassword) {
         const IniPasswordLineText line = ReadIniPasswordLine(path);
         if (line.failed)
             throw std::runtime_error("Unable to read the ODBC password from the file " + Quoted(path));
