@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/TextFile.h"
 
 namespace Orvalin {
 namespace {
@@ -85,9 +86,7 @@ std::string DefaultIniValueWriter(const std::wstring&, const std::wstring& value
 
 IniFile ReadIniFile(const std::wstring& path, const IniValueReader& reader)
 {
-    std::ifstream in(Utf16ToUtf8(path), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return ParseIniText(bytes, reader);
+    return ParseIniText(ReadFileBytes(path), reader);
 }
 
 IniFile ParseIniText(std::string_view bytes, const IniValueReader& reader)

@@ -16,6 +16,7 @@
 #include "KelCli/Commands/Repository/RepositoryCommands.h"
 #include "KelCli/Commands/Scheduler/SchedulerCommands.h"
 #include "KelCli/Commands/Script/ScriptCommands.h"
+#include "KelCli/Commands/UiConfig/UIConfigCommands.h"
 #include "KelCli/Framework/GroupCommand.h"
 #include "KelCli/Log/Logging.h"
 
@@ -207,11 +208,11 @@ constexpr CommandRow Verbs[] = {
     {L"template", L"list-types", L"List all template types", "Template: List All Arguments", Everywhere, LoginNeed::Required, L"TemplateListTypesCommand", nullptr},
     {L"template", L"show", L"Show the contents of an existing template", "Template: Show Arguments", Everywhere, LoginNeed::Required, L"TemplateShowCommand", nullptr},
 
-    {L"ui-config", L"export", L"Export an existing UIConfig to a file", "UIConfig: Export Arguments", Everywhere, LoginNeed::Required, L"UIConfigExportCommand", nullptr},
-    {L"ui-config", L"import-file", L"Import a UIConfig from a file", "UIConfig: Import Arguments", Everywhere, LoginNeed::Required, L"UIConfigImportFileCommand", nullptr},
-    {L"ui-config", L"list-all", L"List all UI Configurations", "UI Configurations: List All Arguments", Everywhere, LoginNeed::Required, L"UIConfigListAllCommand", nullptr},
-    {L"ui-config", L"show", L"Show the contents of an existing UI Config", "UIConfig: Show Arguments", Everywhere, LoginNeed::Required, L"UIConfigShowCommand", nullptr},
-    {L"ui-config", L"delete", L"Delete an existing UIConfig if it is not in use by any Connections", "UIConfig: Delete Arguments", Everywhere, LoginNeed::Required, L"UIConfigDeleteCommand", nullptr},
+    {L"ui-config", L"export", L"Export an existing UIConfig to a file", "UIConfig: Export Arguments", Everywhere, LoginNeed::Required, L"UIConfigExportCommand", &MakeCommand<UIConfigExportCommand>},
+    {L"ui-config", L"import-file", L"Import a UIConfig from a file", "UIConfig: Import Arguments", Everywhere, LoginNeed::Required, L"UIConfigImportFileCommand", &MakeCommand<UIConfigImportFileCommand>},
+    {L"ui-config", L"list-all", L"List all UI Configurations", "UI Configurations: List All Arguments", Everywhere, LoginNeed::Required, L"UIConfigListAllCommand", &MakeCommand<UIConfigListAllCommand>},
+    {L"ui-config", L"show", L"Show the contents of an existing UI Config", "UIConfig: Show Arguments", Everywhere, LoginNeed::Required, L"UIConfigShowCommand", &MakeCommand<UIConfigShowCommand>},
+    {L"ui-config", L"delete", L"Delete an existing UIConfig if it is not in use by any Connections", "UIConfig: Delete Arguments", Everywhere, LoginNeed::Required, L"UIConfigDeleteCommand", &MakeCommand<UIConfigDeleteCommand>},
 };
 // clang-format on
 

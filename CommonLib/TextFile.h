@@ -1,0 +1,22 @@
+#pragma once
+// Whole files as bytes and as UTF-8 text, read and written without any
+// translation: no line-end changes, no byte-order mark added or taken away.
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace Orvalin {
+
+// The file's bytes as they are; empty when it cannot be opened or read.
+std::string ReadFileBytes(const std::wstring& path);
+
+// The whole file decoded from UTF-8 (empty when it cannot be opened). A
+// leading byte-order mark stays in the text as its first character. Throws
+// std::range_error "bad conversion" on bytes that are not UTF-8.
+std::wstring ReadUtf8File(const std::wstring& path);
+
+// Writes the text as UTF-8 bytes and nothing else; the caller checks the
+// stream's state once it is done with it.
+void WriteUtf8Text(std::ostream& stream, std::wstring_view text);
+
+}  // namespace Orvalin
