@@ -56,9 +56,12 @@ constexpr UIConfigSchemaRule LoadTableFieldVisibilityRules[] = {
     {L"object", L"sourceTab", L"orvalinFieldVisibility"},
 };
 constexpr UIConfigSchemaRule SourceTabRules[] = {
-    {L"boolean", L"databaseSourceOptions", L"sourceTab"}, {L"boolean", L"sourceFileOptions", L"sourceTab"},
-    {L"boolean", L"triggerFileOptions", L"sourceTab"},    {L"boolean", L"loaderOptions", L"sourceTab"},
-    {L"boolean", L"sqoopOptions", L"sourceTab"},          {L"boolean", L"ssisOptions", L"sourceTab"},
+    {L"boolean", L"databaseSourceOptions", L"sourceTab"},
+    {L"boolean", L"sourceFileOptions", L"sourceTab"},
+    {L"boolean", L"triggerFileOptions", L"sourceTab"},
+    {L"boolean", L"loaderOptions", L"sourceTab"},
+    {L"boolean", L"sqoopOptions", L"sourceTab"},
+    {L"boolean", L"ssisOptions", L"sourceTab"},
     {L"boolean", L"tptOptions", L"sourceTab"},
 };
 constexpr UIConfigSchemaRule ConnectionFieldRules[] = {
@@ -75,27 +78,18 @@ constexpr UIConfigSchemaRule ConnectionFieldRules[] = {
     {L"boolean", L"documentation", L"Connection-UiConfigField"},
 };
 constexpr UIConfigSchemaRule LoadTableFieldRules[] = {
-    {L"string", L"name", L"Load-UiConfigField"},
-    {L"string", L"type", L"Load-UiConfigField"},
-    {L"string", L"displayName", L"Load-UiConfigField"},
-    {L"string", L"page", L"Load-UiConfigField"},
-    {L"string", L"group", L"Load-UiConfigField"},
-    {L"boolean", L"required", L"Load-UiConfigField"},
-    {L"string", L"description", L"Load-UiConfigField"},
-    {L"int", L"order", L"Load-UiConfigField"},
+    {L"string", L"name", L"Load-UiConfigField"},           {L"string", L"type", L"Load-UiConfigField"},
+    {L"string", L"displayName", L"Load-UiConfigField"},    {L"string", L"page", L"Load-UiConfigField"},
+    {L"string", L"group", L"Load-UiConfigField"},          {L"boolean", L"required", L"Load-UiConfigField"},
+    {L"string", L"description", L"Load-UiConfigField"},    {L"int", L"order", L"Load-UiConfigField"},
     {L"boolean", L"documentation", L"Load-UiConfigField"},
 };
 constexpr UIConfigSchemaRule ColumnFieldRules[] = {
-    {L"string", L"name", L"Column-UiConfigField"},
-    {L"string", L"type", L"Column-UiConfigField"},
-    {L"string", L"displayName", L"Column-UiConfigField"},
-    {L"string", L"page", L"Column-UiConfigField"},
-    {L"string", L"group", L"Column-UiConfigField"},
-    {L"boolean", L"required", L"Column-UiConfigField"},
-    {L"boolean", L"masked", L"Column-UiConfigField"},
-    {L"string", L"description", L"Column-UiConfigField"},
-    {L"int", L"order", L"Column-UiConfigField"},
-    {L"boolean", L"documentation", L"Column-UiConfigField"},
+    {L"string", L"name", L"Column-UiConfigField"},        {L"string", L"type", L"Column-UiConfigField"},
+    {L"string", L"displayName", L"Column-UiConfigField"}, {L"string", L"page", L"Column-UiConfigField"},
+    {L"string", L"group", L"Column-UiConfigField"},       {L"boolean", L"required", L"Column-UiConfigField"},
+    {L"boolean", L"masked", L"Column-UiConfigField"},     {L"string", L"description", L"Column-UiConfigField"},
+    {L"int", L"order", L"Column-UiConfigField"},          {L"boolean", L"documentation", L"Column-UiConfigField"},
 };
 constexpr UIConfigSchemaRule ListSettingsRules[] = {
     {L"array", L"list", L"listUIConfigField"},
@@ -120,10 +114,8 @@ struct OptionalMembersEntry {
     std::span<const std::wstring_view> members;
 };
 constexpr OptionalMembersEntry OptionalMembersTable[] = {
-    {L"Connection-UiConfigField", ConnectionFieldOptional},
-    {L"Load-UiConfigField", LoadTableFieldOptional},
-    {L"Column-UiConfigField", ColumnFieldOptional},
-    {L"listUIConfigField", ListSettingsOptional},
+    {L"Connection-UiConfigField", ConnectionFieldOptional}, {L"Load-UiConfigField", LoadTableFieldOptional},
+    {L"Column-UiConfigField", ColumnFieldOptional},         {L"listUIConfigField", ListSettingsOptional},
     {L"textBoxUIConfigField", TextBoxSettingsOptional},
 };
 
@@ -209,8 +201,9 @@ bool UIConfigSchemaChecker::Check(UIConfigSchemaRules rules, const json::value& 
     if (!object.is_object()) {
         return true;
     }
-    const std::span<const std::wstring_view> optional =
-        rules.empty() ? std::span<const std::wstring_view>() : UIConfigSchema::OptionalMembers(rules.front().definition);
+    const std::span<const std::wstring_view> optional = rules.empty()
+                                                            ? std::span<const std::wstring_view>()
+                                                            : UIConfigSchema::OptionalMembers(rules.front().definition);
     std::set<utility::string_t> seen;
     for (const auto& [key, value] : object.as_object()) {
         const std::wstring member = MemberName(key);
@@ -219,7 +212,8 @@ bool UIConfigSchemaChecker::Check(UIConfigSchemaRules rules, const json::value& 
             return false;
         }
         const auto named = [&](std::wstring_view name) { return name == member; };
-        if (std::none_of(rules.begin(), rules.end(), [&](const UIConfigSchemaRule& rule) { return named(rule.member); }) &&
+        if (std::none_of(rules.begin(), rules.end(),
+                         [&](const UIConfigSchemaRule& rule) { return named(rule.member); }) &&
             std::none_of(optional.begin(), optional.end(), named)) {
             messages.push_back(L"Unrecognized field " + member);
             return false;
