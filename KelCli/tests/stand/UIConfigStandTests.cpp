@@ -195,9 +195,8 @@ TEST(UIConfigStandProgram, ConfigurationsThroughTheirLife)
                                                     {L"Long", L"ColumnProperties", L""}}));
         EXPECT_EQ(ReadBytes(exported), Serialised(Parse(replacement)));
 
-        const auto audit =
-            repo.check.Query(L"SELECT kaal_name, kaal_description, kaal_num_inserted FROM " + repo.prefix +
-                             L"vq_kel_api_audit_log ORDER BY kaal_key");
+        const auto audit = repo.check.Query(L"SELECT kaal_name, kaal_description, kaal_num_inserted FROM " +
+                                            repo.prefix + L"vq_kel_api_audit_log ORDER BY kaal_key");
         std::vector<Stand::Row> expected{
             {L"UIConfigListAllCommand", L"Selecting all UI Configurations in the meta", L"0"},
             {L"UIConfigImportFileCommand", L"Imported a UIConfig into the meta", L"1"},
@@ -215,10 +214,12 @@ TEST(UIConfigStandProgram, ConfigurationsThroughTheirLife)
 
         // A connection's attributes refer to the configuration: it stays. The
         // exported file imports back to the same stored form.
-        const std::wstring key = *repo.check.Scalar(L"SELECT uc_key FROM " + repo.prefix +
-                                                    L"vq_ui_config WHERE uc_name = 'GRID'");
-        repo.check.Execute(L"INSERT INTO " + repo.prefix + L"vq_table_attributes (ta_obj_key, ta_type, ta_val_1) "
-                                                           L"VALUES (77, 'N', " + key + L")");
+        const std::wstring key =
+            *repo.check.Scalar(L"SELECT uc_key FROM " + repo.prefix + L"vq_ui_config WHERE uc_name = 'GRID'");
+        repo.check.Execute(L"INSERT INTO " + repo.prefix +
+                           L"vq_table_attributes (ta_obj_key, ta_type, ta_val_1) "
+                           L"VALUES (77, 'N', " +
+                           key + L")");
         result = RunBatch(form, folder,
                           {"ui-config delete -n grid", "ui-config import-file --force -f " + Quoted(exported)});
         EXPECT_TRUE(InOrder(result.out, {"An error occurred. Unable to delete the UI Config!!\nThe UI Config grid  is "

@@ -1,0 +1,303 @@
+#include "KelCli/ExtendedProperties/ExtPropDefinitionRecord.h"
+
+#include <cpprest/json.h>
+
+#include <stdexcept>
+
+#include "CommonLib/Enumerations.h"
+#include "CommonLib/ObjectTypes.h"
+#include "CommonLib/TextConversion.h"
+#include "DaoLib/Rows/AdminRows.h"
+
+namespace Orvalin::KelCli {
+
+namespace {
+
+namespace json = web::json;
+
+constexpr std::size_t NameLimit = 64;
+constexpr std::size_t DescriptionLimit = 4000;
+constexpr std::int32_t ConnectionObjectTypeKey = 11;
+
+[[noreturn]] void Fail(const std::wstring& text)
+{
+    throw std::runtime_error(Utf16ToUtf8(text));
+}
+
+std::wstring Quoted(const std::wstring& text)
+{
+    return L"\"" + text + L"\"";
+}
+
+bool IsAsciiLetterOrDigit(wchar_t c)
+{
+    return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+}
+
+bool IsDefinableObjectType(std::int32_t key)
+{
+    return key >= 1 && key <= 33 && key != ConnectionObjectTypeKey;
+}
+
+bool IsDefinableDatabaseType(std::int32_t type)
+{
+    return type >= 1 && type <= 13 && type != static_cast<std::int32_t>(RdbmsType::ParAccel);
+}
+
+bool IsFileSystemConnectionType(std::int32_t type)
+{
+    return type == static_cast<std::int32_t>(ConnectionType::UnixLinux) ||
+           type == static_cast<std::int32_t>(ConnectionType::Windows) ||
+           type == static_cast<std::int32_t>(ConnectionType::Hadoop);
+}
+
+void RequireName(const std::wstring& label, std::wstring_view text, std::wstring_view extra, bool emptyAllowed)
+{
+    const NameCheckResult result = CheckDefinitionName(text, extra, emptyAllowed);
+    if (!result.valid) {
+        throw std::runtime_error(Utf16ToUtf8(label) + result.reason);
+    }
+}
+
+std::wstring FromJson(const utility::string_t& text)
+{
+    return Utf8ToUtf16(utility::conversions::to_utf8string(text));
+}
+
+const json::value& Member(const json::value& object, const char* name)
+{
+    return object.at(utility::conversions::to_string_t(name));
+}
+
+std::wstring TextMember(const json::value& object, const char* name)
+{
+    return FromJson(Member(object, name).as_string());
+}
+
+std::int32_t NumberMember(const json::value& object, const char* name)
+{
+    return Member(object, name).as_number().to_int32();
+}
+
+ExtPropScopeString ConnectionScope(wchar_t code)
+{
+    const std::optional<ConnectionType> type = ConnectionTypeFromCode(code);
+    if (!type) {
+        throw std::runtime_error("Invalid connection type");
+    }
+    return {{ExtPropScopeKind::ConnectionTypeScope, static_cast<std::int32_t>(*type)},
+            ConnectionTypeToString(*type).value_or(L"")};
+}
+
+ExtPropScopeString DatabaseScope(std::int32_t type)
+{
+    if (type < 0 || type > 13) {
+        throw std::runtime_error("Invalid rdbms type");
+    }
+    return {{ExtPropScopeKind::DatabaseTypeScope, type},
+            TargetTypeToString(static_cast<RdbmsType>(type)).value_or(L"")};
+}
+
+ExtPropScopeString ObjectScope(std::int32_t key)
+{
+    return {{ExtPropScopeKind::ObjectTypeScope, key}, ObjectTypeDisplayName(key)};
+}
+
+}  // namespace
+
+ExtPropScope ToExtPropScope(const Dao::ExtPropScopeTableRow& row)
+{
+    ExtPropScope scope;
+    scope.id = row.eps_id.Value();
+    const std::wstring code = Rdbms::ToWString(row.eps_con_type);
+    scope.connectionTypeCode = code.empty() ? 0 : code.front();
+    scope.objectType = row.eps_obj_type.IsNull() ? -1 : row.eps_obj_type.Value();
+    scope.databaseType = row.eps_db_type.IsNull() ? -1 : row.eps_db_type.Value();
+    return scope;
+}
+
+NameCheckResult CheckDefinitionName(std::wstring_view text, std::wstring_view extraCharacters, bool emptyAllowed)
+{
+    if (text.empty() && !emptyAllowed) {
+        return {false, " must not be empty"};
+    }
+    if (Utf16Length(text) > NameLimit) {
+        return {false, " is too long"};
+    }
+    for (const wchar_t c : text) {
+        if (!IsAsciiLetterOrDigit(c) && extraCharacters.find(c) == std::wstring_view::npos) {
+            return {false, " contains invalid characters"};
+        }
+    }
+    return {};
+}
+
+void ExtPropDefinitionRecord::Validate()
+{
+    if (!variableRename.empty()) {
+        RequireName(L"Variable Rename", variableRename, L"_", true);
+    }
+    RequireName(L"Variable Name", variableName, L"_", false);
+    RequireName(L"Display Name", displayName, L"_ ", false);
+    if (Utf16Length(description) > DescriptionLimit) {
+        Fail(L"Description is too long");
+    }
+    ParseScopeStrings(scopes);
+    CheckScopeStrings(scopes);
+}
+
+ExtPropDefinitionRecord ParseExtPropDefinition(const json::value& definition)
+{
+    ExtPropDefinitionRecord record;
+    record.key = NumberMember(definition, "Key");
+    record.displayName = TextMember(definition, "Display Name");
+    record.variableName = TextMember(definition, "Variable Name");
+    record.variableRename = TextMember(definition, "Variable Rename");
+    record.description = TextMember(definition, "Description");
+    record.masked = Member(definition, "Is Masked").as_bool();
+    record.order = NumberMember(definition, "Order");
+    for (const json::value& scope : Member(definition, "Scopes").as_array()) {
+        record.scopes.push_back({{}, FromJson(scope.as_string())});
+    }
+    return record;
+}
+
+ExtPropDefinitionRecord ToExtPropDefinitionRecord(const Dao::ExtPropDefTableRow& row)
+{
+    ExtPropDefinitionRecord record;
+    record.key = row.epd_key.Value();
+    record.displayName = Rdbms::ToWString(row.epd_display_name);
+    record.variableName = Rdbms::ToWString(row.epd_variable_name);
+    record.description = Rdbms::ToWString(row.epd_desc);
+    const std::wstring mask = Rdbms::ToWString(row.epd_mask);
+    record.masked = mask == L"Y" || mask == L"y";
+    record.order = row.epd_order.Value();
+    return record;
+}
+
+void ParseScopeStrings(std::vector<ExtPropScopeString>& scopes)
+{
+    for (ExtPropScopeString& scope : scopes) {
+        if (const std::optional<int> key = ObjectTypeFromDisplayName(scope.text)) {
+            scope.id = {ExtPropScopeKind::ObjectTypeScope, *key};
+        } else if (const std::optional<RdbmsType> type = ParseTargetType(std::wstring_view(scope.text));
+                   type && *type != RdbmsType::None) {
+            scope.id = {ExtPropScopeKind::DatabaseTypeScope, static_cast<std::int32_t>(*type)};
+        } else if (const std::optional<ConnectionType> connection =
+                       ParseConnectionType(std::wstring_view(scope.text));
+                   connection && *connection != ConnectionType::None) {
+            scope.id = {ExtPropScopeKind::ConnectionTypeScope, static_cast<std::int32_t>(*connection)};
+        } else {
+            Fail(L"Unrecognised scope string " + Quoted(scope.text));
+        }
+    }
+}
+
+void CheckScopeStrings(const std::vector<ExtPropScopeString>& scopes)
+{
+    for (const ExtPropScopeString& scope : scopes) {
+        if (!scope.id.kind || !scope.id.value) {
+            Fail(L"Unrecognised scope string " + Quoted(scope.text));
+        }
+        const std::int32_t value = *scope.id.value;
+        switch (*scope.id.kind) {
+        case ExtPropScopeKind::ObjectTypeScope:
+            if (!IsDefinableObjectType(value)) {
+                Fail(L"The object type " + Quoted(scope.text) + L" is invalid");
+            }
+            break;
+        case ExtPropScopeKind::DatabaseTypeScope:
+            if (!IsDefinableDatabaseType(value)) {
+                Fail(L"The database type " + Quoted(scope.text) + L" is invalid");
+            }
+            break;
+        case ExtPropScopeKind::ConnectionTypeScope:
+            if (!IsFileSystemConnectionType(value)) {
+                Fail(L"The file system type " + Quoted(scope.text) + L" is invalid");
+            }
+            break;
+        }
+    }
+}
+
+std::int32_t FindScopeId(const std::vector<ExtPropScope>& rows, const ExtPropScopeString& scope)
+{
+    if (!scope.id.kind) {
+        Fail(L"Unrecognised scope string " + Quoted(scope.text));
+    }
+    if (!scope.id.value) {
+        Fail(L"Unable to retrieve a key for the scope string " + Quoted(scope.text));
+    }
+    const std::int32_t value = *scope.id.value;
+    for (const ExtPropScope& row : rows) {
+        bool matches = false;
+        switch (*scope.id.kind) {
+        case ExtPropScopeKind::ConnectionTypeScope: {
+            const std::int32_t wanted = value >= 0 && value <= 8 ? value : 0;
+            const std::optional<ConnectionType> type =
+                row.connectionTypeCode != 0 ? ConnectionTypeFromCode(row.connectionTypeCode) : std::nullopt;
+            matches = type && static_cast<std::int32_t>(*type) == wanted;
+            break;
+        }
+        case ExtPropScopeKind::DatabaseTypeScope:
+            matches = row.databaseType != -1 && row.databaseType == value;
+            break;
+        case ExtPropScopeKind::ObjectTypeScope:
+            matches = row.objectType != -1 && row.objectType == value;
+            break;
+        }
+        if (matches) {
+            return row.id;
+        }
+    }
+    Fail(L"Unable to retrieve a scope ID for the string " + Quoted(scope.text));
+}
+
+ExtPropScopeString ToScopeString(const ExtPropScope& row)
+{
+    if (row.connectionTypeCode != 0) {
+        return ConnectionScope(row.connectionTypeCode);
+    }
+    if (row.databaseType == -1) {
+        if (row.objectType >= 1 && row.objectType <= 33) {
+            return ObjectScope(row.objectType);
+        }
+        return {};
+    }
+    return DatabaseScope(row.databaseType);
+}
+
+std::vector<ExtPropScopeString> SelectListableScopes(const std::vector<ExtPropScope>& rows,
+                                                     CancellationCheck& cancellation)
+{
+    std::vector<ExtPropScopeString> scopes;
+    for (const ExtPropScope& row : rows) {
+        cancellation.Check();
+        const std::optional<ConnectionType> connection =
+            row.connectionTypeCode != 0 ? ConnectionTypeFromCode(row.connectionTypeCode) : std::nullopt;
+        if (IsDefinableObjectType(row.objectType) || IsDefinableDatabaseType(row.databaseType) ||
+            (connection && IsFileSystemConnectionType(static_cast<std::int32_t>(*connection)))) {
+            scopes.push_back(ToScopeString(row));
+        }
+    }
+    return scopes;
+}
+
+std::optional<ExtPropScopeString> LinkedScopeString(const ExtPropScope& row)
+{
+    if (row.connectionTypeCode != 0) {
+        return ConnectionScope(row.connectionTypeCode);
+    }
+    if (row.databaseType == -1) {
+        if (row.objectType == -1) {
+            return std::nullopt;
+        }
+        if (row.objectType < 0 || row.objectType > 33) {
+            throw std::runtime_error("Invalid object type");
+        }
+        return ObjectScope(row.objectType);
+    }
+    return DatabaseScope(row.databaseType);
+}
+
+}  // namespace Orvalin::KelCli
