@@ -183,8 +183,7 @@ void ParseScopeStrings(std::vector<ExtPropScopeString>& scopes)
         } else if (const std::optional<RdbmsType> type = ParseTargetType(std::wstring_view(scope.text));
                    type && *type != RdbmsType::None) {
             scope.id = {ExtPropScopeKind::DatabaseTypeScope, static_cast<std::int32_t>(*type)};
-        } else if (const std::optional<ConnectionType> connection =
-                       ParseConnectionType(std::wstring_view(scope.text));
+        } else if (const std::optional<ConnectionType> connection = ParseConnectionType(std::wstring_view(scope.text));
                    connection && *connection != ConnectionType::None) {
             scope.id = {ExtPropScopeKind::ConnectionTypeScope, static_cast<std::int32_t>(*connection)};
         } else {
@@ -201,21 +200,21 @@ void CheckScopeStrings(const std::vector<ExtPropScopeString>& scopes)
         }
         const std::int32_t value = *scope.id.value;
         switch (*scope.id.kind) {
-        case ExtPropScopeKind::ObjectTypeScope:
-            if (!IsDefinableObjectType(value)) {
-                Fail(L"The object type " + Quoted(scope.text) + L" is invalid");
-            }
-            break;
-        case ExtPropScopeKind::DatabaseTypeScope:
-            if (!IsDefinableDatabaseType(value)) {
-                Fail(L"The database type " + Quoted(scope.text) + L" is invalid");
-            }
-            break;
-        case ExtPropScopeKind::ConnectionTypeScope:
-            if (!IsFileSystemConnectionType(value)) {
-                Fail(L"The file system type " + Quoted(scope.text) + L" is invalid");
-            }
-            break;
+            case ExtPropScopeKind::ObjectTypeScope:
+                if (!IsDefinableObjectType(value)) {
+                    Fail(L"The object type " + Quoted(scope.text) + L" is invalid");
+                }
+                break;
+            case ExtPropScopeKind::DatabaseTypeScope:
+                if (!IsDefinableDatabaseType(value)) {
+                    Fail(L"The database type " + Quoted(scope.text) + L" is invalid");
+                }
+                break;
+            case ExtPropScopeKind::ConnectionTypeScope:
+                if (!IsFileSystemConnectionType(value)) {
+                    Fail(L"The file system type " + Quoted(scope.text) + L" is invalid");
+                }
+                break;
         }
     }
 }
@@ -232,19 +231,19 @@ std::int32_t FindScopeId(const std::vector<ExtPropScope>& rows, const ExtPropSco
     for (const ExtPropScope& row : rows) {
         bool matches = false;
         switch (*scope.id.kind) {
-        case ExtPropScopeKind::ConnectionTypeScope: {
-            const std::int32_t wanted = value >= 0 && value <= 8 ? value : 0;
-            const std::optional<ConnectionType> type =
-                row.connectionTypeCode != 0 ? ConnectionTypeFromCode(row.connectionTypeCode) : std::nullopt;
-            matches = type && static_cast<std::int32_t>(*type) == wanted;
-            break;
-        }
-        case ExtPropScopeKind::DatabaseTypeScope:
-            matches = row.databaseType != -1 && row.databaseType == value;
-            break;
-        case ExtPropScopeKind::ObjectTypeScope:
-            matches = row.objectType != -1 && row.objectType == value;
-            break;
+            case ExtPropScopeKind::ConnectionTypeScope: {
+                const std::int32_t wanted = value >= 0 && value <= 8 ? value : 0;
+                const std::optional<ConnectionType> type =
+                    row.connectionTypeCode != 0 ? ConnectionTypeFromCode(row.connectionTypeCode) : std::nullopt;
+                matches = type && static_cast<std::int32_t>(*type) == wanted;
+                break;
+            }
+            case ExtPropScopeKind::DatabaseTypeScope:
+                matches = row.databaseType != -1 && row.databaseType == value;
+                break;
+            case ExtPropScopeKind::ObjectTypeScope:
+                matches = row.objectType != -1 && row.objectType == value;
+                break;
         }
         if (matches) {
             return row.id;

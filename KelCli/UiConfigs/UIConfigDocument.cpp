@@ -122,56 +122,57 @@ void CheckUIConfigField(const json::value& field, ConfigKind kind, Messages& mes
     }
 }
 
-// The settings object of the field's type: present, an object, and for a
-// list or a text box as their rules say. At most one message.
+// The field's settings object of its type; none, with the one message, when
+// it is missing or no object.
+const json::value* SettingsOf(const json::value& field, const std::wstring& member, const std::wstring& kind,
+                              Messages& messages)
+{
+    if (!Has(field, member)) {
+        messages.push_back(member + L" missing from " + kind + L" uiConfig Item");
+        return nullptr;
+    }
+    const json::value& settings = Member(field, member);
+    if (!settings.is_object()) {
+        messages.push_back(member + L" should be a json object");
+        return nullptr;
+    }
+    return &settings;
+}
+
+// Each settings check adds at most one message.
 void CheckListViewSettings(const json::value& field, Messages& messages)
 {
-    if (!Has(field, L"listViewSettings")) {
-        messages.push_back(L"listViewSettings missing from list uiConfig Item");
+    const json::value* settings = SettingsOf(field, L"listViewSettings", L"list", messages);
+    if (!settings || !UIConfigSchemaChecker::Check(UIConfigSchema::ListSettings, *settings, messages)) {
         return;
     }
-    const json::value& settings = Member(field, L"listViewSettings");
-    if (!settings.is_object()) {
-        messages.push_back(L"listViewSettings should be a json object");
-        return;
-    }
-    if (!UIConfigSchemaChecker::Check(UIConfigSchema::ListSettings, settings, messages)) {
-        return;
-    }
-    for (const json::value& item : Member(settings, L"list").as_array()) {
+    for (const json::value& item : Member(*settings, L"list").as_array()) {
         if (!item.is_string()) {
             messages.push_back(L"listViewSettings list doesn't contain valid items. It can contain only strings.");
             return;
         }
     }
-    if (Has(settings, L"defaultListItem") && !HasUIConfigType(Member(settings, L"defaultListItem"), L"int")) {
+    if (Has(*settings, L"defaultListItem") && !HasUIConfigType(Member(*settings, L"defaultListItem"), L"int")) {
         messages.push_back(L"listViewSettings default item should be an integer (position)");
         return;
     }
-    if (Member(settings, L"editable").as_bool()) {
-        if (!Has(settings, L"length")) {
+    if (Member(*settings, L"editable").as_bool()) {
+        if (!Has(*settings, L"length")) {
             messages.push_back(L"length should be provided for editable list item");
-        } else if (!HasUIConfigType(Member(settings, L"length"), L"int")) {
+        } else if (!HasUIConfigType(Member(*settings, L"length"), L"int")) {
             messages.push_back(L"length should be integer for editable list item");
         }
     }
 }
 
+// The text box's settings are missing "from list", as the list's are.
 void CheckTextBoxSettings(const json::value& field, Messages& messages)
 {
-    if (!Has(field, L"textBoxSettings")) {
-        messages.push_back(L"textBoxSettings missing from list uiConfig Item");
+    const json::value* settings = SettingsOf(field, L"textBoxSettings", L"list", messages);
+    if (!settings || !UIConfigSchemaChecker::Check(UIConfigSchema::TextBoxSettings, *settings, messages)) {
         return;
     }
-    const json::value& settings = Member(field, L"textBoxSettings");
-    if (!settings.is_object()) {
-        messages.push_back(L"textBoxSettings should be a json object");
-        return;
-    }
-    if (!UIConfigSchemaChecker::Check(UIConfigSchema::TextBoxSettings, settings, messages)) {
-        return;
-    }
-    if (Has(settings, L"default") && !Member(settings, L"default").is_string()) {
+    if (Has(*settings, L"default") && !Member(*settings, L"default").is_string()) {
         messages.push_back(L"Default Value for textbox should be string");
     }
 }
@@ -180,16 +181,8 @@ void CheckTextBoxSettings(const json::value& field, Messages& messages)
 void CheckDefaultValueSettings(const json::value& field, const std::wstring& member, const std::wstring& kind,
                                const wchar_t* type, const std::wstring& expected, Messages& messages)
 {
-    if (!Has(field, member)) {
-        messages.push_back(member + L" missing from " + kind + L" uiConfig Item");
-        return;
-    }
-    const json::value& settings = Member(field, member);
-    if (!settings.is_object()) {
-        messages.push_back(member + L" should be a json object");
-        return;
-    }
-    if (Has(settings, L"defaultValue") && !HasUIConfigType(Member(settings, L"defaultValue"), type)) {
+    const json::value* settings = SettingsOf(field, member, kind, messages);
+    if (settings && Has(*settings, L"defaultValue") && !HasUIConfigType(Member(*settings, L"defaultValue"), type)) {
         messages.push_back(member + L" defaultValue should be " + expected);
     }
 }

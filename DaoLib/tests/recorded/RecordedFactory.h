@@ -36,6 +36,20 @@ inline const RdbmsForm TeradataForm{Stand::RecordedRdbms::Teradata, 4, L"DW.", L
 inline const RdbmsForm OracleForm{Stand::RecordedRdbms::Oracle, 5, L"Scott.", L"", "Oracle"};
 inline const RdbmsForm AllForms[] = {SqlServerForm, Db2Form, TeradataForm, OracleForm};
 
+// The forms a whole repository connects in (Db2 is refused at connect time),
+// each with a login that gives the form's schema prefix: Oracle's is the
+// user's, Teradata's the database's.
+struct RepositoryLogin {
+    const RdbmsForm& form;
+    const wchar_t* user;
+    const wchar_t* database;
+};
+inline const RepositoryLogin RepositoryLogins[] = {
+    {SqlServerForm, L"kel", L""},
+    {OracleForm, L"Scott", L""},
+    {TeradataForm, L"kel", L"DW"},
+};
+
 // The statement as `form` writes it: "$" stands for the schema prefix, "$$"
 // for a dollar sign of the statement's own, and the terminator follows.
 inline std::wstring SqlIn(const RdbmsForm& form, const std::wstring& text)

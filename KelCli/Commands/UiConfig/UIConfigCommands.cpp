@@ -15,12 +15,6 @@ std::wstring Quoted(const std::wstring& text)
     return L"\"" + text + L"\"";
 }
 
-// The repository the command works on, as its messages name it.
-std::wstring RepositoryDescription(const Command& command)
-{
-    return command.Context().LoginInfo().Describe();
-}
-
 }  // namespace
 
 UIConfigDeleteCommand::UIConfigDeleteCommand(const CommandRow& row, ExecutionContext& context)
@@ -61,8 +55,8 @@ VerbOutcome UIConfigExportCommand::Work(VerbRun& run)
 {
     const bool force = Has(OptionId::Force);
     UIConfigOperations(run.Repository(), Context().CancelFlag(), run.Progress()).Export(m_name, m_fileName, force);
-    return {{L"A UIConfig's content from " + RepositoryDescription(*this) + L" was read and written into the file " +
-             Quoted(m_fileName)},
+    return {{L"A UIConfig's content from " + Context().LoginInfo().Describe() +
+             L" was read and written into the file " + Quoted(m_fileName)},
             L"Exporting the UIConfig " + Quoted(m_name) + L" succeeded",
             ApiAudit(L"Exported the UIConfig " + Quoted(m_name) + L" from the meta", 0, 0, 0,
                      L"Success. Wrote to the file " + m_fileName)};
@@ -88,7 +82,7 @@ VerbOutcome UIConfigImportFileCommand::Work(VerbRun& run)
     const bool force = Has(OptionId::Force);
     UIConfigOperations(run.Repository(), Context().CancelFlag(), run.Progress()).ImportFile(m_fileName, force);
     // One row counts as inserted also when an existing one was replaced.
-    return {{L"The file " + Quoted(m_fileName) + L" was read and inserted into " + RepositoryDescription(*this)},
+    return {{L"The file " + Quoted(m_fileName) + L" was read and inserted into " + Context().LoginInfo().Describe()},
             L"Importing the UIConfig succeeded",
             ApiAudit(L"Imported a UIConfig into the meta", 1, 0, 0, L"Success. Read from the file " + m_fileName)};
 }

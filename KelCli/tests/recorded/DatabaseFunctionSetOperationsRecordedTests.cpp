@@ -22,20 +22,9 @@ namespace Orvalin::KelCli {
 namespace {
 
 using Dao::Testing::ErrorOf;
-using Dao::Testing::RdbmsForm;
 using Dao::Testing::RecordedFactory;
-
-struct Form {
-    const RdbmsForm& form;
-    const wchar_t* user;      // the Oracle prefix is the user's
-    const wchar_t* database;  // the Teradata prefix is the database's
-};
-
-const Form Forms[] = {
-    {Dao::Testing::SqlServerForm, L"kel", L""},
-    {Dao::Testing::OracleForm, L"Scott", L""},
-    {Dao::Testing::TeradataForm, L"kel", L"DW"},
-};
+using Dao::Testing::RepositoryLogin;
+using Dao::Testing::RepositoryLogins;
 
 const std::wstring SelectBySetName =
     L"SELECT mdf_func_key, mdf_name, mdf_set_name, mdf_db_name, mdf_group, mdf_group_order, mdf_func_order, "
@@ -51,7 +40,7 @@ std::wstring SelectOf(const RecordedFactory& r, const std::wstring& name)
 
 TEST(DatabaseFunctionSetOperationsRecorded, SelectRenameAndDeleteOfEachRdbms)
 {
-    for (const Form& c : Forms) {
+    for (const RepositoryLogin& c : RepositoryLogins) {
         SCOPED_TRACE(c.form.name);
         RecordedFactory r(c.form);
         r.sql.AnswerEngineEdition();

@@ -65,9 +65,9 @@ TEST(ExtPropDefinitionRecord, ValidateChecksInOrderAndSetsTheScopes)
 {
     ExtPropDefinitionRecord sound = Sound();
     sound.Validate();
-    EXPECT_EQ(sound.scopes, (std::vector<ExtPropScopeString>{{{Connection, 4}, L"Windows"},
-                                                             {{Object, 5}, L"Fact Table"},
-                                                             {{Database, 5}, L"Oracle"}}));
+    EXPECT_EQ(sound.scopes,
+              (std::vector<ExtPropScopeString>{
+                  {{Connection, 4}, L"Windows"}, {{Object, 5}, L"Fact Table"}, {{Database, 5}, L"Oracle"}}));
 
     const struct {
         const char* what;
@@ -113,21 +113,40 @@ TEST(ExtPropDefinitionRecord, ValidateChecksInOrderAndSetsTheScopes)
          },
          "Description is too long"},
         {"no scopes", [](ExtPropDefinitionRecord& r) { r.scopes.clear(); }, "no error"},
-        {"a scope that names nothing", [](ExtPropDefinitionRecord& r) { r.scopes.push_back({{}, L"None"}); },
+        {"a scope that names nothing",
+         [](ExtPropDefinitionRecord& r) {
+             r.scopes.push_back({{}, L"None"});
+         },
          "Unrecognised scope string \"None\""},
         {"every scope is parsed before any is checked",
-         [](ExtPropDefinitionRecord& r) { r.scopes = {{{}, L"Connection"}, {{}, L"Nothing"}}; },
+         [](ExtPropDefinitionRecord& r) {
+             r.scopes = {{{}, L"Connection"}, {{}, L"Nothing"}};
+         },
          "Unrecognised scope string \"Nothing\""},
-        {"the object type Connection", [](ExtPropDefinitionRecord& r) { r.scopes = {{{}, L"connection"}}; },
+        {"the object type Connection",
+         [](ExtPropDefinitionRecord& r) {
+             r.scopes = {{{}, L"connection"}};
+         },
          "The object type \"connection\" is invalid"},
         {"a connection type that is no file system",
-         [](ExtPropDefinitionRecord& r) { r.scopes = {{{}, L"Database"}}; },
+         [](ExtPropDefinitionRecord& r) {
+             r.scopes = {{{}, L"Database"}};
+         },
          "The file system type \"Database\" is invalid"},
-        {"ODBC", [](ExtPropDefinitionRecord& r) { r.scopes = {{{}, L"odbc"}}; },
+        {"ODBC",
+         [](ExtPropDefinitionRecord& r) {
+             r.scopes = {{{}, L"odbc"}};
+         },
          "The file system type \"odbc\" is invalid"},
-        {"the local database type", [](ExtPropDefinitionRecord& r) { r.scopes = {{{}, L"(local)"}}; },
+        {"the local database type",
+         [](ExtPropDefinitionRecord& r) {
+             r.scopes = {{{}, L"(local)"}};
+         },
          "The database type \"(local)\" is invalid"},
-        {"ParAccel", [](ExtPropDefinitionRecord& r) { r.scopes = {{{}, L"ParAccel"}}; },
+        {"ParAccel",
+         [](ExtPropDefinitionRecord& r) {
+             r.scopes = {{{}, L"ParAccel"}};
+         },
          "The database type \"ParAccel\" is invalid"},
     };
     for (const auto& c : cases) {
@@ -143,10 +162,11 @@ TEST(ExtPropDefinitionRecord, ScopeTextsInAnyCase)
         std::wstring text;
         ExtPropScopeId id;
     } cases[] = {
-        {L"windows", {Connection, 4}},   {L"UNIX/LINUX", {Connection, 3}}, {L"hadoop\u00AE", {Connection, 7}},
-        {L"sql server", {Database, 2}},  {L"Custom", {Database, 13}},      {L"PDW", {Database, 11}},
-        {L"load table", {Object, 8}},    {L"Fact Table", {Object, 5}},     {L"Connection", {Object, 11}},
-        {L"Microsoft Analysis Server 2005+", {Connection, 5}},
+        {L"windows", {Connection, 4}},      {L"UNIX/LINUX", {Connection, 3}},
+        {L"hadoop\u00AE", {Connection, 7}}, {L"sql server", {Database, 2}},
+        {L"Custom", {Database, 13}},        {L"PDW", {Database, 11}},
+        {L"load table", {Object, 8}},       {L"Fact Table", {Object, 5}},
+        {L"Connection", {Object, 11}},      {L"Microsoft Analysis Server 2005+", {Connection, 5}},
     };
     for (const auto& c : cases) {
         std::vector<ExtPropScopeString> scopes{{{}, c.text}};
@@ -157,9 +177,9 @@ TEST(ExtPropDefinitionRecord, ScopeTextsInAnyCase)
 }
 
 const std::vector<ExtPropScope> ScopeRows = {
-    {1, L'D', -1, -1}, {2, L'U', -1, -1}, {3, L'W', -1, -1}, {4, 0, -1, 5},  {5, 0, 5, -1},
-    {6, L'H', -1, -1}, {7, 0, 11, -1},    {8, 0, -1, 10},    {9, 0, 5, -1},  {10, 0, -1, 0},
-    {11, L'Z', -1, -1}, {12, 0, -1, -1},  {13, 0, 33, -1},   {14, 0, -1, 13},
+    {1, L'D', -1, -1},  {2, L'U', -1, -1}, {3, L'W', -1, -1}, {4, 0, -1, 5},   {5, 0, 5, -1},
+    {6, L'H', -1, -1},  {7, 0, 11, -1},    {8, 0, -1, 10},    {9, 0, 5, -1},   {10, 0, -1, 0},
+    {11, L'Z', -1, -1}, {12, 0, -1, -1},   {13, 0, 33, -1},   {14, 0, -1, 13},
 };
 
 TEST(ExtPropDefinitionRecord, ScopeIdsOfTheScopeRows)
