@@ -12,9 +12,9 @@
 
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/TempDir.h"
+#include "DaoLib/Repository/MetadataRepository.h"
 #include "DaoLib/Rows/AdminRows.h"
 #include "DaoLib/Rows/ObjectRows.h"
-#include "DaoLib/Repository/MetadataRepository.h"
 #include "DaoLib/tests/recorded/RecordedFactory.h"
 #include "KelCli/App/ThreadSafeQueue.h"
 #include "KelCli/Output/HumanOutput.h"
@@ -25,10 +25,9 @@ namespace Orvalin::KelCli {
 namespace {
 
 using Dao::Testing::ErrorOf;
+using Dao::Testing::RecordedFactory;
 using Dao::Testing::RepositoryLogin;
 using Dao::Testing::RepositoryLogins;
-using Dao::Testing::RecordedFactory;
-
 
 const std::string Document =
     R"({"uiConfigName":"Grid","uiConfigType":"ColumnProperties","uiConfigDescription":"","uiConfigFields":[]})";
