@@ -14,11 +14,18 @@ using Record = DocumentationDefault;
         Record{key, item, 1, L"Concept", L"Concept", true, true}, \
         Record{key, item, 2, L"Data Grain", L"Grain", true, true}, \
         Record{key, item, 3, L"Query Examples", L"Examples", true, true}, \
-        Record{key, item, 4, L"Usage Tips", L"Usage", true, true}, Record{key, item, 7, L"Notes", L"Notes", true, true}
+        Record{key, item, 4, L"Usage Tips", L"Usage", true, true}, Record \
+    { \
+        key, item, 7, L"Notes", L"Notes", true, true \
+    }
 
 // Only the notes tab, for the types whose tables are not documented for end
 // users.
-#define KEL_NOTES_ONLY(key) Record{key, 0, 7, L"Notes", L"Notes", false, false}
+#define KEL_NOTES_ONLY(key) \
+    Record \
+    { \
+        key, 0, 7, L"Notes", L"Notes", false, false \
+    }
 
 constexpr std::array<Record, DocumentationDefaultCount> Records{{
     // Cube columns.

@@ -164,8 +164,8 @@ void LoadOptionsFromRepository(InternalOptionsContext& context, const OptionsCon
 }
 
 void ApplyOptionsXml(InternalOptionsContext& context, const OptionsContextSettings& settings, XmlElement tools,
-                     IDataAccessLayer& dataAccess, ICheckedOutItemQuerier& querier,
-                     const std::atomic<bool>& cancelFlag, ProgressCallback progress)
+                     IDataAccessLayer& dataAccess, ICheckedOutItemQuerier& querier, const std::atomic<bool>& cancelFlag,
+                     ProgressCallback progress)
 {
     context.Fill(settings, &querier, &cancelFlag, std::move(progress));
     context.Initialise();
@@ -178,12 +178,9 @@ void ApplyOptionsXml(InternalOptionsContext& context, const OptionsContextSettin
     context.SetModel(std::make_shared<ToolsOptionsModelImpl>(context, tools, std::move(data), dataAccess));
 }
 
-std::unique_ptr<InternalOptionsContext> LoadOptionsFromXmlFile(const OptionsContextSettings& settings,
-                                                               const std::wstring& fileName,
-                                                               IDataAccessLayer& dataAccess,
-                                                               ICheckedOutItemQuerier& querier,
-                                                               const std::atomic<bool>& cancelFlag,
-                                                               ProgressCallback progress)
+std::unique_ptr<InternalOptionsContext> LoadOptionsFromXmlFile(
+    const OptionsContextSettings& settings, const std::wstring& fileName, IDataAccessLayer& dataAccess,
+    ICheckedOutItemQuerier& querier, const std::atomic<bool>& cancelFlag, ProgressCallback progress)
 {
     const std::shared_ptr<OptionsXmlDocument> document = ReportingXmlErrors([] { return CreateXmlDocument(); });
     const bool loaded = ReportingXmlErrors([&] { return document->Load(Utf16ToUtf8(fileName)); });
@@ -196,8 +193,7 @@ std::unique_ptr<InternalOptionsContext> LoadOptionsFromXmlFile(const OptionsCont
 std::unique_ptr<InternalOptionsContext> ParseOptionsXml(const OptionsXmlDocument& document,
                                                         const OptionsContextSettings& settings,
                                                         IDataAccessLayer& dataAccess, ICheckedOutItemQuerier& querier,
-                                                        const std::atomic<bool>& cancelFlag,
-                                                        ProgressCallback progress)
+                                                        const std::atomic<bool>& cancelFlag, ProgressCallback progress)
 {
     return ReportingXmlErrors([&] {
         const XmlElement versionNode = document.SelectSingleNode(nullptr, "/abc:KelOptions/abc:KelOptionsVersion");

@@ -108,19 +108,16 @@ void LoadOptionsFromRepository(InternalOptionsContext& context, const OptionsCon
 // option values come from the element, yet the repository is read for the
 // general-purpose attributes, with the same failure as above.
 void ApplyOptionsXml(InternalOptionsContext& context, const OptionsContextSettings& settings, XmlElement tools,
-                     IDataAccessLayer& dataAccess, ICheckedOutItemQuerier& querier,
-                     const std::atomic<bool>& cancelFlag, ProgressCallback progress);
+                     IDataAccessLayer& dataAccess, ICheckedOutItemQuerier& querier, const std::atomic<bool>& cancelFlag,
+                     ProgressCallback progress);
 
 // A new context built from an options file: "Unable to load the XML file
 // <name>" when it cannot be read, is not well-formed or declares a document
 // type (nothing of such a file is fetched or expanded); then as
 // ParseOptionsXml.
-std::unique_ptr<InternalOptionsContext> LoadOptionsFromXmlFile(const OptionsContextSettings& settings,
-                                                               const std::wstring& fileName,
-                                                               IDataAccessLayer& dataAccess,
-                                                               ICheckedOutItemQuerier& querier,
-                                                               const std::atomic<bool>& cancelFlag,
-                                                               ProgressCallback progress);
+std::unique_ptr<InternalOptionsContext> LoadOptionsFromXmlFile(
+    const OptionsContextSettings& settings, const std::wstring& fileName, IDataAccessLayer& dataAccess,
+    ICheckedOutItemQuerier& querier, const std::atomic<bool>& cancelFlag, ProgressCallback progress);
 
 // Checks the version (up to 1.0.0.0 accepted; "Unsupported Kel Options
 // version [...]. This executable supports up to version [1.0.0.0]"), finds
@@ -130,7 +127,6 @@ std::unique_ptr<InternalOptionsContext> LoadOptionsFromXmlFile(const OptionsCont
 std::unique_ptr<InternalOptionsContext> ParseOptionsXml(const OptionsXmlDocument& document,
                                                         const OptionsContextSettings& settings,
                                                         IDataAccessLayer& dataAccess, ICheckedOutItemQuerier& querier,
-                                                        const std::atomic<bool>& cancelFlag,
-                                                        ProgressCallback progress);
+                                                        const std::atomic<bool>& cancelFlag, ProgressCallback progress);
 
 }  // namespace Orvalin::KelOptions

@@ -121,8 +121,7 @@ public:
 
     // The database type of each object type's default target, by object
     // type key; the configurations are read when none are given.
-    static DefaultTargetTypes GetDefaultObjectTypes(const InternalOptionsContext& context,
-                                                    IDataAccessLayer& dataAccess,
+    static DefaultTargetTypes GetDefaultObjectTypes(const InternalOptionsContext& context, IDataAccessLayer& dataAccess,
                                                     const std::vector<KelObjectType::ObjectTypeConfig>& configs);
 
     // The group at a place of the model; null when none is built there.

@@ -18,8 +18,8 @@ namespace Orvalin::KelOptions {
 
 // Position n of the flags stands for the property of entry n.
 inline constexpr std::array<std::wstring_view, 8> PrivacyPropertyNames{
-    L"Extract User ID", L"Extract User Password", L"Admin User ID",          L"Admin User Password",
-    L"Teradata Wallet User ID", L"Teradata Wallet",   L"JDBC User ID", L"JDBC User Password"};
+    L"Extract User ID",         L"Extract User Password", L"Admin User ID", L"Admin User Password",
+    L"Teradata Wallet User ID", L"Teradata Wallet",       L"JDBC User ID",  L"JDBC User Password"};
 
 // Row "C"; a part made in code is all zeros.
 struct MaskingAndEditingSettings {

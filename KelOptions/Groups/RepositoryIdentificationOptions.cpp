@@ -25,8 +25,8 @@ constexpr const char* NoIdentificationText =
 std::wstring RepositoryNameDescription(const InternalOptionsContext& context)
 {
     const std::wstring& company = context.Settings().brandName;
-    return L"The repository name can be set. This appears in the top left hand corner of the title bar in " +
-           company + L".\nRestart " + company + L" for repository name changes to take effect.";
+    return L"The repository name can be set. This appears in the top left hand corner of the title bar in " + company +
+           L".\nRestart " + company + L" for repository name changes to take effect.";
 }
 
 // "Database" on Teradata, "Schema" elsewhere.
@@ -54,16 +54,16 @@ RepositoryType TypeOfCode(const Dao::TextColumn& column)
     if (!code || code->size() != 1)
         return RepositoryType::Development;
     switch ((*code)[0]) {
-    case L'A':
-        return RepositoryType::Acceptance;
-    case L'D':
-        return RepositoryType::Development;
-    case L'P':
-        return RepositoryType::Production;
-    case L'T':
-        return RepositoryType::Test;
-    default:
-        throw std::runtime_error("Invalid repository type");
+        case L'A':
+            return RepositoryType::Acceptance;
+        case L'D':
+            return RepositoryType::Development;
+        case L'P':
+            return RepositoryType::Production;
+        case L'T':
+            return RepositoryType::Test;
+        default:
+            throw std::runtime_error("Invalid repository type");
     }
 }
 
@@ -81,8 +81,8 @@ EnumFromText<RepositoryType> TypeFromText()
 
 RepositorySection::RepositorySection(const InternalOptionsContext& context, const Dao::MetaTableRow& row)
     : OptionSection(SectionName, SectionDescription),
-      m_repositoryName(RepositoryNameTitle, RepositoryNameDescription(context), L"",
-                       Rdbms::ToWString(row.meta_name), 0u, RepositoryNameMaximum),
+      m_repositoryName(RepositoryNameTitle, RepositoryNameDescription(context), L"", Rdbms::ToWString(row.meta_name),
+                       0u, RepositoryNameMaximum),
       m_repositoryType(RepositoryTypeTitle, RepositoryTypeDescription, RepositoryType::Development,
                        TypeOfCode(row.meta_type_code), TypeToText(), TypeFromText()),
       m_dataWarehouseSchema(DataWarehouseTitle(context), DataWarehouseDescription(context),
@@ -96,10 +96,9 @@ RepositorySection::RepositorySection(const InternalOptionsContext& context, XmlE
                        FromElement{SelectChildElement(element, RepositoryNameTitle)}, 0u, RepositoryNameMaximum),
       m_repositoryType(RepositoryTypeTitle, RepositoryTypeDescription, RepositoryType::Development,
                        FromElement{SelectChildElement(element, RepositoryTypeTitle)}, TypeToText(), TypeFromText()),
-      m_dataWarehouseSchema(DataWarehouseTitle(context), DataWarehouseDescription(context),
-                            context.Settings().defaultDwSchema,
-                            FromElement{SelectChildElement(element, DataWarehouseTitle(context))}, 0u,
-                            DataWarehouseSchemaMaximum)
+      m_dataWarehouseSchema(
+          DataWarehouseTitle(context), DataWarehouseDescription(context), context.Settings().defaultDwSchema,
+          FromElement{SelectChildElement(element, DataWarehouseTitle(context))}, 0u, DataWarehouseSchemaMaximum)
 {}
 
 void RepositorySection::BuildXml(OptionsXmlDocument& document, XmlElement parent) const
@@ -148,21 +147,21 @@ void RepositoryIdentificationOptions::BuildXml(OptionsXmlDocument& document, Xml
 
 void RepositoryIdentificationOptions::AddIterateAndSearchEntries(std::vector<IterateAndSearchEntry>& entries)
 {
-    for (IOption* option : std::initializer_list<IOption*>{&m_section.DataWarehouseSchema(), &m_section.RepositoryName(),
-                                                           &m_section.RepositoryTypeOption()})
+    for (IOption* option : std::initializer_list<IOption*>{
+             &m_section.DataWarehouseSchema(), &m_section.RepositoryName(), &m_section.RepositoryTypeOption()})
         entries.push_back({JoinOptionPath({GetName(), m_section.GetName(), option->GetName()}), option});
 }
 
 std::unique_ptr<TopLevelGroup> RepositoryIdentificationOptions::FromRepository(const InternalOptionsContext& context,
-                                                                                const RepositoryOptionsData& data,
-                                                                                IDataAccessLayer&)
+                                                                               const RepositoryOptionsData& data,
+                                                                               IDataAccessLayer&)
 {
     return std::make_unique<RepositoryIdentificationOptions>(context, data.identification);
 }
 
 std::unique_ptr<TopLevelGroup> RepositoryIdentificationOptions::FromXml(const InternalOptionsContext& context,
-                                                                         XmlElement groupElement,
-                                                                         const FileOptionsData&, IDataAccessLayer&)
+                                                                        XmlElement groupElement, const FileOptionsData&,
+                                                                        IDataAccessLayer&)
 {
     return std::make_unique<RepositoryIdentificationOptions>(context, groupElement);
 }
