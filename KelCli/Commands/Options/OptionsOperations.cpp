@@ -41,9 +41,8 @@ std::optional<std::wstring> RegistryMetaId(const std::wstring& productRegistryKe
     for (const wchar_t* subPath : {L"\\DB_Logon", L"\\Tesselwork\\DB_Logon"}) {
         try {
             std::shared_ptr<Registry::Key> key;
-            if (!Registry::CurrentUserKey::Instance()->TryOpenKey(productRegistryKey + subPath, key,
-                                                                  {Registry::Option::NonVolatile},
-                                                                  {Registry::Access::Read}))
+            if (!Registry::CurrentUserKey::Instance()->TryOpenKey(
+                    productRegistryKey + subPath, key, {Registry::Option::NonVolatile}, {Registry::Access::Read}))
                 continue;
             std::shared_ptr<Registry::Value> value;
             if (key->TryGetValue(L"Meta_Id", value))
@@ -100,8 +99,8 @@ OptionsOperations::OptionsOperations(IMetadataRepository& repository, const std:
 {
     const BrandInfo& brand = GetBrandInfo();
     const std::int32_t rdbmsType = repository.GetRdbmsType();
-    const DefaultDwSchemaChoice choice = ChooseDefaultDwSchema(
-        rdbmsType, repository.GetRepositorySettings().UserName(), L"Tessel.ini", brand.productRegistryKey);
+    const DefaultDwSchemaChoice choice = ChooseDefaultDwSchema(rdbmsType, repository.GetRepositorySettings().UserName(),
+                                                               L"Tessel.ini", brand.productRegistryKey);
     KEL_LOG(info) << ToLogText(DefaultDwSchemaLogLine(choice));
     m_settings = {brand.companyName, choice.schema, brand.productRegistryKey, rdbmsType, DbUserPasswordLogin};
 }

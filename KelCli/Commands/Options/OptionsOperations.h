@@ -50,8 +50,7 @@ public:
 
     // Settles the default data warehouse schema (INI file "Tessel.ini" of
     // the working folder, the settings store) and logs the choice.
-    OptionsOperations(IMetadataRepository& repository, const std::atomic<bool>& cancelFlag,
-                      ProgressSequence& progress);
+    OptionsOperations(IMetadataRepository& repository, const std::atomic<bool>& cancelFlag, ProgressSequence& progress);
 
     // An existing file is refused unless `force`, a folder always, before
     // anything is read.

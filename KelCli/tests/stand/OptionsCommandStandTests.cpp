@@ -83,14 +83,13 @@ TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
         };
 
         step("options export --file-name \"" + exported + "\"",
-             "Completed successfully.\nItems from " + Description(form) +
-                 " were read and written into the file \"" + exported + "\"\n");
+             "Completed successfully.\nItems from " + Description(form) + " were read and written into the file \"" +
+                 exported + "\"\n");
         const std::string schemaWord = form.teradata ? "Database" : "Schema";
         // The schema column is NULL: the option holds the default schema, the
         // user name on Oracle and Teradata.
-        const std::string defaultSchema = form.teradata || form.name == "Oracle"
-                                              ? Utf16ToUtf8(Stand::Stand().user)
-                                              : std::string("dbo");
+        const std::string defaultSchema =
+            form.teradata || form.name == "Oracle" ? Utf16ToUtf8(Stand::Stand().user) : std::string("dbo");
         std::string file = ReadText(exported);
         EXPECT_THAT(file, HasSubstr("<KelOptionsVersion>1.0.0.0</KelOptionsVersion>"));
         EXPECT_THAT(file, HasSubstr("<Repository_Name Type=\"WideString\" Name=\"Repository Name\">"));
@@ -106,9 +105,9 @@ TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
         Replace(file, "<CurrentValue>Test</CurrentValue>", "<CurrentValue>production</CurrentValue>");
         Replace(file, "<CurrentValue>" + defaultSchema + "</CurrentValue>", "<CurrentValue>dw</CurrentValue>");
         WriteText(edited, file);
-        step("options import --file-name \"" + edited + "\"",
-             "Completed successfully.\nThe file \"" + edited + "\" was read and inserted into " + Description(form) +
-                 "\n");
+        step("options import --file-name \"" + edited + "\"", "Completed successfully.\nThe file \"" + edited +
+                                                                  "\" was read and inserted into " + Description(form) +
+                                                                  "\n");
 
         step("options list-all",
              "Record Set: \"Options\"\n"
@@ -120,15 +119,17 @@ TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
                  schemaWord +
                  "]\n"
                  "\t\tField \"Value\" -> [dw]\n");
-        then("\tRecord: \"Total\"\n\t\tField \"Count\" -> [3]\nCompleted successfully.\nListing all options "
-                 "succeeded\n");
+        then(
+            "\tRecord: \"Total\"\n\t\tField \"Count\" -> [3]\nCompleted successfully.\nListing all options "
+            "succeeded\n");
 
         step("options find --find-text \"repository \" --search-names",
              "\t\tField \"Name\" -> [Repository Name]\n"
              "\t\tField \"Value\" -> [O'Brien's]\n");
         then("\t\tField \"Name\" -> [Repository Type]\n\t\tField \"Value\" -> [Production]\n");
-        then("\tRecord: \"Total\"\n\t\tField \"Count\" -> [2]\nCompleted successfully.\nFinding the option "
-                 "succeeded\n");
+        then(
+            "\tRecord: \"Total\"\n\t\tField \"Count\" -> [2]\nCompleted successfully.\nFinding the option "
+            "succeeded\n");
         step("options find --find-text name",
              "Either --search-names, --search-descriptions or --search-values must be specified");
 
@@ -144,8 +145,8 @@ TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
         session.Type("exit");
         EXPECT_EQ(session.WaitForEnd(), 0);
 
-        const auto meta = repository.check.Query(L"SELECT meta_name, meta_type_code, meta_dss_schema FROM " + p +
-                                                 L"vq_meta");
+        const auto meta =
+            repository.check.Query(L"SELECT meta_name, meta_type_code, meta_dss_schema FROM " + p + L"vq_meta");
         ASSERT_EQ(meta.size(), 1u);
         EXPECT_EQ(meta[0][0], L"O'Brien's");
         EXPECT_EQ(meta[0][1], L"P");
