@@ -23,7 +23,10 @@ using Testing::ErrorOf;
 class NoTables : public IDataAccessLayer {
 public:
 #define KEL_OPTIONS_NO_TABLE(kind) \
-    std::shared_ptr<Dao::I##kind> Get##kind(const std::shared_ptr<Rdbms::IStatement>&) override { return nullptr; }
+    std::shared_ptr<Dao::I##kind> Get##kind(const std::shared_ptr<Rdbms::IStatement>&) override \
+    { \
+        return nullptr; \
+    }
     KEL_OPTIONS_DAO_GETTERS(KEL_OPTIONS_NO_TABLE)
 #undef KEL_OPTIONS_NO_TABLE
 };
@@ -129,11 +132,11 @@ TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
         RepositoryOptionsData data;
         data.identification = MetaRow(L"  Repo's <1> ", L"A", L"");
         ToolsOptionsModelImpl model(source.context, std::move(data), tables);
-        EXPECT_EQ(source.progress, (std::vector<std::wstring>{L"Loading RepositoryIdentification options from metadata",
-                                                             L"Building iterate and search container",
-                                                             L"Building iterate and search container",
-                                                             L"Building iterate and search container",
-                                                             L"Building iterate and search container"}));
+        EXPECT_EQ(source.progress,
+                  (std::vector<std::wstring>{
+                      L"Loading RepositoryIdentification options from metadata",
+                      L"Building iterate and search container", L"Building iterate and search container",
+                      L"Building iterate and search container", L"Building iterate and search container"}));
 
         std::vector<std::wstring> paths;
         for (const IterateAndSearchEntry& entry : model.IterateAndSearchContainer())
@@ -149,13 +152,13 @@ TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
         const auto document = model.BuildXmlDocument();
         EXPECT_EQ(source.progress.size(), 6u);
         const std::string text = PrettyPrintXml(*document);
-        EXPECT_EQ(text.find("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<KelOptions "), 0u)
-            << text;
+        EXPECT_EQ(text.find("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<KelOptions "), 0u) << text;
         EXPECT_NE(text.find("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""), std::string::npos);
         EXPECT_NE(text.find("<KelOptionsVersion>1.0.0.0</KelOptionsVersion>"), std::string::npos);
         // An empty current value is not written.
         const std::string element = Utf16ToUtf8(MakeXmlElementName(schemaTitle));
-        const std::size_t open = text.find("<" + element + " Type=\"WideString\" Name=\"" + Utf16ToUtf8(schemaTitle) + "\">");
+        const std::size_t open =
+            text.find("<" + element + " Type=\"WideString\" Name=\"" + Utf16ToUtf8(schemaTitle) + "\">");
         const std::size_t close = text.find("</" + element + ">");
         ASSERT_LT(open, close) << text;
         const std::string inside = text.substr(open, close - open);
@@ -198,7 +201,6 @@ TEST(OptionsModel, ADocumentWithoutTheGroupGivesItsDefaultsAndBadValuesFail)
     document->AppendTextElement(document->AppendElement(section, "Repository_Type"), "CurrentValue", L"Staging");
     EXPECT_EQ(ErrorOf([&] { ToolsOptionsModelImpl bad(c.context, tools, FileOptionsData{}, tables); }),
               "Invalid repository type");
-
 }
 
 }  // namespace
