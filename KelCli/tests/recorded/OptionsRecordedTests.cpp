@@ -134,7 +134,8 @@ TEST(PrivacySettingsSql, WhatReadingMakesOfTheStoredValues)
         Layers layers(r);
         std::string read;
         const std::string error = ErrorOf([&] {
-            const RepositoryPrivacySettings settings = ReadRepositoryPrivacySettings(*layers.options.GetMetaAdminTable());
+            const RepositoryPrivacySettings settings =
+                ReadRepositoryPrivacySettings(*layers.options.GetMetaAdminTable());
             if (const auto& part = settings.maskingAndEditing) {
                 for (const bool mask : part->maskInput)
                     read += mask ? "Y" : "N";
@@ -215,7 +216,8 @@ TEST(GeneratedCodeStatisticsSql, NoneOneOrTooManyRows)
         std::vector<std::vector<std::optional<std::wstring>>> rows;
         std::string expected;
     };
-    for (const Case& c : {Case{{}, "none"}, Case{{{L"-1", L"G"}}, "-1 G"}, Case{{{L"-1", L"G"}, {L"-1", L"G"}}, MoreRows}}) {
+    for (const Case& c :
+         {Case{{}, "none"}, Case{{{L"-1", L"G"}}, "-1 G"}, Case{{{L"-1", L"G"}, {L"-1", L"G"}}, MoreRows}}) {
         RecordedFactory r(Dao::Testing::TeradataForm);
         r.Answer<Dao::TableAttributesTableRow>(L"vq_table_attributes", c.rows);
         Layers layers(r);
@@ -238,10 +240,14 @@ void AnswerLoadRows(RecordedFactory& r, bool identification = true, bool general
     r.Answer<Dao::MetaAdminTableRow>(L"vq_meta_admin", {});
     r.Answer<Dao::ObjTypeTableRow>(L"vq_obj_type", {});
     r.Answer<Dao::MetaNamesTableRow>(L"vq_meta_names", {});
-    r.AnswerNamed<Dao::MetaTableRow>(L"vq_meta;", identification ? std::vector<std::map<std::wstring, std::optional<std::wstring>>>{{{L"meta_name", L"Repo"}}} : std::vector<std::map<std::wstring, std::optional<std::wstring>>>{});
+    r.AnswerNamed<Dao::MetaTableRow>(
+        L"vq_meta;", identification
+                         ? std::vector<std::map<std::wstring, std::optional<std::wstring>>>{{{L"meta_name", L"Repo"}}}
+                         : std::vector<std::map<std::wstring, std::optional<std::wstring>>>{});
     r.Answer<Dao::TableAttributesTableRow>(L"WHERE ta_obj_key = 0 AND ta_type = 'M'",
-                                           generalAttributes ? std::vector<std::vector<std::optional<std::wstring>>>{{L"0", L"M"}}
-                                                             : std::vector<std::vector<std::optional<std::wstring>>>{});
+                                           generalAttributes
+                                               ? std::vector<std::vector<std::optional<std::wstring>>>{{L"0", L"M"}}
+                                               : std::vector<std::vector<std::optional<std::wstring>>>{});
 }
 
 // The table each statement reads, in order.
@@ -291,9 +297,10 @@ TEST(OptionsLoadSql, ReadsInItsFixedOrderAndNeedsItsRows)
         bool identification, generalAttributes, cancelled;
         const char* expected;
     };
-    for (const Case c : {Case{false, true, false, "The Repository Identification options were not found in the Metadata Repository"},
-                         Case{true, false, false, "The general purpose metadata attributes were not found in the Metadata Repository"},
-                         Case{true, true, true, "Operation has been cancelled"}}) {
+    for (const Case c :
+         {Case{false, true, false, "The Repository Identification options were not found in the Metadata Repository"},
+          Case{true, false, false, "The general purpose metadata attributes were not found in the Metadata Repository"},
+          Case{true, true, true, "Operation has been cancelled"}}) {
         SCOPED_TRACE(c.expected);
         RecordedFactory r(Dao::Testing::SqlServerForm);
         AnswerLoadRows(r, c.identification, c.generalAttributes);
@@ -302,7 +309,8 @@ TEST(OptionsLoadSql, ReadsInItsFixedOrderAndNeedsItsRows)
         std::atomic<bool> cancel{c.cancelled};
         InternalOptionsContext context;
         EXPECT_EQ(ErrorOf([&] {
-                      LoadOptionsFromRepository(context, {}, layers.options, querier, cancel, [](const std::wstring&) {});
+                      LoadOptionsFromRepository(context, {}, layers.options, querier, cancel,
+                                                [](const std::wstring&) {});
                   }),
                   c.expected);
         EXPECT_EQ(context.Model(), nullptr);
@@ -312,13 +320,14 @@ TEST(OptionsLoadSql, ReadsInItsFixedOrderAndNeedsItsRows)
 // An options file of the given version text whose repository name is "Filed".
 std::string OptionsFile(const std::string& version, bool withTools = true)
 {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KelOptions xmlns=\"" +
-                       std::string(OptionsNamespaceUri) + "\">";
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KelOptions xmlns=\"" + std::string(OptionsNamespaceUri) + "\">";
     if (!version.empty())
         text += "<KelOptionsVersion>" + version + "</KelOptionsVersion>";
     if (withTools)
-        text += "<Tools><Other/><Repository_Identification><Repository><Repository_Name><CurrentValue>Filed"
-                "</CurrentValue></Repository_Name></Repository></Repository_Identification></Tools>";
+        text +=
+            "<Tools><Other/><Repository_Identification><Repository><Repository_Name><CurrentValue>Filed"
+            "</CurrentValue></Repository_Name></Repository></Repository_Identification></Tools>";
     return text + "</KelOptions>";
 }
 
@@ -353,8 +362,8 @@ TEST(OptionsFile, VersionsAndElementsAFileMustHave)
         std::ofstream(path, std::ios::binary) << c.content;
         std::string read;
         const std::string error = ErrorOf([&] {
-            const auto context = LoadOptionsFromXmlFile({}, Utf8ToUtf16(path.string()), layers.options, querier,
-                                                        cancel, [](const std::wstring&) {});
+            const auto context = LoadOptionsFromXmlFile({}, Utf8ToUtf16(path.string()), layers.options, querier, cancel,
+                                                        [](const std::wstring&) {});
             read = Utf16ToUtf8(*context->Model()->IterateAndSearchContainer()[1].option->GetCurrentValueText());
         });
         const std::string outcome = error == "no error" ? read : error;

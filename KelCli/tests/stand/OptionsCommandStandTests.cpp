@@ -16,6 +16,8 @@
 #include "DaoLib/tests/stand/StandForms.h"
 #include "KelCli/tests/program/CommandSession.h"
 #include "KelCli/tests/stand/StandProgram.h"
+#include "KelOptions/ForwardingDataAccessLayer.h"
+#include "KelOptions/PrivacySettings.h"
 
 namespace Orvalin::KelCli {
 namespace {
@@ -161,6 +163,49 @@ TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
         EXPECT_EQ(audit[2][0], L"OptionsListAllCommand");
         EXPECT_EQ(audit[3][0], L"OptionsFindCommand");
         EXPECT_THAT(session.Seen(), Not(HasSubstr("secret text")));
+    }
+}
+
+// A row stored with its type in lower case is found, and updated rather than
+// joined by a second one; writing empties the columns the settings do not use.
+TEST(PrivacySettingsStand, RoundTripUpdatesALowerCaseRowInEachForm)
+{
+    for (const StandForm& form : Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        StandRepository repository(form, {L"vq_meta_admin"});
+        const std::wstring table = repository.prefix + L"vq_meta_admin";
+        repository.check.Execute(L"INSERT INTO " + table +
+                                 L" (ma_type, ma_text_1, ma_ind_1, ma_ind_2, ma_val_3, ma_val_9) "
+                                 L"VALUES ('c', 'old text', 'y', 'N', 7, 5)");
+        KelOptions::ForwardingDataAccessLayer layer(repository.Layer());
+
+        KelOptions::RepositoryPrivacySettings settings =
+            KelOptions::ReadRepositoryPrivacySettings(*layer.GetMetaAdminTable());
+        ASSERT_TRUE(settings.maskingAndEditing.has_value());
+        EXPECT_FALSE(settings.encryptionAndLogin.has_value());
+        EXPECT_TRUE(settings.maskingAndEditing->maskInput[0]);
+        EXPECT_FALSE(settings.maskingAndEditing->maskInput[1]);
+        EXPECT_EQ(settings.maskingAndEditing->editingDisabled[2], 1);
+
+        settings.maskingAndEditing->maskInput[1] = true;
+        settings.encryptionAndLogin.emplace().loginMethod = 3;
+        settings.encryptionAndLogin->encrypt[5] = 1;
+        KelOptions::WriteRepositoryPrivacySettings(settings, *layer.GetMetaAdminTable());
+
+        const auto rows = repository.check.Query(
+            L"SELECT ma_type, ma_text_1, ma_ind_1, ma_ind_2, ma_ind_3, ma_val_3, ma_val_6, ma_val_9, ma_val_11 FROM " +
+            table + L" ORDER BY ma_type");
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0],
+                  (std::vector<std::optional<std::wstring>>{L"E", L"", L"", L"", L"", L"0", L"1", L"0", L"3"}));
+        EXPECT_EQ(rows[1],
+                  (std::vector<std::optional<std::wstring>>{L"c", L"", L"Y", L"Y", L"N", L"1", L"0", L"0", L"0"}));
+
+        const KelOptions::RepositoryPrivacySettings back =
+            KelOptions::ReadRepositoryPrivacySettings(*layer.GetMetaAdminTable());
+        ASSERT_TRUE(back.encryptionAndLogin.has_value());
+        EXPECT_EQ(back.encryptionAndLogin->loginMethod, 3);
+        EXPECT_EQ(back.maskingAndEditing->maskInput, settings.maskingAndEditing->maskInput);
     }
 }
 
