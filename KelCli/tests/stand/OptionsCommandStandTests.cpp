@@ -27,14 +27,6 @@ using Dao::Testing::StandRepository;
 using testing::HasSubstr;
 using testing::Not;
 
-std::string Description(const StandForm& form)
-{
-    std::string text = Utf16ToUtf8(form.dsn);
-    if (!form.database.empty())
-        text += " [" + Utf16ToUtf8(form.database) + "]";
-    return text + " (64bit)";
-}
-
 std::string ReadText(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -85,8 +77,8 @@ TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
         };
 
         step("options export --file-name \"" + exported + "\"",
-             "Completed successfully.\nItems from " + Description(form) + " were read and written into the file \"" +
-                 exported + "\"\n");
+             "Completed successfully.\nItems from " + KelCommandTest::StandDescription(form) +
+                 " were read and written into the file \"" + exported + "\"\n");
         const std::string schemaWord = form.teradata ? "Database" : "Schema";
         // The schema column is NULL: the option holds the default schema, the
         // user name on Oracle and Teradata.
@@ -108,8 +100,8 @@ TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
         Replace(file, "<CurrentValue>" + defaultSchema + "</CurrentValue>", "<CurrentValue>dw</CurrentValue>");
         WriteText(edited, file);
         step("options import --file-name \"" + edited + "\"", "Completed successfully.\nThe file \"" + edited +
-                                                                  "\" was read and inserted into " + Description(form) +
-                                                                  "\n");
+                                                                  "\" was read and inserted into " +
+                                                                  KelCommandTest::StandDescription(form) + "\n");
 
         step("options list-all",
              "Record Set: \"Options\"\n"

@@ -29,17 +29,18 @@ struct Case {
 
 TEST(DefaultDwSchema, FirstRuleThatGivesOne)
 {
-    const std::wstring sqlServer = L"Supplying the default DW schema value as \"dbo\" because the meta repo is SQL Server.";
+    const std::wstring sqlServer =
+        L"Supplying the default DW schema value as \"dbo\" because the meta repo is SQL Server.";
     const std::wstring none = L"Unable to locate a valid value for the default DW schema. Supplying an empty string.";
     const Case cases[] = {
         {"SQL Server before everything", 2, L"scott", "[A]\nMeta_Id=ini\n", L"one", L"two", L"dbo", sqlServer},
         {"the user name before the file", 5, L"scott", "[A]\nMeta_Id=ini\n", std::nullopt, std::nullopt, L"scott",
          L"Supplying the default DW schema value as \"scott\" because a non-empty user name was supplied."},
-        {"the last section with the key", 4, L"", "[A]\nMeta_Id=first\n[B]\nOther=1\n[C]\nmeta_id=last\n",
-         std::nullopt, std::nullopt, L"last",
+        {"the last section with the key", 4, L"", "[A]\nMeta_Id=first\n[B]\nOther=1\n[C]\nmeta_id=last\n", std::nullopt,
+         std::nullopt, L"last",
          L"Supplying the default DW schema value as \"last\" because the default INI file contains a valid value."},
-        {"an empty last value leaves the file without one", 4, L"", "[A]\nMeta_Id=first\n[C]\nmeta_id=\n",
-         std::nullopt, std::nullopt, L"", none},
+        {"an empty last value leaves the file without one", 4, L"", "[A]\nMeta_Id=first\n[C]\nmeta_id=\n", std::nullopt,
+         std::nullopt, L"", none},
         {"then the settings store", 5, L"", "[A]\nmeta_id=\n", L"one", std::nullopt, L"one",
          L"Supplying the default DW schema value as \"one\" because the registry contains a valid value."},
         {"the second key wins", 5, L"", std::nullopt, L"one", L"two", L"two",
@@ -55,7 +56,8 @@ TEST(DefaultDwSchema, FirstRuleThatGivesOne)
             root->CreateKey(product + L"\\DB_Logon")->NewValue(L"Meta_Id")->SetString(*c.first);
         if (c.second)
             root->CreateKey(product + L"\\Tesselwork\\DB_Logon")->NewValue(L"Meta_Id")->SetString(*c.second);
-        const std::filesystem::path ini = std::filesystem::temp_directory_path() / ("Tessel" + std::to_string(number) + ".ini");
+        const std::filesystem::path ini =
+            std::filesystem::temp_directory_path() / ("Tessel" + std::to_string(number) + ".ini");
         if (c.ini)
             std::ofstream(ini, std::ios::binary) << *c.ini;
         const DefaultDwSchemaChoice choice = ChooseDefaultDwSchema(c.rdbmsType, c.userName, ini.wstring(), product);
@@ -66,8 +68,10 @@ TEST(DefaultDwSchema, FirstRuleThatGivesOne)
     // A value that is not text, a folder of the INI file's name: both skipped.
     const auto key = Registry::CurrentUserKey::Instance()->CreateKey(L"Software\\Maker\\Odd\\Tesselwork\\DB_Logon");
     key->NewValue(L"Meta_Id")->SetDword(7);
-    Registry::CurrentUserKey::Instance()->CreateKey(L"Software\\Maker\\Odd\\DB_Logon")->NewValue(L"Meta_Id")->SetString(
-        L"kept");
+    Registry::CurrentUserKey::Instance()
+        ->CreateKey(L"Software\\Maker\\Odd\\DB_Logon")
+        ->NewValue(L"Meta_Id")
+        ->SetString(L"kept");
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "TesselFolder.ini";
     std::filesystem::create_directories(folder);
     EXPECT_EQ(ChooseDefaultDwSchema(4, L"", folder.wstring(), L"Software\\Maker\\Odd").schema, L"kept");

@@ -15,6 +15,7 @@
 #include "KelOptions/OptionEnumerations.h"
 #include "KelOptions/OptionKinds.h"
 #include "KelOptions/OptionSection.h"
+#include "KelOptions/tests/unit/NoTables.h"
 
 namespace Orvalin::KelOptions {
 namespace {
@@ -22,17 +23,7 @@ namespace {
 using KelAdminSecurity::LoginMode;
 
 // Saving is seen through the order the sections record themselves in.
-// No table is reached: every getter answers none.
-class NoTables : public IDataAccessLayer {
-public:
-#define KEL_OPTIONS_NO_TABLE(kind) \
-    std::shared_ptr<Dao::I##kind> Get##kind(const std::shared_ptr<Rdbms::IStatement>&) override \
-    { \
-        return nullptr; \
-    }
-    KEL_OPTIONS_DAO_GETTERS(KEL_OPTIONS_NO_TABLE)
-#undef KEL_OPTIONS_NO_TABLE
-};
+using NoTables = Testing::NoOptionTables;
 std::vector<std::wstring> g_saved;
 
 // What a section's options are set to before it is written.

@@ -13,23 +13,14 @@
 #include "CommonLib/tests/ErrorOf.h"
 #include "KelOptions/Groups/RepositoryIdentificationOptions.h"
 #include "KelOptions/OptionsModel.h"
+#include "KelOptions/tests/unit/NoTables.h"
 
 namespace Orvalin::KelOptions {
 namespace {
 
 using Testing::ErrorOf;
 
-// No table is reached: every getter answers none.
-class NoTables : public IDataAccessLayer {
-public:
-#define KEL_OPTIONS_NO_TABLE(kind) \
-    std::shared_ptr<Dao::I##kind> Get##kind(const std::shared_ptr<Rdbms::IStatement>&) override \
-    { \
-        return nullptr; \
-    }
-    KEL_OPTIONS_DAO_GETTERS(KEL_OPTIONS_NO_TABLE)
-#undef KEL_OPTIONS_NO_TABLE
-};
+using NoTables = Testing::NoOptionTables;
 
 struct Context {
     explicit Context(std::int32_t rdbmsType)
