@@ -8,7 +8,10 @@ namespace Orvalin::Testing {
 class NoOptionTables : public KelOptions::IDataAccessLayer {
 public:
 #define KEL_OPTIONS_NO_TABLE(kind) \
-    std::shared_ptr<Dao::I##kind> Get##kind(const std::shared_ptr<Rdbms::IStatement>&) override { return nullptr; }
+    std::shared_ptr<Dao::I##kind> Get##kind(const std::shared_ptr<Rdbms::IStatement>&) override \
+    { \
+        return nullptr; \
+    }
     KEL_OPTIONS_DAO_GETTERS(KEL_OPTIONS_NO_TABLE)
 #undef KEL_OPTIONS_NO_TABLE
 };
