@@ -3,6 +3,9 @@
 #include <stdexcept>
 
 #include "CommonLib/Enumerations.h"
+#include "DaoLib/Attributes/TableAttributesTable.h"
+#include "DaoLib/Common/RowSet.h"
+#include "KelOptions/IDataAccessLayer.h"
 
 namespace Orvalin::KelOptions {
 
@@ -16,6 +19,11 @@ std::int32_t GetTypeOrRepositoryDefault(std::size_t objectTypeIndex, std::int32_
     if (!type)
         throw std::runtime_error("Invalid metadata repository type");
     return static_cast<std::int32_t>(*type);
+}
+
+std::optional<Dao::TableAttributesTableRow> ReadGeneratedCodeStatisticsRow(IDataAccessLayer& dataAccess)
+{
+    return Dao::ZeroOrOneRow(dataAccess.GetTableAttributesTable()->GetByObjKeyAndType(-1, L"G"));
 }
 
 }  // namespace Orvalin::KelOptions

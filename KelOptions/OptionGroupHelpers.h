@@ -2,7 +2,10 @@
 // Small helpers the option groups build their sections with.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "DaoLib/Rows/ObjectRows.h"
 
 namespace Orvalin::KelOptions {
 
@@ -14,5 +17,12 @@ namespace Orvalin::KelOptions {
 // type is needed and is not 0, 2, 3, 4 or 5.
 std::int32_t GetTypeOrRepositoryDefault(std::size_t objectTypeIndex, std::int32_t repositoryType,
                                         const std::vector<std::int32_t>& defaultTargetTypes);
+
+class IDataAccessLayer;
+
+// The repository row behind the generated code statistics settings: the
+// vq_table_attributes row of object key -1 and type "G". None when there is
+// no such row; a second one fails with the more-rows text.
+std::optional<Dao::TableAttributesTableRow> ReadGeneratedCodeStatisticsRow(IDataAccessLayer& dataAccess);
 
 }  // namespace Orvalin::KelOptions

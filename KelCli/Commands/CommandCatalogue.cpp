@@ -11,6 +11,7 @@
 #include "KelCli/Commands/Interactive/InteractiveCommands.h"
 #include "KelCli/Commands/Object/ObjectCommands.h"
 #include "KelCli/Commands/Odbc/OdbcCommands.h"
+#include "KelCli/Commands/Options/OptionsCommands.h"
 #include "KelCli/Commands/PowerShell/PowerShellCommands.h"
 #include "KelCli/Commands/Procedure/ProcedureCommands.h"
 #include "KelCli/Commands/Repository/RepositoryCommands.h"
@@ -154,10 +155,10 @@ constexpr CommandRow Verbs[] = {
     {L"odbc", L"list-dsns", L"List available ODBC DSNs in the system", "Odbc: List DSNs Arguments", Everywhere, LoginNeed::None, L"OdbcListDsnsCommand", &MakeCommand<OdbcListDsnsCommand>},
     {L"odbc", L"validate-dsn", L"Validate a DSN by attempting to connect with it", "Odbc: Validate DSN Arguments", Everywhere, LoginNeed::None, L"OdbcValidateDsnCommand", &MakeCommand<OdbcValidateDsnCommand>},
 
-    {L"options", L"export", L"Export options from a metadata repository into a file", "Options: Export Arguments", Everywhere, LoginNeed::Required, L"OptionsExportCommand", nullptr},
-    {L"options", L"find", L"Find an option with specific characters in its name, description or value", "Options: Find Arguments", Everywhere, LoginNeed::Required, L"OptionsFindCommand", nullptr},
-    {L"options", L"import", L"Import options from a file into a metadata repository", "Options: Import Arguments", Everywhere, LoginNeed::Required, L"OptionsImportCommand", nullptr},
-    {L"options", L"list-all", L"List all options", "Options: List All Arguments", Everywhere, LoginNeed::Required, L"OptionsListAllCommand", nullptr},
+    {L"options", L"export", L"Export options from a metadata repository into a file", "Options: Export Arguments", Everywhere, LoginNeed::Required, L"OptionsExportCommand", &MakeCommand<OptionsExportCommand>},
+    {L"options", L"find", L"Find an option with specific characters in its name, description or value", "Options: Find Arguments", Everywhere, LoginNeed::Required, L"OptionsFindCommand", &MakeCommand<OptionsFindCommand>},
+    {L"options", L"import", L"Import options from a file into a metadata repository", "Options: Import Arguments", Everywhere, LoginNeed::Required, L"OptionsImportCommand", &MakeCommand<OptionsImportCommand>},
+    {L"options", L"list-all", L"List all options", "Options: List All Arguments", Everywhere, LoginNeed::Required, L"OptionsListAllCommand", &MakeCommand<OptionsListAllCommand>},
 
     {L"parameter", L"add", L"Add a new parameter", "Parameter: Add Arguments", Everywhere, LoginNeed::Required, L"ParameterAddCommand", nullptr},
     {L"parameter", L"delete", L"Delete an existing parameter", "Parameter: Delete Arguments", Everywhere, LoginNeed::Required, L"ParameterDeleteCommand", nullptr},

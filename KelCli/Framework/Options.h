@@ -108,6 +108,18 @@ void validate(boost::any& target, const std::vector<std::string>& tokens, ApiMod
     X(ModulesDirectory, "modules-directory,modules-dir,d", Text, \
       "The source directory to copy PowerShell modules from") \
     X(DirName, "dir-name,directory-name,d", Text, nullptr) \
+    /* The search of "options find". */ \
+    X(FindText, "find-text", Text, "The sequence of characters to find, or a regular expression") \
+    X(SearchNames, "search-names", Switch, "The name of each option will be searched") \
+    X(SearchDescriptions, "search-descriptions", Switch, "The description of each option will be searched") \
+    X(SearchValues, "search-values", Switch, "The value of each option will be searched") \
+    X(SearchForbidden, "search-forbidden", Switch, \
+      "An option will be searched even if it is forbidden by the current state of the system") \
+    X(Regex, "regex", Switch, \
+      "The value specified by --find-text is a regular expression. Supported regex grammar is ECMAScript.") \
+    X(CaseSensitive, "case-sensitive", Switch, "Match the case of the option's text when performing a search") \
+    X(WholeItem, "whole-item", Switch, \
+      "Match the entire name, or the entire description, or the entire value when performing a search") \
     X(FileNamePattern, "file-name-pattern", Text, nullptr) \
     X(ProcedureType, "type", ProcedureType, \
       "The type of the procedure to create; one of Block, Bteq, Function, Macro or Procedure. If omitted the " \

@@ -20,27 +20,19 @@ using Orvalin::Dao::Testing::StandForm;
 using testing::HasSubstr;
 using testing::Not;
 
-std::string Description(const StandForm& form)
-{
-    std::string text = Orvalin::Utf16ToUtf8(form.dsn);
-    if (!form.database.empty())
-        text += " [" + Orvalin::Utf16ToUtf8(form.database) + "]";
-    return text + " (64bit)";
-}
-
 std::string ExistsOutput(const StandForm& form, bool exists)
 {
     return "Record Set: \"Repository\"\n"
            "\tRecord: \"Repository\"\n"
            "\t\tField \"DSN\" -> [" +
-           Description(form) +
+           KelCommandTest::StandDescription(form) +
            "]\n"
            "\t\tField \"Exists\" -> [" +
            (exists ? "true" : "false") +
            "]\n"
            "Completed successfully.\n"
            "Successfully checked if a metadata repository exists at the DSN " +
-           Description(form) + "\n";
+           KelCommandTest::StandDescription(form) + "\n";
 }
 
 TEST(RepositoryExistsStand, FindsTheRepositoryInEachForm)

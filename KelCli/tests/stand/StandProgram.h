@@ -27,6 +27,16 @@ inline std::vector<std::string> StandLogin(const Orvalin::Dao::Testing::StandFor
     return login;
 }
 
+// The login as the program's messages describe it: the data source, the
+// database in brackets when there is one, and the architecture.
+inline std::string StandDescription(const Orvalin::Dao::Testing::StandForm& form)
+{
+    std::string text = Orvalin::Utf16ToUtf8(form.dsn);
+    if (!form.database.empty())
+        text += " [" + Orvalin::Utf16ToUtf8(form.database) + "]";
+    return text + " (64bit)";
+}
+
 // Runs `KelCli <arguments> <login> [--output-mode <mode>]` on the stand in
 // `form`; an empty mode leaves the option out (human output).
 inline KelTest::ProgramResult RunOnStand(const Orvalin::Dao::Testing::StandForm& form,

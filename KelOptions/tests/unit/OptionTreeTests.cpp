@@ -15,6 +15,7 @@
 #include "KelOptions/OptionEnumerations.h"
 #include "KelOptions/OptionKinds.h"
 #include "KelOptions/OptionSection.h"
+#include "KelOptions/tests/unit/NoTables.h"
 
 namespace Orvalin::KelOptions {
 namespace {
@@ -22,7 +23,7 @@ namespace {
 using KelAdminSecurity::LoginMode;
 
 // Saving is seen through the order the sections record themselves in.
-class NoTables : public IDataAccessLayer {};
+using NoTables = Testing::NoOptionTables;
 std::vector<std::wstring> g_saved;
 
 // What a section's options are set to before it is written.

@@ -1,0 +1,205 @@
+// The "options" commands of the real program on the repository test stand, in
+// each RDBMS form, as one interactive session walks them: export, an export
+// over the file without --force, an import of the edited file, list-all, find
+// by name and a find without a search switch, and a file with a document type
+// refused unread. Then the repository's rows and its audit log.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CommonLib/TextConversion.h"
+#include "DaoLib/tests/stand/StandForms.h"
+#include "KelCli/tests/program/CommandSession.h"
+#include "KelCli/tests/stand/StandProgram.h"
+#include "KelOptions/ForwardingDataAccessLayer.h"
+#include "KelOptions/PrivacySettings.h"
+
+namespace Orvalin::KelCli {
+namespace {
+
+using Dao::Testing::StandForm;
+using Dao::Testing::StandRepository;
+using testing::HasSubstr;
+using testing::Not;
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void Replace(std::string& text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in\n" << text;
+    text.replace(at, from.size(), to);
+}
+
+TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
+{
+    for (const StandForm& form : Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        StandRepository repository(form, {L"vq_meta", L"vq_table_attributes", L"vq_kel_api_audit_log"});
+        const std::wstring& p = repository.prefix;
+        repository.check.Execute(L"INSERT INTO " + p +
+                                 L"vq_meta (meta_name, meta_type_code, meta_dss_schema) VALUES ('Stand', 'T', NULL)");
+        repository.check.Execute(L"INSERT INTO " + p + L"vq_table_attributes (ta_obj_key, ta_type) VALUES (0, 'M')");
+
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("options " + form.name);
+        std::filesystem::create_directories(folder);
+        const std::string exported = (folder / "exported.xml").string();
+        const std::string edited = (folder / "edited.xml").string();
+        const std::string hostile = (folder / "hostile.xml").string();
+
+        std::vector<std::string> arguments{"interactive", "--hide-prompt"};
+        for (auto& option : KelCommandTest::StandLogin(form))
+            arguments.push_back(std::move(option));
+        KelCommandTest::TypedSession session(arguments);
+        const auto step = [&](const std::string& line, const std::string& answer) {
+            session.Type(line);
+            EXPECT_TRUE(session.WaitFor(answer, 30000)) << line << "\n--- output:\n" << session.Seen();
+        };
+        // More of the same command's answer.
+        const auto then = [&](const std::string& answer) {
+            EXPECT_TRUE(session.WaitFor(answer, 30000)) << answer << "\n--- output:\n" << session.Seen();
+        };
+
+        step("options export --file-name \"" + exported + "\"",
+             "Completed successfully.\nItems from " + KelCommandTest::StandDescription(form) +
+                 " were read and written into the file \"" + exported + "\"\n");
+        const std::string schemaWord = form.teradata ? "Database" : "Schema";
+        // The schema column is NULL: the option holds the default schema, the
+        // user name on Oracle and Teradata.
+        const std::string defaultSchema =
+            form.teradata || form.name == "Oracle" ? Utf16ToUtf8(Stand::Stand().user) : std::string("dbo");
+        std::string file = ReadText(exported);
+        EXPECT_THAT(file, HasSubstr("<KelOptionsVersion>1.0.0.0</KelOptionsVersion>"));
+        EXPECT_THAT(file, HasSubstr("<Repository_Name Type=\"WideString\" Name=\"Repository Name\">"));
+        EXPECT_THAT(file, HasSubstr("<CurrentValue>Stand</CurrentValue>"));
+        EXPECT_THAT(file, HasSubstr("<CurrentValue>Test</CurrentValue>"));
+        EXPECT_THAT(file, HasSubstr("<Data_Warehouse_" + schemaWord + " Type=\"WideString\""));
+        EXPECT_THAT(file, HasSubstr("<CurrentValue>" + defaultSchema + "</CurrentValue>"));
+
+        step("options export --file-name \"" + exported + "\"",
+             "The file " + exported + " already exists. Use --force to overwrite it.");
+
+        Replace(file, "<CurrentValue>Stand</CurrentValue>", "<CurrentValue>O'Brien's</CurrentValue>");
+        Replace(file, "<CurrentValue>Test</CurrentValue>", "<CurrentValue>production</CurrentValue>");
+        Replace(file, "<CurrentValue>" + defaultSchema + "</CurrentValue>", "<CurrentValue>dw</CurrentValue>");
+        WriteText(edited, file);
+        step("options import --file-name \"" + edited + "\"", "Completed successfully.\nThe file \"" + edited +
+                                                                  "\" was read and inserted into " +
+                                                                  KelCommandTest::StandDescription(form) + "\n");
+
+        step("options list-all",
+             "Record Set: \"Options\"\n"
+             "\tRecord: \"Option\"\n"
+             "\t\tField \"Path\" -> [Repository Identification/Repository/Data Warehouse " +
+                 schemaWord +
+                 "]\n"
+                 "\t\tField \"Name\" -> [Data Warehouse " +
+                 schemaWord +
+                 "]\n"
+                 "\t\tField \"Value\" -> [dw]\n");
+        then(
+            "\tRecord: \"Total\"\n\t\tField \"Count\" -> [3]\nCompleted successfully.\nListing all options "
+            "succeeded\n");
+
+        step("options find --find-text \"repository \" --search-names",
+             "\t\tField \"Name\" -> [Repository Name]\n"
+             "\t\tField \"Value\" -> [O'Brien's]\n");
+        then("\t\tField \"Name\" -> [Repository Type]\n\t\tField \"Value\" -> [Production]\n");
+        then(
+            "\tRecord: \"Total\"\n\t\tField \"Count\" -> [2]\nCompleted successfully.\nFinding the option "
+            "succeeded\n");
+        step("options find --find-text name",
+             "Either --search-names, --search-descriptions or --search-values must be specified");
+
+        // An entity of the file's own would put this file's text into an option.
+        WriteText(folder / "secret.txt", "secret text");
+        std::string withEntity = file;
+        Replace(withEntity, "<CurrentValue>O'Brien's</CurrentValue>", "<CurrentValue>&secret;</CurrentValue>");
+        Replace(withEntity, "<KelOptions ",
+                "<!DOCTYPE KelOptions [<!ENTITY secret SYSTEM \"" + (folder / "secret.txt").string() +
+                    "\">]>\n<KelOptions ");
+        WriteText(hostile, withEntity);
+        step("options import --file-name \"" + hostile + "\"", "Unable to load the XML file " + hostile);
+        session.Type("exit");
+        EXPECT_EQ(session.WaitForEnd(), 0);
+
+        const auto meta =
+            repository.check.Query(L"SELECT meta_name, meta_type_code, meta_dss_schema FROM " + p + L"vq_meta");
+        ASSERT_EQ(meta.size(), 1u);
+        EXPECT_EQ(meta[0][0], L"O'Brien's");
+        EXPECT_EQ(meta[0][1], L"P");
+        EXPECT_EQ(meta[0][2], L"dw");
+        // One row for each run that succeeded: export, import, list-all, find.
+        const auto audit = repository.check.Query(L"SELECT kaal_name, kaal_num_inserted FROM " + p +
+                                                  L"vq_kel_api_audit_log ORDER BY kaal_key");
+        ASSERT_EQ(audit.size(), 4u) << session.Seen();
+        EXPECT_EQ(audit[0][0], L"OptionsExportCommand");
+        EXPECT_EQ(audit[1][0], L"OptionsImportCommand");
+        EXPECT_EQ(audit[1][1], L"1");
+        EXPECT_EQ(audit[2][0], L"OptionsListAllCommand");
+        EXPECT_EQ(audit[3][0], L"OptionsFindCommand");
+        EXPECT_THAT(session.Seen(), Not(HasSubstr("secret text")));
+    }
+}
+
+// A row stored with its type in lower case is found, and updated rather than
+// joined by a second one; writing empties the columns the settings do not use.
+TEST(PrivacySettingsStand, RoundTripUpdatesALowerCaseRowInEachForm)
+{
+    for (const StandForm& form : Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        StandRepository repository(form, {L"vq_meta_admin"});
+        const std::wstring table = repository.prefix + L"vq_meta_admin";
+        repository.check.Execute(L"INSERT INTO " + table +
+                                 L" (ma_type, ma_text_1, ma_ind_1, ma_ind_2, ma_val_3, ma_val_9) "
+                                 L"VALUES ('c', 'old text', 'y', 'N', 7, 5)");
+        KelOptions::ForwardingDataAccessLayer layer(repository.Layer());
+
+        KelOptions::RepositoryPrivacySettings settings =
+            KelOptions::ReadRepositoryPrivacySettings(*layer.GetMetaAdminTable());
+        ASSERT_TRUE(settings.maskingAndEditing.has_value());
+        EXPECT_FALSE(settings.encryptionAndLogin.has_value());
+        EXPECT_TRUE(settings.maskingAndEditing->maskInput[0]);
+        EXPECT_FALSE(settings.maskingAndEditing->maskInput[1]);
+        EXPECT_EQ(settings.maskingAndEditing->editingDisabled[2], 1);
+
+        settings.maskingAndEditing->maskInput[1] = true;
+        settings.encryptionAndLogin.emplace().loginMethod = 3;
+        settings.encryptionAndLogin->encrypt[5] = 1;
+        KelOptions::WriteRepositoryPrivacySettings(settings, *layer.GetMetaAdminTable());
+
+        const auto rows = repository.check.Query(
+            L"SELECT ma_type, ma_text_1, ma_ind_1, ma_ind_2, ma_ind_3, ma_val_3, ma_val_6, ma_val_9, ma_val_11 FROM " +
+            table + L" ORDER BY ma_type");
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0],
+                  (std::vector<std::optional<std::wstring>>{L"E", L"", L"", L"", L"", L"0", L"1", L"0", L"3"}));
+        EXPECT_EQ(rows[1],
+                  (std::vector<std::optional<std::wstring>>{L"c", L"", L"Y", L"Y", L"N", L"1", L"0", L"0", L"0"}));
+
+        const KelOptions::RepositoryPrivacySettings back =
+            KelOptions::ReadRepositoryPrivacySettings(*layer.GetMetaAdminTable());
+        ASSERT_TRUE(back.encryptionAndLogin.has_value());
+        EXPECT_EQ(back.encryptionAndLogin->loginMethod, 3);
+        EXPECT_EQ(back.maskingAndEditing->maskInput, settings.maskingAndEditing->maskInput);
+    }
+}
+
+}  // namespace
+}  // namespace Orvalin::KelCli
