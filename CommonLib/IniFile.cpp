@@ -10,6 +10,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextFile.h"
+#include "CommonLib/TextHelpers.h"
 
 namespace Orvalin {
 namespace {
@@ -115,6 +116,7 @@ IniFile ParseIniText(std::string_view bytes, const IniValueReader& reader)
         const std::string key(line.substr(0, equals));
         const std::string value(line.substr(equals + 1));
         std::wstring converted = convert(key, value);
+        RefuseNulCharacter(converted, "\"" + std::string(Trim(key)) + "\"");
         current.pairs.emplace_back(Utf8ToUtf16(key), std::move(converted));
     }
     if (!current.name.empty() && !current.pairs.empty())

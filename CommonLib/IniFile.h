@@ -40,7 +40,8 @@ using IniValueWriter = std::function<std::string(const std::wstring& key, const 
 std::wstring DefaultIniValueReader(const std::string& key, const std::string& value);
 std::string DefaultIniValueWriter(const std::wstring& key, const std::wstring& value);
 
-// A file that cannot be opened reads as an empty IniFile.
+// A file that cannot be opened reads as an empty IniFile. A value holding a
+// NUL character is refused (RefuseNulCharacter).
 IniFile ReadIniFile(const std::wstring& path, const IniValueReader& reader = {});
 // The same reading of a file's bytes already in memory.
 IniFile ParseIniText(std::string_view bytes, const IniValueReader& reader = {});

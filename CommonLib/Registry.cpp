@@ -237,9 +237,14 @@ int32_t LoadValues(const fs::path& dir, std::vector<StoredValue>& values, int32_
     return ERROR_SUCCESS;
 }
 
+mode_t FileMode(bool ownerOnly)
+{
+    return ownerOnly ? 0600 : 0644;
+}
+
 // Replaces the values file through a temporary file and a rename, so readers
 // see either the old or the new file, never a partial one.
-int32_t SaveValues(const fs::path& dir, const std::vector<StoredValue>& values, int32_t& lastError)
+int32_t SaveValues(const fs::path& dir, const std::vector<StoredValue>& values, bool ownerOnly, int32_t& lastError)
 {
     std::ostringstream text;
     text << kFileHeader << '\n';
@@ -250,7 +255,7 @@ int32_t SaveValues(const fs::path& dir, const std::vector<StoredValue>& values, 
     std::ostringstream tmpName;
     tmpName << ".values." << ::getpid() << '.' << std::hash<std::thread::id>{}(std::this_thread::get_id()) << ".tmp";
     const fs::path tmp = dir / tmpName.str();
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, FileMode(ownerOnly));
     if (fd < 0) {
         lastError = errno;
         return ResultFromErrno(errno);
@@ -286,7 +291,8 @@ int32_t SaveValues(const fs::path& dir, const std::vector<StoredValue>& values, 
 // each other as well as other processes do.
 class KeyLock {
 public:
-    explicit KeyLock(const fs::path& dir) : m_fd(::open((dir / kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+    KeyLock(const fs::path& dir, bool ownerOnly)
+        : m_fd(::open((dir / kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, FileMode(ownerOnly)))
     {
         if (m_fd < 0) {
             m_error = errno;
@@ -326,9 +332,9 @@ std::vector<StoredValue>::iterator FindValue(std::vector<StoredValue>& values, s
 // and saves them. change returns ERROR_SUCCESS to have them saved, otherwise
 // the result to give without saving.
 template <class Change>
-int32_t ChangeStoredValues(const fs::path& dir, int32_t& lastError, Change&& change)
+int32_t ChangeStoredValues(const fs::path& dir, bool ownerOnly, int32_t& lastError, Change&& change)
 {
-    KeyLock lock(dir);
+    KeyLock lock(dir, ownerOnly);
     if (lock.Error()) {
         lastError = lock.Error();
         return ResultFromErrno(lastError);
@@ -338,7 +344,7 @@ int32_t ChangeStoredValues(const fs::path& dir, int32_t& lastError, Change&& cha
         return result;
     if (const int32_t result = change(values); result != ERROR_SUCCESS)
         return result;
-    return SaveValues(dir, values, lastError);
+    return SaveValues(dir, values, ownerOnly, lastError);
 }
 
 fs::path UserRoot()
@@ -367,6 +373,11 @@ struct Key::Handle {
     RootKind root = RootKind::None;
     std::vector<std::string> components;  // encoded folder names below the root
     uint32_t access = KEY_ALL_ACCESS;
+
+    // Per-user keys hold what is nobody else's business (passwords in
+    // scrambled form among it): their folders and files are their owner's
+    // alone. Machine keys are read by every user.
+    bool OwnerOnly() const { return root == RootKind::CurrentUser; }
 
     // Empty when the root has no store.
     fs::path Folder() const
@@ -496,7 +507,11 @@ std::shared_ptr<Key> Key::Open(std::wstring_view subKey, const OptionSet&, const
     }
     if (create) {
         std::error_code error;
-        fs::create_directories(dir, error);
+        if (handle->OwnerOnly()) {
+            error.assign(CreateFoldersOwnerOnly(dir.string()), std::generic_category());
+        } else {
+            fs::create_directories(dir, error);
+        }
         if (error) {
             lastError = error.value();
             resultCode = ResultFromErrno(lastError);
@@ -588,7 +603,7 @@ int32_t Key::SetValue(std::wstring_view name, uint32_t type, const std::vector<u
     } catch (const std::range_error&) {
         return ERROR_INVALID_PARAMETER;
     }
-    return ChangeStoredValues(dir, lastError, [&](std::vector<StoredValue>& values) -> int32_t {
+    return ChangeStoredValues(dir, m_handle->OwnerOnly(), lastError, [&](std::vector<StoredValue>& values) -> int32_t {
         const std::string data(bytes.begin(), bytes.end());
         if (auto it = FindValue(values, name); it != values.end()) {
             it->type = type;
@@ -608,7 +623,7 @@ int32_t Key::RemoveValue(std::wstring_view name, int32_t& lastError)
     const fs::path dir = m_handle->Folder();
     if (dir.empty())
         return ERROR_FILE_NOT_FOUND;
-    return ChangeStoredValues(dir, lastError, [&](std::vector<StoredValue>& values) -> int32_t {
+    return ChangeStoredValues(dir, m_handle->OwnerOnly(), lastError, [&](std::vector<StoredValue>& values) -> int32_t {
         const auto it = FindValue(values, name);
         if (it == values.end())
             return ERROR_FILE_NOT_FOUND;

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <locale>
+#include <stdexcept>
 #include <vector>
 
 #include <cryptopp/crc.h>
@@ -121,6 +123,18 @@ std::wstring JoinPath(const std::wstring& left, const std::wstring& right)
     if (left.back() == L'/' || left.back() == L'\\')
         return left + right;
     return left + L"/" + right;
+}
+
+void RefuseNulCharacter(std::string_view value, const std::string& valueName)
+{
+    if (value.find('\0') != std::string_view::npos)
+        throw std::runtime_error("The value of " + valueName + " holds a NUL character");
+}
+
+void RefuseNulCharacter(std::wstring_view value, const std::string& valueName)
+{
+    if (value.find(L'\0') != std::wstring_view::npos)
+        throw std::runtime_error("The value of " + valueName + " holds a NUL character");
 }
 
 // ------------------------------------------------------------ Property texts
@@ -277,6 +291,25 @@ TimestampFields LocalTimeFields(int64_t secondsSince1970)
     fields.minute = static_cast<uint16_t>(tm.tm_min);
     fields.second = static_cast<uint16_t>(tm.tm_sec);
     return fields;
+}
+
+int CreateFoldersOwnerOnly(const std::string& path)
+{
+    std::string prefix;
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        const std::size_t slash = std::min(path.find('/', at), path.size());
+        prefix = path.substr(0, slash);
+        at = slash + 1;
+        if (prefix.empty() || prefix.back() == '/')
+            continue;
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+            return errno;
+    }
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return errno;
+    return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
 }
 
 std::optional<uint32_t> FileCrc32(const std::wstring& path)

@@ -28,6 +28,14 @@ std::vector<std::wstring> SplitString(std::wstring_view text, wchar_t delimiter)
 // ends with a separator ("/" or a backslash).
 std::wstring JoinPath(const std::wstring& left, const std::wstring& right);
 
+// A value read from a file (a JSON string, an INI value) may hold a NUL
+// character, which every interface beyond (ODBC, the file system, the
+// environment) would take for its end: such a value is refused rather than
+// cut there. `valueName` says whose value it is; throws std::runtime_error
+// "The value of <valueName> holds a NUL character".
+void RefuseNulCharacter(std::string_view value, const std::string& valueName);
+void RefuseNulCharacter(std::wstring_view value, const std::string& valueName);
+
 // ------------------------------------------------------------ Property texts
 
 struct TextPropertyLocation {
@@ -76,6 +84,12 @@ TimestampFields LocalTimeFields(int64_t secondsSince1970);
 
 // Standard CRC-32 of the file's bytes, or nothing when it cannot be read.
 std::optional<uint32_t> FileCrc32(const std::wstring& path);
+
+// Makes every missing folder of the path with mode 0700, for what is nobody
+// else's business (logs, per-user settings); folders that exist stay as they
+// are. 0, or the errno of the first failure (ENOTDIR when the path names
+// something else than a folder).
+int CreateFoldersOwnerOnly(const std::string& path);
 
 // -------------------------------------------------- Data type texts, names
 

@@ -99,6 +99,24 @@ TEST_F(IniFiles, MalformedUtf8AndConverterErrorsAbortTheRead)
     EXPECT_EQ(Testing::ReadBytes(m_dir / "file.ini"), content);
 }
 
+// Every user of a value would take a NUL for its end: "Dsn=a<NUL>b" would
+// name the data source "a" without a word.
+TEST_F(IniFiles, ValueHoldingNulIsRefused)
+{
+    using namespace std::string_literals;
+    const std::string cases[] = {"[S]\nDsn=a\0b\n"s, "[S]\nDsn =\0\n"s};
+    for (const std::string& content : cases) {
+        try {
+            Read(content);
+            ADD_FAILURE() << "a value holding NUL was read";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "The value of \"Dsn\" holds a NUL character");
+        }
+    }
+    // A NUL outside any value is a line without "=", as before.
+    EXPECT_NO_THROW(Read("[S]\nk=1\n\0\n"s));
+}
+
 TEST_F(IniFiles, ConvertersSeeKeysAndValues)
 {
     std::vector<std::string> seen;

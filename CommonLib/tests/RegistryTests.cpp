@@ -246,6 +246,31 @@ TEST_F(RegistryStore, FolderPermissionsAreHonoured)
     ::chmod(dir.c_str(), 0755);
 }
 
+// The per-user store keeps passwords in scrambled form: nobody but its owner
+// may read it. The machine store is there for every user to read.
+TEST_F(RegistryStore, PerUserKeysAreTheOwnersAloneAndMachineKeysReadableByAll)
+{
+    const mode_t umaskBefore = ::umask(022);
+    AppKey()->NewValue(L"Password")->SetString(L"scrambled");
+    LocalMachineKey::Instance()->CreateKey(L"SYSTEM\\Kel")->NewValue(L"Shared")->SetDword(1);
+    ::umask(umaskBefore);
+
+    const auto mode = [](const fs::path& path) {
+        struct stat status {};
+        EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+        return status.st_mode & 07777;
+    };
+    const fs::path user = m_dir / "user";
+    for (const fs::path& folder :
+         {user, user / "software", user / "software" / "kel", user / "software" / "kel" / "settings"})
+        EXPECT_EQ(mode(folder), 0700u) << folder;
+    EXPECT_EQ(mode(user / "software" / "kel" / "settings" / "values.reg"), 0600u);
+    EXPECT_EQ(mode(user / "software" / "kel" / "settings" / ".lock"), 0600u);
+    const fs::path machine = m_dir / "machine" / "system" / "kel";
+    EXPECT_EQ(mode(machine), 0755u);
+    EXPECT_EQ(mode(machine / "values.reg"), 0644u);
+}
+
 TEST_F(RegistryStore, NamesNeverLeaveTheStore)
 {
     auto root = CurrentUserKey::Instance();

@@ -9,6 +9,7 @@
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/TextHelpers.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Output/IOutput.h"
 #include "KelCli/Progress/ProgressSequence.h"
@@ -69,6 +70,19 @@ po::parsed_options ParseEnvironment(const po::options_description& description)
         result.options.push_back(std::move(option));
     }
     return result;
+}
+
+// An option value from an INI file or a typed line may hold a NUL, which
+// would cut it short on its way on ("--meta-dsn" "a<NUL>b" reaching the
+// driver as "a"): it is refused instead.
+po::parsed_options RefusingNulValues(po::parsed_options parsed)
+{
+    for (const po::option& option : parsed.options) {
+        for (const std::string& value : option.value) {
+            RefuseNulCharacter(value, "the option \"" + option.string_key + "\"");
+        }
+    }
+    return parsed;
 }
 
 std::string ReadConfigFile(const std::string& path)
@@ -228,6 +242,7 @@ void Command::ParseCommandLine(const std::vector<std::wstring>& commandLine, con
         const std::string key(LongName(OptionId::ConfigFile));
         if (scratch.count(key)) {
             configPath = scratch[key].as<std::string>();
+            RefuseNulCharacter(*configPath, "the option \"" + key + "\"");
             RemoveOptionWithValue(arguments, L"--" + Utf8ToUtf16(key));
             RemoveOptionWithValue(arguments, L"-" + Utf8ToUtf16(ShortName(OptionId::ConfigFile)));
         }
@@ -241,10 +256,10 @@ void Command::ParseCommandLine(const std::vector<std::wstring>& commandLine, con
     // Without a positional description a stray word is an error, not ignored.
     const po::positional_options_description noPositional;
     KEL_LOG(trace) << "Running the command line parser.";
-    po::store(po::command_line_parser(narrowArguments)
-                  .options(full)
-                  .positional(positional ? *positional : noPositional)
-                  .run(),
+    po::store(RefusingNulValues(po::command_line_parser(narrowArguments)
+                                    .options(full)
+                                    .positional(positional ? *positional : noPositional)
+                                    .run()),
               m_variables, true);
 
     KEL_LOG(trace) << "Running the environment variables parser. Env var prefix is \"" << EnvironmentVariablePrefix
@@ -255,7 +270,7 @@ void Command::ParseCommandLine(const std::vector<std::wstring>& commandLine, con
         KEL_LOG(trace) << "The config file [" << *configPath << "] was supplied";
         std::istringstream configStream(ReadConfigFile(*configPath));
         KEL_LOG(trace) << "Running the config file parser.";
-        po::store(po::parse_config_file<char>(configStream, full, false), m_variables, true);
+        po::store(RefusingNulValues(po::parse_config_file<char>(configStream, full, false)), m_variables, true);
     }
 
     if (HelpRequested()) {

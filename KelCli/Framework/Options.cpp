@@ -1,11 +1,66 @@
 #include "KelCli/Framework/Options.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
+
+#include "CommonLib/CaseCompare.h"
 
 namespace po = boost::program_options;
 
 namespace Orvalin::KelCli {
+
+namespace {
+
+// Calls visit(long name, whether the option holds a password) for each long
+// name, and visitShort(letter, ...) for each one-letter name, of every option.
+template <class Long, class Short>
+void ForEachOptionName(Long&& visitLong, Short&& visitShort)
+{
+    for (const OptionRecord& record : OptionRecords) {
+        const std::string_view names = record.Names;
+        const bool secret = names.find("password") != std::string_view::npos;
+        for (std::size_t begin = 0; begin <= names.size();) {
+            const std::size_t comma = std::min(names.find(',', begin), names.size());
+            const std::string_view name = names.substr(begin, comma - begin);
+            if (name.size() == 1) {
+                visitShort(name[0], secret);
+            } else if (!name.empty()) {
+                visitLong(name, secret);
+            }
+            begin = comma + 1;
+        }
+    }
+}
+
+}  // namespace
+
+bool MayNamePasswordOption(std::wstring_view typed)
+{
+    if (typed.empty()) {
+        return false;
+    }
+    bool found = false;
+    ForEachOptionName(
+        [&](std::string_view name, bool secret) {
+            if (!secret || typed.size() > name.size()) {
+                return;
+            }
+            const std::wstring start(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(typed.size()));
+            found = found || EqualsIgnoreAsciiCase(start, typed);
+        },
+        [](char, bool) {});
+    return found;
+}
+
+bool IsPasswordShortName(wchar_t letter)
+{
+    bool found = false;
+    ForEachOptionName(
+        [](std::string_view, bool) {},
+        [&](char name, bool secret) { found = found || (secret && static_cast<wchar_t>(name) == letter); });
+    return found;
+}
 
 OptionGroup::OptionGroup(const std::string& caption) : m_description(caption, UsageLineLength, UsageMinDescriptionWidth)
 {}

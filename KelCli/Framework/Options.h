@@ -218,6 +218,15 @@ constexpr std::string_view ShortName(OptionId id)
     return {};
 }
 
+// Whether an option word as typed ("meta-pa" of "--meta-pa") may stand for an
+// option whose value is a password: an option whose long name holds
+// "password", named whole or by a beginning, in any letter case, as the
+// option library's prefix matching would take it for some command. The log
+// hides the values of such words whatever command reads them.
+bool MayNamePasswordOption(std::wstring_view typed);
+// The same for a one-letter word ("p" of "-p").
+bool IsPasswordShortName(wchar_t letter);
+
 // The type a command binds an option's value to.
 template <OptionValueType Type>
 struct OptionValueTypeTraits {

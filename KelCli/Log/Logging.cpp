@@ -2,12 +2,15 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <cwctype>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +22,6 @@
 #include <boost/log/expressions.hpp>
 #include <boost/log/sinks/basic_sink_backend.hpp>
 #include <boost/log/sinks/sync_frontend.hpp>
-#include <boost/log/sinks/text_file_backend.hpp>
 #include <boost/log/sinks/unlocked_frontend.hpp>
 #include <boost/log/support/date_time.hpp>
 #include <boost/log/utility/exception_handler.hpp>
@@ -27,6 +29,8 @@
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/TextHelpers.h"
+#include "KelCli/Framework/Options.h"
 #include "KelCli/Install/InstallPaths.h"
 #include "ServiceLib/ProcessLog.h"
 
@@ -55,7 +59,123 @@ void WriteProcessRecord(ProcessLogLevel level, const std::string& text)
     }
 }
 
-using FileSink = sinks::synchronous_sink<sinks::text_file_backend>;
+// The log file. The Work folder may be shared, and a name in it is easy to
+// foresee, so a file is never opened through a link left under its name nor
+// appended to when it exists already: each file is created afresh and
+// owner-only, and a name that is taken passes to the next counter. A new
+// file begins when the current one would reach the rotation size and at
+// local midnight. Records are buffered until a flush, as the file stream of
+// the logging library would buffer them.
+class LogFileBackend : public sinks::basic_formatted_sink_backend<
+                           char, sinks::combine_requirements<sinks::synchronized_feeding, sinks::flushing>::type> {
+public:
+    LogFileBackend(boost::filesystem::path folder, std::string processId, std::uint64_t rotationSize)
+        : m_folder(std::move(folder)), m_processId(std::move(processId)), m_rotationSize(rotationSize)
+    {}
+    ~LogFileBackend() { Close(); }
+    LogFileBackend(const LogFileBackend&) = delete;
+    LogFileBackend& operator=(const LogFileBackend&) = delete;
+
+    void consume(const logging::record_view&, const string_type& message)
+    {
+        if (m_fd >= 0 &&
+            ((m_written > 0 && m_written + message.size() >= m_rotationSize) || std::time(nullptr) >= m_nextRotation)) {
+            Close();
+        }
+        if (m_fd < 0) {
+            Open();
+        }
+        m_buffer += message;
+        m_written += message.size();
+        if (message.empty() || message.back() != '\n') {
+            m_buffer += '\n';
+            ++m_written;
+        }
+        if (m_buffer.size() >= BufferSize) {
+            WriteOut();
+        }
+    }
+
+    void flush() { WriteOut(); }
+
+    const std::string& CurrentFileName() const { return m_fileName; }
+
+private:
+    static constexpr std::size_t BufferSize = 8192;
+    // Names a process may find taken before it gives up on a file.
+    static constexpr int NameAttempts = 100;
+
+    void Open()
+    {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        ::localtime_r(&now, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
+        boost::filesystem::path path;
+        int error = EEXIST;
+        for (int attempt = 0; attempt < NameAttempts && m_fd < 0; ++attempt) {
+            char counter[16];
+            std::snprintf(counter, sizeof counter, "%03u", m_counter++);
+            path = m_folder / ("VqlKelCli_" + std::string(stamp) + "_" + m_processId + "_" + counter + ".log");
+            m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC, 0600);
+            error = m_fd < 0 ? errno : 0;
+            if (m_fd < 0 && error != EEXIST) {
+                break;
+            }
+        }
+        if (m_fd < 0) {
+            throw boost::filesystem::filesystem_error(
+                "open", path, boost::system::error_code(error, boost::system::system_category()));
+        }
+        // The creation mode passes through the umask; the file's mode is set
+        // on the file itself, never by its name.
+        ::fchmod(m_fd, 0600);
+        m_fileName = path.string();
+        m_written = 0;
+        local.tm_mday += 1;
+        local.tm_hour = local.tm_min = local.tm_sec = 0;
+        local.tm_isdst = -1;
+        m_nextRotation = std::mktime(&local);
+    }
+
+    void WriteOut()
+    {
+        std::size_t done = 0;
+        while (m_fd >= 0 && done < m_buffer.size()) {
+            const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        m_buffer.clear();
+    }
+
+    void Close()
+    {
+        WriteOut();
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+
+    const boost::filesystem::path m_folder;
+    const std::string m_processId;
+    const std::uint64_t m_rotationSize;
+    int m_fd = -1;
+    unsigned m_counter = 0;
+    std::uint64_t m_written = 0;
+    std::time_t m_nextRotation = 0;
+    std::string m_buffer;
+    std::string m_fileName;
+};
+
+using FileSink = sinks::synchronous_sink<LogFileBackend>;
 
 // Guards the level and the replacement of the core's filter.
 std::mutex& LogMutex()
@@ -96,27 +216,13 @@ std::string ReadUserName()
     return "(unknown user)";
 }
 
-// mkdir of every missing part with mode 0700: the log may hold details of the
-// user's repositories and is nobody else's business.
+// The log may hold details of the user's repositories and is nobody else's
+// business: missing folders are made owner-only.
 void CreateDirectoriesOwnerOnly(const boost::filesystem::path& folder)
 {
-    boost::filesystem::path prefix;
-    for (const auto& part : folder) {
-        prefix /= part;
-        if (prefix == "/" || prefix.empty()) {
-            continue;
-        }
-        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
-            throw boost::filesystem::filesystem_error(
-                "boost::filesystem::create_directories", folder,
-                boost::system::error_code(errno, boost::system::system_category()));
-        }
-    }
-    boost::system::error_code error;
-    if (!boost::filesystem::is_directory(folder, error)) {
-        throw boost::filesystem::filesystem_error(
-            "boost::filesystem::create_directories", folder,
-            error ? error : boost::system::error_code(ENOTDIR, boost::system::system_category()));
+    if (const int error = CreateFoldersOwnerOnly(folder.string())) {
+        throw boost::filesystem::filesystem_error("boost::filesystem::create_directories", folder,
+                                                  boost::system::error_code(error, boost::system::system_category()));
     }
 }
 
@@ -129,23 +235,34 @@ void InstallFilter(std::uint64_t level)
     });
 }
 
-// The option name of an argument that looks like an option ("--name=value",
-// "--name", "-name"); empty for a plain word. `hasValue` tells whether the
-// value is attached after "=".
-std::wstring_view OptionName(std::wstring_view argument, std::size_t& valueStart)
+// Whether an argument introduces a password value, and where that value is:
+// from `valueStart` within the argument, or (npos) the whole next argument.
+// A long option counts by every option its word may stand for, as the option
+// library matches beginnings of long names ("--pa", "--meta-pa=x"); a short
+// one by its letter; a word after one dash by its spelling.
+bool IntroducesPassword(std::wstring_view argument, std::size_t& valueStart)
 {
     valueStart = std::wstring_view::npos;
     if (argument.size() < 2 || argument[0] != L'-') {
-        return {};
+        return false;
     }
-    std::size_t begin = argument[1] == L'-' ? 2 : 1;
-    std::wstring_view rest = argument.substr(begin);
-    const auto equals = rest.find(L'=');
+    const bool isLong = argument[1] == L'-';
+    const std::size_t begin = isLong ? 2 : 1;
+    std::wstring_view name = argument.substr(begin);
+    const auto equals = name.find(L'=');
     if (equals != std::wstring_view::npos) {
-        valueStart = begin + equals + 1;
-        return rest.substr(0, equals);
+        name = name.substr(0, equals);
     }
-    return rest;
+    const std::size_t attached = equals == std::wstring_view::npos ? std::wstring_view::npos : begin + equals + 1;
+    if (IsPasswordOptionName(name) || (isLong && MayNamePasswordOption(name))) {
+        valueStart = attached;
+        return true;
+    }
+    if (!isLong && IsPasswordShortName(argument[1])) {
+        valueStart = argument.size() > 2 ? 2 : std::wstring_view::npos;
+        return true;
+    }
+    return false;
 }
 
 // Takes every record and keeps none.
@@ -186,8 +303,7 @@ std::vector<std::wstring> RedactPasswordArguments(const std::vector<std::wstring
     std::vector<std::wstring> result = arguments;
     for (std::size_t i = 0; i < result.size(); ++i) {
         std::size_t valueStart = 0;
-        const std::wstring_view name = OptionName(result[i], valueStart);
-        if (name.empty() || !IsPasswordOptionName(name)) {
+        if (!IntroducesPassword(result[i], valueStart)) {
             continue;
         }
         if (valueStart != std::wstring_view::npos) {
@@ -233,8 +349,7 @@ std::wstring RedactPasswordsInLine(const std::wstring& line)
     for (std::size_t t = 0; t < tokens.size(); ++t) {
         const std::wstring_view token(line.data() + tokens[t].begin, tokens[t].end - tokens[t].begin);
         std::size_t valueStart = 0;
-        const std::wstring_view name = OptionName(token, valueStart);
-        if (name.empty() || !IsPasswordOptionName(name)) {
+        if (!IntroducesPassword(token, valueStart)) {
             continue;
         }
         if (valueStart != std::wstring_view::npos) {
@@ -291,37 +406,36 @@ void SetupLogging(const LogFileSettings& settings)
     }
     CreateDirectoriesOwnerOnly(folder);
 
-    char pid[16];
-    std::snprintf(pid, sizeof pid, "%08x", static_cast<unsigned>(::getpid()));
-    const boost::filesystem::path pattern = folder / ("VqlKelCli_%Y%m%d_%H%M%S_" + std::string(pid) + "_%3N.log");
-
-    auto backend = boost::make_shared<sinks::text_file_backend>(
-        logging::keywords::file_name = pattern.string(),
-        logging::keywords::open_mode = std::ios_base::out | std::ios_base::app,
-        logging::keywords::rotation_size = settings.rotationSize,
-        logging::keywords::time_based_rotation = sinks::file::rotation_at_time_point(0, 0, 0),
-        logging::keywords::auto_flush = false);
-    sinks::text_file_backend* rawBackend = backend.get();
-    backend->set_open_handler([rawBackend](std::ostream&) {
-        const auto name = rawBackend->get_current_file_name();
-        if (!name.empty()) {
-            ::chmod(name.c_str(), 0600);
-        }
-    });
-
-    auto sink = boost::make_shared<FileSink>(backend);
-    sink->set_formatter(
-        expr::stream << "[PID:" << expr::attr<attrs::current_process_id::value_type>("ProcessID")
-                     << "][TID:" << expr::attr<attrs::current_thread_id::value_type>("ThreadID") << "][" << userName
-                     << "][" << expr::format_date_time<boost::posix_time::ptime>("TimeStamp", "%Y-%m-%d %H:%M:%S.%f")
-                     << "][" << expr::attr<std::string>("MetaRepoName") << "]: " << expr::smessage);
+    // Whoever else can write into the folder can take the names this process
+    // is about to use or remove its files, unless the sticky bit keeps each
+    // user to their own files.
+    struct stat folderStatus {};
+    const bool shared = ::stat(folder.c_str(), &folderStatus) == 0 &&
+                        (folderStatus.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (folderStatus.st_mode & S_ISVTX) == 0;
+    boost::shared_ptr<FileSink> sink;
+    if (shared) {
+        std::cerr << "The log folder \"" << folder.string()
+                  << "\" can be written by other users and has no sticky bit; no log file is written.\n";
+        std::cerr.flush();
+    } else {
+        char pid[16];
+        std::snprintf(pid, sizeof pid, "%08x", static_cast<unsigned>(::getpid()));
+        sink = boost::make_shared<FileSink>(boost::make_shared<LogFileBackend>(folder, pid, settings.rotationSize));
+        sink->set_formatter(
+            expr::stream << "[PID:" << expr::attr<attrs::current_process_id::value_type>("ProcessID") << "][TID:"
+                         << expr::attr<attrs::current_thread_id::value_type>("ThreadID") << "][" << userName << "]["
+                         << expr::format_date_time<boost::posix_time::ptime>("TimeStamp", "%Y-%m-%d %H:%M:%S.%f")
+                         << "][" << expr::attr<std::string>("MetaRepoName") << "]: " << expr::smessage);
+    }
 
     auto core = logging::core::get();
     if (g_sink) {
         core->remove_sink(g_sink);
         g_sink->flush();
     }
-    core->add_sink(sink);
+    if (sink) {
+        core->add_sink(sink);
+    }
     g_sink = sink;
     SetProcessLogger(&WriteProcessRecord);
     g_logFolder = folder.string();
@@ -349,7 +463,7 @@ std::string GetCurrentLogFileName()
     if (!g_sink) {
         return {};
     }
-    return g_sink->locked_backend()->get_current_file_name().string();
+    return g_sink->locked_backend()->CurrentFileName();
 }
 
 void FlushLog()

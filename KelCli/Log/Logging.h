@@ -44,7 +44,10 @@ struct LogFileSettings {
 // Creates the folder (owner-only) and the file sink, adds the attributes and
 // sets level 3. Throws std::runtime_error "Unable to get 'Program Data' folder
 // for logging" without a data folder, or the file-system error of
-// "create_directories" when the folder cannot be made.
+// "create_directories" when the folder cannot be made. A folder that other
+// users can write without the sticky bit gets no file: a line on standard
+// error says so and the program runs without a file log. Files are created
+// new and owner-only, never through a link found under their name.
 void SetupLogging(const LogFileSettings& settings = {});
 // The folder SetupLogging writes into (after it ran), for diagnostics.
 std::string GetLogFolder();
@@ -65,9 +68,12 @@ std::wstring GetMetaRepoName();
 // "[a, b]" for the log, with the value of every password option replaced.
 std::string JoinArgumentsForLog(const std::vector<std::wstring>& arguments);
 
-// Password values must never reach the log in clear: every option whose name
-// contains "password" (any case) has its value replaced by "********",
-// whether given as "--name value", "--name=value" or "-name value".
+// Password values must never reach the log in clear. An option word hides
+// its value ("********") when it may stand for a password option: any word
+// holding "password" (any case), and any beginning of a password option's
+// long name, since the option library takes an unambiguous beginning for the
+// whole name ("--pa", "--meta-pa=x"); given as "--word value",
+// "--word=value" or "-word value".
 inline constexpr const wchar_t* RedactedValue = L"********";
 bool IsPasswordOptionName(std::wstring_view name);
 std::vector<std::wstring> RedactPasswordArguments(const std::vector<std::wstring>& arguments);

@@ -1,16 +1,23 @@
 #include "KelCli/Commands/Batch/BatchCommands.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/Enumerations.h"
 #include "CommonLib/SplitCommandLine.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/TextHelpers.h"
 #include "KelCli/Framework/ScopeObjects.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Output/IOutput.h"
@@ -33,16 +40,68 @@ fs::path ToPath(const std::wstring& text)
 }
 
 // JSON texts are UTF-16 units on one platform and UTF-8 on another; the
-// program's wide texts meet them here only.
-std::wstring FromJsonString(const utility::string_t& text)
+// program's wide texts meet them here only. A JSON string may hold "\u0000",
+// which nothing beyond could take whole.
+std::wstring FromJsonString(const utility::string_t& text, const std::string& valueName)
 {
-    return Utf8ToUtf16(utility::conversions::to_utf8string(text));
+    std::wstring wide = Utf8ToUtf16(utility::conversions::to_utf8string(text));
+    RefuseNulCharacter(wide, valueName);
+    return wide;
 }
 
 utility::string_t ToJsonString(const std::wstring& text)
 {
     return utility::conversions::to_string_t(Utf16ToUtf8(text));
 }
+
+// The batch files this process is running, known by their file (device and
+// file number) whatever name reached them. A file that runs itself, directly
+// or through another, would otherwise nest until the stack gives out.
+class RunningBatchFile {
+public:
+    explicit RunningBatchFile(const std::wstring& fileName)
+    {
+        struct stat status {};
+        // A file that cannot be looked at is reported by its load.
+        if (::stat(ToPath(fileName).c_str(), &status) != 0) {
+            return;
+        }
+        m_file = {status.st_dev, status.st_ino};
+        std::lock_guard lock(Mutex());
+        auto& running = Files();
+        if (std::find(running.begin(), running.end(), *m_file) != running.end()) {
+            m_file.reset();
+            throw std::runtime_error("The batch file " + Quoted(fileName) +
+                                     " is already running; a batch file cannot run itself");
+        }
+        running.push_back(*m_file);
+    }
+    ~RunningBatchFile()
+    {
+        if (!m_file) {
+            return;
+        }
+        std::lock_guard lock(Mutex());
+        auto& running = Files();
+        running.erase(std::find(running.begin(), running.end(), *m_file));
+    }
+    RunningBatchFile(const RunningBatchFile&) = delete;
+    RunningBatchFile& operator=(const RunningBatchFile&) = delete;
+
+private:
+    using FileId = std::pair<dev_t, ino_t>;
+    static std::mutex& Mutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::vector<FileId>& Files()
+    {
+        static std::vector<FileId> files;
+        return files;
+    }
+    std::optional<FileId> m_file;
+};
 
 // The member of the batch file named like the option.
 utility::string_t Member(OptionId id)
@@ -139,6 +198,7 @@ json::value LoadJsonFile(const std::wstring& path)
 
 void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, Command& command)
 {
+    const RunningBatchFile running(fileName);
     context.ApplySettings({OutputModeValue::Human, DefaultLogLevel, false}, SettingsUse::StandingDefaults);
 
     const json::value root = LoadJsonFile(fileName);
@@ -146,18 +206,21 @@ void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, C
     const json::array commands = root.at(U("Commands")).as_array();
 
     LoginArguments login;
-    login.Dsn = FromJsonString(repository.at(Member(OptionId::MetaDsn)).as_string());
+    const auto memberText = [&repository](OptionId id) {
+        return FromJsonString(repository.at(Member(id)).as_string(),
+                              "\"" + std::string(LongName(id)) + "\" in the batch file");
+    };
+    login.Dsn = memberText(OptionId::MetaDsn);
     const std::pair<OptionId, std::wstring*> texts[] = {{OptionId::MetaUserName, &login.UserName},
                                                         {OptionId::MetaPassword, &login.Password},
                                                         {OptionId::MetaDatabase, &login.Database}};
     for (const auto& [id, target] : texts) {
         if (repository.has_field(Member(id))) {
-            *target = FromJsonString(repository.at(Member(id)).as_string());
+            *target = memberText(id);
         }
     }
     if (repository.has_field(Member(OptionId::MetaDsnArch))) {
-        const auto architecture =
-            TryParseArchitecture(FromJsonString(repository.at(Member(OptionId::MetaDsnArch)).as_string()));
+        const auto architecture = TryParseArchitecture(memberText(OptionId::MetaDsnArch));
         if (architecture) {
             login.Architecture = static_cast<std::int32_t>(*architecture);
         }
@@ -189,12 +252,12 @@ void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, C
         if (context.CancelFlag().load()) {
             throw std::runtime_error(OperationCancelledText);
         }
-        const std::wstring line = FromJsonString(element.as_string());
-        if (line.empty()) {
+        const utility::string_t& text = element.as_string();
+        if (text.empty()) {
             continue;
         }
         try {
-            context.Run(SplitCommandLine(line));
+            context.Run(SplitCommandLine(FromJsonString(text, "a command line of the batch file")));
         } catch (const std::exception& error) {
             KEL_LOG(fatal) << "Caught an exception: " << error.what();
             {

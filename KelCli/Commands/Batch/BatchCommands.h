@@ -29,7 +29,10 @@ private:
 
 // Runs the file's lines through the context; "command" (the execute command)
 // carries the failure messages of the lines. Throws on a file, JSON or login
-// error, on cancellation and, under exit-on-error, on the first failed line.
+// error, on cancellation and, under exit-on-error, on the first failed line;
+// at once for a file this process is already running (a file that runs
+// itself, directly or through another file), and for a value of the file
+// that holds a NUL character.
 void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, Command& command);
 void WriteExampleBatchFile(const std::wstring& fileName);
 // Reads and parses a UTF-8 JSON file (a leading byte-order mark is allowed).

@@ -11,6 +11,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include "KelCli/tests/program/CommandSession.h"
 #include "KelCli/tests/program/DataFolderProgramTest.h"
 #include "KelCli/tests/program/ProgramRunner.h"
 
@@ -238,4 +239,37 @@ TEST_F(KelCliProgram, PasswordsOnTheCommandLineNeverReachTheLog)
         all << message << "\n";
     }
     EXPECT_EQ(all.str().find("Sup3rSecret!"), std::string::npos) << all.str();
+}
+
+// The option library takes an unambiguous beginning of a long name for the
+// whole name, on the process's command line and on interactive lines alike.
+TEST_F(KelCliProgram, AbbreviatedPasswordOptionsNeverReachTheLog)
+{
+    // The whole log of the run, which is then removed for the next one.
+    const auto takeLog = [this] {
+        std::ostringstream all;
+        for (const auto& message : LogMessages()) {
+            all << message << "\n";
+        }
+        fs::remove_all(WorkFolder());
+        return all.str();
+    };
+
+    Run({"odbc", "validate-dsn", "--dsn", "NoSuchDsn", "--dsn-arch", "64", "--pa", "Sup3rSecret1", "-l", "5"});
+    const std::string single = takeLog();
+    EXPECT_NE(single.find("was passed this command line [odbc, validate-dsn, --dsn, NoSuchDsn, --dsn-arch, 64, --pa, "
+                          "********"),
+              std::string::npos)
+        << single;
+    EXPECT_EQ(single.find("Sup3rSecret1"), std::string::npos) << single;
+
+    KelCommandTest::TypedSession session({"interactive", "-l", "5"}, {{"KEL_PROGRAM_DATA", m_dataFolder.string()}});
+    ASSERT_TRUE(session.WaitFor("\nKelCli>")) << session.Seen();
+    session.Type("connect --meta-dsn NoSuchDsn --meta-dsn-arch 64 --meta-pa Sup3rSecret2");
+    ASSERT_TRUE(session.WaitFor("\nKelCli>")) << session.Seen();
+    session.Type("exit");
+    EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+    const std::string interactive = takeLog();
+    EXPECT_NE(interactive.find("--meta-pa, ********"), std::string::npos) << interactive;
+    EXPECT_EQ(interactive.find("Sup3rSecret2"), std::string::npos) << interactive;
 }

@@ -61,6 +61,10 @@ TEST(BatchProgram, UnusableFilesRunNoLine)
         {folder.Write("text.json", "connection list-all\n"), ""},
         {folder.Write("types.json", "{\"Metadata Repository\": {\"meta-dsn\": 1}, \"Commands\": [\"--version\"]}"),
          "not a string"},
+        {folder.Write("nul.json",
+                      "{\"Metadata Repository\": {\"meta-dsn\": \"KelBatch\\u0000Repository\", \"meta-dsn-arch\": "
+                      "\"64\"}, \"Commands\": [\"version\"]}"),
+         "The value of \"meta-dsn\" in the batch file holds a NUL character"},
         {folder.Write("nodsn.json",
                       "{\"Metadata Repository\": {\"meta-dsn\": \"KelNoSuchDsn\", \"meta-dsn-arch\": \"64\"}, "
                       "\"Commands\": [\"version\"]}"),
@@ -172,4 +176,31 @@ TEST(BatchProgram, CommonOptionsOfTheFileBecomeTheStandingSettings)
             repository.Execute(repository.BatchFile({"output-mode", "log-level", "exit-on-error"}, c.common));
         EXPECT_TRUE(InOrder(result.out, c.answers)) << c.common;
     }
+}
+
+// A batch file that runs itself, directly or through another file, would
+// nest until the stack gave out; the line that would start it again fails at
+// once and the rest runs. The file is known whatever name reaches it. A line
+// holding a NUL would run cut short; it fails alone too.
+TEST(BatchProgram, LinesThatRunTheirOwnFileOrHoldNulFailAlone)
+{
+    RecordedRepository repository;
+    const std::string outer = (repository.Folder() / "outer.json").string();
+    const std::string inner = repository.BatchFile(
+        {"batch execute -f " + (repository.Folder() / "." / "outer.json").string(), "version"}, "{}", "inner.json");
+    repository.BatchFile(
+        {"batch execute -f " + outer, "batch execute -f " + inner, "version\\u0000 --bogus", "log-level"}, "{}",
+        "outer.json");
+
+    const auto result = repository.Execute(outer);
+    const std::string refusedOuter =
+        "The batch file \"" + outer + "\" is already running; a batch file cannot run itself";
+    const std::string refusedDotted = "The batch file \"" + (repository.Folder() / "." / "outer.json").string() +
+                                      "\" is already running; a batch file cannot run itself";
+    EXPECT_TRUE(InOrder(result.out, {refusedOuter, refusedDotted, "Showing the version succeeded\n",
+                                     "Finished executing the file \"" + inner + "\"",
+                                     "The value of a command line of the batch file holds a NUL character",
+                                     "log level is currently 3, which is 'info' logging\n",
+                                     "Finished executing the file \"" + outer + "\""}));
+    EXPECT_EQ(Count(result.out, "is already running"), 2u) << result.out;
 }

@@ -57,13 +57,14 @@ public:
     }
 
     // A batch file on this repository with the given lines and common options.
-    std::string BatchFile(const std::vector<std::string>& lines, const std::string& commonOptions = "{}") const
+    std::string BatchFile(const std::vector<std::string>& lines, const std::string& commonOptions = "{}",
+                          const std::string& name = "batch.json") const
     {
         std::string commands;
         for (const auto& line : lines) {
             commands += (commands.empty() ? "\"" : ",\"") + line + "\"";
         }
-        return m_folder.Write("batch.json",
+        return m_folder.Write(name,
                               "{\"Metadata Repository\": {\"meta-dsn\": \"KelBatchRepository\", \"meta-dsn-arch\": "
                               "\"64\", \"meta-user-name\": \"kel\", \"meta-password\": \"secret\"},\r\n"
                               "\"Common Options\": " +
@@ -74,6 +75,8 @@ public:
     {
         return m_folder.Write(name, content);
     }
+
+    const std::filesystem::path& Folder() const { return m_folder.path; }
 
     std::map<std::string, std::string> Environment() const
     {

@@ -207,5 +207,112 @@ TEST(ScriptStandProgram, UnknownTypesAndTypeChangesAreRefusedWithNothingWritten)
     }
 }
 
+// JSON text of a value: quotes, backslashes and line ends escaped.
+std::string JsonText(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            escaped += '\\';
+        escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
+    }
+    return escaped;
+}
+
+// The life cycle in the two document modes, one batch file per mode so that
+// its lines share one program and one connection: an import, the scripts and
+// the types listed, a show, an export and an import refused. JSON on one
+// RDBMS form and XML on another.
+TEST(ScriptStandProgram, LifeCycleInJsonAndXmlOutput)
+{
+    TempDir folder;
+    const std::string content = Tag("Python 3") + "\nprint('x')\n";
+    WriteBytes(folder / "py.txt", content);
+    const std::string python = (folder / "py.txt").string();
+    const auto forms = Dao::Testing::StandForms();
+    const auto& stand = Stand::Stand();
+
+    for (const std::string mode : {"Json", "Xml"}) {
+        SCOPED_TRACE(mode);
+        const StandForm& form = forms.at(mode == "Json" ? 0 : forms.size() - 1);
+        ScriptStand repository(form);
+        repository.check.Execute(L"INSERT INTO " + repository.prefix +
+                                 L"vq_script_language (sl_key, sl_name, sl_description, "
+                                 L"sl_file_extension, sl_command) VALUES (41, 'Python 3', 'py', 'py', 'python')");
+        const std::string exported = (folder / (mode + ".py")).string();
+        std::string login = "\"meta-dsn\": \"" + JsonText(Utf16ToUtf8(form.dsn)) +
+                            "\", \"meta-dsn-arch\": \"64\", \"meta-user-name\": \"" +
+                            JsonText(Utf16ToUtf8(stand.user)) + "\", \"meta-password\": \"" +
+                            JsonText(Utf16ToUtf8(stand.password)) + "\"";
+        if (!form.database.empty())
+            login += ", \"meta-database\": \"" + JsonText(Utf16ToUtf8(form.database)) + "\"";
+        std::string lines;
+        for (const std::string& line :
+             {"script import-file -f " + python, std::string("script list-all"), std::string("script list-types"),
+              std::string("script show -n PY"), "script export -n py -f " + exported,
+              "script import-file -f " + python + " --force --type Cobol"})
+            lines += (lines.empty() ? "\"" : ", \"") + JsonText(line) + "\"";
+        WriteBytes(folder / "batch.json", "{\"Metadata Repository\": {" + login +
+                                              "}, \"Common Options\": {\"output-mode\": \"" + mode +
+                                              "\"}, \"Commands\": [" + lines + "]}");
+        KelTest::ProgramRun run;
+        run.arguments = {"batch", "execute", "-f", (folder / "batch.json").string()};
+        run.timeoutMs = 60000;
+        run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
+        const ProgramResult result = KelTest::RunProgram(run);
+        EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
+
+        const std::string imported =
+            "The file \"" + python + "\" was read and inserted into " + repository.Connection();
+        const std::string written = "A script's content from " + repository.Connection() +
+                                    " was read and written into the file \"" + exported + "\"";
+        const std::string refused = "No script type exists named \"Cobol\"";
+        const bool json = mode == "Json";
+        const auto field = [json](const std::string& name, const std::string& value) {
+            return json ? "{\"Name\":\"" + name + "\",\"Value\":\"" + JsonText(value) + "\"}"
+                        : "<Field><Name>" + name + "</Name><Value>" + value + "</Value></Field>";
+        };
+        const auto record = [json](const std::string& name, const std::string& fields) {
+            return json ? "{\"Fields\":[" + fields + "],\"Record\":\"" + name + "\"}"
+                        : "<Record><Name>" + name + "</Name><Fields>" + fields + "</Fields></Record>";
+        };
+        const auto recordSet = [json](const std::string& name, const std::string& records) {
+            return json ? "{\"Record Set\":\"" + name + "\",\"Records\":[" + records + "]}"
+                        : "<RecordSet><Name>" + name + "</Name><Records>" + records + "</Records></RecordSet>";
+        };
+        const auto success = [json](const std::string& message) {
+            return json ? "{\"Information\":[\"" + JsonText(message) + "\"],\"Result\":\"Success\"}"
+                        : "<Result><Result>Success</Result><Information>" + message + "</Information></Result>";
+        };
+        std::string types;
+        for (const char* name : {"Block", "Windows", "Unix", "OLAP (XML/A)", "PowerShell (32-bit)", "Python 3"})
+            types += (types.empty() || !json ? "" : ",") + record("Script Type", field("Name", name));
+        const std::vector<std::string> expected{
+            success("The file \"" + python + "\" was read and inserted into " + repository.Connection()),
+            success("Listing all scripts succeeded"),
+            recordSet("Scripts", record("Script", field("Name", "py") + (json ? "," : "") + field("Type", "Python 3"))),
+            success("Listing all script types succeeded"),
+            recordSet("Script Types", types),
+            success("Showing the script succeeded"),
+            recordSet("Script", record("Script Contents", field("Contents", content))),
+            success("A script's content from " + repository.Connection() + " was read and written into the file \"" +
+                    exported + "\""),
+            json ? "{\"Error Message\":\"No script type exists named \\\"Cobol\\\"\",\"Result\":\"Failure\"}"
+                 : "<Result><Result>Failure</Result><ErrorMessage>No script type exists named \"Cobol\"</ErrorMessage>"
+                   "</Result>",
+            success("Finished executing the file \"" + (folder / "batch.json").string() + "\""),
+        };
+        std::size_t at = 0;
+        for (const std::string& part : expected) {
+            const std::size_t found = result.out.find(part, at);
+            EXPECT_NE(found, std::string::npos) << "expected in order [" << part << "] in:\n" << result.out.substr(at);
+            if (found != std::string::npos)
+                at = found + part.size();
+        }
+        EXPECT_EQ(ReadBytes(exported), content);
+        EXPECT_EQ(repository.Type(L"py"), (Stand::Row{L"X", L"41"}));
+    }
+}
+
 }  // namespace
 }  // namespace Orvalin::KelCli

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -186,6 +187,69 @@ TEST_F(LogFileTest, LogFileThatCannotBeReopenedDoesNotFailTheCaller)
     });
 }
 
+// Someone who can write into a shared Work folder plants links under the
+// names the next files will take: the log must go to a file of its own and
+// leave the links' target as it was.
+TEST_F(LogFileTest, PlantedLinksUnderTheNextNamesAreNeverFollowed)
+{
+    fs::create_directories(m_folder);
+    const fs::path target = m_root / "victim";
+    std::ofstream(target.string()) << "precious\n";
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    char pid[16];
+    std::snprintf(pid, sizeof pid, "%08x", static_cast<unsigned>(getpid()));
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t second = now; second < now + 5; ++second) {
+        std::tm local{};
+        localtime_r(&second, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
+        fs::create_symlink(target, m_folder / ("VqlKelCli_" + std::string(stamp) + "_" + pid + "_000.log"));
+    }
+
+    SetupLogging({m_folder.string(), DefaultLogRotationSize});
+    KEL_LOG(info) << "a record for the log alone";
+    FlushLog();
+
+    EXPECT_EQ(ReadFile(target), "precious\n");
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    const std::string written = GetCurrentLogFileName();
+    ASSERT_EQ(lstat(written.c_str(), &info), 0) << written;
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << written;
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_NE(written.find("_001.log"), std::string::npos) << written;
+    EXPECT_NE(ReadFile(written).find("a record for the log alone"), std::string::npos);
+}
+
+TEST_F(LogFileTest, WorkFolderOthersCanWriteWithoutTheStickyBitGetsNoLogFile)
+{
+    struct Case {
+        mode_t mode;
+        bool logged;
+    };
+    for (const Case& c : {Case{0777, false}, Case{0730, false}, Case{01777, true}, Case{0700, true}}) {
+        fs::create_directories(m_folder);
+        ASSERT_EQ(::chmod(m_folder.c_str(), c.mode), 0);
+        testing::internal::CaptureStderr();
+        SetupLogging({m_folder.string(), DefaultLogRotationSize});
+        KEL_LOG(info) << "a record";
+        FlushLog();
+        const std::string error = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(!LogFiles(m_folder).empty(), c.logged) << std::oct << c.mode;
+        EXPECT_EQ(GetCurrentLogFileName().empty(), !c.logged) << std::oct << c.mode;
+        if (c.logged) {
+            EXPECT_EQ(error, "") << std::oct << c.mode;
+        } else {
+            EXPECT_EQ(error, "The log folder \"" + m_folder.string() +
+                                 "\" can be written by other users and has no sticky bit; no log file is written.\n");
+        }
+        RemoveLogSinks();
+        fs::remove_all(m_folder);
+    }
+}
+
 TEST(LogText, DescribeLogLevel)
 {
     EXPECT_EQ(DescribeLogLevel(9, false), L"log level is currently 9, which is 'trace' logging");
@@ -209,6 +273,15 @@ TEST(LogText, JoinArgumentsForLogRedactsPasswords)
          "[--meta-password=********, --target-PASSWORD, ********]"},
         {{L"--meta-pass", L"s3cret", L"--meta-path", L"/tmp"}, "[--meta-pass, ********, --meta-path, /tmp]"},
         {{L"--meta-password"}, "[--meta-password]"},
+        // The option library takes any unambiguous beginning of a long name,
+        // so a beginning of a password option's name hides its value too.
+        {{L"odbc", L"validate-dsn", L"--pa", L"s3cret", L"--dsn", L"Sales"},
+         "[odbc, validate-dsn, --pa, ********, --dsn, Sales]"},
+        {{L"--p=s3cret", L"--meta-pa", L"s3cret", L"--META-P=s3cret"},
+         "[--p=********, --meta-pa, ********, --META-P=********]"},
+        {{L"--login-pass", L"s3cret", L"--sched-meta-pa=s3cret"}, "[--login-pass, ********, --sched-meta-pa=********]"},
+        {{L"--meta-d", L"Sales", L"--meta-user", L"bob", L"-p", L"WIN"},
+         "[--meta-d, Sales, --meta-user, bob, -p, WIN]"},
         {{L"password", L"plain-word"}, "[password, plain-word]"},
         {{L"\u00e9"}, "[\xc3\xa9]"},
     };
@@ -230,6 +303,7 @@ TEST(LogText, RedactPasswordsInLine)
         {L"  connect   --meta-password=\"a b\"  ", L"  connect   --meta-password=********  "},
         {L"connection list-all", L"connection list-all"},
         {L"connect --meta-password", L"connect --meta-password"},
+        {L"connect --meta-pa \"a b\" --meta-dsn Sales", L"connect --meta-pa ******** --meta-dsn Sales"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RedactPasswordsInLine(c.line), c.redacted);

@@ -195,6 +195,26 @@ TEST_F(ContextTest, ConfigFileWithByteOrderMarkAndCrLfAndJoinedForms)
     EXPECT_EQ(FileNameOf(*fromEnvironment), L"x");
 }
 
+// A value cut at a NUL would silently connect to another data source.
+TEST_F(ContextTest, OptionValueHoldingNulIsRefusedFromEverySource)
+{
+    TempFolder folder;
+    const std::string ini = folder.Write("nul.ini", std::string("meta-dsn = Sales\0Test\n", 22));
+    const std::string refused = "The value of the option \"meta-dsn\" holds a NUL character";
+    const std::vector<std::vector<std::wstring>> lines{
+        {L"connect", L"-c", Wide(ini)},
+        {L"connect", L"--meta-dsn", std::wstring(L"Sales\0Test", 10)},
+    };
+    for (const auto& line : lines) {
+        try {
+            Make<InteractiveConnectCommand>(line);
+            ADD_FAILURE() << "a value holding NUL was taken";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(), refused);
+        }
+    }
+}
+
 TEST_F(ContextTest, LineOutputModeOverridesTheRunsModeForThatCommandOnly)
 {
     m_context.ApplySettings({OutputModeValue::Xml, {}, {}}, SettingsUse::Standing);
