@@ -23,7 +23,10 @@ struct Statement {
     bool IsKind(size_t k, Token::Kind kind) const { return k < tokens.size() && tokens[k].kind == kind; }
     bool IsMark(size_t k, char mark) const { return IsKind(k, Token::Mark) && sql[tokens[k].begin] == mark; }
     // The text from token k to the end ("" past the last token).
-    std::string_view From(size_t k) const { return k < tokens.size() ? sql.substr(tokens[k].begin) : std::string_view(); }
+    std::string_view From(size_t k) const
+    {
+        return k < tokens.size() ? sql.substr(tokens[k].begin) : std::string_view();
+    }
     // The text of tokens [a, b), b past the last token meaning the end.
     std::string_view Span(size_t a, size_t b) const
     {
@@ -138,8 +141,9 @@ std::optional<std::string> SqlServer(const Statement& s)
         if (first == std::string_view::npos)
             return std::nullopt;
         const size_t last = name.rfind('.');
-        std::string index(first == last ? name.substr(last + 1) : std::string(name.substr(0, first)) + "." +
-                                                                        std::string(name.substr(last + 1)));
+        std::string index(first == last
+                              ? name.substr(last + 1)
+                              : std::string(name.substr(0, first)) + "." + std::string(name.substr(last + 1)));
         return std::string(s.sql.substr(0, s.tokens[2].begin)) + index + std::string(s.sql.substr(s.tokens[2].end));
     }
     return std::nullopt;
@@ -179,8 +183,13 @@ std::optional<std::string> Teradata(const Statement& s)
         return "CREATE OR REPLACE VIEW" + std::string(s.sql.substr(s.tokens[1].end));
     if (s.Is(0, "RENAME") && s.Is(1, "TABLE") && s.IsKind(2, Token::Word) && s.Is(3, "TO") &&
         s.IsKind(4, Token::Word)) {
-        std::string out = "ALTER TABLE " + std::string(s.Text(2)) + " RENAME TO " + std::string(LastPart(s.Text(4)));
-        return out + std::string(s.sql.substr(s.tokens[4].end));
+        // The primary index goes with its table (see below).
+        const std::string_view from = s.Text(2);
+        const std::string to(LastPart(s.Text(4)));
+        const size_t end = WithoutTerminators(s, s.Size());
+        return "ALTER TABLE " + std::string(from) + " RENAME TO " + to + ";\nALTER INDEX IF EXISTS " +
+               std::string(from) + "_pi RENAME TO " + to + "_pi" + std::string(s.Span(5, end)) +
+               std::string(s.Span(end, s.Size()));
     }
     if (!s.Is(0, "CREATE"))
         return std::nullopt;
@@ -219,8 +228,7 @@ std::optional<std::string> Teradata(const Statement& s)
     if (!indexColumns.empty()) {
         out += ";\nCREATE ";
         out += unique ? "UNIQUE " : "";
-        out += "INDEX " + std::string(LastPart(name)) + "_pi ON " + std::string(name) + " " +
-               std::string(indexColumns);
+        out += "INDEX " + std::string(LastPart(name)) + "_pi ON " + std::string(name) + " " + std::string(indexColumns);
     }
     return out + std::string(s.Span(end, s.Size()));
 }

@@ -46,7 +46,8 @@
 //   Teradata    CREATE [SET|MULTISET] TABLE t     CREATE TABLE t (cols);
 //               [, options] (cols) [UNIQUE]         CREATE [UNIQUE] INDEX t_pi ON t (k)
 //               PRIMARY INDEX [name] (k)            (the index DBC.IndicesV reports)
-//   Teradata    RENAME TABLE d.a TO d.b           ALTER TABLE d.a RENAME TO b
+//   Teradata    RENAME TABLE d.a TO d.b           ALTER TABLE d.a RENAME TO b;
+//                                                   ALTER INDEX IF EXISTS d.a_pi RENAME TO b_pi
 //   Teradata    LOCK ROW FOR ACCESS               (left out)
 //   Teradata    REPLACE VIEW                      CREATE OR REPLACE VIEW
 //   Teradata    SESSION (the session number)      pg_backend_pid()

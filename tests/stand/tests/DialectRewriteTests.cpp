@@ -184,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{Dialect::Teradata, "CREATE TABLE kelrepo.vq_z (a INTEGER)",
                     "CREATE TABLE kelrepo.vq_z (a INTEGER)"},
         RewriteCase{Dialect::Teradata, "RENAME TABLE kelrepo.vq_x_tmp TO kelrepo.vq_x",
-                    "ALTER TABLE kelrepo.vq_x_tmp RENAME TO vq_x"},
+                    "ALTER TABLE kelrepo.vq_x_tmp RENAME TO vq_x;\nALTER INDEX IF EXISTS kelrepo.vq_x_tmp_pi RENAME TO "
+                    "vq_x_pi"},
         RewriteCase{Dialect::Teradata,
                     "REPLACE VIEW kelrepo.vq_pro_header\n(a,\nb)\nAS LOCK ROW FOR ACCESS\nSELECT a,\nb\nFROM "
                     "kelrepo.vq_zt_pro_header",
