@@ -1,5 +1,6 @@
 #include "tests/stand/driver/DefinitionRewrite.h"
 
+#include <cctype>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,16 @@ struct Statement {
         return sql.substr(tokens[a].begin, end - tokens[a].begin);
     }
 };
+
+// PostgreSQL folds unquoted names to lower case (a sequence's name is
+// made from them).
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
 
 std::string_view LastPart(std::string_view name)
 {
@@ -177,6 +188,28 @@ std::optional<std::string> Oracle(const Statement& s)
     return std::string(s.sql.substr(0, s.tokens[3].begin)) + changes + std::string(s.From(5));
 }
 
+// The column of a column list ("(" at `open`) defined GENERATED ... AS
+// IDENTITY.
+std::optional<std::string> IdentityColumn(std::string_view sql, size_t open)
+{
+    std::vector<std::string_view> definitions;
+    size_t close = 0;
+    if (!SplitArguments(sql, open, definitions, close))
+        return std::nullopt;
+    for (const std::string_view definition : definitions) {
+        const Statement column{Trim(definition)};
+        for (size_t k = 1; k + 1 < column.Size(); ++k) {
+            if (column.Is(k, "GENERATED") && column.IsKind(0, Token::Word)) {
+                for (size_t m = k + 1; m < column.Size(); ++m) {
+                    if (column.Is(m, "IDENTITY"))
+                        return Lower(column.Text(0));
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> Teradata(const Statement& s)
 {
     if (s.Is(0, "REPLACE") && s.Is(1, "VIEW"))
@@ -217,7 +250,7 @@ std::optional<std::string> Teradata(const Statement& s)
             next = index + 1;
         }
     }
-    if (table == 1 && columns == table + 2 && indexColumns.empty())
+    if (table == 1 && columns == table + 2 && indexColumns.empty() && !IdentityColumn(s.sql, s.tokens[columns].begin))
         return std::nullopt;
     const size_t end = WithoutTerminators(s, s.Size());
     std::string out = "CREATE TABLE " + std::string(name) + " " + std::string(s.Text(columns));
@@ -229,6 +262,17 @@ std::optional<std::string> Teradata(const Statement& s)
         out += ";\nCREATE ";
         out += unique ? "UNIQUE " : "";
         out += "INDEX " + std::string(LastPart(name)) + "_pi ON " + std::string(name) + " " + std::string(indexColumns);
+    }
+    // Teradata fills an identity column also when a NULL is inserted for it;
+    // PostgreSQL only when the column is left out: the stand's identity
+    // trigger fills it from the column's own sequence.
+    if (const auto identity = IdentityColumn(s.sql, s.tokens[columns].begin)) {
+        const std::string schema =
+            name.find('.') == std::string_view::npos ? std::string() : std::string(name.substr(0, name.rfind('.') + 1));
+        const std::string table(LastPart(name));
+        out += ";\nCREATE TRIGGER " + table + "_identity BEFORE INSERT ON " + std::string(name) +
+               " FOR EACH ROW EXECUTE FUNCTION public.kel_stand_fill_identity('" + *identity + "', '" + schema + table +
+               "_" + *identity + "_seq')";
     }
     return out + std::string(s.Span(end, s.Size()));
 }

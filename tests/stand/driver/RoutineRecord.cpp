@@ -130,8 +130,9 @@ std::vector<std::string> RoutineSteps(Dialect dialect, std::string_view sql)
         const auto routine = ReadName(sql, words[1].second);
         if (!routine)
             return {};
-        return {"CALL public.kel_stand_compile_routine(" + SchemaLiteral(*routine) + ", " + Literal(routine->name) + ")",
-                "CALL public.kel_stand_compile_result(" + Literal(routine->name) + ")"};
+        return {
+            "CALL public.kel_stand_compile_routine(" + SchemaLiteral(*routine) + ", " + Literal(routine->name) + ")",
+            "CALL public.kel_stand_compile_result(" + Literal(routine->name) + ")"};
     }
     if (word(0) == "DROP") {
         size_t at = words[0].second;

@@ -22,39 +22,48 @@ TEST(RoutineRecord, EachRoutineStatementBecomesItsRecordingSteps)
         std::vector<std::string> steps;
     };
     const std::string sqlServerProcedure = "CREATE PROCEDURE dbo.Vq_Act_Create\n  @a int\nAS\nSELECT 'it''s'";
-    const std::string oracleProcedure = "create or replace procedure Vq_Procedure_Compile (a IN NUMBER) AS\nBEGIN NULL; END;";
+    const std::string oracleProcedure =
+        "create or replace procedure Vq_Procedure_Compile (a IN NUMBER) AS\nBEGIN NULL; END;";
     const std::string teradataProcedure = "REPLACE PROCEDURE kelrepo.update_dim_date ()\nBEGIN END;";
     const Case cases[] = {
-        {Dialect::SqlServer, sqlServerProcedure,
+        {Dialect::SqlServer,
+         sqlServerProcedure,
          {"CALL public.kel_stand_create_routine('dbo', 'Vq_Act_Create', 'PROCEDURE', "
           "'CREATE PROCEDURE dbo.Vq_Act_Create\n  @a int\nAS\nSELECT ''it''''s''', false)",
           "CALL public.kel_stand_compile_result('Vq_Act_Create')"}},
-        {Dialect::SqlServer, "CREATE PROC [my proc] AS SELECT 1",
+        {Dialect::SqlServer,
+         "CREATE PROC [my proc] AS SELECT 1",
          {"CALL public.kel_stand_create_routine(NULL, 'my proc', 'PROCEDURE', 'CREATE PROC [my proc] AS SELECT 1', "
           "false)",
           "CALL public.kel_stand_compile_result('my proc')"}},
-        {Dialect::Oracle, oracleProcedure,
+        {Dialect::Oracle,
+         oracleProcedure,
          {"CALL public.kel_stand_create_routine(NULL, 'Vq_Procedure_Compile', 'PROCEDURE', '" + oracleProcedure +
               "', true)",
           "CALL public.kel_stand_compile_result('Vq_Procedure_Compile')"}},
-        {Dialect::Oracle, "CREATE FUNCTION f RETURN NUMBER AS BEGIN RETURN 1; END;",
+        {Dialect::Oracle,
+         "CREATE FUNCTION f RETURN NUMBER AS BEGIN RETURN 1; END;",
          {"CALL public.kel_stand_create_routine(NULL, 'f', 'FUNCTION', 'CREATE FUNCTION f RETURN NUMBER AS BEGIN "
           "RETURN 1; END;', false)",
           "CALL public.kel_stand_compile_result('f')"}},
-        {Dialect::Teradata, teradataProcedure,
+        {Dialect::Teradata,
+         teradataProcedure,
          {"CALL public.kel_stand_create_routine('kelrepo', 'update_dim_date', 'PROCEDURE', '" + teradataProcedure +
               "', true)",
           "CALL public.kel_stand_compile_result('update_dim_date')"}},
-        {Dialect::Oracle, "ALTER PACKAGE vq_pkg COMPILE",
+        {Dialect::Oracle,
+         "ALTER PACKAGE vq_pkg COMPILE",
          {"CALL public.kel_stand_compile_routine(NULL, 'vq_pkg')", "CALL public.kel_stand_compile_result('vq_pkg')"}},
-        {Dialect::Teradata, "DROP PROCEDURE kelrepo.update_dim_date",
+        {Dialect::Teradata,
+         "DROP PROCEDURE kelrepo.update_dim_date",
          {"CALL public.kel_stand_drop_routine('kelrepo', 'update_dim_date', true)"}},
         {Dialect::SqlServer,
          "IF EXISTS (\n    SELECT name\n    FROM sysobjects\n    WHERE id = OBJECT_ID(N'dbo.[my proc]') AND type = "
          "'P'\n)\nDROP PROCEDURE dbo.[my proc]\nIF EXISTS (\n    SELECT name\n    FROM sysobjects\n    WHERE id = "
          "OBJECT_ID(N'dbo.[my proc]') AND (type = 'FN' OR type = 'TF' OR type = 'IF')\n)\nDROP FUNCTION dbo.[my proc]",
          {"CALL public.kel_stand_drop_routine('dbo', 'my proc', false)"}},
-        {Dialect::Teradata, "CREATE VIEW kelrepo.vq_x\n(a)\nAS LOCK ROW FOR ACCESS\nSELECT a FROM kelrepo.vq_zt_x",
+        {Dialect::Teradata,
+         "CREATE VIEW kelrepo.vq_x\n(a)\nAS LOCK ROW FOR ACCESS\nSELECT a FROM kelrepo.vq_zt_x",
          {"CALL public.kel_stand_view_absent('kelrepo.vq_x')",
           "CREATE VIEW kelrepo.vq_x\n(a)\nAS LOCK ROW FOR ACCESS\nSELECT a FROM kelrepo.vq_zt_x"}},
         // Not routine statements.
@@ -72,14 +81,15 @@ TEST(RoutineRecord, EachRoutineStatementBecomesItsRecordingSteps)
 
 TEST(RoutineRecord, AProcedureCallIsAnsweredWithItsOutputParameters)
 {
-    EXPECT_EQ(CallAnswerQuery(Dialect::SqlServer, "{call dbo.update_dim_date(1, 'update_dim_date', "
-                                                  "'update_dim_date', 0, 0, ?, ?)}"),
+    EXPECT_EQ(CallAnswerQuery(Dialect::SqlServer,
+                              "{call dbo.update_dim_date(1, 'update_dim_date', "
+                              "'update_dim_date', 0, 0, ?, ?)}"),
               "SELECT result_message, result_code FROM public.kel_stand_call('dbo.update_dim_date', '1, "
               "''update_dim_date'', ''update_dim_date'', 0, 0, ?, ?')");
     EXPECT_EQ(CallAnswerQuery(Dialect::Oracle, " { call KEL_USER.p(?, ?) } "),
               "SELECT result_message, result_code FROM public.kel_stand_call('KEL_USER.p', '?, ?')");
-    for (const char* other : {"{call p(1, ?)}", "{? = call p(?, ?)}", "call p(?, ?)", "{call p(?, ?) x}",
-                              "SELECT '{call p(?, ?)}'"})
+    for (const char* other :
+         {"{call p(1, ?)}", "{? = call p(?, ?)}", "call p(?, ?)", "{call p(?, ?) x}", "SELECT '{call p(?, ?)}'"})
         EXPECT_EQ(CallAnswerQuery(Dialect::SqlServer, other), "") << other;
     EXPECT_EQ(CallAnswerQuery(Dialect::None, "{call p(?, ?)}"), "");
 }

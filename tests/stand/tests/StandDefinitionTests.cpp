@@ -28,10 +28,7 @@ protected:
     static void SetUpTestSuite() { s_empty = std::make_unique<EmptyDatabase>(); }
     static void TearDownTestSuite() { s_empty.reset(); }
 
-    static OdbcConnection Connect(const wchar_t* dsn)
-    {
-        return OdbcConnection(dsn, Stand().user, Stand().password);
-    }
+    static OdbcConnection Connect(const wchar_t* dsn) { return OdbcConnection(dsn, Stand().user, Stand().password); }
 
     // The native error of the first diagnostic record of a failing
     // statement, as the program reads it; 0 when the statement succeeds.
@@ -67,8 +64,7 @@ TEST_F(StandDefinitions, TheEmptyDatabaseHasTheSchemasButNoRepository)
                             L"'kel_user') OR table_name LIKE 'vq%'"),
                   L"0");
     }
-    EXPECT_EQ(Connect(kOracleDsn).Scalar(L"SELECT default_tablespace FROM user_users WHERE username = USER"),
-              L"USERS");
+    EXPECT_EQ(Connect(kOracleDsn).Scalar(L"SELECT default_tablespace FROM user_users WHERE username = USER"), L"USERS");
 }
 
 // SQL Server: a table with an identity column and an index, its upgrade
@@ -77,12 +73,14 @@ TEST_F(StandDefinitions, TheEmptyDatabaseHasTheSchemasButNoRepository)
 TEST_F(StandDefinitions, SqlServerDefinitionsRunAndShowInItsDictionary)
 {
     OdbcConnection db = Connect(kSqlServerDsn);
-    db.Execute(L"CREATE TABLE dbo.vq_sx (\n  sx_key integer IDENTITY(1,1) NOT NULL,\n  sx_name varchar(64) NOT NULL,\n"
-               L"  sx_when datetime NULL,\n  sx_amount decimal(10, 2) NULL,\n"
-               L"  CONSTRAINT vq_sx_pk PRIMARY KEY (sx_key)\n)");
+    db.Execute(
+        L"CREATE TABLE dbo.vq_sx (\n  sx_key integer IDENTITY(1,1) NOT NULL,\n  sx_name varchar(64) NOT NULL,\n"
+        L"  sx_when datetime NULL,\n  sx_amount decimal(10, 2) NULL,\n"
+        L"  CONSTRAINT vq_sx_pk PRIMARY KEY (sx_key)\n)");
     db.Execute(L"CREATE UNIQUE INDEX vq_sx_idx1 ON dbo.vq_sx (sx_name, sx_when)");
     db.Execute(L"ALTER TABLE vq_sx\nADD sx_a varchar(10),\nsx_b integer");
-    db.Execute(L"ALTER TABLE vq_sx ALTER COLUMN sx_a varchar(20)\nALTER TABLE vq_sx ALTER COLUMN sx_b integer NOT NULL");
+    db.Execute(
+        L"ALTER TABLE vq_sx ALTER COLUMN sx_a varchar(20)\nALTER TABLE vq_sx ALTER COLUMN sx_b integer NOT NULL");
     const std::wstring columns =
         L"SELECT a.name, c.name, ISNULL(a.prec, 0), ISNULL(a.prec, 0), ISNULL(a.scale, 0)\n"
         L"FROM sysobjects b, syscolumns a, systypes c\nWHERE b.id = OBJECT_ID(N'dbo.vq_sx') AND b.id = a.id\n"
@@ -153,8 +151,8 @@ TEST_F(StandDefinitions, AProcedureCallAnswersItsResultCodeAndMessage)
         auto statement = connection->CreateStatement();
         Orvalin::Rdbms::WCharDataType message;
         Orvalin::Rdbms::SLongDataType code;
-        statement->BindParameters({{SQL_PARAM_OUTPUT, std::nullopt, &message, 80, 0},
-                                   {SQL_PARAM_OUTPUT, std::nullopt, &code, 1, 0}});
+        statement->BindParameters(
+            {{SQL_PARAM_OUTPUT, std::nullopt, &message, 80, 0}, {SQL_PARAM_OUTPUT, std::nullopt, &code, 1, 0}});
         statement->ExecDirect(L"{call dbo." + c.name + L"(1, '" + c.name + L"', '" + c.name + L"', 0, 0, ?, ?)}");
         EXPECT_EQ(Orvalin::Rdbms::ToWString(message), c.message);
         EXPECT_EQ(code.Value(), c.code);
@@ -172,9 +170,10 @@ TEST_F(StandDefinitions, OracleDefinitionsRunAndShowInItsDictionary)
 {
     OdbcConnection db = Connect(kOracleDsn);
     const std::wstring owner = Stand().user;
-    db.Execute(L"CREATE TABLE vq_ox (\n  ox_key INTEGER NOT NULL,\n  ox_name VARCHAR2(64 BYTE) NOT NULL,\n"
-               L"  ox_when DATE,\n  ox_amount NUMBER(10,2),\n  ox_text CLOB,\n"
-               L"  CONSTRAINT vq_ox_pk PRIMARY KEY (ox_key)\n) TABLESPACE USERS");
+    db.Execute(
+        L"CREATE TABLE vq_ox (\n  ox_key INTEGER NOT NULL,\n  ox_name VARCHAR2(64 BYTE) NOT NULL,\n"
+        L"  ox_when DATE,\n  ox_amount NUMBER(10,2),\n  ox_text CLOB,\n"
+        L"  CONSTRAINT vq_ox_pk PRIMARY KEY (ox_key)\n) TABLESPACE USERS");
     db.Execute(L"CREATE INDEX vq_ox_idx1 ON vq_ox (ox_name) TABLESPACE USERS");
     db.Execute(L"CREATE SEQUENCE vq_ox_seq START WITH 1 INCREMENT BY 1");
     db.Execute(L"ALTER TABLE vq_ox\nADD (\nox_a VARCHAR2(10),\nox_b DATE\n)");
@@ -219,13 +218,13 @@ TEST_F(StandDefinitions, OracleDefinitionsRunAndShowInItsDictionary)
     db.Execute(L"CREATE OR REPLACE PROCEDURE Vq_Ox_Proc AS\nBEGIN\n  NULL;\nEND;");
     const std::wstring status = L"SELECT status\nFROM all_objects\nWHERE UPPER(object_name) = UPPER('";
     const std::wstring ofOwner = L"')\nAND UPPER(owner) = UPPER('" + owner + L"')\n";
-    EXPECT_EQ(db.Scalar(status + L"vq_ox_proc" + ofOwner + L"AND object_type IN ('PROCEDURE', 'FUNCTION')"),
-              L"VALID");
-    EXPECT_EQ(db.Query(L"SELECT text\nFROM all_source\nWHERE UPPER(name) = UPPER('vq_ox_proc" + ofOwner +
-                       L"ORDER BY line"),
-              (std::vector<Row>{{L"PROCEDURE Vq_Ox_Proc AS\n"}, {L"BEGIN\n"}, {L"  NULL;\n"}, {L"END;\n"}}));
-    db.Execute(L"INSERT INTO public.kel_stand_compile_fault VALUES ('vq_ox_proc', 24344, "
-               L"'PLS-00201: identifier ''X'' must be declared')");
+    EXPECT_EQ(db.Scalar(status + L"vq_ox_proc" + ofOwner + L"AND object_type IN ('PROCEDURE', 'FUNCTION')"), L"VALID");
+    EXPECT_EQ(
+        db.Query(L"SELECT text\nFROM all_source\nWHERE UPPER(name) = UPPER('vq_ox_proc" + ofOwner + L"ORDER BY line"),
+        (std::vector<Row>{{L"PROCEDURE Vq_Ox_Proc AS\n"}, {L"BEGIN\n"}, {L"  NULL;\n"}, {L"END;\n"}}));
+    db.Execute(
+        L"INSERT INTO public.kel_stand_compile_fault VALUES ('vq_ox_proc', 24344, "
+        L"'PLS-00201: identifier ''X'' must be declared')");
     EXPECT_EQ(NativeErrorOf(kOracleDsn, L"CREATE OR REPLACE PROCEDURE Vq_Ox_Proc AS\nBEGIN\n  X;\nEND;"), 24344);
     EXPECT_EQ(db.Scalar(status + L"vq_ox_proc" + ofOwner + L"AND object_type IN ('PROCEDURE', 'FUNCTION')"),
               L"INVALID");
@@ -238,8 +237,7 @@ TEST_F(StandDefinitions, OracleDefinitionsRunAndShowInItsDictionary)
               (std::vector<Row>{{L"VQ_OX_PROC", L"PROCEDURE"}}));
     db.Execute(L"DELETE FROM public.kel_stand_compile_fault");
     db.Execute(L"ALTER PROCEDURE VQ_OX_PROC COMPILE");
-    EXPECT_EQ(db.Scalar(status + L"vq_ox_proc" + ofOwner + L"AND object_type IN ('PROCEDURE', 'FUNCTION')"),
-              L"VALID");
+    EXPECT_EQ(db.Scalar(status + L"vq_ox_proc" + ofOwner + L"AND object_type IN ('PROCEDURE', 'FUNCTION')"), L"VALID");
     EXPECT_TRUE(db.Query(L"SELECT text FROM all_errors WHERE name = 'VQ_OX_PROC'").empty());
     EXPECT_EQ(NativeErrorOf(kOracleDsn, L"ALTER PROCEDURE vq_no_such_proc COMPILE"), 4043);
 }
@@ -284,10 +282,13 @@ TEST_F(StandDefinitions, TeradataDefinitionsRunAndShowInItsDictionary)
 
     // A view over the table, with its lock request; made again it fails
     // with Teradata's "already exists", which REPLACE VIEW does not.
-    const std::wstring view = L"CREATE VIEW kelrepo.vq_tv\n(tx_key,\ntx_name)\nAS LOCK ROW FOR ACCESS\n"
-                              L"SELECT tx_key,\ntx_name\nFROM kelrepo.vq_tx";
+    const std::wstring view =
+        L"CREATE VIEW kelrepo.vq_tv\n(tx_key,\ntx_name)\nAS LOCK ROW FOR ACCESS\n"
+        L"SELECT tx_key,\ntx_name\nFROM kelrepo.vq_tx";
     db.Execute(view);
-    db.Execute(L"INSERT INTO kelrepo.vq_tx (tx_name) VALUES ('seen')");
+    // Teradata writes NULL for the identity column and gets a key.
+    db.Execute(L"INSERT INTO kelrepo.vq_tx (tx_key, tx_name) VALUES (NULL, 'seen')");
+    EXPECT_EQ(db.Scalar(L"SELECT tx_key FROM kelrepo.vq_tx"), L"1");
     EXPECT_EQ(db.Scalar(L"SELECT tx_name FROM kelrepo.vq_tv"), L"seen");
     EXPECT_EQ(NativeErrorOf(kTeradataDsn, view), -3804);
     EXPECT_EQ(NativeErrorOf(kTeradataDsn, L"REPLACE VIEW" + view.substr(11)), 0);
