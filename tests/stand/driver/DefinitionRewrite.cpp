@@ -1,6 +1,5 @@
 #include "tests/stand/driver/DefinitionRewrite.h"
 
-#include <cctype>
 #include <optional>
 #include <vector>
 
@@ -37,16 +36,6 @@ struct Statement {
         return sql.substr(tokens[a].begin, end - tokens[a].begin);
     }
 };
-
-// PostgreSQL folds unquoted names to lower case (a sequence's name is
-// made from them).
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
 
 std::string_view LastPart(std::string_view name)
 {
@@ -202,7 +191,7 @@ std::optional<std::string> IdentityColumn(std::string_view sql, size_t open)
             if (column.Is(k, "GENERATED") && column.IsKind(0, Token::Word)) {
                 for (size_t m = k + 1; m < column.Size(); ++m) {
                     if (column.Is(m, "IDENTITY"))
-                        return Lower(column.Text(0));
+                        return Lower(column.Text(0));  // as PostgreSQL names its sequence
                 }
             }
         }

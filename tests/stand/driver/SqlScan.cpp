@@ -30,6 +30,14 @@ std::string Upper(std::string_view text)
     return upper;
 }
 
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
 std::string_view Trim(std::string_view s)
 {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
@@ -111,33 +119,6 @@ size_t ExpectWord(std::string_view sql, size_t pos, std::string_view word)
     return pos + word.size();
 }
 
-std::vector<std::pair<size_t, size_t>> TopLevelWords(std::string_view sql)
-{
-    std::vector<std::pair<size_t, size_t>> words;
-    int depth = 0;
-    for (size_t i = 0; i < sql.size();) {
-        if (const size_t skip = OpaqueLength(sql, i)) {
-            i += skip;
-            continue;
-        }
-        const char c = sql[i];
-        if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        } else if (depth == 0 && IsWordStart(c) && (i == 0 || !IsWordChar(sql[i - 1]))) {
-            size_t end = i;
-            while (end < sql.size() && IsWordChar(sql[end]))
-                ++end;
-            words.emplace_back(i, end);
-            i = end;
-            continue;
-        }
-        ++i;
-    }
-    return words;
-}
-
 std::vector<Token> TopLevelTokens(std::string_view sql)
 {
     std::vector<Token> tokens;
@@ -175,6 +156,25 @@ std::vector<Token> TopLevelTokens(std::string_view sql)
         ++i;
     }
     return tokens;
+}
+
+std::vector<std::pair<size_t, size_t>> TopLevelWords(std::string_view sql)
+{
+    std::vector<std::pair<size_t, size_t>> words;
+    for (const Token& token : TopLevelTokens(sql)) {
+        if (token.kind != Token::Word)
+            continue;
+        // A dotted name is one word per part; a number is none.
+        for (size_t begin = token.begin; begin < token.end;) {
+            size_t end = begin;
+            while (end < token.end && sql[end] != '.')
+                ++end;
+            if (IsWordStart(sql[begin]))
+                words.emplace_back(begin, end);
+            begin = end + 1;
+        }
+    }
+    return words;
 }
 
 }  // namespace Orvalin::Stand::Scan

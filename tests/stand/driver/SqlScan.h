@@ -13,6 +13,7 @@ bool IsWordStart(char c);
 bool IsWordChar(char c);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string Upper(std::string_view text);
+std::string Lower(std::string_view text);
 std::string_view Trim(std::string_view s);
 size_t SkipSpaces(std::string_view sql, size_t pos);
 
