@@ -161,7 +161,8 @@ std::string FormatUnitFile(const SystemdUnit& unit, bool systemUnit)
     std::ostringstream text;
     text << "[Unit]\nDescription=" << Literal(Utf16ToUtf8(unit.displayName)) << "\n\n"
          << "[Service]\nType=simple\nExecStart=" << SystemdCommandLine(unit.commandLine) << "\n";
-    if (systemUnit && !unit.account.empty() && !EqualsIgnoreAsciiCase(std::wstring_view(unit.account), std::wstring_view(LocalSystemAccount)))
+    if (systemUnit && !unit.account.empty() &&
+        !EqualsIgnoreAsciiCase(std::wstring_view(unit.account), std::wstring_view(LocalSystemAccount)))
         text << "User=" << Literal(Utf16ToUtf8(unit.account)) << "\n";
     text << kStartTypeKey << "=" << StartTypeWord(unit.startType) << "\n\n"
          << "[Install]\nWantedBy=" << (systemUnit ? "multi-user.target" : "default.target") << "\n";

@@ -54,8 +54,7 @@ TEST(SystemdUnit, AUnitFileReadsBackAsTheService)
     const auto unit = ParseUnitFile(FormatUnitFile(SystemScheduler(), true));
     ASSERT_TRUE(unit);
     EXPECT_EQ(unit->displayName, L"KEL Scheduler 100% ready $HOME ");  // line ends become blanks
-    EXPECT_EQ(unit->commandLine,
-              L"\"/opt/kel app/bin/KelCli\" scheduler run --name \"Night 100%\" $HOME C:\\data");
+    EXPECT_EQ(unit->commandLine, L"\"/opt/kel app/bin/KelCli\" scheduler run --name \"Night 100%\" $HOME C:\\data");
     EXPECT_EQ(unit->account, L"kelsched");
     EXPECT_EQ(unit->startType, 2u);
     for (const uint32_t startType : {2u, 3u, 4u}) {
