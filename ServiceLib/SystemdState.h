@@ -15,9 +15,9 @@
 //   active, reloading         running or none      running; pause pending
 //                                                  right after a pause
 //   anything else             (any)                stopped
+#include <sys/types.h>
 #include <cstdint>
 #include <string_view>
-#include <sys/types.h>
 
 namespace Orvalin::Scm {
 
