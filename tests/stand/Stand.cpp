@@ -189,7 +189,7 @@ const StandInfo& Stand()
     return info;
 }
 
-FreshRepository::FreshRepository()
+StandDatabase::StandDatabase(const std::wstring& templateDatabase)
 {
     const StandInfo& s = Stand();
     static std::atomic<int> counter{0};
@@ -197,11 +197,11 @@ FreshRepository::FreshRepository()
     m_previous = PointedAt();
     OdbcConnection admin(kPostgresDsn, s.user, s.password);
     admin.Execute(L"DROP DATABASE IF EXISTS " + m_database + L" WITH (FORCE)");
-    admin.Execute(L"CREATE DATABASE " + m_database + L" TEMPLATE kel_stand_template");
+    admin.Execute(L"CREATE DATABASE " + m_database + L" TEMPLATE " + templateDatabase);
     PointStandSourcesAt(m_database);
 }
 
-FreshRepository::~FreshRepository()
+StandDatabase::~StandDatabase()
 {
     const StandInfo& s = Stand();
     PointStandSourcesAt(m_previous);
@@ -212,5 +212,9 @@ FreshRepository::~FreshRepository()
         // The stand's cluster is thrown away at the end of the run anyway.
     }
 }
+
+FreshRepository::FreshRepository() : StandDatabase(L"kel_stand_template") {}
+
+EmptyDatabase::EmptyDatabase() : StandDatabase(L"kel_stand_empty_template") {}
 
 }  // namespace Orvalin::Stand

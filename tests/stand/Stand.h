@@ -29,23 +29,40 @@ struct StandInfo {
 // sources. Throws std::runtime_error when the stand is not running.
 const StandInfo& Stand();
 
-// A database of its own for one test: a copy of the stand's repository
-// database (every schema and table, no rows), made in well under a second.
-// While it lives the stand data sources of this process reach it instead of
-// the shared one, so tests running in parallel do not see each other's rows.
-class FreshRepository {
+// A database of its own for one test, made from one of the stand's templates
+// in well under a second and dropped when it goes. While it lives the stand
+// data sources of this process reach it instead of the shared one, so tests
+// running in parallel do not see each other's rows.
+class StandDatabase {
 public:
-    FreshRepository();
-    ~FreshRepository();
-    FreshRepository(const FreshRepository&) = delete;
-    FreshRepository& operator=(const FreshRepository&) = delete;
+    ~StandDatabase();
+    StandDatabase(const StandDatabase&) = delete;
+    StandDatabase& operator=(const StandDatabase&) = delete;
     const std::wstring& Database() const { return m_database; }
+
+protected:
+    explicit StandDatabase(const std::wstring& templateDatabase);
 
 private:
     std::wstring m_database;
-    // A fresh repository made while another lives points the data sources
-    // back at that one when it goes.
+    // A database made while another lives points the data sources back at
+    // that one when it goes.
     std::wstring m_previous;
+};
+
+// A copy of the stand's repository database: every schema and repository
+// table, no rows.
+class FreshRepository : public StandDatabase {
+public:
+    FreshRepository();
+};
+
+// A database without a repository: the compatibility objects, the schemas of
+// the three RDBMS forms (dbo, the user's, kelrepo) and the tablespace USERS,
+// but no repository table. For creating a repository as the program does.
+class EmptyDatabase : public StandDatabase {
+public:
+    EmptyDatabase();
 };
 
 // This process's ODBC configuration: the stand drivers and the data source

@@ -15,12 +15,17 @@ CREATE FUNCTION public.scope_identity() RETURNS bigint LANGUAGE sql VOLATILE AS
   $$ SELECT public.kel_stand_identity() $$;
 
 -- SQL Server IDENT_CURRENT('table'): the last identity value made for the
--- table by any session; identity tables draw from the sequence <table>_seq.
+-- table by any session; identity tables draw from the sequence <table>_seq,
+-- or, made from a definition with IDENTITY, from their identity column's.
 CREATE FUNCTION public.ident_current(table_name text) RETURNS bigint LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
   seq regclass := to_regclass(table_name || '_seq');
   result bigint;
 BEGIN
+  IF seq IS NULL AND to_regclass(table_name) IS NOT NULL THEN
+    SELECT pg_get_serial_sequence(table_name, a.attname)::regclass INTO seq
+    FROM pg_attribute a WHERE a.attrelid = to_regclass(table_name) AND a.attidentity <> '' LIMIT 1;
+  END IF;
   IF seq IS NULL THEN
     RETURN NULL;
   END IF;
@@ -94,6 +99,113 @@ CREATE FUNCTION kel_oracle_compat.decode(value anyelement, search anyelement, re
                                          fallback anycompatible) RETURNS anycompatible LANGUAGE sql IMMUTABLE AS
   $$ SELECT CASE WHEN value IS NOT DISTINCT FROM search THEN result ELSE fallback END $$;
 
+-- Stored routines: the stand driver records them here instead of compiling
+-- them (driver/RoutineRecord.h); sysobjects, OBJECT_ID, all_objects,
+-- all_source and all_errors show them. A test scripts a compile fault with a
+-- row of kel_stand_compile_fault and a {call} answer with a row of
+-- kel_stand_call_answer (names compared without case).
+CREATE SEQUENCE public.kel_stand_routine_id START WITH 1000000000;
+CREATE TABLE public.kel_stand_routine (
+  id int NOT NULL DEFAULT nextval('public.kel_stand_routine_id') PRIMARY KEY,
+  schema_name text NOT NULL, name text NOT NULL, kind text NOT NULL, source text NOT NULL, status text NOT NULL);
+CREATE UNIQUE INDEX kel_stand_routine_name ON public.kel_stand_routine (lower(schema_name), lower(name));
+CREATE TABLE public.kel_stand_routine_error (
+  schema_name text NOT NULL, name text NOT NULL, line int NOT NULL, position int NOT NULL, text text NOT NULL);
+CREATE TABLE public.kel_stand_compile_fault (name text PRIMARY KEY, native_code int NOT NULL, message text NOT NULL);
+CREATE TABLE public.kel_stand_call_answer (name text PRIMARY KEY, result_code int NOT NULL, message text NOT NULL);
+
+CREATE TABLE public.kel_stand_call (id serial PRIMARY KEY, name text NOT NULL, arguments text NOT NULL);
+
+-- A procedure call: recorded, and answered with its scripted result (the
+-- name without its schema), else 0 and ''.
+CREATE FUNCTION public.kel_stand_call(p_name text, p_arguments text, OUT result_message text, OUT result_code int)
+LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+  INSERT INTO public.kel_stand_call (name, arguments) VALUES (p_name, p_arguments);
+  SELECT a.message, a.result_code INTO result_message, result_code FROM public.kel_stand_call_answer a
+  WHERE lower(a.name) = lower(regexp_replace(p_name, '^.*\.', ''));
+  IF NOT FOUND THEN
+    result_message := '';
+    result_code := 0;
+  END IF;
+END $$;
+
+CREATE FUNCTION public.kel_stand_fault(routine text) RETURNS public.kel_stand_compile_fault LANGUAGE sql STABLE AS
+  $$ SELECT * FROM public.kel_stand_compile_fault WHERE lower(name) = lower(routine) $$;
+
+-- Records the routine's state after a compile: valid, or invalid with the
+-- scripted fault's message as its error.
+CREATE PROCEDURE public.kel_stand_set_compiled(p_schema text, p_name text) LANGUAGE plpgsql AS $$
+DECLARE
+  fault public.kel_stand_compile_fault := public.kel_stand_fault(p_name);
+BEGIN
+  DELETE FROM public.kel_stand_routine_error e WHERE lower(e.schema_name) = lower(p_schema) AND lower(e.name) = lower(p_name);
+  UPDATE public.kel_stand_routine r SET status = CASE WHEN fault.name IS NULL THEN 'VALID' ELSE 'INVALID' END
+  WHERE lower(r.schema_name) = lower(p_schema) AND lower(r.name) = lower(p_name);
+  IF fault.name IS NOT NULL THEN
+    INSERT INTO public.kel_stand_routine_error VALUES (p_schema, p_name, 1, 1, fault.message);
+  END IF;
+END $$;
+
+CREATE PROCEDURE public.kel_stand_create_routine(p_schema text, p_name text, p_kind text, p_source text, p_replace boolean)
+LANGUAGE plpgsql AS $$
+DECLARE
+  target text := COALESCE(p_schema, current_schema());
+BEGIN
+  IF NOT p_replace AND EXISTS (SELECT 1 FROM public.kel_stand_routine r
+                               WHERE lower(r.schema_name) = lower(target) AND lower(r.name) = lower(p_name)) THEN
+    RAISE EXCEPTION 'There is already an object named ''%'' in the database.', p_name USING ERRCODE = '42723';
+  END IF;
+  DELETE FROM public.kel_stand_routine r WHERE lower(r.schema_name) = lower(target) AND lower(r.name) = lower(p_name);
+  INSERT INTO public.kel_stand_routine (schema_name, name, kind, source, status) VALUES (target, p_name, p_kind, p_source, 'VALID');
+  CALL public.kel_stand_set_compiled(target, p_name);
+END $$;
+
+CREATE PROCEDURE public.kel_stand_compile_routine(p_schema text, p_name text) LANGUAGE plpgsql AS $$
+DECLARE
+  target text := COALESCE(p_schema, current_schema());
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM public.kel_stand_routine r
+                 WHERE lower(r.schema_name) = lower(target) AND lower(r.name) = lower(p_name)) THEN
+    RAISE EXCEPTION 'kel_stand_native=4043; object % does not exist', upper(p_name) USING ERRCODE = '42883';
+  END IF;
+  CALL public.kel_stand_set_compiled(target, p_name);
+END $$;
+
+-- Fails, after the routine was recorded, when a compile fault is scripted.
+CREATE PROCEDURE public.kel_stand_compile_result(p_name text) LANGUAGE plpgsql AS $$
+DECLARE
+  fault public.kel_stand_compile_fault := public.kel_stand_fault(p_name);
+BEGIN
+  IF fault.name IS NOT NULL THEN
+    RAISE EXCEPTION 'kel_stand_native=%; %', fault.native_code, fault.message USING ERRCODE = '42000';
+  END IF;
+END $$;
+
+CREATE PROCEDURE public.kel_stand_drop_routine(p_schema text, p_name text, p_must_exist boolean) LANGUAGE plpgsql AS $$
+DECLARE
+  target text := COALESCE(p_schema, current_schema());
+BEGIN
+  DELETE FROM public.kel_stand_routine r WHERE lower(r.schema_name) = lower(target) AND lower(r.name) = lower(p_name);
+  IF NOT FOUND AND p_must_exist THEN
+    RAISE EXCEPTION 'Procedure ''%'' does not exist.', p_name USING ERRCODE = '42883';
+  END IF;
+  DELETE FROM public.kel_stand_routine_error e WHERE lower(e.schema_name) = lower(target) AND lower(e.name) = lower(p_name);
+END $$;
+
+-- Teradata refuses CREATE VIEW of a view that exists with its error 3804.
+CREATE PROCEDURE public.kel_stand_view_absent(p_view text) LANGUAGE plpgsql AS $$
+BEGIN
+  IF to_regclass(p_view) IS NOT NULL THEN
+    RAISE EXCEPTION 'kel_stand_native=-3804; View ''%'' already exists.', p_view USING ERRCODE = '42P07';
+  END IF;
+END $$;
+
+-- The routines of the schemas the data source reaches (its search path).
+CREATE VIEW public.kel_stand_routines AS
+SELECT r.* FROM public.kel_stand_routine r
+WHERE lower(r.schema_name) = ANY (SELECT lower(s) FROM unnest(current_schemas(false)) s);
+
 -- Data dictionaries. The program reads each RDBMS's own catalogue to compare
 -- the repository with its definition; these views answer the same questions
 -- from PostgreSQL's catalogue, with the names, letter case and type codes of
@@ -106,21 +218,41 @@ JOIN pg_class c ON c.oid = t.tgrelid
 JOIN pg_namespace n ON n.oid = c.relnamespace
 WHERE t.tgname = c.relname || '_identity';
 
+-- Columns of a domain (SQL Server's datetime) are described by the domain's
+-- base type and width; identity columns are those an identity trigger fills
+-- or that PostgreSQL fills itself (GENERATED ... AS IDENTITY).
 CREATE VIEW public.kel_stand_columns AS
 SELECT n.nspname::text AS schema_name, c.relname::text AS table_name, c.oid::int AS table_id,
        a.attname::text AS column_name, a.attnum::int AS column_id, t.typname::text AS type_name, a.atttypid::int AS type_id,
-       CASE WHEN t.typname IN ('varchar', 'bpchar') AND a.atttypmod > 0 THEN a.atttypmod - 4 END AS char_length,
-       CASE WHEN t.typname = 'numeric' AND a.atttypmod > 0 THEN ((a.atttypmod - 4) >> 16) & 65535 END AS numeric_precision,
-       CASE WHEN t.typname = 'numeric' AND a.atttypmod > 0 THEN (a.atttypmod - 4) & 65535 END AS numeric_scale,
+       CASE WHEN t.typname IN ('varchar', 'bpchar') AND m.typmod > 0 THEN m.typmod - 4 END AS char_length,
+       CASE WHEN t.typname = 'numeric' AND m.typmod > 0 THEN ((m.typmod - 4) >> 16) & 65535 END AS numeric_precision,
+       CASE WHEN t.typname = 'numeric' AND m.typmod > 0 THEN (m.typmod - 4) & 65535 END AS numeric_scale,
        NOT a.attnotnull AS nullable,
-       EXISTS (SELECT 1 FROM public.kel_stand_identity_columns i
+       a.attidentity <> '' OR EXISTS (SELECT 1 FROM public.kel_stand_identity_columns i
                WHERE i.schema_name = n.nspname AND i.table_name = c.relname AND i.column_name = a.attname) AS is_identity
 FROM pg_attribute a
 JOIN pg_class c ON c.oid = a.attrelid
 JOIN pg_namespace n ON n.oid = c.relnamespace
-JOIN pg_type t ON t.oid = a.atttypid
+JOIN pg_type d ON d.oid = a.atttypid
+JOIN pg_type t ON t.oid = CASE WHEN d.typtype = 'd' THEN d.typbasetype ELSE d.oid END
+CROSS JOIN LATERAL (SELECT CASE WHEN d.typtype = 'd' THEN d.typtypmod ELSE a.atttypmod END AS typmod) m
 WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relkind IN ('r', 'v', 'p')
   AND n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\_toast%';
+
+-- Indexes of the tables, numbered within their table the way SQL Server
+-- numbers them (the primary key first), with their key columns in order.
+CREATE VIEW public.kel_stand_index_columns AS
+SELECT n.nspname::text AS schema_name, c.relname::text AS table_name, c.oid::int AS table_id,
+       i.relname::text AS index_name, x.indisunique AS is_unique, x.indisprimary AS is_primary,
+       (dense_rank() OVER (PARTITION BY c.oid ORDER BY x.indisprimary DESC, x.indexrelid))::int AS index_number,
+       a.attname::text AS column_name, a.attnum::int AS column_id, k.ord::int AS column_position
+FROM pg_index x
+JOIN pg_class i ON i.oid = x.indexrelid
+JOIN pg_class c ON c.oid = x.indrelid
+JOIN pg_namespace n ON n.oid = c.relnamespace
+CROSS JOIN LATERAL unnest(x.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord)
+JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum
+WHERE n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\_toast%';
 
 -- SQL Server: sysobjects, syscolumns, systypes, OBJECT_ID, COLUMNPROPERTY.
 CREATE VIEW public.sysobjects AS
@@ -128,7 +260,11 @@ SELECT c.oid::int AS id, c.relname::varchar(128) AS name,
        CAST(CASE c.relkind WHEN 'v' THEN 'V' ELSE 'U' END AS char(2)) AS type,
        CAST(CASE c.relkind WHEN 'v' THEN 'V' ELSE 'U' END AS char(2)) AS xtype, n.oid::int AS uid
 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-WHERE c.relkind IN ('r', 'v', 'p') AND n.nspname NOT IN ('pg_catalog', 'information_schema');
+WHERE c.relkind IN ('r', 'v', 'p') AND n.nspname NOT IN ('pg_catalog', 'information_schema')
+UNION ALL
+SELECT r.id, r.name::varchar(128), CAST(CASE r.kind WHEN 'FUNCTION' THEN 'FN' ELSE 'P' END AS char(2)),
+       CAST(CASE r.kind WHEN 'FUNCTION' THEN 'FN' ELSE 'P' END AS char(2)), to_regnamespace(r.schema_name)::oid::int
+FROM public.kel_stand_routines r;
 
 CREATE VIEW public.syscolumns AS
 SELECT table_id AS id, column_name::varchar(128) AS name, column_id::smallint AS colid, type_id AS xusertype,
@@ -144,15 +280,49 @@ SELECT table_id AS id, column_name::varchar(128) AS name, column_id::smallint AS
        CAST(CASE WHEN nullable THEN 1 ELSE 0 END AS int) AS isnullable
 FROM public.kel_stand_columns;
 
+-- SQL Server calls numeric columns decimal, and lists its datetime type
+-- (the stand's domain) under its own name.
 CREATE VIEW public.systypes AS
 SELECT t.oid::int AS xusertype,
        CAST(CASE t.typname WHEN 'varchar' THEN 'varchar' WHEN 'bpchar' THEN 'char' WHEN 'int4' THEN 'int'
                  WHEN 'int2' THEN 'smallint' WHEN 'int8' THEN 'bigint' WHEN 'timestamp' THEN 'datetime'
-                 WHEN 'float8' THEN 'float' ELSE t.typname::text END AS varchar(128)) AS name
-FROM pg_type t WHERE t.typname IN ('varchar', 'bpchar', 'int4', 'int2', 'int8', 'timestamp', 'numeric', 'float8', 'text');
+                 WHEN 'numeric' THEN 'decimal' WHEN 'float8' THEN 'float' ELSE t.typname::text END AS varchar(128)) AS name
+FROM pg_type t
+WHERE t.typname IN ('varchar', 'bpchar', 'int4', 'int2', 'int8', 'timestamp', 'numeric', 'float8', 'text')
+   OR t.oid = 'public.datetime'::regtype;
 
-CREATE FUNCTION public.object_id(name text) RETURNS int LANGUAGE sql STABLE AS
-  $$ SELECT to_regclass(name)::oid::int $$;
+-- sysindexes and sysindexkeys of the SQL Server data source: the indexes of
+-- the schemas it reaches (its search path but public). status bit 2 marks a
+-- unique index, 2048 a primary key.
+CREATE VIEW public.sysindexes AS
+SELECT DISTINCT table_id AS id, index_number::smallint AS indid, index_name::varchar(128) AS name,
+       (CASE WHEN is_unique THEN 2 ELSE 0 END + CASE WHEN is_primary THEN 2048 ELSE 0 END)::int AS status
+FROM public.kel_stand_index_columns
+WHERE schema_name = ANY (current_schemas(false)) AND schema_name <> 'public';
+CREATE VIEW public.sysindexkeys AS
+SELECT table_id AS id, index_number::smallint AS indid, column_id::smallint AS colid, column_position::smallint AS keyno
+FROM public.kel_stand_index_columns
+WHERE schema_name = ANY (current_schemas(false)) AND schema_name <> 'public';
+
+-- OBJECT_ID: a table or view, else a recorded routine (its name may be
+-- bracketed, [my proc]).
+CREATE FUNCTION public.object_id(name text) RETURNS int LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  plain text := replace(replace(name, '[', ''), ']', '');
+  result int;
+BEGIN
+  BEGIN
+    result := to_regclass(name)::oid::int;
+  EXCEPTION WHEN others THEN
+    result := NULL;
+  END;
+  IF result IS NULL THEN
+    SELECT r.id INTO result FROM public.kel_stand_routine r
+    WHERE lower(r.schema_name || '.' || r.name) = lower(plain)
+       OR (lower(r.name) = lower(plain) AND r.schema_name = current_schema());
+  END IF;
+  RETURN result;
+END $$;
 CREATE FUNCTION public.columnproperty(id int, column_name text, property text) RETURNS int LANGUAGE sql STABLE AS $$
   SELECT CASE WHEN lower(property) <> 'isidentity' THEN NULL
               ELSE (SELECT CASE WHEN c.is_identity THEN 1 ELSE 0 END FROM public.kel_stand_columns c
@@ -186,8 +356,8 @@ SELECT upper(schema_name)::varchar(128) AS owner, upper(table_name)::varchar(128
        CASE WHEN char_length IS NOT NULL THEN char_length WHEN type_name = 'timestamp' THEN 7
             WHEN type_name = 'text' THEN 4000 ELSE 22 END AS data_length,
        COALESCE(char_length, 0) AS char_length,
-       CASE type_name WHEN 'numeric' THEN numeric_precision WHEN 'int2' THEN 5 WHEN 'int4' THEN 10 WHEN 'int8' THEN 19 END
-         AS data_precision,
+       -- Oracle's INTEGER is a NUMBER without precision and with scale 0.
+       CASE type_name WHEN 'numeric' THEN numeric_precision END AS data_precision,
        CASE WHEN type_name = 'numeric' THEN numeric_scale WHEN type_name IN ('int2', 'int4', 'int8') THEN 0 END AS data_scale,
        CAST(CASE WHEN type_name IN ('varchar', 'bpchar', 'text') THEN 'CHAR_CS' END AS varchar(44)) AS character_set_name,
        column_id, CAST(CASE WHEN nullable THEN 'Y' ELSE 'N' END AS varchar(1)) AS nullable, CAST(NULL AS text) AS data_default
@@ -201,21 +371,44 @@ FROM kel_oracle_compat.all_tab_columns
 WHERE owner = upper(current_user);
 
 CREATE VIEW kel_oracle_compat.all_ind_columns AS
-SELECT upper(n.nspname)::varchar(128) AS index_owner, upper(i.relname)::varchar(128) AS index_name,
-       upper(c.relname)::varchar(128) AS table_name, upper(a.attname)::varchar(128) AS column_name,
-       k.ord::int AS column_position
-FROM pg_index x
-JOIN pg_class i ON i.oid = x.indexrelid
-JOIN pg_class c ON c.oid = x.indrelid
-JOIN pg_namespace n ON n.oid = c.relnamespace
-CROSS JOIN LATERAL unnest(x.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord)
-JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum
-WHERE n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\_toast%';
+SELECT upper(schema_name)::varchar(128) AS index_owner, upper(index_name)::varchar(128) AS index_name,
+       upper(schema_name)::varchar(128) AS table_owner, upper(table_name)::varchar(128) AS table_name,
+       upper(column_name)::varchar(128) AS column_name, column_position
+FROM public.kel_stand_index_columns;
 
+CREATE VIEW kel_oracle_compat.all_indexes AS
+SELECT DISTINCT upper(schema_name)::varchar(128) AS owner, upper(index_name)::varchar(128) AS index_name,
+       CAST('NORMAL' AS varchar(27)) AS index_type, upper(schema_name)::varchar(128) AS table_owner,
+       upper(table_name)::varchar(128) AS table_name,
+       CAST(CASE WHEN is_unique THEN 'UNIQUE' ELSE 'NONUNIQUE' END AS varchar(9)) AS uniqueness,
+       CAST('VALID' AS varchar(8)) AS status
+FROM public.kel_stand_index_columns;
+
+CREATE VIEW kel_oracle_compat.all_sequences AS
+SELECT upper(schemaname)::varchar(128) AS sequence_owner, upper(sequencename)::varchar(128) AS sequence_name,
+       min_value, max_value, increment_by, CAST(CASE WHEN cycle THEN 'Y' ELSE 'N' END AS varchar(1)) AS cycle_flag,
+       cache_size, COALESCE(last_value + increment_by, start_value) AS last_number
+FROM pg_sequences;
+
+-- Oracle's views of the stored routines (names upper case); the source
+-- begins with the routine's kind, its lines end with a line feed.
 CREATE VIEW kel_oracle_compat.all_objects AS
-SELECT CAST(NULL AS varchar(128)) AS owner, CAST(NULL AS varchar(128)) AS object_name,
-       CAST(NULL AS varchar(23)) AS object_type, CAST(NULL AS varchar(7)) AS status
-WHERE false;
+SELECT upper(schema_name)::varchar(128) AS owner, upper(name)::varchar(128) AS object_name,
+       kind::varchar(23) AS object_type, status::varchar(7) AS status
+FROM public.kel_stand_routine;
+
+CREATE VIEW kel_oracle_compat.all_source AS
+SELECT upper(r.schema_name)::varchar(128) AS owner, upper(r.name)::varchar(128) AS name, r.kind::varchar(12) AS type,
+       l.line::int AS line, (l.text || chr(10))::varchar(4000) AS text
+FROM public.kel_stand_routine r
+CROSS JOIN LATERAL regexp_split_to_table(regexp_replace(r.source, '^\s*create\s+(or\s+replace\s+)?', '', 'i'), '\r?\n')
+  WITH ORDINALITY AS l(text, line);
+
+CREATE VIEW kel_oracle_compat.all_errors AS
+SELECT upper(e.schema_name)::varchar(128) AS owner, upper(e.name)::varchar(128) AS name, r.kind::varchar(12) AS type,
+       e.line AS sequence, e.line, e.position, e.text::varchar(4000) AS text, CAST('ERROR' AS varchar(9)) AS attribute
+FROM public.kel_stand_routine_error e
+JOIN public.kel_stand_routine r ON lower(r.schema_name) = lower(e.schema_name) AND lower(r.name) = lower(e.name);
 
 CREATE VIEW kel_oracle_compat.user_users AS
 SELECT CAST(current_user AS varchar(128)) AS username, CAST('USERS' AS varchar(30)) AS default_tablespace;
@@ -248,16 +441,17 @@ SELECT nspname::varchar(128) AS databasename FROM pg_namespace
 WHERE nspname NOT IN ('pg_catalog', 'information_schema') AND nspname NOT LIKE 'pg\_%';
 CREATE VIEW dbc.users AS SELECT rolname::varchar(128) AS username FROM pg_roles WHERE rolcanlogin;
 
+-- The primary index of a table is the index <table>_pi that a Teradata
+-- definition makes (its PRIMARY INDEX), else the table's primary key.
 CREATE VIEW dbc.indicesv AS
-SELECT n.nspname::varchar(128) AS databasename, c.relname::varchar(128) AS tablename, a.attname::varchar(128) AS columnname,
-       CAST('P' AS char(1)) AS indextype, CAST('Y' AS char(1)) AS uniqueflag, k.ord::int AS columnposition,
+SELECT i.schema_name::varchar(128) AS databasename, i.table_name::varchar(128) AS tablename,
+       i.column_name::varchar(128) AS columnname, CAST('P' AS char(1)) AS indextype,
+       CAST(CASE WHEN i.is_unique THEN 'Y' ELSE 'N' END AS char(1)) AS uniqueflag, i.column_position AS columnposition,
        1 AS indexnumber
-FROM pg_index x
-JOIN pg_class c ON c.oid = x.indrelid
-JOIN pg_namespace n ON n.oid = c.relnamespace
-CROSS JOIN LATERAL unnest(x.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord)
-JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum
-WHERE x.indisprimary AND n.nspname NOT IN ('pg_catalog', 'information_schema');
+FROM public.kel_stand_index_columns i
+WHERE i.index_name = i.table_name || '_pi'
+   OR (i.is_primary AND NOT EXISTS (SELECT 1 FROM public.kel_stand_index_columns p
+                                    WHERE p.table_id = i.table_id AND p.index_name = p.table_name || '_pi'));
 
 CREATE VIEW dbc.statsv AS
 SELECT CAST(NULL AS varchar(128)) AS databasename, CAST(NULL AS varchar(128)) AS tablename,

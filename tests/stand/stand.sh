@@ -139,6 +139,7 @@ KEL_STAND_USER=kel_user
 KEL_STAND_PASSWORD=$user_password
 KEL_STAND_DATABASE=kel_stand
 KEL_STAND_TEMPLATE=kel_stand_template
+KEL_STAND_EMPTY_TEMPLATE=kel_stand_empty_template
 KEL_STAND_TERADATA_DATABASE=kelrepo
 ODBCSYSINI=$stand/sys
 ODBCINI=$stand/odbc.ini
@@ -146,12 +147,27 @@ ENV
 chmod 600 "$stand/stand.env"
 
 admin() { PGPASSWORD=$admin_password psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U kel_admin "$@"; }
+user_sql() {  # database file log
+  PGPASSWORD=$user_password psql -X -q -h 127.0.0.1 -p "$port" -U kel_user -d "$1" -f "$2" >"$3" 2>&1 ||
+    fail "repository schema set-up failed: $(grep -m 3 ERROR "$3")"
+}
+# The tablespace Oracle definitions name (TABLESPACE USERS).
+as_server_user mkdir "$data/tablespace_users"
 admin -d postgres -c "CREATE ROLE kel_user LOGIN CREATEDB PASSWORD '$user_password'" \
-  -c "CREATE DATABASE kel_stand_template OWNER kel_user" >/dev/null || fail "cannot create the stand user and database"
-admin -d kel_stand_template -c "ALTER SCHEMA public OWNER TO kel_user" >/dev/null
-"$setup" "$tables" "$compat" dbo kelrepo kel_user >"$data/setup.sql" || fail "cannot build the repository schema"
-PGPASSWORD=$user_password psql -X -q -h 127.0.0.1 -p "$port" -U kel_user -d kel_stand_template -f "$data/setup.sql" \
-  >"$data/setup.log" 2>&1 || fail "repository schema set-up failed: $(grep -m 3 ERROR "$data/setup.log")"
+  -c "CREATE TABLESPACE users OWNER kel_user LOCATION '$data/tablespace_users'" \
+  -c "CREATE DATABASE kel_stand_empty_template OWNER kel_user" >/dev/null ||
+  fail "cannot create the stand user and database"
+admin -d kel_stand_empty_template -c "ALTER SCHEMA public OWNER TO kel_user" >/dev/null
+# The empty template: compatibility objects and schemas, no repository
+# tables; the repository template is a copy of it with the tables added.
+"$setup" --part=empty "$tables" "$compat" dbo kelrepo kel_user >"$data/setup-empty.sql" ||
+  fail "cannot build the repository schema"
+"$setup" --part=tables "$tables" "$compat" dbo kelrepo kel_user >"$data/setup.sql" ||
+  fail "cannot build the repository schema"
+user_sql kel_stand_empty_template "$data/setup-empty.sql" "$data/setup-empty.log"
+admin -d postgres -c "ALTER DATABASE kel_stand_empty_template WITH IS_TEMPLATE true ALLOW_CONNECTIONS false" \
+  -c "CREATE DATABASE kel_stand_template OWNER kel_user TEMPLATE kel_stand_empty_template" >/dev/null
+user_sql kel_stand_template "$data/setup.sql" "$data/setup.log"
 admin -d postgres -c "ALTER DATABASE kel_stand_template WITH IS_TEMPLATE true ALLOW_CONNECTIONS false" \
   -c "CREATE DATABASE kel_stand OWNER kel_user TEMPLATE kel_stand_template" >/dev/null
 

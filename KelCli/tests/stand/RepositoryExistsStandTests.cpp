@@ -11,7 +11,6 @@
 #include "CommonLib/TextConversion.h"
 #include "KelCli/tests/stand/StandProgram.h"
 #include "tests/stand/Stand.h"
-#include "tests/stand/StandOdbc.h"
 
 namespace {
 
@@ -46,15 +45,7 @@ TEST(RepositoryExistsStand, FindsTheRepositoryInEachForm)
 
 TEST(RepositoryExistsStand, FindsNoneInAnEmptyDatabase)
 {
-    // A database of this test's own whose schemas are emptied: the stand has
-    // no empty database of its own.
-    const Orvalin::Stand::StandInfo& stand = Orvalin::Stand::Stand();
-    Orvalin::Stand::FreshRepository fresh;
-    Orvalin::Stand::OdbcConnection admin(Orvalin::Stand::kPostgresDsn, stand.user, stand.password);
-    for (const std::wstring& schema : {std::wstring(L"dbo"), stand.user, stand.teradataDatabase}) {
-        admin.Execute(L"DROP SCHEMA " + schema + L" CASCADE");
-        admin.Execute(L"CREATE SCHEMA " + schema);
-    }
+    Orvalin::Stand::EmptyDatabase empty;
     for (const StandForm& form : Orvalin::Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
         const auto result = RunOnStand(form, {"repository", "exists"});

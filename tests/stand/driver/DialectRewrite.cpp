@@ -4,111 +4,13 @@
 #include <cctype>
 #include <vector>
 
+#include "tests/stand/driver/DefinitionRewrite.h"
+#include "tests/stand/driver/SqlScan.h"
+
 namespace Orvalin::Stand {
 namespace {
 
-bool IsWordStart(char c)
-{
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '@';
-}
-bool IsWordChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '$' || c == '#';
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
-}
-
-// Length of the quoted literal, quoted identifier or comment that begins at
-// `pos`, or 0 when none begins there. An unterminated one runs to the end.
-size_t OpaqueLength(std::string_view sql, size_t pos)
-{
-    const char c = sql[pos];
-    if (c == '\'' || c == '"') {
-        size_t i = pos + 1;
-        while (i < sql.size()) {
-            if (sql[i] == c) {
-                if (i + 1 < sql.size() && sql[i + 1] == c) {  // doubled quote stays inside
-                    i += 2;
-                    continue;
-                }
-                return i + 1 - pos;
-            }
-            ++i;
-        }
-        return sql.size() - pos;
-    }
-    if (c == '-' && pos + 1 < sql.size() && sql[pos + 1] == '-') {
-        const size_t end = sql.find('\n', pos);
-        return (end == std::string_view::npos ? sql.size() : end) - pos;
-    }
-    if (c == '/' && pos + 1 < sql.size() && sql[pos + 1] == '*') {
-        const size_t end = sql.find("*/", pos + 2);
-        return (end == std::string_view::npos ? sql.size() : end + 2) - pos;
-    }
-    return 0;
-}
-
-size_t SkipSpaces(std::string_view sql, size_t pos)
-{
-    while (pos < sql.size() && std::isspace(static_cast<unsigned char>(sql[pos])))
-        ++pos;
-    return pos;
-}
-
-// Splits the argument list whose "(" is at `open` on its top-level commas.
-// Returns false when the parenthesis is never closed.
-bool SplitArguments(std::string_view sql, size_t open, std::vector<std::string_view>& args, size_t& close)
-{
-    int depth = 0;
-    size_t start = open + 1;
-    for (size_t i = open; i < sql.size();) {
-        if (const size_t skip = OpaqueLength(sql, i)) {
-            i += skip;
-            continue;
-        }
-        const char c = sql[i];
-        if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            if (--depth == 0) {
-                args.push_back(sql.substr(start, i - start));
-                close = i;
-                return true;
-            }
-        } else if (c == ',' && depth == 1) {
-            args.push_back(sql.substr(start, i - start));
-            start = i + 1;
-        }
-        ++i;
-    }
-    return false;
-}
-
-// The next word at `pos` (after blanks) when it equals `word` in any letter
-// case; returns the position after it, or npos.
-size_t ExpectWord(std::string_view sql, size_t pos, std::string_view word)
-{
-    pos = SkipSpaces(sql, pos);
-    if (pos + word.size() > sql.size() || !EqualsNoCase(sql.substr(pos, word.size()), word))
-        return std::string_view::npos;
-    if (pos + word.size() < sql.size() && IsWordChar(sql[pos + word.size()]))
-        return std::string_view::npos;
-    return pos + word.size();
-}
+using namespace Scan;
 
 // Oracle's multi-table insert, as written to add several rows to one table:
 //   INSERT ALL INTO t (cols) VALUES (a) INTO t (cols) VALUES (b) ... SELECT 1 FROM DUAL
@@ -155,42 +57,6 @@ bool RewriteInsertAll(std::string_view sql, std::string& out)
     return true;
 }
 
-std::string Upper(std::string_view text)
-{
-    std::string upper(text);
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-}
-
-// The words outside literals, comments and parentheses, as [begin, end).
-std::vector<std::pair<size_t, size_t>> TopLevelWords(std::string_view sql)
-{
-    std::vector<std::pair<size_t, size_t>> words;
-    int depth = 0;
-    for (size_t i = 0; i < sql.size();) {
-        if (const size_t skip = OpaqueLength(sql, i)) {
-            i += skip;
-            continue;
-        }
-        const char c = sql[i];
-        if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        } else if (depth == 0 && IsWordStart(c) && (i == 0 || !IsWordChar(sql[i - 1]))) {
-            size_t end = i;
-            while (end < sql.size() && IsWordChar(sql[end]))
-                ++end;
-            words.emplace_back(i, end);
-            i = end;
-            continue;
-        }
-        ++i;
-    }
-    return words;
-}
-
 // Oracle's "MERGE ... WHEN MATCHED THEN UPDATE SET ... DELETE WHERE c" becomes
 // "WHEN MATCHED AND (c) THEN DELETE WHEN MATCHED THEN UPDATE SET ...". Oracle
 // tests c on the updated row, PostgreSQL on the row as it was.
@@ -228,7 +94,7 @@ std::string MoveMergeDelete(std::string_view sql)
 
 class Rewriter {
 public:
-    explicit Rewriter(Dialect dialect) : m_dialect(dialect) {}
+    Rewriter(Dialect dialect, bool definition) : m_dialect(dialect), m_definition(definition) {}
 
     std::string Run(std::string_view sql) const
     {
@@ -276,6 +142,11 @@ private:
         const std::string_view first = parts.front();
 
         if (m_dialect == Dialect::SqlServer) {
+            if (parts.size() == 1 && EqualsNoCase(first, "IDENTITY")) {
+                const size_t after = Identity(sql, end, out);
+                if (after != std::string_view::npos)
+                    return after;
+            }
             if (parts.size() == 2 && EqualsNoCase(first, "INFORMATION_SCHEMA") && EqualsNoCase(parts[1], "COLUMNS")) {
                 out += "public.kel_stand_information_schema_columns";
                 return end;
@@ -352,6 +223,11 @@ private:
                 out += "LOCALTIMESTAMP(0)";
                 return end;
             }
+            if (parts.size() == 1 && m_definition) {
+                const size_t after = OracleType(sql, first, end, out);
+                if (after != std::string_view::npos)
+                    return after;
+            }
         }
         if (m_dialect == Dialect::Db2 && parts.size() == 1) {
             if (EqualsNoCase(first, "CURRENT")) {
@@ -382,12 +258,77 @@ private:
             // the ISO dates the program writes without it.
             if (EqualsNoCase(first, "FORMAT") && next < sql.size() && sql[next] == '\'')
                 return next + OpaqueLength(sql, next);
+            // A view's lock request (CREATE VIEW ... AS LOCK ROW FOR ACCESS
+            // SELECT): PostgreSQL's readers never wait for writers.
+            if (EqualsNoCase(first, "LOCK")) {
+                size_t after = ExpectWord(sql, end, "ROW");
+                after = after == std::string_view::npos ? after : ExpectWord(sql, after, "FOR");
+                after = after == std::string_view::npos ? after : ExpectWord(sql, after, "ACCESS");
+                if (after != std::string_view::npos)
+                    return SkipSpaces(sql, after);
+            }
         }
         out.append(whole);
         return end;
     }
 
+    // SQL Server IDENTITY(seed, increment) of a column definition.
+    static size_t Identity(std::string_view sql, size_t end, std::string& out)
+    {
+        const size_t open = SkipSpaces(sql, end);
+        std::vector<std::string_view> args;
+        size_t close = 0;
+        if (open >= sql.size() || sql[open] != '(' || !SplitArguments(sql, open, args, close) || args.size() != 2)
+            return std::string_view::npos;
+        out += "GENERATED BY DEFAULT AS IDENTITY (START WITH ";
+        out += Trim(args[0]);
+        out += " INCREMENT BY ";
+        out += Trim(args[1]);
+        out += ")";
+        return close + 1;
+    }
+
+    // Oracle's type names in a table definition.
+    static size_t OracleType(std::string_view sql, std::string_view word, size_t end, std::string& out)
+    {
+        if (EqualsNoCase(word, "NUMBER")) {
+            out += "numeric";
+            return end;
+        }
+        if (EqualsNoCase(word, "CLOB")) {
+            out += "text";
+            return end;
+        }
+        // Oracle's DATE holds the time of day to the second.
+        if (EqualsNoCase(word, "DATE")) {
+            out += "timestamp(0)";
+            return end;
+        }
+        if (!EqualsNoCase(word, "VARCHAR2"))
+            return std::string_view::npos;
+        // VARCHAR2(n [BYTE | CHAR]): the stand counts characters.
+        const size_t open = SkipSpaces(sql, end);
+        std::vector<std::string_view> args;
+        size_t close = 0;
+        if (open < sql.size() && sql[open] == '(' && SplitArguments(sql, open, args, close) && args.size() == 1) {
+            std::string_view width = Trim(args[0]);
+            const size_t blank = width.find_first_of(" \t\r\n");
+            if (blank != std::string_view::npos) {
+                const std::string_view unit = Trim(width.substr(blank));
+                if (EqualsNoCase(unit, "BYTE") || EqualsNoCase(unit, "CHAR"))
+                    width = width.substr(0, blank);
+            }
+            out += "varchar(";
+            out += width;
+            out += ")";
+            return close + 1;
+        }
+        out += "varchar";
+        return end;
+    }
+
     Dialect m_dialect;
+    bool m_definition;
     // The sequences whose NEXTVAL this statement already named.
     mutable std::vector<std::string_view> m_drawn;
 };
@@ -413,10 +354,13 @@ std::string RewriteForDialect(Dialect dialect, std::string_view sql)
         return std::string(sql);
     std::string insert;
     if (dialect == Dialect::Oracle && RewriteInsertAll(sql, insert))
-        return Rewriter(dialect).Run(insert);
+        return Rewriter(dialect, false).Run(insert);
     if (dialect == Dialect::Oracle)
-        return Rewriter(dialect).Run(MoveMergeDelete(sql));
-    return Rewriter(dialect).Run(sql);
+        insert = MoveMergeDelete(sql);
+    else
+        insert = sql;
+    const std::string statement = RewriteDefinition(dialect, insert);
+    return Rewriter(dialect, DefinesTable(statement)).Run(statement);
 }
 
 }  // namespace Orvalin::Stand

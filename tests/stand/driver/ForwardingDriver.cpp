@@ -2,8 +2,10 @@
 // stand data sources; it loads the PostgreSQL driver and passes every call
 // on with the real driver's handles, looking into only a few: connect (to
 // learn which RDBMS the data source stands in for), SQL_DBMS_NAME and
-// SQL_DBMS_VER (to report that RDBMS) and statement texts (to rewrite the
-// few constructs of its dialect that PostgreSQL cannot parse).
+// SQL_DBMS_VER (to report that RDBMS), statement texts (to rewrite the
+// few constructs of its dialect that PostgreSQL cannot parse, and to record
+// stored routines instead of compiling them) and native error codes (which
+// the stand's own failures choose).
 #include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -12,13 +14,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "OdbcBridgeCommonLib/OdbcResult.h"
 #include "tests/stand/driver/DataSourceConfig.h"
 #include "tests/stand/driver/DialectRewrite.h"
+#include "tests/stand/driver/RoutineRecord.h"
 
 // The build gives the psqlODBC driver it found (tests/stand/CMakeLists.txt).
 #ifndef KEL_STAND_DEFAULT_TARGET
@@ -49,11 +55,21 @@ Fn Target(const char* name)
     return reinterpret_cast<Fn>(TargetSymbol(name));
 }
 
+// An output parameter the application bound, answered by the driver for a
+// recorded procedure call.
+struct OutputParameter {
+    SQLSMALLINT valueType = 0;
+    SQLPOINTER value = nullptr;
+    SQLLEN bufferLength = 0;
+    SQLLEN* indicator = nullptr;
+};
+
 // What the driver knows of each open connection and statement.
 struct Registry {
     std::mutex mutex;
     std::unordered_map<SQLHDBC, DataSourceConfig> connections;
     std::unordered_map<SQLHSTMT, SQLHDBC> statements;
+    std::unordered_map<SQLHSTMT, std::map<SQLUSMALLINT, OutputParameter>> outputs;
 
     DataSourceConfig ConfigOfConnection(SQLHDBC dbc)
     {
@@ -167,6 +183,83 @@ std::u16string Rewritten(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
     }
 }
 
+// The statements PostgreSQL runs, one after the other, for a statement text:
+// the rewritten text, or the steps that record a routine statement.
+std::vector<std::u16string> Steps(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
+{
+    try {
+        const Dialect dialect = Known().DialectOfStatement(stmt);
+        const std::string sql = FromSqlWide(text, length);
+        std::vector<std::u16string> steps;
+        for (const std::string& step : RoutineSteps(dialect, sql))
+            steps.push_back(ToSqlWide(RewriteForDialect(dialect, step)));
+        if (steps.empty())
+            steps.push_back(ToSqlWide(RewriteForDialect(dialect, sql)));
+        return steps;
+    } catch (const std::exception&) {
+        if (text == nullptr)
+            return {std::u16string()};
+        return {std::u16string(reinterpret_cast<const char16_t*>(text), SqlWideLength(text, length))};
+    }
+}
+
+// A recorded procedure call: its output parameters are read from the
+// answer row into the application's buffers, converted by the real driver
+// as for any column; nothing is left open on the statement.
+std::optional<SQLRETURN> AnswerCall(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
+{
+    std::string query;
+    std::map<SQLUSMALLINT, OutputParameter> outputs;
+    try {
+        query = CallAnswerQuery(Known().DialectOfStatement(stmt), FromSqlWide(text, length));
+        std::lock_guard lock(Known().mutex);
+        outputs = Known().outputs[stmt];
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (query.empty() || outputs.size() < 2)
+        return std::nullopt;
+    std::u16string sql = ToSqlWide(query);
+    SQLRETURN rc = Target<ExecDirectWFn>("SQLExecDirectW")(stmt, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS);
+    if (!Orvalin::Succeeded(rc))
+        return rc;
+    rc = Target<SQLRETURN(SQL_API*)(SQLHSTMT)>("SQLFetch")(stmt);
+    const auto getData =
+        Target<SQLRETURN(SQL_API*)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*)>("SQLGetData");
+    SQLUSMALLINT column = 0;
+    for (auto it = outputs.begin(); Orvalin::Succeeded(rc) && it != outputs.end() && column < 2; ++it) {
+        const OutputParameter& p = it->second;
+        rc = getData(stmt, ++column, p.valueType, p.value, p.bufferLength, p.indicator);
+    }
+    const SQLRETURN closed = Target<SQLRETURN(SQL_API*)(SQLHSTMT, SQLUSMALLINT)>("SQLFreeStmt")(stmt, SQL_CLOSE);
+    return Orvalin::Succeeded(rc) ? closed : rc;
+}
+
+using GetDiagRecWFn = SQLRETURN(SQL_API*)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLWCHAR*, SQLINTEGER*, SQLWCHAR*,
+                                          SQLSMALLINT, SQLSMALLINT*);
+
+// The native code a stand failure chose for a diagnostic record (its
+// message carries it), or false for any other record.
+bool StandNativeCode(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, int& code)
+{
+    const auto real = Target<GetDiagRecWFn>("SQLGetDiagRecW");
+    if (real == nullptr)
+        return false;
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLWCHAR message[2048] = {};
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc = real(type, handle, record, state, &native, message,
+                              static_cast<SQLSMALLINT>(sizeof message / sizeof message[0]), &length);
+    if (!Orvalin::Succeeded(rc))
+        return false;
+    try {
+        return NativeCodeOf(FromSqlWide(message, SQL_NTS), code);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // Settings of a data source; a name that is not valid text has none.
 DataSourceConfig ConfigOf(const SQLWCHAR* dsn, SQLLEN length, bool connectionString)
 {
@@ -212,8 +305,10 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle)
     const SQLRETURN rc = real(type, handle);
     if (Orvalin::Succeeded(rc)) {
         std::lock_guard lock(Known().mutex);
-        if (type == SQL_HANDLE_STMT)
+        if (type == SQL_HANDLE_STMT) {
             Known().statements.erase(handle);
+            Known().outputs.erase(handle);
+        }
         if (type == SQL_HANDLE_DBC)
             Known().connections.erase(handle);
     }
@@ -226,9 +321,11 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option)
     if (real == nullptr)
         return SQL_ERROR;
     const SQLRETURN rc = real(stmt, option);
-    if (option == SQL_DROP && Orvalin::Succeeded(rc)) {
+    if ((option == SQL_DROP || option == SQL_RESET_PARAMS) && Orvalin::Succeeded(rc)) {
         std::lock_guard lock(Known().mutex);
-        Known().statements.erase(stmt);
+        if (option == SQL_DROP)
+            Known().statements.erase(stmt);
+        Known().outputs.erase(stmt);
     }
     return rc;
 }
@@ -278,13 +375,69 @@ SQLRETURN SQL_API SQLGetInfoW(SQLHDBC dbc, SQLUSMALLINT type, SQLPOINTER value, 
     return real == nullptr ? SQL_ERROR : real(dbc, type, value, bufferLength, length);
 }
 
+SQLRETURN SQL_API SQLBindParameter(SQLHSTMT stmt, SQLUSMALLINT number, SQLSMALLINT inputOutputType,
+                                   SQLSMALLINT valueType, SQLSMALLINT parameterType, SQLULEN columnSize,
+                                   SQLSMALLINT decimalDigits, SQLPOINTER value, SQLLEN bufferLength, SQLLEN* indicator)
+{
+    const auto real = Target<SQLRETURN(SQL_API*)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN,
+                                                 SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*)>("SQLBindParameter");
+    if (real == nullptr)
+        return SQL_ERROR;
+    const SQLRETURN rc = real(stmt, number, inputOutputType, valueType, parameterType, columnSize, decimalDigits, value,
+                              bufferLength, indicator);
+    if (Orvalin::Succeeded(rc)) {
+        std::lock_guard lock(Known().mutex);
+        if (inputOutputType == SQL_PARAM_OUTPUT || inputOutputType == SQL_PARAM_INPUT_OUTPUT)
+            Known().outputs[stmt][number] = {valueType, value, bufferLength, indicator};
+        else
+            Known().outputs[stmt].erase(number);
+    }
+    return rc;
+}
+
 SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
 {
     const auto real = Target<ExecDirectWFn>("SQLExecDirectW");
     if (real == nullptr)
         return SQL_ERROR;
-    std::u16string sql = Rewritten(stmt, text, length);
-    return real(stmt, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS);
+    if (const auto answered = AnswerCall(stmt, text, length))
+        return *answered;
+    SQLRETURN rc = SQL_ERROR;
+    for (std::u16string& step : Steps(stmt, text, length)) {
+        rc = real(stmt, reinterpret_cast<SQLWCHAR*>(step.data()), SQL_NTS);
+        if (!Orvalin::Succeeded(rc) && rc != SQL_NO_DATA)
+            break;
+    }
+    return rc;
+}
+
+SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLWCHAR* state,
+                                 SQLINTEGER* native, SQLWCHAR* message, SQLSMALLINT bufferLength,
+                                 SQLSMALLINT* textLength)
+{
+    const auto real = Target<GetDiagRecWFn>("SQLGetDiagRecW");
+    if (real == nullptr)
+        return SQL_ERROR;
+    const SQLRETURN rc = real(type, handle, record, state, native, message, bufferLength, textLength);
+    int code = 0;
+    if (Orvalin::Succeeded(rc) && native != nullptr && StandNativeCode(type, handle, record, code))
+        *native = code;
+    return rc;
+}
+
+SQLRETURN SQL_API SQLGetDiagFieldW(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLSMALLINT field,
+                                   SQLPOINTER value, SQLSMALLINT bufferLength, SQLSMALLINT* length)
+{
+    const auto real = Target<SQLRETURN(SQL_API*)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLSMALLINT, SQLPOINTER,
+                                                 SQLSMALLINT, SQLSMALLINT*)>("SQLGetDiagFieldW");
+    if (real == nullptr)
+        return SQL_ERROR;
+    const SQLRETURN rc = real(type, handle, record, field, value, bufferLength, length);
+    int code = 0;
+    if (Orvalin::Succeeded(rc) && field == SQL_DIAG_NATIVE && value != nullptr &&
+        StandNativeCode(type, handle, record, code))
+        *static_cast<SQLINTEGER*>(value) = code;
+    return rc;
 }
 
 SQLRETURN SQL_API SQLPrepareW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)

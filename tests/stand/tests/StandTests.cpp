@@ -249,8 +249,9 @@ TEST_F(StandRepository, DataDictionaryQueriesOfEachRdbmsDescribeTheTables)
          L"'VQ_KEL_API_AUDIT_LOG'\n"
          L"AND owner = UPPER('" +
              owner + L"')\nORDER BY column_id",
-         {{L"KAAL_KEY", L"NUMBER", L"22", L"10", L"0"},
-          {L"KAAL_PARENT_KEY", L"NUMBER", L"22", L"10", L"0"},
+         // INTEGER is a NUMBER without precision.
+         {{L"KAAL_KEY", L"NUMBER", L"22", L"0", L"0"},
+          {L"KAAL_PARENT_KEY", L"NUMBER", L"22", L"0", L"0"},
           {L"KAAL_NAME", L"VARCHAR2", L"100", L"0", L"0"}}},
         {kOracleDsn,
          L"SELECT UPPER(table_name), UPPER(column_name)\nFROM all_ind_columns\n"

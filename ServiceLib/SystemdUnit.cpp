@@ -1,0 +1,233 @@
+#include "ServiceLib/SystemdUnit.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <sstream>
+
+#include "CommonLib/CaseCompare.h"
+#include "CommonLib/SplitCommandLine.h"
+#include "CommonLib/TextConversion.h"
+#include "ServiceLib/ServiceErrors.h"
+#include "ServiceLib/ServiceManager.h"
+
+extern char** environ;
+
+namespace Orvalin::Scm {
+namespace {
+
+constexpr const char* kStartTypeKey = "X-KelStartType";
+
+const char* StartTypeWord(uint32_t startType)
+{
+    switch (startType) {
+        case 2:
+            return "Auto";
+        case 4:
+            return "Disabled";
+        default:
+            return "Manual";
+    }
+}
+
+// A text that systemd takes literally in a value: specifiers and variables
+// doubled, line ends as blanks.
+std::string Literal(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '%' || c == '$')
+            out += c;
+        out += c == '\n' || c == '\r' ? ' ' : c;
+    }
+    return out;
+}
+
+std::string Unliteral(std::string_view text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if ((text[i] == '%' || text[i] == '$') && i + 1 < text.size() && text[i + 1] == text[i])
+            ++i;
+    }
+    return out;
+}
+
+// The words of an ExecStart value: double-quoted words with \ escapes, or
+// plain words between blanks.
+std::vector<std::string> ExecWords(std::string_view value)
+{
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < value.size()) {
+        while (i < value.size() && (value[i] == ' ' || value[i] == '\t'))
+            ++i;
+        if (i >= value.size())
+            break;
+        std::string word;
+        if (value[i] == '"') {
+            for (++i; i < value.size() && value[i] != '"'; ++i) {
+                if (value[i] == '\\' && i + 1 < value.size())
+                    ++i;
+                word += value[i];
+            }
+            ++i;
+        } else {
+            for (; i < value.size() && value[i] != ' ' && value[i] != '\t'; ++i)
+                word += value[i];
+        }
+        words.push_back(Unliteral(word));
+    }
+    return words;
+}
+
+// Words back into one command line: a word with a blank, or an empty one, in
+// double quotes.
+std::wstring JoinCommandLine(const std::vector<std::string>& words)
+{
+    std::wstring line;
+    for (const std::string& word : words) {
+        if (!line.empty())
+            line += L' ';
+        const std::wstring wide = Utf8ToUtf16(word);
+        const bool quote = wide.empty() || wide.find_first_of(L" \t") != std::wstring::npos;
+        line += quote ? L"\"" + wide + L"\"" : wide;
+    }
+    return line;
+}
+
+}  // namespace
+
+std::string SystemdUnitFolder(bool& systemUnit)
+{
+    systemUnit = ::geteuid() == 0;
+    if (systemUnit)
+        return "/etc/systemd/system";
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && *config == '/')
+        return std::string(config) + "/systemd/user";
+    const char* home = std::getenv("HOME");
+    return home != nullptr && *home != '\0' ? std::string(home) + "/.config/systemd/user" : std::string();
+}
+
+std::string SystemdUnitName(std::wstring_view serviceName)
+{
+    const std::string name = Utf16ToUtf8(std::wstring(serviceName));
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ':' ||
+                           c == '_' || (c == '.' && i > 0);
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        }
+    }
+    return out + ".service";
+}
+
+uint32_t CheckUnitStartType(uint32_t startType)
+{
+    return startType >= 2 && startType <= 4 ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+}
+
+std::string SystemdCommandLine(std::wstring_view commandLine)
+{
+    std::string out;
+    for (const std::wstring& word : SplitCommandLine(commandLine)) {
+        if (!out.empty())
+            out += ' ';
+        out += '"';
+        for (const char c : Literal(Utf16ToUtf8(word))) {
+            if (c == '\\' || c == '"')
+                out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out;
+}
+
+std::string FormatUnitFile(const SystemdUnit& unit, bool systemUnit)
+{
+    std::ostringstream text;
+    text << "[Unit]\nDescription=" << Literal(Utf16ToUtf8(unit.displayName)) << "\n\n"
+         << "[Service]\nType=simple\nExecStart=" << SystemdCommandLine(unit.commandLine) << "\n";
+    if (systemUnit && !unit.account.empty() &&
+        !EqualsIgnoreAsciiCase(std::wstring_view(unit.account), std::wstring_view(LocalSystemAccount)))
+        text << "User=" << Literal(Utf16ToUtf8(unit.account)) << "\n";
+    text << kStartTypeKey << "=" << StartTypeWord(unit.startType) << "\n\n"
+         << "[Install]\nWantedBy=" << (systemUnit ? "multi-user.target" : "default.target") << "\n";
+    return text.str();
+}
+
+std::optional<SystemdUnit> ParseUnitFile(std::string_view text)
+{
+    SystemdUnit unit;
+    bool ours = false;
+    std::istringstream lines{std::string(text)};
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, equals);
+        const std::string value = line.substr(equals + 1);
+        if (key == "Description") {
+            unit.displayName = Utf8ToUtf16(Unliteral(value));
+        } else if (key == "ExecStart") {
+            unit.commandLine = JoinCommandLine(ExecWords(value));
+        } else if (key == "User") {
+            unit.account = Utf8ToUtf16(Unliteral(value));
+        } else if (key == kStartTypeKey) {
+            ours = true;
+            unit.startType = value == "Auto" ? 2 : value == "Disabled" ? 4 : 3;
+        }
+    }
+    if (!ours)
+        return std::nullopt;
+    return unit;
+}
+
+uint32_t ApplyUnitStartType(const std::string& unitName, uint32_t startType, bool systemUnit,
+                            const std::optional<std::string>& root)
+{
+    std::vector<std::string> words{"systemctl"};
+    if (!systemUnit)
+        words.emplace_back("--user");
+    if (root)
+        words.push_back("--root=" + *root);
+    words.emplace_back("--quiet");
+    words.emplace_back(startType == 2 ? "enable" : "disable");
+    // The unit name is one argument, never a shell word.
+    words.push_back(unitName);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return ERROR_GEN_FAILURE;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return ERROR_GEN_FAILURE;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ERROR_SUCCESS : ERROR_GEN_FAILURE;
+}
+
+}  // namespace Orvalin::Scm

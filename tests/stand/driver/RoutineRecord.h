@@ -1,0 +1,51 @@
+#pragma once
+// Stored routines on the stand. PostgreSQL cannot compile the procedures of
+// SQL Server, Oracle or Teradata, so the stand driver records them instead
+// (StandCompat.sql: public.kel_stand_routine, shown through sysobjects,
+// all_objects, all_source and all_errors):
+//
+//   written by the program                         recorded as
+//   ---------------------------------------------  ------------------------------
+//   CREATE [OR REPLACE] PROCEDURE|PROC|FUNCTION n  the routine n and its text, valid
+//   REPLACE PROCEDURE|FUNCTION n (Teradata)        (CREATE of an existing one fails)
+//   ALTER PROCEDURE|FUNCTION|PACKAGE n COMPILE     n valid again (fails when n is missing)
+//   DROP PROCEDURE|FUNCTION n                      n removed (fails when n is missing)
+//   IF EXISTS (...) DROP PROCEDURE dbo.n ...       n removed when it is there
+//     (SQL Server's drop batch)
+//   CREATE VIEW v (Teradata)                       fails with native error -3804 when v
+//                                                  exists, else runs as written
+//
+//   {call n(a, b, ?, ?)}                           the call recorded in kel_stand_call;
+//                                                  the output parameters (message,
+//                                                  result code) answered from
+//                                                  kel_stand_call_answer, else '' and 0
+//
+// A name without a schema is the data source's own (its first schema). A
+// test scripts a compile fault with a row of public.kel_stand_compile_fault
+// (routine name, native code, message): creating or compiling that routine
+// records it invalid, with the message in all_errors, and the statement
+// fails with that native code.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/stand/driver/DialectRewrite.h"
+
+namespace Orvalin::Stand {
+
+// The PostgreSQL statements that stand for a routine statement of the
+// dialect, to be run one after the other, each on its own, stopping at the
+// first that fails; empty when the text is no routine statement.
+std::vector<std::string> RoutineSteps(Dialect dialect, std::string_view sql);
+
+// For a procedure call "{call name(arguments)}" whose last arguments are
+// parameter markers: the query whose one row answers those output
+// parameters, one column each in marker order (result message, result
+// code). Empty for any other text.
+std::string CallAnswerQuery(Dialect dialect, std::string_view sql);
+
+// The native error code a stand diagnostic message carries
+// ("kel_stand_native=<code>;"), or false when it carries none.
+bool NativeCodeOf(std::string_view message, int& code);
+
+}  // namespace Orvalin::Stand

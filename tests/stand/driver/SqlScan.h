@@ -1,0 +1,45 @@
+#pragma once
+// Reading SQL texts the way the stand driver's rewrites need: words, quoted
+// literals and identifiers, comments and parenthesised groups. Quoted text
+// and comments are opaque: nothing inside them is a word or a separator.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Orvalin::Stand::Scan {
+
+bool IsWordStart(char c);
+bool IsWordChar(char c);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+std::string Upper(std::string_view text);
+std::string Lower(std::string_view text);
+std::string_view Trim(std::string_view s);
+size_t SkipSpaces(std::string_view sql, size_t pos);
+
+// Length of the quoted literal, quoted identifier or comment that begins at
+// `pos`, or 0 when none begins there. An unterminated one runs to the end.
+size_t OpaqueLength(std::string_view sql, size_t pos);
+
+// Splits the argument list whose "(" is at `open` on its top-level commas.
+// Returns false when the parenthesis is never closed.
+bool SplitArguments(std::string_view sql, size_t open, std::vector<std::string_view>& args, size_t& close);
+
+// The next word at `pos` (after blanks) when it equals `word` in any letter
+// case; returns the position after it, or npos.
+size_t ExpectWord(std::string_view sql, size_t pos, std::string_view word);
+
+// The words outside literals, comments and parentheses, as [begin, end).
+std::vector<std::pair<size_t, size_t>> TopLevelWords(std::string_view sql);
+
+// One piece of a statement outside parentheses: a word (a dotted name or a
+// number counts as one), a whole parenthesised group, a quoted text, or one
+// other character. Blanks and comments between pieces are not pieces.
+struct Token {
+    enum Kind { Word, Group, Quoted, Mark } kind;
+    size_t begin;
+    size_t end;
+};
+std::vector<Token> TopLevelTokens(std::string_view sql);
+
+}  // namespace Orvalin::Stand::Scan
