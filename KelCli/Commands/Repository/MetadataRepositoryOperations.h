@@ -18,7 +18,12 @@
 #include "KelCli/Commands/Repository/ArbitraryOdbcConnection.h"
 #include "KelCli/Commands/Repository/DefinitionRecords.h"
 #include "KelCli/Commands/Repository/SqlTokenReplacer.h"
+#include "KelCli/Commands/Repository/VqtFile.h"
 #include "KelCli/Framework/ExecutionContext.h"
+
+namespace Orvalin::Rdbms {
+class IStatement;
+}  // namespace Orvalin::Rdbms
 
 namespace Orvalin::Dao {
 class IObjObjectTable;
@@ -75,6 +80,29 @@ public:
     std::vector<RepositoryIndex> LoadVqtMetaIndexesFile();
     std::vector<RepositorySequence> LoadVqtMetaSequencesFile();
     std::vector<RepositoryProcedure> LoadVqtMetaProceduresFile();
+
+    // Runs one maintenance text after its space tokens are replaced; a
+    // failure is logged and gives false, the statement stays usable.
+    bool ExecuteSql(std::shared_ptr<Rdbms::IStatement>& statement, const std::wstring& sql);
+    // Runs the texts one after the other on one statement, whatever fails.
+    void ExecuteStatements(const std::vector<std::wstring>& texts, const std::wstring& loopName);
+    // Runs a CREATE VIEW as written; a view Teradata already has is replaced.
+    static bool ExecuteCreateView(std::shared_ptr<Rdbms::IStatement>& statement, const std::wstring& sql);
+
+    using VqtItemFilter = std::function<bool(VqtFile::Item&)>;
+    // Runs every item of an item file that the filter takes, counting what
+    // each kind created and what failed; a failing item does not stop it.
+    void RunVqtFileItems(const std::string& loopName, std::istream& file, const VqtItemFilter& filter);
+
+    // Each runs its definition file's items of one kind: those the list
+    // names (without regard to case), or all of them for an empty list.
+    // The tables file's Sql items always run with its tables.
+    void CreateTables(const std::vector<std::wstring>& names);
+    void CreateAdminViews(const std::vector<std::wstring>& names);
+    // Drops the listed indexes first; on SQL Server an entry is
+    // "<table>.<index>".
+    void CreateIndexes(const std::vector<std::wstring>& names);
+    void CreateSequences(const std::vector<std::wstring>& names);
 
     // The version of the definition files, from the first line of the
     // supplied version file.

@@ -1,0 +1,204 @@
+// The steps that make repository objects from the definition files, and the
+// SQL execution they share: a failing statement is logged and counted, never
+// thrown, so one bad item does not stop the rest of a repository's creation.
+#include <boost/algorithm/string/find.hpp>
+#include <boost/algorithm/string/replace.hpp>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "CommonLib/CaseCompare.h"
+#include "CommonLib/TextConversion.h"
+#include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
+#include "KelCli/Log/Logging.h"
+#include "RdbmsLib/ExceptionBase.h"
+#include "RdbmsLib/IConnection.h"
+#include "RdbmsLib/IStatement.h"
+
+namespace Orvalin::KelCli {
+namespace {
+
+// Teradata's answer to a CREATE VIEW of a view it already has.
+constexpr std::int32_t TeradataViewExists = -3804;
+
+// The first 50 characters of a text, its line breaks shown as blanks, as the
+// debug lines show the SQL they run.
+std::string SqlLogExcerpt(const std::wstring& sql)
+{
+    std::wstring excerpt = sql.substr(0, 50);
+    for (const wchar_t* lineBreak : {L"\n\r", L"\r\n", L"\n", L"\r"})
+        boost::algorithm::replace_all(excerpt, lineBreak, L" ");
+    return ToLogText(excerpt);
+}
+
+std::int64_t Ticks100ns(std::chrono::steady_clock::duration duration)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count() / 100;
+}
+
+// Whether the list is empty or names the item, without regard to case.
+bool Listed(const std::vector<std::wstring>& names, const std::string& itemName)
+{
+    if (names.empty())
+        return true;
+    const std::wstring name = Utf8ToUtf16(itemName);
+    for (const auto& entry : names) {
+        if (EqualsIgnoreUpperCase(entry, name))
+            return true;
+    }
+    return false;
+}
+
+// SQL Server lists its indexes as "<table>.<index>".
+bool ListedQualified(const std::vector<std::wstring>& names, const std::string& itemName)
+{
+    if (names.empty())
+        return true;
+    const std::wstring suffix = L"." + Utf8ToUtf16(itemName);
+    for (const auto& entry : names) {
+        if (entry.size() >= suffix.size() && EqualsIgnoreUpperCase(entry.substr(entry.size() - suffix.size()), suffix))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool MetadataRepositoryOperations::ExecuteSql(std::shared_ptr<Rdbms::IStatement>& statement, const std::wstring& sql)
+{
+    try {
+        KEL_LOG(debug) << "Performing token replacement in SQL string. SQL begins \"" << SqlLogExcerpt(sql) << "...\"";
+        const std::wstring replaced = m_tokenReplacer->Replace(sql);
+        KEL_LOG(debug) << "About to execute SQL on the statement. SQL begins \"" << SqlLogExcerpt(replaced) << "...\"";
+        statement->ExecDirect(replaced);
+        KEL_LOG(trace) << "Executing the SQL returned a successful ODBC error code";
+        return true;
+    } catch (const std::exception& e) {
+        KEL_LOG(error) << "Suffered an error executing an SQL statement: " << e.what();
+        return false;
+    }
+}
+
+void MetadataRepositoryOperations::ExecuteStatements(const std::vector<std::wstring>& texts,
+                                                     const std::wstring& loopName)
+{
+    StartCancellationClock();
+    auto statement = m_connection.Connection()->CreateStatement();
+    const std::string name = ToLogText(loopName);
+    KEL_LOG(info) << "Starting " << name << " loop";
+    const auto started = std::chrono::steady_clock::now();
+    std::size_t number = 0;
+    for (const auto& text : texts) {
+        ExecuteSql(statement, text);
+        CheckCancellation();
+        ReportProgress(std::to_wstring(++number) + L" " + loopName + L" statements executed");
+    }
+    KEL_LOG(info) << "Ended " << name << " loop. "
+                  << FormatElapsedTime(Ticks100ns(std::chrono::steady_clock::now() - started), true) << " "
+                  << texts.size() << " " << name << " statements executed.";
+}
+
+bool MetadataRepositoryOperations::ExecuteCreateView(std::shared_ptr<Rdbms::IStatement>& statement,
+                                                     const std::wstring& sql)
+{
+    try {
+        KEL_LOG(debug) << "About to execute a CREATE VIEW statement. SQL begins \"" << SqlLogExcerpt(sql) << "...\"";
+        statement->ExecDirect(sql);
+        KEL_LOG(trace) << "Executing the CREATE VIEW statement returned a successful ODBC error code";
+        return true;
+    } catch (const Rdbms::ExceptionBase& e) {
+        if (e.Records().empty() || e.Records().front().NativeError != TeradataViewExists) {
+            KEL_LOG(error) << "Suffered an error executing an SQL statement: " << e.what();
+            return false;
+        }
+    }
+    try {
+        KEL_LOG(debug) << "The view already exists. Will try a REPLACE VIEW statement.";
+        std::wstring replace = sql;
+        boost::algorithm::ireplace_first(replace, L"CREATE VIEW", L"REPLACE VIEW");
+        KEL_LOG(debug) << "About to execute a REPLACE VIEW statement. SQL begins \"" << SqlLogExcerpt(replace)
+                       << "...\"";
+        statement->ExecDirect(replace);
+        KEL_LOG(trace) << "Executing the REPLACE VIEW statement returned a successful ODBC error code";
+        return true;
+    } catch (const std::exception& e) {
+        KEL_LOG(error) << "Suffered an error executing an SQL statement: " << e.what();
+        return false;
+    }
+}
+
+void MetadataRepositoryOperations::RunVqtFileItems(const std::string& loopName, std::istream& file,
+                                                   const VqtItemFilter& filter)
+{
+    const std::wstring wideLoopName = Utf8ToUtf16(loopName);
+    ReportProgress(L"Executing " + wideLoopName);
+    StartCancellationClock();
+    auto statement = m_connection.Connection()->CreateStatement();
+    KEL_LOG(info) << "Starting " << loopName << " loop";
+    std::array<std::uint64_t, VqtFile::Tokens.size()> created{};
+    std::uint64_t failures = 0;
+    const auto started = std::chrono::steady_clock::now();
+    for (VqtFile::Iterator item(&file); item != VqtFile::Iterator(); ++item) {
+        CheckCancellation();
+        if (!filter(*item))
+            continue;
+        if (ExecuteSql(statement, Utf8ToUtf16(item->text)))
+            ++created.at(static_cast<std::size_t>(item->kind));
+        else
+            ++failures;
+        ReportProgress(L"Executing " + wideLoopName + L", " +
+                       std::to_wstring(created.at(static_cast<std::size_t>(item->kind))) + L" items created, " +
+                       std::to_wstring(failures) + L" failures");
+    }
+    std::string counts;
+    for (std::size_t kind = 0; kind < created.size(); ++kind) {
+        if (created[kind] != 0)
+            counts += "Created " + std::to_string(created[kind]) + " " + VqtFile::KindNames[kind] + " objects. ";
+    }
+    KEL_LOG(info) << "Ended " << loopName << " loop. "
+                  << FormatElapsedTime(Ticks100ns(std::chrono::steady_clock::now() - started), true) << " " << counts
+                  << failures << " statements returned failure.";
+}
+
+void MetadataRepositoryOperations::CreateTables(const std::vector<std::wstring>& names)
+{
+    std::ifstream file = OpenVqtFile(L"vql_tables");
+    RunVqtFileItems("table create", file, [&](VqtFile::Item& item) {
+        return item.kind == VqtFile::Sql || (item.kind == VqtFile::Table && Listed(names, item.name));
+    });
+}
+
+void MetadataRepositoryOperations::CreateAdminViews(const std::vector<std::wstring>& names)
+{
+    std::ifstream file = OpenVqtFile(L"vql_tables");
+    RunVqtFileItems("view create", file,
+                    [&](VqtFile::Item& item) { return item.kind == VqtFile::View && Listed(names, item.name); });
+}
+
+void MetadataRepositoryOperations::CreateIndexes(const std::vector<std::wstring>& names)
+{
+    if (!names.empty()) {
+        auto statement = m_connection.Connection()->CreateStatement();
+        for (const auto& name : names)
+            ExecuteSql(statement, L"DROP INDEX " + name);
+    }
+    const bool sqlServer = m_connection.IsSqlServer();
+    std::ifstream file = OpenVqtFile(L"vql_indexes");
+    RunVqtFileItems("index create", file, [&](VqtFile::Item& item) {
+        return item.kind == VqtFile::Index &&
+               (sqlServer ? ListedQualified(names, item.name) : Listed(names, item.name));
+    });
+}
+
+void MetadataRepositoryOperations::CreateSequences(const std::vector<std::wstring>& names)
+{
+    std::ifstream file = OpenVqtFile(L"vql_sequences");
+    RunVqtFileItems("sequence create", file,
+                    [&](VqtFile::Item& item) { return item.kind == VqtFile::Sql && Listed(names, item.name); });
+}
+
+}  // namespace Orvalin::KelCli
