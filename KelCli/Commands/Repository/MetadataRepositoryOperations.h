@@ -103,6 +103,9 @@ public:
     // "<table>.<index>".
     void CreateIndexes(const std::vector<std::wstring>& names);
     void CreateSequences(const std::vector<std::wstring>& names);
+    // Teradata: one access view over every repository table the data
+    // dictionary lists, named without the "zt_" of a work table.
+    void CreateViews();
 
     // The version of the definition files, from the first line of the
     // supplied version file.

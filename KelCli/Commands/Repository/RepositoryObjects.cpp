@@ -3,18 +3,24 @@
 // thrown, so one bad item does not stop the rest of a repository's creation.
 #include <boost/algorithm/string/find.hpp>
 #include <boost/algorithm/string/replace.hpp>
+#include <boost/algorithm/string/trim.hpp>
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/SqlText.h"
 #include "CommonLib/TextConversion.h"
+#include "DaoLib/Common/RowSet.h"
 #include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
 #include "KelCli/Log/Logging.h"
+#include "RdbmsLib/DataTypes.h"
 #include "RdbmsLib/ExceptionBase.h"
 #include "RdbmsLib/IConnection.h"
 #include "RdbmsLib/IStatement.h"
@@ -64,6 +70,25 @@ bool ListedQualified(const std::vector<std::wstring>& names, const std::string& 
             return true;
     }
     return false;
+}
+
+// A column of a Teradata repository table, from the data dictionary.
+struct TeradataSystemTableRow {
+    Rdbms::WCharDataType TableName;
+    Rdbms::WCharDataType ColumnName;
+
+    static std::vector<Rdbms::ColumnBinding> GetColumnBindings(TeradataSystemTableRow& row)
+    {
+        return {{L"TableName", &row.TableName, 64, 0}, {L"ColumnName", &row.ColumnName, 64, 0}};
+    }
+};
+
+// The view of a work table drops its "zt_".
+std::wstring ViewNameOf(std::wstring table)
+{
+    boost::algorithm::ireplace_first(table, L"vq_zt_", L"vq_");
+    boost::algorithm::ireplace_first(table, L"vx_zt_", L"vx_");
+    return table;
 }
 
 }  // namespace
@@ -199,6 +224,70 @@ void MetadataRepositoryOperations::CreateSequences(const std::vector<std::wstrin
     std::ifstream file = OpenVqtFile(L"vql_sequences");
     RunVqtFileItems("sequence create", file,
                     [&](VqtFile::Item& item) { return item.kind == VqtFile::Sql && Listed(names, item.name); });
+}
+
+void MetadataRepositoryOperations::CreateViews()
+{
+    StartCancellationClock();
+    const std::wstring database = m_connection.IsDb2() ? GetIndexSpace() : GetMetaSpace();
+    // The database comes from the login: a quote in it stays inside the literal.
+    const std::wstring query =
+        L"SELECT T.TableName, C.ColumnName\nFROM DBC.Tables T, DBC.ColumnsV C\n"
+        L"WHERE UPPER(T.DatabaseName) = UPPER('" +
+        EscapeSqlQuotes(database) +
+        L"')AND T.TableKind = 'T'\n"
+        L"AND (LOWER(T.TableName) LIKE 'vq_%' OR LOWER(T.TableName) LIKE 'vx_%')\n"
+        L"AND T.DatabaseName = C.DatabaseName\nAND T.TableName = C.TableName\n"
+        L"ORDER BY T.TableName, ColumnId";
+    auto statement = m_connection.Connection()->CreateStatement();
+    KEL_LOG(trace) << "About to retrieve all table and column names from DBC.Tables";
+    if (statement->ExecDirect(query) == Rdbms::SqlResult::NoData)
+        throw std::runtime_error("There are no Orvalin metadata tables present");
+    KEL_LOG(trace) << "Retrieving all table and column names returned a successful ODBC error code";
+    KEL_LOG(info) << "Starting view create loop";
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::pair<std::wstring, std::wstring>> columns;
+    {
+        Dao::RdbmsRowSet<TeradataSystemTableRow> rows(statement);
+        for (rows.FetchFirst(); !rows.AtEnd(); rows.MoveNext())
+            columns.emplace_back(Rdbms::ToWString(rows.Current().TableName),
+                                 Rdbms::ToWString(rows.Current().ColumnName));
+    }
+    std::uint64_t created = 0;
+    std::uint64_t failed = 0;
+    std::wstring table;
+    std::wstring columnList;
+    std::wstring sql;
+    const auto finish = [&] {
+        sql += L")\nAS LOCK ROW FOR ACCESS\nSELECT " + columnList + L"\nFROM " + database + L"." + table;
+        if (ExecuteCreateView(statement, sql))
+            ++created;
+        else
+            ++failed;
+    };
+    for (const auto& [tableName, columnName] : columns) {
+        CheckCancellation();
+        const std::wstring trimmed = boost::algorithm::trim_copy(tableName);
+        if (!EqualsIgnoreUpperCase(trimmed, table)) {
+            if (!table.empty())
+                finish();
+            table = trimmed;
+            sql = L"CREATE VIEW " + database + L"." + ViewNameOf(table) + L"\n(";
+            columnList.clear();
+        }
+        if (!columnList.empty()) {
+            columnList += L",\n";
+            sql += L",\n";
+        }
+        columnList += columnName;
+        sql += columnName;
+        ReportProgress(L"Building create view statements, " + std::to_wstring(created) + L" views created.");
+    }
+    if (!table.empty())
+        finish();
+    KEL_LOG(info) << "Ended view create loop. "
+                  << FormatElapsedTime(Ticks100ns(std::chrono::steady_clock::now() - started), true) << " Created "
+                  << created << " views. " << failed << " statements returned failure.";
 }
 
 }  // namespace Orvalin::KelCli

@@ -322,3 +322,48 @@ TEST(RepositoryObjectsRecorded, StepsTakeOnlyTheListedItems)
         EXPECT_EQ(LoopLines(log).back(), c.summary);
     }
 }
+
+TEST(RepositoryObjectsRecorded, TeradataViewsOverEveryRepositoryTable)
+{
+    const std::wstring query =
+        L"SELECT T.TableName, C.ColumnName\nFROM DBC.Tables T, DBC.ColumnsV C\nWHERE UPPER(T.DatabaseName) = "
+        L"UPPER('D''W')AND T.TableKind = 'T'\nAND (LOWER(T.TableName) LIKE 'vq_%' OR LOWER(T.TableName) LIKE "
+        L"'vx_%')\nAND T.DatabaseName = C.DatabaseName\nAND T.TableName = C.TableName\nORDER BY T.TableName, "
+        L"ColumnId";
+    SetLogLevel(DefaultLogLevel);
+    RecordedSql sql = Recorded(RecordedRdbms::Teradata);
+    sql.When(L"SELECT T.TableName")
+        .Column(L"TableName", "varchar")
+        .Column(L"ColumnName", "varchar")
+        .Row({L"vq_obj", L"k"})
+        .Row({L"vq_zt_wrk_x  ", L"a"})
+        .Row({L"VQ_ZT_WRK_X", L"b"})
+        .Row({L"vq_zt_wrk_x", L"c"});
+    sql.When(L"CREATE VIEW D'W.vq_obj").Error("42000", L"exists", -3804);
+    // The meta space names the database; a quote in it stays inside the literal.
+    MetadataRepositoryOperations operations(LoginTo(sql, L"DB", L"D'W"), NotCancelled, nullptr);
+    sql.ClearLog();
+    LogCapture log;
+    operations.CreateViews();
+    EXPECT_EQ(
+        sql.Statements(),
+        (std::vector<std::wstring>{
+            query,
+            L"CREATE VIEW D'W.vq_obj\n(k)\nAS LOCK ROW FOR ACCESS\nSELECT k\nFROM D'W.vq_obj",
+            L"REPLACE VIEW D'W.vq_obj\n(k)\nAS LOCK ROW FOR ACCESS\nSELECT k\nFROM D'W.vq_obj",
+            L"CREATE VIEW D'W.vq_wrk_x\n(a,\nb,\nc)\nAS LOCK ROW FOR ACCESS\nSELECT a,\nb,\nc\nFROM D'W.vq_zt_wrk_x",
+        }));
+    EXPECT_EQ(LoopLines(log), (std::vector<std::string>{"Starting view create loop",
+                                                        "Ended view create loop. Created 2 views. 0 statements "
+                                                        "returned failure."}));
+
+    RecordedSql empty = Recorded(RecordedRdbms::Teradata);
+    empty.When(L"SELECT T.TableName").NoData();
+    MetadataRepositoryOperations none(LoginTo(empty, L"DW"), NotCancelled, nullptr);
+    try {
+        none.CreateViews();
+        ADD_FAILURE() << "no tables, yet views were made";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "There are no Orvalin metadata tables present");
+    }
+}
