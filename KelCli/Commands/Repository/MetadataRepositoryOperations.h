@@ -89,6 +89,10 @@ public:
     // Runs a CREATE VIEW as written; a view Teradata already has is replaced.
     static bool ExecuteCreateView(std::shared_ptr<Rdbms::IStatement>& statement, const std::wstring& sql);
 
+    // Calls a repository procedure with the standard arguments; a negative
+    // result code it reports is logged, a call that fails gives false.
+    bool ExecuteProcedure(const std::wstring& name);
+
     using VqtItemFilter = std::function<bool(VqtFile::Item&)>;
     // Runs every item of an item file that the filter takes, counting what
     // each kind created and what failed; a failing item does not stop it.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -152,6 +153,36 @@ bool MetadataRepositoryOperations::ExecuteCreateView(std::shared_ptr<Rdbms::ISta
         return true;
     } catch (const std::exception& e) {
         KEL_LOG(error) << "Suffered an error executing an SQL statement: " << e.what();
+        return false;
+    }
+}
+
+bool MetadataRepositoryOperations::ExecuteProcedure(const std::wstring& name)
+{
+    const std::string logName = ToLogText(name);
+    try {
+        // Only the program's own procedure names come here.
+        const std::wstring call =
+            L"{call " + m_connection.Prefix() + name + L"(1, '" + name + L"', '" + name + L"', 0, 0, ?, ?)}";
+        auto statement = m_connection.Connection()->CreateStatement();
+        Rdbms::WCharDataType message;
+        Rdbms::SLongDataType code;
+        statement->BindParameters(
+            {{SQL_PARAM_OUTPUT, std::nullopt, &message, 256, 0}, {SQL_PARAM_OUTPUT, std::nullopt, &code, 1, 0}});
+        KEL_LOG(trace) << "About to execute procedure \"" << logName << "\"";
+        statement->ExecDirect(call);
+        KEL_LOG(trace) << "Executing procedure \"" << logName << "\" using \" returned a successful ODBC error code";
+        const std::string messageText = ToLogText(Rdbms::ToWString(message));
+        KEL_LOG(debug) << "Out parameters from \"" << logName << "\" are: [nResultCode="
+                       << (code.IsNull() ? std::string("NULL") : std::to_string(code.Value()))
+                       << "], [sResultMessage=" << messageText << "]";
+        const std::int32_t result = code.Value();
+        if (result < 0)
+            KEL_LOG(error) << "The execution of procedure \"" << logName << "\" failed: " << result << ", \""
+                           << messageText << "\"";
+        return true;
+    } catch (const std::exception& e) {
+        KEL_LOG(error) << "Suffered an error executing procedure \"" << logName << "\": " << e.what();
         return false;
     }
 }

@@ -367,3 +367,34 @@ TEST(RepositoryObjectsRecorded, TeradataViewsOverEveryRepositoryTable)
         EXPECT_EQ(std::string(e.what()), "There are no Orvalin metadata tables present");
     }
 }
+
+TEST(RepositoryObjectsRecorded, ProcedureCallsReadTheirResultCode)
+{
+    SetLogLevel(DefaultLogLevel);
+    const std::wstring call = L"{call dbo.update_dim_date(1, 'update_dim_date', 'update_dim_date', 0, 0, ?, ?)}";
+    struct Case {
+        const char* what;
+        bool callFails;
+        std::string error;
+    };
+    // The recorder sets no output parameter: the result code stays NULL.
+    const Case cases[] = {
+        {"a result code left NULL", false,
+         "Suffered an error executing procedure \"update_dim_date\": Can't access null object"},
+        {"a call the database refuses", true, "Suffered an error executing procedure \"update_dim_date\": "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordedSql sql = Recorded(RecordedRdbms::SqlServer);
+        if (c.callFails)
+            sql.When(L"{call").Error("42000", L"Could not find stored procedure", 2812);
+        MetadataRepositoryOperations operations(LoginTo(sql, L""), NotCancelled, nullptr);
+        sql.ClearLog();
+        LogCapture log;
+        EXPECT_FALSE(operations.ExecuteProcedure(L"update_dim_date"));
+        EXPECT_EQ(sql.Statements(), std::vector<std::wstring>{call});
+        const auto lines = LoopLines(log);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind(c.error, 0), 0u) << lines[0];
+    }
+}
