@@ -111,6 +111,10 @@ public:
     // dictionary lists, named without the "zt_" of a work table.
     void CreateViews();
 
+    // Logs the checksum of the procedures file and keeps it in the
+    // repository; a file that cannot be read leaves a warning only.
+    void RecordProceduresFileHash();
+
     // The version of the definition files, from the first line of the
     // supplied version file.
     void LoadSuppliedVersion();

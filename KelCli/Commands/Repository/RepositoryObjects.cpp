@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -18,6 +19,8 @@
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/SqlText.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/TextHelpers.h"
+#include "DaoLib/Attributes/TableAttributesTable.h"
 #include "DaoLib/Common/RowSet.h"
 #include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
 #include "KelCli/Log/Logging.h"
@@ -319,6 +322,23 @@ void MetadataRepositoryOperations::CreateViews()
     KEL_LOG(info) << "Ended view create loop. "
                   << FormatElapsedTime(Ticks100ns(std::chrono::steady_clock::now() - started), true) << " Created "
                   << created << " views. " << failed << " statements returned failure.";
+}
+
+void MetadataRepositoryOperations::RecordProceduresFileHash()
+{
+    const std::wstring path = GetVqtFilePath(L"vql_procedures");
+    const std::string logPath = ToLogText(path);
+    const auto crc = FileCrc32(path);
+    if (!crc) {
+        KEL_LOG(warning) << "Unable to calculate a hash value for the file \"" << logPath << "\"";
+        return;
+    }
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(*crc));
+    const std::string text = std::string("8.6.1.0 - ") + digits;
+    KEL_LOG(info) << "Hash value for the file \"" << logPath << "\" is [" << text << "]";
+    // The hash lives in the general row (object 0, type "M"), text 10.
+    MakeTableAttributesTable()->SaveGeneralText10(Utf8ToUtf16(text));
 }
 
 }  // namespace Orvalin::KelCli

@@ -4,12 +4,14 @@
 // summary lines of their loops.
 #include <gtest/gtest.h>
 
+#include <boost/crc.hpp>
 #include <boost/regex.hpp>
 
 #include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -397,4 +399,34 @@ TEST(RepositoryObjectsRecorded, ProcedureCallsReadTheirResultCode)
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].rfind(c.error, 0), 0u) << lines[0];
     }
+}
+
+TEST(RepositoryObjectsRecorded, TheProceduresFileHashGoesToTheGeneralRow)
+{
+    SetLogLevel(DefaultLogLevel);
+    RecordedSql sql = Recorded(RecordedRdbms::SqlServer);
+    sql.When(L"SELECT").Column(L"ta_obj_key", "integer").Column(L"ta_type", "varchar");
+    MetadataRepositoryOperations operations(LoginTo(sql, L""), NotCancelled, nullptr);
+    // The CRC-32 of the shipped file, reckoned here on its own.
+    std::ifstream file(Orvalin::Utf16ToUtf8(operations.GetVqtFilePath(L"vql_procedures")), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    boost::crc_32_type crc;
+    crc.process_bytes(bytes.data(), bytes.size());
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(crc.checksum()));
+    const std::wstring text = L"8.6.1.0 - " + Orvalin::Utf8ToUtf16(digits);
+    sql.ClearLog();
+    LogCapture log;
+    operations.RecordProceduresFileHash();
+    const auto statements = sql.Statements();
+    ASSERT_FALSE(statements.empty());
+    EXPECT_EQ(
+        statements.back(),
+        L"INSERT INTO dbo.vq_table_attributes(ta_obj_key, ta_type, ta_text_10) VALUES (0, 'M', '" + text + L"');");
+    const auto lines = log.Lines();
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(),
+                  "Hash value for the file \"" + Orvalin::Utf16ToUtf8(operations.GetVqtFilePath(L"vql_procedures")) +
+                      "\" is [" + Orvalin::Utf16ToUtf8(text) + "]"),
+        lines.end());
 }
