@@ -94,9 +94,12 @@ public:
     bool ExecuteProcedure(const std::wstring& name);
 
     using VqtItemFilter = std::function<bool(VqtFile::Item&)>;
+    // Hears of every item that ran, and whether it succeeded.
+    using VqtItemRun = std::function<void(const VqtFile::Item&, bool succeeded)>;
     // Runs every item of an item file that the filter takes, counting what
     // each kind created and what failed; a failing item does not stop it.
-    void RunVqtFileItems(const std::string& loopName, std::istream& file, const VqtItemFilter& filter);
+    void RunVqtFileItems(const std::string& loopName, std::istream& file, const VqtItemFilter& filter,
+                         const VqtItemRun& ran = {});
 
     // Each runs its definition file's items of one kind: those the list
     // names (without regard to case), or all of them for an empty list.
@@ -107,6 +110,14 @@ public:
     // "<table>.<index>".
     void CreateIndexes(const std::vector<std::wstring>& names);
     void CreateSequences(const std::vector<std::wstring>& names);
+    // Teradata: rebuilds the listed tables from the tables file without
+    // losing their rows: each is made under a temporary name, filled from
+    // the old table, which is dropped, and renamed. A table whose copy was
+    // not made or not filled keeps its old table.
+    void CreateTablesViaTempTable(const std::vector<std::wstring>& names);
+    // Teradata: the largest value of the table's identity column; 0 for an
+    // empty table, nothing for a table without one.
+    std::optional<std::uint32_t> GetMaxTeradataSequenceValue(const std::wstring& table);
     // Teradata: one access view over every repository table the data
     // dictionary lists, named without the "zt_" of a work table.
     void CreateViews();

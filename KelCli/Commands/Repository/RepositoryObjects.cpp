@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -84,6 +85,26 @@ struct TeradataSystemTableRow {
     static std::vector<Rdbms::ColumnBinding> GetColumnBindings(TeradataSystemTableRow& row)
     {
         return {{L"TableName", &row.TableName, 64, 0}, {L"ColumnName", &row.ColumnName, 64, 0}};
+    }
+};
+
+// The name of a Teradata identity column.
+struct ColumnNameRow {
+    Rdbms::WCharDataType ColumnName;
+
+    static std::vector<Rdbms::ColumnBinding> GetColumnBindings(ColumnNameRow& row)
+    {
+        return {{L"ColumnName", &row.ColumnName, 64, 0}};
+    }
+};
+
+// The largest value of a column; NULL for an empty table.
+struct MaxColumnValueRow {
+    Rdbms::SLongDataType MaxColumnValue;
+
+    static std::vector<Rdbms::ColumnBinding> GetColumnBindings(MaxColumnValueRow& row)
+    {
+        return {{L"MaxColumnValue", &row.MaxColumnValue, 1, 0}};
     }
 };
 
@@ -191,7 +212,7 @@ bool MetadataRepositoryOperations::ExecuteProcedure(const std::wstring& name)
 }
 
 void MetadataRepositoryOperations::RunVqtFileItems(const std::string& loopName, std::istream& file,
-                                                   const VqtItemFilter& filter)
+                                                   const VqtItemFilter& filter, const VqtItemRun& ran)
 {
     const std::wstring wideLoopName = Utf8ToUtf16(loopName);
     ReportProgress(L"Executing " + wideLoopName);
@@ -205,10 +226,13 @@ void MetadataRepositoryOperations::RunVqtFileItems(const std::string& loopName, 
         CheckCancellation();
         if (!filter(*item))
             continue;
-        if (ExecuteSql(statement, Utf8ToUtf16(item->text)))
+        const bool succeeded = ExecuteSql(statement, Utf8ToUtf16(item->text));
+        if (succeeded)
             ++created.at(static_cast<std::size_t>(item->kind));
         else
             ++failures;
+        if (ran)
+            ran(*item, succeeded);
         ReportProgress(L"Executing " + wideLoopName + L", " +
                        std::to_wstring(created.at(static_cast<std::size_t>(item->kind))) + L" items created, " +
                        std::to_wstring(failures) + L" failures");
@@ -339,6 +363,102 @@ void MetadataRepositoryOperations::RecordProceduresFileHash()
     KEL_LOG(info) << "Hash value for the file \"" << logPath << "\" is [" << text << "]";
     // The hash lives in the general row (object 0, type "M"), text 10.
     MakeTableAttributesTable()->SaveGeneralText10(Utf8ToUtf16(text));
+}
+
+std::optional<std::uint32_t> MetadataRepositoryOperations::GetMaxTeradataSequenceValue(const std::wstring& table)
+{
+    StartCancellationClock();
+    const std::wstring database = GetMetaSpace();
+    auto statement = m_connection.Connection()->CreateStatement();
+    // The names stand inside literals here: their quotes are doubled.
+    const std::wstring columnQuery = L"SELECT ColumnName\nFROM DBC.ColumnsV\nWHERE UPPER(TableName) = UPPER('" +
+                                     EscapeSqlQuotes(table) + L"')\nAND UPPER(DatabaseName) = UPPER('" +
+                                     EscapeSqlQuotes(database) + L"')\nAND IdColType IN ('GD','GA');";
+    KEL_LOG(trace) << "About to retrieve the name of identity column for the table '" << ToLogText(table) << "'";
+    auto columns = Dao::MakeRdbmsRowSet<ColumnNameRow>(statement, columnQuery);
+    KEL_LOG(trace) << "Retrieving the identity column returned a successful ODBC error code";
+    CheckCancellation();
+    const auto column = Dao::ZeroOrOneRow(columns);
+    columns.reset();
+    if (!column)
+        return std::nullopt;
+    const std::wstring columnName = Rdbms::ToWString(column->ColumnName);
+    KEL_LOG(trace) << "About to retrieve the max value for the column '" << ToLogText(columnName) << "'";
+    auto values = Dao::MakeRdbmsRowSet<MaxColumnValueRow>(
+        statement, L"SELECT MAX(" + columnName + L")\nFROM " + database + L"." + table + L";");
+    KEL_LOG(trace) << "Retrieving the identity column returned a successful ODBC error code";
+    CheckCancellation();
+    const auto value = Dao::ZeroOrOneRow(values);
+    if (!value)
+        return std::nullopt;
+    if (value->MaxColumnValue.IsNull())
+        return 0u;
+    return static_cast<std::uint32_t>(value->MaxColumnValue.Value());
+}
+
+void MetadataRepositoryOperations::CreateTablesViaTempTable(const std::vector<std::wstring>& names)
+{
+    struct CopyPair {
+        std::string old;
+        std::string temporary;
+        bool created = false;
+    };
+    std::vector<CopyPair> pairs;
+    std::ifstream file = OpenVqtFile(L"vql_tables");
+    const auto filter = [&](VqtFile::Item& item) {
+        if (item.kind != VqtFile::Table || names.empty() || !Listed(names, item.name))
+            return false;
+        const std::string old = "_DATABASE_" + item.name;
+        const std::string temporary = old + "_tmp";
+        boost::algorithm::replace_all(item.text, old, temporary);
+        pairs.push_back({old, temporary});
+        const auto largest = GetMaxTeradataSequenceValue(Utf8ToUtf16(item.name));
+        if (largest && *largest != 0) {
+            const std::string identity = "INTEGER GENERATED BY DEFAULT AS IDENTITY (START WITH ";
+            const std::wstring wideName = Utf8ToUtf16(item.name);
+            const bool fromLowest = EqualsIgnoreUpperCase(wideName, L"vq_zt_wrk_error_log") ||
+                                    EqualsIgnoreUpperCase(wideName, L"vq_zt_wrk_audit_log");
+            boost::algorithm::replace_all(item.text, identity + (fromLowest ? "-2147483646" : "1"),
+                                          identity + std::to_string(*largest + 1u));
+        }
+        return true;
+    };
+    RunVqtFileItems("table create", file, filter, [&](const VqtFile::Item&, bool succeeded) {
+        // The item that ran is the one the filter paired last.
+        pairs.back().created = succeeded;
+    });
+
+    KEL_LOG(info) << "Starting copy existing data across loop";
+    const auto started = std::chrono::steady_clock::now();
+    auto statement = m_connection.Connection()->CreateStatement();
+    for (const CopyPair& pair : pairs) {
+        const std::wstring old = Utf8ToUtf16(pair.old);
+        const std::wstring temporary = Utf8ToUtf16(pair.temporary);
+        // Dropping the old table after a failed create or copy would lose
+        // its rows: such a table stays as it was.
+        if (!pair.created) {
+            KEL_LOG(warning) << "The table " << pair.temporary << " was not created; " << pair.old
+                             << " keeps its rows and its definition";
+            continue;
+        }
+        ReportProgress(L"Copying data from " + old + L" to " + temporary);
+        const bool copied = ExecuteSql(statement, L"INSERT INTO " + temporary + L" SELECT * FROM " + old);
+        CheckCancellation();
+        if (!copied) {
+            KEL_LOG(warning) << "Copying the rows of " << pair.old << " to " << pair.temporary << " failed; "
+                             << pair.old << " keeps its rows and its definition";
+            continue;
+        }
+        ReportProgress(L"Dropping the old table " + old);
+        ExecuteSql(statement, L"DROP TABLE " + old);
+        CheckCancellation();
+        ReportProgress(L"Renaming table " + temporary + L" to " + old);
+        ExecuteSql(statement, L"RENAME TABLE " + temporary + L" TO " + old);
+        CheckCancellation();
+    }
+    KEL_LOG(info) << "Ended copy existing data across loop. "
+                  << FormatElapsedTime(Ticks100ns(std::chrono::steady_clock::now() - started), true)
+                  << " Copied the existing data for " << pairs.size() << " tables.";
 }
 
 }  // namespace Orvalin::KelCli
