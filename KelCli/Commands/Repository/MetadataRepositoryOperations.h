@@ -5,6 +5,7 @@
 // the token replacer of the definition-file statements, the data-access
 // objects its steps use, and the test whether a repository is there.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -150,6 +151,8 @@ public:
     void ReportProgress(const std::wstring& text);
 
 private:
+    // "Elapsed time is S.mmm seconds." since the start of a loop.
+    static std::string ElapsedSince(std::chrono::steady_clock::time_point started);
     // Opens the record file and reads it through the handler.
     void LoadRecordFile(const std::wstring& baseName, const std::string& loopName,
                         const std::function<void(const RecordFields&, const std::string& path)>& handler);

@@ -46,11 +46,6 @@ std::string SqlLogExcerpt(const std::wstring& sql)
     return ToLogText(excerpt);
 }
 
-std::int64_t Ticks100ns(std::chrono::steady_clock::duration duration)
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count() / 100;
-}
-
 // Whether the list is empty or names the item, without regard to case.
 bool Listed(const std::vector<std::wstring>& names, const std::string& itemName)
 {
@@ -147,9 +142,8 @@ void MetadataRepositoryOperations::ExecuteStatements(const std::vector<std::wstr
         CheckCancellation();
         ReportProgress(std::to_wstring(++number) + L" " + loopName + L" statements executed");
     }
-    KEL_LOG(info) << "Ended " << name << " loop. "
-                  << FormatElapsedTime(Ticks100ns(std::chrono::steady_clock::now() - started), true) << " "
-                  << texts.size() << " " << name << " statements executed.";
+    KEL_LOG(info) << "Ended " << name << " loop. " << ElapsedSince(started) << " " << texts.size() << " " << name
+                  << " statements executed.";
 }
 
 bool MetadataRepositoryOperations::ExecuteCreateView(std::shared_ptr<Rdbms::IStatement>& statement,
@@ -242,9 +236,8 @@ void MetadataRepositoryOperations::RunVqtFileItems(const std::string& loopName, 
         if (created[kind] != 0)
             counts += "Created " + std::to_string(created[kind]) + " " + VqtFile::KindNames[kind] + " objects. ";
     }
-    KEL_LOG(info) << "Ended " << loopName << " loop. "
-                  << FormatElapsedTime(Ticks100ns(std::chrono::steady_clock::now() - started), true) << " " << counts
-                  << failures << " statements returned failure.";
+    KEL_LOG(info) << "Ended " << loopName << " loop. " << ElapsedSince(started) << " " << counts << failures
+                  << " statements returned failure.";
 }
 
 void MetadataRepositoryOperations::CreateTables(const std::vector<std::wstring>& names)
@@ -343,9 +336,8 @@ void MetadataRepositoryOperations::CreateViews()
     }
     if (!table.empty())
         finish();
-    KEL_LOG(info) << "Ended view create loop. "
-                  << FormatElapsedTime(Ticks100ns(std::chrono::steady_clock::now() - started), true) << " Created "
-                  << created << " views. " << failed << " statements returned failure.";
+    KEL_LOG(info) << "Ended view create loop. " << ElapsedSince(started) << " Created " << created << " views. "
+                  << failed << " statements returned failure.";
 }
 
 void MetadataRepositoryOperations::RecordProceduresFileHash()
@@ -456,8 +448,7 @@ void MetadataRepositoryOperations::CreateTablesViaTempTable(const std::vector<st
         ExecuteSql(statement, L"RENAME TABLE " + temporary + L" TO " + old);
         CheckCancellation();
     }
-    KEL_LOG(info) << "Ended copy existing data across loop. "
-                  << FormatElapsedTime(Ticks100ns(std::chrono::steady_clock::now() - started), true)
+    KEL_LOG(info) << "Ended copy existing data across loop. " << ElapsedSince(started)
                   << " Copied the existing data for " << pairs.size() << " tables.";
 }
 
