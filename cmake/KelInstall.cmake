@@ -3,6 +3,7 @@
 #   <prefix>/lib/kel/KelCli                 the program
 #   <prefix>/lib/kel/VqOdbcShmServer32      its shared-memory server
 #   <prefix>/lib/kel/VqOdbcShmServer64      -> VqOdbcShmServer32
+#   <prefix>/lib/kel/Administrator/vql_*    the repository definition files
 #   <prefix>/lib/kel/Administrator/Data Type Mappings/
 #   <prefix>/lib/kel/Administrator/Function Sets/
 #   <prefix>/lib/kel/Application/

@@ -39,7 +39,15 @@ done
 for folder in "Administrator/Data Type Mappings" "Administrator/Function Sets" Application DocImages; do
   [ -d "$program_dir/$folder" ] || fail "install folder $folder is missing"
 done
-[ ! -e "$prefix/lib/kel/StandSetup" ] && [ -z "$(find "$prefix" -name '*Tests' -o -name '*.a')" ] ||
+# The repository definition files of every RDBMS the program creates
+# repositories on, and the version they carry.
+for ext in vqs vqt vtt; do
+  for base in tables indexes sequences meta procedures meta_tables meta_indexes meta_sequences meta_procedures; do
+    [ -f "$program_dir/Administrator/vql_$base.$ext" ] || fail "definition file vql_$base.$ext is missing"
+  done
+done
+grep -qx '[0-9][0-9]*' "$program_dir/Administrator/vql_version.vqt" || fail "vql_version.vqt holds no version"
+[ ! -e "$prefix/lib/kel/StandSetup" ] && [ ! -e "$prefix/lib/kel/KelDefinitionFiles" ] && [ -z "$(find "$prefix" -name '*Tests' -o -name '*.a')" ] ||
   fail "test programs or libraries were installed"
 
 # A data source of the test's own.

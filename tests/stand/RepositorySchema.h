@@ -1,56 +1,17 @@
 #pragma once
-// The repository schema as data: DaoLib/Schema/tables/<table>.json, one file
-// per repository table:
-//
-//   {"table": "vq_kel_api_audit_log",
-//    "columns": [{"name": "kaal_key", "type": "integer", "nullable": false},
-//                {"name": "kaal_name", "type": "varchar", "width": 256},
-//                {"name": "kaal_amount", "type": "decimal", "precision": 18, "scale": 2}],
-//    "primaryKey": ["kaal_key"],
-//    "identity": "kaal_key"}
-//
-// type: integer | smallint | bigint | varchar | char | timestamp | decimal |
-// float | text. width (characters) is required for varchar and char,
-// precision for decimal (scale defaults to 0). nullable defaults to true;
-// key columns are never null. identity (optional) names the integer column
-// that the database fills: an identity on SQL Server, the sequence
-// <table>_seq on Oracle, a generated column on Teradata. sequence (optional,
-// with identity) names that sequence instead, for a sequence the program
-// draws from by a name of its own (IDENT_CURRENT then finds none).
-#include <filesystem>
-#include <optional>
+// The stand's repository schema: the tables of the repository schema
+// description (RepositoryDefinition/SchemaDescription.h), made in PostgreSQL.
 #include <string>
 #include <vector>
 
+#include "RepositoryDefinition/SchemaDescription.h"
+
 namespace Orvalin::Stand {
 
-struct SchemaColumn {
-    std::string name;
-    std::string type;
-    int width = 0;
-    int precision = 0;
-    int scale = 0;
-    bool nullable = true;
-};
-
-struct SchemaTable {
-    std::string name;
-    std::vector<SchemaColumn> columns;
-    std::vector<std::string> primaryKey;
-    std::optional<std::string> identity;
-    std::optional<std::string> sequence;
-
-    // The sequence that fills the identity column.
-    std::string SequenceName() const { return sequence ? *sequence : name + "_seq"; }
-};
-
-// Parses one table description; throws std::runtime_error naming `origin`
-// and the fault.
-SchemaTable ParseSchemaTable(const std::string& json, const std::string& origin);
-
-// Every *.json file of the folder, ordered by table name. A missing folder
-// holds no tables.
-std::vector<SchemaTable> ReadSchemaFolder(const std::filesystem::path& folder);
+using Schema::ParseSchemaTable;
+using Schema::ReadSchemaFolder;
+using Schema::SchemaColumn;
+using Schema::SchemaTable;
 
 // PostgreSQL statements that create the tables (with their sequences and
 // identity triggers) in each of the schemas, which they create first.

@@ -42,11 +42,6 @@ std::unique_ptr<SqlTokenReplacer> MakeTokenReplacer(MetadataRepositoryOperations
                                               operations.GetMetaSpace());
 }
 
-std::int64_t Ticks100ns(std::chrono::steady_clock::duration duration)
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count() / 100;
-}
-
 // The checks every supplied file passes before it is opened.
 void RequireRegularFile(const std::wstring& path)
 {
@@ -239,8 +234,7 @@ void MetadataRepositoryOperations::LoadVqtFileRecords(const std::string& loopNam
         CheckCancellation();
         ReportProgress(L"Loading and parsing " + wideLoopName + L", " + std::to_wstring(number) + L" lines read");
     }
-    KEL_LOG(info) << "Ended load loop for " << loopName << ". "
-                  << FormatElapsedTime(Ticks100ns(std::chrono::steady_clock::now() - started), true) << " " << number
+    KEL_LOG(info) << "Ended load loop for " << loopName << ". " << ElapsedSince(started) << " " << number
                   << " total lines read.";
 }
 
@@ -329,6 +323,12 @@ std::optional<std::wstring> MetadataRepositoryOperations::GetStaticDtmSetName(st
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+std::string MetadataRepositoryOperations::ElapsedSince(std::chrono::steady_clock::time_point started)
+{
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    return FormatElapsedTime(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 100, true);
 }
 
 void MetadataRepositoryOperations::StartCancellationClock()

@@ -5,6 +5,7 @@
 // the token replacer of the definition-file statements, the data-access
 // objects its steps use, and the test whether a repository is there.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -18,7 +19,12 @@
 #include "KelCli/Commands/Repository/ArbitraryOdbcConnection.h"
 #include "KelCli/Commands/Repository/DefinitionRecords.h"
 #include "KelCli/Commands/Repository/SqlTokenReplacer.h"
+#include "KelCli/Commands/Repository/VqtFile.h"
 #include "KelCli/Framework/ExecutionContext.h"
+
+namespace Orvalin::Rdbms {
+class IStatement;
+}  // namespace Orvalin::Rdbms
 
 namespace Orvalin::Dao {
 class IObjObjectTable;
@@ -76,6 +82,51 @@ public:
     std::vector<RepositorySequence> LoadVqtMetaSequencesFile();
     std::vector<RepositoryProcedure> LoadVqtMetaProceduresFile();
 
+    // Runs one maintenance text after its space tokens are replaced; a
+    // failure is logged and gives false, the statement stays usable.
+    bool ExecuteSql(std::shared_ptr<Rdbms::IStatement>& statement, const std::wstring& sql);
+    // Runs the texts one after the other on one statement, whatever fails.
+    void ExecuteStatements(const std::vector<std::wstring>& texts, const std::wstring& loopName);
+    // Runs a CREATE VIEW as written; a view Teradata already has is replaced.
+    static bool ExecuteCreateView(std::shared_ptr<Rdbms::IStatement>& statement, const std::wstring& sql);
+
+    // Calls a repository procedure with the standard arguments; a negative
+    // result code it reports is logged, a call that fails gives false.
+    bool ExecuteProcedure(const std::wstring& name);
+
+    using VqtItemFilter = std::function<bool(VqtFile::Item&)>;
+    // Hears of every item that ran, and whether it succeeded.
+    using VqtItemRun = std::function<void(const VqtFile::Item&, bool succeeded)>;
+    // Runs every item of an item file that the filter takes, counting what
+    // each kind created and what failed; a failing item does not stop it.
+    void RunVqtFileItems(const std::string& loopName, std::istream& file, const VqtItemFilter& filter,
+                         const VqtItemRun& ran = {});
+
+    // Each runs its definition file's items of one kind: those the list
+    // names (without regard to case), or all of them for an empty list.
+    // The tables file's Sql items always run with its tables.
+    void CreateTables(const std::vector<std::wstring>& names);
+    void CreateAdminViews(const std::vector<std::wstring>& names);
+    // Drops the listed indexes first; on SQL Server an entry is
+    // "<table>.<index>".
+    void CreateIndexes(const std::vector<std::wstring>& names);
+    void CreateSequences(const std::vector<std::wstring>& names);
+    // Teradata: rebuilds the listed tables from the tables file without
+    // losing their rows: each is made under a temporary name, filled from
+    // the old table, which is dropped, and renamed. A table whose copy was
+    // not made or not filled keeps its old table.
+    void CreateTablesViaTempTable(const std::vector<std::wstring>& names);
+    // Teradata: the largest value of the table's identity column; 0 for an
+    // empty table, nothing for a table without one.
+    std::optional<std::uint32_t> GetMaxTeradataSequenceValue(const std::wstring& table);
+    // Teradata: one access view over every repository table the data
+    // dictionary lists, named without the "zt_" of a work table.
+    void CreateViews();
+
+    // Logs the checksum of the procedures file and keeps it in the
+    // repository; a file that cannot be read leaves a warning only.
+    void RecordProceduresFileHash();
+
     // The version of the definition files, from the first line of the
     // supplied version file.
     void LoadSuppliedVersion();
@@ -100,6 +151,8 @@ public:
     void ReportProgress(const std::wstring& text);
 
 private:
+    // "Elapsed time is S.mmm seconds." since the start of a loop.
+    static std::string ElapsedSince(std::chrono::steady_clock::time_point started);
     // Opens the record file and reads it through the handler.
     void LoadRecordFile(const std::wstring& baseName, const std::string& loopName,
                         const std::function<void(const RecordFields&, const std::string& path)>& handler);

@@ -17,6 +17,7 @@
 #include "KelCli/Framework/CommandExecution.h"
 #include "KelCli/Framework/VerbCommand.h"
 #include "KelCli/Log/Logging.h"
+#include "KelCli/tests/LogCapture.h"
 #include "tests/stand/RecordedSql.h"
 
 using namespace Orvalin::KelCli;
@@ -76,20 +77,6 @@ struct Event {
     std::string logLine;
     std::size_t auditRows;  // audit-log statements received so far
     bool outputWritten;     // anything on the output queue so far
-};
-
-class CaptureBackend : public boost::log::sinks::basic_sink_backend<boost::log::sinks::synchronized_feeding> {
-public:
-    explicit CaptureBackend(std::function<void(const std::string&)> onRecord) : m_onRecord(std::move(onRecord)) {}
-    void consume(const boost::log::record_view& record)
-    {
-        if (auto message = record[boost::log::expressions::smessage]) {
-            m_onRecord(*message);
-        }
-    }
-
-private:
-    std::function<void(const std::string&)> m_onRecord;
 };
 
 class VerbRunTest : public ::testing::Test {

@@ -1,0 +1,66 @@
+#pragma once
+// The repository schema as data: DaoLib/Schema/tables/<table>.json, one file
+// per repository table. The test stand builds its databases from it and the
+// build writes the shipped definition files of every RDBMS from it.
+//
+//   {"table": "vq_kel_api_audit_log",
+//    "columns": [{"name": "kaal_key", "type": "integer", "nullable": false},
+//                {"name": "kaal_name", "type": "varchar", "width": 256},
+//                {"name": "kaal_amount", "type": "decimal", "precision": 18, "scale": 2}],
+//    "primaryKey": ["kaal_key"],
+//    "identity": "kaal_key",
+//    "indexes": [{"name": "vq_kel_api_audit_log_idx1", "columns": ["kaal_name"], "unique": false}]}
+//
+// type: integer | smallint | bigint | varchar | char | timestamp | decimal |
+// float | text. width (characters) is required for varchar and char,
+// precision for decimal (scale defaults to 0). nullable defaults to true;
+// key columns are never null. identity (optional) names the integer column
+// that the database fills: an identity on SQL Server, the sequence
+// <table>_seq on Oracle, a generated column on Teradata. sequence (optional,
+// with identity) names that sequence instead, for a sequence the program
+// draws from by a name of its own (IDENT_CURRENT then finds none). indexes
+// (optional) are the secondary indexes a real repository carries; unique
+// defaults to false.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Orvalin::Schema {
+
+struct SchemaColumn {
+    std::string name;
+    std::string type;
+    int width = 0;
+    int precision = 0;
+    int scale = 0;
+    bool nullable = true;
+};
+
+struct SchemaIndex {
+    std::string name;
+    std::vector<std::string> columns;
+    bool unique = false;
+};
+
+struct SchemaTable {
+    std::string name;
+    std::vector<SchemaColumn> columns;
+    std::vector<std::string> primaryKey;
+    std::optional<std::string> identity;
+    std::optional<std::string> sequence;
+    std::vector<SchemaIndex> indexes;
+
+    // The sequence that fills the identity column.
+    std::string SequenceName() const { return sequence ? *sequence : name + "_seq"; }
+};
+
+// Parses one table description; throws std::runtime_error naming `origin`
+// and the fault.
+SchemaTable ParseSchemaTable(const std::string& json, const std::string& origin);
+
+// Every *.json file of the folder, ordered by table name. A missing folder
+// holds no tables.
+std::vector<SchemaTable> ReadSchemaFolder(const std::filesystem::path& folder);
+
+}  // namespace Orvalin::Schema

@@ -1,0 +1,8 @@
+CREATE PROCEDURE update_dim_date
+AS
+BEGIN
+    -- The date dimension and the DSS tables arrive with the starting
+    -- application; until it is deployed there is nothing to maintain.
+    SET NOCOUNT ON
+    RETURN 0
+END

@@ -1,0 +1,168 @@
+// The definition files written from a three-table schema, against the files
+// each RDBMS must get; and the descriptions the generator refuses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "RepositoryDefinition/DefinitionFiles.h"
+
+using namespace Orvalin::Schema;
+
+namespace {
+
+const std::filesystem::path Fixture = KEL_DEFINITION_FIXTURE_FOLDER;
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The failure text of writing the dialect's files, or "" when they are written.
+std::string Refusal(const std::vector<SchemaTable>& tables, const DefinitionSources& sources, Dialect dialect)
+{
+    try {
+        WriteDefinitionFiles(tables, sources, dialect);
+        return "";
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+}
+
+SchemaTable Table(const std::string& json)
+{
+    return ParseSchemaTable(json, "test");
+}
+
+}  // namespace
+
+TEST(DefinitionFiles, ThreeTablesGiveTheGoldenFilesOfEveryRdbms)
+{
+    const auto tables = ReadSchemaFolder(Fixture / "tables");
+    ASSERT_EQ(tables.size(), 3u);
+    const auto files = WriteAllDefinitionFiles(tables, ReadDefinitionSources(Fixture / "sources"));
+    // Nine files per RDBMS and the version file; no Db2 files.
+    EXPECT_EQ(files.size(), 28u);
+    std::size_t golden = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Fixture / "golden")) {
+        ++golden;
+        const std::string name = entry.path().filename().string();
+        const auto written = files.find(name);
+        ASSERT_NE(written, files.end()) << name << " was not written";
+        EXPECT_EQ(written->second, ReadFile(entry.path())) << name;
+    }
+    EXPECT_EQ(golden, files.size());
+    EXPECT_EQ(files.count("vql_tables.vqd"), 0u);
+}
+
+TEST(DefinitionFiles, RowsThatDoNotFitTheRdbmsAreRefused)
+{
+    // 17 Unicode texts of 32000 characters pass Teradata's 1,048,500-byte row.
+    std::string wide = R"({"table": "vq_wide", "columns": [)";
+    for (int i = 0; i < 17; ++i)
+        wide += std::string(i ? ", " : "") + R"({"name": "c)" + std::to_string(i) +
+                R"(", "type": "varchar", "width": 32000})";
+    wide += "]}";
+    const SchemaTable wideTable = Table(wide);
+    // SQL Server keeps fixed-width values in its 8,060-byte page.
+    const SchemaTable fixed = Table(R"({"table": "vq_fixed", "columns": [
+        {"name": "a", "type": "char", "width": 8000}, {"name": "b", "type": "char", "width": 60}]})");
+    // A varchar too wide for the row becomes the RDBMS's large text.
+    const SchemaTable fits = Table(R"({"table": "vq_fits", "columns": [
+        {"name": "a", "type": "char", "width": 7900}, {"name": "b", "type": "varchar", "width": 40000}]})");
+
+    const DefinitionSources none;
+    struct Case {
+        SchemaTable table;
+        Dialect dialect;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {wideTable, Dialect::Teradata,
+         "table vq_wide: a row takes up to 1088051 bytes, more than the 1048500 that Teradata stores"},
+        {wideTable, Dialect::SqlServer, ""},
+        {wideTable, Dialect::Oracle, ""},
+        {fixed, Dialect::SqlServer,
+         "table vq_fixed: a row takes up to 8067 bytes, more than the 8060 that SQL Server stores"},
+        {fixed, Dialect::Teradata, ""},
+        {fits, Dialect::SqlServer, ""},
+        {fits, Dialect::Oracle, "table vq_fits: char column a is wider than Oracle's 2000 characters"},
+        {fits, Dialect::Teradata, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Refusal({c.table}, none, c.dialect), c.refusal) << c.table.name << " " << DialectExtension(c.dialect);
+}
+
+TEST(DefinitionFiles, DefaultRowsMustFitTheirTable)
+{
+    const SchemaTable table = Table(R"({"table": "vq_kind", "columns": [
+        {"name": "k_key", "type": "integer"}, {"name": "k_code", "type": "varchar", "width": 2, "nullable": false}],
+        "identity": "k_key"})");
+    struct Case {
+        DefaultRows rows;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {{"vq_kind", {"k_code"}, {{std::string("ab")}, {std::string("\xc3\xa9\xc3\xa9")}}}, ""},
+        {{"vq_kind", {"k_code"}, {{std::string("abc")}}}, "table vq_kind: a default row's text is wider than k_code"},
+        {{"vq_kind", {"k_code"}, {{RowValue{}}}}, "table vq_kind: a default row leaves k_code NULL"},
+        {{"vq_kind", {"k_code"}, {{std::int64_t{1}}}},
+         "table vq_kind: a default row gives k_code a value of the wrong kind"},
+        {{"vq_kind", {"k_key"}, {{std::int64_t{1}}}},
+         "table vq_kind: default rows give the identity column k_key, which the database fills"},
+        {{"vq_kind", {"k_other"}, {}}, "table vq_kind: default rows name the column k_other, which the table lacks"},
+        {{"vq_kind", {"k_code"}, {{std::string("a"), std::string("b")}}},
+         "table vq_kind: a default row has 2 values for 1 columns"},
+        {{"vq_other", {"k_code"}, {}}, "default rows name the table vq_other, which the schema lacks"},
+    };
+    for (const auto& c : cases) {
+        DefinitionSources sources;
+        sources.defaultRows = {c.rows};
+        EXPECT_EQ(Refusal({table}, sources, Dialect::SqlServer), c.refusal);
+    }
+}
+
+TEST(DefinitionFiles, AdminViewsReadOnlyRepositoryTables)
+{
+    const SchemaTable table = Table(R"({"table": "vq_kind", "columns": [{"name": "k_key", "type": "integer"}]})");
+    DefinitionSources sources;
+    sources.adminViews = {{"vq_admin_x", "SELECT k_key FROM {vq_nothing}"}};
+    EXPECT_EQ(Refusal({table}, sources, Dialect::Oracle),
+              "view vq_admin_x reads vq_nothing, which is no repository table");
+    sources.adminViews = {{"vq_admin_x", "SELECT k_key FROM {vq_kind"}};
+    EXPECT_EQ(Refusal({table}, sources, Dialect::Oracle), "view vq_admin_x: \"{\" without \"}\"");
+}
+
+TEST(SchemaDescription, IndexesNameColumnsOfTheirTable)
+{
+    const std::string head = R"({"table": "vq_kind", "columns": [{"name": "a", "type": "integer"},
+        {"name": "b", "type": "integer"}], "indexes": )";
+    const SchemaTable table = Table(head + R"([{"name": "vq_kind_idx1", "columns": ["b", "a"], "unique": true},
+        {"name": "vq_kind_idx2", "columns": ["a"]}]})");
+    ASSERT_EQ(table.indexes.size(), 2u);
+    EXPECT_EQ(table.indexes[0].columns, (std::vector<std::string>{"b", "a"}));
+    EXPECT_TRUE(table.indexes[0].unique);
+    EXPECT_FALSE(table.indexes[1].unique);
+
+    const std::pair<std::string, std::string> refusals[] = {
+        {R"({})", "test: \"indexes\" must be an array of index descriptions"},
+        {R"([{"name": "i", "columns": ["c"]}])", "test index i: \"columns\" names a column the table lacks"},
+        {R"([{"name": "i", "columns": []}])", "test index i: \"columns\" must be a non-empty array of column names"},
+        {R"([{"name": "i", "columns": ["a"]}, {"name": "i", "columns": ["b"]}])", "test: index i is described twice"},
+        {R"([{"name": "i", "columns": ["a"], "unique": "Y"}])", "test index i: \"unique\" must be true or false"},
+    };
+    for (const auto& [indexes, refusal] : refusals) {
+        try {
+            Table(head + indexes + "}");
+            ADD_FAILURE() << indexes << " was accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), refusal);
+        }
+    }
+}
