@@ -15,9 +15,10 @@ struct GroupTexts {
 };
 
 constexpr GroupTexts kGroups[] = {
-    {L"Source Mapping", L"source"},     {L"Index", L"index"},         {L"Key Column", L"key"},
-    {L"Post Procedure", L"load"},       {L"Update Script", L"script"}, {L"Custom Procedure", L"build"},
-    {L"Get Procedure", L"get"},         {L"Update Procedure", L"update"},
+    {L"Source Mapping", L"source"}, {L"Index", L"index"},
+    {L"Key Column", L"key"},        {L"Post Procedure", L"load"},
+    {L"Update Script", L"script"},  {L"Custom Procedure", L"build"},
+    {L"Get Procedure", L"get"},     {L"Update Procedure", L"update"},
 };
 
 const GroupTexts* FindGroup(std::int32_t group)

@@ -48,12 +48,12 @@ public:
         LogTrace(std::wstring(L"Looking for a linked ") + m_traits.templateWords);
         const auto links = TemplateLinks(layer, owner);
         switch (m_traits.templateLink) {
-        case TemplateLink::Update:
-            return links->GetUpdateTemplateKey(owner.GetKey());
-        case TemplateLink::Custom:
-            return links->GetCustomTemplateKey(owner.GetKey());
-        case TemplateLink::LoadScript:
-            break;
+            case TemplateLink::Update:
+                return links->GetUpdateTemplateKey(owner.GetKey());
+            case TemplateLink::Custom:
+                return links->GetCustomTemplateKey(owner.GetKey());
+            case TemplateLink::LoadScript:
+                break;
         }
         return links->GetLoadScriptTemplateKey(owner.GetKey());
     }
@@ -64,14 +64,14 @@ public:
         LogTrace(std::wstring(L"Updating the linked ") + m_traits.templateWords);
         const auto links = TemplateLinks(layer, owner);
         switch (m_traits.templateLink) {
-        case TemplateLink::Update:
-            links->SetUpdateTemplateKey(owner.GetKey(), templateKey);
-            return;
-        case TemplateLink::Custom:
-            links->SetCustomTemplateKey(owner.GetKey(), templateKey);
-            return;
-        case TemplateLink::LoadScript:
-            break;
+            case TemplateLink::Update:
+                links->SetUpdateTemplateKey(owner.GetKey(), templateKey);
+                return;
+            case TemplateLink::Custom:
+                links->SetCustomTemplateKey(owner.GetKey(), templateKey);
+                return;
+            case TemplateLink::LoadScript:
+                break;
         }
         links->SetLoadScriptTemplateKey(owner.GetKey(), templateKey);
     }
@@ -83,8 +83,7 @@ public:
                                                                : owner.GetLinkedBuildRoutineKey(layer);
     }
 
-    void LinkRoutine(IRoutineDataAccessLayer& layer, const RoutineOwner& owner,
-                     std::int32_t routineKey) const override
+    void LinkRoutine(IRoutineDataAccessLayer& layer, const RoutineOwner& owner, std::int32_t routineKey) const override
     {
         LogTrace(std::wstring(L"Updating the linked ") + m_traits.routineWords);
         if (m_traits.routineLink == RoutineLink::UpdateKind)
@@ -108,16 +107,15 @@ private:
 };
 
 constexpr OperationTraits kUpdate{OperationType::UpdateRoutine, NamingGroup::UpdateProcedure, TemplateLink::Update,
-                                  RoutineLink::UpdateKind,      L"update template",          L"update routine"};
+                                  RoutineLink::UpdateKind,      L"update template",           L"update routine"};
 constexpr OperationTraits kCustom{OperationType::CustomRoutine, NamingGroup::CustomProcedure, TemplateLink::Custom,
                                   RoutineLink::BuildKind,       L"custom template",           L"custom routine"};
 constexpr OperationTraits kLoad{OperationType::LoadScript, NamingGroup::UpdateScript, TemplateLink::LoadScript,
                                 RoutineLink::UpdateKind,   L"load template",          L"load script"};
 // A load table's post-load routine shares the custom template link and the
 // build-kind routine key with its custom routine; only its naming differs.
-constexpr OperationTraits kPostLoad{OperationType::CustomRoutine, NamingGroup::PostProcedure,
-                                    TemplateLink::Custom,         RoutineLink::BuildKind,
-                                    L"post-load template",        L"post-load routine"};
+constexpr OperationTraits kPostLoad{OperationType::CustomRoutine, NamingGroup::PostProcedure, TemplateLink::Custom,
+                                    RoutineLink::BuildKind,       L"post-load template",      L"post-load routine"};
 
 class UpdateOperationDataAccess final : public OperationDataAccessBase {
 public:
@@ -165,14 +163,14 @@ public:
 std::unique_ptr<IRoutineOperationDataAccess> CreateRoutineOperationDataAccess(RoutineOperation operation)
 {
     switch (operation) {
-    case RoutineOperation::Update:
-        return std::make_unique<UpdateOperationDataAccess>();
-    case RoutineOperation::Custom:
-        return std::make_unique<CustomOperationDataAccess>();
-    case RoutineOperation::Load:
-        return std::make_unique<LoadOperationDataAccess>();
-    case RoutineOperation::PostLoad:
-        return std::make_unique<PostLoadOperationDataAccess>();
+        case RoutineOperation::Update:
+            return std::make_unique<UpdateOperationDataAccess>();
+        case RoutineOperation::Custom:
+            return std::make_unique<CustomOperationDataAccess>();
+        case RoutineOperation::Load:
+            return std::make_unique<LoadOperationDataAccess>();
+        case RoutineOperation::PostLoad:
+            return std::make_unique<PostLoadOperationDataAccess>();
     }
     throw std::logic_error("invalid routine operation");
 }

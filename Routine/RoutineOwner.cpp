@@ -125,8 +125,7 @@ RoutineOwner FindRoutineOwner(IRoutineDataAccessLayer& layer, const GenerateRout
     LogInfo(L"Looking for a routine owner named [" + ownerName + L"]");
     const auto ownerType = options.routineOwnerType;
     if (ownerType)
-        LogInfo(L"The routine owner type is specified as [" + RoutineOwnerTypeToText(*ownerType).value_or(L"") +
-                L"]");
+        LogInfo(L"The routine owner type is specified as [" + RoutineOwnerTypeToText(*ownerType).value_or(L"") + L"]");
     else
         LogInfo(L"The routine owner type is not specified");
 
@@ -158,8 +157,8 @@ std::int32_t GetTargetDatabaseType(const Dao::ObjObjectTableRow& target, IRoutin
                                    std::int32_t repositoryRdbmsType)
 {
     LogTrace(L"Getting the target database type");
-    const auto connection =
-        Dao::ZeroOrOneRow(layer.GetGetConnectionDbTypeFromTargetKeyJoin()->GetByTargetKey(KeyOrZero(target.oo_target_key)));
+    const auto connection = Dao::ZeroOrOneRow(
+        layer.GetGetConnectionDbTypeFromTargetKeyJoin()->GetByTargetKey(KeyOrZero(target.oo_target_key)));
     // The column is nullable; NULL means the same as 0, the repository's own
     // type, rather than a failure of the whole generation.
     if (connection) {
@@ -173,8 +172,7 @@ std::int32_t GetTargetDatabaseType(const Dao::ObjObjectTableRow& target, IRoutin
 
 std::wstring GetObjectShortName(IRoutineDataAccessLayer& layer, const Dao::ObjObjectTableRow& object)
 {
-    const auto [table, prefix] =
-        Dao::GetMetaTabTableNameAndColumnPrefix(object.oo_type_key.ToOptional().value_or(-1));
+    const auto [table, prefix] = Dao::GetMetaTabTableNameAndColumnPrefix(object.oo_type_key.ToOptional().value_or(-1));
     const auto row =
         Dao::FirstRow(layer.GetObjTableTable()->GetByTableName(Rdbms::ToWString(object.oo_name), table, prefix));
     return Rdbms::ToWString(row.short_name);
@@ -204,8 +202,8 @@ RoutineBaseName GetSourceMappingBaseName(IRoutineDataAccessLayer& layer,
     std::int32_t typeKey = target.oo_type_key.ToOptional().value_or(-1);
     if (typeKey < -1 || typeKey > 33)
         typeKey = -1;
-    const std::wstring object =
-        KelObjectType::GetMetaNamesObject(typeKey, static_cast<std::int32_t>(KelObjectType::NamingGroup::SourceMapping));
+    const std::wstring object = KelObjectType::GetMetaNamesObject(
+        typeKey, static_cast<std::int32_t>(KelObjectType::NamingGroup::SourceMapping));
     LogTrace(L"Getting the global naming conventions of source mappings for the target object type");
     const auto naming = Dao::ZeroOrOneRow(layer.GetMetaNamesTable()->GetByObject(object));
     if (naming) {

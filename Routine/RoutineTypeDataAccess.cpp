@@ -138,8 +138,7 @@ public:
     std::int32_t GetObjectType() const override { return 1; }
     RoutineType GetRoutineType() const override { return RoutineType::Procedure; }
 
-    std::int32_t DetermineTarget(const Dao::ObjObjectTableRow& target,
-                                 std::int32_t targetDatabaseType) const override
+    std::int32_t DetermineTarget(const Dao::ObjObjectTableRow& target, std::int32_t targetDatabaseType) const override
     {
         if (targetDatabaseType == SqlServerDatabaseType) {
             LogTrace(L"Determined the procedure target to be that of the SQL Server target object");
@@ -328,10 +327,10 @@ private:
 std::unique_ptr<IRoutineTypeDataAccess> CreateRoutineTypeDataAccess(RoutineType type)
 {
     switch (type) {
-    case RoutineType::Procedure:
-        return std::make_unique<ProcedureTypeDataAccess>();
-    case RoutineType::Script:
-        return std::make_unique<ScriptTypeDataAccess>();
+        case RoutineType::Procedure:
+            return std::make_unique<ProcedureTypeDataAccess>();
+        case RoutineType::Script:
+            return std::make_unique<ScriptTypeDataAccess>();
     }
     throw std::logic_error("invalid routine type");
 }

@@ -50,8 +50,7 @@ public:
                             const TemplateType& templateType) const = 0;
     virtual void EraseText(IRoutineDataAccessLayer& layer, std::int32_t routineKey) const = 0;
     // One line per line feed, numbered from 1 (SplitRoutineText).
-    virtual void StoreText(IRoutineDataAccessLayer& layer, std::int32_t routineKey,
-                           const std::wstring& text) const = 0;
+    virtual void StoreText(IRoutineDataAccessLayer& layer, std::int32_t routineKey, const std::wstring& text) const = 0;
 };
 
 // std::logic_error "invalid routine type" for another value.

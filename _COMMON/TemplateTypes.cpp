@@ -31,9 +31,12 @@ constexpr CodeName kScriptLanguageNames[] = {
 };
 
 constexpr CodeName kLegacyNames[] = {
-    {L'P', L"Procedure"},    {L'F', L"Function"},
-    {L'B', L"Block"},        {L'U', L"Unix script"},
-    {L'V', L"V - unix script template"}, {L'W', L"Windows script"},
+    {L'P', L"Procedure"},
+    {L'F', L"Function"},
+    {L'B', L"Block"},
+    {L'U', L"Unix script"},
+    {L'V', L"V - unix script template"},
+    {L'W', L"Windows script"},
 };
 
 template <std::size_t N>

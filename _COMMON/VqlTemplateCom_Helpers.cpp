@@ -25,18 +25,12 @@ const std::vector<ValidRow>& ValidTemplateTypeTable()
 {
     static const std::vector<ValidRow> table = [] {
         std::vector<ValidRow> rows = {
-            {OperationType::Unknown, -1, L"7"},
-            {OperationType::CreateDDL, -1, L"6"},
-            {OperationType::IndexCreateDDL, -1, L"6"},
-            {OperationType::IndexDropDDL, -1, L"6"},
-            {OperationType::LoadScript, -1, L"3125x"},
-            {OperationType::ExportScript, -1, L"3125x"},
-            {OperationType::UpdateRoutine, -1, L"1"},
-            {OperationType::UpdateRoutine, 13, L"81"},
-            {OperationType::UpdateRoutine, 8, L"8"},
-            {OperationType::CustomRoutine, -1, L"1"},
-            {OperationType::CustomRoutine, 13, L"81"},
-            {OperationType::CustomRoutine, 8, L"8"},
+            {OperationType::Unknown, -1, L"7"},        {OperationType::CreateDDL, -1, L"6"},
+            {OperationType::IndexCreateDDL, -1, L"6"}, {OperationType::IndexDropDDL, -1, L"6"},
+            {OperationType::LoadScript, -1, L"3125x"}, {OperationType::ExportScript, -1, L"3125x"},
+            {OperationType::UpdateRoutine, -1, L"1"},  {OperationType::UpdateRoutine, 13, L"81"},
+            {OperationType::UpdateRoutine, 8, L"8"},   {OperationType::CustomRoutine, -1, L"1"},
+            {OperationType::CustomRoutine, 13, L"81"}, {OperationType::CustomRoutine, 8, L"8"},
             {OperationType::TableAlterDDL, 13, L"a"},
         };
         for (int databaseType : {11, 5, 4, 2})

@@ -40,8 +40,8 @@ public:
     // A stored header's type: a legacy letter gives "None" and the letter; any
     // other character the valid template type it stores, else "None".
     static std::pair<TemplateType, std::optional<wchar_t>> ParseStoredTemplateType(wchar_t stored,
-                                                                                  std::int32_t scriptLanguageKey,
-                                                                                  bool keyIsNull, std::wstring name);
+                                                                                   std::int32_t scriptLanguageKey,
+                                                                                   bool keyIsNull, std::wstring name);
     static std::set<TemplateType> GetUserDefinedTemplateTypes(const std::set<TemplateType>& types);
 
     // -1 (none) or 0 to 13.
