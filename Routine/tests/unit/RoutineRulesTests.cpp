@@ -197,8 +197,12 @@ TEST(RoutineBaseNames, PrefixesPostfixesAndNumericTails)
         const wchar_t* name;
         RoutineBaseName split;
     } splits[] = {
-        {L"sales_12", {L"sales", L"_12"}}, {L"sales12", {L"sales12", L""}}, {L"12", {L"12", L""}},
-        {L"sales_", {L"sales_", L""}},     {L"_7", {L"", L"_7"}},           {L"a_b_003", {L"a_b", L"_003"}},
+        {L"sales_12", {L"sales", L"_12"}},
+        {L"sales12", {L"sales12", L""}},
+        {L"12", {L"12", L""}},
+        {L"sales_", {L"sales_", L""}},
+        {L"_7", {L"", L"_7"}},
+        {L"a_b_003", {L"a_b", L"_003"}},
         {L"", {L"", L""}},
     };
     for (const auto& c : splits)
@@ -212,12 +216,8 @@ TEST(RoutineText, OneLinePerLineFeed)
         const wchar_t* text;
         Lines lines;
     } cases[] = {
-        {L"one\ntwo", {L"one\n", L"two\n"}},
-        {L"one\n", {L"one\n"}},
-        {L"", {}},
-        {L"one\r\ntwo", {L"one\r\n", L"two\n"}},
-        {L"\n\n", {L"\n", L"\n"}},
-        {L"a\n\nb\n", {L"a\n", L"\n", L"b\n"}},
+        {L"one\ntwo", {L"one\n", L"two\n"}},        {L"one\n", {L"one\n"}},    {L"", {}},
+        {L"one\r\ntwo", {L"one\r\n", L"two\n"}},    {L"\n\n", {L"\n", L"\n"}}, {L"a\n\nb\n", {L"a\n", L"\n", L"b\n"}},
         {L"no line feed\r", {L"no line feed\r\n"}},
     };
     for (const auto& c : cases)
