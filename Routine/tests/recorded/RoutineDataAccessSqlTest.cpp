@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <map>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -158,13 +158,14 @@ TEST(RoutineTypeSql, DeletingRemovesHeaderLinesAttributesObjectAndProjects)
             CreateRoutineTypeDataAccess(type)->Delete(r.layer, 42);
             const bool procedure = type == RoutineType::Procedure;
             EXPECT_EQ(r.Since(0),
-                      Dao::Testing::SqlIn(form, Statements{procedure ? L"DELETE FROM $vq_pro_header WHERE ph_obj_key = 42"
-                                         : L"DELETE FROM $vq_scr_header WHERE sh_obj_key = 42",
-                               L"DELETE FROM $" + LineTable(type, form) + (procedure ? L" WHERE pl_obj_key = 42"
-                                                                                    : L" WHERE sl_obj_key = 42"),
-                               L"DELETE FROM $vq_table_attributes WHERE ta_obj_key = 42",
-                               L"DELETE FROM $vq_obj_object WHERE oo_obj_key = 42",
-                               L"DELETE FROM $vq_obj_pro_map WHERE opm_obj_key = 42"}));
+                      Dao::Testing::SqlIn(
+                          form, Statements{procedure ? L"DELETE FROM $vq_pro_header WHERE ph_obj_key = 42"
+                                                     : L"DELETE FROM $vq_scr_header WHERE sh_obj_key = 42",
+                                           L"DELETE FROM $" + LineTable(type, form) +
+                                               (procedure ? L" WHERE pl_obj_key = 42" : L" WHERE sl_obj_key = 42"),
+                                           L"DELETE FROM $vq_table_attributes WHERE ta_obj_key = 42",
+                                           L"DELETE FROM $vq_obj_object WHERE oo_obj_key = 42",
+                                           L"DELETE FROM $vq_obj_pro_map WHERE opm_obj_key = 42"}));
         }
     }
 }
@@ -175,8 +176,8 @@ TEST(RoutineTypeSql, NewHeadersTakeTheTemplateTypeAndDefaults)
     r.f.ChangesTouchARow();
     const auto procedure = CreateRoutineTypeDataAccess(RoutineType::Procedure);
     const auto script = CreateRoutineTypeDataAccess(RoutineType::Script);
-    procedure->AddHeader(r.layer, 5, L"upd_x", 0, TemplateType(TemplateTypeCode::Function), std::nullopt,
-                         std::nullopt, std::nullopt);
+    procedure->AddHeader(r.layer, 5, L"upd_x", 0, TemplateType(TemplateTypeCode::Function), std::nullopt, std::nullopt,
+                         std::nullopt);
     script->AddHeader(r.layer, 6, L"scr_x", 9, TemplateType::UserDefined(4, L"Perl"), L"why", L"o'neil", L"done");
     const Statements sent = r.Since(0);
     ASSERT_EQ(sent.size(), 2u);
@@ -252,9 +253,10 @@ TEST(RoutineOwnerSql, ObjectsFirstThenSourceMappingsAsTheTypeAllows)
                                            c.object ? Rows{{L"11", L"Sales", L"5"}} : Rows{});
         r.f.AnswerNamed<Dao::SourceMappingTabTableRow>(
             L"vq_source_mapping_tab",
-            c.mapping ? std::vector<std::map<std::wstring, std::optional<std::wstring>>>{
-                            {{L"smt_source_mapping_key", L"21"}, {L"smt_table_name", L"sales"}}}
-                      : std::vector<std::map<std::wstring, std::optional<std::wstring>>>{});
+            c.mapping
+                ? std::vector<std::map<std::wstring, std::optional<std::wstring>>>{{{L"smt_source_mapping_key", L"21"},
+                                                                                    {L"smt_table_name", L"sales"}}}
+                : std::vector<std::map<std::wstring, std::optional<std::wstring>>>{});
         GenerateRoutineOptions options;
         options.routineOwnerType = c.type;
         std::string found = "none";
@@ -380,7 +382,12 @@ TEST_F(ScriptConnectionSql, OnlyANamedConnectionObjectOfACustomTarget)
         Rows object;
         std::int32_t connection;
     } cases[] = {
-        {"the named connection", 2, 13, L"DataWarehouse;DefUpdateScriptCon~=6;Remote;", {{L"77", L"Remote", L"11"}}, 77},
+        {"the named connection",
+         2,
+         13,
+         L"DataWarehouse;DefUpdateScriptCon~=6;Remote;",
+         {{L"77", L"Remote", L"11"}},
+         77},
         {"on Oracle too", 5, 13, L"DefUpdateScriptCon~=6;Remote;", {{L"77", L"Remote", L"11"}}, 77},
         {"a Teradata repository", 4, 13, L"DefUpdateScriptCon~=6;Remote;", {{L"77", L"Remote", L"11"}}, 0},
         {"not a custom target", 2, 2, L"DefUpdateScriptCon~=6;Remote;", {{L"77", L"Remote", L"11"}}, 0},
