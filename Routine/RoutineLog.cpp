@@ -8,7 +8,7 @@ namespace {
 
 void Write(KelCli::RepositoryLogLevel level, const std::wstring& text)
 {
-    KelCli::RepositoryLog(level, Utf16ToUtf8(text));
+    KelCli::RepositoryLog(level, Utf16ToUtf8Lossy(text));
 }
 
 }  // namespace
@@ -26,6 +26,11 @@ void LogDebug(const std::wstring& text)
 void LogInfo(const std::wstring& text)
 {
     Write(KelCli::RepositoryLogLevel::Info, text);
+}
+
+void LogError(const std::wstring& text)
+{
+    Write(KelCli::RepositoryLogLevel::Error, text);
 }
 
 void LogFatal(const std::wstring& text)

@@ -8,6 +8,7 @@ namespace Orvalin::Routine {
 void LogTrace(const std::wstring& text);
 void LogDebug(const std::wstring& text);
 void LogInfo(const std::wstring& text);
+void LogError(const std::wstring& text);
 void LogFatal(const std::wstring& text);
 
 }  // namespace Orvalin::Routine

@@ -51,8 +51,8 @@ std::wstring HeaderType(const RoutineHeader& header)
         return ToWString(procedure->ph_type) + L"|" + ToWString(procedure->ph_purpose) + L"|" +
                ToWString(procedure->ph_author) + L"|" + ToWString(procedure->ph_status);
     const auto& script = std::get<Dao::ScrHeaderTableRow>(header);
-    return ToWString(script.sh_type) + L"|" + ToWString(script.sh_purpose) + L"|" + ToWString(script.sh_author) +
-           L"|" + ToWString(script.sh_status);
+    return ToWString(script.sh_type) + L"|" + ToWString(script.sh_purpose) + L"|" + ToWString(script.sh_author) + L"|" +
+           ToWString(script.sh_status);
 }
 
 TEST(RoutineTypeStand, RoutinesAreWrittenVersionedRetypedAndDeleted)
@@ -77,9 +77,9 @@ TEST(RoutineTypeStand, RoutinesAreWrittenVersionedRetypedAndDeleted)
     const RetentionDate keep = AutoVersionRetention(std::time(nullptr));
     for (const auto& form : StandForms()) {
         SCOPED_TRACE(form.name);
-        StandRepository repository(form, {L"vq_obj_object", L"vq_pro_header", L"vq_pro_header_v", L"vq_scr_header",
-                                          L"vq_scr_header_v", L"vq_obj_versions", L"vq_table_attributes",
-                                          L"vq_table_attributes_v", L"vq_obj_pro_map"});
+        StandRepository repository(
+            form, {L"vq_obj_object", L"vq_pro_header", L"vq_pro_header_v", L"vq_scr_header", L"vq_scr_header_v",
+                   L"vq_obj_versions", L"vq_table_attributes", L"vq_table_attributes_v", L"vq_obj_pro_map"});
         const std::wstring& p = repository.prefix;
         RepositoryDataAccessLayer layer(repository.Layer());
         for (const auto& kind : kinds) {
@@ -93,7 +93,8 @@ TEST(RoutineTypeStand, RoutinesAreWrittenVersionedRetypedAndDeleted)
             access->StoreText(layer, key, L"line 'one'\r\nline two");
             layer.GetObjProMapTable()->Insert(3, key, std::nullopt, std::nullopt);
             EXPECT_EQ(HeaderType(access->GetHeader(layer, key)), kind.header);
-            EXPECT_EQ(StoredLines(layer, kind.type, key), (std::vector<std::wstring>{L"line 'one'\r\n", L"line two\n"}));
+            EXPECT_EQ(StoredLines(layer, kind.type, key),
+                      (std::vector<std::wstring>{L"line 'one'\r\n", L"line two\n"}));
 
             access->AddVersion(layer, key, kind.name, 0, L"o'neil");
             const Table version = repository.check.Query(
@@ -121,8 +122,9 @@ TEST(RoutineTypeStand, RoutinesAreWrittenVersionedRetypedAndDeleted)
             EXPECT_TRUE(StoredLines(layer, kind.type, key).empty());
             EXPECT_EQ(repository.check.Scalar(L"SELECT COUNT(*) FROM " + p + L"vq_obj_object WHERE oo_obj_key = " + k),
                       L"0");
-            EXPECT_EQ(repository.check.Scalar(L"SELECT COUNT(*) FROM " + p + L"vq_obj_pro_map WHERE opm_obj_key = " + k),
-                      L"0");
+            EXPECT_EQ(
+                repository.check.Scalar(L"SELECT COUNT(*) FROM " + p + L"vq_obj_pro_map WHERE opm_obj_key = " + k),
+                L"0");
         }
     }
 }
@@ -136,22 +138,25 @@ TEST(RoutineOwnerStand, OwnersAreFoundNamedAndLinked)
                                           L"vq_table_attributes", L"vq_dbc_connect", L"vq_dbc_target"});
         const std::wstring& p = repository.prefix;
         const auto execute = [&](const std::wstring& sql) { repository.check.Execute(sql); };
-        execute(L"INSERT INTO " + p + L"vq_dbc_connect (dc_obj_key, dc_name, dc_attributes) VALUES (3, 'Dw', "
-                                      L"'DefUpdateScriptCon~=6;Remote;')");
+        execute(L"INSERT INTO " + p +
+                L"vq_dbc_connect (dc_obj_key, dc_name, dc_attributes) VALUES (3, 'Dw', "
+                L"'DefUpdateScriptCon~=6;Remote;')");
         execute(L"INSERT INTO " + p + L"vq_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (4, 3, 'dw')");
-        execute(L"INSERT INTO " + p + L"vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES "
-                                      L"(8, 'fact_sales', 5, 4)");
+        execute(L"INSERT INTO " + p +
+                L"vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES "
+                L"(8, 'fact_sales', 5, 4)");
         execute(L"INSERT INTO " + p + L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (9, 'load_sales', 8)");
         execute(L"INSERT INTO " + p + L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (10, 'Remote', 11)");
-        execute(L"INSERT INTO " + p + L"vq_fact_tab (ft_obj_key, ft_table_name, ft_short_name) VALUES (8, "
-                                      L"'fact_sales', 'fs')");
+        execute(L"INSERT INTO " + p +
+                L"vq_fact_tab (ft_obj_key, ft_table_name, ft_short_name) VALUES (8, "
+                L"'fact_sales', 'fs')");
         execute(L"INSERT INTO " + p + L"vq_load_tab (lt_obj_key, lt_table_name) VALUES (9, 'load_sales')");
         execute(L"INSERT INTO " + p + L"vq_obj_type (ot_type_key, ot_pre_fix) VALUES (5, 'fact_')");
-        execute(L"INSERT INTO " + p + L"vq_meta_names (mn_object, mn_default, mn_prefix, mn_name) VALUES "
-                                      L"('fact_source', 'N', 'src_', 'Base name')");
+        execute(L"INSERT INTO " + p +
+                L"vq_meta_names (mn_object, mn_default, mn_prefix, mn_name) VALUES "
+                L"('fact_source', 'N', 'src_', 'Base name')");
         RepositoryDataAccessLayer layer(repository.Layer());
-        const std::int32_t mappingKey =
-            layer.GetSourceMappingTabTable()->InsertWithDefaults(8, L"src_sales_3", L"ss");
+        const std::int32_t mappingKey = layer.GetSourceMappingTabTable()->InsertWithDefaults(8, L"src_sales_3", L"ss");
         ASSERT_GT(mappingKey, 0);
 
         GenerateRoutineOptions options;
