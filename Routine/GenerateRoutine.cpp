@@ -117,17 +117,19 @@ public:
         LogDebug(L"Checking that the combination of routine operation, routine type, and target object is allowed");
         if (!operationAccess->IsAllowed(routineType, target, databaseType))
             Fail(L"The combination of routine operation, routine type, and target object is not allowed.");
-        LogDebug(L"Checking that the template is allowed for the combination of routine operation, routine type, and "
-                 L"target object");
-        LogTrace(L"Getting valid template types for the combination of routine operation, routine type, and target "
-                 L"database type");
+        LogDebug(
+            L"Checking that the template is allowed for the combination of routine operation, routine type, and "
+            L"target object");
+        LogTrace(
+            L"Getting valid template types for the combination of routine operation, routine type, and target "
+            L"database type");
         const auto languages = CVqlTemplateCom_Helpers::GetAllTemplateTypes(m_layer.GetScriptLanguageTable()->GetAll());
-        const auto valid =
-            CVqlTemplateCom_Helpers::GetValidTemplateTypes(databaseType, operationType, languages,
-                                                           static_cast<int>(typeAccess->GetRoutineType()), 0);
+        const auto valid = CVqlTemplateCom_Helpers::GetValidTemplateTypes(
+            databaseType, operationType, languages, static_cast<int>(typeAccess->GetRoutineType()), 0);
         if (valid.count(templateType) == 0)
-            Fail(L"The template is not allowed for the combination of routine operation, routine type, and target "
-                 L"object.");
+            Fail(
+                L"The template is not allowed for the combination of routine operation, routine type, and target "
+                L"object.");
 
         // 14: routine target and connection.
         std::int32_t routineTarget = 0;
@@ -157,8 +159,8 @@ public:
             const auto existingAccess = CreateRoutineTypeDataAccess(*GetRoutineTypeOfObject(*existing));
             if (m_options.existingRoutineMode != ExistingRoutineMode::Refuse) {
                 LogDebug(L"Versioning the existing routine object");
-                existingAccess->AddVersion(m_layer, existingKey, GetObjectName(*existing), GetObjectTargetKey(*existing),
-                                           m_options.userName);
+                existingAccess->AddVersion(m_layer, existingKey, GetObjectName(*existing),
+                                           GetObjectTargetKey(*existing), m_options.userName);
             }
             if (ShouldDeleteExistingRoutine(*existing, m_options.existingRoutineMode, typeAccess->GetObjectType())) {
                 LogDebug(L"Deleting the existing routine object");
@@ -220,10 +222,9 @@ public:
 
         // 24-25: text. An existing routine's old text goes only once the new
         // one exists, so that a failed evaluation leaves it whole.
-        const std::wstring text =
-            GenerateRoutineText(routineName, operationType, owner.GetObjectTypeKey(), owner.GetKey(),
-                                Rdbms::ToWString(templateRow.th_name), m_options.userName,
-                                m_context.templateEngineLogLevel);
+        const std::wstring text = GenerateRoutineText(routineName, operationType, owner.GetObjectTypeKey(),
+                                                      owner.GetKey(), Rdbms::ToWString(templateRow.th_name),
+                                                      m_options.userName, m_context.templateEngineLogLevel);
         if (existing) {
             LogDebug(L"Erasing the text of the existing routine");
             typeAccess->EraseText(m_layer, routineKey);
@@ -246,7 +247,8 @@ private:
             Fail(L"An object " + routineName + L" already exists with the name of the routine to be generated.");
         const auto existingType = GetRoutineTypeOfObject(*existing);
         if (!existingType)
-            Fail(L"An existing object " + routineName + L" which is neither a procedure nor a script cannot be "
+            Fail(L"An existing object " + routineName +
+                 L" which is neither a procedure nor a script cannot be "
                  L"replaced.");
         LogDebug(L"Checking that the existing routine object is not checked out by another user");
         if (IsCheckedOutByAnotherUser(m_layer, existing->oo_obj_key.Value(), m_options.userName))

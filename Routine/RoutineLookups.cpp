@@ -137,13 +137,15 @@ std::unique_ptr<IRoutineStorageLocationDataAccess> GetStorageLocationDataAccess(
         return nullptr;
     }
     if (targetDatabaseType != SqlServerDatabaseType) {
-        LogDebug(L"The existing procedure is not in a SQL Server database, so its storage location will not be "
-                 L"updated");
+        LogDebug(
+            L"The existing procedure is not in a SQL Server database, so its storage location will not be "
+            L"updated");
         return nullptr;
     }
     if (IsStorageLocationLocked(layer, existing.oo_obj_key.Value())) {
-        LogDebug(L"The storage of the existing SQL Server procedure is locked, so its storage location will not be "
-                 L"updated");
+        LogDebug(
+            L"The storage of the existing SQL Server procedure is locked, so its storage location will not be "
+            L"updated");
         return nullptr;
     }
     LogDebug(L"The storage location of the SQL Server procedure will be updated");

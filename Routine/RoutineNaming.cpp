@@ -30,8 +30,9 @@ RoutineBaseName OwnerName(IRoutineDataAccessLayer& layer, const RoutineOwner& ow
         default:
             break;
     }
-    throw GenerateRoutineFailureInfo{L"Invalid name type in global naming conventions for the target object type "
-                                     L"and routine operation."};
+    throw GenerateRoutineFailureInfo{
+        L"Invalid name type in global naming conventions for the target object type "
+        L"and routine operation."};
 }
 
 }  // namespace
@@ -44,8 +45,9 @@ std::wstring DetermineRoutineName(IRoutineDataAccessLayer& layer, const IRoutine
     LogTrace(L"Getting the global naming conventions of routines for the target object type and routine operation");
     const auto rule = Dao::ZeroOrOneRow(layer.GetMetaNamesTable()->GetByObject(key));
     if (!rule)
-        throw GenerateRoutineFailureInfo{L"Could not find the global naming conventions for the target object type "
-                                         L"and routine operation."};
+        throw GenerateRoutineFailureInfo{
+            L"Could not find the global naming conventions for the target object type "
+            L"and routine operation."};
     const std::wstring nameType = Rdbms::ToWString(rule->mn_name);
     const RoutineBaseName base = OwnerName(layer, owner, nameType.empty() ? L'\0' : nameType.front());
     std::wstring name =

@@ -31,9 +31,9 @@ std::int32_t TargetConnectionKey(IRoutineDataAccessLayer& layer, const Dao::ObjO
 
 std::wstring TargetSubType(IRoutineDataAccessLayer& layer, const Dao::ObjObjectTableRow& target)
 {
-    const auto [table, prefix] =
-        Dao::GetMetaTabTableNameAndColumnPrefix(target.oo_type_key.ToOptional().value_or(-1));
-    const auto row = Dao::ExactlyOneRow(layer.GetObjTableTable()->GetByObjKey(target.oo_obj_key.Value(), table, prefix));
+    const auto [table, prefix] = Dao::GetMetaTabTableNameAndColumnPrefix(target.oo_type_key.ToOptional().value_or(-1));
+    const auto row =
+        Dao::ExactlyOneRow(layer.GetObjTableTable()->GetByObjKey(target.oo_obj_key.Value(), table, prefix));
     return Rdbms::ToWString(row.type_ind);
 }
 
@@ -62,8 +62,9 @@ std::optional<Dao::TemHeaderTableRow> FindLinkedTemplate(IRoutineDataAccessLayer
     LogTrace(L"Getting the linked template");
     const auto found = TemplateByKey(layer, *key);
     if (!found)
-        throw GenerateRoutineFailureInfo{L"Could not find the template which is linked for the operation of the "
-                                         L"routine owner."};
+        throw GenerateRoutineFailureInfo{
+            L"Could not find the template which is linked for the operation of the "
+            L"routine owner."};
     LogInfo(L"Found a linked template named [" + Rdbms::ToWString(found->th_name) + L"]");
     return found;
 }
@@ -72,8 +73,9 @@ std::optional<Dao::TemHeaderTableRow> FindDefaultTemplate(IRoutineDataAccessLaye
                                                           const IRoutineOperationDataAccess& operation,
                                                           const Dao::ObjObjectTableRow& target)
 {
-    LogDebug(L"Looking for a default template for the target connection, target object type, target object "
-             L"subtype, and operation");
+    LogDebug(
+        L"Looking for a default template for the target connection, target object type, target object "
+        L"subtype, and operation");
     const OperationType operationType = operation.GetOperationType();
     if (operationType == OperationType::LoadScript) {
         LogDebug(L"Default templates are not configured for load scripts in the target connection");
@@ -91,8 +93,9 @@ std::optional<Dao::TemHeaderTableRow> FindDefaultTemplate(IRoutineDataAccessLaye
     LogTrace(L"Getting the default template");
     const auto found = TemplateByKey(layer, configured->ddt_template_key.Value());
     if (!found)
-        throw GenerateRoutineFailureInfo{L"Could not find the default template which is configured for the target "
-                                         L"connection, target object type, target object subtype, and operation."};
+        throw GenerateRoutineFailureInfo{
+            L"Could not find the default template which is configured for the target "
+            L"connection, target object type, target object subtype, and operation."};
     LogInfo(L"Found a default template named [" + Rdbms::ToWString(found->th_name) + L"]");
     return found;
 }

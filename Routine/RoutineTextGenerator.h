@@ -46,8 +46,7 @@ using RoutineTextGeneratorFactory =
 void RegisterRoutineTextGeneratorFactory(RoutineTextGeneratorFactory factory);
 bool IsRoutineTextGeneratorAvailable();
 // A new generator, or null when none is registered.
-std::unique_ptr<IRoutineTextGenerator> CreateRoutineTextGenerator(std::int32_t logLevel,
-                                                                  const std::wstring& userName);
+std::unique_ptr<IRoutineTextGenerator> CreateRoutineTextGenerator(std::int32_t logLevel, const std::wstring& userName);
 
 inline constexpr const wchar_t* TemplateEngineNotAvailableText =
     L"The template engine is not available, so no routine text can be generated.";
