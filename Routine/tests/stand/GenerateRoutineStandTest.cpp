@@ -87,23 +87,29 @@ TEST_F(GenerateRoutineStand, ProceduresAreMadeModifiedReplacedAndRefused)
         const std::wstring& p = repository.prefix;
         const auto execute = [&](const std::wstring& sql) { repository.check.Execute(sql); };
         const auto scalar = [&](const std::wstring& sql) { return repository.check.Scalar(sql).value_or(L"<null>"); };
-        execute(L"INSERT INTO " + p + L"vq_dbc_connect (dc_obj_key, dc_name, dc_db_type_ind, dc_attributes) VALUES "
-                                      L"(3, 'Dw', 2, 'DataWarehouse;')");
+        execute(L"INSERT INTO " + p +
+                L"vq_dbc_connect (dc_obj_key, dc_name, dc_db_type_ind, dc_attributes) VALUES "
+                L"(3, 'Dw', 2, 'DataWarehouse;')");
         execute(L"INSERT INTO " + p + L"vq_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (4, 3, 'dw')");
-        execute(L"INSERT INTO " + p + L"vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES "
-                                      L"(8, 'fact_sales', 5, 4)");
+        execute(L"INSERT INTO " + p +
+                L"vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES "
+                L"(8, 'fact_sales', 5, 4)");
         execute(L"INSERT INTO " + p + L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (9, 'load_sales', 8)");
-        execute(L"INSERT INTO " + p + L"vq_fact_tab (ft_obj_key, ft_table_name, ft_short_name) VALUES (8, "
-                                      L"'fact_sales', 'fs')");
+        execute(L"INSERT INTO " + p +
+                L"vq_fact_tab (ft_obj_key, ft_table_name, ft_short_name) VALUES (8, "
+                L"'fact_sales', 'fs')");
         execute(L"INSERT INTO " + p + L"vq_load_tab (lt_obj_key, lt_table_name) VALUES (9, 'load_sales')");
         execute(L"INSERT INTO " + p + L"vq_obj_type (ot_type_key, ot_pre_fix) VALUES (5, 'fact_')");
         execute(L"INSERT INTO " + p + L"vq_obj_type (ot_type_key, ot_pre_fix) VALUES (8, 'load_')");
-        execute(L"INSERT INTO " + p + L"vq_meta_names (mn_object, mn_default, mn_prefix, mn_name) VALUES "
-                                      L"('fact_update', 'N', 'update_', 'Base name')");
-        execute(L"INSERT INTO " + p + L"vq_meta_names (mn_object, mn_default, mn_prefix, mn_name) VALUES "
-                                      L"('load_script', 'N', 'script_', 'Base name')");
-        execute(L"INSERT INTO " + p + L"vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (-5, 'M', "
-                                      L"'Version:08010~;sbtype:Set~;')");
+        execute(L"INSERT INTO " + p +
+                L"vq_meta_names (mn_object, mn_default, mn_prefix, mn_name) VALUES "
+                L"('fact_update', 'N', 'update_', 'Base name')");
+        execute(L"INSERT INTO " + p +
+                L"vq_meta_names (mn_object, mn_default, mn_prefix, mn_name) VALUES "
+                L"('load_script', 'N', 'script_', 'Base name')");
+        execute(L"INSERT INTO " + p +
+                L"vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (-5, 'M', "
+                L"'Version:08010~;sbtype:Set~;')");
         execute(L"INSERT INTO " + p + L"vq_tem_header (th_obj_key, th_name, th_type) VALUES (50, 'upd_tpl', '9')");
         execute(L"INSERT INTO " + p + L"vq_tem_header (th_obj_key, th_name, th_type) VALUES (51, 'load_tpl', '3')");
         execute(L"INSERT INTO " + p + L"vq_obj_pro_map (opm_project_key, opm_obj_key) VALUES (3, 8)");
@@ -122,7 +128,8 @@ TEST_F(GenerateRoutineStand, ProceduresAreMadeModifiedReplacedAndRefused)
 
         // Without a template engine nothing is written.
         const std::wstring before = rowCount();
-        EXPECT_EQ(Outcome(GenerateRoutine(context, options)), std::wstring(L"failure: ") + TemplateEngineNotAvailableText);
+        EXPECT_EQ(Outcome(GenerateRoutine(context, options)),
+                  std::wstring(L"failure: ") + TemplateEngineNotAvailableText);
         EXPECT_EQ(rowCount(), before);
 
         // A new procedure: named by the rule, in the owner's projects, linked.
