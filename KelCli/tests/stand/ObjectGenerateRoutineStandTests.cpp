@@ -116,8 +116,9 @@ TEST(ObjectGenerateRoutineStand, LookUpFailuresLeaveOnlyTheirAuditRows)
                   std::string::npos)
             << result.out;
         EXPECT_EQ(state(), before);
-        EXPECT_EQ(repository.check.Query(L"SELECT COUNT(*), MIN(kaal_result_message), MAX(kaal_result_message), MIN(kaal_name) FROM " +
-                                         p + L"vq_kel_api_audit_log"),
+        EXPECT_EQ(repository.check.Query(
+                      L"SELECT COUNT(*), MIN(kaal_result_message), MAX(kaal_result_message), MIN(kaal_name) FROM " + p +
+                      L"vq_kel_api_audit_log"),
                   (std::vector<std::vector<std::optional<std::wstring>>>{
                       {std::to_wstring(std::size(cases)), L"Failure", L"Failure", L"ObjectGenerateRoutineCommand"}}));
     }
