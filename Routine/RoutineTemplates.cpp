@@ -14,9 +14,17 @@
 namespace Orvalin::Routine {
 namespace {
 
-std::optional<Dao::TemHeaderTableRow> TemplateByKey(IRoutineDataAccessLayer& layer, std::int32_t key)
+// The template a link or a configuration names ("linked", "default"), which
+// must still exist.
+Dao::TemHeaderTableRow NamedTemplate(IRoutineDataAccessLayer& layer, std::int32_t key, const std::wstring& kind,
+                                     const wchar_t* missing)
 {
-    return Dao::ZeroOrOneRow(layer.GetTemHeaderTable()->GetByKey(key));
+    LogTrace(L"Getting the " + kind + L" template");
+    const auto found = Dao::ZeroOrOneRow(layer.GetTemHeaderTable()->GetByKey(key));
+    if (!found)
+        throw GenerateRoutineFailureInfo{missing};
+    LogInfo(L"Found a " + kind + L" template named [" + Rdbms::ToWString(found->th_name) + L"]");
+    return *found;
 }
 
 // The connection of the target's target, else the data warehouse's.
@@ -59,14 +67,8 @@ std::optional<Dao::TemHeaderTableRow> FindLinkedTemplate(IRoutineDataAccessLayer
         LogDebug(L"Could not find a linked template");
         return std::nullopt;
     }
-    LogTrace(L"Getting the linked template");
-    const auto found = TemplateByKey(layer, *key);
-    if (!found)
-        throw GenerateRoutineFailureInfo{
-            L"Could not find the template which is linked for the operation of the "
-            L"routine owner."};
-    LogInfo(L"Found a linked template named [" + Rdbms::ToWString(found->th_name) + L"]");
-    return found;
+    return NamedTemplate(layer, *key, L"linked",
+                         L"Could not find the template which is linked for the operation of the routine owner.");
 }
 
 std::optional<Dao::TemHeaderTableRow> FindDefaultTemplate(IRoutineDataAccessLayer& layer,
@@ -90,14 +92,9 @@ std::optional<Dao::TemHeaderTableRow> FindDefaultTemplate(IRoutineDataAccessLaye
         LogDebug(L"Could not find a default template");
         return std::nullopt;
     }
-    LogTrace(L"Getting the default template");
-    const auto found = TemplateByKey(layer, configured->ddt_template_key.Value());
-    if (!found)
-        throw GenerateRoutineFailureInfo{
-            L"Could not find the default template which is configured for the target "
-            L"connection, target object type, target object subtype, and operation."};
-    LogInfo(L"Found a default template named [" + Rdbms::ToWString(found->th_name) + L"]");
-    return found;
+    return NamedTemplate(layer, configured->ddt_template_key.Value(), L"default",
+                         L"Could not find the default template which is configured for the target connection, target "
+                         L"object type, target object subtype, and operation.");
 }
 
 }  // namespace Orvalin::Routine

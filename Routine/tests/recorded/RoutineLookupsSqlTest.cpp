@@ -119,9 +119,8 @@ TEST(RoutineLookupsSql, RoutineTypesOfTemplateTypesAndObjects)
     };
     for (const auto& c : cases) {
         std::string outcome;
-        const std::string failure = FailureOf([&] {
-            outcome = DetermineRoutineType(c.type) == RoutineType::Procedure ? "procedure" : "script";
-        });
+        const std::string failure = FailureOf(
+            [&] { outcome = DetermineRoutineType(c.type) == RoutineType::Procedure ? "procedure" : "script"; });
         if (failure != "no error")
             outcome = failure;
         EXPECT_EQ(outcome, c.outcome) << Utf16ToUtf8(c.type.DisplayName());
@@ -165,8 +164,7 @@ TEST(RoutineLookupsSql, LoadScriptConnectionOfTheLoadTable)
     }
     Recorded none;
     none.f.AnswerNamed<Dao::LoadTabTableRow>(L"vq_load_tab", {});
-    EXPECT_EQ(ErrorOf([&] { GetDefaultLoadScriptConnection(none.layer, Object(4, L"load_x", 8)); }),
-              Dao::NoRowMessage);
+    EXPECT_EQ(ErrorOf([&] { GetDefaultLoadScriptConnection(none.layer, Object(4, L"load_x", 8)); }), Dao::NoRowMessage);
 }
 
 TEST(RoutineLookupsSql, StorageOfExistingSqlServerProceduresOnly)
@@ -189,13 +187,11 @@ TEST(RoutineLookupsSql, StorageOfExistingSqlServerProceduresOnly)
         SCOPED_TRACE(c.name);
         Recorded r;
         r.f.AnswerNamed<Dao::TableAttributesTableRow>(
-            L"vq_table_attributes",
-            c.attributes.empty()
-                ? Named{}
-                : Named{{{L"ta_obj_key", c.attributes[0][0]}, {L"ta_type", c.attributes[0][1]},
-                         {L"ta_ind_1", c.attributes[0][2]}}});
-        EXPECT_EQ(GetStorageLocationDataAccess(Object(5, L"r", c.type), r.layer, c.databaseType) != nullptr,
-                  c.updated);
+            L"vq_table_attributes", c.attributes.empty() ? Named{}
+                                                         : Named{{{L"ta_obj_key", c.attributes[0][0]},
+                                                                  {L"ta_type", c.attributes[0][1]},
+                                                                  {L"ta_ind_1", c.attributes[0][2]}}});
+        EXPECT_EQ(GetStorageLocationDataAccess(Object(5, L"r", c.type), r.layer, c.databaseType) != nullptr, c.updated);
     }
 }
 
@@ -208,20 +204,28 @@ TEST(RoutineLookupsSql, RoutineNamesFromTheNamingRules)
         Rows rule;
         const char* outcome;
     } cases[] = {
-        {"base name of a dimension", false, {{L"dim_update", L"N", L"update_", L"", L"Base name"}},
-         "update_customer"},
-        {"full name, blanks made underscores", false, {{L"DIM_UPDATE", L"N", L"upd ", L" x", L"F"}},
+        {"base name of a dimension", false, {{L"dim_update", L"N", L"update_", L"", L"Base name"}}, "update_customer"},
+        {"full name, blanks made underscores",
+         false,
+         {{L"DIM_UPDATE", L"N", L"upd ", L" x", L"F"}},
          "upd_dim_customer_x"},
         {"short name", false, {{L"dim_update", L"N", L"u_", std::nullopt, L"Short"}}, "u_cus"},
-        {"a mapping's base name keeps its tail last", true, {{L"dim_update", L"N", L"u_", L"_p", L"B"}},
-         "u_sales_p_2"},
-        {"a mapping's full name keeps its tail inside", true, {{L"dim_update", L"N", L"u_", L"_p", L"F"}},
+        {"a mapping's base name keeps its tail last", true, {{L"dim_update", L"N", L"u_", L"_p", L"B"}}, "u_sales_p_2"},
+        {"a mapping's full name keeps its tail inside",
+         true,
+         {{L"dim_update", L"N", L"u_", L"_p", L"F"}},
          "u_sales_2_p"},
-        {"a lower-case name type", false, {{L"dim_update", L"N", L"u_", L"", L"base name"}},
+        {"a lower-case name type",
+         false,
+         {{L"dim_update", L"N", L"u_", L"", L"base name"}},
          "Invalid name type in global naming conventions for the target object type and routine operation."},
-        {"no name type", false, {{L"dim_update", L"N", L"u_", L"", std::nullopt}},
+        {"no name type",
+         false,
+         {{L"dim_update", L"N", L"u_", L"", std::nullopt}},
          "Invalid name type in global naming conventions for the target object type and routine operation."},
-        {"no rule", false, {},
+        {"no rule",
+         false,
+         {},
          "Could not find the global naming conventions for the target object type and routine operation."},
     };
     for (const auto& c : cases) {
@@ -240,8 +244,7 @@ TEST(RoutineLookupsSql, RoutineNamesFromTheNamingRules)
         mapping.smt_source_mapping_key.Set(21);
         mapping.smt_parent_obj_key.Set(6);
         mapping.smt_table_name = Dao::TextColumn(L"sales_2");
-        const RoutineOwner owner =
-            c.mapping ? RoutineOwner(mapping) : RoutineOwner(Object(6, L"dim_customer", 6));
+        const RoutineOwner owner = c.mapping ? RoutineOwner(mapping) : RoutineOwner(Object(6, L"dim_customer", 6));
         std::string name;
         std::string outcome = FailureOf([&] { name = Utf16ToUtf8(DetermineRoutineName(r.layer, *update, owner, 6)); });
         EXPECT_EQ(outcome == "no error" ? name : outcome, c.outcome);
