@@ -324,6 +324,12 @@ bool SupportsCustomRoutine(int databaseType, int key)
     return databaseType != 12 && InSet(key, CustomRoutine);
 }
 
+bool SupportsTargetScripts(int databaseType)
+{
+    const int repository = GetMetaRepositoryRdbmsType();
+    return (repository == 2 || repository == 5) && databaseType == 13;
+}
+
 bool SupportsObjectComments(int databaseType, int key)
 {
     databaseType = ResolveDatabaseType(databaseType);

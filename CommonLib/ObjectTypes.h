@@ -67,6 +67,9 @@ bool IsKeyedTableObjectType(int databaseType, int key);
 std::span<const int> GetKeyedTableObjectTypes();
 bool SupportsUpdateRoutine(int databaseType, int key);
 bool SupportsCustomRoutine(int databaseType, int key);
+// Scripts for an object's operations: only on a custom database target (13)
+// of a repository on SQL Server or Oracle (the connected repository's type).
+bool SupportsTargetScripts(int databaseType);
 bool SupportsObjectComments(int databaseType, int key);
 bool IsOracleFactOrLoadObjectType(int databaseType, int key);
 int ObjectTypeStorageClass(int key);

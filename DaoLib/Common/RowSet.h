@@ -239,6 +239,28 @@ Row* GetOnlyRow(const std::shared_ptr<IRowSet<Row>>& rows)
     return row;
 }
 
+inline constexpr const char* NoRowMessage =
+    "The metadata doesn't contain a row we expected to find. Try validating the metadata.\n"
+    "(RowSet was empty)";
+
+// The one row of a row set that must hold exactly one.
+template <typename Row>
+Row ExactlyOneRow(const std::shared_ptr<IRowSet<Row>>& rows)
+{
+    if (Row* row = GetOnlyRow(rows))
+        return *row;
+    throw std::runtime_error(NoRowMessage);
+}
+
+// The first row of a row set that must not be empty.
+template <typename Row>
+Row FirstRow(const std::shared_ptr<IRowSet<Row>>& rows)
+{
+    if (rows->WasEmpty())
+        throw std::runtime_error(NoRowMessage);
+    return rows->Current();
+}
+
 template <typename Row>
 std::optional<Row> ZeroOrOneRow(const std::shared_ptr<IRowSet<Row>>& rows)
 {

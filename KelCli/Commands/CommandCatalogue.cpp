@@ -148,7 +148,7 @@ constexpr CommandRow Verbs[] = {
     {L"repository", L"validate", L"Validate an existing metadata repository", "Repository: Validate Arguments", Everywhere, LoginNeed::Required, L"MetadataRepositoryValidateCommand", nullptr},
 
     {L"object", L"exists", L"Determines whether or not an object exists in a metadata repository", "Object: Exists Arguments", Everywhere, LoginNeed::Required, L"ObjectExistsCommand", &MakeCommand<ObjectExistsCommand>},
-    {L"object", L"generate-routine", L"Generates a routine for an object or source mapping", "Object: Generate Routine Arguments", Everywhere, LoginNeed::Required, L"ObjectGenerateRoutineCommand", nullptr},
+    {L"object", L"generate-routine", L"Generates a routine for an object or source mapping", "Object: Generate Routine Arguments", Everywhere, LoginNeed::Required, L"ObjectGenerateRoutineCommand", &MakeCommand<ObjectGenerateRoutineCommand>},
     {L"object", L"list-all", L"List all objects", "Object: List All Arguments", Everywhere, LoginNeed::Required, L"ObjectListAllCommand", &MakeCommand<ObjectListAllCommand>},
     {L"object", L"show", L"Show detailed information about an existing object", "Object: Show Arguments", Everywhere, LoginNeed::Required, L"ObjectShowCommand", &MakeCommand<ObjectShowCommand>},
 

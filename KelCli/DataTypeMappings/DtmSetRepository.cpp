@@ -22,9 +22,6 @@ using DataTypeMapping::DtmSetReadOnly;
 
 namespace {
 
-constexpr const char* NoRowMessage =
-    "The metadata doesn't contain a row we expected to find. Try validating the metadata.\n(RowSet was empty)";
-
 DtmSetReadOnly EmptySet()
 {
     return DtmSetReadOnly(DtmSetId{0, L""});
@@ -193,7 +190,7 @@ void DeleteDtmSetFromRepository(const std::shared_ptr<Rdbms::IConnection>& conne
     if (key < 1) {
         const auto found = FindDtmSetKeyByName(sets, name);
         if (!found)
-            throw std::runtime_error(NoRowMessage);
+            throw std::runtime_error(Dao::NoRowMessage);
         key = *found;
     }
     Rdbms::Transaction transaction(connection);

@@ -17,6 +17,7 @@
 #include "CommonLib/Enumerations.h"
 #include "KelCli/Framework/OutputMode.h"
 #include "KelCli/Framework/ProcedureTypeValue.h"
+#include "KelCli/Framework/RoutineOptionValues.h"
 
 namespace Orvalin::KelCli {
 
@@ -26,19 +27,22 @@ inline constexpr unsigned UsageMinDescriptionWidth = 40;
 
 // How an option takes its value.
 enum class OptionValueType {
-    Switch,         // no value: given or not
-    FlagSwitch,     // no value; a bound flag that is false unless given
-    Flag,           // one of the option library's boolean words
-    Count,          // unsigned 64-bit number
-    NarrowText,     // UTF-8 text, kept as it is
-    Text,           // wide text
-    OutputMode,     // human, json or xml
-    Architecture,   // 32 or 64
-    Int32,          // signed 32-bit number
-    StartupMode,    // a service start type by its name
-    LoginMode,      // LocalSystemAccount or SpecificUser
-    ApiMode,        // a scheduler's database interface by its name
-    ProcedureType,  // a procedure type's name, whole, in any letter case
+    Switch,            // no value: given or not
+    FlagSwitch,        // no value; a bound flag that is false unless given
+    Flag,              // one of the option library's boolean words
+    Count,             // unsigned 64-bit number
+    NarrowText,        // UTF-8 text, kept as it is
+    Text,              // wide text
+    OutputMode,        // human, json or xml
+    Architecture,      // 32 or 64
+    Int32,             // signed 32-bit number
+    StartupMode,       // a service start type by its name
+    LoginMode,         // LocalSystemAccount or SpecificUser
+    ApiMode,           // a scheduler's database interface by its name
+    ProcedureType,     // a procedure type's name, whole, in any letter case
+    RoutineOwnerType,  // "Object" or "Source-Mapping", in any letter case
+    RoutineOperation,  // "Update", "Custom", "Load" or "Post-Load", in any letter case
+    RoutineType,       // "Procedure" or "Script", in any letter case
 };
 
 // Option values that hold one number given by its name, compared without
@@ -134,6 +138,40 @@ void validate(boost::any& target, const std::vector<std::string>& tokens, ApiMod
     X(DefaultDfsPath, "default-dfs-path,def-dfs-path,d", Text, \
       "The file system path where the default database function sets were installed") \
     X(ExistingName, "existing-name", Text, nullptr) \
+    X(RoutineOwnerType, "routine-owner-type", RoutineOwnerType, \
+      "The type of the entity that owns the routine being generated, either \"object\" or \"source-mapping\"; if " \
+      "not specified, uses the first of \"object\" and \"source-mapping\" such that an entity exists with the " \
+      "specified owner name") \
+    X(RoutineOwnerName, "routine-owner-name,O", Text, "The name of the entity that owns the routine being generated") \
+    X(RoutineOperation, "routine-operation", RoutineOperation, \
+      "The operation of the routine being generated, either \"update\" or \"custom\" (or \"load\" or \"post-load\" " \
+      "for load tables); if not specified, uses \"update\" (or \"load\")") \
+    X(RoutineType, "routine-type", RoutineType, \
+      "The type of the routine being generated, either \"procedure\" or \"script\"; if not specified, uses the type " \
+      "associated with the template") \
+    X(RoutineName, "routine-name", Text, \
+      "The name of the routine being generated; if not specified, derives a name from the owner name using the " \
+      "global naming conventions of routines for the target object type and routine operation") \
+    X(RoutinePurpose, "routine-purpose", Text, \
+      "The purpose of the new routine object; if not specified, uses the routine name") \
+    X(RoutineAuthor, "routine-author", Text, \
+      "The author of the new routine object; if not specified, uses \"auto created\"") \
+    X(RoutineStatus, "routine-status", Text, \
+      "The status of the new routine object; if not specified, uses either \"new procedure\" or \"new script\"") \
+    X(TemplateName, "template-name,tem-name,t", Text, \
+      "The name of a template to link to and use for generating the routine; if not specified, uses a template " \
+      "linked for the operation of the routine owner if one exists; otherwise, a default template must exist for " \
+      "the target connection, target object type, and operation") \
+    X(NoDisplaceExistingLinkedRoutine, "no-displace-existing-linked-routine", Switch, \
+      "If specified, there must be no existing linked routine for the operation of the routine owner") \
+    X(VersionAndDeleteExistingRoutine, "version-and-delete-existing-routine,d", Switch, \
+      "If specified, an existing routine object will be versioned and deleted to make space for the new routine") \
+    X(VersionAndModifyExistingRoutine, "version-and-modify-existing-routine,m", Switch, \
+      "If specified, an existing routine object of the type being generated will be versioned and modified; a " \
+      "different type of routine will be versioned and deleted to make space for the new routine") \
+    X(KelUserName, "kel-user-name,u", Text, \
+      "The name of the Kel user to be used when generating the routine; if not specified, then performs the " \
+      "operation as an unspecified user") \
     X(DisableVersioning, "disable-versioning", FlagSwitch, \
       "If specified, Versioning is on by default for Connection [Modify|Delete], use this option to disable it") \
     /* The scheduler options of "add" and "modify", and "generate-id"'s prefix. */ \
@@ -280,6 +318,18 @@ struct OptionValueTypeTraits<OptionValueType::ApiMode> {
 template <>
 struct OptionValueTypeTraits<OptionValueType::ProcedureType> {
     using Value = ProcedureTypeValue;
+};
+template <>
+struct OptionValueTypeTraits<OptionValueType::RoutineOwnerType> {
+    using Value = RoutineOwnerTypeValue;
+};
+template <>
+struct OptionValueTypeTraits<OptionValueType::RoutineOperation> {
+    using Value = RoutineOperationValue;
+};
+template <>
+struct OptionValueTypeTraits<OptionValueType::RoutineType> {
+    using Value = RoutineTypeValue;
 };
 
 template <OptionId Id>

@@ -101,6 +101,7 @@ RunResult VerbCommand::Run(bool exitOnError)
     if (Command::Run(exitOnError) == RunResult::Handled) {
         return RunResult::Handled;
     }
+    CheckOptions();
     VerbRun run(*this);
     const std::int64_t started = std::time(nullptr);
     if (GetLoginNeed() != LoginNeed::None) {
@@ -110,7 +111,10 @@ RunResult VerbCommand::Run(bool exitOnError)
 
     const VerbOutcome outcome = Work(run);
 
-    run.Batch().Success(outcome.Messages);
+    if (outcome.Failure)
+        run.Batch().Failure(*outcome.Failure);
+    else
+        run.Batch().Success(outcome.Messages);
     KEL_LOG(info) << ToLogText(outcome.LogLine);
     if (outcome.Audit) {
         const ApiAudit& audit = *outcome.Audit;

@@ -50,6 +50,10 @@ struct VerbOutcome {
     std::wstring LogLine;
     // None: the verb writes no audit row.
     std::optional<ApiAudit> Audit;
+    // Set when the work ended in a failure it handled itself: the batch
+    // reports this text in place of the success messages, and the log line
+    // and audit row are still written.
+    std::optional<std::wstring> Failure;
 };
 
 // Begins a record and ends it when the scope ends, also on failure.
@@ -113,6 +117,9 @@ public:
     RunResult Run(bool exitOnError) final;
 
 protected:
+    // Refuses option combinations before the repository is reached; by
+    // default there is nothing to refuse.
+    virtual void CheckOptions() const {}
     // Logged at the info level before the work.
     virtual std::wstring AboutTo() const = 0;
     virtual VerbOutcome Work(VerbRun& run) = 0;

@@ -5,8 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include <boost/program_options/errors.hpp>
+
 #include "KelCli/Commands/Object/ObjectOperations.h"
 #include "KelCli/Progress/ProgressSequence.h"
+#include "Routine/GenerateRoutine.h"
 
 namespace Orvalin::KelCli {
 
@@ -82,6 +85,73 @@ VerbOutcome ObjectShowCommand::Work(VerbRun& run)
         run.Record(L"Ungrouped")->WriteStringList(L"Projects", names(info.ungroupedProjects));
     const std::wstring done = L"Showing the object succeeded";
     return {{done}, done, ApiAudit(L"Selecting a specific object from the meta", 0, 0, 0)};
+}
+
+ObjectGenerateRoutineCommand::ObjectGenerateRoutineCommand(const CommandRow& row, ExecutionContext& context)
+    : VerbCommand(row, context)
+{
+    Options()
+        .Add<OptionId::RoutineOwnerType>(m_ownerType)
+        .Require<OptionId::RoutineOwnerName>(m_ownerName)
+        .Add<OptionId::RoutineOperation>(m_operation)
+        .Add<OptionId::RoutineType>(m_routineType)
+        .Add<OptionId::RoutineName>(m_routineName)
+        .Add<OptionId::RoutinePurpose>(m_purpose)
+        .Add<OptionId::RoutineAuthor>(m_author)
+        .Add<OptionId::RoutineStatus>(m_status)
+        .Add<OptionId::TemplateName>(m_templateName)
+        .Add<OptionId::NoDisplaceExistingLinkedRoutine>()
+        .Add<OptionId::VersionAndDeleteExistingRoutine>()
+        .Add<OptionId::VersionAndModifyExistingRoutine>()
+        .Add<OptionId::KelUserName>(m_userName);
+}
+
+void ObjectGenerateRoutineCommand::CheckOptions() const
+{
+    if (Has(OptionId::VersionAndDeleteExistingRoutine) && Has(OptionId::VersionAndModifyExistingRoutine))
+        throw boost::program_options::invalid_command_line_style(
+            "The options --version-and-delete-existing-routine and --version-and-modify-existing-routine cannot both "
+            "be specified");
+}
+
+VerbOutcome ObjectGenerateRoutineCommand::Work(VerbRun& run)
+{
+    const auto given = [](const std::wstring& text) {
+        return text.empty() ? std::nullopt : std::optional<std::wstring>(text);
+    };
+    Routine::GenerateRoutineOptions options;
+    options.routineOwnerType = m_ownerType.value;
+    options.routineOwnerName = m_ownerName;
+    options.routineOperation = m_operation.value;
+    options.routineType = m_routineType.value;
+    options.routineName = given(m_routineName);
+    options.routinePurpose = given(m_purpose);
+    options.routineAuthor = given(m_author);
+    options.routineStatus = given(m_status);
+    options.templateName = given(m_templateName);
+    options.userName = given(m_userName);
+    options.noDisplaceExistingLinkedRoutine = Has(OptionId::NoDisplaceExistingLinkedRoutine);
+    options.existingRoutineMode =
+        Has(OptionId::VersionAndModifyExistingRoutine)   ? Routine::ExistingRoutineMode::VersionAndModify
+        : Has(OptionId::VersionAndDeleteExistingRoutine) ? Routine::ExistingRoutineMode::VersionAndDelete
+                                                         : Routine::ExistingRoutineMode::Refuse;
+
+    const Routine::GenerateRoutineResult result = [&] {
+        const auto progress = TimedProgressSequence::Create(GetOutput(), L"Generate Routine");
+        return ObjectOperations(run.Repository(), Context().CancelFlag(), *progress).GenerateRoutine(options);
+    }();
+    run.Batch();
+    if (const auto* failure = std::get_if<Routine::GenerateRoutineFailureInfo>(&result)) {
+        VerbOutcome outcome{
+            {}, L"Generating the routine failed", ApiAudit(L"Generated a routine", 1, 0, 0, L"Failure")};
+        outcome.Failure = failure->message;
+        return outcome;
+    }
+    const auto& success = std::get<Routine::GenerateRoutineSuccessInfo>(result);
+    return {
+        {L"The routine \"" + success.routineName + L"\" was generated for the routine owner \"" + m_ownerName + L"\""},
+        L"Generating the routine succeeded",
+        ApiAudit(L"Generated a routine", 1, 0, 0)};
 }
 
 }  // namespace Orvalin::KelCli

@@ -9,7 +9,9 @@
 #include "DaoLib/Objects/ObjObjectTable.h"
 #include "DaoLib/Projects/ListObjectsAndProjectsJoin.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "KelCli/Log/Logging.h"
 #include "KelCli/Progress/ProgressSequence.h"
+#include "Routine/RepositoryDataAccessLayer.h"
 
 namespace Orvalin::KelCli {
 namespace {
@@ -78,6 +80,35 @@ ObjectShowInfo ObjectOperations::Show(const std::wstring& name)
         }
     }
     return info;
+}
+
+namespace {
+
+// The template engine's own scale: 9 writes least, 0 most.
+std::int32_t TemplateEngineLogLevel(std::uint64_t programLevel)
+{
+    switch (programLevel) {
+        case 0:
+            return 9;
+        case 1:
+            return 8;
+        case 2:
+            return 2;
+        case 3:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+Routine::GenerateRoutineResult ObjectOperations::GenerateRoutine(const Routine::GenerateRoutineOptions& options)
+{
+    Routine::RepositoryDataAccessLayer layer(m_repository.GetDataAccessLayer());
+    const Routine::GenerateRoutineContext context{layer, m_repository.GetRdbmsType(),
+                                                  TemplateEngineLogLevel(GetLogLevel())};
+    return Routine::GenerateRoutine(context, options);
 }
 
 }  // namespace Orvalin::KelCli

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "Routine/GenerateRoutine.h"
+
 namespace Orvalin::KelCli {
 
 class IMetadataRepository;
@@ -44,6 +46,9 @@ public:
     std::vector<std::pair<std::wstring, std::wstring>> ListAll();
     // std::runtime_error No object exists named "<name>" when none matches.
     ObjectShowInfo Show(const std::wstring& name);
+    // Generates on the repository's connection; a failure is the result's
+    // failure alternative, never an exception.
+    Routine::GenerateRoutineResult GenerateRoutine(const Routine::GenerateRoutineOptions& options);
 
 private:
     IMetadataRepository& m_repository;

@@ -184,18 +184,6 @@ void ExportRoutineLines(const RoutineLineSource& lines, const std::wstring& kind
     }
 }
 
-RetentionDate AutoVersionRetention(std::time_t now)
-{
-    std::tm local{};
-    localtime_r(&now, &local);
-    local.tm_year += 10;
-    local.tm_isdst = -1;
-    const std::time_t later = std::mktime(&local);
-    std::tm normalised{};
-    localtime_r(&later, &normalised);
-    return {normalised.tm_year + 1900, normalised.tm_mon + 1, normalised.tm_mday};
-}
-
 void TakeAutoVersion(IDataAccessLayer& layer, const AutoVersion& version, ProgressSequence* progress)
 {
     Report(progress, L"Getting a new version number");

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "CommonLib/RetentionDate.h"
 #include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Rows/ColumnTypes.h"
 
@@ -84,16 +85,6 @@ std::wstring JoinRoutineLines(const RoutineLineSource& lines, const std::wstring
 // reports "Exporting <kind> data (Currently <n> lines)".
 void ExportRoutineLines(const RoutineLineSource& lines, const std::wstring& kind, const std::wstring& path,
                         const std::atomic<bool>& cancelFlag, ProgressSequence* progress);
-
-struct RetentionDate {
-    std::int32_t Year;
-    std::int32_t Month;
-    std::int32_t Day;
-};
-
-// The local date ten years after `now`; 29 February becomes 1 March of a
-// year without one.
-RetentionDate AutoVersionRetention(std::time_t now);
 
 // What the automatic version of one import copies and records.
 struct AutoVersion {

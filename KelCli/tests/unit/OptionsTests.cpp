@@ -257,6 +257,12 @@ std::optional<std::string> ValueToken(OptionValueType type)
             return "odbc";
         case OptionValueType::ProcedureType:
             return "teradata bteq";
+        case OptionValueType::RoutineOwnerType:
+            return "source-mapping";
+        case OptionValueType::RoutineOperation:
+            return "POST-LOAD";
+        case OptionValueType::RoutineType:
+            return "script";
         case OptionValueType::NarrowText:
         case OptionValueType::Text:
             break;

@@ -1,0 +1,127 @@
+// "object generate-routine" of the real program on the repository test stand,
+// in each RDBMS form: every look-up failure is reported with its text and
+// leaves the repository as it was but for a "Failure" audit row; without a
+// template engine the generation stops before it writes; both replace
+// switches are refused before the repository is reached.
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/TempDir.h"
+#include "DaoLib/tests/stand/StandForms.h"
+#include "KelCli/tests/stand/StandProgram.h"
+
+namespace {
+
+using Orvalin::Dao::Testing::StandForm;
+using Orvalin::Dao::Testing::StandRepository;
+
+std::string Quoted(const std::wstring& text)
+{
+    return "\"" + Orvalin::Utf16ToUtf8(text) + "\"";
+}
+
+// A batch file logging on to the stand in `form` and running `commands`.
+std::string BatchFile(const StandForm& form, const std::vector<std::string>& commands)
+{
+    const auto& stand = Orvalin::Stand::Stand();
+    std::string json = "{\"Metadata Repository\": {\"meta-dsn\": " + Quoted(form.dsn) +
+                       ", \"meta-dsn-arch\": \"64\", \"meta-user-name\": " + Quoted(stand.user) +
+                       ", \"meta-password\": " + Quoted(stand.password);
+    if (!form.database.empty())
+        json += ", \"meta-database\": " + Quoted(form.database);
+    json += "}, \"Commands\": [";
+    for (std::size_t i = 0; i < commands.size(); ++i)
+        json += (i ? ", \"" : "\"") + commands[i] + "\"";
+    return json + "]}";
+}
+
+TEST(ObjectGenerateRoutineStand, LookUpFailuresLeaveOnlyTheirAuditRows)
+{
+    const struct {
+        const char* command;
+        const char* failure;
+    } cases[] = {
+        {"-O nobody", "Could not find the routine owner."},
+        {"-O fact_sales --routine-owner-type SOURCE-MAPPING", "Could not find the routine owner."},
+        {"-O fact_sales -t no_such", "Could not find the template."},
+        {"-O fact_sales", "Could not find a linked template or a default template."},
+        {"-O fact_sales --tem-name upd_tpl --routine-operation post-load",
+         "The combination of routine operation, routine type, and target object is not allowed."},
+        {"-O fact_sales -t upd_tpl --routine-type Script",
+         "The combination of routine operation, routine type, and target object is not allowed."},
+        {"-O fact_sales -t upd_tpl --routine-name taken",
+         "An object taken already exists with the name of the routine to be generated."},
+        {"-O fact_sales -t upd_tpl -m -u someone",
+         "The template engine is not available, so no routine text can be generated."},
+    };
+    for (const StandForm& form : Orvalin::Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        StandRepository repository(form, {L"vq_obj_object", L"vq_fact_tab", L"vq_meta_names", L"vq_dbc_connect",
+                                          L"vq_dbc_target", L"vq_tem_header", L"vq_pro_header", L"vq_obj_pro_map",
+                                          L"vq_table_attributes", L"vq_obj_checkout", L"vq_kel_api_audit_log"});
+        const std::wstring& p = repository.prefix;
+        for (const std::wstring& sql : {
+                 L"INSERT INTO " + p +
+                     L"vq_dbc_connect (dc_obj_key, dc_name, dc_db_type_ind, dc_attributes) VALUES (3, 'Dw', 2, "
+                     L"'DataWarehouse;')",
+                 L"INSERT INTO " + p + L"vq_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (4, 3, 'dw')",
+                 L"INSERT INTO " + p +
+                     L"vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (8, 'fact_sales', 5, 4), "
+                     L"(12, 'taken', 5, NULL)",
+                 L"INSERT INTO " + p + L"vq_fact_tab (ft_obj_key, ft_table_name) VALUES (8, 'fact_sales')",
+                 L"INSERT INTO " + p +
+                     L"vq_meta_names (mn_object, mn_default, mn_prefix, mn_name) VALUES ('fact_update', 'N', "
+                     L"'update_', 'Full table name')",
+                 L"INSERT INTO " + p + L"vq_tem_header (th_obj_key, th_name, th_type) VALUES (50, 'upd_tpl', '9')",
+                 L"INSERT INTO " + p + L"vq_obj_pro_map (opm_project_key, opm_obj_key) VALUES (3, 8)",
+             })
+            repository.check.Execute(sql);
+        const auto state = [&] {
+            std::wstring counts;
+            for (const wchar_t* table :
+                 {L"vq_obj_object", L"vq_pro_header", L"vq_obj_pro_map", L"vq_table_attributes", L"vq_fact_tab"})
+                counts += repository.check.Scalar(L"SELECT COUNT(*) FROM " + p + table).value_or(L"") + L" ";
+            return counts + repository.check.Scalar(L"SELECT ft_update_key FROM " + p + L"vq_fact_tab").value_or(L"-");
+        };
+        const std::wstring before = state();
+
+        std::vector<std::string> commands;
+        for (const auto& c : cases)
+            commands.push_back(std::string("object generate-routine ") + c.command);
+        // Refused before anything else; it ends the batch's work here.
+        commands.push_back("object generate-routine -O fact_sales -d -m");
+        Orvalin::Testing::TempDir folder;
+        const auto file = folder.Path() / "generate.json";
+        Orvalin::Testing::WriteBytes(file, BatchFile(form, commands));
+        KelTest::ProgramRun run;
+        run.arguments = {"batch", "execute", "-f", file.string()};
+        run.timeoutMs = 60000;
+        const auto result = KelTest::RunProgram(run);
+        EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
+
+        std::size_t at = 0;
+        for (const auto& c : cases) {
+            const std::size_t found = result.out.find(c.failure, at);
+            EXPECT_NE(found, std::string::npos) << c.command << " in:\n" << result.out;
+            if (found != std::string::npos)
+                at = found;
+        }
+        EXPECT_NE(result.out.find("The options --version-and-delete-existing-routine and "
+                                  "--version-and-modify-existing-routine cannot both be specified"),
+                  std::string::npos)
+            << result.out;
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(repository.check.Query(
+                      L"SELECT COUNT(*), MIN(kaal_result_message), MAX(kaal_result_message), MIN(kaal_name) FROM " + p +
+                      L"vq_kel_api_audit_log"),
+                  (std::vector<std::vector<std::optional<std::wstring>>>{
+                      {std::to_wstring(std::size(cases)), L"Failure", L"Failure", L"ObjectGenerateRoutineCommand"}}));
+    }
+}
+
+}  // namespace
