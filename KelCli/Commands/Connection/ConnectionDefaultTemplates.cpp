@@ -101,8 +101,9 @@ DefaultTemplates::DefaultTemplates(std::int32_t repositoryType, const Dao::DbcCo
                  [](const ObjectTypeInfo& info, bool) { return info.HasScript; });
     std::erase_if(types, [](std::int32_t t) { return t == LoadTableType || t == ExportType; });
     for (const std::int32_t t : std::vector<std::int32_t>(types)) {
-        addOperation(t, OperationType::UpdateRoutine,
-                     [](const ObjectTypeInfo& info, bool teradataView) { return teradataView || info.HasUpdateRoutine; });
+        addOperation(t, OperationType::UpdateRoutine, [](const ObjectTypeInfo& info, bool teradataView) {
+            return teradataView || info.HasUpdateRoutine;
+        });
         addOperation(t, OperationType::CustomRoutine,
                      [](const ObjectTypeInfo& info, bool) { return info.HasCustomRoutine; });
     }
