@@ -66,7 +66,8 @@ std::wstring GetMetaRepoName();
 std::string JoinArgumentsForLog(const std::vector<std::wstring>& arguments);
 
 // Password values must never reach the log in clear: every option whose name
-// contains "password" (any case) has its value replaced by "********",
+// contains "password" (any case), ends in the word "pwd" or names a wallet
+// string (a connection's secrets) has its value replaced by "********",
 // whether given as "--name value", "--name=value" or "-name value".
 inline constexpr const wchar_t* RedactedValue = L"********";
 bool IsPasswordOptionName(std::wstring_view name);

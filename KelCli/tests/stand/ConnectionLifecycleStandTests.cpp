@@ -51,10 +51,9 @@ std::string RunBatch(const StandForm& form, const std::vector<std::string>& line
         commands += (commands.empty() ? "" : ", ") + Json(line);
     }
     KelCommandTest::BatchFolder folder;
-    const std::string file =
-        folder.Write("connections.json", "{\"Metadata Repository\": {" + repository +
-                                             "}, \"Common Options\": {\"exit-on-error\": false}, \"Commands\": [" +
-                                             commands + "]}");
+    const std::string file = folder.Write(
+        "connections.json", "{\"Metadata Repository\": {" + repository +
+                                "}, \"Common Options\": {\"exit-on-error\": false}, \"Commands\": [" + commands + "]}");
     KelTest::ProgramRun run;
     run.arguments = {"batch", "execute", "-f", file};
     run.timeoutMs = 120000;
@@ -78,14 +77,15 @@ TEST(ConnectionLifecycleStand, AddShowModifyRenameTemplatesAndDelete)
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
         StandRepository repo(form, {L"vq_obj_object", L"vq_dbc_connect", L"vq_dbc_connect_v", L"vq_table_attributes",
-                                    L"vq_table_attributes_v", L"vq_dbc_default_template",
-                                    L"vq_dbc_default_template_v", L"vq_obj_versions", L"vq_kel_api_audit_log",
-                                    L"vq_tem_header", L"vq_load_tab", L"vq_dbc_target", L"vq_obj_type"});
+                                    L"vq_table_attributes_v", L"vq_dbc_default_template", L"vq_dbc_default_template_v",
+                                    L"vq_obj_versions", L"vq_kel_api_audit_log", L"vq_tem_header", L"vq_load_tab",
+                                    L"vq_dbc_target", L"vq_obj_type"});
         const std::wstring& p = repo.prefix;
         ASSERT_TRUE(repo.Layer().GetTemHeaderTable()->Insert(601, L"Load Tem", L"", L"4", L"me", std::nullopt));
         ASSERT_TRUE(repo.Layer().GetTemHeaderTable()->Insert(602, L"Other Tem", L"", L"1", L"me", std::nullopt));
-        repo.check.Execute(L"INSERT INTO " + p + L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (70, "
-                                                 L"'Customer', 6)");
+        repo.check.Execute(L"INSERT INTO " + p +
+                           L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (70, "
+                           L"'Customer', 6)");
         repo.check.Execute(L"INSERT INTO " + p +
                            L"vq_obj_type (ot_type_key, ot_class, ot_position) VALUES (6, 'D', 1), (8, 'L', 2)");
 
@@ -176,8 +176,9 @@ TEST(ConnectionLifecycleStand, AddShowModifyRenameTemplatesAndDelete)
                            L"vq_dbc_default_template (ddt_connect_key, ddt_table_type_key, ddt_template_key, "
                            L"ddt_operation_type, ddt_table_subtype) SELECT dc_obj_key, 6, 601, '1', 'c' FROM " +
                            p + L"vq_dbc_connect WHERE dc_name = 'Sales DW'");
-        repo.check.Execute(L"INSERT INTO " + p + L"vq_load_tab (lt_obj_key, lt_table_name, lt_connect_key) SELECT 90, "
-                                                 L"'load_sales', oo_obj_key FROM " +
+        repo.check.Execute(L"INSERT INTO " + p +
+                           L"vq_load_tab (lt_obj_key, lt_table_name, lt_connect_key) SELECT 90, "
+                           L"'load_sales', oo_obj_key FROM " +
                            p + L"vq_obj_object WHERE oo_name = 'WIN'");
         const std::string used = RunBatch(form, {
                                                     "connection show --name \"Sales DW\"",

@@ -210,6 +210,11 @@ TEST(LogText, JoinArgumentsForLogRedactsPasswords)
         {{L"--meta-pass", L"s3cret", L"--meta-path", L"/tmp"}, "[--meta-pass, ********, --meta-path, /tmp]"},
         {{L"--meta-password"}, "[--meta-password]"},
         {{L"password", L"plain-word"}, "[password, plain-word]"},
+        // The secrets of a connection, whole and abbreviated.
+        {{L"--extract-pwd", L"a", L"--JDBC-PWD=b", L"--admin-pw", L"c", L"--td-wallet-string", L"d"},
+         "[--extract-pwd, ********, --JDBC-PWD=********, --admin-pw, ********, --td-wallet-string, ********]"},
+        {{L"--td-wallet-user-id", L"u", L"--prefix", L"WIN", L"--ssis-sql-pdw", L"x"},
+         "[--td-wallet-user-id, u, --prefix, WIN, --ssis-sql-pdw, x]"},
         {{L"\u00e9"}, "[\xc3\xa9]"},
     };
     for (const auto& c : cases) {
