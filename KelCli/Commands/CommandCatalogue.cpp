@@ -16,6 +16,7 @@
 #include "KelCli/Commands/Repository/RepositoryCommands.h"
 #include "KelCli/Commands/Scheduler/SchedulerCommands.h"
 #include "KelCli/Commands/Script/ScriptCommands.h"
+#include "KelCli/Commands/Target/TargetCommands.h"
 #include "KelCli/Framework/GroupCommand.h"
 #include "KelCli/Log/Logging.h"
 
@@ -193,12 +194,12 @@ constexpr CommandRow Verbs[] = {
     {L"script", L"list-types", L"List all script types", "Script: List Types Arguments", Everywhere, LoginNeed::Required, L"ScriptListTypesCommand", &MakeCommand<ScriptListTypesCommand>},
     {L"script", L"show", L"Show the contents of an existing script", "Script: Show Arguments", Everywhere, LoginNeed::Required, L"ScriptShowCommand", &MakeCommand<ScriptShowCommand>},
 
-    {L"target", L"add", L"Add a new target on a connection", "Target: Add Arguments", Everywhere, LoginNeed::Required, L"TargetAddCommand", nullptr},
-    {L"target", L"delete", L"Delete an existing target on a connection", "Target: Delete Arguments", Everywhere, LoginNeed::Required, L"TargetDeleteCommand", nullptr},
-    {L"target", L"list-all", L"List all targets on a connection", "Target: List All Arguments", Everywhere, LoginNeed::Required, L"TargetListAllCommand", nullptr},
-    {L"target", L"modify", L"Modify an existing target on a connection", "Target: Modify Arguments", Everywhere, LoginNeed::Required, L"TargetModifyCommand", nullptr},
-    {L"target", L"rename", L"Rename an existing target on a connection", "Target: Rename Arguments", Everywhere, LoginNeed::Required, L"TargetRenameCommand", nullptr},
-    {L"target", L"show", L"Show the contents of an existing target on a connection", "Target: Show Arguments", Everywhere, LoginNeed::Required, L"TargetShowCommand", nullptr},
+    {L"target", L"add", L"Add a new target on a connection", "Target: Add Arguments", Everywhere, LoginNeed::Required, L"TargetAddCommand", &MakeCommand<TargetAddCommand>},
+    {L"target", L"delete", L"Delete an existing target on a connection", "Target: Delete Arguments", Everywhere, LoginNeed::Required, L"TargetDeleteCommand", &MakeCommand<TargetDeleteCommand>},
+    {L"target", L"list-all", L"List all targets on a connection", "Target: List All Arguments", Everywhere, LoginNeed::Required, L"TargetListAllCommand", &MakeCommand<TargetListAllCommand>},
+    {L"target", L"modify", L"Modify an existing target on a connection", "Target: Modify Arguments", Everywhere, LoginNeed::Required, L"TargetModifyCommand", &MakeCommand<TargetModifyCommand>},
+    {L"target", L"rename", L"Rename an existing target on a connection", "Target: Rename Arguments", Everywhere, LoginNeed::Required, L"TargetRenameCommand", &MakeCommand<TargetRenameCommand>},
+    {L"target", L"show", L"Show the contents of an existing target on a connection", "Target: Show Arguments", Everywhere, LoginNeed::Required, L"TargetShowCommand", &MakeCommand<TargetShowCommand>},
 
     {L"template", L"export", L"Export an existing template to a file", "Template: Export Arguments", Everywhere, LoginNeed::Required, L"TemplateExportCommand", nullptr},
     {L"template", L"import-directory", L"Import a template from a directory", "Template: Import Arguments", Everywhere, LoginNeed::Required, L"TemplateImportDirectoryCommand", nullptr},

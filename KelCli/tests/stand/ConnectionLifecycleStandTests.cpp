@@ -10,8 +10,6 @@
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Templates/TemHeaderTable.h"
 #include "DaoLib/tests/stand/StandForms.h"
-#include "KelCli/tests/program/CommandRecordedRepository.h"
-#include "KelCli/tests/program/ProgramRunner.h"
 #include "KelCli/tests/stand/StandProgram.h"
 
 namespace Orvalin::KelCli {
@@ -24,43 +22,6 @@ using testing::Not;
 
 [[maybe_unused]] testing::Environment* const Fresh =
     testing::AddGlobalTestEnvironment(new Dao::Testing::FreshRepositoryEnvironment);
-
-std::string Json(const std::string& text)
-{
-    std::string out;
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-        }
-        out += c;
-    }
-    return "\"" + out + "\"";
-}
-
-// Runs the command lines as one batch file on the stand in `form`; a failed
-// line does not stop the ones after it.
-std::string RunBatch(const StandForm& form, const std::vector<std::string>& lines)
-{
-    const auto login = KelCommandTest::StandLogin(form);
-    std::string repository;
-    for (std::size_t i = 0; i + 1 < login.size(); i += 2) {
-        repository += (repository.empty() ? "" : ", ") + Json(login[i].substr(2)) + ": " + Json(login[i + 1]);
-    }
-    std::string commands;
-    for (const std::string& line : lines) {
-        commands += (commands.empty() ? "" : ", ") + Json(line);
-    }
-    KelCommandTest::BatchFolder folder;
-    const std::string file = folder.Write(
-        "connections.json", "{\"Metadata Repository\": {" + repository +
-                                "}, \"Common Options\": {\"exit-on-error\": false}, \"Commands\": [" + commands + "]}");
-    KelTest::ProgramRun run;
-    run.arguments = {"batch", "execute", "-f", file};
-    run.timeoutMs = 120000;
-    const auto result = KelTest::RunProgram(run);
-    EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
-    return result.out;
-}
 
 std::string Field(const std::string& name, const std::string& value)
 {
@@ -89,7 +50,7 @@ TEST(ConnectionLifecycleStand, AddShowModifyRenameTemplatesAndDelete)
         repo.check.Execute(L"INSERT INTO " + p +
                            L"vq_obj_type (ot_type_key, ot_class, ot_position) VALUES (6, 'D', 1), (8, 'L', 2)");
 
-        const std::string out = RunBatch(
+        const std::string out = KelCommandTest::RunBatchOnStand(
             form,
             {
                 "connection add --name \"Sales DW\" --con-type Database --odbc-source SalesDsn --db-type \"SQL "
@@ -180,16 +141,17 @@ TEST(ConnectionLifecycleStand, AddShowModifyRenameTemplatesAndDelete)
                            L"vq_load_tab (lt_obj_key, lt_table_name, lt_connect_key) SELECT 90, "
                            L"'load_sales', oo_obj_key FROM " +
                            p + L"vq_obj_object WHERE oo_name = 'WIN'");
-        const std::string used = RunBatch(form, {
-                                                    "connection show --name \"Sales DW\"",
-                                                    "connection set-default-template --con-name \"Sales DW\" "
-                                                    "--obj-type Dim --obj-sub-type ChangingDimension --op-type "
-                                                    "UpdateRoutine --tem-name \"Other Tem\"",
-                                                    "connection rename --old-name WIN --new-name Win2",
-                                                    "connection delete --name WIN --force",
-                                                    "connection delete -n \"Sales DW\" -f --disable-versioning",
-                                                    "connection list-all",
-                                                });
+        const std::string used =
+            KelCommandTest::RunBatchOnStand(form, {
+                                                      "connection show --name \"Sales DW\"",
+                                                      "connection set-default-template --con-name \"Sales DW\" "
+                                                      "--obj-type Dim --obj-sub-type ChangingDimension --op-type "
+                                                      "UpdateRoutine --tem-name \"Other Tem\"",
+                                                      "connection rename --old-name WIN --new-name Win2",
+                                                      "connection delete --name WIN --force",
+                                                      "connection delete -n \"Sales DW\" -f --disable-versioning",
+                                                      "connection list-all",
+                                                  });
         // The stored row is the one the show finds and the set replaces.
         EXPECT_THAT(used, HasSubstr(Field("ChangingDimension_TemplateKey", "601")));
         EXPECT_EQ(Scalar(repo, L"SELECT COUNT(*) FROM " + p + L"vq_dbc_default_template"), L"1");
