@@ -175,8 +175,7 @@ TargetUsage ConnectionTargetOperations::GetUsage(const std::wstring& connectionN
     TargetUsage usage;
     usage.IsDefaultTargetLocation = IsObjectTypeDefaultTarget(connectionName, targetName);
     usage.IsInUse =
-        m_repository.GetDataAccessLayer().GetObjObjectTable()->CountObjectsUsingTarget(connectionName, targetName) !=
-        0;
+        m_repository.GetDataAccessLayer().GetObjObjectTable()->CountObjectsUsingTarget(connectionName, targetName) != 0;
     return usage;
 }
 

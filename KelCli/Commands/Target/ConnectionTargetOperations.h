@@ -31,8 +31,7 @@ struct TargetArguments {
 };
 
 // The values given (present exactly when their option was given).
-TargetValues MakeTargetValues(const TargetArguments& arguments,
-                              const boost::program_options::variables_map& variables);
+TargetValues MakeTargetValues(const TargetArguments& arguments, const boost::program_options::variables_map& variables);
 
 struct TargetUsage {
     bool IsDefaultTargetLocation = false;

@@ -125,8 +125,7 @@ VerbOutcome TargetDeleteCommand::Work(VerbRun& run)
             ApiAudit(L"Deleting a target from the meta", 0, 0, 1)};
 }
 
-TargetListAllCommand::TargetListAllCommand(const CommandRow& row, ExecutionContext& context)
-    : VerbCommand(row, context)
+TargetListAllCommand::TargetListAllCommand(const CommandRow& row, ExecutionContext& context) : VerbCommand(row, context)
 {
     Options().Require<OptionId::ConnectionName>(m_connectionName, "The connection whose targets to list");
 }
@@ -184,9 +183,8 @@ std::wstring TargetShowCommand::AboutTo() const
 
 VerbOutcome TargetShowCommand::Work(VerbRun& run)
 {
-    const TargetValues target =
-        ConnectionTargetOperations(run.Repository(), Context().CancelFlag(), run.Progress()).Show(m_connectionName,
-                                                                                                 m_name);
+    const TargetValues target = ConnectionTargetOperations(run.Repository(), Context().CancelFlag(), run.Progress())
+                                    .Show(m_connectionName, m_name);
     const auto text = [](const RecordScope& record, const wchar_t* label, const TargetValues::Text& value) {
         if (value) {
             record->WriteString(label, *value);

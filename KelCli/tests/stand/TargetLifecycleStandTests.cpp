@@ -31,8 +31,8 @@ TEST(TargetLifecycleStand, AddShowModifyRenameListAndDelete)
 {
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
-        StandRepository repo(form, {L"vq_dbc_connect", L"vq_dbc_target", L"vq_obj_object", L"vq_obj_type",
-                                    L"vq_kel_api_audit_log"});
+        StandRepository repo(
+            form, {L"vq_dbc_connect", L"vq_dbc_target", L"vq_obj_object", L"vq_obj_type", L"vq_kel_api_audit_log"});
         const std::wstring& p = repo.prefix;
         repo.Layer().GetDbcConnectTable()->Insert(40, L"Sales DW", {});
         const auto scalar = [&repo](const std::wstring& sql) { return repo.check.Scalar(sql).value_or(L"NULL"); };
@@ -86,8 +86,9 @@ TEST(TargetLifecycleStand, AddShowModifyRenameListAndDelete)
                            L"vq_obj_type (ot_type_key, ot_class, ot_position, ot_options) VALUES (31, 'U', 1, "
                            L"'OBJTGTKEY=" +
                            load + L";')");
-        repo.check.Execute(L"INSERT INTO " + p + L"vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) "
-                                                 L"VALUES (80, 'Customer', 6, " +
+        repo.check.Execute(L"INSERT INTO " + p +
+                           L"vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) "
+                           L"VALUES (80, 'Customer', 6, " +
                            staging + L")");
         const std::string used = KelCommandTest::RunBatchOnStand(
             form, {

@@ -113,17 +113,16 @@ TEST(TargetAttributes, ColourTextsAndTheOptionValue)
     description.add_options()("tree-colour", po::value(&colour));
     for (const char* bad : {"0A1F56", "#0A1F5", "#0A1F567", "#0G1F56", " #0A1F56"}) {
         po::variables_map variables;
-        EXPECT_THROW(po::store(po::command_line_parser(std::vector<std::string>{"--tree-colour", bad})
-                                   .options(description)
-                                   .run(),
-                               variables),
-                     po::invalid_option_value)
+        EXPECT_THROW(
+            po::store(
+                po::command_line_parser(std::vector<std::string>{"--tree-colour", bad}).options(description).run(),
+                variables),
+            po::invalid_option_value)
             << bad;
     }
     po::variables_map variables;
-    po::store(
-        po::command_line_parser(std::vector<std::string>{"--tree-colour", "#0a1f56"}).options(description).run(),
-        variables);
+    po::store(po::command_line_parser(std::vector<std::string>{"--tree-colour", "#0a1f56"}).options(description).run(),
+              variables);
     po::notify(variables);
     EXPECT_EQ(colour.value, 5644042);
 }
