@@ -7,6 +7,7 @@
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "KelCli/Commands/Connection/ConnectionOperations.h"
 #include "KelCli/Commands/Connection/ConnectionOptionValues.h"
+#include "KelCli/Commands/ForceCheck.h"
 #include "KelObjectType/ObjectSubTypes.h"
 
 namespace Orvalin::KelCli {
@@ -27,9 +28,6 @@ constexpr const wchar_t* Unrecognised = L"(unrecognised)";
 // repository or load tables use; `verb` is "delete" or "rename".
 void CheckForce(const Command& command, const ConnectionUsage& usage, const char* verb)
 {
-    if (command.Has(OptionId::ForceF)) {
-        return;
-    }
     std::string reasons;
     if (usage.IsMetadataRepository) {
         reasons += "Connection is a metadata repository. ";
@@ -37,9 +35,7 @@ void CheckForce(const Command& command, const ConnectionUsage& usage, const char
     if (usage.HasLoadTables) {
         reasons += "Connection is in use by one or more load tables. ";
     }
-    if (!reasons.empty()) {
-        throw std::runtime_error(reasons + "Will not " + verb + " it without the --force argument specified.");
-    }
+    RefuseWithoutForce(command, reasons, verb);
 }
 
 }  // namespace

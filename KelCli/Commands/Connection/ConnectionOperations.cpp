@@ -47,7 +47,30 @@ wchar_t OperationCode(OperationType operation)
     return static_cast<wchar_t>(static_cast<std::int32_t>(operation) & 0xFF);
 }
 
+// The object row of a connection's name; fails when no object has the name
+// or the object is not a connection.
+Dao::ObjObjectTableRow RequireConnectionObject(IDataAccessLayer& layer, const std::wstring& name)
+{
+    const auto object = Dao::ZeroOrOneRow(layer.GetObjObjectTable()->GetByName(name));
+    if (!object) {
+        FailNaming("No object exists named ", name);
+    }
+    if (object->oo_type_key.IsNull() || object->oo_type_key.Value() != ConnectionObjectType) {
+        FailNaming("An object exists named ", name, " but it is not a connection");
+    }
+    return *object;
+}
+
 }  // namespace
+
+Dao::DbcConnectTableRow RequireConnection(IDataAccessLayer& layer, const std::wstring& name)
+{
+    const auto row = Dao::ZeroOrOneRow(layer.GetDbcConnectTable()->SelectByName(name));
+    if (!row) {
+        FailNaming("No connection exists named ", name);
+    }
+    return *row;
+}
 
 ConnectionOperations::ConnectionOperations(IMetadataRepository& repository, const std::atomic<bool>& cancelFlag)
     : m_repository(repository), m_cancelFlag(cancelFlag)
@@ -244,14 +267,8 @@ void ConnectionOperations::Modify(ConnectionOptionValues& values, bool disableVe
 void ConnectionOperations::Delete(const std::wstring& name, bool disableVersioning)
 {
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
-    const auto object = Dao::ZeroOrOneRow(layer.GetObjObjectTable()->GetByName(name));
-    if (!object) {
-        FailNaming("No object exists named ", name);
-    }
-    if (object->oo_type_key.IsNull() || object->oo_type_key.Value() != ConnectionObjectType) {
-        FailNaming("An object exists named ", name, " but it is not a connection");
-    }
-    const std::int32_t key = object->oo_obj_key.Value();
+    const Dao::ObjObjectTableRow object = RequireConnectionObject(layer, name);
+    const std::int32_t key = object.oo_obj_key.Value();
 
     Rdbms::Transaction transaction(m_repository.GetConnection());
     if (!disableVersioning) {
@@ -270,11 +287,8 @@ void ConnectionOperations::Delete(const std::wstring& name, bool disableVersioni
 bool ConnectionOperations::Rename(const std::wstring& oldName, const std::wstring& newName)
 {
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
-    const auto connection = Dao::ZeroOrOneRow(layer.GetDbcConnectTable()->SelectByName(oldName));
-    if (!connection) {
-        FailNaming("No connection exists named ", oldName);
-    }
-    const std::wstring current = Rdbms::ToOptionalWString(connection->dc_name).value_or(L"");
+    const Dao::DbcConnectTableRow connection = RequireConnection(m_repository.GetDataAccessLayer(), oldName);
+    const std::wstring current = Rdbms::ToOptionalWString(connection.dc_name).value_or(L"");
     if (current == newName) {
         return false;
     }
@@ -286,7 +300,7 @@ bool ConnectionOperations::Rename(const std::wstring& oldName, const std::wstrin
     }
     Rdbms::Transaction transaction(m_repository.GetConnection());
     layer.GetDbcConnectTable()->Rename(oldName, newName);
-    layer.GetObjObjectTable()->UpdateNameByObjKey(connection->dc_obj_key.Value(), newName);
+    layer.GetObjObjectTable()->UpdateNameByObjKey(connection.dc_obj_key.Value(), newName);
     transaction.Commit();
     return true;
 }
@@ -307,13 +321,7 @@ std::vector<std::wstring> ConnectionOperations::ListAll(ProgressSequence& progre
 ConnectionUsage ConnectionOperations::GetUsage(const std::wstring& name)
 {
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
-    const auto object = Dao::ZeroOrOneRow(layer.GetObjObjectTable()->GetByName(name));
-    if (!object) {
-        FailNaming("No object exists named ", name);
-    }
-    if (object->oo_type_key.IsNull() || object->oo_type_key.Value() != ConnectionObjectType) {
-        FailNaming("An object exists named ", name, " but it is not a connection");
-    }
+    RequireConnectionObject(layer, name);
     ConnectionUsage usage;
     usage.IsMetadataRepository = IsMetadataRepositoryConnection(name);
     usage.HasLoadTables = layer.GetLoadTabTable()->CountByConnectionName(name) != 0;
@@ -322,22 +330,16 @@ ConnectionUsage ConnectionOperations::GetUsage(const std::wstring& name)
 
 bool ConnectionOperations::IsMetadataRepositoryConnection(const std::wstring& name)
 {
-    const auto row = Dao::ZeroOrOneRow(m_repository.GetDataAccessLayer().GetDbcConnectTable()->SelectByName(name));
-    if (!row) {
-        FailNaming("No connection exists named ", name);
-    }
-    const auto attributes = Rdbms::ToOptionalWString(row->dc_attributes);
+    const Dao::DbcConnectTableRow row = RequireConnection(m_repository.GetDataAccessLayer(), name);
+    const auto attributes = Rdbms::ToOptionalWString(row.dc_attributes);
     return attributes && MarksRepositoryConnection(*attributes);
 }
 
 ConnectionShowRecord ConnectionOperations::Show(const std::wstring& name, const RepositoryIdentity& repository)
 {
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
-    const auto row = Dao::ZeroOrOneRow(layer.GetDbcConnectTable()->SelectByName(name));
-    if (!row) {
-        FailNaming("No connection exists named ", name);
-    }
-    return BuildConnectionShowRecord(layer, *row, repository);
+    const Dao::DbcConnectTableRow row = RequireConnection(m_repository.GetDataAccessLayer(), name);
+    return BuildConnectionShowRecord(layer, row, repository);
 }
 
 std::wstring ConnectionOperations::CheckDefaultTemplateCombination(const Dao::DbcConnectTableRow& connection,
@@ -362,18 +364,15 @@ void ConnectionOperations::SetDefaultTemplate(const std::wstring& connectionName
                                               const std::wstring& templateName)
 {
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
-    const auto connection = Dao::ZeroOrOneRow(layer.GetDbcConnectTable()->SelectByName(connectionName));
-    if (!connection) {
-        FailNaming("No connection exists named ", connectionName);
-    }
+    const Dao::DbcConnectTableRow connection = RequireConnection(m_repository.GetDataAccessLayer(), connectionName);
     const auto found = Dao::ZeroOrOneRow(layer.GetTemHeaderTable()->GetByName(templateName));
     if (!found) {
         FailNaming("No template exists named ", templateName);
     }
     const std::int32_t templateKey = found->th_obj_key.Value();
-    const std::wstring subTypeCode = CheckDefaultTemplateCombination(*connection, objectType, subType, operation);
+    const std::wstring subTypeCode = CheckDefaultTemplateCombination(connection, objectType, subType, operation);
     const std::wstring operationCode(1, OperationCode(operation));
-    const std::int32_t connectionKey = connection->dc_obj_key.Value();
+    const std::int32_t connectionKey = connection.dc_obj_key.Value();
     const auto type = static_cast<std::int32_t>(objectType);
 
     // The stored row is found as the show finds it (and as the update below
@@ -392,12 +391,9 @@ void ConnectionOperations::ClearDefaultTemplate(const std::wstring& connectionNa
                                                 ObjectSubType subType, OperationType operation)
 {
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
-    const auto connection = Dao::ZeroOrOneRow(layer.GetDbcConnectTable()->SelectByName(connectionName));
-    if (!connection) {
-        FailNaming("No connection exists named ", connectionName);
-    }
-    const std::wstring subTypeCode = CheckDefaultTemplateCombination(*connection, objectType, subType, operation);
-    layer.GetDbcDefaultTemplateTable()->DeleteByCombination(connection->dc_obj_key.Value(),
+    const Dao::DbcConnectTableRow connection = RequireConnection(m_repository.GetDataAccessLayer(), connectionName);
+    const std::wstring subTypeCode = CheckDefaultTemplateCombination(connection, objectType, subType, operation);
+    layer.GetDbcDefaultTemplateTable()->DeleteByCombination(connection.dc_obj_key.Value(),
                                                             static_cast<std::int32_t>(objectType), subTypeCode,
                                                             std::wstring(1, OperationCode(operation)), std::nullopt);
 }

@@ -19,8 +19,13 @@
 
 namespace Orvalin::KelCli {
 
+class IDataAccessLayer;
 class IMetadataRepository;
 class ProgressSequence;
+
+// The connection of the name in any letter case; fails with "No connection
+// exists named" and the quoted name.
+Dao::DbcConnectTableRow RequireConnection(IDataAccessLayer& layer, const std::wstring& name);
 
 // What keeps a connection from being deleted or renamed without --force.
 struct ConnectionUsage {

@@ -10,6 +10,7 @@
 #include "DaoLib/Objects/ObjObjectTable.h"
 #include "DaoLib/Objects/ObjTypeTable.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "KelCli/Commands/Connection/ConnectionOperations.h"
 #include "KelCli/Commands/Connection/ConnectionOptionValues.h"
 #include "KelCli/Commands/Connection/ConnectionTexts.h"
 #include "KelCli/Progress/ProgressSequence.h"
@@ -21,11 +22,7 @@ namespace {
 
 std::int32_t ConnectionKey(IDataAccessLayer& layer, const std::wstring& connectionName)
 {
-    const auto row = Dao::ZeroOrOneRow(layer.GetDbcConnectTable()->SelectByName(connectionName));
-    if (!row) {
-        FailNaming("No connection exists named ", connectionName);
-    }
-    return row->dc_obj_key.Value();
+    return RequireConnection(layer, connectionName).dc_obj_key.Value();
 }
 
 std::optional<Dao::DbcTargetTableRow> FindTarget(IDataAccessLayer& layer, std::int32_t connectionKey,

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "KelCli/Commands/ForceCheck.h"
+
 namespace po = boost::program_options;
 
 namespace Orvalin::KelCli {
@@ -23,9 +25,6 @@ constexpr const char* ExistingTargetHelp = "The name of an existing target";
 // or objects use; `verb` is "delete" or "rename".
 void CheckForce(const Command& command, const TargetUsage& usage, const char* verb)
 {
-    if (command.Has(OptionId::ForceF)) {
-        return;
-    }
     std::string reasons;
     if (usage.IsDefaultTargetLocation) {
         reasons += "Target is a default target location. ";
@@ -33,9 +32,7 @@ void CheckForce(const Command& command, const TargetUsage& usage, const char* ve
     if (usage.IsInUse) {
         reasons += "Target is in use by one or more objects. ";
     }
-    if (!reasons.empty()) {
-        throw std::runtime_error(reasons + "Will not " + verb + " it without the --force argument specified.");
-    }
+    RefuseWithoutForce(command, reasons, verb);
 }
 
 }  // namespace
