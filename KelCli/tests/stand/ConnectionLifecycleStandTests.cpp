@@ -17,16 +17,12 @@ namespace {
 
 using Dao::Testing::StandForm;
 using Dao::Testing::StandRepository;
+using KelCommandTest::HumanField;
 using testing::HasSubstr;
 using testing::Not;
 
 [[maybe_unused]] testing::Environment* const Fresh =
     testing::AddGlobalTestEnvironment(new Dao::Testing::FreshRepositoryEnvironment);
-
-std::string Field(const std::string& name, const std::string& value)
-{
-    return "Field \"" + name + "\" -> [" + value + "]\n";
-}
 
 std::wstring Scalar(StandRepository& repo, const std::wstring& sql)
 {
@@ -88,15 +84,15 @@ TEST(ConnectionLifecycleStand, AddShowModifyRenameTemplatesAndDelete)
 
         // Show: the stored settings, the modify kept what it did not name,
         // and no secret in clear.
-        EXPECT_THAT(out, HasSubstr(Field("Method", "ODBC")));
-        EXPECT_THAT(out, HasSubstr(Field("Meta Repository", "true")));
-        EXPECT_THAT(out, HasSubstr(Field("Notes", "changed")));
-        EXPECT_THAT(out, HasSubstr(Field("Extract User Id", "loader")));
-        EXPECT_THAT(out, HasSubstr(Field("Extract Password", "(supplied)")));
-        EXPECT_THAT(out, HasSubstr(Field("JDBC Password", "(supplied)")));
-        EXPECT_THAT(out, HasSubstr(Field("Ext Password Sec Mode", "Encrypted")));
-        EXPECT_THAT(out, HasSubstr(Field("Default Load Script Template", "Load Tem")));
-        EXPECT_THAT(out, HasSubstr(Field("Database Type", "SQL Server")));
+        EXPECT_THAT(out, HasSubstr(HumanField("Method", "ODBC")));
+        EXPECT_THAT(out, HasSubstr(HumanField("Meta Repository", "true")));
+        EXPECT_THAT(out, HasSubstr(HumanField("Notes", "changed")));
+        EXPECT_THAT(out, HasSubstr(HumanField("Extract User Id", "loader")));
+        EXPECT_THAT(out, HasSubstr(HumanField("Extract Password", "(supplied)")));
+        EXPECT_THAT(out, HasSubstr(HumanField("JDBC Password", "(supplied)")));
+        EXPECT_THAT(out, HasSubstr(HumanField("Ext Password Sec Mode", "Encrypted")));
+        EXPECT_THAT(out, HasSubstr(HumanField("Default Load Script Template", "Load Tem")));
+        EXPECT_THAT(out, HasSubstr(HumanField("Database Type", "SQL Server")));
         EXPECT_THAT(out, Not(HasSubstr("s3cret")));
         EXPECT_THAT(out, Not(HasSubstr("jdbcSecret")));
 
@@ -109,7 +105,7 @@ TEST(ConnectionLifecycleStand, AddShowModifyRenameTemplatesAndDelete)
         EXPECT_THAT(out, HasSubstr("An error occurred. Invalid combination of metadata repository type, object type, "
                                    "object sub type and operation type."));
         EXPECT_THAT(out, HasSubstr("Record: \"Dimension Default Templates\"\n"));
-        EXPECT_THAT(out, HasSubstr(Field("ChangingDimension_TemplateName", "Load Tem")));
+        EXPECT_THAT(out, HasSubstr(HumanField("ChangingDimension_TemplateName", "Load Tem")));
         EXPECT_THAT(out, HasSubstr("The default template was cleared for object type Dimension"));
 
         EXPECT_THAT(out, HasSubstr("An error occurred. Connection is a metadata repository. Will not delete it "
@@ -153,7 +149,7 @@ TEST(ConnectionLifecycleStand, AddShowModifyRenameTemplatesAndDelete)
                                                       "connection list-all",
                                                   });
         // The stored row is the one the show finds and the set replaces.
-        EXPECT_THAT(used, HasSubstr(Field("ChangingDimension_TemplateKey", "601")));
+        EXPECT_THAT(used, HasSubstr(HumanField("ChangingDimension_TemplateKey", "601")));
         EXPECT_EQ(Scalar(repo, L"SELECT COUNT(*) FROM " + p + L"vq_dbc_default_template"), L"1");
         EXPECT_EQ(Scalar(repo, L"SELECT MAX(ddt_template_key) FROM " + p + L"vq_dbc_default_template"), L"602");
         EXPECT_THAT(used, HasSubstr("An error occurred. Connection is in use by one or more load tables. Will not "

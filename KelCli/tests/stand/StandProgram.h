@@ -47,6 +47,12 @@ inline KelTest::ProgramResult RunOnStand(const Orvalin::Dao::Testing::StandForm&
     return KelTest::RunProgram(run);
 }
 
+// One field of a record as human output writes it.
+inline std::string HumanField(const std::string& name, const std::string& value)
+{
+    return "Field \"" + name + "\" -> [" + value + "]\n";
+}
+
 // Runs the command lines as one batch file on the stand in `form`, in one
 // process: a failed line does not stop the ones after it. Gives the output.
 inline std::string RunBatchOnStand(const Orvalin::Dao::Testing::StandForm& form, const std::vector<std::string>& lines)

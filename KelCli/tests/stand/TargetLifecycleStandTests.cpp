@@ -16,16 +16,12 @@ namespace {
 
 using Dao::Testing::StandForm;
 using Dao::Testing::StandRepository;
+using KelCommandTest::HumanField;
 using testing::HasSubstr;
 using testing::Not;
 
 [[maybe_unused]] testing::Environment* const Fresh =
     testing::AddGlobalTestEnvironment(new Dao::Testing::FreshRepositoryEnvironment);
-
-std::string Field(const std::string& name, const std::string& value)
-{
-    return "Field \"" + name + "\" -> [" + value + "]\n";
-}
 
 TEST(TargetLifecycleStand, AddShowModifyRenameListAndDelete)
 {
@@ -64,14 +60,15 @@ TEST(TargetLifecycleStand, AddShowModifyRenameListAndDelete)
         EXPECT_THAT(out, HasSubstr("An error occurred. No connection exists named \"Nowhere\"\n"));
         EXPECT_THAT(out, HasSubstr("The existing target \"load\" was updated on connection \"Sales DW\" within "));
         // The modify kept the owner and colour it did not change.
-        EXPECT_THAT(out, HasSubstr(Field("Connection Name", "SALES DW") + "\t\t" + Field("Target Name", "Load") +
-                                   "\t\t" + Field("Database", "dw") + "\t\t" + Field("Schema", "stage")));
-        EXPECT_THAT(out, HasSubstr(Field("Owner", "dbo") + "\t\t" + Field("DB Encapsulation", "[]") + "\t\t" +
-                                   Field("Temp Database", "t2") + "\t\t" + Field("Tree Colour", "#0a1f56")));
-        EXPECT_THAT(out, HasSubstr(Field("Work Directory", "/w") + "\tRecord: \"Attributes\"\n"));
+        EXPECT_THAT(out,
+                    HasSubstr(HumanField("Connection Name", "SALES DW") + "\t\t" + HumanField("Target Name", "Load") +
+                              "\t\t" + HumanField("Database", "dw") + "\t\t" + HumanField("Schema", "stage")));
+        EXPECT_THAT(out, HasSubstr(HumanField("Owner", "dbo") + "\t\t" + HumanField("DB Encapsulation", "[]") + "\t\t" +
+                                   HumanField("Temp Database", "t2") + "\t\t" + HumanField("Tree Colour", "#0a1f56")));
+        EXPECT_THAT(out, HasSubstr(HumanField("Work Directory", "/w") + "\tRecord: \"Attributes\"\n"));
         EXPECT_THAT(out, HasSubstr("The target \"Stage\" was renamed to \"Staging\" within the meta " + where));
-        EXPECT_THAT(out, HasSubstr("\tRecord: \"Target\"\n\t\t" + Field("Name", "Load") + "\tRecord: \"Target\"\n\t\t" +
-                                   Field("Name", "Staging")));
+        EXPECT_THAT(out, HasSubstr("\tRecord: \"Target\"\n\t\t" + HumanField("Name", "Load") +
+                                   "\tRecord: \"Target\"\n\t\t" + HumanField("Name", "Staging")));
         EXPECT_EQ(scalar(L"SELECT dt_tgt_attributes FROM " + p + L"vq_dbc_target WHERE dt_name = 'Load'"),
                   L"TGTOWNER=dbo;TGTTEMPDB=t2;TGTENCAP=[];TGTCOLOR=005644042;");
         EXPECT_EQ(scalar(L"SELECT dt_tgt_attributes FROM " + p + L"vq_dbc_target WHERE dt_name = 'Staging'"), L"");
