@@ -37,7 +37,10 @@ public:
     // Sorted by name; an empty list matches no connection.
     virtual RowSet SelectByTypesOrderByName(const std::vector<std::wstring>& types) = 0;
     virtual std::int32_t CountByWizardSetKey(std::int32_t setKey) = 0;
-    // The connections whose attributes carry the data-warehouse mark.
+    // A first cut, dc_attributes LIKE '%DataWarehouse;%': a note or other
+    // value holding that text matches too, so a caller keeps only the rows
+    // whose attributes carry the mark as an item of their own
+    // (MarksRepositoryConnection of the connection commands).
     virtual RowSet SelectDataWarehouse() = 0;
     // Runs nothing when no optional column holds a value.
     virtual void Update(std::int32_t key, const OptionalColumns& columns) = 0;

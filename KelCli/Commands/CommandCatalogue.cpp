@@ -17,6 +17,7 @@
 #include "KelCli/Commands/Repository/RepositoryCommands.h"
 #include "KelCli/Commands/Scheduler/SchedulerCommands.h"
 #include "KelCli/Commands/Script/ScriptCommands.h"
+#include "KelCli/Commands/Target/TargetCommands.h"
 #include "KelCli/Commands/UiConfig/UIConfigCommands.h"
 #include "KelCli/Framework/GroupCommand.h"
 #include "KelCli/Log/Logging.h"
@@ -88,14 +89,14 @@ constexpr CommandRow Verbs[] = {
     {L"batch", L"execute", L"Execute a batch of commands listed in a JSON file", "Batch: Execute Arguments", Everywhere, LoginNeed::None, L"BatchExecuteCommand", &MakeCommand<BatchExecuteCommand>},
     {L"batch", L"generate-file", L"Generate an empty batch command file", "Batch: Generate File Arguments", Everywhere, LoginNeed::None, L"BatchGenerateFileCommand", &MakeCommand<BatchGenerateFileCommand>},
 
-    {L"connection", L"add", L"Add a new connection", "Connection: Add Arguments", Everywhere, LoginNeed::Required, L"ConnectionAddCommand", nullptr},
-    {L"connection", L"clear-default-template", L"Clear a default template for an existing connection", "Connection: Set Default Template Arguments", Everywhere, LoginNeed::Required, L"connection:clear-default-template", nullptr},
-    {L"connection", L"delete", L"Delete an existing connection", "Connection: Delete Arguments", Everywhere, LoginNeed::Required, L"ConnectionDeleteCommand", nullptr},
+    {L"connection", L"add", L"Add a new connection", "Connection: Add Arguments", Everywhere, LoginNeed::Required, L"ConnectionAddCommand", &MakeCommand<ConnectionAddCommand>},
+    {L"connection", L"clear-default-template", L"Clear a default template for an existing connection", "Connection: Set Default Template Arguments", Everywhere, LoginNeed::Required, L"connection:clear-default-template", &MakeCommand<ConnectionClearDefaultTemplateCommand>},
+    {L"connection", L"delete", L"Delete an existing connection", "Connection: Delete Arguments", Everywhere, LoginNeed::Required, L"ConnectionDeleteCommand", &MakeCommand<ConnectionDeleteCommand>},
     {L"connection", L"list-all", L"List all connections", "Connection: List All Arguments", Everywhere, LoginNeed::Required, L"ConnectionListAllCommand", &MakeCommand<ConnectionListAllCommand>},
-    {L"connection", L"modify", L"Modify an existing connection", "Connection: Modify Arguments", Everywhere, LoginNeed::Required, L"ConnectionModifyCommand", nullptr},
-    {L"connection", L"rename", L"Rename an existing connection", "Connection: Rename Arguments", Everywhere, LoginNeed::Required, L"ConnectionRenameCommand", nullptr},
-    {L"connection", L"set-default-template", L"Set a default template for an existing connection", "Connection: Set Default Template Arguments", Everywhere, LoginNeed::Required, L"connection:set-default-template", nullptr},
-    {L"connection", L"show", L"Show the contents of an existing connection", "Connection: Show Arguments", Everywhere, LoginNeed::Required, L"ConnectionShowCommand", nullptr},
+    {L"connection", L"modify", L"Modify an existing connection", "Connection: Modify Arguments", Everywhere, LoginNeed::Required, L"ConnectionModifyCommand", &MakeCommand<ConnectionModifyCommand>},
+    {L"connection", L"rename", L"Rename an existing connection", "Connection: Rename Arguments", Everywhere, LoginNeed::Required, L"ConnectionRenameCommand", &MakeCommand<ConnectionRenameCommand>},
+    {L"connection", L"set-default-template", L"Set a default template for an existing connection", "Connection: Set Default Template Arguments", Everywhere, LoginNeed::Required, L"connection:set-default-template", &MakeCommand<ConnectionSetDefaultTemplateCommand>},
+    {L"connection", L"show", L"Show the contents of an existing connection", "Connection: Show Arguments", Everywhere, LoginNeed::Required, L"ConnectionShowCommand", &MakeCommand<ConnectionShowCommand>},
 
     {L"dfs", L"delete", L"Delete an existing database function set", "Database Function Set: Delete Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetDeleteCommand", &MakeCommand<DatabaseFunctionSetDeleteCommand>},
     {L"dfs", L"duplicate", L"Duplicate a database function set", "Database Function Set: Duplicate Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetDuplicateCommand", &MakeCommand<DatabaseFunctionSetDuplicateCommand>},
@@ -195,12 +196,12 @@ constexpr CommandRow Verbs[] = {
     {L"script", L"list-types", L"List all script types", "Script: List Types Arguments", Everywhere, LoginNeed::Required, L"ScriptListTypesCommand", &MakeCommand<ScriptListTypesCommand>},
     {L"script", L"show", L"Show the contents of an existing script", "Script: Show Arguments", Everywhere, LoginNeed::Required, L"ScriptShowCommand", &MakeCommand<ScriptShowCommand>},
 
-    {L"target", L"add", L"Add a new target on a connection", "Target: Add Arguments", Everywhere, LoginNeed::Required, L"TargetAddCommand", nullptr},
-    {L"target", L"delete", L"Delete an existing target on a connection", "Target: Delete Arguments", Everywhere, LoginNeed::Required, L"TargetDeleteCommand", nullptr},
-    {L"target", L"list-all", L"List all targets on a connection", "Target: List All Arguments", Everywhere, LoginNeed::Required, L"TargetListAllCommand", nullptr},
-    {L"target", L"modify", L"Modify an existing target on a connection", "Target: Modify Arguments", Everywhere, LoginNeed::Required, L"TargetModifyCommand", nullptr},
-    {L"target", L"rename", L"Rename an existing target on a connection", "Target: Rename Arguments", Everywhere, LoginNeed::Required, L"TargetRenameCommand", nullptr},
-    {L"target", L"show", L"Show the contents of an existing target on a connection", "Target: Show Arguments", Everywhere, LoginNeed::Required, L"TargetShowCommand", nullptr},
+    {L"target", L"add", L"Add a new target on a connection", "Target: Add Arguments", Everywhere, LoginNeed::Required, L"TargetAddCommand", &MakeCommand<TargetAddCommand>},
+    {L"target", L"delete", L"Delete an existing target on a connection", "Target: Delete Arguments", Everywhere, LoginNeed::Required, L"TargetDeleteCommand", &MakeCommand<TargetDeleteCommand>},
+    {L"target", L"list-all", L"List all targets on a connection", "Target: List All Arguments", Everywhere, LoginNeed::Required, L"TargetListAllCommand", &MakeCommand<TargetListAllCommand>},
+    {L"target", L"modify", L"Modify an existing target on a connection", "Target: Modify Arguments", Everywhere, LoginNeed::Required, L"TargetModifyCommand", &MakeCommand<TargetModifyCommand>},
+    {L"target", L"rename", L"Rename an existing target on a connection", "Target: Rename Arguments", Everywhere, LoginNeed::Required, L"TargetRenameCommand", &MakeCommand<TargetRenameCommand>},
+    {L"target", L"show", L"Show the contents of an existing target on a connection", "Target: Show Arguments", Everywhere, LoginNeed::Required, L"TargetShowCommand", &MakeCommand<TargetShowCommand>},
 
     {L"template", L"export", L"Export an existing template to a file", "Template: Export Arguments", Everywhere, LoginNeed::Required, L"TemplateExportCommand", nullptr},
     {L"template", L"import-directory", L"Import a template from a directory", "Template: Import Arguments", Everywhere, LoginNeed::Required, L"TemplateImportDirectoryCommand", nullptr},

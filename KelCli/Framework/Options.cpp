@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "CommonLib/CaseCompare.h"
 
@@ -74,6 +76,20 @@ OptionGroup& OptionGroup::Declare(OptionId id, const po::value_semantic* semanti
         throw std::logic_error("The option \"" + std::string(LongName(id)) + "\" needs a help text where it is used");
     }
     m_description.add_options()(record.Names, owned.release(), text);
+    return *this;
+}
+
+OptionGroup& OptionGroup::AddLocal(const char* names, const po::value_semantic* semantic, const char* help)
+{
+    std::unique_ptr<const po::value_semantic> owned(semantic);
+    const std::string_view all(names);
+    const std::string_view longName = all.substr(0, all.find(','));
+    for (const OptionRecord& record : OptionRecords) {
+        if (LongName(record.Id) == longName) {
+            throw std::logic_error("The option \"" + std::string(longName) + "\" is declared by its OptionId");
+        }
+    }
+    m_description.add_options()(names, owned.release(), help);
     return *this;
 }
 

@@ -100,6 +100,8 @@ void validate(boost::any& target, const std::vector<std::string>& tokens, ApiMod
     X(UserName, "user-name", Text, "User name to connect with") \
     X(Password, "password", Text, "Password for the user name") \
     X(Name, "name,n", Text, nullptr) \
+    /* The connection name of "connection add" and "connection modify", which has no short name. */ \
+    X(NameOnly, "name", Text, nullptr) \
     X(OldName, "old-name", Text, nullptr) \
     X(NewName, "new-name", Text, nullptr) \
     X(ConnectionName, "connection-name,con-name", Text, nullptr) \
@@ -366,6 +368,12 @@ public:
     {
         return Declare(Id, Semantic<Id>(&target)->default_value(value, text), help);
     }
+
+    // An option that one command alone declares, with a value type of its
+    // own (the connection settings of add and modify). Fails with a logic
+    // error when a record above already declares the long name: an option
+    // shared with other commands is added by its OptionId.
+    OptionGroup& AddLocal(const char* names, const boost::program_options::value_semantic* semantic, const char* help);
 
     // Another captioned group, shown under this one's caption.
     OptionGroup& Nest(const OptionGroup& group);

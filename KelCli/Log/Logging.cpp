@@ -288,10 +288,20 @@ bool IsPasswordOptionName(std::wstring_view name)
     if (ContainsIgnoreAsciiCase(name, password)) {
         return true;
     }
+    // A connection's secrets are named "...-pwd" and "td-wallet-string".
+    static constexpr std::wstring_view walletString = L"wallet-s";
+    if (ContainsIgnoreAsciiCase(name, walletString)) {
+        return true;
+    }
     // The option library also accepts an unambiguous abbreviation of a long
-    // name ("--meta-pass"), so an abbreviated last word counts as well.
+    // name ("--meta-pass", "--extract-p"), so an abbreviated last word counts as well.
     const auto dash = name.find_last_of(L'-');
     const std::wstring_view last = dash == std::wstring_view::npos ? name : name.substr(dash + 1);
+    static constexpr std::wstring_view pwd = L"pwd";
+    if (dash != std::wstring_view::npos && !last.empty() && last.size() <= pwd.size() &&
+        EqualsIgnoreAsciiCase(last, pwd.substr(0, last.size()))) {
+        return true;
+    }
     if (last.size() < 4 || last.size() > password.size()) {
         return false;
     }

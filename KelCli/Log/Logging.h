@@ -69,11 +69,12 @@ std::wstring GetMetaRepoName();
 std::string JoinArgumentsForLog(const std::vector<std::wstring>& arguments);
 
 // Password values must never reach the log in clear. An option word hides
-// its value ("********") when it may stand for a password option: any word
-// holding "password" (any case), and any beginning of a password option's
-// long name, since the option library takes an unambiguous beginning for the
-// whole name ("--pa", "--meta-pa=x"); given as "--word value",
-// "--word=value" or "-word value".
+// its value ("********") when it may stand for a secret: any word holding
+// "password" (any case), ending in the word "pwd" or naming a wallet string
+// (a connection's secrets), and any beginning of a password option's long
+// name, since the option library takes an unambiguous beginning for the whole
+// name ("--pa", "--meta-pa=x"); given as "--word value", "--word=value" or
+// "-word value".
 inline constexpr const wchar_t* RedactedValue = L"********";
 bool IsPasswordOptionName(std::wstring_view name);
 std::vector<std::wstring> RedactPasswordArguments(const std::vector<std::wstring>& arguments);

@@ -8,10 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "CommonLib/Enumerations.h"
 #include "KelCli/Commands/Connection/ConnectionValueTypes.h"
 #include "KelCli/Commands/SecurityTexts.h"
+#include "KelCli/Framework/Options.h"
 
 namespace Orvalin::KelCli {
 
@@ -98,6 +100,10 @@ struct ConnectionArguments {
     std::wstring DefPreLoadSql;
     bool DisableVersioning = false;
 };
+
+// The six captioned groups of add and modify, "help,h" opening the first,
+// every option stored into its member of `arguments`.
+std::vector<OptionGroup> BuildConnectionOptionGroups(ConnectionArguments& arguments);
 
 // The option description of add (word "Add") or modify ("Modify"), captioned
 // "Connection: " + word + " Arguments", with the usage's line length and least

@@ -1,6 +1,7 @@
 #include <boost/program_options.hpp>
 
 #include <string>
+#include <vector>
 
 #include "KelCli/Commands/Connection/ConnectionArguments.h"
 #include "KelCli/Framework/Options.h"
@@ -22,21 +23,31 @@ po::typed_value<Value>* Typed(Value& target)
     return po::value<Value>(&target);
 }
 
-po::options_description Group(const char* caption)
-{
-    return po::options_description(caption, UsageLineLength, UsageMinDescriptionWidth);
-}
+// Declares the options of add and modify that no other command takes, one
+// call to a line as the option library's own tables read.
+class LocalOptions {
+public:
+    explicit LocalOptions(OptionGroup& group) : m_group(group) {}
+
+    LocalOptions& operator()(const char* names, const po::value_semantic* semantic, const std::string& help)
+    {
+        m_group.AddLocal(names, semantic, help.c_str());
+        return *this;
+    }
+
+private:
+    OptionGroup& m_group;
+};
 
 }  // namespace
 
-po::options_description BuildConnectionOptionDescription(ConnectionArguments& a, const std::string& word)
+std::vector<OptionGroup> BuildConnectionOptionGroups(ConnectionArguments& a)
 {
     // The option tables read best one option to a line.
     // clang-format off
-    po::options_description general = Group("General Arguments");
-    general.add_options()
-        ("help,h", "Display this message")
-        ("name", Text(a.Name)->required(), "The name of the connection")
+    OptionGroup general("General Arguments");
+    general.Add<OptionId::Help>().Require<OptionId::NameOnly>(a.Name, "The name of the connection");
+    LocalOptions{general}
         ("con-type", Typed(a.ConType),
          "The type of the connection. Either database, hadoop, msas, odbc, unix or windows")
         ("odbc-source", Text(a.OdbcSource), "The system DSN to use from the OS's ODBC settings")
@@ -56,7 +67,9 @@ po::options_description BuildConnectionOptionDescription(ConnectionArguments& a,
         ("extract-pwd", Text(a.ExtractPwd), "The password this connection will use when logging in as a non-admin")
         ("admin-user-id", Text(a.AdminUserId), "The user ID this connection will use when logging in as an admin")
         ("admin-pwd", Text(a.AdminPwd), "The password this connection will use when logging in as an admin")
-        ("work-dir,work-directory", Text(a.WorkDir), "A path to a local writeable directory to store temporary files")
+        ;
+    general.Add<OptionId::WorkDir>(a.WorkDir, "A path to a local writeable directory to store temporary files");
+    LocalOptions{general}
         ("pre-login-act", Text(a.PreLoginAct), "The action to run before logging into the remote host")
         ("post-login-act", Text(a.PostLoginAct), "The action to run after logging into the remote host")
         ("login-prompt", Text(a.LoginPrompt), "The login prompt to look for on the remote unix host")
@@ -65,12 +78,12 @@ po::options_description BuildConnectionOptionDescription(ConnectionArguments& a,
         ("server", Text(a.Server), "The name of the server to use");
     for (std::size_t i = 0; i < ConnectionDocumentationCount; ++i) {
         const std::string number = std::to_string(i + 1);
-        general.add_options()(("doc-" + number).c_str(), Text(a.Doc[i]), ("Documentation field " + number).c_str());
+        LocalOptions{general}(("doc-" + number).c_str(), Text(a.Doc[i]), "Documentation field " + number);
     }
-    general.add_options()("dtm-set-name", Text(a.DtmSetName), "The data type mapping set this connection will use");
+    LocalOptions{general}("dtm-set-name", Text(a.DtmSetName), "The data type mapping set this connection will use");
 
-    po::options_description telnet = Group("Telnet Arguments");
-    telnet.add_options()
+    OptionGroup telnet("Telnet Arguments");
+    LocalOptions{telnet}
         ("shell-type", Typed(a.ShellType), "The type of the unix shell. Either ssh or telnet")
         ("ssh-command", Text(a.SshCommand), "A command line that specifies how to run a local SSH program");
 
@@ -80,8 +93,8 @@ po::options_description BuildConnectionOptionDescription(ConnectionArguments& a,
     const auto generic = [placeholderSqlHelp](const char* what) {
         return std::string("The generic syntax of a ") + what + placeholderSqlHelp;
     };
-    po::options_description attributes = Group("Attributes Arguments");
-    attributes.add_options()
+    OptionGroup attributes("Attributes Arguments");
+    LocalOptions{attributes}
         ("meta-repo", po::bool_switch(&a.MetaRepo),
          "If specified, this connection will be considered the metadata repository connection")
         ("notes", Text(a.Notes), "Arbitrary notes associated with this connection")
@@ -104,14 +117,14 @@ po::options_description BuildConnectionOptionDescription(ConnectionArguments& a,
          "The default template that will be used to drop indexes created that use this connection")
         ("def-pre-load-action", Text(a.DefPreLoadAction),
          "The default action to execute before loading data into a load table")
-        ("display-data-sql", Text(a.DisplayDataSql), generic("Display Data").c_str())
-        ("row-count-sql", Text(a.RowCountSql), generic("Row Count").c_str())
+        ("display-data-sql", Text(a.DisplayDataSql), generic("Display Data"))
+        ("row-count-sql", Text(a.RowCountSql), generic("Row Count"))
         ("row-count-sql-bulk", Text(a.RowCountSqlBulk),
          "The SQL statement to return the table name, schema name and row count of all tables for the connection. "
          "Variable $DATABASE$ may be used.")
-        ("drop-table-sql", Text(a.DropTableSql), generic("Drop Table").c_str())
-        ("drop-view-sql", Text(a.DropViewSql), generic("Drop View").c_str())
-        ("truncate-sql", Text(a.TruncateSql), generic("Truncate Table").c_str())
+        ("drop-table-sql", Text(a.DropTableSql), generic("Drop Table"))
+        ("drop-view-sql", Text(a.DropViewSql), generic("Drop View"))
+        ("truncate-sql", Text(a.TruncateSql), generic("Truncate Table"))
         ("db-server", Text(a.DbServer),
          "Database Host/Server that's used in the GPLoad specification, or in sqlcmd command lines")
         ("db-port", Text(a.DbPort), "Database Port that's used in the GPLoad specification, or in sqlcmd command lines")
@@ -147,8 +160,8 @@ po::options_description BuildConnectionOptionDescription(ConnectionArguments& a,
         ("def-pre-load-sql", Text(a.DefPreLoadSql),
          "The default Pre-Load Action to use for Load Tables created on targets of this connection.");
 
-    po::options_description connectString = Group("Connect String Arguments");
-    connectString.add_options()
+    OptionGroup connectString("Connect String Arguments");
+    LocalOptions{connectString}
         ("ssis-ole-db", Text(a.SsisOleDb),
          "The destination adapter to be used by Microsoft SQL Server Integration Services (SSIS) when connecting "
          "with OLE DB")
@@ -163,8 +176,8 @@ po::options_description BuildConnectionOptionDescription(ConnectionArguments& a,
     const auto secMode = [](const char* what) {
         return std::string("Whether or not to encrypt the ") + what + ". Either encrypted or unencrypted";
     };
-    po::options_description authentication = Group("Authentication Arguments");
-    authentication.add_options()
+    OptionGroup authentication("Authentication Arguments");
+    LocalOptions{authentication}
         ("td-wallet-user-id", Text(a.TdWalletUserId), "User ID for Teradata Wallet usage with Teradata Client tools")
         ("td-wallet-string", Text(a.TdWalletString),
          "Database Password to login as when using SQL Admin via the 'Connect using SQL Admin (as SQL Admin User)' "
@@ -173,24 +186,29 @@ po::options_description BuildConnectionOptionDescription(ConnectionArguments& a,
         ("jdbc-pwd", Text(a.JdbcPwd), "Password to login with when using JDBC via Hadrel (HGX)")
         ("def-odbc-user", Typed(a.DefOdbcUser),
          "The default credential method to use for browsing this connection. Either notset, extract or tdwallet")
-        ("ext-user-sec-mode", Typed(a.ExtUserSecMode), secMode("extract user name").c_str())
-        ("ext-pwd-sec-mode", Typed(a.ExtPwdSecMode), secMode("extract password").c_str())
-        ("admin-user-sec-mode", Typed(a.AdminUserSecMode), secMode("admin user name").c_str())
-        ("admin-pwd-sec-mode", Typed(a.AdminPwdSecMode), secMode("admin password").c_str())
-        ("td-wallet-user-sec-mode", Typed(a.TdWalletUserSecMode), secMode("TD wallet user name").c_str())
-        ("td-wallet-string-sec-mode", Typed(a.TdWalletStringSecMode), secMode("TD wallet string").c_str())
-        ("jdbc-user-sec-mode", Typed(a.JdbcUserSecMode), secMode("JDBC user name").c_str())
-        ("jdbc-pwd-sec-mode", Typed(a.JdbcPwdSecMode), secMode("JDBC password").c_str());
+        ("ext-user-sec-mode", Typed(a.ExtUserSecMode), secMode("extract user name"))
+        ("ext-pwd-sec-mode", Typed(a.ExtPwdSecMode), secMode("extract password"))
+        ("admin-user-sec-mode", Typed(a.AdminUserSecMode), secMode("admin user name"))
+        ("admin-pwd-sec-mode", Typed(a.AdminPwdSecMode), secMode("admin password"))
+        ("td-wallet-user-sec-mode", Typed(a.TdWalletUserSecMode), secMode("TD wallet user name"))
+        ("td-wallet-string-sec-mode", Typed(a.TdWalletStringSecMode), secMode("TD wallet string"))
+        ("jdbc-user-sec-mode", Typed(a.JdbcUserSecMode), secMode("JDBC user name"))
+        ("jdbc-pwd-sec-mode", Typed(a.JdbcPwdSecMode), secMode("JDBC password"));
 
-    po::options_description versioning = Group("Versioning Arguments");
-    versioning.add_options()("disable-versioning", po::bool_switch(&a.DisableVersioning),
-                             Record(OptionId::DisableVersioning).Help);
+    OptionGroup versioning("Versioning Arguments");
+    versioning.Add<OptionId::DisableVersioning>(a.DisableVersioning);
 
     // clang-format on
-    po::options_description description("Connection: " + word + " Arguments", UsageLineLength,
-                                        UsageMinDescriptionWidth);
-    description.add(general).add(telnet).add(attributes).add(connectString).add(authentication).add(versioning);
-    return description;
+    return {general, telnet, attributes, connectString, authentication, versioning};
+}
+
+po::options_description BuildConnectionOptionDescription(ConnectionArguments& arguments, const std::string& word)
+{
+    OptionGroup description("Connection: " + word + " Arguments");
+    for (const OptionGroup& group : BuildConnectionOptionGroups(arguments)) {
+        description.Nest(group);
+    }
+    return description.Description();
 }
 
 }  // namespace Orvalin::KelCli

@@ -15,6 +15,8 @@
 #include "DaoLib/Procedures/ProHeaderTable.h"
 #include "DaoLib/Templates/TemHeaderTable.h"
 #include "KelCli/Commands/Connection/ConnectionOptionValues.h"
+#include "KelCli/Commands/Connection/ConnectionShow.h"
+#include "KelCli/Commands/Connection/ConnectionTexts.h"
 
 namespace Orvalin::KelCli {
 
@@ -66,17 +68,12 @@ std::optional<std::int32_t> OptionalInteger(const Dao::IntegerColumn& column)
     return column.Value();
 }
 
-std::string Quoted(const std::wstring& name)
-{
-    return "\"" + Utf16ToUtf8(name) + "\"";
-}
-
 // The key of the named procedure; fails when none has the name.
 std::int32_t ProcedureKey(IDataAccessLayer& layer, const std::wstring& name)
 {
     const auto row = layer.GetProHeaderTable()->GetByName(name);
     if (!row) {
-        throw std::runtime_error("No procedure exists named " + Quoted(name));
+        FailNaming("No procedure exists named ", name);
     }
     return row->ph_obj_key.Value();
 }
@@ -86,7 +83,7 @@ std::int32_t TemplateKey(IDataAccessLayer& layer, const std::wstring& name)
 {
     const auto row = Dao::ZeroOrOneRow(layer.GetTemHeaderTable()->GetByName(name));
     if (!row) {
-        throw std::runtime_error("No template exists named " + Quoted(name));
+        FailNaming("No template exists named ", name);
     }
     return row->th_obj_key.Value();
 }
@@ -180,6 +177,44 @@ void ConnectionOptionValues::StoreTableAttributes(IDataAccessLayer& dataAccessLa
         attributes->DeleteByObjKeyAndType(key, TemplateRow);
     }
     attributes->Insert(key, TemplateRow, pairColumns);
+}
+
+void ReadConnectionAttributeRows(ConnectionOptionValues& values, IDataAccessLayer& layer, std::int32_t key)
+{
+    const auto attributes = layer.GetTableAttributesTable();
+    values.ConInfoProc.reset();
+    values.DefPreLoadSql.reset();
+    if (const auto information = Dao::ZeroOrOneRow(attributes->GetByObjKeyAndType(key, InformationRow))) {
+        if (!information->ta_val_1.IsNull()) {
+            if (const auto procedure =
+                    Dao::ZeroOrOneRow(layer.GetProHeaderTable()->GetByKey(information->ta_val_1.Value()))) {
+                values.ConInfoProc = ToOptionalWString(procedure->ph_name);
+            }
+        }
+        values.DefPreLoadSql = ToOptionalWString(information->ta_text_1);
+    }
+
+    for (const TemplateSetting& setting : TemplateSettings) {
+        (values.*setting.Member).reset();
+    }
+    const auto templates = Dao::ZeroOrOneRow(attributes->GetByObjKeyAndType(key, TemplateRow));
+    if (!templates) {
+        return;
+    }
+    for (std::size_t i = 0; i < PairCount; ++i) {
+        const auto code = ToOptionalWString((*templates).*RowIndicators[i]);
+        const Dao::IntegerColumn& templateKey = (*templates).*RowValues[i];
+        if (!code || templateKey.IsNull()) {
+            continue;
+        }
+        for (const TemplateSetting& setting : TemplateSettings) {
+            if (*code == setting.Code) {
+                const auto found = Dao::ZeroOrOneRow(layer.GetTemHeaderTable()->GetByKey(templateKey.Value()));
+                values.*setting.Member = found ? ToOptionalWString(found->th_name) : std::nullopt;
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace Orvalin::KelCli

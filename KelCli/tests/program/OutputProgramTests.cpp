@@ -135,11 +135,11 @@ TEST_F(KelCliOutputProgram, VersionInEachModeCarriesTheSameRecord)
 
 TEST_F(KelCliOutputProgram, FailureOfARunIsWrittenOnceFramedInTheDocumentModes)
 {
-    const std::string text = "The command \\\"connection show\\\" is not available in this build.";
-    const std::string plain = "The command \"connection show\" is not available in this build.";
+    const std::string text = "The command \\\"deployment show\\\" is not available in this build.";
+    const std::string plain = "The command \"deployment show\" is not available in this build.";
     for (const char* mode : {"json", "xml"}) {
         std::string unframed;
-        const std::string out = Run({"connection", "show", "-o", mode});
+        const std::string out = Run({"deployment", "show", "-o", mode});
         const auto documents = SplitDocuments(out, unframed);
         ASSERT_EQ(documents.size(), 2u) << out;
         EXPECT_EQ(unframed, "") << mode;
@@ -148,5 +148,5 @@ TEST_F(KelCliOutputProgram, FailureOfARunIsWrittenOnceFramedInTheDocumentModes)
         EXPECT_EQ(KelTest::Count(out, plain) + KelTest::Count(out, text), 1u) << out;
     }
     // A human reader has only the text itself.
-    EXPECT_EQ(Run({"connection", "show"}), plain);
+    EXPECT_EQ(Run({"deployment", "show"}), plain);
 }

@@ -8,6 +8,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/tests/stand/StandForms.h"
+#include "KelCli/tests/program/CommandRecordedRepository.h"
 #include "KelCli/tests/program/ProgramRunner.h"
 
 namespace KelCommandTest {
@@ -54,6 +55,48 @@ inline KelTest::ProgramResult RunOnStand(const Orvalin::Dao::Testing::StandForm&
     // Input that ends asks the running command to stop.
     run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
     return KelTest::RunProgram(run);
+}
+
+// One field of a record as human output writes it.
+inline std::string HumanField(const std::string& name, const std::string& value)
+{
+    return "Field \"" + name + "\" -> [" + value + "]\n";
+}
+
+// Runs the command lines as one batch file on the stand in `form`, in one
+// process: a failed line does not stop the ones after it. Gives the output.
+inline std::string RunBatchOnStand(const Orvalin::Dao::Testing::StandForm& form, const std::vector<std::string>& lines)
+{
+    const auto json = [](const std::string& text) {
+        std::string out = "\"";
+        for (const char c : text) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+            }
+            out += c;
+        }
+        return out + "\"";
+    };
+    const auto login = StandLogin(form);
+    std::string repository;
+    for (std::size_t i = 0; i + 1 < login.size(); i += 2) {
+        repository += (repository.empty() ? "" : ", ") + json(login[i].substr(2)) + ": " + json(login[i + 1]);
+    }
+    std::string commands;
+    for (const std::string& line : lines) {
+        commands += (commands.empty() ? "" : ", ") + json(line);
+    }
+    BatchFolder folder;
+    const std::string file = folder.Write("commands.json", "{\"Metadata Repository\": {" + repository +
+                                                               "}, \"Common Options\": {\"exit-on-error\": false}, "
+                                                               "\"Commands\": [" +
+                                                               commands + "]}");
+    KelTest::ProgramRun run;
+    run.arguments = {"batch", "execute", "-f", file};
+    run.timeoutMs = 120000;
+    const auto result = KelTest::RunProgram(run);
+    EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
+    return result.out;
 }
 
 }  // namespace KelCommandTest

@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "CommonLib/TextConversion.h"
 #include "KelCli/Commands/Connection/ConnectionArguments.h"
+#include "KelCli/Commands/Connection/ConnectionCommands.h"
 #include "KelCli/Commands/Connection/ConnectionOptionValues.h"
 #include "KelCli/Commands/Connection/ConnectionValueTypes.h"
 #include "KelCli/Framework/Options.h"
+#include "KelCli/tests/unit/FrameworkTestSupport.h"
 
 namespace po = boost::program_options;
 
@@ -239,3 +242,58 @@ TEST(ConnectionOptions, ValuesRecordHoldsWhatWasGiven)
 
 }  // namespace
 }  // namespace Orvalin::KelCli
+
+namespace KelConnectionCommandTest {
+
+using KelFrameworkTest::ContextTest;
+using namespace Orvalin::KelCli;
+
+// Each verb builds its options without a second declaration of a shared
+// option (the option library would find "--help" or "--work-dir" ambiguous),
+// and an option shared with other commands cannot be declared locally.
+TEST_F(ContextTest, ConnectionVerbsDeclareEachOptionOnce)
+{
+    auto add = Make<ConnectionAddCommand>({L"add", L"--help"});
+    EXPECT_EQ(add->Run(false), RunResult::Handled);
+    const std::string usage = Output();
+    EXPECT_NE(usage.find("Connection: Add Arguments:"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("Versioning Arguments:"), std::string::npos);
+    EXPECT_EQ(usage.find("-n [ --name ]"), std::string::npos) << "add's name has no short name";
+
+    auto modify = Make<ConnectionModifyCommand>(
+        {L"modify", L"--name", L"C", L"--work-directory", L"/w", L"--meta-dsn", L"D", L"--disable-versioning"});
+    EXPECT_TRUE(modify->Variables().count("work-dir"));
+
+    for (const auto& line : std::vector<std::vector<std::wstring>>{
+             {L"delete", L"-n", L"C", L"-f", L"--meta-dsn", L"D"},
+             {L"rename", L"--old-name", L"a", L"--new-name", L"b", L"--meta-dsn", L"D"},
+             {L"show", L"-n", L"C", L"--meta-dsn", L"D"},
+             {L"set-default-template", L"--con-name", L"C", L"--obj-type", L"Dim", L"--op-type", L"UpdateRoutine",
+              L"--tem-name", L"T", L"--meta-dsn", L"D"},
+             {L"clear-default-template", L"--connection-name", L"C", L"--obj-type", L"Dim", L"--obj-sub-type",
+              L"Detail", L"--op-type", L"UpdateRoutine", L"--meta-dsn", L"D"},
+         }) {
+        SCOPED_TRACE(Orvalin::Utf16ToUtf8(line[0]));
+        if (line[0] == L"delete") {
+            EXPECT_TRUE(Make<ConnectionDeleteCommand>(line)->Has(OptionId::ForceF));
+        } else if (line[0] == L"rename") {
+            EXPECT_FALSE(Make<ConnectionRenameCommand>(line)->Has(OptionId::ForceF));
+        } else if (line[0] == L"show") {
+            EXPECT_NO_THROW(Make<ConnectionShowCommand>(line));
+        } else if (line[0] == L"set-default-template") {
+            EXPECT_NO_THROW(Make<ConnectionSetDefaultTemplateCommand>(line));
+        } else {
+            EXPECT_NO_THROW(Make<ConnectionClearDefaultTemplateCommand>(line));
+        }
+    }
+    EXPECT_THROW(
+        Make<ConnectionSetDefaultTemplateCommand>({L"set-default-template", L"--con-name", L"C", L"--obj-type", L"Dim",
+                                                   L"--op-type", L"UpdateRoutine", L"--meta-dsn", L"D"}),
+        po::required_option);
+
+    OptionGroup group;
+    EXPECT_THROW(group.AddLocal("work-dir", po::value<std::string>(), "again"), std::logic_error);
+    EXPECT_NO_THROW(group.AddLocal("ssh-command", po::value<std::string>(), "once"));
+}
+
+}  // namespace KelConnectionCommandTest

@@ -130,14 +130,14 @@ TEST_F(ContextTest, GroupWithoutVerbAsksForOneOrRejectsItsOptions)
 
 TEST_F(ContextTest, VerbIsFoundWithoutRegardToCase)
 {
-    auto command = CommandLineParser::Parse({L"connection", L"SHOW"}, m_context);
+    auto command = CommandLineParser::Parse({L"deployment", L"SHOW"}, m_context);
     auto& group = dynamic_cast<GroupCommand&>(*command);
     ASSERT_NE(group.SubCommand(), nullptr);
     try {
-        m_context.Run({L"Connection", L"Show"});
+        m_context.Run({L"Deployment", L"Show"});
         FAIL() << "no exception";
     } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "The command \"connection show\" is not available in this build.");
+        EXPECT_STREQ(error.what(), "The command \"deployment show\" is not available in this build.");
     }
 }
 

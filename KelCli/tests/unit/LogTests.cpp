@@ -283,6 +283,11 @@ TEST(LogText, JoinArgumentsForLogRedactsPasswords)
         {{L"--meta-d", L"Sales", L"--meta-user", L"bob", L"-p", L"WIN"},
          "[--meta-d, Sales, --meta-user, bob, -p, WIN]"},
         {{L"password", L"plain-word"}, "[password, plain-word]"},
+        // The secrets of a connection, whole and abbreviated.
+        {{L"--extract-pwd", L"a", L"--JDBC-PWD=b", L"--admin-pw", L"c", L"--td-wallet-string", L"d"},
+         "[--extract-pwd, ********, --JDBC-PWD=********, --admin-pw, ********, --td-wallet-string, ********]"},
+        {{L"--td-wallet-user-id", L"u", L"--prefix", L"WIN", L"--ssis-sql-pdw", L"x"},
+         "[--td-wallet-user-id, u, --prefix, WIN, --ssis-sql-pdw, x]"},
         {{L"\u00e9"}, "[\xc3\xa9]"},
     };
     for (const auto& c : cases) {
