@@ -66,17 +66,12 @@ std::optional<std::int32_t> OptionalInteger(const Dao::IntegerColumn& column)
     return column.Value();
 }
 
-std::string Quoted(const std::wstring& name)
-{
-    return "\"" + Utf16ToUtf8(name) + "\"";
-}
-
 // The key of the named procedure; fails when none has the name.
 std::int32_t ProcedureKey(IDataAccessLayer& layer, const std::wstring& name)
 {
     const auto row = layer.GetProHeaderTable()->GetByName(name);
     if (!row) {
-        throw std::runtime_error("No procedure exists named " + Quoted(name));
+        throw std::runtime_error("No procedure exists named " + QuotedForMessage(name));
     }
     return row->ph_obj_key.Value();
 }
@@ -86,7 +81,7 @@ std::int32_t TemplateKey(IDataAccessLayer& layer, const std::wstring& name)
 {
     const auto row = Dao::ZeroOrOneRow(layer.GetTemHeaderTable()->GetByName(name));
     if (!row) {
-        throw std::runtime_error("No template exists named " + Quoted(name));
+        throw std::runtime_error("No template exists named " + QuotedForMessage(name));
     }
     return row->th_obj_key.Value();
 }
