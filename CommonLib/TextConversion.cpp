@@ -55,6 +55,11 @@ std::string Utf16ToUtf8Lossy(std::wstring_view text)
     return out;
 }
 
+std::string QuotedForMessage(std::wstring_view text)
+{
+    return "\"" + Utf16ToUtf8Lossy(text) + "\"";
+}
+
 std::wstring Utf8ToUtf16(std::string_view text)
 {
     std::wstring out;

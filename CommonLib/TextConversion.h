@@ -14,6 +14,8 @@ std::string Utf16ToUtf8(std::wstring_view text);
 // Wide text to UTF-8 for texts that must get through whatever they hold (the
 // log): a value that is not a Unicode scalar value becomes U+FFFD.
 std::string Utf16ToUtf8Lossy(std::wstring_view text);
+// A name inside a message: in double quotes, UTF-8, whatever it holds.
+std::string QuotedForMessage(std::wstring_view text);
 // UTF-8 to wide text, characters beyond U+FFFF included. Throws
 // std::range_error "bad conversion" on an invalid UTF-8 sequence (overlong
 // forms, encoded surrogates, truncated sequences, stray bytes).

@@ -1,4 +1,5 @@
 #include "ServiceLib/CommandInterpreterProcess.h"
+#include "ServiceLib/ArgumentVector.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -60,33 +61,24 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::pair<std::strin
     return block;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& texts)
-{
-    std::vector<char*> pointers;
-    for (auto& text : texts)
-        pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-class SpawnSettings {
+class InterpreterSpawnSettings {
 public:
-    SpawnSettings()
+    InterpreterSpawnSettings()
     {
         m_error = posix_spawn_file_actions_init(&m_actions);
         if (m_error == 0 && (m_error = posix_spawnattr_init(&m_attributes)) != 0)
             posix_spawn_file_actions_destroy(&m_actions);
         m_ready = m_error == 0;
     }
-    ~SpawnSettings()
+    ~InterpreterSpawnSettings()
     {
         if (m_ready) {
             posix_spawnattr_destroy(&m_attributes);
             posix_spawn_file_actions_destroy(&m_actions);
         }
     }
-    SpawnSettings(const SpawnSettings&) = delete;
-    SpawnSettings& operator=(const SpawnSettings&) = delete;
+    InterpreterSpawnSettings(const InterpreterSpawnSettings&) = delete;
+    InterpreterSpawnSettings& operator=(const InterpreterSpawnSettings&) = delete;
 
     // Only the standard streams reach the child; it leads a process group of
     // its own, so that ending it also ends what it started; the signal
@@ -150,10 +142,10 @@ void CommandInterpreterProcess::Start(const std::vector<std::pair<std::string, s
     const std::wstring fullCommandLine = L"\"" + interpreter + L"\" -c \"" + m_commandLine + L"\"";
     std::vector<std::string> arguments{Utf16ToUtf8Lossy(interpreter), "-c", Utf16ToUtf8Lossy(m_commandLine)};
     std::vector<std::string> environment = ChildEnvironment(extraEnvironment);
-    std::vector<char*> argv = Pointers(arguments);
-    std::vector<char*> envp = Pointers(environment);
+    std::vector<char*> argv = ArgumentPointers(arguments);
+    std::vector<char*> envp = ArgumentPointers(environment);
 
-    SpawnSettings settings;
+    InterpreterSpawnSettings settings;
     int rc = settings.Prepare();
     pid_t pid = 0;
     if (rc == 0)

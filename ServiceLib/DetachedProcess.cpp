@@ -1,4 +1,5 @@
 #include "ServiceLib/DetachedProcess.h"
+#include "ServiceLib/ArgumentVector.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -89,16 +90,6 @@ void CloseFrom(unsigned first, unsigned last, long openMax)
     ::_exit(127);
 }
 
-std::vector<char*> Pointers(const std::vector<std::string>& texts)
-{
-    std::vector<char*> pointers;
-    pointers.reserve(texts.size() + 1);
-    for (const auto& text : texts)
-        pointers.push_back(const_cast<char*>(text.c_str()));
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 ProcessAccount AccountOf(const passwd& entry)
 {
     ProcessAccount account;
@@ -158,8 +149,8 @@ StartResult StartDetachedProcess(const DetachedProgram& program)
         return result;
     }
     // Everything the children use is made before they exist.
-    const std::vector<char*> argv = Pointers(program.arguments);
-    const std::vector<char*> envp = Pointers(program.environment);
+    const std::vector<char*> argv = ArgumentPointers(program.arguments);
+    const std::vector<char*> envp = ArgumentPointers(program.environment);
     rlimit limit{};
     const long openMax = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
                              ? static_cast<long>(std::min<rlim_t>(limit.rlim_cur, 1 << 20))

@@ -12,11 +12,6 @@ constexpr std::chrono::milliseconds kPollInterval(50);
 constexpr std::chrono::seconds kUninstallStopTimeout(30);
 constexpr std::size_t kMaxServiceNameLength = 256;
 
-std::string Quoted(const std::wstring& name)
-{
-    return "\"" + Utf16ToUtf8Lossy(name) + "\"";
-}
-
 // A name the manager can hold as one name: nothing that separates names in
 // its stores or ends a text early.
 bool ValidServiceName(const std::wstring& name)
@@ -231,7 +226,7 @@ Service InstallService(const ScmHandle& manager, const std::wstring& serviceName
     if (error == ERROR_SUCCESS)
         error = manager.Manager()->CreateService(definition);
     if (error != ERROR_SUCCESS)
-        throw ServiceException("Unable to install the service " + Quoted(serviceName), error);
+        throw ServiceException("Unable to install the service " + QuotedForMessage(serviceName), error);
     return Service(manager.Manager(), serviceName, SERVICE_ALL_ACCESS);
 }
 
@@ -241,7 +236,7 @@ void UninstallService(const ScmHandle& manager, const std::wstring& serviceName)
     if (service.IsRunning())
         service.Stop(kUninstallStopTimeout);
     if (const uint32_t error = manager.Manager()->DeleteService(serviceName); error != ERROR_SUCCESS)
-        throw ServiceException("Unable to uninstall the service " + Quoted(serviceName), error);
+        throw ServiceException("Unable to uninstall the service " + QuotedForMessage(serviceName), error);
 }
 
 Service OpenService(const ScmHandle& manager, const std::wstring& serviceName, uint32_t access)
@@ -250,7 +245,7 @@ Service OpenService(const ScmHandle& manager, const std::wstring& serviceName, u
     if (error == ERROR_SUCCESS)
         error = manager.Manager()->FindService(serviceName);
     if (error != ERROR_SUCCESS)
-        throw ServiceException("Unable to open the service " + Quoted(serviceName), error);
+        throw ServiceException("Unable to open the service " + QuotedForMessage(serviceName), error);
     return Service(manager.Manager(), serviceName, access);
 }
 

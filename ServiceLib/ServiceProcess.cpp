@@ -1,4 +1,5 @@
 #include "ServiceLib/ServiceProcess.h"
+#include "ServiceLib/ArgumentVector.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -96,15 +97,6 @@ std::string FindProgram(const std::string& name)
         begin = end + 1;
     }
     return name;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts)
-{
-    std::vector<char*> pointers;
-    for (auto& text : texts)
-        pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
 }
 
 class SpawnSettings {
@@ -378,8 +370,8 @@ ServiceProcessHandle StartServiceProcess(const std::wstring& commandLine, const 
 
     SpawnSettings settings;
     Prepare(settings, input.read.Get(), output.write.Get(), error.write.Get());
-    std::vector<char*> argv = Pointers(arguments);
-    std::vector<char*> envp = Pointers(block);
+    std::vector<char*> argv = ArgumentPointers(arguments);
+    std::vector<char*> envp = ArgumentPointers(block);
     pid_t pid = 0;
     if (const int rc =
             ::posix_spawn(&pid, program.c_str(), settings.Actions(), settings.Attributes(), argv.data(), envp.data());

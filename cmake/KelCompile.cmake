@@ -18,6 +18,18 @@
 
 option(KEL_PRECOMPILED_HEADERS "Parse the heavy outside headers once per build" ON)
 
+# Compiling a target's sources in batches of 16 (one translation unit each)
+# instead of one by one takes a quarter of the time: the headers, the inline
+# and template code of each batch are compiled once. The price is that the
+# names in a source file's unnamed namespace must not clash with those of the
+# other files of its target: give file-local helpers names of their own, or
+# share one helper in a header.
+option(KEL_UNITY_BUILD "Compile each target's sources in batches" ON)
+if(KEL_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+endif()
+
 add_compile_options(-Wall -Wextra -Winvalid-pch -fPIC)
 if(KEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

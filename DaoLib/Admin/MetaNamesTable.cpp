@@ -13,7 +13,7 @@ std::wstring ObjectMatches(const std::wstring& object)
     return WhereUpperEquals(L"mn_object", object);
 }
 
-std::wstring NameMatches(const std::wstring& name)
+std::wstring MetaNameMatches(const std::wstring& name)
 {
     return WhereUpperEquals(L"mn_name", name);
 }
@@ -51,7 +51,7 @@ IMetaNamesTable::RowSet MetaNamesTable::GetByObject(const std::wstring& object)
 
 IMetaNamesTable::RowSet MetaNamesTable::GetByName(const std::wstring& name)
 {
-    return Select(NameMatches(name));
+    return Select(MetaNameMatches(name));
 }
 
 bool MetaNamesTable::UpdateByName(const std::wstring& name, const std::wstring& object, const std::wstring& defaultCode,
@@ -60,8 +60,8 @@ bool MetaNamesTable::UpdateByName(const std::wstring& name, const std::wstring& 
     return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() + L"vq_meta_names SET     mn_object = " +
                                           QuoteSqlString(object) + L",     mn_default = " +
                                           QuoteSqlString(defaultCode) + L",     mn_prefix = " + QuoteSqlString(prefix) +
-                                          L",     mn_postfix = " + QuoteSqlString(postfix) + L" " + NameMatches(name) +
-                                          m_settings.StatementTerminator());
+                                          L",     mn_postfix = " + QuoteSqlString(postfix) + L" " +
+                                          MetaNameMatches(name) + m_settings.StatementTerminator());
 }
 
 bool MetaNamesTable::UpdateByObject(const std::wstring& object, const std::wstring& name, const std::wstring& prefix,
@@ -83,7 +83,7 @@ bool MetaNamesTable::SetNameByObject(const std::wstring& object, const std::wstr
 bool MetaNamesTable::DeleteByName(const std::wstring& name)
 {
     return ExecChanging(*m_statement, L"DELETE FROM " + m_settings.TablePrefix() + L"vq_meta_names " +
-                                          NameMatches(name) + m_settings.StatementTerminator());
+                                          MetaNameMatches(name) + m_settings.StatementTerminator());
 }
 
 std::shared_ptr<IMetaNamesTable> MakeMetaNamesTable(const DaoBuildArgs& args)

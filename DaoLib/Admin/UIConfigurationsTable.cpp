@@ -8,7 +8,7 @@
 namespace Orvalin::Dao {
 namespace {
 
-std::wstring NameMatches(const std::wstring& name)
+std::wstring ConfigNameMatches(const std::wstring& name)
 {
     return WhereUpperEquals(L"uc_name", name);
 }
@@ -33,7 +33,7 @@ template <typename Row>
 std::optional<Row> UIConfigurationsTable::SelectByName(const std::wstring& name)
 {
     return ZeroOrOneRow(MakeRdbmsRowSet<Row>(m_statement, L"SELECT " + ColumnListOf<Row>() + L"\n FROM " + m_prefix +
-                                                              L"vq_ui_config\n" + NameMatches(name) + L"\n" +
+                                                              L"vq_ui_config\n" + ConfigNameMatches(name) + L"\n" +
                                                               m_terminator));
 }
 
@@ -55,7 +55,8 @@ void UIConfigurationsTable::UpdateByName(const std::wstring& name, const std::ws
     m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_ui_config\n   SET uc_name = " + QuoteSqlString(name) +
                             L",\n       uc_description = " + QuoteSqlString(description) +
                             L",\n       uc_config_json  = " + QuoteSqlString(configurationJson) +
-                            L",\n       uc_type = " + QuoteSqlString(type) + L"\n " + NameMatches(name) + m_terminator);
+                            L",\n       uc_type = " + QuoteSqlString(type) + L"\n " + ConfigNameMatches(name) +
+                            m_terminator);
 }
 
 // SQL Server, Db2 and Teradata make the key themselves; Oracle takes it from

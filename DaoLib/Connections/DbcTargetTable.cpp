@@ -10,7 +10,7 @@ namespace Orvalin::Dao {
 namespace {
 
 // Each optional column and value on a line of its own.
-const wchar_t* const OptionalLead = L"\n    ";
+const wchar_t* const TargetOptionalLead = L"\n    ";
 
 const wchar_t* const KeySequence = L"vq_dbc_target_seq";
 
@@ -32,7 +32,7 @@ std::int32_t DbcTargetTable::Insert(std::int32_t connectionKey, const std::wstri
     const std::wstring& terminator = m_settings.StatementTerminator();
     const DaoClassVariant variant = Variant();
     const MadeKey key = MadeKeyOf(variant, L"dt_target_key", KeySequence);
-    auto [columnList, valueList] = BuildOptionalColumnList(OptionalLead, DbcTargetOptionalColumns, columns);
+    auto [columnList, valueList] = BuildOptionalColumnList(TargetOptionalLead, DbcTargetOptionalColumns, columns);
     if (!columnList.empty()) {
         columnList.insert(0, L", ");
         valueList.insert(0, L", ");
@@ -83,7 +83,8 @@ void DbcTargetTable::DeleteByConnectionKeyAndName(std::int32_t connectionKey, co
 
 void DbcTargetTable::Update(std::int32_t targetKey, const OptionalColumns& columns)
 {
-    const std::wstring assignments = BuildOptionalColumnAssignments(OptionalLead, DbcTargetOptionalColumns, columns);
+    const std::wstring assignments =
+        BuildOptionalColumnAssignments(TargetOptionalLead, DbcTargetOptionalColumns, columns);
     if (assignments.empty())
         return;
     m_statement->ExecDirect(L"UPDATE " + m_settings.TablePrefix() + L"vq_dbc_target SET" + assignments +

@@ -7,17 +7,13 @@
 namespace Orvalin::Dao {
 namespace {
 
-std::wstring Number(std::int32_t value)
-{
-    return std::to_wstring(value);
-}
-
 // The start of the value lists of the forms that name the column before its
 // number: key, key, 'column', number.
 std::wstring NamedFirstValues(std::int32_t objectKey, std::int32_t indexKey, const std::wstring& column,
                               std::int32_t columnNumber)
 {
-    return Number(objectKey) + L", " + Number(indexKey) + L", " + QuoteSqlString(column) + L", " + Number(columnNumber);
+    return std::to_wstring(objectKey) + L", " + std::to_wstring(indexKey) + L", " + QuoteSqlString(column) + L", " +
+           std::to_wstring(columnNumber);
 }
 
 std::wstring ForeignKeyColumn(std::int32_t objectKey, std::int32_t indexKey, const std::wstring& column,
@@ -34,7 +30,7 @@ std::wstring ColumnAssignments(std::int32_t columnNumber, const std::wstring& co
                                const std::wstring& foreignColumn, const std::wstring& columnOrder,
                                const std::wstring& table, const std::wstring& includeFlag)
 {
-    return L"    ic_column_no = " + Number(columnNumber) + L",     ic_column = " + QuoteSqlString(column) +
+    return L"    ic_column_no = " + std::to_wstring(columnNumber) + L",     ic_column = " + QuoteSqlString(column) +
            L",     ic_foreign_table = " + QuoteSqlString(foreignTable) + L",     ic_foreign_column = " +
            QuoteSqlString(foreignColumn) + L",     ic_column_order = " + QuoteSqlString(columnOrder) +
            L",     ic_table = " + QuoteSqlString(table) + L",     ic_include_flag = " + QuoteSqlString(includeFlag) +
@@ -59,8 +55,8 @@ std::int32_t IndexColTable::InsertAndReadBack(const std::wstring& columnsAndValu
     const std::wstring& terminator = m_settings.StatementTerminator();
     m_statement->ExecDirect(L"INSERT INTO " + prefix + L"vq_index_col " + columnsAndValues + terminator);
     return ReadBackKey(*m_statement, L"SELECT ic_obj_key FROM " + prefix + L"vq_index_col WHERE ic_index_key = " +
-                                         Number(indexKey) + L" AND ic_column_no = " + Number(columnNumber) +
-                                         terminator);
+                                         std::to_wstring(indexKey) + L" AND ic_column_no = " +
+                                         std::to_wstring(columnNumber) + terminator);
 }
 
 std::int32_t IndexColTable::Insert(std::int32_t objectKey, std::int32_t indexKey, std::int32_t columnNumber,
@@ -71,10 +67,10 @@ std::int32_t IndexColTable::Insert(std::int32_t objectKey, std::int32_t indexKey
     return InsertAndReadBack(
         L"(ic_obj_key, ic_index_key, ic_column_no, ic_column, ic_foreign_table, "
         L"ic_foreign_column, ic_column_order, ic_table, ic_include_flag) VALUES (" +
-            Number(objectKey) + L", " + Number(indexKey) + L", " + Number(columnNumber) + L", " +
-            QuoteSqlString(column) + L", " + QuoteSqlString(foreignTable) + L", " + QuoteSqlString(foreignColumn) +
-            L", " + QuoteSqlString(columnOrder) + L", " + QuoteSqlString(table) + L", " + QuoteSqlString(includeFlag) +
-            L")",
+            std::to_wstring(objectKey) + L", " + std::to_wstring(indexKey) + L", " + std::to_wstring(columnNumber) +
+            L", " + QuoteSqlString(column) + L", " + QuoteSqlString(foreignTable) + L", " +
+            QuoteSqlString(foreignColumn) + L", " + QuoteSqlString(columnOrder) + L", " + QuoteSqlString(table) +
+            L", " + QuoteSqlString(includeFlag) + L")",
         indexKey, columnNumber);
 }
 
@@ -132,36 +128,36 @@ std::shared_ptr<IRowSet<IndexColTableRow>> IndexColTable::Select(const std::wstr
 
 std::shared_ptr<IRowSet<IndexColTableRow>> IndexColTable::GetByObjectKey(std::int32_t objectKey)
 {
-    return Select(L"WHERE ic_obj_key = " + Number(objectKey));
+    return Select(L"WHERE ic_obj_key = " + std::to_wstring(objectKey));
 }
 
 std::shared_ptr<IRowSet<IndexColTableRow>> IndexColTable::GetByIndexKey(std::int32_t indexKey)
 {
-    return Select(L"WHERE ic_index_key = " + Number(indexKey));
+    return Select(L"WHERE ic_index_key = " + std::to_wstring(indexKey));
 }
 
 std::shared_ptr<IRowSet<IndexColTableRow>> IndexColTable::GetByIndexKeyInIncludeOrder(std::int32_t indexKey)
 {
-    return Select(L"WHERE ic_index_key = " + Number(indexKey) + L" order by ic_include_flag, ic_column_no ");
+    return Select(L"WHERE ic_index_key = " + std::to_wstring(indexKey) + L" order by ic_include_flag, ic_column_no ");
 }
 
 std::shared_ptr<IRowSet<IndexColTableRow>> IndexColTable::GetByIndexKeyInColumnOrder(std::int32_t indexKey)
 {
-    return Select(L"WHERE ic_index_key = " + Number(indexKey) + L" order by ic_index_key, ic_column_no ");
+    return Select(L"WHERE ic_index_key = " + std::to_wstring(indexKey) + L" order by ic_index_key, ic_column_no ");
 }
 
 std::shared_ptr<IRowSet<IndexColTableRow>> IndexColTable::GetByObjectKeyAndColumn(std::int32_t objectKey,
                                                                                   const std::wstring& column)
 {
-    return Select(L"WHERE ic_obj_key = " + Number(objectKey) + L" and upper(ic_column) = upper(" +
+    return Select(L"WHERE ic_obj_key = " + std::to_wstring(objectKey) + L" and upper(ic_column) = upper(" +
                   QuoteSqlString(column) + L")");
 }
 
 std::shared_ptr<IRowSet<IndexColTableRow>> IndexColTable::GetPrimaryIndexColumns(std::int32_t objectKey)
 {
-    return Select(L"WHERE ic_obj_key = " + Number(objectKey) +
+    return Select(L"WHERE ic_obj_key = " + std::to_wstring(objectKey) +
                   L"\nAND ic_index_key = (\n    SELECT MAX(ih_index_key)\n    FROM " + m_settings.TablePrefix() +
-                  L"vq_index_header\n    WHERE ih_obj_key = " + Number(objectKey) +
+                  L"vq_index_header\n    WHERE ih_obj_key = " + std::to_wstring(objectKey) +
                   L"\n    AND ih_index_type = 'P')\nORDER BY ic_column_no");
 }
 
@@ -171,9 +167,9 @@ bool IndexColTable::UpdateByObjectKey(std::int32_t objectKey, std::int32_t index
                                       const std::wstring& table, const std::wstring& includeFlag)
 {
     return Change(
-        L"UPDATE " + m_settings.TablePrefix() + L"vq_index_col SET     ic_index_key = " + Number(indexKey) + L", " +
-        ColumnAssignments(columnNumber, column, foreignTable, foreignColumn, columnOrder, table, includeFlag) +
-        L"WHERE ic_obj_key = " + Number(objectKey));
+        L"UPDATE " + m_settings.TablePrefix() + L"vq_index_col SET     ic_index_key = " + std::to_wstring(indexKey) +
+        L", " + ColumnAssignments(columnNumber, column, foreignTable, foreignColumn, columnOrder, table, includeFlag) +
+        L"WHERE ic_obj_key = " + std::to_wstring(objectKey));
 }
 
 bool IndexColTable::UpdateByIndexKey(std::int32_t indexKey, std::int32_t columnNumber, const std::wstring& column,
@@ -184,24 +180,25 @@ bool IndexColTable::UpdateByIndexKey(std::int32_t indexKey, std::int32_t columnN
     return Change(
         L"UPDATE " + m_settings.TablePrefix() + L"vq_index_col SET " +
         ColumnAssignments(columnNumber, column, foreignTable, foreignColumn, columnOrder, table, includeFlag) +
-        L"WHERE ic_index_key = " + Number(indexKey));
+        L"WHERE ic_index_key = " + std::to_wstring(indexKey));
 }
 
 bool IndexColTable::DeleteByObjectKey(std::int32_t objectKey)
 {
-    return Change(L"DELETE FROM " + m_settings.TablePrefix() + L"vq_index_col WHERE ic_obj_key = " + Number(objectKey));
+    return Change(L"DELETE FROM " + m_settings.TablePrefix() + L"vq_index_col WHERE ic_obj_key = " +
+                  std::to_wstring(objectKey));
 }
 
 bool IndexColTable::DeleteByIndexKey(std::int32_t indexKey)
 {
     return Change(L"DELETE FROM " + m_settings.TablePrefix() + L"vq_index_col WHERE ic_index_key = " +
-                  Number(indexKey));
+                  std::to_wstring(indexKey));
 }
 
 bool IndexColTable::DeleteByObjectAndIndexKey(std::int32_t objectKey, std::int32_t indexKey)
 {
-    return Change(L"DELETE FROM " + m_settings.TablePrefix() + L"vq_index_col WHERE ic_obj_key = " + Number(objectKey) +
-                  L" AND ic_index_key = " + Number(indexKey));
+    return Change(L"DELETE FROM " + m_settings.TablePrefix() + L"vq_index_col WHERE ic_obj_key = " +
+                  std::to_wstring(objectKey) + L" AND ic_index_key = " + std::to_wstring(indexKey));
 }
 
 std::shared_ptr<IIndexColTable> MakeIndexColTable(const DaoBuildArgs& args)

@@ -10,11 +10,6 @@
 namespace Orvalin::Dao {
 namespace {
 
-std::wstring Number(std::int32_t value)
-{
-    return std::to_wstring(value);
-}
-
 // Column names and flags are meant to hold no quote, but one that does must
 // not end its literal: every text is written with its quotes doubled.
 std::wstring Texts(const std::wstring& column, const std::wstring& foreignTable, const std::wstring& foreignColumn,
@@ -31,11 +26,11 @@ std::wstring Assignments(std::int32_t versionNumber, std::optional<std::int32_t>
                          const std::wstring& foreignColumn, const std::wstring& columnOrder, const std::wstring& table,
                          const std::wstring& includeFlag)
 {
-    std::vector<std::wstring> assignments{L"    ic_version_no = " + Number(versionNumber)};
+    std::vector<std::wstring> assignments{L"    ic_version_no = " + std::to_wstring(versionNumber)};
     if (indexKey)
-        assignments.push_back(L"    ic_index_key = " + Number(*indexKey));
+        assignments.push_back(L"    ic_index_key = " + std::to_wstring(*indexKey));
     for (std::wstring assignment :
-         {L"    ic_column_no = " + Number(columnNumber), L"    ic_column = " + QuoteSqlString(column),
+         {L"    ic_column_no = " + std::to_wstring(columnNumber), L"    ic_column = " + QuoteSqlString(column),
           L"    ic_foreign_table = " + QuoteSqlString(foreignTable),
           L"    ic_foreign_column = " + QuoteSqlString(foreignColumn),
           L"    ic_column_order = " + QuoteSqlString(columnOrder), L"    ic_table = " + QuoteSqlString(table),
@@ -71,29 +66,29 @@ std::int32_t IndexColVTable::Insert(std::int32_t versionNumber, std::int32_t /*o
             columnsAndKeys =
                 L"(ic_version_no, ic_obj_key, ic_index_key, ic_column_no, ic_column, ic_foreign_table, "
                 L"ic_foreign_column, ic_column_order, ic_table, ic_include_flag) VALUES (" +
-                Number(versionNumber) + L", vq_index_col_v_seq.nextval, vq_index_col_v_seq.nextval, ";
+                std::to_wstring(versionNumber) + L", vq_index_col_v_seq.nextval, vq_index_col_v_seq.nextval, ";
             break;
         case DaoClassVariant::Teradata:
             columnsAndKeys =
                 L"(ic_version_no, ic_obj_key, ic_index_key, ic_column_no, ic_column, ic_foreign_table, "
                 L"ic_foreign_column, ic_column_order, ic_table, ic_include_flag) VALUES (" +
-                Number(versionNumber) + L", NULL, NULL, ";
+                std::to_wstring(versionNumber) + L", NULL, NULL, ";
             break;
         default:
             columnsAndKeys =
                 L"(ic_version_no, ic_column_no, ic_column, ic_foreign_table, ic_foreign_column, "
                 L"ic_column_order, ic_table, ic_include_flag) VALUES (" +
-                Number(versionNumber) + L", ";
+                std::to_wstring(versionNumber) + L", ";
             break;
     }
-    m_statement->ExecDirect(L"INSERT INTO " + prefix + L"vq_index_col_v " + columnsAndKeys + Number(columnNumber) +
-                            L", " + Texts(column, foreignTable, foreignColumn, columnOrder, table, includeFlag) + L")" +
-                            terminator);
+    m_statement->ExecDirect(
+        L"INSERT INTO " + prefix + L"vq_index_col_v " + columnsAndKeys + std::to_wstring(columnNumber) + L", " +
+        Texts(column, foreignTable, foreignColumn, columnOrder, table, includeFlag) + L")" + terminator);
     if (variant == DaoClassVariant::SqlServer)
         return ReadBackKey(*m_statement, L"SELECT @@IDENTITY" + terminator);
     return ReadBackKey(*m_statement, L"SELECT ic_obj_key FROM " + prefix + L"vq_index_col_v WHERE ic_version_no = " +
-                                         Number(versionNumber) + L" AND ic_index_key = " + Number(indexKey) +
-                                         terminator);
+                                         std::to_wstring(versionNumber) + L" AND ic_index_key = " +
+                                         std::to_wstring(indexKey) + terminator);
 }
 
 std::shared_ptr<IRowSet<IndexColVTableRow>> IndexColVTable::Select(const std::wstring& condition)
@@ -105,12 +100,12 @@ std::shared_ptr<IRowSet<IndexColVTableRow>> IndexColVTable::Select(const std::ws
 
 std::shared_ptr<IRowSet<IndexColVTableRow>> IndexColVTable::SelectByObjKey(std::int32_t objectKey)
 {
-    return Select(L"WHERE ic_obj_key = " + Number(objectKey));
+    return Select(L"WHERE ic_obj_key = " + std::to_wstring(objectKey));
 }
 
 std::shared_ptr<IRowSet<IndexColVTableRow>> IndexColVTable::SelectByIndexKey(std::int32_t indexKey)
 {
-    return Select(L"WHERE ic_index_key = " + Number(indexKey));
+    return Select(L"WHERE ic_index_key = " + std::to_wstring(indexKey));
 }
 
 bool IndexColVTable::UpdateByObjKey(std::int32_t objectKey, std::int32_t versionNumber, std::int32_t indexKey,
@@ -122,7 +117,7 @@ bool IndexColVTable::UpdateByObjKey(std::int32_t objectKey, std::int32_t version
     return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_index_col_v SET " +
                   Assignments(versionNumber, indexKey, columnNumber, column, foreignTable, foreignColumn, columnOrder,
                               table, includeFlag) +
-                  L" WHERE ic_obj_key = " + Number(objectKey));
+                  L" WHERE ic_obj_key = " + std::to_wstring(objectKey));
 }
 
 bool IndexColVTable::UpdateByIndexKey(std::int32_t indexKey, std::int32_t versionNumber, std::int32_t /*objectKey*/,
@@ -134,19 +129,19 @@ bool IndexColVTable::UpdateByIndexKey(std::int32_t indexKey, std::int32_t versio
     return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_index_col_v SET " +
                   Assignments(versionNumber, std::nullopt, columnNumber, column, foreignTable, foreignColumn,
                               columnOrder, table, includeFlag) +
-                  L" WHERE ic_index_key = " + Number(indexKey));
+                  L" WHERE ic_index_key = " + std::to_wstring(indexKey));
 }
 
 bool IndexColVTable::DeleteByObjKey(std::int32_t objectKey)
 {
     return Change(L"DELETE FROM " + m_settings.TablePrefix() + L"vq_index_col_v WHERE ic_obj_key = " +
-                  Number(objectKey));
+                  std::to_wstring(objectKey));
 }
 
 bool IndexColVTable::DeleteByIndexKey(std::int32_t indexKey)
 {
     return Change(L"DELETE FROM " + m_settings.TablePrefix() + L"vq_index_col_v WHERE ic_index_key = " +
-                  Number(indexKey));
+                  std::to_wstring(indexKey));
 }
 
 std::shared_ptr<IIndexColVTable> MakeIndexColVTable(const DaoBuildArgs& args)

@@ -11,14 +11,9 @@
 namespace Orvalin::Dao {
 namespace {
 
-std::wstring Number(std::int32_t value)
-{
-    return std::to_wstring(value);
-}
-
 IndexHeaderColumnText Int(std::wstring_view column, std::int32_t value)
 {
-    return {column, Number(value), true};
+    return {column, std::to_wstring(value), true};
 }
 
 // Names, codes and flags are meant to hold no quote, but one that does must
@@ -140,9 +135,9 @@ bool IndexHeaderTable::InsertStamped(const wchar_t* defaults, std::int32_t objec
                                        : L" ih_rebuilt, ih_created, ih_updated) VALUES (";
     return ExecChanging(*m_statement, L"INSERT INTO " + m_settings.TablePrefix() +
                                           L"vq_index_header (ih_obj_key, ih_index_key, ih_index_name, ih_table, " +
-                                          columns + Number(objectKey) + L", " + Number(indexKey) + L", " +
-                                          QuoteSqlString(indexName) + L", " + QuoteSqlString(tableName) + L", " +
-                                          (defaults ? defaults : L"") + NullTimestampText(variant) + L", " +
+                                          columns + std::to_wstring(objectKey) + L", " + std::to_wstring(indexKey) +
+                                          L", " + QuoteSqlString(indexName) + L", " + QuoteSqlString(tableName) +
+                                          L", " + (defaults ? defaults : L"") + NullTimestampText(variant) + L", " +
                                           CurrentTimeText(variant) + L", " + NullTimestampText(variant) + L")" +
                                           m_settings.StatementTerminator());
 }
@@ -195,7 +190,7 @@ std::shared_ptr<IRowSet<IndexHeaderTableRow>> IndexHeaderTable::SelectAll()
 std::shared_ptr<IRowSet<IndexHeaderTableRow>> IndexHeaderTable::SelectByObjKey(std::int32_t objectKey,
                                                                                std::optional<wchar_t> indexType)
 {
-    std::wstring condition = L"WHERE ih_obj_key = " + Number(objectKey);
+    std::wstring condition = L"WHERE ih_obj_key = " + std::to_wstring(objectKey);
     if (indexType)
         condition += L" AND UPPER(ih_index_type) = UPPER(" + QuoteSqlString(std::wstring(1, *indexType)) + L")";
     return Select(condition);
@@ -203,7 +198,7 @@ std::shared_ptr<IRowSet<IndexHeaderTableRow>> IndexHeaderTable::SelectByObjKey(s
 
 std::shared_ptr<IRowSet<IndexHeaderTableRow>> IndexHeaderTable::SelectByIndexKey(std::int32_t indexKey)
 {
-    return Select(L"WHERE ih_index_key = " + Number(indexKey));
+    return Select(L"WHERE ih_index_key = " + std::to_wstring(indexKey));
 }
 
 std::shared_ptr<IRowSet<IndexHeaderTableRow>> IndexHeaderTable::SelectByIndexName(const std::wstring& indexName)
@@ -238,19 +233,19 @@ bool IndexHeaderTable::Update(const std::wstring& assignments, const std::wstrin
 bool IndexHeaderTable::UpdateByObjKey(std::int32_t objectKey, const IndexHeaderColumnValues& values)
 {
     return Update(IndexHeaderAssignments(IndexHeaderColumnTexts(values), {L"ih_obj_key"}),
-                  L"WHERE ih_obj_key = " + Number(objectKey));
+                  L"WHERE ih_obj_key = " + std::to_wstring(objectKey));
 }
 
 bool IndexHeaderTable::UpdateByIndexKey(std::int32_t indexKey, const IndexHeaderColumnValues& values)
 {
     return Update(IndexHeaderAssignments(IndexHeaderColumnTexts(values), {L"ih_obj_key", L"ih_index_key"}),
-                  L"WHERE ih_index_key = " + Number(indexKey));
+                  L"WHERE ih_index_key = " + std::to_wstring(indexKey));
 }
 
 bool IndexHeaderTable::UpdateDefinitionByIndexKey(std::int32_t indexKey, const IndexHeaderColumnValues& values)
 {
     return Update(IndexHeaderAssignments(IndexHeaderColumnTexts(values), NotInDefinition),
-                  L"WHERE ih_index_key = " + Number(indexKey));
+                  L"WHERE ih_index_key = " + std::to_wstring(indexKey));
 }
 
 bool IndexHeaderTable::UpdateByIndexName(const std::wstring& indexName, const IndexHeaderColumnValues& values)
@@ -274,9 +269,10 @@ bool IndexHeaderTable::UpdateNameFlagsAndOptions(std::int32_t objectKey, std::in
                                           QuoteSqlString(indexName) + L", ih_unique = " + QuoteSqlString(uniqueFlag) +
                                           L", ih_active = " + QuoteSqlString(activeFlag) + L", ih_clustered_ind = " +
                                           QuoteSqlString(clusteredIndicator) + L", ih_index_options = " +
-                                          QuoteSqlString(indexOptions) + L", ih_column_count = " + Number(columnCount) +
-                                          L" WHERE ih_obj_key = " + Number(objectKey) + L" AND ih_index_key = " +
-                                          Number(indexKey) + m_settings.StatementTerminator());
+                                          QuoteSqlString(indexOptions) + L", ih_column_count = " +
+                                          std::to_wstring(columnCount) + L" WHERE ih_obj_key = " +
+                                          std::to_wstring(objectKey) + L" AND ih_index_key = " +
+                                          std::to_wstring(indexKey) + m_settings.StatementTerminator());
 }
 
 bool IndexHeaderTable::UpdateNameAndFlags(std::int32_t objectKey, std::int32_t indexKey, const std::wstring& indexName,
@@ -286,9 +282,9 @@ bool IndexHeaderTable::UpdateNameAndFlags(std::int32_t objectKey, std::int32_t i
     return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() + L"vq_index_header SET ih_index_name = " +
                                           QuoteSqlString(indexName) + L", ih_unique = " + QuoteSqlString(uniqueFlag) +
                                           L", ih_active = " + QuoteSqlString(activeFlag) + L", ih_column_count = " +
-                                          Number(columnCount) + L" WHERE ih_obj_key = " + Number(objectKey) +
-                                          L" AND ih_index_key = " + Number(indexKey) +
-                                          m_settings.StatementTerminator());
+                                          std::to_wstring(columnCount) + L" WHERE ih_obj_key = " +
+                                          std::to_wstring(objectKey) + L" AND ih_index_key = " +
+                                          std::to_wstring(indexKey) + m_settings.StatementTerminator());
 }
 
 bool IndexHeaderTable::UpdateDefinition(const IndexHeaderColumnValues& values, std::int32_t indexKey)
@@ -302,7 +298,7 @@ bool IndexHeaderTable::UpdateDefinition(const IndexHeaderColumnValues& values, s
     }
     return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() + L"vq_index_header SET " +
                                           JoinWithCommaSpace(assignments) + L" WHERE ih_index_key = " +
-                                          Number(indexKey) + m_settings.StatementTerminator());
+                                          std::to_wstring(indexKey) + m_settings.StatementTerminator());
 }
 
 bool IndexHeaderTable::Delete(const std::wstring& condition)
@@ -313,12 +309,12 @@ bool IndexHeaderTable::Delete(const std::wstring& condition)
 
 bool IndexHeaderTable::DeleteByObjKey(std::int32_t objectKey)
 {
-    return Delete(L"WHERE ih_obj_key = " + Number(objectKey));
+    return Delete(L"WHERE ih_obj_key = " + std::to_wstring(objectKey));
 }
 
 bool IndexHeaderTable::DeleteByIndexKey(std::int32_t indexKey)
 {
-    return Delete(L"WHERE ih_index_key = " + Number(indexKey));
+    return Delete(L"WHERE ih_index_key = " + std::to_wstring(indexKey));
 }
 
 bool IndexHeaderTable::DeleteByIndexName(const std::wstring& indexName)
@@ -333,7 +329,8 @@ bool IndexHeaderTable::DeleteByKeyType(const std::wstring& keyType)
 
 bool IndexHeaderTable::DeleteByObjKeyAndIndexKey(std::int32_t objectKey, std::int32_t indexKey)
 {
-    return Delete(L"WHERE ih_obj_key = " + Number(objectKey) + L" AND ih_index_key = " + Number(indexKey));
+    return Delete(L"WHERE ih_obj_key = " + std::to_wstring(objectKey) + L" AND ih_index_key = " +
+                  std::to_wstring(indexKey));
 }
 
 std::shared_ptr<IIndexHeaderTable> MakeIndexHeaderTable(const DaoBuildArgs& args)

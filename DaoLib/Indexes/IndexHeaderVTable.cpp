@@ -6,14 +6,7 @@
 #include "DaoLib/Factory/MakeDaoClass.h"
 
 namespace Orvalin::Dao {
-namespace {
-
-std::wstring Number(std::int32_t value)
-{
-    return std::to_wstring(value);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 IndexHeaderVTable::IndexHeaderVTable(const Rdbms::IMetadataRepository& settings,
                                      std::shared_ptr<Rdbms::IStatement> statement)
@@ -22,7 +15,7 @@ IndexHeaderVTable::IndexHeaderVTable(const Rdbms::IMetadataRepository& settings,
 
 bool IndexHeaderVTable::Insert(const IndexHeaderVColumnValues& values)
 {
-    std::vector<std::wstring> texts{Number(values.ih_version_no)};
+    std::vector<std::wstring> texts{std::to_wstring(values.ih_version_no)};
     for (auto& c : IndexHeaderColumnTexts(values.header))
         texts.push_back(std::move(c.value));
     return ExecChanging(*m_statement, L"INSERT INTO " + m_settings.TablePrefix() + L"vq_index_header_v (" +
@@ -39,12 +32,12 @@ std::shared_ptr<IRowSet<IndexHeaderVTableRow>> IndexHeaderVTable::Select(const s
 
 std::shared_ptr<IRowSet<IndexHeaderVTableRow>> IndexHeaderVTable::SelectByObjKey(std::int32_t objectKey)
 {
-    return Select(L"WHERE ih_obj_key = " + Number(objectKey));
+    return Select(L"WHERE ih_obj_key = " + std::to_wstring(objectKey));
 }
 
 std::shared_ptr<IRowSet<IndexHeaderVTableRow>> IndexHeaderVTable::SelectByIndexKey(std::int32_t indexKey)
 {
-    return Select(L"WHERE ih_index_key = " + Number(indexKey));
+    return Select(L"WHERE ih_index_key = " + std::to_wstring(indexKey));
 }
 
 std::shared_ptr<IRowSet<IndexHeaderVTableRow>> IndexHeaderVTable::SelectByIndexName(const std::wstring& indexName)
@@ -61,20 +54,20 @@ bool IndexHeaderVTable::Update(const IndexHeaderVColumnValues& values, std::init
                                const std::wstring& condition)
 {
     return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() +
-                                          L"vq_index_header_v SET     ih_version_no = " + Number(values.ih_version_no) +
-                                          L", " +
+                                          L"vq_index_header_v SET     ih_version_no = " +
+                                          std::to_wstring(values.ih_version_no) + L", " +
                                           IndexHeaderAssignments(IndexHeaderColumnTexts(values.header), leftOut) +
                                           L" " + condition + m_settings.StatementTerminator());
 }
 
 bool IndexHeaderVTable::UpdateByObjKey(std::int32_t objectKey, const IndexHeaderVColumnValues& values)
 {
-    return Update(values, {L"ih_obj_key"}, L"WHERE ih_obj_key = " + Number(objectKey));
+    return Update(values, {L"ih_obj_key"}, L"WHERE ih_obj_key = " + std::to_wstring(objectKey));
 }
 
 bool IndexHeaderVTable::UpdateByIndexKey(std::int32_t indexKey, const IndexHeaderVColumnValues& values)
 {
-    return Update(values, {L"ih_obj_key", L"ih_index_key"}, L"WHERE ih_index_key = " + Number(indexKey));
+    return Update(values, {L"ih_obj_key", L"ih_index_key"}, L"WHERE ih_index_key = " + std::to_wstring(indexKey));
 }
 
 bool IndexHeaderVTable::UpdateByIndexName(const std::wstring& indexName, const IndexHeaderVColumnValues& values)
@@ -95,12 +88,12 @@ bool IndexHeaderVTable::Delete(const std::wstring& condition)
 
 bool IndexHeaderVTable::DeleteByObjKey(std::int32_t objectKey)
 {
-    return Delete(L"WHERE ih_obj_key = " + Number(objectKey));
+    return Delete(L"WHERE ih_obj_key = " + std::to_wstring(objectKey));
 }
 
 bool IndexHeaderVTable::DeleteByIndexKey(std::int32_t indexKey)
 {
-    return Delete(L"WHERE ih_index_key = " + Number(indexKey));
+    return Delete(L"WHERE ih_index_key = " + std::to_wstring(indexKey));
 }
 
 bool IndexHeaderVTable::DeleteByIndexName(const std::wstring& indexName)

@@ -7,7 +7,7 @@
 namespace Orvalin::Dao {
 namespace {
 
-std::wstring NameCondition(const std::wstring& jobName)
+std::wstring MonitoredJobCondition(const std::wstring& jobName)
 {
     return WhereUpperEquals(L"wmj_job_name", jobName);
 }
@@ -26,13 +26,13 @@ std::shared_ptr<IRowSet<WrkMonJobTableRow>> WrkMonJobTable::GetByJobKey(std::int
 
 std::shared_ptr<IRowSet<WrkMonJobTableRow>> WrkMonJobTable::GetByJobName(const std::wstring& jobName)
 {
-    return SelectRows<WrkMonJobTableRow>(m_statement, m_settings, L"vq_wrk_mon_job", NameCondition(jobName));
+    return SelectRows<WrkMonJobTableRow>(m_statement, m_settings, L"vq_wrk_mon_job", MonitoredJobCondition(jobName));
 }
 
 bool WrkMonJobTable::SetJobKey(const std::wstring& jobName, std::int32_t jobKey)
 {
     return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() + L"vq_wrk_mon_job SET     wmj_job_key = " +
-                                          std::to_wstring(jobKey) + L" " + NameCondition(jobName) +
+                                          std::to_wstring(jobKey) + L" " + MonitoredJobCondition(jobName) +
                                           m_settings.StatementTerminator());
 }
 

@@ -67,7 +67,7 @@ std::vector<std::wstring> ValueTexts(std::int32_t taskKey, std::int32_t jobKey, 
             QuoteSqlString(actionInd)};
 }
 
-std::wstring NameCondition(const std::wstring& name)
+std::wstring TaskNameCondition(const std::wstring& name)
 {
     return WhereUpperEquals(L"wtc_name", name);
 }
@@ -146,7 +146,7 @@ std::shared_ptr<IRowSet<WrkTaskCtrlTableRow>> WrkTaskCtrlTable::GetByObject(std:
 
 std::shared_ptr<IRowSet<WrkTaskCtrlTableRow>> WrkTaskCtrlTable::GetByName(const std::wstring& name)
 {
-    return Select(NameCondition(name));
+    return Select(TaskNameCondition(name));
 }
 
 // A SQL Server repository draws its job keys from the identity of
@@ -167,7 +167,7 @@ std::shared_ptr<IRowSet<WrkTaskCtrlTableRow>> WrkTaskCtrlTable::GetByNameJobKeyA
                                                                                              bool currentJob)
 {
     const bool lastMadeJob = currentJob && Variant() == DaoClassVariant::SqlServer;
-    return Select(NameCondition(name) + L"\nAND wtc_job_key = " +
+    return Select(TaskNameCondition(name) + L"\nAND wtc_job_key = " +
                   (lastMadeJob ? std::wstring(L"IDENT_CURRENT('vq_wrk_sequence')") : Number(jobKey)) +
                   L"\nAND wtc_action_type = " + Number(actionType));
 }
@@ -254,7 +254,7 @@ bool WrkTaskCtrlTable::UpdateByName(const std::wstring& name, std::int32_t taskK
     return Update(ValueTexts(taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA,
                              orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount,
                              taskFatal, taskError, taskWarning, taskInfo, taskOkay, chkpNumber, abortLevel, actionInd),
-                  {ObjectKeyColumn, NameColumn}, NameCondition(name));
+                  {ObjectKeyColumn, NameColumn}, TaskNameCondition(name));
 }
 
 bool WrkTaskCtrlTable::Delete(const std::wstring& condition)
@@ -280,7 +280,7 @@ bool WrkTaskCtrlTable::DeleteByObject(std::int32_t objectKey, std::int32_t objec
 
 bool WrkTaskCtrlTable::DeleteByName(const std::wstring& name)
 {
-    return Delete(NameCondition(name));
+    return Delete(TaskNameCondition(name));
 }
 
 // The type is quoted like every other text value, so that a quote passed as

@@ -8,19 +8,20 @@
 namespace Orvalin::Dao {
 namespace {
 
-const std::wstring& Columns()
+const std::wstring& TemplateColumns()
 {
     return ColumnListOf<TemHeaderTableRow>();
 }
 
-std::wstring Key(std::int32_t value)
+std::wstring TemplateKeyText(std::int32_t value)
 {
     return std::to_wstring(value);
 }
 
 std::wstring LanguageAssignment(std::optional<std::int32_t> scriptLanguageKey)
 {
-    return L", th_script_language_key = " + (scriptLanguageKey ? Key(*scriptLanguageKey) : std::wstring(L"NULL"));
+    return L", th_script_language_key = " +
+           (scriptLanguageKey ? TemplateKeyText(*scriptLanguageKey) : std::wstring(L"NULL"));
 }
 
 std::wstring NameCondition(const std::wstring& name)
@@ -47,15 +48,15 @@ bool TemHeaderTable::Insert(std::int32_t objectKey, const std::wstring& name, co
     return Change(L"INSERT INTO " + m_settings.TablePrefix() +
                   L"vq_tem_header (th_obj_key, th_name, th_purpose, th_type, th_author, th_user_key, th_created, "
                   L"th_updated" +
-                  (scriptLanguageKey ? L", th_script_language_key" : L"") + L") VALUES (" + Key(objectKey) + L", " +
-                  QuoteSqlString(name) + L", " + QuoteSqlString(purpose) + L", " + QuoteSqlString(type) + L", " +
-                  QuoteSqlString(author) + L", 0, " + now + L", " + now +
-                  (scriptLanguageKey ? L", " + Key(*scriptLanguageKey) : L"") + L")");
+                  (scriptLanguageKey ? L", th_script_language_key" : L"") + L") VALUES (" + TemplateKeyText(objectKey) +
+                  L", " + QuoteSqlString(name) + L", " + QuoteSqlString(purpose) + L", " + QuoteSqlString(type) +
+                  L", " + QuoteSqlString(author) + L", 0, " + now + L", " + now +
+                  (scriptLanguageKey ? L", " + TemplateKeyText(*scriptLanguageKey) : L"") + L")");
 }
 
 std::shared_ptr<IRowSet<TemHeaderTableRow>> TemHeaderTable::Select(const std::wstring& tail)
 {
-    return MakeRdbmsRowSet<TemHeaderTableRow>(m_statement, L"SELECT " + Columns() + L"\nFROM " +
+    return MakeRdbmsRowSet<TemHeaderTableRow>(m_statement, L"SELECT " + TemplateColumns() + L"\nFROM " +
                                                                m_settings.TablePrefix() + L"vq_tem_header\n" + tail +
                                                                m_settings.StatementTerminator());
 }
@@ -67,7 +68,7 @@ std::shared_ptr<IRowSet<TemHeaderTableRow>> TemHeaderTable::GetAll()
 
 std::shared_ptr<IRowSet<TemHeaderTableRow>> TemHeaderTable::GetByKey(std::int32_t objectKey)
 {
-    return Select(L"WHERE th_obj_key = " + Key(objectKey));
+    return Select(L"WHERE th_obj_key = " + TemplateKeyText(objectKey));
 }
 
 std::shared_ptr<IRowSet<TemHeaderTableRow>> TemHeaderTable::GetByName(const std::wstring& name)
@@ -77,13 +78,13 @@ std::shared_ptr<IRowSet<TemHeaderTableRow>> TemHeaderTable::GetByName(const std:
 
 std::shared_ptr<IRowSet<TemHeaderTableRow>> TemHeaderTable::GetByUserKey(std::int32_t userKey)
 {
-    return Select(L"WHERE th_user_key = " + Key(userKey));
+    return Select(L"WHERE th_user_key = " + TemplateKeyText(userKey));
 }
 
 void TemHeaderTable::SetUpdated(std::int32_t objectKey)
 {
     Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_tem_header SET th_updated = " + CurrentTimeText(Variant()) +
-           L" WHERE th_obj_key = " + Key(objectKey));
+           L" WHERE th_obj_key = " + TemplateKeyText(objectKey));
 }
 
 bool TemHeaderTable::Update(std::int32_t objectKey, const std::wstring& name, const std::wstring& purpose,
@@ -93,7 +94,7 @@ bool TemHeaderTable::Update(std::int32_t objectKey, const std::wstring& name, co
     return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_tem_header SET th_name = " + QuoteSqlString(name) +
                   L", th_purpose = " + QuoteSqlString(purpose) + L", th_type = " + QuoteSqlString(type) +
                   L", th_author = " + QuoteSqlString(author) + LanguageAssignment(scriptLanguageKey) +
-                  L" WHERE th_obj_key = " + Key(objectKey));
+                  L" WHERE th_obj_key = " + TemplateKeyText(objectKey));
 }
 
 bool TemHeaderTable::UpdateByName(const std::wstring& name, const std::wstring& purpose, const std::wstring& type,
@@ -109,24 +110,25 @@ bool TemHeaderTable::UpdateByUserKey(std::int32_t userKey, const std::wstring& n
 {
     return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_tem_header SET     th_name = " + QuoteSqlString(name) +
                   L",     th_purpose = " + QuoteSqlString(purpose) + L",     th_type = " + QuoteSqlString(type) +
-                  L",     th_author = " + QuoteSqlString(author) + L" WHERE th_user_key = " + Key(userKey));
+                  L",     th_author = " + QuoteSqlString(author) + L" WHERE th_user_key = " + TemplateKeyText(userKey));
 }
 
 bool TemHeaderTable::LockForEdit(std::int32_t objectKey, std::int32_t userKey)
 {
-    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_tem_header SET     th_user_key = " + Key(userKey) +
-                  L" WHERE th_obj_key = " + Key(objectKey));
+    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_tem_header SET     th_user_key = " +
+                  TemplateKeyText(userKey) + L" WHERE th_obj_key = " + TemplateKeyText(objectKey));
 }
 
 bool TemHeaderTable::UnlockForEdit(std::int32_t objectKey)
 {
     return Change(L"UPDATE " + m_settings.TablePrefix() +
-                  L"vq_tem_header SET     th_user_key = NULL WHERE th_obj_key = " + Key(objectKey));
+                  L"vq_tem_header SET     th_user_key = NULL WHERE th_obj_key = " + TemplateKeyText(objectKey));
 }
 
 bool TemHeaderTable::DeleteByKey(std::int32_t objectKey)
 {
-    return Change(L"DELETE FROM " + m_settings.TablePrefix() + L"vq_tem_header WHERE th_obj_key = " + Key(objectKey));
+    return Change(L"DELETE FROM " + m_settings.TablePrefix() + L"vq_tem_header WHERE th_obj_key = " +
+                  TemplateKeyText(objectKey));
 }
 
 bool TemHeaderTable::DeleteByName(const std::wstring& name)
@@ -136,15 +138,16 @@ bool TemHeaderTable::DeleteByName(const std::wstring& name)
 
 bool TemHeaderTable::DeleteByUserKey(std::int32_t userKey)
 {
-    return Change(L"DELETE FROM " + m_settings.TablePrefix() + L"vq_tem_header WHERE th_user_key = " + Key(userKey));
+    return Change(L"DELETE FROM " + m_settings.TablePrefix() + L"vq_tem_header WHERE th_user_key = " +
+                  TemplateKeyText(userKey));
 }
 
 void TemHeaderTable::InsertVersion(std::int32_t versionNumber, std::int32_t objectKey)
 {
     const std::wstring& prefix = m_settings.TablePrefix();
-    Change(L"INSERT INTO " + prefix + L"vq_tem_header_v (th_version_no, " + Columns() + L") SELECT " +
-           Key(versionNumber) + L", " + Columns() + L" FROM " + prefix + L"vq_tem_header WHERE th_obj_key = " +
-           Key(objectKey));
+    Change(L"INSERT INTO " + prefix + L"vq_tem_header_v (th_version_no, " + TemplateColumns() + L") SELECT " +
+           TemplateKeyText(versionNumber) + L", " + TemplateColumns() + L" FROM " + prefix +
+           L"vq_tem_header WHERE th_obj_key = " + TemplateKeyText(objectKey));
 }
 
 std::shared_ptr<ITemHeaderTable> MakeTemHeaderTable(const DaoBuildArgs& args)

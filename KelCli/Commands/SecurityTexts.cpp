@@ -4,26 +4,21 @@
 #include <boost/program_options/errors.hpp>
 #include <boost/program_options/value_semantic.hpp>
 
-#include <array>
+#include <iterator>
 #include <stdexcept>
 
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/Enumerations.h"
 #include "CommonLib/TextConversion.h"
-
-namespace {
-
-constexpr std::array<const wchar_t*, 2> EncryptionTypeTexts{L"Unencrypted", L"Encrypted"};
-
-}  // namespace
 
 namespace Orvalin::KelCli {
 
 std::optional<std::wstring> EncryptionTypeToString(std::int32_t encryptionType)
 {
-    if (encryptionType < 0 || static_cast<std::size_t>(encryptionType) >= EncryptionTypeTexts.size()) {
+    if (encryptionType < 0 || static_cast<std::size_t>(encryptionType) >= std::size(EncryptionTypeTexts)) {
         return std::nullopt;
     }
-    return std::wstring(EncryptionTypeTexts[static_cast<std::size_t>(encryptionType)]);
+    return Utf8ToUtf16(EncryptionTypeTexts[static_cast<std::size_t>(encryptionType)]);
 }
 
 std::optional<std::int32_t> ParseEncryptionType(std::string_view text)
@@ -34,8 +29,8 @@ std::optional<std::int32_t> ParseEncryptionType(std::string_view text)
     } catch (const std::range_error&) {
         return std::nullopt;
     }
-    for (std::size_t i = 0; i < EncryptionTypeTexts.size(); ++i) {
-        if (Orvalin::EqualsIgnoreAsciiCase(wide, EncryptionTypeTexts[i])) {
+    for (std::size_t i = 0; i < std::size(EncryptionTypeTexts); ++i) {
+        if (Orvalin::EqualsIgnoreAsciiCase(wide, Utf8ToUtf16(EncryptionTypeTexts[i]))) {
             return static_cast<std::int32_t>(i);
         }
     }

@@ -24,19 +24,14 @@ using namespace DataTypeMapping;
 
 namespace {
 
-std::string Quoted(const std::wstring& text)
+std::runtime_error NoMappingSetNamed(const std::wstring& name)
 {
-    return "\"" + Utf16ToUtf8(text) + "\"";
-}
-
-std::runtime_error NoSuchSet(const std::wstring& name)
-{
-    return std::runtime_error("No data type mapping set exists named " + Quoted(name));
+    return std::runtime_error("No data type mapping set exists named " + QuotedForMessage(name));
 }
 
 std::runtime_error NotAValidSet(const std::wstring& fileName)
 {
-    return std::runtime_error("The file " + Quoted(fileName) + " is not a valid Data Type Mapping set");
+    return std::runtime_error("The file " + QuotedForMessage(fileName) + " is not a valid Data Type Mapping set");
 }
 
 bool PathExists(const std::wstring& path)
@@ -79,7 +74,7 @@ void DataTypeMappingOperations::Delete(const std::wstring& name)
         throw std::runtime_error("Default sets cannot be deleted");
     const auto key = FindDtmSetKeyByName(*m_repository.GetDataAccessLayer().GetMetaWizardSetTable(), name);
     if (!key)
-        throw NoSuchSet(name);
+        throw NoMappingSetNamed(name);
     DeleteDtmSetFromRepository(m_repository.GetConnection(), *m_repository.GetDataAccessLayer().GetDbcConnectTable(),
                                *m_sets, *m_types, *key, name);
 }
@@ -95,7 +90,7 @@ void DataTypeMappingOperations::Export(const std::wstring& name, const std::wstr
         const DtmSetReadOnly set = LoadDtmSetByName(*m_sets, *m_types, reader, L"", name, m_cancelFlag);
         // A file of a set without a name would be refused by every reader.
         if (set.IsEmpty())
-            throw NoSuchSet(name);
+            throw NoMappingSetNamed(name);
         progress.ReportIfDue(L"Writing XML file");
         DtmSetXmlFileWriter writer;
         WriteDtmSetToFile(writer, fileName, set, m_cancelFlag);
@@ -111,7 +106,7 @@ void DataTypeMappingOperations::Import(const std::wstring& newName, const std::w
         if (!PathExists(schemaPath))
             throw std::runtime_error(
                 "Data Type Mapping XML files require a schema definition file which cannot be found.\n\nThe file " +
-                Quoted(schemaPath) + " does not exist.");
+                QuotedForMessage(schemaPath) + " does not exist.");
         // The file names its schema beside itself: both are read as copies
         // side by side, removed whatever the outcome.
         ImportCopies copies;
@@ -162,11 +157,11 @@ void DataTypeMappingOperations::Modify(const std::wstring& newName, const std::w
         if (set.IsEmpty())
             throw NotAValidSet(fileName);
         if (set.IsStandardSet())
-            throw std::runtime_error("The file " + Quoted(fileName) + " is using the reserved prefix " +
-                                     Quoted(std::wstring(StandardSetNamePrefix)) + " in its set name");
+            throw std::runtime_error("The file " + QuotedForMessage(fileName) + " is using the reserved prefix " +
+                                     QuotedForMessage(std::wstring(StandardSetNamePrefix)) + " in its set name");
         if (HasStandardPrefix(newName))
-            throw std::runtime_error("The name " + Quoted(newName) + " is using the reserved prefix " +
-                                     Quoted(std::wstring(StandardSetNamePrefix)));
+            throw std::runtime_error("The name " + QuotedForMessage(newName) + " is using the reserved prefix " +
+                                     QuotedForMessage(std::wstring(StandardSetNamePrefix)));
         UpdateDtmSetInRepository(m_repository.GetConnection(), *m_sets, *m_types, newName, set, m_cancelFlag);
     });
 }
@@ -184,13 +179,13 @@ DtmSetReadOnly DataTypeMappingOperations::Show(const std::wstring& name, const s
                     "The chosen Default Data Type Mapping set does not exist. This suggests an invalid "
                     "installation.\n\nPlease re-run the installer and if the problem persists please contact the "
                     "Support Team.\n\nName of the Data Type Mapping set is " +
-                    Quoted(name + L".xml"));
+                    QuotedForMessage(name + L".xml"));
             progress.ReportIfDue(L"Reading DTM set from meta repo");
             return *LoadStaticDtmSet(*standard, reader, standardFolder, m_cancelFlag);
         }
         const auto key = FindDtmSetKeyByName(*m_repository.GetDataAccessLayer().GetMetaWizardSetTable(), name);
         if (!key)
-            throw NoSuchSet(name);
+            throw NoMappingSetNamed(name);
         progress.ReportIfDue(L"Reading DTM set from meta repo");
         return LoadDtmSetByKey(*m_sets, *m_types, reader, standardFolder, *key, m_cancelFlag);
     });

@@ -22,6 +22,12 @@ namespace Orvalin::KelCli {
 
 inline constexpr const char* EnvironmentVariablePrefix = "KEL_API_";
 
+// A name inside a command's message, in double quotes.
+inline std::wstring InDoubleQuotes(const std::wstring& text)
+{
+    return L"\"" + text + L"\"";
+}
+
 class Command : public ICommand {
 public:
     // Declares the common arguments and, when the row needs them, the login

@@ -19,7 +19,7 @@ namespace Orvalin::KelCli {
 
 namespace {
 
-std::runtime_error NoSuchSet(const std::wstring& name)
+std::runtime_error NoFunctionSetNamed(const std::wstring& name)
 {
     return std::runtime_error("No database function set exists named " + Utf16ToUtf8(name));
 }
@@ -99,7 +99,7 @@ void DatabaseFunctionSetOperations::Modify(const std::wstring& newName, const st
     DatabaseFunctionSet set = DatabaseFunctionSet::LoadFromFile(fileName, m_cancelFlag);
     const auto table = m_repository.GetDataAccessLayer().GetMetaDbFunctionsTable();
     if (table->GetBySetName(set.name)->AtEnd())
-        throw NoSuchSet(set.name);
+        throw NoFunctionSetNamed(set.name);
     // Taking the name of another stored set would merge the two.
     if (!newName.empty() && !EqualsIgnoreAsciiCase(newName, set.name) && !table->GetBySetName(newName)->AtEnd())
         throw std::runtime_error("A database function set already exists named " + Utf16ToUtf8(newName));
@@ -138,7 +138,7 @@ void DatabaseFunctionSetOperations::Delete(const std::wstring& name)
         throw std::runtime_error("Default database function sets cannot be deleted.");
     const auto table = m_repository.GetDataAccessLayer().GetMetaDbFunctionsTable();
     if (table->GetBySetName(name)->AtEnd())
-        throw NoSuchSet(name);
+        throw NoFunctionSetNamed(name);
     table->DeleteSet(name);
 }
 

@@ -64,4 +64,11 @@ void TimedProgressSequence::Report(IOutput& output, const std::wstring& text)
     output.ProgressInformation(m_name, m_latestTime - m_lastReportTime, text);
 }
 
+void ReportIfDue(ProgressSequence* progress, const std::wstring& text)
+{
+    if (progress != nullptr) {
+        progress->ReportIfDue(text);
+    }
+}
+
 }  // namespace Orvalin::KelCli

@@ -63,4 +63,7 @@ private:
     TimedProgressSequence(IOutput& output, std::wstring name);
 };
 
+// Reports through a progress a step may run without (nullptr).
+void ReportIfDue(ProgressSequence* progress, const std::wstring& text);
+
 }  // namespace Orvalin::KelCli

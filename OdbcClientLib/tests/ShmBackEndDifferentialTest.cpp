@@ -6,6 +6,7 @@
 #include "OdbcClientLib/VqOdbcDirectBackEnd.h"
 #include "OdbcClientLib/tests/LeakCheckPause.h"
 #include "OdbcClientLib/tests/TestDataSources.h"
+#include "OdbcClientLib/tests/WideCallChecks.h"
 
 #include "CommonLib/TextConversion.h"
 
@@ -24,14 +25,8 @@ namespace {
 using Testing::LeakCheckPause;
 using Testing::TestDataSources;
 
-std::u16string U(const std::string& text)
-{
-    return ToUtf16Units(Utf8ToUtf16(text));
-}
-SQLWCHAR* W(std::u16string& text)
-{
-    return reinterpret_cast<SQLWCHAR*>(text.data());
-}
+using Testing::U;
+using Testing::W;
 std::string Text(const SQLWCHAR* units)
 {
     std::size_t n = 0;

@@ -31,16 +31,13 @@ using Testing::TestDataSources;
 
 // Padded: the driver manager's text conversion reads past the terminator of
 // a short connect text.
-std::u16string U(const std::string& text)
+std::u16string Padded(const std::string& text)
 {
     std::u16string units = ToUtf16Units(Utf8ToUtf16(text));
     units.resize(units.size() + 128, u'\0');
     return units;
 }
-SQLWCHAR* W(std::u16string& text)
-{
-    return reinterpret_cast<SQLWCHAR*>(text.data());
-}
+using Testing::W;
 
 void RegisterOnce()
 {
@@ -57,7 +54,7 @@ struct Connection {
     {
         EXPECT_EQ(SQLAllocEnv(&env), SQL_SUCCESS);
         EXPECT_EQ(SQLAllocConnect(env, &dbc), SQL_SUCCESS);
-        std::u16string dsn = U(dataSource), empty = U("");
+        std::u16string dsn = Padded(dataSource), empty = Padded("");
         EXPECT_EQ(SQLConnectArchW(dbc, W(dsn), W(empty), W(empty), architecture), SQL_SUCCESS) << dataSource;
         EXPECT_EQ(SQLAllocStmt(dbc, &stmt), SQL_SUCCESS);
     }
@@ -70,7 +67,7 @@ struct Connection {
     }
     SQLRETURN Exec(const std::string& sql)
     {
-        std::u16string text = U(sql);
+        std::u16string text = Padded(sql);
         return SQLExecDirectW(stmt, W(text), SQL_NTS);
     }
 };

@@ -28,7 +28,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Replies are built by the test; each reply is the whole frame: length
 // word, reply type and payload.
-struct Script {
+struct ServerScript {
     std::mutex mutex;
     std::vector<Bytes> requests;  // frames as received, length word included
     std::deque<Bytes> replies;
@@ -68,7 +68,7 @@ Bytes Join(std::initializer_list<Bytes> parts)
     return all;
 }
 
-void ServeThreadChannel(std::shared_ptr<Script> script, Shm::SharedBuffer buffer, Shm::UniqueFd socket)
+void ServeThreadChannel(std::shared_ptr<ServerScript> script, Shm::SharedBuffer buffer, Shm::UniqueFd socket)
 {
     while (Shm::WaitWake(socket.Get()) == Shm::WakeResult::Signalled) {
         std::uint32_t length;
@@ -93,7 +93,7 @@ void ServeThreadChannel(std::shared_ptr<Script> script, Shm::SharedBuffer buffer
 
 class ScriptedServer final : public IShmServer {
 public:
-    ScriptedServer(std::shared_ptr<Script> script, int socket, int buffer)
+    ScriptedServer(std::shared_ptr<ServerScript> script, int socket, int buffer)
         : m_socket(::dup(socket)),
           m_thread([script, this,
                     buffer =
@@ -130,7 +130,7 @@ private:
 
 class ScriptedFactory final : public IShmServerFactory {
 public:
-    explicit ScriptedFactory(std::shared_ptr<Script> script) : m_script(std::move(script)) {}
+    explicit ScriptedFactory(std::shared_ptr<ServerScript> script) : m_script(std::move(script)) {}
     bool ServerExists(int) const override { return true; }
     std::unique_ptr<IShmServer> StartServer(int, const std::string&, int socket, int buffer) override
     {
@@ -138,12 +138,12 @@ public:
     }
 
 private:
-    std::shared_ptr<Script> m_script;
+    std::shared_ptr<ServerScript> m_script;
 };
 
 class ShmProtocol : public ::testing::Test {
 protected:
-    std::shared_ptr<Script> m_script = std::make_shared<Script>();
+    std::shared_ptr<ServerScript> m_script = std::make_shared<ServerScript>();
     VqOdbcShmBackEnd m_backEnd{VqOdbcArchitecture32, std::make_unique<ScriptedFactory>(m_script)};
 
     void Reply(const Bytes& payload, std::uint32_t type = 0)

@@ -3,6 +3,7 @@
 // server program, and a server that must end when its client ends.
 #include "OdbcClientLib/ShmBackEnd.h"
 #include "OdbcClientLib/tests/TestDataSources.h"
+#include "OdbcClientLib/tests/WideCallChecks.h"
 
 #include "CommonLib/TextConversion.h"
 
@@ -25,14 +26,8 @@ namespace {
 using Testing::TestDataSources;
 using SendCanceled = SharedMemoryBufferClient::SendCanceledException;
 
-std::u16string U(const std::string& text)
-{
-    return ToUtf16Units(Utf8ToUtf16(text));
-}
-SQLWCHAR* W(std::u16string& text)
-{
-    return reinterpret_cast<SQLWCHAR*>(text.data());
-}
+using Testing::U;
+using Testing::W;
 
 bool ProcessRuns(pid_t pid)
 {

@@ -4,6 +4,7 @@
 #include "OdbcClientLib/VqOdbcDirectBackEnd.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "OdbcClientLib/tests/TestDataSources.h"
+#include "OdbcClientLib/tests/WideCallChecks.h"
 
 #include "CommonLib/TextConversion.h"
 
@@ -25,14 +26,8 @@ using namespace VqOdbc;
 using ::testing::HasSubstr;
 using Testing::TestDataSources;
 
-std::u16string U(const std::string& text)
-{
-    return ToUtf16Units(Utf8ToUtf16(text));
-}
-SQLWCHAR* W(std::u16string& text)
-{
-    return reinterpret_cast<SQLWCHAR*>(text.data());
-}
+using Testing::U;
+using Testing::W;
 std::uint64_t Number(SQLHANDLE handle)
 {
     return reinterpret_cast<std::uint64_t>(handle);

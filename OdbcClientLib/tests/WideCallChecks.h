@@ -20,6 +20,17 @@ inline std::u16string Units(const std::string& text)
     return ToUtf16Units(Utf8ToUtf16(text));
 }
 
+inline std::u16string U(const std::string& text)
+{
+    return Units(text);
+}
+
+// A buffer of units as the wide calls take it.
+inline SQLWCHAR* W(std::u16string& text)
+{
+    return reinterpret_cast<SQLWCHAR*>(text.data());
+}
+
 inline std::string Text(const SQLWCHAR* units)
 {
     std::size_t length = 0;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/TempDir.h"
 #include "ServiceLib/CommandInterpreterProcess.h"
 
 namespace Orvalin {
@@ -24,11 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using Testing::ReadBytes;
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s)
 {
@@ -117,8 +114,8 @@ TEST_F(CommandInterpreter, ARunningChildTimesOutUntouchedAndTerminateEndsItsWhol
     uint32_t code = 42;
     EXPECT_FALSE(process->GetExitCode(code));
     EXPECT_EQ(code, 42u) << "left as it was";
-    ASSERT_TRUE(WaitFor([&] { return ReadText(File("background")).size() > 1; }));
-    const pid_t background = std::stoi(ReadText(File("background")));
+    ASSERT_TRUE(WaitFor([&] { return ReadBytes(File("background")).size() > 1; }));
+    const pid_t background = std::stoi(ReadBytes(File("background")));
 
     EXPECT_TRUE(process->Terminate(7));
     EXPECT_EQ(process->WaitForExit(5000), InterpreterWait::Exited);
@@ -172,7 +169,7 @@ TEST_F(CommandInterpreter, AChildLetGoWhileRunningGoesOnAndIsReapedWhenItEnds)
         pid = dynamic_cast<CommandInterpreterProcess&>(*process).ProcessId();
     }
     EXPECT_FALSE(Gone(pid)) << "still running";
-    EXPECT_TRUE(WaitFor([&] { return ReadText(File("done")) == "done\n"; }));
+    EXPECT_TRUE(WaitFor([&] { return ReadBytes(File("done")) == "done\n"; }));
     EXPECT_TRUE(WaitFor([&] { return Gone(pid); })) << "reaped, not left as a zombie";
 }
 
@@ -188,8 +185,8 @@ TEST_F(CommandInterpreter, TheInterpreterIsComSpecWhenSetAndTheExtraVariablesRea
     ::setenv("ComSpec", script.c_str(), 1);
     const auto process = Run(" echo \"quoted\" it ", {{"KEL_META_PWD", "s3cret"}});
     EXPECT_EQ(process->WaitForExit(5000), InterpreterWait::Exited);
-    EXPECT_EQ(ReadText(File("arguments")), "-c\necho \"quoted\" it\n");
-    EXPECT_EQ(ReadText(File("password")), "s3cret");
+    EXPECT_EQ(ReadBytes(File("arguments")), "-c\necho \"quoted\" it\n");
+    EXPECT_EQ(ReadBytes(File("password")), "s3cret");
     EXPECT_EQ(std::getenv("KEL_META_PWD"), nullptr);
 
     ::setenv("ComSpec", "", 1);

@@ -19,6 +19,7 @@
 #include "CommonLib/PasswordScrambler.h"
 #include "CommonLib/Registry.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/TempDir.h"
 #include "ServiceLib/DetachedProcess.h"
 #include "ServiceLib/LocalServiceManager.h"
 #include "ServiceLib/Scm.h"
@@ -43,11 +44,7 @@ std::string ErrorOf(const std::function<void()>& call, uint32_t* code = nullptr)
     return "no error";
 }
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using Testing::ReadBytes;
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s)
 {
@@ -159,7 +156,7 @@ TEST_F(LocalServices, ASleepServiceGoesThroughItsWholeLifeWithItsStatesReadBack)
     EXPECT_NE(std::stol(StatusLine(pid, "PPid")), static_cast<long>(::getpid()));
     for (int fd = 0; fd < 3; ++fd)
         EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd)), "/dev/null");
-    EXPECT_EQ(ReadFile("/proc/" + std::to_string(pid) + "/cmdline"), std::string("/bin/sleep") + '\0' + "600" + '\0');
+    EXPECT_EQ(ReadBytes("/proc/" + std::to_string(pid) + "/cmdline"), std::string("/bin/sleep") + '\0' + "600" + '\0');
 
     const auto listed = ListServices(m_scm);
     ASSERT_EQ(listed.size(), 1u);
@@ -200,8 +197,8 @@ TEST_F(LocalServices, AProgramThatIgnoresTheStopRequestTimesOut)
         L"Stubborn", L"/bin/sh \"" + Utf8ToUtf16(kFixtures) + L"/ignores-term.sh\" \"" + pidFile.wstring() + L"\"");
     service.Start({}, 10s);
     const pid_t pid = OnlyPid();
-    ASSERT_TRUE(WaitFor([&] { return ReadFile(pidFile).find('\n') != std::string::npos; }));
-    EXPECT_EQ(std::stoi(ReadFile(pidFile)), pid);
+    ASSERT_TRUE(WaitFor([&] { return ReadBytes(pidFile).find('\n') != std::string::npos; }));
+    EXPECT_EQ(std::stoi(ReadBytes(pidFile)), pid);
 
     uint32_t code = 0;
     EXPECT_EQ(ErrorOf([&] { service.Stop(1s); }, &code),
@@ -300,7 +297,7 @@ TEST_F(LocalServices, TheProgramGetsItsLineItsStartArgumentsAndAnEnvironmentOfIt
     service.Start({L"extra one", L"x\"y"}, 10s);
     OnlyPid();
     ASSERT_TRUE(WaitFor([&] { return fs::exists(out); }));
-    const std::string recorded = ReadFile(out);
+    const std::string recorded = ReadBytes(out);
     ::unsetenv("KEL_API_META_PASSWORD");
     EXPECT_NE(recorded.find("arg:two words\narg:plain\narg:extra one\narg:x\"y\ncwd:/\n"), std::string::npos)
         << recorded;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/TempDir.h"
 #include "ServiceLib/ProcessLog.h"
 #include "ServiceLib/ServiceProcess.h"
 
@@ -31,11 +32,7 @@ using ::testing::Not;
 
 const std::wstring kDouble = Utf8ToUtf16(KEL_SERVICE_OPERATOR_DOUBLE);
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using Testing::ReadBytes;
 
 std::vector<std::string> Lines(const std::string& text, const std::string& prefix)
 {
@@ -48,7 +45,7 @@ std::vector<std::string> Lines(const std::string& text, const std::string& prefi
 }
 
 // Whether the process is gone, zombie included: a reaped child leaves nothing.
-bool Gone(pid_t pid)
+bool ServiceGone(pid_t pid)
 {
     return !fs::exists("/proc/" + std::to_string(pid));
 }
@@ -94,7 +91,7 @@ protected:
         fs::remove_all(m_folder);
     }
 
-    std::string Record() const { return ReadText(m_folder / "record"); }
+    std::string Record() const { return ReadBytes(m_folder / "record"); }
 
     static std::string FailureOf(const std::function<void()>& call)
     {
@@ -131,7 +128,7 @@ TEST_F(ServiceChild, TheReplyLineGivesTheAddressAndTokenAndTheChildEndsWithItsIn
             EXPECT_FALSE(handle.Child()->HasExited()) << c.mode;
         }
         EXPECT_LT(std::chrono::steady_clock::now() - begun, 5s) << "it ends when its input closes: " << c.mode;
-        EXPECT_TRUE(Gone(pid)) << c.mode;
+        EXPECT_TRUE(ServiceGone(pid)) << c.mode;
         EXPECT_EQ(chatter.bytes.size(), std::string(c.mode) == "chatter" ? 5000u : 0u) << c.mode;
     }
     // The token never reaches the log.
@@ -154,7 +151,7 @@ TEST_F(ServiceChild, AFailedStartGivesItsTextAndLeavesNoChild)
         // It was started, and its process is gone again.
         const std::vector<std::string> pid = Lines(Record(), "pid ");
         ASSERT_EQ(pid.size(), 1u) << c.mode;
-        EXPECT_TRUE(Gone(std::stoi(pid[0]))) << c.mode;
+        EXPECT_TRUE(ServiceGone(std::stoi(pid[0]))) << c.mode;
     }
     EXPECT_EQ(FailureOf([] { StartServiceProcess(L"no-such-program-anywhere", {}, 10000, nullptr); }),
               "CreateProcess failed with error 2: No such file or directory");
@@ -170,7 +167,7 @@ TEST_F(ServiceChild, AChildThatIgnoresTheEndOfItsInputIsKilledAfterTheTimeOut)
         pid = handle.Child()->ProcessId();
     }
     EXPECT_GE(std::chrono::steady_clock::now() - begun, 300ms);
-    EXPECT_TRUE(Gone(pid));
+    EXPECT_TRUE(ServiceGone(pid));
     EXPECT_THAT(g_records, ::testing::Contains("1 Child process [" + std::to_string(pid) +
                                                "] didn't exit quickly - terminating it"));
 }
@@ -286,10 +283,10 @@ TEST_F(ServiceChild, AConnectionStartsTheOperatorFoundOnThePathAndReplacesOnlyAn
         ::setenv("PATH", path.c_str(), 1);
         const pid_t second = connection.Handle().Child()->ProcessId();
         EXPECT_NE(second, first);
-        EXPECT_TRUE(Gone(first)) << "the ended child is reaped once its successor runs";
+        EXPECT_TRUE(ServiceGone(first)) << "the ended child is reaped once its successor runs";
         first = second;
     }
-    EXPECT_TRUE(Gone(first)) << "the connection ends its child";
+    EXPECT_TRUE(ServiceGone(first)) << "the connection ends its child";
 }
 
 TEST_F(ServiceChild, RepliesOtherThanTheAgreedObjectAreTheJsonLibrarysFailures)

@@ -17,13 +17,13 @@ using Testing::RdbmsForm;
 using Testing::RecordedFactory;
 using Testing::SqlIn;
 
-const std::wstring Select =
+const std::wstring RegistrySelect =
     L"SELECT oo_obj_key, oo_name, oo_type_key, oo_group_key, oo_project_key, oo_schema, oo_active, oo_target_key\n"
     L"FROM $vq_obj_object";
 
 // The insert and its key query, the only statements whose text differs by
 // more than prefix and terminator.
-std::vector<std::wstring> InsertStatements(const RdbmsForm& form)
+std::vector<std::wstring> RegistryInsertStatements(const RdbmsForm& form)
 {
     const std::wstring columns =
         L"oo_name, oo_type_key, oo_group_key, oo_project_key, oo_schema, oo_active, oo_target_key) VALUES (";
@@ -92,22 +92,22 @@ TEST(ObjectRegistrySql, EveryStatementInEachRdbmsForm)
         EXPECT_TRUE(table->DeleteByTargetKey(4));
         table->ResetTargetKeysOfConnection(12);
 
-        std::vector<std::wstring> expected = InsertStatements(form);
+        std::vector<std::wstring> expected = RegistryInsertStatements(form);
         const std::vector<std::wstring> rest = SqlIn(
             form,
             {
-                Select + L"",
-                Select + L"\nWHERE oo_obj_key = -5",
-                Select + L"\nWHERE UPPER(oo_name) = UPPER('ab''cd')",
-                Select + L"\nWHERE oo_type_key = 11",
-                Select + L"\nWHERE oo_type_key IN (3)",
-                Select + L"\nWHERE oo_type_key IN (1,3,1)",
-                Select + L"\nWHERE oo_group_key = 2",
-                Select + L"\nWHERE oo_project_key = 0",
-                Select + L"\nWHERE oo_target_key = 4",
-                Select + L"\nWHERE oo_name LIKE '%a_b''%%' AND oo_type_key IN "
-                         L"(1, 3, 2, 5, 6, 7, 8, 9, 13, 18, 26, 27, 28, 29, 30, 31, 32, 21, 22, 20)",
-                Select + L"\nWHERE oo_type_key IN (6, 5) ORDER BY oo_name",
+                RegistrySelect + L"",
+                RegistrySelect + L"\nWHERE oo_obj_key = -5",
+                RegistrySelect + L"\nWHERE UPPER(oo_name) = UPPER('ab''cd')",
+                RegistrySelect + L"\nWHERE oo_type_key = 11",
+                RegistrySelect + L"\nWHERE oo_type_key IN (3)",
+                RegistrySelect + L"\nWHERE oo_type_key IN (1,3,1)",
+                RegistrySelect + L"\nWHERE oo_group_key = 2",
+                RegistrySelect + L"\nWHERE oo_project_key = 0",
+                RegistrySelect + L"\nWHERE oo_target_key = 4",
+                RegistrySelect + L"\nWHERE oo_name LIKE '%a_b''%%' AND oo_type_key IN "
+                                 L"(1, 3, 2, 5, 6, 7, 8, 9, 13, 18, 26, 27, 28, 29, 30, 31, 32, 21, 22, 20)",
+                RegistrySelect + L"\nWHERE oo_type_key IN (6, 5) ORDER BY oo_name",
                 L"SELECT COUNT(oo_target_key)\nFROM $vq_dbc_target\n"
                 L"LEFT JOIN $vq_obj_object ON dt_target_key = oo_target_key\n"
                 L"LEFT JOIN $vq_dbc_connect ON dc_obj_key = dt_connect_key\n"

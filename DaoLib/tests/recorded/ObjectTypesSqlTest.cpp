@@ -12,7 +12,7 @@ using Testing::AllForms;
 using Testing::RecordedFactory;
 using Testing::SqlIn;
 
-const std::wstring Select =
+const std::wstring TypeSelect =
     L"SELECT ot_type_key, ot_short_code, ot_description, ot_class, ot_pre_fix, ot_post_fix, ot_tablespace, "
     L"ot_index_tablespace, ot_like_obj, ot_sub_type, ot_position, ot_end_user_visible, ot_flags, ot_index_options, "
     L"ot_storage_otions, ot_options\nFROM $vq_obj_type";
@@ -106,16 +106,16 @@ TEST(ObjectTypesSql, ReadsInEachRdbmsForm)
         table->GetByTypeKeyAndClass(6, L'\'');
         EXPECT_EQ(repository.sql.Statements(),
                   SqlIn(form, {
-                                  Select + L"",
-                                  Select + L"\nWHERE ot_position > 0\nORDER BY ot_position",
-                                  Select + L"\nWHERE ot_position > 0\nAND ot_type_key >= 1 AND ot_type_key <= 33\n"
-                                           L"ORDER BY ot_position",
-                                  Select + L"\nWHERE ot_type_key = 6",
-                                  Select + L"\nWHERE ot_type_key = 6 AND UPPER(ot_class) = UPPER('u')\n",
-                                  Select + L"\nWHERE UPPER(ot_description) = UPPER('Dim''ension')",
-                                  Select + L"\nWHERE UPPER(ot_class) = UPPER('U')\nORDER BY ot_position",
-                                  Select + L"\nWHERE UPPER(ot_class) = UPPER('''')\nORDER BY ot_position",
-                                  Select + L"\nWHERE ot_type_key = 6 AND UPPER(ot_class) = UPPER('''')\n",
+                                  TypeSelect + L"",
+                                  TypeSelect + L"\nWHERE ot_position > 0\nORDER BY ot_position",
+                                  TypeSelect + L"\nWHERE ot_position > 0\nAND ot_type_key >= 1 AND ot_type_key <= 33\n"
+                                               L"ORDER BY ot_position",
+                                  TypeSelect + L"\nWHERE ot_type_key = 6",
+                                  TypeSelect + L"\nWHERE ot_type_key = 6 AND UPPER(ot_class) = UPPER('u')\n",
+                                  TypeSelect + L"\nWHERE UPPER(ot_description) = UPPER('Dim''ension')",
+                                  TypeSelect + L"\nWHERE UPPER(ot_class) = UPPER('U')\nORDER BY ot_position",
+                                  TypeSelect + L"\nWHERE UPPER(ot_class) = UPPER('''')\nORDER BY ot_position",
+                                  TypeSelect + L"\nWHERE ot_type_key = 6 AND UPPER(ot_class) = UPPER('''')\n",
                               }));
     }
 }

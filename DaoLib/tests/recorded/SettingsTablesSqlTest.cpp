@@ -219,7 +219,7 @@ TEST(DssParameterTableSql, EveryStatementInEachRdbmsForm)
     }
 }
 
-const std::wstring LanguageSelect =
+const std::wstring SettingsLanguageSelect =
     L"SELECT sl_key, sl_name, sl_description, sl_file_extension, sl_command\n  FROM $vq_script_language\n";
 
 // The insert names the key in the way of each RDBMS.
@@ -254,9 +254,9 @@ TEST(ScriptLanguageTableSql, EveryStatementInEachRdbmsForm)
         table->Delete(-3);
         EXPECT_EQ(r.sql.Statements(),
                   (std::vector<std::wstring>{
-                      r.Sql(LanguageSelect + L"ORDER BY sl_name\n"),
-                      r.Sql(LanguageSelect + L" WHERE sl_key = 3\n"),
-                      r.Sql(LanguageSelect + L" WHERE UPPER(sl_name) = UPPER('o''sh')\n"),
+                      r.Sql(SettingsLanguageSelect + L"ORDER BY sl_name\n"),
+                      r.Sql(SettingsLanguageSelect + L" WHERE sl_key = 3\n"),
+                      r.Sql(SettingsLanguageSelect + L" WHERE UPPER(sl_name) = UPPER('o''sh')\n"),
                       r.Sql(std::wstring(L"INSERT INTO $vq_script_language\n(") + c.keyColumn +
                             L"sl_name, sl_description, sl_file_extension, sl_command)\nVALUES (\n" + c.keyValue +
                             L"'Bash',\n'Bourne again''s',\n'sh',\n'bash -e'\n)"),

@@ -7,6 +7,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
+#include "CommonLib/tests/ErrorOf.h"
 #include "DaoLib/Admin/KelCliAuditLogTable.h"
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
@@ -23,15 +24,7 @@ using KelCli::ConnectToMetadataRepository;
 
 constexpr int Architecture64 = 1;
 
-std::string ErrorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using Testing::ErrorOf;
 
 // A stand data source that reports the given DBMS name.
 std::wstring DataSourceReporting(const std::string& name, const std::string& dbmsName)

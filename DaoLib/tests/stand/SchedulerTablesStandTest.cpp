@@ -32,11 +32,6 @@ namespace {
 using Testing::Collect;
 using Testing::StandForm;
 
-std::wstring Text(const TextColumn& column)
-{
-    return Rdbms::ToWString(column);
-}
-
 TEST(SchedulerTablesStand, JobsAndTheJobsActingOnAnObject)
 {
     for (const StandForm& form : Testing::StandForms()) {
@@ -47,7 +42,7 @@ TEST(SchedulerTablesStand, JobsAndTheJobsActingOnAnObject)
                            L"vq_wrk_job_ctrl (wjc_job_key, wjc_name, wjc_user_key) VALUES (1, 'Gamma', 0), "
                            L"(2, 'Beta''s', 0), (3, 'Alpha', 0)");
         auto jobs = repo.Layer().GetWrkJobCtrlTable();
-        const auto name = [](const auto& row) { return Text(row.wjc_name); };
+        const auto name = [](const auto& row) { return Rdbms::ToWString(row.wjc_name); };
         EXPECT_EQ(Collect(jobs->GetAll(), name), (std::vector<std::wstring>{L"Alpha", L"Beta's", L"Gamma"}));
         EXPECT_EQ(Collect(jobs->GetByName(L"BETA'S"), name), std::vector<std::wstring>{L"Beta's"});
 
@@ -55,7 +50,7 @@ TEST(SchedulerTablesStand, JobsAndTheJobsActingOnAnObject)
         jobs->SetUserKey(L"DELTA'S", 7);
         const auto renamed = jobs->GetByName(L"Delta's");
         ASSERT_FALSE(renamed->AtEnd());
-        EXPECT_EQ(Text(renamed->Current().wjc_name), L"delta's");
+        EXPECT_EQ(Rdbms::ToWString(renamed->Current().wjc_name), L"delta's");
         EXPECT_EQ(renamed->Current().wjc_job_key.Value(), 2);
         EXPECT_EQ(renamed->Current().wjc_user_key.Value(), 7);
         EXPECT_TRUE(jobs->GetByName(L"Beta's")->WasEmpty());
@@ -72,7 +67,7 @@ TEST(SchedulerTablesStand, JobsAndTheJobsActingOnAnObject)
                            L"vq_wrk_task_ctrl (wtc_task_key, wtc_job_key, wtc_obj_key, wtc_type) VALUES "
                            L"(100, 2, 10, 'T'), (101, 2, 10, 'S'), (102, 3, 10, 'J'), (103, 3, 11, 'T')");
         const auto task = [](const auto& row) {
-            return std::tuple{row.wtc_job_key.Value(), row.wtc_task_key.Value(), Text(row.wjc_name)};
+            return std::tuple{row.wtc_job_key.Value(), row.wtc_task_key.Value(), Rdbms::ToWString(row.wjc_name)};
         };
         const std::vector<std::tuple<std::int32_t, std::int32_t, std::wstring>> expected{{2, 100, L"delta's"},
                                                                                          {2, 101, L"delta's"}};
@@ -100,8 +95,9 @@ TEST(SchedulerTablesStand, JobDependenciesWithTheKeysTheDatabaseMakes)
         EXPECT_GT(first, 0);
         EXPECT_GT(second, first);
         const auto row = [](const auto& r) {
-            return std::tuple{r.wjd_sequence.Value(), Text(r.wjd_child_job_name), r.wjd_first_check_lag.Value(),
-                              r.wjd_wait_interval.Value(), Text(r.wjd_require_parent)};
+            return std::tuple{r.wjd_sequence.Value(), Rdbms::ToWString(r.wjd_child_job_name),
+                              r.wjd_first_check_lag.Value(), r.wjd_wait_interval.Value(),
+                              Rdbms::ToWString(r.wjd_require_parent)};
         };
         auto byParent = Collect(dependencies->GetByParentJobName(L"PARENT"), row);
         std::sort(byParent.begin(), byParent.end());
@@ -159,7 +155,7 @@ TEST(SchedulerTablesStand, TaskInsertsReadTheirKeyBackAsEachRdbmsDoes)
             EXPECT_GT(key, 0);
             auto rows = tasks->GetByTaskKey(key);
             ASSERT_FALSE(rows->AtEnd());
-            EXPECT_EQ(Text(rows->Current().wtc_name), L"first");
+            EXPECT_EQ(Rdbms::ToWString(rows->Current().wtc_name), L"first");
             EXPECT_TRUE(rows->Current().wtc_job_key.IsNull());
             EXPECT_TRUE(rows->Current().wtc_obj_key.IsNull());
         } else if (form.name == "Oracle") {
@@ -215,11 +211,11 @@ TEST(SchedulerTablesStand, TasksRoundTrip)
         const auto& row = rows->Current();
         EXPECT_EQ(row.wtc_obj_key.Value(), 10);  // never written
         EXPECT_EQ(row.wtc_sequence.Value(), 7);
-        EXPECT_EQ(Text(row.wtc_run_status), L"C");
+        EXPECT_EQ(Rdbms::ToWString(row.wtc_run_status), L"C");
         EXPECT_EQ(Testing::Text(row.wtc_started.Value()), L"2024-05-01 13:04:05");
         EXPECT_EQ(Testing::Text(row.wtc_completed.Value()), L"2024-05-01 14:00:00");
         EXPECT_EQ(row.wtc_abort_level.Value(), 6);
-        EXPECT_EQ(Text(row.wtc_action_ind), L"N");
+        EXPECT_EQ(Rdbms::ToWString(row.wtc_action_ind), L"N");
         rows.reset();
 
         EXPECT_FALSE(tasks->UpdateByJobKey(42, 1, 0, L"x", L"T", 0, 0, 0, 0, 0, 0, 0, L"", L"", started, completed, 0,
@@ -314,7 +310,7 @@ TEST(SchedulerTablesStand, TaskDependenciesAndScriptLines)
         auto lines = repo.Factory().CreateWrkTaskScrLineTable({});
         EXPECT_EQ(Collect(lines->GetLines(3, 8, 1),
                           [](const auto& row) {
-                              return std::pair{row.wtsl_line_no.Value(), Text(row.wtsl_line)};
+                              return std::pair{row.wtsl_line_no.Value(), Rdbms::ToWString(row.wtsl_line)};
                           }),
                   (std::vector<std::pair<std::int32_t, std::wstring>>{{1, L"#!/bin/sh"}, {2, L"echo 'two'"}}));
         EXPECT_TRUE(lines->GetLines(3, 8, 3)->WasEmpty());
@@ -342,7 +338,7 @@ TEST(SchedulerTablesStand, RunsThreadsAndMonitoring)
         EXPECT_EQ(byName, (std::vector<std::int32_t>{1, 2}));
         auto byKey = runs->GetByJobKey(6);
         ASSERT_FALSE(byKey->AtEnd());
-        EXPECT_EQ(Text(byKey->Current().wjr_name), L"other");
+        EXPECT_EQ(Rdbms::ToWString(byKey->Current().wjr_name), L"other");
         byKey.reset();
 
         // Runs with checkpoint count 2 and sequence 1: job 5's first run and
@@ -367,7 +363,7 @@ TEST(SchedulerTablesStand, RunsThreadsAndMonitoring)
         auto monitoring = repo.Layer().GetWrkMonJobTable();
         EXPECT_TRUE(monitoring->SetJobKey(L"nightly", 42));
         EXPECT_FALSE(monitoring->SetJobKey(L"nobody", 42));
-        const auto day = [](const auto& row) { return Text(row.wmj_mon); };
+        const auto day = [](const auto& row) { return Rdbms::ToWString(row.wmj_mon); };
         auto ofKey = Collect(monitoring->GetByJobKey(42), day);
         std::sort(ofKey.begin(), ofKey.end());
         EXPECT_EQ(ofKey, (std::vector<std::wstring>{L"N", L"Y"}));
@@ -375,10 +371,10 @@ TEST(SchedulerTablesStand, RunsThreadsAndMonitoring)
         ASSERT_FALSE(other->AtEnd());
         EXPECT_EQ(other->Current().wmj_job_key.Value(), 0);
         other.reset();
-        EXPECT_EQ(
-            Collect(monitoring->GetByJobName(L"Nightly"), [](const auto& row) { return Text(row.wmj_start_param); })
-                .size(),
-            2u);
+        EXPECT_EQ(Collect(monitoring->GetByJobName(L"Nightly"),
+                          [](const auto& row) { return Rdbms::ToWString(row.wmj_start_param); })
+                      .size(),
+                  2u);
     }
 }
 
@@ -400,7 +396,7 @@ TEST(SchedulerTablesStand, AuditAndErrorLogOfATask)
             L"VALUES (1, 'Bob''s job', 'load', 'E', 'stop', 1), (1, 'Bob''s job', 'other', 'E', 'x', 2)");
         auto audit = repo.Factory().CreateWrkAuditLogTable({});
         auto messages = Collect(audit->GetBySequenceJobAndTask(1, L"Nightly", L"load_orders"),
-                                [](const auto& row) { return Text(row.wa_message); });
+                                [](const auto& row) { return Rdbms::ToWString(row.wa_message); });
         std::sort(messages.begin(), messages.end());
         EXPECT_EQ(messages, (std::vector<std::wstring>{L"done", L"started"}));
         EXPECT_EQ(Collect(audit->GetBySequenceJobAndTask(1, L"bob's JOB", L"Load_Orders"),
@@ -410,7 +406,7 @@ TEST(SchedulerTablesStand, AuditAndErrorLogOfATask)
 
         auto errors = repo.Factory().CreateWrkErrorLogTable({})->GetBySequenceJobAndTask(1, L"BOB'S JOB", L"LOAD");
         ASSERT_FALSE(errors->AtEnd());
-        EXPECT_EQ(Text(errors->Current().wd_action), L"stop");
+        EXPECT_EQ(Rdbms::ToWString(errors->Current().wd_action), L"stop");
         EXPECT_EQ(errors->Current().wd_row_number.Value(), 1);
         errors->MoveNext();
         EXPECT_TRUE(errors->AtEnd());

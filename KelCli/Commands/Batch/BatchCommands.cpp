@@ -18,6 +18,7 @@
 #include "CommonLib/SplitCommandLine.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
+#include "KelCli/Framework/FilePaths.h"
 #include "KelCli/Framework/ScopeObjects.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Output/IOutput.h"
@@ -28,16 +29,6 @@ namespace json = web::json;
 namespace Orvalin::KelCli {
 
 namespace {
-
-std::string Quoted(const std::wstring& text)
-{
-    return "\"" + Utf16ToUtf8(text) + "\"";
-}
-
-fs::path ToPath(const std::wstring& text)
-{
-    return fs::u8path(Utf16ToUtf8(text));
-}
 
 // JSON texts are UTF-16 units on one platform and UTF-8 on another; the
 // program's wide texts meet them here only. A JSON string may hold "\u0000",
@@ -166,25 +157,25 @@ RunResult BatchGenerateFileCommand::Run(bool exitOnError)
 json::value LoadJsonFile(const std::wstring& path)
 {
     KEL_LOG(info) << "Attempting to open and load the file [" << ToLogText(path) << "]";
-    const fs::path filePath = ToPath(path);
+    const fs::path filePath = PathFromText(path);
     std::error_code error;
     const fs::file_status status = fs::status(filePath, error);
     if (status.type() == fs::file_type::not_found) {
-        throw std::runtime_error("No file exists named " + Quoted(path));
+        throw std::runtime_error("No file exists named " + QuotedForMessage(path));
     }
     if (error) {
         throw fs::filesystem_error("status", filePath, error);
     }
     if (!fs::is_regular_file(status)) {
-        throw std::runtime_error("The item named " + Quoted(path) + " is not a file");
+        throw std::runtime_error("The item named " + QuotedForMessage(path) + " is not a file");
     }
     std::ifstream stream(filePath, std::ios::in | std::ios::binary);
     if (!stream) {
-        throw std::runtime_error("Unable to open the file " + Quoted(path));
+        throw std::runtime_error("Unable to open the file " + QuotedForMessage(path));
     }
     std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
     if (stream.bad()) {
-        throw std::runtime_error("Unable to open the file " + Quoted(path));
+        throw std::runtime_error("Unable to open the file " + QuotedForMessage(path));
     }
     // Editors that mark UTF-8 files with a byte-order mark are common.
     if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
@@ -275,7 +266,7 @@ void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, C
 
 void WriteExampleBatchFile(const std::wstring& fileName)
 {
-    const fs::path filePath = ToPath(fileName);
+    const fs::path filePath = PathFromText(fileName);
     std::error_code error;
     const fs::file_status status = fs::status(filePath, error);
     if (status.type() != fs::file_type::not_found) {
@@ -283,7 +274,8 @@ void WriteExampleBatchFile(const std::wstring& fileName)
             throw fs::filesystem_error("status", filePath, error);
         }
         if (!fs::is_regular_file(status)) {
-            throw std::runtime_error("A non-file object already exists in the file system named " + Quoted(fileName));
+            throw std::runtime_error("A non-file object already exists in the file system named " +
+                                     QuotedForMessage(fileName));
         }
     }
 
@@ -317,12 +309,12 @@ void WriteExampleBatchFile(const std::wstring& fileName)
 
     std::ofstream stream(filePath, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!stream) {
-        throw std::runtime_error("Unable to open the file " + Quoted(fileName));
+        throw std::runtime_error("Unable to open the file " + QuotedForMessage(fileName));
     }
     stream << utility::conversions::to_utf8string(root.serialize()) << "\r\n";
     stream.flush();
     if (!stream) {
-        throw std::runtime_error("Suffered a write error writing to " + Quoted(fileName));
+        throw std::runtime_error("Suffered a write error writing to " + QuotedForMessage(fileName));
     }
 }
 

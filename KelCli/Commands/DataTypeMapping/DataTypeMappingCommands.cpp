@@ -11,27 +11,16 @@ using DataTypeMapping::DtmSetReadOnly;
 
 namespace {
 
-constexpr const char* ExistingSetHelp = "The name of an existing data type mapping set";
-constexpr const char* ExistingFileHelp = "The name of an existing file that contains the data type mapping set";
-
-std::wstring Quoted(const std::wstring& text)
-{
-    return L"\"" + text + L"\"";
-}
-
-// The repository the command works on, as its messages name it: the login
-// in use, also when an earlier command of the session connected.
-std::wstring RepositoryDescription(const Command& command)
-{
-    return command.Context().LoginInfo().Describe();
-}
+constexpr const char* ExistingMappingSetHelp = "The name of an existing data type mapping set";
+constexpr const char* ExistingMappingSetFileHelp =
+    "The name of an existing file that contains the data type mapping set";
 
 }  // namespace
 
 DataTypeMappingDeleteCommand::DataTypeMappingDeleteCommand(const CommandRow& row, ExecutionContext& context)
     : VerbCommand(row, context, FailedBatch::Flush)
 {
-    Options().Require<OptionId::Name>(m_name, ExistingSetHelp);
+    Options().Require<OptionId::Name>(m_name, ExistingMappingSetHelp);
 }
 
 std::wstring DataTypeMappingDeleteCommand::AboutTo() const
@@ -42,7 +31,8 @@ std::wstring DataTypeMappingDeleteCommand::AboutTo() const
 VerbOutcome DataTypeMappingDeleteCommand::Work(VerbRun& run)
 {
     DataTypeMappingOperations(run.Repository(), Context().CancelFlag()).Delete(m_name);
-    return {{L"The data type mapping set " + Quoted(m_name) + L" was deleted from " + RepositoryDescription(*this)},
+    return {{L"The data type mapping set " + InDoubleQuotes(m_name) + L" was deleted from " +
+             Context().LoginInfo().Describe()},
             L"Deleting the data type mapping set succeeded",
             ApiAudit(L"Deleting a data type mapping set from the meta", 0, 0, 1)};
 }
@@ -51,25 +41,25 @@ DataTypeMappingExportCommand::DataTypeMappingExportCommand(const CommandRow& row
     : VerbCommand(row, context, FailedBatch::Flush)
 {
     Options()
-        .Require<OptionId::Name>(m_name, ExistingSetHelp)
+        .Require<OptionId::Name>(m_name, ExistingMappingSetHelp)
         .Require<OptionId::FileName>(m_fileName,
                                      "The name of a file that a data type mapping set will be written into");
 }
 
 std::wstring DataTypeMappingExportCommand::AboutTo() const
 {
-    return L"About to export the data type mapping set " + Quoted(m_name);
+    return L"About to export the data type mapping set " + InDoubleQuotes(m_name);
 }
 
 VerbOutcome DataTypeMappingExportCommand::Work(VerbRun& run)
 {
     DataTypeMappingOperations operations(run.Repository(), Context().CancelFlag());
     operations.Export(m_name, m_fileName, run.Progress());
-    return {
-        {L"Items from " + RepositoryDescription(*this) + L" were read and written into the file " + Quoted(m_fileName)},
-        L"Exporting the data type mapping set " + Quoted(m_name) + L" succeeded",
-        ApiAudit(L"Exported the data type mapping set " + Quoted(m_name) + L" from the meta", 0, 0, 0,
-                 L"Success. Wrote to the file " + m_fileName)};
+    return {{L"Items from " + Context().LoginInfo().Describe() + L" were read and written into the file " +
+             InDoubleQuotes(m_fileName)},
+            L"Exporting the data type mapping set " + InDoubleQuotes(m_name) + L" succeeded",
+            ApiAudit(L"Exported the data type mapping set " + InDoubleQuotes(m_name) + L" from the meta", 0, 0, 0,
+                     L"Success. Wrote to the file " + m_fileName)};
 }
 
 DataTypeMappingImportCommand::DataTypeMappingImportCommand(const CommandRow& row, ExecutionContext& context)
@@ -79,7 +69,7 @@ DataTypeMappingImportCommand::DataTypeMappingImportCommand(const CommandRow& row
         .Add<OptionId::Name>(m_name,
                              "If supplied, this name will be used for the imported set. If omitted, then the name "
                              "inside the data type mapping set file will be used.")
-        .Require<OptionId::FileName>(m_fileName, ExistingFileHelp)
+        .Require<OptionId::FileName>(m_fileName, ExistingMappingSetFileHelp)
         .Require<OptionId::DefaultDtmPath>(m_defaultPath);
 }
 
@@ -97,7 +87,8 @@ VerbOutcome DataTypeMappingImportCommand::Work(VerbRun& run)
     run.Batch();
     DataTypeMappingOperations operations(run.Repository(), Context().CancelFlag());
     operations.Import(m_name, m_fileName, m_defaultPath, run.Progress());
-    return {{L"The file " + Quoted(m_fileName) + L" was read and inserted into " + RepositoryDescription(*this)},
+    return {{L"The file " + InDoubleQuotes(m_fileName) + L" was read and inserted into " +
+             Context().LoginInfo().Describe()},
             L"Importing the data type mapping set succeeded",
             ApiAudit(L"Imported a data type mapping set into the meta", 0, 0, 0,
                      L"Success. Read from the file " + m_fileName)};
@@ -129,7 +120,7 @@ DataTypeMappingModifyCommand::DataTypeMappingModifyCommand(const CommandRow& row
         .Add<OptionId::Name>(m_name,
                              "If supplied, then as well as updating the data type mapping set from the XML file, it "
                              "will be renamed to this value.")
-        .Require<OptionId::FileName>(m_fileName, ExistingFileHelp);
+        .Require<OptionId::FileName>(m_fileName, ExistingMappingSetFileHelp);
 }
 
 std::wstring DataTypeMappingModifyCommand::AboutTo() const
@@ -140,7 +131,8 @@ std::wstring DataTypeMappingModifyCommand::AboutTo() const
 VerbOutcome DataTypeMappingModifyCommand::Work(VerbRun& run)
 {
     DataTypeMappingOperations(run.Repository(), Context().CancelFlag()).Modify(m_name, m_fileName);
-    return {{L"The file " + Quoted(m_fileName) + L" was read and used to update " + RepositoryDescription(*this)},
+    return {{L"The file " + InDoubleQuotes(m_fileName) + L" was read and used to update " +
+             Context().LoginInfo().Describe()},
             L"Modifying the data type mapping set succeeded",
             ApiAudit(L"Updating a data type mapping set in the meta", 0, 1, 0)};
 }
@@ -148,7 +140,7 @@ VerbOutcome DataTypeMappingModifyCommand::Work(VerbRun& run)
 DataTypeMappingShowCommand::DataTypeMappingShowCommand(const CommandRow& row, ExecutionContext& context)
     : VerbCommand(row, context, FailedBatch::Flush)
 {
-    Options().Require<OptionId::Name>(m_name, ExistingSetHelp).Require<OptionId::DefaultDtmPath>(m_defaultPath);
+    Options().Require<OptionId::Name>(m_name, ExistingMappingSetHelp).Require<OptionId::DefaultDtmPath>(m_defaultPath);
 }
 
 std::wstring DataTypeMappingShowCommand::AboutTo() const

@@ -8,19 +8,9 @@ namespace Orvalin::KelCli {
 
 namespace {
 
-constexpr const char* ExistingSetHelp = "The name of an existing database function set";
-constexpr const char* ExistingFileHelp = "The name of an existing file that contains the database function set";
-
-std::wstring Quoted(const std::wstring& text)
-{
-    return L"\"" + text + L"\"";
-}
-
-// The repository the command works on, as its messages name it.
-std::wstring RepositoryDescription(const Command& command)
-{
-    return command.Context().LoginInfo().Describe();
-}
+constexpr const char* ExistingFunctionSetHelp = "The name of an existing database function set";
+constexpr const char* ExistingFunctionSetFileHelp =
+    "The name of an existing file that contains the database function set";
 
 DatabaseFunctionSetOperations Operations(VerbCommand& command, VerbRun& run)
 {
@@ -32,7 +22,7 @@ DatabaseFunctionSetOperations Operations(VerbCommand& command, VerbRun& run)
 DatabaseFunctionSetDeleteCommand::DatabaseFunctionSetDeleteCommand(const CommandRow& row, ExecutionContext& context)
     : VerbCommand(row, context, FailedBatch::Flush)
 {
-    Options().Require<OptionId::Name>(m_name, ExistingSetHelp);
+    Options().Require<OptionId::Name>(m_name, ExistingFunctionSetHelp);
 }
 
 std::wstring DatabaseFunctionSetDeleteCommand::AboutTo() const
@@ -43,7 +33,8 @@ std::wstring DatabaseFunctionSetDeleteCommand::AboutTo() const
 VerbOutcome DatabaseFunctionSetDeleteCommand::Work(VerbRun& run)
 {
     Operations(*this, run).Delete(m_name);
-    return {{L"The database function set " + Quoted(m_name) + L" was deleted from " + RepositoryDescription(*this)},
+    return {{L"The database function set " + InDoubleQuotes(m_name) + L" was deleted from " +
+             Context().LoginInfo().Describe()},
             L"Deleting the database function set succeeded",
             ApiAudit(L"Deleting a database function set from the meta", 0, 0, 1)};
 }
@@ -59,7 +50,7 @@ DatabaseFunctionSetDuplicateCommand::DatabaseFunctionSetDuplicateCommand(const C
 
 std::wstring DatabaseFunctionSetDuplicateCommand::AboutTo() const
 {
-    return L"About to duplicate a database function set within the repo " + RepositoryDescription(*this);
+    return L"About to duplicate a database function set within the repo " + Context().LoginInfo().Describe();
 }
 
 VerbOutcome DatabaseFunctionSetDuplicateCommand::Work(VerbRun& run)
@@ -67,8 +58,8 @@ VerbOutcome DatabaseFunctionSetDuplicateCommand::Work(VerbRun& run)
     auto operations = Operations(*this, run);
     run.Batch();
     operations.Duplicate(m_existingName, m_newName);
-    return {{L"The database function set " + Quoted(m_existingName) + L" was duplicated into " + Quoted(m_newName) +
-             L" within the meta " + RepositoryDescription(*this)},
+    return {{L"The database function set " + InDoubleQuotes(m_existingName) + L" was duplicated into " +
+             InDoubleQuotes(m_newName) + L" within the meta " + Context().LoginInfo().Describe()},
             L"Duplicating the database function set succeeded",
             ApiAudit(L"Duplicated a database function set into the meta", 1, 0, 0,
                      L"Success. Duplicated the database function set " + m_existingName + L" to " + m_newName)};
@@ -78,7 +69,7 @@ DatabaseFunctionSetExportCommand::DatabaseFunctionSetExportCommand(const Command
     : VerbCommand(row, context, FailedBatch::Flush)
 {
     Options()
-        .Require<OptionId::Name>(m_name, ExistingSetHelp)
+        .Require<OptionId::Name>(m_name, ExistingFunctionSetHelp)
         .Require<OptionId::FileName>(m_fileName,
                                      "The name of a file that a database function set will be written into");
 }
@@ -91,18 +82,18 @@ std::wstring DatabaseFunctionSetExportCommand::AboutTo() const
 VerbOutcome DatabaseFunctionSetExportCommand::Work(VerbRun& run)
 {
     Operations(*this, run).Export(m_name, m_fileName);
-    return {
-        {L"Items from " + RepositoryDescription(*this) + L" were read and written into the file " + Quoted(m_fileName)},
-        L"Exporting the database function set " + Quoted(m_name) + L" succeeded",
-        ApiAudit(L"Exported the database function set " + Quoted(m_name) + L" from the meta", 0, 0, 0,
-                 L"Success. Wrote to the file " + m_fileName)};
+    return {{L"Items from " + Context().LoginInfo().Describe() + L" were read and written into the file " +
+             InDoubleQuotes(m_fileName)},
+            L"Exporting the database function set " + InDoubleQuotes(m_name) + L" succeeded",
+            ApiAudit(L"Exported the database function set " + InDoubleQuotes(m_name) + L" from the meta", 0, 0, 0,
+                     L"Success. Wrote to the file " + m_fileName)};
 }
 
 DatabaseFunctionSetImportCommand::DatabaseFunctionSetImportCommand(const CommandRow& row, ExecutionContext& context)
     : VerbCommand(row, context, FailedBatch::Flush)
 {
     Options()
-        .Require<OptionId::FileName>(m_fileName, ExistingFileHelp)
+        .Require<OptionId::FileName>(m_fileName, ExistingFunctionSetFileHelp)
         .Require<OptionId::DefaultDfsPath>(m_defaultPath);
 }
 
@@ -116,7 +107,8 @@ VerbOutcome DatabaseFunctionSetImportCommand::Work(VerbRun& run)
     auto operations = Operations(*this, run);
     run.Batch();
     operations.Import(m_fileName, m_defaultPath);
-    return {{L"The file " + Quoted(m_fileName) + L" was read and inserted into " + RepositoryDescription(*this)},
+    return {{L"The file " + InDoubleQuotes(m_fileName) + L" was read and inserted into " +
+             Context().LoginInfo().Describe()},
             L"Importing the database function set succeeded",
             ApiAudit(L"Imported a database function set into the meta", 1, 0, 0,
                      L"Success. Read from the file " + m_fileName)};
@@ -146,7 +138,7 @@ DatabaseFunctionSetListDbNamesCommand::DatabaseFunctionSetListDbNamesCommand(con
 std::wstring DatabaseFunctionSetListDbNamesCommand::AboutTo() const
 {
     return L"About to list available database names for use in a database function set from meta repo " +
-           RepositoryDescription(*this);
+           Context().LoginInfo().Describe();
 }
 
 VerbOutcome DatabaseFunctionSetListDbNamesCommand::Work(VerbRun& run)
@@ -168,7 +160,7 @@ DatabaseFunctionSetModifyCommand::DatabaseFunctionSetModifyCommand(const Command
         .Add<OptionId::Name>(m_name,
                              "If supplied, then as well as updating the database function set from the XML file, it "
                              "will be renamed to this value.")
-        .Require<OptionId::FileName>(m_fileName, ExistingFileHelp);
+        .Require<OptionId::FileName>(m_fileName, ExistingFunctionSetFileHelp);
 }
 
 std::wstring DatabaseFunctionSetModifyCommand::AboutTo() const
@@ -179,7 +171,8 @@ std::wstring DatabaseFunctionSetModifyCommand::AboutTo() const
 VerbOutcome DatabaseFunctionSetModifyCommand::Work(VerbRun& run)
 {
     Operations(*this, run).Modify(m_name, m_fileName);
-    return {{L"The file " + Quoted(m_fileName) + L" was read and used to update " + RepositoryDescription(*this)},
+    return {{L"The file " + InDoubleQuotes(m_fileName) + L" was read and used to update " +
+             Context().LoginInfo().Describe()},
             L"Modifying the database function set succeeded",
             ApiAudit(L"Updating a database function set in the meta", 0, 1, 0)};
 }
@@ -188,14 +181,14 @@ DatabaseFunctionSetRenameCommand::DatabaseFunctionSetRenameCommand(const Command
     : VerbCommand(row, context, FailedBatch::Flush)
 {
     Options()
-        .Require<OptionId::OldName>(m_oldName, ExistingSetHelp)
+        .Require<OptionId::OldName>(m_oldName, ExistingFunctionSetHelp)
         .Require<OptionId::NewName>(m_newName, "The name to rename the database function set to");
 }
 
 std::wstring DatabaseFunctionSetRenameCommand::AboutTo() const
 {
     return L"About to rename a database function set from [" + m_oldName + L"] to [" + m_newName +
-           L"] within the repo " + RepositoryDescription(*this);
+           L"] within the repo " + Context().LoginInfo().Describe();
 }
 
 VerbOutcome DatabaseFunctionSetRenameCommand::Work(VerbRun& run)
@@ -203,8 +196,8 @@ VerbOutcome DatabaseFunctionSetRenameCommand::Work(VerbRun& run)
     auto operations = Operations(*this, run);
     run.Batch();
     operations.Rename(m_oldName, m_newName);
-    return {{L"The database function set " + Quoted(m_oldName) + L" was renamed to " + Quoted(m_newName) +
-             L" within the meta " + RepositoryDescription(*this)},
+    return {{L"The database function set " + InDoubleQuotes(m_oldName) + L" was renamed to " +
+             InDoubleQuotes(m_newName) + L" within the meta " + Context().LoginInfo().Describe()},
             L"Renaming the database function set succeeded",
             ApiAudit(L"Renamed a database function set into the meta", 0, 1, 0,
                      L"Success. Renamed the database function set " + m_oldName + L" to " + m_newName)};
@@ -213,7 +206,7 @@ VerbOutcome DatabaseFunctionSetRenameCommand::Work(VerbRun& run)
 DatabaseFunctionSetShowCommand::DatabaseFunctionSetShowCommand(const CommandRow& row, ExecutionContext& context)
     : VerbCommand(row, context, FailedBatch::Flush)
 {
-    Options().Require<OptionId::Name>(m_name, ExistingSetHelp);
+    Options().Require<OptionId::Name>(m_name, ExistingFunctionSetHelp);
 }
 
 std::wstring DatabaseFunctionSetShowCommand::AboutTo() const

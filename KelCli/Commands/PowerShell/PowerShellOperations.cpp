@@ -13,6 +13,7 @@
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
 #include "KelCli/Commands/PowerShell/ZoneMark.h"
+#include "KelCli/Framework/FilePaths.h"
 #include "KelCli/Install/InstallPaths.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Progress/ProgressSequence.h"
@@ -22,11 +23,6 @@ namespace Orvalin::KelCli {
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path ToPath(const std::wstring& text)
-{
-    return fs::u8path(Utf16ToUtf8(text));
-}
 
 // Names read from the file system need not be UTF-8; such a name still has
 // to reach the output and the log.
@@ -47,7 +43,7 @@ std::string LogPath(const fs::path& path)
 
 fs::path ModulesFolder()
 {
-    return ToPath(GetInstallPaths().modulesFolder);
+    return PathFromText(GetInstallPaths().modulesFolder);
 }
 
 std::wstring GenericModulesFolder()
@@ -57,23 +53,6 @@ std::wstring GenericModulesFolder()
 
 // The type of the path's file; "not found" is an answer, any other failure
 // to read the status ends the operation.
-fs::file_status StatusOf(const fs::path& path)
-{
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (error && status.type() != fs::file_type::not_found) {
-        throw fs::filesystem_error("status", path, error);
-    }
-    return status;
-}
-
-void Report(ProgressSequence* progress, const std::wstring& text)
-{
-    if (progress != nullptr) {
-        progress->ReportIfDue(text);
-    }
-}
-
 std::string HexResult(std::uint32_t result)
 {
     char text[16];
@@ -107,14 +86,14 @@ PowerShellInstallation Install(const std::wstring& report, const fs::path& sourc
     const auto started = std::chrono::steady_clock::now();
     PowerShellInstallation installation{GenericModulesFolder(), {}};
 
-    Report(progress, report);
+    ReportIfDue(progress, report);
     KEL_LOG(debug) << "Validating the source path of [" << LogPath(sourceFolder) << "]";
     PowerShellOperations::CheckSourceFolder(sourceFolder);
 
     KEL_LOG(debug) << "Checking the install path [" << ToLogText(installation.InstallPath) << "]";
     PowerShellOperations::EnsureModulesFolder();
 
-    Report(progress, report);
+    ReportIfDue(progress, report);
     KEL_LOG(debug) << copying << " to [" << ToLogText(installation.InstallPath) << "]";
     installation.Modules = copy();
 
@@ -144,7 +123,7 @@ PowerShellInstallation InstallModule(const std::wstring& fileName, ProgressSeque
 {
     // Whatever the file's name, the folder that holds it must be there
     // before anything is copied.
-    const fs::path file = ToPath(fileName);
+    const fs::path file = PathFromText(fileName);
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::current_path();
     return Install(L"Installing module '" + fileName + L"'", folder, "Copying [" + LogPath(file) + "]", progress,
                    [&] { return std::vector<std::wstring>{InstallModuleFile(file, cancelFlag)}; });
@@ -153,7 +132,7 @@ PowerShellInstallation InstallModule(const std::wstring& fileName, ProgressSeque
 PowerShellInstallation InstallModules(const std::wstring& folderName, ProgressSequence* progress,
                                       const std::atomic<bool>& cancelFlag)
 {
-    const fs::path folder = ToPath(folderName);
+    const fs::path folder = PathFromText(folderName);
     return Install(L"Installing modules from '" + folderName + L"'", folder,
                    "Copying files from [" + LogPath(folder) + "]", progress,
                    [&] { return InstallModuleFiles(folder, cancelFlag); });
@@ -161,7 +140,7 @@ PowerShellInstallation InstallModules(const std::wstring& folderName, ProgressSe
 
 void CheckSourceFolder(const fs::path& path)
 {
-    const fs::file_status status = StatusOf(path);
+    const fs::file_status status = StatusAllowingAbsent(path);
     if (status.type() == fs::file_type::not_found) {
         throw std::runtime_error("The directory " + path.string() + " does not exist");
     }
@@ -174,7 +153,7 @@ void CheckSourceFolder(const fs::path& path)
 void EnsureModulesFolder()
 {
     const fs::path modules = ModulesFolder();
-    const fs::file_status status = StatusOf(modules);
+    const fs::file_status status = StatusAllowingAbsent(modules);
     if (fs::exists(status)) {
         KEL_LOG(trace) << "The installation path [" << LogPath(modules) << "] exists. Proceeding...";
         if (!fs::is_directory(status)) {
@@ -196,7 +175,7 @@ std::wstring InstallModuleFile(const fs::path& source, const std::atomic<bool>& 
     CancellationCheck cancellation(cancelFlag);
     const fs::path stem = source.stem();
     const fs::path folder = ModulesFolder() / stem;
-    const fs::file_status folderStatus = StatusOf(folder);
+    const fs::file_status folderStatus = StatusAllowingAbsent(folder);
     if (!fs::exists(folderStatus)) {
         KEL_LOG(trace) << "Creating directory [" << LogPath(folder) << "]";
         std::error_code error;
@@ -209,7 +188,7 @@ std::wstring InstallModuleFile(const fs::path& source, const std::atomic<bool>& 
     }
 
     const fs::path target = folder / source.filename();
-    if (fs::exists(StatusOf(target))) {
+    if (fs::exists(StatusAllowingAbsent(target))) {
         KEL_LOG(debug) << "The destination file [" << LogPath(target) << "] already exits. Overwriting it.";
     }
     KEL_LOG(trace) << "Copying file [" << LogPath(source) << "] to [" << LogPath(target) << "]";
@@ -243,7 +222,7 @@ std::vector<std::wstring> InstallModuleFiles(const fs::path& folder, const std::
         cancellation.Check();
         const fs::path path = entry->path();
         // A link that leads nowhere is no module file.
-        if (fs::is_regular_file(StatusOf(path)) && IsModuleFileName(ToWide(path.filename()))) {
+        if (fs::is_regular_file(StatusAllowingAbsent(path)) && IsModuleFileName(ToWide(path.filename()))) {
             names.push_back(InstallModuleFile(path, cancelFlag));
         }
     }

@@ -10,11 +10,6 @@ namespace {
 
 constexpr const char* ImportForceHelp = "Overwrite the destination procedure if it already exists";
 
-std::wstring Quoted(const std::wstring& text)
-{
-    return L"\"" + text + L"\"";
-}
-
 }  // namespace
 
 ProcedureExportCommand::ProcedureExportCommand(const CommandRow& row, ExecutionContext& context)
@@ -35,11 +30,11 @@ VerbOutcome ProcedureExportCommand::Work(VerbRun& run)
 {
     ProcedureOperations(run.Repository(), Context().CancelFlag(), &run.Progress())
         .Export(m_name, m_fileName, Has(OptionId::Force));
-    ApiAudit audit(L"Exported the procedure " + Quoted(m_name) + L" from the meta", 0, 0, 0,
+    ApiAudit audit(L"Exported the procedure " + InDoubleQuotes(m_name) + L" from the meta", 0, 0, 0,
                    L"Success. Wrote to the file " + m_fileName);
     return {{L"A procedure's content from " + Context().LoginInfo().Describe() +
-             L" was read and written into the file " + Quoted(m_fileName)},
-            L"Exporting the procedure " + Quoted(m_name) + L" succeeded",
+             L" was read and written into the file " + InDoubleQuotes(m_fileName)},
+            L"Exporting the procedure " + InDoubleQuotes(m_name) + L" succeeded",
             audit};
 }
 
@@ -73,7 +68,7 @@ VerbOutcome ProcedureImportDirectoryCommand::Work(VerbRun& run)
     // command, its description the count.
     ApiAudit audit(L"Imported " + count + L" procedures into the meta", 1, 0, 0,
                    L"Success. Searched the directory " + m_directory);
-    return {{L"The directory " + Quoted(m_directory) + L" was searched and " + count +
+    return {{L"The directory " + InDoubleQuotes(m_directory) + L" was searched and " + count +
              L" procedures were inserted into " + Context().LoginInfo().Describe()},
             L"Importing " + count + L" procedures succeeded",
             audit};
@@ -104,9 +99,9 @@ VerbOutcome ProcedureImportFileCommand::Work(VerbRun& run)
     ProcedureOperations(run.Repository(), Context().CancelFlag(), &run.Progress())
         .ImportFile(m_fileName, Has(OptionId::Force), type, name);
     std::wstring message =
-        L"The file " + Quoted(m_fileName) + L" was read and inserted into " + Context().LoginInfo().Describe();
+        L"The file " + InDoubleQuotes(m_fileName) + L" was read and inserted into " + Context().LoginInfo().Describe();
     if (name) {
-        message += L". The value " + Quoted(*name) + L" was used to name it.";
+        message += L". The value " + InDoubleQuotes(*name) + L" was used to name it.";
     }
     ApiAudit audit(L"Imported a procedure into the meta", 1, 0, 0, L"Success. Read from the file " + m_fileName);
     return {{message}, L"Importing the procedure succeeded", audit};

@@ -27,7 +27,7 @@
 namespace Orvalin::KelCli {
 namespace {
 
-constexpr std::uint64_t PoolCapacity = 10;
+constexpr std::uint64_t OperationsPoolCapacity = 10;
 
 // Built on the heap: the rules point at the replacer's own values.
 std::unique_ptr<SqlTokenReplacer> MakeTokenReplacer(MetadataRepositoryOperations& operations)
@@ -159,7 +159,7 @@ KelCliDaoFactory& MetadataRepositoryOperations::Factory()
         const LoginArguments& login = m_connection.Login();
         const Rdbms::MetadataRepository settings(m_connection.GetRdbmsType(), login.Dsn, login.UserName, login.Password,
                                                  m_connection.Prefix(), m_connection.Prefix(),
-                                                 m_connection.Terminator(), login.Architecture, PoolCapacity);
+                                                 m_connection.Terminator(), login.Architecture, OperationsPoolCapacity);
         m_daoFactory = std::make_unique<KelCliDaoFactory>(settings, m_connection.Connection());
     }
     return *m_daoFactory;

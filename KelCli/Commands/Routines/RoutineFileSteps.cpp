@@ -16,6 +16,7 @@
 #include "DaoLib/Versions/ObjVersionsTable.h"
 #include "DaoLib/Versions/VersionSequenceTable.h"
 #include "KelCli/Commands/Routines/RoutineFile.h"
+#include "KelCli/Framework/FilePaths.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "RdbmsLib/Transaction.h"
 
@@ -24,29 +25,6 @@ namespace Orvalin::KelCli {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path ToPath(const std::wstring& text)
-{
-    return fs::u8path(Utf16ToUtf8(text));
-}
-
-void Report(ProgressSequence* progress, const std::wstring& text)
-{
-    if (progress != nullptr) {
-        progress->ReportIfDue(text);
-    }
-}
-
-// An absent item is no failure here: the callers name it themselves.
-fs::file_status StatusOf(const fs::path& path)
-{
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (error && status.type() != fs::file_type::not_found) {
-        throw fs::filesystem_error("status", path, error);
-    }
-    return status;
-}
 
 }  // namespace
 
@@ -68,7 +46,7 @@ std::wstring RoutineNameFromPath(const std::wstring& path)
 
 void RequireRoutineFile(const std::wstring& path)
 {
-    const fs::file_status status = StatusOf(ToPath(path));
+    const fs::file_status status = StatusAllowingAbsent(PathFromText(path));
     if (!fs::exists(status)) {
         FailRoutine(L"The file " + path + L" does not exist");
     }
@@ -92,8 +70,8 @@ std::int32_t ImportMatchingFiles(const std::wstring& folder, const std::wstring&
                                  const std::atomic<bool>& cancelFlag, ProgressSequence* progress,
                                  const std::function<void(const std::wstring&)>& importOne)
 {
-    const fs::path folderPath = ToPath(folder);
-    const fs::file_status status = StatusOf(folderPath);
+    const fs::path folderPath = PathFromText(folder);
+    const fs::file_status status = StatusAllowingAbsent(folderPath);
     if (!fs::exists(status)) {
         FailRoutine(L"The directory " + folder + L" does not exist");
     }
@@ -101,7 +79,7 @@ std::int32_t ImportMatchingFiles(const std::wstring& folder, const std::wstring&
         FailRoutine(L"The file system item " + folder + L" is not a directory");
     }
     const boost::wregex names(pattern.empty() ? defaultPattern : pattern, boost::regex::ECMAScript);
-    Report(progress, report);
+    ReportIfDue(progress, report);
     CancellationCheck cancellation(cancelFlag);
 
     std::error_code error;
@@ -116,7 +94,7 @@ std::int32_t ImportMatchingFiles(const std::wstring& folder, const std::wstring&
         }
         cancellation.Check();
         const fs::path& item = entry->path();
-        if (!fs::is_regular_file(StatusOf(item))) {
+        if (!fs::is_regular_file(StatusAllowingAbsent(item))) {
             continue;
         }
         const std::wstring fileName = Utf8ToUtf16(item.filename().string());
@@ -134,7 +112,7 @@ std::int32_t ImportMatchingFiles(const std::wstring& folder, const std::wstring&
 
 void CheckExportTarget(const std::wstring& path, bool force)
 {
-    const fs::file_status status = StatusOf(ToPath(path));
+    const fs::file_status status = StatusAllowingAbsent(PathFromText(path));
     if (!fs::exists(status)) {
         return;
     }
@@ -154,7 +132,7 @@ std::wstring JoinRoutineLines(const RoutineLineSource& lines, const std::wstring
     std::int32_t count = 0;
     while (const auto line = lines()) {
         ++count;
-        Report(progress, L"Discovered " + std::to_wstring(count) + L" " + kind + L" lines");
+        ReportIfDue(progress, L"Discovered " + std::to_wstring(count) + L" " + kind + L" lines");
         cancellation.Check();
         text += *line;
     }
@@ -164,7 +142,7 @@ std::wstring JoinRoutineLines(const RoutineLineSource& lines, const std::wstring
 void ExportRoutineLines(const RoutineLineSource& lines, const std::wstring& kind, const std::wstring& path,
                         const std::atomic<bool>& cancelFlag, ProgressSequence* progress)
 {
-    std::ofstream file(ToPath(path), std::ios::binary | std::ios::trunc);
+    std::ofstream file(PathFromText(path), std::ios::binary | std::ios::trunc);
     if (!file) {
         FailRoutine(L"Unable to open the file " + path + L" for writing.");
     }
@@ -172,7 +150,7 @@ void ExportRoutineLines(const RoutineLineSource& lines, const std::wstring& kind
     std::int32_t count = 0;
     while (const auto line = lines()) {
         ++count;
-        Report(progress, L"Exporting " + kind + L" data (Currently " + std::to_wstring(count) + L" lines)");
+        ReportIfDue(progress, L"Exporting " + kind + L" data (Currently " + std::to_wstring(count) + L" lines)");
         cancellation.Check();
         const std::string bytes = Utf16ToUtf8(*line);
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -186,13 +164,13 @@ void ExportRoutineLines(const RoutineLineSource& lines, const std::wstring& kind
 
 void TakeAutoVersion(IDataAccessLayer& layer, const AutoVersion& version, ProgressSequence* progress)
 {
-    Report(progress, L"Getting a new version number");
+    ReportIfDue(progress, L"Getting a new version number");
     const std::int32_t number = layer.GetVersionSequenceTable()->GetNextVersionNumber();
     const RetentionDate keep = AutoVersionRetention(std::time(nullptr));
-    Report(progress, version.VersioningReport);
+    ReportIfDue(progress, version.VersioningReport);
     version.CopyRoutine(number);
     layer.GetTableAttributesTable()->CopyToVersion(number, version.ObjectKey);
-    Report(progress, L"Adding the new version");
+    ReportIfDue(progress, L"Adding the new version");
     layer.GetObjVersionsTable()->Insert(number, version.ObjectKey, version.Name, version.ObjectTypeKey,
                                         version.Description, L"Auto Version Detail", keep.Year, keep.Month, keep.Day,
                                         0);
@@ -225,13 +203,13 @@ std::int32_t WriteImportedRoutine(IMetadataRepository& repository, const Routine
         cancellation.Check();
         ++written;
         write.InsertLine(key, written, line);
-        Report(progress, saving + std::to_wstring(written) + total);
+        ReportIfDue(progress, saving + std::to_wstring(written) + total);
     }
     if (file.Lines.empty()) {
         cancellation.Check();
         write.InsertLine(key, 1, L"");
         written = 1;
-        Report(progress, saving + L"1" + total);
+        ReportIfDue(progress, saving + L"1" + total);
     }
 
     TakeAutoVersion(layer,

@@ -6,11 +6,6 @@ namespace Orvalin::KelCli {
 
 namespace {
 
-std::wstring InQuotes(const std::wstring& text)
-{
-    return L"\"" + text + L"\"";
-}
-
 constexpr const char* kExistingConfiguration = "The name of an existing scheduler configuration";
 constexpr const char* kExistingScheduler = "The name of an existing scheduler";
 
@@ -105,8 +100,8 @@ VerbOutcome SchedulerAddCommand::Work(VerbRun& run)
 {
     const SchedulerArguments arguments = Arguments();
     SchedulerOperations::Add(arguments, Variables(), run.Progress());
-    return {{L"Successfully added a new scheduler named " + InQuotes(arguments.serviceName),
-             L"Service executable is " + InQuotes(arguments.exePathName)},
+    return {{L"Successfully added a new scheduler named " + InDoubleQuotes(arguments.serviceName),
+             L"Service executable is " + InDoubleQuotes(arguments.exePathName)},
             L"Adding a scheduler configuration succeeded",
             std::nullopt};
 }
@@ -119,7 +114,7 @@ VerbOutcome SchedulerModifyCommand::Work(VerbRun& run)
 {
     const SchedulerArguments arguments = Arguments();
     SchedulerOperations::Modify(arguments, Variables(), run.Progress());
-    return {{L"Successfully modified an existing scheduler named " + InQuotes(arguments.serviceName)},
+    return {{L"Successfully modified an existing scheduler named " + InDoubleQuotes(arguments.serviceName)},
             L"Modifying the scheduler configuration succeeded",
             std::nullopt};
 }
@@ -141,7 +136,7 @@ std::wstring SchedulerNameCommand::AboutTo() const
 VerbOutcome SchedulerNameCommand::Work(VerbRun& run)
 {
     m_verb.operation(m_name, run.Progress());
-    return {{m_verb.success + InQuotes(m_name)}, m_verb.logLine, std::nullopt};
+    return {{m_verb.success + InDoubleQuotes(m_name)}, m_verb.logLine, std::nullopt};
 }
 
 SchedulerDeleteCommand::SchedulerDeleteCommand(const CommandRow& row, ExecutionContext& context)
@@ -247,8 +242,8 @@ VerbOutcome SchedulerGenerateIdCommand::Work(VerbRun& run)
     run.BeginRecordSet(L"Scheduler ID");
     const RecordScope record = run.Record(L"Scheduler ID");
     record->WriteString(L"Unique ID", id);
-    return {{L"Successfully generated a new unique ID using the prefix " + InQuotes(m_prefix)},
-            L"Generating a unique ID succeeded. ID is " + InQuotes(id),
+    return {{L"Successfully generated a new unique ID using the prefix " + InDoubleQuotes(m_prefix)},
+            L"Generating a unique ID succeeded. ID is " + InDoubleQuotes(id),
             std::nullopt};
 }
 

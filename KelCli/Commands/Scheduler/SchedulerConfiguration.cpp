@@ -33,17 +33,13 @@ constexpr long long kLastVersionWithoutPassword = 4001000;
 constexpr const char* kDefaultVersion = "8006000";
 constexpr const char* kDefaultSchedulerName = "WIN0001";
 
-std::string Quoted(const std::wstring& text)
-{
-    return "\"" + Utf16ToUtf8Lossy(text) + "\"";
-}
-
 // The service name becomes part of a file name; it must not lead elsewhere.
 void CheckServiceName(const std::wstring& serviceName)
 {
     for (wchar_t c : serviceName)
         if (c == L'/' || c < 0x20 || c == 0x7F)
-            throw std::runtime_error("The service name " + Quoted(serviceName) + " cannot name a configuration file");
+            throw std::runtime_error("The service name " + QuotedForMessage(serviceName) +
+                                     " cannot name a configuration file");
 }
 
 std::wstring FolderOrDefault(const std::wstring& folder)
@@ -291,7 +287,7 @@ bool SchedulerConfiguration::Remove(const std::wstring& serviceName, const std::
     if (!bfs::exists(fsPath))
         return false;
     if (!bfs::is_regular_file(fsPath))
-        throw std::runtime_error("The file system item " + Quoted(path) + " is not a regular file");
+        throw std::runtime_error("The file system item " + QuotedForMessage(path) + " is not a regular file");
     bfs::remove(fsPath);
     return true;
 }
@@ -301,12 +297,12 @@ SchedulerConfiguration SchedulerConfiguration::Read(const std::wstring& serviceN
     const std::wstring path = ConfigurationPath(serviceName, folder);
     const bfs::path fsPath = FsPath(path);
     if (!bfs::exists(fsPath))
-        throw std::runtime_error("No configuration file exists for scheduler " + Quoted(serviceName) + ".\nPath is " +
-                                 Quoted(path));
+        throw std::runtime_error("No configuration file exists for scheduler " + QuotedForMessage(serviceName) +
+                                 ".\nPath is " + QuotedForMessage(path));
     if (!bfs::is_regular_file(fsPath))
-        throw std::runtime_error("The file system item " + Quoted(path) + " is not a regular file");
+        throw std::runtime_error("The file system item " + QuotedForMessage(path) + " is not a regular file");
     if (bfs::file_size(fsPath) == 0)
-        throw std::runtime_error("The config file " + Quoted(path) + " is zero length");
+        throw std::runtime_error("The config file " + QuotedForMessage(path) + " is zero length");
 
     // The scrambled bytes of the password line may hold a line feed or bytes
     // that are no UTF-8; the INI reader gets the file without them, as it
@@ -332,7 +328,7 @@ SchedulerConfiguration SchedulerConfiguration::Read(const std::wstring& serviceN
         bytes.erase(span.begin, span.length);
     const IniFile file = ParseIniText(bytes, ConvertSchedulerIniValue);
     if (file.sections.empty())
-        throw std::runtime_error("The config file " + Quoted(path) + " contains no valid data");
+        throw std::runtime_error("The config file " + QuotedForMessage(path) + " contains no valid data");
 
     SchedulerConfiguration record;
     if (const IniSection* service = file.FindSection(kServiceSection)) {
@@ -374,7 +370,7 @@ SchedulerConfiguration SchedulerConfiguration::Read(const std::wstring& serviceN
     if (record.Version && LeadingDecimal(*record.Version) > kLastVersionWithoutPassword) {
         const IniPasswordLineText line = ReadIniPasswordLine(path);
         if (line.failed)
-            throw std::runtime_error("Unable to read the ODBC password from the file " + Quoted(path));
+            throw std::runtime_error("Unable to read the ODBC password from the file " + QuotedForMessage(path));
         // An empty line is a file written without a password; a password,
         // even an empty one, always has a scrambled text.
         if (!line.text.empty())
@@ -390,7 +386,8 @@ void SchedulerConfiguration::Write(const SchedulerConfiguration& record, const s
     const std::wstring path = ConfigurationPath(*record.ServiceName, folder);
     const bfs::path fsPath = FsPath(path);
     if (bfs::exists(fsPath) && !bfs::is_regular_file(fsPath))
-        throw std::runtime_error("The file system item " + Quoted(path) + " already exists and is not a regular file");
+        throw std::runtime_error("The file system item " + QuotedForMessage(path) +
+                                 " already exists and is not a regular file");
 
     IniSection service{kServiceSection, {}};
     service.SetValue(L"Name", *record.ServiceName);

@@ -10,11 +10,6 @@ namespace {
 
 constexpr const char* ImportForceHelp = "Overwrite the destination script if it already exists";
 
-std::wstring Quoted(const std::wstring& text)
-{
-    return L"\"" + text + L"\"";
-}
-
 // An empty text counts as not given.
 std::optional<std::wstring> Given(const std::wstring& text)
 {
@@ -40,9 +35,9 @@ VerbOutcome ScriptExportCommand::Work(VerbRun& run)
 {
     OperationsOf(run, Context()).Export(m_name, m_fileName, Has(OptionId::Force));
     return {{L"A script's content from " + Context().LoginInfo().Describe() + L" was read and written into the file " +
-             Quoted(m_fileName)},
-            L"Exporting the script " + Quoted(m_name) + L" succeeded",
-            ApiAudit(L"Exported the script " + Quoted(m_name) + L" from the meta", 0, 0, 0,
+             InDoubleQuotes(m_fileName)},
+            L"Exporting the script " + InDoubleQuotes(m_name) + L" succeeded",
+            ApiAudit(L"Exported the script " + InDoubleQuotes(m_name) + L" from the meta", 0, 0, 0,
                      L"Success. Wrote to the file " + m_fileName)};
 }
 
@@ -65,8 +60,8 @@ VerbOutcome ScriptImportDirectoryCommand::Work(VerbRun& run)
     const std::wstring count = std::to_wstring(
         OperationsOf(run, Context()).ImportDirectory(m_directory, Has(OptionId::Force), m_pattern, Given(m_type)));
     // One inserted, whatever the number of files.
-    return {{L"The directory " + Quoted(m_directory) + L" was searched and " + count + L" scripts were inserted into " +
-             Context().LoginInfo().Describe()},
+    return {{L"The directory " + InDoubleQuotes(m_directory) + L" was searched and " + count +
+             L" scripts were inserted into " + Context().LoginInfo().Describe()},
             L"Importing " + count + L" scripts succeeded",
             ApiAudit(L"Imported " + count + L" scripts into the meta", 1, 0, 0,
                      L"Success. Searched the directory " + m_directory)};
@@ -89,9 +84,9 @@ VerbOutcome ScriptImportFileCommand::Work(VerbRun& run)
     run.Batch();
     OperationsOf(run, Context()).ImportFile(m_fileName, Has(OptionId::Force), Given(m_type), Given(m_name));
     std::wstring message =
-        L"The file " + Quoted(m_fileName) + L" was read and inserted into " + Context().LoginInfo().Describe();
+        L"The file " + InDoubleQuotes(m_fileName) + L" was read and inserted into " + Context().LoginInfo().Describe();
     if (!m_name.empty()) {
-        message += L". The value " + Quoted(m_name) + L" was used to name it.";
+        message += L". The value " + InDoubleQuotes(m_name) + L" was used to name it.";
     }
     return {{message},
             L"Importing the script succeeded",

@@ -19,6 +19,7 @@
 
 #include "CommonLib/Registry.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/TempDir.h"
 #include "KelCli/tests/program/ProgramRunner.h"
 
 using KelTest::ProgramResult;
@@ -46,13 +47,7 @@ std::optional<std::string> Attribute(const fs::path& file, const char* name)
     return value;
 }
 
-std::string ReadText(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+using Testing::ReadBytes;
 
 void WriteText(const fs::path& file, const std::string& text)
 {
@@ -136,7 +131,7 @@ protected:
         std::string text;
         for (const auto& entry : fs::recursive_directory_iterator(m_folder / "data")) {
             if (entry.is_regular_file() && entry.path().extension() == ".log") {
-                text += ReadText(entry.path());
+                text += ReadBytes(entry.path());
             }
         }
         return text;
@@ -170,7 +165,7 @@ TEST_F(PowerShellProgram, InstallModuleCopiesTheFileIntoAFolderNamedAfterItsStem
 
     EXPECT_EQ(result.out, HumanInstallation({"VqlPowershellCore"}, "Installing PowerShell module succeeded"));
     const fs::path copy = Modules() / "VqlPowershellCore" / "VqlPowershellCore.psm1";
-    EXPECT_EQ(ReadText(copy), ReadText(file));
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(file));
     EXPECT_TRUE(fs::exists(file)) << "the source stays";
     const std::string log = LogText();
     EXPECT_THAT(log, HasSubstr("About to install PowerShell module"));
@@ -250,7 +245,7 @@ TEST_F(PowerShellProgram, ARepeatedInstallationOverwritesTheCopyAndExtendsTheMod
 
     EXPECT_EQ(again.out, HumanInstallation({"VqlPowershellCore"}, "Installing PowerShell module succeeded"));
     const fs::path copy = Modules() / "VqlPowershellCore" / "VqlPowershellCore.psm1";
-    EXPECT_EQ(ReadText(copy), "# second edition\n");
+    EXPECT_EQ(ReadBytes(copy), "# second edition\n");
     const auto path = ModulePath();
     ASSERT_TRUE(path);
     EXPECT_EQ(path->first, L"A;B;" + Orvalin::Utf8ToUtf16(Modules().generic_string()));
@@ -360,7 +355,7 @@ TEST_F(PowerShellProgram, ACopyOverAMarkedCopyTakesTheMarksOfTheNewSource)
 
     Run({"powershell", "install-module", "--file-name", file.string()});
 
-    EXPECT_EQ(ReadText(copy), ReadText(file));
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(file));
     EXPECT_FALSE(Attribute(copy, "user.Zone.Identifier"));
     EXPECT_FALSE(Attribute(copy, "user.stale"));
     EXPECT_THAT(LogText(), HasSubstr("The file [" + copy.generic_string() + "] doesn't need to be unblocked"));

@@ -23,6 +23,7 @@
 
 #include "CommonLib/PasswordScrambler.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/TempDir.h"
 #include "KelCli/tests/program/ProgramRunner.h"
 #include "ServiceLib/DetachedProcess.h"
 #include "ServiceLib/Scm.h"
@@ -38,13 +39,7 @@ namespace Scm = Orvalin::Scm;
 
 namespace {
 
-std::string ReadText(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+using Testing::ReadBytes;
 
 // Standard output without the progress lines, which come when a step takes
 // long enough.
@@ -219,7 +214,7 @@ protected:
         std::string log;
         for (const auto& entry : fs::recursive_directory_iterator(Product() / "Work")) {
             if (entry.is_regular_file() && entry.path().extension() == ".log") {
-                log += ReadText(entry.path());
+                log += ReadBytes(entry.path());
             }
         }
         return log;
@@ -350,7 +345,7 @@ TEST_F(SchedulerProgram, ASchedulerGoesThroughEveryCommandInHumanOutput)
         EXPECT_THAT(log, HasSubstr(line));
     }
     EXPECT_THAT(log, Not(HasSubstr("s3cret")));
-    EXPECT_EQ(ReadText(ConfigFile("Nightly")), ExpectedFile("Nightly", "WIN0001", "Repo", "kel", L"s3cret"));
+    EXPECT_EQ(ReadBytes(ConfigFile("Nightly")), ExpectedFile("Nightly", "WIN0001", "Repo", "kel", L"s3cret"));
     EXPECT_EQ(State("Nightly"), Scm::SERVICE_RUNNING);
     const Scm::ServiceConfig installed = Configuration("Nightly");
     EXPECT_EQ(installed.displayName, L"Orvalin Nightly");
@@ -463,7 +458,7 @@ TEST_F(SchedulerProgram, ASchedulerGoesThroughEveryCommandInHumanOutput)
     // The TNS name follows the options given, whatever the file held.
     std::string expected = ExpectedFile("Nightly", "WIN0001", "Repo", "kel", L"s3cret", "4");
     expected.replace(expected.find("Tns Service=Repo"), 16, "Tns Service=");
-    EXPECT_EQ(ReadText(ConfigFile("Nightly")), expected);
+    EXPECT_EQ(ReadBytes(ConfigFile("Nightly")), expected);
     const Scm::ServiceConfig modified = Configuration("Nightly");
     EXPECT_EQ(modified.startType, Scm::SERVICE_AUTO_START);
     EXPECT_EQ(modified.binaryPathName, L"/bin/sleep 300");
@@ -497,7 +492,7 @@ TEST_F(SchedulerProgram, ASchedulerGoesThroughEveryCommandInHumanOutput)
 TEST_F(SchedulerProgram, EveryFailureComesOutThroughTheProgramAndChangesNothingElse)
 {
     AddDisabled("Idle", "WIN0007");
-    const std::string idleFile = ReadText(ConfigFile("Idle"));
+    const std::string idleFile = ReadBytes(ConfigFile("Idle"));
     // A configuration file whose service is gone.
     fs::copy_file(ConfigFile("Idle"), ConfigFile("Orphan"));
 
@@ -575,9 +570,9 @@ TEST_F(SchedulerProgram, EveryFailureComesOutThroughTheProgramAndChangesNothingE
     // Only the failed add on an existing service and the modify of a file
     // without its service went as far as the files; the add put the file it
     // replaced back.
-    EXPECT_EQ(ReadText(ConfigFile("Idle")), idleFile);
-    EXPECT_THAT(ReadText(ConfigFile("Orphan")), HasSubstr("Name=Orphan\r\n"));
-    EXPECT_THAT(ReadText(ConfigFile("Orphan")), HasSubstr("Max Jobs=3\r\n"));
+    EXPECT_EQ(ReadBytes(ConfigFile("Idle")), idleFile);
+    EXPECT_THAT(ReadBytes(ConfigFile("Orphan")), HasSubstr("Name=Orphan\r\n"));
+    EXPECT_THAT(ReadBytes(ConfigFile("Orphan")), HasSubstr("Max Jobs=3\r\n"));
     for (const char* name : {"New", "Missing", "a"}) {
         EXPECT_FALSE(fs::exists(ConfigFile(name))) << name;
         EXPECT_FALSE(Installed(name)) << name;
@@ -646,8 +641,8 @@ TEST_F(SchedulerProgram, StartupModeAndLoginModeTakeTheirNamesInAnyCase)
                        "svc", "--login-password", "pw", "--api-mode", "Direct Path Load - 64 bit"}),
                 HasSubstr("Completed successfully."));
     EXPECT_EQ(Configuration("User").serviceStartName, L"svc");
-    EXPECT_THAT(ReadText(ConfigFile("User")), HasSubstr("Service Login=svc\r\n"));
-    EXPECT_THAT(ReadText(ConfigFile("User")), HasSubstr("Load Type=OracleOCI64\r\n"));
+    EXPECT_THAT(ReadBytes(ConfigFile("User")), HasSubstr("Service Login=svc\r\n"));
+    EXPECT_THAT(ReadBytes(ConfigFile("User")), HasSubstr("Load Type=OracleOCI64\r\n"));
     EXPECT_THAT(Human({"scheduler", "add", "--service-name", "System", "--sched-name", "WIN0011", "--exe-path-name",
                        "/bin/sleep 600", "--startup-mode", "Disabled", "--login-mode", "LocalSystemAccount",
                        "--login-name", "svc", "--login-password", "pw"}),
@@ -658,7 +653,7 @@ TEST_F(SchedulerProgram, StartupModeAndLoginModeTakeTheirNamesInAnyCase)
     // file; the service keeps its account.
     EXPECT_THAT(Human({"scheduler", "modify", "--service-name", "User", "--login-name", "svc"}),
                 HasSubstr("Completed successfully."));
-    EXPECT_THAT(ReadText(ConfigFile("User")), HasSubstr("Service Login=System Account\r\n"));
+    EXPECT_THAT(ReadBytes(ConfigFile("User")), HasSubstr("Service Login=System Account\r\n"));
     EXPECT_EQ(Configuration("User").serviceStartName, L"svc");
 }
 
@@ -779,7 +774,7 @@ TEST_F(SchedulerProgram, TheDocumentModesCarryTheSameResultsAsTheHumanOne)
         EXPECT_EQ(batch({"scheduler", "modify", "--service-name", "Doc", "--clean-hour", "4"}),
                   "Completed successfully.\nSuccessfully modified an existing scheduler named \"Doc\"\n")
             << mode;
-        EXPECT_THAT(ReadText(ConfigFile("Doc")), HasSubstr("Clean Hour=4\r\n"));
+        EXPECT_THAT(ReadBytes(ConfigFile("Doc")), HasSubstr("Clean Hour=4\r\n"));
         EXPECT_EQ(batch({"scheduler", "generate-id", "--prefix", "Doc"}),
                   "Record Set: \"Scheduler ID\"\n"
                   "\tRecord: \"Scheduler ID\"\n"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/NotCancelled.h"
 #include "DaoLib/Connections/DbcConnectTable.h"
 #include "DaoLib/DataTypeMappings/MetaWizardSetTable.h"
 #include "DaoLib/DataTypeMappings/MetaWizardTypeTable.h"
@@ -26,7 +27,7 @@ using Dao::Testing::ErrorOf;
 using Dao::Testing::RdbmsForm;
 using Dao::Testing::RecordedFactory;
 
-const std::atomic<bool> NotCancelled = false;
+using Testing::NotCancelled;
 
 // A NoNulls set of an active conversion with a length pattern and an
 // inactive one whose format travels in its attributes.

@@ -15,6 +15,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
+#include "CommonLib/tests/NotCancelled.h"
 #include "DaoLib/FunctionSets/MetaDbFunctionsTable.h"
 #include "DaoLib/tests/recorded/RecordedFactory.h"
 #include "KelCli/FunctionSets/DatabaseFunctionSet.h"
@@ -27,7 +28,7 @@ using Dao::Testing::ErrorOf;
 using Dao::Testing::RdbmsForm;
 using Dao::Testing::RecordedFactory;
 
-const std::atomic<bool> NotCancelled = false;
+using Testing::NotCancelled;
 
 // A set of an empty group A and a group B of two functions.
 DatabaseFunctionSet TwoGroups()
@@ -43,7 +44,7 @@ DatabaseFunctionSet TwoGroups()
 
 // The log as lines "<kind> <first field>", timestamps of the form written as
 // "<time>"; connects left out.
-std::vector<std::wstring> Transcript(const RecordedFactory& r)
+std::vector<std::wstring> StampedTranscript(const RecordedFactory& r)
 {
     static const boost::wregex stamp(
         L"'\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d(\\.\\d+)?'|TO_DATE\\('[^']*', 'yyyy-mm-dd hh24:mi:ss'\\)");
@@ -105,7 +106,7 @@ TEST(DatabaseFunctionSetRecorded, WriteStatementsOfEachRdbms)
         const auto key = [&](const std::wstring& name) {
             return L"exec " + r.Sql(ReplaceAll(c.keyQuery, L"%NAME%", name));
         };
-        EXPECT_EQ(Transcript(r),
+        EXPECT_EQ(StampedTranscript(r),
                   (std::vector<std::wstring>{
                       L"autocommit off",
                       L"exec " + r.Sql(L"DELETE FROM $vq_meta_db_functions WHERE UPPER(mdf_set_name) = "
@@ -150,7 +151,7 @@ TEST(DatabaseFunctionSetRecorded, AFailedWriteRollsBack)
         auto table = r.factory.CreateMetaDbFunctionsTable({});
         EXPECT_NE(ErrorOf([&] { TwoGroups().InsertIntoRepository(*table); }).find("string data, right truncated"),
                   std::string::npos);
-        const auto transcript = Transcript(r);
+        const auto transcript = StampedTranscript(r);
         ASSERT_GE(transcript.size(), 3u);
         EXPECT_EQ(transcript[transcript.size() - 2], L"rollback");
         EXPECT_EQ(transcript.back(), L"autocommit on");

@@ -14,6 +14,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/ErrorOf.h"
+#include "CommonLib/tests/NotCancelled.h"
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
 #include "tests/stand/RecordedSql.h"
@@ -25,7 +26,7 @@ using Orvalin::Testing::ErrorOf;
 
 namespace {
 
-const std::atomic<bool> NotCancelled = false;
+using Testing::NotCancelled;
 
 const wchar_t* const EngineEditionSql =
     L"SELECT CONVERT(CHAR(128), SERVERPROPERTY('ProductVersion')), SERVERPROPERTY('EngineEdition'), "

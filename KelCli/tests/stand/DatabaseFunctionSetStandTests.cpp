@@ -11,6 +11,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/ErrorOf.h"
+#include "CommonLib/tests/NotCancelled.h"
 #include "CommonLib/tests/TempDir.h"
 #include "DaoLib/FunctionSets/MetaDbFunctionsTable.h"
 #include "DaoLib/tests/stand/StandForms.h"
@@ -23,7 +24,7 @@ using Dao::Testing::StandForm;
 using Dao::Testing::StandRepository;
 using Orvalin::Testing::ErrorOf;
 
-const std::atomic<bool> NotCancelled = false;
+using Testing::NotCancelled;
 
 // One database of this program's own for all its tests.
 [[maybe_unused]] testing::Environment* const Fresh =

@@ -12,10 +12,7 @@ using KelFrameworkTest::TempFolder;
 
 namespace {
 
-std::wstring Wide(const std::string& text)
-{
-    return Orvalin::Utf8ToUtf16(text);
-}
+using KelFrameworkTest::Wide;
 
 std::string ReadAll(const std::string& path)
 {

@@ -14,6 +14,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/ErrorOf.h"
+#include "CommonLib/tests/NotCancelled.h"
 #include "CommonLib/tests/TempDir.h"
 #include "KelCli/FunctionSets/DatabaseFunctionSet.h"
 
@@ -26,7 +27,7 @@ using Testing::TempDir;
 using Testing::Wide;
 using Testing::WriteBytes;
 
-const std::atomic<bool> NotCancelled = false;
+using Testing::NotCancelled;
 
 // Where the build puts the program's standard set files.
 const std::wstring InstalledFolder = Utf8ToUtf16(KEL_DFS_INSTALLED_FOLDER);

@@ -13,12 +13,19 @@
 
 #include <boost/log/core.hpp>
 
+#include "CommonLib/TextConversion.h"
 #include "KelCli/App/ThreadSafeQueue.h"
 #include "KelCli/Commands/CommandCatalogue.h"
 #include "KelCli/Framework/Command.h"
 #include "KelCli/Framework/CommandExecution.h"
 
 namespace KelFrameworkTest {
+
+// A UTF-8 literal as the program's wide text.
+inline std::wstring Wide(const std::string& text)
+{
+    return Orvalin::Utf8ToUtf16(text);
+}
 
 class TempFolder {
 public:

@@ -21,10 +21,7 @@ namespace po = boost::program_options;
 
 namespace {
 
-std::wstring Wide(const std::string& text)
-{
-    return Orvalin::Utf8ToUtf16(text);
-}
+using KelFrameworkTest::Wide;
 
 std::wstring FileNameOf(const Command& command)
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CommonLib/tests/ErrorOf.h"
+#include "CommonLib/tests/NotCancelled.h"
 #include "CommonLib/tests/TempDir.h"
 #include "KelCli/Commands/Routines/RoutineFile.h"
 #include "KelCli/Commands/Routines/RoutineFileSteps.h"
@@ -23,7 +24,7 @@ using Orvalin::Testing::TempDir;
 using Orvalin::Testing::Wide;
 using Orvalin::Testing::WriteBytes;
 
-const std::atomic<bool> NotCancelled = false;
+using Testing::NotCancelled;
 
 struct HeaderCase {
     const char* what;

@@ -11,6 +11,8 @@
 
 #include "CommonLib/PasswordScrambler.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/ErrorOf.h"
+#include "CommonLib/tests/TempDir.h"
 #include "KelCli/Commands/Scheduler/SchedulerConfiguration.h"
 #include "KelCli/Install/InstallPaths.h"
 
@@ -20,27 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 namespace po = boost::program_options;
 
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using Testing::ReadBytes;
 
-void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using Testing::WriteBytes;
 
-std::string ErrorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using Testing::ErrorOf;
 
 // The password line as the file holds it.
 std::string PasswordLine(const std::wstring& password)
