@@ -16,6 +16,7 @@
 #include "KelCli/Commands/Repository/RepositoryCommands.h"
 #include "KelCli/Commands/Scheduler/SchedulerCommands.h"
 #include "KelCli/Commands/Script/ScriptCommands.h"
+#include "KelCli/Commands/Template/TemplateCommands.h"
 #include "KelCli/Framework/GroupCommand.h"
 #include "KelCli/Log/Logging.h"
 
@@ -200,12 +201,12 @@ constexpr CommandRow Verbs[] = {
     {L"target", L"rename", L"Rename an existing target on a connection", "Target: Rename Arguments", Everywhere, LoginNeed::Required, L"TargetRenameCommand", nullptr},
     {L"target", L"show", L"Show the contents of an existing target on a connection", "Target: Show Arguments", Everywhere, LoginNeed::Required, L"TargetShowCommand", nullptr},
 
-    {L"template", L"export", L"Export an existing template to a file", "Template: Export Arguments", Everywhere, LoginNeed::Required, L"TemplateExportCommand", nullptr},
-    {L"template", L"import-directory", L"Import a template from a directory", "Template: Import Arguments", Everywhere, LoginNeed::Required, L"TemplateImportDirectoryCommand", nullptr},
-    {L"template", L"import-file", L"Import a template from a file", "Template: Import Arguments", Everywhere, LoginNeed::Required, L"TemplateImportFileCommand", nullptr},
-    {L"template", L"list-all", L"List all templates", "Template: List All Arguments", Everywhere, LoginNeed::Required, L"TemplateListAllCommand", nullptr},
-    {L"template", L"list-types", L"List all template types", "Template: List All Arguments", Everywhere, LoginNeed::Required, L"TemplateListTypesCommand", nullptr},
-    {L"template", L"show", L"Show the contents of an existing template", "Template: Show Arguments", Everywhere, LoginNeed::Required, L"TemplateShowCommand", nullptr},
+    {L"template", L"export", L"Export an existing template to a file", "Template: Export Arguments", Everywhere, LoginNeed::Required, L"TemplateExportCommand", &MakeCommand<TemplateExportCommand>},
+    {L"template", L"import-directory", L"Import a template from a directory", "Template: Import Arguments", Everywhere, LoginNeed::Required, L"TemplateImportDirectoryCommand", &MakeCommand<TemplateImportDirectoryCommand>},
+    {L"template", L"import-file", L"Import a template from a file", "Template: Import Arguments", Everywhere, LoginNeed::Required, L"TemplateImportFileCommand", &MakeCommand<TemplateImportFileCommand>},
+    {L"template", L"list-all", L"List all templates", "Template: List All Arguments", Everywhere, LoginNeed::Required, L"TemplateListAllCommand", &MakeCommand<TemplateListAllCommand>},
+    {L"template", L"list-types", L"List all template types", "Template: List All Arguments", Everywhere, LoginNeed::Required, L"TemplateListTypesCommand", &MakeCommand<TemplateListTypesCommand>},
+    {L"template", L"show", L"Show the contents of an existing template", "Template: Show Arguments", Everywhere, LoginNeed::Required, L"TemplateShowCommand", &MakeCommand<TemplateShowCommand>},
 
     {L"ui-config", L"export", L"Export an existing UIConfig to a file", "UIConfig: Export Arguments", Everywhere, LoginNeed::Required, L"UIConfigExportCommand", nullptr},
     {L"ui-config", L"import-file", L"Import a UIConfig from a file", "UIConfig: Import Arguments", Everywhere, LoginNeed::Required, L"UIConfigImportFileCommand", nullptr},

@@ -60,9 +60,7 @@ ProcedureOperations::ProcedureOperations(IMetadataRepository& repository, const 
 
 void ProcedureOperations::Report(const std::wstring& text)
 {
-    if (m_progress != nullptr) {
-        m_progress->ReportIfDue(text);
-    }
+    ReportRoutineProgress(m_progress, text);
 }
 
 std::vector<std::pair<std::wstring, std::wstring>> ProcedureOperations::ListAll()

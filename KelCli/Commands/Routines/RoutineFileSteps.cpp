@@ -30,13 +30,6 @@ fs::path ToPath(const std::wstring& text)
     return fs::u8path(Utf16ToUtf8(text));
 }
 
-void Report(ProgressSequence* progress, const std::wstring& text)
-{
-    if (progress != nullptr) {
-        progress->ReportIfDue(text);
-    }
-}
-
 // An absent item is no failure here: the callers name it themselves.
 fs::file_status StatusOf(const fs::path& path)
 {
@@ -53,6 +46,13 @@ fs::file_status StatusOf(const fs::path& path)
 void FailRoutine(const std::wstring& text)
 {
     throw std::runtime_error(Utf16ToUtf8(text));
+}
+
+void ReportRoutineProgress(ProgressSequence* progress, const std::wstring& text)
+{
+    if (progress != nullptr) {
+        progress->ReportIfDue(text);
+    }
 }
 
 std::wstring RoutineNameFromPath(const std::wstring& path)
@@ -101,7 +101,7 @@ std::int32_t ImportMatchingFiles(const std::wstring& folder, const std::wstring&
         FailRoutine(L"The file system item " + folder + L" is not a directory");
     }
     const boost::wregex names(pattern.empty() ? defaultPattern : pattern, boost::regex::ECMAScript);
-    Report(progress, report);
+    ReportRoutineProgress(progress, report);
     CancellationCheck cancellation(cancelFlag);
 
     std::error_code error;
@@ -154,7 +154,7 @@ std::wstring JoinRoutineLines(const RoutineLineSource& lines, const std::wstring
     std::int32_t count = 0;
     while (const auto line = lines()) {
         ++count;
-        Report(progress, L"Discovered " + std::to_wstring(count) + L" " + kind + L" lines");
+        ReportRoutineProgress(progress, L"Discovered " + std::to_wstring(count) + L" " + kind + L" lines");
         cancellation.Check();
         text += *line;
     }
@@ -172,7 +172,8 @@ void ExportRoutineLines(const RoutineLineSource& lines, const std::wstring& kind
     std::int32_t count = 0;
     while (const auto line = lines()) {
         ++count;
-        Report(progress, L"Exporting " + kind + L" data (Currently " + std::to_wstring(count) + L" lines)");
+        ReportRoutineProgress(progress,
+                              L"Exporting " + kind + L" data (Currently " + std::to_wstring(count) + L" lines)");
         cancellation.Check();
         const std::string bytes = Utf16ToUtf8(*line);
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -198,13 +199,13 @@ RetentionDate AutoVersionRetention(std::time_t now)
 
 void TakeAutoVersion(IDataAccessLayer& layer, const AutoVersion& version, ProgressSequence* progress)
 {
-    Report(progress, L"Getting a new version number");
+    ReportRoutineProgress(progress, L"Getting a new version number");
     const std::int32_t number = layer.GetVersionSequenceTable()->GetNextVersionNumber();
     const RetentionDate keep = AutoVersionRetention(std::time(nullptr));
-    Report(progress, version.VersioningReport);
+    ReportRoutineProgress(progress, version.VersioningReport);
     version.CopyRoutine(number);
     layer.GetTableAttributesTable()->CopyToVersion(number, version.ObjectKey);
-    Report(progress, L"Adding the new version");
+    ReportRoutineProgress(progress, L"Adding the new version");
     layer.GetObjVersionsTable()->Insert(number, version.ObjectKey, version.Name, version.ObjectTypeKey,
                                         version.Description, L"Auto Version Detail", keep.Year, keep.Month, keep.Day,
                                         0);
@@ -237,13 +238,13 @@ std::int32_t WriteImportedRoutine(IMetadataRepository& repository, const Routine
         cancellation.Check();
         ++written;
         write.InsertLine(key, written, line);
-        Report(progress, saving + std::to_wstring(written) + total);
+        ReportRoutineProgress(progress, saving + std::to_wstring(written) + total);
     }
     if (file.Lines.empty()) {
         cancellation.Check();
         write.InsertLine(key, 1, L"");
         written = 1;
-        Report(progress, saving + L"1" + total);
+        ReportRoutineProgress(progress, saving + L"1" + total);
     }
 
     TakeAutoVersion(layer,

@@ -27,11 +27,14 @@ inline constexpr const wchar_t* RoutineCreatorText = L"Orvalin KEL CLI";
 // The newest product version a routine file may demand.
 inline constexpr const wchar_t* SupportedRoutineVersionText = L"8.6.1.0";
 
-// The last path component without its last extension; a name whose only dot
-// is its first character stays whole.
 // Ends a routine operation with the text as its failure.
 [[noreturn]] void FailRoutine(const std::wstring& text);
 
+// Passes the text to the progress sequence when there is one.
+void ReportRoutineProgress(ProgressSequence* progress, const std::wstring& text);
+
+// The last path component without its last extension; a name whose only dot
+// is its first character stays whole.
 std::wstring RoutineNameFromPath(const std::wstring& path);
 
 // "The file <path> does not exist"; "The file system item <path> is not a

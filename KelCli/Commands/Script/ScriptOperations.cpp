@@ -59,9 +59,7 @@ ScriptOperations::ScriptOperations(IMetadataRepository& repository, const std::a
 
 void ScriptOperations::Report(const std::wstring& text)
 {
-    if (m_progress != nullptr) {
-        m_progress->ReportIfDue(text);
-    }
+    ReportRoutineProgress(m_progress, text);
 }
 
 std::vector<ScriptListEntry> ScriptOperations::ListAll()
