@@ -26,8 +26,8 @@ VerbOutcome RoutineExportOutcome(const RoutineKindWords& kind, const std::wstrin
                      L"Success. Wrote to the file " + file)};
 }
 
-VerbOutcome RoutineImportDirectoryOutcome(const RoutineKindWords& kind, const std::wstring& folder,
-                                          std::int32_t count, const std::wstring& connection)
+VerbOutcome RoutineImportDirectoryOutcome(const RoutineKindWords& kind, const std::wstring& folder, std::int32_t count,
+                                          const std::wstring& connection)
 {
     const std::wstring some = std::to_wstring(count) + L" " + kind.Lower + L"s";
     return {{L"The directory " + Quoted(folder) + L" was searched and " + some + L" were inserted into " + connection},

@@ -23,8 +23,8 @@ std::optional<std::wstring> GivenText(const std::wstring& text);
 VerbOutcome RoutineExportOutcome(const RoutineKindWords& kind, const std::wstring& name, const std::wstring& file,
                                  const std::wstring& connection);
 // One audit row inserted, whatever the number of files.
-VerbOutcome RoutineImportDirectoryOutcome(const RoutineKindWords& kind, const std::wstring& folder,
-                                          std::int32_t count, const std::wstring& connection);
+VerbOutcome RoutineImportDirectoryOutcome(const RoutineKindWords& kind, const std::wstring& folder, std::int32_t count,
+                                          const std::wstring& connection);
 VerbOutcome RoutineImportFileOutcome(const RoutineKindWords& kind, const std::wstring& file,
                                      const std::optional<std::wstring>& name, const std::wstring& connection);
 // Writes the record set "<Kind>" with one "<Kind> Contents" record.

@@ -33,14 +33,15 @@ VerbOutcome TemplateExportCommand::Work(VerbRun& run)
 
 void TemplateImportCommand::AddTypeOptions(const char* databaseTypeHelp)
 {
-    Options()
-        .Add<OptionId::TemplateType>(m_type)
-        .AddWithDefault<OptionId::DbType>(m_databaseType, L"Common", "Common", databaseTypeHelp);
+    Options().Add<OptionId::TemplateType>(m_type).AddWithDefault<OptionId::DbType>(m_databaseType, L"Common", "Common",
+                                                                                   databaseTypeHelp);
 }
 
 void TemplateImportCommand::AddOverwriteOptions()
 {
-    Options().Add<OptionId::OverwriteExisting>(m_overwriteExisting).Add<OptionId::OverwriteReadOnly>(m_overwriteReadOnly);
+    Options()
+        .Add<OptionId::OverwriteExisting>(m_overwriteExisting)
+        .Add<OptionId::OverwriteReadOnly>(m_overwriteReadOnly);
 }
 
 TemplateImportDirectoryCommand::TemplateImportDirectoryCommand(const CommandRow& row, ExecutionContext& context)
@@ -48,8 +49,9 @@ TemplateImportDirectoryCommand::TemplateImportDirectoryCommand(const CommandRow&
 {
     Options().Require<OptionId::DirName>(m_directory,
                                          "The name of an existing directory that contains one or more templates");
-    AddTypeOptions("The type of the target database all imported templates will be used with. One of Common, "
-                   "SqlServer, DB2, Teradata, Oracle, Netezza, Greenplum, Hive, PDW or Custom. Defaults to Common.");
+    AddTypeOptions(
+        "The type of the target database all imported templates will be used with. One of Common, "
+        "SqlServer, DB2, Teradata, Oracle, Netezza, Greenplum, Hive, PDW or Custom. Defaults to Common.");
     Options().Add<OptionId::FileNamePattern>(
         m_pattern,
         "A regular expression to match file names within the directory. A whole word match is performed. "
@@ -70,8 +72,9 @@ TemplateImportFileCommand::TemplateImportFileCommand(const CommandRow& row, Exec
     : TemplateImportCommand(row, context)
 {
     Options().Require<OptionId::FileName>(m_fileName, "The name of an existing file that contains the template");
-    AddTypeOptions("The type of the target database this template will be used with. One of Common, SqlServer, DB2, "
-                   "Teradata, Oracle, Netezza, Greenplum, Hive, PDW or Custom. Defaults to Common.");
+    AddTypeOptions(
+        "The type of the target database this template will be used with. One of Common, SqlServer, DB2, "
+        "Teradata, Oracle, Netezza, Greenplum, Hive, PDW or Custom. Defaults to Common.");
     Options().Add<OptionId::Name>(m_name,
                                   "If supplied, the name to use for the new template. If omitted, then the name of "
                                   "the import file will be used");

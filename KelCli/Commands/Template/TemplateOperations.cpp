@@ -1,7 +1,7 @@
 #include "KelCli/Commands/Template/TemplateOperations.h"
 
-#include "CommonLib/CaseCompare.h"
 #include "CommonLib/Cancellation.h"
+#include "CommonLib/CaseCompare.h"
 #include "DaoLib/Attributes/TableAttributesTable.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
@@ -31,15 +31,14 @@ struct NamedCode {
 // The key words of the built-in types, which an import takes as well as the
 // display names.
 constexpr NamedCode TemplateTypeKeys[] = {
-    {L"None", L'0'},         {L"Unix", L'1'}, {L"Olap", L'2'},    {L"Windows", L'3'},
-    {L"Function", L'4'},     {L"PowerShell32", L'5'},             {L"DDL", L'6'},
-    {L"Utility", L'7'},      {L"Block", L'8'},                    {L"Procedure", L'9'},
-    {L"Alter", L'a'},
+    {L"None", L'0'},     {L"Unix", L'1'},         {L"Olap", L'2'},  {L"Windows", L'3'},
+    {L"Function", L'4'}, {L"PowerShell32", L'5'}, {L"DDL", L'6'},   {L"Utility", L'7'},
+    {L"Block", L'8'},    {L"Procedure", L'9'},    {L"Alter", L'a'},
 };
 
 constexpr NamedCode DatabaseTypes[] = {
-    {L"Common", -1},  {L"SqlServer", 2}, {L"DB2", 3},  {L"Teradata", 4}, {L"Oracle", 5},
-    {L"Netezza", 6},  {L"Greenplum", 7}, {L"Hive", 8}, {L"PDW", 11},     {L"Custom", 13},
+    {L"Common", -1}, {L"SqlServer", 2}, {L"DB2", 3},  {L"Teradata", 4}, {L"Oracle", 5},
+    {L"Netezza", 6}, {L"Greenplum", 7}, {L"Hive", 8}, {L"PDW", 11},     {L"Custom", 13},
 };
 
 Dao::TemHeaderTableRow RequireTemplate(Dao::ITemHeaderTable& headers, const std::wstring& name)
@@ -119,8 +118,7 @@ std::vector<std::wstring> TemplateOperations::ListTypes()
     std::vector<std::wstring> names;
     for (const TemplateType& type : types) {
         std::wstring name = type.DisplayName();
-        Report(L"Discovered template type '" + name + L"' (host script language '" + type.ScriptLanguageName() +
-               L"')");
+        Report(L"Discovered template type '" + name + L"' (host script language '" + type.ScriptLanguageName() + L"')");
         cancellation.Check();
         names.push_back(std::move(name));
     }
@@ -180,8 +178,7 @@ std::int32_t TemplateOperations::ImportDirectory(const std::wstring& folder, boo
     return ImportMatchingFiles(folder, pattern, DefaultTemplateFilePattern,
                                L"Importing templates from directory '" + folder + L"'", m_cancelFlag, m_progress,
                                [&](const std::wstring& file) {
-                                   Import(file, overwriteExisting, overwriteReadOnly, type, databaseType,
-                                          std::nullopt);
+                                   Import(file, overwriteExisting, overwriteReadOnly, type, databaseType, std::nullopt);
                                });
 }
 

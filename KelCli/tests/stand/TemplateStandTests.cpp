@@ -49,8 +49,7 @@ public:
         return check
             .Query(L"SELECT th_type, th_script_language_key, th_purpose, ta_ind_1, ta_val_1 FROM " + prefix +
                    L"vq_tem_header LEFT JOIN " + prefix +
-                   L"vq_table_attributes ON ta_obj_key = th_obj_key AND ta_type = 'F' WHERE th_name = '" + name +
-                   L"'")
+                   L"vq_table_attributes ON ta_obj_key = th_obj_key AND ta_type = 'F' WHERE th_name = '" + name + L"'")
             .at(0);
     }
 
@@ -92,8 +91,10 @@ TEST(TemplateStandProgram, ATemplateLifeInOneSession)
     WriteBytes(folder / "many" / "b.PEB", "b\n");
     WriteBytes(folder / "many" / "c.peb.bak", "c\n");
 
+    int formNumber = 0;
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
+        ++formNumber;
         TemplateStand stand(form);
         const std::wstring& p = stand.prefix;
         stand.check.Execute(L"INSERT INTO " + p +
@@ -132,8 +133,10 @@ TEST(TemplateStandProgram, ATemplateLifeInOneSession)
              "The template plain already exists. Use --overwrite-existing to overwrite it.");
 
         const std::wstring key = stand.Key(L"plain");
-        stand.check.Execute(L"UPDATE " + p + L"vq_table_attributes SET ta_ind_1 = 'R' WHERE ta_type = 'F' AND "
-                                             L"ta_obj_key = " + key);
+        stand.check.Execute(L"UPDATE " + p +
+                            L"vq_table_attributes SET ta_ind_1 = 'R' WHERE ta_type = 'F' AND "
+                            L"ta_obj_key = " +
+                            key);
         type("template import-file -f " + plain + " --overwrite-existing",
              "The template plain is marked read only. Use --overwrite-read-only to overwrite it.");
         // The lines are replaced and the template stays read-only.
@@ -145,11 +148,15 @@ TEST(TemplateStandProgram, ATemplateLifeInOneSession)
 
         // One object links the template: its type may move only among the
         // script types, its database type not at all.
-        stand.check.Execute(L"INSERT INTO " + p + L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES "
-                                                  L"(900, 'load_x', 5)");
-        stand.check.Execute(L"INSERT INTO " + p + L"vq_table_attributes (ta_obj_key, ta_type, ta_ind_2, ta_val_2) "
-                                                  L"VALUES (900, 'L', '4', " + key + L")");
-        const std::string overwrite = "template import-file -f " + plain + " --overwrite-existing --overwrite-read-only";
+        stand.check.Execute(L"INSERT INTO " + p +
+                            L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES "
+                            L"(900, 'load_x', 5)");
+        stand.check.Execute(L"INSERT INTO " + p +
+                            L"vq_table_attributes (ta_obj_key, ta_type, ta_ind_2, ta_val_2) "
+                            L"VALUES (900, 'L', '4', " +
+                            key + L")");
+        const std::string overwrite =
+            "template import-file -f " + plain + " --overwrite-existing --overwrite-read-only";
         type(overwrite + " --tem-type DDL",
              "The template plain is in use by 1 objects. Cannot change it's template type to \"DDL\".");
         type(overwrite + " --tem-type \"python 3 script\"", done);
@@ -166,33 +173,34 @@ TEST(TemplateStandProgram, ATemplateLifeInOneSession)
         EXPECT_THAT(session.Seen(), HasSubstr("Field \"Name\" -> [plain]\n\t\tField \"Type\" -> [x]\n"));
         EXPECT_THAT(session.Seen(), HasSubstr("Field \"Name\" -> [winner]\n\t\tField \"Type\" -> [3]\n"));
         std::string types = "Record Set: \"Templates\"\n";
-        for (const char* name : {"None", "Unix Script", "OLAP (XML/A) Script", "Windows Script", "Function",
-                                 "PowerShell (32-bit) Script", "DDL", "Utility", "Block", "Procedure", "Alter",
-                                 "Python 3 Script"})
+        for (const char* name :
+             {"None", "Unix Script", "OLAP (XML/A) Script", "Windows Script", "Function", "PowerShell (32-bit) Script",
+              "DDL", "Utility", "Block", "Procedure", "Alter", "Python 3 Script"})
             types += "\tRecord: \"Template Type\"\n\t\tField \"Name\" -> [" + std::string(name) + "]\n";
         type("template list-types", types);
         type("template show -n PLAIN",
              "Record Set: \"Template\"\n\tRecord: \"Template Contents\"\n\t\tField \"Contents\" -> [" + plainBytes +
                  "]");
 
-        const std::string exported = (folder / (form.name + ".peb")).string();
-        type("template export -n plain -f " + exported,
-             done + "A template's content from " + stand.Connection() + " was read and written into the file \"" +
-                 exported + "\"\n");
+        const std::string exported = (folder / ("exported" + std::to_string(formNumber) + ".peb")).string();
+        type("template export -n plain -f " + exported, done + "A template's content from " + stand.Connection() +
+                                                            " was read and written into the file \"" + exported +
+                                                            "\"\n");
         EXPECT_EQ(ReadBytes(exported), plainBytes);
         type("template export -n plain -f " + exported,
              "The file " + exported + " already exists. Use --force to overwrite it.");
 
-        type("template import-directory -d " + many,
-             done + "The directory \"" + many + "\" was searched and 1 templates were inserted into " +
-                 stand.Connection() + "\n");
+        type("template import-directory -d " + many, done + "The directory \"" + many +
+                                                         "\" was searched and 1 templates were inserted into " +
+                                                         stand.Connection() + "\n");
         session.Type("exit");
         EXPECT_EQ(session.WaitForEnd(30000), 0);
 
         // Each successful import took one version; the failures wrote nothing.
         EXPECT_EQ(stand.Count(L"vq_obj_object", L" WHERE oo_type_key = 4"), 3);
-        EXPECT_EQ(stand.Count(L"vq_obj_versions", L" WHERE ov_version_description = 'Auto version on Import of "
-                                                  L"template ' AND ov_obj_type_key = 4"),
+        EXPECT_EQ(stand.Count(L"vq_obj_versions",
+                              L" WHERE ov_version_description = 'Auto version on Import of "
+                              L"template ' AND ov_obj_type_key = 4"),
                   5);
         EXPECT_EQ(stand.Count(L"vq_table_attributes_v", L" WHERE ta_type = 'F'"), 5);
         const auto audit = stand.check.Query(L"SELECT kaal_name, kaal_num_inserted FROM " + p +

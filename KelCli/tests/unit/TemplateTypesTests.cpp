@@ -58,10 +58,17 @@ TEST(TemplateTypes, TextsAnImportTakesForAType)
         const wchar_t* text;
         wchar_t code;
     } accepted[] = {
-        {L"Windows", L'3'},      {L"windows script", L'3'}, {L"powershell32", L'5'},
-        {L"PowerShell (32-bit) Script", L'5'}, {L"POWERSHELL32", L'5'}, {L"ddl", L'6'},
-        {L"Olap", L'2'},         {L"OLAP (XML/A) Script", L'2'},      {L"alter", L'a'},
-        {L"None", L'0'},         {L"python 3 script", L'x'},
+        {L"Windows", L'3'},
+        {L"windows script", L'3'},
+        {L"powershell32", L'5'},
+        {L"PowerShell (32-bit) Script", L'5'},
+        {L"POWERSHELL32", L'5'},
+        {L"ddl", L'6'},
+        {L"Olap", L'2'},
+        {L"OLAP (XML/A) Script", L'2'},
+        {L"alter", L'a'},
+        {L"None", L'0'},
+        {L"python 3 script", L'x'},
     };
     for (const auto& c : accepted)
         EXPECT_EQ(FindTemplateType(types, c.text).Code(), c.code) << c.text;
@@ -77,9 +84,8 @@ TEST(TemplateTypes, DatabaseTypesAndChangesOfATemplateInUse)
     const struct {
         const wchar_t* name;
         int code;
-    } names[] = {{L"Common", -1}, {L"common", -1}, {L"SQLServer", 2}, {L"db2", 3},     {L"Teradata", 4},
-                 {L"oracle", 5},  {L"ORACLE", 5},  {L"Netezza", 6},   {L"greenplum", 7}, {L"HIVE", 8},
-                 {L"pdw", 11},    {L"Custom", 13}};
+    } names[] = {{L"Common", -1}, {L"common", -1}, {L"SQLServer", 2}, {L"db2", 3},  {L"Teradata", 4}, {L"oracle", 5},
+                 {L"ORACLE", 5},  {L"Netezza", 6}, {L"greenplum", 7}, {L"HIVE", 8}, {L"pdw", 11},     {L"Custom", 13}};
     for (const auto& c : names)
         EXPECT_EQ(ParseTemplateDatabaseType(c.name), c.code) << c.name;
     EXPECT_EQ(ErrorOf([] { ParseTemplateDatabaseType(L"Sybase"); }), "Unrecognised database type \"Sybase\"");
