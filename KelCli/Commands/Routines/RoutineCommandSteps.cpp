@@ -69,4 +69,15 @@ VerbOutcome RoutineListAllOutcome(VerbRun& run, const RoutineKindWords& kind,
     return {{done}, done, ApiAudit(L"Selecting all " + std::wstring(kind.Lower) + L"s in the meta", 0, 0, 0)};
 }
 
+VerbOutcome RoutineListTypesOutcome(VerbRun& run, const RoutineKindWords& kind, const std::wstring& recordSet,
+                                    const std::wstring& record, const std::vector<std::wstring>& types)
+{
+    run.BeginRecordSet(recordSet);
+    for (const std::wstring& type : types) {
+        run.Record(record)->WriteString(L"Name", type);
+    }
+    const std::wstring done = L"Listing all " + std::wstring(kind.Lower) + L" types succeeded";
+    return {{done}, done, ApiAudit(L"Selecting all " + std::wstring(kind.Lower) + L" types in the meta", 0, 0, 0)};
+}
+
 }  // namespace Orvalin::KelCli

@@ -34,4 +34,8 @@ VerbOutcome RoutineShowOutcome(VerbRun& run, const RoutineKindWords& kind, const
 VerbOutcome RoutineListAllOutcome(VerbRun& run, const RoutineKindWords& kind,
                                   const std::vector<std::pair<std::wstring, std::wstring>>& routines);
 
+// Writes the record set with one record of "Name" for each type name.
+VerbOutcome RoutineListTypesOutcome(VerbRun& run, const RoutineKindWords& kind, const std::wstring& recordSet,
+                                    const std::wstring& record, const std::vector<std::wstring>& types);
+
 }  // namespace Orvalin::KelCli

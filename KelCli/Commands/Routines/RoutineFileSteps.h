@@ -134,6 +134,20 @@ struct RoutineWrite {
     std::function<void(std::int32_t version, std::int32_t key)> CopyRoutine;
 };
 
+// Sets how the write inserts a line and versions the routine: through the
+// kind's line table and its header and line tables' version copies.
+template <typename HeaderTable, typename LineTable>
+void WriteThroughTables(RoutineWrite& write, std::shared_ptr<HeaderTable> headers, std::shared_ptr<LineTable> lines)
+{
+    write.InsertLine = [lines](std::int32_t key, std::int32_t number, const std::wstring& line) {
+        lines->Insert(key, number, line);
+    };
+    write.CopyRoutine = [headers, lines](std::int32_t version, std::int32_t key) {
+        headers->InsertVersion(version, key);
+        lines->InsertVersion(version, key);
+    };
+}
+
 // Writes the object (for a new routine), header, lines and automatic version
 // in one transaction, so that a failure part-way (a line the database
 // refuses, a cancellation) leaves the repository as it was: no object

@@ -86,13 +86,8 @@ VerbOutcome ScriptListAllCommand::Work(VerbRun& run)
 VerbOutcome ScriptListTypesCommand::Work(VerbRun& run)
 {
     run.Batch();
-    const auto types = OperationsOf(run, Context()).ListTypes();
-    run.BeginRecordSet(L"Script Types");
-    for (const std::wstring& type : types) {
-        run.Record(L"Script Type")->WriteString(L"Name", type);
-    }
-    const std::wstring done = L"Listing all script types succeeded";
-    return {{done}, done, ApiAudit(L"Selecting all script types in the meta", 0, 0, 0)};
+    return RoutineListTypesOutcome(run, Script, L"Script Types", L"Script Type",
+                                   OperationsOf(run, Context()).ListTypes());
 }
 
 ScriptShowCommand::ScriptShowCommand(const CommandRow& row, ExecutionContext& context) : VerbCommand(row, context)

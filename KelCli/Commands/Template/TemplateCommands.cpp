@@ -99,13 +99,8 @@ VerbOutcome TemplateListAllCommand::Work(VerbRun& run)
 VerbOutcome TemplateListTypesCommand::Work(VerbRun& run)
 {
     run.Batch();
-    const auto types = OperationsOf(run, Context()).ListTypes();
-    run.BeginRecordSet(L"Templates");
-    for (const std::wstring& type : types) {
-        run.Record(L"Template Type")->WriteString(L"Name", type);
-    }
-    const std::wstring done = L"Listing all template types succeeded";
-    return {{done}, done, ApiAudit(L"Selecting all template types in the meta", 0, 0, 0)};
+    return RoutineListTypesOutcome(run, Template, L"Templates", L"Template Type",
+                                   OperationsOf(run, Context()).ListTypes());
 }
 
 TemplateShowCommand::TemplateShowCommand(const CommandRow& row, ExecutionContext& context) : VerbCommand(row, context)

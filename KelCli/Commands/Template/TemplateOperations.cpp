@@ -41,15 +41,6 @@ constexpr NamedCode DatabaseTypes[] = {
     {L"Netezza", 6}, {L"Greenplum", 7}, {L"Hive", 8}, {L"PDW", 11},     {L"Custom", 13},
 };
 
-Dao::TemHeaderTableRow RequireTemplate(Dao::ITemHeaderTable& headers, const std::wstring& name)
-{
-    auto header = Dao::ZeroOrOneRow(headers.GetByName(name));
-    if (!header) {
-        FailRoutine(L"No template exists named \"" + name + L"\"");
-    }
-    return *header;
-}
-
 Dao::ITableAttributesTable::OptionalColumns TemplateFlags(bool readOnly, std::int32_t databaseType)
 {
     Dao::ITableAttributesTable::OptionalColumns values;
@@ -86,14 +77,17 @@ bool MayChangeTypeInUse(wchar_t stored, wchar_t wanted)
     return stored == wanted || (scriptType(stored) && scriptType(wanted));
 }
 
-TemplateOperations::TemplateOperations(IMetadataRepository& repository, const std::atomic<bool>& cancelFlag,
-                                       ProgressSequence* progress)
-    : m_repository(repository), m_cancelFlag(cancelFlag), m_progress(progress)
-{}
-
-void TemplateOperations::Report(const std::wstring& text)
+RoutineOperations::StoredRoutine TemplateOperations::Stored()
 {
-    ReportRoutineProgress(m_progress, text);
+    IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
+    return {L"template",
+            [&layer](const std::wstring& name) -> std::optional<std::int32_t> {
+                const auto header = Dao::ZeroOrOneRow(layer.GetTemHeaderTable()->GetByName(name));
+                return header ? std::optional(header->th_obj_key.Value()) : std::nullopt;
+            },
+            [&layer](std::int32_t key) {
+                return LinesOf(layer.GetTemLineTable()->GetByKey(key), &Dao::TemLineTableRow::tl_line);
+            }};
 }
 
 std::vector<std::pair<std::wstring, std::wstring>> TemplateOperations::ListAll()
@@ -142,22 +136,12 @@ TemplateType FindTemplateType(const std::set<TemplateType>& types, const std::ws
 
 std::wstring TemplateOperations::Show(const std::wstring& name)
 {
-    IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
-    const Dao::TemHeaderTableRow header = RequireTemplate(*layer.GetTemHeaderTable(), name);
-    return JoinRoutineLines(
-        LinesOf(layer.GetTemLineTable()->GetByKey(header.th_obj_key.Value()), &Dao::TemLineTableRow::tl_line),
-        L"template", m_cancelFlag, m_progress);
+    return ShowStored(Stored(), name);
 }
 
 void TemplateOperations::Export(const std::wstring& name, const std::wstring& path, bool force)
 {
-    CheckExportTarget(path, force);
-    IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
-    const Dao::TemHeaderTableRow header = RequireTemplate(*layer.GetTemHeaderTable(), name);
-    Report(L"Exporting template '" + name + L"' to file '" + path + L"'");
-    ExportRoutineLines(
-        LinesOf(layer.GetTemLineTable()->GetByKey(header.th_obj_key.Value()), &Dao::TemLineTableRow::tl_line),
-        L"template", path, m_cancelFlag, m_progress);
+    ExportStored(Stored(), name, path, force);
 }
 
 std::int32_t TemplateOperations::ImportFile(const std::wstring& path, bool overwriteExisting, bool overwriteReadOnly,
@@ -277,13 +261,7 @@ std::int32_t TemplateOperations::Import(const std::wstring& path, bool overwrite
         attributes->Insert(key, TemplateFlagsType, TemplateFlags(false, databaseType));
         return true;
     };
-    write.InsertLine = [&](std::int32_t key, std::int32_t number, const std::wstring& line) {
-        lines->Insert(key, number, line);
-    };
-    write.CopyRoutine = [&](std::int32_t version, std::int32_t key) {
-        headers->InsertVersion(version, key);
-        lines->InsertVersion(version, key);
-    };
+    WriteThroughTables(write, headers, lines);
     return WriteImportedRoutine(m_repository, write, file, m_cancelFlag, m_progress);
 }
 

@@ -12,12 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "KelCli/Commands/Routines/RoutineOperations.h"
 #include "KelCli/Commands/Template/TemplateTypes.h"
 
 namespace Orvalin::KelCli {
-
-class IMetadataRepository;
-class ProgressSequence;
 
 // The target database type code of a name ("Common" -1, "SqlServer" 2, ...
 // "Custom" 13) in any letter case; "Unrecognised database type ..." for any
@@ -37,11 +35,9 @@ bool MayChangeTypeInUse(wchar_t stored, wchar_t wanted);
 // "No template type exists named ..." otherwise.
 TemplateType FindTemplateType(const std::set<TemplateType>& types, const std::wstring& text);
 
-class TemplateOperations {
+class TemplateOperations : public RoutineOperations {
 public:
-    // Holds the three for one operation; owns none. Progress may be null.
-    TemplateOperations(IMetadataRepository& repository, const std::atomic<bool>& cancelFlag,
-                       ProgressSequence* progress);
+    using RoutineOperations::RoutineOperations;
 
     // (name, stored type code) of every template, in the order the
     // repository gives them.
@@ -63,11 +59,7 @@ public:
                         const std::optional<std::wstring>& name);
 
 private:
-    void Report(const std::wstring& text);
-
-    IMetadataRepository& m_repository;
-    const std::atomic<bool>& m_cancelFlag;
-    ProgressSequence* m_progress;
+    StoredRoutine Stored();
 };
 
 }  // namespace Orvalin::KelCli
