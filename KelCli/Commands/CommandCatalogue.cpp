@@ -11,6 +11,7 @@
 #include "KelCli/Commands/Interactive/InteractiveCommands.h"
 #include "KelCli/Commands/Object/ObjectCommands.h"
 #include "KelCli/Commands/Odbc/OdbcCommands.h"
+#include "KelCli/Commands/Parameter/ParameterCommands.h"
 #include "KelCli/Commands/PowerShell/PowerShellCommands.h"
 #include "KelCli/Commands/Procedure/ProcedureCommands.h"
 #include "KelCli/Commands/Repository/RepositoryCommands.h"
@@ -159,12 +160,12 @@ constexpr CommandRow Verbs[] = {
     {L"options", L"import", L"Import options from a file into a metadata repository", "Options: Import Arguments", Everywhere, LoginNeed::Required, L"OptionsImportCommand", nullptr},
     {L"options", L"list-all", L"List all options", "Options: List All Arguments", Everywhere, LoginNeed::Required, L"OptionsListAllCommand", nullptr},
 
-    {L"parameter", L"add", L"Add a new parameter", "Parameter: Add Arguments", Everywhere, LoginNeed::Required, L"ParameterAddCommand", nullptr},
-    {L"parameter", L"delete", L"Delete an existing parameter", "Parameter: Delete Arguments", Everywhere, LoginNeed::Required, L"ParameterDeleteCommand", nullptr},
-    {L"parameter", L"list-all", L"List all parameters", "Parameter: List All Arguments", Everywhere, LoginNeed::Required, L"ParameterListAllCommand", nullptr},
-    {L"parameter", L"modify", L"Modify an existing parameter", "Parameter: Modify Arguments", Everywhere, LoginNeed::Required, L"ParameterModifyCommand", nullptr},
-    {L"parameter", L"rename", L"Rename an existing parameter", "Parameter: Rename Arguments", Everywhere, LoginNeed::Required, L"ParameterRenameCommand", nullptr},
-    {L"parameter", L"show", L"Show the contents of an existing parameter", "Parameter: Show Arguments", Everywhere, LoginNeed::Required, L"ParameterShowCommand", nullptr},
+    {L"parameter", L"add", L"Add a new parameter", "Parameter: Add Arguments", Everywhere, LoginNeed::Required, L"ParameterAddCommand", &MakeCommand<ParameterAddCommand>},
+    {L"parameter", L"delete", L"Delete an existing parameter", "Parameter: Delete Arguments", Everywhere, LoginNeed::Required, L"ParameterDeleteCommand", &MakeCommand<ParameterDeleteCommand>},
+    {L"parameter", L"list-all", L"List all parameters", "Parameter: List All Arguments", Everywhere, LoginNeed::Required, L"ParameterListAllCommand", &MakeCommand<ParameterListAllCommand>},
+    {L"parameter", L"modify", L"Modify an existing parameter", "Parameter: Modify Arguments", Everywhere, LoginNeed::Required, L"ParameterModifyCommand", &MakeCommand<ParameterModifyCommand>},
+    {L"parameter", L"rename", L"Rename an existing parameter", "Parameter: Rename Arguments", Everywhere, LoginNeed::Required, L"ParameterRenameCommand", &MakeCommand<ParameterRenameCommand>},
+    {L"parameter", L"show", L"Show the contents of an existing parameter", "Parameter: Show Arguments", Everywhere, LoginNeed::Required, L"ParameterShowCommand", &MakeCommand<ParameterShowCommand>},
 
     {L"powershell", L"install-module", L"Install a PowerShell module developed and supplied by Orvalin", "PowerShell: Install Module Arguments", Everywhere, LoginNeed::None, L"PowerShellInstallModuleCommand", &MakeCommand<PowerShellInstallModuleCommand>},
     {L"powershell", L"install-modules", L"Install PowerShell modules developed and supplied by Orvalin", "PowerShell: Install Modules Arguments", Everywhere, LoginNeed::None, L"PowerShellInstallModulesCommand", &MakeCommand<PowerShellInstallModulesCommand>},

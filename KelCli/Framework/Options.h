@@ -117,6 +117,8 @@ void validate(boost::any& target, const std::vector<std::string>& tokens, ApiMod
       "The type of the script to create. Use the list-types sub-command to see the list of available script " \
       "types. If omitted the script will be searched for a tag containing its type. If not found then the " \
       "default type of Windows will be used.") \
+    X(Value, "value,v", Text, "The value of the parameter") \
+    X(Comments, "comments", Text, "Comments regarding the parameter") \
     X(TemplateType, "tem-type", Text, \
       "The type of the template to create. Use the list-types sub-command to see the list of available template " \
       "types. If omitted the template will be searched for a tag containing its type. If not found then the " \

@@ -101,6 +101,7 @@ RunResult VerbCommand::Run(bool exitOnError)
     if (Command::Run(exitOnError) == RunResult::Handled) {
         return RunResult::Handled;
     }
+    CheckBeforeConnecting();
     VerbRun run(*this);
     const std::int64_t started = std::time(nullptr);
     if (GetLoginNeed() != LoginNeed::None) {

@@ -113,6 +113,9 @@ public:
     RunResult Run(bool exitOnError) final;
 
 protected:
+    // Checks of the parsed options that no usage request skips but that
+    // must fail before the repository is reached. Nothing by default.
+    virtual void CheckBeforeConnecting() const {}
     // Logged at the info level before the work.
     virtual std::wstring AboutTo() const = 0;
     virtual VerbOutcome Work(VerbRun& run) = 0;
