@@ -113,8 +113,8 @@ VerbOutcome ParameterRenameCommand::Work(VerbRun& run)
 {
     run.Batch();
     OperationsOf(run, Context()).Rename(m_oldName, m_newName);
-    return {{L"The parameter " + QuoteText(m_oldName) + L" was renamed to " + QuoteText(m_newName) + L" within the meta " +
-             Context().LoginInfo().Describe()},
+    return {{L"The parameter " + QuoteText(m_oldName) + L" was renamed to " + QuoteText(m_newName) +
+             L" within the meta " + Context().LoginInfo().Describe()},
             L"Renaming the parameter succeeded",
             ApiAudit(L"Renamed a parameter into the meta", 0, 1, 0,
                      L"Success. Renamed the parameter " + m_oldName + L" to " + m_newName)};

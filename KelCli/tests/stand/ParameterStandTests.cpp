@@ -12,7 +12,6 @@
 
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/tests/stand/StandForms.h"
-#include "KelCli/tests/program/CommandSession.h"
 #include "KelCli/tests/stand/StandProgram.h"
 
 namespace Orvalin::KelCli {
@@ -22,12 +21,9 @@ using Dao::Testing::StandForm;
 using Dao::Testing::StandRepository;
 using ::testing::HasSubstr;
 
-constexpr const char* Prompt = "\nKelCli>";
-
 std::string Describe(const StandForm& form)
 {
-    return Utf16ToUtf8(form.dsn) + (form.database.empty() ? "" : " [" + Utf16ToUtf8(form.database) + "]") +
-           " (64bit)";
+    return Utf16ToUtf8(form.dsn) + (form.database.empty() ? "" : " [" + Utf16ToUtf8(form.database) + "]") + " (64bit)";
 }
 
 TEST(ParameterStandProgram, ParametersLifeInOneSession)
@@ -44,16 +40,8 @@ TEST(ParameterStandProgram, ParametersLifeInOneSession)
             return rows;
         };
 
-        std::vector<std::string> arguments{"interactive"};
-        for (auto& option : KelCommandTest::StandLogin(form))
-            arguments.push_back(std::move(option));
-        KelCommandTest::TypedSession session(arguments);
-        ASSERT_TRUE(session.WaitFor(Prompt)) << session.Seen();
-        const auto type = [&](const std::string& line, const std::string& answer) {
-            session.Type(line);
-            EXPECT_TRUE(session.WaitFor(answer, 30000)) << line << "\n--- output:\n" << session.Seen();
-            EXPECT_TRUE(session.WaitFor(Prompt, 30000)) << line;
-        };
+        KelCommandTest::StandSession session(form);
+        const auto type = [&](const std::string& line, const std::string& answer) { session.Step(line, answer); };
         const std::string done = "Completed successfully.\n";
         const std::string repo = Describe(form);
 
@@ -89,13 +77,12 @@ TEST(ParameterStandProgram, ParametersLifeInOneSession)
         type("parameter delete -n loaddate", done + "The parameter \"loaddate\" was deleted from " + repo + "\n");
         type("parameter delete -n loaddate", "No parameter exists named \"loaddate\"");
         type("parameter show -n loaddate", "No parameter exists named \"loaddate\"");
-        session.Type("exit");
-        EXPECT_EQ(session.WaitForEnd(30000), 0);
+        EXPECT_EQ(session.Exit(), 0);
 
         EXPECT_EQ(stored(), (std::vector<Stand::Row>{{L"Bare", std::nullopt, L"kept"}}));
-        const auto audit = stand.check.Query(
-            L"SELECT kaal_name, kaal_num_inserted, kaal_num_updated, kaal_num_deleted FROM " + stand.prefix +
-            L"vq_kel_api_audit_log ORDER BY kaal_key");
+        const auto audit =
+            stand.check.Query(L"SELECT kaal_name, kaal_num_inserted, kaal_num_updated, kaal_num_deleted FROM " +
+                              stand.prefix + L"vq_kel_api_audit_log ORDER BY kaal_key");
         EXPECT_EQ(audit, (std::vector<Stand::Row>{{L"ParameterListAllCommand", L"0", L"0", L"0"},
                                                   {L"ParameterAddCommand", L"1", L"0", L"0"},
                                                   {L"ParameterAddCommand", L"1", L"0", L"0"},
@@ -106,8 +93,8 @@ TEST(ParameterStandProgram, ParametersLifeInOneSession)
                                                   {L"ParameterDeleteCommand", L"0", L"0", L"1"}}));
     }
     // The empty modify is refused before the repository is reached.
-    const auto result = KelCommandTest::RunOnStand(
-        StandForm{"none", L"KelNoSuchDsn", L""}, {"parameter", "modify", "-n", "x", "--comments", ""});
+    const auto result = KelCommandTest::RunOnStand(StandForm{"none", L"KelNoSuchDsn", L""},
+                                                   {"parameter", "modify", "-n", "x", "--comments", ""});
     EXPECT_THAT(result.out, HasSubstr("Either the --value program option or the --comments program option is required"))
         << result.out;
 }

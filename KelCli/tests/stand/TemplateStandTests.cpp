@@ -14,7 +14,6 @@
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/TempDir.h"
 #include "DaoLib/tests/stand/StandForms.h"
-#include "KelCli/tests/program/CommandSession.h"
 #include "KelCli/tests/stand/StandProgram.h"
 
 namespace Orvalin::KelCli {
@@ -26,8 +25,6 @@ using Orvalin::Testing::ReadBytes;
 using Orvalin::Testing::TempDir;
 using Orvalin::Testing::WriteBytes;
 using ::testing::HasSubstr;
-
-constexpr const char* Prompt = "\nKelCli>";
 
 class TemplateStand : public StandRepository {
 public:
@@ -101,16 +98,8 @@ TEST(TemplateStandProgram, ATemplateLifeInOneSession)
                             L"vq_script_language (sl_key, sl_name, sl_description, sl_file_extension, sl_command) "
                             L"VALUES (41, 'Python 3', 'py', 'py', 'python')");
 
-        std::vector<std::string> arguments{"interactive"};
-        for (auto& option : KelCommandTest::StandLogin(form))
-            arguments.push_back(std::move(option));
-        KelCommandTest::TypedSession session(arguments);
-        ASSERT_TRUE(session.WaitFor(Prompt)) << session.Seen();
-        const auto type = [&](const std::string& line, const std::string& answer) {
-            session.Type(line);
-            EXPECT_TRUE(session.WaitFor(answer, 30000)) << line << "\n--- output:\n" << session.Seen();
-            EXPECT_TRUE(session.WaitFor(Prompt, 30000)) << line;
-        };
+        KelCommandTest::StandSession session(form);
+        const auto type = [&](const std::string& line, const std::string& answer) { session.Step(line, answer); };
         const std::string done = "Completed successfully.\n";
         const std::string inserted = "\" was read and inserted into " + stand.Connection();
 
@@ -193,8 +182,7 @@ TEST(TemplateStandProgram, ATemplateLifeInOneSession)
         type("template import-directory -d " + many, done + "The directory \"" + many +
                                                          "\" was searched and 1 templates were inserted into " +
                                                          stand.Connection() + "\n");
-        session.Type("exit");
-        EXPECT_EQ(session.WaitForEnd(30000), 0);
+        EXPECT_EQ(session.Exit(), 0);
 
         // Each successful import took one version; the failures wrote nothing.
         EXPECT_EQ(stand.Count(L"vq_obj_object", L" WHERE oo_type_key = 4"), 3);
