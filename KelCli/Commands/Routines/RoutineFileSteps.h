@@ -132,6 +132,9 @@ struct RoutineWrite {
     std::function<bool(std::int32_t key)> InsertHeader;
     std::function<void(std::int32_t key, std::int32_t number, const std::wstring& line)> InsertLine;
     std::function<void(std::int32_t version, std::int32_t key)> CopyRoutine;
+    // Reported before the version copies; empty: "versioning the <kind>
+    // header table".
+    std::wstring VersioningReport;
 };
 
 // Sets how the write inserts a line and versions the routine: through the

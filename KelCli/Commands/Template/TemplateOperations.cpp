@@ -238,6 +238,7 @@ std::int32_t TemplateOperations::Import(const std::wstring& path, bool overwrite
     write.Kind = L"template";
     write.ObjectTypeKey = TemplateObjectTypeKey;
     write.Name = name;
+    write.VersioningReport = L"Versioning the template header table";
     // A read-only template stays read-only after an overwrite.
     write.RefreshExisting = [&](std::int32_t key) {
         if (hasFlags) {
