@@ -112,7 +112,7 @@ std::vector<std::wstring> TemplateOperations::ListTypes()
     std::vector<std::wstring> names;
     for (const TemplateType& type : types) {
         std::wstring name = type.DisplayName();
-        Report(L"Discovered template type '" + name + L"' (host script language '" + type.ScriptLanguageName() + L"')");
+        Report(L"Discovered template type '" + name + L"' (host script language '" + type.Name() + L"')");
         cancellation.Check();
         names.push_back(std::move(name));
     }
@@ -250,13 +250,13 @@ std::int32_t TemplateOperations::Import(const std::wstring& path, bool overwrite
         const std::wstring author = Rdbms::ToWString(stored.th_author);
         headers->Update(key, Rdbms::ToWString(stored.th_name),
                         purpose.empty() ? L"This template was updated by " + creator : purpose, code,
-                        author.empty() ? creator : author, type.ScriptLanguageKey());
+                        author.empty() ? creator : author, type.GetScriptLanguageKey());
         headers->SetUpdated(key);
         lines->DeleteByKey(key);
     };
     write.InsertHeader = [&](std::int32_t key) {
         if (!headers->Insert(key, name, L"This template was inserted by " + creator, code, creator,
-                             type.ScriptLanguageKey())) {
+                             type.GetScriptLanguageKey())) {
             return false;
         }
         attributes->Insert(key, TemplateFlagsType, TemplateFlags(false, databaseType));

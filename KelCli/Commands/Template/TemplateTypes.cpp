@@ -6,7 +6,7 @@
 
 namespace Orvalin::KelCli {
 
-TemplateType TemplateType::ScriptLanguage(std::int32_t key, std::wstring name)
+TemplateType TemplateType::UserDefined(std::int32_t key, std::wstring name)
 {
     TemplateType type(L'x');
     type.m_key = key;
@@ -14,10 +14,10 @@ TemplateType TemplateType::ScriptLanguage(std::int32_t key, std::wstring name)
     return type;
 }
 
-TemplateType TemplateType::FromStored(wchar_t code, std::int32_t key, bool keyIsNull, const std::wstring& name)
+TemplateType TemplateType::FromStoredColumns(wchar_t code, std::int32_t key, bool keyIsNull, const std::wstring& name)
 {
     if (code == L'x') {
-        return ScriptLanguage(keyIsNull ? 0 : key, name);
+        return UserDefined(keyIsNull ? 0 : key, name);
     }
     return TemplateType(code);
 }
@@ -77,7 +77,7 @@ std::set<TemplateType> MakeTemplateTypeMap(Dao::IScriptLanguageTable& languages)
     std::set<TemplateType> types = BuiltInTemplateTypes();
     for (auto rows = languages.GetAll(); !rows->AtEnd(); rows->MoveNext()) {
         const Dao::ScriptLanguageTableRow& row = rows->Current();
-        types.insert(TemplateType::ScriptLanguage(row.sl_key.Value(), Rdbms::ToWString(row.sl_name)));
+        types.insert(TemplateType::UserDefined(row.sl_key.Value(), Rdbms::ToWString(row.sl_name)));
     }
     return types;
 }

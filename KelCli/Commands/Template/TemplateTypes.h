@@ -21,14 +21,14 @@ public:
     // A built-in type, or a code as stored: no key, no name.
     explicit TemplateType(wchar_t code) : m_code(code) {}
     // A host script language's type.
-    static TemplateType ScriptLanguage(std::int32_t key, std::wstring name);
+    static TemplateType UserDefined(std::int32_t key, std::wstring name);
     // As a header stores it: 'x' with its language (a NULL key read as 0),
     // any other code alone.
-    static TemplateType FromStored(wchar_t code, std::int32_t key, bool keyIsNull, const std::wstring& name);
+    static TemplateType FromStoredColumns(wchar_t code, std::int32_t key, bool keyIsNull, const std::wstring& name);
 
     wchar_t Code() const noexcept { return m_code; }
-    const std::optional<std::int32_t>& ScriptLanguageKey() const noexcept { return m_key; }
-    const std::wstring& ScriptLanguageName() const noexcept { return m_name; }
+    const std::optional<std::int32_t>& GetScriptLanguageKey() const noexcept { return m_key; }
+    const std::wstring& Name() const noexcept { return m_name; }
     // "Unix Script", "DDL", ...; for 'x' the language's name and " Script";
     // an unknown code shows as "None".
     std::wstring DisplayName() const;

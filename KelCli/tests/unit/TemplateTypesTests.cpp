@@ -28,13 +28,13 @@ TEST(TemplateTypes, DisplayNamesAndOrder)
     EXPECT_EQ(names, (std::vector<std::wstring>{L"None", L"Unix Script", L"OLAP (XML/A) Script", L"Windows Script",
                                                 L"Function", L"PowerShell (32-bit) Script", L"DDL", L"Utility",
                                                 L"Block", L"Procedure", L"Alter"}));
-    EXPECT_EQ(TemplateType::ScriptLanguage(3, L"Shell9").DisplayName(), L"Shell9 Script");
+    EXPECT_EQ(TemplateType::UserDefined(3, L"Shell9").DisplayName(), L"Shell9 Script");
     EXPECT_EQ(TemplateType(L'z').DisplayName(), L"None");
 
     // Built-in types by code, then the host languages by key whatever their names.
     std::set<TemplateType> types = BuiltInTemplateTypes();
-    types.insert(TemplateType::ScriptLanguage(9, L"A"));
-    types.insert(TemplateType::ScriptLanguage(2, L"Z"));
+    types.insert(TemplateType::UserDefined(9, L"A"));
+    types.insert(TemplateType::UserDefined(2, L"Z"));
     types.insert(TemplateType(L'x'));
     std::vector<std::wstring> tail;
     for (auto it = std::next(types.begin(), 11); it != types.end(); ++it)
@@ -42,18 +42,18 @@ TEST(TemplateTypes, DisplayNamesAndOrder)
     EXPECT_EQ(tail, (std::vector<std::wstring>{L" Script", L"Z Script", L"A Script"}));
 
     // The name takes no part in equality; the key does.
-    EXPECT_EQ(TemplateType::ScriptLanguage(2, L"a"), TemplateType::ScriptLanguage(2, L"b"));
-    EXPECT_FALSE(TemplateType::ScriptLanguage(2, L"a") == TemplateType(L'x'));
-    const TemplateType stored = TemplateType::FromStored(L'x', 5, true, L"Py");
-    EXPECT_EQ(stored.ScriptLanguageKey(), 0) << "a NULL key reads as 0 and stays a key";
-    EXPECT_EQ(TemplateType::FromStored(L'6', 5, false, L"Py"), TemplateType(L'6'));
-    EXPECT_FALSE(TemplateType::FromStored(L'6', 5, false, L"Py").ScriptLanguageKey());
+    EXPECT_EQ(TemplateType::UserDefined(2, L"a"), TemplateType::UserDefined(2, L"b"));
+    EXPECT_FALSE(TemplateType::UserDefined(2, L"a") == TemplateType(L'x'));
+    const TemplateType stored = TemplateType::FromStoredColumns(L'x', 5, true, L"Py");
+    EXPECT_EQ(stored.GetScriptLanguageKey(), 0) << "a NULL key reads as 0 and stays a key";
+    EXPECT_EQ(TemplateType::FromStoredColumns(L'6', 5, false, L"Py"), TemplateType(L'6'));
+    EXPECT_FALSE(TemplateType::FromStoredColumns(L'6', 5, false, L"Py").GetScriptLanguageKey());
 }
 
 TEST(TemplateTypes, TextsAnImportTakesForAType)
 {
     std::set<TemplateType> types = BuiltInTemplateTypes();
-    types.insert(TemplateType::ScriptLanguage(41, L"Python 3"));
+    types.insert(TemplateType::UserDefined(41, L"Python 3"));
     const struct {
         const wchar_t* text;
         wchar_t code;
@@ -72,7 +72,7 @@ TEST(TemplateTypes, TextsAnImportTakesForAType)
     };
     for (const auto& c : accepted)
         EXPECT_EQ(FindTemplateType(types, c.text).Code(), c.code) << c.text;
-    EXPECT_EQ(FindTemplateType(types, L"Python 3 Script").ScriptLanguageKey(), 41);
+    EXPECT_EQ(FindTemplateType(types, L"Python 3 Script").GetScriptLanguageKey(), 41);
     for (const wchar_t* text : {L"5", L"6", L"Python 3", L"x", L""})
         EXPECT_EQ(ErrorOf([&] { FindTemplateType(types, text); }),
                   "No template type exists named \"" + std::string(text, text + std::wcslen(text)) + "\"")
