@@ -350,6 +350,13 @@ int ObjectTypeStorageClass(int key)
     return key == 11 ? 2 : 0;
 }
 
+TemplateUsage MakeTemplateUsage(wchar_t code, short storageClass)
+{
+    const bool known = (storageClass == 1 && ((code >= L'1' && code <= L'5') || (code >= L'7' && code <= L'9'))) ||
+                       (storageClass == 2 && (code == L'3' || code == L'4' || (code >= L'6' && code <= L'9')));
+    return known ? TemplateUsage{code, storageClass} : TemplateUsage{};
+}
+
 std::wstring ObjectSubTypeCodes(int databaseType, int key)
 {
     databaseType = ResolveDatabaseType(databaseType);

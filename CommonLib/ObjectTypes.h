@@ -73,6 +73,17 @@ bool SupportsTargetScripts(int databaseType);
 bool SupportsObjectComments(int databaseType, int key);
 bool IsOracleFactOrLoadObjectType(int databaseType, int key);
 int ObjectTypeStorageClass(int key);
+
+// How an object uses a template it links: the link's indicator character and
+// the storage class of the object's type. Class 1 knows the indicators 1 to 5
+// and 7 to 9, class 2 knows 3, 4 and 6 to 9; anything else is no use at all
+// and comes back as ('0', 0).
+struct TemplateUsage {
+    wchar_t Code = L'0';
+    short Class = 0;
+    bool operator==(const TemplateUsage&) const = default;
+};
+TemplateUsage MakeTemplateUsage(wchar_t code, short storageClass);
 std::wstring ObjectSubTypeCodes(int databaseType, int key);
 
 bool IsSqlServerDb2OrOracle(int databaseType);

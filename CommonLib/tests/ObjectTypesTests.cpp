@@ -183,6 +183,21 @@ TEST_F(ObjectTypes, KeyPredicates)
     }
 }
 
+// Every indicator of every class: only the indicators a class knows are a use.
+TEST(TemplateUsages, EachClassKnowsItsOwnIndicators)
+{
+    const std::wstring classOne = L"12345789";
+    const std::wstring classTwo = L"346789";
+    for (short storageClass = -1; storageClass <= 3; ++storageClass) {
+        for (wchar_t code : std::wstring(L"0123456789aAxX ")) {
+            const std::wstring* known = storageClass == 1 ? &classOne : storageClass == 2 ? &classTwo : nullptr;
+            const bool use = known != nullptr && known->find(code) != std::wstring::npos;
+            const TemplateUsage expected = use ? TemplateUsage{code, storageClass} : TemplateUsage{L'0', 0};
+            EXPECT_EQ(MakeTemplateUsage(code, storageClass), expected) << storageClass << " " << int(code);
+        }
+    }
+}
+
 TEST_F(ObjectTypes, PredicatesByDatabaseType)
 {
     EXPECT_EQ(std::vector<int>(GetKeyedTableObjectTypes().begin(), GetKeyedTableObjectTypes().end()),

@@ -4,9 +4,24 @@
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
+#include "DaoLib/Rows/RowModel.h"
 
 namespace Orvalin::Dao {
+
+// The rows of the usage query: the owner, its object type and the twelve
+// link kinds and template keys of a template-link attribute row.
+#define KEL_ROW_LIST_TemplateUsersInfo(X) \
+    X(Col, ta_obj_key, Int, 0, _) \
+    X(Col, oo_type_key, Int, 0, _) \
+    X(Arr, ta_ind, Text, 1, 12) \
+    X(Arr, ta_val, Int, 0, 12)
+
+KEL_ROW(TemplateUsersInfo, KEL_ROW_LIST_TemplateUsersInfo)
+KEL_ROW_BINDINGS(TemplateUsersInfo, KEL_ROW_LIST_TemplateUsersInfo)
+
 namespace {
+
+constexpr std::size_t TemplateLinkCount = 12;
 
 const std::wstring& TemplateColumns()
 {
@@ -79,6 +94,59 @@ std::shared_ptr<IRowSet<TemHeaderTableRow>> TemHeaderTable::GetByName(const std:
 std::shared_ptr<IRowSet<TemHeaderTableRow>> TemHeaderTable::GetByUserKey(std::int32_t userKey)
 {
     return Select(L"WHERE th_user_key = " + TemplateKeyText(userKey));
+}
+
+// A source mapping's update template is its link 1 with kind '1' (update
+// procedure) and its custom template link 2 with kind '2' (custom
+// procedure), so that both count as uses.
+std::vector<ITemHeaderTable::ObjectInfo> TemHeaderTable::GetObjectsUsingTemplate(std::int32_t templateKey) const
+{
+    const std::wstring& prefix = m_settings.TablePrefix();
+    const std::wstring key = TemplateKeyText(templateKey);
+    std::wstring links;
+    for (std::size_t n = 1; n <= TemplateLinkCount; ++n) {
+        links += (n == 1 ? L"" : L" OR ") + std::wstring(L"ta_val_") + std::to_wstring(n) + L" = " + key;
+    }
+    std::wstring nullKinds;
+    for (std::size_t n = 3; n <= TemplateLinkCount; ++n) {
+        nullKinds += L", CAST(NULL AS CHAR(1))";
+    }
+    std::wstring nullKeys;
+    for (std::size_t n = 3; n <= TemplateLinkCount; ++n) {
+        nullKeys += L", NULL";
+    }
+    const std::wstring sql =
+        L"SELECT " + ColumnListOf<TemplateUsersInfo>() + L" FROM " + prefix + L"vq_table_attributes JOIN " + prefix +
+        L"vq_obj_object ON ta_obj_key = oo_obj_key WHERE ta_type = 'L' AND (" + links +
+        L") UNION ALL SELECT sma_source_mapping_key, " + std::to_wstring(SourceMappingObjectTypeKey) + L", '1', '2'" +
+        nullKinds + L", sma_update_template_key, sma_custom_template_key" + nullKeys + L" FROM " + prefix +
+        L"vq_source_mapping_att WHERE sma_update_template_key = " + key + L" OR sma_custom_template_key = " + key +
+        m_settings.StatementTerminator();
+
+    std::vector<ObjectInfo> uses;
+    for (auto rows = MakeRdbmsRowSet<TemplateUsersInfo>(m_statement, sql); !rows->AtEnd(); rows->MoveNext()) {
+        if (uses.capacity() < TemplateLinkCount) {
+            uses.reserve(TemplateLinkCount);
+        }
+        const TemplateUsersInfo& row = rows->Current();
+        for (std::size_t n = 0; n < TemplateLinkCount; ++n) {
+            if (row.ta_val[n].IsNull() || row.ta_val[n].Value() != templateKey) {
+                continue;
+            }
+            const std::int32_t typeKey = row.oo_type_key.Value();
+            // A link without a kind is no use: nothing says how it is used.
+            const std::wstring kind = Rdbms::ToWString(row.ta_ind[n]);
+            if (kind.empty()) {
+                continue;
+            }
+            const TemplateUsage usage = MakeTemplateUsage(kind[0], static_cast<short>(ObjectTypeStorageClass(typeKey)));
+            if (usage == TemplateUsage{}) {
+                continue;
+            }
+            uses.push_back({row.ta_obj_key.Value(), typeKey, usage});
+        }
+    }
+    return uses;
 }
 
 void TemHeaderTable::SetUpdated(std::int32_t objectKey)

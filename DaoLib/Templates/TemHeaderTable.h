@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "CommonLib/ObjectTypes.h"
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Common/RdbmsClass.h"
 #include "DaoLib/Common/RowSet.h"
@@ -18,6 +20,15 @@ namespace Orvalin::Dao {
 // Every bool result is false exactly when the statement touched no row.
 class ITemHeaderTable {
 public:
+    // One use of a template: a link of an object (or of a source mapping,
+    // type key 69) that names it.
+    struct ObjectInfo {
+        std::int32_t ObjectKey;
+        std::int32_t ObjectTypeKey;
+        TemplateUsage Usage;
+        bool operator==(const ObjectInfo&) const = default;
+    };
+
     virtual ~ITemHeaderTable() = default;
     // th_user_key 0, th_created and th_updated now; th_script_language_key
     // only when given.
@@ -29,6 +40,12 @@ public:
     // Every template whose name matches in any letter case.
     virtual std::shared_ptr<IRowSet<TemHeaderTableRow>> GetByName(const std::wstring& name) = 0;
     virtual std::shared_ptr<IRowSet<TemHeaderTableRow>> GetByUserKey(std::int32_t userKey) = 0;
+    // One entry per link that names the template, among the template links
+    // of objects and the update and custom templates of source mappings, in
+    // the order the database gives the rows and link 1 to 12 within a row.
+    // A link whose kind its object's type does not know is no use. The row
+    // set is read to its end before the list comes back.
+    virtual std::vector<ObjectInfo> GetObjectsUsingTemplate(std::int32_t templateKey) const = 0;
     virtual void SetUpdated(std::int32_t objectKey) = 0;
     // Always sets th_script_language_key: to NULL when no key is given.
     virtual bool Update(std::int32_t objectKey, const std::wstring& name, const std::wstring& purpose,
@@ -58,6 +75,7 @@ public:
     std::shared_ptr<IRowSet<TemHeaderTableRow>> GetByKey(std::int32_t objectKey) override;
     std::shared_ptr<IRowSet<TemHeaderTableRow>> GetByName(const std::wstring& name) override;
     std::shared_ptr<IRowSet<TemHeaderTableRow>> GetByUserKey(std::int32_t userKey) override;
+    std::vector<ObjectInfo> GetObjectsUsingTemplate(std::int32_t templateKey) const override;
     void SetUpdated(std::int32_t objectKey) override;
     bool Update(std::int32_t objectKey, const std::wstring& name, const std::wstring& purpose, const std::wstring& type,
                 const std::wstring& author, std::optional<std::int32_t> scriptLanguageKey) override;

@@ -12,12 +12,14 @@
 #include "KelCli/Commands/Object/ObjectCommands.h"
 #include "KelCli/Commands/Odbc/OdbcCommands.h"
 #include "KelCli/Commands/Options/OptionsCommands.h"
+#include "KelCli/Commands/Parameter/ParameterCommands.h"
 #include "KelCli/Commands/PowerShell/PowerShellCommands.h"
 #include "KelCli/Commands/Procedure/ProcedureCommands.h"
 #include "KelCli/Commands/Repository/RepositoryCommands.h"
 #include "KelCli/Commands/Scheduler/SchedulerCommands.h"
 #include "KelCli/Commands/Script/ScriptCommands.h"
 #include "KelCli/Commands/Target/TargetCommands.h"
+#include "KelCli/Commands/Template/TemplateCommands.h"
 #include "KelCli/Commands/UiConfig/UIConfigCommands.h"
 #include "KelCli/Framework/GroupCommand.h"
 #include "KelCli/Log/Logging.h"
@@ -161,12 +163,12 @@ constexpr CommandRow Verbs[] = {
     {L"options", L"import", L"Import options from a file into a metadata repository", "Options: Import Arguments", Everywhere, LoginNeed::Required, L"OptionsImportCommand", &MakeCommand<OptionsImportCommand>},
     {L"options", L"list-all", L"List all options", "Options: List All Arguments", Everywhere, LoginNeed::Required, L"OptionsListAllCommand", &MakeCommand<OptionsListAllCommand>},
 
-    {L"parameter", L"add", L"Add a new parameter", "Parameter: Add Arguments", Everywhere, LoginNeed::Required, L"ParameterAddCommand", nullptr},
-    {L"parameter", L"delete", L"Delete an existing parameter", "Parameter: Delete Arguments", Everywhere, LoginNeed::Required, L"ParameterDeleteCommand", nullptr},
-    {L"parameter", L"list-all", L"List all parameters", "Parameter: List All Arguments", Everywhere, LoginNeed::Required, L"ParameterListAllCommand", nullptr},
-    {L"parameter", L"modify", L"Modify an existing parameter", "Parameter: Modify Arguments", Everywhere, LoginNeed::Required, L"ParameterModifyCommand", nullptr},
-    {L"parameter", L"rename", L"Rename an existing parameter", "Parameter: Rename Arguments", Everywhere, LoginNeed::Required, L"ParameterRenameCommand", nullptr},
-    {L"parameter", L"show", L"Show the contents of an existing parameter", "Parameter: Show Arguments", Everywhere, LoginNeed::Required, L"ParameterShowCommand", nullptr},
+    {L"parameter", L"add", L"Add a new parameter", "Parameter: Add Arguments", Everywhere, LoginNeed::Required, L"ParameterAddCommand", &MakeCommand<ParameterAddCommand>},
+    {L"parameter", L"delete", L"Delete an existing parameter", "Parameter: Delete Arguments", Everywhere, LoginNeed::Required, L"ParameterDeleteCommand", &MakeCommand<ParameterDeleteCommand>},
+    {L"parameter", L"list-all", L"List all parameters", "Parameter: List All Arguments", Everywhere, LoginNeed::Required, L"ParameterListAllCommand", &MakeCommand<ParameterListAllCommand>},
+    {L"parameter", L"modify", L"Modify an existing parameter", "Parameter: Modify Arguments", Everywhere, LoginNeed::Required, L"ParameterModifyCommand", &MakeCommand<ParameterModifyCommand>},
+    {L"parameter", L"rename", L"Rename an existing parameter", "Parameter: Rename Arguments", Everywhere, LoginNeed::Required, L"ParameterRenameCommand", &MakeCommand<ParameterRenameCommand>},
+    {L"parameter", L"show", L"Show the contents of an existing parameter", "Parameter: Show Arguments", Everywhere, LoginNeed::Required, L"ParameterShowCommand", &MakeCommand<ParameterShowCommand>},
 
     {L"powershell", L"install-module", L"Install a PowerShell module developed and supplied by Orvalin", "PowerShell: Install Module Arguments", Everywhere, LoginNeed::None, L"PowerShellInstallModuleCommand", &MakeCommand<PowerShellInstallModuleCommand>},
     {L"powershell", L"install-modules", L"Install PowerShell modules developed and supplied by Orvalin", "PowerShell: Install Modules Arguments", Everywhere, LoginNeed::None, L"PowerShellInstallModulesCommand", &MakeCommand<PowerShellInstallModulesCommand>},
@@ -203,12 +205,12 @@ constexpr CommandRow Verbs[] = {
     {L"target", L"rename", L"Rename an existing target on a connection", "Target: Rename Arguments", Everywhere, LoginNeed::Required, L"TargetRenameCommand", &MakeCommand<TargetRenameCommand>},
     {L"target", L"show", L"Show the contents of an existing target on a connection", "Target: Show Arguments", Everywhere, LoginNeed::Required, L"TargetShowCommand", &MakeCommand<TargetShowCommand>},
 
-    {L"template", L"export", L"Export an existing template to a file", "Template: Export Arguments", Everywhere, LoginNeed::Required, L"TemplateExportCommand", nullptr},
-    {L"template", L"import-directory", L"Import a template from a directory", "Template: Import Arguments", Everywhere, LoginNeed::Required, L"TemplateImportDirectoryCommand", nullptr},
-    {L"template", L"import-file", L"Import a template from a file", "Template: Import Arguments", Everywhere, LoginNeed::Required, L"TemplateImportFileCommand", nullptr},
-    {L"template", L"list-all", L"List all templates", "Template: List All Arguments", Everywhere, LoginNeed::Required, L"TemplateListAllCommand", nullptr},
-    {L"template", L"list-types", L"List all template types", "Template: List All Arguments", Everywhere, LoginNeed::Required, L"TemplateListTypesCommand", nullptr},
-    {L"template", L"show", L"Show the contents of an existing template", "Template: Show Arguments", Everywhere, LoginNeed::Required, L"TemplateShowCommand", nullptr},
+    {L"template", L"export", L"Export an existing template to a file", "Template: Export Arguments", Everywhere, LoginNeed::Required, L"TemplateExportCommand", &MakeCommand<TemplateExportCommand>},
+    {L"template", L"import-directory", L"Import a template from a directory", "Template: Import Arguments", Everywhere, LoginNeed::Required, L"TemplateImportDirectoryCommand", &MakeCommand<TemplateImportDirectoryCommand>},
+    {L"template", L"import-file", L"Import a template from a file", "Template: Import Arguments", Everywhere, LoginNeed::Required, L"TemplateImportFileCommand", &MakeCommand<TemplateImportFileCommand>},
+    {L"template", L"list-all", L"List all templates", "Template: List All Arguments", Everywhere, LoginNeed::Required, L"TemplateListAllCommand", &MakeCommand<TemplateListAllCommand>},
+    {L"template", L"list-types", L"List all template types", "Template: List All Arguments", Everywhere, LoginNeed::Required, L"TemplateListTypesCommand", &MakeCommand<TemplateListTypesCommand>},
+    {L"template", L"show", L"Show the contents of an existing template", "Template: Show Arguments", Everywhere, LoginNeed::Required, L"TemplateShowCommand", &MakeCommand<TemplateShowCommand>},
 
     {L"ui-config", L"export", L"Export an existing UIConfig to a file", "UIConfig: Export Arguments", Everywhere, LoginNeed::Required, L"UIConfigExportCommand", &MakeCommand<UIConfigExportCommand>},
     {L"ui-config", L"import-file", L"Import a UIConfig from a file", "UIConfig: Import Arguments", Everywhere, LoginNeed::Required, L"UIConfigImportFileCommand", &MakeCommand<UIConfigImportFileCommand>},

@@ -135,6 +135,16 @@ void validate(boost::any& target, const std::vector<std::string>& tokens, ApiMod
       "The type of the script to create. Use the list-types sub-command to see the list of available script " \
       "types. If omitted the script will be searched for a tag containing its type. If not found then the " \
       "default type of Windows will be used.") \
+    X(Value, "value,v", Text, "The value of the parameter") \
+    X(Comments, "comments", Text, "Comments regarding the parameter") \
+    X(TemplateType, "tem-type", Text, \
+      "The type of the template to create. Use the list-types sub-command to see the list of available template " \
+      "types. If omitted the template will be searched for a tag containing its type. If not found then the " \
+      "default type of DDL will be used.") \
+    X(DbType, "db-type", Text, nullptr) \
+    X(OverwriteExisting, "overwrite-existing", FlagSwitch, "Overwrite the destination template if it already exists") \
+    X(OverwriteReadOnly, "overwrite-read-only", FlagSwitch, \
+      "Overwrite the destination template if it's marked as read only") \
     X(DefaultDtmPath, "default-dtm-path,def-dtm-path,d", Text, \
       "The file system path where the default data type mapping sets were installed") \
     X(DefaultDfsPath, "default-dfs-path,def-dfs-path,d", Text, \

@@ -2,6 +2,7 @@
 // tables in every RDBMS form, through the recording stand driver.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -405,6 +406,69 @@ TEST(TemHeaderSql, EveryStatementInEachRdbmsForm)
                 r.Sql(L"INSERT INTO $vq_tem_header_v (th_version_no, " + TemColumns + L") SELECT 9, " + TemColumns +
                       L" FROM $vq_tem_header WHERE th_obj_key = 7"),
             }));
+    }
+}
+
+// The usage query is the same text in every form; each row is read link by
+// link, and only the links that name the template with a kind the owner's
+// object type knows are uses.
+TEST(TemHeaderSql, ObjectsUsingTemplateIsOneQueryReadLinkByLink)
+{
+    std::wstring links;
+    for (int n = 1; n <= 12; ++n)
+        links += (n == 1 ? L"" : L" OR ") + std::wstring(L"ta_val_") + std::to_wstring(n) + L" = 7";
+    std::wstring kinds;
+    std::wstring values;
+    for (int n = 1; n <= 12; ++n) {
+        kinds += L", ta_ind_" + std::to_wstring(n);
+        values += L", ta_val_" + std::to_wstring(n);
+    }
+    const std::wstring expected =
+        L"SELECT ta_obj_key, oo_type_key" + kinds + values +
+        L" FROM $vq_table_attributes JOIN $vq_obj_object ON ta_obj_key = oo_obj_key WHERE ta_type = 'L' AND (" + links +
+        L") UNION ALL SELECT sma_source_mapping_key, 69, '1', '2', CAST(NULL AS CHAR(1)), CAST(NULL AS CHAR(1)), "
+        L"CAST(NULL AS CHAR(1)), CAST(NULL AS CHAR(1)), CAST(NULL AS CHAR(1)), CAST(NULL AS CHAR(1)), CAST(NULL AS "
+        L"CHAR(1)), CAST(NULL AS CHAR(1)), CAST(NULL AS CHAR(1)), CAST(NULL AS CHAR(1)), sma_update_template_key, "
+        L"sma_custom_template_key, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM "
+        L"$vq_source_mapping_att WHERE sma_update_template_key = 7 OR sma_custom_template_key = 7";
+
+    // (object key, type key, kinds 1 to 12, values 1 to 12) as the database answers them.
+    const auto row = [](const wchar_t* key, const wchar_t* type,
+                        const std::map<int, std::pair<std::optional<std::wstring>, std::wstring>>& links) {
+        std::vector<std::optional<std::wstring>> values(26);
+        values[0] = key;
+        values[1] = type;
+        for (const auto& [n, link] : links) {
+            values[1 + n] = link.first;
+            values[13 + n] = link.second;
+        }
+        return values;
+    };
+    using Info = ITemHeaderTable::ObjectInfo;
+    for (const RdbmsForm& form : Testing::AllForms) {
+        SCOPED_TRACE(form.name);
+        RecordedFactory r(form);
+        r.Answer(L"UNION ALL", 26,
+                 {
+                     // Class 1: kind 2 is a use, kind 6 is none; link 4 names another template.
+                     row(L"10", L"5", {{3, {L"2", L"7"}}, {5, {L"6", L"7"}}, {4, {L"1", L"8"}}}),
+                     // Class 2 knows 3 but not 1.
+                     row(L"11", L"11", {{1, {L"1", L"7"}}, {2, {L"3", L"7"}}}),
+                     // Class 0 knows nothing.
+                     row(L"12", L"4", {{1, {L"1", L"7"}}}),
+                     // Two links of one object, in link order; a link without a kind is none.
+                     row(L"13", L"2", {{4, {L"9", L"7"}}, {1, {L"1", L"7"}}, {6, {std::nullopt, L"7"}}}),
+                     // A source mapping whose update and custom templates are both the template.
+                     row(L"14", L"69", {{1, {L"1", L"7"}}, {2, {L"2", L"7"}}}),
+                 });
+        const auto uses = r.factory.CreateTemHeaderTable({})->GetObjectsUsingTemplate(7);
+        EXPECT_EQ(uses, (std::vector<Info>{{10, 5, {L'2', 1}},
+                                           {11, 11, {L'3', 2}},
+                                           {13, 2, {L'1', 1}},
+                                           {13, 2, {L'9', 1}},
+                                           {14, 69, {L'1', 1}},
+                                           {14, 69, {L'2', 1}}}));
+        EXPECT_EQ(r.sql.Statements(), (std::vector<std::wstring>{r.Sql(expected)}));
     }
 }
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
@@ -290,6 +292,59 @@ TEST(RoutineTablesStand, TemplatesRoundTripWithTheEditHold)
         EXPECT_TRUE(headers->DeleteByKey(41));
         EXPECT_FALSE(headers->DeleteByKey(41));
         EXPECT_TRUE(headers->GetAll()->WasEmpty());
+    }
+}
+
+// The uses of a template among the template links of objects of each
+// storage class and the update and custom templates of source mappings; an
+// attribute row of another type never counts.
+TEST(RoutineTablesStand, TemplateUsesFromObjectLinksAndSourceMappings)
+{
+    using Info = ITemHeaderTable::ObjectInfo;
+    for (const StandForm& form : Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        Testing::StandRepository repo(form, {L"vq_obj_object", L"vq_table_attributes", L"vq_source_mapping_att"});
+        const std::wstring& p = repo.prefix;
+        // Key, type key: a table (class 1), type 11 (class 2), a template (class 0).
+        for (const auto& [key, type] : std::vector<std::pair<int, int>>{{50, 5}, {51, 11}, {52, 4}, {53, 2}})
+            repo.check.Execute(L"INSERT INTO " + p + L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (" +
+                               std::to_wstring(key) + L", 'o" + std::to_wstring(key) + L"', " + std::to_wstring(type) +
+                               L")");
+        const auto link = [&](int key, const std::wstring& type, const std::wstring& columns,
+                              const std::wstring& values) {
+            repo.check.Execute(L"INSERT INTO " + p + L"vq_table_attributes (ta_obj_key, ta_type, " + columns +
+                               L") VALUES (" + std::to_wstring(key) + L", '" + type + L"', " + values + L")");
+        };
+        link(50, L"L", L"ta_ind_3, ta_val_3, ta_ind_5, ta_val_5", L"'2', 7, '6', 7");
+        link(51, L"L", L"ta_ind_1, ta_val_1, ta_ind_2, ta_val_2", L"'1', 7, '3', 7");
+        link(52, L"L", L"ta_ind_1, ta_val_1", L"'1', 7");
+        link(53, L"L", L"ta_ind_1, ta_val_1, ta_ind_4, ta_val_4, ta_ind_12, ta_val_12", L"'1', 7, '9', 7, '3', 8");
+        link(53, L"F", L"ta_ind_1, ta_val_1", L"'1', 7");
+        const auto mapping = [&](int key, const std::wstring& update, const std::wstring& custom) {
+            repo.check.Execute(L"INSERT INTO " + p +
+                               L"vq_source_mapping_att (sma_source_mapping_key, sma_update_template_key, "
+                               L"sma_custom_template_key) VALUES (" +
+                               std::to_wstring(key) + L", " + update + L", " + custom + L")");
+        };
+        mapping(60, L"7", L"NULL");
+        mapping(61, L"8", L"7");
+        mapping(62, L"7", L"7");
+        mapping(63, L"8", L"8");
+
+        auto uses = repo.Layer().GetTemHeaderTable()->GetObjectsUsingTemplate(7);
+        // The database orders neither branch.
+        std::sort(uses.begin(), uses.end(), [](const Info& a, const Info& b) {
+            return std::tie(a.ObjectKey, a.Usage.Code) < std::tie(b.ObjectKey, b.Usage.Code);
+        });
+        EXPECT_EQ(uses, (std::vector<Info>{{50, 5, {L'2', 1}},
+                                           {51, 11, {L'3', 2}},
+                                           {53, 2, {L'1', 1}},
+                                           {53, 2, {L'9', 1}},
+                                           {60, 69, {L'1', 1}},
+                                           {61, 69, {L'2', 1}},
+                                           {62, 69, {L'1', 1}},
+                                           {62, 69, {L'2', 1}}}));
+        EXPECT_TRUE(repo.Layer().GetTemHeaderTable()->GetObjectsUsingTemplate(9).empty());
     }
 }
 

@@ -3,12 +3,14 @@
 #include <optional>
 
 #include "KelCli/Commands/Procedure/ProcedureOperations.h"
+#include "KelCli/Commands/Routines/RoutineCommandSteps.h"
 
 namespace Orvalin::KelCli {
 
 namespace {
 
 constexpr const char* ImportForceHelp = "Overwrite the destination procedure if it already exists";
+constexpr RoutineKindWords Procedure{L"procedure", L"Procedure"};
 
 }  // namespace
 
@@ -30,12 +32,7 @@ VerbOutcome ProcedureExportCommand::Work(VerbRun& run)
 {
     ProcedureOperations(run.Repository(), Context().CancelFlag(), &run.Progress())
         .Export(m_name, m_fileName, Has(OptionId::Force));
-    ApiAudit audit(L"Exported the procedure " + InDoubleQuotes(m_name) + L" from the meta", 0, 0, 0,
-                   L"Success. Wrote to the file " + m_fileName);
-    return {{L"A procedure's content from " + Context().LoginInfo().Describe() +
-             L" was read and written into the file " + InDoubleQuotes(m_fileName)},
-            L"Exporting the procedure " + InDoubleQuotes(m_name) + L" succeeded",
-            audit};
+    return RoutineExportOutcome(Procedure, m_name, m_fileName, Context().LoginInfo().Describe());
 }
 
 ProcedureImportDirectoryCommand::ProcedureImportDirectoryCommand(const CommandRow& row, ExecutionContext& context)
@@ -61,17 +58,9 @@ VerbOutcome ProcedureImportDirectoryCommand::Work(VerbRun& run)
 {
     run.Batch();
     const std::optional<ProcedureType> type = Has(OptionId::ProcedureType) ? std::optional(m_type.Type) : std::nullopt;
-    const std::wstring count =
-        std::to_wstring(ProcedureOperations(run.Repository(), Context().CancelFlag(), &run.Progress())
-                            .ImportDirectory(m_directory, Has(OptionId::Force), m_pattern, type));
-    // One inserted, whatever the number of files: the row records the
-    // command, its description the count.
-    ApiAudit audit(L"Imported " + count + L" procedures into the meta", 1, 0, 0,
-                   L"Success. Searched the directory " + m_directory);
-    return {{L"The directory " + InDoubleQuotes(m_directory) + L" was searched and " + count +
-             L" procedures were inserted into " + Context().LoginInfo().Describe()},
-            L"Importing " + count + L" procedures succeeded",
-            audit};
+    const std::int32_t count = ProcedureOperations(run.Repository(), Context().CancelFlag(), &run.Progress())
+                                   .ImportDirectory(m_directory, Has(OptionId::Force), m_pattern, type);
+    return RoutineImportDirectoryOutcome(Procedure, m_directory, count, Context().LoginInfo().Describe());
 }
 
 ProcedureImportFileCommand::ProcedureImportFileCommand(const CommandRow& row, ExecutionContext& context)
@@ -95,30 +84,17 @@ VerbOutcome ProcedureImportFileCommand::Work(VerbRun& run)
 {
     run.Batch();
     const std::optional<ProcedureType> type = Has(OptionId::ProcedureType) ? std::optional(m_type.Type) : std::nullopt;
-    const std::optional<std::wstring> name = m_name.empty() ? std::nullopt : std::optional(m_name);
+    const std::optional<std::wstring> name = GivenText(m_name);
     ProcedureOperations(run.Repository(), Context().CancelFlag(), &run.Progress())
         .ImportFile(m_fileName, Has(OptionId::Force), type, name);
-    std::wstring message =
-        L"The file " + InDoubleQuotes(m_fileName) + L" was read and inserted into " + Context().LoginInfo().Describe();
-    if (name) {
-        message += L". The value " + InDoubleQuotes(*name) + L" was used to name it.";
-    }
-    ApiAudit audit(L"Imported a procedure into the meta", 1, 0, 0, L"Success. Read from the file " + m_fileName);
-    return {{message}, L"Importing the procedure succeeded", audit};
+    return RoutineImportFileOutcome(Procedure, m_fileName, name, Context().LoginInfo().Describe());
 }
 
 VerbOutcome ProcedureListAllCommand::Work(VerbRun& run)
 {
     run.Batch();
-    const auto procedures = ProcedureOperations(run.Repository(), Context().CancelFlag(), &run.Progress()).ListAll();
-    run.BeginRecordSet(L"Procedures");
-    for (const auto& [name, type] : procedures) {
-        const RecordScope record = run.NextRecord(L"Procedure");
-        record->WriteString(L"Name", name);
-        record->WriteString(L"Type", type);
-    }
-    const std::wstring done = L"Listing all procedures succeeded";
-    return {{done}, done, ApiAudit(L"Selecting all procedures in the meta", 0, 0, 0)};
+    return RoutineListAllOutcome(
+        run, Procedure, ProcedureOperations(run.Repository(), Context().CancelFlag(), &run.Progress()).ListAll());
 }
 
 ProcedureShowCommand::ProcedureShowCommand(const CommandRow& row, ExecutionContext& context) : VerbCommand(row, context)
@@ -130,10 +106,7 @@ VerbOutcome ProcedureShowCommand::Work(VerbRun& run)
 {
     const std::wstring contents =
         ProcedureOperations(run.Repository(), Context().CancelFlag(), &run.Progress()).Show(m_name);
-    run.BeginRecordSet(L"Procedure");
-    run.Record(L"Procedure Contents")->WriteString(L"Contents", contents);
-    const std::wstring done = L"Showing the procedure succeeded";
-    return {{done}, done, ApiAudit(L"Selecting a specific procedure from the meta", 0, 0, 0)};
+    return RoutineShowOutcome(run, Procedure, contents);
 }
 
 }  // namespace Orvalin::KelCli

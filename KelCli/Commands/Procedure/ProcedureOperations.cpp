@@ -19,15 +19,6 @@ namespace {
 constexpr std::int32_t ProcedureObjectTypeKey = 1;
 constexpr const wchar_t* DefaultProcedureFilePattern = L".+\\.sql";
 
-Dao::ProHeaderTableRow RequireProcedure(Dao::IProHeaderTable& headers, const std::wstring& name)
-{
-    auto header = headers.GetByName(name);
-    if (!header) {
-        FailRoutine(L"No procedure exists named \"" + name + L"\"");
-    }
-    return *header;
-}
-
 // The type an import gives: the caller's, else the file's tag, else Procedure.
 ProcedureType ImportType(std::optional<ProcedureType> given, const RoutineFile& file)
 {
@@ -53,16 +44,17 @@ std::wstring ProcedureTypeNameFromCode(wchar_t code)
     return type ? ProcedureTypeToString(*type) : L"Unknown";
 }
 
-ProcedureOperations::ProcedureOperations(IMetadataRepository& repository, const std::atomic<bool>& cancelFlag,
-                                         ProgressSequence* progress)
-    : m_repository(repository), m_cancelFlag(cancelFlag), m_progress(progress)
-{}
-
-void ProcedureOperations::Report(const std::wstring& text)
+RoutineOperations::StoredRoutine ProcedureOperations::Stored()
 {
-    if (m_progress != nullptr) {
-        m_progress->ReportIfDue(text);
-    }
+    IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
+    return {L"procedure",
+            [&layer](const std::wstring& name) -> std::optional<std::int32_t> {
+                const auto header = layer.GetProHeaderTable()->GetByName(name);
+                return header ? std::optional(header->ph_obj_key.Value()) : std::nullopt;
+            },
+            [&layer](std::int32_t key) {
+                return LinesOf(layer.GetProLineTable()->GetByKey(key), &Dao::ProLineTableRow::pl_line);
+            }};
 }
 
 std::vector<std::pair<std::wstring, std::wstring>> ProcedureOperations::ListAll()
@@ -82,22 +74,12 @@ std::vector<std::pair<std::wstring, std::wstring>> ProcedureOperations::ListAll(
 
 std::wstring ProcedureOperations::Show(const std::wstring& name)
 {
-    IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
-    const Dao::ProHeaderTableRow header = RequireProcedure(*layer.GetProHeaderTable(), name);
-    return JoinRoutineLines(
-        LinesOf(layer.GetProLineTable()->GetByKey(header.ph_obj_key.Value()), &Dao::ProLineTableRow::pl_line),
-        L"procedure", m_cancelFlag, m_progress);
+    return ShowStored(Stored(), name);
 }
 
 void ProcedureOperations::Export(const std::wstring& name, const std::wstring& path, bool force)
 {
-    CheckExportTarget(path, force);
-    IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
-    const Dao::ProHeaderTableRow header = RequireProcedure(*layer.GetProHeaderTable(), name);
-    Report(L"Exporting procedure '" + name + L"' to file '" + path + L"'");
-    ExportRoutineLines(
-        LinesOf(layer.GetProLineTable()->GetByKey(header.ph_obj_key.Value()), &Dao::ProLineTableRow::pl_line),
-        L"procedure", path, m_cancelFlag, m_progress);
+    ExportStored(Stored(), name, path, force);
 }
 
 std::int32_t ProcedureOperations::ImportFile(const std::wstring& path, bool force, std::optional<ProcedureType> type,
@@ -160,13 +142,7 @@ std::int32_t ProcedureOperations::Import(const std::wstring& path, bool force, s
         return headers->Insert(objectKey, name, L"This procedure was inserted by " + std::wstring(RoutineCreatorText),
                                std::wstring(1, code), RoutineCreatorText, L"New Procedure", true, 0);
     };
-    write.InsertLine = [&](std::int32_t objectKey, std::int32_t number, const std::wstring& line) {
-        lines->Insert(objectKey, number, line);
-    };
-    write.CopyRoutine = [&](std::int32_t version, std::int32_t objectKey) {
-        headers->InsertVersion(version, objectKey);
-        lines->InsertVersion(version, objectKey);
-    };
+    WriteThroughTables(write, headers, lines);
     return WriteImportedRoutine(m_repository, write, file, m_cancelFlag, m_progress);
 }
 

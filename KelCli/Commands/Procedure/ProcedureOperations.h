@@ -11,20 +11,16 @@
 #include <vector>
 
 #include "CommonLib/Enumerations.h"
+#include "KelCli/Commands/Routines/RoutineOperations.h"
 
 namespace Orvalin::KelCli {
-
-class IMetadataRepository;
-class ProgressSequence;
 
 // The name text of a stored code letter (upper case only), else "Unknown".
 std::wstring ProcedureTypeNameFromCode(wchar_t code);
 
-class ProcedureOperations {
+class ProcedureOperations : public RoutineOperations {
 public:
-    // Holds the three for one operation; owns none. Progress may be null.
-    ProcedureOperations(IMetadataRepository& repository, const std::atomic<bool>& cancelFlag,
-                        ProgressSequence* progress);
+    using RoutineOperations::RoutineOperations;
 
     // (name, stored type text) in the order the repository gives them.
     std::vector<std::pair<std::wstring, std::wstring>> ListAll();
@@ -42,11 +38,7 @@ public:
                         const std::optional<std::wstring>& name);
 
 private:
-    void Report(const std::wstring& text);
-
-    IMetadataRepository& m_repository;
-    const std::atomic<bool>& m_cancelFlag;
-    ProgressSequence* m_progress;
+    StoredRoutine Stored();
 };
 
 }  // namespace Orvalin::KelCli

@@ -212,11 +212,12 @@ std::int32_t WriteImportedRoutine(IMetadataRepository& repository, const Routine
         ReportIfDue(progress, saving + L"1" + total);
     }
 
-    TakeAutoVersion(layer,
-                    {key, write.Name, write.ObjectTypeKey, L"Auto version on Import of " + write.Kind + L" ",
-                     L"versioning the " + write.Kind + L" header table",
-                     [&](std::int32_t version) { write.CopyRoutine(version, key); }},
-                    progress);
+    TakeAutoVersion(
+        layer,
+        {key, write.Name, write.ObjectTypeKey, L"Auto version on Import of " + write.Kind + L" ",
+         write.VersioningReport.empty() ? L"versioning the " + write.Kind + L" header table" : write.VersioningReport,
+         [&](std::int32_t version) { write.CopyRoutine(version, key); }},
+        progress);
     transaction.Commit();
     return written;
 }

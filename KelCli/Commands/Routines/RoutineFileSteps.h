@@ -28,11 +28,11 @@ inline constexpr const wchar_t* RoutineCreatorText = L"Orvalin KEL CLI";
 // The newest product version a routine file may demand.
 inline constexpr const wchar_t* SupportedRoutineVersionText = L"8.6.1.0";
 
-// The last path component without its last extension; a name whose only dot
-// is its first character stays whole.
 // Ends a routine operation with the text as its failure.
 [[noreturn]] void FailRoutine(const std::wstring& text);
 
+// The last path component without its last extension; a name whose only dot
+// is its first character stays whole.
 std::wstring RoutineNameFromPath(const std::wstring& path);
 
 // "The file <path> does not exist"; "The file system item <path> is not a
@@ -120,7 +120,24 @@ struct RoutineWrite {
     std::function<bool(std::int32_t key)> InsertHeader;
     std::function<void(std::int32_t key, std::int32_t number, const std::wstring& line)> InsertLine;
     std::function<void(std::int32_t version, std::int32_t key)> CopyRoutine;
+    // Reported before the version copies; empty: "versioning the <kind>
+    // header table".
+    std::wstring VersioningReport;
 };
+
+// Sets how the write inserts a line and versions the routine: through the
+// kind's line table and its header and line tables' version copies.
+template <typename HeaderTable, typename LineTable>
+void WriteThroughTables(RoutineWrite& write, std::shared_ptr<HeaderTable> headers, std::shared_ptr<LineTable> lines)
+{
+    write.InsertLine = [lines](std::int32_t key, std::int32_t number, const std::wstring& line) {
+        lines->Insert(key, number, line);
+    };
+    write.CopyRoutine = [headers, lines](std::int32_t version, std::int32_t key) {
+        headers->InsertVersion(version, key);
+        lines->InsertVersion(version, key);
+    };
+}
 
 // Writes the object (for a new routine), header, lines and automatic version
 // in one transaction, so that a failure part-way (a line the database

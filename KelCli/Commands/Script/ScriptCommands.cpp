@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "KelCli/Commands/Routines/RoutineCommandSteps.h"
 #include "KelCli/Commands/Script/ScriptOperations.h"
 
 namespace Orvalin::KelCli {
@@ -9,12 +10,7 @@ namespace Orvalin::KelCli {
 namespace {
 
 constexpr const char* ImportForceHelp = "Overwrite the destination script if it already exists";
-
-// An empty text counts as not given.
-std::optional<std::wstring> Given(const std::wstring& text)
-{
-    return text.empty() ? std::nullopt : std::optional(text);
-}
+constexpr RoutineKindWords Script{L"script", L"Script"};
 
 ScriptOperations OperationsOf(VerbRun& run, ExecutionContext& context)
 {
@@ -34,11 +30,7 @@ ScriptExportCommand::ScriptExportCommand(const CommandRow& row, ExecutionContext
 VerbOutcome ScriptExportCommand::Work(VerbRun& run)
 {
     OperationsOf(run, Context()).Export(m_name, m_fileName, Has(OptionId::Force));
-    return {{L"A script's content from " + Context().LoginInfo().Describe() + L" was read and written into the file " +
-             InDoubleQuotes(m_fileName)},
-            L"Exporting the script " + InDoubleQuotes(m_name) + L" succeeded",
-            ApiAudit(L"Exported the script " + InDoubleQuotes(m_name) + L" from the meta", 0, 0, 0,
-                     L"Success. Wrote to the file " + m_fileName)};
+    return RoutineExportOutcome(Script, m_name, m_fileName, Context().LoginInfo().Describe());
 }
 
 ScriptImportDirectoryCommand::ScriptImportDirectoryCommand(const CommandRow& row, ExecutionContext& context)
@@ -57,14 +49,9 @@ ScriptImportDirectoryCommand::ScriptImportDirectoryCommand(const CommandRow& row
 VerbOutcome ScriptImportDirectoryCommand::Work(VerbRun& run)
 {
     run.Batch();
-    const std::wstring count = std::to_wstring(
-        OperationsOf(run, Context()).ImportDirectory(m_directory, Has(OptionId::Force), m_pattern, Given(m_type)));
-    // One inserted, whatever the number of files.
-    return {{L"The directory " + InDoubleQuotes(m_directory) + L" was searched and " + count +
-             L" scripts were inserted into " + Context().LoginInfo().Describe()},
-            L"Importing " + count + L" scripts succeeded",
-            ApiAudit(L"Imported " + count + L" scripts into the meta", 1, 0, 0,
-                     L"Success. Searched the directory " + m_directory)};
+    const std::int32_t count =
+        OperationsOf(run, Context()).ImportDirectory(m_directory, Has(OptionId::Force), m_pattern, GivenText(m_type));
+    return RoutineImportDirectoryOutcome(Script, m_directory, count, Context().LoginInfo().Describe());
 }
 
 ScriptImportFileCommand::ScriptImportFileCommand(const CommandRow& row, ExecutionContext& context)
@@ -82,41 +69,25 @@ ScriptImportFileCommand::ScriptImportFileCommand(const CommandRow& row, Executio
 VerbOutcome ScriptImportFileCommand::Work(VerbRun& run)
 {
     run.Batch();
-    OperationsOf(run, Context()).ImportFile(m_fileName, Has(OptionId::Force), Given(m_type), Given(m_name));
-    std::wstring message =
-        L"The file " + InDoubleQuotes(m_fileName) + L" was read and inserted into " + Context().LoginInfo().Describe();
-    if (!m_name.empty()) {
-        message += L". The value " + InDoubleQuotes(m_name) + L" was used to name it.";
-    }
-    return {{message},
-            L"Importing the script succeeded",
-            ApiAudit(L"Imported a script into the meta", 1, 0, 0, L"Success. Read from the file " + m_fileName)};
+    OperationsOf(run, Context()).ImportFile(m_fileName, Has(OptionId::Force), GivenText(m_type), GivenText(m_name));
+    return RoutineImportFileOutcome(Script, m_fileName, GivenText(m_name), Context().LoginInfo().Describe());
 }
 
 VerbOutcome ScriptListAllCommand::Work(VerbRun& run)
 {
     run.Batch();
-    const auto scripts = OperationsOf(run, Context()).ListAll();
-    run.BeginRecordSet(L"Scripts");
-    for (const ScriptListEntry& script : scripts) {
-        const RecordScope record = run.NextRecord(L"Script");
-        record->WriteString(L"Name", script.Name);
-        record->WriteString(L"Type", script.TypeName);
+    std::vector<std::pair<std::wstring, std::wstring>> scripts;
+    for (ScriptListEntry& script : OperationsOf(run, Context()).ListAll()) {
+        scripts.emplace_back(std::move(script.Name), std::move(script.TypeName));
     }
-    const std::wstring done = L"Listing all scripts succeeded";
-    return {{done}, done, ApiAudit(L"Selecting all scripts in the meta", 0, 0, 0)};
+    return RoutineListAllOutcome(run, Script, scripts);
 }
 
 VerbOutcome ScriptListTypesCommand::Work(VerbRun& run)
 {
     run.Batch();
-    const auto types = OperationsOf(run, Context()).ListTypes();
-    run.BeginRecordSet(L"Script Types");
-    for (const std::wstring& type : types) {
-        run.Record(L"Script Type")->WriteString(L"Name", type);
-    }
-    const std::wstring done = L"Listing all script types succeeded";
-    return {{done}, done, ApiAudit(L"Selecting all script types in the meta", 0, 0, 0)};
+    return RoutineListTypesOutcome(run, Script, L"Script Types", L"Script Type",
+                                   OperationsOf(run, Context()).ListTypes());
 }
 
 ScriptShowCommand::ScriptShowCommand(const CommandRow& row, ExecutionContext& context) : VerbCommand(row, context)
@@ -127,10 +98,7 @@ ScriptShowCommand::ScriptShowCommand(const CommandRow& row, ExecutionContext& co
 VerbOutcome ScriptShowCommand::Work(VerbRun& run)
 {
     const std::wstring contents = OperationsOf(run, Context()).Show(m_name);
-    run.BeginRecordSet(L"Script");
-    run.Record(L"Script Contents")->WriteString(L"Contents", contents);
-    const std::wstring done = L"Showing the script succeeded";
-    return {{done}, done, ApiAudit(L"Selecting a specific script from the meta", 0, 0, 0)};
+    return RoutineShowOutcome(run, Script, contents);
 }
 
 }  // namespace Orvalin::KelCli

@@ -22,15 +22,6 @@ namespace {
 constexpr std::int32_t ScriptObjectTypeKey = 3;
 constexpr const wchar_t* DefaultScriptFilePattern = L".+\\.ps1";
 
-Dao::ScrHeaderTableRow RequireScript(Dao::IScrHeaderTable& headers, const std::wstring& name)
-{
-    auto header = headers.GetByName(name);
-    if (!header) {
-        FailRoutine(L"No script exists named \"" + name + L"\"");
-    }
-    return *header;
-}
-
 ScriptLanguage StoredType(const Dao::ScriptWithScriptLanguageJoinRow& row)
 {
     return ScriptLanguage::FromRow(Rdbms::ToWString(row.sh_type), row.sl_key.IsNull() ? 0 : row.sl_key.Value(),
@@ -52,16 +43,17 @@ bool SameIgnoringCase(const std::wstring& a, const std::wstring& b)
 
 }  // namespace
 
-ScriptOperations::ScriptOperations(IMetadataRepository& repository, const std::atomic<bool>& cancelFlag,
-                                   ProgressSequence* progress)
-    : m_repository(repository), m_cancelFlag(cancelFlag), m_progress(progress)
-{}
-
-void ScriptOperations::Report(const std::wstring& text)
+RoutineOperations::StoredRoutine ScriptOperations::Stored()
 {
-    if (m_progress != nullptr) {
-        m_progress->ReportIfDue(text);
-    }
+    IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
+    return {L"script",
+            [&layer](const std::wstring& name) -> std::optional<std::int32_t> {
+                const auto header = layer.GetScrHeaderTable()->GetByName(name);
+                return header ? std::optional(header->sh_obj_key.Value()) : std::nullopt;
+            },
+            [&layer](std::int32_t key) {
+                return LinesOf(layer.GetScrLineTable()->GetByKey(key), &Dao::ScrLineTableRow::sl_line);
+            }};
 }
 
 std::vector<ScriptListEntry> ScriptOperations::ListAll()
@@ -105,22 +97,12 @@ ScriptLanguage ScriptOperations::FindScriptType(const std::wstring& type)
 
 std::wstring ScriptOperations::Show(const std::wstring& name)
 {
-    IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
-    const Dao::ScrHeaderTableRow header = RequireScript(*layer.GetScrHeaderTable(), name);
-    return JoinRoutineLines(
-        LinesOf(layer.GetScrLineTable()->GetByKey(header.sh_obj_key.Value()), &Dao::ScrLineTableRow::sl_line),
-        L"script", m_cancelFlag, m_progress);
+    return ShowStored(Stored(), name);
 }
 
 void ScriptOperations::Export(const std::wstring& name, const std::wstring& path, bool force)
 {
-    CheckExportTarget(path, force);
-    IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
-    const Dao::ScrHeaderTableRow header = RequireScript(*layer.GetScrHeaderTable(), name);
-    Report(L"Exporting script '" + name + L"' to file '" + path + L"'");
-    ExportRoutineLines(
-        LinesOf(layer.GetScrLineTable()->GetByKey(header.sh_obj_key.Value()), &Dao::ScrLineTableRow::sl_line),
-        L"script", path, m_cancelFlag, m_progress);
+    ExportStored(Stored(), name, path, force);
 }
 
 std::int32_t ScriptOperations::ImportFile(const std::wstring& path, bool force, const std::optional<std::wstring>& type,
@@ -189,13 +171,7 @@ std::int32_t ScriptOperations::Import(const std::wstring& path, bool force,
         return headers->Insert(key, name, L"This script was inserted by " + std::wstring(RoutineCreatorText),
                                type.Code.substr(0, 1), RoutineCreatorText, L"New Script", true, type.Key, 0);
     };
-    write.InsertLine = [&](std::int32_t key, std::int32_t number, const std::wstring& line) {
-        lines->Insert(key, number, line);
-    };
-    write.CopyRoutine = [&](std::int32_t version, std::int32_t key) {
-        headers->InsertVersion(version, key);
-        lines->InsertVersion(version, key);
-    };
+    WriteThroughTables(write, headers, lines);
     return WriteImportedRoutine(m_repository, write, file, m_cancelFlag, m_progress);
 }
 

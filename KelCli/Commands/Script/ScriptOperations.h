@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "KelCli/Commands/Routines/RoutineOperations.h"
 #include "KelCli/Commands/Script/ScriptTypes.h"
 
 namespace Orvalin::KelCli {
-
-class IMetadataRepository;
-class ProgressSequence;
 
 struct ScriptListEntry {
     std::wstring Name;
@@ -23,10 +21,9 @@ struct ScriptListEntry {
     std::wstring TypeName;
 };
 
-class ScriptOperations {
+class ScriptOperations : public RoutineOperations {
 public:
-    // Holds the three for one operation; owns none. Progress may be null.
-    ScriptOperations(IMetadataRepository& repository, const std::atomic<bool>& cancelFlag, ProgressSequence* progress);
+    using RoutineOperations::RoutineOperations;
 
     std::vector<ScriptListEntry> ListAll();
     // The display names of every script type: the accepted type texts.
@@ -45,11 +42,7 @@ public:
     ScriptLanguage FindScriptType(const std::wstring& type);
 
 private:
-    void Report(const std::wstring& text);
-
-    IMetadataRepository& m_repository;
-    const std::atomic<bool>& m_cancelFlag;
-    ProgressSequence* m_progress;
+    StoredRoutine Stored();
 };
 
 }  // namespace Orvalin::KelCli

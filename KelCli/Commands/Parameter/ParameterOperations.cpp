@@ -1,0 +1,106 @@
+#include "KelCli/Commands/Parameter/ParameterOperations.h"
+
+#include <stdexcept>
+
+#include "CommonLib/Cancellation.h"
+#include "CommonLib/TextConversion.h"
+#include "DaoLib/Admin/DssParameterTable.h"
+#include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/Repository/MetadataRepository.h"
+#include "KelCli/Progress/ProgressSequence.h"
+
+namespace Orvalin::KelCli {
+
+namespace {
+
+ParameterInfo InfoOf(const Dao::DssParameterTableRow& row)
+{
+    return {Rdbms::ToWString(row.dss_parameter_name), Rdbms::ToWString(row.dss_parameter_value),
+            Rdbms::ToWString(row.dss_parameter_comments)};
+}
+
+[[noreturn]] void Fail(const std::wstring& text)
+{
+    throw std::runtime_error(Utf16ToUtf8(text));
+}
+
+void FailExists(const std::wstring& name)
+{
+    Fail(L"A parameter already exists named \"" + name + L"\"");
+}
+
+}  // namespace
+
+ParameterOperations::ParameterOperations(IMetadataRepository& repository, const std::atomic<bool>& cancelFlag,
+                                         ProgressSequence* progress)
+    : m_repository(repository), m_cancelFlag(cancelFlag), m_progress(progress)
+{}
+
+std::optional<ParameterInfo> ParameterOperations::Find(const std::wstring& name)
+{
+    const auto row = Dao::ZeroOrOneRow(m_repository.GetDataAccessLayer().GetDssParameterTable()->SelectByName(name));
+    return row ? std::optional(InfoOf(*row)) : std::nullopt;
+}
+
+ParameterInfo ParameterOperations::Require(const std::wstring& name)
+{
+    auto found = Find(name);
+    if (!found) {
+        Fail(L"No parameter exists named \"" + name + L"\"");
+    }
+    return *found;
+}
+
+void ParameterOperations::Add(const std::wstring& name, const std::optional<std::wstring>& value,
+                              const std::optional<std::wstring>& comments)
+{
+    if (Find(name)) {
+        FailExists(name);
+    }
+    m_repository.GetDataAccessLayer().GetDssParameterTable()->Insert(name, value, comments);
+}
+
+void ParameterOperations::Delete(const std::wstring& name)
+{
+    Require(name);
+    m_repository.GetDataAccessLayer().GetDssParameterTable()->Delete(name);
+}
+
+std::vector<ParameterInfo> ParameterOperations::ListAll()
+{
+    auto rows = m_repository.GetDataAccessLayer().GetDssParameterTable()->SelectAll();
+    CancellationCheck cancellation(m_cancelFlag);
+    std::vector<ParameterInfo> parameters;
+    for (; !rows->AtEnd(); rows->MoveNext()) {
+        cancellation.Check();
+        parameters.push_back(InfoOf(rows->Current()));
+        if (m_progress != nullptr) {
+            m_progress->ReportIfDue(L"Found " + std::to_wstring(parameters.size()) + L" parameters");
+        }
+    }
+    return parameters;
+}
+
+void ParameterOperations::Modify(const std::wstring& name, const std::optional<std::wstring>& value,
+                                 const std::optional<std::wstring>& comments)
+{
+    Require(name);
+    m_repository.GetDataAccessLayer().GetDssParameterTable()->Update(name, value, comments);
+}
+
+void ParameterOperations::Rename(const std::wstring& currentName, const std::wstring& newName)
+{
+    const ParameterInfo current = Require(currentName);
+    // Two parameters of one name could no longer be told apart.
+    if (const auto taken = Find(newName); taken && taken->Name != current.Name) {
+        FailExists(newName);
+    }
+    m_repository.GetDataAccessLayer().GetDssParameterTable()->Rename(currentName, newName);
+}
+
+ParameterInfo ParameterOperations::Show(const std::wstring& name)
+{
+    return Require(name);
+}
+
+}  // namespace Orvalin::KelCli
