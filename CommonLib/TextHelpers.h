@@ -28,6 +28,12 @@ std::vector<std::wstring> SplitString(std::wstring_view text, wchar_t delimiter)
 // ends with a separator ("/" or a backslash).
 std::wstring JoinPath(const std::wstring& left, const std::wstring& right);
 
+// A name inside a message, in double quotes.
+inline std::wstring InDoubleQuotes(const std::wstring& text)
+{
+    return L"\"" + text + L"\"";
+}
+
 // A value read from a file (a JSON string, an INI value) may hold a NUL
 // character, which every interface beyond (ODBC, the file system, the
 // environment) would take for its end: such a value is refused rather than

@@ -1,4 +1,5 @@
 #include "Routine/GenerateRoutine.h"
+#include "Routine/RoutineKeys.h"
 
 #include <cwctype>
 #include <exception>
@@ -28,8 +29,6 @@
 
 namespace Orvalin::Routine {
 namespace {
-
-constexpr std::int32_t LoadObjectTypeKey = 8;
 
 [[noreturn]] void Fail(const std::wstring& text)
 {

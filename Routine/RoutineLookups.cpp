@@ -1,4 +1,5 @@
 #include "Routine/RoutineLookups.h"
+#include "Routine/RoutineKeys.h"
 
 #include "CommonLib/CaseCompare.h"
 #include "DaoLib/Admin/UserAdmTable.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr std::int32_t ProcedureObjectType = 1;
 constexpr std::int32_t ScriptObjectType = 3;
-constexpr std::int32_t SqlServerDatabaseType = 2;
 
 class ProcedureStorageLocationDataAccess final : public IRoutineStorageLocationDataAccess {
 public:

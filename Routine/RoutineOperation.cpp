@@ -1,4 +1,5 @@
 #include "Routine/RoutineOperation.h"
+#include "Routine/RoutineKeys.h"
 
 #include <stdexcept>
 #include <string>
@@ -13,8 +14,6 @@ namespace Orvalin::Routine {
 namespace {
 
 using KelObjectType::NamingGroup;
-
-constexpr std::int32_t LoadObjectTypeKey = 8;
 
 enum class TemplateLink { Update, Custom, LoadScript };
 enum class RoutineLink { UpdateKind, BuildKind };

@@ -1,4 +1,5 @@
 #include "Routine/RoutineOwner.h"
+#include "Routine/RoutineKeys.h"
 
 #include <optional>
 #include <utility>
@@ -17,13 +18,6 @@
 
 namespace Orvalin::Routine {
 namespace {
-
-constexpr std::int32_t LoadObjectTypeKey = 8;
-
-std::int32_t KeyOrZero(const Dao::IntegerColumn& column)
-{
-    return column.ToOptional().value_or(0);
-}
 
 // The object's row in its type's own table, as the two kinds of routine
 // link keep it there.

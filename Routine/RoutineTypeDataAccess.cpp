@@ -1,4 +1,5 @@
 #include "Routine/RoutineTypeDataAccess.h"
+#include "Routine/RoutineKeys.h"
 
 #include <ctime>
 #include <stdexcept>
@@ -25,14 +26,8 @@
 namespace Orvalin::Routine {
 namespace {
 
-constexpr std::int32_t SqlServerDatabaseType = 2;
 constexpr std::int32_t ConnectionObjectTypeKey = 11;
 constexpr std::wstring_view DefaultScriptConnectionItem = L"DefUpdateScriptCon~";
-
-std::int32_t KeyOrZero(const Dao::IntegerColumn& column)
-{
-    return column.ToOptional().value_or(0);
-}
 
 // A header value the user gave, or its default; logged either way.
 std::wstring Decided(const wchar_t* what, const std::optional<std::wstring>& given, const std::wstring& fallback)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CommonLib/Enumerations.h"
+#include "CommonLib/TextHelpers.h"
 #include "KelCli/Framework/CommandRow.h"
 #include "KelCli/Framework/ExecutionContext.h"
 #include "KelCli/Framework/ICommand.h"
@@ -21,12 +22,6 @@
 namespace Orvalin::KelCli {
 
 inline constexpr const char* EnvironmentVariablePrefix = "KEL_API_";
-
-// A name inside a command's message, in double quotes.
-inline std::wstring InDoubleQuotes(const std::wstring& text)
-{
-    return L"\"" + text + L"\"";
-}
 
 class Command : public ICommand {
 public:

@@ -22,11 +22,6 @@ using Messages = std::vector<std::wstring>;
 
 enum class ConfigKind { Connection, LoadTable, Column };
 
-utility::string_t JsonName(std::wstring_view name)
-{
-    return utility::conversions::to_string_t(Utf16ToUtf8(name));
-}
-
 std::wstring FromJson(const utility::string_t& text)
 {
     return Utf8ToUtf16(utility::conversions::to_utf8string(text));

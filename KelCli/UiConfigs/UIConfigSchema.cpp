@@ -125,11 +125,6 @@ std::wstring MemberName(const utility::string_t& name)
     return WideFromExceptionText(utility::conversions::to_utf8string(name).c_str());
 }
 
-utility::string_t JsonName(std::wstring_view name)
-{
-    return utility::conversions::to_string_t(Utf16ToUtf8(name));
-}
-
 }  // namespace
 
 namespace UIConfigSchema {
@@ -160,6 +155,11 @@ std::span<const std::wstring_view> OptionalMembers(std::wstring_view definition)
 }
 
 }  // namespace UIConfigSchema
+
+utility::string_t JsonName(std::wstring_view name)
+{
+    return utility::conversions::to_string_t(Utf16ToUtf8(name));
+}
 
 bool HasUIConfigType(const json::value& value, std::wstring_view type)
 {

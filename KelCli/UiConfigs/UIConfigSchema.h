@@ -5,6 +5,8 @@
 // checker applies one list to one object and reports the first fault only,
 // so the order of a list decides which message a document with several
 // faults receives.
+#include <cpprest/details/basic_types.h>
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,6 +54,9 @@ std::span<const std::wstring_view> OptionalMembers(std::wstring_view definition)
 }  // namespace UIConfigSchema
 
 // Whether the value passes the JSON type test of the type name.
+// A member name as the JSON library takes it.
+utility::string_t JsonName(std::wstring_view name);
+
 bool HasUIConfigType(const web::json::value& value, std::wstring_view type);
 
 class UIConfigSchemaChecker {

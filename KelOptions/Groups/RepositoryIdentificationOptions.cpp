@@ -19,7 +19,7 @@ constexpr const wchar_t* RepositoryTypeDescription =
 constexpr std::uint32_t RepositoryNameMaximum = 64;
 constexpr std::uint32_t DataWarehouseSchemaMaximum = 1024;
 
-constexpr const char* NoIdentificationText =
+constexpr const char* IdentificationMissingText =
     "The Repository Identification options were not found in the Metadata Repository";
 
 std::wstring RepositoryNameDescription(const InternalOptionsContext& context)
@@ -122,7 +122,7 @@ void RepositoryIdentificationOptions::SaveToRepository(IDataAccessLayer& dataAcc
     const std::shared_ptr<Dao::IMetaTable> table = dataAccess.GetMetaTable();
     const auto row = Dao::ZeroOrOneRow(table->SelectAll());
     if (!row)
-        throw std::runtime_error(NoIdentificationText);
+        throw std::runtime_error(IdentificationMissingText);
 
     std::wstring name = Rdbms::ToWString(row->meta_name);
     std::optional<wchar_t> code;

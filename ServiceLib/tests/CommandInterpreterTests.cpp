@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-using Testing::ReadBytes;
+using Orvalin::Testing::ReadBytes;
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s)
 {

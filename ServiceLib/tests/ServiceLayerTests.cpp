@@ -44,7 +44,7 @@ std::string ErrorOf(const std::function<void()>& call, uint32_t* code = nullptr)
     return "no error";
 }
 
-using Testing::ReadBytes;
+using Orvalin::Testing::ReadBytes;
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s)
 {

@@ -32,7 +32,7 @@ using ::testing::Not;
 
 const std::wstring kDouble = Utf8ToUtf16(KEL_SERVICE_OPERATOR_DOUBLE);
 
-using Testing::ReadBytes;
+using Orvalin::Testing::ReadBytes;
 
 std::vector<std::string> Lines(const std::string& text, const std::string& prefix)
 {

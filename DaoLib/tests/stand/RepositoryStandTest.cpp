@@ -37,8 +37,7 @@ std::wstring DataSourceReporting(const std::string& name, const std::string& dbm
 }
 
 // One database of this program's own for all its tests.
-[[maybe_unused]] testing::Environment* const freshRepository =
-    testing::AddGlobalTestEnvironment(new Dao::Testing::FreshRepositoryEnvironment);
+[[maybe_unused]] testing::Environment* const RepositoryStandRepository = Dao::Testing::FreshRepositoryForProgram();
 
 class RepositoryStandTest : public testing::Test {
 protected:

@@ -37,6 +37,14 @@ private:
     std::unique_ptr<Stand::FreshRepository> m_fresh;
 };
 
+// Registers the fresh repository once per test program, however many of its
+// files ask for one.
+inline testing::Environment* FreshRepositoryForProgram()
+{
+    static testing::Environment* const environment = testing::AddGlobalTestEnvironment(new FreshRepositoryEnvironment);
+    return environment;
+}
+
 struct StandForm {
     std::string name;
     std::wstring dsn;

@@ -54,7 +54,7 @@ public:
     {
         struct stat status {};
         // A file that cannot be looked at is reported by its load.
-        if (::stat(ToPath(fileName).c_str(), &status) != 0) {
+        if (::stat(PathFromText(fileName).c_str(), &status) != 0) {
             return;
         }
         m_file = {status.st_dev, status.st_ino};
@@ -62,7 +62,7 @@ public:
         auto& running = Files();
         if (std::find(running.begin(), running.end(), *m_file) != running.end()) {
             m_file.reset();
-            throw std::runtime_error("The batch file " + Quoted(fileName) +
+            throw std::runtime_error("The batch file " + QuotedForMessage(fileName) +
                                      " is already running; a batch file cannot run itself");
         }
         running.push_back(*m_file);

@@ -26,12 +26,12 @@ std::int32_t TypeNumber(const Dao::IntegerColumn& column)
     return value < -1 || value > 33 ? -1 : value;
 }
 
+}  // namespace
+
 wchar_t OperationCode(OperationType operation)
 {
     return static_cast<wchar_t>(static_cast<std::int32_t>(operation) & 0xFF);
 }
-
-}  // namespace
 
 bool SameSubTypeCode(const std::wstring& stored, wchar_t code)
 {

@@ -48,4 +48,7 @@ private:
 // every comparison of a sub type ignores the case of its letter.
 bool SameSubTypeCode(const std::wstring& stored, wchar_t code);
 
+// The letter an operation is stored as: the low byte of its value.
+wchar_t OperationCode(OperationType operation);
+
 }  // namespace Orvalin::KelCli

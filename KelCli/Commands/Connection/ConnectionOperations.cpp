@@ -19,6 +19,7 @@
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "DaoLib/Templates/TemHeaderTable.h"
 #include "DataTypeMappingLib/StandardDtmSets.h"
+#include "KelCli/Commands/Connection/ConnectionDefaultTemplates.h"
 #include "KelCli/Commands/Connection/ConnectionShow.h"
 #include "KelCli/Commands/Connection/ConnectionTexts.h"
 #include "KelCli/Commands/Routines/RoutineFileSteps.h"
@@ -40,11 +41,6 @@ bool NonEmpty(const ConnectionOptionValues::Text& text)
 [[noreturn]] void Fail(const char* text)
 {
     throw std::runtime_error(text);
-}
-
-wchar_t OperationCode(OperationType operation)
-{
-    return static_cast<wchar_t>(static_cast<std::int32_t>(operation) & 0xFF);
 }
 
 // The object row of a connection's name; fails when no object has the name

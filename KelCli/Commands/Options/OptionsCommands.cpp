@@ -1,4 +1,5 @@
 #include "KelCli/Commands/Options/OptionsCommands.h"
+#include "CommonLib/TextHelpers.h"
 
 #include <stdexcept>
 #include <vector>
@@ -8,11 +9,6 @@
 
 namespace Orvalin::KelCli {
 namespace {
-
-std::wstring Quoted(const std::wstring& text)
-{
-    return L"\"" + text + L"\"";
-}
 
 // The record set "Options": an "Option" record per option, then "Total".
 // The cancel flag is looked at before every record.
@@ -49,7 +45,7 @@ VerbOutcome OptionsExportCommand::Work(VerbRun& run)
     OptionsOperations(run.Repository(), Context().CancelFlag(), run.Progress())
         .Export(m_fileName, Has(OptionId::Force));
     return {{L"Items from " + Context().LoginInfo().Describe() + L" were read and written into the file " +
-             Quoted(m_fileName)},
+             InDoubleQuotes(m_fileName)},
             L"Exporting the options succeeded",
             ApiAudit(L"Exported all options from the meta", 0, 0, 0, L"Success. Wrote to the file " + m_fileName)};
 }
@@ -111,7 +107,8 @@ VerbOutcome OptionsImportCommand::Work(VerbRun& run)
 {
     run.Batch();
     OptionsOperations(run.Repository(), Context().CancelFlag(), run.Progress()).Import(m_fileName);
-    return {{L"The file " + Quoted(m_fileName) + L" was read and inserted into " + Context().LoginInfo().Describe()},
+    return {{L"The file " + InDoubleQuotes(m_fileName) + L" was read and inserted into " +
+             Context().LoginInfo().Describe()},
             L"Importing the options succeeded",
             ApiAudit(L"Imported options into the meta", 1, 0, 0, L"Success. Read from the file " + m_fileName)};
 }

@@ -45,7 +45,7 @@ Scm::Service OpenNamedService(const Scm::ScmHandle& scm, const std::wstring& nam
     return Scm::OpenService(scm, name, Scm::SERVICE_ALL_ACCESS);
 }
 
-std::wstring Quoted(const std::wstring& name)
+std::wstring InSingleQuotes(const std::wstring& name)
 {
     return L"'" + name + L"'";
 }
@@ -187,12 +187,12 @@ void SchedulerOperations::Add(const SchedulerArguments& arguments, const boost::
     const std::wstring account = specificUser ? arguments.loginName : std::wstring();
     const std::wstring password = specificUser ? arguments.loginPassword : std::wstring();
 
-    progress.ReportIfDue(L"Writing out scheduler config for " + Quoted(name));
+    progress.ReportIfDue(L"Writing out scheduler config for " + InSingleQuotes(name));
     KEL_LOG(debug) << "Writing out a configuration file for [" << ToLogText(name) << "]";
     const ConfigurationFileGuard earlierFile(name);
     SchedulerConfiguration::Write(SchedulerConfiguration::FromOptions(arguments, options), L"");
 
-    progress.ReportIfDue(L"Installing a new scheduler service named " + Quoted(name));
+    progress.ReportIfDue(L"Installing a new scheduler service named " + InSingleQuotes(name));
     KEL_LOG(info) << "Installing a new service named [" << ToLogText(name) << "]";
     std::optional<Scm::Service> service;
     try {
@@ -204,7 +204,7 @@ void SchedulerOperations::Add(const SchedulerArguments& arguments, const boost::
         throw;
     }
 
-    progress.ReportIfDue(L"Starting service " + Quoted(name));
+    progress.ReportIfDue(L"Starting service " + InSingleQuotes(name));
     KEL_LOG(info) << "Starting service [" << ToLogText(name) << "]";
     try {
         service->Start({}, kServiceTimeout);
@@ -225,11 +225,11 @@ void SchedulerOperations::Modify(const SchedulerArguments& arguments,
     if (merged.LoginMode && *merged.LoginMode == kSpecificUser && (!merged.LoginName || merged.LoginName->empty()))
         throw std::runtime_error(kLoginNameRequired);
 
-    progress.ReportIfDue(L"Writing out scheduler config for " + Quoted(name));
+    progress.ReportIfDue(L"Writing out scheduler config for " + InSingleQuotes(name));
     SchedulerConfiguration::Write(merged, L"");
 
     Scm::ScmHandle scm = OpenScm();
-    progress.ReportIfDue(L"Updating scheduler service " + Quoted(name));
+    progress.ReportIfDue(L"Updating scheduler service " + InSingleQuotes(name));
     Scm::Service service = OpenNamedService(scm, name);
     const auto given = [&](const char* option) { return options.count(option) != 0; };
     if (given("startup-mode"))
@@ -251,7 +251,7 @@ void SchedulerOperations::Delete(const std::wstring& serviceName, ProgressSequen
     if (serviceName.empty())
         throw std::runtime_error("A service name is required");
     Scm::ScmHandle scm = OpenScm();
-    progress.ReportIfDue(L"Uninstalling scheduler service " + Quoted(serviceName));
+    progress.ReportIfDue(L"Uninstalling scheduler service " + InSingleQuotes(serviceName));
     KEL_LOG(debug) << "Attempting to delete a scheduler configuration named [" << ToLogText(serviceName) << "]";
     Scm::UninstallService(scm, serviceName);
     KEL_LOG(debug) << "Attempting to remove a configuration file from disk for scheduler [" << ToLogText(serviceName)
@@ -265,7 +265,7 @@ SchedulerConfiguration SchedulerOperations::Show(const std::wstring& serviceName
     KEL_LOG(trace) << "Checking if [" << ToLogText(serviceName) << "] has Orvalin scheduler configuration on disk";
     if (!SchedulerConfiguration::Exists(serviceName, L""))
         throw std::runtime_error("Configuration file missing for " + ToLogText(serviceName));
-    progress.ReportIfDue(L"Loading scheduler config for " + Quoted(serviceName));
+    progress.ReportIfDue(L"Loading scheduler config for " + InSingleQuotes(serviceName));
     return SchedulerConfiguration::Read(serviceName, L"");
 }
 
@@ -282,7 +282,7 @@ std::vector<SchedulerListEntry> SchedulerOperations::ListAll(ProgressSequence& p
             continue;
         const std::wstring& name = info.serviceName;
         KEL_LOG(trace) << "Gathering state for the [" << ToLogText(name) << "] service";
-        progress.ReportIfDue(L"Gathering scheduler service state for " + Quoted(name));
+        progress.ReportIfDue(L"Gathering scheduler service state for " + InSingleQuotes(name));
         SchedulerListEntry entry;
         entry.serviceName = name;
         entry.displayName = info.displayName;

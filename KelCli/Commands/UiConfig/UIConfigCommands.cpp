@@ -1,4 +1,5 @@
 #include "KelCli/Commands/UiConfig/UIConfigCommands.h"
+#include "CommonLib/TextHelpers.h"
 
 #include <vector>
 
@@ -9,11 +10,6 @@ namespace Orvalin::KelCli {
 namespace {
 
 constexpr const char* ExistingConfigHelp = "The name of an existing UIConfig";
-
-std::wstring Quoted(const std::wstring& text)
-{
-    return L"\"" + text + L"\"";
-}
 
 }  // namespace
 
@@ -33,7 +29,7 @@ VerbOutcome UIConfigDeleteCommand::Work(VerbRun& run)
     UIConfigOperations(run.Repository(), Context().CancelFlag(), run.Progress()).Delete(m_name);
     // The audit text has no closing quote.
     return {{L"A UIConfig has been deleted"},
-            L"Deleting the UIConfig " + Quoted(m_name) + L" succeeded",
+            L"Deleting the UIConfig " + InDoubleQuotes(m_name) + L" succeeded",
             ApiAudit(L"Deleted the UIConfig \"" + m_name, 0, 0, 0)};
 }
 
@@ -56,9 +52,9 @@ VerbOutcome UIConfigExportCommand::Work(VerbRun& run)
     const bool force = Has(OptionId::Force);
     UIConfigOperations(run.Repository(), Context().CancelFlag(), run.Progress()).Export(m_name, m_fileName, force);
     return {{L"A UIConfig's content from " + Context().LoginInfo().Describe() +
-             L" was read and written into the file " + Quoted(m_fileName)},
-            L"Exporting the UIConfig " + Quoted(m_name) + L" succeeded",
-            ApiAudit(L"Exported the UIConfig " + Quoted(m_name) + L" from the meta", 0, 0, 0,
+             L" was read and written into the file " + InDoubleQuotes(m_fileName)},
+            L"Exporting the UIConfig " + InDoubleQuotes(m_name) + L" succeeded",
+            ApiAudit(L"Exported the UIConfig " + InDoubleQuotes(m_name) + L" from the meta", 0, 0, 0,
                      L"Success. Wrote to the file " + m_fileName)};
 }
 
@@ -82,7 +78,8 @@ VerbOutcome UIConfigImportFileCommand::Work(VerbRun& run)
     const bool force = Has(OptionId::Force);
     UIConfigOperations(run.Repository(), Context().CancelFlag(), run.Progress()).ImportFile(m_fileName, force);
     // One row counts as inserted also when an existing one was replaced.
-    return {{L"The file " + Quoted(m_fileName) + L" was read and inserted into " + Context().LoginInfo().Describe()},
+    return {{L"The file " + InDoubleQuotes(m_fileName) + L" was read and inserted into " +
+             Context().LoginInfo().Describe()},
             L"Importing the UIConfig succeeded",
             ApiAudit(L"Imported a UIConfig into the meta", 1, 0, 0, L"Success. Read from the file " + m_fileName)};
 }

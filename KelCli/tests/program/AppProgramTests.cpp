@@ -15,7 +15,7 @@
 #include "KelCli/tests/program/DataFolderProgramTest.h"
 #include "KelCli/tests/program/ProgramRunner.h"
 
-namespace fs = boost::filesystem;
+namespace bfs = boost::filesystem;
 using KelTest::ProgramResult;
 using KelTest::ProgramRun;
 using KelTest::StdInMode;
@@ -40,14 +40,14 @@ protected:
         return result;
     }
 
-    fs::path WorkFolder() const { return m_dataFolder / "Orvalin" / "Work"; }
+    bfs::path WorkFolder() const { return m_dataFolder / "Orvalin" / "Work"; }
 
     // The messages of the only log file, one per line.
     std::vector<std::string> LogMessages() const
     {
-        std::vector<fs::path> files;
-        if (fs::is_directory(WorkFolder())) {
-            for (const auto& entry : fs::directory_iterator(WorkFolder())) {
+        std::vector<bfs::path> files;
+        if (bfs::is_directory(WorkFolder())) {
+            for (const auto& entry : bfs::directory_iterator(WorkFolder())) {
                 files.push_back(entry.path());
             }
         }
@@ -93,7 +93,7 @@ TEST_F(KelCliProgram, LogLevelFiltersRecords)
     EXPECT_TRUE(Contains(messages, "Application exiting"));
     EXPECT_FALSE(Contains(messages, "Displaying version information")) << "info must be filtered at level 0";
     EXPECT_FALSE(Contains(messages, "Starting StdIn thread"));
-    fs::remove_all(WorkFolder());
+    bfs::remove_all(WorkFolder());
 
     Run({"--version", "-l", "5"});
     messages = LogMessages();
@@ -179,7 +179,7 @@ TEST_F(KelCliProgram, InteractiveSessionEndsCleanlyAtTheEndOfItsInput)
 
 TEST_F(KelCliProgram, LogFolderThatCannotBeCreatedIsReportedOnStandardOutput)
 {
-    const fs::path blocker = m_dataFolder / "not-a-folder";
+    const bfs::path blocker = m_dataFolder / "not-a-folder";
     std::ofstream(blocker.string()) << "x";
     ProgramRun run;
     run.arguments = {"--version"};
@@ -251,7 +251,7 @@ TEST_F(KelCliProgram, AbbreviatedPasswordOptionsNeverReachTheLog)
         for (const auto& message : LogMessages()) {
             all << message << "\n";
         }
-        fs::remove_all(WorkFolder());
+        bfs::remove_all(WorkFolder());
         return all.str();
     };
 

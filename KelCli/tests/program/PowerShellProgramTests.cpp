@@ -47,7 +47,7 @@ std::optional<std::string> Attribute(const fs::path& file, const char* name)
     return value;
 }
 
-using Testing::ReadBytes;
+using Orvalin::Testing::ReadBytes;
 
 void WriteText(const fs::path& file, const std::string& text)
 {

@@ -39,7 +39,7 @@ namespace Scm = Orvalin::Scm;
 
 namespace {
 
-using Testing::ReadBytes;
+using Orvalin::Testing::ReadBytes;
 
 // Standard output without the progress lines, which come when a step takes
 // long enough.

@@ -27,7 +27,7 @@ using Dao::Testing::ErrorOf;
 using Dao::Testing::RdbmsForm;
 using Dao::Testing::RecordedFactory;
 
-using Testing::NotCancelled;
+using Orvalin::Testing::NotCancelled;
 
 // A NoNulls set of an active conversion with a length pattern and an
 // inactive one whose format travels in its attributes.

@@ -28,7 +28,7 @@ using Dao::Testing::ErrorOf;
 using Dao::Testing::RdbmsForm;
 using Dao::Testing::RecordedFactory;
 
-using Testing::NotCancelled;
+using Orvalin::Testing::NotCancelled;
 
 // A set of an empty group A and a group B of two functions.
 DatabaseFunctionSet TwoGroups()

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/NotCancelled.h"
 #include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
 #include "KelCli/Install/InstallPaths.h"
 #include "KelCli/Log/Logging.h"
@@ -30,9 +31,9 @@ using Orvalin::Stand::RecordedSql;
 
 namespace {
 
-const std::atomic<bool> NotCancelled = false;
+using Orvalin::Testing::NotCancelled;
 
-LoginArguments LoginTo(const RecordedSql& sql, const std::wstring& database, const std::wstring& metaSpace = L"")
+LoginArguments ObjectsLoginTo(const RecordedSql& sql, const std::wstring& database, const std::wstring& metaSpace = L"")
 {
     LoginArguments login;
     login.Dsn = sql.Dsn();
@@ -87,7 +88,7 @@ TEST(RepositoryObjectsRecorded, ItemLoopRunsWhatTheFilterTakesAndCountsPerKind)
     SetLogLevel(DefaultLogLevel);
     RecordedSql sql = Recorded(RecordedRdbms::SqlServer);
     sql.When(L"vq_bad").Error("42S01", L"There is already an object named vq_bad", 2714);
-    MetadataRepositoryOperations operations(LoginTo(sql, L"", L"FG1"), NotCancelled, nullptr);
+    MetadataRepositoryOperations operations(ObjectsLoginTo(sql, L"", L"FG1"), NotCancelled, nullptr);
     sql.ClearLog();
     LogCapture log;
     std::istringstream file(
@@ -132,7 +133,7 @@ TEST(RepositoryObjectsRecorded, ExecuteStatementsRunsEveryTextWhateverFails)
     SetLogLevel(DefaultLogLevel);
     RecordedSql sql = Recorded(RecordedRdbms::Oracle);
     sql.When(L"ALTER TABLE vq_b").Error("42000", L"ORA-00942: table or view does not exist", 942);
-    MetadataRepositoryOperations operations(LoginTo(sql, L""), NotCancelled, nullptr);
+    MetadataRepositoryOperations operations(ObjectsLoginTo(sql, L""), NotCancelled, nullptr);
     sql.ClearLog();
     LogCapture log;
     operations.ExecuteStatements({L"ALTER TABLE vq_a ADD x INTEGER", L"ALTER TABLE vq_b ADD y INTEGER",
@@ -178,7 +179,7 @@ TEST(RepositoryObjectsRecorded, CreateViewRetriesAsReplaceOnlyForAViewTeradataHa
         sql.When(L"create view").Error("42000", L"failed", c.native);
         if (c.retryFails)
             sql.When(L"REPLACE VIEW").Error("42000", L"no access", 3523);
-        MetadataRepositoryOperations operations(LoginTo(sql, L"DW"), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(ObjectsLoginTo(sql, L"DW"), NotCancelled, nullptr);
         sql.ClearLog();
         auto statement = operations.Connection().Connection()->CreateStatement();
         EXPECT_EQ(MetadataRepositoryOperations::ExecuteCreateView(statement, create), c.result);
@@ -243,7 +244,7 @@ TEST(RepositoryObjectsRecorded, StepsRunTheShippedItemsOfTheirKind)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RecordedSql sql = Recorded(c.rdbms);
-        MetadataRepositoryOperations operations(LoginTo(sql, c.database), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(ObjectsLoginTo(sql, c.database), NotCancelled, nullptr);
         const auto expected = ShippedItems(operations, c.file, c.kinds);
         ASSERT_FALSE(expected.empty());
         sql.ClearLog();
@@ -315,7 +316,7 @@ TEST(RepositoryObjectsRecorded, StepsTakeOnlyTheListedItems)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RecordedSql sql = Recorded(c.rdbms);
-        MetadataRepositoryOperations operations(LoginTo(sql, c.database), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(ObjectsLoginTo(sql, c.database), NotCancelled, nullptr);
         sql.ClearLog();
         LogCapture log;
         c.step(operations);
@@ -343,7 +344,7 @@ TEST(RepositoryObjectsRecorded, TeradataViewsOverEveryRepositoryTable)
         .Row({L"vq_zt_wrk_x", L"c"});
     sql.When(L"CREATE VIEW D'W.vq_obj").Error("42000", L"exists", -3804);
     // The meta space names the database; a quote in it stays inside the literal.
-    MetadataRepositoryOperations operations(LoginTo(sql, L"DB", L"D'W"), NotCancelled, nullptr);
+    MetadataRepositoryOperations operations(ObjectsLoginTo(sql, L"DB", L"D'W"), NotCancelled, nullptr);
     sql.ClearLog();
     LogCapture log;
     operations.CreateViews();
@@ -361,7 +362,7 @@ TEST(RepositoryObjectsRecorded, TeradataViewsOverEveryRepositoryTable)
 
     RecordedSql empty = Recorded(RecordedRdbms::Teradata);
     empty.When(L"SELECT T.TableName").NoData();
-    MetadataRepositoryOperations none(LoginTo(empty, L"DW"), NotCancelled, nullptr);
+    MetadataRepositoryOperations none(ObjectsLoginTo(empty, L"DW"), NotCancelled, nullptr);
     try {
         none.CreateViews();
         ADD_FAILURE() << "no tables, yet views were made";
@@ -390,7 +391,7 @@ TEST(RepositoryObjectsRecorded, ProcedureCallsReadTheirResultCode)
         RecordedSql sql = Recorded(RecordedRdbms::SqlServer);
         if (c.callFails)
             sql.When(L"{call").Error("42000", L"Could not find stored procedure", 2812);
-        MetadataRepositoryOperations operations(LoginTo(sql, L""), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(ObjectsLoginTo(sql, L""), NotCancelled, nullptr);
         sql.ClearLog();
         LogCapture log;
         EXPECT_FALSE(operations.ExecuteProcedure(L"update_dim_date"));
@@ -406,7 +407,7 @@ TEST(RepositoryObjectsRecorded, TheProceduresFileHashGoesToTheGeneralRow)
     SetLogLevel(DefaultLogLevel);
     RecordedSql sql = Recorded(RecordedRdbms::SqlServer);
     sql.When(L"SELECT").Column(L"ta_obj_key", "integer").Column(L"ta_type", "varchar");
-    MetadataRepositoryOperations operations(LoginTo(sql, L""), NotCancelled, nullptr);
+    MetadataRepositoryOperations operations(ObjectsLoginTo(sql, L""), NotCancelled, nullptr);
     // The CRC-32 of the shipped file, reckoned here on its own.
     std::ifstream file(Orvalin::Utf16ToUtf8(operations.GetVqtFilePath(L"vql_procedures")), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -477,7 +478,7 @@ TEST(RepositoryObjectsRecorded, TeradataCopiesKeepTheirRowsAndRestartTheIdentity
         sql.When(identityQuery(L"vq_meta_tables"), RecordedSql::Match::Equals).Column(L"ColumnName", "varchar");
         if (!c.failing.empty())
             sql.When(c.failing).Error("42000", L"refused", 3807);
-        MetadataRepositoryOperations operations(LoginTo(sql, L"DW"), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(ObjectsLoginTo(sql, L"DW"), NotCancelled, nullptr);
         sql.ClearLog();
         LogCapture log;
         operations.CreateTablesViaTempTable({L"VQ_APP", L"vq_meta_tables"});

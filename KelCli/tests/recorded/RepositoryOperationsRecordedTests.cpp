@@ -26,7 +26,7 @@ using Orvalin::Testing::ErrorOf;
 
 namespace {
 
-using Testing::NotCancelled;
+using Orvalin::Testing::NotCancelled;
 
 const wchar_t* const EngineEditionSql =
     L"SELECT CONVERT(CHAR(128), SERVERPROPERTY('ProductVersion')), SERVERPROPERTY('EngineEdition'), "

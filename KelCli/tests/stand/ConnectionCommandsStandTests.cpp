@@ -17,8 +17,8 @@ using Dao::Testing::StandRepository;
 using testing::HasSubstr;
 using testing::Not;
 
-[[maybe_unused]] testing::Environment* const Fresh =
-    testing::AddGlobalTestEnvironment(new Dao::Testing::FreshRepositoryEnvironment);
+[[maybe_unused]] testing::Environment* const ConnectionCommandsStandRepository =
+    Dao::Testing::FreshRepositoryForProgram();
 
 std::wstring AuditRows(StandRepository& repo, const std::wstring& name)
 {

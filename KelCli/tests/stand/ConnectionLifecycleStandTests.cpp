@@ -21,8 +21,8 @@ using KelCommandTest::HumanField;
 using testing::HasSubstr;
 using testing::Not;
 
-[[maybe_unused]] testing::Environment* const Fresh =
-    testing::AddGlobalTestEnvironment(new Dao::Testing::FreshRepositoryEnvironment);
+[[maybe_unused]] testing::Environment* const ConnectionLifecycleStandRepository =
+    Dao::Testing::FreshRepositoryForProgram();
 
 std::wstring Scalar(StandRepository& repo, const std::wstring& sql)
 {

@@ -23,8 +23,8 @@ using Dao::Testing::StandForm;
 using Dao::Testing::StandRepository;
 using Orvalin::Testing::ErrorOf;
 
-[[maybe_unused]] testing::Environment* const Fresh =
-    testing::AddGlobalTestEnvironment(new Dao::Testing::FreshRepositoryEnvironment);
+[[maybe_unused]] testing::Environment* const ConnectionTableAttributesStandRepository =
+    Dao::Testing::FreshRepositoryForProgram();
 
 constexpr std::int32_t ConnectionKey = 501;
 

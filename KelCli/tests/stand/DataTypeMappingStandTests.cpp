@@ -17,6 +17,7 @@
 #include "CommonLib/tests/TempDir.h"
 #include "DaoLib/tests/stand/StandForms.h"
 #include "KelCli/tests/program/CommandSession.h"
+#include "KelCli/tests/stand/StandChecks.h"
 #include "KelCli/tests/stand/StandProgram.h"
 
 namespace Orvalin::KelCli {
@@ -33,15 +34,7 @@ using testing::Not;
 
 namespace fs = std::filesystem;
 
-const std::string StandardFolder = std::string(KEL_BINARY_DIR) + "/bin/Administrator/Data Type Mappings";
-
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
+const std::string DtmStandardFolder = std::string(KEL_BINARY_DIR) + "/bin/Administrator/Data Type Mappings";
 
 void WriteFile(const fs::path& path, const std::string& text)
 {
@@ -62,36 +55,6 @@ std::string SetFile(const std::string& name, const std::string& description)
            "</data_type_mapping_set>";
 }
 
-// The newest audit row: name, description, message and the three counts.
-std::vector<std::wstring> LastAudit(StandRepository& repo)
-{
-    const auto rows = repo.check.Query(
-        L"SELECT kaal_name, kaal_description, kaal_result_message, kaal_num_inserted, kaal_num_updated, "
-        L"kaal_num_deleted FROM " +
-        repo.prefix + L"vq_kel_api_audit_log ORDER BY kaal_key DESC");
-    if (rows.empty())
-        return {};
-    std::vector<std::wstring> values;
-    for (const auto& value : rows[0])
-        values.push_back(value.value_or(L"NULL"));
-    return values;
-}
-
-std::string Describe(const StandForm& form)
-{
-    return Utf16ToUtf8(form.dsn) + (form.database.empty() ? "" : " [" + Utf16ToUtf8(form.database) + "]") + " (64bit)";
-}
-
-fs::path PrivateCopies()
-{
-    return fs::temp_directory_path() / ("kel-" + std::to_string(::geteuid()));
-}
-
-bool NoCopiesLeft()
-{
-    return !fs::exists(PrivateCopies()) || fs::is_empty(PrivateCopies());
-}
-
 class DataTypeMappingStand : public testing::Test {
 protected:
     static std::unique_ptr<StandRepository> Empty(const StandForm& form)
@@ -109,14 +72,15 @@ TEST_F(DataTypeMappingStand, ListAllOfANewRepositoryListsTheStandardSets)
         SCOPED_TRACE(form.name);
         auto repo = Empty(form);
         const auto result = RunOnStand(form, {"dtm", "list-all"});
-        EXPECT_EQ(Count(result.out, "\tRecord: \"DtmSet\"\n"), 49u) << result.out;
-        EXPECT_EQ(Count(result.out, "\t\tField \"Type\" -> [DefaultFromXml]\n"), 49u);
+        EXPECT_EQ(KelCommandTest::Occurrences(result.out, "\tRecord: \"DtmSet\"\n"), 49u) << result.out;
+        EXPECT_EQ(KelCommandTest::Occurrences(result.out, "\t\tField \"Type\" -> [DefaultFromXml]\n"), 49u);
         EXPECT_THAT(result.out, HasSubstr("Record Set: \"Data Type Mapping Sets\"\n\tRecord: \"DtmSet\"\n\t\tField "
                                           "\"Name\" -> [Standard SQL Server to SQL Server]\n"));
         EXPECT_THAT(result.out, HasSubstr("Completed successfully.\nListing all data type mapping sets succeeded\n"));
-        EXPECT_EQ(LastAudit(*repo), (std::vector<std::wstring>{L"DataTypeMappingListAllCommand",
-                                                               L"Selecting all data type mapping sets in the meta",
-                                                               L"Success", L"0", L"0", L"0"}));
+        EXPECT_EQ(KelCommandTest::LastAuditRow(*repo),
+                  (std::vector<std::wstring>{L"DataTypeMappingListAllCommand",
+                                             L"Selecting all data type mapping sets in the meta", L"Success", L"0",
+                                             L"0", L"0"}));
     }
 }
 
@@ -129,16 +93,16 @@ TEST_F(DataTypeMappingStand, VerbsCarryASetThroughItsLife)
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
         auto repo = Empty(form);
-        const std::string repoText = Describe(form);
+        const std::string repoText = KelCommandTest::StandDescription(form);
 
-        auto result = RunOnStand(form, {"dtm", "import", "-f", mineFile, "-d", StandardFolder});
+        auto result = RunOnStand(form, {"dtm", "import", "-f", mineFile, "-d", DtmStandardFolder});
         EXPECT_THAT(result.out,
                     HasSubstr("The file \"" + mineFile + "\" was read and inserted into " + repoText + "\n"));
-        EXPECT_EQ(LastAudit(*repo),
+        EXPECT_EQ(KelCommandTest::LastAuditRow(*repo),
                   (std::vector<std::wstring>{
                       L"DataTypeMappingImportCommand", L"Imported a data type mapping set into the meta",
                       L"Success. Read from the file " + Utf8ToUtf16(mineFile), L"0", L"0", L"0"}));
-        EXPECT_TRUE(NoCopiesLeft());
+        EXPECT_TRUE(KelCommandTest::NoPrivateCopiesLeft());
         const auto stored = repo->check.Query(
             L"SELECT mwt_order, mwt_active_flag, mwt_nulls, mwt_attributes, "
             L"mwt_format_out FROM " +
@@ -150,11 +114,11 @@ TEST_F(DataTypeMappingStand, VerbsCarryASetThroughItsLife)
         EXPECT_EQ(*stored[1][3], L"format=DD;srctype=ODBC;");
         EXPECT_EQ(stored[1][4].value_or(L""), L"");
 
-        result = RunOnStand(form, {"dtm", "import", "-f", mineFile, "--def-dtm-path", StandardFolder});
+        result = RunOnStand(form, {"dtm", "import", "-f", mineFile, "--def-dtm-path", DtmStandardFolder});
         EXPECT_THAT(result.out, HasSubstr("A data type mapping set already exists with that name."));
-        EXPECT_TRUE(NoCopiesLeft()) << "a failed import leaves no copy either";
+        EXPECT_TRUE(KelCommandTest::NoPrivateCopiesLeft()) << "a failed import leaves no copy either";
 
-        result = RunOnStand(form, {"dtm", "show", "-n", "MINE", "--default-dtm-path", StandardFolder});
+        result = RunOnStand(form, {"dtm", "show", "-n", "MINE", "--default-dtm-path", DtmStandardFolder});
         EXPECT_THAT(result.out, HasSubstr("\tRecord: \"Set Information\"\n\t\tField \"Is Default Set\" -> [false]\n"));
         EXPECT_THAT(result.out, HasSubstr("\t\tField \"Name\" -> [Mine]\n"));
         EXPECT_THAT(result.out, HasSubstr("\t\tField \"Null Policy\" -> [NoNulls]\n"));
@@ -168,13 +132,13 @@ TEST_F(DataTypeMappingStand, VerbsCarryASetThroughItsLife)
         result = RunOnStand(form, {"dtm", "export", "-n", "Mine", "-f", exported});
         EXPECT_THAT(result.out, HasSubstr("Items from " + repoText + " were read and written into the file \"" +
                                           exported + "\"\n"));
-        EXPECT_EQ(LastAudit(*repo),
+        EXPECT_EQ(KelCommandTest::LastAuditRow(*repo),
                   (std::vector<std::wstring>{
                       L"DataTypeMappingExportCommand", L"Exported the data type mapping set \"Mine\" from the meta",
                       L"Success. Wrote to the file " + Utf8ToUtf16(exported), L"0", L"0", L"0"}));
-        result = RunOnStand(form, {"dtm", "import", "-n", "Again", "-f", exported, "-d", StandardFolder});
+        result = RunOnStand(form, {"dtm", "import", "-n", "Again", "-f", exported, "-d", DtmStandardFolder});
         EXPECT_THAT(result.out, HasSubstr("was read and inserted into"));
-        result = RunOnStand(form, {"dtm", "show", "-n", "Again", "-d", StandardFolder});
+        result = RunOnStand(form, {"dtm", "show", "-n", "Again", "-d", DtmStandardFolder});
         EXPECT_THAT(result.out, HasSubstr("\tRecord: \"Conversion 1\"\n\t\tField \"Is Active\" -> [false]\n"));
         EXPECT_THAT(result.out, HasSubstr("\tRecord: \"Conversion 0\"\n\t\tField \"Is Active\" -> [true]\n"));
 
@@ -189,23 +153,25 @@ TEST_F(DataTypeMappingStand, VerbsCarryASetThroughItsLife)
         result = RunOnStand(form, {"dtm", "modify", "-n", "Renamed", "-f", (m_folder.Path() / "mine2.xml").string()});
         EXPECT_THAT(result.out, HasSubstr("The file \"" + (m_folder.Path() / "mine2.xml").string() +
                                           "\" was read and used to update " + repoText + "\n"));
-        EXPECT_EQ(LastAudit(*repo), (std::vector<std::wstring>{L"DataTypeMappingModifyCommand",
-                                                               L"Updating a data type mapping set in the meta",
-                                                               L"Success", L"0", L"1", L"0"}));
+        EXPECT_EQ(
+            KelCommandTest::LastAuditRow(*repo),
+            (std::vector<std::wstring>{L"DataTypeMappingModifyCommand", L"Updating a data type mapping set in the meta",
+                                       L"Success", L"0", L"1", L"0"}));
         const auto renamed = repo->check.Query(L"SELECT mws_description FROM " + repo->prefix +
                                                L"vq_meta_wizard_set WHERE mws_name = 'Renamed'");
         ASSERT_EQ(renamed.size(), 1u);
         EXPECT_EQ(*renamed[0][0], L"second\n\rNullPolicy=NoNulls;");
 
         result = RunOnStand(form, {"dtm", "list-all"});
-        EXPECT_EQ(Count(result.out, "\t\tField \"Type\" -> [CustomFromMeta]\n"), 2u);
+        EXPECT_EQ(KelCommandTest::Occurrences(result.out, "\t\tField \"Type\" -> [CustomFromMeta]\n"), 2u);
         EXPECT_THAT(result.out, HasSubstr("\t\tField \"Name\" -> [Renamed]\n"));
 
         result = RunOnStand(form, {"dtm", "delete", "-n", "renamed"});
         EXPECT_THAT(result.out, HasSubstr("The data type mapping set \"renamed\" was deleted from " + repoText + "\n"));
-        EXPECT_EQ(LastAudit(*repo), (std::vector<std::wstring>{L"DataTypeMappingDeleteCommand",
-                                                               L"Deleting a data type mapping set from the meta",
-                                                               L"Success", L"0", L"0", L"1"}));
+        EXPECT_EQ(KelCommandTest::LastAuditRow(*repo),
+                  (std::vector<std::wstring>{L"DataTypeMappingDeleteCommand",
+                                             L"Deleting a data type mapping set from the meta", L"Success", L"0", L"0",
+                                             L"1"}));
         EXPECT_EQ(repo->check.Query(L"SELECT mws_name FROM " + repo->prefix + L"vq_meta_wizard_set").size(), 1u);
     }
 }
@@ -213,20 +179,20 @@ TEST_F(DataTypeMappingStand, VerbsCarryASetThroughItsLife)
 // The refusals of the verbs, each with its message and nothing written.
 TEST_F(DataTypeMappingStand, RefusalsNameTheirCauseAndWriteNothing)
 {
-    const std::string oracleFile = StandardFolder + "/Standard Oracle to Oracle.xml";
+    const std::string oracleFile = DtmStandardFolder + "/Standard Oracle to Oracle.xml";
     const fs::path noSchema = m_folder.Path() / "no-schema";
     fs::create_directories(noSchema);
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
         auto repo = Empty(form);
 
-        auto result = RunOnStand(form, {"dtm", "import", "-f", oracleFile, "-d", StandardFolder});
+        auto result = RunOnStand(form, {"dtm", "import", "-f", oracleFile, "-d", DtmStandardFolder});
         EXPECT_THAT(result.out, HasSubstr("When importing a default set, a new name must be supplied"));
         result = RunOnStand(form, {"dtm", "import", "-n", "My Oracle", "-f", oracleFile, "-d", noSchema.string()});
         EXPECT_THAT(result.out, HasSubstr("Data Type Mapping XML files require a schema definition file which cannot "
                                           "be found.\n\nThe file \"" +
                                           (noSchema / "Data Type Mapping.xsd").string() + "\" does not exist."));
-        EXPECT_TRUE(NoCopiesLeft());
+        EXPECT_TRUE(KelCommandTest::NoPrivateCopiesLeft());
         EXPECT_TRUE(repo->check.Query(L"SELECT mws_name FROM " + repo->prefix + L"vq_meta_wizard_set").empty());
 
         // Export of a name the repository does not have fails and writes no file.
@@ -244,7 +210,7 @@ TEST_F(DataTypeMappingStand, RefusalsNameTheirCauseAndWriteNothing)
             EXPECT_THAT(result.out, HasSubstr(std::string("Default sets cannot be ") +
                                               (std::string(verb) == "delete" ? "deleted" : "exported")));
         }
-        result = RunOnStand(form, {"dtm", "show", "-n", "Nope", "-d", StandardFolder});
+        result = RunOnStand(form, {"dtm", "show", "-n", "Nope", "-d", DtmStandardFolder});
         EXPECT_THAT(result.out, HasSubstr("No data type mapping set exists named \"Nope\""));
         result = RunOnStand(form, {"dtm", "delete", "-n", "Nope"});
         EXPECT_THAT(result.out, HasSubstr("No data type mapping set exists named \"Nope\""));
@@ -257,7 +223,7 @@ TEST_F(DataTypeMappingStand, ShowReadsTheStandardSetThatWasNamed)
     const StandForm form = Dao::Testing::StandForms()[0];
     for (const char* name : {"Standard Other to ANSI", "standard file to ansi", "Standard Other to Netezza"}) {
         SCOPED_TRACE(name);
-        const auto result = RunOnStand(form, {"dtm", "show", "-n", name, "-d", StandardFolder});
+        const auto result = RunOnStand(form, {"dtm", "show", "-n", name, "-d", DtmStandardFolder});
         EXPECT_THAT(result.out, HasSubstr("\t\tField \"Is Default Set\" -> [true]\n"));
         std::string expected = name;
         if (expected == "standard file to ansi")
@@ -286,7 +252,7 @@ TEST_F(DataTypeMappingStand, CancelDuringShowEndsTheCommand)
                         L"mwt_data_type_out, mwt_attributes) SELECT " +
                         key + L", 'int', n, 'Y', 'integer', 'srctype=ODBC;' FROM generate_series(1, 200000) AS n");
 
-    std::vector<std::string> arguments{"dtm", "show", "-n", "Large", "-d", StandardFolder};
+    std::vector<std::string> arguments{"dtm", "show", "-n", "Large", "-d", DtmStandardFolder};
     for (auto& option : KelCommandTest::StandLogin(form))
         arguments.push_back(std::move(option));
     KelCommandTest::TypedSession session(arguments);

@@ -14,6 +14,7 @@
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/TempDir.h"
 #include "DaoLib/tests/stand/StandForms.h"
+#include "KelCli/tests/stand/StandChecks.h"
 #include "KelCli/tests/stand/StandProgram.h"
 
 namespace Orvalin::KelCli {
@@ -30,41 +31,8 @@ using testing::Not;
 
 namespace fs = std::filesystem;
 
-const std::string StandardFolder = KEL_DFS_INSTALLED_FOLDER;
-const std::string OracleFile = StandardFolder + "/Oracle Standard Functions.xml";
-
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
-std::vector<std::wstring> LastAudit(StandRepository& repo)
-{
-    const auto rows = repo.check.Query(
-        L"SELECT kaal_name, kaal_description, kaal_result_message, kaal_num_inserted, kaal_num_updated, "
-        L"kaal_num_deleted FROM " +
-        repo.prefix + L"vq_kel_api_audit_log ORDER BY kaal_key DESC");
-    if (rows.empty())
-        return {};
-    std::vector<std::wstring> values;
-    for (const auto& value : rows[0])
-        values.push_back(value.value_or(L"NULL"));
-    return values;
-}
-
-std::string Describe(const StandForm& form)
-{
-    return Utf16ToUtf8(form.dsn) + (form.database.empty() ? "" : " [" + Utf16ToUtf8(form.database) + "]") + " (64bit)";
-}
-
-bool NoCopiesLeft()
-{
-    const fs::path folder = fs::temp_directory_path() / ("kel-" + std::to_string(::geteuid()));
-    return !fs::exists(folder) || fs::is_empty(folder);
-}
+const std::string DfsStandardFolder = KEL_DFS_INSTALLED_FOLDER;
+const std::string OracleFile = DfsStandardFolder + "/Oracle Standard Functions.xml";
 
 // Rows per stored set name, in name order: "name:count".
 std::vector<std::wstring> StoredSets(StandRepository& repo)
@@ -82,14 +50,15 @@ TEST(DatabaseFunctionSetProgramStand, VerbsCarryAStandardSetThroughItsLife)
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
         StandRepository repo(form, {L"vq_meta_db_functions"});
-        const std::string repoText = Describe(form);
+        const std::string repoText = KelCommandTest::StandDescription(form);
 
         auto result = RunOnStand(form, {"dfs", "list-all"});
         EXPECT_THAT(result.out, HasSubstr("Record Set: \"Database Function Sets\"\nCompleted successfully.\n"
                                           "Listing all database function sets succeeded\n"));
-        EXPECT_EQ(LastAudit(repo), (std::vector<std::wstring>{L"DatabaseFunctionSetListAllCommand",
-                                                              L"Selecting all database function sets in the meta",
-                                                              L"Success", L"0", L"0", L"0"}));
+        EXPECT_EQ(KelCommandTest::LastAuditRow(repo),
+                  (std::vector<std::wstring>{L"DatabaseFunctionSetListAllCommand",
+                                             L"Selecting all database function sets in the meta", L"Success", L"0",
+                                             L"0", L"0"}));
 
         result = RunOnStand(form, {"dfs", "list-db-names"});
         EXPECT_THAT(result.out, HasSubstr("Record Set: \"Database Names\"\n\tRecord: \"Database Name\"\n\t\tField "
@@ -98,37 +67,38 @@ TEST(DatabaseFunctionSetProgramStand, VerbsCarryAStandardSetThroughItsLife)
                     HasSubstr("\t\tField \"Name\" -> [Windows File]\n\tRecord: \"Database Name\"\n\t\tField "
                               "\"Name\" -> [Unix File]\n"));
         EXPECT_THAT(result.out, HasSubstr("Listing available database names for database function sets succeeded\n"));
-        EXPECT_EQ(LastAudit(repo),
+        EXPECT_EQ(KelCommandTest::LastAuditRow(repo),
                   (std::vector<std::wstring>{L"DatabaseFunctionSetListDbNamesCommand",
                                              L"Listed available database names", L"Success.", L"0", L"0", L"0"}));
 
-        result = RunOnStand(form, {"dfs", "import", "-f", OracleFile, "--def-dfs-path", StandardFolder});
+        result = RunOnStand(form, {"dfs", "import", "-f", OracleFile, "--def-dfs-path", DfsStandardFolder});
         EXPECT_THAT(result.out,
                     HasSubstr("The file \"" + OracleFile + "\" was read and inserted into " + repoText + "\n"));
-        EXPECT_EQ(LastAudit(repo),
+        EXPECT_EQ(KelCommandTest::LastAuditRow(repo),
                   (std::vector<std::wstring>{
                       L"DatabaseFunctionSetImportCommand", L"Imported a database function set into the meta",
                       L"Success. Read from the file " + Utf8ToUtf16(OracleFile), L"1", L"0", L"0"}));
         EXPECT_EQ(StoredSets(repo), (std::vector<std::wstring>{L"Default Oracle Functions:28"}));
-        EXPECT_TRUE(NoCopiesLeft());
+        EXPECT_TRUE(KelCommandTest::NoPrivateCopiesLeft());
 
-        result = RunOnStand(form, {"dfs", "import", "-f", OracleFile, "-d", StandardFolder});
+        result = RunOnStand(form, {"dfs", "import", "-f", OracleFile, "-d", DfsStandardFolder});
         EXPECT_THAT(result.out, HasSubstr("A database function set already exists named Default Oracle Functions"));
-        EXPECT_TRUE(NoCopiesLeft()) << "a failed import leaves no copy either";
+        EXPECT_TRUE(KelCommandTest::NoPrivateCopiesLeft()) << "a failed import leaves no copy either";
 
         result = RunOnStand(form, {"dfs", "show", "-n", "default oracle functions"});
         EXPECT_THAT(result.out, HasSubstr("Record Set: \"Database Function Set\"\n\tRecord: \"Set Information\"\n\t\t"
                                           "Field \"Name\" -> [default oracle functions]\n\t\tField \"Database\" -> "
                                           "[Oracle]\n\t\tField \"Version\" -> [1]\n\tRecord: \"Groups\"\n"));
-        EXPECT_EQ(Count(result.out, "Record: \"Function\"\n"), 28u);
+        EXPECT_EQ(KelCommandTest::Occurrences(result.out, "Record: \"Function\"\n"), 28u);
         EXPECT_THAT(result.out, HasSubstr("Showing the database function set succeeded\n"));
 
         const std::string exported = (folder.Path() / ("exported-" + form.name + ".xml")).string();
         result = RunOnStand(form, {"dfs", "export", "-n", "Default Oracle Functions", "-f", exported});
         EXPECT_THAT(result.out, HasSubstr("Items from " + repoText + " were read and written into the file \"" +
                                           exported + "\"\n"));
-        EXPECT_EQ(LastAudit(repo), (std::vector<std::wstring>{
-                                       L"DatabaseFunctionSetExportCommand",
+        EXPECT_EQ(
+            KelCommandTest::LastAuditRow(repo),
+            (std::vector<std::wstring>{L"DatabaseFunctionSetExportCommand",
                                        L"Exported the database function set \"Default Oracle Functions\" from the meta",
                                        L"Success. Wrote to the file " + Utf8ToUtf16(exported), L"0", L"0", L"0"}));
 
@@ -136,14 +106,14 @@ TEST(DatabaseFunctionSetProgramStand, VerbsCarryAStandardSetThroughItsLife)
         EXPECT_THAT(result.out, HasSubstr("The database function set \"Default Oracle Functions\" was renamed to "
                                           "\"Mine\" within the meta " +
                                           repoText + "\n"));
-        EXPECT_EQ(LastAudit(repo),
+        EXPECT_EQ(KelCommandTest::LastAuditRow(repo),
                   (std::vector<std::wstring>{L"DatabaseFunctionSetRenameCommand",
                                              L"Renamed a database function set into the meta",
                                              L"Success. Renamed the database function set Default Oracle Functions to "
                                              L"Mine",
                                              L"0", L"1", L"0"}));
         // The exported file imports again.
-        result = RunOnStand(form, {"dfs", "import", "-f", exported, "-d", StandardFolder});
+        result = RunOnStand(form, {"dfs", "import", "-f", exported, "-d", DfsStandardFolder});
         EXPECT_THAT(result.out, HasSubstr("was read and inserted into"));
         EXPECT_EQ(StoredSets(repo), (std::vector<std::wstring>{L"Default Oracle Functions:28", L"Mine:28"}));
 
@@ -151,14 +121,15 @@ TEST(DatabaseFunctionSetProgramStand, VerbsCarryAStandardSetThroughItsLife)
         EXPECT_THAT(result.out, HasSubstr("The database function set \"mine\" was duplicated into \"Copy\" within the "
                                           "meta " +
                                           repoText + "\n"));
-        EXPECT_EQ(LastAudit(repo), (std::vector<std::wstring>{L"DatabaseFunctionSetDuplicateCommand",
-                                                              L"Duplicated a database function set into the meta",
-                                                              L"Success. Duplicated the database function set mine "
-                                                              L"to Copy",
-                                                              L"1", L"0", L"0"}));
+        EXPECT_EQ(KelCommandTest::LastAuditRow(repo),
+                  (std::vector<std::wstring>{L"DatabaseFunctionSetDuplicateCommand",
+                                             L"Duplicated a database function set into the meta",
+                                             L"Success. Duplicated the database function set mine "
+                                             L"to Copy",
+                                             L"1", L"0", L"0"}));
 
         result = RunOnStand(form, {"dfs", "list-all"});
-        EXPECT_EQ(Count(result.out, "\tRecord: \"Dfs\"\n"), 3u);
+        EXPECT_EQ(KelCommandTest::Occurrences(result.out, "\tRecord: \"Dfs\"\n"), 3u);
 
         // Protected sets are refused before any statement; others go.
         const auto auditBefore = repo.check.Query(L"SELECT COUNT(*) FROM " + repo.prefix + L"vq_kel_api_audit_log");
@@ -167,9 +138,10 @@ TEST(DatabaseFunctionSetProgramStand, VerbsCarryAStandardSetThroughItsLife)
         EXPECT_EQ(repo.check.Query(L"SELECT COUNT(*) FROM " + repo.prefix + L"vq_kel_api_audit_log"), auditBefore);
         result = RunOnStand(form, {"dfs", "delete", "-n", "COPY"});
         EXPECT_THAT(result.out, HasSubstr("The database function set \"COPY\" was deleted from " + repoText + "\n"));
-        EXPECT_EQ(LastAudit(repo), (std::vector<std::wstring>{L"DatabaseFunctionSetDeleteCommand",
-                                                              L"Deleting a database function set from the meta",
-                                                              L"Success", L"0", L"0", L"1"}));
+        EXPECT_EQ(KelCommandTest::LastAuditRow(repo),
+                  (std::vector<std::wstring>{L"DatabaseFunctionSetDeleteCommand",
+                                             L"Deleting a database function set from the meta", L"Success", L"0", L"0",
+                                             L"1"}));
         EXPECT_EQ(StoredSets(repo), (std::vector<std::wstring>{L"Default Oracle Functions:28", L"Mine:28"}));
     }
 }
@@ -197,9 +169,9 @@ TEST(DatabaseFunctionSetProgramStand, ModifyReplacesTheNamedSet)
         SCOPED_TRACE(form.name);
         StandRepository repo(form, {L"vq_meta_db_functions"});
         setFile("Small", "ONE");
-        RunOnStand(form, {"dfs", "import", "-f", file, "-d", StandardFolder});
+        RunOnStand(form, {"dfs", "import", "-f", file, "-d", DfsStandardFolder});
         setFile("Other", "TWO");
-        RunOnStand(form, {"dfs", "import", "-f", file, "-d", StandardFolder});
+        RunOnStand(form, {"dfs", "import", "-f", file, "-d", DfsStandardFolder});
 
         setFile("Small", "THREE");
         auto result = RunOnStand(form, {"dfs", "modify", "-n", "OTHER", "-f", file});
@@ -207,11 +179,12 @@ TEST(DatabaseFunctionSetProgramStand, ModifyReplacesTheNamedSet)
         EXPECT_EQ(StoredSets(repo), (std::vector<std::wstring>{L"Other:1", L"Small:1"}));
 
         result = RunOnStand(form, {"dfs", "modify", "-f", file});
-        EXPECT_THAT(result.out,
-                    HasSubstr("The file \"" + file + "\" was read and used to update " + Describe(form) + "\n"));
-        EXPECT_EQ(LastAudit(repo), (std::vector<std::wstring>{L"DatabaseFunctionSetModifyCommand",
-                                                              L"Updating a database function set in the meta",
-                                                              L"Success", L"0", L"1", L"0"}));
+        EXPECT_THAT(result.out, HasSubstr("The file \"" + file + "\" was read and used to update " +
+                                          KelCommandTest::StandDescription(form) + "\n"));
+        EXPECT_EQ(
+            KelCommandTest::LastAuditRow(repo),
+            (std::vector<std::wstring>{L"DatabaseFunctionSetModifyCommand",
+                                       L"Updating a database function set in the meta", L"Success", L"0", L"1", L"0"}));
         result = RunOnStand(form, {"dfs", "modify", "-n", "Renamed", "-f", file});
         EXPECT_THAT(result.out, HasSubstr("was read and used to update"));
         EXPECT_EQ(StoredSets(repo), (std::vector<std::wstring>{L"Other:1", L"Renamed:1"}));
@@ -229,7 +202,7 @@ TEST(DatabaseFunctionSetProgramStand, ModifyReplacesTheNamedSet)
                     HasSubstr("Database Function Set XML files require a schema definition file which "
                               "cannot be found.\n\nThe file \"" +
                               (folder.Path() / "Database Function Set.xsd").string() + "\" does not exist."));
-        EXPECT_TRUE(NoCopiesLeft());
+        EXPECT_TRUE(KelCommandTest::NoPrivateCopiesLeft());
         EXPECT_EQ(StoredSets(repo), (std::vector<std::wstring>{L"Other:1", L"Renamed:1"}));
     }
 }

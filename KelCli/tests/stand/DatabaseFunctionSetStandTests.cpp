@@ -24,11 +24,11 @@ using Dao::Testing::StandForm;
 using Dao::Testing::StandRepository;
 using Orvalin::Testing::ErrorOf;
 
-using Testing::NotCancelled;
+using Orvalin::Testing::NotCancelled;
 
 // One database of this program's own for all its tests.
-[[maybe_unused]] testing::Environment* const Fresh =
-    testing::AddGlobalTestEnvironment(new Dao::Testing::FreshRepositoryEnvironment);
+[[maybe_unused]] testing::Environment* const DatabaseFunctionSetStandRepository =
+    Dao::Testing::FreshRepositoryForProgram();
 
 DatabaseFunctionSet Sample(const std::wstring& name)
 {

@@ -12,6 +12,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/tests/stand/StandForms.h"
+#include "KelCli/tests/stand/StandChecks.h"
 #include "KelCli/tests/stand/StandProgram.h"
 
 namespace Orvalin::KelCli {
@@ -20,11 +21,6 @@ namespace {
 using Dao::Testing::StandForm;
 using Dao::Testing::StandRepository;
 using ::testing::HasSubstr;
-
-std::string Describe(const StandForm& form)
-{
-    return Utf16ToUtf8(form.dsn) + (form.database.empty() ? "" : " [" + Utf16ToUtf8(form.database) + "]") + " (64bit)";
-}
 
 TEST(ParameterStandProgram, ParametersLifeInOneSession)
 {
@@ -43,7 +39,7 @@ TEST(ParameterStandProgram, ParametersLifeInOneSession)
         KelCommandTest::StandSession session(form);
         const auto type = [&](const std::string& line, const std::string& answer) { session.Step(line, answer); };
         const std::string done = "Completed successfully.\n";
-        const std::string repo = Describe(form);
+        const std::string repo = KelCommandTest::StandDescription(form);
 
         type("parameter list-all", done + "Listing all parameters succeeded");
         type("parameter add -n LoadDate -v 2024-01-31 --comments \"the day's load\"",

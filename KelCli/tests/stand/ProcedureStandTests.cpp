@@ -14,6 +14,7 @@
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/TempDir.h"
 #include "DaoLib/tests/stand/StandForms.h"
+#include "KelCli/tests/stand/StandChecks.h"
 #include "KelCli/tests/stand/StandProgram.h"
 
 namespace Orvalin::KelCli {
@@ -80,11 +81,7 @@ std::string Header(const std::string& minVersion, const std::string& type)
            " MaxVersion:9999 TargetType:Any ModelType:Any ProcedureType:" + type;
 }
 
-void ExpectSucceeded(const ProgramResult& result, const std::string& message)
-{
-    EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
-    EXPECT_THAT(result.out, HasSubstr("Completed successfully.\n" + message + "\n")) << result.out;
-}
+using KelCommandTest::ExpectSucceeded;
 
 TEST(ProcedureStandProgram, ImportsListsShowsAndExports)
 {

@@ -13,6 +13,7 @@
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/TempDir.h"
 #include "DaoLib/tests/stand/StandForms.h"
+#include "KelCli/tests/stand/StandChecks.h"
 #include "KelCli/tests/stand/StandProgram.h"
 
 namespace Orvalin::KelCli {
@@ -79,13 +80,9 @@ private:
     StandForm m_form;
 };
 
-void ExpectSucceeded(const ProgramResult& result, const std::string& message)
-{
-    EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
-    EXPECT_THAT(result.out, HasSubstr("Completed successfully.\n" + message + "\n")) << result.out;
-}
+using KelCommandTest::ExpectSucceeded;
 
-std::string Tag(const std::string& type)
+std::string ScriptTag(const std::string& type)
 {
     return "# ScriptVersion:1 MinVersion:8610 MaxVersion:9999 TargetType:Any ModelType:Any ScriptType:" + type;
 }
@@ -98,8 +95,8 @@ TEST(ScriptStandProgram, ImportsListsShowsAndExports)
         return (folder / name).string();
     };
     const std::string plain = file("load.ps1", "copy a b\r\necho done\r\n");
-    const std::string unix = file("unix.sh", Tag("unix") + "\nls -l\n");
-    const std::string python = file("py.txt", Tag("Python 3") + "\nprint('x')\n");
+    const std::string unix = file("unix.sh", ScriptTag("unix") + "\nls -l\n");
+    const std::string python = file("py.txt", ScriptTag("Python 3") + "\nprint('x')\n");
 
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
@@ -179,7 +176,7 @@ TEST(ScriptStandProgram, UnknownTypesAndTypeChangesAreRefusedWithNothingWritten)
         return (folder / name).string();
     };
     const std::string plain = file("load.ps1", "echo 1\n");
-    const std::string tagged = file("tagged.ps1", Tag("Perl") + "\n");
+    const std::string tagged = file("tagged.ps1", ScriptTag("Perl") + "\n");
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
         ScriptStand stand(form);
@@ -226,7 +223,7 @@ std::string JsonText(const std::string& text)
 TEST(ScriptStandProgram, LifeCycleInJsonAndXmlOutput)
 {
     TempDir folder;
-    const std::string content = Tag("Python 3") + "\nprint('x')\n";
+    const std::string content = ScriptTag("Python 3") + "\nprint('x')\n";
     WriteBytes(folder / "py.txt", content);
     const std::string python = (folder / "py.txt").string();
     const auto forms = Dao::Testing::StandForms();

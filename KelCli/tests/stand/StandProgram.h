@@ -58,6 +58,46 @@ inline KelTest::ProgramResult RunOnStand(const Orvalin::Dao::Testing::StandForm&
     return KelTest::RunProgram(run);
 }
 
+// An interactive session of the real program logged on to the stand in
+// `form`: many command lines for one start and one login.
+class StandSession {
+public:
+    explicit StandSession(const Orvalin::Dao::Testing::StandForm& form) : m_session(Arguments(form))
+    {
+        EXPECT_TRUE(m_session.WaitFor(Prompt, 30000)) << m_session.Seen();
+    }
+
+    // Types the line, then waits for the answer and the next prompt.
+    void Step(const std::string& line, const std::string& answer)
+    {
+        m_session.Type(line);
+        EXPECT_TRUE(m_session.WaitFor(answer, 30000)) << line << "\n--- output:\n" << m_session.Seen();
+        EXPECT_TRUE(m_session.WaitFor(Prompt, 30000)) << line;
+    }
+
+    // Ends the session with "exit"; the exit code.
+    int Exit()
+    {
+        m_session.Type("exit");
+        return m_session.WaitForEnd(30000);
+    }
+
+    const std::string& Seen() const { return m_session.Seen(); }
+
+private:
+    static constexpr const char* Prompt = "\nKelCli>";
+
+    static std::vector<std::string> Arguments(const Orvalin::Dao::Testing::StandForm& form)
+    {
+        std::vector<std::string> arguments{"interactive"};
+        for (auto& option : StandLogin(form))
+            arguments.push_back(std::move(option));
+        return arguments;
+    }
+
+    TypedSession m_session;
+};
+
 // One field of a record as human output writes it.
 inline std::string HumanField(const std::string& name, const std::string& value)
 {
@@ -99,34 +139,5 @@ inline std::string RunBatchOnStand(const Orvalin::Dao::Testing::StandForm& form,
     EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
     return result.out;
 }
-// An interactive session of the real program logged on to the stand in
-// `form`: many command lines for one start and one login.
-class StandSession {
-public:
-    explicit StandSession(const Orvalin::Dao::Testing::StandForm& form) : m_session(Arguments(form))
-    {
-        EXPECT_TRUE(m_session.WaitFor(Prompt, 30000)) << m_session.Seen();
-    // Types the line, then waits for the answer and the next prompt.
-    void Step(const std::string& line, const std::string& answer)
-    {
-        m_session.Type(line);
-        EXPECT_TRUE(m_session.WaitFor(answer, 30000)) << line << "\n--- output:\n" << m_session.Seen();
-        EXPECT_TRUE(m_session.WaitFor(Prompt, 30000)) << line;
-    // Ends the session with "exit"; the exit code.
-    int Exit()
-    {
-        m_session.Type("exit");
-        return m_session.WaitForEnd(30000);
-    const std::string& Seen() const { return m_session.Seen(); }
-private:
-    static constexpr const char* Prompt = "\nKelCli>";
-    static std::vector<std::string> Arguments(const Orvalin::Dao::Testing::StandForm& form)
-    {
-        std::vector<std::string> arguments{"interactive"};
-        for (auto& option : StandLogin(form))
-            arguments.push_back(std::move(option));
-        return arguments;
-    TypedSession m_session;
-};
 
 }  // namespace KelCommandTest

@@ -20,8 +20,7 @@ using KelCommandTest::HumanField;
 using testing::HasSubstr;
 using testing::Not;
 
-[[maybe_unused]] testing::Environment* const Fresh =
-    testing::AddGlobalTestEnvironment(new Dao::Testing::FreshRepositoryEnvironment);
+[[maybe_unused]] testing::Environment* const TargetLifecycleStandRepository = Dao::Testing::FreshRepositoryForProgram();
 
 TEST(TargetLifecycleStand, AddShowModifyRenameListAndDelete)
 {

@@ -65,7 +65,7 @@ private:
     StandForm m_form;
 };
 
-std::string Tag(const std::string& type, const std::string& minVersion = "8610")
+std::string TemplateTag(const std::string& type, const std::string& minVersion = "8610")
 {
     return "{# -- TemplateVersion:1 MinVersion:" + minVersion +
            " MaxVersion:9999 TargetType:Any ModelType:Any TemplateType:" + type + " -- #}";
@@ -80,8 +80,8 @@ TEST(TemplateStandProgram, ATemplateLifeInOneSession)
     };
     const std::string plainBytes = "CREATE TABLE {{ t }} (\r\n  a int\r\n);\r\n";
     const std::string plain = file("plain.peb", plainBytes);
-    const std::string windows = file("win.peb", Tag("Windows Script") + "\necho {{ name }}\n");
-    const std::string newer = file("newer.peb", Tag("DDL", "8611") + "\n");
+    const std::string windows = file("win.peb", TemplateTag("Windows Script") + "\necho {{ name }}\n");
+    const std::string newer = file("newer.peb", TemplateTag("DDL", "8611") + "\n");
     std::filesystem::create_directory(folder / "many");
     const std::string many = (folder / "many").string();
     WriteBytes(folder / "many" / "a.peb", "a\n");

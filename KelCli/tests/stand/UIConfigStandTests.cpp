@@ -21,6 +21,7 @@
 #include "KelCli/Output/HumanOutput.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "KelCli/UiConfigs/UIConfigOperations.h"
+#include "KelCli/tests/stand/StandChecks.h"
 #include "KelCli/tests/stand/StandProgram.h"
 
 namespace Orvalin::KelCli {
@@ -80,11 +81,6 @@ std::string StoredForm(const std::string& document)
     for (const char* header : {"uiConfigName", "uiConfigType", "uiConfigDescription"})
         value.erase(utility::conversions::to_string_t(header));
     return Serialised(value);
-}
-
-std::string Describe(const StandForm& form)
-{
-    return Utf16ToUtf8(form.dsn) + (form.database.empty() ? "" : " [" + Utf16ToUtf8(form.database) + "]") + " (64bit)";
 }
 
 // Runs the lines as one batch file on the stand in the form.
@@ -151,7 +147,7 @@ TEST(UIConfigStandProgram, ConfigurationsThroughTheirLife)
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
         StandRepository repo(form, {L"vq_ui_config", L"vq_table_attributes", L"vq_kel_api_audit_log"});
-        const std::string repository = Describe(form);
+        const std::string repository = KelCommandTest::StandDescription(form);
         const bool oracle = form.name == "Oracle";
         const std::string exported = (folder / ("exported-" + form.name + ".json")).string();
 

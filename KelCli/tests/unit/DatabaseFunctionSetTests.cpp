@@ -27,7 +27,7 @@ using Testing::TempDir;
 using Testing::Wide;
 using Testing::WriteBytes;
 
-using Testing::NotCancelled;
+using Orvalin::Testing::NotCancelled;
 
 // Where the build puts the program's standard set files.
 const std::wstring InstalledFolder = Utf8ToUtf16(KEL_DFS_INSTALLED_FOLDER);

@@ -24,7 +24,7 @@ using Orvalin::Testing::TempDir;
 using Orvalin::Testing::Wide;
 using Orvalin::Testing::WriteBytes;
 
-using Testing::NotCancelled;
+using Orvalin::Testing::NotCancelled;
 
 struct HeaderCase {
     const char* what;

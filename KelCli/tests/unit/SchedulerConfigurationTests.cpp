@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace po = boost::program_options;
 
-using Testing::ReadBytes;
+using Orvalin::Testing::ReadBytes;
 
 using Testing::WriteBytes;
 

@@ -31,8 +31,7 @@ using Dao::Testing::StandForms;
 using Dao::Testing::StandRepository;
 using Text = std::optional<std::wstring>;
 
-[[maybe_unused]] testing::Environment* const freshRepository =
-    testing::AddGlobalTestEnvironment(new Dao::Testing::FreshRepositoryEnvironment);
+[[maybe_unused]] testing::Environment* const ObjectTypeStandRepository = Dao::Testing::FreshRepositoryForProgram();
 
 TEST(ObjectTypeConfigStandTest, ConfigurationsAreInsertedUpdatedAndReadBack)
 {

@@ -35,8 +35,8 @@ using Dao::Testing::SqlServerForm;
 using Rows = std::vector<std::vector<std::optional<std::wstring>>>;
 using Named = std::vector<std::map<std::wstring, std::optional<std::wstring>>>;
 
-struct Recorded {
-    Recorded() : f(SqlServerForm), programLayer(&f.factory), layer(programLayer) {}
+struct LookupRecorded {
+    LookupRecorded() : f(SqlServerForm), programLayer(&f.factory), layer(programLayer) {}
     std::size_t Sent() const { return f.sql.Statements().size(); }
     bool SentAbout(const std::wstring& text) const
     {
@@ -94,7 +94,7 @@ TEST(RoutineLookupsSql, CheckOutsOfOtherUsersOnly)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Recorded r;
+        LookupRecorded r;
         r.f.AnswerNamed<Dao::ObjCheckoutTableRow>(L"vq_obj_checkout", c.checkout);
         r.f.AnswerNamed<Dao::UserAdmTableRow>(L"ua_user_key = 2", {{{L"ua_user_key", L"2"}, {L"ua_name", L"ann"}}});
         r.f.AnswerNamed<Dao::UserAdmTableRow>(L"ua_user_key = 3", {});
@@ -154,7 +154,7 @@ TEST(RoutineLookupsSql, LoadScriptConnectionOfTheLoadTable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Recorded r;
+        LookupRecorded r;
         r.f.AnswerNamed<Dao::LoadTabTableRow>(L"vq_load_tab",
                                               {{{L"lt_obj_key", L"4"}, {L"lt_script_connect_key", c.connectKey}}});
         r.f.AnswerNamed<Dao::DbcConnectTableRow>(L"dc_obj_key = 7", {{{L"dc_obj_key", L"7"}, {L"dc_name", L"Src"}}});
@@ -162,7 +162,7 @@ TEST(RoutineLookupsSql, LoadScriptConnectionOfTheLoadTable)
         EXPECT_EQ(GetDefaultLoadScriptConnection(r.layer, Object(4, L"load_x", 8)), c.connection);
         EXPECT_EQ(r.SentAbout(L"vq_dbc_connect"), c.readsConnections);
     }
-    Recorded none;
+    LookupRecorded none;
     none.f.AnswerNamed<Dao::LoadTabTableRow>(L"vq_load_tab", {});
     EXPECT_EQ(ErrorOf([&] { GetDefaultLoadScriptConnection(none.layer, Object(4, L"load_x", 8)); }), Dao::NoRowMessage);
 }
@@ -185,7 +185,7 @@ TEST(RoutineLookupsSql, StorageOfExistingSqlServerProceduresOnly)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Recorded r;
+        LookupRecorded r;
         r.f.AnswerNamed<Dao::TableAttributesTableRow>(
             L"vq_table_attributes", c.attributes.empty() ? Named{}
                                                          : Named{{{L"ta_obj_key", c.attributes[0][0]},
@@ -230,7 +230,7 @@ TEST(RoutineLookupsSql, RoutineNamesFromTheNamingRules)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Recorded r;
+        LookupRecorded r;
         r.f.Answer<Dao::MetaNamesTableRow>(L"vq_meta_names", c.rule);
         r.f.AnswerNamed<Dao::ObjTypeTableRow>(L"vq_obj_type", {{{L"ot_type_key", L"6"}, {L"ot_pre_fix", L"dim_"}}});
         r.f.AnswerNamed<Dao::ObjObjectTableRow>(L"oo_obj_key = 6", {{{L"oo_obj_key", L"6"}, {L"oo_type_key", L"6"}}});
@@ -249,7 +249,7 @@ TEST(RoutineLookupsSql, RoutineNamesFromTheNamingRules)
         std::string outcome = FailureOf([&] { name = Utf16ToUtf8(DetermineRoutineName(r.layer, *update, owner, 6)); });
         EXPECT_EQ(outcome == "no error" ? name : outcome, c.outcome);
     }
-    Recorded r;
+    LookupRecorded r;
     EXPECT_EQ(FailureOf([&] { DetermineRoutineName(r.layer, *update, RoutineOwner(Object(6, L"x", 6)), -1); }),
               "other: Invalid object type");
     EXPECT_EQ(r.Sent(), 0u);
@@ -262,31 +262,31 @@ TEST(RoutineLookupsSql, TemplatesByNameLinkOrDefault)
     const auto postLoad = CreateRoutineOperationDataAccess(RoutineOperation::PostLoad);
     const RoutineOwner fact(Object(8, L"fact_sales", 5, 4));
 
-    Recorded byName;
+    LookupRecorded byName;
     byName.f.Answer<Dao::TemHeaderTableRow>(L"vq_tem_header", {});
     EXPECT_EQ(FailureOf([&] { FindTemplateByName(byName.layer, L"nothing"); }), "Could not find the template.");
 
     // A link of 0 is no link.
-    Recorded zero;
+    LookupRecorded zero;
     zero.f.AnswerInteger(L"template_key", {L"0"});
     EXPECT_EQ(FindLinkedTemplate(zero.layer, *update, fact), std::nullopt);
     EXPECT_FALSE(zero.SentAbout(L"vq_tem_header"));
 
     // A linked template that is gone fails, without a default to fall back on.
-    Recorded gone;
+    LookupRecorded gone;
     gone.f.AnswerInteger(L"template_key", {L"55"});
     gone.f.Answer<Dao::TemHeaderTableRow>(L"vq_tem_header", {});
     EXPECT_EQ(FailureOf([&] { FindLinkedTemplate(gone.layer, *update, fact); }),
               "Could not find the template which is linked for the operation of the routine owner.");
 
     // Load scripts have no default templates; nothing is read.
-    Recorded noDefault;
+    LookupRecorded noDefault;
     EXPECT_EQ(FindDefaultTemplate(noDefault.layer, *load, Object(9, L"load_sales", 8)), std::nullopt);
     EXPECT_EQ(noDefault.Sent(), 0u);
 
     // A post-load routine takes the custom default ('2') of the data
     // warehouse connection when the target has no target.
-    Recorded post;
+    LookupRecorded post;
     post.f.Answer<Dao::DbcTargetTableRow>(L"vq_dbc_target", {});
     post.f.AnswerNamed<Dao::DbcConnectTableRow>(L"DataWarehouse", {{{L"dc_obj_key", L"3"}}});
     std::vector<std::optional<std::wstring>> loadRow(Dao::ObjTableTableRow::ColumnCount);

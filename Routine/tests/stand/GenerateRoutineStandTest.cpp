@@ -23,8 +23,7 @@ using Dao::Testing::StandRepository;
 using Text = std::optional<std::wstring>;
 using Table = std::vector<std::vector<Text>>;
 
-[[maybe_unused]] testing::Environment* const freshRepository =
-    testing::AddGlobalTestEnvironment(new Dao::Testing::FreshRepositoryEnvironment);
+[[maybe_unused]] testing::Environment* const GenerateRoutineStandRepository = Dao::Testing::FreshRepositoryForProgram();
 
 // Renders "-- <template> for <routine> (<owner type>/<owner key>)" and a
 // second line, or fails when told to.

@@ -33,8 +33,7 @@ using Rdbms::ToWString;
 using Text = std::optional<std::wstring>;
 using Table = std::vector<std::vector<Text>>;
 
-[[maybe_unused]] testing::Environment* const freshRepository =
-    testing::AddGlobalTestEnvironment(new Dao::Testing::FreshRepositoryEnvironment);
+[[maybe_unused]] testing::Environment* const RoutineStandRepository = Dao::Testing::FreshRepositoryForProgram();
 
 std::vector<std::wstring> StoredLines(IRoutineDataAccessLayer& layer, RoutineType type, std::int32_t key)
 {
