@@ -141,7 +141,6 @@ void validate(boost::any& target, const std::vector<std::string>& tokens, ApiMod
       "The type of the template to create. Use the list-types sub-command to see the list of available template " \
       "types. If omitted the template will be searched for a tag containing its type. If not found then the " \
       "default type of DDL will be used.") \
-    X(DbType, "db-type", Text, nullptr) \
     X(OverwriteExisting, "overwrite-existing", FlagSwitch, "Overwrite the destination template if it already exists") \
     X(OverwriteReadOnly, "overwrite-read-only", FlagSwitch, \
       "Overwrite the destination template if it's marked as read only") \

@@ -111,6 +111,11 @@ __attribute__((constructor(101))) void MakeScratchFolder()
     }
     g_isolation = isolation;
     Apply(*isolation);
+    // The stand's PostgreSQL knows no Kerberos: without this every libpq
+    // connection first probes for a GSSAPI-encrypted session, which loads and
+    // starts the Kerberos libraries in the test (their thread-local data then
+    // defeats the leak checker's walk over the threads at exit).
+    ::setenv("PGGSSENCMODE", "disable", 1);
     std::atexit(RemoveScratchFolder);
 }
 

@@ -399,8 +399,7 @@ ConnectionDefaultTemplateCommand::ConnectionDefaultTemplateCommand(const Command
         .AddLocal("op-type", po::value(&m_operation)->required(),
                   "The type of operation. Must be one of CustomRoutine, ExportScript, LoadScript or UpdateRoutine.");
     if (withTemplate) {
-        Options().AddLocal("template-name,tem-name", po::wvalue(&m_templateName)->required(),
-                           "The name of an existing template");
+        Options().Require<OptionId::TemplateName>(m_templateName, "The name of an existing template");
     }
 }
 

@@ -1,5 +1,7 @@
 #include "KelCli/Commands/Template/TemplateCommands.h"
 
+#include <boost/program_options/value_semantic.hpp>
+
 #include "KelCli/Commands/Routines/RoutineCommandSteps.h"
 #include "KelCli/Commands/Template/TemplateOperations.h"
 
@@ -33,8 +35,11 @@ VerbOutcome TemplateExportCommand::Work(VerbRun& run)
 
 void TemplateImportCommand::AddTypeOptions(const char* databaseTypeHelp)
 {
-    Options().Add<OptionId::TemplateType>(m_type).AddWithDefault<OptionId::DbType>(m_databaseType, L"Common", "Common",
-                                                                                   databaseTypeHelp);
+    // The connection commands take a "db-type" of their own kind (an RDBMS
+    // type); a template's is any database type text, so each declares its own.
+    Options().Add<OptionId::TemplateType>(m_type).AddLocal(
+        "db-type", boost::program_options::wvalue<std::wstring>(&m_databaseType)->default_value(L"Common", "Common"),
+        databaseTypeHelp);
 }
 
 void TemplateImportCommand::AddOverwriteOptions()

@@ -63,11 +63,14 @@ TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
         const std::string edited = (folder / "edited.xml").string();
         const std::string hostile = (folder / "hostile.xml").string();
 
-        std::vector<std::string> arguments{"interactive", "--hide-prompt"};
+        std::vector<std::string> arguments{"interactive"};
         for (auto& option : KelCommandTest::StandLogin(form))
             arguments.push_back(std::move(option));
         KelCommandTest::TypedSession session(arguments);
+        // A line is typed once the previous command has ended: lines typed
+        // while one runs are refused.
         const auto step = [&](const std::string& line, const std::string& answer) {
+            EXPECT_TRUE(session.WaitFor("\nKelCli>", 30000)) << line << "\n--- output:\n" << session.Seen();
             session.Type(line);
             EXPECT_TRUE(session.WaitFor(answer, 30000)) << line << "\n--- output:\n" << session.Seen();
         };
@@ -136,6 +139,7 @@ TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
                     "\">]>\n<KelOptions ");
         WriteText(hostile, withEntity);
         step("options import --file-name \"" + hostile + "\"", "Unable to load the XML file " + hostile);
+        EXPECT_TRUE(session.WaitFor("\nKelCli>", 30000));
         session.Type("exit");
         EXPECT_EQ(session.WaitForEnd(), 0);
 
