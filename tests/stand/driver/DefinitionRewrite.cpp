@@ -151,6 +151,20 @@ std::optional<std::string> SqlServer(const Statement& s)
 
 std::optional<std::string> Oracle(const Statement& s)
 {
+    // CREATE SEQUENCE ... NOCACHE: PostgreSQL caches no values unless told.
+    if (s.Is(0, "CREATE") && s.Is(1, "SEQUENCE")) {
+        std::string out;
+        size_t kept = 0;
+        for (size_t k = 2; k < s.Size(); ++k) {
+            if (!s.Is(k, "NOCACHE"))
+                continue;
+            out += s.sql.substr(kept, s.tokens[k].begin - kept);
+            kept = s.tokens[k].end;
+        }
+        if (kept == 0)
+            return std::nullopt;
+        return out + std::string(s.sql.substr(kept));
+    }
     if (!s.Is(0, "ALTER") || !s.Is(1, "TABLE") || !s.IsKind(2, Token::Word) || !s.IsKind(4, Token::Group))
         return std::nullopt;
     std::vector<std::string_view> items;
@@ -216,7 +230,7 @@ std::optional<std::string> Teradata(const Statement& s)
     if (!s.Is(0, "CREATE"))
         return std::nullopt;
     // CREATE [SET | MULTISET] TABLE name [, option ...] (columns)
-    //   [[UNIQUE] PRIMARY INDEX [name] (columns)]
+    //   [[UNIQUE] PRIMARY INDEX [name] (columns) [, [UNIQUE] INDEX name (columns) ...]]
     const size_t table = s.Is(1, "SET") || s.Is(1, "MULTISET") ? 2 : 1;
     if (!s.Is(table, "TABLE") || !s.IsKind(table + 1, Token::Word))
         return std::nullopt;
@@ -239,6 +253,22 @@ std::optional<std::string> Teradata(const Statement& s)
             next = index + 1;
         }
     }
+    // Secondary indexes follow the primary index: , [UNIQUE] INDEX [name] (columns)
+    struct SecondaryIndex {
+        bool unique;
+        std::string_view name;
+        std::string_view columns;
+    };
+    std::vector<SecondaryIndex> secondary;
+    while (!indexColumns.empty() && s.IsMark(next, ',')) {
+        size_t k = next + 1;
+        const bool uniqueIndex = s.Is(k, "UNIQUE");
+        k += uniqueIndex ? 1 : 0;
+        if (!s.Is(k, "INDEX") || !s.IsKind(k + 1, Token::Word) || !s.IsKind(k + 2, Token::Group))
+            break;
+        secondary.push_back({uniqueIndex, s.Text(k + 1), s.Text(k + 2)});
+        next = k + 3;
+    }
     if (table == 1 && columns == table + 2 && indexColumns.empty() && !IdentityColumn(s.sql, s.tokens[columns].begin))
         return std::nullopt;
     const size_t end = WithoutTerminators(s, s.Size());
@@ -251,6 +281,11 @@ std::optional<std::string> Teradata(const Statement& s)
         out += ";\nCREATE ";
         out += unique ? "UNIQUE " : "";
         out += "INDEX " + std::string(LastPart(name)) + "_pi ON " + std::string(name) + " " + std::string(indexColumns);
+    }
+    for (const SecondaryIndex& index : secondary) {
+        out += ";\nCREATE ";
+        out += index.unique ? "UNIQUE " : "";
+        out += "INDEX " + std::string(index.name) + " ON " + std::string(name) + " " + std::string(index.columns);
     }
     // Teradata fills an identity column also when a NULL is inserted for it;
     // PostgreSQL only when the column is left out: the stand's identity

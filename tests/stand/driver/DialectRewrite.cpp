@@ -258,14 +258,29 @@ private:
             // the ISO dates the program writes without it.
             if (EqualsNoCase(first, "FORMAT") && next < sql.size() && sql[next] == '\'')
                 return next + OpaqueLength(sql, next);
-            // A view's lock request (CREATE VIEW ... AS LOCK ROW FOR ACCESS
-            // SELECT): PostgreSQL's readers never wait for writers.
-            if (EqualsNoCase(first, "LOCK")) {
+            // A view's lock request (CREATE VIEW ... AS LOCK[ING] ROW FOR
+            // ACCESS SELECT): PostgreSQL's readers never wait for writers.
+            if (EqualsNoCase(first, "LOCK") || EqualsNoCase(first, "LOCKING")) {
                 size_t after = ExpectWord(sql, end, "ROW");
                 after = after == std::string_view::npos ? after : ExpectWord(sql, after, "FOR");
                 after = after == std::string_view::npos ? after : ExpectWord(sql, after, "ACCESS");
                 if (after != std::string_view::npos)
                     return SkipSpaces(sql, after);
+            }
+            // A text column's CHARACTER SET in a table definition: the stand
+            // keeps every text in one character set.
+            if (m_definition && EqualsNoCase(first, "CHARACTER")) {
+                const size_t set = ExpectWord(sql, end, "SET");
+                const size_t name = set == std::string_view::npos ? sql.size() : SkipSpaces(sql, set);
+                size_t after = name;
+                while (after < sql.size() && IsWordChar(sql[after]))
+                    ++after;
+                if (after > name)
+                    return after;
+            }
+            if (m_definition && EqualsNoCase(first, "CLOB")) {
+                out += "text";
+                return end;
             }
         }
         out.append(whole);

@@ -43,12 +43,16 @@
 //   Oracle      ALTER TABLE t MODIFY (c x [NOT    ALTER TABLE t ALTER COLUMN c TYPE x
 //               NULL|NULL], ...)                  [, ALTER COLUMN c SET|DROP NOT NULL], ...
 //   Oracle      ALTER TABLE t DROP (a, b)         ALTER TABLE t DROP a, DROP b
+//   Oracle      CREATE SEQUENCE ... NOCACHE       (NOCACHE left out: no cache is the default)
 //   Teradata    CREATE [SET|MULTISET] TABLE t     CREATE TABLE t (cols);
 //               [, options] (cols) [UNIQUE]         CREATE [UNIQUE] INDEX t_pi ON t (k)
-//               PRIMARY INDEX [name] (k)            (the index DBC.IndicesV reports)
+//               PRIMARY INDEX [name] (k)            (the index DBC.IndicesV reports);
+//               [, [UNIQUE] INDEX i (c) ...]        CREATE [UNIQUE] INDEX i ON t (c) ...
 //   Teradata    RENAME TABLE d.a TO d.b           ALTER TABLE d.a RENAME TO b;
 //                                                   ALTER INDEX IF EXISTS d.a_pi RENAME TO b_pi
-//   Teradata    LOCK ROW FOR ACCESS               (left out)
+//   Teradata    in CREATE TABLE: CHARACTER SET x  (left out), text
+//               of a column, CLOB
+//   Teradata    LOCK[ING] ROW FOR ACCESS          (left out)
 //   Teradata    REPLACE VIEW                      CREATE OR REPLACE VIEW
 //   Teradata    SESSION (the session number)      pg_backend_pid()
 //   Teradata    CAST(x AS type FORMAT 'layout')   CAST(x AS type )  (layout dropped)

@@ -172,6 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{Dialect::Oracle, "ALTER TABLE vq_x\nDROP (\nvx_a,\nvx_b\n)",
                     "ALTER TABLE vq_x\nDROP vx_a,\nDROP vx_b"},
         RewriteCase{Dialect::Oracle, "ALTER TABLE vq_x RENAME COLUMN a TO b", "ALTER TABLE vq_x RENAME COLUMN a TO b"},
+        RewriteCase{Dialect::Oracle, "CREATE SEQUENCE vq_x_seq START WITH 1 INCREMENT BY 1 NOCACHE\n",
+                    "CREATE SEQUENCE vq_x_seq START WITH 1 INCREMENT BY 1 \n"},
+        RewriteCase{Dialect::Oracle, "SELECT nocache FROM vq_x", "SELECT nocache FROM vq_x"},
         // Definitions: Teradata
         RewriteCase{Dialect::Teradata,
                     "CREATE MULTISET TABLE kelrepo.vq_x ,NO FALLBACK ,\n     NO BEFORE JOURNAL,\n     CHECKSUM = "
@@ -197,6 +200,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "kelrepo.vq_zt_pro_header",
                     "CREATE OR REPLACE VIEW kelrepo.vq_pro_header\n(a,\nb)\nAS SELECT a,\nb\nFROM "
                     "kelrepo.vq_zt_pro_header"},
+        RewriteCase{
+            Dialect::Teradata,
+            "CREATE MULTISET TABLE kelrepo.vq_w\n(\n    a VARCHAR(64) CHARACTER SET UNICODE NOT NULL,\n    b "
+            "CLOB CHARACTER SET UNICODE\n)\nPRIMARY INDEX (a),\nINDEX vq_w_idx1 (b),\nUNIQUE INDEX vq_w_idx2 "
+            "(a, b)",
+            "CREATE TABLE kelrepo.vq_w (\n    a VARCHAR(64)  NOT NULL,\n    b text \n);\nCREATE INDEX vq_w_pi "
+            "ON kelrepo.vq_w (a);\nCREATE INDEX vq_w_idx1 ON kelrepo.vq_w (b);\nCREATE UNIQUE INDEX vq_w_idx2 ON "
+            "kelrepo.vq_w (a, b)"},
+        RewriteCase{Dialect::Teradata, "SELECT a FROM t WHERE b = 'CHARACTER SET UNICODE' AND c = clob",
+                    "SELECT a FROM t WHERE b = 'CHARACTER SET UNICODE' AND c = clob"},
+        RewriteCase{Dialect::Teradata, "CREATE VIEW kelrepo.vq_v AS\nLOCKING ROW FOR ACCESS\nSELECT a FROM t",
+                    "CREATE VIEW kelrepo.vq_v AS\nSELECT a FROM t"},
         RewriteCase{Dialect::Teradata, "SELECT lock, 'LOCK ROW FOR ACCESS' FROM t",
                     "SELECT lock, 'LOCK ROW FOR ACCESS' FROM t"},
         RewriteCase{Dialect::SqlServer, "REPLACE VIEW v AS SELECT 1", "REPLACE VIEW v AS SELECT 1"},
