@@ -95,8 +95,7 @@ TEST(ShippedDefinitionFilesStand, EachFormCreatesItsRepositoryFromTheShippedFile
          L"SELECT sequence_name FROM all_sequences WHERE sequence_owner = " + oracleOwner},
         {"Teradata", kTeradataDsn, Orvalin::Rdbms::RdbmsTypeTeradata, ".vtt", teradata, L"", L"",
          L"SELECT TableName FROM DBC.TablesV WHERE DatabaseName = '" + teradata + L"' AND TableKind = 'T'",
-         L"SELECT TableName FROM DBC.TablesV WHERE DatabaseName = '" + teradata + L"' AND TableKind = 'V'", L"",
-         L""},
+         L"SELECT TableName FROM DBC.TablesV WHERE DatabaseName = '" + teradata + L"' AND TableKind = 'V'", L"", L""},
     };
     for (const ShippedForm& form : forms) {
         SCOPED_TRACE(form.name);
