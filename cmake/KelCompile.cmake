@@ -34,6 +34,10 @@ add_compile_options(-Wall -Wextra -Winvalid-pch -fPIC)
 if(KEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The sanitized build only runs the tests. Its programs are linked at a fixed
+  # address: a position-independent one spends half of its start in the
+  # dynamic loader's relocations, and the suite starts over a thousand of them.
+  add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>")
 endif()
 
 # lld links the test programs several times faster than the default linker.
