@@ -13,6 +13,15 @@ namespace Orvalin {
 inline constexpr const char* OperationCancelledText = "Operation has been cancelled";
 inline constexpr int64_t CancellationLookIntervalNs = 200'000'000;
 
+// std::runtime_error "Operation has been cancelled" when the flag is set, at
+// once: for a step that must not begin after a cancel (writing a file,
+// deleting a row), where a polling check could let it through.
+inline void ThrowIfCancelled(const std::atomic<bool>& cancelFlag)
+{
+    if (cancelFlag.load(std::memory_order_relaxed))
+        throw std::runtime_error(OperationCancelledText);
+}
+
 // Clock is any type with a static now() returning a time_point; tests give
 // their own. The flag is owned by the caller and must outlive the check.
 template <class Clock>

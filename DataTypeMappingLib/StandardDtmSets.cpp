@@ -66,12 +66,6 @@ const std::vector<DtmSetId> StandardSets = {
     {-51, L"Standard Oracle to Teradata TPT"},
 };
 
-void ThrowIfCancelled(const std::atomic<bool>& cancelFlag)
-{
-    if (cancelFlag.load())
-        throw std::runtime_error(OperationCancelledText);
-}
-
 }  // namespace
 
 const std::vector<DtmSetId>& GetStandardDtmSets()

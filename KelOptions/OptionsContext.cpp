@@ -26,12 +26,6 @@ constexpr const char* NoIdentificationText =
 constexpr const char* NoGeneralAttributesText =
     "The general purpose metadata attributes were not found in the Metadata Repository";
 
-void ThrowIfCancelled(const std::atomic<bool>& cancelFlag)
-{
-    if (cancelFlag.load(std::memory_order_relaxed))
-        throw std::runtime_error(OperationCancelledText);
-}
-
 Dao::TableAttributesTableRow ReadGeneralAttributes(IDataAccessLayer& dataAccess)
 {
     auto row = Dao::ZeroOrOneRow(dataAccess.GetTableAttributesTable()->GetByObjKeyAndType(0, L"M"));

@@ -27,12 +27,6 @@ DtmSetReadOnly EmptySet()
     return DtmSetReadOnly(DtmSetId{0, L""});
 }
 
-void ThrowIfCancelled(const std::atomic<bool>& cancelFlag)
-{
-    if (cancelFlag.load())
-        throw std::runtime_error(OperationCancelledText);
-}
-
 bool IsActiveFlag(const std::wstring& flag)
 {
     return flag == L"Y" || flag == L"y";

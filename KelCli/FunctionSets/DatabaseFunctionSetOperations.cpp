@@ -24,12 +24,6 @@ std::runtime_error NoFunctionSetNamed(const std::wstring& name)
     return std::runtime_error("No database function set exists named " + Utf16ToUtf8(name));
 }
 
-void ThrowIfCancelled(const std::atomic<bool>& cancelFlag)
-{
-    if (cancelFlag.load())
-        throw std::runtime_error(OperationCancelledText);
-}
-
 }  // namespace
 
 DatabaseFunctionSetOperations::DatabaseFunctionSetOperations(IMetadataRepository& repository,

@@ -11,6 +11,7 @@
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "KelCli/Commands/Routines/RoutineFileSteps.h"
+#include "KelCli/Framework/FilePaths.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "KelCli/UiConfigs/UIConfigDocument.h"
 #include "RdbmsLib/Transaction.h"
@@ -107,13 +108,12 @@ void UIConfigOperations::Export(const std::wstring& name, const std::wstring& pa
     if (!row) {
         Fail(L"The UIConfig does not exist.");
     }
-    CancellationCheck cancellation(m_cancelFlag);
     const std::wstring document = BuildUIConfigDocument(*row);
     m_progress.ReportIfDue(L"Exporting UIConfig data");
     // Looked at before the file is opened: a cancelled export leaves an
     // existing file as it was.
-    cancellation.Check();
-    std::ofstream file(Utf16ToUtf8(path), std::ios::out | std::ios::binary | std::ios::trunc);
+    ThrowIfCancelled(m_cancelFlag);
+    std::ofstream file(PathFromText(path), std::ios::out | std::ios::binary | std::ios::trunc);
     if (!file) {
         Fail(L"Unable to open the file " + path + L" for writing.");
     }
@@ -136,10 +136,9 @@ void UIConfigOperations::Delete(const std::wstring& name)
     if (layer.GetTableAttributesTable()->IsUiConfigurationInUse(row->uc_key.Value(), Rdbms::ToWString(row->uc_type))) {
         Fail(L"Unable to delete the UI Config!!\nThe UI Config " + name + L"  is in use by an existing Connection");
     }
-    CancellationCheck cancellation(m_cancelFlag);
     m_progress.ReportIfDue(L"Deleting UI Configuraton");
+    ThrowIfCancelled(m_cancelFlag);
     table->Delete(row->uc_key.Value());
-    cancellation.Check();
 }
 
 }  // namespace Orvalin::KelCli

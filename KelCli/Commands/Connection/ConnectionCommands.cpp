@@ -1,4 +1,5 @@
 #include "KelCli/Commands/Connection/ConnectionCommands.h"
+#include "CommonLib/TextHelpers.h"
 
 #include <stdexcept>
 #include <vector>
@@ -13,11 +14,6 @@
 namespace Orvalin::KelCli {
 
 namespace {
-
-std::wstring InQuotes(const std::wstring& text)
-{
-    return L"\"" + text + L"\"";
-}
 
 constexpr const char* ExistingConnectionHelp = "The name of an existing connection";
 constexpr const char* ForceHelp =
@@ -84,7 +80,7 @@ VerbOutcome ConnectionAddCommand::Work(VerbRun& run)
 {
     ConnectionOptionValues values = MakeConnectionOptionValues(m_arguments, Variables());
     ConnectionOperations(run.Repository(), Context().CancelFlag()).Add(values, m_arguments.DisableVersioning);
-    return {{L"A new connection named " + InQuotes(m_arguments.Name) + L" was inserted into " +
+    return {{L"A new connection named " + InDoubleQuotes(m_arguments.Name) + L" was inserted into " +
              Context().LoginInfo().Describe()},
             L"Adding a connection succeeded",
             ApiAudit(L"Inserted a new Connection into the meta", 1, 0, 0)};
@@ -103,7 +99,7 @@ VerbOutcome ConnectionModifyCommand::Work(VerbRun& run)
 {
     ConnectionOptionValues values = MakeConnectionOptionValues(m_arguments, Variables());
     ConnectionOperations(run.Repository(), Context().CancelFlag()).Modify(values, m_arguments.DisableVersioning);
-    return {{L"The existing connection " + InQuotes(m_arguments.Name) + L" was updated within " +
+    return {{L"The existing connection " + InDoubleQuotes(m_arguments.Name) + L" was updated within " +
              Context().LoginInfo().Describe()},
             L"Modifying the connection succeeded",
             ApiAudit(L"Updating a connection in the meta", 0, 1, 0)};
@@ -130,7 +126,7 @@ VerbOutcome ConnectionDeleteCommand::Work(VerbRun& run)
     ConnectionOperations operations(run.Repository(), Context().CancelFlag());
     CheckForce(*this, operations.GetUsage(m_name), "delete");
     operations.Delete(m_name, m_disableVersioning);
-    return {{L"The connection " + InQuotes(m_name) + L" was deleted from " + Context().LoginInfo().Describe()},
+    return {{L"The connection " + InDoubleQuotes(m_name) + L" was deleted from " + Context().LoginInfo().Describe()},
             L"Deleting the connection succeeded",
             ApiAudit(L"Deleting a connection from the meta", 0, 0, 1)};
 }
@@ -159,13 +155,13 @@ VerbOutcome ConnectionRenameCommand::Work(VerbRun& run)
     const std::wstring repository = Context().LoginInfo().Describe();
     if (!operations.Rename(m_oldName, m_newName)) {
         // The name is the connection's already: nothing is said to have been renamed.
-        return {{L"The connection " + InQuotes(m_oldName) + L" already has the name " + InQuotes(m_newName) +
-                 L"; nothing was changed within the meta " + repository},
+        return {{L"The connection " + InDoubleQuotes(m_oldName) + L" already has the name " +
+                 InDoubleQuotes(m_newName) + L"; nothing was changed within the meta " + repository},
                 L"Renaming the connection succeeded",
                 ApiAudit(L"Renamed a connection into the meta", 0, 0, 0,
                          L"Success. The connection " + m_oldName + L" already has the name " + m_newName)};
     }
-    return {{L"The connection " + InQuotes(m_oldName) + L" was renamed to " + InQuotes(m_newName) +
+    return {{L"The connection " + InDoubleQuotes(m_oldName) + L" was renamed to " + InDoubleQuotes(m_newName) +
              L" within the meta " + repository},
             L"Renaming the connection succeeded",
             ApiAudit(L"Renamed a connection into the meta", 0, 1, 0,
@@ -446,7 +442,7 @@ VerbOutcome ConnectionSetDefaultTemplateCommand::Work(VerbRun& run)
     ApiAudit audit(L"Setting a default template on a connection in the meta", 0, 1, 0);
     audit.Name = L"ConnectionSetDefaultTemplateCommand";
     return {
-        {L"The existing connection " + InQuotes(m_connectionName) + L" was updated within " +
+        {L"The existing connection " + InDoubleQuotes(m_connectionName) + L" was updated within " +
          Context().LoginInfo().Describe() + L".\nThe template " + m_templateName +
          L" was set as the default template for object type " + TypeText() + L", sub object type " + SubTypeText() +
          L", for operation type " + OperationText() + L"."},
@@ -472,7 +468,7 @@ VerbOutcome ConnectionClearDefaultTemplateCommand::Work(VerbRun& run)
     ApiAudit audit(L"Clearing a default template on a connection in the meta", 0, 1, 0);
     audit.Name = L"ConnectionClearDefaultTemplateCommand";
     return {
-        {L"The existing connection " + InQuotes(m_connectionName) + L" was updated within " +
+        {L"The existing connection " + InDoubleQuotes(m_connectionName) + L" was updated within " +
          Context().LoginInfo().Describe() + L".\nThe default template was cleared for object type " + TypeText() +
          L", sub object type " + SubTypeText() + L", for operation type " + OperationText() + L"."},
         L"Clearing a default template for a connection succeeded. Connection=[" + m_connectionName + L"], " + Detail(),

@@ -8,15 +8,10 @@
 
 namespace Orvalin::KelCli {
 
-inline std::string QuotedName(const std::wstring& name)
-{
-    return "\"" + Utf16ToUtf8(name) + "\"";
-}
-
 // Fails with the text followed by the quoted name, and `tail` after it.
 [[noreturn]] inline void FailNaming(const std::string& text, const std::wstring& name, const std::string& tail = {})
 {
-    throw std::runtime_error(text + QuotedName(name) + tail);
+    throw std::runtime_error(text + QuotedForMessage(name) + tail);
 }
 
 }  // namespace Orvalin::KelCli

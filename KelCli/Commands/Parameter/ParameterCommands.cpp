@@ -1,4 +1,5 @@
 #include "KelCli/Commands/Parameter/ParameterCommands.h"
+#include "CommonLib/TextHelpers.h"
 
 #include <stdexcept>
 
@@ -36,7 +37,7 @@ ParameterAddCommand::ParameterAddCommand(const CommandRow& row, ExecutionContext
 VerbOutcome ParameterAddCommand::Work(VerbRun& run)
 {
     OperationsOf(run, Context()).Add(m_name, GivenText(m_value), GivenText(m_comments));
-    return {{L"The parameter " + QuoteText(m_name) + L"=" + QuoteText(m_value) + L" was added to " +
+    return {{L"The parameter " + InDoubleQuotes(m_name) + L"=" + InDoubleQuotes(m_value) + L" was added to " +
              Context().LoginInfo().Describe()},
             L"Adding the parameter succeeded",
             ApiAudit(L"Added a parameter from the meta", 1, 0, 0)};
@@ -51,7 +52,7 @@ ParameterDeleteCommand::ParameterDeleteCommand(const CommandRow& row, ExecutionC
 VerbOutcome ParameterDeleteCommand::Work(VerbRun& run)
 {
     OperationsOf(run, Context()).Delete(m_name);
-    return {{L"The parameter " + QuoteText(m_name) + L" was deleted from " + Context().LoginInfo().Describe()},
+    return {{L"The parameter " + InDoubleQuotes(m_name) + L" was deleted from " + Context().LoginInfo().Describe()},
             L"Deleting the parameter succeeded",
             ApiAudit(L"Deleting a parameter from the meta", 0, 0, 1)};
 }
@@ -89,8 +90,8 @@ void ParameterModifyCommand::CheckOptions() const
 VerbOutcome ParameterModifyCommand::Work(VerbRun& run)
 {
     OperationsOf(run, Context()).Modify(m_name, GivenText(m_value), GivenText(m_comments));
-    return {{L"The existing parameter " + QuoteText(m_name) + L"=" + QuoteText(m_value) + L" was updated within " +
-             Context().LoginInfo().Describe()},
+    return {{L"The existing parameter " + InDoubleQuotes(m_name) + L"=" + InDoubleQuotes(m_value) +
+             L" was updated within " + Context().LoginInfo().Describe()},
             L"Modifying the parameter succeeded",
             ApiAudit(L"Updating a parameter in the meta", 0, 1, 0)};
 }
@@ -113,7 +114,7 @@ VerbOutcome ParameterRenameCommand::Work(VerbRun& run)
 {
     run.Batch();
     OperationsOf(run, Context()).Rename(m_oldName, m_newName);
-    return {{L"The parameter " + QuoteText(m_oldName) + L" was renamed to " + QuoteText(m_newName) +
+    return {{L"The parameter " + InDoubleQuotes(m_oldName) + L" was renamed to " + InDoubleQuotes(m_newName) +
              L" within the meta " + Context().LoginInfo().Describe()},
             L"Renaming the parameter succeeded",
             ApiAudit(L"Renamed a parameter into the meta", 0, 1, 0,

@@ -1,11 +1,7 @@
 #include "KelCli/Commands/Routines/RoutineCommandSteps.h"
+#include "CommonLib/TextHelpers.h"
 
 namespace Orvalin::KelCli {
-
-std::wstring QuoteText(const std::wstring& text)
-{
-    return L"\"" + text + L"\"";
-}
 
 std::optional<std::wstring> GivenText(const std::wstring& text)
 {
@@ -16,30 +12,30 @@ VerbOutcome RoutineExportOutcome(const RoutineKindWords& kind, const std::wstrin
                                  const std::wstring& connection)
 {
     const std::wstring word = kind.Lower;
-    return {
-        {L"A " + word + L"'s content from " + connection + L" was read and written into the file " + QuoteText(file)},
-        L"Exporting the " + word + L" " + QuoteText(name) + L" succeeded",
-        ApiAudit(L"Exported the " + word + L" " + QuoteText(name) + L" from the meta", 0, 0, 0,
-                 L"Success. Wrote to the file " + file)};
+    return {{L"A " + word + L"'s content from " + connection + L" was read and written into the file " +
+             InDoubleQuotes(file)},
+            L"Exporting the " + word + L" " + InDoubleQuotes(name) + L" succeeded",
+            ApiAudit(L"Exported the " + word + L" " + InDoubleQuotes(name) + L" from the meta", 0, 0, 0,
+                     L"Success. Wrote to the file " + file)};
 }
 
 VerbOutcome RoutineImportDirectoryOutcome(const RoutineKindWords& kind, const std::wstring& folder, std::int32_t count,
                                           const std::wstring& connection)
 {
     const std::wstring some = std::to_wstring(count) + L" " + kind.Lower + L"s";
-    return {
-        {L"The directory " + QuoteText(folder) + L" was searched and " + some + L" were inserted into " + connection},
-        L"Importing " + some + L" succeeded",
-        ApiAudit(L"Imported " + some + L" into the meta", 1, 0, 0, L"Success. Searched the directory " + folder)};
+    return {{L"The directory " + InDoubleQuotes(folder) + L" was searched and " + some + L" were inserted into " +
+             connection},
+            L"Importing " + some + L" succeeded",
+            ApiAudit(L"Imported " + some + L" into the meta", 1, 0, 0, L"Success. Searched the directory " + folder)};
 }
 
 VerbOutcome RoutineImportFileOutcome(const RoutineKindWords& kind, const std::wstring& file,
                                      const std::optional<std::wstring>& name, const std::wstring& connection)
 {
     const std::wstring word = kind.Lower;
-    std::wstring message = L"The file " + QuoteText(file) + L" was read and inserted into " + connection;
+    std::wstring message = L"The file " + InDoubleQuotes(file) + L" was read and inserted into " + connection;
     if (name) {
-        message += L". The value " + QuoteText(*name) + L" was used to name it.";
+        message += L". The value " + InDoubleQuotes(*name) + L" was used to name it.";
     }
     return {{message},
             L"Importing the " + word + L" succeeded",

@@ -17,9 +17,6 @@ struct RoutineKindWords {
     const wchar_t* Capital;
 };
 
-// The text in double quotes, as the success messages show names and files.
-std::wstring QuoteText(const std::wstring& text);
-
 // An option's text; empty counts as not given.
 std::optional<std::wstring> GivenText(const std::wstring& text);
 

@@ -4,9 +4,11 @@
 
 #include <array>
 #include <fstream>
+#include <stdexcept>
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
+#include "KelCli/Framework/FilePaths.h"
 #include "KelCli/Progress/ProgressSequence.h"
 
 namespace Orvalin::KelCli {
@@ -108,7 +110,12 @@ RoutineFile ReadRoutineFile(RoutineFileKind kind, const std::wstring& path, cons
 {
     CancellationCheck cancellation(cancelFlag);
     RoutineFile file;
-    std::ifstream stream(Utf16ToUtf8(path), std::ios::binary);
+    std::ifstream stream(PathFromText(path), std::ios::binary);
+    // An unreadable file must not pass for an empty one: a forced import
+    // would replace the stored routine with nothing.
+    if (!stream) {
+        throw std::runtime_error("Unable to open the file " + Utf16ToUtf8Lossy(path) + " for reading");
+    }
     std::string bytes;
     std::int32_t count = 0;
     while (std::getline(stream, bytes)) {

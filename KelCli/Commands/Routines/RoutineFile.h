@@ -42,8 +42,8 @@ struct RoutineFile {
 // "TemplateType:".
 const std::wstring& RoutineTypeLabel(RoutineFileKind kind);
 
-// Reads the whole file. A file that cannot be opened reads as one without
-// lines; a line that is not UTF-8 fails with the conversion's error; a set
+// Reads the whole file. A file that cannot be opened fails with "Unable to
+// open the file <path> for reading"; a line that is not UTF-8 fails with the conversion's error; a set
 // cancel flag fails with "Operation has been cancelled" (looked at no more
 // than every 200 ms). Progress may be null.
 RoutineFile ReadRoutineFile(RoutineFileKind kind, const std::wstring& path, const std::atomic<bool>& cancelFlag,

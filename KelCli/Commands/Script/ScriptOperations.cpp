@@ -1,4 +1,5 @@
 #include "KelCli/Commands/Script/ScriptOperations.h"
+#include "CommonLib/CaseCompare.h"
 
 #include <cwctype>
 #include <stdexcept>
@@ -26,19 +27,6 @@ ScriptLanguage StoredType(const Dao::ScriptWithScriptLanguageJoinRow& row)
 {
     return ScriptLanguage::FromRow(Rdbms::ToWString(row.sh_type), row.sl_key.IsNull() ? 0 : row.sl_key.Value(),
                                    row.sl_key.IsNull(), Rdbms::ToWString(row.sl_name));
-}
-
-bool SameIgnoringCase(const std::wstring& a, const std::wstring& b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::towupper(a[i]) != std::towupper(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -88,7 +76,7 @@ ScriptLanguage ScriptOperations::FindScriptType(const std::wstring& type)
 {
     for (const ScriptTypeInfo& info : GetScriptTypes(*m_repository.GetDataAccessLayer().GetScriptLanguageTable())) {
         ScriptLanguage language = info.ToScriptLanguage();
-        if (SameIgnoringCase(language.DisplayName, type)) {
+        if (EqualsIgnoreUpperCase(language.DisplayName, type)) {
             return language;
         }
     }

@@ -33,7 +33,8 @@ std::optional<Dao::DbcTargetTableRow> FindTarget(IDataAccessLayer& layer, std::i
 
 [[noreturn]] void FailTarget(const char* text, const std::wstring& targetName, const std::wstring& connectionName)
 {
-    throw std::runtime_error(text + QuotedName(targetName) + " on the connection " + QuotedName(connectionName));
+    throw std::runtime_error(text + QuotedForMessage(targetName) + " on the connection " +
+                             QuotedForMessage(connectionName));
 }
 
 Dao::DbcTargetTableRow RequireTarget(IDataAccessLayer& layer, std::int32_t connectionKey,

@@ -1,4 +1,5 @@
 #include "KelCli/Commands/Target/TargetCommands.h"
+#include "CommonLib/TextHelpers.h"
 
 #include <stdexcept>
 #include <vector>
@@ -10,11 +11,6 @@ namespace po = boost::program_options;
 namespace Orvalin::KelCli {
 
 namespace {
-
-std::wstring InQuotes(const std::wstring& text)
-{
-    return L"\"" + text + L"\"";
-}
 
 constexpr const char* ForceHelp =
     "Force the deletion of a target that's a default target location, or a target that's in use by one or more "
@@ -73,8 +69,8 @@ VerbOutcome TargetAddCommand::Work(VerbRun& run)
 {
     ConnectionTargetOperations(run.Repository(), Context().CancelFlag(), run.Progress())
         .Add(MakeTargetValues(m_arguments, Variables()));
-    return {{L"A new target named " + InQuotes(m_arguments.Name) + L" was added on connection " +
-             InQuotes(m_arguments.ConnectionName) + L" within " + Context().LoginInfo().Describe()},
+    return {{L"A new target named " + InDoubleQuotes(m_arguments.Name) + L" was added on connection " +
+             InDoubleQuotes(m_arguments.ConnectionName) + L" within " + Context().LoginInfo().Describe()},
             L"Adding a target succeeded",
             ApiAudit(L"Inserted a new Target into the meta", 1, 0, 0)};
 }
@@ -93,8 +89,8 @@ VerbOutcome TargetModifyCommand::Work(VerbRun& run)
 {
     ConnectionTargetOperations(run.Repository(), Context().CancelFlag(), run.Progress())
         .Modify(MakeTargetValues(m_arguments, Variables()));
-    return {{L"The existing target " + InQuotes(m_arguments.Name) + L" was updated on connection " +
-             InQuotes(m_arguments.ConnectionName) + L" within " + Context().LoginInfo().Describe()},
+    return {{L"The existing target " + InDoubleQuotes(m_arguments.Name) + L" was updated on connection " +
+             InDoubleQuotes(m_arguments.ConnectionName) + L" within " + Context().LoginInfo().Describe()},
             L"Modifying the target succeeded",
             ApiAudit(L"Updating a target in the meta", 0, 1, 0)};
 }
@@ -117,7 +113,7 @@ VerbOutcome TargetDeleteCommand::Work(VerbRun& run)
     ConnectionTargetOperations operations(run.Repository(), Context().CancelFlag(), run.Progress());
     CheckForce(*this, operations.GetUsage(m_connectionName, m_name), "delete");
     operations.Delete(m_connectionName, m_name);
-    return {{L"The target " + InQuotes(m_name) + L" was deleted from " + Context().LoginInfo().Describe()},
+    return {{L"The target " + InDoubleQuotes(m_name) + L" was deleted from " + Context().LoginInfo().Describe()},
             L"Deleting the target succeeded",
             ApiAudit(L"Deleting a target from the meta", 0, 0, 1)};
 }
@@ -159,8 +155,8 @@ VerbOutcome TargetRenameCommand::Work(VerbRun& run)
     ConnectionTargetOperations operations(run.Repository(), Context().CancelFlag(), run.Progress());
     CheckForce(*this, operations.GetUsage(m_connectionName, m_oldName), "rename");
     operations.Rename(m_connectionName, m_oldName, m_newName);
-    return {{L"The target " + InQuotes(m_oldName) + L" was renamed to " + InQuotes(m_newName) + L" within the meta " +
-             Context().LoginInfo().Describe()},
+    return {{L"The target " + InDoubleQuotes(m_oldName) + L" was renamed to " + InDoubleQuotes(m_newName) +
+             L" within the meta " + Context().LoginInfo().Describe()},
             L"Renaming the target succeeded",
             ApiAudit(L"Renamed a target into the meta", 0, 1, 0,
                      L"Success. Renamed the target " + m_oldName + L" to " + m_newName)};

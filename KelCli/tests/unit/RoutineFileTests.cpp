@@ -121,10 +121,11 @@ TEST(RoutineFile, ReadsLinesWithTheirEndsAndTheLastHeader)
     EXPECT_EQ(two.Header.at(L"ProcedureVersion:"), L"2");
     EXPECT_EQ(two.MinVersion, Version(8, 6, 0, 0));
 
-    const RoutineFile missing =
-        ReadRoutineFile(RoutineFileKind::Procedure, Wide(folder / "none.sql"), NotCancelled, nullptr);
-    EXPECT_TRUE(missing.Lines.empty());
-    EXPECT_TRUE(missing.Header.empty());
+    // Read as empty, an unreadable file would let a forced import store an
+    // empty routine in place of the stored one.
+    EXPECT_EQ(
+        ErrorOf([&] { ReadRoutineFile(RoutineFileKind::Procedure, Wide(folder / "none.sql"), NotCancelled, nullptr); }),
+        "Unable to open the file " + (folder / "none.sql").string() + " for reading");
 
     WriteBytes(folder / "utf16.sql", std::string("\xFF\xFE-\0-\0\n\0", 8));
     EXPECT_EQ(ErrorOf([&] {
