@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,11 +84,39 @@ TEST(ShippedDefinitionFiles, ItemFilesHoldTheKindsTheirStepsRun)
                 EXPECT_TRUE(kinds.count(item.kind)) << base << ext << " " << item.name;
                 EXPECT_FALSE(item.name.empty()) << base << ext;
                 // Only Teradata statements name the repository database.
-                EXPECT_EQ(item.text.find("_DATABASE_") != std::string::npos, teradata && base != "vql_procedures")
+                EXPECT_EQ(item.text.find("_DATABASE_") != std::string::npos, teradata)
                     << base << ext << " " << item.name;
             }
         }
         EXPECT_FALSE(NamesOf(ReadItems("vql_tables" + ext), VqtFile::Table).empty());
+        // The procedures repository creation calls, each taking the standard
+        // argument list with its two output parameters (message, result).
+        const auto procedures = ReadItems("vql_procedures" + ext);
+        for (const std::string name :
+             {"update_dim_date", "update_dss_source_system", "update_dss_fact_table", "daily_date_roll"}) {
+            const auto found = std::find_if(procedures.begin(), procedures.end(),
+                                            [&](const VqtFile::Item& item) { return item.name == name; });
+            ASSERT_NE(found, procedures.end()) << name;
+            const std::string output = ext == ".vqs" ? " OUTPUT" : " OUT ";
+            std::size_t outputs = 0;
+            for (auto at = found->text.find(output); at != std::string::npos; at = found->text.find(output, at + 1))
+                ++outputs;
+            EXPECT_EQ(outputs, 2u) << name;
+        }
+        // Procedure items are sent with the quotes, question marks and braces
+        // of their comments removed: a comment must not hold one, nor may
+        // "--" stand inside code, or the text sent would differ from the file.
+        for (const auto& item : procedures) {
+            if (item.kind != VqtFile::Procedure)
+                continue;
+            std::istringstream lines(item.text);
+            std::string line;
+            while (std::getline(lines, line)) {
+                const auto comment = line.find("--");
+                if (comment != std::string::npos)
+                    EXPECT_EQ(line.find_first_of("'?{\"", comment), std::string::npos) << item.name << ": " << line;
+            }
+        }
         // Only Oracle draws keys from sequences; the others use identity columns.
         EXPECT_EQ(ReadItems("vql_sequences" + ext).empty(), !oracle);
         // Teradata states its indexes with its tables.
