@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -81,8 +82,11 @@ TEST(RepositoryObjectsStand, EachFormCreatesEveryObjectOfTheShippedFilesWithoutA
         operations.CreateSequences({});
         if (form.teradata)
             operations.CreateViews();
+        // The default rows go into the tables made.
+        std::ifstream rows = operations.OpenVqtFile(L"vql_meta");
+        operations.RunVqtFileItems("meta data", rows, [](VqtFile::Item& item) { return item.kind == VqtFile::Sql; });
         const auto ended = EndedLines(log);
-        ASSERT_EQ(ended.size(), form.teradata ? 5u : 4u);
+        ASSERT_EQ(ended.size(), form.teradata ? 6u : 5u);
         for (const auto& line : ended)
             EXPECT_TRUE(EndsWith(line, " 0 statements returned failure.")) << line;
         for (const auto& line : log.Lines())
@@ -93,10 +97,14 @@ TEST(RepositoryObjectsStand, EachFormCreatesEveryObjectOfTheShippedFilesWithoutA
         // tables themselves.
         OdbcConnection db(form.dsn, stand.user, stand.password);
         const std::wstring prefix = form.teradata ? stand.teradataDatabase + L"." : L"";
-        for (const wchar_t* table : {L"vq_meta_tables", L"vq_obj_object", L"vq_pro_header", L"vq_pro_line"})
+        for (const wchar_t* table : {L"vq_obj_object", L"vq_pro_header", L"vq_pro_line"})
             EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM " + prefix + table), L"0") << Orvalin::Utf16ToUtf8(table);
+        EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM " + prefix + L"vq_meta_doc WHERE md_order_16 = 16"), L"27");
+        EXPECT_EQ(db.Scalar(L"SELECT mn_prefix FROM " + prefix + L"vq_meta_names WHERE mn_object = 'view_update'"),
+                  form.teradata ? L"update_" : L"");
         if (form.teradata) {
-            db.Execute(L"INSERT INTO " + prefix + L"vq_zt_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (7, 1, 'x')");
+            db.Execute(L"INSERT INTO " + prefix +
+                       L"vq_zt_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (7, 1, 'x')");
             EXPECT_EQ(db.Scalar(L"SELECT pl_line FROM " + prefix + L"vq_pro_line WHERE pl_obj_key = 7"), L"x");
             // A second run replaces the views it made.
             LogCapture again;

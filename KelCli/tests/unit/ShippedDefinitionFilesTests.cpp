@@ -16,6 +16,7 @@
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Commands/Repository/DefinitionRecords.h"
 #include "KelCli/Commands/Repository/VqtFile.h"
+#include "KelObjectType/NamingRows.h"
 
 using namespace Orvalin::KelCli;
 
@@ -211,5 +212,60 @@ TEST(ShippedDefinitionFiles, DefaultRowsRecordTheSuppliedVersionForEveryTable)
         // The row the program reads its repository version from is there.
         EXPECT_TRUE(recorded.count("vq_meta"));
         EXPECT_EQ(recorded.size(), NamesOf(ReadItems("vql_tables" + ext), VqtFile::Table).size());
+    }
+}
+
+// The option saves that only update their rows find them in a new
+// repository: a naming row for every object type and naming group the
+// naming options show (named by the program's own rule), a default update
+// procedure row for every object type that has those options, the code
+// statistics row, the two data vault types, and a documentation row for
+// every documentable object type.
+TEST(ShippedDefinitionFiles, DefaultRowsHoldEveryRowAnOptionSaveUpdates)
+{
+    using Orvalin::KelObjectType::GetMetaNamesObject;
+    struct Sections {
+        std::vector<std::int32_t> keys;
+        std::vector<std::int32_t> groups;
+    };
+    // Source mapping and index naming; key column naming; procedure and
+    // script naming, whose save writes the name type of all five kinds.
+    const Sections naming[] = {
+        {{5, 6, 7, 9, 26, 27, 28, 29, 30, 31, 32}, {0, 1}},
+        {{5, 6, 26, 27, 28, 29, 30, 31, 32}, {2}},
+        {{2, 5, 6, 7, 8, 9, 12, 13, 18, 21, 22, 26, 27, 28, 29, 30, 31, 32}, {3, 4, 5, 6, 7}},
+    };
+    const std::vector<std::string> documented = {"14", "2",  "4",  "5",  "6",  "7",  "8",  "9",  "12",
+                                                 "13", "15", "17", "18", "19", "20", "21", "22", "23",
+                                                 "24", "25", "26", "27", "28", "29", "30", "31", "32"};
+    for (const auto& ext : Extensions) {
+        SCOPED_TRACE(ext);
+        // The first value of each default row, by table.
+        std::map<std::string, std::set<std::string>> firstValues;
+        for (const auto& item : ReadItems("vql_meta" + ext)) {
+            const auto open = item.text.find("VALUES (");
+            ASSERT_NE(open, std::string::npos) << item.text;
+            std::string first = item.text.substr(open + 8, item.text.find_first_of(",)", open) - open - 8);
+            if (first.size() >= 2 && first.front() == '\'')
+                first = first.substr(1, first.size() - 2);
+            std::string values = item.text.substr(open + 8);
+            firstValues[item.name].insert(first);
+            if (item.name == "vq_table_attributes")
+                firstValues["vq_table_attributes keys"].insert(values.substr(0, values.find(')')));
+        }
+        for (const auto& sections : naming) {
+            for (const auto key : sections.keys) {
+                for (const auto group : sections.groups) {
+                    const std::string object = Orvalin::Utf16ToUtf8(GetMetaNamesObject(key, group));
+                    EXPECT_TRUE(firstValues["vq_meta_names"].count(object)) << object;
+                }
+            }
+        }
+        for (const char* keys : {"-5, 'M'", "-6, 'M'", "-7, 'M'", "-26, 'M'", "-27, 'M'", "-28, 'M'", "-29, 'M'",
+                                 "-30, 'M'", "-31, 'M'", "-32, 'M'", "-1, 'G'"})
+            EXPECT_TRUE(firstValues["vq_table_attributes keys"].count(keys)) << keys;
+        for (const char* type : {"dss_change_hash Data Type", "dss_multi_active_sequence Data Type"})
+            EXPECT_TRUE(firstValues["vq_database_type_attributes"].count(type)) << type;
+        EXPECT_EQ(firstValues["vq_meta_doc"], std::set<std::string>(documented.begin(), documented.end()));
     }
 }
