@@ -15,6 +15,7 @@
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Admin/MetaAdminTable.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/Load/DisabledLoadTypeMappingsTable.h"
 #include "DaoLib/tests/recorded/RecordedFactory.h"
 #include "KelOptions/ForwardingDataAccessLayer.h"
 #include "KelOptions/Groups/RepositoryIdentificationOptions.h"
@@ -248,6 +249,9 @@ void AnswerLoadRows(RecordedFactory& r, bool identification = true, bool general
                                            generalAttributes
                                                ? std::vector<std::vector<std::optional<std::wstring>>>{{L"0", L"M"}}
                                                : std::vector<std::vector<std::optional<std::wstring>>>{});
+    // The groups' own rows: none.
+    r.Answer<Dao::DisabledLoadTypeMappingsTableRow>(L"WHERE ta_type = 'Y'", {});
+    r.Answer<Dao::TableAttributesTableRow>(L"vq_table_attributes", {});
 }
 
 // The table each statement reads, in order.
@@ -277,9 +281,13 @@ TEST(OptionsLoadSql, ReadsInItsFixedOrderAndNeedsItsRows)
         LoadOptionsFromRepository(context, {L"Maker", L"dbo", L"Software\\Maker\\Product", 2, 2}, layers.options,
                                   querier, cancel, [&](const std::wstring& text) { progress.push_back(text); });
         ASSERT_NE(context.Model(), nullptr);
-        EXPECT_EQ(TablesRead(r.sql.Statements()),
-                  (std::vector<std::wstring>{L"vq_meta_admin", L"vq_meta_admin", L"vq_obj_type", L"vq_meta_names",
-                                             L"vq_meta", L"vq_meta", L"vq_meta_names", L"vq_table_attributes"}));
+        // The groups read their own rows after these.
+        const std::vector<std::wstring> read = TablesRead(r.sql.Statements());
+        const std::vector<std::wstring> loadReads{
+            L"vq_meta_admin", L"vq_meta_admin", L"vq_obj_type",   L"vq_meta_names",
+            L"vq_meta",       L"vq_meta",       L"vq_meta_names", L"vq_table_attributes"};
+        ASSERT_GE(read.size(), loadReads.size());
+        EXPECT_EQ(std::vector<std::wstring>(read.begin(), read.begin() + loadReads.size()), loadReads);
         EXPECT_EQ(progress.front(), L"Loading RepositoryIdentification options from metadata");
 
         FindOptions request;
