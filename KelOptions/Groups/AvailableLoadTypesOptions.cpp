@@ -104,8 +104,9 @@ void FillTargets(const InternalOptionsContext& context, Make make)
 std::vector<Dao::DisabledLoadTypeMappingsTableRow> ReadDisabled(IDataAccessLayer& dataAccess)
 {
     std::vector<Dao::DisabledLoadTypeMappingsTableRow> rows;
+    // The set comes positioned on its first row.
     if (const auto set = dataAccess.GetDisabledLoadTypeMappingsTable()->List())
-        for (set->FetchFirst(); !set->AtEnd(); set->MoveNext())
+        for (; !set->AtEnd(); set->MoveNext())
             rows.push_back(std::as_const(*set).Current());
     return rows;
 }
@@ -136,8 +137,7 @@ ConnectionLoadTypesSection::ConnectionLoadTypesSection(
     RdbmsType targetType, ConnectionType connectionType,
     const std::vector<Dao::DisabledLoadTypeMappingsTableRow>& disabled)
     : OptionSectionMap(ConnectionSectionName(connectionType),
-                               L"Lists the available Load types for a Connection of type " +
-                                   ConnectionName(connectionType))
+                       L"Lists the available Load types for a Connection of type " + ConnectionName(connectionType))
 {
     FillLoadTypes(targetType, connectionType, [&](LoadType load) {
         try_emplace(load, targetType, connectionType, load,
@@ -148,8 +148,7 @@ ConnectionLoadTypesSection::ConnectionLoadTypesSection(
 ConnectionLoadTypesSection::ConnectionLoadTypesSection(RdbmsType targetType, ConnectionType connectionType,
                                                        XmlElement parentElement)
     : OptionSectionMap(ConnectionSectionName(connectionType),
-                               L"Lists the available Load types for a Connection of type " +
-                                   ConnectionName(connectionType))
+                       L"Lists the available Load types for a Connection of type " + ConnectionName(connectionType))
 {
     const XmlElement element = SelectChildElement(parentElement, GetName());
     FillLoadTypes(targetType, connectionType, [&](LoadType load) {
@@ -161,8 +160,7 @@ ConnectionLoadTypesSection::ConnectionLoadTypesSection(RdbmsType targetType, Con
 TargetLoadTypesSection::TargetLoadTypesSection(RdbmsType targetType,
                                                const std::vector<Dao::DisabledLoadTypeMappingsTableRow>& disabled)
     : OptionSectionMap(TargetSectionName(targetType),
-                                     L"Lists the available Connection types for a Target of type " +
-                                         TargetName(targetType))
+                       L"Lists the available Connection types for a Target of type " + TargetName(targetType))
 {
     FillConnections(targetType,
                     [&](ConnectionType connection) { try_emplace(connection, targetType, connection, disabled); });
@@ -170,8 +168,7 @@ TargetLoadTypesSection::TargetLoadTypesSection(RdbmsType targetType,
 
 TargetLoadTypesSection::TargetLoadTypesSection(RdbmsType targetType, XmlElement parentElement)
     : OptionSectionMap(TargetSectionName(targetType),
-                                     L"Lists the available Connection types for a Target of type " +
-                                         TargetName(targetType))
+                       L"Lists the available Connection types for a Target of type " + TargetName(targetType))
 {
     const XmlElement element = SelectChildElement(parentElement, GetName());
     FillConnections(targetType,

@@ -124,7 +124,8 @@ constexpr std::uint32_t HintMaximum = 256;
 
 std::wstring BuildOptionsDescription(const std::wstring& typeName)
 {
-    return L"Default procedure build options for " + typeName + L"\nNot all options applicable for all target database types";
+    return L"Default procedure build options for " + typeName +
+           L"\nNot all options applicable for all target database types";
 }
 
 std::wstring HintDescription(const wchar_t* statement)
@@ -150,7 +151,8 @@ std::wstring InsertHintDefault(std::int32_t rdbmsType)
 
 constexpr std::uint32_t CommandMaximum = 4000;
 constexpr std::uint32_t ThresholdDefault = 1000;
-constexpr const wchar_t* ThresholdDescription = L"Number of rows required before statistics are executed in the procedure.";
+constexpr const wchar_t* ThresholdDescription =
+    L"Number of rows required before statistics are executed in the procedure.";
 constexpr const wchar_t* CommandExample =
     L"\nCommand Call Example:\n\nBEGIN\n  dbms_stats.gather_table_stats(ownname=>USER,tabname=>'$TABLE$',estimate_"
     L"percent=>10);\nEND;\n";
@@ -216,8 +218,7 @@ CodeGenerationGeneralSection::CodeGenerationGeneralSection(const InternalOptions
                        TextOf(row.ta_text_3).value_or(EndOfStatementDefault), std::nullopt, std::nullopt)
 {}
 
-CodeGenerationGeneralSection::CodeGenerationGeneralSection(const InternalOptionsContext& context,
-                                                           XmlElement element)
+CodeGenerationGeneralSection::CodeGenerationGeneralSection(const InternalOptionsContext& context, XmlElement element)
     : OptionSection(GeneralName, L"Code generation options"),
       m_includeWorkTaskCall(WorkTaskTitle, WorkTaskDescription, true,
                             FromElement{SelectChildElement(element, WorkTaskTitle)}),
@@ -244,8 +245,8 @@ SsisSection::SsisSection(const Dao::TableAttributesTableRow& row, ForbiddenBy fo
       m_enabled(SsisEnabledTitle, SsisEnabledDescription, false, !IsNotAvailable(TextOf(row.ta_text_1))),
       m_version(SsisVersionTitle, SsisVersionDescription, SsisVersion::Ssis2012, StoredSsisVersion(row),
                 VersionToText(), VersionFromText()),
-      m_architecture(SsisArchitectureTitle, SsisArchitectureDescription, Architecture::Bits32,
-                     StoredArchitecture(row), ArchitectureText(), ArchitectureFromText())
+      m_architecture(SsisArchitectureTitle, SsisArchitectureDescription, Architecture::Bits32, StoredArchitecture(row),
+                     ArchitectureText(), ArchitectureFromText())
 {}
 
 SsisSection::SsisSection(XmlElement element, ForbiddenBy forbiddenBy)
@@ -271,8 +272,8 @@ CodeGenerationGeneralGroup::CodeGenerationGeneralGroup(const InternalOptionsCont
     : OptionGroup(GeneralName), m_general(context, row), m_ssis(row, ssisForbiddenBy)
 {}
 
-CodeGenerationGeneralGroup::CodeGenerationGeneralGroup(const InternalOptionsContext& context,
-                                                       XmlElement groupElement, ForbiddenBy ssisForbiddenBy)
+CodeGenerationGeneralGroup::CodeGenerationGeneralGroup(const InternalOptionsContext& context, XmlElement groupElement,
+                                                       ForbiddenBy ssisForbiddenBy)
     : OptionGroup(GeneralName),
       m_general(context, SelectChildElement(groupElement, GeneralName)),
       m_ssis(SelectChildElement(groupElement, SsisName), ssisForbiddenBy)
@@ -346,9 +347,9 @@ using KelObjectType::WideStringGenSpecItem;
 BooleanOption FlagOption(std::wstring name, std::wstring description, bool defaultValue,
                          const BuildOptionsOrigin& origin, BooleanGenSpecItem GenSpec::*item)
 {
-    const std::optional<bool> current = origin.stored
-                                            ? std::optional<bool>((origin.stored->*item).Get())
-                                            : BooleanOption::SelectCurrentValue(SelectChildElement(origin.section, name));
+    const std::optional<bool> current =
+        origin.stored ? std::optional<bool>((origin.stored->*item).Get())
+                      : BooleanOption::SelectCurrentValue(SelectChildElement(origin.section, name));
     return BooleanOption(std::move(name), std::move(description), defaultValue, current);
 }
 
@@ -381,7 +382,8 @@ ObjectTypeDefaultProcedureBuildOptions::ObjectTypeDefaultProcedureBuildOptions(s
                                                                                std::int32_t rdbmsType,
                                                                                const KelObjectType::GenSpec* stored,
                                                                                XmlElement element)
-    : OptionSection(ObjectTypeDisplayName(objectTypeKey), BuildOptionsDescription(ObjectTypeDisplayName(objectTypeKey))),
+    : OptionSection(ObjectTypeDisplayName(objectTypeKey),
+                    BuildOptionsDescription(ObjectTypeDisplayName(objectTypeKey))),
       m_batch(FlagOption(L"Process " + GetName() + L" in Batch",
                          L"The process in batch option allows users to select a column to drive data processing in a "
                          L"loop based on the distinct ordered values of the selected column.",
@@ -407,8 +409,9 @@ ObjectTypeDefaultProcedureBuildOptions::ObjectTypeDefaultProcedureBuildOptions(s
                              L"The include delete before insert option enables a delete statement to be added to the "
                              L"update procedure before any update or insert statement.",
                              false, {stored, element}, &GenSpec::PreDelete)),
-      m_truncate(FlagOption(L"Truncate", L"The truncate option if chosen will delete all rows from the table before insert.",
-                            false, {stored, element}, &GenSpec::DeleteTruncate)),
+      m_truncate(FlagOption(L"Truncate",
+                            L"The truncate option if chosen will delete all rows from the table before insert.", false,
+                            {stored, element}, &GenSpec::DeleteTruncate)),
       m_update(FlagOption(L"Include Update Statement for " + GetName(),
                           L"The include update statement option includes an update statement in the procedure to "
                           L"update changing rows in the table.",
@@ -479,9 +482,9 @@ void ObjectTypeDefaultProcedureBuildOptions::ApplyTo(KelObjectType::GenSpec& spe
 
 std::vector<IOption*> ObjectTypeDefaultProcedureBuildOptions::Options()
 {
-    return {&m_batch,      &m_initialBuild, &m_zeroKey,    &m_parallelDml, &m_distinct, &m_selectHint,
-            &m_preDelete,  &m_truncate,     &m_update,     &m_minusUpdate, &m_updateHint, &m_insert,
-            &m_minusInsert, &m_insertHint,  &m_merge,      &m_minusMerge,  &m_mergeHint};
+    return {&m_batch,       &m_initialBuild, &m_zeroKey, &m_parallelDml, &m_distinct,   &m_selectHint,
+            &m_preDelete,   &m_truncate,     &m_update,  &m_minusUpdate, &m_updateHint, &m_insert,
+            &m_minusInsert, &m_insertHint,   &m_merge,   &m_minusMerge,  &m_mergeHint};
 }
 
 DefaultUpdateProcedureOptionsSection::DefaultUpdateProcedureOptionsSection(const InternalOptionsContext& context,
@@ -567,9 +570,10 @@ GeneratedCodeStatisticsSection::GeneratedCodeStatisticsSection(const std::option
 
 GeneratedCodeStatisticsSection::GeneratedCodeStatisticsSection(XmlElement element)
     : OptionSection(StatisticsName, L"Generated Code Statistics statements to be called in procedures."),
-      m_stageCommand(L"Include Statistics in Generated Stage Update Procedure", CommandDescription(L"for Stage tables"),
-                     L"", FromElement{SelectChildElement(element, L"Include Statistics in Generated Stage Update Procedure")},
-                     0u, CommandMaximum),
+      m_stageCommand(
+          L"Include Statistics in Generated Stage Update Procedure", CommandDescription(L"for Stage tables"), L"",
+          FromElement{SelectChildElement(element, L"Include Statistics in Generated Stage Update Procedure")}, 0u,
+          CommandMaximum),
       m_stageThreshold(L"Stage Table Inserted Rows Threshold for Statistics", ThresholdDescription, ThresholdDefault,
                        FromElement{SelectChildElement(element, L"Stage Table Inserted Rows Threshold for Statistics")},
                        std::nullopt, std::nullopt),
@@ -582,7 +586,8 @@ GeneratedCodeStatisticsSection::GeneratedCodeStatisticsSection(XmlElement elemen
           FromElement{SelectChildElement(element, L"Dimension Table Inserted Rows Threshold for Statistics")},
           std::nullopt, std::nullopt),
       m_factCommand(L"Include Statistics in Generated Fact Update Procedure", CommandDescription(L"for Fact tables"),
-                    L"", FromElement{SelectChildElement(element, L"Include Statistics in Generated Fact Update Procedure")},
+                    L"",
+                    FromElement{SelectChildElement(element, L"Include Statistics in Generated Fact Update Procedure")},
                     0u, CommandMaximum),
       m_factThreshold(L"Fact Table Inserted Rows Threshold for Statistics", ThresholdDescription, ThresholdDefault,
                       FromElement{SelectChildElement(element, L"Fact Table Inserted Rows Threshold for Statistics")},
@@ -633,9 +638,9 @@ void GeneratedCodeStatisticsSection::ApplyTo(Dao::TableAttributesOptionalColumnV
 
 std::vector<IOption*> GeneratedCodeStatisticsSection::Options()
 {
-    return {&m_stageCommand,         &m_stageThreshold,       &m_dimensionCommand,
-            &m_dimensionThreshold,   &m_factCommand,          &m_factThreshold,
-            &m_partitionExchangeCommand, &m_factPartitionCommand, &m_factPartitionThreshold};
+    return {&m_stageCommand,          &m_stageThreshold, &m_dimensionCommand,         &m_dimensionThreshold,
+            &m_factCommand,           &m_factThreshold,  &m_partitionExchangeCommand, &m_factPartitionCommand,
+            &m_factPartitionThreshold};
 }
 
 GeneratedCodeStatisticsGroup::GeneratedCodeStatisticsGroup(const std::optional<Dao::TableAttributesTableRow>& row)

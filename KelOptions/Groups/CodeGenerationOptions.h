@@ -105,8 +105,7 @@ class ObjectTypeDefaultProcedureBuildOptions : public OptionSection {
 public:
     ObjectTypeDefaultProcedureBuildOptions(std::int32_t objectTypeKey, std::int32_t rdbmsType,
                                            const KelObjectType::GenSpec& stored);
-    ObjectTypeDefaultProcedureBuildOptions(std::int32_t objectTypeKey, std::int32_t rdbmsType,
-                                           XmlElement mapElement);
+    ObjectTypeDefaultProcedureBuildOptions(std::int32_t objectTypeKey, std::int32_t rdbmsType, XmlElement mapElement);
 
     void BuildXml(OptionsXmlDocument& document, XmlElement parent) const override;
 

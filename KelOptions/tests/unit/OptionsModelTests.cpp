@@ -14,6 +14,7 @@
 #include "KelOptions/Groups/RepositoryIdentificationOptions.h"
 #include "KelOptions/OptionsModel.h"
 #include "KelOptions/tests/unit/NoTables.h"
+#include "KelOptions/tests/unit/TestContext.h"
 
 namespace Orvalin::KelOptions {
 namespace {
@@ -28,20 +29,7 @@ const TopLevelGroupRegistration IdentificationOnly[] = {
     {0, &RepositoryIdentificationOptions::FromRepository, &RepositoryIdentificationOptions::FromXml},
 };
 
-struct Context {
-    explicit Context(std::int32_t rdbmsType)
-    {
-        OptionsContextSettings settings;
-        settings.brandName = L"Maker";
-        settings.defaultDwSchema = L"dbo";
-        settings.rdbmsType = rdbmsType;
-        context.Fill(settings, nullptr, &cancel, [this](const std::wstring& text) { progress.push_back(text); });
-    }
-
-    std::atomic<bool> cancel{false};
-    std::vector<std::wstring> progress;
-    InternalOptionsContext context;
-};
+using Context = Testing::OptionsTestContext;
 
 void Set(Dao::TextColumn& column, const std::optional<std::wstring>& text)
 {
