@@ -156,8 +156,8 @@ TEST(DefaultUpdateProcedureOptions, ReadFromADocumentAndAppliedToASpecification)
 {
     OptionsTestContext c(2);
     const auto document = CreateXmlDocument();
-    const XmlElement group = document->AppendElement(document->CreateRoot("Code_Generation"),
-                                                     "Default_Update_Procedure_Options");
+    const XmlElement group =
+        document->AppendElement(document->CreateRoot("Code_Generation"), "Default_Update_Procedure_Options");
     const XmlElement map = document->AppendElement(group, "Default_Update_Procedure_Options");
     const XmlElement fact = document->AppendElement(map, "Fact_Table");
     document->AppendTextElement(document->AppendElement(fact, "Truncate"), "CurrentValue", L"TRUE");
