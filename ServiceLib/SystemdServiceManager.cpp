@@ -155,8 +155,8 @@ public:
     {
         BusErrorHolder error;
         uint32_t value = 0;
-        const int result = sd_bus_get_property_trivial(m_bus, kDestination, path.c_str(), kServiceInterface,
-                                                       "MainPID", &error.error, 'u', &value);
+        const int result = sd_bus_get_property_trivial(m_bus, kDestination, path.c_str(), kServiceInterface, "MainPID",
+                                                       &error.error, 'u', &value);
         if (result < 0)
             return FromBusError(error.error, result);
         pid = static_cast<pid_t>(value);
@@ -216,8 +216,7 @@ std::shared_ptr<SystemdServiceManager> SystemdServiceManager::Open(const std::st
     return std::shared_ptr<SystemdServiceManager>(new SystemdServiceManager(std::move(bus), folder, systemUnits));
 }
 
-SystemdServiceManager::SystemdServiceManager(std::unique_ptr<SystemdBus> bus, std::string unitFolder,
-                                             bool systemUnits)
+SystemdServiceManager::SystemdServiceManager(std::unique_ptr<SystemdBus> bus, std::string unitFolder, bool systemUnits)
     : m_bus(std::move(bus)), m_unitFolder(std::move(unitFolder)), m_systemUnits(systemUnits)
 {}
 

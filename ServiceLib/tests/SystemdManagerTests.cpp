@@ -127,8 +127,14 @@ protected:
         m_root = std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / ("systemd-" + std::to_string(++counter));
         m_units = m_root / "units";
         std::filesystem::create_directories(m_units);
-        m_daemon = StartWithOutput({KEL_DBUS_DAEMON, "--config-file=" KEL_PRIVATE_BUS_CONFIG, "--nofork",
-                                    "--nosyslog", "--print-address=1", "--address=unix:path=" + (m_root / "bus").string()});
+        // A socket path has at most 107 bytes; a deep build folder gets a
+        // socket in the abstract namespace instead (only this account may
+        // connect either way).
+        std::string socket = "unix:path=" + (m_root / "bus").string();
+        if (socket.size() > 100)
+            socket = "unix:abstract=kel-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter);
+        m_daemon = StartWithOutput({KEL_DBUS_DAEMON, "--config-file=" KEL_PRIVATE_BUS_CONFIG, "--nofork", "--nosyslog",
+                                    "--print-address=1", "--address=" + socket});
         m_address = FirstLineOf(m_daemon);
         ASSERT_FALSE(m_address.empty()) << "the message bus daemon gave no address";
         // "sshd.service" stands for a unit that the system ships elsewhere.
@@ -167,8 +173,8 @@ protected:
         sd_bus_message* reply = nullptr;
         Calls calls;
         char** list = nullptr;
-        if (sd_bus_call_method(m_client, "org.freedesktop.systemd1", "/org/freedesktop/systemd1",
-                               "org.kel.FakeSystemd", "TakeCalls", &error, &reply, "") >= 0 &&
+        if (sd_bus_call_method(m_client, "org.freedesktop.systemd1", "/org/freedesktop/systemd1", "org.kel.FakeSystemd",
+                               "TakeCalls", &error, &reply, "") >= 0 &&
             sd_bus_message_read_strv(reply, &list) >= 0) {
             for (char** call = list; call != nullptr && *call != nullptr; ++call) {
                 if (calls.empty() || calls.back() != *call || calls.back().rfind("LoadUnit ", 0) != 0)
@@ -222,10 +228,10 @@ TEST_F(PrivateSystemd, AServiceLivesThroughItsLifeByTheManagersCalls)
     EXPECT_EQ(service.QueryStatus(), SERVICE_RUNNING);
     service.Stop(kWait);
     EXPECT_EQ(service.QueryStatus(), SERVICE_STOPPED);
-    EXPECT_EQ(TakeCalls(), (Calls{"LoadUnit " + unit, "StartUnit " + unit + " replace", "LoadUnit " + unit,
-                                  "KillUnit " + unit + " all " + stop, "LoadUnit " + unit,
-                                  "KillUnit " + unit + " all " + cont, "LoadUnit " + unit,
-                                  "StopUnit " + unit + " replace", "LoadUnit " + unit}));
+    EXPECT_EQ(TakeCalls(),
+              (Calls{"LoadUnit " + unit, "StartUnit " + unit + " replace", "LoadUnit " + unit,
+                     "KillUnit " + unit + " all " + stop, "LoadUnit " + unit, "KillUnit " + unit + " all " + cont,
+                     "LoadUnit " + unit, "StopUnit " + unit + " replace", "LoadUnit " + unit}));
 
     const ServiceConfiguration config = service.GetConfiguration();
     EXPECT_EQ(config->startType, SERVICE_AUTO_START);
@@ -258,8 +264,7 @@ TEST_F(PrivateSystemd, AServiceLivesThroughItsLifeByTheManagersCalls)
     EXPECT_FALSE(std::filesystem::exists(m_units / unit));
     EXPECT_EQ(TakeCalls(), (Calls{"LoadUnit " + unit, "StopUnit " + unit + " replace", "LoadUnit " + unit,
                                   "DisableUnitFiles " + unit + " false", "Reload"}));
-    EXPECT_EQ(ThrownCode([&] { OpenService(scm, L"KEL Nightly", SERVICE_ALL_ACCESS); }),
-              ERROR_SERVICE_DOES_NOT_EXIST);
+    EXPECT_EQ(ThrownCode([&] { OpenService(scm, L"KEL Nightly", SERVICE_ALL_ACCESS); }), ERROR_SERVICE_DOES_NOT_EXIST);
 }
 
 TEST_F(PrivateSystemd, RequestsTheBackEndRefusesChangeNothing)
@@ -284,20 +289,32 @@ TEST_F(PrivateSystemd, RequestsTheBackEndRefusesChangeNothing)
     } cases[] = {
         {"boot start type", install(L"Boot", L"Boot", SERVICE_BOOT_START), ERROR_INVALID_PARAMETER, {}},
         {"system start type", install(L"Sys", L"Sys", SERVICE_SYSTEM_START), ERROR_INVALID_PARAMETER, {}},
-        {"a unit the system ships", install(L"sshd", L"sshd", SERVICE_AUTO_START), ERROR_SERVICE_EXISTS,
+        {"a unit the system ships",
+         install(L"sshd", L"sshd", SERVICE_AUTO_START),
+         ERROR_SERVICE_EXISTS,
          {"LoadUnit sshd.service"}},
         {"a unit file not ours", install(L"Foreign", L"Foreign", SERVICE_AUTO_START), ERROR_SERVICE_EXISTS, {}},
         {"a service of that name", install(L"NIGHT", L"x", SERVICE_AUTO_START), ERROR_SERVICE_EXISTS, {}},
-        {"another's display name", install(L"Other", L"night", SERVICE_AUTO_START), ERROR_DUPLICATE_SERVICE_NAME,
+        {"another's display name",
+         install(L"Other", L"night", SERVICE_AUTO_START),
+         ERROR_DUPLICATE_SERVICE_NAME,
          {"LoadUnit Other.service"}},
-        {"start of a disabled one", [&] { open(L"Off").Start({}, kWait); }, ERROR_SERVICE_DISABLED,
+        {"start of a disabled one",
+         [&] { open(L"Off").Start({}, kWait); },
+         ERROR_SERVICE_DISABLED,
          {"LoadUnit Off.service"}},
         {"start arguments", [&] { open(L"Night").Start({L"--now"}, kWait); }, ERROR_NOT_SUPPORTED, {}},
-        {"stop of a stopped one", [&] { open(L"Night").Stop(kWait); }, ERROR_SERVICE_NOT_ACTIVE,
+        {"stop of a stopped one",
+         [&] { open(L"Night").Stop(kWait); },
+         ERROR_SERVICE_NOT_ACTIVE,
          {"LoadUnit Night.service"}},
-        {"pause of a stopped one", [&] { open(L"Night").Pause(kWait); }, ERROR_SERVICE_NOT_ACTIVE,
+        {"pause of a stopped one",
+         [&] { open(L"Night").Pause(kWait); },
+         ERROR_SERVICE_NOT_ACTIVE,
          {"LoadUnit Night.service"}},
-        {"boot start type later", [&] { open(L"Night").SetStartType(SERVICE_BOOT_START); }, ERROR_INVALID_PARAMETER,
+        {"boot start type later",
+         [&] { open(L"Night").SetStartType(SERVICE_BOOT_START); },
+         ERROR_INVALID_PARAMETER,
          {}},
         {"no such service", [&] { open(L"Nobody"); }, ERROR_SERVICE_DOES_NOT_EXIST, {}},
     };
