@@ -11,6 +11,16 @@
 
 namespace Orvalin::Scm {
 
+ServiceStatus StatusInState(uint32_t state)
+{
+    ServiceStatus status;
+    status.serviceType = SERVICE_WIN32_OWN_PROCESS;
+    status.currentState = state;
+    if (state == SERVICE_RUNNING || state == SERVICE_PAUSED)
+        status.controlsAccepted = SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_PAUSE_CONTINUE;
+    return status;
+}
+
 std::optional<ServiceManagerKind> ChosenServiceManagerKind(const std::string& systemdRunFolder)
 {
     const char* setting = std::getenv(ServiceManagerVariable);

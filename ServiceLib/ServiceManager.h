@@ -84,6 +84,10 @@ struct ServiceInfo {
     ServiceStatus status;
 };
 
+// The status of a service in a state: a program of its own that takes stop,
+// pause and continue while it runs or is paused.
+ServiceStatus StatusInState(uint32_t state);
+
 // A service's settings as the manager keeps them (never its password).
 struct ServiceConfig {
     uint32_t serviceType = SERVICE_WIN32_OWN_PROCESS;

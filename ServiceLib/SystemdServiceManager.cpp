@@ -77,16 +77,6 @@ std::string ReadSmallFile(const std::filesystem::path& path)
     return text.str();
 }
 
-ServiceStatus UnitStatusFor(uint32_t state)
-{
-    ServiceStatus status;
-    status.serviceType = SERVICE_WIN32_OWN_PROCESS;
-    status.currentState = state;
-    if (state == SERVICE_RUNNING || state == SERVICE_PAUSED)
-        status.controlsAccepted = SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_PAUSE_CONTINUE;
-    return status;
-}
-
 }  // namespace
 
 // One connection to a systemd manager; one method per request the back end
@@ -266,6 +256,12 @@ uint32_t SystemdServiceManager::Find(std::wstring_view name, FoundUnit& found) c
     return ERROR_SERVICE_DOES_NOT_EXIST;
 }
 
+uint32_t SystemdServiceManager::FindWithState(std::wstring_view name, FoundUnit& found, uint32_t& state)
+{
+    const uint32_t error = Find(name, found);
+    return error == ERROR_SUCCESS ? UnitState(found.unitName, state) : error;
+}
+
 uint32_t SystemdServiceManager::WriteUnitFile(const std::string& unitName, const SystemdUnit& unit) const
 {
     std::error_code made;
@@ -348,7 +344,7 @@ uint32_t SystemdServiceManager::ListServices(std::vector<ServiceInfo>& services)
         uint32_t state = SERVICE_STOPPED;
         if (const uint32_t error = UnitState(found.unitName, state); error != ERROR_SUCCESS)
             return error;
-        services.push_back(ServiceInfo{found.serviceName, found.unit.displayName, UnitStatusFor(state)});
+        services.push_back(ServiceInfo{found.serviceName, found.unit.displayName, StatusInState(state)});
     }
     std::sort(services.begin(), services.end(), [](const ServiceInfo& a, const ServiceInfo& b) {
         return CompareIgnoreAsciiCase(a.serviceName, b.serviceName) < 0;
@@ -411,13 +407,11 @@ uint32_t SystemdServiceManager::FindService(std::wstring_view name)
 uint32_t SystemdServiceManager::DeleteService(std::wstring_view name)
 {
     FoundUnit found;
-    if (const uint32_t error = Find(name, found); error != ERROR_SUCCESS)
+    uint32_t state = SERVICE_STOPPED;
+    if (const uint32_t error = FindWithState(name, found, state); error != ERROR_SUCCESS)
         return error;
     // A program still running is asked to end: nothing would control it once
     // its unit file is gone.
-    uint32_t state = SERVICE_STOPPED;
-    if (const uint32_t error = UnitState(found.unitName, state); error != ERROR_SUCCESS)
-        return error;
     if (state != SERVICE_STOPPED)
         if (const uint32_t error = m_bus->Job("StopUnit", found.unitName); error != ERROR_SUCCESS)
             return error;
@@ -432,24 +426,20 @@ uint32_t SystemdServiceManager::DeleteService(std::wstring_view name)
 uint32_t SystemdServiceManager::QueryStatus(std::wstring_view name, ServiceStatus& status)
 {
     FoundUnit found;
-    if (const uint32_t error = Find(name, found); error != ERROR_SUCCESS)
-        return error;
     uint32_t state = SERVICE_STOPPED;
-    if (const uint32_t error = UnitState(found.unitName, state); error != ERROR_SUCCESS)
+    if (const uint32_t error = FindWithState(name, found, state); error != ERROR_SUCCESS)
         return error;
-    status = UnitStatusFor(state);
+    status = StatusInState(state);
     return ERROR_SUCCESS;
 }
 
 uint32_t SystemdServiceManager::StartService(std::wstring_view name, const std::vector<std::wstring>& arguments)
 {
-    FoundUnit found;
-    if (const uint32_t error = Find(name, found); error != ERROR_SUCCESS)
-        return error;
     if (!arguments.empty())
         return ERROR_NOT_SUPPORTED;
+    FoundUnit found;
     uint32_t state = SERVICE_STOPPED;
-    if (const uint32_t error = UnitState(found.unitName, state); error != ERROR_SUCCESS)
+    if (const uint32_t error = FindWithState(name, found, state); error != ERROR_SUCCESS)
         return error;
     if (state != SERVICE_STOPPED)
         return ERROR_SERVICE_ALREADY_RUNNING;
@@ -470,7 +460,7 @@ uint32_t SystemdServiceManager::ControlService(std::wstring_view name, uint32_t 
     uint32_t state = SERVICE_STOPPED;
     if (const uint32_t error = UnitState(found.unitName, state); error != ERROR_SUCCESS)
         return error;
-    status = UnitStatusFor(state);
+    status = StatusInState(state);
     if (state == SERVICE_STOPPED)
         return ERROR_SERVICE_NOT_ACTIVE;
     if (control == SERVICE_CONTROL_INTERROGATE)
@@ -499,7 +489,7 @@ uint32_t SystemdServiceManager::ControlService(std::wstring_view name, uint32_t 
     }
     if (const uint32_t read = UnitState(found.unitName, state); read != ERROR_SUCCESS)
         return read;
-    status = UnitStatusFor(state);
+    status = StatusInState(state);
     return ERROR_SUCCESS;
 }
 

@@ -70,6 +70,8 @@ private:
     // The unit of a service, or ERROR_SERVICE_DOES_NOT_EXIST.
     uint32_t Find(std::wstring_view name, FoundUnit& found) const;
     // Every unit file of ours in the folder.
+    // Find, then the unit's state.
+    uint32_t FindWithState(std::wstring_view name, FoundUnit& found, uint32_t& state);
     std::vector<FoundUnit> AllUnits() const;
     uint32_t WriteUnitFile(const std::string& unitName, const SystemdUnit& unit) const;
     // The state of a loaded unit, from systemd and its main process.
