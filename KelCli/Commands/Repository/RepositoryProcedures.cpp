@@ -136,8 +136,8 @@ MetadataRepositoryOperations::ProcedureItemAction MetadataRepositoryOperations::
     throw std::runtime_error("No item type lookup state exists for the RDBMS type");
 }
 
-bool MetadataRepositoryOperations::CompileProcedure(const std::wstring& name, const std::wstring& text,
-                                                    Wrapped wrapped, bool acceptTeradataDriverError)
+bool MetadataRepositoryOperations::CompileProcedure(const std::wstring& name, const std::wstring& text, Wrapped wrapped,
+                                                    bool acceptTeradataDriverError)
 {
     const std::string logName = ToLogText(name);
     try {
@@ -227,7 +227,8 @@ bool MetadataRepositoryOperations::CompileTeradataProcedure(const std::wstring& 
             // A table without a table space of its own stays where the
             // text names it: "." and the name would be no table at all.
             if (tableSpace && !tableSpace->empty()) {
-                prepared = boost::regex_replace(prepared, bracketed, *tableSpace + L"." + table, boost::regex_constants::format_literal);
+                prepared = boost::regex_replace(prepared, bracketed, *tableSpace + L"." + table,
+                                                boost::regex_constants::format_literal);
             }
         }
     }
@@ -271,12 +272,11 @@ void MetadataRepositoryOperations::DropSqlServerProcedure(const std::wstring& na
         const std::wstring quoted = name.find(L' ') != std::wstring::npos ? L"[" + name + L"]" : name;
         // Inside the literals the name's quotes are doubled.
         const std::wstring literal = EscapeSqlQuotes(quoted);
-        const std::wstring batch = L"IF EXISTS (\n    SELECT name\n    FROM sysobjects\n    WHERE id = OBJECT_ID(N'dbo." +
-                                   literal + L"') AND type = 'P'\n)\nDROP PROCEDURE dbo." + quoted +
-                                   L"\nIF EXISTS (\n    SELECT name\n    FROM sysobjects\n    WHERE id = OBJECT_ID(N'dbo." +
-                                   literal +
-                                   L"') AND (type = 'FN' OR type = 'TF' OR type = 'IF')\n)\nDROP FUNCTION dbo." +
-                                   quoted;
+        const std::wstring batch =
+            L"IF EXISTS (\n    SELECT name\n    FROM sysobjects\n    WHERE id = OBJECT_ID(N'dbo." + literal +
+            L"') AND type = 'P'\n)\nDROP PROCEDURE dbo." + quoted +
+            L"\nIF EXISTS (\n    SELECT name\n    FROM sysobjects\n    WHERE id = OBJECT_ID(N'dbo." + literal +
+            L"') AND (type = 'FN' OR type = 'TF' OR type = 'IF')\n)\nDROP FUNCTION dbo." + quoted;
         auto statement = m_connection.Connection()->CreateStatement();
         KEL_LOG(trace) << "About to drop \"" << logName << "\"";
         statement->ExecDirect(batch);
@@ -406,8 +406,7 @@ void MetadataRepositoryOperations::RunProcedureItems(const std::string& loopName
         }
         const std::wstring text = Utf8ToUtf16(item->text);
         ProcedureCreateResult result;
-        if (LookUpProcedureAction(m_connection.GetRdbmsType(), item->kind) ==
-            ProcedureItemAction::RegisterAndCompile) {
+        if (LookUpProcedureAction(m_connection.GetRdbmsType(), item->kind) == ProcedureItemAction::RegisterAndCompile) {
             result = CreateMetaProcedure(mode, name, text);
         } else {
             if (mode == ReplaceMode)
@@ -457,11 +456,11 @@ void MetadataRepositoryOperations::InsertExtendedPropertyScopes()
 {
     // Connection types, then database types, then object types.
     static const std::vector<Dao::IExtPropScopeTable::Scope> scopes = {
-        {1, L'H', 0, 0},  {2, L'U', 0, 0},  {3, L'W', 0, 0},  {4, 0, 0, 3},   {5, 0, 0, 7},   {6, 0, 0, 8},
-        {7, 0, 0, 6},     {8, 0, 0, 5},     {9, 0, 0, 1},     {10, 0, 0, 11}, {11, 0, 0, 13}, {12, 0, 0, 2},
-        {13, 0, 0, 4},    {14, 0, 8, 0},    {15, 0, 7, 0},    {16, 0, 28, 0}, {17, 0, 29, 0}, {18, 0, 30, 0},
-        {19, 0, 6, 0},    {20, 0, 12, 0},   {21, 0, 2, 0},    {22, 0, 5, 0},  {23, 0, 9, 0},  {24, 0, 26, 0},
-        {25, 0, 27, 0},   {26, 0, 18, 0},   {27, 0, 13, 0},   {28, 0, 31, 0}, {29, 0, 32, 0},
+        {1, L'H', 0, 0}, {2, L'U', 0, 0}, {3, L'W', 0, 0}, {4, 0, 0, 3},   {5, 0, 0, 7},   {6, 0, 0, 8},
+        {7, 0, 0, 6},    {8, 0, 0, 5},    {9, 0, 0, 1},    {10, 0, 0, 11}, {11, 0, 0, 13}, {12, 0, 0, 2},
+        {13, 0, 0, 4},   {14, 0, 8, 0},   {15, 0, 7, 0},   {16, 0, 28, 0}, {17, 0, 29, 0}, {18, 0, 30, 0},
+        {19, 0, 6, 0},   {20, 0, 12, 0},  {21, 0, 2, 0},   {22, 0, 5, 0},  {23, 0, 9, 0},  {24, 0, 26, 0},
+        {25, 0, 27, 0},  {26, 0, 18, 0},  {27, 0, 13, 0},  {28, 0, 31, 0}, {29, 0, 32, 0},
     };
     Factory().CreateExtPropScopeTable(m_connection.Connection()->CreateStatement())->Insert(scopes);
 }

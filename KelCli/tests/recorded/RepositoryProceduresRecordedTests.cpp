@@ -104,8 +104,9 @@ TEST(RepositoryProceduresRecorded, EachRdbmsCompilesItsPreparedText)
         std::function<bool(MetadataRepositoryOperations&)> compile;
         std::wstring compiled;  // the last statement sent
     };
-    const std::wstring sqlServerText = L"CREATE PROCEDURE p AS\nSELECT 1 -- it's {done}?\nSQLNONADMIN GRANT EXECUTE "
-                                       L"ON p TO kel_role\n/\n";
+    const std::wstring sqlServerText =
+        L"CREATE PROCEDURE p AS\nSELECT 1 -- it's {done}?\nSQLNONADMIN GRANT EXECUTE "
+        L"ON p TO kel_role\n/\n";
     const Case cases[] = {
         {"SQL Server runs the non-administrator grant", RecordedRdbms::SqlServer, L"3",
          [&](auto& o) { return o.CompileSqlServerProcedure(L"p", sqlServerText, Wrapped::No); },
@@ -125,8 +126,9 @@ TEST(RepositoryProceduresRecorded, EachRdbmsCompilesItsPreparedText)
         {"Teradata names its database and the first table's table space", RecordedRdbms::Teradata, L"3",
          [](auto& o) {
              return o.CompileTeradataProcedure(
-                 L"p", L"REPLACE PROCEDURE _DATABASE_p ()\nBEGIN\nDELETE FROM [vq_dim]; DELETE FROM [vq_x]; "
-                       L"SELECT '[METABASE]';\nEND;\n/\n");
+                 L"p",
+                 L"REPLACE PROCEDURE _DATABASE_p ()\nBEGIN\nDELETE FROM [vq_dim]; DELETE FROM [vq_x]; "
+                 L"SELECT '[METABASE]';\nEND;\n/\n");
          },
          L"REPLACE PROCEDURE DW.p ()\nBEGIN\nDELETE FROM TS1.vq_dim; DELETE FROM TS1.vq_dim; SELECT 'DW';\nEND;\n/\n"},
         {"a Teradata table that is no object keeps its brackets", RecordedRdbms::Teradata, L"3",
@@ -165,9 +167,15 @@ TEST(RepositoryProceduresRecorded, OnlyTeradataTakesItsDriverIssueForSuccess)
          true,
          {"Suffered an error compiling procedure \"p\": ",
           "Ignoring the error as it's a known Teradata ODBC Driver issue. [State="}},
-        {"Teradata, another error", RecordedRdbms::Teradata, 5526, false,
+        {"Teradata, another error",
+         RecordedRdbms::Teradata,
+         5526,
+         false,
          {"Suffered an error compiling procedure \"p\": "}},
-        {"SQL Server, the same native code", RecordedRdbms::SqlServer, 10510, false,
+        {"SQL Server, the same native code",
+         RecordedRdbms::SqlServer,
+         10510,
+         false,
          {"Suffered an error compiling procedure \"p\": "}},
     };
     SetLogLevel(DefaultLogLevel);
@@ -205,10 +213,14 @@ TEST(RepositoryProceduresRecorded, AnOracleCompileFailureIsExplainedFromTheDicti
          false,
          "Oracle captured the following information for the compilation of the procedure \"p'x\": PLS-00201: "
          "identifier 'X' must be declared "},
-        {"only the generic line", {L"pl/sql: statement ignored"}, false,
+        {"only the generic line",
+         {L"pl/sql: statement ignored"},
+         false,
          "There may be a problem with the procedure Vq_Procedure_Compile. Ensure the 'Create Procedure' privilege "
          "has been specifically granted"},
-        {"a dictionary that cannot be read", {}, true,
+        {"a dictionary that cannot be read",
+         {},
+         true,
          "Suffered an error trying to extract error information for the compilation of the procedure \"p'x\": "},
     };
     SetLogLevel(DefaultLogLevel);
@@ -325,10 +337,11 @@ TEST(RepositoryProceduresRecorded, ANewRepositoryGetsTheScopesItLacks)
     std::vector<std::wstring> expected;
     for (const Scope& s : scopes) {
         if (s.id != 2)
-            expected.push_back(L"INSERT INTO dbo.vq_ext_prop_scope (eps_id, eps_con_type, eps_obj_type, eps_db_type) "
-                               L"VALUES (" +
-                               std::to_wstring(s.id) + L", " + s.connectionType + L", " + s.objectType + L", " +
-                               s.databaseType + L");");
+            expected.push_back(
+                L"INSERT INTO dbo.vq_ext_prop_scope (eps_id, eps_con_type, eps_obj_type, eps_db_type) "
+                L"VALUES (" +
+                std::to_wstring(s.id) + L", " + s.connectionType + L", " + s.objectType + L", " + s.databaseType +
+                L");");
     }
     EXPECT_EQ(inserts, expected);
 }
@@ -373,7 +386,8 @@ TEST(RepositoryProceduresRecorded, TheLoopStoresOrOnlyCompilesEachItemAsItsRdbms
          RecordedRdbms::SqlServer,
          MetadataRepositoryOperations::ReplaceMode,
          {L"update_dim_date"},
-         {L"DROP PROCEDURE dbo.update_dim_date", L"CREATE PROCEDURE update_dim_date AS -- its\r\n  SELECT 1   \n\nEND\n"},
+         {L"DROP PROCEDURE dbo.update_dim_date",
+          L"CREATE PROCEDURE update_dim_date AS -- its\r\n  SELECT 1   \n\nEND\n"},
          "Ended replace loop. Created 1 procedures. Compiled 1 procedures. 0 create statements returned failure. 0 "
          "compile statements returned failure."},
     };
@@ -388,10 +402,9 @@ TEST(RepositoryProceduresRecorded, TheLoopStoresOrOnlyCompilesEachItemAsItsRdbms
         sql.ClearLog();
         LogCapture log;
         std::istringstream stream(file);
-        operations.RunProcedureItems(c.mode == MetadataRepositoryOperations::CreateMode
-                                         ? "create procedure (SQL Server)"
-                                         : "replace",
-                                     c.mode, c.names, stream);
+        operations.RunProcedureItems(
+            c.mode == MetadataRepositoryOperations::CreateMode ? "create procedure (SQL Server)" : "replace", c.mode,
+            c.names, stream);
         std::vector<std::wstring> kept;
         for (const auto& statement : sql.Statements()) {
             if (statement.find(L"FROM dbo.vq_obj_object\nWHERE") == std::wstring::npos &&
@@ -409,9 +422,10 @@ TEST(RepositoryProceduresRecorded, TheLoopStoresOrOnlyCompilesEachItemAsItsRdbms
 
 TEST(RepositoryProceduresRecorded, FailuresAreCountedAndTheLoopGoesOn)
 {
-    const std::string file = "_PROCEDURE_ a\nCREATE PROCEDURE a AS\n"
-                             "_PROCEDURE_ b\nCREATE PROCEDURE b AS\n"
-                             "_PROCEDVQL_ c\nCREATE PROCEDURE c AS\n";
+    const std::string file =
+        "_PROCEDURE_ a\nCREATE PROCEDURE a AS\n"
+        "_PROCEDURE_ b\nCREATE PROCEDURE b AS\n"
+        "_PROCEDVQL_ c\nCREATE PROCEDURE c AS\n";
     SetLogLevel(DefaultLogLevel);
     RecordedSql sql = ProceduresSource(RecordedRdbms::SqlServer);
     sql.When(L"SELECT @@IDENTITY").Column(L"key", "integer").Row({L"41"});
@@ -423,16 +437,16 @@ TEST(RepositoryProceduresRecorded, FailuresAreCountedAndTheLoopGoesOn)
     MetadataRepositoryOperations operations(ProceduresLogin(sql), NotCancelled, nullptr);
     LogCapture log;
     std::istringstream stream(file);
-    operations.RunProcedureItems("create procedure (SQL Server)", MetadataRepositoryOperations::CreateMode, {},
-                                 stream);
+    operations.RunProcedureItems("create procedure (SQL Server)", MetadataRepositoryOperations::CreateMode, {}, stream);
     const auto lines = ProcedureLogLines(log);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "Starting create procedure (SQL Server) loop");
     EXPECT_EQ(lines[1].rfind("Suffered an error creating the stored procedure \"a\": ", 0), 0u) << lines[1];
     EXPECT_EQ(lines[2].rfind("Suffered an error compiling procedure \"b\": ", 0), 0u) << lines[2];
     EXPECT_EQ(lines[3].rfind("Suffered an error compiling procedure \"c\": ", 0), 0u) << lines[3];
-    EXPECT_EQ(lines[4], "Ended create procedure (SQL Server) loop. Created 2 procedures. Compiled 0 procedures. 1 "
-                        "create statements returned failure. 2 compile statements returned failure.");
+    EXPECT_EQ(lines[4],
+              "Ended create procedure (SQL Server) loop. Created 2 procedures. Compiled 0 procedures. 1 "
+              "create statements returned failure. 2 compile statements returned failure.");
 
     // An item the procedures file must not hold ends the loop.
     std::istringstream table("_TABLE_ vq_x\nCREATE TABLE vq_x (a int)\n");

@@ -40,9 +40,9 @@ std::string ProcedureLoopSummary(const LogCapture& log)
 
 std::string LoopCounts(const std::string& rdbms, std::size_t created, std::size_t compiled, std::size_t failed)
 {
-    return "Ended create procedure (" + rdbms + ") loop. Created " + std::to_string(created) + " procedures. Compiled " +
-           std::to_string(compiled) + " procedures. 0 create statements returned failure. " + std::to_string(failed) +
-           " compile statements returned failure.";
+    return "Ended create procedure (" + rdbms + ") loop. Created " + std::to_string(created) +
+           " procedures. Compiled " + std::to_string(compiled) + " procedures. 0 create statements returned failure. " +
+           std::to_string(failed) + " compile statements returned failure.";
 }
 
 }  // namespace
@@ -114,5 +114,41 @@ TEST(RepositoryProceduresStand, EachFormStoresAndCompilesEveryShippedProcedureOn
             EXPECT_EQ(ProcedureLoopSummary(log), LoopCounts(form.name, 1, 0, 1));
         }
         EXPECT_EQ(db.Scalar(storedCount), std::to_wstring(count));
+    }
+}
+
+TEST(RepositoryProceduresStand, TheOwnerOfATableIsTheSchemaItsHeaderRecords)
+{
+    using namespace Orvalin::Stand;
+    const StandInfo& stand = Stand();
+    for (const auto& form : Orvalin::Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        FreshRepository fresh;
+        OdbcConnection db(form.dsn, stand.user, stand.password);
+        const std::wstring prefix = form.teradata ? form.database + L"." : L"";
+        // Two dimensions, one with a schema; a procedure has no header table.
+        db.Execute(L"INSERT INTO " + prefix +
+                   L"vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_group_key, oo_project_key, oo_active) "
+                   L"VALUES (501, 'dim_owned', 6, 0, 0, 'Y'), (502, 'dim_plain', 6, 0, 0, 'Y'), "
+                   L"(503, 'update_x', 1, 0, 0, 'Y')");
+        db.Execute(L"INSERT INTO " + prefix +
+                   L"vq_dim_tab (dt_obj_key, dt_table_name, dt_schema) VALUES (501, 'dim_owned', 'sales'), "
+                   L"(502, 'dim_plain', NULL)");
+        LoginArguments login;
+        login.Dsn = form.dsn;
+        login.UserName = stand.user;
+        login.Password = stand.password;
+        login.Database = form.database;
+        login.Architecture = 1;
+        MetadataRepositoryOperations operations(login, Orvalin::Testing::NotCancelled, nullptr);
+        EXPECT_EQ(operations.GetTableOwner(L"DIM_OWNED"), L"sales");
+        EXPECT_EQ(operations.GetTableOwner(L"dim_plain"), L"");
+        EXPECT_EQ(operations.GetTableOwner(L"no_such_table"), L"");
+        try {
+            operations.GetTableOwner(L"update_x");
+            ADD_FAILURE() << "a procedure was given an owner";
+        } catch (const std::logic_error& e) {
+            EXPECT_STREQ(e.what(), "Object type does not correspond to a table in the MetaData repository");
+        }
     }
 }

@@ -82,8 +82,7 @@ TEST(RepositoryProcedureText, OracleStoresTheOtherKindOfItem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rdbms);
         EXPECT_EQ(MetadataRepositoryOperations::LookUpProcedureAction(c.rdbms, VqtFile::Procedure), c.procedure);
-        EXPECT_EQ(MetadataRepositoryOperations::LookUpProcedureAction(c.rdbms, VqtFile::ProcedureVql),
-                  c.procedureVql);
+        EXPECT_EQ(MetadataRepositoryOperations::LookUpProcedureAction(c.rdbms, VqtFile::ProcedureVql), c.procedureVql);
         for (const std::int32_t kind : {VqtFile::Table, VqtFile::View, VqtFile::Sql, VqtFile::Index}) {
             try {
                 MetadataRepositoryOperations::LookUpProcedureAction(c.rdbms, kind);
@@ -126,14 +125,30 @@ TEST(RepositoryProcedureText, Db2TableOwnerReferencesTakeTheOwnerOfTheFirstTable
          L"O",
          L"FROM [O].[vq_a] x [y]\n",
          {L"vq_a] x [y"}},
-        {"a table without an owner leaves the text", L"update_x", L"FROM [TABLEOWNER].[vq_a]", L"",
-         L"FROM [TABLEOWNER].[vq_a]", {L"vq_a"}},
-        {"the table-creating procedure keeps its token", L"VQ_ACT_CREATE", L"FROM [TABLEOWNER].[vq_a]", L"O",
-         L"FROM [TABLEOWNER].[vq_a]", {}},
-        {"no reference, nothing asked", L"update_x", L"SELECT 1 FROM [METABASE].vq_a", L"O",
-         L"SELECT 1 FROM [METABASE].vq_a", {}},
-        {"an owner with a dollar sign is taken as written", L"update_x", L"FROM [TABLEOWNER].[t]", L"A$1",
-         L"FROM [A$1].[t]", {L"t"}},
+        {"a table without an owner leaves the text",
+         L"update_x",
+         L"FROM [TABLEOWNER].[vq_a]",
+         L"",
+         L"FROM [TABLEOWNER].[vq_a]",
+         {L"vq_a"}},
+        {"the table-creating procedure keeps its token",
+         L"VQ_ACT_CREATE",
+         L"FROM [TABLEOWNER].[vq_a]",
+         L"O",
+         L"FROM [TABLEOWNER].[vq_a]",
+         {}},
+        {"no reference, nothing asked",
+         L"update_x",
+         L"SELECT 1 FROM [METABASE].vq_a",
+         L"O",
+         L"SELECT 1 FROM [METABASE].vq_a",
+         {}},
+        {"an owner with a dollar sign is taken as written",
+         L"update_x",
+         L"FROM [TABLEOWNER].[t]",
+         L"A$1",
+         L"FROM [A$1].[t]",
+         {L"t"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
