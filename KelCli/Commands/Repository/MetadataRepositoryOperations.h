@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CommonLib/Cancellation.h"
+#include "DaoLib/Common/RepositoryColumnLists.h"
 #include "KelCli/Commands/Repository/ArbitraryOdbcConnection.h"
 #include "KelCli/Commands/Repository/DefinitionRecords.h"
 #include "KelCli/Commands/Repository/SqlTokenReplacer.h"
@@ -190,6 +191,50 @@ public:
     // The fixed scopes of extended properties that a new repository has.
     void InsertExtendedPropertyScopes();
 
+    // Creation (RepositoryCreate.cpp) -------------------------------------
+    // Makes a repository where none is: objects, default rows, procedures,
+    // function sets and connections. The server name is the TNS name of
+    // the Oracle connections or the TDPID of the Teradata ones. Nothing of
+    // a failed creation is undone.
+    void Create(const std::wstring& serverName);
+    // The supplied applications a creation could not deploy, in order.
+    const std::vector<std::wstring>& ApplicationsNotDeployed() const noexcept { return m_applicationsNotDeployed; }
+
+    // The vql_meta file's rows.
+    void InsertDefaultData();
+    // The connections file's statements when the RDBMS has one, else the
+    // default connections.
+    void CreateConnections(const std::wstring& serverName);
+    void InsertDefaultConnections(const std::wstring& serverName);
+    // One connection row with the columns a default connection may have;
+    // "Invalid connection type" outside 1 to 8.
+    static Dao::DbcConnectOptionalColumnValues BuildDefaultConnectionColumns(
+        std::uint32_t connectionType, const std::wstring& databaseId, std::int32_t databaseType,
+        const std::optional<std::wstring>& odbcSource = std::nullopt,
+        const std::optional<std::wstring>& extractUser = std::nullopt,
+        const std::optional<std::wstring>& extractPassword = std::nullopt,
+        std::optional<std::int32_t> wizardSetKey = std::nullopt,
+        const std::optional<std::wstring>& adminUser = std::nullopt,
+        const std::optional<std::wstring>& adminPassword = std::nullopt,
+        const std::optional<std::wstring>& workDirectory = std::nullopt,
+        const std::optional<std::wstring>& connectString = std::nullopt,
+        const std::optional<std::wstring>& authentication = std::nullopt);
+    // The authentication and attribute texts a default connection of that
+    // name gets from the repository's privacy settings and RDBMS.
+    void CompleteDefaultConnection(const std::wstring& name, Dao::DbcConnectOptionalColumnValues& columns);
+    void InsertMetaRow();
+    // Neither fails: a row that cannot be written is logged as a warning.
+    void InsertDefaultUser();
+    void InsertRepositoryDefaults();
+    // Versions up to 3999 are not written.
+    void UpdateMetaTablesVersion(std::int32_t version);
+    void InsertDefaultDatabaseFunctionSets();
+    // False when the application could not be deployed (logged as a warning).
+    bool DeployApplication(const std::wstring& name);
+    void InstallTemplateApplications();
+    void RunDateProcedures();
+    void UpdateTeradataObjectTypeSpaces();
+
     // The version of the definition files, from the first line of the
     // supplied version file.
     void LoadSuppliedVersion();
@@ -233,6 +278,7 @@ private:
     std::int32_t m_repositoryMetaVersion = 0;
     CancellationCheck m_cancellation;
     std::unique_ptr<KelCliDaoFactory> m_daoFactory;
+    std::vector<std::wstring> m_applicationsNotDeployed;
 };
 
 }  // namespace Orvalin::KelCli
