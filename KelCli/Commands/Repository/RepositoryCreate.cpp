@@ -151,8 +151,9 @@ void MetadataRepositoryOperations::CompleteDefaultConnection(const std::wstring&
     const bool dataWarehouse = EqualsIgnoreUpperCase(name, DataWarehouseConnection);
     values.MetaRepo = dataWarehouse;
     if (dataWarehouse) {
-        values.Notes = L"This connection points back to the data warehouse and is used during drag and drop "
-                       L"operations.";
+        values.Notes =
+            L"This connection points back to the data warehouse and is used during drag and drop "
+            L"operations.";
         values.CreateIndexes = !m_connection.IsTeradata();
     }
     values.FunctionSet = L"Default " + RepositoryTypeToString(static_cast<RdbmsType>(m_connection.GetRdbmsType()));
@@ -193,15 +194,15 @@ void MetadataRepositoryOperations::InsertDefaultConnections(const std::wstring& 
     }
     const std::int32_t rdbmsType = m_connection.GetRdbmsType();
     std::vector<std::pair<std::wstring, Dao::DbcConnectOptionalColumnValues>> connections;
-    connections.emplace_back(DataWarehouseConnection,
-                             BuildDefaultConnectionColumns(1, warehouseDatabase, rdbmsType, login.Dsn, login.UserName,
-                                                           login.Password, 0));
+    connections.emplace_back(
+        DataWarehouseConnection,
+        BuildDefaultConnectionColumns(1, warehouseDatabase, rdbmsType, login.Dsn, login.UserName, login.Password, 0));
     connections.emplace_back(L"Tutorial (OLTP)", BuildDefaultConnectionColumns(1, tutorialDatabase, rdbmsType,
                                                                                tutorialSource, tutorialUser));
-    connections.emplace_back(L"Windows", BuildDefaultConnectionColumns(4, warehouseDatabase, -1, std::nullopt,
-                                                                       std::nullopt, std::nullopt, std::nullopt,
-                                                                       std::nullopt, std::nullopt,
-                                                                       GetInstallPaths().productDataFolder));
+    connections.emplace_back(
+        L"Windows",
+        BuildDefaultConnectionColumns(4, warehouseDatabase, -1, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                      std::nullopt, std::nullopt, GetInstallPaths().productDataFolder));
     CompleteDefaultConnection(connections[0].first, connections[0].second);
     CompleteDefaultConnection(connections[1].first, connections[1].second);
     KEL_LOG(info) << "Creating " << connections.size() << " default connections.";

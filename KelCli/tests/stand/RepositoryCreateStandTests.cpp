@@ -39,9 +39,9 @@ TEST(RepositoryCreateStand, EachFormCreatesARepositoryThatTheOtherCommandsFind)
         SCOPED_TRACE(form.name);
         EmptyDatabase empty;
         const std::string description = StandDescription(form);
-        const std::string out = KelCommandTest::RunBatchOnStand(
-            form, {"repository create --tns tns_name --tdpid tdpid_name", "repository exists", "repository create",
-                   "connection list-all"});
+        const std::string out =
+            KelCommandTest::RunBatchOnStand(form, {"repository create --tns tns_name --tdpid tdpid_name",
+                                                   "repository exists", "repository create", "connection list-all"});
         EXPECT_THAT(out, HasSubstr("Successfully created a new metadata repository at the DSN " + description));
         EXPECT_THAT(out, HasSubstr("The supplied applications were not installed: base_1, templates, dv2templates" +
                                    std::string(form.teradata ? "\n" : ", sbftemplates\n")));
@@ -53,16 +53,18 @@ TEST(RepositoryCreateStand, EachFormCreatesARepositoryThatTheOtherCommandsFind)
 
         OdbcConnection db(form.dsn, stand.user, stand.password);
         const std::wstring prefix = form.teradata ? form.database + L"." : L"";
-        const auto scalar = [&](const std::wstring& query) { return Orvalin::Utf16ToUtf8(db.Scalar(query).value_or(L"NULL")); };
+        const auto scalar = [&](const std::wstring& query) {
+            return Orvalin::Utf16ToUtf8(db.Scalar(query).value_or(L"NULL"));
+        };
         // The settings row and the defaults row.
         const std::string expectedDatabase =
             form.teradata ? Orvalin::Utf16ToUtf8(form.database) : Orvalin::Utf16ToUtf8(form.dsn);
         EXPECT_EQ(scalar(L"SELECT meta_database FROM " + prefix + L"vq_meta"), expectedDatabase);
         EXPECT_EQ(scalar(L"SELECT meta_flags FROM " + prefix + L"vq_meta"), "~COY-Y-12CO;");
         EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM " + prefix + L"vq_user_adm"), "1");
-        EXPECT_EQ(scalar(L"SELECT ta_text_3 FROM " + prefix +
-                         L"vq_table_attributes WHERE ta_obj_key = 0 AND ta_type = 'M'"),
-                  "<EOS>");
+        EXPECT_EQ(
+            scalar(L"SELECT ta_text_3 FROM " + prefix + L"vq_table_attributes WHERE ta_obj_key = 0 AND ta_type = 'M'"),
+            "<EOS>");
         EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM " + prefix + L"vq_ext_prop_scope"), "29");
         // The function sets, the procedures, the connections with their objects.
         EXPECT_EQ(scalar(L"SELECT COUNT(DISTINCT mdf_set_name) FROM " + prefix + L"vq_meta_db_functions"), "10");
@@ -72,8 +74,8 @@ TEST(RepositoryCreateStand, EachFormCreatesARepositoryThatTheOtherCommandsFind)
                          L"o.oo_type_key = 11"),
                   "3");
         // The warehouse connection names the server the RDBMS takes.
-        const std::string warehouse = scalar(L"SELECT dc_database_id FROM " + prefix +
-                                             L"vq_dbc_connect WHERE dc_name = 'DataWarehouse'");
+        const std::string warehouse =
+            scalar(L"SELECT dc_database_id FROM " + prefix + L"vq_dbc_connect WHERE dc_name = 'DataWarehouse'");
         EXPECT_EQ(warehouse, form.name == "Oracle" ? "tns_name" : form.teradata ? "tdpid_name" : "");
     }
 }
