@@ -78,6 +78,13 @@ std::wstring JoinOptionPath(std::initializer_list<std::wstring_view> names)
     return path;
 }
 
+void AddSectionEntries(std::vector<IterateAndSearchEntry>& entries, std::wstring_view groupName,
+                       const OptionSection& section, std::initializer_list<IOption*> options)
+{
+    for (IOption* option : options)
+        entries.push_back({JoinOptionPath({groupName, section.GetName(), option->GetName()}), option});
+}
+
 ToolsOptionsModelImpl::ToolsOptionsModelImpl(const InternalOptionsContext& context, RepositoryOptionsData data,
                                              IDataAccessLayer& dataAccess)
     : m_context(&context)

@@ -74,6 +74,11 @@ protected:
 // The display names joined by "/".
 std::wstring JoinOptionPath(std::initializer_list<std::wstring_view> names);
 
+// Appends the options of one section of a top-level group, in the order
+// given, each with the path group/section/option.
+void AddSectionEntries(std::vector<IterateAndSearchEntry>& entries, std::wstring_view groupName,
+                       const OptionSection& section, std::initializer_list<IOption*> options);
+
 // One top-level group class and where it stands in the model.
 struct TopLevelGroupRegistration {
     // 0 to 13, the group's place in the model and the options document.

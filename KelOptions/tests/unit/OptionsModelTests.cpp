@@ -111,8 +111,21 @@ TEST(RepositoryIdentification, ValuesFromTheRepositoryRow)
               L"this value.");
 }
 
-// The model's document of a model built from the repository, read back into
-// a model built from the document.
+// The container entries of the Repository Identification group.
+std::vector<const IterateAndSearchEntry*> IdentificationEntries(const ToolsOptionsModelImpl& model)
+{
+    std::vector<const IterateAndSearchEntry*> entries;
+    for (const IterateAndSearchEntry& entry : model.IterateAndSearchContainer()) {
+        if (entry.path.starts_with(L"Repository Identification/"))
+            entries.push_back(&entry);
+    }
+    return entries;
+}
+
+// A model built from a document holding only the Repository Identification
+// group (every other group takes its defaults) writes its document, which is
+// read back into a second model. Groups that read tables as they are built
+// from the repository are covered by the recorded tests.
 TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
 {
     for (const std::int32_t rdbmsType : {2, 4}) {
@@ -120,24 +133,33 @@ TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
         const std::wstring schemaTitle = rdbmsType == 4 ? L"Data Warehouse Database" : L"Data Warehouse Schema";
         NoTables tables;
         Context source(rdbmsType);
-        RepositoryOptionsData data;
-        data.identification = MetaRow(L"  Repo's <1> ", L"A", L"");
-        ToolsOptionsModelImpl model(source.context, std::move(data), tables);
-        EXPECT_EQ(source.progress,
-                  (std::vector<std::wstring>{
-                      L"Loading RepositoryIdentification options from metadata",
-                      L"Building iterate and search container", L"Building iterate and search container",
-                      L"Building iterate and search container", L"Building iterate and search container"}));
+        const auto sourceDocument = CreateXmlDocument();
+        const XmlElement sourceTools = sourceDocument->AppendElement(sourceDocument->CreateRoot("KelOptions"), "Tools");
+        const XmlElement repository = sourceDocument->AppendElement(
+            sourceDocument->AppendElement(sourceTools, "Repository_Identification"), "Repository");
+        sourceDocument->AppendTextElement(sourceDocument->AppendElement(repository, "Repository_Name"), "CurrentValue",
+                                          L"  Repo's <1> ");
+        sourceDocument->AppendTextElement(sourceDocument->AppendElement(repository, "Repository_Type"), "CurrentValue",
+                                          L"acceptance");
+        const std::string schemaElement = Utf16ToUtf8(MakeXmlElementName(schemaTitle));
+        sourceDocument->AppendTextElement(sourceDocument->AppendElement(repository, schemaElement.c_str()),
+                                          "CurrentValue", L"");
+        ToolsOptionsModelImpl model(source.context, sourceTools, FileOptionsData{}, tables);
+        std::vector<std::wstring> expectedProgress(4, L"Loading options from XML");
+        expectedProgress.resize(8, L"Building iterate and search container");
+        EXPECT_EQ(source.progress, expectedProgress);
 
         std::vector<std::wstring> paths;
-        for (const IterateAndSearchEntry& entry : model.IterateAndSearchContainer())
-            paths.push_back(entry.path);
+        for (const IterateAndSearchEntry* entry : IdentificationEntries(model))
+            paths.push_back(entry->path);
         const std::vector<std::wstring> expectedPaths{L"Repository Identification/Repository/" + schemaTitle,
                                                       L"Repository Identification/Repository/Repository Name",
                                                       L"Repository Identification/Repository/Repository Type"};
         EXPECT_EQ(paths, expectedPaths);
+        EXPECT_EQ(model.IterateAndSearchContainer().front().path, expectedPaths.front()) << "the first group first";
+        const std::size_t entryCount = model.IterateAndSearchContainer().size();
         model.BuildIterateAndSearchContainer();
-        EXPECT_EQ(model.IterateAndSearchContainer().size(), 3u) << "emptied before it is filled again";
+        EXPECT_EQ(model.IterateAndSearchContainer().size(), entryCount) << "emptied before it is filled again";
 
         source.progress.clear();
         const auto document = model.BuildXmlDocument();
@@ -166,11 +188,11 @@ TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
         ToolsOptionsModelImpl back(target.context, SelectChildElement(read.Root(), L"Tools"), FileOptionsData{},
                                    tables);
         EXPECT_EQ(target.progress.front(), L"Loading options from XML");
-        const auto& entries = back.IterateAndSearchContainer();
+        const auto entries = IdentificationEntries(back);
         ASSERT_EQ(entries.size(), 3u);
-        EXPECT_EQ(entries[0].option->GetCurrentValueText(), L"dbo");
-        EXPECT_EQ(entries[1].option->GetCurrentValueText(), L"  Repo's <1> ");
-        EXPECT_EQ(entries[2].option->GetCurrentValueText(), L"Acceptance");
+        EXPECT_EQ(entries[0]->option->GetCurrentValueText(), L"dbo");
+        EXPECT_EQ(entries[1]->option->GetCurrentValueText(), L"  Repo's <1> ");
+        EXPECT_EQ(entries[2]->option->GetCurrentValueText(), L"Acceptance");
     }
 }
 
@@ -179,11 +201,11 @@ TEST(OptionsModel, ADocumentWithoutTheGroupGivesItsDefaultsAndBadValuesFail)
     NoTables tables;
     Context c(5);
     ToolsOptionsModelImpl model(c.context, nullptr, FileOptionsData{}, tables);
-    const auto& entries = model.IterateAndSearchContainer();
+    const auto entries = IdentificationEntries(model);
     ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries[0].option->GetCurrentValueText(), L"dbo");
-    EXPECT_EQ(entries[1].option->GetCurrentValueText(), L"");
-    EXPECT_EQ(entries[2].option->GetCurrentValueText(), L"Development");
+    EXPECT_EQ(entries[0]->option->GetCurrentValueText(), L"dbo");
+    EXPECT_EQ(entries[1]->option->GetCurrentValueText(), L"");
+    EXPECT_EQ(entries[2]->option->GetCurrentValueText(), L"Development");
 
     const auto document = CreateXmlDocument();
     const XmlElement tools = document->AppendElement(document->CreateRoot("KelOptions"), "Tools");
