@@ -133,8 +133,7 @@ void CheckInCheckOutOptions::BuildXml(OptionsXmlDocument& document, XmlElement p
 void CheckInCheckOutOptions::AddIterateAndSearchEntries(std::vector<IterateAndSearchEntry>& entries)
 {
     AddSectionEntries(entries, GetName(), m_checkOut, {&m_checkOut.Enabled(), &m_checkOut.MandatoryReason()});
-    AddSectionEntries(entries, GetName(), m_retentionPeriod,
-                      {&m_retentionPeriod.Years(), &m_retentionPeriod.Months()});
+    AddSectionEntries(entries, GetName(), m_retentionPeriod, {&m_retentionPeriod.Years(), &m_retentionPeriod.Months()});
 }
 
 std::unique_ptr<TopLevelGroup> CheckInCheckOutOptions::FromRepository(const InternalOptionsContext& context,

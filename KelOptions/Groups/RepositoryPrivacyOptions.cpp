@@ -236,10 +236,10 @@ RepositoryPrivacyOptions::RepositoryPrivacyOptions(const InternalOptionsContext&
 
 RepositoryPrivacySettings RepositoryPrivacyOptions::Apply(RepositoryPrivacySettings stored) const
 {
-    MaskingAndEditingSettings& masking = stored.maskingAndEditing ? *stored.maskingAndEditing
-                                                                   : stored.maskingAndEditing.emplace();
-    EncryptionAndLoginSettings& encryption = stored.encryptionAndLogin ? *stored.encryptionAndLogin
-                                                                       : stored.encryptionAndLogin.emplace();
+    MaskingAndEditingSettings& masking =
+        stored.maskingAndEditing ? *stored.maskingAndEditing : stored.maskingAndEditing.emplace();
+    EncryptionAndLoginSettings& encryption =
+        stored.encryptionAndLogin ? *stored.encryptionAndLogin : stored.encryptionAndLogin.emplace();
     const auto& loginMethod = m_usernameAndPassword.MetaLoginMethod();
     if (loginMethod.IsAccessible())
         encryption.loginMethod = static_cast<std::int32_t>(*loginMethod.GetCurrentValue());

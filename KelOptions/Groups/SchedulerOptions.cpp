@@ -79,9 +79,8 @@ std::unique_ptr<TopLevelGroup> SchedulerOptions::FromRepository(const InternalOp
     return std::make_unique<SchedulerOptions>(context, data.identification);
 }
 
-std::unique_ptr<TopLevelGroup> SchedulerOptions::FromXml(const InternalOptionsContext& context,
-                                                         XmlElement groupElement, const FileOptionsData&,
-                                                         IDataAccessLayer&)
+std::unique_ptr<TopLevelGroup> SchedulerOptions::FromXml(const InternalOptionsContext& context, XmlElement groupElement,
+                                                         const FileOptionsData&, IDataAccessLayer&)
 {
     return std::make_unique<SchedulerOptions>(context, groupElement);
 }

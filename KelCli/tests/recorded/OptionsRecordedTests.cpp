@@ -16,6 +16,7 @@
 #include "DaoLib/Admin/MetaAdminTable.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/tests/recorded/RecordedFactory.h"
+#include "KelCli/tests/recorded/RecordedOptions.h"
 #include "KelOptions/ForwardingDataAccessLayer.h"
 #include "KelOptions/Groups/RepositoryIdentificationOptions.h"
 #include "KelOptions/OptionGroupHelpers.h"
@@ -39,18 +40,9 @@ constexpr const char* MoreRows =
     "The metadata contains more rows than we expected to find. Try validating the metadata.\n"
     "(RowSet had more than one row)";
 
-// The repository's layer and the options' layer over a recorded factory.
-struct Layers {
-    explicit Layers(RecordedFactory& recorded) : repository(&recorded.factory), options(repository) {}
-
-    KelCli::DataAccessLayer repository;
-    ForwardingDataAccessLayer options;
-};
-
-class NoCheckOuts : public ICheckedOutItemQuerier {
-public:
-    bool IsCheckedOut() override { return false; }
-};
+using RecordedTesting::AnswerLoadRows;
+using RecordedTesting::Layers;
+using NoCheckOuts = RecordedTesting::FixedCheckOuts;
 
 TEST(PrivacySettingsSql, AnExistingRowIsUpdatedAndAMissingOneInsertedInEachForm)
 {
@@ -234,22 +226,6 @@ TEST(GeneratedCodeStatisticsSql, NoneOneOrTooManyRows)
     }
 }
 
-// A repository holding the rows every load needs.
-void AnswerLoadRows(RecordedFactory& r, bool identification = true, bool generalAttributes = true)
-{
-    r.Answer<Dao::MetaAdminTableRow>(L"vq_meta_admin", {});
-    r.Answer<Dao::ObjTypeTableRow>(L"vq_obj_type", {});
-    r.Answer<Dao::MetaNamesTableRow>(L"vq_meta_names", {});
-    r.AnswerNamed<Dao::MetaTableRow>(
-        L"vq_meta;", identification
-                         ? std::vector<std::map<std::wstring, std::optional<std::wstring>>>{{{L"meta_name", L"Repo"}}}
-                         : std::vector<std::map<std::wstring, std::optional<std::wstring>>>{});
-    r.Answer<Dao::TableAttributesTableRow>(L"WHERE ta_obj_key = 0 AND ta_type = 'M'",
-                                           generalAttributes
-                                               ? std::vector<std::vector<std::optional<std::wstring>>>{{L"0", L"M"}}
-                                               : std::vector<std::vector<std::optional<std::wstring>>>{});
-}
-
 // The table each statement reads, in order.
 std::vector<std::wstring> TablesRead(const std::vector<std::wstring>& statements)
 {
@@ -277,9 +253,12 @@ TEST(OptionsLoadSql, ReadsInItsFixedOrderAndNeedsItsRows)
         LoadOptionsFromRepository(context, {L"Maker", L"dbo", L"Software\\Maker\\Product", 2, 2}, layers.options,
                                   querier, cancel, [&](const std::wstring& text) { progress.push_back(text); });
         ASSERT_NE(context.Model(), nullptr);
-        EXPECT_EQ(TablesRead(r.sql.Statements()),
-                  (std::vector<std::wstring>{L"vq_meta_admin", L"vq_meta_admin", L"vq_obj_type", L"vq_meta_names",
-                                             L"vq_meta", L"vq_meta", L"vq_meta_names", L"vq_table_attributes"}));
+        // The last read is the metadata versioning group's own, as the model
+        // builds it.
+        EXPECT_EQ(
+            TablesRead(r.sql.Statements()),
+            (std::vector<std::wstring>{L"vq_meta_admin", L"vq_meta_admin", L"vq_obj_type", L"vq_meta_names", L"vq_meta",
+                                       L"vq_meta", L"vq_meta_names", L"vq_table_attributes", L"vq_meta"}));
         EXPECT_EQ(progress.front(), L"Loading RepositoryIdentification options from metadata");
 
         FindOptions request;

@@ -186,11 +186,10 @@ TEST(RepositoryPrivacy, SectionsAreLeftOutOfTheDocumentForIndividualOracleUsers)
 {
     SettingsContext ordinary(5, 2);
     EXPECT_EQ(SectionElements(RepositoryPrivacyOptions(ordinary.context, RepositoryPrivacySettings{})),
-              (std::vector<std::string>{"Username_and_Password_Settings", "Extract_User_ID_Settings",
-                                        "Extract_User_Password_Settings", "Admin_User_ID_Settings",
-                                        "Admin_User_Password_Settings", "Teradata_Wallet_User_ID_Settings",
-                                        "Teradata_Wallet_Settings", "JDBC_User_ID_Settings",
-                                        "JDBC_User_Password_Settings"}));
+              (std::vector<std::string>{
+                  "Username_and_Password_Settings", "Extract_User_ID_Settings", "Extract_User_Password_Settings",
+                  "Admin_User_ID_Settings", "Admin_User_Password_Settings", "Teradata_Wallet_User_ID_Settings",
+                  "Teradata_Wallet_Settings", "JDBC_User_ID_Settings", "JDBC_User_Password_Settings"}));
 
     SettingsContext individual(5, 4);
     RepositoryPrivacyOptions group(individual.context, RepositoryPrivacySettings{});
@@ -274,8 +273,8 @@ TEST(Scheduler, OnlyOracleRepositoriesHaveTheGroupButTheOptionIsAlwaysListed)
         std::optional<std::wstring> stored;
         bool value;
     };
-    const Case cases[] = {{5, L"A", true}, {5, L"a", false}, {5, L"Y", false}, {5, std::nullopt, false},
-                          {5, L"AA", false}, {2, L"A", true}, {3, L"A", true}, {4, std::nullopt, false}};
+    const Case cases[] = {{5, L"A", true},   {5, L"a", false}, {5, L"Y", false}, {5, std::nullopt, false},
+                          {5, L"AA", false}, {2, L"A", true},  {3, L"A", true},  {4, std::nullopt, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rdbmsType);
         SettingsContext s(c.rdbmsType);
@@ -344,13 +343,14 @@ TEST(OtherAndFlagTexts, ShadowFlagReadAndStored)
         std::optional<std::wstring> stored;
         bool value;
     };
-    for (const Case& c : {Case{L"Y", true}, Case{L"y", true}, Case{L"N", false}, Case{L"Yes", false},
-                          Case{L"1", false}, Case{std::nullopt, false}}) {
+    for (const Case& c : {Case{L"Y", true}, Case{L"y", true}, Case{L"N", false}, Case{L"Yes", false}, Case{L"1", false},
+                          Case{std::nullopt, false}}) {
         Dao::TableAttributesTableRow row;
         if (c.stored)
             row.ta_ind_4 = Dao::TextColumn(*c.stored);
         const OtherOptions group(row);
-        EXPECT_EQ(*group.Diagrams().RemoveShadow().GetCurrentValue(), c.value) << Utf16ToUtf8(c.stored.value_or(L"NULL"));
+        EXPECT_EQ(*group.Diagrams().RemoveShadow().GetCurrentValue(), c.value)
+            << Utf16ToUtf8(c.stored.value_or(L"NULL"));
         EXPECT_EQ(BooleanToYesNo(group.Diagrams().RemoveShadow()), c.value ? L"Y" : L"N");
     }
     // A forbidden option has no flag text: its column is left out.
@@ -397,8 +397,8 @@ TEST(SettingsGroups, DocumentRoundTripKeepsEveryValue)
 
         const auto document = defaults.BuildXmlDocument();
         SettingsContext target(rdbmsType);
-        ToolsOptionsModelImpl back(target.context, SelectChildElement(document->Root(), L"Tools"),
-                                   FileOptionsData{}, tables);
+        ToolsOptionsModelImpl back(target.context, SelectChildElement(document->Root(), L"Tools"), FileOptionsData{},
+                                   tables);
         std::size_t compared = 0;
         for (const IterateAndSearchEntry& entry : back.IterateAndSearchContainer()) {
             for (const auto& [path, value] : changed) {
