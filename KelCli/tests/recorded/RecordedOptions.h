@@ -36,8 +36,8 @@ using NamedValues = std::map<std::wstring, std::optional<std::wstring>>;
 // A repository holding the rows every load needs: the vq_meta row (when
 // `identification`, with the given values beside its name "Repo") and the
 // general attributes row (when `generalAttributes`, with the given values).
-inline void AnswerLoadRows(Dao::Testing::RecordedFactory& r, bool identification = true,
-                           bool generalAttributes = true, NamedValues meta = {}, NamedValues attributes = {})
+inline void AnswerLoadRows(Dao::Testing::RecordedFactory& r, bool identification = true, bool generalAttributes = true,
+                           NamedValues meta = {}, NamedValues attributes = {})
 {
     r.Answer<Dao::MetaAdminTableRow>(L"vq_meta_admin", {});
     r.Answer<Dao::ObjTypeTableRow>(L"vq_obj_type", {});

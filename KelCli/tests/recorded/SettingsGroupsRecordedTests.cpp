@@ -123,8 +123,8 @@ TEST(SettingsGroupsSql, StoredValuesLoadAndSaveBackInModelOrder)
         FixedCheckOuts querier;
         std::atomic<bool> cancel{false};
         InternalOptionsContext context;
-        LoadOptionsFromRepository(context, {L"Maker", L"dbo", L"", form->rdbmsType, 2}, layers.options, querier,
-                                  cancel, [](const std::wstring&) {});
+        LoadOptionsFromRepository(context, {L"Maker", L"dbo", L"", form->rdbmsType, 2}, layers.options, querier, cancel,
+                                  [](const std::wstring&) {});
         std::map<std::wstring, std::wstring> values;
         for (const IterateAndSearchEntry& entry : context.Model()->IterateAndSearchContainer())
             values[entry.path] = entry.option->GetCurrentValueTextUnchecked().value_or(L"(none)");
