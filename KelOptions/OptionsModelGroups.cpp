@@ -2,6 +2,7 @@
 // model order. A group not listed yet is neither loaded, saved, written nor
 // listed; its place keeps its position so the document order stays fixed.
 #include "KelOptions/Groups/CheckInCheckOutOptions.h"
+#include "KelOptions/Groups/DocumentationOptions.h"
 #include "KelOptions/Groups/MetadataVersioningOptions.h"
 #include "KelOptions/Groups/OtherOptions.h"
 #include "KelOptions/Groups/RepositoryIdentificationOptions.h"
@@ -19,6 +20,7 @@ const TopLevelGroupRegistration Registrations[] = {
     {5, &CheckInCheckOutOptions::FromRepository, &CheckInCheckOutOptions::FromXml},
     {7, &SchedulerOptions::FromRepository, &SchedulerOptions::FromXml},
     {9, &MetadataVersioningOptions::FromRepository, &MetadataVersioningOptions::FromXml},
+    {10, &DocumentationOptions::FromRepository, &DocumentationOptions::FromXml},
     {13, &OtherOptions::FromRepository, &OtherOptions::FromXml},
 };
 // clang-format on

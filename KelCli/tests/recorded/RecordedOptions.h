@@ -33,7 +33,8 @@ private:
 
 using NamedValues = std::map<std::wstring, std::optional<std::wstring>>;
 
-// A repository holding the rows every load needs: the vq_meta row (when
+// A repository holding the rows every load needs (and no documentation
+// rows): the vq_meta row (when
 // `identification`, with the given values beside its name "Repo") and the
 // general attributes row (when `generalAttributes`, with the given values).
 inline void AnswerLoadRows(Dao::Testing::RecordedFactory& r, bool identification = true, bool generalAttributes = true,
@@ -42,6 +43,7 @@ inline void AnswerLoadRows(Dao::Testing::RecordedFactory& r, bool identification
     r.Answer<Dao::MetaAdminTableRow>(L"vq_meta_admin", {});
     r.Answer<Dao::ObjTypeTableRow>(L"vq_obj_type", {});
     r.Answer<Dao::MetaNamesTableRow>(L"vq_meta_names", {});
+    r.Answer<Dao::MetaDocTableRow>(L"vq_meta_doc", {});
     meta.emplace(L"meta_name", L"Repo");
     r.AnswerNamed<Dao::MetaTableRow>(L"SELECT meta_name",
                                      identification ? std::vector<NamedValues>{meta} : std::vector<NamedValues>{});

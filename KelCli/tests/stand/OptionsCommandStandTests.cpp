@@ -89,9 +89,9 @@ TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
                  schemaWord +
                  "]\n"
                  "\t\tField \"Value\" -> [dw]\n");
-        then(
-            "\tRecord: \"Total\"\n\t\tField \"Count\" -> [44]\nCompleted successfully.\nListing all options "
-            "succeeded\n");
+        // Teradata repositories document fewer fields.
+        then("\tRecord: \"Total\"\n\t\tField \"Count\" -> [" + std::string(form.teradata ? "2024" : "5228") +
+             "]\nCompleted successfully.\nListing all options succeeded\n");
 
         step("options find --find-text \"repository \" --search-names",
              "\t\tField \"Name\" -> [Repository Name]\n"

@@ -94,9 +94,10 @@ TEST(SettingsGroupsStand, ExportEditImportAndACheckedOutObjectInEachForm)
                          std::string(oracle ? "false" : "true") + "]\n");
 
         // The rest of meta_flags is kept; ta_ind_7 of the same row too.
-        const auto meta = repository.check.Query(L"SELECT meta_flags, meta_version_index_delete, "
-                                                 L"meta_version_table_delete, meta_satellite_ind FROM " +
-                                                 p + L"vq_meta");
+        const auto meta = repository.check.Query(
+            L"SELECT meta_flags, meta_version_index_delete, "
+            L"meta_version_table_delete, meta_satellite_ind FROM " +
+            p + L"vq_meta");
         ASSERT_EQ(meta.size(), 1u);
         EXPECT_EQ(meta[0][0], L"~LK1;~COY-N-51CO;tail");
         EXPECT_EQ(meta[0][1], L"N");
@@ -105,13 +106,12 @@ TEST(SettingsGroupsStand, ExportEditImportAndACheckedOutObjectInEachForm)
             EXPECT_EQ(meta[0][3].value_or(L""), L"");
         else
             EXPECT_EQ(meta[0][3], L"A");
-        const auto attributes =
-            repository.check.Query(L"SELECT ta_ind_4, ta_ind_7 FROM " + p + L"vq_table_attributes");
+        const auto attributes = repository.check.Query(L"SELECT ta_ind_4, ta_ind_7 FROM " + p + L"vq_table_attributes");
         EXPECT_EQ(attributes, (std::vector<std::vector<std::optional<std::wstring>>>{{L"N", L"Y"}}));
         const auto privacy = repository.check.Query(L"SELECT ma_type, ma_ind_2, ma_val_1, ma_val_2, ma_val_11 FROM " +
                                                     p + L"vq_meta_admin ORDER BY ma_type");
-        EXPECT_EQ(privacy, (std::vector<std::vector<std::optional<std::wstring>>>{
-                               {L"C", L"Y", L"0", L"1", L"0"}, {L"E", L"", L"0", L"0", L"2"}}));
+        EXPECT_EQ(privacy, (std::vector<std::vector<std::optional<std::wstring>>>{{L"C", L"Y", L"0", L"1", L"0"},
+                                                                                  {L"E", L"", L"0", L"0", L"2"}}));
 
         // One object checked out: the groups before the check-out group are
         // saved, that group and the ones after it are not.
@@ -125,8 +125,8 @@ TEST(SettingsGroupsStand, ExportEditImportAndACheckedOutObjectInEachForm)
                      KelCommandTest::ExportedAnswer(form, checkedOut));
         EXPECT_EQ(session.Exit(), 0);
 
-        const auto after = repository.check.Query(L"SELECT meta_flags, meta_version_table_delete FROM " + p +
-                                                  L"vq_meta");
+        const auto after =
+            repository.check.Query(L"SELECT meta_flags, meta_version_table_delete FROM " + p + L"vq_meta");
         ASSERT_EQ(after.size(), 1u);
         EXPECT_EQ(after[0][0], L"~LK1;~COY-N-51CO;tail");
         EXPECT_EQ(after[0][1], L"Y");

@@ -122,6 +122,18 @@ std::vector<const IterateAndSearchEntry*> IdentificationEntries(const ToolsOptio
     return entries;
 }
 
+// The model's own progress texts, without those of groups that report
+// their items.
+std::vector<std::wstring> ModelProgress(const std::vector<std::wstring>& progress)
+{
+    std::vector<std::wstring> own;
+    for (const std::wstring& text : progress) {
+        if (!text.starts_with(L"Building documentation item"))
+            own.push_back(text);
+    }
+    return own;
+}
+
 // A model built from a document holding only the Repository Identification
 // group (every other group takes its defaults) writes its document, which is
 // read back into a second model. Groups that read tables as they are built
@@ -147,7 +159,7 @@ TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
         ToolsOptionsModelImpl model(source.context, sourceTools, FileOptionsData{}, tables);
         std::vector<std::wstring> expectedProgress(4, L"Loading options from XML");
         expectedProgress.resize(8, L"Building iterate and search container");
-        EXPECT_EQ(source.progress, expectedProgress);
+        EXPECT_EQ(ModelProgress(source.progress), expectedProgress);
 
         std::vector<std::wstring> paths;
         for (const IterateAndSearchEntry* entry : IdentificationEntries(model))
@@ -163,7 +175,7 @@ TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
 
         source.progress.clear();
         const auto document = model.BuildXmlDocument();
-        EXPECT_EQ(source.progress.size(), 6u);
+        EXPECT_EQ(ModelProgress(source.progress).size(), 6u);
         const std::string text = PrettyPrintXml(*document);
         EXPECT_EQ(text.find("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<KelOptions "), 0u) << text;
         EXPECT_NE(text.find("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""), std::string::npos);

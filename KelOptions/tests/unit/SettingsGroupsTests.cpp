@@ -372,7 +372,7 @@ TEST(SettingsGroups, DocumentRoundTripKeepsEveryValue)
         // Change each option of these groups away from its default.
         std::vector<std::pair<std::wstring, std::wstring>> changed;
         for (const IterateAndSearchEntry& entry : defaults.IterateAndSearchContainer()) {
-            if (entry.path.starts_with(L"Repository Identification/"))
+            if (entry.path.starts_with(L"Repository Identification/") || entry.path.starts_with(L"Documentation/"))
                 continue;
             IOption& option = *entry.option;
             std::wstring value;
