@@ -21,7 +21,8 @@ constexpr const wchar_t* DocUserDescription =
 constexpr const wchar_t* DocBeforeColumnsDescription =
     L"Defines if the documentation tab information is shown in the documentation before or after the column "
     L"information.";
-constexpr const wchar_t* DocOrderDescription = L"Defines the order that this field appears in the properties dialog tabs.";
+constexpr const wchar_t* DocOrderDescription =
+    L"Defines the order that this field appears in the properties dialog tabs.";
 constexpr const wchar_t* DocCascadeDescription =
     L"Defines if the documentation information should be copied across new objects.";
 
@@ -57,21 +58,22 @@ DocumentationDefault DocFieldDefault(const DocumentableItem& item, std::int32_t 
 
 std::wstring DocSectionDescription(const std::wstring& displayName, std::int32_t fieldNumber)
 {
-    return DocSectionName(displayName, fieldNumber) + L" sets the values for the appropriate tab in the properties dialog";
+    return DocSectionName(displayName, fieldNumber) +
+           L" sets the values for the appropriate tab in the properties dialog";
 }
 
 std::optional<bool> DocStoredFlag(const std::optional<Dao::MetaDocTableRow>& row,
-                               const Dao::TextColumn (Dao::MetaDocTableRow::*columns)[Dao::IMetaDocTable::ItemCount],
-                               std::int32_t fieldNumber)
+                                  const Dao::TextColumn (Dao::MetaDocTableRow::*columns)[Dao::IMetaDocTable::ItemCount],
+                                  std::int32_t fieldNumber)
 {
     if (!row)
         return std::nullopt;
     return IsYesFlag(((*row).*columns)[fieldNumber - 1]);
 }
 
-std::optional<std::wstring> DocStoredText(const std::optional<Dao::MetaDocTableRow>& row,
-                                       const Dao::TextColumn (Dao::MetaDocTableRow::*columns)[Dao::IMetaDocTable::ItemCount],
-                                       std::int32_t fieldNumber)
+std::optional<std::wstring> DocStoredText(
+    const std::optional<Dao::MetaDocTableRow>& row,
+    const Dao::TextColumn (Dao::MetaDocTableRow::*columns)[Dao::IMetaDocTable::ItemCount], std::int32_t fieldNumber)
 {
     if (!row)
         return std::nullopt;
@@ -87,7 +89,7 @@ std::optional<std::uint32_t> DocStoredOrder(const std::optional<Dao::MetaDocTabl
 }
 
 std::wstring DocOptionName(const DocumentableItem& item, const std::wstring& displayName, std::int32_t fieldNumber,
-                        const wchar_t* word)
+                           const wchar_t* word)
 {
     return DocumentationOptionPrefix(displayName, item.itemType, fieldNumber) + word;
 }
@@ -119,8 +121,7 @@ bool HasDocumentationField(std::int32_t rdbmsType, const DocumentableItem& item,
     return true;
 }
 
-std::wstring DocumentationOptionPrefix(const std::wstring& displayName, std::int32_t itemType,
-                                       std::int32_t fieldNumber)
+std::wstring DocumentationOptionPrefix(const std::wstring& displayName, std::int32_t itemType, std::int32_t fieldNumber)
 {
     static const wchar_t* const words[] = {L"", L" Column", L" Measure", L" Measure Group", L" Dimension"};
     if (itemType < 0 || itemType > 4)
@@ -140,7 +141,8 @@ DocumentableItemSection::DocumentableItemSection(const DocumentableItem& item, c
               std::wstring(DocFieldDefault(item, fieldNumber).label),
               DocStoredText(row, &Dao::MetaDocTableRow::md_label, fieldNumber), std::nullopt, std::nullopt),
       m_user(DocOptionName(item, displayName, fieldNumber, L"User"), DocUserDescription,
-             DocFieldDefault(item, fieldNumber).endUser, DocStoredFlag(row, &Dao::MetaDocTableRow::md_user, fieldNumber)),
+             DocFieldDefault(item, fieldNumber).endUser,
+             DocStoredFlag(row, &Dao::MetaDocTableRow::md_user, fieldNumber)),
       m_beforeColumns(DocOptionName(item, displayName, fieldNumber, L"Before Columns"), DocBeforeColumnsDescription,
                       DocFieldDefault(item, fieldNumber).beforeColumns,
                       DocStoredFlag(row, &Dao::MetaDocTableRow::md_before, fieldNumber)),
@@ -160,12 +162,14 @@ DocumentableItemSection::DocumentableItemSection(const DocumentableItem& item, c
                               DocOptionElement(element, m_name.GetName()), 0u, DocumentationNameMaximum);
     m_label = WideStringOption(m_label.GetName(), DocLabelDescription, std::wstring(defaults.label),
                                DocOptionElement(element, m_label.GetName()), 0u, DocumentationLabelMaximum);
-    m_user = BooleanOption(m_user.GetName(), DocUserDescription, defaults.endUser, DocOptionElement(element, m_user.GetName()));
+    m_user = BooleanOption(m_user.GetName(), DocUserDescription, defaults.endUser,
+                           DocOptionElement(element, m_user.GetName()));
     m_beforeColumns = BooleanOption(m_beforeColumns.GetName(), DocBeforeColumnsDescription, defaults.beforeColumns,
                                     DocOptionElement(element, m_beforeColumns.GetName()));
     m_order = UnsignedInt32Option(m_order.GetName(), DocOrderDescription, static_cast<std::uint32_t>(fieldNumber),
                                   DocOptionElement(element, m_order.GetName()), std::nullopt, std::nullopt);
-    m_cascade = BooleanOption(m_cascade.GetName(), DocCascadeDescription, true, DocOptionElement(element, m_cascade.GetName()));
+    m_cascade =
+        BooleanOption(m_cascade.GetName(), DocCascadeDescription, true, DocOptionElement(element, m_cascade.GetName()));
 }
 
 void DocumentableItemSection::BuildXml(OptionsXmlDocument& document, XmlElement parent) const

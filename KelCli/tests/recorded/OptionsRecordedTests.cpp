@@ -253,12 +253,13 @@ TEST(OptionsLoadSql, ReadsInItsFixedOrderAndNeedsItsRows)
         LoadOptionsFromRepository(context, {L"Maker", L"dbo", L"Software\\Maker\\Product", 2, 2}, layers.options,
                                   querier, cancel, [&](const std::wstring& text) { progress.push_back(text); });
         ASSERT_NE(context.Model(), nullptr);
-        // The last read is the metadata versioning group's own, as the model
-        // builds it.
-        EXPECT_EQ(
-            TablesRead(r.sql.Statements()),
-            (std::vector<std::wstring>{L"vq_meta_admin", L"vq_meta_admin", L"vq_obj_type", L"vq_meta_names", L"vq_meta",
-                                       L"vq_meta", L"vq_meta_names", L"vq_table_attributes", L"vq_meta"}));
+        // Then the groups that read as the model builds them: metadata
+        // versioning, and documentation once per documentable item.
+        std::vector<std::wstring> expectedReads{
+            L"vq_meta_admin", L"vq_meta_admin", L"vq_obj_type",         L"vq_meta_names", L"vq_meta",
+            L"vq_meta",       L"vq_meta_names", L"vq_table_attributes", L"vq_meta"};
+        expectedReads.resize(expectedReads.size() + 54, L"vq_meta_doc");
+        EXPECT_EQ(TablesRead(r.sql.Statements()), expectedReads);
         EXPECT_EQ(progress.front(), L"Loading RepositoryIdentification options from metadata");
 
         FindOptions request;

@@ -1,8 +1,9 @@
-// The option groups kept in the repository's settings rows, round-tripped by
-// the real program on the stand in each RDBMS form, in one interactive
-// session: export the stored values, import an edited file, find the
-// scheduler option, then with one object checked out an import that is
-// refused at the check-out group and an export without the "Enabled" option.
+// The option groups kept in the repository's settings rows and the
+// documentation settings, round-tripped by the real program on the stand in
+// each RDBMS form, in one interactive session: export the stored values,
+// import an edited file, find the scheduler option, then with one object
+// checked out an import that is refused at the check-out group and an export
+// without the "Enabled" option.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,7 +44,8 @@ TEST(SettingsGroupsStand, ExportEditImportAndACheckedOutObjectInEachForm)
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
         const bool oracle = form.name == "Oracle";
-        StandRepository repository(form, {L"vq_meta", L"vq_table_attributes", L"vq_meta_admin", L"vq_obj_checkout"});
+        StandRepository repository(
+            form, {L"vq_meta", L"vq_table_attributes", L"vq_meta_admin", L"vq_obj_checkout", L"vq_meta_doc"});
         const std::wstring& p = repository.prefix;
         repository.check.Execute(
             L"INSERT INTO " + p +
@@ -52,6 +54,16 @@ TEST(SettingsGroupsStand, ExportEditImportAndACheckedOutObjectInEachForm)
         repository.check.Execute(L"INSERT INTO " + p +
                                  L"vq_table_attributes (ta_obj_key, ta_type, ta_ind_4, ta_ind_7) VALUES (0, 'M', 'y', "
                                  L"'Y')");
+
+        // The dimensions' documentation row; the fact tables have none.
+        std::wstring documentationColumns = L"md_obj_type_key, md_active, md_short_2, md_label_2, md_user_2";
+        std::wstring documentationValues = L"6, 'Y', 'Concept', 'Concept', 'Y'";
+        for (int n = 1; n <= 16; ++n) {
+            documentationColumns += L", md_order_" + std::to_wstring(n);
+            documentationValues += L", " + std::to_wstring(n);
+        }
+        repository.check.Execute(L"INSERT INTO " + p + L"vq_meta_doc (" + documentationColumns + L") VALUES (" +
+                                 documentationValues + L")");
 
         const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("settings " + form.name);
         std::filesystem::create_directories(folder);
@@ -76,7 +88,19 @@ TEST(SettingsGroupsStand, ExportEditImportAndACheckedOutObjectInEachForm)
         // Only an Oracle repository has the scheduler group.
         EXPECT_EQ(CurrentValueIn(file, "Scheduler_Logon_Uses_Authenticated_User"), oracle ? "true" : "(none)");
 
+        // Both dimension items read the one row; a group without a row reads
+        // the field defaults.
+        EXPECT_EQ(CurrentValueIn(file, "Dimension_Documentation_2_Name"), "Concept");
+        EXPECT_EQ(CurrentValueIn(file, "Dimension_Column_Documentation_2_Name"), "Concept");
+        EXPECT_EQ(CurrentValueIn(file, "Dimension_Documentation_1_Name"), "Purpose");
+        EXPECT_EQ(CurrentValueIn(file, "Fact_Table_Documentation_8_Label"), "Notes");
+        EXPECT_EQ(CurrentValueIn(file, "Fact_Table_Documentation_1_User"), "true");
+        EXPECT_EQ(OptionElement(file, "Dimension_Documentation_9_Name").empty(), form.teradata);
+
         SetCurrentValue(file, "Remove_Diagram_Shadow", "true", "false");
+        // The column item is saved after the dimension item, so its value is
+        // the one the row keeps.
+        SetCurrentValue(file, "Dimension_Column_Documentation_2_Name", "Concept", "Idea");
         SetCurrentValue(file, "AutoVersion_before_Index_Delete", "true", "false");
         SetCurrentValue(file, "AutoVersion_before_Table_Delete", "false", "true");
         SetCurrentValue(file, "Years", "1", "4");
@@ -106,6 +130,11 @@ TEST(SettingsGroupsStand, ExportEditImportAndACheckedOutObjectInEachForm)
             EXPECT_EQ(meta[0][3].value_or(L""), L"");
         else
             EXPECT_EQ(meta[0][3], L"A");
+        const auto documentation = repository.check.Query(
+            L"SELECT md_obj_type_key, md_active, md_short_2, md_user_2, md_order_2 FROM " + p + L"vq_meta_doc");
+        EXPECT_EQ(documentation,
+                  (std::vector<std::vector<std::optional<std::wstring>>>{{L"6", L"Y", L"Idea", L"Y", L"2"}}))
+            << "updated only: no row for the fact tables";
         const auto attributes = repository.check.Query(L"SELECT ta_ind_4, ta_ind_7 FROM " + p + L"vq_table_attributes");
         EXPECT_EQ(attributes, (std::vector<std::vector<std::optional<std::wstring>>>{{L"N", L"Y"}}));
         const auto privacy = repository.check.Query(L"SELECT ma_type, ma_ind_2, ma_val_1, ma_val_2, ma_val_11 FROM " +
@@ -133,6 +162,8 @@ TEST(SettingsGroupsStand, ExportEditImportAndACheckedOutObjectInEachForm)
         const std::string whileCheckedOut = KelCommandTest::ReadFileText(checkedOut);
         EXPECT_EQ(OptionElement(whileCheckedOut, "Enabled"), "");
         EXPECT_EQ(CurrentValueIn(whileCheckedOut, "Mandatory_Reason"), "false");
+        EXPECT_EQ(CurrentValueIn(whileCheckedOut, "Dimension_Documentation_2_Name"), "Idea");
+        EXPECT_EQ(CurrentValueIn(whileCheckedOut, "Fact_Table_Documentation_1_Name"), "Purpose");
     }
 }
 

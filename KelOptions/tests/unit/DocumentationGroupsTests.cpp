@@ -58,9 +58,9 @@ TEST(DocumentationFields, FewerFieldsOnTeradata)
         const char* teradata;
     };
     const Case cases[] = {
-        {{6, 0}, "1-8"},  {{6, 1}, "1-5,8"}, {{8, 0}, "8"},     {{13, 0}, "8"},     {{13, 1}, "1-5,8"},
-        {{15, 0}, "none"}, {{15, 1}, "1"},   {{15, 4}, "1"},     {{23, 0}, "1-3"},   {{23, 2}, "1-3"},
-        {{23, 3}, "1-3"}, {{24, 0}, "1-3"},  {{14, 0}, "1-8"},   {{2, 1}, "1-5,8"},
+        {{6, 0}, "1-8"},   {{6, 1}, "1-5,8"}, {{8, 0}, "8"},    {{13, 0}, "8"},    {{13, 1}, "1-5,8"},
+        {{15, 0}, "none"}, {{15, 1}, "1"},    {{15, 4}, "1"},   {{23, 0}, "1-3"},  {{23, 2}, "1-3"},
+        {{23, 3}, "1-3"},  {{24, 0}, "1-3"},  {{14, 0}, "1-8"}, {{2, 1}, "1-5,8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.item.objectTypeKey) + "/" + std::to_string(c.item.itemType));
@@ -133,7 +133,9 @@ TEST(DocumentationFields, ValuesOfAStoredRow)
     row.md_short[2] = Dao::TextColumn(std::wstring(30, L'n'));
     EXPECT_EQ(ErrorOf([&] { DocumentableItemSection({6, 0}, L"Dimension", 3, std::optional(row)); }), "no error");
     row.md_order[3].SetNull();
-    EXPECT_EQ(ErrorOf([&] { DocumentableItemSection({6, 0}, L"Dimension", 4, std::optional(row)); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  DocumentableItemSection({6, 0}, L"Dimension", 4, std::optional(row));
+              }),
               "Can't access null object");
 }
 
@@ -162,8 +164,9 @@ TEST(DocumentationFields, NamesOfGroupsSectionsAndOptions)
     std::vector<IterateAndSearchEntry> entries;
     const_cast<DocumentationOptions&>(group).AddIterateAndSearchEntries(entries);
     EXPECT_EQ(entries.size(), 54u * 16u * 6u);
-    EXPECT_EQ(entries.front().path, L"Documentation/KPI Fact Table/KPI Fact Table Documentation Field 1/"
-                                    L"KPI Fact Table Documentation 1 Name");
+    EXPECT_EQ(entries.front().path,
+              L"Documentation/KPI Fact Table/KPI Fact Table Documentation Field 1/"
+              L"KPI Fact Table Documentation 1 Name");
 }
 
 TEST(DocumentationOptions, ProgressOrderAndDocumentReadBack)
