@@ -27,16 +27,14 @@ using RecordedTesting::Layers;
 TEST(DocumentationSql, AnItemsGroupUpdatesItsObjectTypesRowInEachForm)
 {
     // The dimension's tabs by field number, as the field defaults give them.
-    const wchar_t* names[] = {L"Purpose", L"Concept", L"Data Grain", L"Query Examples", L"Usage Tips", L"", L"",
-                              L"Notes"};
+    const wchar_t* names[] = {L"Purpose",    L"Concept", L"Data Grain", L"Query Examples",
+                              L"Usage Tips", L"",        L"",           L"Notes"};
     const wchar_t* labels[] = {L"Purpose", L"Concept", L"Grain", L"Examples", L"Usage", L"", L"", L"Notes"};
     for (const auto& form : Dao::Testing::AllForms) {
         SCOPED_TRACE(form.name);
         RecordedFactory r(form);
-        RecordedTesting::NamedValues row{{L"md_obj_type_key", L"6"},
-                                         {L"md_short_1", L"It's"},
-                                         {L"md_user_2", L"y"},
-                                         {L"md_cascade_1", L"Y"}};
+        RecordedTesting::NamedValues row{
+            {L"md_obj_type_key", L"6"}, {L"md_short_1", L"It's"}, {L"md_user_2", L"y"}, {L"md_cascade_1", L"Y"}};
         for (int n = 1; n <= 16; ++n)
             row[L"md_order_" + std::to_wstring(n)] = std::to_wstring(n == 3 ? 30 : n);
         r.AnswerNamed<Dao::MetaDocTableRow>(L"vq_meta_doc", {row});

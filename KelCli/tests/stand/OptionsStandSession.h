@@ -57,7 +57,7 @@ inline std::string OptionElement(const std::string& file, const std::string& ele
 // once the previous command has ended: lines typed while one runs are refused.
 class OptionsStandSession {
 public:
-    explicit OptionsStandSession(const Orvalin::Dao::Testing::StandForm& form) : m_session(Arguments(form)) {}
+    explicit OptionsStandSession(const Orvalin::Dao::Testing::StandForm& form) : m_session(InteractiveOnStand(form)) {}
 
     // Types the line once the prompt is back, then waits for the answer.
     void Step(const std::string& line, const std::string& answer)
@@ -84,14 +84,6 @@ public:
     const std::string& Seen() const { return m_session.Seen(); }
 
 private:
-    static std::vector<std::string> Arguments(const Orvalin::Dao::Testing::StandForm& form)
-    {
-        std::vector<std::string> arguments{"interactive"};
-        for (auto& option : StandLogin(form))
-            arguments.push_back(std::move(option));
-        return arguments;
-    }
-
     TypedSession m_session;
 };
 
