@@ -37,7 +37,7 @@ std::optional<std::wstring> BooleanToYesNo(const BooleanOption& option)
 {
     if (!option.IsAccessible())
         return std::nullopt;
-    return *option.GetCurrentValue() ? L"Y" : L"N";
+    return BooleanToYesNo(*option.GetCurrentValue());
 }
 
 }  // namespace Orvalin::KelOptions

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/Load/DisabledLoadTypeMappingsTable.h"
 #include "DaoLib/tests/recorded/RecordedFactory.h"
 #include "KelOptions/ForwardingDataAccessLayer.h"
 #include "KelOptions/IDataAccessLayer.h"
@@ -52,6 +53,9 @@ inline void AnswerLoadRows(Dao::Testing::RecordedFactory& r, bool identification
     r.AnswerNamed<Dao::TableAttributesTableRow>(
         L"WHERE ta_obj_key = 0 AND ta_type = 'M'",
         generalAttributes ? std::vector<NamedValues>{attributes} : std::vector<NamedValues>{});
+    // The groups' own rows: none.
+    r.Answer<Dao::DisabledLoadTypeMappingsTableRow>(L"WHERE ta_type = 'Y'", {});
+    r.Answer<Dao::TableAttributesTableRow>(L"vq_table_attributes", {});
 }
 
 }  // namespace Orvalin::KelOptions::RecordedTesting

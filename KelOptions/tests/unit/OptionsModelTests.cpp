@@ -14,6 +14,7 @@
 #include "KelOptions/Groups/RepositoryIdentificationOptions.h"
 #include "KelOptions/OptionsModel.h"
 #include "KelOptions/tests/unit/NoTables.h"
+#include "KelOptions/tests/unit/TestContext.h"
 
 namespace Orvalin::KelOptions {
 namespace {
@@ -22,20 +23,13 @@ using Testing::ErrorOf;
 
 using NoTables = Testing::NoOptionTables;
 
-struct Context {
-    explicit Context(std::int32_t rdbmsType)
-    {
-        OptionsContextSettings settings;
-        settings.brandName = L"Maker";
-        settings.defaultDwSchema = L"dbo";
-        settings.rdbmsType = rdbmsType;
-        context.Fill(settings, nullptr, &cancel, [this](const std::wstring& text) { progress.push_back(text); });
-    }
-
-    std::atomic<bool> cancel{false};
-    std::vector<std::wstring> progress;
-    InternalOptionsContext context;
+// The model's own work, shown on its first group alone: the other groups
+// read tables these tests do not have.
+const TopLevelGroupRegistration IdentificationOnly[] = {
+    {0, &RepositoryIdentificationOptions::FromRepository, &RepositoryIdentificationOptions::FromXml},
 };
+
+using Context = Testing::OptionsTestContext;
 
 void Set(Dao::TextColumn& column, const std::optional<std::wstring>& text)
 {
@@ -111,33 +105,8 @@ TEST(RepositoryIdentification, ValuesFromTheRepositoryRow)
               L"this value.");
 }
 
-// The container entries of the Repository Identification group.
-std::vector<const IterateAndSearchEntry*> IdentificationEntries(const ToolsOptionsModelImpl& model)
-{
-    std::vector<const IterateAndSearchEntry*> entries;
-    for (const IterateAndSearchEntry& entry : model.IterateAndSearchContainer()) {
-        if (entry.path.starts_with(L"Repository Identification/"))
-            entries.push_back(&entry);
-    }
-    return entries;
-}
-
-// The model's own progress texts, without those of groups that report
-// their items.
-std::vector<std::wstring> ModelProgress(const std::vector<std::wstring>& progress)
-{
-    std::vector<std::wstring> own;
-    for (const std::wstring& text : progress) {
-        if (!text.starts_with(L"Building documentation item"))
-            own.push_back(text);
-    }
-    return own;
-}
-
-// A model built from a document holding only the Repository Identification
-// group (every other group takes its defaults) writes its document, which is
-// read back into a second model. Groups that read tables as they are built
-// from the repository are covered by the recorded tests.
+// The model's document of a model built from the repository, read back into
+// a model built from the document.
 TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
 {
     for (const std::int32_t rdbmsType : {2, 4}) {
@@ -145,37 +114,28 @@ TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
         const std::wstring schemaTitle = rdbmsType == 4 ? L"Data Warehouse Database" : L"Data Warehouse Schema";
         NoTables tables;
         Context source(rdbmsType);
-        const auto sourceDocument = CreateXmlDocument();
-        const XmlElement sourceTools = sourceDocument->AppendElement(sourceDocument->CreateRoot("KelOptions"), "Tools");
-        const XmlElement repository = sourceDocument->AppendElement(
-            sourceDocument->AppendElement(sourceTools, "Repository_Identification"), "Repository");
-        sourceDocument->AppendTextElement(sourceDocument->AppendElement(repository, "Repository_Name"), "CurrentValue",
-                                          L"  Repo's <1> ");
-        sourceDocument->AppendTextElement(sourceDocument->AppendElement(repository, "Repository_Type"), "CurrentValue",
-                                          L"acceptance");
-        const std::string schemaElement = Utf16ToUtf8(MakeXmlElementName(schemaTitle));
-        sourceDocument->AppendTextElement(sourceDocument->AppendElement(repository, schemaElement.c_str()),
-                                          "CurrentValue", L"");
-        ToolsOptionsModelImpl model(source.context, sourceTools, FileOptionsData{}, tables);
-        std::vector<std::wstring> expectedProgress(4, L"Loading options from XML");
-        expectedProgress.resize(8, L"Building iterate and search container");
-        EXPECT_EQ(ModelProgress(source.progress), expectedProgress);
+        RepositoryOptionsData data;
+        data.identification = MetaRow(L"  Repo's <1> ", L"A", L"");
+        ToolsOptionsModelImpl model(source.context, std::move(data), tables, IdentificationOnly);
+        EXPECT_EQ(source.progress,
+                  (std::vector<std::wstring>{
+                      L"Loading RepositoryIdentification options from metadata",
+                      L"Building iterate and search container", L"Building iterate and search container",
+                      L"Building iterate and search container", L"Building iterate and search container"}));
 
         std::vector<std::wstring> paths;
-        for (const IterateAndSearchEntry* entry : IdentificationEntries(model))
-            paths.push_back(entry->path);
+        for (const IterateAndSearchEntry& entry : model.IterateAndSearchContainer())
+            paths.push_back(entry.path);
         const std::vector<std::wstring> expectedPaths{L"Repository Identification/Repository/" + schemaTitle,
                                                       L"Repository Identification/Repository/Repository Name",
                                                       L"Repository Identification/Repository/Repository Type"};
         EXPECT_EQ(paths, expectedPaths);
-        EXPECT_EQ(model.IterateAndSearchContainer().front().path, expectedPaths.front()) << "the first group first";
-        const std::size_t entryCount = model.IterateAndSearchContainer().size();
         model.BuildIterateAndSearchContainer();
-        EXPECT_EQ(model.IterateAndSearchContainer().size(), entryCount) << "emptied before it is filled again";
+        EXPECT_EQ(model.IterateAndSearchContainer().size(), 3u) << "emptied before it is filled again";
 
         source.progress.clear();
         const auto document = model.BuildXmlDocument();
-        EXPECT_EQ(ModelProgress(source.progress).size(), 6u);
+        EXPECT_EQ(source.progress.size(), 6u);
         const std::string text = PrettyPrintXml(*document);
         EXPECT_EQ(text.find("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<KelOptions "), 0u) << text;
         EXPECT_NE(text.find("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""), std::string::npos);
@@ -197,14 +157,14 @@ TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
         document->SaveIndented(Utf8ToUtf16(path));
         ASSERT_TRUE(read.Load(path));
         Context target(rdbmsType);
-        ToolsOptionsModelImpl back(target.context, SelectChildElement(read.Root(), L"Tools"), FileOptionsData{},
-                                   tables);
+        ToolsOptionsModelImpl back(target.context, SelectChildElement(read.Root(), L"Tools"), FileOptionsData{}, tables,
+                                   IdentificationOnly);
         EXPECT_EQ(target.progress.front(), L"Loading options from XML");
-        const auto entries = IdentificationEntries(back);
+        const auto& entries = back.IterateAndSearchContainer();
         ASSERT_EQ(entries.size(), 3u);
-        EXPECT_EQ(entries[0]->option->GetCurrentValueText(), L"dbo");
-        EXPECT_EQ(entries[1]->option->GetCurrentValueText(), L"  Repo's <1> ");
-        EXPECT_EQ(entries[2]->option->GetCurrentValueText(), L"Acceptance");
+        EXPECT_EQ(entries[0].option->GetCurrentValueText(), L"dbo");
+        EXPECT_EQ(entries[1].option->GetCurrentValueText(), L"  Repo's <1> ");
+        EXPECT_EQ(entries[2].option->GetCurrentValueText(), L"Acceptance");
     }
 }
 
@@ -212,20 +172,21 @@ TEST(OptionsModel, ADocumentWithoutTheGroupGivesItsDefaultsAndBadValuesFail)
 {
     NoTables tables;
     Context c(5);
-    ToolsOptionsModelImpl model(c.context, nullptr, FileOptionsData{}, tables);
-    const auto entries = IdentificationEntries(model);
+    ToolsOptionsModelImpl model(c.context, nullptr, FileOptionsData{}, tables, IdentificationOnly);
+    const auto& entries = model.IterateAndSearchContainer();
     ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries[0]->option->GetCurrentValueText(), L"dbo");
-    EXPECT_EQ(entries[1]->option->GetCurrentValueText(), L"");
-    EXPECT_EQ(entries[2]->option->GetCurrentValueText(), L"Development");
+    EXPECT_EQ(entries[0].option->GetCurrentValueText(), L"dbo");
+    EXPECT_EQ(entries[1].option->GetCurrentValueText(), L"");
+    EXPECT_EQ(entries[2].option->GetCurrentValueText(), L"Development");
 
     const auto document = CreateXmlDocument();
     const XmlElement tools = document->AppendElement(document->CreateRoot("KelOptions"), "Tools");
     const XmlElement section =
         document->AppendElement(document->AppendElement(tools, "Repository_Identification"), "Repository");
     document->AppendTextElement(document->AppendElement(section, "Repository_Type"), "CurrentValue", L"Staging");
-    EXPECT_EQ(ErrorOf([&] { ToolsOptionsModelImpl bad(c.context, tools, FileOptionsData{}, tables); }),
-              "Invalid repository type");
+    EXPECT_EQ(
+        ErrorOf([&] { ToolsOptionsModelImpl bad(c.context, tools, FileOptionsData{}, tables, IdentificationOnly); }),
+        "Invalid repository type");
 }
 
 }  // namespace

@@ -359,6 +359,15 @@ TEST(OtherAndFlagTexts, ShadowFlagReadAndStored)
     EXPECT_EQ(BooleanToYesNo(forbidden), std::nullopt);
 }
 
+// The groups of this file, which need no tables when built from a document.
+const TopLevelGroupRegistration SettingsGroupsOnly[] = {
+    {1, &RepositoryPrivacyOptions::FromRepository, &RepositoryPrivacyOptions::FromXml},
+    {5, &CheckInCheckOutOptions::FromRepository, &CheckInCheckOutOptions::FromXml},
+    {7, &SchedulerOptions::FromRepository, &SchedulerOptions::FromXml},
+    {9, &MetadataVersioningOptions::FromRepository, &MetadataVersioningOptions::FromXml},
+    {13, &OtherOptions::FromRepository, &OtherOptions::FromXml},
+};
+
 // Every group of this file built from a document with values other than the
 // defaults, written, and read back: each option comes back with its value,
 // so the element each option is written under is the one it is read from.
@@ -368,12 +377,10 @@ TEST(SettingsGroups, DocumentRoundTripKeepsEveryValue)
         SCOPED_TRACE(rdbmsType);
         Testing::NoOptionTables tables;
         SettingsContext s(rdbmsType);
-        ToolsOptionsModelImpl defaults(s.context, nullptr, FileOptionsData{}, tables);
+        ToolsOptionsModelImpl defaults(s.context, nullptr, FileOptionsData{}, tables, SettingsGroupsOnly);
         // Change each option of these groups away from its default.
         std::vector<std::pair<std::wstring, std::wstring>> changed;
         for (const IterateAndSearchEntry& entry : defaults.IterateAndSearchContainer()) {
-            if (entry.path.starts_with(L"Repository Identification/") || entry.path.starts_with(L"Documentation/"))
-                continue;
             IOption& option = *entry.option;
             std::wstring value;
             switch (option.GetType()) {
@@ -398,7 +405,7 @@ TEST(SettingsGroups, DocumentRoundTripKeepsEveryValue)
         const auto document = defaults.BuildXmlDocument();
         SettingsContext target(rdbmsType);
         ToolsOptionsModelImpl back(target.context, SelectChildElement(document->Root(), L"Tools"), FileOptionsData{},
-                                   tables);
+                                   tables, SettingsGroupsOnly);
         std::size_t compared = 0;
         for (const IterateAndSearchEntry& entry : back.IterateAndSearchContainer()) {
             for (const auto& [path, value] : changed) {
