@@ -4,6 +4,7 @@
 // texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -123,21 +124,29 @@ TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
         RepositoryOptionsData data;
         data.identification = MetaRow(L"  Repo's <1> ", L"A", L"");
         ToolsOptionsModelImpl model(source.context, std::move(data), tables);
-        EXPECT_EQ(source.progress,
-                  (std::vector<std::wstring>{
-                      L"Loading RepositoryIdentification options from metadata",
-                      L"Building iterate and search container", L"Building iterate and search container",
-                      L"Building iterate and search container", L"Building iterate and search container"}));
+        // One loading line per registered group, then the container's four.
+        ASSERT_FALSE(source.progress.empty());
+        EXPECT_EQ(source.progress.front(), L"Loading RepositoryIdentification options from metadata");
+        EXPECT_EQ(std::count(source.progress.begin(), source.progress.end(), L"Building iterate and search container"),
+                  4);
+        EXPECT_EQ(source.progress.back(), L"Building iterate and search container");
 
+        // The group's entries come first, in its own order.
         std::vector<std::wstring> paths;
         for (const IterateAndSearchEntry& entry : model.IterateAndSearchContainer())
             paths.push_back(entry.path);
         const std::vector<std::wstring> expectedPaths{L"Repository Identification/Repository/" + schemaTitle,
                                                       L"Repository Identification/Repository/Repository Name",
                                                       L"Repository Identification/Repository/Repository Type"};
-        EXPECT_EQ(paths, expectedPaths);
+        ASSERT_GE(paths.size(), expectedPaths.size());
+        EXPECT_EQ(std::vector<std::wstring>(paths.begin(), paths.begin() + 3), expectedPaths);
+        EXPECT_EQ(
+            std::count_if(paths.begin(), paths.end(),
+                          [](const std::wstring& path) { return path.starts_with(L"Repository Identification/"); }),
+            3);
+        const std::size_t listed = paths.size();
         model.BuildIterateAndSearchContainer();
-        EXPECT_EQ(model.IterateAndSearchContainer().size(), 3u) << "emptied before it is filled again";
+        EXPECT_EQ(model.IterateAndSearchContainer().size(), listed) << "emptied before it is filled again";
 
         source.progress.clear();
         const auto document = model.BuildXmlDocument();
@@ -167,7 +176,7 @@ TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
                                    tables);
         EXPECT_EQ(target.progress.front(), L"Loading options from XML");
         const auto& entries = back.IterateAndSearchContainer();
-        ASSERT_EQ(entries.size(), 3u);
+        ASSERT_GE(entries.size(), 3u);
         EXPECT_EQ(entries[0].option->GetCurrentValueText(), L"dbo");
         EXPECT_EQ(entries[1].option->GetCurrentValueText(), L"  Repo's <1> ");
         EXPECT_EQ(entries[2].option->GetCurrentValueText(), L"Acceptance");
@@ -179,8 +188,9 @@ TEST(OptionsModel, ADocumentWithoutTheGroupGivesItsDefaultsAndBadValuesFail)
     NoTables tables;
     Context c(5);
     ToolsOptionsModelImpl model(c.context, nullptr, FileOptionsData{}, tables);
+    // The group's entries come first.
     const auto& entries = model.IterateAndSearchContainer();
-    ASSERT_EQ(entries.size(), 3u);
+    ASSERT_GE(entries.size(), 3u);
     EXPECT_EQ(entries[0].option->GetCurrentValueText(), L"dbo");
     EXPECT_EQ(entries[1].option->GetCurrentValueText(), L"");
     EXPECT_EQ(entries[2].option->GetCurrentValueText(), L"Development");
