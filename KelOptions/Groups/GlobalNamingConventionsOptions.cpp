@@ -196,8 +196,8 @@ XmlElement NamingMapElementIn(XmlElement groupElement, const wchar_t* name)
     return SelectChildElement(SelectChildElement(groupElement, name), name);
 }
 
-void AddNamingEntry(std::vector<IterateAndSearchEntry>& entries, const std::wstring& group, const std::wstring& subGroup,
-              const std::wstring& section, IOption& option)
+void AddNamingEntry(std::vector<IterateAndSearchEntry>& entries, const std::wstring& group,
+                    const std::wstring& subGroup, const std::wstring& section, IOption& option)
 {
     entries.push_back({JoinOptionPath({group, subGroup, section, option.GetName()}), &option});
 }
@@ -209,8 +209,8 @@ void AddNamingEntry(std::vector<IterateAndSearchEntry>& entries, const std::wstr
 CaseConversionSection::CaseConversionSection(const Dao::TableAttributesTableRow& generalAttributes)
     : OptionSection(CaseConversionGroupName, L"Options for auto converting of case for table names and columns"),
       m_table(TableCaseTitle, L"Default Conversion applied to Object Name when bringing into the Data Warehouse.",
-              CaseConversion::None, StoredCaseConversion(generalAttributes.ta_val_1, CaseConversion::None), CaseConversionTextFunction(),
-              CaseConversionParseFunction()),
+              CaseConversion::None, StoredCaseConversion(generalAttributes.ta_val_1, CaseConversion::None),
+              CaseConversionTextFunction(), CaseConversionParseFunction()),
       m_column(ColumnCaseTitle, L"Default Conversion applied to Column Names when bringing into the Data Warehouse.",
                CaseConversion::Lower, StoredCaseConversion(generalAttributes.ta_val_2, CaseConversion::Lower),
                CaseConversionTextFunction(), CaseConversionParseFunction())
@@ -219,9 +219,11 @@ CaseConversionSection::CaseConversionSection(const Dao::TableAttributesTableRow&
 CaseConversionSection::CaseConversionSection(XmlElement element)
     : OptionSection(CaseConversionGroupName, L"Options for auto converting of case for table names and columns"),
       m_table(TableCaseTitle, L"Default Conversion applied to Object Name when bringing into the Data Warehouse.",
-              CaseConversion::None, NamingOptionIn(element, TableCaseTitle), CaseConversionTextFunction(), CaseConversionParseFunction()),
+              CaseConversion::None, NamingOptionIn(element, TableCaseTitle), CaseConversionTextFunction(),
+              CaseConversionParseFunction()),
       m_column(ColumnCaseTitle, L"Default Conversion applied to Column Names when bringing into the Data Warehouse.",
-               CaseConversion::Lower, NamingOptionIn(element, ColumnCaseTitle), CaseConversionTextFunction(), CaseConversionParseFunction())
+               CaseConversion::Lower, NamingOptionIn(element, ColumnCaseTitle), CaseConversionTextFunction(),
+               CaseConversionParseFunction())
 {}
 
 void CaseConversionSection::BuildXml(OptionsXmlDocument& document, XmlElement parent) const
@@ -247,14 +249,16 @@ UnsupportedCharacters StoredCharacters(const Dao::IntegerColumn& column)
 
 UnsupportedCharactersSection::UnsupportedCharactersSection(const Dao::TableAttributesTableRow& generalAttributes)
     : OptionSection(UnsupportedCharactersSectionName, L""),
-      m_conversion(UnsupportedCharactersTitle, UnsupportedCharactersDescription, UnsupportedCharacters::ConvertToUnderscore,
-                   StoredCharacters(generalAttributes.ta_val_4), UnsupportedCharactersTextFunction(), UnsupportedCharactersParseFunction())
+      m_conversion(UnsupportedCharactersTitle, UnsupportedCharactersDescription,
+                   UnsupportedCharacters::ConvertToUnderscore, StoredCharacters(generalAttributes.ta_val_4),
+                   UnsupportedCharactersTextFunction(), UnsupportedCharactersParseFunction())
 {}
 
 UnsupportedCharactersSection::UnsupportedCharactersSection(XmlElement element)
     : OptionSection(UnsupportedCharactersSectionName, L""),
-      m_conversion(UnsupportedCharactersTitle, UnsupportedCharactersDescription, UnsupportedCharacters::ConvertToUnderscore,
-                   NamingOptionIn(element, UnsupportedCharactersTitle), UnsupportedCharactersTextFunction(), UnsupportedCharactersParseFunction())
+      m_conversion(UnsupportedCharactersTitle, UnsupportedCharactersDescription,
+                   UnsupportedCharacters::ConvertToUnderscore, NamingOptionIn(element, UnsupportedCharactersTitle),
+                   UnsupportedCharactersTextFunction(), UnsupportedCharactersParseFunction())
 {}
 
 void UnsupportedCharactersSection::BuildXml(OptionsXmlDocument& document, XmlElement parent) const
@@ -268,23 +272,27 @@ void UnsupportedCharactersSection::BuildXml(OptionsXmlDocument& document, XmlEle
 TableNamingSection::TableNamingSection(ObjectType key, const KelObjectType::ObjectTypeConfig& config)
     : OptionSection(NamingDisplayName(key), L"New object naming standard for " + NamingDisplayName(key)),
       m_key(key),
-      m_prefix(NamingDisplayName(key) + L" Prefix", L"Prefix applied to a new object name for " + NamingDisplayName(key),
-               NamingDefaultsOf(key).prefix, config.PreFix, 0u, TableAffixMaximum),
-      m_suffix(NamingDisplayName(key) + L" Suffix", L"Suffix applied to a new object name for " + NamingDisplayName(key),
-               NamingDefaultsOf(key).postfix, config.PostFix, 0u, TableAffixMaximum)
+      m_prefix(NamingDisplayName(key) + L" Prefix",
+               L"Prefix applied to a new object name for " + NamingDisplayName(key), NamingDefaultsOf(key).prefix,
+               config.PreFix, 0u, TableAffixMaximum),
+      m_suffix(NamingDisplayName(key) + L" Suffix",
+               L"Suffix applied to a new object name for " + NamingDisplayName(key), NamingDefaultsOf(key).postfix,
+               config.PostFix, 0u, TableAffixMaximum)
 {}
 
 TableNamingSection::TableNamingSection(ObjectType key, XmlElement mapElement)
     : OptionSection(NamingDisplayName(key), L"New object naming standard for " + NamingDisplayName(key)),
       m_key(key),
-      m_prefix(NamingDisplayName(key) + L" Prefix", L"Prefix applied to a new object name for " + NamingDisplayName(key),
-               NamingDefaultsOf(key).prefix,
-               NamingOptionIn(SelectChildElement(mapElement, NamingDisplayName(key)), NamingDisplayName(key) + L" Prefix"), 0u,
-               TableAffixMaximum),
-      m_suffix(NamingDisplayName(key) + L" Suffix", L"Suffix applied to a new object name for " + NamingDisplayName(key),
-               NamingDefaultsOf(key).postfix,
-               NamingOptionIn(SelectChildElement(mapElement, NamingDisplayName(key)), NamingDisplayName(key) + L" Suffix"), 0u,
-               TableAffixMaximum)
+      m_prefix(
+          NamingDisplayName(key) + L" Prefix", L"Prefix applied to a new object name for " + NamingDisplayName(key),
+          NamingDefaultsOf(key).prefix,
+          NamingOptionIn(SelectChildElement(mapElement, NamingDisplayName(key)), NamingDisplayName(key) + L" Prefix"),
+          0u, TableAffixMaximum),
+      m_suffix(
+          NamingDisplayName(key) + L" Suffix", L"Suffix applied to a new object name for " + NamingDisplayName(key),
+          NamingDefaultsOf(key).postfix,
+          NamingOptionIn(SelectChildElement(mapElement, NamingDisplayName(key)), NamingDisplayName(key) + L" Suffix"),
+          0u, TableAffixMaximum)
 {}
 
 void TableNamingSection::BuildXml(OptionsXmlDocument& document, XmlElement parent) const
@@ -326,42 +334,49 @@ NamingRowSection::NamingRowSection(ObjectType key, NamingGroup group, XmlElement
 
 NamingRowSection::NamingRowSection(ObjectType key, NamingGroup group, std::optional<std::wstring> prefix,
                                    std::optional<KelObjectType::NameType> nameType, std::optional<std::wstring> suffix)
-    : OptionSection(NamingDisplayName(key),
-                    L"New " + std::wstring(NamingRowTextsOf(key, group).word) + L" naming standard for " + NamingDisplayName(key)),
+    : OptionSection(NamingDisplayName(key), L"New " + std::wstring(NamingRowTextsOf(key, group).word) +
+                                                L" naming standard for " + NamingDisplayName(key)),
       m_key(key),
       m_group(group),
       m_prefix(NamingDisplayName(key) + L" " + NamingRowTextsOf(key, group).word + L" Prefix",
-               L"Prefix applied to a new " + std::wstring(NamingRowTextsOf(key, group).word) + L" name for " + NamingDisplayName(key),
+               L"Prefix applied to a new " + std::wstring(NamingRowTextsOf(key, group).word) + L" name for " +
+                   NamingDisplayName(key),
                NamingRowTextsOf(key, group).defaultPrefix, std::move(prefix), 0u, NamingAffixMaximum),
-      m_nameType(MakeNameTypeOption(NamingDisplayName(key) + L" " + NamingRowTextsOf(key, group).word + L" Name Type",
-                                    L"Name type for new " + std::wstring(NamingRowTextsOf(key, group).word) + L" for " +
-                                        NamingDisplayName(key),
-                                    NamingRowTextsOf(key, group).defaultNameType, nameType)),
+      m_nameType(MakeNameTypeOption(
+          NamingDisplayName(key) + L" " + NamingRowTextsOf(key, group).word + L" Name Type",
+          L"Name type for new " + std::wstring(NamingRowTextsOf(key, group).word) + L" for " + NamingDisplayName(key),
+          NamingRowTextsOf(key, group).defaultNameType, nameType)),
       m_suffix(NamingDisplayName(key) + L" " + NamingRowTextsOf(key, group).word + L" Suffix",
-               L"Suffix applied to a new " + std::wstring(NamingRowTextsOf(key, group).word) + L" name for " + NamingDisplayName(key),
+               L"Suffix applied to a new " + std::wstring(NamingRowTextsOf(key, group).word) + L" name for " +
+                   NamingDisplayName(key),
                NamingRowTextsOf(key, group).defaultSuffix, std::move(suffix), 0u, NamingAffixMaximum)
 {}
 
 NamingRowSection::NamingRowSection(ObjectType key, NamingGroup group, XmlElement sectionElement, bool)
-    : OptionSection(NamingDisplayName(key),
-                    L"New " + std::wstring(NamingRowTextsOf(key, group).word) + L" naming standard for " + NamingDisplayName(key)),
+    : OptionSection(NamingDisplayName(key), L"New " + std::wstring(NamingRowTextsOf(key, group).word) +
+                                                L" naming standard for " + NamingDisplayName(key)),
       m_key(key),
       m_group(group),
       m_prefix(NamingDisplayName(key) + L" " + NamingRowTextsOf(key, group).word + L" Prefix",
-               L"Prefix applied to a new " + std::wstring(NamingRowTextsOf(key, group).word) + L" name for " + NamingDisplayName(key),
+               L"Prefix applied to a new " + std::wstring(NamingRowTextsOf(key, group).word) + L" name for " +
+                   NamingDisplayName(key),
                NamingRowTextsOf(key, group).defaultPrefix,
-               NamingOptionIn(sectionElement, NamingDisplayName(key) + L" " + NamingRowTextsOf(key, group).word + L" Prefix"), 0u,
-               NamingAffixMaximum),
+               NamingOptionIn(sectionElement,
+                              NamingDisplayName(key) + L" " + NamingRowTextsOf(key, group).word + L" Prefix"),
+               0u, NamingAffixMaximum),
       m_nameType(MakeNameTypeOption(
           NamingDisplayName(key) + L" " + NamingRowTextsOf(key, group).word + L" Name Type",
           L"Name type for new " + std::wstring(NamingRowTextsOf(key, group).word) + L" for " + NamingDisplayName(key),
           NamingRowTextsOf(key, group).defaultNameType,
-          NamingOptionIn(sectionElement, NamingDisplayName(key) + L" " + NamingRowTextsOf(key, group).word + L" Name Type"))),
+          NamingOptionIn(sectionElement,
+                         NamingDisplayName(key) + L" " + NamingRowTextsOf(key, group).word + L" Name Type"))),
       m_suffix(NamingDisplayName(key) + L" " + NamingRowTextsOf(key, group).word + L" Suffix",
-               L"Suffix applied to a new " + std::wstring(NamingRowTextsOf(key, group).word) + L" name for " + NamingDisplayName(key),
+               L"Suffix applied to a new " + std::wstring(NamingRowTextsOf(key, group).word) + L" name for " +
+                   NamingDisplayName(key),
                NamingRowTextsOf(key, group).defaultSuffix,
-               NamingOptionIn(sectionElement, NamingDisplayName(key) + L" " + NamingRowTextsOf(key, group).word + L" Suffix"), 0u,
-               NamingAffixMaximum)
+               NamingOptionIn(sectionElement,
+                              NamingDisplayName(key) + L" " + NamingRowTextsOf(key, group).word + L" Suffix"),
+               0u, NamingAffixMaximum)
 {}
 
 void NamingRowSection::BuildXml(OptionsXmlDocument& document, XmlElement parent) const
@@ -420,12 +435,13 @@ std::wstring KeyDataTypeDescription(ObjectType key)
 
 std::wstring KeyTransformationDescription(ObjectType key)
 {
-    return L"Enter a database compliant SQL statement to be used for the surrogate key on new " + NamingDisplayName(key) +
-           L" entries where the DataType is not the default Identity type.";
+    return L"Enter a database compliant SQL statement to be used for the surrogate key on new " +
+           NamingDisplayName(key) + L" entries where the DataType is not the default Identity type.";
 }
 
 template <typename T>
-std::optional<T> NamingValueIn(XmlElement sectionElement, const std::wstring& title, std::optional<T> (*select)(XmlElement))
+std::optional<T> NamingValueIn(XmlElement sectionElement, const std::wstring& title,
+                               std::optional<T> (*select)(XmlElement))
 {
     return select(SelectChildElement(sectionElement, title));
 }
@@ -438,18 +454,19 @@ KeyColumnNamingSection::KeyColumnNamingSection(ObjectType key, const InternalOpt
     : KeyColumnNamingSection(key, context, generalAttributes, [&] {
           const XmlElement section = SelectChildElement(mapElement, NamingDisplayName(key));
           const std::wstring t = NamingDisplayName(key);
-          return Values{NamingValueIn<bool>(section, AutomaticKeyTitle(key), &BooleanOption::SelectCurrentValue),
-                        NamingValueIn<std::wstring>(section, t + L" Key Prefix", &WideStringOption::SelectCurrentValue),
-                        [&]() -> std::optional<NameType> {
-                            const std::optional<std::wstring> text = Detail::SelectCurrentValueText(
-                                SelectChildElement(section, t + L" Key Name Type"));
-                            if (!text)
-                                return std::nullopt;
-                            return KelObjectType::NameTypeFromText(*text);
-                        }(),
-                        NamingValueIn<std::wstring>(section, t + L" Suffix", &WideStringOption::SelectCurrentValue),
-                        NamingValueIn<std::wstring>(section, t + L" Data Type", &WideStringOption::SelectCurrentValue),
-                        NamingValueIn<std::wstring>(section, t + L" Transformation", &WideStringOption::SelectCurrentValue)};
+          return Values{
+              NamingValueIn<bool>(section, AutomaticKeyTitle(key), &BooleanOption::SelectCurrentValue),
+              NamingValueIn<std::wstring>(section, t + L" Key Prefix", &WideStringOption::SelectCurrentValue),
+              [&]() -> std::optional<NameType> {
+                  const std::optional<std::wstring> text =
+                      Detail::SelectCurrentValueText(SelectChildElement(section, t + L" Key Name Type"));
+                  if (!text)
+                      return std::nullopt;
+                  return KelObjectType::NameTypeFromText(*text);
+              }(),
+              NamingValueIn<std::wstring>(section, t + L" Suffix", &WideStringOption::SelectCurrentValue),
+              NamingValueIn<std::wstring>(section, t + L" Data Type", &WideStringOption::SelectCurrentValue),
+              NamingValueIn<std::wstring>(section, t + L" Transformation", &WideStringOption::SelectCurrentValue)};
       }())
 {}
 
@@ -461,14 +478,16 @@ KeyColumnNamingSection::KeyColumnNamingSection(ObjectType key, const InternalOpt
       m_automaticKey(AutomaticKeyTitle(key),
                      KeyColumnWord(key) + L" column will be added automatically for a new " + NamingDisplayName(key),
                      AutomaticKeyDefault(key, context, generalAttributes), values.automaticKey),
-      m_prefix(NamingDisplayName(key) + L" Key Prefix", L"Prefix applied to a new Key name for " + NamingDisplayName(key),
-               NamingDefaultsOf(key).keyPrefix, values.prefix, 0u, NamingAffixMaximum),
-      m_nameType(MakeNameTypeOption(NamingDisplayName(key) + L" Key Name Type", L"Name type for new Key for " + NamingDisplayName(key),
+      m_prefix(NamingDisplayName(key) + L" Key Prefix",
+               L"Prefix applied to a new Key name for " + NamingDisplayName(key), NamingDefaultsOf(key).keyPrefix,
+               values.prefix, 0u, NamingAffixMaximum),
+      m_nameType(MakeNameTypeOption(NamingDisplayName(key) + L" Key Name Type",
+                                    L"Name type for new Key for " + NamingDisplayName(key),
                                     NamingDefaultsOf(key).keyNameType, values.nameType)),
       m_suffix(NamingDisplayName(key) + L" Suffix", L"Suffix applied to a new Key name for " + NamingDisplayName(key),
                NamingDefaultsOf(key).keyPostfix, values.suffix, 0u, NamingAffixMaximum),
-      m_dataType(NamingDisplayName(key) + L" Data Type", KeyDataTypeDescription(key), L"", values.dataType, 0u, KeyDataTypeMaximum,
-                 NamingTeradataOnly(context)),
+      m_dataType(NamingDisplayName(key) + L" Data Type", KeyDataTypeDescription(key), L"", values.dataType, 0u,
+                 KeyDataTypeMaximum, NamingTeradataOnly(context)),
       m_transformation(NamingDisplayName(key) + L" Transformation", KeyTransformationDescription(key), L"",
                        values.transformation, 0u, KeyTransformationMaximum, NamingTeradataOnly(context))
 {}
@@ -506,7 +525,8 @@ bool HasRoutineKind(std::int32_t objectTypeKey, NamingGroup group, std::int32_t 
         case NamingGroup::UpdateScript:
             return info.HasScript;
         case NamingGroup::UpdateProcedure:
-            return info.HasUpdateRoutine || (objectTypeKey == NamingKeyOf(ObjectType::View) && rdbmsType == NamingTeradataRdbms);
+            return info.HasUpdateRoutine ||
+                   (objectTypeKey == NamingKeyOf(ObjectType::View) && rdbmsType == NamingTeradataRdbms);
         case NamingGroup::CustomProcedure:
             return info.HasCustomRoutine;
         case NamingGroup::GetProcedure:
@@ -561,19 +581,21 @@ RoutineKind MakeRoutineKind(ObjectType key, NamingGroup group, const InternalOpt
 
 ProceduresScriptsNamingSection::ProceduresScriptsNamingSection(ObjectType key, const InternalOptionsContext& context,
                                                                const MetaNamesRows& rows)
-    : OptionSection(NamingDisplayName(key), L"Procedure and script naming standard for " + NamingDisplayName(key)), m_key(key)
+    : OptionSection(NamingDisplayName(key), L"Procedure and script naming standard for " + NamingDisplayName(key)),
+      m_key(key)
 {
     m_kinds.reserve(RoutineNamingGroups.size());
     for (const NamingGroup group : RoutineNamingGroups)
-        m_kinds.push_back(MakeRoutineKind(key, group, context,
-                                          {GetNamingPrefix(rows, NamingKeyOf(key), group),
-                                           GetNamingNameType(rows, NamingKeyOf(key), group),
-                                           GetNamingSuffix(rows, NamingKeyOf(key), group)}));
+        m_kinds.push_back(MakeRoutineKind(
+            key, group, context,
+            {GetNamingPrefix(rows, NamingKeyOf(key), group), GetNamingNameType(rows, NamingKeyOf(key), group),
+             GetNamingSuffix(rows, NamingKeyOf(key), group)}));
 }
 
 ProceduresScriptsNamingSection::ProceduresScriptsNamingSection(ObjectType key, const InternalOptionsContext& context,
                                                                XmlElement mapElement)
-    : OptionSection(NamingDisplayName(key), L"Procedure and script naming standard for " + NamingDisplayName(key)), m_key(key)
+    : OptionSection(NamingDisplayName(key), L"Procedure and script naming standard for " + NamingDisplayName(key)),
+      m_key(key)
 {
     const XmlElement section = SelectChildElement(mapElement, NamingDisplayName(key));
     const std::wstring t = NamingDisplayName(key);
@@ -617,7 +639,8 @@ GlobalNamingOfTablesSection::GlobalNamingOfTablesSection(const ObjectTypeConfigs
     });
 }
 
-GlobalNamingOfTablesSection::GlobalNamingOfTablesSection(XmlElement element) : OptionSectionMap(TableNamingGroupName, L"")
+GlobalNamingOfTablesSection::GlobalNamingOfTablesSection(XmlElement element)
+    : OptionSectionMap(TableNamingGroupName, L"")
 {
     FillNamingOverKeys(*this, &Accepts, [&](ObjectType key) { return TableNamingSection(key, element); });
 }
@@ -652,7 +675,9 @@ GlobalNamingOfIndexesSection::GlobalNamingOfIndexesSection(const InternalOptions
 {
     FillNamingOverKeys(
         *this,
-        [&](std::int32_t key) { return GlobalNamingOfSourceMappingsSection::Accepts(key, context.Settings().rdbmsType); },
+        [&](std::int32_t key) {
+            return GlobalNamingOfSourceMappingsSection::Accepts(key, context.Settings().rdbmsType);
+        },
         [&](ObjectType key) { return IndexNamingSection(key, rows); });
 }
 
@@ -661,7 +686,9 @@ GlobalNamingOfIndexesSection::GlobalNamingOfIndexesSection(const InternalOptions
 {
     FillNamingOverKeys(
         *this,
-        [&](std::int32_t key) { return GlobalNamingOfSourceMappingsSection::Accepts(key, context.Settings().rdbmsType); },
+        [&](std::int32_t key) {
+            return GlobalNamingOfSourceMappingsSection::Accepts(key, context.Settings().rdbmsType);
+        },
         [&](ObjectType key) { return IndexNamingSection(key, element); });
 }
 
@@ -687,8 +714,9 @@ GlobalNamingOfKeyColumnsSection::GlobalNamingOfKeyColumnsSection(const InternalO
                                                                  const Dao::TableAttributesTableRow& generalAttributes)
     : OptionSectionMap(KeyColumnNamingGroupName, L"")
 {
-    FillNamingOverKeys(*this, &Accepts,
-                 [&](ObjectType key) { return KeyColumnNamingSection(key, context, element, generalAttributes); });
+    FillNamingOverKeys(*this, &Accepts, [&](ObjectType key) {
+        return KeyColumnNamingSection(key, context, element, generalAttributes);
+    });
 }
 
 bool GlobalNamingOfProceduresScriptsSection::Accepts(std::int32_t key, std::int32_t rdbmsType)
@@ -744,7 +772,8 @@ CaseConversionGroup::CaseConversionGroup(const Dao::TableAttributesTableRow& gen
 {}
 
 CaseConversionGroup::CaseConversionGroup(XmlElement groupElement)
-    : NamingSubGroup(CaseConversionGroupName, CaseConversionSection(SelectChildElement(groupElement, CaseConversionGroupName)))
+    : NamingSubGroup(CaseConversionGroupName,
+                     CaseConversionSection(SelectChildElement(groupElement, CaseConversionGroupName)))
 {}
 
 void CaseConversionGroup::SaveToRepository(IDataAccessLayer& dataAccess) const
@@ -760,7 +789,8 @@ GlobalNamingOfTables::GlobalNamingOfTables(const ObjectTypeConfigs& configs)
 {}
 
 GlobalNamingOfTables::GlobalNamingOfTables(XmlElement groupElement)
-    : NamingSubGroup(TableNamingGroupName, GlobalNamingOfTablesSection(NamingMapElementIn(groupElement, TableNamingGroupName)))
+    : NamingSubGroup(TableNamingGroupName,
+                     GlobalNamingOfTablesSection(NamingMapElementIn(groupElement, TableNamingGroupName)))
 {}
 
 void GlobalNamingOfTables::SaveToRepository(IDataAccessLayer& dataAccess) const
@@ -785,8 +815,9 @@ GlobalNamingOfSourceMappings::GlobalNamingOfSourceMappings(const InternalOptions
 
 GlobalNamingOfSourceMappings::GlobalNamingOfSourceMappings(const InternalOptionsContext& context,
                                                            XmlElement groupElement)
-    : NamingSubGroup(SourceMappingNamingGroupName,
-                     GlobalNamingOfSourceMappingsSection(context, NamingMapElementIn(groupElement, SourceMappingNamingGroupName)))
+    : NamingSubGroup(
+          SourceMappingNamingGroupName,
+          GlobalNamingOfSourceMappingsSection(context, NamingMapElementIn(groupElement, SourceMappingNamingGroupName)))
 {}
 
 void GlobalNamingOfSourceMappings::SaveToRepository(IDataAccessLayer& dataAccess) const
@@ -801,7 +832,8 @@ GlobalNamingOfIndexes::GlobalNamingOfIndexes(const InternalOptionsContext& conte
 {}
 
 GlobalNamingOfIndexes::GlobalNamingOfIndexes(const InternalOptionsContext& context, XmlElement groupElement)
-    : NamingSubGroup(IndexNamingGroupName, GlobalNamingOfIndexesSection(context, NamingMapElementIn(groupElement, IndexNamingGroupName)))
+    : NamingSubGroup(IndexNamingGroupName,
+                     GlobalNamingOfIndexesSection(context, NamingMapElementIn(groupElement, IndexNamingGroupName)))
 {}
 
 void GlobalNamingOfIndexes::SaveToRepository(IDataAccessLayer& dataAccess) const
@@ -814,13 +846,15 @@ void GlobalNamingOfIndexes::SaveToRepository(IDataAccessLayer& dataAccess) const
 GlobalNamingOfKeyColumns::GlobalNamingOfKeyColumns(const InternalOptionsContext& context,
                                                    const ObjectTypeConfigs& configs, const MetaNamesRows& rows,
                                                    const Dao::TableAttributesTableRow& generalAttributes)
-    : NamingSubGroup(KeyColumnNamingGroupName, GlobalNamingOfKeyColumnsSection(context, configs, rows, generalAttributes))
+    : NamingSubGroup(KeyColumnNamingGroupName,
+                     GlobalNamingOfKeyColumnsSection(context, configs, rows, generalAttributes))
 {}
 
 GlobalNamingOfKeyColumns::GlobalNamingOfKeyColumns(const InternalOptionsContext& context, XmlElement groupElement,
                                                    const Dao::TableAttributesTableRow& generalAttributes)
-    : NamingSubGroup(KeyColumnNamingGroupName, GlobalNamingOfKeyColumnsSection(
-                                         context, NamingMapElementIn(groupElement, KeyColumnNamingGroupName), generalAttributes))
+    : NamingSubGroup(KeyColumnNamingGroupName,
+                     GlobalNamingOfKeyColumnsSection(
+                         context, NamingMapElementIn(groupElement, KeyColumnNamingGroupName), generalAttributes))
 {}
 
 void GlobalNamingOfKeyColumns::SaveToRepository(IDataAccessLayer& dataAccess) const
@@ -839,7 +873,7 @@ GlobalNamingOfProceduresScripts::GlobalNamingOfProceduresScripts(const InternalO
 GlobalNamingOfProceduresScripts::GlobalNamingOfProceduresScripts(const InternalOptionsContext& context,
                                                                  XmlElement groupElement)
     : NamingSubGroup(RoutineNamingGroupName, GlobalNamingOfProceduresScriptsSection(
-                                                context, NamingMapElementIn(groupElement, RoutineNamingGroupName)))
+                                                 context, NamingMapElementIn(groupElement, RoutineNamingGroupName)))
 {}
 
 void GlobalNamingOfProceduresScripts::SaveToRepository(IDataAccessLayer& dataAccess) const
@@ -896,8 +930,8 @@ GlobalNamingConventionsOptions::GlobalNamingConventionsOptions(const InternalOpt
 
 void GlobalNamingConventionsOptions::SaveToRepository(IDataAccessLayer& dataAccess) const
 {
-    SaveMembers(dataAccess, m_caseConversion, m_tables, m_sourceMappings, m_indexes, m_keyColumns,
-                m_proceduresScripts, m_unsupportedCharacters);
+    SaveMembers(dataAccess, m_caseConversion, m_tables, m_sourceMappings, m_indexes, m_keyColumns, m_proceduresScripts,
+                m_unsupportedCharacters);
 }
 
 void GlobalNamingConventionsOptions::BuildXml(OptionsXmlDocument& document, XmlElement parent) const
@@ -921,8 +955,8 @@ void GlobalNamingConventionsOptions::AddIterateAndSearchEntries(std::vector<Iter
     }
     const auto addNamingRows = [&](auto& subGroup) {
         for (auto& [key, section] : subGroup.Section()) {
-            for (IOption* option : std::initializer_list<IOption*>{&section.NameType(), &section.Prefix(),
-                                                                   &section.Suffix()})
+            for (IOption* option :
+                 std::initializer_list<IOption*>{&section.NameType(), &section.Prefix(), &section.Suffix()})
                 AddNamingEntry(entries, group, subGroup.GetName(), subGroup.Section().GetName(), *option);
         }
     };
@@ -937,7 +971,7 @@ void GlobalNamingConventionsOptions::AddIterateAndSearchEntries(std::vector<Iter
         for (ProceduresScriptsNamingSection::Kind& kind : section.Kinds()) {
             for (IOption* option : std::initializer_list<IOption*>{&kind.prefix, &kind.nameType, &kind.suffix})
                 AddNamingEntry(entries, group, m_proceduresScripts.GetName(), m_proceduresScripts.Section().GetName(),
-                         *option);
+                               *option);
         }
     }
     UnsupportedCharactersSection& characters = m_unsupportedCharacters.Section();

@@ -50,9 +50,9 @@ public:
     // option that is not accessible keep what the row holds. Never inserts a
     // row: without one the update touches nothing. Two rows of the same key
     // fail with the more-rows text before anything is written.
-    static void SaveNamingRow(Dao::IMetaNamesTable& table, std::int32_t objectTypeKey,
-                              KelObjectType::NamingGroup group, const NameTypeOption& nameType,
-                              const WideStringOption& prefix, const WideStringOption& suffix);
+    static void SaveNamingRow(Dao::IMetaNamesTable& table, std::int32_t objectTypeKey, KelObjectType::NamingGroup group,
+                              const NameTypeOption& nameType, const WideStringOption& prefix,
+                              const WideStringOption& suffix);
 
     // A name type option with the texts "Base name", "Short name" and "Full
     // table name"; it is never forbidden.

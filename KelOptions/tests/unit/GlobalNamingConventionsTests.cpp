@@ -78,7 +78,8 @@ std::vector<std::int32_t> KeysOf(const Map& map)
     return keys;
 }
 
-const std::vector<std::int32_t> TableKeys{2, 5, 7, 8, 9, 12, 13, 15, 18, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30, 31, 32};
+const std::vector<std::int32_t> TableKeys{2,  5,  7,  8,  9,  12, 13, 15, 18, 20, 21,
+                                          22, 23, 24, 26, 27, 28, 29, 30, 31, 32};
 const std::vector<std::int32_t> SourceKeys{5, 6, 7, 9, 26, 27, 28, 29, 30, 31, 32};
 const std::vector<std::int32_t> KeyColumnKeys{5, 6, 26, 27, 28, 29, 30, 31, 32};
 const std::vector<std::int32_t> RoutineKeys{2, 5, 6, 7, 8, 9, 12, 13, 18, 21, 22, 26, 27, 28, 29, 30, 31, 32};
@@ -202,7 +203,8 @@ TEST(GlobalNamingConventions, SectionValuesFromTheRepository)
     EXPECT_EQ(dimIndex.Suffix().GetCurrentValueText(), L"_x");
     EXPECT_EQ(dimIndex.NameType().GetCurrentValueText(), L"Base name");
     EXPECT_EQ(group.Indexes().Section().at(ObjectType::Fact).Suffix().GetCurrentValueText(), L"_idx");
-    EXPECT_EQ(group.Indexes().Section().at(ObjectType::Fact).GetDescription(), L"New Index naming standard for Fact Table");
+    EXPECT_EQ(group.Indexes().Section().at(ObjectType::Fact).GetDescription(),
+              L"New Index naming standard for Fact Table");
 
     // Key columns: the automatic key defaults to true for Dimension alone,
     // off Teradata; stored items win; the Teradata-only options are forbidden.
@@ -240,8 +242,8 @@ TEST(GlobalNamingConventions, AutomaticKeyDefaultOnTeradataFollowsTheGeneralRow)
         std::optional<std::wstring> indicator;
         bool dimension;
     };
-    for (const Case& c : {Case{std::nullopt, false}, Case{L"y", true}, Case{L"Y", true}, Case{L"YES", false},
-                          Case{L"N", false}}) {
+    for (const Case& c :
+         {Case{std::nullopt, false}, Case{L"y", true}, Case{L"Y", true}, Case{L"YES", false}, Case{L"N", false}}) {
         Dao::TableAttributesTableRow general;
         if (c.indicator)
             general.ta_ind_3 = Dao::TextColumn(*c.indicator);
@@ -476,11 +478,13 @@ TEST(GlobalNamingConventions, ListedOptionsInTheirOrderWithTheirPaths)
     EXPECT_EQ(paths[3], root + L"Global Naming of Tables/Global Naming of Tables/Fact Table Suffix");
     EXPECT_EQ(paths[4], root + L"Global Naming of Tables/Global Naming of Tables/Load Table Prefix");
     EXPECT_EQ(paths[6],
-              root + L"Global Naming of Source Mappings/Global Naming of Source Mappings/Fact Table Source Mapping "
-                     L"Name Type");
+              root +
+                  L"Global Naming of Source Mappings/Global Naming of Source Mappings/Fact Table Source Mapping "
+                  L"Name Type");
     EXPECT_EQ(paths[7],
-              root + L"Global Naming of Source Mappings/Global Naming of Source Mappings/Fact Table Source Mapping "
-                     L"Prefix");
+              root +
+                  L"Global Naming of Source Mappings/Global Naming of Source Mappings/Fact Table Source Mapping "
+                  L"Prefix");
     const std::wstring keys = root + L"Global Naming of Key Columns/Global Naming of Key Columns/";
     const std::wstring routines = root + L"Global Naming of Procedures/Scripts/Global Naming of Procedures/Scripts/";
     const auto at = [&](const std::wstring& path) {
@@ -501,14 +505,15 @@ TEST(GlobalNamingConventions, ListedOptionsInTheirOrderWithTheirPaths)
     const std::ptrdiff_t factPost = at(routines + L"Fact Table Post Procedure Prefix");
     EXPECT_EQ(at(routines + L"Fact Table Get Procedure Suffix"), factPost + 14);
     EXPECT_EQ(at(routines + L"Load Table Post Procedure Prefix"), factPost + 15);
-    EXPECT_EQ(paths.back(), root + L"Managing characters in column names/Managing Unsupported Characters in Column "
-                                   L"Names/Unsupported Characters in Column Name Conversion");
+    EXPECT_EQ(paths.back(), root +
+                                L"Managing characters in column names/Managing Unsupported Characters in Column "
+                                L"Names/Unsupported Characters in Column Name Conversion");
     // 2 case + 2 tables of 2 + 11 of 3 twice + 1 key section of 3 + 2 routine
     // sections of 15 + 1.
     EXPECT_EQ(entries.size(), 2u + 4u + 66u + 3u + 30u + 1u);
     // A forbidden entry is listed but not accessible.
-    EXPECT_FALSE(entries[static_cast<std::size_t>(at(routines + L"Load Table Update Procedure Prefix"))]
-                     .option->IsAccessible());
+    EXPECT_FALSE(
+        entries[static_cast<std::size_t>(at(routines + L"Load Table Update Procedure Prefix"))].option->IsAccessible());
 }
 
 }  // namespace
