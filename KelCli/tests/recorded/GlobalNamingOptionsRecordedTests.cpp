@@ -73,8 +73,8 @@ TEST(GlobalNamingOptionsSql, NamingRowsAreReadThenUpdatedInEachForm)
         r.Answer<Dao::MetaNamesTableRow>(L"vq_meta_names\nWHERE", {});
         NamingLayers layers(r);
         NamingOptionsContext naming(form.rdbmsType);
-        GlobalNamingConventionsOptions group(naming.context, {NamingConfig(8)},
-                                             {Dao::MetaNamesTableRow{}}, Dao::TableAttributesTableRow{});
+        GlobalNamingConventionsOptions group(naming.context, {NamingConfig(8)}, {Dao::MetaNamesTableRow{}},
+                                             Dao::TableAttributesTableRow{});
         auto& load = group.ProceduresScripts().Section().at(ObjectType::Load);
         load.Kinds()[0].prefix.SetCurrentValue(L"p'q_");
         group.ProceduresScripts().SaveToRepository(layers.options);
@@ -142,10 +142,9 @@ TEST(GlobalNamingOptionsSql, GeneralAttributesColumnsInEachForm)
 TEST(GlobalNamingOptionsSql, ObjectTypeRowsUpdatedOrInserted)
 {
     RecordedFactory r(Dao::Testing::TeradataForm);
-    r.AnswerNamed<Dao::ObjTypeTableRow>(L"FROM DW.vq_obj_type\nWHERE ot_type_key = 6",
-                                        {{{L"ot_type_key", L"6"},
-                                          {L"ot_class", L"U"},
-                                          {L"ot_options", L"AUTOADDKEY=Y;AUTOADDTYPE=07;integer;"}}});
+    r.AnswerNamed<Dao::ObjTypeTableRow>(
+        L"FROM DW.vq_obj_type\nWHERE ot_type_key = 6",
+        {{{L"ot_type_key", L"6"}, {L"ot_class", L"U"}, {L"ot_options", L"AUTOADDKEY=Y;AUTOADDTYPE=07;integer;"}}});
     r.Answer<Dao::ObjTypeTableRow>(L"FROM DW.vq_obj_type", {});
     r.Answer<Dao::MetaNamesTableRow>(L"FROM DW.vq_meta_names", {});
     NamingLayers layers(r);

@@ -51,7 +51,8 @@ TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
 {
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
-        StandRepository repository(form, {L"vq_meta", L"vq_table_attributes", L"vq_kel_api_audit_log"});
+        StandRepository repository(
+            form, {L"vq_meta", L"vq_table_attributes", L"vq_kel_api_audit_log", L"vq_obj_type", L"vq_meta_names"});
         const std::wstring& p = repository.prefix;
         repository.check.Execute(L"INSERT INTO " + p +
                                  L"vq_meta (meta_name, meta_type_code, meta_dss_schema) VALUES ('Stand', 'T', NULL)");
@@ -116,9 +117,12 @@ TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
                  schemaWord +
                  "]\n"
                  "\t\tField \"Value\" -> [dw]\n");
-        then(
-            "\tRecord: \"Total\"\n\t\tField \"Count\" -> [3]\nCompleted successfully.\nListing all options "
-            "succeeded\n");
+        // The import gave every object type with naming options its row: 3
+        // identification options and 314 naming options (on Teradata 316, as
+        // views have update procedures there).
+        const std::string listed = form.teradata ? "319" : "317";
+        then("\tRecord: \"Total\"\n\t\tField \"Count\" -> [" + listed +
+             "]\nCompleted successfully.\nListing all options succeeded\n");
 
         step("options find --find-text \"repository \" --search-names",
              "\t\tField \"Name\" -> [Repository Name]\n"
