@@ -240,6 +240,7 @@ void AnswerLoadRows(RecordedFactory& r, bool identification = true, bool general
     r.Answer<Dao::MetaAdminTableRow>(L"vq_meta_admin", {});
     r.Answer<Dao::ObjTypeTableRow>(L"vq_obj_type", {});
     r.Answer<Dao::MetaNamesTableRow>(L"vq_meta_names", {});
+    r.Answer<Dao::DatabaseTypeAttributesTableRow>(L"vq_database_type_attributes", {});
     r.AnswerNamed<Dao::MetaTableRow>(
         L"vq_meta;", identification
                          ? std::vector<std::map<std::wstring, std::optional<std::wstring>>>{{{L"meta_name", L"Repo"}}}
@@ -277,9 +278,12 @@ TEST(OptionsLoadSql, ReadsInItsFixedOrderAndNeedsItsRows)
         LoadOptionsFromRepository(context, {L"Maker", L"dbo", L"Software\\Maker\\Product", 2, 2}, layers.options,
                                   querier, cancel, [&](const std::wstring& text) { progress.push_back(text); });
         ASSERT_NE(context.Model(), nullptr);
-        EXPECT_EQ(TablesRead(r.sql.Statements()),
-                  (std::vector<std::wstring>{L"vq_meta_admin", L"vq_meta_admin", L"vq_obj_type", L"vq_meta_names",
-                                             L"vq_meta", L"vq_meta", L"vq_meta_names", L"vq_table_attributes"}));
+        // Then the groups that read rows of their own: the custom target data
+        // types and default values, and the two Data Vault types.
+        std::vector<std::wstring> tables{L"vq_meta_admin", L"vq_meta_admin", L"vq_obj_type",   L"vq_meta_names",
+                                         L"vq_meta",       L"vq_meta",       L"vq_meta_names", L"vq_table_attributes"};
+        tables.insert(tables.end(), 11 + 5 + 2, L"vq_database_type_attributes");
+        EXPECT_EQ(TablesRead(r.sql.Statements()), tables);
         EXPECT_EQ(progress.front(), L"Loading RepositoryIdentification options from metadata");
 
         FindOptions request;

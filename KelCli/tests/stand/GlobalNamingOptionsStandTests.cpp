@@ -58,8 +58,9 @@ TEST(GlobalNamingOptionsStand, ExportAndImportKeepMissingNamingRowsMissingInEach
         repository.check.Execute(L"INSERT INTO " + p +
                                  L"vq_table_attributes (ta_obj_key, ta_type, ta_val_1, ta_val_2, ta_val_4, ta_ind_3, "
                                  L"ta_ind_4) VALUES (0, 'M', 7, 2, 3, 'y', 'Y')");
-        repository.check.Execute(L"INSERT INTO " + p +
-                                 L"vq_obj_type (ot_type_key, ot_class, ot_pre_fix, ot_position) VALUES (5, 'U', 'f_', 1)");
+        repository.check.Execute(
+            L"INSERT INTO " + p +
+            L"vq_obj_type (ot_type_key, ot_class, ot_pre_fix, ot_position) VALUES (5, 'U', 'f_', 1)");
         repository.check.Execute(L"INSERT INTO " + p +
                                  L"vq_obj_type (ot_type_key, ot_class, ot_options, ot_position) VALUES (6, 'U', "
                                  L"'AUTOADDKEY=Y;AUTOADDTYPE=07;integer;', 2)");
