@@ -118,8 +118,8 @@ void DataVaultOptions::BuildXml(OptionsXmlDocument& document, XmlElement parent)
 void DataVaultOptions::AddIterateAndSearchEntries(std::vector<IterateAndSearchEntry>& entries)
 {
     for (DataVaultTypeSection* section : std::initializer_list<DataVaultTypeSection*>{&m_hashKeys, &m_sequenceKeys})
-        entries.push_back({JoinOptionPath({GetName(), section->GetName(), section->DataType().GetName()}),
-                           &section->DataType()});
+        entries.push_back(
+            {JoinOptionPath({GetName(), section->GetName(), section->DataType().GetName()}), &section->DataType()});
 }
 
 std::unique_ptr<TopLevelGroup> DataVaultOptions::FromRepository(const InternalOptionsContext&,

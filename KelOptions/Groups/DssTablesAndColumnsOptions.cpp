@@ -29,13 +29,20 @@ const std::map<std::wstring, DssField>& DssFields()
 {
     using C = KelObjectType::DssColumns;
     static const std::map<std::wstring, DssField> fields{
-        {L"dss_batch_table", &C::BatchTable},     {L"dss_source_system", &C::SourceSystemTable},
-        {L"dss_fact_table", &C::FactTable},       {L"dss_file_name", &C::FileNameTable},
-        {L"dss_create_time", &C::CreateTime},     {L"dss_update_time", &C::UpdateTime},
-        {L"dss_start_date", &C::StartDate},       {L"dss_end_date", &C::EndDate},
-        {L"dss_version", &C::Version},            {L"dss_current_flag", &C::CurrentFlag},
-        {L"dss_count", &C::Count},                {L"dss_change_hash", &C::ChangeHash},
-        {L"dss_load_date", &C::LoadDate},         {L"dss_record_source", &C::RecordSource},
+        {L"dss_batch_table", &C::BatchTable},
+        {L"dss_source_system", &C::SourceSystemTable},
+        {L"dss_fact_table", &C::FactTable},
+        {L"dss_file_name", &C::FileNameTable},
+        {L"dss_create_time", &C::CreateTime},
+        {L"dss_update_time", &C::UpdateTime},
+        {L"dss_start_date", &C::StartDate},
+        {L"dss_end_date", &C::EndDate},
+        {L"dss_version", &C::Version},
+        {L"dss_current_flag", &C::CurrentFlag},
+        {L"dss_count", &C::Count},
+        {L"dss_change_hash", &C::ChangeHash},
+        {L"dss_load_date", &C::LoadDate},
+        {L"dss_record_source", &C::RecordSource},
     };
     return fields;
 }
@@ -83,8 +90,8 @@ std::vector<DssNameText> DssColumnTexts(const InternalOptionsContext& context)
 {
     const bool teradata = context.IsTeradata();
     const auto column = [&](const wchar_t* name, const wchar_t* onTeradata, const wchar_t* otherwise) {
-        return DssNameText{name, name, name, teradata ? onTeradata : otherwise, 1, DssNameMaximum,
-                           ForbiddenBy::Nothing};
+        return DssNameText{
+            name, name, name, teradata ? onTeradata : otherwise, 1, DssNameMaximum, ForbiddenBy::Nothing};
     };
     const wchar_t* startEnd[] = {
         L"Column used for model history tables. Used to identify when a model table row was replaced. Required.",
@@ -283,9 +290,9 @@ const std::vector<std::wstring>& DssColumnsSection::Keys()
 
 DataTypesForCustomTargetsSection::DataTypesForCustomTargetsSection(const InternalOptionsContext& context,
                                                                    const std::vector<std::wstring>& types)
-    : DssNameSection(L"Data types for " + std::wstring(CustomTargetTypeName) + L" Database Targets",
-                     L"The data types that will be used for " + std::wstring(CustomTargetTypeName) +
-                         L" Database Targets")
+    : DssNameSection(
+          L"Data types for " + std::wstring(CustomTargetTypeName) + L" Database Targets",
+          L"The data types that will be used for " + std::wstring(CustomTargetTypeName) + L" Database Targets")
 {
     const std::vector<DssNameText> texts = CustomTypeOptionTexts(context);
     for (std::size_t i = 0; i < texts.size(); ++i)
@@ -294,18 +301,18 @@ DataTypesForCustomTargetsSection::DataTypesForCustomTargetsSection(const Interna
 
 DataTypesForCustomTargetsSection::DataTypesForCustomTargetsSection(const InternalOptionsContext& context,
                                                                    XmlElement element)
-    : DssNameSection(L"Data types for " + std::wstring(CustomTargetTypeName) + L" Database Targets",
-                     L"The data types that will be used for " + std::wstring(CustomTargetTypeName) +
-                         L" Database Targets")
+    : DssNameSection(
+          L"Data types for " + std::wstring(CustomTargetTypeName) + L" Database Targets",
+          L"The data types that will be used for " + std::wstring(CustomTargetTypeName) + L" Database Targets")
 {
     for (const DssNameText& text : CustomTypeOptionTexts(context))
         m_options.push_back(MakeDssOption(text, element));
 }
 
 DefaultsForCustomTargetsSection::DefaultsForCustomTargetsSection(const std::vector<std::wstring>& values)
-    : DssNameSection(L"Default values for " + std::wstring(CustomTargetTypeName) + L" Database Targets",
-                     L"The default values that will be used for " + std::wstring(CustomTargetTypeName) +
-                         L" Database Targets")
+    : DssNameSection(
+          L"Default values for " + std::wstring(CustomTargetTypeName) + L" Database Targets",
+          L"The default values that will be used for " + std::wstring(CustomTargetTypeName) + L" Database Targets")
 {
     const std::vector<DssNameText> texts = CustomDefaultOptionTexts();
     for (std::size_t i = 0; i < texts.size(); ++i)
@@ -313,9 +320,9 @@ DefaultsForCustomTargetsSection::DefaultsForCustomTargetsSection(const std::vect
 }
 
 DefaultsForCustomTargetsSection::DefaultsForCustomTargetsSection(XmlElement element)
-    : DssNameSection(L"Default values for " + std::wstring(CustomTargetTypeName) + L" Database Targets",
-                     L"The default values that will be used for " + std::wstring(CustomTargetTypeName) +
-                         L" Database Targets")
+    : DssNameSection(
+          L"Default values for " + std::wstring(CustomTargetTypeName) + L" Database Targets",
+          L"The default values that will be used for " + std::wstring(CustomTargetTypeName) + L" Database Targets")
 {
     for (const DssNameText& text : CustomDefaultOptionTexts())
         m_options.push_back(MakeDssOption(text, element));
@@ -391,9 +398,8 @@ DssCustomTargetsOptions::DssCustomTargetsOptions(const InternalOptionsContext& c
 
 DssCustomTargetsOptions::DssCustomTargetsOptions(const InternalOptionsContext& context, XmlElement groupElement)
     : OptionGroup(DssCustomTargetsGroupName()),
-      m_dataTypes(context,
-                  SelectChildElement(groupElement, L"Data types for " + std::wstring(CustomTargetTypeName) +
-                                                       L" Database Targets")),
+      m_dataTypes(context, SelectChildElement(groupElement, L"Data types for " + std::wstring(CustomTargetTypeName) +
+                                                                L" Database Targets")),
       m_defaults(SelectChildElement(groupElement,
                                     L"Default values for " + std::wstring(CustomTargetTypeName) + L" Database Targets"))
 {}

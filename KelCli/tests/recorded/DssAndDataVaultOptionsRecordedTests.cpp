@@ -60,11 +60,17 @@ std::wstring UpdateAttribute(const std::wstring& key, const std::wstring& value)
     return L"UPDATE $vq_database_type_attributes SET     dta_value = '" + value + L"' " + AttributeCondition(key);
 }
 
-const std::vector<std::wstring> StoredTypeKeys{
-    L"dss_create_time Data Type",  L"dss_update_time Data Type", L"dss_start_date Data Type",
-    L"dss_end_date Data Type",     L"dss_version Data Type",     L"dss_current_flag Data Type",
-    L"dss_count Data Type",        L"dss_change_hash Data Type", L"dss_multi_active_sequence Data Type",
-    L"dss_load_date",              L"dss_record_source Data Type"};
+const std::vector<std::wstring> StoredTypeKeys{L"dss_create_time Data Type",
+                                               L"dss_update_time Data Type",
+                                               L"dss_start_date Data Type",
+                                               L"dss_end_date Data Type",
+                                               L"dss_version Data Type",
+                                               L"dss_current_flag Data Type",
+                                               L"dss_count Data Type",
+                                               L"dss_change_hash Data Type",
+                                               L"dss_multi_active_sequence Data Type",
+                                               L"dss_load_date",
+                                               L"dss_record_source Data Type"};
 const std::vector<std::wstring> DefaultValueKeys{L"StartDateForInitialMember", L"EndDateForCurrentMember",
                                                  L"StartDateForNewMemberEntry", L"EndDateForExpiringMemberEntry",
                                                  L"LoadDateTransformation"};
@@ -78,9 +84,9 @@ TEST(CustomTargetsSql, DataTypesAndDefaultValuesInEachForm)
         SCOPED_TRACE(form.name);
         RecordedFactory r(form);
         r.AnswerNamed<Dao::DatabaseTypeAttributesTableRow>(
-            L"UPPER('dss_update_time Data Type')", {{{L"dta_key", L"DSS_UPDATE_TIME DATA TYPE"}, {L"dta_value", L"DT2"}}});
-        r.AnswerNamed<Dao::DatabaseTypeAttributesTableRow>(L"UPPER('dss_version Data Type')",
-                                                           {{{L"dta_value", L""}}});
+            L"UPPER('dss_update_time Data Type')",
+            {{{L"dta_key", L"DSS_UPDATE_TIME DATA TYPE"}, {L"dta_value", L"DT2"}}});
+        r.AnswerNamed<Dao::DatabaseTypeAttributesTableRow>(L"UPPER('dss_version Data Type')", {{{L"dta_value", L""}}});
         r.AnswerNamed<Dao::DatabaseTypeAttributesTableRow>(L"UPPER('LoadDateTransformation')",
                                                            {{{L"dta_value", L"NOW()"}}});
         r.Answer<Dao::DatabaseTypeAttributesTableRow>(L"SELECT dta_key", {});
@@ -108,9 +114,9 @@ TEST(CustomTargetsSql, DataTypesAndDefaultValuesInEachForm)
         group.Defaults().Options()[1].SetCurrentValue(L"");
         group.SaveToRepository(layers.options);
         expected.clear();
-        const std::vector<std::wstring> typeValues{L"TIMESTAMP", L"DT2",     L"TIMESTAMP", L"TIMESTAMP", L"INTEGER",
-                                                   L"CHAR(1)",   L"INTEGER", L"",          L"",          L"TIMESTAMP",
-                                                   L"VARCHAR(64)"};
+        const std::vector<std::wstring> typeValues{L"TIMESTAMP", L"DT2",       L"TIMESTAMP",  L"TIMESTAMP",
+                                                   L"INTEGER",   L"CHAR(1)",   L"INTEGER",    L"",
+                                                   L"",          L"TIMESTAMP", L"VARCHAR(64)"};
         for (std::size_t i = 0; i < StoredTypeKeys.size(); ++i) {
             const bool skipped = typeValues[i].empty() || (form.rdbmsType == 4 && i == 6);
             if (skipped)
@@ -138,17 +144,18 @@ TEST(CustomTargetsSql, DataTypesAndDefaultValuesInEachForm)
 TEST(CustomTargetsSql, AFailedDefaultValueReadIsLoggedAndKeepsTheDefaults)
 {
     std::vector<std::pair<KelCli::RepositoryLogLevel, std::string>> logged;
-    KelCli::SetRepositoryLogHooks({[&](KelCli::RepositoryLogLevel level, const std::string& text) {
-                                       logged.emplace_back(level, text);
-                                   },
-                                   nullptr, nullptr});
+    KelCli::SetRepositoryLogHooks(
+        {[&](KelCli::RepositoryLogLevel level, const std::string& text) { logged.emplace_back(level, text); }, nullptr,
+         nullptr});
     RecordedFactory r(Dao::Testing::SqlServerForm);
     r.AnswerNamed<Dao::DatabaseTypeAttributesTableRow>(L"UPPER('StartDateForInitialMember')",
                                                        {{{L"dta_value", L"FIRST()"}}});
     r.sql.When(L"UPPER('EndDateForCurrentMember')").Times(1).Error("42S02", L"no such table");
     r.Answer<Dao::DatabaseTypeAttributesTableRow>(L"SELECT dta_key", {});
-    r.sql.When(L"INSERT INTO dbo.vq_database_type_attributes (dta_key, dta_part_number, dta_db_type, dta_value) "
-               L"VALUES ('StartDateForNewMemberEntry'")
+    r.sql
+        .When(
+            L"INSERT INTO dbo.vq_database_type_attributes (dta_key, dta_part_number, dta_db_type, dta_value) "
+            L"VALUES ('StartDateForNewMemberEntry'")
         .Error("23000", L"refused");
     DssLayers layers(r);
     const InternalOptionsContext context = DssContext(2);
@@ -205,7 +212,8 @@ TEST(DataVaultSql, ReadsOneRowAndOnlyUpdatesInEachForm)
         std::string expected;
     };
     const Case cases[] = {
-        {{{{L"dta_value", std::nullopt}}}, "String length is outside of the acceptable range. Minimum is 1. Maximum is 256."},
+        {{{{L"dta_value", std::nullopt}}},
+         "String length is outside of the acceptable range. Minimum is 1. Maximum is 256."},
         {{{{L"dta_value", std::wstring(257, L't')}}},
          "String length is outside of the acceptable range. Minimum is 1. Maximum is 256."},
         {{{{L"dta_value", std::wstring(256, L't')}}}, "no error"},
@@ -240,20 +248,23 @@ TEST(DssNamesSql, EachSubGroupWritesItsOwnKeys)
         tables.SaveToRepository(layers.options);
         std::vector<std::wstring> expected;
         const auto select = [&](const std::wstring& key) {
-            return r.Sql(L"SELECT mn_object, mn_default, mn_prefix, mn_postfix, mn_name\nFROM $vq_meta_names\nWHERE "
-                         L"UPPER(mn_object) = UPPER('" +
-                         key + L"')");
+            return r.Sql(
+                L"SELECT mn_object, mn_default, mn_prefix, mn_postfix, mn_name\nFROM $vq_meta_names\nWHERE "
+                L"UPPER(mn_object) = UPPER('" +
+                key + L"')");
         };
         const auto insert = [&](const std::wstring& key, const std::wstring& name) {
-            return r.Sql(L"INSERT INTO $vq_meta_names (mn_object, mn_default, mn_prefix, mn_postfix, mn_name) VALUES ('" +
-                         key + L"', 'Y', '', '', '" + name + L"')");
+            return r.Sql(
+                L"INSERT INTO $vq_meta_names (mn_object, mn_default, mn_prefix, mn_postfix, mn_name) VALUES ('" + key +
+                L"', 'Y', '', '', '" + name + L"')");
         };
         // In the record's writing order; the file name table on Teradata only.
         expected.push_back(select(L"dss_source_system"));
         expected.push_back(insert(L"dss_source_system", L"dss_source_system"));
         expected.push_back(select(L"dss_fact_table"));
-        expected.push_back(r.Sql(L"UPDATE $vq_meta_names SET     mn_name = 'o''f',     mn_prefix = '',     "
-                                 L"mn_postfix = '' WHERE UPPER(mn_object) = UPPER('dss_fact_table')"));
+        expected.push_back(
+            r.Sql(L"UPDATE $vq_meta_names SET     mn_name = 'o''f',     mn_prefix = '',     "
+                  L"mn_postfix = '' WHERE UPPER(mn_object) = UPPER('dss_fact_table')"));
         if (form.rdbmsType == 4) {
             expected.push_back(select(L"dss_file_name"));
             expected.push_back(insert(L"dss_file_name", L"dss_file_name"));

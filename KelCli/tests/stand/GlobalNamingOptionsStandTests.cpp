@@ -98,11 +98,12 @@ TEST(GlobalNamingOptionsStand, ExportAndImportKeepMissingNamingRowsMissingInEach
                                                                  cancel, [](const std::wstring&) {});
         imported->Model()->SaveToRepository(layer);
 
-        // The two rows written back, letters as full texts, and no other row.
+        // The two rows written back, letters as full texts, and no other
+        // naming row (the DSS names have rows of their own).
         // An empty text is not written to the file, so the empty get suffix
         // comes back as its default.
         const auto names = repository.check.Query(L"SELECT mn_object, mn_prefix, mn_postfix, mn_name FROM " + p +
-                                                  L"vq_meta_names ORDER BY mn_object");
+                                                  L"vq_meta_names WHERE mn_object NOT LIKE 'dss%' ORDER BY mn_object");
         EXPECT_EQ(names, (std::vector<Row>{{L"DIM_INDEX", L"", L"_ix", L"Short name"},
                                            {L"fact_get", L"g_", L"_key", L"Full table name"}}));
         // Every object type with table, key column or routine naming has a
@@ -139,6 +140,67 @@ TEST(GlobalNamingOptionsStand, ExportAndImportKeepMissingNamingRowsMissingInEach
         EXPECT_EQ(ValueAt(again, L"/Hub Source Mapping Prefix"), L"src_");
         EXPECT_EQ(ValueAt(again, L"/View Prefix"), L"view_");
         std::filesystem::remove(file);
+    }
+}
+
+// An empty repository: saving the options writes the custom target data
+// types (not dss_count on Teradata) and default values, never the two Data
+// Vault rows, whose values therefore stay unsaved; the DSS names get their
+// rows.
+TEST(DssOptionsStand, CustomTargetRowsAndDataVaultValuesInEachForm)
+{
+    for (const StandForm& form : Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        StandRepository repository(form, {L"vq_meta", L"vq_table_attributes", L"vq_obj_type", L"vq_meta_names",
+                                          L"vq_database_type_attributes"});
+        const std::wstring& p = repository.prefix;
+        repository.check.Execute(L"INSERT INTO " + p + L"vq_meta (meta_name, meta_type_code) VALUES ('Stand', 'D')");
+        repository.check.Execute(L"INSERT INTO " + p + L"vq_table_attributes (ta_obj_key, ta_type) VALUES (0, 'M')");
+
+        KelOptions::ForwardingDataAccessLayer layer(repository.Layer());
+        NamingStandQuerier querier;
+        std::atomic<bool> cancel{false};
+        const KelOptions::OptionsContextSettings settings{L"Maker", L"dbo", L"Software\\Maker\\Product",
+                                                          RdbmsTypeOf(form), 2};
+        KelOptions::InternalOptionsContext loaded;
+        KelOptions::LoadOptionsFromRepository(loaded, settings, layer, querier, cancel, [](const std::wstring&) {});
+        EXPECT_EQ(ValueAt(loaded, L"Data Vault/Hash Keys/Hash Key Data Type"), L"CHAR(32)");
+        EXPECT_EQ(ValueAt(loaded, L"/Data types for Custom Database Targets/dss_current_flag"), L"CHAR(1)");
+        EXPECT_EQ(ValueAt(loaded, L"/DSS Tables to Include and Naming/Tables/dss_batch"), L"dss_batch_table");
+        for (const KelOptions::IterateAndSearchEntry& entry : loaded.Model()->IterateAndSearchContainer()) {
+            if (entry.path == L"Data Vault/Hash Keys/Hash Key Data Type")
+                entry.option->SetCurrentValueText(L"BINARY(16)");
+        }
+        loaded.Model()->SaveToRepository(layer);
+
+        const auto attributes =
+            repository.check.Query(L"SELECT dta_key, dta_part_number, dta_db_type, dta_value FROM " + p +
+                                   L"vq_database_type_attributes ORDER BY dta_key");
+        std::vector<std::wstring> keys;
+        for (const Row& row : attributes) {
+            keys.push_back(row[0].value_or(L"NULL"));
+            EXPECT_EQ(row[1], L"1");
+            EXPECT_EQ(row[2], L"13");
+        }
+        std::vector<std::wstring> expected{L"EndDateForCurrentMember",     L"EndDateForExpiringMemberEntry",
+                                           L"LoadDateTransformation",      L"StartDateForInitialMember",
+                                           L"StartDateForNewMemberEntry",  L"dss_count Data Type",
+                                           L"dss_create_time Data Type",   L"dss_current_flag Data Type",
+                                           L"dss_end_date Data Type",      L"dss_load_date",
+                                           L"dss_record_source Data Type", L"dss_start_date Data Type",
+                                           L"dss_update_time Data Type",   L"dss_version Data Type"};
+        if (form.teradata)
+            expected.erase(expected.begin() + 5);
+        EXPECT_EQ(keys, expected);
+
+        // Every DSS name has its row now, as a default one.
+        const auto names = repository.check.Query(L"SELECT mn_object, mn_name, mn_default FROM " + p +
+                                                  L"vq_meta_names WHERE mn_object = 'dss_batch_table'");
+        EXPECT_EQ(names, (std::vector<Row>{{L"dss_batch_table", L"dss_batch_table", L"Y"}}));
+
+        KelOptions::InternalOptionsContext again;
+        KelOptions::LoadOptionsFromRepository(again, settings, layer, querier, cancel, [](const std::wstring&) {});
+        EXPECT_EQ(ValueAt(again, L"Data Vault/Hash Keys/Hash Key Data Type"), L"CHAR(32)");
     }
 }
 

@@ -118,9 +118,10 @@ TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
                  "]\n"
                  "\t\tField \"Value\" -> [dw]\n");
         // The import gave every object type with naming options its row: 3
-        // identification options and 314 naming options (on Teradata 316, as
-        // views have update procedures there).
-        const std::string listed = form.teradata ? "319" : "317";
+        // identification options, 314 naming options (on Teradata 316, as
+        // views have update procedures there), 27 DSS options (26 on
+        // Teradata) and 2 Data Vault options.
+        const std::string listed = form.teradata ? "347" : "346";
         then("\tRecord: \"Total\"\n\t\tField \"Count\" -> [" + listed +
              "]\nCompleted successfully.\nListing all options succeeded\n");
 
