@@ -1,6 +1,8 @@
 // The top-level groups of the options model, one row per group class, in
 // model order. A group not listed yet is neither loaded, saved, written nor
 // listed; its place keeps its position so the document order stays fixed.
+#include "KelOptions/Groups/AvailableLoadTypesOptions.h"
+#include "KelOptions/Groups/CodeGenerationOptions.h"
 #include "KelOptions/Groups/DataVaultOptions.h"
 #include "KelOptions/Groups/DssTablesAndColumnsOptions.h"
 #include "KelOptions/Groups/GlobalNamingConventionsOptions.h"
@@ -15,7 +17,9 @@ const TopLevelGroupRegistration Registrations[] = {
     {0, &RepositoryIdentificationOptions::FromRepository, &RepositoryIdentificationOptions::FromXml},
     {3, &GlobalNamingConventionsOptions::FromRepository, &GlobalNamingConventionsOptions::FromXml},
     {4, &DssTablesAndColumnsOptions::FromRepository, &DssTablesAndColumnsOptions::FromXml},
+    {6, &CodeGenerationOptions::FromRepository, &CodeGenerationOptions::FromXml},
     {11, &DataVaultOptions::FromRepository, &DataVaultOptions::FromXml},
+    {12, &AvailableLoadTypesOptions::FromRepository, &AvailableLoadTypesOptions::FromXml},
 };
 // clang-format on
 

@@ -12,23 +12,14 @@
 #include "KelOptions/Groups/DataVaultOptions.h"
 #include "KelOptions/Groups/DssTablesAndColumnsOptions.h"
 #include "KelOptions/tests/unit/NoTables.h"
+#include "KelOptions/tests/unit/TestContext.h"
 
 namespace Orvalin::KelOptions {
 namespace {
 
 using Testing::ErrorOf;
 
-struct DssTestContext {
-    explicit DssTestContext(std::int32_t rdbmsType)
-    {
-        OptionsContextSettings settings;
-        settings.rdbmsType = rdbmsType;
-        context.Fill(settings, nullptr, &cancel, [](const std::wstring&) {});
-    }
-
-    std::atomic<bool> cancel{false};
-    InternalOptionsContext context;
-};
+using DssTestContext = Testing::OptionsTestContext;
 
 // "name=value" of every option of the section, "(forbidden)" for those
 // that are not accessible.
@@ -36,9 +27,9 @@ std::vector<std::wstring> Listed(DssNameSection& section)
 {
     std::vector<std::wstring> listed;
     for (const WideStringOption& option : section.Options())
-        listed.push_back(option.GetName() + L"=" +
-                         (option.GetForbiddenBy() == ForbiddenBy::Nothing ? *option.GetCurrentValueText()
-                                                                          : L"(forbidden)"));
+        listed.push_back(
+            option.GetName() + L"=" +
+            (option.GetForbiddenBy() == ForbiddenBy::Nothing ? *option.GetCurrentValueText() : L"(forbidden)"));
     return listed;
 }
 
@@ -54,27 +45,28 @@ TEST(DssTablesAndColumns, WhatEachRepositoryForbidsAndShows)
         DssTestContext c(rdbms);
         DssTablesAndColumnsOptions group(c.context, tables, names);
         EXPECT_EQ(Listed(group.Tables().Section()),
-                  (std::vector<std::wstring>{L"dss_batch=", L"dss_source_system=dss_source_system",
-                                             L"dss_fact_table=dss_fact_table",
-                                             teradata ? L"dss_file_name=dss_file_name" : L"dss_file_name=(forbidden)"}));
+                  (std::vector<std::wstring>{
+                      L"dss_batch=", L"dss_source_system=dss_source_system", L"dss_fact_table=dss_fact_table",
+                      teradata ? L"dss_file_name=dss_file_name" : L"dss_file_name=(forbidden)"}));
         const std::vector<std::wstring> columns = Listed(group.Columns().Section());
         ASSERT_EQ(columns.size(), 10u);
         EXPECT_EQ(columns[0], L"dss_create_time=created");
         EXPECT_EQ(columns[6], teradata ? L"dss_count=(forbidden)" : L"dss_count=");
         EXPECT_EQ(columns[9], L"dss_record_source=dss_record_source");
         const std::wstring& description = group.Columns().Section().Options()[2].GetDescription();
-        EXPECT_EQ(description.find(L"model history tables") != std::wstring::npos, teradata) << Utf16ToUtf8(description);
+        EXPECT_EQ(description.find(L"model history tables") != std::wstring::npos, teradata)
+            << Utf16ToUtf8(description);
         EXPECT_EQ(group.Tables().Section().Options()[1].GetDescription().find(L"non conformed model tables") !=
                       std::wstring::npos,
                   teradata);
 
         // A repository without custom target rows shows the defaults.
         const std::vector<std::wstring> types = Listed(group.CustomTargets().DataTypes());
-        EXPECT_EQ(types, (std::vector<std::wstring>{
-                             L"dss_create_time=TIMESTAMP", L"dss_update_time=TIMESTAMP", L"dss_start_date=TIMESTAMP",
-                             L"dss_end_date=TIMESTAMP", L"dss_version=INTEGER", L"dss_current_flag=CHAR(1)",
-                             teradata ? L"dss_count=(forbidden)" : L"dss_count=INTEGER", L"dss_load_date=TIMESTAMP",
-                             L"dss_record_source=VARCHAR(64)"}));
+        EXPECT_EQ(types, (std::vector<std::wstring>{L"dss_create_time=TIMESTAMP", L"dss_update_time=TIMESTAMP",
+                                                    L"dss_start_date=TIMESTAMP", L"dss_end_date=TIMESTAMP",
+                                                    L"dss_version=INTEGER", L"dss_current_flag=CHAR(1)",
+                                                    teradata ? L"dss_count=(forbidden)" : L"dss_count=INTEGER",
+                                                    L"dss_load_date=TIMESTAMP", L"dss_record_source=VARCHAR(64)"}));
         EXPECT_EQ(Listed(group.CustomTargets().Defaults()).back(),
                   L"Load Date Transformation=CAST(CURRENT_TIMESTAMP AS TIMESTAMP)");
         EXPECT_EQ(group.CustomTargets().GetName(), L"DSS Columns for Custom Targets");
@@ -143,8 +135,9 @@ TEST(DssTablesAndColumns, DocumentWrittenAndReadBack)
             EXPECT_EQ(after[i].option->GetCurrentValueTextUnchecked(), expected) << Utf16ToUtf8(before[i].path);
         }
         EXPECT_EQ(before.front().path, L"DSS Tables and Columns/DSS Tables to Include and Naming/Tables/dss_batch");
-        EXPECT_EQ(before[14].path, L"DSS Tables and Columns/DSS Columns for Custom Targets/Data types for Custom "
-                                   L"Database Targets/dss_create_time");
+        EXPECT_EQ(before[14].path,
+                  L"DSS Tables and Columns/DSS Columns for Custom Targets/Data types for Custom "
+                  L"Database Targets/dss_create_time");
         EXPECT_EQ(before.back().path, L"Data Vault/Satellite Multi-Active Sequence Key/Sequence Key Data Type");
         EXPECT_EQ(before.size(), 4u + 10u + 9u + 5u + 2u);
     }

@@ -18,6 +18,7 @@
 #include "KelObjectType/NamingDefaults.h"
 #include "KelOptions/Groups/GlobalNamingConventionsOptions.h"
 #include "KelOptions/Groups/NamingConventionHelpers.h"
+#include "KelOptions/tests/unit/TestContext.h"
 
 namespace Orvalin::KelOptions {
 namespace {
@@ -26,17 +27,7 @@ using KelObjectType::NameType;
 using KelObjectType::NamingGroup;
 using Testing::ErrorOf;
 
-struct NamingContext {
-    explicit NamingContext(std::int32_t rdbmsType)
-    {
-        OptionsContextSettings settings;
-        settings.rdbmsType = rdbmsType;
-        context.Fill(settings, nullptr, &cancel, [](const std::wstring&) {});
-    }
-
-    std::atomic<bool> cancel{false};
-    InternalOptionsContext context;
-};
+using NamingContext = Testing::OptionsTestContext;
 
 Dao::MetaNamesTableRow NamingRow(const std::wstring& object, const std::optional<std::wstring>& name,
                                  const std::optional<std::wstring>& prefix = std::nullopt,

@@ -4,7 +4,6 @@
 // texts.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +14,7 @@
 #include "KelOptions/Groups/RepositoryIdentificationOptions.h"
 #include "KelOptions/OptionsModel.h"
 #include "KelOptions/tests/unit/NoTables.h"
+#include "KelOptions/tests/unit/TestContext.h"
 
 namespace Orvalin::KelOptions {
 namespace {
@@ -23,20 +23,13 @@ using Testing::ErrorOf;
 
 using NoTables = Testing::NoOptionTables;
 
-struct Context {
-    explicit Context(std::int32_t rdbmsType)
-    {
-        OptionsContextSettings settings;
-        settings.brandName = L"Maker";
-        settings.defaultDwSchema = L"dbo";
-        settings.rdbmsType = rdbmsType;
-        context.Fill(settings, nullptr, &cancel, [this](const std::wstring& text) { progress.push_back(text); });
-    }
-
-    std::atomic<bool> cancel{false};
-    std::vector<std::wstring> progress;
-    InternalOptionsContext context;
+// The model's own work, shown on its first group alone: the other groups
+// read tables these tests do not have.
+const TopLevelGroupRegistration IdentificationOnly[] = {
+    {0, &RepositoryIdentificationOptions::FromRepository, &RepositoryIdentificationOptions::FromXml},
 };
+
+using Context = Testing::OptionsTestContext;
 
 void Set(Dao::TextColumn& column, const std::optional<std::wstring>& text)
 {
@@ -123,30 +116,22 @@ TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
         Context source(rdbmsType);
         RepositoryOptionsData data;
         data.identification = MetaRow(L"  Repo's <1> ", L"A", L"");
-        ToolsOptionsModelImpl model(source.context, std::move(data), tables);
-        // One loading line per registered group, then the container's four.
-        ASSERT_FALSE(source.progress.empty());
-        EXPECT_EQ(source.progress.front(), L"Loading RepositoryIdentification options from metadata");
-        EXPECT_EQ(std::count(source.progress.begin(), source.progress.end(), L"Building iterate and search container"),
-                  4);
-        EXPECT_EQ(source.progress.back(), L"Building iterate and search container");
+        ToolsOptionsModelImpl model(source.context, std::move(data), tables, IdentificationOnly);
+        EXPECT_EQ(source.progress,
+                  (std::vector<std::wstring>{
+                      L"Loading RepositoryIdentification options from metadata",
+                      L"Building iterate and search container", L"Building iterate and search container",
+                      L"Building iterate and search container", L"Building iterate and search container"}));
 
-        // The group's entries come first, in its own order.
         std::vector<std::wstring> paths;
         for (const IterateAndSearchEntry& entry : model.IterateAndSearchContainer())
             paths.push_back(entry.path);
         const std::vector<std::wstring> expectedPaths{L"Repository Identification/Repository/" + schemaTitle,
                                                       L"Repository Identification/Repository/Repository Name",
                                                       L"Repository Identification/Repository/Repository Type"};
-        ASSERT_GE(paths.size(), expectedPaths.size());
-        EXPECT_EQ(std::vector<std::wstring>(paths.begin(), paths.begin() + 3), expectedPaths);
-        EXPECT_EQ(
-            std::count_if(paths.begin(), paths.end(),
-                          [](const std::wstring& path) { return path.starts_with(L"Repository Identification/"); }),
-            3);
-        const std::size_t listed = paths.size();
+        EXPECT_EQ(paths, expectedPaths);
         model.BuildIterateAndSearchContainer();
-        EXPECT_EQ(model.IterateAndSearchContainer().size(), listed) << "emptied before it is filled again";
+        EXPECT_EQ(model.IterateAndSearchContainer().size(), 3u) << "emptied before it is filled again";
 
         source.progress.clear();
         const auto document = model.BuildXmlDocument();
@@ -172,11 +157,11 @@ TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
         document->SaveIndented(Utf8ToUtf16(path));
         ASSERT_TRUE(read.Load(path));
         Context target(rdbmsType);
-        ToolsOptionsModelImpl back(target.context, SelectChildElement(read.Root(), L"Tools"), FileOptionsData{},
-                                   tables);
+        ToolsOptionsModelImpl back(target.context, SelectChildElement(read.Root(), L"Tools"), FileOptionsData{}, tables,
+                                   IdentificationOnly);
         EXPECT_EQ(target.progress.front(), L"Loading options from XML");
         const auto& entries = back.IterateAndSearchContainer();
-        ASSERT_GE(entries.size(), 3u);
+        ASSERT_EQ(entries.size(), 3u);
         EXPECT_EQ(entries[0].option->GetCurrentValueText(), L"dbo");
         EXPECT_EQ(entries[1].option->GetCurrentValueText(), L"  Repo's <1> ");
         EXPECT_EQ(entries[2].option->GetCurrentValueText(), L"Acceptance");
@@ -187,10 +172,9 @@ TEST(OptionsModel, ADocumentWithoutTheGroupGivesItsDefaultsAndBadValuesFail)
 {
     NoTables tables;
     Context c(5);
-    ToolsOptionsModelImpl model(c.context, nullptr, FileOptionsData{}, tables);
-    // The group's entries come first.
+    ToolsOptionsModelImpl model(c.context, nullptr, FileOptionsData{}, tables, IdentificationOnly);
     const auto& entries = model.IterateAndSearchContainer();
-    ASSERT_GE(entries.size(), 3u);
+    ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].option->GetCurrentValueText(), L"dbo");
     EXPECT_EQ(entries[1].option->GetCurrentValueText(), L"");
     EXPECT_EQ(entries[2].option->GetCurrentValueText(), L"Development");
@@ -200,8 +184,9 @@ TEST(OptionsModel, ADocumentWithoutTheGroupGivesItsDefaultsAndBadValuesFail)
     const XmlElement section =
         document->AppendElement(document->AppendElement(tools, "Repository_Identification"), "Repository");
     document->AppendTextElement(document->AppendElement(section, "Repository_Type"), "CurrentValue", L"Staging");
-    EXPECT_EQ(ErrorOf([&] { ToolsOptionsModelImpl bad(c.context, tools, FileOptionsData{}, tables); }),
-              "Invalid repository type");
+    EXPECT_EQ(
+        ErrorOf([&] { ToolsOptionsModelImpl bad(c.context, tools, FileOptionsData{}, tables, IdentificationOnly); }),
+        "Invalid repository type");
 }
 
 }  // namespace
