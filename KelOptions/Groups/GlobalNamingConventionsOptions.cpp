@@ -8,6 +8,7 @@
 #include "DaoLib/Attributes/TableAttributesTable.h"
 #include "DaoLib/Objects/ObjTypeTable.h"
 #include "KelObjectType/NamingDefaults.h"
+#include "KelOptions/OptionGroupHelpers.h"
 
 namespace Orvalin::KelOptions {
 namespace {
@@ -101,6 +102,17 @@ bool IsNamingYes(const Dao::TextColumn& column)
     return text && text->size() == 1 && ((*text)[0] == L'Y' || (*text)[0] == L'y');
 }
 
+// The user object type of the key as stored, or a new one of that key with
+// nothing else set; saving it inserts its row.
+KelObjectType::ObjectTypeConfig StoredOrNewConfig(IDataAccessLayer& dataAccess, ObjectType key)
+{
+    if (auto stored = KelObjectType::LoadObjectTypeConfig(dataAccess.GetObjTypeTable(), key))
+        return std::move(*stored);
+    KelObjectType::ObjectTypeConfig config;
+    config.TypeKey = NamingKeyOf(key);
+    return config;
+}
+
 // The four key column texts: K is "Hash Key" for the data-vault types.
 std::wstring KeyColumnWord(ObjectType key)
 {
@@ -113,11 +125,6 @@ bool AutomaticKeyDefault(ObjectType key, const InternalOptionsContext& context,
     if (key != ObjectType::Dim)
         return false;
     return !context.IsTeradata() || IsNamingYes(generalAttributes.ta_ind_3);
-}
-
-ForbiddenBy NamingTeradataOnly(const InternalOptionsContext& context)
-{
-    return context.IsTeradata() ? ForbiddenBy::Nothing : ForbiddenBy::MetadataRepositoryType;
 }
 
 // The routine kind's word in option names, its prefix when objects of the
@@ -487,9 +494,9 @@ KeyColumnNamingSection::KeyColumnNamingSection(ObjectType key, const InternalOpt
       m_suffix(NamingDisplayName(key) + L" Suffix", L"Suffix applied to a new Key name for " + NamingDisplayName(key),
                NamingDefaultsOf(key).keyPostfix, values.suffix, 0u, NamingAffixMaximum),
       m_dataType(NamingDisplayName(key) + L" Data Type", KeyDataTypeDescription(key), L"", values.dataType, 0u,
-                 KeyDataTypeMaximum, NamingTeradataOnly(context)),
+                 KeyDataTypeMaximum, ForbiddenUnlessTeradata(context)),
       m_transformation(NamingDisplayName(key) + L" Transformation", KeyTransformationDescription(key), L"",
-                       values.transformation, 0u, KeyTransformationMaximum, NamingTeradataOnly(context))
+                       values.transformation, 0u, KeyTransformationMaximum, ForbiddenUnlessTeradata(context))
 {}
 
 void KeyColumnNamingSection::BuildXml(OptionsXmlDocument& document, XmlElement parent) const
@@ -500,10 +507,7 @@ void KeyColumnNamingSection::BuildXml(OptionsXmlDocument& document, XmlElement p
 
 void KeyColumnNamingSection::SaveRows(IDataAccessLayer& dataAccess, Dao::IMetaNamesTable& names) const
 {
-    KelObjectType::ObjectTypeConfig config;
-    config.TypeKey = NamingKeyOf(m_key);
-    if (auto stored = KelObjectType::LoadObjectTypeConfig(dataAccess.GetObjTypeTable(), m_key))
-        config = std::move(*stored);
+    KelObjectType::ObjectTypeConfig config = StoredOrNewConfig(dataAccess, m_key);
     if (m_automaticKey.IsAccessible())
         config.AutoAddKey = *m_automaticKey.GetCurrentValue();
     if (m_dataType.IsAccessible())
@@ -796,10 +800,7 @@ GlobalNamingOfTables::GlobalNamingOfTables(XmlElement groupElement)
 void GlobalNamingOfTables::SaveToRepository(IDataAccessLayer& dataAccess) const
 {
     for (const auto& [key, section] : Section()) {
-        KelObjectType::ObjectTypeConfig config;
-        config.TypeKey = NamingKeyOf(key);
-        if (auto stored = KelObjectType::LoadObjectTypeConfig(dataAccess.GetObjTypeTable(), key))
-            config = std::move(*stored);
+        KelObjectType::ObjectTypeConfig config = StoredOrNewConfig(dataAccess, key);
         if (section.Prefix().IsAccessible())
             config.PreFix = *section.Prefix().GetCurrentValue();
         if (section.Suffix().IsAccessible())
