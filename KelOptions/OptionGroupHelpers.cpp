@@ -22,6 +22,11 @@ std::int32_t GetTypeOrRepositoryDefault(std::size_t objectTypeIndex, std::int32_
     return static_cast<std::int32_t>(*type);
 }
 
+ForbiddenBy ForbiddenUnlessTeradata(const InternalOptionsContext& context)
+{
+    return context.IsTeradata() ? ForbiddenBy::Nothing : ForbiddenBy::MetadataRepositoryType;
+}
+
 std::optional<Dao::TableAttributesTableRow> ReadGeneratedCodeStatisticsRow(IDataAccessLayer& dataAccess)
 {
     return Dao::ZeroOrOneRow(dataAccess.GetTableAttributesTable()->GetByObjKeyAndType(-1, L"G"));

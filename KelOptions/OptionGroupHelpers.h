@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "DaoLib/Rows/ObjectRows.h"
+#include "KelOptions/Option.h"
+#include "KelOptions/OptionsContext.h"
 
 namespace Orvalin::KelOptions {
 
@@ -24,6 +26,10 @@ inline const wchar_t* BooleanToYesNo(bool value)
 {
     return value ? L"Y" : L"N";
 }
+
+// Nothing on a Teradata repository, else "Metadata Repository Type": the
+// reason of the options that only Teradata repositories have.
+ForbiddenBy ForbiddenUnlessTeradata(const InternalOptionsContext& context);
 
 class IDataAccessLayer;
 class BooleanOption;

@@ -4,7 +4,10 @@
 #include "KelOptions/Groups/AvailableLoadTypesOptions.h"
 #include "KelOptions/Groups/CheckInCheckOutOptions.h"
 #include "KelOptions/Groups/CodeGenerationOptions.h"
+#include "KelOptions/Groups/DataVaultOptions.h"
 #include "KelOptions/Groups/DocumentationOptions.h"
+#include "KelOptions/Groups/DssTablesAndColumnsOptions.h"
+#include "KelOptions/Groups/GlobalNamingConventionsOptions.h"
 #include "KelOptions/Groups/MetadataVersioningOptions.h"
 #include "KelOptions/Groups/OtherOptions.h"
 #include "KelOptions/Groups/RepositoryIdentificationOptions.h"
@@ -19,11 +22,14 @@ namespace {
 const TopLevelGroupRegistration Registrations[] = {
     {0, &RepositoryIdentificationOptions::FromRepository, &RepositoryIdentificationOptions::FromXml},
     {1, &RepositoryPrivacyOptions::FromRepository, &RepositoryPrivacyOptions::FromXml},
+    {3, &GlobalNamingConventionsOptions::FromRepository, &GlobalNamingConventionsOptions::FromXml},
+    {4, &DssTablesAndColumnsOptions::FromRepository, &DssTablesAndColumnsOptions::FromXml},
     {5, &CheckInCheckOutOptions::FromRepository, &CheckInCheckOutOptions::FromXml},
     {6, &CodeGenerationOptions::FromRepository, &CodeGenerationOptions::FromXml},
     {7, &SchedulerOptions::FromRepository, &SchedulerOptions::FromXml},
     {9, &MetadataVersioningOptions::FromRepository, &MetadataVersioningOptions::FromXml},
     {10, &DocumentationOptions::FromRepository, &DocumentationOptions::FromXml},
+    {11, &DataVaultOptions::FromRepository, &DataVaultOptions::FromXml},
     {12, &AvailableLoadTypesOptions::FromRepository, &AvailableLoadTypesOptions::FromXml},
     {13, &OtherOptions::FromRepository, &OtherOptions::FromXml},
 };

@@ -40,7 +40,8 @@ TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
 {
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
-        StandRepository repository(form, {L"vq_meta", L"vq_table_attributes", L"vq_kel_api_audit_log"});
+        StandRepository repository(
+            form, {L"vq_meta", L"vq_table_attributes", L"vq_kel_api_audit_log", L"vq_obj_type", L"vq_meta_names"});
         const std::wstring& p = repository.prefix;
         repository.check.Execute(L"INSERT INTO " + p +
                                  L"vq_meta (meta_name, meta_type_code, meta_dss_schema) VALUES ('Stand', 'T', NULL)");
