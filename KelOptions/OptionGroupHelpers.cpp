@@ -5,6 +5,8 @@
 #include "CommonLib/Enumerations.h"
 #include "DaoLib/Attributes/TableAttributesTable.h"
 #include "DaoLib/Common/RowSet.h"
+#include "DaoLib/Connections/GetExternalTargetsJoin.h"
+#include "DaoLib/Objects/FindDeprecatedObjectUsageJoin.h"
 #include "KelOptions/IDataAccessLayer.h"
 
 namespace Orvalin::KelOptions {
@@ -19,6 +21,36 @@ std::int32_t GetTypeOrRepositoryDefault(std::size_t objectTypeIndex, std::int32_
     if (!type)
         throw std::runtime_error("Invalid metadata repository type");
     return static_cast<std::int32_t>(*type);
+}
+
+bool IsObjectTypeOffered(std::int32_t objectTypeKey, std::int32_t repositoryRdbmsType)
+{
+    constexpr std::int32_t Teradata = 4;
+    switch (objectTypeKey) {
+        case 17:
+        case 19:
+        case 25:
+            return false;
+        case 20:
+            return repositoryRdbmsType == Teradata;
+        case 2:
+        case 12:
+            return repositoryRdbmsType != Teradata;
+        default:
+            return objectTypeKey >= 0 && objectTypeKey <= 33;
+    }
+}
+
+ObjectSubTypeUsage ReadObjectSubTypeUsage(std::int32_t repositoryRdbmsType, IDataAccessLayer& dataAccess)
+{
+    ObjectSubTypeUsage usage;
+    for (auto rows = dataAccess.GetGetExternalTargetsJoin()->GetExternalTargets(repositoryRdbmsType); !rows->AtEnd();
+         rows->MoveNext()) {
+        const std::int32_t type = rows->Current().dc_db_type_ind.ToOptional().value_or(0);
+        usage.targetRdbmsTypes.insert(type == 0 ? repositoryRdbmsType : type);
+    }
+    usage.deprecatedUsages = dataAccess.GetFindDeprecatedObjectUsageJoin()->GetAll();
+    return usage;
 }
 
 std::optional<Dao::TableAttributesTableRow> ReadGeneratedCodeStatisticsRow(IDataAccessLayer& dataAccess)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "DaoLib/Rows/ObjectRows.h"
@@ -18,7 +19,26 @@ namespace Orvalin::KelOptions {
 std::int32_t GetTypeOrRepositoryDefault(std::size_t objectTypeIndex, std::int32_t repositoryType,
                                         const std::vector<std::int32_t>& defaultTargetTypes);
 
+// Whether the options show an object type on a repository of the RDBMS
+// type: every key 0 to 33 but Report (17), File (19) and OLAP Role (25);
+// Join Index (20) only on Teradata (4), KPI Fact Table (2) and Dimension
+// View (12) only elsewhere. False for any other key.
+bool IsObjectTypeOffered(std::int32_t objectTypeKey, std::int32_t repositoryRdbmsType);
+
 class IDataAccessLayer;
+
+// What the default sub types of the object types are offered from besides
+// the repository's own RDBMS type.
+struct ObjectSubTypeUsage {
+    // The database type of every target whose connection's type differs
+    // from the repository's; a type of 0 is the repository's own.
+    std::set<std::int32_t> targetRdbmsTypes;
+    // Retired sub types that objects still carry.
+    std::vector<Dao::FindDeprecatedObjectUsageJoinRow> deprecatedUsages;
+};
+
+// Both through the external targets and the deprecated usage queries.
+ObjectSubTypeUsage ReadObjectSubTypeUsage(std::int32_t repositoryRdbmsType, IDataAccessLayer& dataAccess);
 
 // The repository row behind the generated code statistics settings: the
 // vq_table_attributes row of object key -1 and type "G". None when there is

@@ -1,6 +1,7 @@
 // The top-level groups of the options model, one row per group class, in
 // model order. A group not listed yet is neither loaded, saved, written nor
 // listed; its place keeps its position so the document order stays fixed.
+#include "KelOptions/Groups/ObjectTypesOptions.h"
 #include "KelOptions/Groups/RepositoryIdentificationOptions.h"
 #include "KelOptions/OptionsModel.h"
 
@@ -10,6 +11,7 @@ namespace {
 // clang-format off
 const TopLevelGroupRegistration Registrations[] = {
     {0, &RepositoryIdentificationOptions::FromRepository, &RepositoryIdentificationOptions::FromXml},
+    {2, &ObjectTypesOptions::FromRepository, &ObjectTypesOptions::FromXml},
 };
 // clang-format on
 

@@ -30,6 +30,8 @@ struct Context {
         settings.defaultDwSchema = L"dbo";
         settings.rdbmsType = rdbmsType;
         context.Fill(settings, nullptr, &cancel, [this](const std::wstring& text) { progress.push_back(text); });
+        // As every load does: the default sub types follow the RDBMS.
+        context.Initialise();
     }
 
     std::atomic<bool> cancel{false};
@@ -111,6 +113,17 @@ TEST(RepositoryIdentification, ValuesFromTheRepositoryRow)
               L"this value.");
 }
 
+// The container's entries of the Repository Identification group.
+std::vector<IterateAndSearchEntry> IdentificationEntries(const ToolsOptionsModelImpl& model)
+{
+    std::vector<IterateAndSearchEntry> entries;
+    for (const IterateAndSearchEntry& entry : model.IterateAndSearchContainer()) {
+        if (entry.path.starts_with(L"Repository Identification/"))
+            entries.push_back(entry);
+    }
+    return entries;
+}
+
 // The model's document of a model built from the repository, read back into
 // a model built from the document.
 TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
@@ -123,21 +136,25 @@ TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
         RepositoryOptionsData data;
         data.identification = MetaRow(L"  Repo's <1> ", L"A", L"");
         ToolsOptionsModelImpl model(source.context, std::move(data), tables);
-        EXPECT_EQ(source.progress,
-                  (std::vector<std::wstring>{
-                      L"Loading RepositoryIdentification options from metadata",
-                      L"Building iterate and search container", L"Building iterate and search container",
-                      L"Building iterate and search container", L"Building iterate and search container"}));
+        // One loading text per registered group, in model order.
+        std::vector<std::wstring> expectedProgress;
+        for (const TopLevelGroupRegistration& registration : RegisteredTopLevelGroups())
+            expectedProgress.push_back(L"Loading " + std::wstring(TopLevelGroupNames[registration.position].word) +
+                                       L" options from metadata");
+        expectedProgress.insert(expectedProgress.end(), 4, L"Building iterate and search container");
+        EXPECT_EQ(expectedProgress.front(), L"Loading RepositoryIdentification options from metadata");
+        EXPECT_EQ(source.progress, expectedProgress);
 
         std::vector<std::wstring> paths;
-        for (const IterateAndSearchEntry& entry : model.IterateAndSearchContainer())
+        for (const IterateAndSearchEntry& entry : IdentificationEntries(model))
             paths.push_back(entry.path);
         const std::vector<std::wstring> expectedPaths{L"Repository Identification/Repository/" + schemaTitle,
                                                       L"Repository Identification/Repository/Repository Name",
                                                       L"Repository Identification/Repository/Repository Type"};
         EXPECT_EQ(paths, expectedPaths);
+        const std::size_t entryCount = model.IterateAndSearchContainer().size();
         model.BuildIterateAndSearchContainer();
-        EXPECT_EQ(model.IterateAndSearchContainer().size(), 3u) << "emptied before it is filled again";
+        EXPECT_EQ(model.IterateAndSearchContainer().size(), entryCount) << "emptied before it is filled again";
 
         source.progress.clear();
         const auto document = model.BuildXmlDocument();
@@ -166,7 +183,7 @@ TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
         ToolsOptionsModelImpl back(target.context, SelectChildElement(read.Root(), L"Tools"), FileOptionsData{},
                                    tables);
         EXPECT_EQ(target.progress.front(), L"Loading options from XML");
-        const auto& entries = back.IterateAndSearchContainer();
+        const auto entries = IdentificationEntries(back);
         ASSERT_EQ(entries.size(), 3u);
         EXPECT_EQ(entries[0].option->GetCurrentValueText(), L"dbo");
         EXPECT_EQ(entries[1].option->GetCurrentValueText(), L"  Repo's <1> ");
@@ -179,7 +196,7 @@ TEST(OptionsModel, ADocumentWithoutTheGroupGivesItsDefaultsAndBadValuesFail)
     NoTables tables;
     Context c(5);
     ToolsOptionsModelImpl model(c.context, nullptr, FileOptionsData{}, tables);
-    const auto& entries = model.IterateAndSearchContainer();
+    const auto entries = IdentificationEntries(model);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].option->GetCurrentValueText(), L"dbo");
     EXPECT_EQ(entries[1].option->GetCurrentValueText(), L"");
