@@ -1,8 +1,8 @@
 #include "KelOptions/Groups/ObjectTypesOptions.h"
 
 #include <algorithm>
-#include <type_traits>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "CommonLib/ObjectTypes.h"
@@ -82,8 +82,7 @@ std::wstring SubTypeName(wchar_t code, std::int32_t rdbmsType, std::int32_t key)
 // its objects still carry, as names, in UTF-16 code unit order without
 // repeats. The names are the sub type table's, all in the Basic
 // Multilingual Plane, where code point order is code unit order.
-std::vector<std::wstring> AllowedSubTypeNames(std::int32_t key, std::int32_t rdbmsType,
-                                              const ObjectSubTypeUsage& usage)
+std::vector<std::wstring> AllowedSubTypeNames(std::int32_t key, std::int32_t rdbmsType, const ObjectSubTypeUsage& usage)
 {
     std::vector<wchar_t> codes =
         GetObjectSubTypesForRepositoryType(RepositoryTypeOf(rdbmsType), static_cast<ObjectType>(key));
@@ -117,8 +116,9 @@ bool HasSubTypes(std::int32_t key, std::int32_t rdbmsType, const ObjectSubTypeUs
         if (!ObjectSubTypeCodes(type, key).empty())
             return true;
     }
-    return std::any_of(usage.deprecatedUsages.begin(), usage.deprecatedUsages.end(),
-                       [key](const Dao::FindDeprecatedObjectUsageJoinRow& row) { return row.ObjType.ToOptional() == key; });
+    return std::any_of(
+        usage.deprecatedUsages.begin(), usage.deprecatedUsages.end(),
+        [key](const Dao::FindDeprecatedObjectUsageJoinRow& row) { return row.ObjType.ToOptional() == key; });
 }
 
 // The configuration of the key in the list, appended when it has none.
@@ -150,8 +150,8 @@ void AddEntries(std::vector<IterateAndSearchEntry>& entries, const std::wstring&
 {
     auto& section = subGroup.GetSection();
     const auto add = [&](IOption& option) {
-        entries.push_back({JoinOptionPath({groupName, subGroup.GetName(), section.GetName(), option.GetName()}),
-                           &option});
+        entries.push_back(
+            {JoinOptionPath({groupName, subGroup.GetName(), section.GetName(), option.GetName()}), &option});
     };
     for (auto& [key, value] : section) {
         if constexpr (std::is_same_v<std::decay_t<decltype(value)>, ObjectTypeColourOption>) {
@@ -263,44 +263,39 @@ ObjectTypesOptions::ObjectTypesOptions(const InternalOptionsContext& context,
                 stored);
         });
 
-    FillSection(m_icon.GetSection(), elementOf(m_icon), sources, offered,
-                [](const EntrySource& source, std::uint32_t) {
-                    const std::wstring name = DisplayNameOf(source.key);
-                    std::optional<std::wstring> stored;
-                    if (source.config != nullptr)
-                        stored = source.config->IconFileName;
-                    return MakeOption<ObjectTypeIconOption>(
-                        source, name + L" Icon", L"Specify the icon for objects of type " + name,
-                        std::wstring(L"<Default>"), stored, std::optional<std::uint32_t>(),
-                        std::optional<std::uint32_t>());
-                });
+    FillSection(m_icon.GetSection(), elementOf(m_icon), sources, offered, [](const EntrySource& source, std::uint32_t) {
+        const std::wstring name = DisplayNameOf(source.key);
+        std::optional<std::wstring> stored;
+        if (source.config != nullptr)
+            stored = source.config->IconFileName;
+        return MakeOption<ObjectTypeIconOption>(
+            source, name + L" Icon", L"Specify the icon for objects of type " + name, std::wstring(L"<Default>"),
+            stored, std::optional<std::uint32_t>(), std::optional<std::uint32_t>());
+    });
 
     // A colour the options string lacks reads as 0, not as the default.
-    FillSection(m_colour.GetSection(), elementOf(m_colour), sources, offered,
-                [](const EntrySource& source, std::uint32_t) {
-                    const std::wstring name = DisplayNameOf(source.key);
-                    std::optional<std::uint32_t> diagram, text;
-                    if (source.config != nullptr) {
-                        diagram = static_cast<std::uint32_t>(source.config->ObjColor.value_or(0));
-                        text = static_cast<std::uint32_t>(source.config->ObjColorTxt.value_or(0));
-                    }
-                    return ObjectTypeColourOption{
-                        MakeOption<UnsignedInt32Option>(source, name + L" Diagram Colour",
-                                                        L"Colour of " + name + L" in the generated diagrams",
-                                                        DefaultBackgroundColour(source.key), diagram,
-                                                        std::optional<std::uint32_t>(), std::optional<std::uint32_t>()),
-                        MakeOption<UnsignedInt32Option>(
-                            source, name + L" Diagram Text Colour",
-                            L"Colour of the text for " + name + L" in the generated diagrams",
-                            DefaultTextColour(source.key), text, std::optional<std::uint32_t>(),
-                            std::optional<std::uint32_t>())};
-                });
+    FillSection(
+        m_colour.GetSection(), elementOf(m_colour), sources, offered, [](const EntrySource& source, std::uint32_t) {
+            const std::wstring name = DisplayNameOf(source.key);
+            std::optional<std::uint32_t> diagram, text;
+            if (source.config != nullptr) {
+                diagram = static_cast<std::uint32_t>(source.config->ObjColor.value_or(0));
+                text = static_cast<std::uint32_t>(source.config->ObjColorTxt.value_or(0));
+            }
+            return ObjectTypeColourOption{
+                MakeOption<UnsignedInt32Option>(source, name + L" Diagram Colour",
+                                                L"Colour of " + name + L" in the generated diagrams",
+                                                DefaultBackgroundColour(source.key), diagram,
+                                                std::optional<std::uint32_t>(), std::optional<std::uint32_t>()),
+                MakeOption<UnsignedInt32Option>(source, name + L" Diagram Text Colour",
+                                                L"Colour of the text for " + name + L" in the generated diagrams",
+                                                DefaultTextColour(source.key), text, std::optional<std::uint32_t>(),
+                                                std::optional<std::uint32_t>())};
+        });
 
     FillSection(
         m_subTypes.GetSection(), elementOf(m_subTypes), sources,
-        [&offered, rdbmsType, &usage](std::int32_t key) {
-            return offered(key) && HasSubTypes(key, rdbmsType, usage);
-        },
+        [&offered, rdbmsType, &usage](std::int32_t key) { return offered(key) && HasSubTypes(key, rdbmsType, usage); },
         [rdbmsType, &usage](const EntrySource& source, std::uint32_t) {
             const std::wstring name = DisplayNameOf(source.key);
             std::vector<std::wstring> allowed = AllowedSubTypeNames(source.key, rdbmsType, usage);
@@ -310,10 +305,10 @@ ObjectTypesOptions::ObjectTypesOptions(const InternalOptionsContext& context,
                                                      static_cast<ObjectType>(source.key)))
                     stored = entry->displayName;
             }
-            return MakeOption<ObjectTypeSubTypesOption>(
-                source, L"Default Sub Type for " + name + L" Objects",
-                L"Set the default Sub Type for " + name + L" Objects", DefaultSubTypeName(source.key, rdbmsType),
-                stored, std::move(allowed));
+            return MakeOption<ObjectTypeSubTypesOption>(source, L"Default Sub Type for " + name + L" Objects",
+                                                        L"Set the default Sub Type for " + name + L" Objects",
+                                                        DefaultSubTypeName(source.key, rdbmsType), stored,
+                                                        std::move(allowed));
         });
 }
 

@@ -84,12 +84,11 @@ public:
     // key wins). A configuration of key 0 that a section accepts fails with
     // std::out_of_range "Invalid object type"; a default sub type list
     // left empty fails with "Empty option list supplied".
-    ObjectTypesOptions(const InternalOptionsContext& context, const std::vector<KelObjectType::ObjectTypeConfig>& configs,
-                       const ObjectSubTypeUsage& usage);
+    ObjectTypesOptions(const InternalOptionsContext& context,
+                       const std::vector<KelObjectType::ObjectTypeConfig>& configs, const ObjectSubTypeUsage& usage);
     // Entries for the keys 1 to 32, current values from the group's element
     // (null: every option at its default).
-    ObjectTypesOptions(const InternalOptionsContext& context, XmlElement groupElement,
-                       const ObjectSubTypeUsage& usage);
+    ObjectTypesOptions(const InternalOptionsContext& context, XmlElement groupElement, const ObjectSubTypeUsage& usage);
 
     // Reads the configurations afresh, sets the values of every entry on
     // the configuration of its key (a new one when the key has none) and
@@ -114,8 +113,9 @@ public:
                                                   const FileOptionsData& data, IDataAccessLayer&);
 
 private:
-    ObjectTypesOptions(const InternalOptionsContext& context, const std::vector<KelObjectType::ObjectTypeConfig>* configs,
-                       XmlElement groupElement, const ObjectSubTypeUsage& usage);
+    ObjectTypesOptions(const InternalOptionsContext& context,
+                       const std::vector<KelObjectType::ObjectTypeConfig>* configs, XmlElement groupElement,
+                       const ObjectSubTypeUsage& usage);
 
     ObjectTypeAvailability m_availability;
     ObjectTypeNames m_names;

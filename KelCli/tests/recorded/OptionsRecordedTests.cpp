@@ -240,6 +240,8 @@ void AnswerLoadRows(RecordedFactory& r, bool identification = true, bool general
     r.Answer<Dao::MetaAdminTableRow>(L"vq_meta_admin", {});
     r.Answer<Dao::ObjTypeTableRow>(L"vq_obj_type", {});
     r.Answer<Dao::MetaNamesTableRow>(L"vq_meta_names", {});
+    r.Answer<Dao::GetExternalTargetsJoinRow>(L"SELECT dt_target_key", {});
+    r.Answer<Dao::FindDeprecatedObjectUsageJoinRow>(L"SELECT DISTINCT", {});
     r.AnswerNamed<Dao::MetaTableRow>(
         L"vq_meta;", identification
                          ? std::vector<std::map<std::wstring, std::optional<std::wstring>>>{{{L"meta_name", L"Repo"}}}
@@ -279,7 +281,8 @@ TEST(OptionsLoadSql, ReadsInItsFixedOrderAndNeedsItsRows)
         ASSERT_NE(context.Model(), nullptr);
         EXPECT_EQ(TablesRead(r.sql.Statements()),
                   (std::vector<std::wstring>{L"vq_meta_admin", L"vq_meta_admin", L"vq_obj_type", L"vq_meta_names",
-                                             L"vq_meta", L"vq_meta", L"vq_meta_names", L"vq_table_attributes"}));
+                                             L"vq_meta", L"vq_meta", L"vq_meta_names", L"vq_table_attributes",
+                                             L"vq_dbc_target", L"vq_stage_tab"}));
         EXPECT_EQ(progress.front(), L"Loading RepositoryIdentification options from metadata");
 
         FindOptions request;
@@ -362,8 +365,10 @@ TEST(OptionsFile, VersionsAndElementsAFileMustHave)
         std::ofstream(path, std::ios::binary) << c.content;
         std::string read;
         const std::string error = ErrorOf([&] {
-            const auto context = LoadOptionsFromXmlFile({}, Utf8ToUtf16(path.string()), layers.options, querier, cancel,
-                                                        [](const std::wstring&) {});
+            OptionsContextSettings settings;
+            settings.rdbmsType = 2;
+            const auto context = LoadOptionsFromXmlFile(settings, Utf8ToUtf16(path.string()), layers.options, querier,
+                                                        cancel, [](const std::wstring&) {});
             read = Utf16ToUtf8(*context->Model()->IterateAndSearchContainer()[1].option->GetCurrentValueText());
         });
         const std::string outcome = error == "no error" ? read : error;
