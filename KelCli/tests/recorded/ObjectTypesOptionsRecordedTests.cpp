@@ -29,10 +29,10 @@ TEST(ObjectTypesOptionsSql, SavingUpdatesTheStoredTypeAndInsertsTheNewOneInEachF
         RecordedFactory r(form);
         // The fact table type has a row; the dimension type has none.
         r.AnswerNamed<Dao::ObjTypeTableRow>(L"WHERE UPPER(ot_class)", {{{L"ot_type_key", L"5"},
-                                                                         {L"ot_class", L"U"},
-                                                                         {L"ot_position", L"3"},
-                                                                         {L"ot_flags", L"keep"},
-                                                                         {L"ot_options", L"OBJCOLOR=1;"}}});
+                                                                        {L"ot_class", L"U"},
+                                                                        {L"ot_position", L"3"},
+                                                                        {L"ot_flags", L"keep"},
+                                                                        {L"ot_options", L"OBJCOLOR=1;"}}});
         r.AnswerNamed<Dao::ObjTypeTableRow>(L"WHERE ot_type_key = 5", {{{L"ot_type_key", L"5"}}});
         r.Answer<Dao::ObjTypeTableRow>(L"WHERE ot_type_key = 6", {});
         KelCli::DataAccessLayer repository(&r.factory);
@@ -64,7 +64,8 @@ TEST(ObjectTypesOptionsSql, SavingUpdatesTheStoredTypeAndInsertsTheNewOneInEachF
             r.Sql(L"SELECT " + ObjTypeColumns +
                   L"\nFROM $vq_obj_type\nWHERE UPPER(ot_class) = UPPER('U')\nORDER BY ot_position"),
             r.Sql(L"SELECT " + ObjTypeColumns + L"\nFROM $vq_obj_type\nWHERE ot_type_key = 5"),
-            r.Sql(L"UPDATE $vq_obj_type SET\n    ot_description = 'O''Fact', \n    ot_class = 'U', \n    ot_sub_type = 0, "
+            r.Sql(L"UPDATE $vq_obj_type SET\n    ot_description = 'O''Fact', \n    ot_class = 'U', \n    ot_sub_type = "
+                  L"0, "
                   L"\n    ot_position = 0, \n    ot_end_user_visible = 'Y', \n    ot_flags = 'keep', \n    "
                   L"ot_index_options = '', \n    ot_options = "
                   L"'OBJCOLOR=255;OBJCOLORTXT=0;OBJSUBTYPE=D;AUTOADDKEY=N;IconFileName~=9;<Default>;'"

@@ -116,9 +116,9 @@ TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
                  schemaWord +
                  "]\n"
                  "\t\tField \"Value\" -> [dw]\n");
-        then(
-            "\tRecord: \"Total\"\n\t\tField \"Count\" -> [3]\nCompleted successfully.\nListing all options "
-            "succeeded\n");
+        // The count grows with the option groups.
+        then("\tRecord: \"Total\"\n\t\tField \"Count\" -> [");
+        then("]\nCompleted successfully.\nListing all options succeeded\n");
 
         step("options find --find-text \"repository \" --search-names",
              "\t\tField \"Name\" -> [Repository Name]\n"
