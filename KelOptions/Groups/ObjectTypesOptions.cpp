@@ -8,6 +8,7 @@
 #include "CommonLib/ObjectTypes.h"
 #include "DaoLib/Objects/ObjTypeTable.h"
 #include "KelObjectType/ObjectSubTypes.h"
+#include "KelOptions/Groups/ObjectTypeEntries.h"
 #include "KelOptions/ObjectTypeColours.h"
 #include "KelOptions/OptionGroupHelpers.h"
 
@@ -17,58 +18,13 @@ namespace {
 namespace ObjectTypesParts {
 
 using KelObjectType::ObjectTypeConfig;
+using namespace ObjectTypeEntries;
 
 constexpr std::uint32_t NameMaximum = 64;
-
-// The display name of keys 1 to 33; a configuration of any other key that
-// a section accepts ends the load here.
-std::wstring DisplayNameOf(std::int32_t key)
-{
-    if (key < 1 || key > 33)
-        throw std::out_of_range("Invalid object type");
-    return ObjectTypeDisplayName(key);
-}
 
 MetadataRepositoryType RepositoryTypeOf(std::int32_t rdbmsType)
 {
     return static_cast<MetadataRepositoryType>(rdbmsType);
-}
-
-// Where an entry's current value comes from: the configuration of its key
-// (from the repository) or the section's element (from a file).
-struct EntrySource {
-    std::int32_t key = 0;
-    const ObjectTypeConfig* config = nullptr;
-    XmlElement section = nullptr;
-};
-
-// From the repository the stored value (none: the default); from a file
-// the option's element under the section's element.
-template <typename Option, typename T, typename... Limits>
-Option MakeOption(const EntrySource& source, const std::wstring& name, std::wstring description, T defaultValue,
-                  std::optional<T> stored, Limits&&... limits)
-{
-    if (source.config != nullptr)
-        return Option(name, std::move(description), std::move(defaultValue), std::move(stored),
-                      std::forward<Limits>(limits)...);
-    return Option(name, std::move(description), std::move(defaultValue),
-                  FromElement{SelectChildElement(source.section, name)}, std::forward<Limits>(limits)...);
-}
-
-// One entry per accepted key, in the order of the sources; the running index
-// counts every entry built, a later one of a key already present included.
-template <typename Section, typename Accepts, typename Make>
-void FillSection(Section& section, XmlElement sectionElement, const std::vector<EntrySource>& sources,
-                 const Accepts& accepts, const Make& make)
-{
-    std::uint32_t runningIndex = 0;
-    for (EntrySource source : sources) {
-        if (source.key < 0 || source.key > 33 || !accepts(source.key))
-            continue;
-        source.section = sectionElement;
-        auto entry = make(source, runningIndex++);
-        section.try_emplace(static_cast<ObjectType>(source.key), std::move(entry));
-    }
 }
 
 // The sub type's name, or the empty text for a code without one.
@@ -119,19 +75,6 @@ bool HasSubTypes(std::int32_t key, std::int32_t rdbmsType, const ObjectSubTypeUs
     return std::any_of(
         usage.deprecatedUsages.begin(), usage.deprecatedUsages.end(),
         [key](const Dao::FindDeprecatedObjectUsageJoinRow& row) { return row.ObjType.ToOptional() == key; });
-}
-
-// The configuration of the key in the list, appended when it has none.
-ObjectTypeConfig& ConfigOf(std::vector<ObjectTypeConfig>& configs, ObjectType key)
-{
-    const auto typeKey = static_cast<std::int32_t>(key);
-    for (ObjectTypeConfig& config : configs) {
-        if (config.TypeKey == typeKey)
-            return config;
-    }
-    ObjectTypeConfig& added = configs.emplace_back();
-    added.TypeKey = typeKey;
-    return added;
 }
 
 // Each accessible option of the section hands its value to the
@@ -195,17 +138,11 @@ ObjectTypesOptions::ObjectTypesOptions(const InternalOptionsContext& context,
       m_rdbmsType(context.Settings().rdbmsType)
 {
     using namespace ObjectTypesParts;
+    using namespace ObjectTypeEntries;
 
     // From the repository the keys of its object types in position order,
     // from a file the keys 1 to 32.
-    std::vector<EntrySource> sources;
-    if (configs != nullptr) {
-        for (const ObjectTypeConfig& config : *configs)
-            sources.push_back({config.TypeKey, &config, nullptr});
-    } else {
-        for (std::int32_t key = 1; key <= 32; ++key)
-            sources.push_back({key, nullptr, nullptr});
-    }
+    const std::vector<EntrySource> sources = EntrySources(configs);
     const auto elementOf = [groupElement](const auto& subGroup) {
         return SelectChildElement(SelectChildElement(groupElement, subGroup.GetName()),
                                   subGroup.GetSection().GetName());
@@ -213,41 +150,40 @@ ObjectTypesOptions::ObjectTypesOptions(const InternalOptionsContext& context,
     const std::int32_t rdbmsType = m_rdbmsType;
     const auto offered = [rdbmsType](std::int32_t key) { return key != 14 && IsObjectTypeOffered(key, rdbmsType); };
 
-    FillSection(m_availability.GetSection(), elementOf(m_availability), sources, offered,
-                [](const EntrySource& source, std::uint32_t) {
-                    const bool retiring = source.key == 15 || source.key == 16;
-                    const std::wstring name = DisplayNameOf(source.key);
-                    std::optional<bool> stored;
-                    if (source.config != nullptr)
-                        stored = !(source.config->Position && *source.config->Position == 0);
-                    return MakeOption<ObjectTypeAvailabilityOption>(
-                        source, retiring ? name + L" (soon to be deprecated)" : name,
-                        L"If enabled then this object type will be available for use.", !retiring, stored);
-                });
+    FillMap(m_availability.GetSection(), elementOf(m_availability), sources, offered,
+            [](const EntrySource& source, std::uint32_t) {
+                const bool retiring = source.key == 15 || source.key == 16;
+                const std::wstring name = DisplayNameOf(source.key);
+                std::optional<bool> stored;
+                if (source.config != nullptr)
+                    stored = !(source.config->Position && *source.config->Position == 0);
+                return MakeOption<ObjectTypeAvailabilityOption>(
+                    source, source.map, retiring ? name + L" (soon to be deprecated)" : name,
+                    L"If enabled then this object type will be available for use.", !retiring, stored);
+            });
 
-    FillSection(m_names.GetSection(), elementOf(m_names), sources, offered,
-                [](const EntrySource& source, std::uint32_t) {
-                    const std::wstring name = DisplayNameOf(source.key);
-                    std::optional<std::wstring> stored;
-                    if (source.config != nullptr)
-                        stored = source.config->Description;
-                    return MakeOption<ObjectTypeNamesOption>(source, name, L"Repository naming for " + name, name,
-                                                             stored, std::optional<std::uint32_t>(1u),
-                                                             std::optional<std::uint32_t>(NameMaximum));
-                });
+    FillMap(m_names.GetSection(), elementOf(m_names), sources, offered, [](const EntrySource& source, std::uint32_t) {
+        const std::wstring name = DisplayNameOf(source.key);
+        std::optional<std::wstring> stored;
+        if (source.config != nullptr)
+            stored = source.config->Description;
+        return MakeOption<ObjectTypeNamesOption>(source, source.map, name, L"Repository naming for " + name, name,
+                                                 stored, std::optional<std::uint32_t>(1u),
+                                                 std::optional<std::uint32_t>(NameMaximum));
+    });
 
-    FillSection(m_order.GetSection(), elementOf(m_order), sources, offered,
-                [](const EntrySource& source, std::uint32_t runningIndex) {
-                    const std::wstring name = DisplayNameOf(source.key);
-                    std::optional<std::uint32_t> stored;
-                    if (source.config != nullptr && source.config->Position)
-                        stored = static_cast<std::uint32_t>(*source.config->Position);
-                    return MakeOption<ObjectTypeOrderOption>(source, name, L"Position of " + name + L" in Object Tree",
-                                                             runningIndex, stored, std::optional<std::uint32_t>(),
-                                                             std::optional<std::uint32_t>());
-                });
+    FillMap(m_order.GetSection(), elementOf(m_order), sources, offered,
+            [](const EntrySource& source, std::uint32_t runningIndex) {
+                const std::wstring name = DisplayNameOf(source.key);
+                std::optional<std::uint32_t> stored;
+                if (source.config != nullptr && source.config->Position)
+                    stored = static_cast<std::uint32_t>(*source.config->Position);
+                return MakeOption<ObjectTypeOrderOption>(
+                    source, source.map, name, L"Position of " + name + L" in Object Tree", runningIndex, stored,
+                    std::optional<std::uint32_t>(), std::optional<std::uint32_t>());
+            });
 
-    FillSection(
+    FillMap(
         m_endUser.GetSection(), elementOf(m_endUser), sources,
         [&offered](std::int32_t key) {
             return offered(key) && GetObjectTypeInfo(static_cast<ObjectType>(key)).HasEndUserSetting;
@@ -258,42 +194,41 @@ ObjectTypesOptions::ObjectTypesOptions(const InternalOptionsContext& context,
             if (source.config != nullptr)
                 stored = source.config->EndUserVisible;
             return MakeOption<ObjectTypeEndUserSettingOption>(
-                source, name,
+                source, source.map, name,
                 L"Whether or not " + name + L" will be visible to End Users and included in their documentation", true,
                 stored);
         });
 
-    FillSection(m_icon.GetSection(), elementOf(m_icon), sources, offered, [](const EntrySource& source, std::uint32_t) {
+    FillMap(m_icon.GetSection(), elementOf(m_icon), sources, offered, [](const EntrySource& source, std::uint32_t) {
         const std::wstring name = DisplayNameOf(source.key);
         std::optional<std::wstring> stored;
         if (source.config != nullptr)
             stored = source.config->IconFileName;
         return MakeOption<ObjectTypeIconOption>(
-            source, name + L" Icon", L"Specify the icon for objects of type " + name, std::wstring(L"<Default>"),
-            stored, std::optional<std::uint32_t>(), std::optional<std::uint32_t>());
+            source, source.map, name + L" Icon", L"Specify the icon for objects of type " + name,
+            std::wstring(L"<Default>"), stored, std::optional<std::uint32_t>(), std::optional<std::uint32_t>());
     });
 
     // A colour the options string lacks reads as 0, not as the default.
-    FillSection(
-        m_colour.GetSection(), elementOf(m_colour), sources, offered, [](const EntrySource& source, std::uint32_t) {
-            const std::wstring name = DisplayNameOf(source.key);
-            std::optional<std::uint32_t> diagram, text;
-            if (source.config != nullptr) {
-                diagram = static_cast<std::uint32_t>(source.config->ObjColor.value_or(0));
-                text = static_cast<std::uint32_t>(source.config->ObjColorTxt.value_or(0));
-            }
-            return ObjectTypeColourOption{
-                MakeOption<UnsignedInt32Option>(source, name + L" Diagram Colour",
-                                                L"Colour of " + name + L" in the generated diagrams",
-                                                DefaultBackgroundColour(source.key), diagram,
-                                                std::optional<std::uint32_t>(), std::optional<std::uint32_t>()),
-                MakeOption<UnsignedInt32Option>(source, name + L" Diagram Text Colour",
-                                                L"Colour of the text for " + name + L" in the generated diagrams",
-                                                DefaultTextColour(source.key), text, std::optional<std::uint32_t>(),
-                                                std::optional<std::uint32_t>())};
-        });
+    FillMap(m_colour.GetSection(), elementOf(m_colour), sources, offered, [](const EntrySource& source, std::uint32_t) {
+        const std::wstring name = DisplayNameOf(source.key);
+        std::optional<std::uint32_t> diagram, text;
+        if (source.config != nullptr) {
+            diagram = static_cast<std::uint32_t>(source.config->ObjColor.value_or(0));
+            text = static_cast<std::uint32_t>(source.config->ObjColorTxt.value_or(0));
+        }
+        return ObjectTypeColourOption{
+            MakeOption<UnsignedInt32Option>(source, source.map, name + L" Diagram Colour",
+                                            L"Colour of " + name + L" in the generated diagrams",
+                                            DefaultBackgroundColour(source.key), diagram,
+                                            std::optional<std::uint32_t>(), std::optional<std::uint32_t>()),
+            MakeOption<UnsignedInt32Option>(source, source.map, name + L" Diagram Text Colour",
+                                            L"Colour of the text for " + name + L" in the generated diagrams",
+                                            DefaultTextColour(source.key), text, std::optional<std::uint32_t>(),
+                                            std::optional<std::uint32_t>())};
+    });
 
-    FillSection(
+    FillMap(
         m_subTypes.GetSection(), elementOf(m_subTypes), sources,
         [&offered, rdbmsType, &usage](std::int32_t key) { return offered(key) && HasSubTypes(key, rdbmsType, usage); },
         [rdbmsType, &usage](const EntrySource& source, std::uint32_t) {
@@ -305,16 +240,17 @@ ObjectTypesOptions::ObjectTypesOptions(const InternalOptionsContext& context,
                                                      static_cast<ObjectType>(source.key)))
                     stored = entry->displayName;
             }
-            return MakeOption<ObjectTypeSubTypesOption>(source, L"Default Sub Type for " + name + L" Objects",
-                                                        L"Set the default Sub Type for " + name + L" Objects",
-                                                        DefaultSubTypeName(source.key, rdbmsType), stored,
-                                                        std::move(allowed));
+            return MakeOption<ObjectTypeSubTypesOption>(
+                source, source.map, L"Default Sub Type for " + name + L" Objects",
+                L"Set the default Sub Type for " + name + L" Objects", DefaultSubTypeName(source.key, rdbmsType),
+                stored, std::move(allowed));
         });
 }
 
 void ObjectTypesOptions::SaveToRepository(IDataAccessLayer& dataAccess) const
 {
     using namespace ObjectTypesParts;
+    using ObjectTypeEntries::ConfigOf;
 
     const std::shared_ptr<Dao::IObjTypeTable> table = dataAccess.GetObjTypeTable();
     std::vector<ObjectTypeConfig> configs = KelObjectType::LoadObjectTypeConfigs(table);
