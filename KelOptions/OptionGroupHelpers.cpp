@@ -7,6 +7,7 @@
 #include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Connections/GetExternalTargetsJoin.h"
 #include "DaoLib/Objects/FindDeprecatedObjectUsageJoin.h"
+#include "KelObjectType/ObjectTypeCatalogue.h"
 #include "KelOptions/IDataAccessLayer.h"
 
 namespace Orvalin::KelOptions {
@@ -51,6 +52,23 @@ ObjectSubTypeUsage ReadObjectSubTypeUsage(std::int32_t repositoryRdbmsType, IDat
     }
     usage.deprecatedUsages = dataAccess.GetFindDeprecatedObjectUsageJoin()->GetAll();
     return usage;
+}
+
+StorageAttributes ReadStorageAttributes(IDataAccessLayer& dataAccess)
+{
+    StorageAttributes attributes;
+    const auto table = dataAccess.GetTableAttributesTable();
+    for (std::int32_t key = 1; key <= 32; ++key) {
+        if (key == 14 || !GetObjectTypeInfo(static_cast<ObjectType>(key)).HasOptionalCreateClause)
+            continue;
+        const auto row = Dao::ZeroOrOneRow(table->GetByObjKeyAndType(-key, L"O"));
+        if (!row)
+            continue;
+        if (auto clause = Rdbms::ToOptionalWString(row->ta_text_1); clause && !clause->empty())
+            attributes.optionalCreateClauses.emplace(key, std::move(*clause));
+    }
+    attributes.statistics = Dao::ZeroOrOneRow(table->GetByObjKeyAndType(0, L"S"));
+    return attributes;
 }
 
 std::optional<Dao::TableAttributesTableRow> ReadGeneratedCodeStatisticsRow(IDataAccessLayer& dataAccess)

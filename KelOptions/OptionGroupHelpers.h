@@ -2,6 +2,7 @@
 // Small helpers the option groups build their sections with.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -39,6 +40,21 @@ struct ObjectSubTypeUsage {
 
 // Both through the external targets and the deprecated usage queries.
 ObjectSubTypeUsage ReadObjectSubTypeUsage(std::int32_t repositoryRdbmsType, IDataAccessLayer& dataAccess);
+
+// The vq_table_attributes rows of the storage options besides the general
+// attributes row.
+struct StorageAttributes {
+    // Per object type key whose tables take an optional CREATE clause: the
+    // clause of its row (object key -key, type "O") when the row holds one
+    // that is not empty.
+    std::map<std::int32_t, std::wstring> optionalCreateClauses;
+    // The statistics commands' row (object key 0, type "S").
+    std::optional<Dao::TableAttributesTableRow> statistics;
+};
+
+// The clauses of the keys 1 to 32 that take one, then the statistics row; a
+// second row of one key and type fails with the more-rows text.
+StorageAttributes ReadStorageAttributes(IDataAccessLayer& dataAccess);
 
 // The repository row behind the generated code statistics settings: the
 // vq_table_attributes row of object key -1 and type "G". None when there is

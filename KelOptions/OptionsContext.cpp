@@ -153,6 +153,7 @@ void LoadOptionsFromRepository(InternalOptionsContext& context, const OptionsCon
     data.generalAttributes = ReadGeneralAttributes(dataAccess);
     data.disabledLoadTypeMappings = dataAccess.GetDisabledLoadTypeMappingsTable();
     data.objectSubTypeUsage = ReadObjectSubTypeUsage(settings.rdbmsType, dataAccess);
+    data.storageAttributes = ReadStorageAttributes(dataAccess);
     ThrowIfCancelled(cancelFlag);
 
     context.SetModel(std::make_shared<ToolsOptionsModelImpl>(context, std::move(data), dataAccess));

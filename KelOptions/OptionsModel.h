@@ -50,6 +50,7 @@ struct RepositoryOptionsData {
     Dao::TableAttributesTableRow generalAttributes;
     std::shared_ptr<Dao::IDisabledLoadTypeMappingsTable> disabledLoadTypeMappings;
     ObjectSubTypeUsage objectSubTypeUsage;
+    StorageAttributes storageAttributes;
     // Filled by the model for the groups that need it.
     DefaultTargetTypes defaultTargetTypes;
 };

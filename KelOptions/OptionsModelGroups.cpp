@@ -3,6 +3,7 @@
 // listed; its place keeps its position so the document order stays fixed.
 #include "KelOptions/Groups/ObjectTypesOptions.h"
 #include "KelOptions/Groups/RepositoryIdentificationOptions.h"
+#include "KelOptions/Groups/StorageOptions.h"
 #include "KelOptions/OptionsModel.h"
 
 namespace Orvalin::KelOptions {
@@ -12,6 +13,7 @@ namespace {
 const TopLevelGroupRegistration Registrations[] = {
     {0, &RepositoryIdentificationOptions::FromRepository, &RepositoryIdentificationOptions::FromXml},
     {2, &ObjectTypesOptions::FromRepository, &ObjectTypesOptions::FromXml},
+    {8, &StorageOptions::FromRepository, &StorageOptions::FromXml, true},
 };
 // clang-format on
 

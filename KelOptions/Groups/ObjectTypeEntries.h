@@ -60,8 +60,8 @@ Option MakeOption(const EntrySource& source, XmlElement parent, const std::wstri
     if (source.FromRepository())
         return Option(name, std::move(description), std::move(defaultValue), std::move(stored),
                       std::forward<Rest>(rest)...);
-    return Option(name, std::move(description), std::move(defaultValue),
-                  FromElement{SelectChildElement(parent, name)}, std::forward<Rest>(rest)...);
+    return Option(name, std::move(description), std::move(defaultValue), FromElement{SelectChildElement(parent, name)},
+                  std::forward<Rest>(rest)...);
 }
 
 // One entry per accepted key of 0 to 33, made by make(source, running

@@ -250,6 +250,8 @@ void AnswerLoadRows(RecordedFactory& r, bool identification = true, bool general
                                            generalAttributes
                                                ? std::vector<std::vector<std::optional<std::wstring>>>{{L"0", L"M"}}
                                                : std::vector<std::vector<std::optional<std::wstring>>>{});
+    // No optional CREATE clause and no statistics row.
+    r.Answer<Dao::TableAttributesTableRow>(L"vq_table_attributes", {});
 }
 
 // The table each statement reads, in order.
@@ -279,10 +281,14 @@ TEST(OptionsLoadSql, ReadsInItsFixedOrderAndNeedsItsRows)
         LoadOptionsFromRepository(context, {L"Maker", L"dbo", L"Software\\Maker\\Product", 2, 2}, layers.options,
                                   querier, cancel, [&](const std::wstring& text) { progress.push_back(text); });
         ASSERT_NE(context.Model(), nullptr);
-        EXPECT_EQ(TablesRead(r.sql.Statements()),
-                  (std::vector<std::wstring>{L"vq_meta_admin", L"vq_meta_admin", L"vq_obj_type", L"vq_meta_names",
-                                             L"vq_meta", L"vq_meta", L"vq_meta_names", L"vq_table_attributes",
-                                             L"vq_dbc_target", L"vq_stage_tab"}));
+        std::vector<std::wstring> expectedTables{
+            L"vq_meta_admin", L"vq_meta_admin", L"vq_obj_type",         L"vq_meta_names", L"vq_meta",
+            L"vq_meta",       L"vq_meta_names", L"vq_table_attributes", L"vq_dbc_target", L"vq_stage_tab"};
+        // The optional CREATE clauses of the 16 table types, the statistics
+        // row, then the object types again for their default targets.
+        expectedTables.insert(expectedTables.end(), 17, L"vq_table_attributes");
+        expectedTables.push_back(L"vq_obj_type");
+        EXPECT_EQ(TablesRead(r.sql.Statements()), expectedTables);
         EXPECT_EQ(progress.front(), L"Loading RepositoryIdentification options from metadata");
 
         FindOptions request;

@@ -113,6 +113,15 @@ TEST(RepositoryIdentification, ValuesFromTheRepositoryRow)
               L"this value.");
 }
 
+// What a load from a file reads besides it, for a repository whose object
+// types have no default targets.
+FileOptionsData WithoutTargets()
+{
+    FileOptionsData data;
+    data.defaultTargetTypes.assign(DefaultTargetTypeCount, -1);
+    return data;
+}
+
 // The container's entries of the Repository Identification group.
 std::vector<IterateAndSearchEntry> IdentificationEntries(const ToolsOptionsModelImpl& model)
 {
@@ -134,6 +143,8 @@ TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
         NoTables tables;
         Context source(rdbmsType);
         RepositoryOptionsData data;
+        // No object type has a default target: nothing to read for them.
+        data.defaultTargetTypes.assign(DefaultTargetTypeCount, -1);
         data.identification = MetaRow(L"  Repo's <1> ", L"A", L"");
         ToolsOptionsModelImpl model(source.context, std::move(data), tables);
         // One loading text per registered group, in model order.
@@ -180,8 +191,7 @@ TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
         document->SaveIndented(Utf8ToUtf16(path));
         ASSERT_TRUE(read.Load(path));
         Context target(rdbmsType);
-        ToolsOptionsModelImpl back(target.context, SelectChildElement(read.Root(), L"Tools"), FileOptionsData{},
-                                   tables);
+        ToolsOptionsModelImpl back(target.context, SelectChildElement(read.Root(), L"Tools"), WithoutTargets(), tables);
         EXPECT_EQ(target.progress.front(), L"Loading options from XML");
         const auto entries = IdentificationEntries(back);
         ASSERT_EQ(entries.size(), 3u);
@@ -195,7 +205,7 @@ TEST(OptionsModel, ADocumentWithoutTheGroupGivesItsDefaultsAndBadValuesFail)
 {
     NoTables tables;
     Context c(5);
-    ToolsOptionsModelImpl model(c.context, nullptr, FileOptionsData{}, tables);
+    ToolsOptionsModelImpl model(c.context, nullptr, WithoutTargets(), tables);
     const auto entries = IdentificationEntries(model);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].option->GetCurrentValueText(), L"dbo");
@@ -207,7 +217,7 @@ TEST(OptionsModel, ADocumentWithoutTheGroupGivesItsDefaultsAndBadValuesFail)
     const XmlElement section =
         document->AppendElement(document->AppendElement(tools, "Repository_Identification"), "Repository");
     document->AppendTextElement(document->AppendElement(section, "Repository_Type"), "CurrentValue", L"Staging");
-    EXPECT_EQ(ErrorOf([&] { ToolsOptionsModelImpl bad(c.context, tools, FileOptionsData{}, tables); }),
+    EXPECT_EQ(ErrorOf([&] { ToolsOptionsModelImpl bad(c.context, tools, WithoutTargets(), tables); }),
               "Invalid repository type");
 }
 
