@@ -76,13 +76,13 @@ constexpr std::array<StatisticsCommand, 8> StatisticsCommands{{
 // The statistics row's columns of the eight commands.
 std::array<std::optional<std::wstring>*, 8> CommandColumns(Dao::TableAttributesOptionalColumnValues& values)
 {
-    return {&values.ta_text_5, &values.ta_text_6, &values.ta_text_7,  &values.ta_text_8,
+    return {&values.ta_text_5, &values.ta_text_6,  &values.ta_text_7,  &values.ta_text_8,
             &values.ta_text_9, &values.ta_text_10, &values.ta_text_11, &values.ta_text_12};
 }
 
 std::array<const Dao::TextColumn*, 8> CommandColumns(const Dao::TableAttributesTableRow& row)
 {
-    return {&row.ta_text_5, &row.ta_text_6, &row.ta_text_7,  &row.ta_text_8,
+    return {&row.ta_text_5, &row.ta_text_6,  &row.ta_text_7,  &row.ta_text_8,
             &row.ta_text_9, &row.ta_text_10, &row.ta_text_11, &row.ta_text_12};
 }
 
@@ -129,7 +129,8 @@ bool PassesTargetLocationFilter(std::int32_t key)
 
 bool PassesOptionalCreateClauseFilter(std::int32_t key)
 {
-    return key >= 1 && key <= 32 && key != 14 && GetObjectTypeInfo(static_cast<ObjectType>(key)).HasOptionalCreateClause;
+    return key >= 1 && key <= 32 && key != 14 &&
+           GetObjectTypeInfo(static_cast<ObjectType>(key)).HasOptionalCreateClause;
 }
 
 ForbiddenBy AccessibleWhen(bool accessible)
@@ -166,10 +167,10 @@ TargetUsageGroup::TargetUsageGroup(const Dao::TableAttributesTableRow& generalAt
 
 TargetUsageGroup::TargetUsageGroup(XmlElement groupElement)
     : OptionGroup(StorageParts::TargetUsageTitle),
-      m_section(BooleanOption(
-          StorageParts::ForceTargetUsageTitle, StorageParts::ForceTargetUsageDescription, true,
-          FromElement{SelectChildElement(SelectChildElement(groupElement, StorageParts::TargetUsageTitle),
-                                         StorageParts::ForceTargetUsageTitle)}))
+      m_section(
+          BooleanOption(StorageParts::ForceTargetUsageTitle, StorageParts::ForceTargetUsageDescription, true,
+                        FromElement{SelectChildElement(SelectChildElement(groupElement, StorageParts::TargetUsageTitle),
+                                                       StorageParts::ForceTargetUsageTitle)}))
 {}
 
 void TargetUsageGroup::SaveToRepository(IDataAccessLayer& dataAccess) const
@@ -292,10 +293,9 @@ StorageStatisticsGroup::StorageStatisticsGroup(std::int32_t rdbmsType, XmlElemen
     : StorageStatisticsGroup(
           rdbmsType, StorageStatisticsSection(StorageParts::MakeCommands([&](const StorageParts::StatisticsCommand& c) {
               const XmlElement section = SelectChildElement(groupElement, StorageParts::StatisticsTitle);
-              return WideStringOption(c.name, StorageParts::CommandDescription(c), L"",
-                                      FromElement{SelectChildElement(section, c.name)},
-                                      std::optional<std::uint32_t>(0u),
-                                      std::optional<std::uint32_t>(StorageParts::CommandMaximum));
+              return WideStringOption(
+                  c.name, StorageParts::CommandDescription(c), L"", FromElement{SelectChildElement(section, c.name)},
+                  std::optional<std::uint32_t>(0u), std::optional<std::uint32_t>(StorageParts::CommandMaximum));
           })))
 {}
 
@@ -377,8 +377,9 @@ StorageOptions::StorageOptions(const InternalOptionsContext& context,
             if (teradata && forceTargetUsage)
                 targetDescription += L"\nTarget of \"(local)\" disabled with Force Target Usage set.";
             else
-                targetDescription += L"\nWhen \"(local)\" is selected, default location comes from \"Table Storage\" "
-                                     L"setting.";
+                targetDescription +=
+                    L"\nWhen \"(local)\" is selected, default location comes from \"Table Storage\" "
+                    L"setting.";
             std::optional<TargetAction> storedAction;
             std::optional<std::int32_t> storedTarget;
             if (source.FromRepository()) {
@@ -399,58 +400,59 @@ StorageOptions::StorageOptions(const InternalOptionsContext& context,
                                               std::optional<std::int32_t>(), std::optional<std::int32_t>()));
         });
 
-    FillMap(m_tableStorage, SelectChildElement(groupElement, m_tableStorage.GetName()), sources, notGroup,
-            [&](const EntrySource& source, std::uint32_t) {
-                const std::int32_t key = source.key;
-                const std::wstring name = DisplayNameOf(key);
-                const std::wstring label = StorageAreaLabel(effectiveType(key));
-                const ObjectTypeInfo& info = GetObjectTypeInfo(static_cast<ObjectType>(key));
-                const XmlElement section = SelectChildElement(source.map, name + L" " + label);
-                std::optional<std::wstring> table, index, temporary;
-                if (source.FromRepository()) {
-                    table = source.config->Tablespace;
-                    index = source.config->IndexTablespace;
-                    temporary = teradata && key == 13 ? source.config->Tablespace : source.config->IndexTablespace;
-                }
-                const auto make = [&](const std::wstring& optionName, std::optional<std::wstring> stored,
-                                      bool accessible) {
-                    return MakeOption<WideStringOption>(source, section, optionName, optionName, std::wstring(),
-                                                        std::move(stored), std::optional<std::uint32_t>(0u),
-                                                        std::optional<std::uint32_t>(StorageTextMaximum),
-                                                        AccessibleWhen(accessible));
-                };
-                return ObjectTypeStorageSection(
-                    name + L" " + label, make(name + L" " + label, table, (teradata && key == 18) || info.HasTableStorage),
-                    make(name + L" Index " + label, index, !teradata && info.HasIndexStorage),
-                    make(name + L" Temporary " + label, temporary, teradata && info.HasTemporaryStorage));
-            });
+    FillMap(
+        m_tableStorage, SelectChildElement(groupElement, m_tableStorage.GetName()), sources, notGroup,
+        [&](const EntrySource& source, std::uint32_t) {
+            const std::int32_t key = source.key;
+            const std::wstring name = DisplayNameOf(key);
+            const std::wstring label = StorageAreaLabel(effectiveType(key));
+            const ObjectTypeInfo& info = GetObjectTypeInfo(static_cast<ObjectType>(key));
+            const XmlElement section = SelectChildElement(source.map, name + L" " + label);
+            std::optional<std::wstring> table, index, temporary;
+            if (source.FromRepository()) {
+                table = source.config->Tablespace;
+                index = source.config->IndexTablespace;
+                temporary = teradata && key == 13 ? source.config->Tablespace : source.config->IndexTablespace;
+            }
+            const auto make = [&](const std::wstring& optionName, std::optional<std::wstring> stored, bool accessible) {
+                return MakeOption<WideStringOption>(source, section, optionName, optionName, std::wstring(),
+                                                    std::move(stored), std::optional<std::uint32_t>(0u),
+                                                    std::optional<std::uint32_t>(StorageTextMaximum),
+                                                    AccessibleWhen(accessible));
+            };
+            return ObjectTypeStorageSection(
+                name + L" " + label, make(name + L" " + label, table, (teradata && key == 18) || info.HasTableStorage),
+                make(name + L" Index " + label, index, !teradata && info.HasIndexStorage),
+                make(name + L" Temporary " + label, temporary, teradata && info.HasTemporaryStorage));
+        });
 
     // Always the keys 1 to 32, from the repository as from a file.
-    FillMap(m_optionalCreateClauses.Clauses(),
-            SelectChildElement(SelectChildElement(groupElement, m_optionalCreateClauses.GetName()),
-                               m_optionalCreateClauses.Clauses().GetName()),
-            EntrySources(nullptr), PassesOptionalCreateClauseFilter, [&](const EntrySource& source, std::uint32_t) {
-                const std::wstring name = DisplayNameOf(source.key);
-                std::optional<std::wstring> stored;
-                if (attributes != nullptr) {
-                    if (const auto clause = attributes->optionalCreateClauses.find(source.key);
-                        clause != attributes->optionalCreateClauses.end())
-                        stored = clause->second;
-                }
-                const std::wstring defaultClause =
-                    rdbmsType != Oracle ? L"" : (source.key == 8 ? L"NOLOGGING" : L"PARALLEL NOLOGGING");
-                const std::wstring optionName = L"Default 'Optional CREATE Clause' for " + name;
-                const std::wstring description =
-                    L"Default Database-specific-and-compliant DDL to append to the generated CREATE TABLE statement for " +
-                    name;
-                if (attributes != nullptr)
-                    return ObjectTypeOptionalCreateClauseOption(optionName, description, defaultClause, stored,
-                                                                std::optional<std::uint32_t>(0u),
-                                                                std::optional<std::uint32_t>(ClauseMaximum));
-                return ObjectTypeOptionalCreateClauseOption(
-                    optionName, description, defaultClause, FromElement{SelectChildElement(source.map, optionName)},
-                    std::optional<std::uint32_t>(0u), std::optional<std::uint32_t>(ClauseMaximum));
-            });
+    FillMap(
+        m_optionalCreateClauses.Clauses(),
+        SelectChildElement(SelectChildElement(groupElement, m_optionalCreateClauses.GetName()),
+                           m_optionalCreateClauses.Clauses().GetName()),
+        EntrySources(nullptr), PassesOptionalCreateClauseFilter, [&](const EntrySource& source, std::uint32_t) {
+            const std::wstring name = DisplayNameOf(source.key);
+            std::optional<std::wstring> stored;
+            if (attributes != nullptr) {
+                if (const auto clause = attributes->optionalCreateClauses.find(source.key);
+                    clause != attributes->optionalCreateClauses.end())
+                    stored = clause->second;
+            }
+            const std::wstring defaultClause =
+                rdbmsType != Oracle ? L"" : (source.key == 8 ? L"NOLOGGING" : L"PARALLEL NOLOGGING");
+            const std::wstring optionName = L"Default 'Optional CREATE Clause' for " + name;
+            const std::wstring description =
+                L"Default Database-specific-and-compliant DDL to append to the generated CREATE TABLE statement for " +
+                name;
+            if (attributes != nullptr)
+                return ObjectTypeOptionalCreateClauseOption(optionName, description, defaultClause, stored,
+                                                            std::optional<std::uint32_t>(0u),
+                                                            std::optional<std::uint32_t>(ClauseMaximum));
+            return ObjectTypeOptionalCreateClauseOption(
+                optionName, description, defaultClause, FromElement{SelectChildElement(source.map, optionName)},
+                std::optional<std::uint32_t>(0u), std::optional<std::uint32_t>(ClauseMaximum));
+        });
 
     const XmlElement indexTypes = SelectChildElement(groupElement, m_indexTypes.GetName());
     const std::wstring foreignKeyDefault =
@@ -473,8 +475,7 @@ StorageOptions::StorageOptions(const InternalOptionsContext& context,
                                                          std::optional<std::uint32_t>());
         });
     FillMap(
-        m_indexTypes.PrimaryIndexes(), SelectChildElement(indexTypes, m_indexTypes.PrimaryIndexes().GetName()),
-        sources,
+        m_indexTypes.PrimaryIndexes(), SelectChildElement(indexTypes, m_indexTypes.PrimaryIndexes().GetName()), sources,
         [&](std::int32_t key) {
             return effectiveType(key) == Teradata && key != 14 &&
                    GetObjectTypeInfo(static_cast<ObjectType>(key)).HasPrimaryIndexType;

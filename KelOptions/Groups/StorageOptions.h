@@ -60,7 +60,8 @@ private:
 
 class ObjectTypeDefaultTargetSection : public OptionSection {
 public:
-    ObjectTypeDefaultTargetSection(const std::wstring& displayName, EnumerationOption<KelObjectType::TargetAction> action,
+    ObjectTypeDefaultTargetSection(const std::wstring& displayName,
+                                   EnumerationOption<KelObjectType::TargetAction> action,
                                    SignedInt32Option defaultTarget);
 
     void BuildXml(OptionsXmlDocument& document, XmlElement parent) const override;
