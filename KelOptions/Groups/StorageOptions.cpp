@@ -230,7 +230,7 @@ void DefaultOptionalCreateClauseGroup::SaveToRepository(IDataAccessLayer& dataAc
 {
     const auto table = dataAccess.GetTableAttributesTable();
     for (const auto& [key, clause] : m_clauses) {
-        if (clause.IsAccessible())
+        if (clause.IsAccessible() && (m_given.contains(key) || *clause.GetCurrentValue() != clause.GetDefaultValue()))
             table->UpdateText1ByObjKeyAndType(-static_cast<std::int32_t>(key), L"O", *clause.GetCurrentValue());
     }
 }
@@ -247,6 +247,13 @@ IndexTypeGroup::IndexTypeGroup()
       m_foreignKeys(L"Foreign Key Index Type", L"Foreign Key Index Type"),
       m_primaryIndexes(L"Primary Index Type", L"Default Primary Index Type")
 {}
+
+bool IndexTypeGroup::ForeignKeyToSave(ObjectType key) const
+{
+    const ForeignKeyIndexTypeOption& option = m_foreignKeys.at(key);
+    return option.IsAccessible() &&
+           (m_givenForeignKeys.contains(key) || *option.GetCurrentValue() != option.GetDefaultValue());
+}
 
 void IndexTypeGroup::BuildXml(OptionsXmlDocument& document, XmlElement parent) const
 {
@@ -433,25 +440,25 @@ StorageOptions::StorageOptions(const InternalOptionsContext& context,
                            m_optionalCreateClauses.Clauses().GetName()),
         EntrySources(nullptr), PassesOptionalCreateClauseFilter, [&](const EntrySource& source, std::uint32_t) {
             const std::wstring name = DisplayNameOf(source.key);
+            const std::wstring optionName = L"Default 'Optional CREATE Clause' for " + name;
             std::optional<std::wstring> stored;
             if (attributes != nullptr) {
                 if (const auto clause = attributes->optionalCreateClauses.find(source.key);
                     clause != attributes->optionalCreateClauses.end())
                     stored = clause->second;
+            } else {
+                stored = Detail::SelectCurrentValueText(SelectChildElement(source.map, optionName));
             }
+            if (stored)
+                m_optionalCreateClauses.MarkGiven(static_cast<ObjectType>(source.key));
             const std::wstring defaultClause =
                 rdbmsType != Oracle ? L"" : (source.key == 8 ? L"NOLOGGING" : L"PARALLEL NOLOGGING");
-            const std::wstring optionName = L"Default 'Optional CREATE Clause' for " + name;
             const std::wstring description =
                 L"Default Database-specific-and-compliant DDL to append to the generated CREATE TABLE statement for " +
                 name;
-            if (attributes != nullptr)
-                return ObjectTypeOptionalCreateClauseOption(optionName, description, defaultClause, stored,
-                                                            std::optional<std::uint32_t>(0u),
-                                                            std::optional<std::uint32_t>(ClauseMaximum));
-            return ObjectTypeOptionalCreateClauseOption(
-                optionName, description, defaultClause, FromElement{SelectChildElement(source.map, optionName)},
-                std::optional<std::uint32_t>(0u), std::optional<std::uint32_t>(ClauseMaximum));
+            return ObjectTypeOptionalCreateClauseOption(optionName, description, defaultClause, stored,
+                                                        std::optional<std::uint32_t>(0u),
+                                                        std::optional<std::uint32_t>(ClauseMaximum));
         });
 
     const XmlElement indexTypes = SelectChildElement(groupElement, m_indexTypes.GetName());
@@ -466,13 +473,15 @@ StorageOptions::StorageOptions(const InternalOptionsContext& context,
         },
         [&](const EntrySource& source, std::uint32_t) {
             const std::wstring name = DisplayNameOf(source.key);
-            std::optional<std::wstring> stored;
-            if (source.FromRepository())
-                stored = source.config->ForeignKeyIndexType;
-            return MakeOption<ForeignKeyIndexTypeOption>(source, source.map, L"Foreign Key Index Type for " + name,
-                                                         L"Type of index built for foreign key columns of " + name,
-                                                         foreignKeyDefault, stored, std::optional<std::uint32_t>(),
-                                                         std::optional<std::uint32_t>());
+            const std::wstring optionName = L"Foreign Key Index Type for " + name;
+            const std::optional<std::wstring> stored =
+                source.FromRepository() ? source.config->ForeignKeyIndexType
+                                        : Detail::SelectCurrentValueText(SelectChildElement(source.map, optionName));
+            if (stored)
+                m_indexTypes.MarkGiven(static_cast<ObjectType>(source.key));
+            return MakeOption<ForeignKeyIndexTypeOption>(
+                source, source.map, optionName, L"Type of index built for foreign key columns of " + name,
+                foreignKeyDefault, stored, std::optional<std::uint32_t>(), std::optional<std::uint32_t>());
         });
     FillMap(
         m_indexTypes.PrimaryIndexes(), SelectChildElement(indexTypes, m_indexTypes.PrimaryIndexes().GetName()), sources,
@@ -524,7 +533,7 @@ void StorageOptions::SaveToRepository(IDataAccessLayer& dataAccess) const
         }
     }
     for (const auto& [key, option] : m_indexTypes.ForeignKeys()) {
-        if (option.IsAccessible())
+        if (m_indexTypes.ForeignKeyToSave(key))
             ConfigOf(configs, key).ForeignKeyIndexType = *option.GetCurrentValue();
     }
     for (const auto& [key, option] : m_indexTypes.PrimaryIndexes()) {

@@ -7,6 +7,7 @@
 // statistics commands (in rows of vq_table_attributes).
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "KelObjectType/Enumerations.h"
@@ -98,16 +99,22 @@ class DefaultOptionalCreateClauseGroup : public OptionGroup {
 public:
     DefaultOptionalCreateClauseGroup();
 
-    // Each accessible clause updates ta_text_1 of its key's row (object key
-    // -key, type "O"); a key without that row keeps having none.
+    // Each accessible clause that was stored, read from a file or differs
+    // from its default updates ta_text_1 of its key's row (object key -key,
+    // type "O"); a key without that row keeps having none. A clause shown
+    // only as its default is not written, so a clause left empty on purpose
+    // is not filled in.
     void SaveToRepository(IDataAccessLayer& dataAccess) const override;
     void BuildXml(OptionsXmlDocument& document, XmlElement parent) const override;
 
     const ObjectTypeOptionalCreateClauseSection& Clauses() const { return m_clauses; }
     ObjectTypeOptionalCreateClauseSection& Clauses() { return m_clauses; }
+    // The clause of the key came from the repository or the file.
+    void MarkGiven(ObjectType key) { m_given.insert(key); }
 
 private:
     ObjectTypeOptionalCreateClauseSection m_clauses;
+    std::set<ObjectType> m_given;
 };
 
 // ---- Index Type
@@ -128,10 +135,17 @@ public:
     ForeignKeyIndexTypeSection& ForeignKeys() { return m_foreignKeys; }
     const PrimaryIndexTypeSection& PrimaryIndexes() const { return m_primaryIndexes; }
     PrimaryIndexTypeSection& PrimaryIndexes() { return m_primaryIndexes; }
+    // The foreign key index type of the key came from the repository or the
+    // file.
+    void MarkGiven(ObjectType key) { m_givenForeignKeys.insert(key); }
+    // Given, or changed from its default: a type shown only with the default
+    // keeps its stored index options as they were.
+    bool ForeignKeyToSave(ObjectType key) const;
 
 private:
     ForeignKeyIndexTypeSection m_foreignKeys;
     PrimaryIndexTypeSection m_primaryIndexes;
+    std::set<ObjectType> m_givenForeignKeys;
 };
 
 // ---- Statistics: the eight commands of an Oracle repository.

@@ -178,7 +178,7 @@ TEST(StorageOptions, ValuesTheRowsGive)
     fact.IndexTablespace = L"fact_idx";
     fact.ForeignKeyIndexType = L"COVERING";
     fact.TeradataPiType = 2;
-    configs[5].TeradataPiType = 7;  // Dimension
+    configs[5].TeradataPiType = 7;        // Dimension
     configs[12].Tablespace = L"exports";  // Export
     configs[12].IndexTablespace = L"export_idx";
     StorageAttributes attributes;
@@ -196,7 +196,8 @@ TEST(StorageOptions, ValuesTheRowsGive)
     // Nothing stored: the default action and target 0.
     const ObjectTypeDefaultTargetSection& load = group.TargetLocation().at(ObjectType::Load);
     EXPECT_EQ(load.targetAction.GetCurrentValueText(), L"Set Target");
-    EXPECT_EQ(load.targetAction.GetDescription(), L"Available Target Action is \"Set Target\" (set the default target).");
+    EXPECT_EQ(load.targetAction.GetDescription(),
+              L"Available Target Action is \"Set Target\" (set the default target).");
     EXPECT_EQ(load.defaultTarget.GetCurrentValueText(), L"0");
 
     EXPECT_EQ(group.TableStorage().at(ObjectType::Fact).table.GetCurrentValueText(), L"facts");
