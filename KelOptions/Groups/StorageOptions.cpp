@@ -357,6 +357,7 @@ StorageOptions::StorageOptions(const InternalOptionsContext& context,
 {
     using namespace StorageParts;
 
+    m_keepTableStorage = configs == nullptr && m_tableStorage.GetForbiddenBy() != ForbiddenBy::Nothing;
     const std::int32_t rdbmsType = m_rdbmsType;
     const bool teradata = rdbmsType == Teradata;
     const bool forceTargetUsage = ReadForceTargetUsage(generalAttributes);
@@ -521,15 +522,17 @@ void StorageOptions::SaveToRepository(IDataAccessLayer& dataAccess) const
         if (section.defaultTarget.IsAccessible())
             ConfigOf(configs, key).ObjTgtKey = *section.defaultTarget.GetCurrentValue();
     }
-    for (const auto& [key, section] : m_tableStorage) {
-        if (section.table.IsAccessible())
-            ConfigOf(configs, key).Tablespace = *section.table.GetCurrentValue();
-        if (section.index.IsAccessible())
-            ConfigOf(configs, key).IndexTablespace = *section.index.GetCurrentValue();
-        if (section.temporary.IsAccessible()) {
-            ObjectTypeConfig& config = ConfigOf(configs, key);
-            (m_rdbmsType == Teradata && key == ObjectType::Export ? config.Tablespace : config.IndexTablespace) =
-                *section.temporary.GetCurrentValue();
+    if (!m_keepTableStorage) {
+        for (const auto& [key, section] : m_tableStorage) {
+            if (section.table.IsAccessible())
+                ConfigOf(configs, key).Tablespace = *section.table.GetCurrentValue();
+            if (section.index.IsAccessible())
+                ConfigOf(configs, key).IndexTablespace = *section.index.GetCurrentValue();
+            if (section.temporary.IsAccessible()) {
+                ObjectTypeConfig& config = ConfigOf(configs, key);
+                (m_rdbmsType == Teradata && key == ObjectType::Export ? config.Tablespace : config.IndexTablespace) =
+                    *section.temporary.GetCurrentValue();
+            }
         }
     }
     for (const auto& [key, option] : m_indexTypes.ForeignKeys()) {

@@ -233,6 +233,10 @@ private:
     // The repository's RDBMS type, which decides where the temporary storage
     // of key 13 is saved.
     std::int32_t m_rdbmsType;
+    // Built from a file that cannot hold the table storage (it is forbidden,
+    // so no file written from this repository has it): the stored areas are
+    // kept rather than replaced by the defaults.
+    bool m_keepTableStorage = false;
 };
 
 }  // namespace Orvalin::KelOptions

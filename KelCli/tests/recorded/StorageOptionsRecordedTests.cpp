@@ -58,8 +58,9 @@ TEST(StorageOptionsSql, SavingWritesTheTypesThenUsageClausesAndStatisticsInEachF
         // The storage texts are the table storage and, but on Teradata, the
         // index storage; Teradata has the primary index type instead of the
         // foreign key index type.
-        const std::wstring storage = teradata ? L"\n    ot_tablespace = 'fact''s space', "
-                                              : L"\n    ot_tablespace = 'fact''s space', \n    ot_index_tablespace = '', ";
+        const std::wstring storage = teradata
+                                         ? L"\n    ot_tablespace = 'fact''s space', "
+                                         : L"\n    ot_tablespace = 'fact''s space', \n    ot_index_tablespace = '', ";
         // A foreign key index type shown only as its default is not written.
         const std::wstring indexOptions = teradata ? L"TDATAPITYPE=0;" : L"";
         std::vector<std::wstring> expected{
