@@ -26,6 +26,12 @@ std::int32_t GetTypeOrRepositoryDefault(std::size_t objectTypeIndex, std::int32_
 // View (12) only elsewhere. False for any other key.
 bool IsObjectTypeOffered(std::int32_t objectTypeKey, std::int32_t repositoryRdbmsType);
 
+// "Y" for true, "N" for false: how the settings rows keep a switch.
+inline const wchar_t* BooleanToYesNo(bool value)
+{
+    return value ? L"Y" : L"N";
+}
+
 class IDataAccessLayer;
 
 // What the default sub types of the object types are offered from besides

@@ -51,15 +51,15 @@ TEST(OptionsRoundTripStand, EveryGroupExportedAndImportedComesBackInEachForm)
         repository.check.Execute(L"INSERT INTO " + p + L"vq_meta (meta_name, meta_type_code) VALUES ('Trip', 'A')");
         // Force Target Usage NULL: on Teradata the table storage is forbidden.
         repository.check.Execute(L"INSERT INTO " + p + L"vq_table_attributes (ta_obj_key, ta_type) VALUES (0, 'M')");
-        repository.check.Execute(L"INSERT INTO " + p + L"vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES "
-                                                       L"(-5, 'O', 'COMPRESS'), (0, 'S', NULL)");
+        repository.check.Execute(L"INSERT INTO " + p +
+                                 L"vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES "
+                                 L"(-5, 'O', 'COMPRESS'), (0, 'S', NULL)");
         // A user object type row for every key, so that a file's types all
         // have a row to update.
         for (int key = 1; key <= 33; ++key)
-            repository.check.Execute(L"INSERT INTO " + p +
-                                     L"vq_obj_type (ot_type_key, ot_class, ot_position, ot_tablespace) VALUES (" +
-                                     std::to_wstring(key) + L", 'U', " + std::to_wstring(key) + L", 'ts" +
-                                     std::to_wstring(key) + L"')");
+            repository.check.Execute(
+                L"INSERT INTO " + p + L"vq_obj_type (ot_type_key, ot_class, ot_position, ot_tablespace) VALUES (" +
+                std::to_wstring(key) + L", 'U', " + std::to_wstring(key) + L", 'ts" + std::to_wstring(key) + L"')");
         ForwardingDataAccessLayer layer(repository.Layer());
         NoneCheckedOut querier;
         std::atomic<bool> cancel{false};
@@ -74,9 +74,9 @@ TEST(OptionsRoundTripStand, EveryGroupExportedAndImportedComesBackInEachForm)
         // Every registered group is in the list.
         for (const TopLevelGroupRegistration& registration : RegisteredTopLevelGroups()) {
             const std::wstring prefix = std::wstring(TopLevelGroupNames[registration.position].displayName) + L"/";
-            EXPECT_TRUE(std::any_of(before.begin(), before.end(),
-                                    [&](const std::wstring& line) { return line.starts_with(prefix); }))
-                << Utf16ToUtf8(prefix);
+            EXPECT_TRUE(std::any_of(before.begin(), before.end(), [&](const std::wstring& line) {
+                return line.starts_with(prefix);
+            })) << Utf16ToUtf8(prefix);
         }
 
         const std::filesystem::path file =

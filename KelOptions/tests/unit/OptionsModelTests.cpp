@@ -14,6 +14,7 @@
 #include "KelOptions/Groups/RepositoryIdentificationOptions.h"
 #include "KelOptions/OptionsModel.h"
 #include "KelOptions/tests/unit/NoTables.h"
+#include "KelOptions/tests/unit/TestContext.h"
 
 namespace Orvalin::KelOptions {
 namespace {
@@ -22,22 +23,13 @@ using Testing::ErrorOf;
 
 using NoTables = Testing::NoOptionTables;
 
-struct Context {
-    explicit Context(std::int32_t rdbmsType)
-    {
-        OptionsContextSettings settings;
-        settings.brandName = L"Maker";
-        settings.defaultDwSchema = L"dbo";
-        settings.rdbmsType = rdbmsType;
-        context.Fill(settings, nullptr, &cancel, [this](const std::wstring& text) { progress.push_back(text); });
-        // As every load does: the default sub types follow the RDBMS.
-        context.Initialise();
-    }
-
-    std::atomic<bool> cancel{false};
-    std::vector<std::wstring> progress;
-    InternalOptionsContext context;
+// The model's own work, shown on its first group alone: the other groups
+// read tables these tests do not have.
+const TopLevelGroupRegistration IdentificationOnly[] = {
+    {0, &RepositoryIdentificationOptions::FromRepository, &RepositoryIdentificationOptions::FromXml},
 };
+
+using Context = Testing::OptionsTestContext;
 
 void Set(Dao::TextColumn& column, const std::optional<std::wstring>& text)
 {
@@ -113,26 +105,6 @@ TEST(RepositoryIdentification, ValuesFromTheRepositoryRow)
               L"this value.");
 }
 
-// What a load from a file reads besides it, for a repository whose object
-// types have no default targets.
-FileOptionsData WithoutTargets()
-{
-    FileOptionsData data;
-    data.defaultTargetTypes.assign(DefaultTargetTypeCount, -1);
-    return data;
-}
-
-// The container's entries of the Repository Identification group.
-std::vector<IterateAndSearchEntry> IdentificationEntries(const ToolsOptionsModelImpl& model)
-{
-    std::vector<IterateAndSearchEntry> entries;
-    for (const IterateAndSearchEntry& entry : model.IterateAndSearchContainer()) {
-        if (entry.path.starts_with(L"Repository Identification/"))
-            entries.push_back(entry);
-    }
-    return entries;
-}
-
 // The model's document of a model built from the repository, read back into
 // a model built from the document.
 TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
@@ -143,29 +115,23 @@ TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
         NoTables tables;
         Context source(rdbmsType);
         RepositoryOptionsData data;
-        // No object type has a default target: nothing to read for them.
-        data.defaultTargetTypes.assign(DefaultTargetTypeCount, -1);
         data.identification = MetaRow(L"  Repo's <1> ", L"A", L"");
-        ToolsOptionsModelImpl model(source.context, std::move(data), tables);
-        // One loading text per registered group, in model order.
-        std::vector<std::wstring> expectedProgress;
-        for (const TopLevelGroupRegistration& registration : RegisteredTopLevelGroups())
-            expectedProgress.push_back(L"Loading " + std::wstring(TopLevelGroupNames[registration.position].word) +
-                                       L" options from metadata");
-        expectedProgress.insert(expectedProgress.end(), 4, L"Building iterate and search container");
-        EXPECT_EQ(expectedProgress.front(), L"Loading RepositoryIdentification options from metadata");
-        EXPECT_EQ(source.progress, expectedProgress);
+        ToolsOptionsModelImpl model(source.context, std::move(data), tables, IdentificationOnly);
+        EXPECT_EQ(source.progress,
+                  (std::vector<std::wstring>{
+                      L"Loading RepositoryIdentification options from metadata",
+                      L"Building iterate and search container", L"Building iterate and search container",
+                      L"Building iterate and search container", L"Building iterate and search container"}));
 
         std::vector<std::wstring> paths;
-        for (const IterateAndSearchEntry& entry : IdentificationEntries(model))
+        for (const IterateAndSearchEntry& entry : model.IterateAndSearchContainer())
             paths.push_back(entry.path);
         const std::vector<std::wstring> expectedPaths{L"Repository Identification/Repository/" + schemaTitle,
                                                       L"Repository Identification/Repository/Repository Name",
                                                       L"Repository Identification/Repository/Repository Type"};
         EXPECT_EQ(paths, expectedPaths);
-        const std::size_t entryCount = model.IterateAndSearchContainer().size();
         model.BuildIterateAndSearchContainer();
-        EXPECT_EQ(model.IterateAndSearchContainer().size(), entryCount) << "emptied before it is filled again";
+        EXPECT_EQ(model.IterateAndSearchContainer().size(), 3u) << "emptied before it is filled again";
 
         source.progress.clear();
         const auto document = model.BuildXmlDocument();
@@ -191,9 +157,10 @@ TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
         document->SaveIndented(Utf8ToUtf16(path));
         ASSERT_TRUE(read.Load(path));
         Context target(rdbmsType);
-        ToolsOptionsModelImpl back(target.context, SelectChildElement(read.Root(), L"Tools"), WithoutTargets(), tables);
+        ToolsOptionsModelImpl back(target.context, SelectChildElement(read.Root(), L"Tools"), FileOptionsData{}, tables,
+                                   IdentificationOnly);
         EXPECT_EQ(target.progress.front(), L"Loading options from XML");
-        const auto entries = IdentificationEntries(back);
+        const auto& entries = back.IterateAndSearchContainer();
         ASSERT_EQ(entries.size(), 3u);
         EXPECT_EQ(entries[0].option->GetCurrentValueText(), L"dbo");
         EXPECT_EQ(entries[1].option->GetCurrentValueText(), L"  Repo's <1> ");
@@ -205,8 +172,8 @@ TEST(OptionsModel, ADocumentWithoutTheGroupGivesItsDefaultsAndBadValuesFail)
 {
     NoTables tables;
     Context c(5);
-    ToolsOptionsModelImpl model(c.context, nullptr, WithoutTargets(), tables);
-    const auto entries = IdentificationEntries(model);
+    ToolsOptionsModelImpl model(c.context, nullptr, FileOptionsData{}, tables, IdentificationOnly);
+    const auto& entries = model.IterateAndSearchContainer();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].option->GetCurrentValueText(), L"dbo");
     EXPECT_EQ(entries[1].option->GetCurrentValueText(), L"");
@@ -217,8 +184,9 @@ TEST(OptionsModel, ADocumentWithoutTheGroupGivesItsDefaultsAndBadValuesFail)
     const XmlElement section =
         document->AppendElement(document->AppendElement(tools, "Repository_Identification"), "Repository");
     document->AppendTextElement(document->AppendElement(section, "Repository_Type"), "CurrentValue", L"Staging");
-    EXPECT_EQ(ErrorOf([&] { ToolsOptionsModelImpl bad(c.context, tools, WithoutTargets(), tables); }),
-              "Invalid repository type");
+    EXPECT_EQ(
+        ErrorOf([&] { ToolsOptionsModelImpl bad(c.context, tools, FileOptionsData{}, tables, IdentificationOnly); }),
+        "Invalid repository type");
 }
 
 }  // namespace
