@@ -118,9 +118,10 @@ public:
     void CreateTablesViaTempTable(const std::vector<std::wstring>& names);
     // Teradata: the largest value of the table's identity column; 0 for an
     // empty table, nothing for a table without one.
-    std::optional<std::uint32_t> GetMaxTeradataSequenceValue(const std::wstring& table);
-    // Teradata: one access view over every repository table the data
-    // dictionary lists, named without the "zt_" of a work table.
+    std::optional<std::int32_t> GetMaxTeradataSequenceValue(const std::wstring& table);
+    // Teradata: an access view over every "zt_" work table the data
+    // dictionary lists, named without the "zt_"; the program writes the
+    // table and reads the view. Other tables are read as they are.
     void CreateViews();
 
     // Logs the checksum of the procedures file and keeps it in the
