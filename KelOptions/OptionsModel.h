@@ -22,6 +22,7 @@
 #include "DaoLib/Rows/ObjectRows.h"
 #include "KelObjectType/DssColumns.h"
 #include "KelObjectType/ObjectTypeConfig.h"
+#include "KelOptions/OptionGroupHelpers.h"
 #include "KelOptions/OptionSection.h"
 #include "KelOptions/OptionsContext.h"
 #include "KelOptions/PrivacySettings.h"
@@ -50,6 +51,8 @@ struct RepositoryOptionsData {
     // The vq_table_attributes row of object key 0 and type "M".
     Dao::TableAttributesTableRow generalAttributes;
     std::shared_ptr<Dao::IDisabledLoadTypeMappingsTable> disabledLoadTypeMappings;
+    ObjectSubTypeUsage objectSubTypeUsage;
+    StorageAttributes storageAttributes;
     // Filled by the model for the groups that need it.
     DefaultTargetTypes defaultTargetTypes;
 };
@@ -59,6 +62,7 @@ struct RepositoryOptionsData {
 struct FileOptionsData {
     Dao::TableAttributesTableRow generalAttributes;
     std::shared_ptr<Dao::IDisabledLoadTypeMappingsTable> disabledLoadTypeMappings;
+    ObjectSubTypeUsage objectSubTypeUsage;
     DefaultTargetTypes defaultTargetTypes;
 };
 

@@ -9,10 +9,12 @@
 #include "KelOptions/Groups/DssTablesAndColumnsOptions.h"
 #include "KelOptions/Groups/GlobalNamingConventionsOptions.h"
 #include "KelOptions/Groups/MetadataVersioningOptions.h"
+#include "KelOptions/Groups/ObjectTypesOptions.h"
 #include "KelOptions/Groups/OtherOptions.h"
 #include "KelOptions/Groups/RepositoryIdentificationOptions.h"
 #include "KelOptions/Groups/RepositoryPrivacyOptions.h"
 #include "KelOptions/Groups/SchedulerOptions.h"
+#include "KelOptions/Groups/StorageOptions.h"
 #include "KelOptions/OptionsModel.h"
 
 namespace Orvalin::KelOptions {
@@ -22,11 +24,13 @@ namespace {
 const TopLevelGroupRegistration Registrations[] = {
     {0, &RepositoryIdentificationOptions::FromRepository, &RepositoryIdentificationOptions::FromXml},
     {1, &RepositoryPrivacyOptions::FromRepository, &RepositoryPrivacyOptions::FromXml},
+    {2, &ObjectTypesOptions::FromRepository, &ObjectTypesOptions::FromXml},
     {3, &GlobalNamingConventionsOptions::FromRepository, &GlobalNamingConventionsOptions::FromXml},
     {4, &DssTablesAndColumnsOptions::FromRepository, &DssTablesAndColumnsOptions::FromXml},
     {5, &CheckInCheckOutOptions::FromRepository, &CheckInCheckOutOptions::FromXml},
     {6, &CodeGenerationOptions::FromRepository, &CodeGenerationOptions::FromXml},
     {7, &SchedulerOptions::FromRepository, &SchedulerOptions::FromXml},
+    {8, &StorageOptions::FromRepository, &StorageOptions::FromXml, true},
     {9, &MetadataVersioningOptions::FromRepository, &MetadataVersioningOptions::FromXml},
     {10, &DocumentationOptions::FromRepository, &DocumentationOptions::FromXml},
     {11, &DataVaultOptions::FromRepository, &DataVaultOptions::FromXml},

@@ -419,8 +419,10 @@ TEST(OptionsFile, VersionsAndElementsAFileMustHave)
         std::ofstream(path, std::ios::binary) << c.content;
         std::string read;
         const std::string error = ErrorOf([&] {
-            const auto context = LoadOptionsFromXmlFile({}, Utf8ToUtf16(path.string()), layers.options, querier, cancel,
-                                                        [](const std::wstring&) {});
+            OptionsContextSettings settings;
+            settings.rdbmsType = 2;
+            const auto context = LoadOptionsFromXmlFile(settings, Utf8ToUtf16(path.string()), layers.options, querier,
+                                                        cancel, [](const std::wstring&) {});
             read = Utf16ToUtf8(*context->Model()->IterateAndSearchContainer()[1].option->GetCurrentValueText());
         });
         const std::string outcome = error == "no error" ? read : error;

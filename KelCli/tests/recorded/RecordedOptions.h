@@ -46,6 +46,8 @@ inline void AnswerLoadRows(Dao::Testing::RecordedFactory& r, bool identification
     r.Answer<Dao::MetaNamesTableRow>(L"vq_meta_names", {});
     r.Answer<Dao::MetaDocTableRow>(L"vq_meta_doc", {});
     r.Answer<Dao::DatabaseTypeAttributesTableRow>(L"vq_database_type_attributes", {});
+    r.Answer<Dao::GetExternalTargetsJoinRow>(L"SELECT dt_target_key", {});
+    r.Answer<Dao::FindDeprecatedObjectUsageJoinRow>(L"SELECT DISTINCT", {});
     meta.emplace(L"meta_name", L"Repo");
     r.AnswerNamed<Dao::MetaTableRow>(L"SELECT meta_name",
                                      identification ? std::vector<NamedValues>{meta} : std::vector<NamedValues>{});
