@@ -19,6 +19,7 @@
 #include "KelCli/Commands/Repository/ArbitraryOdbcConnection.h"
 #include "KelCli/Commands/Repository/DefinitionRecords.h"
 #include "KelCli/Commands/Repository/SqlTokenReplacer.h"
+#include "KelCli/Commands/Repository/ValidateState.h"
 #include "KelCli/Commands/Repository/VqtFile.h"
 #include "KelCli/Framework/ExecutionContext.h"
 
@@ -140,6 +141,31 @@ public:
     // a key without a file or a file that cannot be read.
     static std::optional<std::wstring> GetStaticDtmSetName(std::int32_t key);
 
+    // Validation (RepositoryValidate.cpp). Validate fills a new state from
+    // the repository, saves it when a file is named, and returns it.
+    ValidateState Validate(ValidateState state, bool rebuildIndexes, const std::wstring& outputFile);
+    void CubeDeprecationTest(ValidateState& state);
+    void BlockProcedureTypeTest(ValidateState& state);
+    void ResetProcedureTargetsTest(ValidateState& state);
+    void SqlServerTableJoinsTest(ValidateState& state);
+    void ValidateMetaTables(ValidateState& state);
+    void CalculateDifferences(const RepositoryTables& tables, ValidateState& state);
+    void GenerateAlterStatements(const RepositoryTables& tables, ValidateState& state);
+    // The columns of one table as the data dictionary lists them, in column
+    // order; none for a table that is not there.
+    std::vector<RepositoryColumn> SelectTableColumnsFromDataDictionary(const std::wstring& table);
+    // Every index of a repository table, its columns in key order.
+    std::vector<RepositoryIndex> LoadMetaIndexesFromRdbms();
+    void ValidateMetaIndexes(ValidateState& state);
+    void RebuildMetaIndexes(ValidateState& state);
+    void AddIndexToUpdate(const RepositoryIndex& index, ValidateState& state);
+    // Oracle only.
+    void ValidateMetaSequences(ValidateState& state);
+    void ValidateMetaProcedures(ValidateState& state);
+    bool OracleSequenceExists(const RepositorySequence& sequence);
+    std::optional<std::wstring> LoadProcedureCodeFromOracle(const RepositoryProcedure& procedure);
+    bool IsOracleProcedureValid(const RepositoryProcedure& procedure);
+
     ArbitraryOdbcConnection& Connection() noexcept { return m_connection; }
     const SqlTokenReplacer& TokenReplacer() const noexcept { return *m_tokenReplacer; }
 
@@ -149,6 +175,8 @@ public:
     void CheckCancellation();
     // Passes the text to the command's progress, at most ten times a second.
     void ReportProgress(const std::wstring& text);
+    // The same, and the text logged at the info level.
+    void ReportAndLog(const std::wstring& text);
 
 private:
     // "Elapsed time is S.mmm seconds." since the start of a loop.
