@@ -78,7 +78,10 @@ struct DataDictionaryColumn {
 struct NumberRow {
     Rdbms::SLongDataType Value;
 
-    static std::vector<Rdbms::ColumnBinding> GetColumnBindings(NumberRow& row) { return {{L"value", &row.Value, 1, 0}}; }
+    static std::vector<Rdbms::ColumnBinding> GetColumnBindings(NumberRow& row)
+    {
+        return {{L"value", &row.Value, 1, 0}};
+    }
 };
 
 // A line of stored source, or an object's status.
@@ -340,9 +343,10 @@ std::vector<RepositoryColumn> MetadataRepositoryOperations::SelectTableColumnsFr
     const std::wstring& terminator = m_connection.Terminator();
     std::wstring query;
     if (m_connection.IsDb2()) {
-        query = L"SELECT colname, typename, length, length, scale\nFROM syscat.columns\nWHERE UPPER(tabname) = UPPER('" +
-                Literal(table) + L"')\nAND UPPER(tabschema) = UPPER('" + Literal(GetIndexSpace()) +
-                L"')\nORDER BY colno" + terminator;
+        query =
+            L"SELECT colname, typename, length, length, scale\nFROM syscat.columns\nWHERE UPPER(tabname) = UPPER('" +
+            Literal(table) + L"')\nAND UPPER(tabschema) = UPPER('" + Literal(GetIndexSpace()) + L"')\nORDER BY colno" +
+            terminator;
     } else if (m_connection.IsOracle()) {
         query =
             L"SELECT column_name, data_type, DECODE(character_set_name, null, data_length, char_length), "

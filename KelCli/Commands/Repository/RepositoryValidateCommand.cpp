@@ -28,12 +28,14 @@ void WriteValidateState(IOutputBatch& batch, const ValidateState& state)
 {
     {
         const EndRecordSetGuard recordSet = batch.BeginRecordSet(L"Validate Results");
-        const auto record = [&](const wchar_t* name, std::initializer_list<std::pair<const wchar_t*, const std::vector<std::wstring>*>> lists) {
-            recordSet->BeginRecord(name);
-            for (const auto& [field, list] : lists)
-                recordSet->WriteStringList(field, *list);
-            recordSet->EndRecord();
-        };
+        const auto record =
+            [&](const wchar_t* name,
+                std::initializer_list<std::pair<const wchar_t*, const std::vector<std::wstring>*>> lists) {
+                recordSet->BeginRecord(name);
+                for (const auto& [field, list] : lists)
+                    recordSet->WriteStringList(field, *list);
+                recordSet->EndRecord();
+            };
         recordSet->BeginRecord(L"Summary");
         recordSet->WriteString(L"Result", state.Result ? ValidateResultText(*state.Result) : L"");
         recordSet->WriteBool(L"Reset Procedure Targets", state.ResetProcedureTargets);

@@ -135,8 +135,8 @@ public:
         StatementShape shape;
         switch (m_context.rdbmsType) {
             case Rdbms::RdbmsTypeSqlServer:
-                shape = {L"ALTER TABLE " + table + L" ALTER COLUMN ",
-                         L"\nALTER TABLE " + table + L" ALTER COLUMN ", L""};
+                shape = {L"ALTER TABLE " + table + L" ALTER COLUMN ", L"\nALTER TABLE " + table + L" ALTER COLUMN ",
+                         L""};
                 break;
             case Rdbms::RdbmsTypeOracle:
                 shape = {L"ALTER TABLE " + table + L"\nMODIFY (\n", L",\n", L"\n)"};
@@ -213,8 +213,7 @@ std::wstring GetDataTypeText(const RepositoryColumn& column)
         if ((column.Length == 22 || column.Length == 15) && column.Precision == 0)
             return L"integer";
         if (column.Precision != 0)
-            return column.Scale == 0 ? L"number(" + precision + L")"
-                                     : L"number(" + precision + L"," + scale + L")";
+            return column.Scale == 0 ? L"number(" + precision + L")" : L"number(" + precision + L"," + scale + L")";
         return type;
     }
     if (EqualsIgnoreUpperCase(type, L"numeric") && column.Precision != 0)

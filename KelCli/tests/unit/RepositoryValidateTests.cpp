@@ -90,8 +90,8 @@ TEST(ValidateRules, WhenADatabaseColumnSatisfiesItsDefinition)
     const Case cases[] = {
         {"same column, name in another case", ValidateColumn(L"A_COL", L"VARCHAR", 20, 0, 0),
          ValidateColumn(L"a_col", L"varchar", 20, 0, 0), true},
-        {"wider in the database", ValidateColumn(L"c", L"VARCHAR", 30, 0, 0), ValidateColumn(L"c", L"VARCHAR", 20, 0, 0),
-         false},
+        {"wider in the database", ValidateColumn(L"c", L"VARCHAR", 30, 0, 0),
+         ValidateColumn(L"c", L"VARCHAR", 20, 0, 0), false},
         {"a timestamp satisfies anything", ValidateColumn(L"c", L"TIMESTAMP", 0, 0, 0),
          ValidateColumn(L"c", L"datetime", 8, 3, 0), true},
         {"Oracle number precision 0 against 38", ValidateColumn(L"c", L"NUMBER", 22, 0, 0),
@@ -120,8 +120,8 @@ TEST(ValidateRules, SmallComparisons)
     AddColumnResult(results, L"vq_t", L"b", L"int");
     AddColumnResult(results, L"vq_t", L"A", L"varchar(5)");
     AddColumnResult(results, L"VQ_T", L"a", L"int");
-    EXPECT_EQ(results, (ColumnResults{{L"VQ_T", {{L"a", L"int"}}},
-                                      {L"vq_t", {{L"a", L"varchar(5)"}, {L"b", L"int"}}}}));
+    EXPECT_EQ(results,
+              (ColumnResults{{L"VQ_T", {{L"a", L"int"}}}, {L"vq_t", {{L"a", L"varchar(5)"}, {L"b", L"int"}}}}));
 
     EXPECT_EQ(NormaliseDataDictionaryType(L" cv", true), L"VARCHAR");
     EXPECT_EQ(NormaliseDataDictionaryType(L"I ", true), L"INTEGER");
@@ -189,7 +189,8 @@ TEST(ValidateRules, AlterStatementsOfEachRdbms)
         {"SQL Server",
          Orvalin::Rdbms::RdbmsTypeSqlServer,
          {L"ALTER TABLE vq_obj_object\nADD oo_a varchar(10),\noo_b integer",
-          L"ALTER TABLE vq_obj_object ALTER COLUMN oo_c char(1)\nALTER TABLE vq_obj_object ALTER COLUMN oo_d numeric(5)",
+          L"ALTER TABLE vq_obj_object ALTER COLUMN oo_c char(1)\nALTER TABLE vq_obj_object ALTER COLUMN oo_d "
+          L"numeric(5)",
           L"ALTER TABLE vq_obj_object\nDROP COLUMN oo_e,\noo_f"},
          {L"ALTER TABLE vq_cube_tab\nADD ch_order integer"},
          {}},
@@ -252,9 +253,9 @@ TEST(ValidateRules, AlterStatementsOfEachRdbms)
     none.ApplyCubeFix = true;
     none.ViewsToDrop = {L"stale"};
     std::vector<std::wstring> reports;
-    GenerateAlterStatements(definitions, none,
-                            {Orvalin::Rdbms::RdbmsTypeOracle, L"", 6000,
-                             [&](const std::wstring& text) { reports.push_back(text); }});
+    GenerateAlterStatements(
+        definitions, none,
+        {Orvalin::Rdbms::RdbmsTypeOracle, L"", 6000, [&](const std::wstring& text) { reports.push_back(text); }});
     EXPECT_EQ(none.ViewsToDrop, std::vector<std::wstring>{});
     EXPECT_TRUE(none.ApplyCubeFix);
     EXPECT_EQ(reports.size(), definitions.size());
@@ -315,7 +316,8 @@ TEST(ValidateStateFile, ReaderFailuresAndLeniencies)
     };
     const Case cases[] = {
         {"not XML", "<ValidateState", "Unable to load the XML file " + path},
-        {"a document type", "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><ValidateState>&e;</ValidateState>",
+        {"a document type",
+         "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><ValidateState>&e;</ValidateState>",
          "Unable to load the XML file " + path},
         {"a newer version", head + "1.0.0.1</ValidateStateVersion>" + summary + "</Validate_Results></ValidateState>",
          "Unsupported Validate State version [1.0.0.1]. This executable supports up to version [1.0.0.0]"},
