@@ -8,13 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "CommonLib/CaseCompare.h"
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
+#include "KelCli/Commands/Repository/ValidateRules.h"
 #include "KelCli/Commands/Repository/ValidateState.h"
 #include "KelCli/tests/stand/StandProgram.h"
 #include "tests/stand/Stand.h"
@@ -100,14 +104,131 @@ std::string Describe(const ValidateState& state)
 
 }  // namespace
 
+// The schema of each form as plain PostgreSQL names it.
+std::wstring ValidateStandSchema(const StandForm& form)
+{
+    const auto& stand = Orvalin::Stand::Stand();
+    if (form.dsn == Orvalin::Stand::kOracleDsn)
+        return stand.user;
+    return form.teradata ? stand.teradataDatabase : L"dbo";
+}
+
+// The definition's name and type text of a column of the tables file.
+Orvalin::KelCli::ColumnResult ValidateDefinedColumn(const Orvalin::KelCli::RepositoryTables& tables,
+                                                    const std::wstring& table, const std::wstring& column)
+{
+    for (const auto& definition : tables.at(table)) {
+        if (Orvalin::EqualsIgnoreAsciiCase(definition.Name, column))
+            return {definition.Name, Orvalin::KelCli::GetDataTypeText(definition)};
+    }
+    ADD_FAILURE() << "no column " << Orvalin::Utf16ToUtf8(column);
+    return {};
+}
+
 TEST(RepositoryValidateStand, FreshRepositoryIsUpToDateAndEachDamageIsFound)
 {
     for (const StandForm& form : Orvalin::Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
         Orvalin::Stand::EmptyDatabase empty;
+        const bool oracle = form.dsn == Orvalin::Stand::kOracleDsn;
+        const bool sqlServer = form.dsn == Orvalin::Stand::kSqlServerDsn;
         MetadataRepositoryOperations operations(ValidateLogin(form), ValidateNeverCancelled, nullptr);
         CreateFromShippedFiles(operations);
+        const std::wstring description = ValidateLogin(form).Describe();
+        const std::wstring verdict = L"Metadata validate complete. The repository at the DSN " + description + L" ";
+
         const ValidateState fresh = operations.Validate({}, false, L"");
         EXPECT_EQ(fresh.Result, ValidateResult::UpToDate) << Describe(fresh);
+        EXPECT_FALSE(fresh.RequiresChanges()) << Describe(fresh);
+        ASSERT_FALSE(fresh.InformationalMessages.empty());
+        EXPECT_EQ(fresh.InformationalMessages.back(), verdict + L"is up to date and at the latest version.");
+        // Up to 8.3 a SQL Server repository's procedures get their targets reset.
+        EXPECT_EQ(fresh.ResetProcedureTargets, sqlServer);
+        EXPECT_EQ(fresh.WarningMessages.size(), sqlServer ? 2u : 0u);
+
+        const std::wstring schema = ValidateStandSchema(form);
+        const auto& stand = Orvalin::Stand::Stand();
+        Orvalin::Stand::OdbcConnection db(Orvalin::Stand::kPostgresDsn, stand.user, stand.password);
+        db.Execute(L"UPDATE " + schema + L".vq_meta_tables SET mt_version = mt_version - 1 WHERE mt_name = 'vq_meta'");
+        const ValidateState old = operations.Validate({}, false, L"");
+        EXPECT_EQ(old.Result, ValidateResult::OldMetaVersion) << Describe(old);
+        ASSERT_EQ(old.InformationalMessages.size(), 3u);
+        EXPECT_EQ(old.InformationalMessages.back(),
+                  verdict +
+                      L"is in an acceptable state, but is an old version of the metadata. Consider updating to "
+                      L"the latest version.");
+
+        // A dropped column, a narrower column, a missing index and a
+        // missing table; on Oracle also a missing sequence, a missing
+        // procedure and one whose source differs.
+        db.Execute(L"ALTER TABLE " + schema + L".vq_meta_names DROP COLUMN mn_postfix");
+        db.Execute(L"ALTER TABLE " + schema + L".vq_obj_group ALTER COLUMN og_description TYPE varchar(50)");
+        db.Execute(L"DROP INDEX " + schema + (form.teradata ? L".vq_agg_col_pi" : L".vq_obj_object_idx2"));
+        db.Execute(L"DROP TABLE " + schema + L".vq_meta_wizard_set");
+        if (oracle) {
+            db.Execute(L"DROP SEQUENCE " + schema + L".vq_app_seq");
+            db.Execute(L"DELETE FROM public.kel_stand_routine WHERE lower(name) = 'daily_date_roll'");
+            db.Execute(
+                L"UPDATE public.kel_stand_routine SET source = source || ' -- changed' "
+                L"WHERE lower(name) = 'update_dim_date'");
+        }
+
+        const auto tables = operations.LoadVqtMetaTablesFile();
+        const auto name = [&](const std::wstring& lower) { return oracle ? Orvalin::ToAsciiUpper(lower) : lower; };
+        const auto added = ValidateDefinedColumn(tables, name(L"vq_meta_names"), L"mn_postfix");
+        const auto updated = ValidateDefinedColumn(tables, name(L"vq_obj_group"), L"og_description");
+        const std::wstring stateFile = Orvalin::Utf8ToUtf16(std::string(std::getenv("TMPDIR")) + "/validate.xml");
+        const auto result = KelCommandTest::RunOnStand(
+            form, {"repository", "validate", "--output-file", Orvalin::Utf16ToUtf8(stateFile)});
+        EXPECT_THAT(result.out, testing::HasSubstr("\t\tField \"Result\" -> [RequiresUpgrade]\n")) << result.err;
+        EXPECT_THAT(result.out, testing::EndsWith("Completed successfully.\nValidating an existing metadata repository "
+                                                  "succeeded\n"))
+            << result.err;
+        const ValidateState damaged = ValidateState::Load(stateFile);
+        EXPECT_EQ(damaged.Result, ValidateResult::RequiresUpgrade) << Describe(damaged);
+        EXPECT_EQ(damaged.InformationalMessages.back(),
+                  verdict +
+                      L"requires an upgrade because one or more items are absent, out of date or in an invalid "
+                      L"state.");
+        EXPECT_EQ(damaged.TablesToAdd, Texts{name(L"vq_meta_wizard_set")});
+        EXPECT_EQ(damaged.ColumnsAdded, (ColumnResults{{name(L"vq_meta_names"), {added}}}));
+        EXPECT_EQ(damaged.ColumnsUpdated, (ColumnResults{{name(L"vq_obj_group"), {updated}}}));
+        EXPECT_EQ(damaged.ColumnsDropped, ColumnResults{});
+        EXPECT_EQ(damaged.ViewsToDrop, Texts{});
+        EXPECT_EQ(damaged.CubeAlterStatements, Texts{});
+        const std::wstring addTo = name(L"vq_meta_names");
+        const std::wstring changeIn = name(L"vq_obj_group");
+        if (sqlServer) {
+            EXPECT_EQ(damaged.NonCubeAlterStatements,
+                      (Texts{L"ALTER TABLE " + addTo + L"\nADD " + added.first + L" " + added.second,
+                             L"ALTER TABLE " + changeIn + L" ALTER COLUMN " + updated.first + L" " + updated.second}));
+            // The missing table's key goes with it.
+            EXPECT_EQ(damaged.IndexesToUpdate,
+                      (Texts{L"vq_meta_wizard_set.vq_meta_wizard_set_pk", L"vq_obj_object.vq_obj_object_idx2"}));
+            EXPECT_EQ(damaged.TablesToCopy, Texts{});
+        } else if (oracle) {
+            EXPECT_EQ(
+                damaged.NonCubeAlterStatements,
+                (Texts{L"ALTER TABLE " + addTo + L"\nADD (\n" + added.first + L" " + added.second + L"\n)",
+                       L"ALTER TABLE " + changeIn + L"\nMODIFY (\n" + updated.first + L" " + updated.second + L"\n)"}));
+            EXPECT_EQ(damaged.IndexesToUpdate, (Texts{L"VQ_META_WIZARD_SET_PK", L"VQ_OBJ_OBJECT_IDX2"}));
+            EXPECT_EQ(damaged.TablesToCopy, Texts{});
+            EXPECT_EQ(damaged.SequencesToAdd, Texts{L"VQ_APP_SEQ"});
+            EXPECT_EQ(damaged.ProceduresToAdd, Texts{L"DAILY_DATE_ROLL"});
+            EXPECT_EQ(damaged.ProceduresToUpdate, Texts{L"UPDATE_DIM_DATE"});
+        } else {
+            EXPECT_EQ(damaged.NonCubeAlterStatements,
+                      Texts{L"ALTER TABLE " + schema + L"." + addTo + L"\nADD " + added.first + L" " + added.second});
+            EXPECT_EQ(damaged.IndexesToUpdate, Texts{});
+            // A changed column and a changed or missing primary index
+            // rebuild their tables.
+            EXPECT_EQ(damaged.TablesToCopy, (Texts{changeIn, L"vq_agg_col", L"vq_meta_wizard_set"}));
+        }
+        if (!oracle) {
+            EXPECT_EQ(damaged.SequencesToAdd, Texts{});
+            EXPECT_EQ(damaged.ProceduresToAdd, Texts{});
+            EXPECT_EQ(damaged.ProceduresToUpdate, Texts{});
+        }
+        std::remove(Orvalin::Utf16ToUtf8(stateFile).c_str());
     }
 }
