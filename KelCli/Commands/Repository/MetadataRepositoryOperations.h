@@ -13,12 +13,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommonLib/Cancellation.h"
 #include "KelCli/Commands/Repository/ArbitraryOdbcConnection.h"
 #include "KelCli/Commands/Repository/DefinitionRecords.h"
 #include "KelCli/Commands/Repository/SqlTokenReplacer.h"
+#include "KelCli/Commands/Repository/UpgradeOptions.h"
 #include "KelCli/Commands/Repository/ValidateState.h"
 #include "KelCli/Commands/Repository/VqtFile.h"
 #include "KelCli/Framework/ExecutionContext.h"
@@ -37,6 +39,7 @@ class IUserAdmTable;
 
 namespace Orvalin::KelCli {
 
+class DatabaseFunctionSet;
 class KelCliDaoFactory;
 class ProgressSequence;
 
@@ -165,6 +168,28 @@ public:
     bool OracleSequenceExists(const RepositorySequence& sequence);
     std::optional<std::wstring> LoadProcedureCodeFromOracle(const RepositoryProcedure& procedure);
     bool IsOracleProcedureValid(const RepositoryProcedure& procedure);
+
+    // Upgrade (RepositoryUpgrade.cpp): the state of a fresh validation or
+    // of the input file applied, then the repairs that need no state.
+    void Upgrade(const UpgradeOptions& options);
+    void ApplyValidateState(const ValidateState& state, const UpgradeOptions& options);
+    // Drops the administration and reporting views among the names.
+    void DropViews(const std::vector<std::wstring>& names);
+    // Rebuilds the empty cube tables; fails when cubes exist.
+    void ApplyCubeFix();
+    void AddCubeObjectType();
+    void ResetProcedureTargets();
+    // Oracle: the (name, type) of the owner's invalid procedures, functions
+    // and packages.
+    std::vector<std::pair<std::wstring, std::wstring>> GetAllInvalidOracleProcedures();
+    void RecompileInvalidOracleProcedures();
+    void UpdateTableAttributesConstraints();
+    void FixZeroKeyAndCompressValues();
+    void ValidateDatabaseFunctionSets(bool reload);
+    // Whether the repository holds every function of the set as the set
+    // describes it.
+    bool ValidateDatabaseFunctionSet(const DatabaseFunctionSet& set);
+    void UpdateRepositoryVersion(std::int32_t version);
 
     ArbitraryOdbcConnection& Connection() noexcept { return m_connection; }
     const SqlTokenReplacer& TokenReplacer() const noexcept { return *m_tokenReplacer; }

@@ -195,8 +195,8 @@ TEST(RepositoryValidateRecorded, IndexReadOfEachRdbms)
         const auto indexes = operations.LoadMetaIndexesFromRdbms();
         EXPECT_EQ(sql.Statements(), ValidateTexts{c.query});
         ASSERT_EQ(indexes.size(), 2u);
-        EXPECT_EQ(indexes[0], (RepositoryIndex{L"vq_a_idx", L"P", L"vq_a", c.uniqueBit == L"1" ? 1 : 0, c.unique,
-                                               {L"a1", L"a2"}}));
+        EXPECT_EQ(indexes[0],
+                  (RepositoryIndex{L"vq_a_idx", L"P", L"vq_a", c.uniqueBit == L"1" ? 1 : 0, c.unique, {L"a1", L"a2"}}));
         EXPECT_EQ(indexes[1].Columns, ValidateTexts{L"b1"});
         EXPECT_FALSE(indexes[1].Unique);
     }
@@ -270,7 +270,8 @@ TEST(RepositoryValidateRecorded, OracleSequenceAndProcedureReads)
         {"invalid", {L"INVALID"}, "false"},
         {"no object", {}, "false"},
         {"no status", {std::nullopt}, "false"},
-        {"two objects", {L"VALID", L"VALID"},
+        {"two objects",
+         {L"VALID", L"VALID"},
          "The metadata contains more rows than we expected to find. Try validating the metadata.\n(RowSet had more "
          "than one row)"},
     };
@@ -337,10 +338,8 @@ TEST(RepositoryValidateRecorded, ChecksThatDependOnTheVersion)
         bool reset;
     };
     const Case cases[] = {
-        {RecordedRdbms::SqlServer, L"6008", true, true},
-        {RecordedRdbms::SqlServer, L"6009", false, true},
-        {RecordedRdbms::SqlServer, L"8002", false, true},
-        {RecordedRdbms::SqlServer, L"8003", false, false},
+        {RecordedRdbms::SqlServer, L"6008", true, true},  {RecordedRdbms::SqlServer, L"6009", false, true},
+        {RecordedRdbms::SqlServer, L"8002", false, true}, {RecordedRdbms::SqlServer, L"8003", false, false},
         {RecordedRdbms::Oracle, L"100", true, false},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,10 @@
-// "repository validate" against the stand in each RDBMS form: a repository
-// made from the shipped definition files by the program's own maintenance
-// steps validates as up to date; a lower version is an old version; and a
-// dropped column, a changed width, a missing index, table, Oracle sequence
-// and Oracle procedure each give their lists, ALTER texts and messages. The
-// command itself runs once per form, writing its state file.
+// "repository validate" and "repository upgrade" against the stand in each
+// RDBMS form: a repository made from the shipped definition files by the
+// program's own maintenance steps validates as up to date; a lower version
+// is an old version; a dropped column, a changed width, a missing index,
+// table, Oracle sequence and Oracle procedure each give their lists, ALTER
+// texts and messages; the upgrade from the saved state repairs them, and a
+// second upgrade finds nothing more to do. Each command runs once per form.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ Orvalin::KelCli::ColumnResult ValidateDefinedColumn(const Orvalin::KelCli::Repos
     return {};
 }
 
-TEST(RepositoryValidateStand, FreshRepositoryIsUpToDateAndEachDamageIsFound)
+TEST(RepositoryValidateStand, EachDamageIsFoundAndRepaired)
 {
     for (const StandForm& form : Orvalin::Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
@@ -229,6 +230,67 @@ TEST(RepositoryValidateStand, FreshRepositoryIsUpToDateAndEachDamageIsFound)
             EXPECT_EQ(damaged.ProceduresToAdd, Texts{});
             EXPECT_EQ(damaged.ProceduresToUpdate, Texts{});
         }
+
+        // The upgrade from the saved state repairs every damage but the
+        // procedures; a second upgrade, from a fresh validation, finds
+        // nothing more to do and adds no second cube type.
+        db.Execute(L"UPDATE " + schema + L".vq_meta_tables SET mt_version = mt_version + 1 WHERE mt_name = 'vq_meta'");
+        const auto upgrade = KelCommandTest::RunOnStand(
+            form, {"repository", "upgrade", "--input-file", Orvalin::Utf16ToUtf8(stateFile)});
+        EXPECT_THAT(upgrade.out, testing::EndsWith("Completed successfully.\nSuccessfully upgraded an existing "
+                                                   "metadata repository named \"" +
+                                                   Orvalin::Utf16ToUtf8(description) + "\"\n"))
+            << upgrade.err;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "after the upgrade" : "after a second upgrade");
+            const ValidateState repaired = operations.Validate({}, false, L"");
+            if (oracle) {
+                EXPECT_EQ(repaired.ProceduresToAdd, Texts{L"DAILY_DATE_ROLL"});
+                EXPECT_EQ(repaired.ProceduresToUpdate, Texts{L"UPDATE_DIM_DATE"});
+                ValidateState rest = repaired;
+                rest.ProceduresToAdd.clear();
+                rest.ProceduresToUpdate.clear();
+                EXPECT_FALSE(rest.RequiresChanges()) << Describe(repaired);
+            } else if (form.teradata && round == 0) {
+                // Teradata lists a character column's length in bytes, two a
+                // character, and the column added with that length comes
+                // back twice as wide: the next upgrade rebuilds its table.
+                EXPECT_EQ(repaired.TablesToCopy, Texts{addTo}) << Describe(repaired);
+                EXPECT_EQ(repaired.ColumnsUpdated, (ColumnResults{{addTo, {added}}})) << Describe(repaired);
+            } else {
+                EXPECT_EQ(repaired.Result, ValidateResult::UpToDate) << Describe(repaired);
+            }
+            EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM " + schema + L".vq_obj_type WHERE ot_type_key = 15"), L"1");
+            operations.Upgrade({});
+        }
         std::remove(Orvalin::Utf16ToUtf8(stateFile).c_str());
     }
+}
+
+TEST(RepositoryUpgradeStand, FunctionSetsAreReloadedOnlyWhenAsked)
+{
+    Orvalin::Stand::FreshRepository fresh;
+    const StandForm form = Orvalin::Dao::Testing::StandForms().front();
+    MetadataRepositoryOperations operations(ValidateLogin(form), ValidateNeverCancelled, nullptr);
+    const auto& stand = Orvalin::Stand::Stand();
+    Orvalin::Stand::OdbcConnection db(Orvalin::Stand::kPostgresDsn, stand.user, stand.password);
+    const std::wstring count = L"SELECT COUNT(*) FROM dbo.vq_meta_db_functions";
+    // An empty repository lacks every set: without the switch nothing is
+    // written, with it every standard set is.
+    operations.ValidateDatabaseFunctionSets(false);
+    EXPECT_EQ(db.Scalar(count), L"0");
+    operations.ValidateDatabaseFunctionSets(true);
+    const std::wstring loaded = db.Scalar(count).value_or(L"");
+    EXPECT_NE(loaded, L"0");
+    const std::wstring first = L"(SELECT MIN(mdf_func_key) FROM dbo.vq_meta_db_functions)";
+    const std::wstring syntax = L"SELECT mdf_syntax FROM dbo.vq_meta_db_functions WHERE mdf_func_key = " + first;
+    const auto original = db.Scalar(syntax);
+    db.Execute(L"UPDATE dbo.vq_meta_db_functions SET mdf_syntax = 'changed' WHERE mdf_func_key = " + first);
+    operations.ValidateDatabaseFunctionSets(false);
+    EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM dbo.vq_meta_db_functions WHERE mdf_syntax = 'changed'"), L"1");
+    operations.ValidateDatabaseFunctionSets(true);
+    EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM dbo.vq_meta_db_functions WHERE mdf_syntax = 'changed'"), L"0");
+    EXPECT_EQ(db.Scalar(count), loaded);
+    // The keys are new: the first function is found again by its place.
+    EXPECT_EQ(db.Scalar(syntax), original);
 }
