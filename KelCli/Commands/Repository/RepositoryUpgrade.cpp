@@ -38,8 +38,8 @@ constexpr std::int32_t LastVersionWithStaleColumnValues = 6005;
 // Versions up to this one leave the version stamp alone.
 constexpr std::int32_t LastUnstampedVersion = 3999;
 
-const wchar_t* const CubeTables[] = {L"vq_cube_db",  L"vq_cube_dim",    L"vq_cube_dim_v", L"vq_cube_hie",
-                                     L"vq_cube_hie_v", L"vq_cube_mea",  L"vq_cube_mea_v", L"vq_cube_part",
+const wchar_t* const CubeTables[] = {L"vq_cube_db",     L"vq_cube_dim", L"vq_cube_dim_v", L"vq_cube_hie",
+                                     L"vq_cube_hie_v",  L"vq_cube_mea", L"vq_cube_mea_v", L"vq_cube_part",
                                      L"vq_cube_part_v", L"vq_cube_src", L"vq_cube_tab",   L"vq_cube_tab_v"};
 
 struct UpgradeNumberRow {
@@ -206,8 +206,9 @@ void MetadataRepositoryOperations::ApplyCubeFix()
     auto statement = m_connection.Connection()->CreateStatement();
     bool cubes = false;
     {
-        const auto rows = Dao::MakeRdbmsRowSet<UpgradeNumberRow>(
-            statement, L"SELECT ct_obj_key\nFROM " + m_connection.Prefix() + L"vq_cube_tab" + m_connection.Terminator());
+        const auto rows =
+            Dao::MakeRdbmsRowSet<UpgradeNumberRow>(statement, L"SELECT ct_obj_key\nFROM " + m_connection.Prefix() +
+                                                                  L"vq_cube_tab" + m_connection.Terminator());
         cubes = !rows->WasEmpty();
     }
     if (cubes) {
@@ -243,9 +244,10 @@ void MetadataRepositoryOperations::AddCubeObjectType()
         return;
     }
     KEL_LOG(info) << "The cube type is absent from the meta repo. Adding it...";
-    statement->ExecDirect(L"INSERT INTO " + prefix +
-                          L"vq_obj_type\n(ot_type_key, ot_short_code, ot_description, ot_class, ot_pre_fix)\nVALUES\n(" +
-                          std::to_wstring(CubeObjectType) + L", 'M', 'Cube', 'U', 'cube_')" + terminator);
+    statement->ExecDirect(
+        L"INSERT INTO " + prefix +
+        L"vq_obj_type\n(ot_type_key, ot_short_code, ot_description, ot_class, ot_pre_fix)\nVALUES\n(" +
+        std::to_wstring(CubeObjectType) + L", 'M', 'Cube', 'U', 'cube_')" + terminator);
 }
 
 void MetadataRepositoryOperations::ResetProcedureTargets()
@@ -340,15 +342,17 @@ void MetadataRepositoryOperations::UpdateTableAttributesConstraints()
             L"AND b.id = c.id\nAND b.colid = c.colid\nAND a.id = OBJECT_ID(N'dbo.VQ_TABLE_ATTRIBUTES');";
         repairs.emplace_back(L"ALTER TABLE vq_table_attributes ALTER COLUMN ta_type varchar(1) NOT NULL");
     } else if (m_connection.IsOracle()) {
-        query = L"SELECT UPPER(table_name), UPPER(column_name)\nFROM all_ind_columns\n"
-                L"WHERE UPPER(index_name) = upper('VQ_TA_KEY_OBJECT')\nAND index_owner = UPPER('" +
-                EscapeSqlQuotes(m_connection.Login().UserName) + L"')";
+        query =
+            L"SELECT UPPER(table_name), UPPER(column_name)\nFROM all_ind_columns\n"
+            L"WHERE UPPER(index_name) = upper('VQ_TA_KEY_OBJECT')\nAND index_owner = UPPER('" +
+            EscapeSqlQuotes(m_connection.Login().UserName) + L"')";
         repairs.emplace_back(L"ALTER TABLE vq_table_attributes MODIFY (ta_type NOT NULL)");
     } else {
         return;
     }
-    repairs.emplace_back(L"ALTER TABLE vq_table_attributes ADD CONSTRAINT vq_ta_key_obj_type PRIMARY KEY(ta_obj_key, "
-                         L"ta_type)");
+    repairs.emplace_back(
+        L"ALTER TABLE vq_table_attributes ADD CONSTRAINT vq_ta_key_obj_type PRIMARY KEY(ta_obj_key, "
+        L"ta_type)");
     StartCancellationClock();
     auto statement = m_connection.Connection()->CreateStatement();
     KEL_LOG(debug) << "About to query system tables for a constraint.";
