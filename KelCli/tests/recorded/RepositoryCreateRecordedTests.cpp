@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "CommonLib/PasswordScrambler.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/NotCancelled.h"
-#include "CommonLib/PasswordScrambler.h"
 #include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
 #include "KelCli/Install/InstallPaths.h"
 #include "KelCli/Log/Logging.h"
@@ -73,7 +73,6 @@ void AnswerPrivacyRows(RecordedSql& sql, const std::vector<std::wstring>& encryp
         none.Column(L"ma_val_" + std::to_wstring(i), "integer");
 }
 
-
 // The object row of a default connection and the read-back of its key, as
 // each RDBMS variant writes them.
 std::vector<std::wstring> ConnectionObject(RecordedRdbms rdbms, const std::wstring& name)
@@ -81,22 +80,25 @@ std::vector<std::wstring> ConnectionObject(RecordedRdbms rdbms, const std::wstri
     const std::wstring values = L"'" + name + L"', 11, 0, 0, '', 'Y', 0)";
     switch (rdbms) {
         case RecordedRdbms::SqlServer:
-            return {L"INSERT INTO dbo.vq_obj_object (oo_name, oo_type_key, oo_group_key, oo_project_key, oo_schema, "
-                    L"oo_active, oo_target_key) VALUES (" +
-                        values + L";",
-                    L"SELECT @@IDENTITY;"};
+            return {
+                L"INSERT INTO dbo.vq_obj_object (oo_name, oo_type_key, oo_group_key, oo_project_key, oo_schema, "
+                L"oo_active, oo_target_key) VALUES (" +
+                    values + L";",
+                L"SELECT @@IDENTITY;"};
         case RecordedRdbms::Oracle:
-            return {L"INSERT INTO kel_user.vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_group_key, "
-                    L"oo_project_key, oo_schema, oo_active, oo_target_key) VALUES (vq_obj_object_seq.nextval, " +
-                        values,
-                    L"SELECT oo_obj_key FROM kel_user.vq_obj_object WHERE UPPER(oo_name) = UPPER('" + name +
-                        L"') AND oo_type_key = 11"};
+            return {
+                L"INSERT INTO kel_user.vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_group_key, "
+                L"oo_project_key, oo_schema, oo_active, oo_target_key) VALUES (vq_obj_object_seq.nextval, " +
+                    values,
+                L"SELECT oo_obj_key FROM kel_user.vq_obj_object WHERE UPPER(oo_name) = UPPER('" + name +
+                    L"') AND oo_type_key = 11"};
         default:
-            return {L"INSERT INTO DW.vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_group_key, oo_project_key, "
-                    L"oo_schema, oo_active, oo_target_key) VALUES (NULL, " +
-                        values + L";",
-                    L"SELECT oo_obj_key FROM DW.vq_obj_object WHERE UPPER(oo_name) = UPPER('" + name +
-                        L"') AND oo_type_key = 11;"};
+            return {
+                L"INSERT INTO DW.vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_group_key, oo_project_key, "
+                L"oo_schema, oo_active, oo_target_key) VALUES (NULL, " +
+                    values + L";",
+                L"SELECT oo_obj_key FROM DW.vq_obj_object WHERE UPPER(oo_name) = UPPER('" + name +
+                    L"') AND oo_type_key = 11;"};
     }
 }
 

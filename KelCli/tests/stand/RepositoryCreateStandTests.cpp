@@ -5,6 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,35 @@ std::size_t Occurrences(const std::string& text, const std::string& part)
     return count;
 }
 
+// The program's log files; each run writes one of its own.
+std::set<std::string> ProgramLogFiles()
+{
+    std::set<std::string> files;
+    const char* data = std::getenv("KEL_PROGRAM_DATA");
+    const std::filesystem::path folder = std::filesystem::path(data ? data : "") / "Orvalin" / "Work";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().filename().string().rfind("VqlKelCli_", 0) == 0)
+            files.insert(entry.path().string());
+    }
+    return files;
+}
+
+// The lines of the log files written since `before`.
+std::vector<std::string> NewLogLines(const std::set<std::string>& before)
+{
+    std::vector<std::string> lines;
+    for (const std::string& file : ProgramLogFiles()) {
+        if (before.count(file) != 0)
+            continue;
+        std::ifstream stream(file);
+        for (std::string line; std::getline(stream, line);)
+            lines.push_back(line);
+    }
+    EXPECT_FALSE(lines.empty()) << "the program wrote no log";
+    return lines;
+}
+
 }  // namespace
 
 TEST(RepositoryCreateStand, EachFormCreatesARepositoryThatTheOtherCommandsFind)
@@ -39,9 +72,16 @@ TEST(RepositoryCreateStand, EachFormCreatesARepositoryThatTheOtherCommandsFind)
         SCOPED_TRACE(form.name);
         EmptyDatabase empty;
         const std::string description = StandDescription(form);
+        const std::set<std::string> logsBefore = ProgramLogFiles();
         const std::string out =
             KelCommandTest::RunBatchOnStand(form, {"repository create --tns tns_name --tdpid tdpid_name",
                                                    "repository exists", "repository create", "connection list-all"});
+        // Every statement of the creation succeeded.
+        for (const std::string& line : NewLogLines(logsBefore)) {
+            EXPECT_THAT(line, Not(HasSubstr("Suffered"))) << line;
+            EXPECT_THAT(line, Not(testing::ContainsRegex("[1-9][0-9]* (create |compile )?statements returned failure")))
+                << line;
+        }
         EXPECT_THAT(out, HasSubstr("Successfully created a new metadata repository at the DSN " + description));
         EXPECT_THAT(out, HasSubstr("The supplied applications were not installed: base_1, templates, dv2templates" +
                                    std::string(form.teradata ? "\n" : ", sbftemplates\n")));
