@@ -57,7 +57,7 @@ RunResult MetadataRepositoryCreateCommand::Run(bool exitOnError)
     RepositoryRun run;
     run.progress = CreateProgress();
     KEL_LOG(info) << "About to create a new metadata repository";
-    const LoginArguments login = RunLogin(*this);
+    const LoginArguments login = RepositoryRunLogin(*this);
     run.operations.emplace(login, Context().CancelFlag(), run.progress.get());
 
     const ArbitraryOdbcConnection& connection = run.operations->Connection();

@@ -114,6 +114,19 @@ void MetadataRepositoryOperations::Upgrade(const UpgradeOptions& options)
     }
     CheckCancellation();
     ApplyValidateState(state, options);
+    if (m_connection.IsOracle()) {
+        CheckCancellation();
+        std::vector<std::wstring> invalid;
+        for (const auto& object : GetAllInvalidOracleProcedures())
+            invalid.push_back(object.first);
+        // The repository is there: its procedures are replaced, never
+        // registered a second time.
+        CreateAndCompileProcedures("create procedure (Oracle)", ReplaceMode, invalid);
+    }
+    if (options.InstallTemplates && !m_connection.IsDb2()) {
+        CheckCancellation();
+        InstallTemplateApplications();
+    }
     if (m_connection.IsSqlServer() || m_connection.IsOracle()) {
         CheckCancellation();
         UpdateTableAttributesConstraints();
@@ -168,6 +181,26 @@ void MetadataRepositoryOperations::ApplyValidateState(const ValidateState& state
         ResetProcedureTargets();
         CheckCancellation();
     }
+    // The procedures are replaced in the repository that holds them, never
+    // registered a second time.
+    std::vector<std::wstring> recompile = state.ProceduresToUpdate;
+    const auto isCompileProcedure = [](const std::wstring& name) {
+        return EqualsIgnoreUpperCase(name, L"Vq_Procedure_Compile");
+    };
+    if (m_connection.IsOracle() && std::any_of(recompile.begin(), recompile.end(), isCompileProcedure)) {
+        // The other procedures are compiled through it.
+        CreateAndCompileProcedures("create procedure (Oracle)", ReplaceMode, {L"Vq_Procedure_Compile"});
+        std::erase_if(recompile, isCompileProcedure);
+    }
+    if (!state.ProceduresToAdd.empty()) {
+        CreateProcedures(ReplaceMode, state.ProceduresToAdd);
+        CheckCancellation();
+    }
+    if (options.RecompileMetaProcedures)
+        CreateProcedures(ReplaceMode, {});
+    else if (!recompile.empty())
+        CreateProcedures(ReplaceMode, recompile);
+    CheckCancellation();
     if (!state.IndexesToUpdate.empty()) {
         CreateIndexes(state.IndexesToUpdate);
         CheckCancellation();

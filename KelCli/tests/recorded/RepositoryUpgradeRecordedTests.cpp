@@ -94,15 +94,16 @@ TEST(RepositoryUpgradeRecorded, CubeFixRebuildsOnlyEmptyCubeTables)
     EXPECT_EQ(sql.Statements(), UpgradeTexts{L"SELECT ct_obj_key\nFROM dbo.vq_cube_tab;"});
 
     RecordedSql empty = UpgradeSource(RecordedRdbms::SqlServer);
-    empty.When(L"SELECT ct_obj_key\nFROM dbo.vq_cube_tab;", RecordedSql::Match::Equals).Column(L"ct_obj_key", "integer");
+    empty.When(L"SELECT ct_obj_key\nFROM dbo.vq_cube_tab;", RecordedSql::Match::Equals)
+        .Column(L"ct_obj_key", "integer");
     MetadataRepositoryOperations operations(UpgradeRecordedLogin(empty), NotCancelled, nullptr);
     empty.ClearLog();
     operations.ApplyCubeFix();
     const UpgradeTexts statements = empty.Statements();
-    const UpgradeTexts drops{L"DROP TABLE vq_cube_db",     L"DROP TABLE vq_cube_dim",    L"DROP TABLE vq_cube_dim_v",
-                             L"DROP TABLE vq_cube_hie",    L"DROP TABLE vq_cube_hie_v",  L"DROP TABLE vq_cube_mea",
-                             L"DROP TABLE vq_cube_mea_v",  L"DROP TABLE vq_cube_part",   L"DROP TABLE vq_cube_part_v",
-                             L"DROP TABLE vq_cube_src",    L"DROP TABLE vq_cube_tab",    L"DROP TABLE vq_cube_tab_v"};
+    const UpgradeTexts drops{L"DROP TABLE vq_cube_db",    L"DROP TABLE vq_cube_dim",   L"DROP TABLE vq_cube_dim_v",
+                             L"DROP TABLE vq_cube_hie",   L"DROP TABLE vq_cube_hie_v", L"DROP TABLE vq_cube_mea",
+                             L"DROP TABLE vq_cube_mea_v", L"DROP TABLE vq_cube_part",  L"DROP TABLE vq_cube_part_v",
+                             L"DROP TABLE vq_cube_src",   L"DROP TABLE vq_cube_tab",   L"DROP TABLE vq_cube_tab_v"};
     ASSERT_GT(statements.size(), drops.size() + 1);
     EXPECT_EQ(UpgradeTexts(statements.begin() + 1, statements.begin() + 1 + drops.size()), drops);
     // Then the cube tables the tables file has are created again.
@@ -138,15 +139,30 @@ TEST(RepositoryUpgradeRecorded, AttributeKeyRepair)
         L"ALTER TABLE vq_table_attributes MODIFY (ta_type NOT NULL)",
         L"ALTER TABLE vq_table_attributes ADD CONSTRAINT vq_ta_key_obj_type PRIMARY KEY(ta_obj_key, ta_type)"};
     const Case cases[] = {
-        {"SQL Server, old key", RecordedRdbms::SqlServer, sqlServerQuery,
-         {{L"VQ_TABLE_ATTRIBUTES", L"TA_OBJ_KEY"}}, sqlServerRepairs, "no error"},
-        {"SQL Server, new key", RecordedRdbms::SqlServer, sqlServerQuery, {}, {}, "no error"},
-        {"Oracle, old key", RecordedRdbms::Oracle, oracleQuery, {{L"VQ_TABLE_ATTRIBUTES", L"TA_OBJ_KEY"}},
-         oracleRepairs, "no error"},
-        {"Oracle, another column", RecordedRdbms::Oracle, oracleQuery, {{L"VQ_TABLE_ATTRIBUTES", L"TA_TYPE"}}, {},
+        {"SQL Server, old key",
+         RecordedRdbms::SqlServer,
+         sqlServerQuery,
+         {{L"VQ_TABLE_ATTRIBUTES", L"TA_OBJ_KEY"}},
+         sqlServerRepairs,
          "no error"},
-        {"Oracle, two rows", RecordedRdbms::Oracle, oracleQuery,
-         {{L"VQ_TABLE_ATTRIBUTES", L"TA_OBJ_KEY"}, {L"VQ_TABLE_ATTRIBUTES", L"TA_TYPE"}}, {},
+        {"SQL Server, new key", RecordedRdbms::SqlServer, sqlServerQuery, {}, {}, "no error"},
+        {"Oracle, old key",
+         RecordedRdbms::Oracle,
+         oracleQuery,
+         {{L"VQ_TABLE_ATTRIBUTES", L"TA_OBJ_KEY"}},
+         oracleRepairs,
+         "no error"},
+        {"Oracle, another column",
+         RecordedRdbms::Oracle,
+         oracleQuery,
+         {{L"VQ_TABLE_ATTRIBUTES", L"TA_TYPE"}},
+         {},
+         "no error"},
+        {"Oracle, two rows",
+         RecordedRdbms::Oracle,
+         oracleQuery,
+         {{L"VQ_TABLE_ATTRIBUTES", L"TA_OBJ_KEY"}, {L"VQ_TABLE_ATTRIBUTES", L"TA_TYPE"}},
+         {},
          "The metadata contains more rows than we expected to find. Try validating the metadata.\n(RowSet had more "
          "than one row)"},
         {"Teradata", RecordedRdbms::Teradata, L"", {}, {}, "no error"},
@@ -220,11 +236,17 @@ TEST(RepositoryUpgradeRecorded, VersionStampAndColumnValueFix)
         UpgradeTexts fix;
     };
     const Case cases[] = {
-        {RecordedRdbms::SqlServer, L"", L"UPDATE vq_meta_tables SET mt_version = 8610",
+        {RecordedRdbms::SqlServer,
+         L"",
+         L"UPDATE vq_meta_tables SET mt_version = 8610",
          {L"UPDATE vq_dim_col SET dc_compress_value = ''", L"UPDATE vq_view_col SET vc_compress_value = ''"}},
-        {RecordedRdbms::Oracle, L"", L"UPDATE vq_meta_tables SET mt_version = 8610",
+        {RecordedRdbms::Oracle,
+         L"",
+         L"UPDATE vq_meta_tables SET mt_version = 8610",
          {L"UPDATE vq_dim_col SET dc_compress_value = ''", L"UPDATE vq_view_col SET vc_compress_value = ''"}},
-        {RecordedRdbms::Teradata, L"DW", L"UPDATE DW.vq_meta_tables SET mt_version = 8610",
+        {RecordedRdbms::Teradata,
+         L"DW",
+         L"UPDATE DW.vq_meta_tables SET mt_version = 8610",
          {L"UPDATE DW.vq_dim_col SET dc_zero_key_value = '';", L"UPDATE DW.vq_view_col SET vc_zero_key_value = '';"}},
     };
     for (const Case& c : cases) {

@@ -33,7 +33,6 @@ using Orvalin::KelCli::LoginArguments;
 using Orvalin::KelCli::MetadataRepositoryOperations;
 using Orvalin::KelCli::ValidateResult;
 using Orvalin::KelCli::ValidateState;
-using Orvalin::KelCli::VqtFile;
 using Texts = std::vector<std::wstring>;
 
 const std::atomic<bool> ValidateNeverCancelled{false};
@@ -48,23 +47,6 @@ LoginArguments ValidateLogin(const StandForm& form)
     login.Database = form.database;
     login.Architecture = 1;
     return login;
-}
-
-// What a new repository holds, made as the program makes it: tables, views,
-// sequences and indexes from their files, the starting rows, and the
-// repository procedures compiled.
-void CreateFromShippedFiles(MetadataRepositoryOperations& operations)
-{
-    operations.CreateTables({});
-    operations.CreateAdminViews({});
-    operations.CreateSequences({});
-    operations.CreateIndexes({});
-    std::ifstream rows = operations.OpenVqtFile(L"vql_meta");
-    operations.RunVqtFileItems("default rows", rows, [](VqtFile::Item&) { return true; });
-    std::ifstream procedures = operations.OpenVqtFile(L"vql_procedures");
-    operations.RunVqtFileItems("procedures", procedures, [](VqtFile::Item& item) {
-        return item.kind == VqtFile::Procedure || item.kind == VqtFile::ProcedureVql;
-    });
 }
 
 std::string Describe(const ValidateState& state)
@@ -134,7 +116,7 @@ TEST(RepositoryValidateStand, EachDamageIsFoundAndRepaired)
         const bool oracle = form.dsn == Orvalin::Stand::kOracleDsn;
         const bool sqlServer = form.dsn == Orvalin::Stand::kSqlServerDsn;
         MetadataRepositoryOperations operations(ValidateLogin(form), ValidateNeverCancelled, nullptr);
-        CreateFromShippedFiles(operations);
+        operations.Create(L"");
         const std::wstring description = ValidateLogin(form).Describe();
         const std::wstring verdict = L"Metadata validate complete. The repository at the DSN " + description + L" ";
 
@@ -241,17 +223,11 @@ TEST(RepositoryValidateStand, EachDamageIsFoundAndRepaired)
                                                    "metadata repository named \"" +
                                                    Orvalin::Utf16ToUtf8(description) + "\"\n"))
             << upgrade.err;
+        const auto procedures = db.Scalar(L"SELECT COUNT(*) FROM " + schema + L".vq_pro_header");
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round == 0 ? "after the upgrade" : "after a second upgrade");
             const ValidateState repaired = operations.Validate({}, false, L"");
-            if (oracle) {
-                EXPECT_EQ(repaired.ProceduresToAdd, Texts{L"DAILY_DATE_ROLL"});
-                EXPECT_EQ(repaired.ProceduresToUpdate, Texts{L"UPDATE_DIM_DATE"});
-                ValidateState rest = repaired;
-                rest.ProceduresToAdd.clear();
-                rest.ProceduresToUpdate.clear();
-                EXPECT_FALSE(rest.RequiresChanges()) << Describe(repaired);
-            } else if (form.teradata && round == 0) {
+            if (form.teradata && round == 0) {
                 // Teradata lists a character column's length in bytes, two a
                 // character, and the column added with that length comes
                 // back twice as wide: the next upgrade rebuilds its table.
@@ -261,6 +237,8 @@ TEST(RepositoryValidateStand, EachDamageIsFoundAndRepaired)
                 EXPECT_EQ(repaired.Result, ValidateResult::UpToDate) << Describe(repaired);
             }
             EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM " + schema + L".vq_obj_type WHERE ot_type_key = 15"), L"1");
+            // No procedure is registered a second time.
+            EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM " + schema + L".vq_pro_header"), procedures);
             operations.Upgrade({});
         }
         std::remove(Orvalin::Utf16ToUtf8(stateFile).c_str());
