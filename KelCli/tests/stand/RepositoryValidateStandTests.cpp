@@ -125,9 +125,8 @@ TEST(RepositoryValidateStand, EachDamageIsFoundAndRepaired)
         EXPECT_FALSE(fresh.RequiresChanges()) << Describe(fresh);
         ASSERT_FALSE(fresh.InformationalMessages.empty());
         EXPECT_EQ(fresh.InformationalMessages.back(), verdict + L"is up to date and at the latest version.");
-        // Up to 8.3 a SQL Server repository's procedures get their targets reset.
-        EXPECT_EQ(fresh.ResetProcedureTargets, sqlServer);
-        EXPECT_EQ(fresh.WarningMessages.size(), sqlServer ? 2u : 0u);
+        EXPECT_FALSE(fresh.ResetProcedureTargets);
+        EXPECT_EQ(fresh.WarningMessages, Texts{});
 
         const std::wstring schema = ValidateStandSchema(form);
         const auto& stand = Orvalin::Stand::Stand();
@@ -213,17 +212,17 @@ TEST(RepositoryValidateStand, EachDamageIsFoundAndRepaired)
             EXPECT_EQ(damaged.ProceduresToUpdate, Texts{});
         }
 
-        // The upgrade from the saved state repairs every damage but the
-        // procedures; a second upgrade, from a fresh validation, finds
-        // nothing more to do and adds no second cube type.
-        db.Execute(L"UPDATE " + schema + L".vq_meta_tables SET mt_version = mt_version + 1 WHERE mt_name = 'vq_meta'");
+        // The upgrade from the saved state repairs every damage and stamps
+        // the version; a second upgrade, from a fresh validation, finds
+        // nothing more to do, adds no second cube type and registers no
+        // procedure again.
+        const auto procedures = db.Scalar(L"SELECT COUNT(*) FROM " + schema + L".vq_pro_header");
         const auto upgrade = KelCommandTest::RunOnStand(
             form, {"repository", "upgrade", "--input-file", Orvalin::Utf16ToUtf8(stateFile)});
         EXPECT_THAT(upgrade.out, testing::EndsWith("Completed successfully.\nSuccessfully upgraded an existing "
                                                    "metadata repository named \"" +
                                                    Orvalin::Utf16ToUtf8(description) + "\"\n"))
             << upgrade.err;
-        const auto procedures = db.Scalar(L"SELECT COUNT(*) FROM " + schema + L".vq_pro_header");
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round == 0 ? "after the upgrade" : "after a second upgrade");
             const ValidateState repaired = operations.Validate({}, false, L"");
