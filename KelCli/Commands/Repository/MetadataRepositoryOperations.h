@@ -44,6 +44,11 @@ class DatabaseFunctionSet;
 class KelCliDaoFactory;
 class ProgressSequence;
 
+// The checks every supplied file passes before it is opened: "The file
+// <path> does not exist", "The file system item <path> is not a file", or
+// the file-system error of the status query.
+void RequireRegularFile(const std::wstring& path);
+
 class MetadataRepositoryOperations {
 public:
     // Connects, finds the storage areas and names the repository in the log

@@ -2,8 +2,6 @@
 // missing sequences, tables and indexes, the cube tables, procedure targets,
 // the version stamp), then the repairs every upgrade makes whatever the
 // validation found.
-#include <boost/filesystem.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -77,21 +75,6 @@ std::string UpgradeElapsed(std::chrono::steady_clock::time_point started)
     return FormatElapsedTime(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 100, true);
 }
 
-// The checks an input file passes before anything changes.
-void RequireInputFile(const std::wstring& path)
-{
-    namespace bfs = boost::filesystem;
-    const std::string narrow = Utf16ToUtf8(path);
-    boost::system::error_code error;
-    const bfs::file_status status = bfs::status(bfs::path(narrow), error);
-    if (status.type() == bfs::file_not_found)
-        throw std::runtime_error("The file " + narrow + " does not exist");
-    if (error)
-        throw bfs::filesystem_error("status", bfs::path(narrow), error);
-    if (status.type() != bfs::regular_file)
-        throw std::runtime_error("The file system item " + narrow + " is not a file");
-}
-
 }  // namespace
 
 void MetadataRepositoryOperations::Upgrade(const UpgradeOptions& options)
@@ -100,7 +83,7 @@ void MetadataRepositoryOperations::Upgrade(const UpgradeOptions& options)
         throw std::runtime_error("No metadata repository exists at the DSN " +
                                  Utf16ToUtf8(m_connection.Login().Describe()));
     if (!options.InputFile.empty())
-        RequireInputFile(options.InputFile);
+        RequireRegularFile(options.InputFile);
     StartCancellationClock();
     KEL_LOG(info) << "Upgrade metadata repository started...";
     ReportProgress(L"Upgrade metadata repository started...");

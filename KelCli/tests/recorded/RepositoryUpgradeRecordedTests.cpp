@@ -13,6 +13,7 @@
 #include "CommonLib/tests/ErrorOf.h"
 #include "CommonLib/tests/NotCancelled.h"
 #include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
+#include "KelCli/tests/recorded/RepositoryRecordedSource.h"
 #include "tests/stand/RecordedSql.h"
 
 using namespace Orvalin::KelCli;
@@ -24,25 +25,6 @@ using Orvalin::Testing::NotCancelled;
 namespace {
 
 using UpgradeTexts = std::vector<std::wstring>;
-
-LoginArguments UpgradeRecordedLogin(const RecordedSql& sql, const std::wstring& database = L"")
-{
-    LoginArguments login;
-    login.Dsn = sql.Dsn();
-    login.UserName = L"kel_user";
-    login.Password = L"secret";
-    login.Database = database;
-    login.Architecture = 1;
-    return login;
-}
-
-RecordedSql UpgradeSource(RecordedRdbms rdbms)
-{
-    RecordedSql sql(rdbms);
-    sql.AnswerEngineEdition(L"3", L"Some Edition");
-    sql.When(L"user_users").Column(L"default_tablespace", "varchar").Row({L"USERS"});
-    return sql;
-}
 
 }  // namespace
 
@@ -68,9 +50,10 @@ TEST(RepositoryUpgradeRecorded, CubeTypeIsAddedOnce)
     for (const Case& c : cases) {
         for (const wchar_t* present : {L"0", L"1"}) {
             SCOPED_TRACE(Orvalin::Utf16ToUtf8(c.count + L" answers " + present));
-            RecordedSql sql = UpgradeSource(c.rdbms);
+            RecordedSql sql = KelRepositoryTest::RecordedSource(c.rdbms);
             sql.When(c.count, RecordedSql::Match::Equals).Column(L"count", "integer").Row({present});
-            MetadataRepositoryOperations operations(UpgradeRecordedLogin(sql, c.database), NotCancelled, nullptr);
+            MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql, c.database), NotCancelled,
+                                                    nullptr);
             sql.ClearLog();
             operations.AddCubeObjectType();
             UpgradeTexts expected{c.count};
@@ -83,20 +66,20 @@ TEST(RepositoryUpgradeRecorded, CubeTypeIsAddedOnce)
 
 TEST(RepositoryUpgradeRecorded, CubeFixRebuildsOnlyEmptyCubeTables)
 {
-    RecordedSql sql = UpgradeSource(RecordedRdbms::SqlServer);
+    RecordedSql sql = KelRepositoryTest::RecordedSource(RecordedRdbms::SqlServer);
     sql.When(L"SELECT ct_obj_key\nFROM dbo.vq_cube_tab;", RecordedSql::Match::Equals)
         .Column(L"ct_obj_key", "integer")
         .Row({L"9"});
-    MetadataRepositoryOperations withCubes(UpgradeRecordedLogin(sql), NotCancelled, nullptr);
+    MetadataRepositoryOperations withCubes(KelRepositoryTest::RecordedLogin(sql), NotCancelled, nullptr);
     sql.ClearLog();
     const std::string error = ErrorOf([&] { withCubes.ApplyCubeFix(); });
     EXPECT_EQ(error.rfind("The cube object tables are not empty. Please contact ", 0), 0u) << error;
     EXPECT_EQ(sql.Statements(), UpgradeTexts{L"SELECT ct_obj_key\nFROM dbo.vq_cube_tab;"});
 
-    RecordedSql empty = UpgradeSource(RecordedRdbms::SqlServer);
+    RecordedSql empty = KelRepositoryTest::RecordedSource(RecordedRdbms::SqlServer);
     empty.When(L"SELECT ct_obj_key\nFROM dbo.vq_cube_tab;", RecordedSql::Match::Equals)
         .Column(L"ct_obj_key", "integer");
-    MetadataRepositoryOperations operations(UpgradeRecordedLogin(empty), NotCancelled, nullptr);
+    MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(empty), NotCancelled, nullptr);
     empty.ClearLog();
     operations.ApplyCubeFix();
     const UpgradeTexts statements = empty.Statements();
@@ -169,7 +152,7 @@ TEST(RepositoryUpgradeRecorded, AttributeKeyRepair)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RecordedSql sql = UpgradeSource(c.rdbms);
+        RecordedSql sql = KelRepositoryTest::RecordedSource(c.rdbms);
         if (!c.query.empty()) {
             auto& rule = sql.When(c.query, RecordedSql::Match::Equals)
                              .Column(L"table_name", "varchar")
@@ -178,7 +161,8 @@ TEST(RepositoryUpgradeRecorded, AttributeKeyRepair)
                 rule.Row(row);
         }
         MetadataRepositoryOperations operations(
-            UpgradeRecordedLogin(sql, c.rdbms == RecordedRdbms::Teradata ? L"DW" : L""), NotCancelled, nullptr);
+            KelRepositoryTest::RecordedLogin(sql, c.rdbms == RecordedRdbms::Teradata ? L"DW" : L""), NotCancelled,
+            nullptr);
         sql.ClearLog();
         EXPECT_EQ(ErrorOf([&] { operations.UpdateTableAttributesConstraints(); }), c.error);
         UpgradeTexts expected;
@@ -191,7 +175,7 @@ TEST(RepositoryUpgradeRecorded, AttributeKeyRepair)
 
 TEST(RepositoryUpgradeRecorded, ProcedureTargetResetAndOracleRecompilation)
 {
-    RecordedSql sql = UpgradeSource(RecordedRdbms::SqlServer);
+    RecordedSql sql = KelRepositoryTest::RecordedSource(RecordedRdbms::SqlServer);
     const std::wstring keys =
         L"SELECT oo_obj_key\nFROM dbo.vq_obj_object\nJOIN dbo.vq_pro_header ON oo_obj_key = ph_obj_key\n"
         L"LEFT JOIN dbo.vq_dbc_connect ON ph_connect_key = dc_obj_key\n"
@@ -199,7 +183,7 @@ TEST(RepositoryUpgradeRecorded, ProcedureTargetResetAndOracleRecompilation)
     sql.When(keys, RecordedSql::Match::Equals).Column(L"oo_obj_key", "integer").Row({L"4"}).Row({L"11"});
     // A failing update is logged and the loop goes on.
     sql.When(L"WHERE oo_obj_key = 4").Error("42000", L"refused");
-    MetadataRepositoryOperations operations(UpgradeRecordedLogin(sql), NotCancelled, nullptr);
+    MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql), NotCancelled, nullptr);
     sql.ClearLog();
     operations.ResetProcedureTargets();
     EXPECT_EQ(sql.Statements(),
@@ -208,7 +192,7 @@ TEST(RepositoryUpgradeRecorded, ProcedureTargetResetAndOracleRecompilation)
                             L"UPDATE dbo.vq_obj_object\nSET oo_target_key = NULL\nWHERE oo_obj_key = 11",
                             L"UPDATE dbo.vq_pro_header\nSET ph_connect_key = NULL\nWHERE ph_obj_key = 11"}));
 
-    RecordedSql oracle = UpgradeSource(RecordedRdbms::Oracle);
+    RecordedSql oracle = KelRepositoryTest::RecordedSource(RecordedRdbms::Oracle);
     const std::wstring invalid =
         L"SELECT object_name, object_type\nFROM all_objects\nWHERE status = 'INVALID'\n"
         L"AND object_type IN ('PROCEDURE','FUNCTION','PACKAGE')\nAND UPPER(owner) = UPPER('kel_user')";
@@ -219,7 +203,7 @@ TEST(RepositoryUpgradeRecorded, ProcedureTargetResetAndOracleRecompilation)
         .Row({L"PK", L"PACKAGE"})
         .Row({L"F1", L"FUNCTION"});
     oracle.When(L"ALTER PACKAGE PK COMPILE", RecordedSql::Match::Equals).Error("42000", L"ORA-24344");
-    MetadataRepositoryOperations recompiling(UpgradeRecordedLogin(oracle), NotCancelled, nullptr);
+    MetadataRepositoryOperations recompiling(KelRepositoryTest::RecordedLogin(oracle), NotCancelled, nullptr);
     oracle.ClearLog();
     EXPECT_EQ(recompiling.GetAllInvalidOracleProcedures().size(), 3u);
     recompiling.RecompileInvalidOracleProcedures();
@@ -251,8 +235,9 @@ TEST(RepositoryUpgradeRecorded, VersionStampAndColumnValueFix)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Orvalin::Utf16ToUtf8(c.stamp));
-        RecordedSql sql = UpgradeSource(c.rdbms);
-        MetadataRepositoryOperations operations(UpgradeRecordedLogin(sql, c.database), NotCancelled, nullptr);
+        RecordedSql sql = KelRepositoryTest::RecordedSource(c.rdbms);
+        MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql, c.database), NotCancelled,
+                                                nullptr);
         sql.ClearLog();
         operations.UpdateRepositoryVersion(3999);
         EXPECT_EQ(sql.Statements(), UpgradeTexts{});
@@ -266,9 +251,9 @@ TEST(RepositoryUpgradeRecorded, VersionStampAndColumnValueFix)
 
 TEST(RepositoryUpgradeRecorded, InputFileIsCheckedBeforeAnythingChanges)
 {
-    RecordedSql sql = UpgradeSource(RecordedRdbms::SqlServer);
+    RecordedSql sql = KelRepositoryTest::RecordedSource(RecordedRdbms::SqlServer);
     sql.When(L"OBJECT_ID(N'dbo.vq_meta')").Column(L"name", "varchar").Row({L"meta_name"});
-    MetadataRepositoryOperations operations(UpgradeRecordedLogin(sql), NotCancelled, nullptr);
+    MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql), NotCancelled, nullptr);
     sql.ClearLog();
     const std::string folder = std::getenv("TMPDIR");
     UpgradeOptions options;

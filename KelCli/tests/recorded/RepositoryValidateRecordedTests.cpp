@@ -15,6 +15,7 @@
 #include "DaoLib/Rows/ObjectRows.h"
 #include "DaoLib/Rows/ScriptRows.h"
 #include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
+#include "KelCli/tests/recorded/RepositoryRecordedSource.h"
 #include "tests/stand/RecordedSql.h"
 
 using namespace Orvalin::KelCli;
@@ -26,28 +27,6 @@ using Orvalin::Testing::NotCancelled;
 namespace {
 
 using ValidateTexts = std::vector<std::wstring>;
-
-// Names with a quote in them must have it doubled in every literal they
-// stand in (an Oracle user name cannot hold one: connecting refuses it).
-LoginArguments ValidateRecordedLogin(const RecordedSql& sql, const std::wstring& database = L"")
-{
-    LoginArguments login;
-    login.Dsn = sql.Dsn();
-    login.UserName = L"kel_user";
-    login.Password = L"secret";
-    login.Database = database;
-    login.Architecture = 1;
-    return login;
-}
-
-// The data source of one form, answering what connecting asks.
-RecordedSql ValidateSource(RecordedRdbms rdbms)
-{
-    RecordedSql sql(rdbms);
-    sql.AnswerEngineEdition(L"3", L"Some Edition");
-    sql.When(L"user_users").Column(L"default_tablespace", "varchar").Row({L"USERS"});
-    return sql;
-}
 
 void ScriptVersion(RecordedSql& sql, const std::wstring& version)
 {
@@ -108,7 +87,7 @@ TEST(RepositoryValidateRecorded, ColumnReadOfEachRdbms)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordedSql sql = ValidateSource(c.rdbms);
+        RecordedSql sql = KelRepositoryTest::RecordedSource(c.rdbms);
         sql.When(c.query, RecordedSql::Match::Equals)
             .Column(L"name", "varchar")
             .Column(L"type", "varchar")
@@ -117,7 +96,8 @@ TEST(RepositoryValidateRecorded, ColumnReadOfEachRdbms)
             .Column(L"scale", "integer")
             .Row(c.row)
             .Row({L"c2", L"I", L"4", L"10", L"0"});
-        MetadataRepositoryOperations operations(ValidateRecordedLogin(sql, c.database), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql, c.database), NotCancelled,
+                                                nullptr);
         sql.ClearLog();
         const auto columns = operations.SelectTableColumnsFromDataDictionary(L"vq_it's");
         ASSERT_EQ(columns.size(), 2u);
@@ -127,7 +107,7 @@ TEST(RepositoryValidateRecorded, ColumnReadOfEachRdbms)
     }
 
     // A NULL number of the dictionary is a failure, not a zero.
-    RecordedSql sql = ValidateSource(RecordedRdbms::SqlServer);
+    RecordedSql sql = KelRepositoryTest::RecordedSource(RecordedRdbms::SqlServer);
     sql.When(L"syscolumns")
         .Column(L"name", "varchar")
         .Column(L"type", "varchar")
@@ -135,7 +115,7 @@ TEST(RepositoryValidateRecorded, ColumnReadOfEachRdbms)
         .Column(L"precision", "integer")
         .Column(L"scale", "integer")
         .Row({L"c1", L"int", std::nullopt, L"10", L"0"});
-    MetadataRepositoryOperations operations(ValidateRecordedLogin(sql), NotCancelled, nullptr);
+    MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql), NotCancelled, nullptr);
     EXPECT_EQ(ErrorOf([&] { operations.SelectTableColumnsFromDataDictionary(L"vq_t"); }), "Can't access null object");
 }
 
@@ -176,7 +156,7 @@ TEST(RepositoryValidateRecorded, IndexReadOfEachRdbms)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordedSql sql = ValidateSource(c.rdbms);
+        RecordedSql sql = KelRepositoryTest::RecordedSource(c.rdbms);
         // Rows arrive by column position, the indexes interleaved; the
         // second index's name comes in another letter case.
         sql.When(c.query, RecordedSql::Match::Equals)
@@ -190,7 +170,8 @@ TEST(RepositoryValidateRecorded, IndexReadOfEachRdbms)
             .Row({L"vq_a_idx", L"vq_a", L"a1", L"P", c.uniqueness, L"1", c.uniqueBit})
             .Row({L"vq_b_idx", L"vq_b", L"b1", L"N", L"", L"1", L"0"})
             .Row({L"VQ_A_IDX", L"vq_a", L"a2", L"other", L"N", L"2", L"0"});
-        MetadataRepositoryOperations operations(ValidateRecordedLogin(sql, c.database), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql, c.database), NotCancelled,
+                                                nullptr);
         sql.ClearLog();
         const auto indexes = operations.LoadMetaIndexesFromRdbms();
         EXPECT_EQ(sql.Statements(), ValidateTexts{c.query});
@@ -222,7 +203,7 @@ TEST(RepositoryValidateRecorded, OracleSequenceAndProcedureReads)
     };
     for (const SequenceCase& c : sequences) {
         SCOPED_TRACE(c.what);
-        RecordedSql sql = ValidateSource(RecordedRdbms::Oracle);
+        RecordedSql sql = KelRepositoryTest::RecordedSource(RecordedRdbms::Oracle);
         auto& rule = sql.When(sequenceSql, RecordedSql::Match::Equals);
         if (c.noData) {
             rule.NoData();
@@ -231,7 +212,7 @@ TEST(RepositoryValidateRecorded, OracleSequenceAndProcedureReads)
             for (const auto& increment : c.increments)
                 rule.Row({increment});
         }
-        MetadataRepositoryOperations operations(ValidateRecordedLogin(sql), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql), NotCancelled, nullptr);
         sql.ClearLog();
         std::string outcome;
         const std::string error = ErrorOf([&] {
@@ -249,11 +230,11 @@ TEST(RepositoryValidateRecorded, OracleSequenceAndProcedureReads)
         L"AND UPPER(owner) = UPPER('kel_user')\nAND object_type IN ('PROCEDURE', 'FUNCTION')";
     const RepositoryProcedure procedure{L"p'1", L"PROCEDURE", L"PROCEDURE p AS BEGIN NULL; END;\n/\n"};
     for (const bool stored : {true, false}) {
-        RecordedSql sql = ValidateSource(RecordedRdbms::Oracle);
+        RecordedSql sql = KelRepositoryTest::RecordedSource(RecordedRdbms::Oracle);
         auto& rule = sql.When(sourceSql, RecordedSql::Match::Equals).Column(L"text", "varchar");
         if (stored)
             rule.Row({L"PROCEDURE p AS"}).Row({std::nullopt}).Row({L"begin null; end;"});
-        MetadataRepositoryOperations operations(ValidateRecordedLogin(sql), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql), NotCancelled, nullptr);
         sql.ClearLog();
         EXPECT_EQ(operations.LoadProcedureCodeFromOracle(procedure),
                   stored ? std::optional<std::wstring>(L"PROCEDURE p AS\n\nbegin null; end;\n") : std::nullopt);
@@ -277,11 +258,11 @@ TEST(RepositoryValidateRecorded, OracleSequenceAndProcedureReads)
     };
     for (const StatusCase& c : statuses) {
         SCOPED_TRACE(c.what);
-        RecordedSql sql = ValidateSource(RecordedRdbms::Oracle);
+        RecordedSql sql = KelRepositoryTest::RecordedSource(RecordedRdbms::Oracle);
         auto& rule = sql.When(statusSql, RecordedSql::Match::Equals).Column(L"status", "varchar");
         for (const auto& status : c.statuses)
             rule.Row({status});
-        MetadataRepositoryOperations operations(ValidateRecordedLogin(sql), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql), NotCancelled, nullptr);
         sql.ClearLog();
         std::string outcome;
         const std::string error =
@@ -311,14 +292,14 @@ TEST(RepositoryValidateRecorded, SqlServerTableJoinsKey)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RecordedSql sql = ValidateSource(RecordedRdbms::SqlServer);
+        RecordedSql sql = KelRepositoryTest::RecordedSource(RecordedRdbms::SqlServer);
         auto& rule = sql.When(query, RecordedSql::Match::Equals).Column(L"identity", "integer");
         for (const auto& value : c.identity)
             rule.Row({value});
         sql.When(L"SELECT COUNT(1)\nFROM dbo.vq_table_joins;", RecordedSql::Match::Equals)
             .Column(L"count", "integer")
             .Row({c.joinsEmpty ? L"0" : L"7"});
-        MetadataRepositoryOperations operations(ValidateRecordedLogin(sql), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql), NotCancelled, nullptr);
         ValidateState state;
         state.DropTableJoins = !c.flag;
         operations.SqlServerTableJoinsTest(state);
@@ -344,12 +325,12 @@ TEST(RepositoryValidateRecorded, ChecksThatDependOnTheVersion)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Orvalin::Utf16ToUtf8(c.version));
-        RecordedSql sql = ValidateSource(c.rdbms);
+        RecordedSql sql = KelRepositoryTest::RecordedSource(c.rdbms);
         ScriptVersion(sql, c.version);
         // Two old cubes and a Block procedure are there.
         AnswerNullRows(sql.When(L"oo_type_key IN"), Orvalin::Dao::ObjObjectTableRow::ColumnCount, 2);
         AnswerNullRows(sql.When(L"ph_type"), Orvalin::Dao::ProHeaderTableRow::ColumnCount, 1);
-        MetadataRepositoryOperations operations(ValidateRecordedLogin(sql), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql), NotCancelled, nullptr);
         operations.ReadRepositoryVersion();
         sql.ClearLog();
         ValidateState state;
@@ -365,9 +346,9 @@ TEST(RepositoryValidateRecorded, ChecksThatDependOnTheVersion)
     }
 
     // No repository: nothing else is asked.
-    RecordedSql sql = ValidateSource(RecordedRdbms::SqlServer);
+    RecordedSql sql = KelRepositoryTest::RecordedSource(RecordedRdbms::SqlServer);
     sql.When(L"OBJECT_ID(N'dbo.vq_meta')").Column(L"name", "varchar");
-    MetadataRepositoryOperations operations(ValidateRecordedLogin(sql), NotCancelled, nullptr);
+    MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql), NotCancelled, nullptr);
     sql.ClearLog();
     EXPECT_EQ(ErrorOf([&] { operations.Validate({}, false, L""); }),
               "No metadata repository exists at the DSN " + Orvalin::Utf16ToUtf8(sql.Dsn()) + " (64bit)");
