@@ -6,6 +6,7 @@
 #include "DaoLib/Attributes/TableAttributesTable.h"
 #include "DaoLib/Common/RowSet.h"
 #include "KelOptions/IDataAccessLayer.h"
+#include "KelOptions/OptionKinds.h"
 
 namespace Orvalin::KelOptions {
 
@@ -24,6 +25,19 @@ std::int32_t GetTypeOrRepositoryDefault(std::size_t objectTypeIndex, std::int32_
 std::optional<Dao::TableAttributesTableRow> ReadGeneratedCodeStatisticsRow(IDataAccessLayer& dataAccess)
 {
     return Dao::ZeroOrOneRow(dataAccess.GetTableAttributesTable()->GetByObjKeyAndType(-1, L"G"));
+}
+
+bool IsYesFlag(const Dao::TextColumn& column)
+{
+    const std::wstring text = Rdbms::ToWString(column);
+    return text == L"Y" || text == L"y";
+}
+
+std::optional<std::wstring> BooleanToYesNo(const BooleanOption& option)
+{
+    if (!option.IsAccessible())
+        return std::nullopt;
+    return BooleanToYesNo(*option.GetCurrentValue());
 }
 
 }  // namespace Orvalin::KelOptions

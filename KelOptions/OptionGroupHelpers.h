@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "DaoLib/Rows/ObjectRows.h"
@@ -25,10 +26,19 @@ inline const wchar_t* BooleanToYesNo(bool value)
 }
 
 class IDataAccessLayer;
+class BooleanOption;
 
 // The repository row behind the generated code statistics settings: the
 // vq_table_attributes row of object key -1 and type "G". None when there is
 // no such row; a second one fails with the more-rows text.
 std::optional<Dao::TableAttributesTableRow> ReadGeneratedCodeStatisticsRow(IDataAccessLayer& dataAccess);
+
+// A flag column of a settings row is set only by exactly "Y" or "y"; NULL,
+// "Yes", "1" and every other text read as not set.
+bool IsYesFlag(const Dao::TextColumn& column);
+
+// The flag text a boolean option is stored as, "Y" or "N"; none when the
+// option is not accessible, so that its column is left out of an update.
+std::optional<std::wstring> BooleanToYesNo(const BooleanOption& option);
 
 }  // namespace Orvalin::KelOptions

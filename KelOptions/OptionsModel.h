@@ -7,6 +7,7 @@
 // The groups are registered in OptionsModelGroups.cpp, one row per group
 // class; a new group is its own file under Groups/ and one row there.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CommonLib/Cancellation.h"
 #include "DaoLib/Admin/MetaTable.h"
 #include "DaoLib/Rows/AdminRows.h"
 #include "DaoLib/Rows/ObjectRows.h"
@@ -71,8 +73,29 @@ protected:
     using OptionGroup::OptionGroup;
 };
 
+// One long operation's progress: each report goes to the context's
+// callback (std::bad_function_call without one), then the cancel flag is
+// looked at, at most once per 200 ms from the operation's start.
+class ProgressSteps {
+public:
+    explicit ProgressSteps(const InternalOptionsContext& context);
+
+    void Report(const std::wstring& text);
+
+private:
+    static const std::atomic<bool>& NeverCancelled();
+
+    const InternalOptionsContext& m_context;
+    CancellationCheck m_check;
+};
+
 // The display names joined by "/".
 std::wstring JoinOptionPath(std::initializer_list<std::wstring_view> names);
+
+// Appends the options of one section of a top-level group, in the order
+// given, each with the path group/section/option.
+void AddSectionEntries(std::vector<IterateAndSearchEntry>& entries, std::wstring_view groupName,
+                       const OptionSection& section, std::initializer_list<IOption*> options);
 
 // One top-level group class and where it stands in the model.
 struct TopLevelGroupRegistration {

@@ -53,7 +53,7 @@ struct VerbOutcome {
     // Set when the work ended in a failure it handled itself: the batch
     // reports this text in place of the success messages, and the log line
     // and audit row are still written.
-    std::optional<std::wstring> Failure;
+    std::optional<std::wstring> Failure{};
 };
 
 // Begins a record and ends it when the scope ends, also on failure.

@@ -50,10 +50,7 @@ constexpr const wchar_t* SsisArchitectureDescription = L"Available architecture 
 // NULL gives `ifNull`; otherwise only "Y" or "y" is true.
 bool FlagOf(const Dao::TextColumn& column, bool ifNull)
 {
-    const std::optional<std::wstring> text = Rdbms::ToOptionalWString(column);
-    if (!text)
-        return ifNull;
-    return *text == L"Y" || *text == L"y";
+    return column.IsNull() ? ifNull : IsYesFlag(column);
 }
 
 // NULL and empty are both "no text".

@@ -17,6 +17,7 @@
 #include "KelCli/Install/InstallPaths.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/tests/LogCapture.h"
+#include "KelCli/tests/recorded/RepositoryRecordedSource.h"
 #include "tests/stand/RecordedSql.h"
 
 using namespace Orvalin::KelCli;
@@ -27,36 +28,22 @@ namespace {
 
 using Orvalin::Testing::NotCancelled;
 
-LoginArguments CreateLogin(const RecordedSql& sql)
+using RepositoryRecordedTest::AddNumberedColumns;
+// The columns of a vq_meta_admin row.
+void AddMetaAdminColumns(RecordedSql& rule)
 {
-    LoginArguments login;
-    login.Dsn = sql.Dsn();
-    login.UserName = L"kel_user";
-    login.Password = L"secret";
-    login.Database = L"DW";
-    login.Architecture = 1;
-    return login;
-}
-
-RecordedSql CreateSource(RecordedRdbms rdbms)
-{
-    RecordedSql sql(rdbms);
-    sql.AnswerEngineEdition(std::wstring(L"3"), L"Some Edition");
-    sql.When(L"user_users").Column(L"default_tablespace", "varchar").Row({L"USERS"});
-    return sql;
+    rule.Column(L"ma_type", "varchar");
+    AddNumberedColumns(rule, L"ma_text_", 12, "varchar");
+    AddNumberedColumns(rule, L"ma_ind_", 12, "varchar");
+    AddNumberedColumns(rule, L"ma_val_", 12, "integer");
 }
 
 // The privacy rows: an "E" row with the given encryption flags when there
 // are any, no "C" row.
 void AnswerPrivacyRows(RecordedSql& sql, const std::vector<std::wstring>& encrypt)
 {
-    auto& rule = sql.When(L"UPPER('E')").Column(L"ma_type", "varchar");
-    for (int i = 1; i <= 12; ++i)
-        rule.Column(L"ma_text_" + std::to_wstring(i), "varchar");
-    for (int i = 1; i <= 12; ++i)
-        rule.Column(L"ma_ind_" + std::to_wstring(i), "varchar");
-    for (int i = 1; i <= 12; ++i)
-        rule.Column(L"ma_val_" + std::to_wstring(i), "integer");
+    auto& rule = sql.When(L"UPPER('E')");
+    AddMetaAdminColumns(rule);
     if (!encrypt.empty()) {
         std::vector<std::optional<std::wstring>> row(37);
         row[0] = L"E";
@@ -64,13 +51,7 @@ void AnswerPrivacyRows(RecordedSql& sql, const std::vector<std::wstring>& encryp
             row[25 + i] = encrypt[i];
         rule.Row(row);
     }
-    auto& none = sql.When(L"vq_meta_admin").Column(L"ma_type", "varchar");
-    for (int i = 1; i <= 12; ++i)
-        none.Column(L"ma_text_" + std::to_wstring(i), "varchar");
-    for (int i = 1; i <= 12; ++i)
-        none.Column(L"ma_ind_" + std::to_wstring(i), "varchar");
-    for (int i = 1; i <= 12; ++i)
-        none.Column(L"ma_val_" + std::to_wstring(i), "integer");
+    AddMetaAdminColumns(sql.When(L"vq_meta_admin"));
 }
 
 // The object row of a default connection and the read-back of its key, as
@@ -108,12 +89,9 @@ void AnswerGeneralRow(RecordedSql& sql, bool present)
     auto& rule = sql.When(L"WHERE ta_obj_key = 0 AND ta_type = 'M'")
                      .Column(L"ta_obj_key", "integer")
                      .Column(L"ta_type", "varchar");
-    for (int i = 1; i <= 12; ++i)
-        rule.Column(L"ta_text_" + std::to_wstring(i), "varchar");
-    for (int i = 1; i <= 12; ++i)
-        rule.Column(L"ta_ind_" + std::to_wstring(i), "varchar");
-    for (int i = 1; i <= 12; ++i)
-        rule.Column(L"ta_val_" + std::to_wstring(i), "integer");
+    AddNumberedColumns(rule, L"ta_text_", 12, "varchar");
+    AddNumberedColumns(rule, L"ta_ind_", 12, "varchar");
+    AddNumberedColumns(rule, L"ta_val_", 12, "integer");
     if (present) {
         std::vector<std::optional<std::wstring>> row(38);
         row[0] = L"0";
@@ -201,11 +179,11 @@ TEST(RepositoryCreateRecorded, DefaultConnectionsOfEachRdbms)
     SetLogLevel(DefaultLogLevel);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RecordedSql sql = CreateSource(c.rdbms);
+        RecordedSql sql = RepositoryRecordedTest::Source(c.rdbms);
         AnswerPrivacyRows(sql, c.encrypt);
         sql.When(L"SELECT @@IDENTITY").Column(L"key", "integer").Row({L"31"});
         sql.When(L"SELECT oo_obj_key").Column(L"oo_obj_key", "integer").Row({L"31"});
-        MetadataRepositoryOperations operations(CreateLogin(sql), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
         sql.ClearLog();
         LogCapture log;
         operations.InsertDefaultConnections(c.serverName);
@@ -334,11 +312,11 @@ TEST(RepositoryCreateRecorded, SettingsUserAndDefaultsRowsOfEachRdbms)
     SetLogLevel(DefaultLogLevel);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RecordedSql sql = CreateSource(c.rdbms);
+        RecordedSql sql = RepositoryRecordedTest::Source(c.rdbms);
         AnswerGeneralRow(sql, c.generalRowThere);
         for (const wchar_t* keyQuery : {L"SELECT @@IDENTITY", L"currval", L"SELECT ua_user_key"})
             sql.When(keyQuery).Column(L"key", "integer").Row({L"5"});
-        MetadataRepositoryOperations operations(CreateLogin(sql), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
         sql.ClearLog();
         LogCapture log;
         operations.InsertMetaRow();
@@ -358,10 +336,10 @@ TEST(RepositoryCreateRecorded, SettingsUserAndDefaultsRowsOfEachRdbms)
 TEST(RepositoryCreateRecorded, TheUserAndDefaultsRowsOnlyWarnWhenTheyCannotBeWritten)
 {
     SetLogLevel(DefaultLogLevel);
-    RecordedSql sql = CreateSource(RecordedRdbms::SqlServer);
+    RecordedSql sql = RepositoryRecordedTest::Source(RecordedRdbms::SqlServer);
     sql.When(L"vq_user_adm").Error("23000", L"user refused", 2627);
     sql.When(L"vq_table_attributes").Error("42S02", L"attributes refused", 208);
-    MetadataRepositoryOperations operations(CreateLogin(sql), NotCancelled, nullptr);
+    MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
     LogCapture log;
     operations.InsertDefaultUser();
     operations.InsertRepositoryDefaults();
@@ -421,9 +399,9 @@ TEST(RepositoryCreateRecorded, DateProceduresTeradataSpacesAndTheVersion)
     SetLogLevel(DefaultLogLevel);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RecordedSql sql = CreateSource(c.rdbms);
+        RecordedSql sql = RepositoryRecordedTest::Source(c.rdbms);
         sql.When(L"{call dbo.update_dim_date").Error("42000", L"Could not find stored procedure", 2812);
-        MetadataRepositoryOperations operations(CreateLogin(sql), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
         sql.ClearLog();
         c.steps(operations);
         EXPECT_EQ(sql.Statements(), c.expected);

@@ -7,6 +7,8 @@
 #include <boost/regex.hpp>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/tests/LogCapture.h"
+#include "KelCli/tests/recorded/RepositoryRecordedSource.h"
 #include "tests/stand/RecordedSql.h"
 
 using namespace Orvalin::KelCli;
@@ -26,26 +29,6 @@ using Wrapped = MetadataRepositoryOperations::Wrapped;
 namespace {
 
 using Orvalin::Testing::NotCancelled;
-
-// Teradata needs a database; the others ignore it.
-LoginArguments ProceduresLogin(const RecordedSql& sql)
-{
-    LoginArguments login;
-    login.Dsn = sql.Dsn();
-    login.UserName = L"kel_user";
-    login.Password = L"secret";
-    login.Database = L"DW";
-    login.Architecture = 1;
-    return login;
-}
-
-RecordedSql ProceduresSource(RecordedRdbms rdbms, const wchar_t* engineEdition = L"3")
-{
-    RecordedSql sql(rdbms);
-    sql.AnswerEngineEdition(std::wstring(engineEdition), L"Some Edition");
-    sql.When(L"user_users").Column(L"default_tablespace", "varchar").Row({L"USERS"});
-    return sql;
-}
 
 // The log lines at the info level and above that the steps write, without the
 // elapsed time.
@@ -64,33 +47,28 @@ std::vector<std::string> ProcedureLogLines(const LogCapture& log)
     return lines;
 }
 
-// Answers the select of vq_obj_object by name with one object.
-void AnswerObject(RecordedSql& sql, const std::wstring& name, const std::wstring& key, const std::wstring& typeKey)
+// Answers the selects of vq_obj_object that match the pattern with the rows.
+void AnswerObjects(RecordedSql& sql, const std::wstring& pattern,
+                   const std::vector<std::vector<std::optional<std::wstring>>>& rows)
 {
-    sql.When(L"UPPER('" + name + L"')")
-        .Column(L"oo_obj_key", "integer")
-        .Column(L"oo_name", "varchar")
-        .Column(L"oo_type_key", "integer")
-        .Column(L"oo_group_key", "integer")
-        .Column(L"oo_project_key", "integer")
-        .Column(L"oo_schema", "varchar")
-        .Column(L"oo_active", "varchar")
-        .Column(L"oo_target_key", "integer")
-        .Row({key, name, typeKey, L"0", L"0", L"", L"Y", L"0"});
+    auto& rule = sql.When(pattern);
+    for (const wchar_t* column : {L"oo_obj_key", L"oo_name", L"oo_type_key", L"oo_group_key", L"oo_project_key"})
+        rule.Column(column, column == std::wstring(L"oo_name") ? "varchar" : "integer");
+    rule.Column(L"oo_schema", "varchar").Column(L"oo_active", "varchar").Column(L"oo_target_key", "integer");
+    for (const auto& row : rows)
+        rule.Row(row);
 }
 
-// Answers every other select of vq_obj_object with no row.
+// One object of that name.
+void AnswerObject(RecordedSql& sql, const std::wstring& name, const std::wstring& key, const std::wstring& typeKey)
+{
+    AnswerObjects(sql, L"UPPER('" + name + L"')", {{key, name, typeKey, L"0", L"0", L"", L"Y", L"0"}});
+}
+
+// No row for every other select of vq_obj_object.
 void AnswerNoObject(RecordedSql& sql)
 {
-    sql.When(L"vq_obj_object\nWHERE")
-        .Column(L"oo_obj_key", "integer")
-        .Column(L"oo_name", "varchar")
-        .Column(L"oo_type_key", "integer")
-        .Column(L"oo_group_key", "integer")
-        .Column(L"oo_project_key", "integer")
-        .Column(L"oo_schema", "varchar")
-        .Column(L"oo_active", "varchar")
-        .Column(L"oo_target_key", "integer");
+    AnswerObjects(sql, L"vq_obj_object\nWHERE", {});
 }
 
 }  // namespace
@@ -138,11 +116,11 @@ TEST(RepositoryProceduresRecorded, EachRdbmsCompilesItsPreparedText)
     SetLogLevel(DefaultLogLevel);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RecordedSql sql = ProceduresSource(c.rdbms, c.edition);
+        RecordedSql sql = RepositoryRecordedTest::Source(c.rdbms, c.edition);
         sql.When(L"dt_tablespace").Column(L"dt_tablespace", "varchar").Row({L"TS1"});
         AnswerObject(sql, L"vq_dim", L"7", L"6");
         AnswerNoObject(sql);
-        MetadataRepositoryOperations operations(ProceduresLogin(sql), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
         sql.ClearLog();
         EXPECT_TRUE(c.compile(operations));
         const auto statements = sql.Statements();
@@ -181,9 +159,9 @@ TEST(RepositoryProceduresRecorded, OnlyTeradataTakesItsDriverIssueForSuccess)
     SetLogLevel(DefaultLogLevel);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RecordedSql sql = ProceduresSource(c.rdbms);
+        RecordedSql sql = RepositoryRecordedTest::Source(c.rdbms);
         sql.When(L"PROCEDURE p").Error("HY000", L"odd", c.native);
-        MetadataRepositoryOperations operations(ProceduresLogin(sql), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
         LogCapture log;
         const bool compiled = c.rdbms == RecordedRdbms::Teradata
                                   ? operations.CompileTeradataProcedure(L"p", L"REPLACE PROCEDURE p () BEGIN END;")
@@ -226,7 +204,7 @@ TEST(RepositoryProceduresRecorded, AnOracleCompileFailureIsExplainedFromTheDicti
     SetLogLevel(DefaultLogLevel);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RecordedSql sql = ProceduresSource(RecordedRdbms::Oracle);
+        RecordedSql sql = RepositoryRecordedTest::Source(RecordedRdbms::Oracle);
         sql.When(L"CREATE OR REPLACE").Error("42000", L"ORA-24344: success with compilation error", 24344);
         if (c.queryFails) {
             sql.When(L"all_errors").Error("42000", L"ORA-00942: table or view does not exist", 942);
@@ -235,7 +213,7 @@ TEST(RepositoryProceduresRecorded, AnOracleCompileFailureIsExplainedFromTheDicti
             for (const auto& error : c.errors)
                 rule.Row({error});
         }
-        MetadataRepositoryOperations operations(ProceduresLogin(sql), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
         sql.ClearLog();
         LogCapture log;
         EXPECT_FALSE(operations.CompileOracleProcedure(L"p'x", L"CREATE OR REPLACE PROCEDURE x AS\n/", Wrapped::No));
@@ -278,10 +256,10 @@ TEST(RepositoryProceduresRecorded, DropsOfEachRdbmsAreLoggedNeverThrown)
     for (const Case& c : cases) {
         for (const bool fails : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (fails ? ", failing" : ""));
-            RecordedSql sql = ProceduresSource(c.rdbms);
+            RecordedSql sql = RepositoryRecordedTest::Source(c.rdbms);
             if (fails)
                 sql.When(L"DROP PROCEDURE").Error("42000", L"no such procedure", 5495);
-            MetadataRepositoryOperations operations(ProceduresLogin(sql), NotCancelled, nullptr);
+            MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
             sql.ClearLog();
             LogCapture log;
             if (c.rdbms == RecordedRdbms::SqlServer)
@@ -318,7 +296,7 @@ TEST(RepositoryProceduresRecorded, ANewRepositoryGetsTheScopesItLacks)
         {25, L"NULL", L"27", L"NULL"}, {26, L"NULL", L"18", L"NULL"}, {27, L"NULL", L"13", L"NULL"},
         {28, L"NULL", L"31", L"NULL"}, {29, L"NULL", L"32", L"NULL"},
     };
-    RecordedSql sql = ProceduresSource(RecordedRdbms::SqlServer);
+    RecordedSql sql = RepositoryRecordedTest::Source(RecordedRdbms::SqlServer);
     // Scope 2 is there already.
     sql.When(L"SELECT eps_id")
         .Column(L"eps_id", "integer")
@@ -326,7 +304,7 @@ TEST(RepositoryProceduresRecorded, ANewRepositoryGetsTheScopesItLacks)
         .Column(L"eps_obj_type", "integer")
         .Column(L"eps_db_type", "integer")
         .Row({L"2", L"U", std::nullopt, std::nullopt});
-    MetadataRepositoryOperations operations(ProceduresLogin(sql), NotCancelled, nullptr);
+    MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
     sql.ClearLog();
     operations.InsertExtendedPropertyScopes();
     std::vector<std::wstring> inserts;
@@ -394,11 +372,11 @@ TEST(RepositoryProceduresRecorded, TheLoopStoresOrOnlyCompilesEachItemAsItsRdbms
     SetLogLevel(DefaultLogLevel);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RecordedSql sql = ProceduresSource(c.rdbms);
+        RecordedSql sql = RepositoryRecordedTest::Source(c.rdbms);
         sql.When(L"SELECT @@IDENTITY").Column(L"key", "integer").Row({L"41"});
         sql.When(L"INSERT INTO dbo.vq_pro_header").RowCount(1);
         AnswerObject(sql, L"update_dim_date", L"17", L"1");
-        MetadataRepositoryOperations operations(ProceduresLogin(sql), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
         sql.ClearLog();
         LogCapture log;
         std::istringstream stream(file);
@@ -427,14 +405,14 @@ TEST(RepositoryProceduresRecorded, FailuresAreCountedAndTheLoopGoesOn)
         "_PROCEDURE_ b\nCREATE PROCEDURE b AS\n"
         "_PROCEDVQL_ c\nCREATE PROCEDURE c AS\n";
     SetLogLevel(DefaultLogLevel);
-    RecordedSql sql = ProceduresSource(RecordedRdbms::SqlServer);
+    RecordedSql sql = RepositoryRecordedTest::Source(RecordedRdbms::SqlServer);
     sql.When(L"SELECT @@IDENTITY").Column(L"key", "integer").Row({L"41"});
     sql.When(L"INSERT INTO dbo.vq_pro_header").RowCount(1);
     // a is not stored, b is stored and does not compile, c does not compile.
     sql.When(L"VALUES ('a'").Error("23000", L"duplicate", 2627);
     sql.When(L"CREATE PROCEDURE b AS\n", RecordedSql::Match::Equals).Error("42000", L"syntax", 102);
     sql.When(L"CREATE PROCEDURE c AS", RecordedSql::Match::Equals).Error("42000", L"syntax", 102);
-    MetadataRepositoryOperations operations(ProceduresLogin(sql), NotCancelled, nullptr);
+    MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
     LogCapture log;
     std::istringstream stream(file);
     operations.RunProcedureItems("create procedure (SQL Server)", MetadataRepositoryOperations::CreateMode, {}, stream);

@@ -50,10 +50,9 @@ TEST(RepositoryUpgradeRecorded, CubeTypeIsAddedOnce)
     for (const Case& c : cases) {
         for (const wchar_t* present : {L"0", L"1"}) {
             SCOPED_TRACE(Orvalin::Utf16ToUtf8(c.count + L" answers " + present));
-            RecordedSql sql = KelRepositoryTest::RecordedSource(c.rdbms);
+            RecordedSql sql = RepositoryRecordedTest::Source(c.rdbms);
             sql.When(c.count, RecordedSql::Match::Equals).Column(L"count", "integer").Row({present});
-            MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql, c.database), NotCancelled,
-                                                    nullptr);
+            MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
             sql.ClearLog();
             operations.AddCubeObjectType();
             UpgradeTexts expected{c.count};
@@ -66,20 +65,20 @@ TEST(RepositoryUpgradeRecorded, CubeTypeIsAddedOnce)
 
 TEST(RepositoryUpgradeRecorded, CubeFixRebuildsOnlyEmptyCubeTables)
 {
-    RecordedSql sql = KelRepositoryTest::RecordedSource(RecordedRdbms::SqlServer);
+    RecordedSql sql = RepositoryRecordedTest::Source(RecordedRdbms::SqlServer);
     sql.When(L"SELECT ct_obj_key\nFROM dbo.vq_cube_tab;", RecordedSql::Match::Equals)
         .Column(L"ct_obj_key", "integer")
         .Row({L"9"});
-    MetadataRepositoryOperations withCubes(KelRepositoryTest::RecordedLogin(sql), NotCancelled, nullptr);
+    MetadataRepositoryOperations withCubes(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
     sql.ClearLog();
     const std::string error = ErrorOf([&] { withCubes.ApplyCubeFix(); });
     EXPECT_EQ(error.rfind("The cube object tables are not empty. Please contact ", 0), 0u) << error;
     EXPECT_EQ(sql.Statements(), UpgradeTexts{L"SELECT ct_obj_key\nFROM dbo.vq_cube_tab;"});
 
-    RecordedSql empty = KelRepositoryTest::RecordedSource(RecordedRdbms::SqlServer);
+    RecordedSql empty = RepositoryRecordedTest::Source(RecordedRdbms::SqlServer);
     empty.When(L"SELECT ct_obj_key\nFROM dbo.vq_cube_tab;", RecordedSql::Match::Equals)
         .Column(L"ct_obj_key", "integer");
-    MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(empty), NotCancelled, nullptr);
+    MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(empty), NotCancelled, nullptr);
     empty.ClearLog();
     operations.ApplyCubeFix();
     const UpgradeTexts statements = empty.Statements();
@@ -152,7 +151,7 @@ TEST(RepositoryUpgradeRecorded, AttributeKeyRepair)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RecordedSql sql = KelRepositoryTest::RecordedSource(c.rdbms);
+        RecordedSql sql = RepositoryRecordedTest::Source(c.rdbms);
         if (!c.query.empty()) {
             auto& rule = sql.When(c.query, RecordedSql::Match::Equals)
                              .Column(L"table_name", "varchar")
@@ -160,9 +159,7 @@ TEST(RepositoryUpgradeRecorded, AttributeKeyRepair)
             for (const auto& row : c.rows)
                 rule.Row(row);
         }
-        MetadataRepositoryOperations operations(
-            KelRepositoryTest::RecordedLogin(sql, c.rdbms == RecordedRdbms::Teradata ? L"DW" : L""), NotCancelled,
-            nullptr);
+        MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
         sql.ClearLog();
         EXPECT_EQ(ErrorOf([&] { operations.UpdateTableAttributesConstraints(); }), c.error);
         UpgradeTexts expected;
@@ -175,7 +172,7 @@ TEST(RepositoryUpgradeRecorded, AttributeKeyRepair)
 
 TEST(RepositoryUpgradeRecorded, ProcedureTargetResetAndOracleRecompilation)
 {
-    RecordedSql sql = KelRepositoryTest::RecordedSource(RecordedRdbms::SqlServer);
+    RecordedSql sql = RepositoryRecordedTest::Source(RecordedRdbms::SqlServer);
     const std::wstring keys =
         L"SELECT oo_obj_key\nFROM dbo.vq_obj_object\nJOIN dbo.vq_pro_header ON oo_obj_key = ph_obj_key\n"
         L"LEFT JOIN dbo.vq_dbc_connect ON ph_connect_key = dc_obj_key\n"
@@ -183,7 +180,7 @@ TEST(RepositoryUpgradeRecorded, ProcedureTargetResetAndOracleRecompilation)
     sql.When(keys, RecordedSql::Match::Equals).Column(L"oo_obj_key", "integer").Row({L"4"}).Row({L"11"});
     // A failing update is logged and the loop goes on.
     sql.When(L"WHERE oo_obj_key = 4").Error("42000", L"refused");
-    MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql), NotCancelled, nullptr);
+    MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
     sql.ClearLog();
     operations.ResetProcedureTargets();
     EXPECT_EQ(sql.Statements(),
@@ -192,7 +189,7 @@ TEST(RepositoryUpgradeRecorded, ProcedureTargetResetAndOracleRecompilation)
                             L"UPDATE dbo.vq_obj_object\nSET oo_target_key = NULL\nWHERE oo_obj_key = 11",
                             L"UPDATE dbo.vq_pro_header\nSET ph_connect_key = NULL\nWHERE ph_obj_key = 11"}));
 
-    RecordedSql oracle = KelRepositoryTest::RecordedSource(RecordedRdbms::Oracle);
+    RecordedSql oracle = RepositoryRecordedTest::Source(RecordedRdbms::Oracle);
     const std::wstring invalid =
         L"SELECT object_name, object_type\nFROM all_objects\nWHERE status = 'INVALID'\n"
         L"AND object_type IN ('PROCEDURE','FUNCTION','PACKAGE')\nAND UPPER(owner) = UPPER('kel_user')";
@@ -203,7 +200,7 @@ TEST(RepositoryUpgradeRecorded, ProcedureTargetResetAndOracleRecompilation)
         .Row({L"PK", L"PACKAGE"})
         .Row({L"F1", L"FUNCTION"});
     oracle.When(L"ALTER PACKAGE PK COMPILE", RecordedSql::Match::Equals).Error("42000", L"ORA-24344");
-    MetadataRepositoryOperations recompiling(KelRepositoryTest::RecordedLogin(oracle), NotCancelled, nullptr);
+    MetadataRepositoryOperations recompiling(RepositoryRecordedTest::LoginTo(oracle), NotCancelled, nullptr);
     oracle.ClearLog();
     EXPECT_EQ(recompiling.GetAllInvalidOracleProcedures().size(), 3u);
     recompiling.RecompileInvalidOracleProcedures();
@@ -235,9 +232,8 @@ TEST(RepositoryUpgradeRecorded, VersionStampAndColumnValueFix)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Orvalin::Utf16ToUtf8(c.stamp));
-        RecordedSql sql = KelRepositoryTest::RecordedSource(c.rdbms);
-        MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql, c.database), NotCancelled,
-                                                nullptr);
+        RecordedSql sql = RepositoryRecordedTest::Source(c.rdbms);
+        MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
         sql.ClearLog();
         operations.UpdateRepositoryVersion(3999);
         EXPECT_EQ(sql.Statements(), UpgradeTexts{});
@@ -251,9 +247,9 @@ TEST(RepositoryUpgradeRecorded, VersionStampAndColumnValueFix)
 
 TEST(RepositoryUpgradeRecorded, InputFileIsCheckedBeforeAnythingChanges)
 {
-    RecordedSql sql = KelRepositoryTest::RecordedSource(RecordedRdbms::SqlServer);
+    RecordedSql sql = RepositoryRecordedTest::Source(RecordedRdbms::SqlServer);
     sql.When(L"OBJECT_ID(N'dbo.vq_meta')").Column(L"name", "varchar").Row({L"meta_name"});
-    MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql), NotCancelled, nullptr);
+    MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
     sql.ClearLog();
     const std::string folder = std::getenv("TMPDIR");
     UpgradeOptions options;

@@ -87,7 +87,7 @@ TEST(RepositoryValidateRecorded, ColumnReadOfEachRdbms)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordedSql sql = KelRepositoryTest::RecordedSource(c.rdbms);
+        RecordedSql sql = RepositoryRecordedTest::Source(c.rdbms);
         sql.When(c.query, RecordedSql::Match::Equals)
             .Column(L"name", "varchar")
             .Column(L"type", "varchar")
@@ -96,8 +96,7 @@ TEST(RepositoryValidateRecorded, ColumnReadOfEachRdbms)
             .Column(L"scale", "integer")
             .Row(c.row)
             .Row({L"c2", L"I", L"4", L"10", L"0"});
-        MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql, c.database), NotCancelled,
-                                                nullptr);
+        MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
         sql.ClearLog();
         const auto columns = operations.SelectTableColumnsFromDataDictionary(L"vq_it's");
         ASSERT_EQ(columns.size(), 2u);
@@ -107,7 +106,7 @@ TEST(RepositoryValidateRecorded, ColumnReadOfEachRdbms)
     }
 
     // A NULL number of the dictionary is a failure, not a zero.
-    RecordedSql sql = KelRepositoryTest::RecordedSource(RecordedRdbms::SqlServer);
+    RecordedSql sql = RepositoryRecordedTest::Source(RecordedRdbms::SqlServer);
     sql.When(L"syscolumns")
         .Column(L"name", "varchar")
         .Column(L"type", "varchar")
@@ -115,7 +114,7 @@ TEST(RepositoryValidateRecorded, ColumnReadOfEachRdbms)
         .Column(L"precision", "integer")
         .Column(L"scale", "integer")
         .Row({L"c1", L"int", std::nullopt, L"10", L"0"});
-    MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql), NotCancelled, nullptr);
+    MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
     EXPECT_EQ(ErrorOf([&] { operations.SelectTableColumnsFromDataDictionary(L"vq_t"); }), "Can't access null object");
 }
 
@@ -156,7 +155,7 @@ TEST(RepositoryValidateRecorded, IndexReadOfEachRdbms)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordedSql sql = KelRepositoryTest::RecordedSource(c.rdbms);
+        RecordedSql sql = RepositoryRecordedTest::Source(c.rdbms);
         // Rows arrive by column position, the indexes interleaved; the
         // second index's name comes in another letter case.
         sql.When(c.query, RecordedSql::Match::Equals)
@@ -170,8 +169,7 @@ TEST(RepositoryValidateRecorded, IndexReadOfEachRdbms)
             .Row({L"vq_a_idx", L"vq_a", L"a1", L"P", c.uniqueness, L"1", c.uniqueBit})
             .Row({L"vq_b_idx", L"vq_b", L"b1", L"N", L"", L"1", L"0"})
             .Row({L"VQ_A_IDX", L"vq_a", L"a2", L"other", L"N", L"2", L"0"});
-        MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql, c.database), NotCancelled,
-                                                nullptr);
+        MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
         sql.ClearLog();
         const auto indexes = operations.LoadMetaIndexesFromRdbms();
         EXPECT_EQ(sql.Statements(), ValidateTexts{c.query});
@@ -203,7 +201,7 @@ TEST(RepositoryValidateRecorded, OracleSequenceAndProcedureReads)
     };
     for (const SequenceCase& c : sequences) {
         SCOPED_TRACE(c.what);
-        RecordedSql sql = KelRepositoryTest::RecordedSource(RecordedRdbms::Oracle);
+        RecordedSql sql = RepositoryRecordedTest::Source(RecordedRdbms::Oracle);
         auto& rule = sql.When(sequenceSql, RecordedSql::Match::Equals);
         if (c.noData) {
             rule.NoData();
@@ -212,7 +210,7 @@ TEST(RepositoryValidateRecorded, OracleSequenceAndProcedureReads)
             for (const auto& increment : c.increments)
                 rule.Row({increment});
         }
-        MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
         sql.ClearLog();
         std::string outcome;
         const std::string error = ErrorOf([&] {
@@ -230,11 +228,11 @@ TEST(RepositoryValidateRecorded, OracleSequenceAndProcedureReads)
         L"AND UPPER(owner) = UPPER('kel_user')\nAND object_type IN ('PROCEDURE', 'FUNCTION')";
     const RepositoryProcedure procedure{L"p'1", L"PROCEDURE", L"PROCEDURE p AS BEGIN NULL; END;\n/\n"};
     for (const bool stored : {true, false}) {
-        RecordedSql sql = KelRepositoryTest::RecordedSource(RecordedRdbms::Oracle);
+        RecordedSql sql = RepositoryRecordedTest::Source(RecordedRdbms::Oracle);
         auto& rule = sql.When(sourceSql, RecordedSql::Match::Equals).Column(L"text", "varchar");
         if (stored)
             rule.Row({L"PROCEDURE p AS"}).Row({std::nullopt}).Row({L"begin null; end;"});
-        MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
         sql.ClearLog();
         EXPECT_EQ(operations.LoadProcedureCodeFromOracle(procedure),
                   stored ? std::optional<std::wstring>(L"PROCEDURE p AS\n\nbegin null; end;\n") : std::nullopt);
@@ -258,11 +256,11 @@ TEST(RepositoryValidateRecorded, OracleSequenceAndProcedureReads)
     };
     for (const StatusCase& c : statuses) {
         SCOPED_TRACE(c.what);
-        RecordedSql sql = KelRepositoryTest::RecordedSource(RecordedRdbms::Oracle);
+        RecordedSql sql = RepositoryRecordedTest::Source(RecordedRdbms::Oracle);
         auto& rule = sql.When(statusSql, RecordedSql::Match::Equals).Column(L"status", "varchar");
         for (const auto& status : c.statuses)
             rule.Row({status});
-        MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
         sql.ClearLog();
         std::string outcome;
         const std::string error =
@@ -292,14 +290,14 @@ TEST(RepositoryValidateRecorded, SqlServerTableJoinsKey)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RecordedSql sql = KelRepositoryTest::RecordedSource(RecordedRdbms::SqlServer);
+        RecordedSql sql = RepositoryRecordedTest::Source(RecordedRdbms::SqlServer);
         auto& rule = sql.When(query, RecordedSql::Match::Equals).Column(L"identity", "integer");
         for (const auto& value : c.identity)
             rule.Row({value});
         sql.When(L"SELECT COUNT(1)\nFROM dbo.vq_table_joins;", RecordedSql::Match::Equals)
             .Column(L"count", "integer")
             .Row({c.joinsEmpty ? L"0" : L"7"});
-        MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
         ValidateState state;
         state.DropTableJoins = !c.flag;
         operations.SqlServerTableJoinsTest(state);
@@ -325,12 +323,12 @@ TEST(RepositoryValidateRecorded, ChecksThatDependOnTheVersion)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Orvalin::Utf16ToUtf8(c.version));
-        RecordedSql sql = KelRepositoryTest::RecordedSource(c.rdbms);
+        RecordedSql sql = RepositoryRecordedTest::Source(c.rdbms);
         ScriptVersion(sql, c.version);
         // Two old cubes and a Block procedure are there.
         AnswerNullRows(sql.When(L"oo_type_key IN"), Orvalin::Dao::ObjObjectTableRow::ColumnCount, 2);
         AnswerNullRows(sql.When(L"ph_type"), Orvalin::Dao::ProHeaderTableRow::ColumnCount, 1);
-        MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql), NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
         operations.ReadRepositoryVersion();
         sql.ClearLog();
         ValidateState state;
@@ -346,11 +344,11 @@ TEST(RepositoryValidateRecorded, ChecksThatDependOnTheVersion)
     }
 
     // No repository: nothing else is asked.
-    RecordedSql sql = KelRepositoryTest::RecordedSource(RecordedRdbms::SqlServer);
+    RecordedSql sql = RepositoryRecordedTest::Source(RecordedRdbms::SqlServer);
     sql.When(L"OBJECT_ID(N'dbo.vq_meta')").Column(L"name", "varchar");
-    MetadataRepositoryOperations operations(KelRepositoryTest::RecordedLogin(sql), NotCancelled, nullptr);
+    MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
     sql.ClearLog();
     EXPECT_EQ(ErrorOf([&] { operations.Validate({}, false, L""); }),
-              "No metadata repository exists at the DSN " + Orvalin::Utf16ToUtf8(sql.Dsn()) + " (64bit)");
+              "No metadata repository exists at the DSN " + Orvalin::Utf16ToUtf8(sql.Dsn()) + " [DW] (64bit)");
     EXPECT_EQ(sql.Statements().size(), 1u);
 }

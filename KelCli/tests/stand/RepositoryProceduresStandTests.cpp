@@ -45,6 +45,19 @@ std::string LoopCounts(const std::string& rdbms, std::size_t created, std::size_
            std::to_string(failed) + " compile statements returned failure.";
 }
 
+// The repository operations' login to the stand in that form.
+LoginArguments FormLogin(const Orvalin::Dao::Testing::StandForm& form)
+{
+    const Orvalin::Stand::StandInfo& stand = Orvalin::Stand::Stand();
+    LoginArguments login;
+    login.Dsn = form.dsn;
+    login.UserName = stand.user;
+    login.Password = stand.password;
+    login.Database = form.database;
+    login.Architecture = 1;
+    return login;
+}
+
 }  // namespace
 
 TEST(RepositoryProceduresStand, EachFormStoresAndCompilesEveryShippedProcedureOnce)
@@ -57,13 +70,7 @@ TEST(RepositoryProceduresStand, EachFormStoresAndCompilesEveryShippedProcedureOn
         FreshRepository fresh;
         OdbcConnection db(form.dsn, stand.user, stand.password);
         const std::wstring prefix = form.teradata ? form.database + L"." : L"";
-        LoginArguments login;
-        login.Dsn = form.dsn;
-        login.UserName = stand.user;
-        login.Password = stand.password;
-        login.Database = form.database;
-        login.Architecture = 1;
-        MetadataRepositoryOperations operations(login, Orvalin::Testing::NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(FormLogin(form), Orvalin::Testing::NotCancelled, nullptr);
 
         // The shipped file's procedures, each stored under its own name.
         std::vector<std::wstring> names;
@@ -134,13 +141,7 @@ TEST(RepositoryProceduresStand, TheOwnerOfATableIsTheSchemaItsHeaderRecords)
         db.Execute(L"INSERT INTO " + prefix +
                    L"vq_dim_tab (dt_obj_key, dt_table_name, dt_schema) VALUES (501, 'dim_owned', 'sales'), "
                    L"(502, 'dim_plain', NULL)");
-        LoginArguments login;
-        login.Dsn = form.dsn;
-        login.UserName = stand.user;
-        login.Password = stand.password;
-        login.Database = form.database;
-        login.Architecture = 1;
-        MetadataRepositoryOperations operations(login, Orvalin::Testing::NotCancelled, nullptr);
+        MetadataRepositoryOperations operations(FormLogin(form), Orvalin::Testing::NotCancelled, nullptr);
         EXPECT_EQ(operations.GetTableOwner(L"DIM_OWNED"), L"sales");
         EXPECT_EQ(operations.GetTableOwner(L"dim_plain"), L"");
         EXPECT_EQ(operations.GetTableOwner(L"no_such_table"), L"");
