@@ -570,6 +570,10 @@ std::string IndexRecords(const std::vector<SchemaTable>& tables, Dialect dialect
                 << "\n";
     };
     for (const auto& table : tables) {
+        // Validation reads the indexes of the vq_ and vx_ tables only:
+        // another table's could never be found.
+        if (table.name.rfind("vq_", 0) != 0 && table.name.rfind("vx_", 0) != 0)
+            continue;
         switch (dialect) {
             case Dialect::SqlServer:
                 if (!table.primaryKey.empty())

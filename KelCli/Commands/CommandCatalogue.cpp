@@ -16,6 +16,8 @@
 #include "KelCli/Commands/PowerShell/PowerShellCommands.h"
 #include "KelCli/Commands/Procedure/ProcedureCommands.h"
 #include "KelCli/Commands/Repository/RepositoryCommands.h"
+#include "KelCli/Commands/Repository/RepositoryUpgradeCommand.h"
+#include "KelCli/Commands/Repository/RepositoryValidateCommand.h"
 #include "KelCli/Commands/Scheduler/SchedulerCommands.h"
 #include "KelCli/Commands/Script/ScriptCommands.h"
 #include "KelCli/Commands/Target/TargetCommands.h"
@@ -147,8 +149,8 @@ constexpr CommandRow Verbs[] = {
 
     {L"repository", L"create", L"Create a new metadata repository", "Repository: Create Arguments", Everywhere, LoginNeed::Required, L"MetadataRepositoryCreateCommand", &MakeCommand<MetadataRepositoryCreateCommand>},
     {L"repository", L"exists", L"Check whether or not a metadata repository exists", "Repository: Exists Arguments", Everywhere, LoginNeed::Required, L"MetadataRepositoryExistsCommand", &MakeCommand<MetadataRepositoryExistsCommand>},
-    {L"repository", L"upgrade", L"Upgrade an existing metadata repository", "Repository: Upgrade Arguments", Everywhere, LoginNeed::Required, L"MetadataRepositoryUpgradeCommand", nullptr},
-    {L"repository", L"validate", L"Validate an existing metadata repository", "Repository: Validate Arguments", Everywhere, LoginNeed::Required, L"MetadataRepositoryValidateCommand", nullptr},
+    {L"repository", L"upgrade", L"Upgrade an existing metadata repository", "Repository: Upgrade Arguments", Everywhere, LoginNeed::Required, L"MetadataRepositoryUpgradeCommand", &MakeCommand<MetadataRepositoryUpgradeCommand>},
+    {L"repository", L"validate", L"Validate an existing metadata repository", "Repository: Validate Arguments", Everywhere, LoginNeed::Required, L"MetadataRepositoryValidateCommand", &MakeCommand<MetadataRepositoryValidateCommand>},
 
     {L"object", L"exists", L"Determines whether or not an object exists in a metadata repository", "Object: Exists Arguments", Everywhere, LoginNeed::Required, L"ObjectExistsCommand", &MakeCommand<ObjectExistsCommand>},
     {L"object", L"generate-routine", L"Generates a routine for an object or source mapping", "Object: Generate Routine Arguments", Everywhere, LoginNeed::Required, L"ObjectGenerateRoutineCommand", &MakeCommand<ObjectGenerateRoutineCommand>},

@@ -185,6 +185,25 @@ void validate(boost::any& target, const std::vector<std::string>& tokens, ApiMod
       "operation as an unspecified user") \
     X(DisableVersioning, "disable-versioning", FlagSwitch, \
       "If specified, Versioning is on by default for Connection [Modify|Delete], use this option to disable it") \
+    /* The switches and files of "repository validate" and "repository upgrade". */ \
+    X(RebuildIndexes, "rebuild-indexes", FlagSwitch, nullptr) \
+    X(OutputFile, "output-file", Text, \
+      "If supplied, the output of the validate will be written into this file. Subsequently, the upgrade " \
+      "sub-command will accept this file as an argument.") \
+    X(InputFile, "input-file", Text, \
+      "If an input file is not supplied, the validate sub-command will be run prior to running the upgrade " \
+      "sub-command. If an input file is supplied, its content will be loaded and used as the validate state from " \
+      "which to base the upgrade. It is expected that this file was created from prior use of the validate " \
+      "sub-command.") \
+    X(InstallTemplates, "install-templates", FlagSwitch, \
+      "Install the supplied template applications as part of the upgrade. SQL Server, Oracle and Teradata.") \
+    X(ReloadFunctionSets, "reload-function-sets", FlagSwitch, \
+      "If there's an error during function set validation then reload all function sets from the standard sets.") \
+    X(RecompileMetaProcedures, "recompile-meta-procedures", FlagSwitch, \
+      "Recompile all metadata procedures as part of the upgrade. Applicable for all metadata repository types.") \
+    X(RecompileNonMetaProcedures, "recompile-non-meta-procedures", FlagSwitch, \
+      "Recompile all invalid non-metadata procedures as part of the upgrade. Oracle only.") \
+    X(RecreateViews, "recreate-views", FlagSwitch, "Recreate all views as part of the upgrade. Teradata only.") \
     /* The scheduler options of "add" and "modify", and "generate-id"'s prefix. */ \
     X(ServiceName, "service-name", Text, "A unique name for the scheduler e.g. MyServer") \
     X(SchedName, "sched-name,scheduler-name", Text, "A unique name using the Orvalin naming scheme e.g. WIN0001") \

@@ -269,24 +269,28 @@ FROM public.kel_stand_routines r;
 CREATE VIEW public.syscolumns AS
 SELECT table_id AS id, column_name::varchar(128) AS name, column_id::smallint AS colid, type_id AS xusertype,
        CAST(CASE WHEN char_length IS NOT NULL THEN char_length
+                 WHEN type_name = 'text' THEN -1
                  WHEN type_name = 'numeric' THEN numeric_precision
                  WHEN type_name = 'int4' THEN 10 WHEN type_name = 'int2' THEN 5 WHEN type_name = 'int8' THEN 19
                  WHEN type_name = 'timestamp' THEN 23 WHEN type_name = 'float8' THEN 53 END AS smallint) AS prec,
        CAST(CASE WHEN type_name = 'numeric' THEN numeric_scale WHEN type_name = 'timestamp' THEN 3
                  WHEN type_name IN ('int2', 'int4', 'int8') THEN 0 END AS int) AS scale,
-       CAST(CASE WHEN char_length IS NOT NULL THEN char_length WHEN type_name = 'int4' THEN 4 WHEN type_name = 'int2' THEN 2
+       CAST(CASE WHEN char_length IS NOT NULL THEN char_length WHEN type_name = 'text' THEN -1
+                 WHEN type_name = 'int4' THEN 4 WHEN type_name = 'int2' THEN 2
                  WHEN type_name IN ('int8', 'timestamp', 'float8') THEN 8 WHEN type_name = 'numeric' THEN 9
                  ELSE 16 END AS smallint) AS length,
        CAST(CASE WHEN nullable THEN 1 ELSE 0 END AS int) AS isnullable
 FROM public.kel_stand_columns;
 
--- SQL Server calls numeric columns decimal, and lists its datetime type
--- (the stand's domain) under its own name.
+-- SQL Server calls numeric columns decimal, lists its datetime type (the
+-- stand's domain) under its own name, and its varchar(max) (the stand's
+-- text) as a varchar of length -1.
 CREATE VIEW public.systypes AS
 SELECT t.oid::int AS xusertype,
        CAST(CASE t.typname WHEN 'varchar' THEN 'varchar' WHEN 'bpchar' THEN 'char' WHEN 'int4' THEN 'int'
                  WHEN 'int2' THEN 'smallint' WHEN 'int8' THEN 'bigint' WHEN 'timestamp' THEN 'datetime'
-                 WHEN 'numeric' THEN 'decimal' WHEN 'float8' THEN 'float' ELSE t.typname::text END AS varchar(128)) AS name
+                 WHEN 'numeric' THEN 'decimal' WHEN 'float8' THEN 'float' WHEN 'text' THEN 'varchar'
+                 ELSE t.typname::text END AS varchar(128)) AS name
 FROM pg_type t
 WHERE t.typname IN ('varchar', 'bpchar', 'int4', 'int2', 'int8', 'timestamp', 'numeric', 'float8', 'text')
    OR t.oid = 'public.datetime'::regtype;
@@ -421,7 +425,10 @@ SELECT schema_name::varchar(128) AS databasename, table_name::varchar(128) AS ta
        CAST(CASE type_name WHEN 'varchar' THEN 'CV' WHEN 'bpchar' THEN 'CF' WHEN 'int4' THEN 'I' WHEN 'int2' THEN 'I2'
                  WHEN 'int8' THEN 'I8' WHEN 'timestamp' THEN 'TS' WHEN 'numeric' THEN 'D' WHEN 'float8' THEN 'F'
                  WHEN 'text' THEN 'CO' ELSE '??' END AS char(2)) AS columntype,
-       CASE WHEN char_length IS NOT NULL THEN char_length WHEN type_name = 'int4' THEN 4 WHEN type_name = 'int2' THEN 2
+       -- In bytes: the repository's character columns are UNICODE, two bytes a
+       -- character, and its CLOBs of the largest UNICODE size.
+       CASE WHEN char_length IS NOT NULL THEN char_length * 2 WHEN type_name = 'text' THEN 2097088000
+            WHEN type_name = 'int4' THEN 4 WHEN type_name = 'int2' THEN 2
             WHEN type_name IN ('int8', 'float8', 'numeric') THEN 8 WHEN type_name = 'timestamp' THEN 26 END AS columnlength,
        numeric_precision AS decimaltotaldigits, numeric_scale AS decimalfractionaldigits, column_id AS columnid,
        CAST(CASE WHEN is_identity THEN 'GD' END AS char(2)) AS idcoltype,

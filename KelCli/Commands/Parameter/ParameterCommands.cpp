@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* ExistingParameterHelp = "The name of an existing parameter";
 
-ParameterOperations OperationsOf(VerbRun& run, ExecutionContext& context)
+ParameterOperations ParameterOperationsOf(VerbRun& run, ExecutionContext& context)
 {
     return ParameterOperations(run.Repository(), context.CancelFlag(), &run.Progress());
 }
@@ -36,7 +36,7 @@ ParameterAddCommand::ParameterAddCommand(const CommandRow& row, ExecutionContext
 
 VerbOutcome ParameterAddCommand::Work(VerbRun& run)
 {
-    OperationsOf(run, Context()).Add(m_name, GivenText(m_value), GivenText(m_comments));
+    ParameterOperationsOf(run, Context()).Add(m_name, GivenText(m_value), GivenText(m_comments));
     return {{L"The parameter " + InDoubleQuotes(m_name) + L"=" + InDoubleQuotes(m_value) + L" was added to " +
              Context().LoginInfo().Describe()},
             L"Adding the parameter succeeded",
@@ -51,7 +51,7 @@ ParameterDeleteCommand::ParameterDeleteCommand(const CommandRow& row, ExecutionC
 
 VerbOutcome ParameterDeleteCommand::Work(VerbRun& run)
 {
-    OperationsOf(run, Context()).Delete(m_name);
+    ParameterOperationsOf(run, Context()).Delete(m_name);
     return {{L"The parameter " + InDoubleQuotes(m_name) + L" was deleted from " + Context().LoginInfo().Describe()},
             L"Deleting the parameter succeeded",
             ApiAudit(L"Deleting a parameter from the meta", 0, 0, 1)};
@@ -60,7 +60,7 @@ VerbOutcome ParameterDeleteCommand::Work(VerbRun& run)
 VerbOutcome ParameterListAllCommand::Work(VerbRun& run)
 {
     run.Batch();
-    const auto parameters = OperationsOf(run, Context()).ListAll();
+    const auto parameters = ParameterOperationsOf(run, Context()).ListAll();
     run.BeginRecordSet(L"Parameters");
     for (const ParameterInfo& parameter : parameters) {
         WriteParameter(run.NextRecord(L"Parameter"), parameter);
@@ -89,7 +89,7 @@ void ParameterModifyCommand::CheckOptions() const
 
 VerbOutcome ParameterModifyCommand::Work(VerbRun& run)
 {
-    OperationsOf(run, Context()).Modify(m_name, GivenText(m_value), GivenText(m_comments));
+    ParameterOperationsOf(run, Context()).Modify(m_name, GivenText(m_value), GivenText(m_comments));
     return {{L"The existing parameter " + InDoubleQuotes(m_name) + L"=" + InDoubleQuotes(m_value) +
              L" was updated within " + Context().LoginInfo().Describe()},
             L"Modifying the parameter succeeded",
@@ -113,7 +113,7 @@ std::wstring ParameterRenameCommand::AboutTo() const
 VerbOutcome ParameterRenameCommand::Work(VerbRun& run)
 {
     run.Batch();
-    OperationsOf(run, Context()).Rename(m_oldName, m_newName);
+    ParameterOperationsOf(run, Context()).Rename(m_oldName, m_newName);
     return {{L"The parameter " + InDoubleQuotes(m_oldName) + L" was renamed to " + InDoubleQuotes(m_newName) +
              L" within the meta " + Context().LoginInfo().Describe()},
             L"Renaming the parameter succeeded",
@@ -128,7 +128,7 @@ ParameterShowCommand::ParameterShowCommand(const CommandRow& row, ExecutionConte
 
 VerbOutcome ParameterShowCommand::Work(VerbRun& run)
 {
-    const ParameterInfo parameter = OperationsOf(run, Context()).Show(m_name);
+    const ParameterInfo parameter = ParameterOperationsOf(run, Context()).Show(m_name);
     run.BeginRecordSet(L"Parameter");
     WriteParameter(run.Record(L"Parameter"), parameter);
     const std::wstring done = L"Showing the parameter succeeded";

@@ -42,7 +42,8 @@ std::unique_ptr<SqlTokenReplacer> MakeTokenReplacer(MetadataRepositoryOperations
                                               operations.GetMetaSpace());
 }
 
-// The checks every supplied file passes before it is opened.
+}  // namespace
+
 void RequireRegularFile(const std::wstring& path)
 {
     namespace bfs = boost::filesystem;
@@ -56,8 +57,6 @@ void RequireRegularFile(const std::wstring& path)
     if (status.type() != bfs::regular_file)
         throw std::runtime_error("The file system item " + narrow + " is not a file");
 }
-
-}  // namespace
 
 MetadataRepositoryOperations::MetadataRepositoryOperations(const LoginArguments& login,
                                                            const std::atomic<bool>& cancelFlag,

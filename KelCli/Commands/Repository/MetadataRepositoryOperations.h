@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommonLib/Cancellation.h"
@@ -20,6 +21,8 @@
 #include "KelCli/Commands/Repository/ArbitraryOdbcConnection.h"
 #include "KelCli/Commands/Repository/DefinitionRecords.h"
 #include "KelCli/Commands/Repository/SqlTokenReplacer.h"
+#include "KelCli/Commands/Repository/UpgradeOptions.h"
+#include "KelCli/Commands/Repository/ValidateState.h"
 #include "KelCli/Commands/Repository/VqtFile.h"
 #include "KelCli/Framework/ExecutionContext.h"
 
@@ -37,8 +40,14 @@ class IUserAdmTable;
 
 namespace Orvalin::KelCli {
 
+class DatabaseFunctionSet;
 class KelCliDaoFactory;
 class ProgressSequence;
+
+// The checks every supplied file passes before it is opened: "The file
+// <path> does not exist", "The file system item <path> is not a file", or
+// the file-system error of the status query.
+void RequireRegularFile(const std::wstring& path);
 
 class MetadataRepositoryOperations {
 public:
@@ -249,6 +258,53 @@ public:
     // a key without a file or a file that cannot be read.
     static std::optional<std::wstring> GetStaticDtmSetName(std::int32_t key);
 
+    // Validation (RepositoryValidate.cpp). Validate fills a new state from
+    // the repository, saves it when a file is named, and returns it.
+    ValidateState Validate(ValidateState state, bool rebuildIndexes, const std::wstring& outputFile);
+    void CubeDeprecationTest(ValidateState& state);
+    void BlockProcedureTypeTest(ValidateState& state);
+    void ResetProcedureTargetsTest(ValidateState& state);
+    void SqlServerTableJoinsTest(ValidateState& state);
+    void ValidateMetaTables(ValidateState& state);
+    void CalculateDifferences(const RepositoryTables& tables, ValidateState& state);
+    void GenerateAlterStatements(const RepositoryTables& tables, ValidateState& state);
+    // The columns of one table as the data dictionary lists them, in column
+    // order; none for a table that is not there.
+    std::vector<RepositoryColumn> SelectTableColumnsFromDataDictionary(const std::wstring& table);
+    // Every index of a repository table, its columns in key order.
+    std::vector<RepositoryIndex> LoadMetaIndexesFromRdbms();
+    void ValidateMetaIndexes(ValidateState& state);
+    void RebuildMetaIndexes(ValidateState& state);
+    void AddIndexToUpdate(const RepositoryIndex& index, ValidateState& state);
+    // Oracle only.
+    void ValidateMetaSequences(ValidateState& state);
+    void ValidateMetaProcedures(ValidateState& state);
+    bool OracleSequenceExists(const RepositorySequence& sequence);
+    std::optional<std::wstring> LoadProcedureCodeFromOracle(const RepositoryProcedure& procedure);
+    bool IsOracleProcedureValid(const RepositoryProcedure& procedure);
+
+    // Upgrade (RepositoryUpgrade.cpp): the state of a fresh validation or
+    // of the input file applied, then the repairs that need no state.
+    void Upgrade(const UpgradeOptions& options);
+    void ApplyValidateState(const ValidateState& state, const UpgradeOptions& options);
+    // Drops the administration and reporting views among the names.
+    void DropViews(const std::vector<std::wstring>& names);
+    // Rebuilds the empty cube tables; fails when cubes exist.
+    void ApplyCubeFix();
+    void AddCubeObjectType();
+    void ResetProcedureTargets();
+    // Oracle: the (name, type) of the owner's invalid procedures, functions
+    // and packages.
+    std::vector<std::pair<std::wstring, std::wstring>> GetAllInvalidOracleProcedures();
+    void RecompileInvalidOracleProcedures();
+    void UpdateTableAttributesConstraints();
+    void FixZeroKeyAndCompressValues();
+    void ValidateDatabaseFunctionSets(bool reload);
+    // Whether the repository holds every function of the set as the set
+    // describes it.
+    bool ValidateDatabaseFunctionSet(const DatabaseFunctionSet& set);
+    void UpdateRepositoryVersion(std::int32_t version);
+
     ArbitraryOdbcConnection& Connection() noexcept { return m_connection; }
     const SqlTokenReplacer& TokenReplacer() const noexcept { return *m_tokenReplacer; }
 
@@ -258,6 +314,8 @@ public:
     void CheckCancellation();
     // Passes the text to the command's progress, at most ten times a second.
     void ReportProgress(const std::wstring& text);
+    // The same, and the text logged at the info level.
+    void ReportAndLog(const std::wstring& text);
 
 private:
     // "Elapsed time is S.mmm seconds." since the start of a loop.

@@ -5,46 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
+#include "KelCli/Commands/Repository/RepositoryCommandRun.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Output/IOutput.h"
 #include "KelCli/Progress/ProgressSequence.h"
 
 namespace Orvalin::KelCli {
-namespace {
-
-// What every repository command leaves behind, also when it fails: the batch
-// flushed with what it holds, then the operations (which give the log its
-// repository name back) and the progress gone, in that order.
-// The login of the run: the command's own options, or, where a session
-// already connected takes none, the session's login.
-LoginArguments RunLogin(const Command& command)
-{
-    if (command.Login().Dsn.empty() && command.Context().IsConnected())
-        return command.Context().LoginInfo();
-    return command.Login();
-}
-
-struct RepositoryRun {
-    ~RepositoryRun()
-    {
-        if (batch) {
-            try {
-                batch->Flush();
-            } catch (...) {
-            }
-        }
-        operations.reset();
-        progress.reset();
-    }
-
-    std::unique_ptr<TimedProgressSequence> progress;
-    std::optional<MetadataRepositoryOperations> operations;
-    std::shared_ptr<IOutputBatch> batch;
-};
-
-}  // namespace
-
 MetadataRepositoryExistsCommand::MetadataRepositoryExistsCommand(const CommandRow& row, ExecutionContext& context)
     : Command(row, context)
 {}
@@ -56,7 +22,7 @@ RunResult MetadataRepositoryExistsCommand::Run(bool exitOnError)
     RepositoryRun run;
     run.progress = CreateProgress();
     KEL_LOG(info) << "About to check if a metadata repository exists";
-    const LoginArguments login = RunLogin(*this);
+    const LoginArguments login = RepositoryRunLogin(*this);
     run.operations.emplace(login, Context().CancelFlag(), run.progress.get());
 
     const bool exists = run.operations->MetadataRepositoryExists();
@@ -91,7 +57,7 @@ RunResult MetadataRepositoryCreateCommand::Run(bool exitOnError)
     RepositoryRun run;
     run.progress = CreateProgress();
     KEL_LOG(info) << "About to create a new metadata repository";
-    const LoginArguments login = RunLogin(*this);
+    const LoginArguments login = RepositoryRunLogin(*this);
     run.operations.emplace(login, Context().CancelFlag(), run.progress.get());
 
     const ArbitraryOdbcConnection& connection = run.operations->Connection();

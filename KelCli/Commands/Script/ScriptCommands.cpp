@@ -12,7 +12,7 @@ namespace {
 constexpr const char* ImportForceHelp = "Overwrite the destination script if it already exists";
 constexpr RoutineKindWords Script{L"script", L"Script"};
 
-ScriptOperations OperationsOf(VerbRun& run, ExecutionContext& context)
+ScriptOperations ScriptOperationsOf(VerbRun& run, ExecutionContext& context)
 {
     return ScriptOperations(run.Repository(), context.CancelFlag(), &run.Progress());
 }
@@ -29,7 +29,7 @@ ScriptExportCommand::ScriptExportCommand(const CommandRow& row, ExecutionContext
 
 VerbOutcome ScriptExportCommand::Work(VerbRun& run)
 {
-    OperationsOf(run, Context()).Export(m_name, m_fileName, Has(OptionId::Force));
+    ScriptOperationsOf(run, Context()).Export(m_name, m_fileName, Has(OptionId::Force));
     return RoutineExportOutcome(Script, m_name, m_fileName, Context().LoginInfo().Describe());
 }
 
@@ -49,8 +49,8 @@ ScriptImportDirectoryCommand::ScriptImportDirectoryCommand(const CommandRow& row
 VerbOutcome ScriptImportDirectoryCommand::Work(VerbRun& run)
 {
     run.Batch();
-    const std::int32_t count =
-        OperationsOf(run, Context()).ImportDirectory(m_directory, Has(OptionId::Force), m_pattern, GivenText(m_type));
+    const std::int32_t count = ScriptOperationsOf(run, Context())
+                                   .ImportDirectory(m_directory, Has(OptionId::Force), m_pattern, GivenText(m_type));
     return RoutineImportDirectoryOutcome(Script, m_directory, count, Context().LoginInfo().Describe());
 }
 
@@ -69,7 +69,8 @@ ScriptImportFileCommand::ScriptImportFileCommand(const CommandRow& row, Executio
 VerbOutcome ScriptImportFileCommand::Work(VerbRun& run)
 {
     run.Batch();
-    OperationsOf(run, Context()).ImportFile(m_fileName, Has(OptionId::Force), GivenText(m_type), GivenText(m_name));
+    ScriptOperationsOf(run, Context())
+        .ImportFile(m_fileName, Has(OptionId::Force), GivenText(m_type), GivenText(m_name));
     return RoutineImportFileOutcome(Script, m_fileName, GivenText(m_name), Context().LoginInfo().Describe());
 }
 
@@ -77,7 +78,7 @@ VerbOutcome ScriptListAllCommand::Work(VerbRun& run)
 {
     run.Batch();
     std::vector<std::pair<std::wstring, std::wstring>> scripts;
-    for (ScriptListEntry& script : OperationsOf(run, Context()).ListAll()) {
+    for (ScriptListEntry& script : ScriptOperationsOf(run, Context()).ListAll()) {
         scripts.emplace_back(std::move(script.Name), std::move(script.TypeName));
     }
     return RoutineListAllOutcome(run, Script, scripts);
@@ -87,7 +88,7 @@ VerbOutcome ScriptListTypesCommand::Work(VerbRun& run)
 {
     run.Batch();
     return RoutineListTypesOutcome(run, Script, L"Script Types", L"Script Type",
-                                   OperationsOf(run, Context()).ListTypes());
+                                   ScriptOperationsOf(run, Context()).ListTypes());
 }
 
 ScriptShowCommand::ScriptShowCommand(const CommandRow& row, ExecutionContext& context) : VerbCommand(row, context)
@@ -97,7 +98,7 @@ ScriptShowCommand::ScriptShowCommand(const CommandRow& row, ExecutionContext& co
 
 VerbOutcome ScriptShowCommand::Work(VerbRun& run)
 {
-    const std::wstring contents = OperationsOf(run, Context()).Show(m_name);
+    const std::wstring contents = ScriptOperationsOf(run, Context()).Show(m_name);
     return RoutineShowOutcome(run, Script, contents);
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 constexpr RoutineKindWords Template{L"template", L"Template"};
 
-TemplateOperations OperationsOf(VerbRun& run, ExecutionContext& context)
+TemplateOperations TemplateOperationsOf(VerbRun& run, ExecutionContext& context)
 {
     return TemplateOperations(run.Repository(), context.CancelFlag(), &run.Progress());
 }
@@ -29,7 +29,7 @@ TemplateExportCommand::TemplateExportCommand(const CommandRow& row, ExecutionCon
 
 VerbOutcome TemplateExportCommand::Work(VerbRun& run)
 {
-    OperationsOf(run, Context()).Export(m_name, m_fileName, Has(OptionId::Force));
+    TemplateOperationsOf(run, Context()).Export(m_name, m_fileName, Has(OptionId::Force));
     return RoutineExportOutcome(Template, m_name, m_fileName, Context().LoginInfo().Describe());
 }
 
@@ -67,7 +67,7 @@ TemplateImportDirectoryCommand::TemplateImportDirectoryCommand(const CommandRow&
 VerbOutcome TemplateImportDirectoryCommand::Work(VerbRun& run)
 {
     run.Batch();
-    const std::int32_t count = OperationsOf(run, Context())
+    const std::int32_t count = TemplateOperationsOf(run, Context())
                                    .ImportDirectory(m_directory, m_overwriteExisting, m_overwriteReadOnly, m_pattern,
                                                     GivenText(m_type), GivenText(m_databaseType));
     return RoutineImportDirectoryOutcome(Template, m_directory, count, Context().LoginInfo().Describe());
@@ -89,7 +89,7 @@ TemplateImportFileCommand::TemplateImportFileCommand(const CommandRow& row, Exec
 VerbOutcome TemplateImportFileCommand::Work(VerbRun& run)
 {
     run.Batch();
-    OperationsOf(run, Context())
+    TemplateOperationsOf(run, Context())
         .ImportFile(m_fileName, m_overwriteExisting, m_overwriteReadOnly, GivenText(m_type), GivenText(m_databaseType),
                     GivenText(m_name));
     return RoutineImportFileOutcome(Template, m_fileName, GivenText(m_name), Context().LoginInfo().Describe());
@@ -98,14 +98,14 @@ VerbOutcome TemplateImportFileCommand::Work(VerbRun& run)
 VerbOutcome TemplateListAllCommand::Work(VerbRun& run)
 {
     run.Batch();
-    return RoutineListAllOutcome(run, Template, OperationsOf(run, Context()).ListAll());
+    return RoutineListAllOutcome(run, Template, TemplateOperationsOf(run, Context()).ListAll());
 }
 
 VerbOutcome TemplateListTypesCommand::Work(VerbRun& run)
 {
     run.Batch();
     return RoutineListTypesOutcome(run, Template, L"Templates", L"Template Type",
-                                   OperationsOf(run, Context()).ListTypes());
+                                   TemplateOperationsOf(run, Context()).ListTypes());
 }
 
 TemplateShowCommand::TemplateShowCommand(const CommandRow& row, ExecutionContext& context) : VerbCommand(row, context)
@@ -115,7 +115,7 @@ TemplateShowCommand::TemplateShowCommand(const CommandRow& row, ExecutionContext
 
 VerbOutcome TemplateShowCommand::Work(VerbRun& run)
 {
-    return RoutineShowOutcome(run, Template, OperationsOf(run, Context()).Show(m_name));
+    return RoutineShowOutcome(run, Template, TemplateOperationsOf(run, Context()).Show(m_name));
 }
 
 }  // namespace Orvalin::KelCli

@@ -33,8 +33,7 @@ inline Orvalin::Stand::RecordedSql Source(Orvalin::Stand::RecordedRdbms rdbms, c
 }
 
 // Result columns named <stem>1 to <stem><count>, all of one type.
-inline void AddNumberedColumns(Orvalin::Stand::RecordedSql& rule, const std::wstring& stem, int count,
-                               const char* type)
+inline void AddNumberedColumns(Orvalin::Stand::RecordedSql& rule, const std::wstring& stem, int count, const char* type)
 {
     for (int i = 1; i <= count; ++i)
         rule.Column(stem + std::to_wstring(i), type);

@@ -265,7 +265,7 @@ TEST_F(StandRepository, DataDictionaryQueriesOfEachRdbmsDescribeTheTables)
              database + L"'\nORDER BY ColumnId;",
          {{L"kaal_key", L"I ", L"4", L"0", L"0"},
           {L"kaal_parent_key", L"I ", L"4", L"0", L"0"},
-          {L"kaal_name", L"CV", L"100", L"0", L"0"}}},
+          {L"kaal_name", L"CV", L"200", L"0", L"0"}}},
         {kTeradataDsn,
          L"SELECT ColumnName\nFROM DBC.ColumnsV\nWHERE UPPER(TableName) = UPPER('vq_kel_api_audit_log')\n"
          L"AND UPPER(DatabaseName) = UPPER('" +

@@ -1,0 +1,273 @@
+// "repository validate" and "repository upgrade" against the stand in each
+// RDBMS form: a repository made from the shipped definition files by the
+// program's own maintenance steps validates as up to date; a lower version
+// is an old version; a dropped column, a changed width, a missing index,
+// table, Oracle sequence and Oracle procedure each give their lists, ALTER
+// texts and messages; the upgrade from the saved state repairs them, and a
+// second upgrade finds nothing more to do. Each command runs once per form.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CommonLib/CaseCompare.h"
+#include "CommonLib/TextConversion.h"
+#include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
+#include "KelCli/Commands/Repository/ValidateRules.h"
+#include "KelCli/Commands/Repository/ValidateState.h"
+#include "KelCli/tests/stand/StandProgram.h"
+#include "tests/stand/Stand.h"
+#include "tests/stand/StandOdbc.h"
+
+namespace {
+
+using Orvalin::Dao::Testing::StandForm;
+using Orvalin::KelCli::ColumnResults;
+using Orvalin::KelCli::LoginArguments;
+using Orvalin::KelCli::MetadataRepositoryOperations;
+using Orvalin::KelCli::ValidateResult;
+using Orvalin::KelCli::ValidateState;
+using Texts = std::vector<std::wstring>;
+
+const std::atomic<bool> ValidateNeverCancelled{false};
+
+LoginArguments ValidateLogin(const StandForm& form)
+{
+    const auto& stand = Orvalin::Stand::Stand();
+    LoginArguments login;
+    login.Dsn = form.dsn;
+    login.UserName = stand.user;
+    login.Password = stand.password;
+    login.Database = form.database;
+    login.Architecture = 1;
+    return login;
+}
+
+std::string Describe(const ValidateState& state)
+{
+    std::ostringstream text;
+    const auto list = [&](const char* name, const Texts& entries) {
+        if (entries.empty())
+            return;
+        text << name << ":";
+        for (const auto& entry : entries)
+            text << " [" << Orvalin::Utf16ToUtf8(entry) << "]";
+        text << "\n";
+    };
+    const auto map = [&](const char* name, const ColumnResults& results) {
+        for (const auto& [table, columns] : results) {
+            text << name << " " << Orvalin::Utf16ToUtf8(table) << ":";
+            for (const auto& [column, type] : columns)
+                text << " " << Orvalin::Utf16ToUtf8(column) << " " << Orvalin::Utf16ToUtf8(type) << ";";
+            text << "\n";
+        }
+    };
+    list("info", state.InformationalMessages);
+    list("warnings", state.WarningMessages);
+    list("tables to add", state.TablesToAdd);
+    list("tables to copy", state.TablesToCopy);
+    list("views to drop", state.ViewsToDrop);
+    list("alter", state.NonCubeAlterStatements);
+    list("cube alter", state.CubeAlterStatements);
+    list("sequences", state.SequencesToAdd);
+    list("procedures to add", state.ProceduresToAdd);
+    list("procedures to update", state.ProceduresToUpdate);
+    list("indexes", state.IndexesToUpdate);
+    map("added", state.ColumnsAdded);
+    map("updated", state.ColumnsUpdated);
+    map("dropped", state.ColumnsDropped);
+    return text.str();
+}
+
+}  // namespace
+
+// The schema of each form as plain PostgreSQL names it.
+std::wstring ValidateStandSchema(const StandForm& form)
+{
+    const auto& stand = Orvalin::Stand::Stand();
+    if (form.dsn == Orvalin::Stand::kOracleDsn)
+        return stand.user;
+    return form.teradata ? stand.teradataDatabase : L"dbo";
+}
+
+// The definition's name and type text of a column of the tables file.
+Orvalin::KelCli::ColumnResult ValidateDefinedColumn(const Orvalin::KelCli::RepositoryTables& tables,
+                                                    const std::wstring& table, const std::wstring& column)
+{
+    for (const auto& definition : tables.at(table)) {
+        if (Orvalin::EqualsIgnoreAsciiCase(definition.Name, column))
+            return {definition.Name, Orvalin::KelCli::GetDataTypeText(definition)};
+    }
+    ADD_FAILURE() << "no column " << Orvalin::Utf16ToUtf8(column);
+    return {};
+}
+
+TEST(RepositoryValidateStand, EachDamageIsFoundAndRepaired)
+{
+    for (const StandForm& form : Orvalin::Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        Orvalin::Stand::EmptyDatabase empty;
+        const bool oracle = form.dsn == Orvalin::Stand::kOracleDsn;
+        const bool sqlServer = form.dsn == Orvalin::Stand::kSqlServerDsn;
+        MetadataRepositoryOperations operations(ValidateLogin(form), ValidateNeverCancelled, nullptr);
+        operations.Create(L"");
+        const std::wstring description = ValidateLogin(form).Describe();
+        const std::wstring verdict = L"Metadata validate complete. The repository at the DSN " + description + L" ";
+
+        const ValidateState fresh = operations.Validate({}, false, L"");
+        EXPECT_EQ(fresh.Result, ValidateResult::UpToDate) << Describe(fresh);
+        EXPECT_FALSE(fresh.RequiresChanges()) << Describe(fresh);
+        ASSERT_FALSE(fresh.InformationalMessages.empty());
+        EXPECT_EQ(fresh.InformationalMessages.back(), verdict + L"is up to date and at the latest version.");
+        EXPECT_FALSE(fresh.ResetProcedureTargets);
+        EXPECT_EQ(fresh.WarningMessages, Texts{});
+
+        const std::wstring schema = ValidateStandSchema(form);
+        const auto& stand = Orvalin::Stand::Stand();
+        Orvalin::Stand::OdbcConnection db(Orvalin::Stand::kPostgresDsn, stand.user, stand.password);
+        db.Execute(L"UPDATE " + schema + L".vq_meta_tables SET mt_version = mt_version - 1 WHERE mt_name = 'vq_meta'");
+        const ValidateState old = operations.Validate({}, false, L"");
+        EXPECT_EQ(old.Result, ValidateResult::OldMetaVersion) << Describe(old);
+        ASSERT_EQ(old.InformationalMessages.size(), 3u);
+        EXPECT_EQ(old.InformationalMessages.back(),
+                  verdict +
+                      L"is in an acceptable state, but is an old version of the metadata. Consider updating to "
+                      L"the latest version.");
+
+        // A dropped column, a narrower column, a missing index and a
+        // missing table; on Oracle also a missing sequence, a missing
+        // procedure and one whose source differs.
+        db.Execute(L"ALTER TABLE " + schema + L".vq_meta_names DROP COLUMN mn_postfix");
+        db.Execute(L"ALTER TABLE " + schema + L".vq_obj_group ALTER COLUMN og_description TYPE varchar(50)");
+        db.Execute(L"DROP INDEX " + schema + (form.teradata ? L".vq_agg_col_pi" : L".vq_obj_object_idx2"));
+        db.Execute(L"DROP TABLE " + schema + L".vq_meta_wizard_set");
+        if (oracle) {
+            db.Execute(L"DROP SEQUENCE " + schema + L".vq_app_seq");
+            db.Execute(L"DELETE FROM public.kel_stand_routine WHERE lower(name) = 'daily_date_roll'");
+            db.Execute(
+                L"UPDATE public.kel_stand_routine SET source = source || ' -- changed' "
+                L"WHERE lower(name) = 'update_dim_date'");
+        }
+
+        const auto tables = operations.LoadVqtMetaTablesFile();
+        const auto name = [&](const std::wstring& lower) { return oracle ? Orvalin::ToAsciiUpper(lower) : lower; };
+        const auto added = ValidateDefinedColumn(tables, name(L"vq_meta_names"), L"mn_postfix");
+        const auto updated = ValidateDefinedColumn(tables, name(L"vq_obj_group"), L"og_description");
+        const std::wstring stateFile = Orvalin::Utf8ToUtf16(std::string(std::getenv("TMPDIR")) + "/validate.xml");
+        const auto result = KelCommandTest::RunOnStand(
+            form, {"repository", "validate", "--output-file", Orvalin::Utf16ToUtf8(stateFile)});
+        EXPECT_THAT(result.out, testing::HasSubstr("\t\tField \"Result\" -> [RequiresUpgrade]\n")) << result.err;
+        EXPECT_THAT(result.out, testing::EndsWith("Completed successfully.\nValidating an existing metadata repository "
+                                                  "succeeded\n"))
+            << result.err;
+        const ValidateState damaged = ValidateState::Load(stateFile);
+        EXPECT_EQ(damaged.Result, ValidateResult::RequiresUpgrade) << Describe(damaged);
+        EXPECT_EQ(damaged.InformationalMessages.back(),
+                  verdict +
+                      L"requires an upgrade because one or more items are absent, out of date or in an invalid "
+                      L"state.");
+        EXPECT_EQ(damaged.TablesToAdd, Texts{name(L"vq_meta_wizard_set")});
+        EXPECT_EQ(damaged.ColumnsAdded, (ColumnResults{{name(L"vq_meta_names"), {added}}}));
+        EXPECT_EQ(damaged.ColumnsUpdated, (ColumnResults{{name(L"vq_obj_group"), {updated}}}));
+        EXPECT_EQ(damaged.ColumnsDropped, ColumnResults{});
+        EXPECT_EQ(damaged.ViewsToDrop, Texts{});
+        EXPECT_EQ(damaged.CubeAlterStatements, Texts{});
+        const std::wstring addTo = name(L"vq_meta_names");
+        const std::wstring changeIn = name(L"vq_obj_group");
+        if (sqlServer) {
+            EXPECT_EQ(damaged.NonCubeAlterStatements,
+                      (Texts{L"ALTER TABLE " + addTo + L"\nADD " + added.first + L" " + added.second,
+                             L"ALTER TABLE " + changeIn + L" ALTER COLUMN " + updated.first + L" " + updated.second}));
+            // The missing table's key goes with it.
+            EXPECT_EQ(damaged.IndexesToUpdate,
+                      (Texts{L"vq_meta_wizard_set.vq_meta_wizard_set_pk", L"vq_obj_object.vq_obj_object_idx2"}));
+            EXPECT_EQ(damaged.TablesToCopy, Texts{});
+        } else if (oracle) {
+            EXPECT_EQ(
+                damaged.NonCubeAlterStatements,
+                (Texts{L"ALTER TABLE " + addTo + L"\nADD (\n" + added.first + L" " + added.second + L"\n)",
+                       L"ALTER TABLE " + changeIn + L"\nMODIFY (\n" + updated.first + L" " + updated.second + L"\n)"}));
+            EXPECT_EQ(damaged.IndexesToUpdate, (Texts{L"VQ_META_WIZARD_SET_PK", L"VQ_OBJ_OBJECT_IDX2"}));
+            EXPECT_EQ(damaged.TablesToCopy, Texts{});
+            EXPECT_EQ(damaged.SequencesToAdd, Texts{L"VQ_APP_SEQ"});
+            EXPECT_EQ(damaged.ProceduresToAdd, Texts{L"DAILY_DATE_ROLL"});
+            EXPECT_EQ(damaged.ProceduresToUpdate, Texts{L"UPDATE_DIM_DATE"});
+        } else {
+            EXPECT_EQ(damaged.NonCubeAlterStatements,
+                      Texts{L"ALTER TABLE " + schema + L"." + addTo + L"\nADD " + added.first + L" " + added.second});
+            EXPECT_EQ(damaged.IndexesToUpdate, Texts{});
+            // A changed column and a changed or missing primary index
+            // rebuild their tables.
+            EXPECT_EQ(damaged.TablesToCopy, (Texts{changeIn, L"vq_agg_col", L"vq_meta_wizard_set"}));
+        }
+        if (!oracle) {
+            EXPECT_EQ(damaged.SequencesToAdd, Texts{});
+            EXPECT_EQ(damaged.ProceduresToAdd, Texts{});
+            EXPECT_EQ(damaged.ProceduresToUpdate, Texts{});
+        }
+
+        // The upgrade from the saved state repairs every damage and stamps
+        // the version; a second upgrade, from a fresh validation, finds
+        // nothing more to do, adds no second cube type and registers no
+        // procedure again.
+        const auto procedures = db.Scalar(L"SELECT COUNT(*) FROM " + schema + L".vq_pro_header");
+        const auto upgrade = KelCommandTest::RunOnStand(
+            form, {"repository", "upgrade", "--input-file", Orvalin::Utf16ToUtf8(stateFile)});
+        EXPECT_THAT(upgrade.out, testing::EndsWith("Completed successfully.\nSuccessfully upgraded an existing "
+                                                   "metadata repository named \"" +
+                                                   Orvalin::Utf16ToUtf8(description) + "\"\n"))
+            << upgrade.err;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "after the upgrade" : "after a second upgrade");
+            const ValidateState repaired = operations.Validate({}, false, L"");
+            if (form.teradata && round == 0) {
+                // Teradata lists a character column's length in bytes, two a
+                // character, and the column added with that length comes
+                // back twice as wide: the next upgrade rebuilds its table.
+                EXPECT_EQ(repaired.TablesToCopy, Texts{addTo}) << Describe(repaired);
+                EXPECT_EQ(repaired.ColumnsUpdated, (ColumnResults{{addTo, {added}}})) << Describe(repaired);
+            } else {
+                EXPECT_EQ(repaired.Result, ValidateResult::UpToDate) << Describe(repaired);
+            }
+            EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM " + schema + L".vq_obj_type WHERE ot_type_key = 15"), L"1");
+            // No procedure is registered a second time.
+            EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM " + schema + L".vq_pro_header"), procedures);
+            operations.Upgrade({});
+        }
+        std::remove(Orvalin::Utf16ToUtf8(stateFile).c_str());
+    }
+}
+
+TEST(RepositoryUpgradeStand, FunctionSetsAreReloadedOnlyWhenAsked)
+{
+    Orvalin::Stand::FreshRepository fresh;
+    const StandForm form = Orvalin::Dao::Testing::StandForms().front();
+    MetadataRepositoryOperations operations(ValidateLogin(form), ValidateNeverCancelled, nullptr);
+    const auto& stand = Orvalin::Stand::Stand();
+    Orvalin::Stand::OdbcConnection db(Orvalin::Stand::kPostgresDsn, stand.user, stand.password);
+    const std::wstring count = L"SELECT COUNT(*) FROM dbo.vq_meta_db_functions";
+    // An empty repository lacks every set: without the switch nothing is
+    // written, with it every standard set is.
+    operations.ValidateDatabaseFunctionSets(false);
+    EXPECT_EQ(db.Scalar(count), L"0");
+    operations.ValidateDatabaseFunctionSets(true);
+    const std::wstring loaded = db.Scalar(count).value_or(L"");
+    EXPECT_NE(loaded, L"0");
+    const std::wstring first = L"(SELECT MIN(mdf_func_key) FROM dbo.vq_meta_db_functions)";
+    const std::wstring syntax = L"SELECT mdf_syntax FROM dbo.vq_meta_db_functions WHERE mdf_func_key = " + first;
+    const auto original = db.Scalar(syntax);
+    db.Execute(L"UPDATE dbo.vq_meta_db_functions SET mdf_syntax = 'changed' WHERE mdf_func_key = " + first);
+    operations.ValidateDatabaseFunctionSets(false);
+    EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM dbo.vq_meta_db_functions WHERE mdf_syntax = 'changed'"), L"1");
+    operations.ValidateDatabaseFunctionSets(true);
+    EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM dbo.vq_meta_db_functions WHERE mdf_syntax = 'changed'"), L"0");
+    EXPECT_EQ(db.Scalar(count), loaded);
+    // The keys are new: the first function is found again by its place.
+    EXPECT_EQ(db.Scalar(syntax), original);
+}
