@@ -18,6 +18,7 @@
 #include "KelCli/Commands/Repository/RepositoryCommands.h"
 #include "KelCli/Commands/Scheduler/SchedulerCommands.h"
 #include "KelCli/Commands/Script/ScriptCommands.h"
+#include "KelCli/Commands/ScriptLang/HostScriptLangDefinitionCommands.h"
 #include "KelCli/Commands/Target/TargetCommands.h"
 #include "KelCli/Commands/Template/TemplateCommands.h"
 #include "KelCli/Commands/UiConfig/UIConfigCommands.h"
@@ -136,14 +137,14 @@ constexpr CommandRow Verbs[] = {
     {L"ext-prop-value", L"modify", L"Modify the data of an existing extended property value", "Extended Property Value: Modify Arguments", Everywhere, LoginNeed::Required, L"ExtPropValueModifyCommand", nullptr},
     {L"ext-prop-value", L"show", L"Show the data of an existing extended property value", "Extended Property Value: Show Arguments", Everywhere, LoginNeed::Required, L"ExtPropValueShowCommand", nullptr},
 
-    {L"script-lang-definition", L"add", L"Add a new host script language definition", "Host Script Language Definition: Add Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionAddCommand", nullptr},
-    {L"script-lang-definition", L"delete", L"Delete an existing host script language definition", "Host Script Language Definition: Delete Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionDeleteCommand", nullptr},
-    {L"script-lang-definition", L"export", L"Export existing host script language definitions from a metadata repository to a file", "Host Script Language Definition: Export Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionExportCommand", nullptr},
-    {L"script-lang-definition", L"generate-file", L"Generate an empty host script language definition JSON file", "Host Script Language Definition: Generate File Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionGenerateFileCommand", nullptr},
-    {L"script-lang-definition", L"import", L"Import host script language definitions from a file", "Host Script Language Definition: Import Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionImportCommand", nullptr},
-    {L"script-lang-definition", L"list-all", L"List all host script language definitions", "Host Script Language Definition: List All Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionListAllCommand", nullptr},
-    {L"script-lang-definition", L"modify", L"Modify an existing host script language definition", "Host Script Language Definition: Modify Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionModifyCommand", nullptr},
-    {L"script-lang-definition", L"show", L"Show the contents of an existing host script language definition", "Host Script Language Definition: Show Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionShowCommand", nullptr},
+    {L"script-lang-definition", L"add", L"Add a new host script language definition", "Host Script Language Definition: Add Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionAddCommand", &MakeCommand<HostScriptLangDefinitionAddCommand>},
+    {L"script-lang-definition", L"delete", L"Delete an existing host script language definition", "Host Script Language Definition: Delete Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionDeleteCommand", &MakeCommand<HostScriptLangDefinitionDeleteCommand>},
+    {L"script-lang-definition", L"export", L"Export existing host script language definitions from a metadata repository to a file", "Host Script Language Definition: Export Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionExportCommand", &MakeCommand<HostScriptLangDefinitionExportCommand>},
+    {L"script-lang-definition", L"generate-file", L"Generate an empty host script language definition JSON file", "Host Script Language Definition: Generate File Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionGenerateFileCommand", &MakeCommand<HostScriptLangDefinitionGenerateFileCommand>},
+    {L"script-lang-definition", L"import", L"Import host script language definitions from a file", "Host Script Language Definition: Import Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionImportCommand", &MakeCommand<HostScriptLangDefinitionImportCommand>},
+    {L"script-lang-definition", L"list-all", L"List all host script language definitions", "Host Script Language Definition: List All Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionListAllCommand", &MakeCommand<HostScriptLangDefinitionListAllCommand>},
+    {L"script-lang-definition", L"modify", L"Modify an existing host script language definition", "Host Script Language Definition: Modify Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionModifyCommand", &MakeCommand<HostScriptLangDefinitionModifyCommand>},
+    {L"script-lang-definition", L"show", L"Show the contents of an existing host script language definition", "Host Script Language Definition: Show Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionShowCommand", &MakeCommand<HostScriptLangDefinitionShowCommand>},
 
     {L"repository", L"create", L"Create a new metadata repository", "Repository: Create Arguments", Everywhere, LoginNeed::Required, L"MetadataRepositoryCreateCommand", nullptr},
     {L"repository", L"exists", L"Check whether or not a metadata repository exists", "Repository: Exists Arguments", Everywhere, LoginNeed::Required, L"MetadataRepositoryExistsCommand", &MakeCommand<MetadataRepositoryExistsCommand>},
