@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "CommonLib/CaseCompare.h"
 #include "CommonLib/Cancellation.h"
+#include "CommonLib/CaseCompare.h"
 #include "DaoLib/Scripts/ScriptLanguageTable.h"
 
 namespace Orvalin::HostScriptLang {
@@ -67,26 +67,25 @@ bool TransferMetadataWriter::Write(const std::shared_ptr<Dao::IRowSet<Transferre
         cancellation.Check();
         const TransferredDefinition& incoming = std::as_const(*rows).Current();
         if (asking) {
-            const bool conflict = std::any_of(existing.begin(), existing.end(), [&](const auto& stored) {
-                return LanguageConflicts(stored, incoming);
-            });
+            const bool conflict = std::any_of(existing.begin(), existing.end(),
+                                              [&](const auto& stored) { return LanguageConflicts(stored, incoming); });
             if (conflict) {
                 if (skipAll) {
                     continue;
                 }
                 switch (m_onConflict(incoming.name)) {
-                case ReplaceOrSkip::Yes:
-                    break;
-                case ReplaceOrSkip::YesAll:
-                    asking = false;
-                    break;
-                case ReplaceOrSkip::No:
-                    continue;
-                case ReplaceOrSkip::NoAll:
-                    skipAll = true;
-                    continue;
-                default:
-                    throw std::logic_error("Reply not recognized.  Expected Yes, No, Yes All or No All.");
+                    case ReplaceOrSkip::Yes:
+                        break;
+                    case ReplaceOrSkip::YesAll:
+                        asking = false;
+                        break;
+                    case ReplaceOrSkip::No:
+                        continue;
+                    case ReplaceOrSkip::NoAll:
+                        skipAll = true;
+                        continue;
+                    default:
+                        throw std::logic_error("Reply not recognized.  Expected Yes, No, Yes All or No All.");
                 }
             }
         }

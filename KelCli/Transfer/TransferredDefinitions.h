@@ -47,8 +47,7 @@ namespace Orvalin::KelCli {
 template <typename T>
 class TransferFileReader : public ITransferReader<T> {
 public:
-    TransferFileReader(IFileReader& file, const std::atomic<bool>& cancelFlag)
-        : m_file(file), m_cancelFlag(cancelFlag)
+    TransferFileReader(IFileReader& file, const std::atomic<bool>& cancelFlag) : m_file(file), m_cancelFlag(cancelFlag)
     {}
     TransferResult<T> Read() override;
 

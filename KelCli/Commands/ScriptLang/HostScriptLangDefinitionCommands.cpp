@@ -37,8 +37,7 @@ void RefuseFailedTransfer(TransferResultCode result)
 
 }  // namespace
 
-HostScriptLangDefinitionAddCommand::HostScriptLangDefinitionAddCommand(const CommandRow& row,
-                                                                       ExecutionContext& context)
+HostScriptLangDefinitionAddCommand::HostScriptLangDefinitionAddCommand(const CommandRow& row, ExecutionContext& context)
     : VerbCommand(row, context)
 {
     Options().Require<OptionId::FileName>(m_fileName, DefinitionFileHelp);

@@ -50,10 +50,7 @@ public:
     HostScriptLangDefinitionGenerateFileCommand(const CommandRow& row, ExecutionContext& context);
 
 private:
-    std::wstring AboutTo() const override
-    {
-        return L"About to generate an empty host script language definition file";
-    }
+    std::wstring AboutTo() const override { return L"About to generate an empty host script language definition file"; }
     VerbOutcome Work(VerbRun& run) override;
 
     std::wstring m_fileName;
@@ -72,8 +69,7 @@ private:
 
 class HostScriptLangDefinitionListAllCommand : public VerbCommand {
 public:
-    HostScriptLangDefinitionListAllCommand(const CommandRow& row, ExecutionContext& context)
-        : VerbCommand(row, context)
+    HostScriptLangDefinitionListAllCommand(const CommandRow& row, ExecutionContext& context) : VerbCommand(row, context)
     {}
 
 private:
@@ -97,10 +93,7 @@ public:
     HostScriptLangDefinitionShowCommand(const CommandRow& row, ExecutionContext& context);
 
 private:
-    std::wstring AboutTo() const override
-    {
-        return L"About to show host script language definition [" + m_name + L"]";
-    }
+    std::wstring AboutTo() const override { return L"About to show host script language definition [" + m_name + L"]"; }
     VerbOutcome Work(VerbRun& run) override;
 
     std::wstring m_name;

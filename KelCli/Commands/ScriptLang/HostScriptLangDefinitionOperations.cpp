@@ -84,9 +84,8 @@ std::int32_t ForEachHostLanguageInFile(const std::wstring& fileName, const std::
 
 std::string TransferElapsed(std::chrono::steady_clock::time_point started)
 {
-    const auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
-                           .count() /
-                       100;
+    const auto ticks =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count() / 100;
     return FormatElapsedTime(ticks, true);
 }
 
@@ -129,7 +128,8 @@ hjson::value ExampleHostScriptLangDocument()
          L"C:\\Program Files\\Algol W\\algolw $SCRIPT_NAME$"},
         {1235, L"Ballerina", L"Geared towards cloud-native development.", L"blr",
          L"C:\\Program Files\\Ballerina\\tutu $SCRIPT_NAME$"},
-        {1236, L"Clojure", L"Functional dialect of Lisp.", L"clj", L"C:\\Program Files\\Clojure\\clojure $SCRIPT_NAME$"},
+        {1236, L"Clojure", L"Functional dialect of Lisp.", L"clj",
+         L"C:\\Program Files\\Clojure\\clojure $SCRIPT_NAME$"},
         {1237, L"FLOW-MATIC", L"The first English-like data processing language.", L"fwm",
          L"C:\\Program Files\\RemingtonRandB0\\b0 $SCRIPT_NAME$"},
         {1238, L"Fortran", L"Especially suited to numeric computation and scientific computing.", L"f03",

@@ -100,8 +100,8 @@ TEST(TransferFile, WrittenAsOneCompactLineOfSortedMembersInOneBytePerCharacter)
               "\"fileExtension\":\"cf\",\"name\":\"Caf\xE9\"}],\"fileFormat\":1}\r\n");
 
     const std::string extPath = folder.File("ext.json");
-    ASSERT_EQ(ExportTo<ExtDefinition>(extPath, {{L"load_order", L"Load order", L"", true, {3, -1}},
-                                                {L"b", L"B", L"d", false, {}}}),
+    ASSERT_EQ(ExportTo<ExtDefinition>(
+                  extPath, {{L"load_order", L"Load order", L"", true, {3, -1}}, {L"b", L"B", L"d", false, {}}}),
               TransferResultCode::Success);
     EXPECT_EQ(TransferBytes(extPath),
               "{\"definitions\":[{\"description\":\"\",\"displayName\":\"Load order\",\"masked\":true,"
@@ -137,8 +137,9 @@ TEST(TransferFile, NothingToExportWritesNoFileAndACharacterBeyondOneByteFailsThe
         EXPECT_EQ(std::string(error.what()), "Suffered a write error writing to \"" + wide + "\"");
     }
     // What came before the character stays.
-    EXPECT_EQ(TransferBytes(wide), "{\"definitions\":[{\"command\":\"c\",\"description\":\"\",\"fileExtension\":\"\","
-                                   "\"name\":\"a");
+    EXPECT_EQ(TransferBytes(wide),
+              "{\"definitions\":[{\"command\":\"c\",\"description\":\"\",\"fileExtension\":\"\","
+              "\"name\":\"a");
 
     const std::string folderPath = folder.Path().string();
     try {
@@ -162,7 +163,8 @@ TEST(TransferFile, ReadingFilesAsOthersWriteThem)
         {"no line at all", "", TransferResultCode::Empty, {}},
         {"no definition", "{\"fileFormat\":1,\"definitions\":[]}\r\n", TransferResultCode::Empty, {}},
         {"spread over lines ending in LF, members in any order, others ignored",
-         "{\n  \"fileFormat\": 1,\n  \"extra\": [true],\n  \"definitions\": [\n    {\"name\": \"n\", \"command\": \"c\",\n"
+         "{\n  \"fileFormat\": 1,\n  \"extra\": [true],\n  \"definitions\": [\n    {\"name\": \"n\", \"command\": "
+         "\"c\",\n"
          "     \"fileExtension\": \"e\", \"description\": \"d\"}\n  ]\n}\n",
          TransferResultCode::Success,
          {{L"n", L"d", L"e", L"c"}}},
@@ -218,8 +220,9 @@ TEST(TransferFile, FilesThatAreNotTransferFilesFailWithTheirFault)
     }
     // A scope of -1 is a scope like any other.
     const auto accepted = ImportFrom<ExtDefinition>(
-        folder.Write("ok.json", "{\"fileFormat\":1,\"definitions\":[{\"variableName\":\"v\",\"displayName\":\"d\","
-                                "\"description\":\"\",\"masked\":true,\"scopes\":[-1]}]}"));
+        folder.Write("ok.json",
+                     "{\"fileFormat\":1,\"definitions\":[{\"variableName\":\"v\",\"displayName\":\"d\","
+                     "\"description\":\"\",\"masked\":true,\"scopes\":[-1]}]}"));
     EXPECT_EQ(accepted.second, (std::vector<ExtDefinition>{{L"v", L"d", L"", true, {-1}}}));
 
     const std::string missing = folder.File("missing.json");
@@ -308,7 +311,7 @@ TEST(HostScriptLangDefinitionFile, ChecksInTheirOrderAndTheExampleFileReadsBack)
     const std::string text = utility::conversions::to_utf8string(document.serialize());
     const std::string start =
         "{\"Host Script Language Definitions\":[{\"Command\":\"C:\\\\Program Files\\\\Algol W\\\\algolw "
-              "$SCRIPT_NAME$\",\"Description\":\"A relatively conservative modification of ALGOL 60.\",\"File "
+        "$SCRIPT_NAME$\",\"Description\":\"A relatively conservative modification of ALGOL 60.\",\"File "
         "Extension\":\"alw\",\"Key\":1234,\"Name\":\"ALGOL W\",\"Rename\":\"\"},";
     EXPECT_EQ(text.substr(0, start.size()), start);
     const auto& definitions = document.at(U("Host Script Language Definitions")).as_array();
