@@ -20,7 +20,7 @@ constexpr std::size_t NameLimit = 64;
 constexpr std::size_t DescriptionLimit = 4000;
 constexpr std::int32_t ConnectionObjectTypeKey = 11;
 
-[[noreturn]] void Fail(const std::wstring& text)
+[[noreturn]] void FailDefinition(const std::wstring& text)
 {
     throw std::runtime_error(Utf16ToUtf8(text));
 }
@@ -136,7 +136,7 @@ void ExtPropDefinitionRecord::Validate()
     RequireName(L"Variable Name", variableName, L"_", false);
     RequireName(L"Display Name", displayName, L"_ ", false);
     if (Utf16Length(description) > DescriptionLimit) {
-        Fail(L"Description is too long");
+        FailDefinition(L"Description is too long");
     }
     ParseScopeStrings(scopes);
     CheckScopeStrings(scopes);
@@ -183,7 +183,7 @@ void ParseScopeStrings(std::vector<ExtPropScopeString>& scopes)
                    connection && *connection != ConnectionType::None) {
             scope.id = {ExtPropScopeKind::ConnectionTypeScope, static_cast<std::int32_t>(*connection)};
         } else {
-            Fail(L"Unrecognised scope string " + InDoubleQuotes(scope.text));
+            FailDefinition(L"Unrecognised scope string " + InDoubleQuotes(scope.text));
         }
     }
 }
@@ -192,23 +192,23 @@ void CheckScopeStrings(const std::vector<ExtPropScopeString>& scopes)
 {
     for (const ExtPropScopeString& scope : scopes) {
         if (!scope.id.kind || !scope.id.value) {
-            Fail(L"Unrecognised scope string " + InDoubleQuotes(scope.text));
+            FailDefinition(L"Unrecognised scope string " + InDoubleQuotes(scope.text));
         }
         const std::int32_t value = *scope.id.value;
         switch (*scope.id.kind) {
             case ExtPropScopeKind::ObjectTypeScope:
                 if (!IsDefinableObjectType(value)) {
-                    Fail(L"The object type " + InDoubleQuotes(scope.text) + L" is invalid");
+                    FailDefinition(L"The object type " + InDoubleQuotes(scope.text) + L" is invalid");
                 }
                 break;
             case ExtPropScopeKind::DatabaseTypeScope:
                 if (!IsDefinableDatabaseType(value)) {
-                    Fail(L"The database type " + InDoubleQuotes(scope.text) + L" is invalid");
+                    FailDefinition(L"The database type " + InDoubleQuotes(scope.text) + L" is invalid");
                 }
                 break;
             case ExtPropScopeKind::ConnectionTypeScope:
                 if (!IsFileSystemConnectionType(value)) {
-                    Fail(L"The file system type " + InDoubleQuotes(scope.text) + L" is invalid");
+                    FailDefinition(L"The file system type " + InDoubleQuotes(scope.text) + L" is invalid");
                 }
                 break;
         }
@@ -218,10 +218,10 @@ void CheckScopeStrings(const std::vector<ExtPropScopeString>& scopes)
 std::int32_t FindScopeId(const std::vector<ExtPropScope>& rows, const ExtPropScopeString& scope)
 {
     if (!scope.id.kind) {
-        Fail(L"Unrecognised scope string " + InDoubleQuotes(scope.text));
+        FailDefinition(L"Unrecognised scope string " + InDoubleQuotes(scope.text));
     }
     if (!scope.id.value) {
-        Fail(L"Unable to retrieve a key for the scope string " + InDoubleQuotes(scope.text));
+        FailDefinition(L"Unable to retrieve a key for the scope string " + InDoubleQuotes(scope.text));
     }
     const std::int32_t value = *scope.id.value;
     for (const ExtPropScope& row : rows) {
@@ -245,7 +245,7 @@ std::int32_t FindScopeId(const std::vector<ExtPropScope>& rows, const ExtPropSco
             return row.id;
         }
     }
-    Fail(L"Unable to retrieve a scope ID for the string " + InDoubleQuotes(scope.text));
+    FailDefinition(L"Unable to retrieve a scope ID for the string " + InDoubleQuotes(scope.text));
 }
 
 ExtPropScopeString ToScopeString(const ExtPropScope& row)

@@ -13,17 +13,16 @@
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
+#include "DaoLib/Scripts/ScriptLanguageTable.h"
 #include "DaoLib/tests/stand/StandForms.h"
+#include "KelCli/Transfer/HostScriptLangTransfer.h"
 #include "KelCli/tests/stand/StandChecks.h"
 #include "KelCli/tests/stand/StandProgram.h"
-#include "KelCli/Transfer/HostScriptLangTransfer.h"
-#include "DaoLib/Scripts/ScriptLanguageTable.h"
 
 namespace Orvalin::KelCli {
 namespace {
 
-[[maybe_unused]] testing::Environment* const HostScriptLangStandRepository =
-    Dao::Testing::FreshRepositoryForProgram();
+[[maybe_unused]] testing::Environment* const HostScriptLangStandRepository = Dao::Testing::FreshRepositoryForProgram();
 
 using Dao::Testing::StandForm;
 using Dao::Testing::StandRepository;
@@ -66,8 +65,9 @@ TEST(HostScriptLangStandProgram, LanguagesLifeInOneSession)
              done + "The file \"" + file("langs.json") + "\" was read and inserted into " + repo + "\n");
         const auto examples = stored();
         ASSERT_EQ(examples.size(), 5u);
-        EXPECT_EQ(examples[4], (Stand::Row{L"Fortran", L"Especially suited to numeric computation and scientific "
-                                                       L"computing.",
+        EXPECT_EQ(examples[4], (Stand::Row{L"Fortran",
+                                           L"Especially suited to numeric computation and scientific "
+                                           L"computing.",
                                            L"f03", L"C:\\Program Files\\Fortran\\fortran $SCRIPT_NAME$"}));
         const std::wstring fortranKey =
             *stand.check.Query(L"SELECT sl_key FROM " + stand.prefix + L"vq_script_language WHERE sl_name = 'Fortran'")
@@ -81,8 +81,7 @@ TEST(HostScriptLangStandProgram, LanguagesLifeInOneSession)
                  "computing.]\n\t\tField \"File Extension\" -> [f03]\n\t\tField \"Command\" -> [C:\\Program "
                  "Files\\Fortran\\fortran $SCRIPT_NAME$]\n" +
                  done + "Showing the host script language definition succeeded");
-        type("script-lang-definition list-all",
-             "\tRecord: \"ALGOL W\"\n\t\tField \"Key\" -> [");
+        type("script-lang-definition list-all", "\tRecord: \"ALGOL W\"\n\t\tField \"Key\" -> [");
         type("script-lang-definition show -n cobol", "No Host Script Language Definition exists named \"cobol\"");
 
         // The round trip: what export writes, import puts back.
@@ -106,8 +105,9 @@ TEST(HostScriptLangStandProgram, LanguagesLifeInOneSession)
                      "\"Command\":\"gfortran $SCRIPT_NAME$\"}]}");
         type("script-lang-definition modify -f " + file("modify.json"),
              done + "The file \"" + file("modify.json") + "\" was read and used to update " + repo + "\n");
-        folder.Write("missing.json", "{\"Host Script Language Definitions\":[{\"Key\":0,\"Name\":\"cobol\","
-                                     "\"Rename\":\"\",\"Description\":\"\",\"File Extension\":\"\",\"Command\":\"c\"}]}");
+        folder.Write("missing.json",
+                     "{\"Host Script Language Definitions\":[{\"Key\":0,\"Name\":\"cobol\","
+                     "\"Rename\":\"\",\"Description\":\"\",\"File Extension\":\"\",\"Command\":\"c\"}]}");
         type("script-lang-definition modify -f " + file("missing.json"),
              "No Host Script Language Definition exists named \"cobol\"");
         folder.Write("long.json", "{\"Host Script Language Definitions\":[{\"Key\":0,\"Name\":\"" +
@@ -120,17 +120,20 @@ TEST(HostScriptLangStandProgram, LanguagesLifeInOneSession)
         // Without --force a language whose contents differ keeps them; one
         // that differs in letter case only takes the file's; a new one is
         // added.
-        folder.Write("in.json", "{\"fileFormat\":1,\"definitions\":[{\"name\":\"fortran\",\"description\":\"other\","
-                                "\"fileExtension\":\"f\",\"command\":\"x\"},{\"name\":\"CLOJURE 2\",\"description\":"
-                                "\"LISP\",\"fileExtension\":\"CLJS\",\"command\":\"CLJ $SCRIPT_NAME$\"},{\"name\":"
-                                "\"Zig\",\"description\":\"\",\"fileExtension\":\"zig\",\"command\":\"zig run "
-                                "$SCRIPT_NAME$\"}]}\r\n");
+        folder.Write("in.json",
+                     "{\"fileFormat\":1,\"definitions\":[{\"name\":\"fortran\",\"description\":\"other\","
+                     "\"fileExtension\":\"f\",\"command\":\"x\"},{\"name\":\"CLOJURE 2\",\"description\":"
+                     "\"LISP\",\"fileExtension\":\"CLJS\",\"command\":\"CLJ $SCRIPT_NAME$\"},{\"name\":"
+                     "\"Zig\",\"description\":\"\",\"fileExtension\":\"zig\",\"command\":\"zig run "
+                     "$SCRIPT_NAME$\"}]}\r\n");
         type("script-lang-definition import -f " + file("in.json"),
              done + "The file \"" + file("in.json") + "\" was read and inserted into " + repo + "\n");
-        EXPECT_EQ(stored(),
-                  (std::vector<Stand::Row>{
-                      examples[0], examples[1], {L"CLOJURE 2", L"LISP", L"CLJS", L"CLJ $SCRIPT_NAME$"}, examples[3],
-                      {L"FORTRAN", L"F", L"f", L"gfortran $SCRIPT_NAME$"}, {L"Zig", L"", L"zig", L"zig run $SCRIPT_NAME$"}}));
+        EXPECT_EQ(stored(), (std::vector<Stand::Row>{examples[0],
+                                                     examples[1],
+                                                     {L"CLOJURE 2", L"LISP", L"CLJS", L"CLJ $SCRIPT_NAME$"},
+                                                     examples[3],
+                                                     {L"FORTRAN", L"F", L"f", L"gfortran $SCRIPT_NAME$"},
+                                                     {L"Zig", L"", L"zig", L"zig run $SCRIPT_NAME$"}}));
         // The exported file puts the changed example back only with --force;
         // the renamed one comes back beside its new name.
         type("script-lang-definition import -f " + file("out.json"), done);
@@ -153,27 +156,27 @@ TEST(HostScriptLangStandProgram, LanguagesLifeInOneSession)
         EXPECT_EQ(session.Exit(), 0);
         EXPECT_EQ(stored().size(), 6u);
 
-        const auto audit =
-            stand.check.Query(L"SELECT kaal_name, kaal_num_inserted, kaal_num_updated, kaal_num_deleted, kaal_result_message "
-                              L"FROM " +
-                              stand.prefix + L"vq_kel_api_audit_log ORDER BY kaal_key");
+        const auto audit = stand.check.Query(
+            L"SELECT kaal_name, kaal_num_inserted, kaal_num_updated, kaal_num_deleted, kaal_result_message "
+            L"FROM " +
+            stand.prefix + L"vq_kel_api_audit_log ORDER BY kaal_key");
         const std::wstring wrote = L"Success. Wrote to the file ";
         const std::wstring read = L"Success. Read from the file ";
-        EXPECT_EQ(audit,
-                  (std::vector<Stand::Row>{
-                      {L"HostScriptLangDefinitionListAllCommand", L"0", L"0", L"0", L"Success"},
-                      {L"HostScriptLangDefinitionExportCommand", L"0", L"0", L"0", wrote + Utf8ToUtf16(file("none.json"))},
-                      {L"HostScriptLangDefinitionAddCommand", L"1", L"0", L"0", L"Success"},
-                      {L"HostScriptLangDefinitionShowCommand", L"0", L"0", L"0", L"Success"},
-                      {L"HostScriptLangDefinitionListAllCommand", L"0", L"0", L"0", L"Success"},
-                      {L"HostScriptLangDefinitionExportCommand", L"0", L"0", L"0", wrote + Utf8ToUtf16(file("out.json"))},
-                      {L"HostScriptLangDefinitionModifyCommand", L"0", L"1", L"0", L"Success"},
-                      {L"HostScriptLangDefinitionImportCommand", L"0", L"0", L"0", read + Utf8ToUtf16(file("in.json"))},
-                      {L"HostScriptLangDefinitionImportCommand", L"0", L"0", L"0", read + Utf8ToUtf16(file("out.json"))},
-                      {L"HostScriptLangDefinitionImportCommand", L"0", L"0", L"0", read + Utf8ToUtf16(file("out.json"))},
-                      {L"HostScriptLangDefinitionImportCommand", L"0", L"0", L"0",
-                       read + Utf8ToUtf16(file("empty.json"))},
-                      {L"HostScriptLangDefinitionDeleteCommand", L"0", L"0", L"1", L"Success"}}));
+        EXPECT_EQ(
+            audit,
+            (std::vector<Stand::Row>{
+                {L"HostScriptLangDefinitionListAllCommand", L"0", L"0", L"0", L"Success"},
+                {L"HostScriptLangDefinitionExportCommand", L"0", L"0", L"0", wrote + Utf8ToUtf16(file("none.json"))},
+                {L"HostScriptLangDefinitionAddCommand", L"1", L"0", L"0", L"Success"},
+                {L"HostScriptLangDefinitionShowCommand", L"0", L"0", L"0", L"Success"},
+                {L"HostScriptLangDefinitionListAllCommand", L"0", L"0", L"0", L"Success"},
+                {L"HostScriptLangDefinitionExportCommand", L"0", L"0", L"0", wrote + Utf8ToUtf16(file("out.json"))},
+                {L"HostScriptLangDefinitionModifyCommand", L"0", L"1", L"0", L"Success"},
+                {L"HostScriptLangDefinitionImportCommand", L"0", L"0", L"0", read + Utf8ToUtf16(file("in.json"))},
+                {L"HostScriptLangDefinitionImportCommand", L"0", L"0", L"0", read + Utf8ToUtf16(file("out.json"))},
+                {L"HostScriptLangDefinitionImportCommand", L"0", L"0", L"0", read + Utf8ToUtf16(file("out.json"))},
+                {L"HostScriptLangDefinitionImportCommand", L"0", L"0", L"0", read + Utf8ToUtf16(file("empty.json"))},
+                {L"HostScriptLangDefinitionDeleteCommand", L"0", L"0", L"1", L"Success"}}));
     }
 }
 
@@ -198,10 +201,10 @@ TEST(HostScriptLangTransferWriter, EachAnswerToAConflict)
         return answer;
     });
     const std::vector<TransferredDefinition> incoming{{L"A", L"new", L"x", L"run"},
-                                                     {L"B", L"new", L"x", L"run"},
-                                                     {L"e", L"new", L"x", L"run"},
-                                                     {L"C", L"new", L"x", L"run"},
-                                                     {L"D", L"new", L"x", L"run"}};
+                                                      {L"B", L"new", L"x", L"run"},
+                                                      {L"e", L"new", L"x", L"run"},
+                                                      {L"C", L"new", L"x", L"run"},
+                                                      {L"D", L"new", L"x", L"run"}};
     try {
         writer.Write(MakeContainerRowSet(incoming));
         ADD_FAILURE() << "no failure";
@@ -211,8 +214,8 @@ TEST(HostScriptLangTransferWriter, EachAnswerToAConflict)
     EXPECT_EQ(asked, (std::vector<std::wstring>{L"A", L"B", L"C"}));
     auto rows = stand.check.Query(L"SELECT sl_name, sl_description FROM " + stand.prefix + L"vq_script_language");
     std::sort(rows.begin(), rows.end());
-    EXPECT_EQ(rows, (std::vector<Stand::Row>{{L"A", L"new"}, {L"b", L"old"}, {L"c", L"old"}, {L"d", L"old"},
-                                             {L"e", L"new"}}));
+    EXPECT_EQ(rows, (std::vector<Stand::Row>{
+                        {L"A", L"new"}, {L"b", L"old"}, {L"c", L"old"}, {L"d", L"old"}, {L"e", L"new"}}));
 }
 
 }  // namespace
