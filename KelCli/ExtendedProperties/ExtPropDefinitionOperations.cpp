@@ -76,9 +76,8 @@ std::int32_t ForEachExtPropDefinitionInFile(const std::wstring& fileName, const 
 
 std::string ExtPropTransferElapsed(std::chrono::steady_clock::time_point started)
 {
-    const auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
-                           .count() /
-                       100;
+    const auto ticks =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count() / 100;
     return FormatElapsedTime(ticks, true);
 }
 
@@ -127,8 +126,7 @@ void ExtPropDefinitionOperations::Modify(const std::wstring& fileName)
                 FailNoExtPropDefinition(definition.variableName);
             }
             const std::int32_t key = row->epd_key.Value();
-            KEL_LOG(debug) << "ExtPropDefinition [" << ToLogText(definition.variableName) << "] has PK [" << key
-                           << "]";
+            KEL_LOG(debug) << "ExtPropDefinition [" << ToLogText(definition.variableName) << "] has PK [" << key << "]";
             std::wstring newName = definition.variableName;
             if (!definition.variableRename.empty()) {
                 KEL_LOG(debug) << "Renaming ExtPropDefinition [" << ToLogText(definition.variableName) << "] to ["
@@ -155,7 +153,8 @@ void ExtPropDefinitionOperations::Delete(const std::wstring& variableName)
     KEL_LOG(debug) << "ExtPropDefinition [" << ToLogText(variableName) << "] has PK [" << key << "]";
     auto links = layer.GetExtPropDefScopeTable();
     auto values = layer.GetExtPropValueTable();
-    KEL_LOG(debug) << "About to delete rows from the tables [vq_ext_prop_def, vq_ext_prop_def_scope, vq_ext_prop_value]";
+    KEL_LOG(debug)
+        << "About to delete rows from the tables [vq_ext_prop_def, vq_ext_prop_def_scope, vq_ext_prop_value]";
     links->DeleteByDefKey(key);
     definitions->Delete(key);
     values->DeleteByDefKeys({std::to_wstring(key)});

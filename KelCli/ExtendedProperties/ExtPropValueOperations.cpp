@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "CommonLib/CaseCompare.h"
 #include "CommonLib/Cancellation.h"
+#include "CommonLib/CaseCompare.h"
 #include "CommonLib/Enumerations.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Connections/DbcConnectTable.h"
@@ -37,8 +37,7 @@ std::wstring ExtPropValueText(const Dao::ExtPropValueJoinRow& row)
 
 std::pair<std::int32_t, std::int32_t> ExtPropValueOperations::FindObject(const std::wstring& objectName)
 {
-    const auto row =
-        Dao::ZeroOrOneRow(m_repository.GetDataAccessLayer().GetObjObjectTable()->GetByName(objectName));
+    const auto row = Dao::ZeroOrOneRow(m_repository.GetDataAccessLayer().GetObjObjectTable()->GetByName(objectName));
     if (!row) {
         throw std::runtime_error("No object exists named " + QuotedForMessage(objectName));
     }

@@ -218,7 +218,8 @@ VerbOutcome ExtPropValueListAllCommand::Work(VerbRun& run)
         }
     }
     const std::wstring done = L"Listing all extended property values succeeded";
-    return {{done}, done, ApiAudit(L"Selecting all extended property values for a specific object in the meta", 0, 0, 0)};
+    return {
+        {done}, done, ApiAudit(L"Selecting all extended property values for a specific object in the meta", 0, 0, 0)};
 }
 
 ExtPropValueModifyCommand::ExtPropValueModifyCommand(const CommandRow& row, ExecutionContext& context)

@@ -33,10 +33,7 @@ public:
     ExtPropDefinitionDeleteCommand(const CommandRow& row, ExecutionContext& context);
 
 private:
-    std::wstring AboutTo() const override
-    {
-        return L"About to delete extended property definition [" + m_name + L"]";
-    }
+    std::wstring AboutTo() const override { return L"About to delete extended property definition [" + m_name + L"]"; }
     VerbOutcome Work(VerbRun& run) override;
 
     std::wstring m_name;
@@ -56,10 +53,7 @@ public:
     ExtPropDefinitionGenerateFileCommand(const CommandRow& row, ExecutionContext& context);
 
 private:
-    std::wstring AboutTo() const override
-    {
-        return L"About to generate an empty extended property definition file";
-    }
+    std::wstring AboutTo() const override { return L"About to generate an empty extended property definition file"; }
     VerbOutcome Work(VerbRun& run) override;
 };
 
@@ -103,8 +97,7 @@ private:
 
 class ExtPropDefinitionListScopesCommand : public VerbCommand {
 public:
-    ExtPropDefinitionListScopesCommand(const CommandRow& row, ExecutionContext& context) : VerbCommand(row, context)
-    {}
+    ExtPropDefinitionListScopesCommand(const CommandRow& row, ExecutionContext& context) : VerbCommand(row, context) {}
 
 private:
     std::wstring AboutTo() const override { return L"About to list the available scopes"; }
@@ -145,10 +138,7 @@ public:
     ExtPropValueModifyCommand(const CommandRow& row, ExecutionContext& context);
 
 private:
-    std::wstring AboutTo() const override
-    {
-        return L"About to modify extended property value [" + m_valueName + L"]";
-    }
+    std::wstring AboutTo() const override { return L"About to modify extended property value [" + m_valueName + L"]"; }
     VerbOutcome Work(VerbRun& run) override;
 
     std::wstring m_valueData;
