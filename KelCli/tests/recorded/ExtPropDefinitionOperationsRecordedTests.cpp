@@ -76,8 +76,8 @@ public:
 void AnswerScopeRows(RecordedFactory& r)
 {
     r.Answer<Dao::ExtPropScopeTableRow>(L"vq_ext_prop_scope", {{L"40", L"W", std::nullopt, std::nullopt},
-                                         {L"41", std::nullopt, L"5", std::nullopt},
-                                         {L"42", std::nullopt, std::nullopt, L"2"}});
+                                                               {L"41", std::nullopt, L"5", std::nullopt},
+                                                               {L"42", std::nullopt, std::nullopt, L"2"}});
 }
 
 std::string DefinitionFile(const std::string& rename, const std::string& scopes)
@@ -106,35 +106,40 @@ TEST(ExtPropDefinitionOperationsRecorded, AddModifyAndDeleteInEachForm)
 
         o.operations.Add(Testing::Wide(folder / "add.json"));
         const auto [keyColumn, keyValue] = KeyColumn(c);
-        EXPECT_EQ(r.sql.Statements(),
-                  Dao::Testing::SqlIn(c.form, std::vector<std::wstring>{
-                      ScopeSelect,
-                      L"INSERT INTO $vq_ext_prop_def (" + keyColumn +
-                          L"epd_variable_name, epd_display_name, epd_desc, epd_mask, epd_order) VALUES (" + keyValue +
-                          L"'Region', 'Sales Region', 'It''s', 'Y', 3)",
-                      KeyQuery(c, L"Region"),
-                      L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 40)",
-                      L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 41)",
-                      L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 42)"}));
+        EXPECT_EQ(
+            r.sql.Statements(),
+            Dao::Testing::SqlIn(
+                c.form, std::vector<std::wstring>{
+                            ScopeSelect,
+                            L"INSERT INTO $vq_ext_prop_def (" + keyColumn +
+                                L"epd_variable_name, epd_display_name, epd_desc, epd_mask, epd_order) VALUES (" +
+                                keyValue + L"'Region', 'Sales Region', 'It''s', 'Y', 3)",
+                            KeyQuery(c, L"Region"),
+                            L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 40)",
+                            L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 41)",
+                            L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 42)"}));
 
         r.sql.ClearLog();
         o.operations.Modify(Testing::Wide(folder / "modify.json"));
         EXPECT_EQ(r.sql.Statements(),
-                  Dao::Testing::SqlIn(c.form, std::vector<std::wstring>{
-                      ScopeSelect, DefinitionSelect + L"WHERE UPPER(epd_variable_name) = UPPER('Region')\n",
-                      L"UPDATE $vq_ext_prop_def SET     epd_variable_name = 'Area',     epd_display_name = 'Sales "
-                      L"Region',     epd_desc = 'It''s',     epd_mask = 'Y',     epd_order = 3 WHERE epd_key = 7",
-                      L"DELETE FROM $vq_ext_prop_def_scope WHERE epds_def_key = 7",
-                      L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (7, 40)"}));
+                  Dao::Testing::SqlIn(
+                      c.form,
+                      std::vector<std::wstring>{
+                          ScopeSelect, DefinitionSelect + L"WHERE UPPER(epd_variable_name) = UPPER('Region')\n",
+                          L"UPDATE $vq_ext_prop_def SET     epd_variable_name = 'Area',     epd_display_name = 'Sales "
+                          L"Region',     epd_desc = 'It''s',     epd_mask = 'Y',     epd_order = 3 WHERE epd_key = 7",
+                          L"DELETE FROM $vq_ext_prop_def_scope WHERE epds_def_key = 7",
+                          L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (7, 40)"}));
 
         r.sql.ClearLog();
         o.operations.Delete(L"Region");
-        EXPECT_EQ(r.sql.Statements(),
-                  Dao::Testing::SqlIn(c.form, std::vector<std::wstring>{
-                      DefinitionSelect + L"WHERE UPPER(epd_variable_name) = UPPER('Region')\n",
-                      L"DELETE FROM $vq_ext_prop_def_scope WHERE epds_def_key = 7",
-                      L"DELETE FROM $vq_ext_prop_def WHERE epd_key = 7",
-                      L"DELETE FROM $vq_ext_prop_value\nWHERE epv_def_key IN (7)"}));
+        EXPECT_EQ(
+            r.sql.Statements(),
+            Dao::Testing::SqlIn(c.form, std::vector<std::wstring>{
+                                            DefinitionSelect + L"WHERE UPPER(epd_variable_name) = UPPER('Region')\n",
+                                            L"DELETE FROM $vq_ext_prop_def_scope WHERE epds_def_key = 7",
+                                            L"DELETE FROM $vq_ext_prop_def WHERE epd_key = 7",
+                                            L"DELETE FROM $vq_ext_prop_value\nWHERE epv_def_key IN (7)"}));
     }
 }
 
