@@ -22,6 +22,7 @@
 #include "KelCli/Progress/ProgressSequence.h"
 #include "KelCli/Transfer/ExtendedPropertyTransfer.h"
 #include "KelCli/Transfer/TransferFiles.h"
+#include "KelCli/Transfer/TransferSupport.h"
 #include "RdbmsLib/IConnection.h"
 
 namespace Orvalin::KelCli {
@@ -47,11 +48,6 @@ std::int32_t RequireInsertedDefinitionKey(std::int32_t key, const std::wstring& 
     return key;
 }
 
-ejson::value ExtPropJsonString(const std::wstring& text)
-{
-    return ejson::value::string(utility::conversions::to_string_t(Utf16ToUtf8(text)));
-}
-
 // The definitions of a definitions file, read and checked one at a time with
 // the scope rows at hand; the number handed over.
 template <typename Use>
@@ -72,13 +68,6 @@ std::int32_t ForEachExtPropDefinitionInFile(const std::wstring& fileName, const 
         ++count;
     }
     return count;
-}
-
-std::string ExtPropTransferElapsed(std::chrono::steady_clock::time_point started)
-{
-    const auto ticks =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count() / 100;
-    return FormatElapsedTime(ticks, true);
 }
 
 }  // namespace
@@ -175,7 +164,7 @@ TransferResultCode ExtPropDefinitionOperations::Export(const std::wstring& fileN
     const auto started = std::chrono::steady_clock::now();
     const TransferResultCode result = RunTransfer(reader, writer);
     KEL_LOG(info) << "Exporting extended property definitions to [" << ToLogText(fileName) << "] completed. "
-                  << ExtPropTransferElapsed(started);
+                  << TransferElapsedText(started);
     return result;
 }
 
@@ -193,7 +182,7 @@ TransferResultCode ExtPropDefinitionOperations::Import(const std::wstring& fileN
     KEL_LOG(debug) << "Beginning the import...";
     const TransferResultCode result = RunTransfer(reader, writer);
     KEL_LOG(info) << "Importing extended property definitions from [" << ToLogText(fileName) << "] completed. "
-                  << ExtPropTransferElapsed(started);
+                  << TransferElapsedText(started);
     return result;
 }
 
@@ -251,17 +240,17 @@ ejson::value ExampleExtPropDefinitionDocument()
     for (const Example& example : examples) {
         std::vector<ejson::value> scopes;
         for (const std::wstring& scope : example.scopes) {
-            scopes.push_back(ExtPropJsonString(scope));
+            scopes.push_back(JsonWideString(scope));
         }
         ejson::value object = ejson::value::object(false);
-        object[U("Description")] = ExtPropJsonString(example.description);
-        object[U("Display Name")] = ExtPropJsonString(example.displayName);
+        object[U("Description")] = JsonWideString(example.description);
+        object[U("Display Name")] = JsonWideString(example.displayName);
         object[U("Is Masked")] = ejson::value::boolean(example.masked);
         object[U("Key")] = ejson::value::number(example.key);
         object[U("Order")] = ejson::value::number(example.order);
         object[U("Scopes")] = ejson::value::array(std::move(scopes));
-        object[U("Variable Name")] = ExtPropJsonString(example.variableName);
-        object[U("Variable Rename")] = ExtPropJsonString(L"");
+        object[U("Variable Name")] = JsonWideString(example.variableName);
+        object[U("Variable Rename")] = JsonWideString(L"");
         definitions.push_back(std::move(object));
     }
     ejson::value document = ejson::value::object(false);

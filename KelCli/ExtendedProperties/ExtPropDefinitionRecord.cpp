@@ -9,6 +9,7 @@
 #include "CommonLib/ObjectTypes.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Rows/AdminRows.h"
+#include "KelCli/Transfer/TransferSupport.h"
 
 namespace Orvalin::KelCli {
 
@@ -63,11 +64,6 @@ std::wstring FromJson(const utility::string_t& text)
 const json::value& Member(const json::value& object, const char* name)
 {
     return object.at(utility::conversions::to_string_t(name));
-}
-
-std::wstring TextMember(const json::value& object, const char* name)
-{
-    return FromJson(Member(object, name).as_string());
 }
 
 std::int32_t NumberMember(const json::value& object, const char* name)
@@ -146,10 +142,10 @@ ExtPropDefinitionRecord ParseExtPropDefinition(const json::value& definition)
 {
     ExtPropDefinitionRecord record;
     record.key = NumberMember(definition, "Key");
-    record.displayName = TextMember(definition, "Display Name");
-    record.variableName = TextMember(definition, "Variable Name");
-    record.variableRename = TextMember(definition, "Variable Rename");
-    record.description = TextMember(definition, "Description");
+    record.displayName = JsonMemberText(definition, "Display Name");
+    record.variableName = JsonMemberText(definition, "Variable Name");
+    record.variableRename = JsonMemberText(definition, "Variable Rename");
+    record.description = JsonMemberText(definition, "Description");
     record.masked = Member(definition, "Is Masked").as_bool();
     record.order = NumberMember(definition, "Order");
     for (const json::value& scope : Member(definition, "Scopes").as_array()) {

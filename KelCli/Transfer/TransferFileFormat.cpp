@@ -5,6 +5,7 @@
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
+#include "KelCli/Transfer/TransferSupport.h"
 #include "KelCli/Transfer/TransferredDefinitions.h"
 
 namespace Orvalin::KelCli {
@@ -12,16 +13,6 @@ namespace Orvalin::KelCli {
 namespace {
 
 namespace tjson = web::json;
-
-std::wstring TransferText(const tjson::value& object, const char* key)
-{
-    return Utf8ToUtf16(utility::conversions::to_utf8string(object.at(U(key)).as_string()));
-}
-
-tjson::value TransferString(const std::wstring& text)
-{
-    return tjson::value::string(utility::conversions::to_string_t(Utf16ToUtf8(text)));
-}
 
 tjson::value DefinitionToJson(const ExtendedProperty::TransferredDefinition& definition)
 {
@@ -32,41 +23,41 @@ tjson::value DefinitionToJson(const ExtendedProperty::TransferredDefinition& def
     }
     // Kept in ascending order of name, whatever the order they are set in.
     tjson::value object = tjson::value::object(false);
-    object[U("description")] = TransferString(definition.description);
-    object[U("displayName")] = TransferString(definition.displayName);
+    object[U("description")] = JsonWideString(definition.description);
+    object[U("displayName")] = JsonWideString(definition.displayName);
     object[U("masked")] = tjson::value::boolean(definition.masked);
     object[U("scopes")] = tjson::value::array(std::move(scopes));
-    object[U("variableName")] = TransferString(definition.variableName);
+    object[U("variableName")] = JsonWideString(definition.variableName);
     return object;
 }
 
 tjson::value DefinitionToJson(const HostScriptLang::TransferredDefinition& definition)
 {
     tjson::value object = tjson::value::object(false);
-    object[U("command")] = TransferString(definition.command);
-    object[U("description")] = TransferString(definition.description);
-    object[U("fileExtension")] = TransferString(definition.fileExtension);
-    object[U("name")] = TransferString(definition.name);
+    object[U("command")] = JsonWideString(definition.command);
+    object[U("description")] = JsonWideString(definition.description);
+    object[U("fileExtension")] = JsonWideString(definition.fileExtension);
+    object[U("name")] = JsonWideString(definition.name);
     return object;
 }
 
 void DefinitionFromJson(const tjson::value& object, ExtendedProperty::TransferredDefinition& definition)
 {
-    definition.description = TransferText(object, "description");
-    definition.displayName = TransferText(object, "displayName");
+    definition.description = JsonMemberText(object, "description");
+    definition.displayName = JsonMemberText(object, "displayName");
     definition.masked = object.at(U("masked")).as_bool();
     for (const tjson::value& scope : object.at(U("scopes")).as_array()) {
         definition.scopes.push_back(ReadInt32(scope));
     }
-    definition.variableName = TransferText(object, "variableName");
+    definition.variableName = JsonMemberText(object, "variableName");
 }
 
 void DefinitionFromJson(const tjson::value& object, HostScriptLang::TransferredDefinition& definition)
 {
-    definition.command = TransferText(object, "command");
-    definition.description = TransferText(object, "description");
-    definition.fileExtension = TransferText(object, "fileExtension");
-    definition.name = TransferText(object, "name");
+    definition.command = JsonMemberText(object, "command");
+    definition.description = JsonMemberText(object, "description");
+    definition.fileExtension = JsonMemberText(object, "fileExtension");
+    definition.name = JsonMemberText(object, "name");
 }
 
 constexpr std::int32_t TransferFileFormat = 1;

@@ -5,6 +5,7 @@
 #include "CommonLib/TextHelpers.h"
 #include "KelCli/ExtendedProperties/ExtPropDefinitionOperations.h"
 #include "KelCli/ExtendedProperties/ExtPropValueOperations.h"
+#include "KelCli/Transfer/TransferSupport.h"
 
 namespace Orvalin::KelCli {
 
@@ -32,15 +33,6 @@ void WriteExtPropDefinition(const RecordScope& record, const ExtPropDefinitionRe
     record->WriteString(L"Description", definition.description);
     record->WriteBool(L"Is Masked", definition.masked);
     record->WriteLong(L"Order", definition.order);
-}
-
-// Failure is no outcome these commands expect of a transfer: every writer
-// reports its faults by throwing.
-void RefuseFailedExtPropTransfer(TransferResultCode result)
-{
-    if (result == TransferResultCode::Failure) {
-        throw std::runtime_error("Unexpected export result code");
-    }
 }
 
 }  // namespace
@@ -85,7 +77,7 @@ ExtPropDefinitionExportCommand::ExtPropDefinitionExportCommand(const CommandRow&
 VerbOutcome ExtPropDefinitionExportCommand::Work(VerbRun& run)
 {
     const TransferResultCode result = DefinitionOperations(run, Context()).Export(m_fileName);
-    RefuseFailedExtPropTransfer(result);
+    RefuseFailedTransfer(result);
     VerbOutcome outcome{{L"Items from " + Context().LoginInfo().Describe() + L" were read and written into the file " +
                          InDoubleQuotes(m_fileName)},
                         L"Exporting all extended property definitions succeeded",
@@ -117,7 +109,7 @@ ExtPropDefinitionImportCommand::ExtPropDefinitionImportCommand(const CommandRow&
 VerbOutcome ExtPropDefinitionImportCommand::Work(VerbRun& run)
 {
     run.Batch();
-    RefuseFailedExtPropTransfer(DefinitionOperations(run, Context()).Import(m_fileName));
+    RefuseFailedTransfer(DefinitionOperations(run, Context()).Import(m_fileName));
     return {{L"The file " + InDoubleQuotes(m_fileName) + L" was read and inserted into " +
              Context().LoginInfo().Describe()},
             L"Import extended property definitions succeeded",

@@ -4,6 +4,7 @@
 
 #include "CommonLib/TextHelpers.h"
 #include "KelCli/Commands/ScriptLang/HostScriptLangDefinitionOperations.h"
+#include "KelCli/Transfer/TransferSupport.h"
 
 namespace Orvalin::KelCli {
 
@@ -24,15 +25,6 @@ void WriteHostLanguage(const RecordScope& record, const HostScriptLangDefinition
     record->WriteString(L"Description", definition.description);
     record->WriteString(L"File Extension", definition.fileExtension);
     record->WriteString(L"Command", definition.command);
-}
-
-// Failure is no outcome these commands expect of a transfer: every writer
-// reports its faults by throwing.
-void RefuseFailedTransfer(TransferResultCode result)
-{
-    if (result == TransferResultCode::Failure) {
-        throw std::runtime_error("Unexpected export result code");
-    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "KelCli/Transfer/TransferFiles.h"
+#include "KelCli/Transfer/TransferSupport.h"
 #include "RdbmsLib/IConnection.h"
 
 namespace Orvalin::KelCli {
@@ -23,16 +24,6 @@ namespace {
 namespace hjson = web::json;
 
 constexpr const char* HostLanguagesMember = "Host Script Language Definitions";
-
-std::wstring HostLanguageText(const hjson::value& object, const char* key)
-{
-    return Utf8ToUtf16(utility::conversions::to_utf8string(object.at(U(key)).as_string()));
-}
-
-hjson::value HostLanguageString(const std::wstring& text)
-{
-    return hjson::value::string(utility::conversions::to_string_t(Utf16ToUtf8(text)));
-}
 
 [[noreturn]] void FailNoHostLanguage(const std::wstring& name)
 {
@@ -82,24 +73,17 @@ std::int32_t ForEachHostLanguageInFile(const std::wstring& fileName, const std::
     return count;
 }
 
-std::string TransferElapsed(std::chrono::steady_clock::time_point started)
-{
-    const auto ticks =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count() / 100;
-    return FormatElapsedTime(ticks, true);
-}
-
 }  // namespace
 
 HostScriptLangDefinition ReadHostScriptLangDefinition(const hjson::value& object)
 {
     HostScriptLangDefinition definition;
     definition.key = object.at(U("Key")).as_integer();
-    definition.name = HostLanguageText(object, "Name");
-    definition.rename = HostLanguageText(object, "Rename");
-    definition.description = HostLanguageText(object, "Description");
-    definition.fileExtension = HostLanguageText(object, "File Extension");
-    definition.command = HostLanguageText(object, "Command");
+    definition.name = JsonMemberText(object, "Name");
+    definition.rename = JsonMemberText(object, "Rename");
+    definition.description = JsonMemberText(object, "Description");
+    definition.fileExtension = JsonMemberText(object, "File Extension");
+    definition.command = JsonMemberText(object, "Command");
     return definition;
 }
 
@@ -138,12 +122,12 @@ hjson::value ExampleHostScriptLangDocument()
     std::vector<hjson::value> definitions;
     for (const Example& example : examples) {
         hjson::value object = hjson::value::object(false);
-        object[U("Command")] = HostLanguageString(example.command);
-        object[U("Description")] = HostLanguageString(example.description);
-        object[U("File Extension")] = HostLanguageString(example.fileExtension);
+        object[U("Command")] = JsonWideString(example.command);
+        object[U("Description")] = JsonWideString(example.description);
+        object[U("File Extension")] = JsonWideString(example.fileExtension);
         object[U("Key")] = hjson::value::number(example.key);
-        object[U("Name")] = HostLanguageString(example.name);
-        object[U("Rename")] = HostLanguageString(L"");
+        object[U("Name")] = JsonWideString(example.name);
+        object[U("Rename")] = JsonWideString(L"");
         definitions.push_back(std::move(object));
     }
     hjson::value document = hjson::value::object(false);
@@ -208,7 +192,7 @@ TransferResultCode HostScriptLangDefinitionOperations::Export(const std::wstring
     const auto started = std::chrono::steady_clock::now();
     const TransferResultCode result = RunTransfer(reader, writer);
     KEL_LOG(info) << "Exporting host script language definitions to [" << ToLogText(fileName) << "] completed. "
-                  << TransferElapsed(started);
+                  << TransferElapsedText(started);
     return result;
 }
 
@@ -226,7 +210,7 @@ TransferResultCode HostScriptLangDefinitionOperations::Import(const std::wstring
     const auto started = std::chrono::steady_clock::now();
     const TransferResultCode result = RunTransfer(reader, writer);
     KEL_LOG(info) << "Importing host script language definitions from [" << ToLogText(fileName) << "] completed. "
-                  << TransferElapsed(started);
+                  << TransferElapsedText(started);
     return result;
 }
 

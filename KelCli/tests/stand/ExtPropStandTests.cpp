@@ -35,8 +35,8 @@ void WriteScopeRows(StandRepository& stand)
     using Scope = Dao::IExtPropScopeTable::Scope;
     std::vector<Scope> scopes;
     std::int32_t id = 1;
-    for (const ConnectionType type : {ConnectionType::Database, ConnectionType::UnixLinux, ConnectionType::Windows,
-                                      ConnectionType::Hadoop}) {
+    for (const ConnectionType type :
+         {ConnectionType::Database, ConnectionType::UnixLinux, ConnectionType::Windows, ConnectionType::Hadoop}) {
         scopes.push_back({id++, *ConnectionTypeCode(type), 0, 0});
     }
     for (const std::int32_t type : {2, 3, 4, 5, 6, 7, 8, 10, 11}) {
@@ -52,22 +52,27 @@ TEST(ExtPropStandProgram, DefinitionsAndValuesLifeInOneSession)
 {
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
-        StandRepository stand(form, {L"vq_ext_prop_value", L"vq_ext_prop_def_scope", L"vq_ext_prop_def",
-                                     L"vq_ext_prop_scope", L"vq_dbc_connect", L"vq_obj_object",
-                                     L"vq_kel_api_audit_log"});
+        StandRepository stand(form,
+                              {L"vq_ext_prop_value", L"vq_ext_prop_def_scope", L"vq_ext_prop_def", L"vq_ext_prop_scope",
+                               L"vq_dbc_connect", L"vq_obj_object", L"vq_kel_api_audit_log"});
         const std::wstring& p = stand.prefix;
         WriteScopeRows(stand);
-        stand.check.Execute(L"INSERT INTO " + p + L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (900, "
-                                                  L"'Customer', 6)");
-        stand.check.Execute(L"INSERT INTO " + p + L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (901, "
-                                                  L"'Sales DW', 11)");
-        stand.check.Execute(L"INSERT INTO " + p + L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (902, "
-                                                  L"'Win', 11)");
-        stand.check.Execute(L"INSERT INTO " + p + L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (903, "
-                                                  L"'Nightly', 1)");
+        stand.check.Execute(L"INSERT INTO " + p +
+                            L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (900, "
+                            L"'Customer', 6)");
+        stand.check.Execute(L"INSERT INTO " + p +
+                            L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (901, "
+                            L"'Sales DW', 11)");
+        stand.check.Execute(L"INSERT INTO " + p +
+                            L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (902, "
+                            L"'Win', 11)");
+        stand.check.Execute(L"INSERT INTO " + p +
+                            L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (903, "
+                            L"'Nightly', 1)");
         stand.check.Execute(L"INSERT INTO " + p + L"vq_dbc_connect (dc_obj_key, dc_name, dc_type, dc_db_type_ind) " +
                             L"VALUES (901, 'Sales DW', '" + *ConnectionTypeCode(ConnectionType::Database) + L"', 2)");
-        stand.check.Execute(L"INSERT INTO " + p + L"vq_dbc_connect (dc_obj_key, dc_name, dc_type) VALUES (902, 'Win', '" +
+        stand.check.Execute(L"INSERT INTO " + p +
+                            L"vq_dbc_connect (dc_obj_key, dc_name, dc_type) VALUES (902, 'Win', '" +
                             *ConnectionTypeCode(ConnectionType::Windows) + L"')");
         KelCommandTest::BatchFolder folder;
         const auto file = [&](const std::string& name) { return (folder.path / name).string(); };
@@ -97,18 +102,17 @@ TEST(ExtPropStandProgram, DefinitionsAndValuesLifeInOneSession)
                                                           {L"AMAZON_CLOUD_PASSWORD", L"1"},
                                                           {L"Sales_Database_Version", L"1"},
                                                           {L"Ilog_Diagram_Threshold", L"2"}}));
-        type("ext-prop-definition list-all",
-             "\tRecord: \"Ilog_Diagram_Threshold\"\n\t\tField \"Key\" -> [");
+        type("ext-prop-definition list-all", "\tRecord: \"Ilog_Diagram_Threshold\"\n\t\tField \"Key\" -> [");
         type("ext-prop-definition show -n nas_computer_name",
              "\tRecord: \"NAS_Computer_Name\"\n\t\tField \"Key\" -> [");
-        EXPECT_THAT(session.Seen(), ::testing::HasSubstr(field("Scopes", "\"Hadoop\xC2\xAE\", \"UNIX/Linux\", \"Windows\"")));
+        EXPECT_THAT(session.Seen(),
+                    ::testing::HasSubstr(field("Scopes", "\"Hadoop\xC2\xAE\", \"UNIX/Linux\", \"Windows\"")));
         type("ext-prop-definition show -n nothing", "No Extended Property Definition exists named \"nothing\"");
 
         // Renamed and narrowed to SQL Server alone.
-        folder.Write("modify.json",
-                     R"({"Extended Property Definitions":[{"Key":0,"Display Name":"Sales Database",)"
-                     R"("Variable Name":"SALES_DATABASE_VERSION","Variable Rename":"Sales_Db_Version",)"
-                     R"("Description":"","Is Masked":false,"Order":4,"Scopes":["sql server"]}]})");
+        folder.Write("modify.json", R"({"Extended Property Definitions":[{"Key":0,"Display Name":"Sales Database",)"
+                                    R"("Variable Name":"SALES_DATABASE_VERSION","Variable Rename":"Sales_Db_Version",)"
+                                    R"("Description":"","Is Masked":false,"Order":4,"Scopes":["sql server"]}]})");
         type("ext-prop-definition modify -f " + file("modify.json"),
              done + "The file \"" + file("modify.json") + "\" was read and used to update " + repo + "\n");
         folder.Write("bad.json", R"({"Extended Property Definitions":[{"Key":0,"Display Name":"D",)"
@@ -123,8 +127,7 @@ TEST(ExtPropStandProgram, DefinitionsAndValuesLifeInOneSession)
                  field("Data", "") + done);
         type("ext-prop-value modify --obj-name Customer --value-name ilog_diagram_threshold --value-data 42",
              done + "The extended property value \"ilog_diagram_threshold\" was updated to \"42\" on " + repo + "\n");
-        type("ext-prop-value modify --object-name Customer --value-name ILOG_DIAGRAM_THRESHOLD --value-data 43",
-             done);
+        type("ext-prop-value modify --object-name Customer --value-name ILOG_DIAGRAM_THRESHOLD --value-data 43", done);
         type("ext-prop-value show --object-name customer --value-name Ilog_Diagram_Threshold",
              "Record Set: \"Extended Property Value (customer)\"\n\tRecord: \"Ilog_Diagram_Threshold\"\n");
         EXPECT_THAT(session.Seen(), ::testing::HasSubstr(field("Data", "43")));
@@ -141,9 +144,8 @@ TEST(ExtPropStandProgram, DefinitionsAndValuesLifeInOneSession)
         type("ext-prop-value clear --obj-name Win --value-name nas_computer_name", done);
         type("ext-prop-value show --obj-name Win --value-name AMAZON_CLOUD_HOST",
              "No Extended Property Value exists named \"AMAZON_CLOUD_HOST\" for the object \"Win\"");
-        type("ext-prop-value list-all -n Nightly",
-             "No Extended Property Values exist for the object \"Nightly\"\n" + done +
-                 "Listing all extended property values succeeded");
+        type("ext-prop-value list-all -n Nightly", "No Extended Property Values exist for the object \"Nightly\"\n" +
+                                                       done + "Listing all extended property values succeeded");
         type("ext-prop-value list-all -n Nobody", "No object exists named \"Nobody\"");
         type("ext-prop-value modify --obj-name Customer --value-name Nothing --value-data 1",
              "No Extended Property Definition exists named \"Nothing\"");
