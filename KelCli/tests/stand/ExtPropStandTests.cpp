@@ -165,6 +165,13 @@ TEST(ExtPropStandProgram, DefinitionsAndValuesLifeInOneSession)
         EXPECT_EQ(values(), (std::vector<Stand::Row>{{L"901", L"v3 'raw'"}}));
         type("ext-prop-definition delete -n ilog_diagram_threshold",
              "No Extended Property Definition exists named \"ilog_diagram_threshold\"");
+        // Narrowed after the export: the import gives it exactly the scopes
+        // of the file again.
+        folder.Write("narrow.json",
+                     R"({"Extended Property Definitions":[{"Key":0,"Display Name":"NAS","Variable Name":)"
+                     R"("NAS_Computer_Name","Variable Rename":"","Description":"","Is Masked":false,"Order":0,)"
+                     R"("Scopes":["Windows"]}]})");
+        type("ext-prop-definition modify -f " + file("narrow.json"), done);
         type("ext-prop-definition import -f " + file("out.json"),
              done + "The file \"" + file("out.json") + "\" was read and inserted into " + repo + "\n");
         EXPECT_EQ(definitions(), (std::vector<Stand::Row>{{L"NAS_Computer_Name", L"0"},
@@ -173,12 +180,16 @@ TEST(ExtPropStandProgram, DefinitionsAndValuesLifeInOneSession)
                                                           {L"Sales_Db_Version", L"4"},
                                                           {L"Ilog_Diagram_Threshold", L"5"}}));
         type("ext-prop-value list-all -n customer", "\tRecord: \"Ilog_Diagram_Threshold\"\n");
+        const auto nasScopes = stand.check.Query(L"SELECT COUNT(*) FROM " + p + L"vq_ext_prop_def_scope s, " + p +
+                                                 L"vq_ext_prop_def d WHERE s.epds_def_key = d.epd_key AND "
+                                                 L"d.epd_variable_name = 'NAS_Computer_Name'");
+        EXPECT_EQ(nasScopes, (std::vector<Stand::Row>{{L"3"}}));
         folder.Write("empty.json", "{\"fileFormat\":1,\"definitions\":[]}\r\n");
         type("ext-prop-definition import -f " + file("empty.json"), done);
         EXPECT_EQ(session.Exit(), 0);
 
         const auto audit = stand.check.Query(L"SELECT kaal_name FROM " + p + L"vq_kel_api_audit_log ORDER BY kaal_key");
-        EXPECT_EQ(audit.size(), 23u);
+        EXPECT_EQ(audit.size(), 24u);
         EXPECT_EQ(audit.front(), (Stand::Row{L"ExtPropDefinitionListScopesCommand"}));
         EXPECT_EQ(audit.back(), (Stand::Row{L"ExtPropDefinitionImportCommand"}));
     }
