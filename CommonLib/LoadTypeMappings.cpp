@@ -124,6 +124,26 @@ std::optional<uint8_t> FindLoadTypeMappingDefault(RdbmsType targetType, Connecti
     return std::nullopt;
 }
 
+bool HasConnectionType(RdbmsType targetType, ConnectionType connectionType)
+{
+    for (const auto& entry : LoadTypeMappingsOf(targetType))
+        if (entry.connectionType == connectionType)
+            return true;
+    return false;
+}
+
+bool HasLoadType(RdbmsType targetType, ConnectionType connectionType, LoadType loadType)
+{
+    return FindEntry(targetType, connectionType, loadType) != nullptr;
+}
+
+std::optional<bool> IsLoadTypeAlwaysAvailable(RdbmsType targetType, ConnectionType connectionType, LoadType loadType)
+{
+    if (const auto* entry = FindEntry(targetType, connectionType, loadType))
+        return entry->isDefault != 0;
+    return std::nullopt;
+}
+
 std::vector<LoadTypeMappingRecord> ListLoadTypeMappings(Dao::IDisabledLoadTypeMappingsSource& disabled,
                                                         const Dao::IStatementArguments* arguments)
 {

@@ -25,6 +25,20 @@ std::optional<int32_t> FindLoadTypeMappingValue(RdbmsType targetType, Connection
 std::optional<uint8_t> FindLoadTypeMappingDefault(RdbmsType targetType, ConnectionType connectionType,
                                                   LoadType loadType);
 
+// The lookups by combination; a target type without a list (0, 1 and any
+// value outside 2 to 13) finds nothing.
+bool HasConnectionType(RdbmsType targetType, ConnectionType connectionType);
+bool HasLoadType(RdbmsType targetType, ConnectionType connectionType, LoadType loadType);
+// The entry's mapping code: 8 on the Sqoop entries of database and ODBC
+// connections (but Hive's), else -1.
+inline std::optional<int32_t> GetLoadTypeMappingCode(RdbmsType targetType, ConnectionType connectionType,
+                                                     LoadType loadType)
+{
+    return FindLoadTypeMappingValue(targetType, connectionType, loadType);
+}
+// Whether the combination can never be switched off.
+std::optional<bool> IsLoadTypeAlwaysAvailable(RdbmsType targetType, ConnectionType connectionType, LoadType loadType);
+
 struct LoadTypeMappingRecord {
     bool enabled;
     bool isDefault;

@@ -18,6 +18,12 @@ namespace Orvalin::KelOptions {
 std::int32_t GetTypeOrRepositoryDefault(std::size_t objectTypeIndex, std::int32_t repositoryType,
                                         const std::vector<std::int32_t>& defaultTargetTypes);
 
+// "Y" for true, "N" for false: how the settings rows keep a switch.
+inline const wchar_t* BooleanToYesNo(bool value)
+{
+    return value ? L"Y" : L"N";
+}
+
 class IDataAccessLayer;
 
 // The repository row behind the generated code statistics settings: the

@@ -56,9 +56,10 @@ private:
     CancellationCheck m_check;
 };
 
-const TopLevelGroupRegistration* RegistrationAt(std::size_t position)
+const TopLevelGroupRegistration* RegistrationAt(std::span<const TopLevelGroupRegistration> registrations,
+                                                std::size_t position)
 {
-    for (const TopLevelGroupRegistration& registration : RegisteredTopLevelGroups()) {
+    for (const TopLevelGroupRegistration& registration : registrations) {
         if (registration.position == position)
             return &registration;
     }
@@ -79,12 +80,13 @@ std::wstring JoinOptionPath(std::initializer_list<std::wstring_view> names)
 }
 
 ToolsOptionsModelImpl::ToolsOptionsModelImpl(const InternalOptionsContext& context, RepositoryOptionsData data,
-                                             IDataAccessLayer& dataAccess)
+                                             IDataAccessLayer& dataAccess,
+                                             std::span<const TopLevelGroupRegistration> registrations)
     : m_context(&context)
 {
     ProgressSteps progress(context);
     for (std::size_t position = 0; position < TopLevelGroupCount; ++position) {
-        const TopLevelGroupRegistration* registration = RegistrationAt(position);
+        const TopLevelGroupRegistration* registration = RegistrationAt(registrations, position);
         if (registration == nullptr)
             continue;
         progress.Report(L"Loading " + std::wstring(TopLevelGroupNames[position].word) + L" options from metadata");
@@ -96,14 +98,15 @@ ToolsOptionsModelImpl::ToolsOptionsModelImpl(const InternalOptionsContext& conte
 }
 
 ToolsOptionsModelImpl::ToolsOptionsModelImpl(const InternalOptionsContext& context, XmlElement tools,
-                                             FileOptionsData data, IDataAccessLayer& dataAccess)
+                                             FileOptionsData data, IDataAccessLayer& dataAccess,
+                                             std::span<const TopLevelGroupRegistration> registrations)
     : m_context(&context)
 {
     ProgressSteps progress(context);
     for (std::size_t position = 0; position < TopLevelGroupCount; ++position) {
         if (position % 4 == 0)
             progress.Report(L"Loading options from XML");
-        const TopLevelGroupRegistration* registration = RegistrationAt(position);
+        const TopLevelGroupRegistration* registration = RegistrationAt(registrations, position);
         if (registration == nullptr)
             continue;
         if (registration->needsDefaultTargetTypes && data.defaultTargetTypes.empty())

@@ -100,12 +100,15 @@ extern const std::array<TopLevelGroupName, TopLevelGroupCount> TopLevelGroupName
 
 class ToolsOptionsModelImpl {
 public:
-    // From the repository's data (LoadOptionsFromRepository).
+    // From the repository's data (LoadOptionsFromRepository). The groups
+    // are those registered, unless a test names fewer.
     ToolsOptionsModelImpl(const InternalOptionsContext& context, RepositoryOptionsData data,
-                          IDataAccessLayer& dataAccess);
+                          IDataAccessLayer& dataAccess,
+                          std::span<const TopLevelGroupRegistration> registrations = RegisteredTopLevelGroups());
     // From the Tools element of an options document (ApplyOptionsXml).
     ToolsOptionsModelImpl(const InternalOptionsContext& context, XmlElement tools, FileOptionsData data,
-                          IDataAccessLayer& dataAccess);
+                          IDataAccessLayer& dataAccess,
+                          std::span<const TopLevelGroupRegistration> registrations = RegisteredTopLevelGroups());
     ~ToolsOptionsModelImpl();
     ToolsOptionsModelImpl(const ToolsOptionsModelImpl&) = delete;
     ToolsOptionsModelImpl& operator=(const ToolsOptionsModelImpl&) = delete;

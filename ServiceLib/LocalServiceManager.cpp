@@ -201,16 +201,6 @@ uint32_t StateOf(const RunRecord& record)
     return probe.state == ProcessState::Stopped ? SERVICE_PAUSED : SERVICE_RUNNING;
 }
 
-ServiceStatus StatusFor(uint32_t state)
-{
-    ServiceStatus status;
-    status.serviceType = SERVICE_WIN32_OWN_PROCESS;
-    status.currentState = state;
-    if (state == SERVICE_RUNNING || state == SERVICE_PAUSED)
-        status.controlsAccepted = SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_PAUSE_CONTINUE;
-    return status;
-}
-
 // The account a service runs as: nothing for this program's own. Only the
 // local machine's accounts exist here, written as "name" or ".\name".
 uint32_t AccountFor(const std::wstring& objectName, std::optional<ProcessAccount>& account)
@@ -388,7 +378,7 @@ uint32_t LocalServiceManager::QueryStatus(std::wstring_view name, ServiceStatus&
             if (state == SERVICE_STOPPED)
                 ::unlink(runPath.c_str());
         }
-        status = StatusFor(state);
+        status = StatusInState(state);
     } catch (const Registry::Exception& e) {
         return FromRegistry(e);
     }
@@ -452,11 +442,11 @@ uint32_t LocalServiceManager::ControlService(std::wstring_view name, uint32_t co
         uint32_t state = ReadRunRecord(runPath, record) ? StateOf(record) : SERVICE_STOPPED;
         if (state == SERVICE_STOPPED) {
             ::unlink(runPath.c_str());
-            status = StatusFor(state);
+            status = StatusInState(state);
             return ERROR_SERVICE_NOT_ACTIVE;
         }
         if (state == SERVICE_STOP_PENDING && control != SERVICE_CONTROL_INTERROGATE) {
-            status = StatusFor(state);
+            status = StatusInState(state);
             return ERROR_SERVICE_CANNOT_ACCEPT_CTRL;
         }
         switch (control) {
@@ -484,7 +474,7 @@ uint32_t LocalServiceManager::ControlService(std::wstring_view name, uint32_t co
             state = SERVICE_PAUSE_PENDING;
         else if (control == SERVICE_CONTROL_CONTINUE && state == SERVICE_PAUSED)
             state = SERVICE_CONTINUE_PENDING;
-        status = StatusFor(state);
+        status = StatusInState(state);
     } catch (const Registry::Exception& e) {
         return FromRegistry(e);
     }

@@ -7,21 +7,26 @@
 #include "CommonLib/CaseCompare.h"
 #include "ServiceLib/LocalServiceManager.h"
 #include "ServiceLib/ServiceErrors.h"
+#include "ServiceLib/SystemdServiceManager.h"
 
 namespace Orvalin::Scm {
-namespace {
 
-// Where a system that runs systemd says so.
-constexpr const char* kSystemdRunFolder = "/run/systemd/system";
+ServiceStatus StatusInState(uint32_t state)
+{
+    ServiceStatus status;
+    status.serviceType = SERVICE_WIN32_OWN_PROCESS;
+    status.currentState = state;
+    if (state == SERVICE_RUNNING || state == SERVICE_PAUSED)
+        status.controlsAccepted = SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_PAUSE_CONTINUE;
+    return status;
+}
 
-}  // namespace
-
-std::optional<ServiceManagerKind> ChosenServiceManagerKind()
+std::optional<ServiceManagerKind> ChosenServiceManagerKind(const std::string& systemdRunFolder)
 {
     const char* setting = std::getenv(ServiceManagerVariable);
     if (setting == nullptr || *setting == '\0') {
         struct stat st {};
-        const bool systemd = ::lstat(kSystemdRunFolder, &st) == 0 && S_ISDIR(st.st_mode);
+        const bool systemd = ::lstat(systemdRunFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         return systemd ? ServiceManagerKind::Systemd : ServiceManagerKind::Local;
     }
     if (EqualsIgnoreAsciiCase(std::string_view(setting), "local"))
@@ -51,9 +56,7 @@ std::shared_ptr<IServiceManager> MakeServiceManager(const ServiceManagerSettings
             }
             return std::make_shared<LocalServiceManager>(settings.runFolder);
         case ServiceManagerKind::Systemd:
-            // Not built yet: the local back end serves where it is chosen.
-            error = ERROR_NOT_SUPPORTED;
-            return nullptr;
+            return SystemdServiceManager::Open(settings.systemdBusAddress, settings.systemdUnitFolder, error);
     }
     error = ERROR_INVALID_PARAMETER;
     return nullptr;

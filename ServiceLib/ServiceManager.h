@@ -84,6 +84,10 @@ struct ServiceInfo {
     ServiceStatus status;
 };
 
+// The status of a service in a state: a program of its own that takes stop,
+// pause and continue while it runs or is paused.
+ServiceStatus StatusInState(uint32_t state);
+
 // A service's settings as the manager keeps them (never its password).
 struct ServiceConfig {
     uint32_t serviceType = SERVICE_WIN32_OWN_PROCESS;
@@ -145,9 +149,13 @@ enum class ServiceManagerKind { Local, Systemd };
 
 inline constexpr const char* ServiceManagerVariable = "KEL_SERVICE_MANAGER";
 
-// The back end the setting names, or the default described above; nothing
-// when the variable holds another value.
-std::optional<ServiceManagerKind> ChosenServiceManagerKind();
+// Where a system that systemd runs says so.
+inline constexpr const char* SystemdRunFolder = "/run/systemd/system";
+
+// The back end the setting names, or the default described above (with
+// `systemdRunFolder` as the folder that shows systemd runs the system);
+// nothing when the variable holds another value.
+std::optional<ServiceManagerKind> ChosenServiceManagerKind(const std::string& systemdRunFolder = SystemdRunFolder);
 
 // What opening a manager needs besides the machine and database names.
 struct ServiceManagerSettings {
@@ -155,6 +163,11 @@ struct ServiceManagerSettings {
     std::optional<ServiceManagerKind> kind;
     // The folder where the local back end records the processes it started.
     std::wstring runFolder;
+    // The systemd manager the systemd back end talks to (a D-Bus address) and
+    // the folder of its unit files. Empty: the system's manager and unit
+    // folder when this program runs as root, else the user's.
+    std::string systemdBusAddress{};
+    std::string systemdUnitFolder{};
 
     // The chosen back end with the given run folder.
     static ServiceManagerSettings Chosen(std::wstring runFolder);

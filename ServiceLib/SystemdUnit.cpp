@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <sstream>
@@ -132,6 +133,30 @@ std::string SystemdUnitName(std::wstring_view serviceName)
         }
     }
     return out + ".service";
+}
+
+std::optional<std::wstring> ServiceNameOfUnit(std::string_view unitName)
+{
+    constexpr std::string_view suffix = ".service";
+    if (unitName.size() <= suffix.size() || unitName.substr(unitName.size() - suffix.size()) != suffix)
+        return std::nullopt;
+    const std::string_view escaped = unitName.substr(0, unitName.size() - suffix.size());
+    std::string name;
+    for (size_t i = 0; i < escaped.size(); ++i) {
+        if (escaped[i] == '\\' && i + 3 < escaped.size() && escaped[i + 1] == 'x' &&
+            std::isxdigit(static_cast<unsigned char>(escaped[i + 2])) &&
+            std::isxdigit(static_cast<unsigned char>(escaped[i + 3]))) {
+            name += static_cast<char>(std::stoi(std::string(escaped.substr(i + 2, 2)), nullptr, 16));
+            i += 3;
+        } else {
+            name += escaped[i];
+        }
+    }
+    try {
+        return Utf8ToUtf16(name);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 uint32_t CheckUnitStartType(uint32_t startType)

@@ -53,6 +53,11 @@ std::string SystemdUnitFolder(bool& systemUnit);
 // UTF-8 byte, as systemd escapes names, so no service name makes a path.
 std::string SystemdUnitName(std::wstring_view serviceName);
 
+// The service name of a unit name: the ".service" suffix removed and every
+// \xNN turned back into its byte; nothing for a name that does not end in
+// ".service" or whose bytes are not UTF-8.
+std::optional<std::wstring> ServiceNameOfUnit(std::string_view unitName);
+
 // 0, or ERROR_INVALID_PARAMETER for a start type a unit cannot have.
 uint32_t CheckUnitStartType(uint32_t startType);
 

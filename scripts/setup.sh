@@ -12,7 +12,7 @@ packages=(
   libxml2-dev libxslt1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client odbc-postgresql libsqliteodbc
-  systemd
+  systemd libsystemd-dev dbus dbus-daemon
 )
 
 missing=()

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <set>
+#include <sstream>
+#include <tuple>
 
 #include "CommonLib/LoadTypeMappings.h"
 #include "CommonLib/MetaSession.h"
@@ -302,6 +305,70 @@ TEST(LoadTypeMappings, TableShapeAndLookUps)
     EXPECT_FALSE(FindLoadTypeMappingValue(RdbmsType::SqlServer, C::Odbc, L::Tpt));
     EXPECT_FALSE(FindLoadTypeMappingDefault(RdbmsType::Local, C::Database, L::External));
     EXPECT_EQ(FindLoadTypeMappingValue(RdbmsType::Pdw, C::UnixLinux, L::NativeSsh), -1);
+}
+
+// The table cell by cell, as (target, connection) cells of load types: "*"
+// always available, "/8" mapping code 8; columns are the connection types
+// 1, 2, 3, 4, 5 and 7.
+TEST(LoadTypeMappings, EveryCellOfTheTable)
+{
+    const std::map<int, std::array<const char*, 6>> grid = {
+        {2, {"0* 1 4 14/8 15*", "0* 2 3 4 14/8 15*", "0* 11*", "0* 4 7 8* 9", "0*", "0* 11* 12 14"}},
+        {3, {"0* 1 4 14/8 15*", "0* 2 3 4 14/8 15*", "0* 10 11*", "0* 4 8* 9", "0*", "0* 11* 12 14"}},
+        {4, {"0* 1 4 14/8 15*", "0* 2 3 4 5 6 14/8 15*", "0* 10 11*", "0* 4 7 8* 9", "0*", "0* 11* 12 14"}},
+        {5, {"0* 1 4 14/8 15*", "0* 2 3 4 14/8 15*", "0* 10 11*", "0* 4 7 8* 9", "0*", "0* 11* 12 14"}},
+        {6, {"0* 1 4 14/8 15*", "0* 2 3 4 14/8 15*", "0* 11*", "0* 4 8*", "0*", "0* 11* 14"}},
+        {7, {"0* 1 4 14/8 15*", "0* 2 4 14/8 15*", "0* 10 11*", "0* 4 7 8* 9", "0*", "0* 11* 14"}},
+        {8, {"0* 1 2 4 14 15*", "0* 2 4 14 15*", "0* 10 11*", "0* 4 8*", "0*", "0* 10 11*"}},
+        {9, {"0* 1 4 14/8", "0* 4 14/8", "0*", "0* 4", "0*", "0* 14"}},
+        {10, {"0* 1 4 14/8", "0* 4 14/8", "0*", "0* 4", "0*", "0* 14"}},
+        {11, {"0* 1 14/8 15*", "0* 2 14/8 15*", "0* 11* 12", "0* 7 8* 9", "0*", "0* 11* 14"}},
+        {12, {"0* 1 4 14/8", "0* 4 14/8", "0*", "0* 4", "0*", "0* 14"}},
+        {13, {"0* 1 2 14/8 15*", "0* 2 14/8 15*", "0* 11*", "0* 8*", "0*", "0* 11* 14"}},
+    };
+    const int connections[] = {1, 2, 3, 4, 5, 7};
+    using Entry = std::tuple<int, int, int, bool>;  // connection, load, code, always
+    std::size_t total = 0;
+    for (const auto& [target, cells] : grid) {
+        std::set<Entry> expected;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            std::istringstream words(cells[c]);
+            std::string word;
+            while (words >> word) {
+                const bool always = word.find('*') != std::string::npos;
+                const int code = word.find("/8") != std::string::npos ? 8 : -1;
+                expected.emplace(connections[c], std::stoi(word), code, always);
+            }
+        }
+        std::set<Entry> actual;
+        for (const auto& entry : LoadTypeMappingsOf(static_cast<RdbmsType>(target)))
+            actual.emplace(static_cast<int>(entry.connectionType), static_cast<int>(entry.loadType), entry.secondField,
+                           entry.isDefault != 0);
+        EXPECT_EQ(actual, expected) << target;
+        total += LoadTypeMappingsOf(static_cast<RdbmsType>(target)).size();
+    }
+    EXPECT_EQ(total, 234u);
+
+    using C = ConnectionType;
+    using L = LoadType;
+    using R = RdbmsType;
+    EXPECT_EQ(GetLoadTypeMappingCode(R::SqlServer, C::Database, L::Sqoop), 8);
+    EXPECT_EQ(GetLoadTypeMappingCode(R::Hive, C::Database, L::Sqoop), -1);
+    for (int target = 2; target <= 13; ++target) {
+        const bool teradata = target == 4;
+        EXPECT_EQ(HasLoadType(static_cast<R>(target), C::Odbc, L::Tpt), teradata) << target;
+        EXPECT_EQ(HasLoadType(static_cast<R>(target), C::Odbc, L::TptScript), teradata) << target;
+    }
+    EXPECT_EQ(IsLoadTypeAlwaysAvailable(R::Oracle, C::Hadoop, L::External), true);
+    EXPECT_EQ(IsLoadTypeAlwaysAvailable(R::Oracle, C::Hadoop, L::NativeSsh), false);
+    EXPECT_FALSE(HasConnectionType(R::Other, C::Database));
+    EXPECT_TRUE(HasConnectionType(R::Custom, C::Hadoop));
+    EXPECT_FALSE(HasConnectionType(R::SqlServer, C::AnalysisServer2000));
+    EXPECT_FALSE(HasLoadType(R::Other, C::Database, L::External));
+    EXPECT_FALSE(GetLoadTypeMappingCode(R::Other, C::Database, L::External));
+    EXPECT_FALSE(IsLoadTypeAlwaysAvailable(R::Other, C::Database, L::External));
+    EXPECT_FALSE(HasLoadType(R::SqlServer, C::UnixLinux, L::UnixFile));
+    EXPECT_TRUE(HasLoadType(R::Db2, C::UnixLinux, L::UnixFile));
 }
 
 // Rows as the repository table of disabled mappings would return them.

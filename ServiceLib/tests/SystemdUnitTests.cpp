@@ -77,8 +77,14 @@ TEST(SystemdUnit, UnitNamesAreEscapedSoThatNoNameIsAPath)
         {L"../etc/passwd", "\\x2e.\\x2fetc\\x2fpasswd.service"},
         {L"Zeitplan \u00fc", "Zeitplan\\x20\\xc3\\xbc.service"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(SystemdUnitName(c.service), c.unit);
+        // The unit name gives the service name back.
+        EXPECT_EQ(ServiceNameOfUnit(c.unit), std::wstring(c.service)) << c.unit;
+    }
+    EXPECT_EQ(ServiceNameOfUnit("plain.service"), std::wstring(L"plain"));
+    for (const char* notAService : {"KelScheduler.timer", ".service", "bad\\xff.service"})
+        EXPECT_FALSE(ServiceNameOfUnit(notAService)) << notAService;
 }
 
 TEST(SystemdUnit, OnlyAutoManualAndDisabledAreStartTypesOfAUnit)

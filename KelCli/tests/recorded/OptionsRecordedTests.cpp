@@ -15,8 +15,12 @@
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Admin/MetaAdminTable.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/Load/DisabledLoadTypeMappingsTable.h"
 #include "DaoLib/tests/recorded/RecordedFactory.h"
+#include "KelObjectType/GenSpec.h"
 #include "KelOptions/ForwardingDataAccessLayer.h"
+#include "KelOptions/Groups/AvailableLoadTypesOptions.h"
+#include "KelOptions/Groups/CodeGenerationOptions.h"
 #include "KelOptions/Groups/RepositoryIdentificationOptions.h"
 #include "KelOptions/OptionGroupHelpers.h"
 #include "KelOptions/OptionsContext.h"
@@ -248,6 +252,9 @@ void AnswerLoadRows(RecordedFactory& r, bool identification = true, bool general
                                            generalAttributes
                                                ? std::vector<std::vector<std::optional<std::wstring>>>{{L"0", L"M"}}
                                                : std::vector<std::vector<std::optional<std::wstring>>>{});
+    // The groups' own rows: none.
+    r.Answer<Dao::DisabledLoadTypeMappingsTableRow>(L"WHERE ta_type = 'Y'", {});
+    r.Answer<Dao::TableAttributesTableRow>(L"vq_table_attributes", {});
 }
 
 // The table each statement reads, in order.
@@ -277,9 +284,13 @@ TEST(OptionsLoadSql, ReadsInItsFixedOrderAndNeedsItsRows)
         LoadOptionsFromRepository(context, {L"Maker", L"dbo", L"Software\\Maker\\Product", 2, 2}, layers.options,
                                   querier, cancel, [&](const std::wstring& text) { progress.push_back(text); });
         ASSERT_NE(context.Model(), nullptr);
-        EXPECT_EQ(TablesRead(r.sql.Statements()),
-                  (std::vector<std::wstring>{L"vq_meta_admin", L"vq_meta_admin", L"vq_obj_type", L"vq_meta_names",
-                                             L"vq_meta", L"vq_meta", L"vq_meta_names", L"vq_table_attributes"}));
+        // The groups read their own rows after these.
+        const std::vector<std::wstring> read = TablesRead(r.sql.Statements());
+        const std::vector<std::wstring> loadReads{
+            L"vq_meta_admin", L"vq_meta_admin", L"vq_obj_type",   L"vq_meta_names",
+            L"vq_meta",       L"vq_meta",       L"vq_meta_names", L"vq_table_attributes"};
+        ASSERT_GE(read.size(), loadReads.size());
+        EXPECT_EQ(std::vector<std::wstring>(read.begin(), read.begin() + loadReads.size()), loadReads);
         EXPECT_EQ(progress.front(), L"Loading RepositoryIdentification options from metadata");
 
         FindOptions request;
@@ -314,6 +325,79 @@ TEST(OptionsLoadSql, ReadsInItsFixedOrderAndNeedsItsRows)
                   }),
                   c.expected);
         EXPECT_EQ(context.Model(), nullptr);
+    }
+}
+
+// The statements that change rows, in order.
+std::vector<std::wstring> Changes(const std::vector<std::wstring>& statements)
+{
+    std::vector<std::wstring> changes;
+    for (const std::wstring& statement : statements)
+        if (!statement.starts_with(L"SELECT"))
+            changes.push_back(statement);
+    return changes;
+}
+
+// Saving the Code Generation and Available Load Types groups as loaded: the
+// general settings' columns, each type's specification over its stored one,
+// the statistics row and the switched-off load types replaced.
+TEST(CodeGenerationSql, SavesEachSettingsRowInEachForm)
+{
+    for (const auto& form : Dao::Testing::AllForms) {
+        SCOPED_TRACE(form.name);
+        RecordedFactory r(form);
+        r.sql.When(L"INSERT").RowCount(1);
+        // The dimension's stored specification has a build type and a
+        // version that no option shows.
+        r.AnswerNamed<Dao::TableAttributesTableRow>(
+            L"ta_obj_key = -6 AND",
+            {{{L"ta_text_1", L"Version:07000~;sbtype:Merge~;sansijoin~;Update~;Update_Hint:x~;"}}});
+        r.AnswerNamed<Dao::TableAttributesTableRow>(L"ta_obj_key = -1 AND",
+                                                    {{{L"ta_text_2", L"stats 'stage'"}, {L"ta_val_2", L"5"}}});
+        r.Answer<Dao::DisabledLoadTypeMappingsTableRow>(L"WHERE ta_type = 'Y'",
+                                                        {{L"2", L"4", L"-1", L"7"}, {L"12", L"1", L"-1", L"1"}});
+        r.Answer<Dao::TableAttributesTableRow>(L"SELECT", {});
+        Layers layers(r);
+        InternalOptionsContext context;
+        context.Fill({L"Maker", L"dbo", L"", form.rdbmsType, 2}, nullptr, nullptr, [](const std::wstring&) {});
+
+        Dao::TableAttributesTableRow general;
+        general.ta_text_1 = Dao::TextColumn(L"SSIS 2016");
+        general.ta_text_4 = Dao::TextColumn(L"64");
+        const CodeGenerationOptions codeGeneration(context, layers.options, general,
+                                                   *layers.options.GetDisabledLoadTypeMappingsTable());
+        const AvailableLoadTypesOptions loadTypes(context, layers.options);
+        r.sql.ClearLog();
+        codeGeneration.SaveToRepository(layers.options);
+        loadTypes.SaveToRepository(layers.options);
+
+        const bool teradata = form.rdbmsType == 4;
+        std::vector<std::wstring> expected{
+            L"UPDATE $vq_table_attributes SET\n    ta_text_1 = 'SSIS 2016', \n" +
+            std::wstring(teradata ? L"    ta_text_2 = 'FastLoad', \n" : L"") +
+            L"    ta_text_3 = '<EOS>', \n    ta_text_4 = '64', \n    ta_ind_1 = 'Y', \n    ta_ind_2 = 'N'" +
+            (teradata ? L", \n    ta_ind_6 = 'N'" : L"") + L"\nWHERE ta_obj_key = 0 AND ta_type = 'M'"};
+        for (const std::int32_t key : {5, 6, 7, 26, 27, 28, 29, 30, 31, 32}) {
+            const std::wstring spec =
+                key == 6
+                    ? L"Version:07000~;sbtype:Merge~;sansijoin~;Select_Hint:~;Update~;Update_Hint:x~;Insert_Hint:" +
+                          KelObjectType::GenSpec(6, form.rdbmsType).InsertHint.Get() + L"~;Merge_Hint:~;"
+                    : KelObjectType::GenSpec(key, form.rdbmsType).Format();
+            expected.push_back(L"UPDATE $vq_table_attributes SET     ta_text_1 = '" + spec + L"' WHERE ta_obj_key = -" +
+                               std::to_wstring(key) + L" AND ta_type = 'M'");
+        }
+        expected.push_back(
+            L"UPDATE $vq_table_attributes SET\n    ta_text_1 = '', \n    ta_text_2 = 'stats ''stage''', \n    "
+            L"ta_text_3 = '', \n    ta_text_4 = '', \n    ta_text_5 = '', \n    ta_val_1 = 1000, \n    ta_val_2 = 5, "
+            L"\n    ta_val_3 = 1000, \n    ta_val_4 = 1000\nWHERE ta_obj_key = -1 AND ta_type = 'G'");
+        expected.push_back(L"DELETE FROM $vq_table_attributes\nWHERE ta_type = 'Y' AND ta_obj_key < 0");
+        std::vector<std::wstring> inForm = Dao::Testing::SqlIn(form, expected);
+        const std::vector<std::wstring> changes = Changes(r.sql.Statements());
+        ASSERT_EQ(changes.size(), inForm.size() + 1) << Utf16ToUtf8(changes.back());
+        EXPECT_EQ(std::vector<std::wstring>(changes.begin(), changes.end() - 1), inForm);
+        // The stored (2, 4, 7) again, the one of Tabular targets gone.
+        EXPECT_NE(changes.back().find(L"'Y', -1, 2, 4, -1, 7"), std::wstring::npos) << Utf16ToUtf8(changes.back());
+        EXPECT_EQ(changes.back().find(L"-2"), std::wstring::npos) << Utf16ToUtf8(changes.back());
     }
 }
 

@@ -116,9 +116,7 @@ TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
                  schemaWord +
                  "]\n"
                  "\t\tField \"Value\" -> [dw]\n");
-        then(
-            "\tRecord: \"Total\"\n\t\tField \"Count\" -> [3]\nCompleted successfully.\nListing all options "
-            "succeeded\n");
+        then("Completed successfully.\nListing all options succeeded\n");
 
         step("options find --find-text \"repository \" --search-names",
              "\t\tField \"Name\" -> [Repository Name]\n"
@@ -159,6 +157,67 @@ TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
         EXPECT_EQ(audit[2][0], L"OptionsListAllCommand");
         EXPECT_EQ(audit[3][0], L"OptionsFindCommand");
         EXPECT_THAT(session.Seen(), Not(HasSubstr("secret text")));
+    }
+}
+
+// An import writes each type's build options over its stored specification:
+// a build type and a version no option shows survive it, while the options
+// the file changes are stored; a load type switched off in the file is
+// stored as one disabled mapping.
+TEST(CodeGenerationOptionsStand, AStoredBuildTypeSurvivesAnImportInEachForm)
+{
+    for (const StandForm& form : Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        StandRepository repository(form, {L"vq_meta", L"vq_table_attributes", L"vq_kel_api_audit_log"});
+        const std::wstring& p = repository.prefix;
+        repository.check.Execute(L"INSERT INTO " + p + L"vq_meta (meta_name, meta_type_code) VALUES ('Stand', 'D')");
+        repository.check.Execute(L"INSERT INTO " + p + L"vq_table_attributes (ta_obj_key, ta_type) VALUES (0, 'M')");
+        repository.check.Execute(L"INSERT INTO " + p +
+                                 L"vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (-6, 'M', "
+                                 L"'Version:07000~;sbtype:Merge~;Update~;')");
+
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("codegen " + form.name);
+        std::filesystem::create_directories(folder);
+        const std::string exported = (folder / "exported.xml").string();
+        KelCommandTest::StandSession session(form);
+        session.Step("options export --file-name \"" + exported + "\"", "Completed successfully.");
+
+        std::string file = ReadText(exported);
+        // The dimension's Truncate switched on, and file loads from Windows
+        // connections into SQL Server targets switched off.
+        const std::size_t dimensionSection =
+            file.find("<Dimension>", file.find("<Default_Update_Procedure_Options Name="));
+        ASSERT_NE(dimensionSection, std::string::npos) << file;
+        const std::string truncate = "<Truncate Type=\"Boolean\" Name=\"Truncate\">\n";
+        const std::size_t at = file.find(truncate, dimensionSection);
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t current = file.find("<CurrentValue>false</CurrentValue>", at);
+        file.replace(current, 34, "<CurrentValue>true</CurrentValue>");
+        const std::size_t target = file.find("<SQL_Server_Target ");
+        const std::size_t windows = file.find("<Windows_Connection ", target);
+        const std::size_t fileLoad = file.find("<File_load ", windows);
+        const std::size_t on = file.find("<CurrentValue>true</CurrentValue>", fileLoad);
+        ASSERT_NE(on, std::string::npos);
+        file.replace(on, 33, "<CurrentValue>false</CurrentValue>");
+        const std::string edited = (folder / "edited.xml").string();
+        WriteText(edited, file);
+        session.Step("options import --file-name \"" + edited + "\"", "Completed successfully.");
+        EXPECT_EQ(session.Exit(), 0);
+
+        const auto dimensionRow =
+            repository.check.Query(L"SELECT ta_text_1 FROM " + p + L"vq_table_attributes WHERE ta_obj_key = -6");
+        ASSERT_EQ(dimensionRow.size(), 1u);
+        const std::wstring spec = dimensionRow[0][0].value_or(L"");
+        EXPECT_EQ(spec.find(L"Version:07000~;sbtype:Merge~;"), 0u) << Utf16ToUtf8(spec);
+        EXPECT_NE(spec.find(L"DeleteTruncate~;"), std::wstring::npos) << Utf16ToUtf8(spec);
+        EXPECT_NE(spec.find(L"Update~;"), std::wstring::npos) << Utf16ToUtf8(spec);
+        const auto disabled =
+            repository.check.Query(L"SELECT ta_obj_key, ta_val_1, ta_val_2, ta_val_3, ta_val_4 FROM " + p +
+                                   L"vq_table_attributes WHERE ta_type = 'Y'");
+        EXPECT_EQ(disabled, (std::vector<std::vector<std::optional<std::wstring>>>{{L"-1", L"2", L"4", L"-1", L"7"}}));
+        // Rows the repository does not have are not made.
+        const auto count = repository.check.Query(L"SELECT COUNT(*) FROM " + p + L"vq_table_attributes");
+        EXPECT_EQ(count[0][0], L"3");
     }
 }
 

@@ -14,6 +14,7 @@
 #include "KelOptions/Groups/RepositoryIdentificationOptions.h"
 #include "KelOptions/OptionsModel.h"
 #include "KelOptions/tests/unit/NoTables.h"
+#include "KelOptions/tests/unit/TestContext.h"
 
 namespace Orvalin::KelOptions {
 namespace {
@@ -22,20 +23,13 @@ using Testing::ErrorOf;
 
 using NoTables = Testing::NoOptionTables;
 
-struct Context {
-    explicit Context(std::int32_t rdbmsType)
-    {
-        OptionsContextSettings settings;
-        settings.brandName = L"Maker";
-        settings.defaultDwSchema = L"dbo";
-        settings.rdbmsType = rdbmsType;
-        context.Fill(settings, nullptr, &cancel, [this](const std::wstring& text) { progress.push_back(text); });
-    }
-
-    std::atomic<bool> cancel{false};
-    std::vector<std::wstring> progress;
-    InternalOptionsContext context;
+// The model's own work, shown on its first group alone: the other groups
+// read tables these tests do not have.
+const TopLevelGroupRegistration IdentificationOnly[] = {
+    {0, &RepositoryIdentificationOptions::FromRepository, &RepositoryIdentificationOptions::FromXml},
 };
+
+using Context = Testing::OptionsTestContext;
 
 void Set(Dao::TextColumn& column, const std::optional<std::wstring>& text)
 {
@@ -122,7 +116,7 @@ TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
         Context source(rdbmsType);
         RepositoryOptionsData data;
         data.identification = MetaRow(L"  Repo's <1> ", L"A", L"");
-        ToolsOptionsModelImpl model(source.context, std::move(data), tables);
+        ToolsOptionsModelImpl model(source.context, std::move(data), tables, IdentificationOnly);
         EXPECT_EQ(source.progress,
                   (std::vector<std::wstring>{
                       L"Loading RepositoryIdentification options from metadata",
@@ -163,8 +157,8 @@ TEST(OptionsModel, WrittenAndReadBackWithItsContainerAndProgress)
         document->SaveIndented(Utf8ToUtf16(path));
         ASSERT_TRUE(read.Load(path));
         Context target(rdbmsType);
-        ToolsOptionsModelImpl back(target.context, SelectChildElement(read.Root(), L"Tools"), FileOptionsData{},
-                                   tables);
+        ToolsOptionsModelImpl back(target.context, SelectChildElement(read.Root(), L"Tools"), FileOptionsData{}, tables,
+                                   IdentificationOnly);
         EXPECT_EQ(target.progress.front(), L"Loading options from XML");
         const auto& entries = back.IterateAndSearchContainer();
         ASSERT_EQ(entries.size(), 3u);
@@ -178,7 +172,7 @@ TEST(OptionsModel, ADocumentWithoutTheGroupGivesItsDefaultsAndBadValuesFail)
 {
     NoTables tables;
     Context c(5);
-    ToolsOptionsModelImpl model(c.context, nullptr, FileOptionsData{}, tables);
+    ToolsOptionsModelImpl model(c.context, nullptr, FileOptionsData{}, tables, IdentificationOnly);
     const auto& entries = model.IterateAndSearchContainer();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].option->GetCurrentValueText(), L"dbo");
@@ -190,8 +184,9 @@ TEST(OptionsModel, ADocumentWithoutTheGroupGivesItsDefaultsAndBadValuesFail)
     const XmlElement section =
         document->AppendElement(document->AppendElement(tools, "Repository_Identification"), "Repository");
     document->AppendTextElement(document->AppendElement(section, "Repository_Type"), "CurrentValue", L"Staging");
-    EXPECT_EQ(ErrorOf([&] { ToolsOptionsModelImpl bad(c.context, tools, FileOptionsData{}, tables); }),
-              "Invalid repository type");
+    EXPECT_EQ(
+        ErrorOf([&] { ToolsOptionsModelImpl bad(c.context, tools, FileOptionsData{}, tables, IdentificationOnly); }),
+        "Invalid repository type");
 }
 
 }  // namespace
