@@ -95,16 +95,6 @@ constexpr ValueNameRow kValueNameRows[] = {
     {32, L"Custom2", AllGroups},
 };
 
-bool HasSourceMappings(std::int32_t key)
-{
-    return key == 5 || key == 6 || key == 7 || key == 9 || (key >= 26 && key <= 32);
-}
-
-bool IsDataVaultKey(std::int32_t key)
-{
-    return key >= 28 && key <= 30;
-}
-
 std::vector<NamingDefault> BuiltInEntries()
 {
     std::vector<NamingDefault> entries(ObjectTypeRowCount);
@@ -122,7 +112,7 @@ std::vector<NamingDefault> BuiltInEntries()
         }
         const ObjectTypeInfo& info = GetObjectTypeInfo(static_cast<ObjectType>(key));
         if (info.HasKeyColumn) {
-            if (IsDataVaultKey(key)) {
+            if (IsHashKeyObjectType(key)) {
                 entry.keyPrefix = L"hk_";
                 entry.keyNameType = NameType::BaseName;
             } else {
@@ -218,6 +208,16 @@ private:
 };
 
 }  // namespace
+
+bool HasSourceMappings(std::int32_t key)
+{
+    return key == 5 || key == 6 || key == 7 || key == 9 || (key >= 26 && key <= 32);
+}
+
+bool IsHashKeyObjectType(std::int32_t key)
+{
+    return key >= 28 && key <= 30;
+}
 
 NamingDefaults::NamingDefaults() : m_entries(BuiltInEntries()), m_valueNames(BuiltInValueNames()) {}
 

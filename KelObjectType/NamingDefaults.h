@@ -79,6 +79,12 @@ private:
     std::vector<NamingDefaultValueNames> m_valueNames;
 };
 
+// Object types whose tables are loaded through source mappings: 5, 6, 7, 9
+// and 26 to 32.
+bool HasSourceMappings(std::int32_t key);
+// Hub, Satellite and Link (28 to 30), whose artificial key is a hash key.
+bool IsHashKeyObjectType(std::int32_t key);
+
 // The process's table, built on the first call.
 NamingDefaults& GetNamingDefaults();
 

@@ -2,10 +2,15 @@
 // Small helpers the option groups build their sections with.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
+#include <set>
 #include <vector>
 
 #include "DaoLib/Rows/ObjectRows.h"
+#include "KelOptions/Option.h"
+#include "KelOptions/OptionsContext.h"
 
 namespace Orvalin::KelOptions {
 
@@ -18,17 +23,64 @@ namespace Orvalin::KelOptions {
 std::int32_t GetTypeOrRepositoryDefault(std::size_t objectTypeIndex, std::int32_t repositoryType,
                                         const std::vector<std::int32_t>& defaultTargetTypes);
 
+// Whether the options show an object type on a repository of the RDBMS
+// type: every key 0 to 33 but Report (17), File (19) and OLAP Role (25);
+// Join Index (20) only on Teradata (4), KPI Fact Table (2) and Dimension
+// View (12) only elsewhere. False for any other key.
+bool IsObjectTypeOffered(std::int32_t objectTypeKey, std::int32_t repositoryRdbmsType);
+
 // "Y" for true, "N" for false: how the settings rows keep a switch.
 inline const wchar_t* BooleanToYesNo(bool value)
 {
     return value ? L"Y" : L"N";
 }
 
+// Nothing on a Teradata repository, else "Metadata Repository Type": the
+// reason of the options that only Teradata repositories have.
+ForbiddenBy ForbiddenUnlessTeradata(const InternalOptionsContext& context);
+
 class IDataAccessLayer;
+class BooleanOption;
+
+// What the default sub types of the object types are offered from besides
+// the repository's own RDBMS type.
+struct ObjectSubTypeUsage {
+    // The database type of every target whose connection's type differs
+    // from the repository's; a type of 0 is the repository's own.
+    std::set<std::int32_t> targetRdbmsTypes;
+    // Retired sub types that objects still carry.
+    std::vector<Dao::FindDeprecatedObjectUsageJoinRow> deprecatedUsages;
+};
+
+// Both through the external targets and the deprecated usage queries.
+ObjectSubTypeUsage ReadObjectSubTypeUsage(std::int32_t repositoryRdbmsType, IDataAccessLayer& dataAccess);
+
+// The vq_table_attributes rows of the storage options besides the general
+// attributes row.
+struct StorageAttributes {
+    // Per object type key whose tables take an optional CREATE clause: the
+    // clause of its row (object key -key, type "O") when the row holds one
+    // that is not empty.
+    std::map<std::int32_t, std::wstring> optionalCreateClauses;
+    // The statistics commands' row (object key 0, type "S").
+    std::optional<Dao::TableAttributesTableRow> statistics;
+};
+
+// The clauses of the keys 1 to 32 that take one, then the statistics row; a
+// second row of one key and type fails with the more-rows text.
+StorageAttributes ReadStorageAttributes(IDataAccessLayer& dataAccess);
 
 // The repository row behind the generated code statistics settings: the
 // vq_table_attributes row of object key -1 and type "G". None when there is
 // no such row; a second one fails with the more-rows text.
 std::optional<Dao::TableAttributesTableRow> ReadGeneratedCodeStatisticsRow(IDataAccessLayer& dataAccess);
+
+// A flag column of a settings row is set only by exactly "Y" or "y"; NULL,
+// "Yes", "1" and every other text read as not set.
+bool IsYesFlag(const Dao::TextColumn& column);
+
+// The flag text a boolean option is stored as, "Y" or "N"; none when the
+// option is not accessible, so that its column is left out of an update.
+std::optional<std::wstring> BooleanToYesNo(const BooleanOption& option);
 
 }  // namespace Orvalin::KelOptions

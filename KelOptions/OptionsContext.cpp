@@ -152,6 +152,8 @@ void LoadOptionsFromRepository(InternalOptionsContext& context, const OptionsCon
     }
     data.generalAttributes = ReadGeneralAttributes(dataAccess);
     data.disabledLoadTypeMappings = dataAccess.GetDisabledLoadTypeMappingsTable();
+    data.objectSubTypeUsage = ReadObjectSubTypeUsage(settings.rdbmsType, dataAccess);
+    data.storageAttributes = ReadStorageAttributes(dataAccess);
     ThrowIfCancelled(cancelFlag);
 
     context.SetModel(std::make_shared<ToolsOptionsModelImpl>(context, std::move(data), dataAccess));
@@ -167,6 +169,7 @@ void ApplyOptionsXml(InternalOptionsContext& context, const OptionsContextSettin
     FileOptionsData data;
     data.generalAttributes = ReadGeneralAttributes(dataAccess);
     data.disabledLoadTypeMappings = dataAccess.GetDisabledLoadTypeMappingsTable();
+    data.objectSubTypeUsage = ReadObjectSubTypeUsage(settings.rdbmsType, dataAccess);
     ThrowIfCancelled(cancelFlag);
 
     context.SetModel(std::make_shared<ToolsOptionsModelImpl>(context, tools, std::move(data), dataAccess));

@@ -30,32 +30,6 @@ const std::array<TopLevelGroupName, TopLevelGroupCount> TopLevelGroupNames{{
 
 namespace {
 
-// One long operation's progress: each report goes to the context's
-// callback, then the cancel flag is looked at, at most once per 200 ms from
-// the operation's start.
-class ProgressSteps {
-public:
-    explicit ProgressSteps(const InternalOptionsContext& context)
-        : m_context(context), m_check(context.CancelFlag() ? *context.CancelFlag() : NeverCancelled())
-    {}
-
-    void Report(const std::wstring& text)
-    {
-        m_context.ReportProgress(text);
-        m_check.Check();
-    }
-
-private:
-    static const std::atomic<bool>& NeverCancelled()
-    {
-        static const std::atomic<bool> flag{false};
-        return flag;
-    }
-
-    const InternalOptionsContext& m_context;
-    CancellationCheck m_check;
-};
-
 const TopLevelGroupRegistration* RegistrationAt(std::span<const TopLevelGroupRegistration> registrations,
                                                 std::size_t position)
 {
@@ -68,6 +42,22 @@ const TopLevelGroupRegistration* RegistrationAt(std::span<const TopLevelGroupReg
 
 }  // namespace
 
+ProgressSteps::ProgressSteps(const InternalOptionsContext& context)
+    : m_context(context), m_check(context.CancelFlag() ? *context.CancelFlag() : NeverCancelled())
+{}
+
+void ProgressSteps::Report(const std::wstring& text)
+{
+    m_context.ReportProgress(text);
+    m_check.Check();
+}
+
+const std::atomic<bool>& ProgressSteps::NeverCancelled()
+{
+    static const std::atomic<bool> flag{false};
+    return flag;
+}
+
 std::wstring JoinOptionPath(std::initializer_list<std::wstring_view> names)
 {
     std::wstring path;
@@ -77,6 +67,13 @@ std::wstring JoinOptionPath(std::initializer_list<std::wstring_view> names)
         path += name;
     }
     return path;
+}
+
+void AddSectionEntries(std::vector<IterateAndSearchEntry>& entries, std::wstring_view groupName,
+                       const OptionSection& section, std::initializer_list<IOption*> options)
+{
+    for (IOption* option : options)
+        entries.push_back({JoinOptionPath({groupName, section.GetName(), option->GetName()}), option});
 }
 
 ToolsOptionsModelImpl::ToolsOptionsModelImpl(const InternalOptionsContext& context, RepositoryOptionsData data,

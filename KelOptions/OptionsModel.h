@@ -7,6 +7,7 @@
 // The groups are registered in OptionsModelGroups.cpp, one row per group
 // class; a new group is its own file under Groups/ and one row there.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,11 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "CommonLib/Cancellation.h"
 #include "DaoLib/Admin/MetaTable.h"
 #include "DaoLib/Rows/AdminRows.h"
 #include "DaoLib/Rows/ObjectRows.h"
 #include "KelObjectType/DssColumns.h"
 #include "KelObjectType/ObjectTypeConfig.h"
+#include "KelOptions/OptionGroupHelpers.h"
 #include "KelOptions/OptionSection.h"
 #include "KelOptions/OptionsContext.h"
 #include "KelOptions/PrivacySettings.h"
@@ -48,6 +51,8 @@ struct RepositoryOptionsData {
     // The vq_table_attributes row of object key 0 and type "M".
     Dao::TableAttributesTableRow generalAttributes;
     std::shared_ptr<Dao::IDisabledLoadTypeMappingsTable> disabledLoadTypeMappings;
+    ObjectSubTypeUsage objectSubTypeUsage;
+    StorageAttributes storageAttributes;
     // Filled by the model for the groups that need it.
     DefaultTargetTypes defaultTargetTypes;
 };
@@ -57,6 +62,7 @@ struct RepositoryOptionsData {
 struct FileOptionsData {
     Dao::TableAttributesTableRow generalAttributes;
     std::shared_ptr<Dao::IDisabledLoadTypeMappingsTable> disabledLoadTypeMappings;
+    ObjectSubTypeUsage objectSubTypeUsage;
     DefaultTargetTypes defaultTargetTypes;
 };
 
@@ -71,8 +77,29 @@ protected:
     using OptionGroup::OptionGroup;
 };
 
+// One long operation's progress: each report goes to the context's
+// callback (std::bad_function_call without one), then the cancel flag is
+// looked at, at most once per 200 ms from the operation's start.
+class ProgressSteps {
+public:
+    explicit ProgressSteps(const InternalOptionsContext& context);
+
+    void Report(const std::wstring& text);
+
+private:
+    static const std::atomic<bool>& NeverCancelled();
+
+    const InternalOptionsContext& m_context;
+    CancellationCheck m_check;
+};
+
 // The display names joined by "/".
 std::wstring JoinOptionPath(std::initializer_list<std::wstring_view> names);
+
+// Appends the options of one section of a top-level group, in the order
+// given, each with the path group/section/option.
+void AddSectionEntries(std::vector<IterateAndSearchEntry>& entries, std::wstring_view groupName,
+                       const OptionSection& section, std::initializer_list<IOption*> options);
 
 // One top-level group class and where it stands in the model.
 struct TopLevelGroupRegistration {

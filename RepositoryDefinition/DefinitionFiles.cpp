@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -192,7 +193,30 @@ std::string Qualified(const std::string& name, Dialect dialect)
 
 std::string PrimaryKeyName(const SchemaTable& table)
 {
-    return table.name + "_pk";
+    return table.primaryKeyName.empty() ? table.name + "_pk" : table.primaryKeyName;
+}
+
+// The columns the table's own index covers: its key, or on Teradata, which
+// gives every table a primary index, its first column when it has none.
+std::vector<std::string> KeyIndexColumns(const SchemaTable& table, Dialect dialect)
+{
+    if (table.primaryKey.empty() && dialect == Dialect::Teradata)
+        return {table.columns.front().name};
+    return table.primaryKey;
+}
+
+// The secondary indexes the dialect creates: an index on exactly the
+// columns of the key's index would be a second copy of it, which Oracle and
+// Teradata refuse.
+std::vector<SchemaIndex> SecondaryIndexes(const SchemaTable& table, Dialect dialect)
+{
+    const std::vector<std::string> key = KeyIndexColumns(table, dialect);
+    std::vector<SchemaIndex> indexes;
+    for (const auto& index : table.indexes) {
+        if (index.columns != key)
+            indexes.push_back(index);
+    }
+    return indexes;
 }
 
 std::string Joined(const std::vector<std::string>& names)
@@ -276,7 +300,7 @@ std::string CreateTable(const SchemaTable& table, Dialect dialect)
                 sql << "\nPRIMARY INDEX (" << table.columns.front().name << ")";
             else
                 sql << "\nUNIQUE PRIMARY INDEX (" << Joined(table.primaryKey) << ")";
-            for (const auto& index : table.indexes)
+            for (const auto& index : SecondaryIndexes(table, dialect))
                 sql << ",\n"
                     << (index.unique ? "UNIQUE INDEX " : "INDEX ") << index.name << " (" << Joined(index.columns)
                     << ")";
@@ -348,7 +372,7 @@ std::string IndexesFile(const std::vector<SchemaTable>& tables, Dialect dialect)
         return out.str();
     }
     for (const auto& table : tables) {
-        for (const auto& index : table.indexes) {
+        for (const auto& index : SecondaryIndexes(table, dialect)) {
             out << "_INDEX_ " << index.name << "\nCREATE " << (index.unique ? "UNIQUE INDEX " : "INDEX ") << index.name
                 << " ON " << table.name << " (" << Joined(index.columns) << ")"
                 << (dialect == Dialect::SqlServer ? " _INDEXGROUP_\n" : "\nTABLESPACE _INDEXSPACE_\n");
@@ -440,6 +464,9 @@ std::string MetaFile(const std::vector<SchemaTable>& tables, const DefinitionSou
     std::ostringstream out;
     out << ItemFileHeader("Default rows", dialect);
     for (const auto& rows : sources.defaultRows) {
+        if (!rows.dialects.empty() &&
+            std::find(rows.dialects.begin(), rows.dialects.end(), dialect) == rows.dialects.end())
+            continue;
         const SchemaTable& table = FindTable(tables, rows.table);
         RequireRowsFit(table, rows);
         for (const auto& row : rows.rows) {
@@ -547,13 +574,13 @@ std::string IndexRecords(const std::vector<SchemaTable>& tables, Dialect dialect
             case Dialect::SqlServer:
                 if (!table.primaryKey.empty())
                     write(PrimaryKeyName(table), table.name, table.primaryKey, "", true);
-                for (const auto& index : table.indexes)
+                for (const auto& index : SecondaryIndexes(table, dialect))
                     write(index.name, table.name, index.columns, "", index.unique);
                 break;
             case Dialect::Oracle:
                 if (!table.primaryKey.empty())
                     write(PrimaryKeyName(table), table.name, table.primaryKey, "NORMAL", false);
-                for (const auto& index : table.indexes)
+                for (const auto& index : SecondaryIndexes(table, dialect))
                     write(index.name, table.name, index.columns, "NORMAL", false);
                 break;
             case Dialect::Teradata:
@@ -579,6 +606,10 @@ std::string SequenceRecords(const std::vector<SchemaTable>& tables, Dialect dial
     }
     return out.str();
 }
+
+// The folder and default-row names of each dialect's sources.
+const std::pair<Dialect, const char*> DialectFolders[] = {
+    {Dialect::SqlServer, "sqlserver"}, {Dialect::Oracle, "oracle"}, {Dialect::Teradata, "teradata"}};
 
 std::string ReadText(const std::filesystem::path& path)
 {
@@ -691,6 +722,16 @@ DefinitionSources ReadDefinitionSources(const std::filesystem::path& folder)
                 throw std::runtime_error(where + ": \"columns\" must name columns");
             rows.columns.push_back(column.as_string());
         }
+        if (item.has_field("dialects")) {
+            for (const auto& dialect : ArrayField(item, "dialects", where)) {
+                const std::string name = dialect.is_string() ? dialect.as_string() : std::string();
+                const auto known = std::find_if(std::begin(DialectFolders), std::end(DialectFolders),
+                                                [&](const auto& entry) { return name == entry.second; });
+                if (known == std::end(DialectFolders))
+                    throw std::runtime_error(where + ": \"dialects\" names sqlserver, oracle or teradata");
+                rows.dialects.push_back(known->first);
+            }
+        }
         for (const auto& row : ArrayField(item, "rows", where)) {
             if (!row.is_array())
                 throw std::runtime_error(where + ": every row must be an array of values");
@@ -708,9 +749,7 @@ DefinitionSources ReadDefinitionSources(const std::filesystem::path& folder)
         sources.adminViews.push_back(
             {TextField(item, "name", viewsPath.string()), TextField(item, "select", viewsPath.string())});
 
-    const std::pair<Dialect, const char*> folders[] = {
-        {Dialect::SqlServer, "sqlserver"}, {Dialect::Oracle, "oracle"}, {Dialect::Teradata, "teradata"}};
-    for (const auto& [dialect, name] : folders) {
+    for (const auto& [dialect, name] : DialectFolders) {
         const auto procedures = folder / "procedures" / name;
         std::vector<std::filesystem::path> files;
         if (std::filesystem::is_directory(procedures)) {
@@ -727,9 +766,42 @@ DefinitionSources ReadDefinitionSources(const std::filesystem::path& folder)
     return sources;
 }
 
-std::map<std::string, std::string> WriteDefinitionFiles(const std::vector<SchemaTable>& tables,
+namespace {
+
+// The access view Teradata reads a work table through: the table's name
+// without the "zt_" after its "vq_" or "vx_"; other tables' own names.
+std::string AccessViewName(const std::string& table)
+{
+    for (const char* prefix : {"vq_", "vx_"}) {
+        const std::string work = std::string(prefix) + "zt_";
+        if (table.compare(0, work.size(), work) == 0)
+            return prefix + table.substr(work.size());
+    }
+    return table;
+}
+
+}  // namespace
+
+std::vector<SchemaTable> DialectTables(const std::vector<SchemaTable>& tables, Dialect dialect)
+{
+    std::set<std::string> views;
+    for (const auto& table : tables) {
+        if (AccessViewName(table.name) != table.name)
+            views.insert(AccessViewName(table.name));
+    }
+    std::vector<SchemaTable> chosen;
+    for (const auto& table : tables) {
+        const bool work = AccessViewName(table.name) != table.name;
+        if (dialect == Dialect::Teradata ? views.count(table.name) == 0 : !work)
+            chosen.push_back(table);
+    }
+    return chosen;
+}
+
+std::map<std::string, std::string> WriteDefinitionFiles(const std::vector<SchemaTable>& allTables,
                                                         const DefinitionSources& sources, Dialect dialect)
 {
+    const std::vector<SchemaTable> tables = DialectTables(allTables, dialect);
     for (const auto& table : tables)
         RequireRowFits(table, dialect);
     const std::string extension = DialectExtension(dialect);

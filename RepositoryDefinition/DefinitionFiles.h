@@ -35,6 +35,8 @@ struct DefaultRows {
     std::string table;
     std::vector<std::string> columns;
     std::vector<std::vector<RowValue>> rows;
+    // The RDBMS whose repositories get these rows; empty for every one.
+    std::vector<Dialect> dialects;
 };
 
 struct AdminView {
@@ -57,10 +59,18 @@ struct DefinitionSources {
     std::map<Dialect, std::vector<RepositoryProcedureSource>> procedures;
 };
 
-// Reads <folder>/version.txt, default_rows.json, admin_views.json and
+// Reads <folder>/version.txt, default_rows.json (a table's rows may name the
+// RDBMS they are for: "dialects": ["sqlserver", "oracle", "teradata"]),
+// admin_views.json and
 // procedures/<sqlserver|oracle|teradata>/*.sql (the file's stem names the
 // procedure). Throws std::runtime_error naming the file and the fault.
 DefinitionSources ReadDefinitionSources(const std::filesystem::path& folder);
+
+// The tables a dialect's files create. The "zt_" work tables belong to
+// Teradata, where the program writes them and reads them through their
+// access views; those views take the place of the tables of the same names.
+// The other RDBMS have the plain tables only.
+std::vector<SchemaTable> DialectTables(const std::vector<SchemaTable>& tables, Dialect dialect);
 
 // File name (with extension) to content, for one dialect. Throws
 // std::runtime_error for a table whose row does not fit the dialect, a

@@ -101,6 +101,11 @@ SchemaTable ParseSchemaTable(const std::string& json, const std::string& origin)
             table.primaryKey.push_back(key.as_string());
         }
     }
+    if (root.has_field("primaryKeyName")) {
+        if (table.primaryKey.empty())
+            Fail(origin, "\"primaryKeyName\" needs a \"primaryKey\" to name");
+        table.primaryKeyName = Identifier(root, "primaryKeyName", origin);
+    }
     if (root.has_field("identity")) {
         const std::string identity = Identifier(root, "identity", origin);
         const auto it = std::find_if(table.columns.begin(), table.columns.end(),

@@ -8,6 +8,7 @@
 //                {"name": "kaal_name", "type": "varchar", "width": 256},
 //                {"name": "kaal_amount", "type": "decimal", "precision": 18, "scale": 2}],
 //    "primaryKey": ["kaal_key"],
+//    "primaryKeyName": "vq_kel_api_audit_log_pk",
 //    "identity": "kaal_key",
 //    "indexes": [{"name": "vq_kel_api_audit_log_idx1", "columns": ["kaal_name"], "unique": false}]}
 //
@@ -20,7 +21,9 @@
 // with identity) names that sequence instead, for a sequence the program
 // draws from by a name of its own (IDENT_CURRENT then finds none). indexes
 // (optional) are the secondary indexes a real repository carries; unique
-// defaults to false.
+// defaults to false. primaryKeyName (optional, with primaryKey) names the
+// key's constraint where the program looks for it by a name of its own;
+// otherwise it is <table>_pk.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -47,6 +50,7 @@ struct SchemaTable {
     std::string name;
     std::vector<SchemaColumn> columns;
     std::vector<std::string> primaryKey;
+    std::string primaryKeyName;
     std::optional<std::string> identity;
     std::optional<std::string> sequence;
     std::vector<SchemaIndex> indexes;

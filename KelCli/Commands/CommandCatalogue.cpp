@@ -147,7 +147,7 @@ constexpr CommandRow Verbs[] = {
     {L"script-lang-definition", L"modify", L"Modify an existing host script language definition", "Host Script Language Definition: Modify Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionModifyCommand", &MakeCommand<HostScriptLangDefinitionModifyCommand>},
     {L"script-lang-definition", L"show", L"Show the contents of an existing host script language definition", "Host Script Language Definition: Show Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionShowCommand", &MakeCommand<HostScriptLangDefinitionShowCommand>},
 
-    {L"repository", L"create", L"Create a new metadata repository", "Repository: Create Arguments", Everywhere, LoginNeed::Required, L"MetadataRepositoryCreateCommand", nullptr},
+    {L"repository", L"create", L"Create a new metadata repository", "Repository: Create Arguments", Everywhere, LoginNeed::Required, L"MetadataRepositoryCreateCommand", &MakeCommand<MetadataRepositoryCreateCommand>},
     {L"repository", L"exists", L"Check whether or not a metadata repository exists", "Repository: Exists Arguments", Everywhere, LoginNeed::Required, L"MetadataRepositoryExistsCommand", &MakeCommand<MetadataRepositoryExistsCommand>},
     {L"repository", L"upgrade", L"Upgrade an existing metadata repository", "Repository: Upgrade Arguments", Everywhere, LoginNeed::Required, L"MetadataRepositoryUpgradeCommand", nullptr},
     {L"repository", L"validate", L"Validate an existing metadata repository", "Repository: Validate Arguments", Everywhere, LoginNeed::Required, L"MetadataRepositoryValidateCommand", nullptr},

@@ -194,6 +194,8 @@ void validate(boost::any& target, const std::vector<std::string>& tokens, ApiMod
     X(ExePathName, "exe-path-name", Text, "The path of the executable file that is the service") \
     X(WorkDir, "work-dir,work-directory", Text, "A local path in which to store temporary files") \
     X(TnsName, "tns-name", Text, "The TNS name to use when the scheduler's metadata repository") \
+    X(Tdpid, "tdpid", Text, "Teradata only. The TDPID value to use when creating default connections.") \
+    X(Tns, "tns", Text, "Oracle only. The TNS name to use when creating default connections.") \
     X(StartupMode, "startup-mode", StartupMode, \
       "The service startup mode for the scheduler. Either Manual, Automatic or Disabled") \
     X(PollSeconds, "poll-seconds", Int32, \

@@ -50,10 +50,7 @@ constexpr const wchar_t* SsisArchitectureDescription = L"Available architecture 
 // NULL gives `ifNull`; otherwise only "Y" or "y" is true.
 bool FlagOf(const Dao::TextColumn& column, bool ifNull)
 {
-    const std::optional<std::wstring> text = Rdbms::ToOptionalWString(column);
-    if (!text)
-        return ifNull;
-    return *text == L"Y" || *text == L"y";
+    return column.IsNull() ? ifNull : IsYesFlag(column);
 }
 
 // NULL and empty are both "no text".
@@ -63,11 +60,6 @@ std::optional<std::wstring> TextOf(const Dao::TextColumn& column)
     if (text && text->empty())
         return std::nullopt;
     return text;
-}
-
-ForbiddenBy UnlessTeradata(const InternalOptionsContext& context)
-{
-    return context.IsTeradata() ? ForbiddenBy::Nothing : ForbiddenBy::MetadataRepositoryType;
 }
 
 EnumToText<TeradataFileLoader> LoaderToText()
@@ -211,9 +203,9 @@ CodeGenerationGeneralSection::CodeGenerationGeneralSection(const InternalOptions
       m_includeWorkTaskCall(WorkTaskTitle, WorkTaskDescription, true, FlagOf(row.ta_ind_1, true)),
       m_generateProceduresByDefault(ByDefaultTitle, ByDefaultTitle, false, FlagOf(row.ta_ind_2, false)),
       m_legacyFileLoadRoutine(LegacyTitle, LegacyDescription, false, FlagOf(row.ta_ind_6, false),
-                              UnlessTeradata(context)),
+                              ForbiddenUnlessTeradata(context)),
       m_defaultFileLoader(FileLoaderTitle, FileLoaderTitle, TeradataFileLoader::FastLoad, StoredLoader(row),
-                          LoaderToText(), LoaderFromText(), UnlessTeradata(context)),
+                          LoaderToText(), LoaderFromText(), ForbiddenUnlessTeradata(context)),
       m_endOfStatement(EndOfStatementTitle, EndOfStatementDescription, EndOfStatementDefault,
                        TextOf(row.ta_text_3).value_or(EndOfStatementDefault), std::nullopt, std::nullopt)
 {}
@@ -223,12 +215,13 @@ CodeGenerationGeneralSection::CodeGenerationGeneralSection(const InternalOptions
       m_includeWorkTaskCall(WorkTaskTitle, WorkTaskDescription, true,
                             FromElement{SelectChildElement(element, WorkTaskTitle)}),
       m_generateProceduresByDefault(ByDefaultTitle, ByDefaultTitle, false,
-                                    FromElement{SelectChildElement(element, ByDefaultTitle)}, UnlessTeradata(context)),
+                                    FromElement{SelectChildElement(element, ByDefaultTitle)},
+                                    ForbiddenUnlessTeradata(context)),
       m_legacyFileLoadRoutine(LegacyTitle, LegacyDescription, false,
-                              FromElement{SelectChildElement(element, LegacyTitle)}, UnlessTeradata(context)),
+                              FromElement{SelectChildElement(element, LegacyTitle)}, ForbiddenUnlessTeradata(context)),
       m_defaultFileLoader(FileLoaderTitle, FileLoaderTitle, TeradataFileLoader::FastLoad,
                           FromElement{SelectChildElement(element, FileLoaderTitle)}, LoaderToText(), LoaderFromText(),
-                          UnlessTeradata(context)),
+                          ForbiddenUnlessTeradata(context)),
       m_endOfStatement(EndOfStatementTitle, EndOfStatementDescription, EndOfStatementDefault,
                        FromElement{SelectChildElement(element, EndOfStatementTitle)}, std::nullopt, std::nullopt)
 {}

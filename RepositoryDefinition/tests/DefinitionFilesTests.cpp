@@ -166,3 +166,50 @@ TEST(SchemaDescription, IndexesNameColumnsOfTheirTable)
         }
     }
 }
+
+TEST(DefinitionFiles, WorkTablesAreTeradatasAndKeysKeepOneIndex)
+{
+    const std::vector<SchemaTable> tables = {
+        Table(R"({"table": "vq_job", "columns": [{"name": "j_key", "type": "integer"},
+            {"name": "j_name", "type": "varchar", "width": 10}], "primaryKey": ["j_key"],
+            "primaryKeyName": "vq_job_key", "indexes": [{"name": "vq_job_idx1", "columns": ["j_key"]},
+            {"name": "vq_job_idx2", "columns": ["j_name"]}]})"),
+        Table(R"({"table": "vq_job_log", "columns": [{"name": "l_job", "type": "integer"}]})"),
+        Table(R"({"table": "vq_zt_job_log", "columns": [{"name": "l_job", "type": "integer"},
+            {"name": "l_text", "type": "varchar", "width": 10}],
+            "indexes": [{"name": "vq_zt_job_log_idx1", "columns": ["l_job"]},
+            {"name": "vq_zt_job_log_idx2", "columns": ["l_text"]}]})"),
+    };
+    // Teradata writes the work table and reads it through the view that
+    // takes the plain table's name; the others have the plain table only.
+    const auto names = [&](Dialect dialect) {
+        std::vector<std::string> out;
+        for (const auto& table : DialectTables(tables, dialect))
+            out.push_back(table.name);
+        return out;
+    };
+    EXPECT_EQ(names(Dialect::SqlServer), (std::vector<std::string>{"vq_job", "vq_job_log"}));
+    EXPECT_EQ(names(Dialect::Oracle), (std::vector<std::string>{"vq_job", "vq_job_log"}));
+    EXPECT_EQ(names(Dialect::Teradata), (std::vector<std::string>{"vq_job", "vq_zt_job_log"}));
+
+    DefinitionSources sources;
+    const auto sqlServer = WriteDefinitionFiles(tables, sources, Dialect::SqlServer);
+    EXPECT_NE(sqlServer.at("vql_tables.vqs").find("CONSTRAINT vq_job_key PRIMARY KEY (j_key)"), std::string::npos);
+    EXPECT_EQ(sqlServer.at("vql_tables.vqs").find("vq_zt_job_log"), std::string::npos);
+    // An index on exactly the key's columns would copy the key's own index,
+    // which Oracle and Teradata refuse: it is left out, records included.
+    for (const Dialect dialect : {Dialect::SqlServer, Dialect::Oracle}) {
+        const auto files = WriteDefinitionFiles(tables, sources, dialect);
+        const std::string ext = DialectExtension(dialect);
+        EXPECT_EQ(files.at("vql_indexes" + ext).find("_INDEX_ vq_job_idx1"), std::string::npos) << ext;
+        EXPECT_NE(files.at("vql_indexes" + ext).find("_INDEX_ vq_job_idx2"), std::string::npos) << ext;
+        EXPECT_EQ(files.at("vql_meta_indexes" + ext).find("VQ_JOB_IDX1"), std::string::npos) << ext;
+        EXPECT_EQ(files.at("vql_meta_indexes" + ext).find("vq_job_idx1"), std::string::npos) << ext;
+    }
+    // Teradata's primary index is the key, or the first column of a table
+    // without one.
+    const std::string teradata = WriteDefinitionFiles(tables, sources, Dialect::Teradata).at("vql_tables.vtt");
+    EXPECT_NE(teradata.find("UNIQUE PRIMARY INDEX (j_key),\nINDEX vq_job_idx2 (j_name)\n"), std::string::npos);
+    EXPECT_NE(teradata.find("PRIMARY INDEX (l_job),\nINDEX vq_zt_job_log_idx2 (l_text)\n"), std::string::npos);
+    EXPECT_EQ(teradata.find("idx1"), std::string::npos);
+}

@@ -4,6 +4,7 @@
 // RowTables.h and the checks of what comes back through the bindings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cwchar>
 #include <cwctype>
@@ -177,6 +178,18 @@ inline void RunRoundTrip(Rdbms::IConnection& connection, const RowTables& c, con
                     item = Literal(binding, i, fill);
             }
             selectList += (selectList.empty() ? L"" : L", ") + item;
+        }
+        // A row that reads part of a keyed table leaves out key columns
+        // the table still needs.
+        for (const auto& described : schema.columns) {
+            const std::wstring name = Utf8ToUtf16(described.name);
+            const bool bound = std::any_of(bindings.begin(), bindings.end(),
+                                           [&](const auto& binding) { return binding.ColumnName == name; });
+            if (bound || described.nullable)
+                continue;
+            const bool text = described.type == "varchar" || described.type == "char" || described.type == "text";
+            columns += L", " + name;
+            values += text ? L", 'k'" : L", 0";
         }
         statement->ExecDirect(L"INSERT INTO " + table + L" (" + columns + L") VALUES (" + values + L")");
         c.read(statement, L"SELECT " + selectList + L" FROM " + table, [&](const ColumnBindings& read) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CommonLib/Cancellation.h"
+#include "DaoLib/Common/RepositoryColumnLists.h"
 #include "KelCli/Commands/Repository/ArbitraryOdbcConnection.h"
 #include "KelCli/Commands/Repository/DefinitionRecords.h"
 #include "KelCli/Commands/Repository/SqlTokenReplacer.h"
@@ -118,14 +119,122 @@ public:
     void CreateTablesViaTempTable(const std::vector<std::wstring>& names);
     // Teradata: the largest value of the table's identity column; 0 for an
     // empty table, nothing for a table without one.
-    std::optional<std::uint32_t> GetMaxTeradataSequenceValue(const std::wstring& table);
-    // Teradata: one access view over every repository table the data
-    // dictionary lists, named without the "zt_" of a work table.
+    std::optional<std::int32_t> GetMaxTeradataSequenceValue(const std::wstring& table);
+    // Teradata: an access view over every "zt_" work table the data
+    // dictionary lists, named without the "zt_"; the program writes the
+    // table and reads the view. Other tables are read as they are.
     void CreateViews();
 
     // Logs the checksum of the procedures file and keeps it in the
     // repository; a file that cannot be read leaves a warning only.
     void RecordProceduresFileHash();
+
+    // Repository procedures (RepositoryProcedures.cpp) ---------------------
+    // How a procedure text is readied before it is sent. An unwrapped text
+    // loses its trailing white space and a final "/" (a script terminator no
+    // driver takes); a wrapped one keeps them, but the comments of its lines
+    // lose the characters a driver would read as quotes, escapes or
+    // parameter markers.
+    enum class Wrapped : std::int32_t { No = 0, Yes = 1 };
+    static std::wstring TrimProcedureText(const std::wstring& text, Wrapped wrapped);
+    static std::wstring StripCommentCharacters(const std::wstring& text, Wrapped wrapped);
+
+    // Procedure loop modes: a new repository, or an upgrade that replaces
+    // what is there.
+    static constexpr std::int32_t CreateMode = 0;
+    static constexpr std::int32_t ReplaceMode = 1;
+    // Whether an item of the procedures file is also stored in the
+    // repository's procedure tables or only compiled in the database.
+    enum class ProcedureItemAction : std::int32_t { RegisterAndCompile = 4, CompileOnly = 5 };
+    // The action of an item kind on an RDBMS; the texts of the loop for a
+    // type or kind without one.
+    static ProcedureItemAction LookUpProcedureAction(std::int32_t rdbmsType, std::int32_t itemKind);
+    struct ProcedureCreateResult {
+        bool Created = false;
+        bool Compiled = false;
+        bool CompileAttempted = false;
+    };
+
+    // Each sends one procedure text to the database on a new statement; a
+    // procedure that does not compile gives false, never an exception
+    // (Teradata's table-space look-up excepted).
+    bool CompileProcedure(const std::wstring& name, const std::wstring& text, Wrapped wrapped,
+                          bool acceptTeradataDriverError);
+    bool CompileSqlServerProcedure(const std::wstring& name, const std::wstring& text, Wrapped wrapped);
+    bool CompileOracleProcedure(const std::wstring& name, const std::wstring& text, Wrapped wrapped);
+    bool CompileTeradataProcedure(const std::wstring& name, const std::wstring& text);
+    bool CompileDb2Procedure(const std::wstring& name, const std::wstring& text, Wrapped wrapped);
+    // A Db2 text's "[TABLEOWNER].[table]" references, given the owner the
+    // repository records for the first table named (nothing changes when it
+    // records none). The compile procedure itself keeps its token.
+    static std::wstring ReplaceTableOwner(const std::wstring& name, const std::wstring& text,
+                                          const std::function<std::wstring(const std::wstring&)>& ownerOf);
+    // Drop the procedure (and on SQL Server a function) of that name; a
+    // failure is logged only, the compile that follows decides.
+    void DropSqlServerProcedure(const std::wstring& name);
+    void DropProcedure(const std::wstring& name);
+    // The schema the repository records for a table object; empty for none.
+    std::wstring GetTableOwner(const std::wstring& table);
+
+    // Stores one procedure in the repository's procedure tables (in replace
+    // mode only when it is not there yet) and compiles it; never throws.
+    ProcedureCreateResult CreateMetaProcedure(std::int32_t mode, const std::wstring& name, const std::wstring& text);
+    // The procedures file's items the list names (without regard to case),
+    // every item for an empty list, each stored and compiled or only
+    // compiled as the RDBMS wants it, counted and logged.
+    void CreateAndCompileProcedures(const std::string& loopName, std::int32_t mode,
+                                    const std::vector<std::wstring>& names);
+    // The same over the items of a stream, read from its start.
+    void RunProcedureItems(const std::string& loopName, std::int32_t mode, const std::vector<std::wstring>& names,
+                           std::istream& file);
+    // The loop under the RDBMS's name, then the file's checksum recorded.
+    void CreateProcedures(std::int32_t mode, const std::vector<std::wstring>& names);
+    // The fixed scopes of extended properties that a new repository has.
+    void InsertExtendedPropertyScopes();
+
+    // Creation (RepositoryCreate.cpp) -------------------------------------
+    // Makes a repository where none is: objects, default rows, procedures,
+    // function sets and connections. The server name is the TNS name of
+    // the Oracle connections or the TDPID of the Teradata ones. Nothing of
+    // a failed creation is undone.
+    void Create(const std::wstring& serverName);
+    // The supplied applications a creation could not deploy, in order.
+    const std::vector<std::wstring>& ApplicationsNotDeployed() const noexcept { return m_applicationsNotDeployed; }
+
+    // The vql_meta file's rows.
+    void InsertDefaultData();
+    // The connections file's statements when the RDBMS has one, else the
+    // default connections.
+    void CreateConnections(const std::wstring& serverName);
+    void InsertDefaultConnections(const std::wstring& serverName);
+    // One connection row with the columns a default connection may have;
+    // "Invalid connection type" outside 1 to 8.
+    static Dao::DbcConnectOptionalColumnValues BuildDefaultConnectionColumns(
+        std::uint32_t connectionType, const std::wstring& databaseId, std::int32_t databaseType,
+        const std::optional<std::wstring>& odbcSource = std::nullopt,
+        const std::optional<std::wstring>& extractUser = std::nullopt,
+        const std::optional<std::wstring>& extractPassword = std::nullopt,
+        std::optional<std::int32_t> wizardSetKey = std::nullopt,
+        const std::optional<std::wstring>& adminUser = std::nullopt,
+        const std::optional<std::wstring>& adminPassword = std::nullopt,
+        const std::optional<std::wstring>& workDirectory = std::nullopt,
+        const std::optional<std::wstring>& connectString = std::nullopt,
+        const std::optional<std::wstring>& authentication = std::nullopt);
+    // The authentication and attribute texts a default connection of that
+    // name gets from the repository's privacy settings and RDBMS.
+    void CompleteDefaultConnection(const std::wstring& name, Dao::DbcConnectOptionalColumnValues& columns);
+    void InsertMetaRow();
+    // Neither fails: a row that cannot be written is logged as a warning.
+    void InsertDefaultUser();
+    void InsertRepositoryDefaults();
+    // Versions up to 3999 are not written.
+    void UpdateMetaTablesVersion(std::int32_t version);
+    void InsertDefaultDatabaseFunctionSets();
+    // False when the application could not be deployed (logged as a warning).
+    bool DeployApplication(const std::wstring& name);
+    void InstallTemplateApplications();
+    void RunDateProcedures();
+    void UpdateTeradataObjectTypeSpaces();
 
     // The version of the definition files, from the first line of the
     // supplied version file.
@@ -158,6 +267,9 @@ private:
                         const std::function<void(const RecordFields&, const std::string& path)>& handler);
     KelCliDaoFactory& Factory();
     void RequireKnownRdbmsType() const;
+    // The compile and drop routines of the repository's RDBMS.
+    bool CompileOnRdbms(const std::wstring& name, const std::wstring& text, Wrapped wrapped);
+    void DropOnRdbms(const std::wstring& name);
 
     ArbitraryOdbcConnection m_connection;
     const std::atomic<bool>& m_cancelFlag;
@@ -167,6 +279,7 @@ private:
     std::int32_t m_repositoryMetaVersion = 0;
     CancellationCheck m_cancellation;
     std::unique_ptr<KelCliDaoFactory> m_daoFactory;
+    std::vector<std::wstring> m_applicationsNotDeployed;
 };
 
 }  // namespace Orvalin::KelCli

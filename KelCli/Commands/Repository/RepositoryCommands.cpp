@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
 #include "KelCli/Log/Logging.h"
@@ -73,6 +75,43 @@ RunResult MetadataRepositoryExistsCommand::Run(bool exitOnError)
     const std::wstring done = L"Successfully checked if a metadata repository exists at the DSN " + description;
     run.batch->Success({done});
     KEL_LOG(info) << ToLogText(done);
+    return RunResult::Handled;
+}
+
+MetadataRepositoryCreateCommand::MetadataRepositoryCreateCommand(const CommandRow& row, ExecutionContext& context)
+    : Command(row, context)
+{
+    Options().Add<OptionId::Tdpid>(m_tdpid).Add<OptionId::Tns>(m_tns);
+}
+
+RunResult MetadataRepositoryCreateCommand::Run(bool exitOnError)
+{
+    if (Command::Run(exitOnError) == RunResult::Handled)
+        return RunResult::Handled;
+    RepositoryRun run;
+    run.progress = CreateProgress();
+    KEL_LOG(info) << "About to create a new metadata repository";
+    const LoginArguments login = RunLogin(*this);
+    run.operations.emplace(login, Context().CancelFlag(), run.progress.get());
+
+    const ArbitraryOdbcConnection& connection = run.operations->Connection();
+    std::wstring serverName = m_tdpid.empty() ? m_tns : m_tdpid;
+    if (connection.IsOracle() && !m_tns.empty())
+        serverName = m_tns;
+    run.operations->Create(serverName);
+
+    run.batch = GetOutput().CreateBatch();
+    std::vector<std::wstring> messages{L"Successfully created a new metadata repository at the DSN " +
+                                       login.Describe()};
+    const auto& notDeployed = run.operations->ApplicationsNotDeployed();
+    if (!notDeployed.empty()) {
+        std::wstring names;
+        for (const auto& name : notDeployed)
+            names += (names.empty() ? L"" : L", ") + name;
+        messages.push_back(L"The supplied applications were not installed: " + names);
+    }
+    run.batch->Success(messages);
+    KEL_LOG(info) << "Creating a new metadata repository succeeded";
     return RunResult::Handled;
 }
 

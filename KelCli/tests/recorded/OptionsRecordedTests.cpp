@@ -17,6 +17,7 @@
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Load/DisabledLoadTypeMappingsTable.h"
 #include "DaoLib/tests/recorded/RecordedFactory.h"
+#include "KelCli/tests/recorded/RecordedOptions.h"
 #include "KelObjectType/GenSpec.h"
 #include "KelOptions/ForwardingDataAccessLayer.h"
 #include "KelOptions/Groups/AvailableLoadTypesOptions.h"
@@ -43,18 +44,9 @@ constexpr const char* MoreRows =
     "The metadata contains more rows than we expected to find. Try validating the metadata.\n"
     "(RowSet had more than one row)";
 
-// The repository's layer and the options' layer over a recorded factory.
-struct Layers {
-    explicit Layers(RecordedFactory& recorded) : repository(&recorded.factory), options(repository) {}
-
-    KelCli::DataAccessLayer repository;
-    ForwardingDataAccessLayer options;
-};
-
-class NoCheckOuts : public ICheckedOutItemQuerier {
-public:
-    bool IsCheckedOut() override { return false; }
-};
+using RecordedTesting::AnswerLoadRows;
+using RecordedTesting::Layers;
+using NoCheckOuts = RecordedTesting::FixedCheckOuts;
 
 TEST(PrivacySettingsSql, AnExistingRowIsUpdatedAndAMissingOneInsertedInEachForm)
 {
@@ -236,25 +228,6 @@ TEST(GeneratedCodeStatisticsSql, NoneOneOrTooManyRows)
                                                 L"ta_type = 'G';"),
                   std::wstring::npos);
     }
-}
-
-// A repository holding the rows every load needs.
-void AnswerLoadRows(RecordedFactory& r, bool identification = true, bool generalAttributes = true)
-{
-    r.Answer<Dao::MetaAdminTableRow>(L"vq_meta_admin", {});
-    r.Answer<Dao::ObjTypeTableRow>(L"vq_obj_type", {});
-    r.Answer<Dao::MetaNamesTableRow>(L"vq_meta_names", {});
-    r.AnswerNamed<Dao::MetaTableRow>(
-        L"vq_meta;", identification
-                         ? std::vector<std::map<std::wstring, std::optional<std::wstring>>>{{{L"meta_name", L"Repo"}}}
-                         : std::vector<std::map<std::wstring, std::optional<std::wstring>>>{});
-    r.Answer<Dao::TableAttributesTableRow>(L"WHERE ta_obj_key = 0 AND ta_type = 'M'",
-                                           generalAttributes
-                                               ? std::vector<std::vector<std::optional<std::wstring>>>{{L"0", L"M"}}
-                                               : std::vector<std::vector<std::optional<std::wstring>>>{});
-    // The groups' own rows: none.
-    r.Answer<Dao::DisabledLoadTypeMappingsTableRow>(L"WHERE ta_type = 'Y'", {});
-    r.Answer<Dao::TableAttributesTableRow>(L"vq_table_attributes", {});
 }
 
 // The table each statement reads, in order.
@@ -446,8 +419,10 @@ TEST(OptionsFile, VersionsAndElementsAFileMustHave)
         std::ofstream(path, std::ios::binary) << c.content;
         std::string read;
         const std::string error = ErrorOf([&] {
-            const auto context = LoadOptionsFromXmlFile({}, Utf8ToUtf16(path.string()), layers.options, querier, cancel,
-                                                        [](const std::wstring&) {});
+            OptionsContextSettings settings;
+            settings.rdbmsType = 2;
+            const auto context = LoadOptionsFromXmlFile(settings, Utf8ToUtf16(path.string()), layers.options, querier,
+                                                        cancel, [](const std::wstring&) {});
             read = Utf16ToUtf8(*context->Model()->IterateAndSearchContainer()[1].option->GetCurrentValueText());
         });
         const std::string outcome = error == "no error" ? read : error;

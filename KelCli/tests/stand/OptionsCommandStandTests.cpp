@@ -15,6 +15,7 @@
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/tests/stand/StandForms.h"
 #include "KelCli/tests/program/CommandSession.h"
+#include "KelCli/tests/stand/OptionsStandSession.h"
 #include "KelCli/tests/stand/StandProgram.h"
 #include "KelOptions/ForwardingDataAccessLayer.h"
 #include "KelOptions/PrivacySettings.h"
@@ -27,31 +28,20 @@ using Dao::Testing::StandRepository;
 using testing::HasSubstr;
 using testing::Not;
 
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const std::filesystem::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+using KelCommandTest::ReadFileText;
+using KelCommandTest::WriteFileText;
 
 void Replace(std::string& text, const std::string& from, const std::string& to)
 {
-    const std::size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from << " in\n" << text;
-    text.replace(at, from.size(), to);
+    KelCommandTest::ReplaceOnce(text, from, to);
 }
 
 TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
 {
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
-        StandRepository repository(form, {L"vq_meta", L"vq_table_attributes", L"vq_kel_api_audit_log"});
+        StandRepository repository(
+            form, {L"vq_meta", L"vq_table_attributes", L"vq_kel_api_audit_log", L"vq_obj_type", L"vq_meta_names"});
         const std::wstring& p = repository.prefix;
         repository.check.Execute(L"INSERT INTO " + p +
                                  L"vq_meta (meta_name, meta_type_code, meta_dss_schema) VALUES ('Stand', 'T', NULL)");
@@ -63,31 +53,17 @@ TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
         const std::string edited = (folder / "edited.xml").string();
         const std::string hostile = (folder / "hostile.xml").string();
 
-        std::vector<std::string> arguments{"interactive"};
-        for (auto& option : KelCommandTest::StandLogin(form))
-            arguments.push_back(std::move(option));
-        KelCommandTest::TypedSession session(arguments);
-        // A line is typed once the previous command has ended: lines typed
-        // while one runs are refused.
-        const auto step = [&](const std::string& line, const std::string& answer) {
-            EXPECT_TRUE(session.WaitFor("\nKelCli>", 30000)) << line << "\n--- output:\n" << session.Seen();
-            session.Type(line);
-            EXPECT_TRUE(session.WaitFor(answer, 30000)) << line << "\n--- output:\n" << session.Seen();
-        };
-        // More of the same command's answer.
-        const auto then = [&](const std::string& answer) {
-            EXPECT_TRUE(session.WaitFor(answer, 30000)) << answer << "\n--- output:\n" << session.Seen();
-        };
+        KelCommandTest::OptionsStandSession session(form);
+        const auto step = [&](const std::string& line, const std::string& answer) { session.Step(line, answer); };
+        const auto then = [&](const std::string& answer) { session.Then(answer); };
 
-        step("options export --file-name \"" + exported + "\"",
-             "Completed successfully.\nItems from " + KelCommandTest::StandDescription(form) +
-                 " were read and written into the file \"" + exported + "\"\n");
+        step("options export --file-name \"" + exported + "\"", KelCommandTest::ExportedAnswer(form, exported));
         const std::string schemaWord = form.teradata ? "Database" : "Schema";
         // The schema column is NULL: the option holds the default schema, the
         // user name on Oracle and Teradata.
         const std::string defaultSchema =
             form.teradata || form.name == "Oracle" ? Utf16ToUtf8(Stand::Stand().user) : std::string("dbo");
-        std::string file = ReadText(exported);
+        std::string file = ReadFileText(exported);
         EXPECT_THAT(file, HasSubstr("<KelOptionsVersion>1.0.0.0</KelOptionsVersion>"));
         EXPECT_THAT(file, HasSubstr("<Repository_Name Type=\"WideString\" Name=\"Repository Name\">"));
         EXPECT_THAT(file, HasSubstr("<CurrentValue>Stand</CurrentValue>"));
@@ -101,10 +77,8 @@ TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
         Replace(file, "<CurrentValue>Stand</CurrentValue>", "<CurrentValue>O'Brien's</CurrentValue>");
         Replace(file, "<CurrentValue>Test</CurrentValue>", "<CurrentValue>production</CurrentValue>");
         Replace(file, "<CurrentValue>" + defaultSchema + "</CurrentValue>", "<CurrentValue>dw</CurrentValue>");
-        WriteText(edited, file);
-        step("options import --file-name \"" + edited + "\"", "Completed successfully.\nThe file \"" + edited +
-                                                                  "\" was read and inserted into " +
-                                                                  KelCommandTest::StandDescription(form) + "\n");
+        WriteFileText(edited, file);
+        step("options import --file-name \"" + edited + "\"", KelCommandTest::ImportedAnswer(form, edited));
 
         step("options list-all",
              "Record Set: \"Options\"\n"
@@ -129,17 +103,15 @@ TEST(OptionsCommandsStand, ExportImportListAndFindInEachForm)
              "Either --search-names, --search-descriptions or --search-values must be specified");
 
         // An entity of the file's own would put this file's text into an option.
-        WriteText(folder / "secret.txt", "secret text");
+        WriteFileText(folder / "secret.txt", "secret text");
         std::string withEntity = file;
         Replace(withEntity, "<CurrentValue>O'Brien's</CurrentValue>", "<CurrentValue>&secret;</CurrentValue>");
         Replace(withEntity, "<KelOptions ",
                 "<!DOCTYPE KelOptions [<!ENTITY secret SYSTEM \"" + (folder / "secret.txt").string() +
                     "\">]>\n<KelOptions ");
-        WriteText(hostile, withEntity);
+        WriteFileText(hostile, withEntity);
         step("options import --file-name \"" + hostile + "\"", "Unable to load the XML file " + hostile);
-        EXPECT_TRUE(session.WaitFor("\nKelCli>", 30000));
-        session.Type("exit");
-        EXPECT_EQ(session.WaitForEnd(), 0);
+        EXPECT_EQ(session.Exit(), 0);
 
         const auto meta =
             repository.check.Query(L"SELECT meta_name, meta_type_code, meta_dss_schema FROM " + p + L"vq_meta");
@@ -182,7 +154,7 @@ TEST(CodeGenerationOptionsStand, AStoredBuildTypeSurvivesAnImportInEachForm)
         KelCommandTest::StandSession session(form);
         session.Step("options export --file-name \"" + exported + "\"", "Completed successfully.");
 
-        std::string file = ReadText(exported);
+        std::string file = ReadFileText(exported);
         // The dimension's Truncate switched on, and file loads from Windows
         // connections into SQL Server targets switched off.
         const std::size_t dimensionSection =
@@ -200,7 +172,7 @@ TEST(CodeGenerationOptionsStand, AStoredBuildTypeSurvivesAnImportInEachForm)
         ASSERT_NE(on, std::string::npos);
         file.replace(on, 33, "<CurrentValue>false</CurrentValue>");
         const std::string edited = (folder / "edited.xml").string();
-        WriteText(edited, file);
+        WriteFileText(edited, file);
         session.Step("options import --file-name \"" + edited + "\"", "Completed successfully.");
         EXPECT_EQ(session.Exit(), 0);
 

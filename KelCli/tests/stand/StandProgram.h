@@ -58,11 +58,20 @@ inline KelTest::ProgramResult RunOnStand(const Orvalin::Dao::Testing::StandForm&
     return KelTest::RunProgram(run);
 }
 
+// The arguments of an interactive session logged on to the stand in `form`.
+inline std::vector<std::string> InteractiveOnStand(const Orvalin::Dao::Testing::StandForm& form)
+{
+    std::vector<std::string> arguments{"interactive"};
+    for (auto& option : StandLogin(form))
+        arguments.push_back(std::move(option));
+    return arguments;
+}
+
 // An interactive session of the real program logged on to the stand in
 // `form`: many command lines for one start and one login.
 class StandSession {
 public:
-    explicit StandSession(const Orvalin::Dao::Testing::StandForm& form) : m_session(Arguments(form))
+    explicit StandSession(const Orvalin::Dao::Testing::StandForm& form) : m_session(InteractiveOnStand(form))
     {
         EXPECT_TRUE(m_session.WaitFor(Prompt, 30000)) << m_session.Seen();
     }
@@ -86,14 +95,6 @@ public:
 
 private:
     static constexpr const char* Prompt = "\nKelCli>";
-
-    static std::vector<std::string> Arguments(const Orvalin::Dao::Testing::StandForm& form)
-    {
-        std::vector<std::string> arguments{"interactive"};
-        for (auto& option : StandLogin(form))
-            arguments.push_back(std::move(option));
-        return arguments;
-    }
 
     TypedSession m_session;
 };

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Commands/Repository/DefinitionRecords.h"
 #include "KelCli/Commands/Repository/VqtFile.h"
+#include "KelObjectType/NamingRows.h"
 
 using namespace Orvalin::KelCli;
 
@@ -83,11 +85,39 @@ TEST(ShippedDefinitionFiles, ItemFilesHoldTheKindsTheirStepsRun)
                 EXPECT_TRUE(kinds.count(item.kind)) << base << ext << " " << item.name;
                 EXPECT_FALSE(item.name.empty()) << base << ext;
                 // Only Teradata statements name the repository database.
-                EXPECT_EQ(item.text.find("_DATABASE_") != std::string::npos, teradata && base != "vql_procedures")
+                EXPECT_EQ(item.text.find("_DATABASE_") != std::string::npos, teradata)
                     << base << ext << " " << item.name;
             }
         }
         EXPECT_FALSE(NamesOf(ReadItems("vql_tables" + ext), VqtFile::Table).empty());
+        // The procedures repository creation calls, each taking the standard
+        // argument list with its two output parameters (message, result).
+        const auto procedures = ReadItems("vql_procedures" + ext);
+        for (const std::string name :
+             {"update_dim_date", "update_dss_source_system", "update_dss_fact_table", "daily_date_roll"}) {
+            const auto found = std::find_if(procedures.begin(), procedures.end(),
+                                            [&](const VqtFile::Item& item) { return item.name == name; });
+            ASSERT_NE(found, procedures.end()) << name;
+            const std::string output = ext == ".vqs" ? " OUTPUT" : " OUT ";
+            std::size_t outputs = 0;
+            for (auto at = found->text.find(output); at != std::string::npos; at = found->text.find(output, at + 1))
+                ++outputs;
+            EXPECT_EQ(outputs, 2u) << name;
+        }
+        // Procedure items are sent with the quotes, question marks and braces
+        // of their comments removed: a comment must not hold one, nor may
+        // "--" stand inside code, or the text sent would differ from the file.
+        for (const auto& item : procedures) {
+            if (item.kind != VqtFile::Procedure)
+                continue;
+            std::istringstream lines(item.text);
+            std::string line;
+            while (std::getline(lines, line)) {
+                const auto comment = line.find("--");
+                if (comment != std::string::npos)
+                    EXPECT_EQ(line.find_first_of("'?{\"", comment), std::string::npos) << item.name << ": " << line;
+            }
+        }
         // Only Oracle draws keys from sequences; the others use identity columns.
         EXPECT_EQ(ReadItems("vql_sequences" + ext).empty(), !oracle);
         // Teradata states its indexes with its tables.
@@ -182,5 +212,60 @@ TEST(ShippedDefinitionFiles, DefaultRowsRecordTheSuppliedVersionForEveryTable)
         // The row the program reads its repository version from is there.
         EXPECT_TRUE(recorded.count("vq_meta"));
         EXPECT_EQ(recorded.size(), NamesOf(ReadItems("vql_tables" + ext), VqtFile::Table).size());
+    }
+}
+
+// The option saves that only update their rows find them in a new
+// repository: a naming row for every object type and naming group the
+// naming options show (named by the program's own rule), a default update
+// procedure row for every object type that has those options, the code
+// statistics row, the two data vault types, and a documentation row for
+// every documentable object type.
+TEST(ShippedDefinitionFiles, DefaultRowsHoldEveryRowAnOptionSaveUpdates)
+{
+    using Orvalin::KelObjectType::GetMetaNamesObject;
+    struct Sections {
+        std::vector<std::int32_t> keys;
+        std::vector<std::int32_t> groups;
+    };
+    // Source mapping and index naming; key column naming; procedure and
+    // script naming, whose save writes the name type of all five kinds.
+    const Sections naming[] = {
+        {{5, 6, 7, 9, 26, 27, 28, 29, 30, 31, 32}, {0, 1}},
+        {{5, 6, 26, 27, 28, 29, 30, 31, 32}, {2}},
+        {{2, 5, 6, 7, 8, 9, 12, 13, 18, 21, 22, 26, 27, 28, 29, 30, 31, 32}, {3, 4, 5, 6, 7}},
+    };
+    const std::vector<std::string> documented = {"14", "2",  "4",  "5",  "6",  "7",  "8",  "9",  "12",
+                                                 "13", "15", "17", "18", "19", "20", "21", "22", "23",
+                                                 "24", "25", "26", "27", "28", "29", "30", "31", "32"};
+    for (const auto& ext : Extensions) {
+        SCOPED_TRACE(ext);
+        // The first value of each default row, by table.
+        std::map<std::string, std::set<std::string>> firstValues;
+        for (const auto& item : ReadItems("vql_meta" + ext)) {
+            const auto open = item.text.find("VALUES (");
+            ASSERT_NE(open, std::string::npos) << item.text;
+            std::string first = item.text.substr(open + 8, item.text.find_first_of(",)", open) - open - 8);
+            if (first.size() >= 2 && first.front() == '\'')
+                first = first.substr(1, first.size() - 2);
+            std::string values = item.text.substr(open + 8);
+            firstValues[item.name].insert(first);
+            if (item.name == "vq_table_attributes")
+                firstValues["vq_table_attributes keys"].insert(values.substr(0, values.find(')')));
+        }
+        for (const auto& sections : naming) {
+            for (const auto key : sections.keys) {
+                for (const auto group : sections.groups) {
+                    const std::string object = Orvalin::Utf16ToUtf8(GetMetaNamesObject(key, group));
+                    EXPECT_TRUE(firstValues["vq_meta_names"].count(object)) << object;
+                }
+            }
+        }
+        for (const char* keys : {"-5, 'M'", "-6, 'M'", "-7, 'M'", "-26, 'M'", "-27, 'M'", "-28, 'M'", "-29, 'M'",
+                                 "-30, 'M'", "-31, 'M'", "-32, 'M'", "-1, 'G'"})
+            EXPECT_TRUE(firstValues["vq_table_attributes keys"].count(keys)) << keys;
+        for (const char* type : {"dss_change_hash Data Type", "dss_multi_active_sequence Data Type"})
+            EXPECT_TRUE(firstValues["vq_database_type_attributes"].count(type)) << type;
+        EXPECT_EQ(firstValues["vq_meta_doc"], std::set<std::string>(documented.begin(), documented.end()));
     }
 }

@@ -1,0 +1,84 @@
+// The Object Types options saved on a recorded repository in each RDBMS
+// form: the object types read afresh, the type that has a row updated, the
+// type that has none inserted.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/tests/recorded/RecordedFactory.h"
+#include "KelObjectType/ObjectSubTypes.h"
+#include "KelOptions/ForwardingDataAccessLayer.h"
+#include "KelOptions/Groups/ObjectTypesOptions.h"
+
+namespace Orvalin::KelOptions::ObjectTypesRecorded {
+namespace {
+
+using Dao::Testing::RecordedFactory;
+
+const std::wstring ObjTypeColumns =
+    L"ot_type_key, ot_short_code, ot_description, ot_class, ot_pre_fix, ot_post_fix, ot_tablespace, "
+    L"ot_index_tablespace, ot_like_obj, ot_sub_type, ot_position, ot_end_user_visible, ot_flags, ot_index_options, "
+    L"ot_storage_otions, ot_options";
+
+TEST(ObjectTypesOptionsSql, SavingUpdatesTheStoredTypeAndInsertsTheNewOneInEachForm)
+{
+    for (const auto& form : Dao::Testing::AllForms) {
+        SCOPED_TRACE(form.name);
+        RecordedFactory r(form);
+        // The fact table type has a row; the dimension type has none.
+        r.AnswerNamed<Dao::ObjTypeTableRow>(L"WHERE UPPER(ot_class)", {{{L"ot_type_key", L"5"},
+                                                                        {L"ot_class", L"U"},
+                                                                        {L"ot_position", L"3"},
+                                                                        {L"ot_flags", L"keep"},
+                                                                        {L"ot_options", L"OBJCOLOR=1;"}}});
+        r.AnswerNamed<Dao::ObjTypeTableRow>(L"WHERE ot_type_key = 5", {{{L"ot_type_key", L"5"}}});
+        r.Answer<Dao::ObjTypeTableRow>(L"WHERE ot_type_key = 6", {});
+        KelCli::DataAccessLayer repository(&r.factory);
+        ForwardingDataAccessLayer options(repository);
+
+        InternalOptionsContext context;
+        OptionsContextSettings settings;
+        settings.rdbmsType = form.rdbmsType;
+        context.Fill(settings, nullptr, nullptr, [](const std::wstring&) {});
+        context.Initialise();
+        KelObjectType::ObjectTypeConfig fact, dim;
+        fact.TypeKey = 5;
+        fact.Position = 3;
+        dim.TypeKey = 6;
+        dim.Position = 4;
+        ObjectTypesOptions group(context, {fact, dim}, {});
+        group.Names().at(ObjectType::Fact).SetCurrentValueText(L"O'Fact");
+        group.Order().at(ObjectType::Fact).SetCurrentValueText(L"12");
+        group.Availability().at(ObjectType::Fact).SetCurrentValueText(L"false");
+        group.Colours().at(ObjectType::Fact).diagram.SetCurrentValueText(L"255");
+        group.EndUserVisible().at(ObjectType::Dim).SetCurrentValueText(L"false");
+        r.sql.ClearLog();
+        group.SaveToRepository(options);
+        ResetDefaultObjectSubTypeCodes();
+
+        // An unavailable type is saved at position 0 whatever its order; the
+        // columns no option sets are left out, so the stored flags stay.
+        const std::vector<std::wstring> expected{
+            r.Sql(L"SELECT " + ObjTypeColumns +
+                  L"\nFROM $vq_obj_type\nWHERE UPPER(ot_class) = UPPER('U')\nORDER BY ot_position"),
+            r.Sql(L"SELECT " + ObjTypeColumns + L"\nFROM $vq_obj_type\nWHERE ot_type_key = 5"),
+            r.Sql(L"UPDATE $vq_obj_type SET\n    ot_description = 'O''Fact', \n    ot_class = 'U', \n    ot_sub_type = "
+                  L"0, "
+                  L"\n    ot_position = 0, \n    ot_end_user_visible = 'Y', \n    ot_flags = 'keep', \n    "
+                  L"ot_index_options = '', \n    ot_options = "
+                  L"'OBJCOLOR=255;OBJCOLORTXT=0;OBJSUBTYPE=D;AUTOADDKEY=N;IconFileName~=9;<Default>;'"
+                  L"\nWHERE ot_type_key = 5"),
+            r.Sql(L"SELECT " + ObjTypeColumns + L"\nFROM $vq_obj_type\nWHERE ot_type_key = 6"),
+            r.Sql(L"INSERT INTO $vq_obj_type (ot_type_key, \n    ot_description, \n    ot_class, \n    ot_sub_type, "
+                  L"\n    ot_position, \n    ot_end_user_visible, \n    ot_index_options, \n    ot_options) VALUES (6, "
+                  L"\n    'Dimension', \n    'U', \n    0, \n    4, \n    'N', \n    '', \n    "
+                  L"'OBJCOLOR=0;OBJCOLORTXT=0;OBJSUBTYPE=D;AUTOADDKEY=N;IconFileName~=9;<Default>;')"),
+        };
+        EXPECT_EQ(r.sql.Statements(), expected);
+    }
+}
+
+}  // namespace
+}  // namespace Orvalin::KelOptions::ObjectTypesRecorded

@@ -1,0 +1,86 @@
+// The Storage options saved on a recorded repository in each RDBMS form:
+// the object type configurations first, then target usage, the optional
+// CREATE clauses and, on Oracle, the statistics commands.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/tests/recorded/RecordedFactory.h"
+#include "KelOptions/ForwardingDataAccessLayer.h"
+#include "KelOptions/Groups/StorageOptions.h"
+
+namespace Orvalin::KelOptions::StorageRecorded {
+namespace {
+
+using Dao::Testing::RecordedFactory;
+
+const std::wstring ObjTypeSelect =
+    L"SELECT ot_type_key, ot_short_code, ot_description, ot_class, ot_pre_fix, ot_post_fix, ot_tablespace, "
+    L"ot_index_tablespace, ot_like_obj, ot_sub_type, ot_position, ot_end_user_visible, ot_flags, ot_index_options, "
+    L"ot_storage_otions, ot_options\nFROM $vq_obj_type\n";
+
+TEST(StorageOptionsSql, SavingWritesTheTypesThenUsageClausesAndStatisticsInEachForm)
+{
+    for (const auto& form : Dao::Testing::AllForms) {
+        SCOPED_TRACE(form.name);
+        const bool teradata = form.rdbmsType == 4;
+        const bool oracle = form.rdbmsType == 5;
+        RecordedFactory r(form);
+        r.AnswerNamed<Dao::ObjTypeTableRow>(L"WHERE UPPER(ot_class)",
+                                            {{{L"ot_type_key", L"5"}, {L"ot_class", L"U"}, {L"ot_position", L"1"}}});
+        r.AnswerNamed<Dao::ObjTypeTableRow>(L"WHERE ot_type_key = 5", {{{L"ot_type_key", L"5"}}});
+        KelCli::DataAccessLayer repository(&r.factory);
+        ForwardingDataAccessLayer options(repository);
+
+        InternalOptionsContext context;
+        OptionsContextSettings settings;
+        settings.rdbmsType = form.rdbmsType;
+        context.Fill(settings, nullptr, nullptr, [](const std::wstring&) {});
+        KelObjectType::ObjectTypeConfig fact;
+        fact.TypeKey = 5;
+        fact.Position = 1;
+        Dao::TableAttributesTableRow general;
+        general.ta_ind_7 = Dao::TextColumn(L"N");
+        StorageAttributes attributes;
+        attributes.optionalCreateClauses.emplace(5, L"old");
+        attributes.statistics.emplace();
+        StorageOptions group(context, {fact}, general, attributes, DefaultTargetTypes(DefaultTargetTypeCount, -1));
+        group.TargetLocation().at(ObjectType::Fact).defaultTarget.SetCurrentValueText(L"42");
+        group.TableStorage().at(ObjectType::Fact).table.SetCurrentValueText(L"fact's space");
+        group.OptionalCreateClauses().Clauses().at(ObjectType::Fact).SetCurrentValueText(L"O'Clause");
+        if (oracle)
+            group.Statistics().Section().Commands()[0].SetCurrentValueText(L"analyze table $TABLE$");
+        r.sql.ClearLog();
+        group.SaveToRepository(options);
+
+        // The storage texts are the table storage and, but on Teradata, the
+        // index storage; Teradata has the primary index type instead of the
+        // foreign key index type.
+        const std::wstring storage = teradata
+                                         ? L"\n    ot_tablespace = 'fact''s space', "
+                                         : L"\n    ot_tablespace = 'fact''s space', \n    ot_index_tablespace = '', ";
+        // A foreign key index type shown only as its default is not written.
+        const std::wstring indexOptions = teradata ? L"TDATAPITYPE=0;" : L"";
+        std::vector<std::wstring> expected{
+            r.Sql(ObjTypeSelect + L"WHERE UPPER(ot_class) = UPPER('U')\nORDER BY ot_position"),
+            r.Sql(ObjTypeSelect + L"WHERE ot_type_key = 5"),
+            r.Sql(L"UPDATE $vq_obj_type SET\n    ot_class = 'U', " + storage +
+                  L"\n    ot_sub_type = 0, \n    ot_position = 1, \n    ot_index_options = '" + indexOptions +
+                  L"', \n    ot_options = 'OBJTGTKEY=42;OBJTGTSET=0;AUTOADDKEY=N;'\nWHERE ot_type_key = 5"),
+            r.Sql(L"UPDATE $vq_table_attributes SET\n    ta_ind_7 = 'N'\nWHERE ta_obj_key = 0 AND ta_type = 'M'"),
+            r.Sql(L"UPDATE $vq_table_attributes SET     ta_text_1 = 'O''Clause' WHERE ta_obj_key = -5 AND ta_type = "
+                  L"'O'"),
+        };
+        if (oracle)
+            expected.push_back(
+                r.Sql(L"UPDATE $vq_table_attributes SET\n    ta_text_5 = 'analyze table $$TABLE$$', \n    ta_text_6 = "
+                      L"'', \n    ta_text_7 = '', \n    ta_text_8 = '', \n    ta_text_9 = '', \n    ta_text_10 = '', "
+                      L"\n    ta_text_11 = '', \n    ta_text_12 = ''\nWHERE ta_obj_key = 0 AND ta_type = 'S'"));
+        EXPECT_EQ(r.sql.Statements(), expected);
+    }
+}
+
+}  // namespace
+}  // namespace Orvalin::KelOptions::StorageRecorded

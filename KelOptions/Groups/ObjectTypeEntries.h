@@ -1,0 +1,97 @@
+#pragma once
+// How the groups that hold one entry per object type build their section
+// maps: from the repository an entry for each configuration's key in the
+// configurations' order, from an options file one for each of the keys 1 to
+// 32; a key a map already holds keeps its first entry.
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CommonLib/ObjectTypes.h"
+#include "KelObjectType/ObjectTypeConfig.h"
+#include "KelOptions/Option.h"
+#include "KelOptions/OptionsXml.h"
+
+namespace Orvalin::KelOptions::ObjectTypeEntries {
+
+// Where an entry's current values come from: the configuration of its key
+// (from the repository) or the map's element (from a file).
+struct EntrySource {
+    std::int32_t key = 0;
+    const KelObjectType::ObjectTypeConfig* config = nullptr;
+    XmlElement map = nullptr;
+
+    bool FromRepository() const { return config != nullptr; }
+};
+
+// The configurations' keys in their order, or, without configurations, the
+// keys 1 to 32.
+inline std::vector<EntrySource> EntrySources(const std::vector<KelObjectType::ObjectTypeConfig>* configs)
+{
+    std::vector<EntrySource> sources;
+    if (configs != nullptr) {
+        for (const KelObjectType::ObjectTypeConfig& config : *configs)
+            sources.push_back({config.TypeKey, &config, nullptr});
+    } else {
+        for (std::int32_t key = 1; key <= 32; ++key)
+            sources.push_back({key, nullptr, nullptr});
+    }
+    return sources;
+}
+
+// The display name of keys 1 to 33; std::out_of_range "Invalid object type"
+// for any other key a map accepts.
+inline std::wstring DisplayNameOf(std::int32_t key)
+{
+    if (key < 1 || key > 33)
+        throw std::out_of_range("Invalid object type");
+    return ObjectTypeDisplayName(key);
+}
+
+// An option of an entry: from the repository with the stored value (none:
+// the default), from a file with the option's element under `parent`.
+template <typename Option, typename T, typename... Rest>
+Option MakeOption(const EntrySource& source, XmlElement parent, const std::wstring& name, std::wstring description,
+                  T defaultValue, std::optional<T> stored, Rest&&... rest)
+{
+    if (source.FromRepository())
+        return Option(name, std::move(description), std::move(defaultValue), std::move(stored),
+                      std::forward<Rest>(rest)...);
+    return Option(name, std::move(description), std::move(defaultValue), FromElement{SelectChildElement(parent, name)},
+                  std::forward<Rest>(rest)...);
+}
+
+// One entry per accepted key of 0 to 33, made by make(source, running
+// index); the index counts every entry made, one for a key already present
+// included.
+template <typename Map, typename Accepts, typename Make>
+void FillMap(Map& map, XmlElement mapElement, const std::vector<EntrySource>& sources, const Accepts& accepts,
+             const Make& make)
+{
+    std::uint32_t runningIndex = 0;
+    for (EntrySource source : sources) {
+        if (source.key < 0 || source.key > 33 || !accepts(source.key))
+            continue;
+        source.map = mapElement;
+        auto entry = make(source, runningIndex++);
+        map.try_emplace(static_cast<ObjectType>(source.key), std::move(entry));
+    }
+}
+
+// The configuration of the key in the list, appended when it has none.
+inline KelObjectType::ObjectTypeConfig& ConfigOf(std::vector<KelObjectType::ObjectTypeConfig>& configs, ObjectType key)
+{
+    const auto typeKey = static_cast<std::int32_t>(key);
+    for (KelObjectType::ObjectTypeConfig& config : configs) {
+        if (config.TypeKey == typeKey)
+            return config;
+    }
+    KelObjectType::ObjectTypeConfig& added = configs.emplace_back();
+    added.TypeKey = typeKey;
+    return added;
+}
+
+}  // namespace Orvalin::KelOptions::ObjectTypeEntries
