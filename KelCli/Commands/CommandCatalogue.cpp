@@ -6,6 +6,7 @@
 #include "KelCli/Commands/Batch/BatchCommands.h"
 #include "KelCli/Commands/Connection/ConnectionCommands.h"
 #include "KelCli/Commands/DataTypeMapping/DataTypeMappingCommands.h"
+#include "KelCli/Commands/ExtProp/ExtPropCommands.h"
 #include "KelCli/Commands/FunctionSets/DatabaseFunctionSetCommands.h"
 #include "KelCli/Commands/Help/HelpCommand.h"
 #include "KelCli/Commands/Interactive/InteractiveCommands.h"
@@ -20,6 +21,7 @@
 #include "KelCli/Commands/Repository/RepositoryValidateCommand.h"
 #include "KelCli/Commands/Scheduler/SchedulerCommands.h"
 #include "KelCli/Commands/Script/ScriptCommands.h"
+#include "KelCli/Commands/ScriptLang/HostScriptLangDefinitionCommands.h"
 #include "KelCli/Commands/Target/TargetCommands.h"
 #include "KelCli/Commands/Template/TemplateCommands.h"
 #include "KelCli/Commands/UiConfig/UIConfigCommands.h"
@@ -123,29 +125,29 @@ constexpr CommandRow Verbs[] = {
     {L"deployment", L"list-all", L"List all deployment applications in a file system path", "Deployment: List All Arguments", Everywhere, LoginNeed::None, L"DeploymentAppListAllCommand", nullptr},
     {L"deployment", L"show", L"Show what changes would occur if an existing deployment application was deployed to an RDBMS", "Deployment: Show Arguments", Everywhere, LoginNeed::Required, L"DeploymentAppShowCommand", nullptr},
 
-    {L"ext-prop-definition", L"add", L"Add a new extended property definition", "Extended Property Definition: Add Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionAddCommand", nullptr},
-    {L"ext-prop-definition", L"delete", L"Delete an existing extended property definition", "Extended Property Definition: Delete Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionDeleteCommand", nullptr},
-    {L"ext-prop-definition", L"export", L"Export existing extended property definitions from a metadata repository to a file", "Extended Property Definition: Export Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionExportCommand", nullptr},
-    {L"ext-prop-definition", L"generate-file", L"Generate an empty extended property definition JSON file", "Extended Property Definition: Generate File Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionGenerateFileCommand", nullptr},
-    {L"ext-prop-definition", L"import", L"Import extended property definitions from a file", "Extended Property Definition: Import Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionImportCommand", nullptr},
-    {L"ext-prop-definition", L"list-all", L"List all extended property definitions", "Extended Property Definition: List All Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionListAllCommand", nullptr},
-    {L"ext-prop-definition", L"modify", L"Modify an existing extended property definition", "Extended Property Definition: Modify Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionModifyCommand", nullptr},
-    {L"ext-prop-definition", L"show", L"Show the contents of an existing extended property definition", "Extended Property Definition: Show Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionShowCommand", nullptr},
-    {L"ext-prop-definition", L"list-scopes", L"List the scopes that are available for use in a metadata repository", "Extended Property Definition: List Scopes Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionListScopesCommand", nullptr},
+    {L"ext-prop-definition", L"add", L"Add a new extended property definition", "Extended Property Definition: Add Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionAddCommand", &MakeCommand<ExtPropDefinitionAddCommand>},
+    {L"ext-prop-definition", L"delete", L"Delete an existing extended property definition", "Extended Property Definition: Delete Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionDeleteCommand", &MakeCommand<ExtPropDefinitionDeleteCommand>},
+    {L"ext-prop-definition", L"export", L"Export existing extended property definitions from a metadata repository to a file", "Extended Property Definition: Export Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionExportCommand", &MakeCommand<ExtPropDefinitionExportCommand>},
+    {L"ext-prop-definition", L"generate-file", L"Generate an empty extended property definition JSON file", "Extended Property Definition: Generate File Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionGenerateFileCommand", &MakeCommand<ExtPropDefinitionGenerateFileCommand>},
+    {L"ext-prop-definition", L"import", L"Import extended property definitions from a file", "Extended Property Definition: Import Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionImportCommand", &MakeCommand<ExtPropDefinitionImportCommand>},
+    {L"ext-prop-definition", L"list-all", L"List all extended property definitions", "Extended Property Definition: List All Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionListAllCommand", &MakeCommand<ExtPropDefinitionListAllCommand>},
+    {L"ext-prop-definition", L"modify", L"Modify an existing extended property definition", "Extended Property Definition: Modify Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionModifyCommand", &MakeCommand<ExtPropDefinitionModifyCommand>},
+    {L"ext-prop-definition", L"show", L"Show the contents of an existing extended property definition", "Extended Property Definition: Show Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionShowCommand", &MakeCommand<ExtPropDefinitionShowCommand>},
+    {L"ext-prop-definition", L"list-scopes", L"List the scopes that are available for use in a metadata repository", "Extended Property Definition: List Scopes Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionListScopesCommand", &MakeCommand<ExtPropDefinitionListScopesCommand>},
 
-    {L"ext-prop-value", L"clear", L"Clear the data of an existing extended property value", "Extended Property Value: Clear Arguments", Everywhere, LoginNeed::Required, L"ExtPropValueClearCommand", nullptr},
-    {L"ext-prop-value", L"list-all", L"List all extended property values for an existing object", "Extended Property Value: List All Arguments", Everywhere, LoginNeed::Required, L"ExtPropValueListAllCommand", nullptr},
-    {L"ext-prop-value", L"modify", L"Modify the data of an existing extended property value", "Extended Property Value: Modify Arguments", Everywhere, LoginNeed::Required, L"ExtPropValueModifyCommand", nullptr},
-    {L"ext-prop-value", L"show", L"Show the data of an existing extended property value", "Extended Property Value: Show Arguments", Everywhere, LoginNeed::Required, L"ExtPropValueShowCommand", nullptr},
+    {L"ext-prop-value", L"clear", L"Clear the data of an existing extended property value", "Extended Property Value: Clear Arguments", Everywhere, LoginNeed::Required, L"ExtPropValueClearCommand", &MakeCommand<ExtPropValueClearCommand>},
+    {L"ext-prop-value", L"list-all", L"List all extended property values for an existing object", "Extended Property Value: List All Arguments", Everywhere, LoginNeed::Required, L"ExtPropValueListAllCommand", &MakeCommand<ExtPropValueListAllCommand>},
+    {L"ext-prop-value", L"modify", L"Modify the data of an existing extended property value", "Extended Property Value: Modify Arguments", Everywhere, LoginNeed::Required, L"ExtPropValueModifyCommand", &MakeCommand<ExtPropValueModifyCommand>},
+    {L"ext-prop-value", L"show", L"Show the data of an existing extended property value", "Extended Property Value: Show Arguments", Everywhere, LoginNeed::Required, L"ExtPropValueShowCommand", &MakeCommand<ExtPropValueShowCommand>},
 
-    {L"script-lang-definition", L"add", L"Add a new host script language definition", "Host Script Language Definition: Add Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionAddCommand", nullptr},
-    {L"script-lang-definition", L"delete", L"Delete an existing host script language definition", "Host Script Language Definition: Delete Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionDeleteCommand", nullptr},
-    {L"script-lang-definition", L"export", L"Export existing host script language definitions from a metadata repository to a file", "Host Script Language Definition: Export Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionExportCommand", nullptr},
-    {L"script-lang-definition", L"generate-file", L"Generate an empty host script language definition JSON file", "Host Script Language Definition: Generate File Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionGenerateFileCommand", nullptr},
-    {L"script-lang-definition", L"import", L"Import host script language definitions from a file", "Host Script Language Definition: Import Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionImportCommand", nullptr},
-    {L"script-lang-definition", L"list-all", L"List all host script language definitions", "Host Script Language Definition: List All Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionListAllCommand", nullptr},
-    {L"script-lang-definition", L"modify", L"Modify an existing host script language definition", "Host Script Language Definition: Modify Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionModifyCommand", nullptr},
-    {L"script-lang-definition", L"show", L"Show the contents of an existing host script language definition", "Host Script Language Definition: Show Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionShowCommand", nullptr},
+    {L"script-lang-definition", L"add", L"Add a new host script language definition", "Host Script Language Definition: Add Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionAddCommand", &MakeCommand<HostScriptLangDefinitionAddCommand>},
+    {L"script-lang-definition", L"delete", L"Delete an existing host script language definition", "Host Script Language Definition: Delete Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionDeleteCommand", &MakeCommand<HostScriptLangDefinitionDeleteCommand>},
+    {L"script-lang-definition", L"export", L"Export existing host script language definitions from a metadata repository to a file", "Host Script Language Definition: Export Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionExportCommand", &MakeCommand<HostScriptLangDefinitionExportCommand>},
+    {L"script-lang-definition", L"generate-file", L"Generate an empty host script language definition JSON file", "Host Script Language Definition: Generate File Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionGenerateFileCommand", &MakeCommand<HostScriptLangDefinitionGenerateFileCommand>},
+    {L"script-lang-definition", L"import", L"Import host script language definitions from a file", "Host Script Language Definition: Import Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionImportCommand", &MakeCommand<HostScriptLangDefinitionImportCommand>},
+    {L"script-lang-definition", L"list-all", L"List all host script language definitions", "Host Script Language Definition: List All Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionListAllCommand", &MakeCommand<HostScriptLangDefinitionListAllCommand>},
+    {L"script-lang-definition", L"modify", L"Modify an existing host script language definition", "Host Script Language Definition: Modify Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionModifyCommand", &MakeCommand<HostScriptLangDefinitionModifyCommand>},
+    {L"script-lang-definition", L"show", L"Show the contents of an existing host script language definition", "Host Script Language Definition: Show Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionShowCommand", &MakeCommand<HostScriptLangDefinitionShowCommand>},
 
     {L"repository", L"create", L"Create a new metadata repository", "Repository: Create Arguments", Everywhere, LoginNeed::Required, L"MetadataRepositoryCreateCommand", &MakeCommand<MetadataRepositoryCreateCommand>},
     {L"repository", L"exists", L"Check whether or not a metadata repository exists", "Repository: Exists Arguments", Everywhere, LoginNeed::Required, L"MetadataRepositoryExistsCommand", &MakeCommand<MetadataRepositoryExistsCommand>},

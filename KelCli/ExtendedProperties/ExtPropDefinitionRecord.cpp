@@ -9,6 +9,7 @@
 #include "CommonLib/ObjectTypes.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Rows/AdminRows.h"
+#include "KelCli/Transfer/TransferSupport.h"
 
 namespace Orvalin::KelCli {
 
@@ -20,7 +21,7 @@ constexpr std::size_t NameLimit = 64;
 constexpr std::size_t DescriptionLimit = 4000;
 constexpr std::int32_t ConnectionObjectTypeKey = 11;
 
-[[noreturn]] void Fail(const std::wstring& text)
+[[noreturn]] void FailDefinition(const std::wstring& text)
 {
     throw std::runtime_error(Utf16ToUtf8(text));
 }
@@ -63,11 +64,6 @@ std::wstring FromJson(const utility::string_t& text)
 const json::value& Member(const json::value& object, const char* name)
 {
     return object.at(utility::conversions::to_string_t(name));
-}
-
-std::wstring TextMember(const json::value& object, const char* name)
-{
-    return FromJson(Member(object, name).as_string());
 }
 
 std::int32_t NumberMember(const json::value& object, const char* name)
@@ -136,7 +132,7 @@ void ExtPropDefinitionRecord::Validate()
     RequireName(L"Variable Name", variableName, L"_", false);
     RequireName(L"Display Name", displayName, L"_ ", false);
     if (Utf16Length(description) > DescriptionLimit) {
-        Fail(L"Description is too long");
+        FailDefinition(L"Description is too long");
     }
     ParseScopeStrings(scopes);
     CheckScopeStrings(scopes);
@@ -146,10 +142,10 @@ ExtPropDefinitionRecord ParseExtPropDefinition(const json::value& definition)
 {
     ExtPropDefinitionRecord record;
     record.key = NumberMember(definition, "Key");
-    record.displayName = TextMember(definition, "Display Name");
-    record.variableName = TextMember(definition, "Variable Name");
-    record.variableRename = TextMember(definition, "Variable Rename");
-    record.description = TextMember(definition, "Description");
+    record.displayName = JsonMemberText(definition, "Display Name");
+    record.variableName = JsonMemberText(definition, "Variable Name");
+    record.variableRename = JsonMemberText(definition, "Variable Rename");
+    record.description = JsonMemberText(definition, "Description");
     record.masked = Member(definition, "Is Masked").as_bool();
     record.order = NumberMember(definition, "Order");
     for (const json::value& scope : Member(definition, "Scopes").as_array()) {
@@ -183,7 +179,7 @@ void ParseScopeStrings(std::vector<ExtPropScopeString>& scopes)
                    connection && *connection != ConnectionType::None) {
             scope.id = {ExtPropScopeKind::ConnectionTypeScope, static_cast<std::int32_t>(*connection)};
         } else {
-            Fail(L"Unrecognised scope string " + InDoubleQuotes(scope.text));
+            FailDefinition(L"Unrecognised scope string " + InDoubleQuotes(scope.text));
         }
     }
 }
@@ -192,23 +188,23 @@ void CheckScopeStrings(const std::vector<ExtPropScopeString>& scopes)
 {
     for (const ExtPropScopeString& scope : scopes) {
         if (!scope.id.kind || !scope.id.value) {
-            Fail(L"Unrecognised scope string " + InDoubleQuotes(scope.text));
+            FailDefinition(L"Unrecognised scope string " + InDoubleQuotes(scope.text));
         }
         const std::int32_t value = *scope.id.value;
         switch (*scope.id.kind) {
             case ExtPropScopeKind::ObjectTypeScope:
                 if (!IsDefinableObjectType(value)) {
-                    Fail(L"The object type " + InDoubleQuotes(scope.text) + L" is invalid");
+                    FailDefinition(L"The object type " + InDoubleQuotes(scope.text) + L" is invalid");
                 }
                 break;
             case ExtPropScopeKind::DatabaseTypeScope:
                 if (!IsDefinableDatabaseType(value)) {
-                    Fail(L"The database type " + InDoubleQuotes(scope.text) + L" is invalid");
+                    FailDefinition(L"The database type " + InDoubleQuotes(scope.text) + L" is invalid");
                 }
                 break;
             case ExtPropScopeKind::ConnectionTypeScope:
                 if (!IsFileSystemConnectionType(value)) {
-                    Fail(L"The file system type " + InDoubleQuotes(scope.text) + L" is invalid");
+                    FailDefinition(L"The file system type " + InDoubleQuotes(scope.text) + L" is invalid");
                 }
                 break;
         }
@@ -218,10 +214,10 @@ void CheckScopeStrings(const std::vector<ExtPropScopeString>& scopes)
 std::int32_t FindScopeId(const std::vector<ExtPropScope>& rows, const ExtPropScopeString& scope)
 {
     if (!scope.id.kind) {
-        Fail(L"Unrecognised scope string " + InDoubleQuotes(scope.text));
+        FailDefinition(L"Unrecognised scope string " + InDoubleQuotes(scope.text));
     }
     if (!scope.id.value) {
-        Fail(L"Unable to retrieve a key for the scope string " + InDoubleQuotes(scope.text));
+        FailDefinition(L"Unable to retrieve a key for the scope string " + InDoubleQuotes(scope.text));
     }
     const std::int32_t value = *scope.id.value;
     for (const ExtPropScope& row : rows) {
@@ -245,7 +241,7 @@ std::int32_t FindScopeId(const std::vector<ExtPropScope>& rows, const ExtPropSco
             return row.id;
         }
     }
-    Fail(L"Unable to retrieve a scope ID for the string " + InDoubleQuotes(scope.text));
+    FailDefinition(L"Unable to retrieve a scope ID for the string " + InDoubleQuotes(scope.text));
 }
 
 ExtPropScopeString ToScopeString(const ExtPropScope& row)

@@ -137,6 +137,9 @@ void validate(boost::any& target, const std::vector<std::string>& tokens, ApiMod
       "default type of Windows will be used.") \
     X(Value, "value,v", Text, "The value of the parameter") \
     X(Comments, "comments", Text, "Comments regarding the parameter") \
+    X(ObjectName, "object-name,obj-name", Text, "The name of an existing object") \
+    X(ValueName, "value-name", Text, "The name of an existing Extended Property Value for the object") \
+    X(ValueData, "value-data", Text, "The new data of the existing Extended Property Value for the object") \
     X(TemplateType, "tem-type", Text, \
       "The type of the template to create. Use the list-types sub-command to see the list of available template " \
       "types. If omitted the template will be searched for a tag containing its type. If not found then the " \

@@ -113,6 +113,8 @@ RunResult VerbCommand::Run(bool exitOnError)
 
     if (outcome.Failure)
         run.Batch().Failure(*outcome.Failure);
+    else if (outcome.Information)
+        run.Batch().Information(*outcome.Information);
     else
         run.Batch().Success(outcome.Messages);
     KEL_LOG(info) << ToLogText(outcome.LogLine);

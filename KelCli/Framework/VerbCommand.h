@@ -54,6 +54,10 @@ struct VerbOutcome {
     // reports this text in place of the success messages, and the log line
     // and audit row are still written.
     std::optional<std::wstring> Failure{};
+    // Set when the work succeeded with nothing to report as done (nothing
+    // was there to export): the batch gives this text as information in
+    // place of the success messages; the log line and audit row still follow.
+    std::optional<std::wstring> Information{};
 };
 
 // Begins a record and ends it when the scope ends, also on failure.

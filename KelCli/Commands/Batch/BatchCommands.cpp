@@ -264,7 +264,7 @@ void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, C
     }
 }
 
-void WriteExampleBatchFile(const std::wstring& fileName)
+void WriteJsonFile(const std::wstring& fileName, const json::value& document)
 {
     const fs::path filePath = PathFromText(fileName);
     std::error_code error;
@@ -278,7 +278,19 @@ void WriteExampleBatchFile(const std::wstring& fileName)
                                      QuotedForMessage(fileName));
         }
     }
+    std::ofstream stream(filePath, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!stream) {
+        throw std::runtime_error("Unable to open the file " + QuotedForMessage(fileName));
+    }
+    stream << utility::conversions::to_utf8string(document.serialize()) << "\r\n";
+    stream.flush();
+    if (!stream) {
+        throw std::runtime_error("Suffered a write error writing to " + QuotedForMessage(fileName));
+    }
+}
 
+void WriteExampleBatchFile(const std::wstring& fileName)
+{
     // Members are kept sorted by name so the file reads the same whatever the
     // order they were added in.
     constexpr bool keepOrder = false;
@@ -306,16 +318,7 @@ void WriteExampleBatchFile(const std::wstring& fileName)
     root[U("Metadata Repository")] = repository;
     root[U("Common Options")] = common;
     root[U("Commands")] = json::value::array(commands);
-
-    std::ofstream stream(filePath, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!stream) {
-        throw std::runtime_error("Unable to open the file " + QuotedForMessage(fileName));
-    }
-    stream << utility::conversions::to_utf8string(root.serialize()) << "\r\n";
-    stream.flush();
-    if (!stream) {
-        throw std::runtime_error("Suffered a write error writing to " + QuotedForMessage(fileName));
-    }
+    WriteJsonFile(fileName, root);
 }
 
 }  // namespace Orvalin::KelCli

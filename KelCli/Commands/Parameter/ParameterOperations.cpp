@@ -19,14 +19,14 @@ ParameterInfo InfoOf(const Dao::DssParameterTableRow& row)
             Rdbms::ToWString(row.dss_parameter_comments)};
 }
 
-[[noreturn]] void Fail(const std::wstring& text)
+[[noreturn]] void FailParameter(const std::wstring& text)
 {
     throw std::runtime_error(Utf16ToUtf8(text));
 }
 
 void FailExists(const std::wstring& name)
 {
-    Fail(L"A parameter already exists named \"" + name + L"\"");
+    FailParameter(L"A parameter already exists named \"" + name + L"\"");
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ ParameterInfo ParameterOperations::Require(const std::wstring& name)
 {
     auto found = Find(name);
     if (!found) {
-        Fail(L"No parameter exists named \"" + name + L"\"");
+        FailParameter(L"No parameter exists named \"" + name + L"\"");
     }
     return *found;
 }

@@ -34,7 +34,7 @@ std::string ReadExported(const std::filesystem::path& path)
 }
 
 // Sets the current value of the first option whose XML element is `element`.
-void SetCurrentValue(std::string& file, const std::string& element, const std::string& from, const std::string& to)
+void SetDefaultRowCurrentValue(std::string& file, const std::string& element, const std::string& from, const std::string& to)
 {
     const std::size_t start = file.find("<" + element + " ");
     ASSERT_NE(start, std::string::npos) << element;
@@ -87,8 +87,8 @@ TEST(RepositoryDefaultRowsStand, CodeGenerationSavesFindTheirRowsInEachForm)
         };
         step("options export --file-name \"" + exported + "\"", "Completed successfully.\n");
         std::string file = ReadExported(exported);
-        SetCurrentValue(file, "Include_Update_Statement_for_Fact_Table", "true", "false");
-        SetCurrentValue(file, "Stage_Table_Inserted_Rows_Threshold_for_Statistics", "1000", "500");
+        SetDefaultRowCurrentValue(file, "Include_Update_Statement_for_Fact_Table", "true", "false");
+        SetDefaultRowCurrentValue(file, "Stage_Table_Inserted_Rows_Threshold_for_Statistics", "1000", "500");
         std::ofstream(edited, std::ios::binary) << file;
         step("options import --file-name \"" + edited + "\"", "Completed successfully.\n");
         EXPECT_TRUE(session.WaitFor("\nKelCli>", 30000));

@@ -1,0 +1,246 @@
+#include "KelCli/Commands/ScriptLang/HostScriptLangDefinitionOperations.h"
+
+#include <cpprest/json.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "CommonLib/Cancellation.h"
+#include "CommonLib/TextConversion.h"
+#include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Scripts/ScriptLanguageTable.h"
+#include "KelCli/Commands/Batch/BatchCommands.h"
+#include "KelCli/Log/Logging.h"
+#include "KelCli/Progress/ProgressSequence.h"
+#include "KelCli/Transfer/TransferFiles.h"
+#include "KelCli/Transfer/TransferSupport.h"
+#include "RdbmsLib/IConnection.h"
+
+namespace Orvalin::KelCli {
+
+namespace {
+
+namespace hjson = web::json;
+
+constexpr const char* HostLanguagesMember = "Host Script Language Definitions";
+
+[[noreturn]] void FailNoHostLanguage(const std::wstring& name)
+{
+    throw std::runtime_error("No Host Script Language Definition exists named " + QuotedForMessage(name));
+}
+
+void CheckHostLanguageLength(const std::wstring& text, std::size_t limit, const std::string& label)
+{
+    if (Utf16Length(text) > limit) {
+        throw std::runtime_error(label + " is too long");
+    }
+}
+
+void CheckHostLanguageNotEmpty(const std::wstring& text, const std::string& label)
+{
+    if (text.empty()) {
+        throw std::runtime_error(label + " must not be empty");
+    }
+}
+
+HostScriptLangDefinition HostLanguageOfRow(const Dao::ScriptLanguageTableRow& row)
+{
+    HostScriptLangDefinition definition;
+    definition.key = row.sl_key.Value();
+    definition.name = Rdbms::ToWString(row.sl_name);
+    definition.description = Rdbms::ToWString(row.sl_description);
+    definition.fileExtension = Rdbms::ToWString(row.sl_file_extension);
+    definition.command = Rdbms::ToWString(row.sl_command);
+    return definition;
+}
+
+// The definitions of a definitions file, read, checked and handed over one at
+// a time; the number handed over.
+template <typename Use>
+std::int32_t ForEachHostLanguageInFile(const std::wstring& fileName, const std::atomic<bool>& cancelFlag, Use use)
+{
+    CancellationCheck cancellation(cancelFlag);
+    const hjson::value document = LoadJsonFile(fileName);
+    std::int32_t count = 0;
+    for (const hjson::value& object : document.at(U(HostLanguagesMember)).as_array()) {
+        cancellation.Check();
+        const HostScriptLangDefinition definition = ReadHostScriptLangDefinition(object);
+        ValidateHostScriptLangDefinition(definition);
+        use(definition);
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+HostScriptLangDefinition ReadHostScriptLangDefinition(const hjson::value& object)
+{
+    HostScriptLangDefinition definition;
+    definition.key = object.at(U("Key")).as_integer();
+    definition.name = JsonMemberText(object, "Name");
+    definition.rename = JsonMemberText(object, "Rename");
+    definition.description = JsonMemberText(object, "Description");
+    definition.fileExtension = JsonMemberText(object, "File Extension");
+    definition.command = JsonMemberText(object, "Command");
+    return definition;
+}
+
+void ValidateHostScriptLangDefinition(const HostScriptLangDefinition& definition)
+{
+    CheckHostLanguageLength(definition.rename, 64, "Language Rename");
+    CheckHostLanguageNotEmpty(definition.name, "Language Name");
+    CheckHostLanguageLength(definition.name, 64, "Language Name");
+    CheckHostLanguageLength(definition.description, 4000, "Description");
+    CheckHostLanguageLength(definition.fileExtension, 64, "File Extension");
+    CheckHostLanguageNotEmpty(definition.command, "Command");
+    CheckHostLanguageLength(definition.command, 256, "Command");
+}
+
+hjson::value ExampleHostScriptLangDocument()
+{
+    struct Example {
+        int key;
+        const wchar_t* name;
+        const wchar_t* description;
+        const wchar_t* fileExtension;
+        const wchar_t* command;
+    };
+    static const Example examples[] = {
+        {1234, L"ALGOL W", L"A relatively conservative modification of ALGOL 60.", L"alw",
+         L"C:\\Program Files\\Algol W\\algolw $SCRIPT_NAME$"},
+        {1235, L"Ballerina", L"Geared towards cloud-native development.", L"blr",
+         L"C:\\Program Files\\Ballerina\\tutu $SCRIPT_NAME$"},
+        {1236, L"Clojure", L"Functional dialect of Lisp.", L"clj",
+         L"C:\\Program Files\\Clojure\\clojure $SCRIPT_NAME$"},
+        {1237, L"FLOW-MATIC", L"The first English-like data processing language.", L"fwm",
+         L"C:\\Program Files\\RemingtonRandB0\\b0 $SCRIPT_NAME$"},
+        {1238, L"Fortran", L"Especially suited to numeric computation and scientific computing.", L"f03",
+         L"C:\\Program Files\\Fortran\\fortran $SCRIPT_NAME$"},
+    };
+    std::vector<hjson::value> definitions;
+    for (const Example& example : examples) {
+        hjson::value object = hjson::value::object(false);
+        object[U("Command")] = JsonWideString(example.command);
+        object[U("Description")] = JsonWideString(example.description);
+        object[U("File Extension")] = JsonWideString(example.fileExtension);
+        object[U("Key")] = hjson::value::number(example.key);
+        object[U("Name")] = JsonWideString(example.name);
+        object[U("Rename")] = JsonWideString(L"");
+        definitions.push_back(std::move(object));
+    }
+    hjson::value document = hjson::value::object(false);
+    document[U(HostLanguagesMember)] = hjson::value::array(std::move(definitions));
+    return document;
+}
+
+void HostScriptLangDefinitionOperations::Add(const std::wstring& fileName)
+{
+    auto table = m_repository.GetDataAccessLayer().GetScriptLanguageTable();
+    // No look-up first: the repository decides about a name that exists.
+    const std::int32_t count = ForEachHostLanguageInFile(fileName, m_cancelFlag, [&](const auto& definition) {
+        table->Insert(definition.name, definition.description, definition.fileExtension, definition.command);
+    });
+    KEL_LOG(info) << "Added [" << count << "] host script language definitions";
+}
+
+void HostScriptLangDefinitionOperations::Modify(const std::wstring& fileName)
+{
+    auto table = m_repository.GetDataAccessLayer().GetScriptLanguageTable();
+    const std::int32_t count = ForEachHostLanguageInFile(fileName, m_cancelFlag, [&](const auto& definition) {
+        const auto row = table->GetByName(definition.name);
+        if (!row) {
+            FailNoHostLanguage(definition.name);
+        }
+        const std::int32_t key = row->sl_key.Value();
+        KEL_LOG(debug) << "HostScriptLangDefinition [" << ToLogText(definition.name) << "] has PK [" << key << "]";
+        std::wstring newName = definition.name;
+        if (!definition.rename.empty()) {
+            KEL_LOG(debug) << "Renaming HostScriptLangDefinition [" << ToLogText(definition.name) << "] to ["
+                           << ToLogText(definition.rename) << "]";
+            newName = definition.rename;
+        }
+        table->Update(key, newName, definition.description, definition.fileExtension, definition.command);
+    });
+    KEL_LOG(info) << "Modified [" << count << "] host script language definitions";
+}
+
+void HostScriptLangDefinitionOperations::Delete(const std::wstring& name)
+{
+    auto table = m_repository.GetDataAccessLayer().GetScriptLanguageTable();
+    const auto row = table->GetByName(name);
+    if (!row) {
+        FailNoHostLanguage(name);
+    }
+    KEL_LOG(debug) << "HostScriptLangDefinition [" << ToLogText(name) << "] has PK [" << row->sl_key.Value() << "]";
+    KEL_LOG(debug) << "About to delete rows from the table [vq_script_language]";
+    table->Delete(row->sl_key.Value());
+}
+
+TransferResultCode HostScriptLangDefinitionOperations::Export(const std::wstring& fileName)
+{
+    KEL_LOG(debug) << "Will attempt to open and write to the file [" << ToLogText(fileName) << "]";
+    auto table =
+        m_repository.GetDataAccessLayer().GetScriptLanguageTable(m_repository.GetConnection()->CreateStatement());
+    HostScriptLang::RowsToExportSelector selector;
+    HostScriptLang::TransferMetadataReader reader(*table, selector, m_cancelFlag);
+    FileWriter file(fileName);
+    TransferFileWriter<HostScriptLang::TransferredDefinition> writer(file, m_cancelFlag);
+    ReportIfDue(m_progress, L"Exporting host script language definition");
+    KEL_LOG(debug) << "Beginning the export...";
+    const auto started = std::chrono::steady_clock::now();
+    const TransferResultCode result = RunTransfer(reader, writer);
+    KEL_LOG(info) << "Exporting host script language definitions to [" << ToLogText(fileName) << "] completed. "
+                  << TransferElapsedText(started);
+    return result;
+}
+
+TransferResultCode HostScriptLangDefinitionOperations::Import(const std::wstring& fileName, ReplaceOrSkip answer)
+{
+    KEL_LOG(debug) << "Will attempt to open and read from the file [" << ToLogText(fileName) << "]";
+    auto table =
+        m_repository.GetDataAccessLayer().GetScriptLanguageTable(m_repository.GetConnection()->CreateStatement());
+    HostScriptLang::TransferMetadataWriter writer(*table, m_cancelFlag,
+                                                  [answer](const std::wstring&) { return answer; });
+    FileReader file(fileName);
+    TransferFileReader<HostScriptLang::TransferredDefinition> reader(file, m_cancelFlag);
+    ReportIfDue(m_progress, L"Importing host script language definition");
+    KEL_LOG(debug) << "Beginning the import...";
+    const auto started = std::chrono::steady_clock::now();
+    const TransferResultCode result = RunTransfer(reader, writer);
+    KEL_LOG(info) << "Importing host script language definitions from [" << ToLogText(fileName) << "] completed. "
+                  << TransferElapsedText(started);
+    return result;
+}
+
+void HostScriptLangDefinitionOperations::GenerateFile(const std::wstring& fileName)
+{
+    WriteJsonFile(fileName, ExampleHostScriptLangDocument());
+}
+
+HostScriptLangDefinition HostScriptLangDefinitionOperations::Show(const std::wstring& name)
+{
+    const auto row = m_repository.GetDataAccessLayer().GetScriptLanguageTable()->GetByName(name);
+    if (!row) {
+        FailNoHostLanguage(name);
+    }
+    HostScriptLangDefinition definition = HostLanguageOfRow(*row);
+    KEL_LOG(debug) << "HostScriptLangDefinition [" << ToLogText(name) << "] has PK [" << definition.key << "]";
+    return definition;
+}
+
+std::vector<HostScriptLangDefinition> HostScriptLangDefinitionOperations::ListAll()
+{
+    CancellationCheck cancellation(m_cancelFlag);
+    std::vector<HostScriptLangDefinition> definitions;
+    for (auto rows = m_repository.GetDataAccessLayer().GetScriptLanguageTable()->GetAll(); !rows->AtEnd();
+         rows->MoveNext()) {
+        cancellation.Check();
+        ReportIfDue(m_progress, L"Transforming record set");
+        definitions.push_back(HostLanguageOfRow(std::as_const(*rows).Current()));
+    }
+    return definitions;
+}
+
+}  // namespace Orvalin::KelCli

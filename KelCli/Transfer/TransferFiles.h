@@ -1,0 +1,59 @@
+#pragma once
+// The disk side of a transfer. A transfer file stores each character as one
+// byte of the same value; lines end with CR LF, and a line feed alone is read
+// as a line end too.
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "KelCli/Transfer/TransferFramework.h"
+
+namespace Orvalin::KelCli {
+
+// The lines of an open file, without their line ends.
+class StreamReaderRowSet : public Dao::IRowSet<std::wstring> {
+public:
+    // description names the file in a read error: "file '<path>'".
+    StreamReaderRowSet(std::unique_ptr<std::ifstream> stream, std::string description);
+
+    bool AtEnd() const override;
+    bool WasEmpty() const override { return m_wasEmpty; }
+    bool FetchFirst() override;
+    // std::system_error "Error reading <description>" when reading fails
+    // before the end of the file.
+    bool MoveNext() override;
+    std::wstring& Current() override { return m_line; }
+    const std::wstring& Current() const override { return m_line; }
+
+private:
+    std::unique_ptr<std::ifstream> m_stream;
+    std::string m_description;
+    std::wstring m_line;
+    bool m_wasEmpty = false;
+};
+
+class FileReader : public IFileReader {
+public:
+    explicit FileReader(std::wstring fileName) : m_fileName(std::move(fileName)) {}
+    // Success with the file's lines; std::system_error "Error opening
+    // file '<path>'" when it cannot be opened.
+    TransferResult<std::wstring> Read() override;
+
+private:
+    std::wstring m_fileName;
+};
+
+class FileWriter : public IFileWriter {
+public:
+    explicit FileWriter(std::wstring fileName) : m_fileName(std::move(fileName)) {}
+    // Creates or empties the file and writes each line with its line end.
+    // std::runtime_error "Suffered a write error writing to "<file>"" when
+    // the file cannot be opened or written, or a character does not fit in
+    // one byte; what was written before stays.
+    bool Write(std::shared_ptr<Dao::IRowSet<std::wstring>> lines) override;
+
+private:
+    std::wstring m_fileName;
+};
+
+}  // namespace Orvalin::KelCli

@@ -1,0 +1,199 @@
+// The "ext-prop-definition" and "ext-prop-value" commands of the real program
+// on the repository test stand, in each RDBMS form, as one typed session:
+// the example definitions generated and added, listed, shown, modified,
+// exported, deleted and imported back; values set, shown, listed and cleared
+// on a table, a database connection and a Windows connection; and the
+// failures of missing objects, definitions and values.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CommonLib/Enumerations.h"
+#include "CommonLib/TextConversion.h"
+#include "DaoLib/ExtendedProperties/ExtPropScopeTable.h"
+#include "DaoLib/tests/stand/StandForms.h"
+#include "KelCli/tests/stand/StandChecks.h"
+#include "KelCli/tests/stand/StandProgram.h"
+
+namespace Orvalin::KelCli {
+namespace {
+
+[[maybe_unused]] testing::Environment* const ExtPropStandRepository = Dao::Testing::FreshRepositoryForProgram();
+
+using Dao::Testing::StandForm;
+using Dao::Testing::StandRepository;
+
+// The scope rows a repository holds: the connection types, the database types
+// and the object types, listable or not.
+void WriteScopeRows(StandRepository& stand)
+{
+    using Scope = Dao::IExtPropScopeTable::Scope;
+    std::vector<Scope> scopes;
+    std::int32_t id = 1;
+    for (const ConnectionType type :
+         {ConnectionType::Database, ConnectionType::UnixLinux, ConnectionType::Windows, ConnectionType::Hadoop}) {
+        scopes.push_back({id++, *ConnectionTypeCode(type), 0, 0});
+    }
+    for (const std::int32_t type : {2, 3, 4, 5, 6, 7, 8, 10, 11}) {
+        scopes.push_back({id++, 0, 0, type});
+    }
+    for (const std::int32_t type : {1, 5, 6, 7, 8, 9, 11, 18, 26, 27, 28, 29, 30}) {
+        scopes.push_back({id++, 0, type, 0});
+    }
+    stand.Layer().GetExtPropScopeTable()->Insert(scopes);
+}
+
+TEST(ExtPropStandProgram, DefinitionsAndValuesLifeInOneSession)
+{
+    for (const StandForm& form : Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        StandRepository stand(form,
+                              {L"vq_ext_prop_value", L"vq_ext_prop_def_scope", L"vq_ext_prop_def", L"vq_ext_prop_scope",
+                               L"vq_dbc_connect", L"vq_obj_object", L"vq_kel_api_audit_log"});
+        const std::wstring& p = stand.prefix;
+        WriteScopeRows(stand);
+        stand.check.Execute(L"INSERT INTO " + p +
+                            L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (900, "
+                            L"'Customer', 6)");
+        stand.check.Execute(L"INSERT INTO " + p +
+                            L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (901, "
+                            L"'Sales DW', 11)");
+        stand.check.Execute(L"INSERT INTO " + p +
+                            L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (902, "
+                            L"'Win', 11)");
+        stand.check.Execute(L"INSERT INTO " + p +
+                            L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (903, "
+                            L"'Nightly', 1)");
+        stand.check.Execute(L"INSERT INTO " + p + L"vq_dbc_connect (dc_obj_key, dc_name, dc_type, dc_db_type_ind) " +
+                            L"VALUES (901, 'Sales DW', '" + *ConnectionTypeCode(ConnectionType::Database) + L"', 2)");
+        stand.check.Execute(L"INSERT INTO " + p +
+                            L"vq_dbc_connect (dc_obj_key, dc_name, dc_type) VALUES (902, 'Win', '" +
+                            *ConnectionTypeCode(ConnectionType::Windows) + L"')");
+        KelCommandTest::BatchFolder folder;
+        const auto file = [&](const std::string& name) { return (folder.path / name).string(); };
+        const auto definitions = [&] {
+            return stand.check.Query(L"SELECT epd_variable_name, epd_order FROM " + p +
+                                     L"vq_ext_prop_def ORDER BY epd_order, epd_variable_name");
+        };
+
+        KelCommandTest::StandSession session(form);
+        const auto type = [&](const std::string& line, const std::string& answer) { session.Step(line, answer); };
+        const std::string done = "Completed successfully.\n";
+        const std::string repo = KelCommandTest::StandDescription(form);
+        const auto field = KelCommandTest::HumanField;
+
+        type("ext-prop-definition list-scopes",
+             "\tRecord: \"Scope\"\n\t\t" + field("Object Type", "4") + "\t\t" + field("Scope Name", "Windows"));
+        EXPECT_THAT(session.Seen(), ::testing::Not(::testing::HasSubstr("[Connection]")));
+        type("ext-prop-definition export -f " + file("none.json"), "No Extended Property Definitions exist\n");
+        EXPECT_FALSE(std::filesystem::exists(file("none.json")));
+
+        type("ext-prop-definition generate-file -f " + file("defs.json"),
+             done + "Created the file \"" + file("defs.json") + "\"\n");
+        type("ext-prop-definition add -f " + file("defs.json"),
+             done + "The file \"" + file("defs.json") + "\" was read and inserted into " + repo + "\n");
+        EXPECT_EQ(definitions(), (std::vector<Stand::Row>{{L"NAS_Computer_Name", L"0"},
+                                                          {L"AMAZON_CLOUD_HOST", L"1"},
+                                                          {L"AMAZON_CLOUD_PASSWORD", L"1"},
+                                                          {L"Sales_Database_Version", L"1"},
+                                                          {L"Ilog_Diagram_Threshold", L"2"}}));
+        type("ext-prop-definition list-all", "\tRecord: \"Ilog_Diagram_Threshold\"\n\t\tField \"Key\" -> [");
+        type("ext-prop-definition show -n nas_computer_name",
+             "\tRecord: \"NAS_Computer_Name\"\n\t\tField \"Key\" -> [");
+        EXPECT_THAT(session.Seen(),
+                    ::testing::HasSubstr(field("Scopes", "\"Hadoop\xC2\xAE\", \"UNIX/Linux\", \"Windows\"")));
+        type("ext-prop-definition show -n nothing", "No Extended Property Definition exists named \"nothing\"");
+
+        // Renamed and narrowed to SQL Server alone.
+        folder.Write("modify.json", R"({"Extended Property Definitions":[{"Key":0,"Display Name":"Sales Database",)"
+                                    R"("Variable Name":"SALES_DATABASE_VERSION","Variable Rename":"Sales_Db_Version",)"
+                                    R"("Description":"","Is Masked":false,"Order":4,"Scopes":["sql server"]}]})");
+        type("ext-prop-definition modify -f " + file("modify.json"),
+             done + "The file \"" + file("modify.json") + "\" was read and used to update " + repo + "\n");
+        folder.Write("bad.json", R"({"Extended Property Definitions":[{"Key":0,"Display Name":"D",)"
+                                 R"("Variable Name":"Bad name","Variable Rename":"","Description":"",)"
+                                 R"("Is Masked":false,"Order":4,"Scopes":[]}]})");
+        type("ext-prop-definition add -f " + file("bad.json"), "Variable Name contains invalid characters");
+
+        // Values on a table (by its object type), a database connection (by
+        // its database type) and a Windows connection (by its connection type).
+        type("ext-prop-value list-all -n customer",
+             "Record Set: \"Extended Property Values (customer)\"\n\tRecord: \"Ilog_Diagram_Threshold\"\n\t\t" +
+                 field("Data", "") + done);
+        type("ext-prop-value modify --obj-name Customer --value-name ilog_diagram_threshold --value-data 42",
+             done + "The extended property value \"ilog_diagram_threshold\" was updated to \"42\" on " + repo + "\n");
+        type("ext-prop-value modify --object-name Customer --value-name ILOG_DIAGRAM_THRESHOLD --value-data 43", done);
+        type("ext-prop-value show --object-name customer --value-name Ilog_Diagram_Threshold",
+             "Record Set: \"Extended Property Value (customer)\"\n\tRecord: \"Ilog_Diagram_Threshold\"\n");
+        EXPECT_THAT(session.Seen(), ::testing::HasSubstr(field("Data", "43")));
+        type("ext-prop-value list-all -n \"Sales DW\"", "\tRecord: \"Sales_Db_Version\"\n\t\t" + field("Data", ""));
+        type("ext-prop-value modify --obj-name \"Sales DW\" --value-name Sales_Db_Version --value-data \"v3 'raw'\"",
+             done);
+        type("ext-prop-value show --obj-name \"sales dw\" --value-name sales_db_version",
+             field("VariableName", "Sales_Db_Version"));
+        EXPECT_THAT(session.Seen(), ::testing::HasSubstr(field("Data", "v3 'raw'")));
+        type("ext-prop-value list-all -n Win", "\tRecord: \"NAS_Computer_Name\"\n\t\t" + field("Data", ""));
+        type("ext-prop-value modify --obj-name Win --value-name NAS_Computer_Name --value-data nas01", done);
+        type("ext-prop-value clear --obj-name Win --value-name nas_computer_name",
+             done + "The extended property value \"nas_computer_name\" had its data cleared on " + repo + "\n");
+        type("ext-prop-value clear --obj-name Win --value-name nas_computer_name", done);
+        type("ext-prop-value show --obj-name Win --value-name AMAZON_CLOUD_HOST",
+             "No Extended Property Value exists named \"AMAZON_CLOUD_HOST\" for the object \"Win\"");
+        type("ext-prop-value list-all -n Nightly", "No Extended Property Values exist for the object \"Nightly\"\n" +
+                                                       done + "Listing all extended property values succeeded");
+        type("ext-prop-value list-all -n Nobody", "No object exists named \"Nobody\"");
+        type("ext-prop-value modify --obj-name Customer --value-name Nothing --value-data 1",
+             "No Extended Property Definition exists named \"Nothing\"");
+        const auto values = [&] {
+            auto rows = stand.check.Query(L"SELECT epv_obj_key, epv_value FROM " + p + L"vq_ext_prop_value");
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        };
+        EXPECT_EQ(values(), (std::vector<Stand::Row>{{L"900", L"43"}, {L"901", L"v3 'raw'"}}));
+
+        // The round trip: a deleted definition comes back after the others
+        // with its scopes; one still there keeps its place.
+        type("ext-prop-definition export -f " + file("out.json"),
+             done + "Items from " + repo + " were read and written into the file \"" + file("out.json") + "\"\n");
+        type("ext-prop-definition delete -n ilog_diagram_threshold",
+             done + "The item \"ilog_diagram_threshold\" was deleted from " + repo + "\n");
+        EXPECT_EQ(values(), (std::vector<Stand::Row>{{L"901", L"v3 'raw'"}}));
+        type("ext-prop-definition delete -n ilog_diagram_threshold",
+             "No Extended Property Definition exists named \"ilog_diagram_threshold\"");
+        // Narrowed after the export: the import gives it exactly the scopes
+        // of the file again.
+        folder.Write("narrow.json",
+                     R"({"Extended Property Definitions":[{"Key":0,"Display Name":"NAS","Variable Name":)"
+                     R"("NAS_Computer_Name","Variable Rename":"","Description":"","Is Masked":false,"Order":0,)"
+                     R"("Scopes":["Windows"]}]})");
+        type("ext-prop-definition modify -f " + file("narrow.json"), done);
+        type("ext-prop-definition import -f " + file("out.json"),
+             done + "The file \"" + file("out.json") + "\" was read and inserted into " + repo + "\n");
+        EXPECT_EQ(definitions(), (std::vector<Stand::Row>{{L"NAS_Computer_Name", L"0"},
+                                                          {L"AMAZON_CLOUD_HOST", L"1"},
+                                                          {L"AMAZON_CLOUD_PASSWORD", L"1"},
+                                                          {L"Sales_Db_Version", L"4"},
+                                                          {L"Ilog_Diagram_Threshold", L"5"}}));
+        type("ext-prop-value list-all -n customer", "\tRecord: \"Ilog_Diagram_Threshold\"\n");
+        const auto nasScopes = stand.check.Query(L"SELECT COUNT(*) FROM " + p + L"vq_ext_prop_def_scope s, " + p +
+                                                 L"vq_ext_prop_def d WHERE s.epds_def_key = d.epd_key AND "
+                                                 L"d.epd_variable_name = 'NAS_Computer_Name'");
+        EXPECT_EQ(nasScopes, (std::vector<Stand::Row>{{L"3"}}));
+        folder.Write("empty.json", "{\"fileFormat\":1,\"definitions\":[]}\r\n");
+        type("ext-prop-definition import -f " + file("empty.json"), done);
+        EXPECT_EQ(session.Exit(), 0);
+
+        const auto audit = stand.check.Query(L"SELECT kaal_name FROM " + p + L"vq_kel_api_audit_log ORDER BY kaal_key");
+        EXPECT_EQ(audit.size(), 24u);
+        EXPECT_EQ(audit.front(), (Stand::Row{L"ExtPropDefinitionListScopesCommand"}));
+        EXPECT_EQ(audit.back(), (Stand::Row{L"ExtPropDefinitionImportCommand"}));
+    }
+}
+
+}  // namespace
+}  // namespace Orvalin::KelCli
