@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/Rows/AdminRows.h"
+#include "DaoLib/Rows/ObjectRows.h"
 #include "DaoLib/Load/DisabledLoadTypeMappingsTable.h"
 #include "DaoLib/tests/recorded/RecordedFactory.h"
 #include "KelOptions/ForwardingDataAccessLayer.h"
