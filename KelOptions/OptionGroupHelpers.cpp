@@ -88,6 +88,11 @@ bool IsYesFlag(const Dao::TextColumn& column)
     return text == L"Y" || text == L"y";
 }
 
+bool IsYesFlag(const Dao::TextColumn& column, bool ifNull)
+{
+    return column.IsNull() ? ifNull : IsYesFlag(column);
+}
+
 std::optional<std::wstring> BooleanToYesNo(const BooleanOption& option)
 {
     if (!option.IsAccessible())

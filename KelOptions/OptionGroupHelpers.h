@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <string>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "DaoLib/Rows/ObjectRows.h"
@@ -78,6 +78,8 @@ std::optional<Dao::TableAttributesTableRow> ReadGeneratedCodeStatisticsRow(IData
 // A flag column of a settings row is set only by exactly "Y" or "y"; NULL,
 // "Yes", "1" and every other text read as not set.
 bool IsYesFlag(const Dao::TextColumn& column);
+// The same, but a NULL column gives `ifNull`.
+bool IsYesFlag(const Dao::TextColumn& column, bool ifNull);
 
 // The flag text a boolean option is stored as, "Y" or "N"; none when the
 // option is not accessible, so that its column is left out of an update.

@@ -36,7 +36,7 @@ struct DefaultRows {
     std::vector<std::string> columns;
     std::vector<std::vector<RowValue>> rows;
     // The RDBMS whose repositories get these rows; empty for every one.
-    std::vector<Dialect> dialects;
+    std::vector<Dialect> dialects{};
 };
 
 struct AdminView {

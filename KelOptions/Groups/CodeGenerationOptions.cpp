@@ -47,12 +47,6 @@ constexpr const wchar_t* SsisVersionDescription = L"Available version of SQL Ser
 constexpr const wchar_t* SsisArchitectureTitle = L"SSIS Architecture";
 constexpr const wchar_t* SsisArchitectureDescription = L"Available architecture of SQL Server Integration Services.";
 
-// NULL gives `ifNull`; otherwise only "Y" or "y" is true.
-bool FlagOf(const Dao::TextColumn& column, bool ifNull)
-{
-    return column.IsNull() ? ifNull : IsYesFlag(column);
-}
-
 // NULL and empty are both "no text".
 std::optional<std::wstring> TextOf(const Dao::TextColumn& column)
 {
@@ -200,9 +194,9 @@ ForbiddenBy GetSsisSectionForbiddenBy(Dao::IDisabledLoadTypeMappingsTable& disab
 CodeGenerationGeneralSection::CodeGenerationGeneralSection(const InternalOptionsContext& context,
                                                            const Dao::TableAttributesTableRow& row)
     : OptionSection(GeneralName, L"Code generation options"),
-      m_includeWorkTaskCall(WorkTaskTitle, WorkTaskDescription, true, FlagOf(row.ta_ind_1, true)),
-      m_generateProceduresByDefault(ByDefaultTitle, ByDefaultTitle, false, FlagOf(row.ta_ind_2, false)),
-      m_legacyFileLoadRoutine(LegacyTitle, LegacyDescription, false, FlagOf(row.ta_ind_6, false),
+      m_includeWorkTaskCall(WorkTaskTitle, WorkTaskDescription, true, IsYesFlag(row.ta_ind_1, true)),
+      m_generateProceduresByDefault(ByDefaultTitle, ByDefaultTitle, false, IsYesFlag(row.ta_ind_2, false)),
+      m_legacyFileLoadRoutine(LegacyTitle, LegacyDescription, false, IsYesFlag(row.ta_ind_6, false),
                               ForbiddenUnlessTeradata(context)),
       m_defaultFileLoader(FileLoaderTitle, FileLoaderTitle, TeradataFileLoader::FastLoad, StoredLoader(row),
                           LoaderToText(), LoaderFromText(), ForbiddenUnlessTeradata(context)),

@@ -143,8 +143,7 @@ ForbiddenBy AccessibleWhen(bool accessible)
 
 bool ReadForceTargetUsage(const Dao::TableAttributesTableRow& generalAttributes)
 {
-    const std::optional<std::wstring> flag = Rdbms::ToOptionalWString(generalAttributes.ta_ind_7);
-    return !flag || *flag == L"Y" || *flag == L"y";
+    return IsYesFlag(generalAttributes.ta_ind_7, true);
 }
 
 // ---- Target Usage

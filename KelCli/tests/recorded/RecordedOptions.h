@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/Load/DisabledLoadTypeMappingsTable.h"
 #include "DaoLib/Rows/AdminRows.h"
 #include "DaoLib/Rows/ObjectRows.h"
-#include "DaoLib/Load/DisabledLoadTypeMappingsTable.h"
 #include "DaoLib/tests/recorded/RecordedFactory.h"
 #include "KelOptions/ForwardingDataAccessLayer.h"
 #include "KelOptions/IDataAccessLayer.h"

@@ -181,8 +181,9 @@ TEST(SettingsGroupsSql, ACheckedOutObjectStopsTheSaveAtTheCheckOutGroup)
     std::vector<std::wstring> own;
     EXPECT_EQ(SavedGroups(r.sql.Statements(), own), (std::vector<std::string>{"identification", "privacy", "privacy"}));
     for (const std::wstring& statement : r.sql.Statements()) {
-        if (statement.starts_with(L"UPDATE"))
+        if (statement.starts_with(L"UPDATE")) {
             EXPECT_EQ(statement.find(L"meta_flags"), std::wstring::npos) << Utf16ToUtf8(statement);
+        }
     }
 }
 

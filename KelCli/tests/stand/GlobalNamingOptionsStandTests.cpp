@@ -116,8 +116,8 @@ TEST(GlobalNamingOptionsStand, ExportAndImportKeepMissingNamingRowsMissingInEach
         std::set<std::wstring> keys;
         for (const Row& row : types)
             keys.insert(row[0].value_or(L"NULL"));
-        for (const wchar_t* key : {L"5", L"6", L"7", L"8", L"9", L"13", L"15", L"18", L"21", L"22", L"23", L"24",
-                                   L"26", L"27", L"28", L"29", L"30", L"31", L"32"})
+        for (const wchar_t* key : {L"5", L"6", L"7", L"8", L"9", L"13", L"15", L"18", L"21", L"22", L"23", L"24", L"26",
+                                   L"27", L"28", L"29", L"30", L"31", L"32"})
             EXPECT_EQ(keys.count(key), 1u) << Utf16ToUtf8(key);
         for (const Row& row : types) {
             if (row[0] == L"5")

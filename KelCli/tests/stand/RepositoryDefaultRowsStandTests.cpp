@@ -34,7 +34,8 @@ std::string ReadExported(const std::filesystem::path& path)
 }
 
 // Sets the current value of the first option whose XML element is `element`.
-void SetDefaultRowCurrentValue(std::string& file, const std::string& element, const std::string& from, const std::string& to)
+void SetDefaultRowCurrentValue(std::string& file, const std::string& element, const std::string& from,
+                               const std::string& to)
 {
     const std::size_t start = file.find("<" + element + " ");
     ASSERT_NE(start, std::string::npos) << element;

@@ -96,8 +96,6 @@ protected:
     fs::path m_dataFolder;
 };
 
-}  // namespace
-
 // A command run from a script has its standard input closed from the start;
 // that must not cancel it.
 TEST_F(ApplicationTest, EndOfStandardInputDoesNotCancelTheRunningCommand)
@@ -203,3 +201,5 @@ TEST_F(ApplicationTest, BadGlobalOptionFailsBeforeAnyThreadStarts)
     EXPECT_ANY_THROW(application.Run({L"-l", L"many"}));
     EXPECT_FALSE(ran);
 }
+
+}  // namespace

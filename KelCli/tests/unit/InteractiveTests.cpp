@@ -32,8 +32,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(InteractiveSession, BannerThenSessionCommandsAnswerInOrder)
 {
     const std::string text = Session({"output-mode", "exit-on-error", "log-level 9", "", "   \t", "interactive",
@@ -145,3 +143,5 @@ TEST_F(InteractiveSession, SessionCommandsShowTheirUsage)
     EXPECT_NE(text.find("Interactive: Connect Arguments:"), std::string::npos);
     EXPECT_EQ(text.find("Interactive: Hidden Arguments"), std::string::npos);
 }
+
+}  // namespace

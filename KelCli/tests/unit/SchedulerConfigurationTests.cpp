@@ -212,8 +212,9 @@ TEST_F(SchedulerFiles, OnlyVersionsAbove4001000ReadThePasswordLine)
         WriteFile("Old", std::string("Name=Old\r\n") + c.version, "ODBC=dsn\r\n", PasswordLine(L"pw"));
         const SchedulerConfiguration back = SchedulerConfiguration::Read(L"Old", L"");
         EXPECT_EQ(back.Password.has_value(), c.read) << c.version;
-        if (c.read)
+        if (c.read) {
             EXPECT_EQ(*back.Password, L"pw");
+        }
         EXPECT_EQ(back.OdbcDsn, L"dsn");
     }
     // Without an Odbc section the line is not looked for either.

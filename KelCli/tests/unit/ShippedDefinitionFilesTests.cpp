@@ -114,8 +114,9 @@ TEST(ShippedDefinitionFiles, ItemFilesHoldTheKindsTheirStepsRun)
             std::string line;
             while (std::getline(lines, line)) {
                 const auto comment = line.find("--");
-                if (comment != std::string::npos)
+                if (comment != std::string::npos) {
                     EXPECT_EQ(line.find_first_of("'?{\"", comment), std::string::npos) << item.name << ": " << line;
+                }
             }
         }
         // Only Oracle draws keys from sequences; the others use identity columns.
@@ -134,9 +135,10 @@ TEST(ShippedDefinitionFiles, RecordFilesLoadAndAgreeWithTheItemFiles)
         ReadRecords("vql_meta_tables" + ext, [&](const RecordFields& fields, const std::string& path) {
             ReadTablesRecord(tables, fields, oracle, path);
             // Oracle's dictionary holds names in upper case.
-            if (oracle)
+            if (oracle) {
                 EXPECT_EQ(fields[0] + fields[1],
                           Orvalin::Utf16ToUtf8(Orvalin::ToAsciiUpper(Orvalin::Utf8ToUtf16(fields[0] + fields[1]))));
+            }
         });
         const auto tableItems = NamesOf(ReadItems("vql_tables" + ext), VqtFile::Table);
         ASSERT_EQ(tables.size(), tableItems.size());

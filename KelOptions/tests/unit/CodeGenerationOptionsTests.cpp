@@ -35,7 +35,7 @@ std::string TextOf(const IOption& option)
 
 // The general attributes row holding the given texts and indicators.
 struct GeneralRow {
-    std::optional<std::wstring> ssis, loader, endOfStatement, architecture, workTask, byDefault, legacy;
+    std::optional<std::wstring> ssis{}, loader{}, endOfStatement{}, architecture{}, workTask{}, byDefault{}, legacy{};
 };
 
 // "work task|by default|legacy|loader|end of statement|ssis enabled|version|architecture", or the failure.
