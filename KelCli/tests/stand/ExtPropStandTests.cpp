@@ -66,8 +66,13 @@ TEST(ExtPropStandProgram, DefinitionsAndValuesLifeInOneSession)
                                L"vq_ext_prop_def ORDER BY epd_order, epd_variable_name");
         };
 
+        // Every scope the creation wrote is listed: the connection types, the
+        // database types and the object types, the last one ending the list.
         type("ext-prop-definition list-scopes",
-             "\tRecord: \"Scope\"\n\t\t" + field("Object Type", "4") + "\t\t" + field("Scope Name", "Windows"));
+             "\t\t" + field("Scope Name", "CUSTOM 2") + done + "Listing the available scopes succeeded");
+        EXPECT_THAT(session.Seen(), ::testing::HasSubstr("\tRecord: \"Scope\"\n\t\t" + field("Object Type", "4") +
+                                                         "\t\t" + field("Scope Name", "Windows")));
+        EXPECT_EQ(KelCommandTest::Occurrences(session.Seen(), "\tRecord: \"Scope\"\n"), 29u);
         EXPECT_THAT(session.Seen(), ::testing::Not(::testing::HasSubstr("[Connection]")));
         type("ext-prop-definition export -f " + file("none.json"), "No Extended Property Definitions exist\n");
         EXPECT_FALSE(std::filesystem::exists(file("none.json")));
