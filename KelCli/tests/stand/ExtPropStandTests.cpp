@@ -1,5 +1,6 @@
 // The "ext-prop-definition" and "ext-prop-value" commands of the real program
-// on the repository test stand, in each RDBMS form, as one typed session:
+// on a repository that "repository create" makes on an empty stand database,
+// in each RDBMS form, as one typed session that starts with the creation:
 // the example definitions generated and added, listed, shown, modified,
 // exported, deleted and imported back; values set, shown, listed and cleared
 // on a table, a database connection and a Windows connection; and the
@@ -15,80 +16,63 @@
 
 #include "CommonLib/Enumerations.h"
 #include "CommonLib/TextConversion.h"
-#include "DaoLib/ExtendedProperties/ExtPropScopeTable.h"
 #include "DaoLib/tests/stand/StandForms.h"
 #include "KelCli/tests/stand/StandChecks.h"
 #include "KelCli/tests/stand/StandProgram.h"
+#include "tests/stand/Stand.h"
+#include "tests/stand/StandOdbc.h"
 
 namespace Orvalin::KelCli {
 namespace {
 
-[[maybe_unused]] testing::Environment* const ExtPropStandRepository = Dao::Testing::FreshRepositoryForProgram();
-
 using Dao::Testing::StandForm;
-using Dao::Testing::StandRepository;
-
-// The scope rows a repository holds: the connection types, the database types
-// and the object types, listable or not.
-void WriteScopeRows(StandRepository& stand)
-{
-    using Scope = Dao::IExtPropScopeTable::Scope;
-    std::vector<Scope> scopes;
-    std::int32_t id = 1;
-    for (const ConnectionType type :
-         {ConnectionType::Database, ConnectionType::UnixLinux, ConnectionType::Windows, ConnectionType::Hadoop}) {
-        scopes.push_back({id++, *ConnectionTypeCode(type), 0, 0});
-    }
-    for (const std::int32_t type : {2, 3, 4, 5, 6, 7, 8, 10, 11}) {
-        scopes.push_back({id++, 0, 0, type});
-    }
-    for (const std::int32_t type : {1, 5, 6, 7, 8, 9, 11, 18, 26, 27, 28, 29, 30}) {
-        scopes.push_back({id++, 0, type, 0});
-    }
-    stand.Layer().GetExtPropScopeTable()->Insert(scopes);
-}
 
 TEST(ExtPropStandProgram, DefinitionsAndValuesLifeInOneSession)
 {
+    const Stand::StandInfo& info = Stand::Stand();
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
-        StandRepository stand(form,
-                              {L"vq_ext_prop_value", L"vq_ext_prop_def_scope", L"vq_ext_prop_def", L"vq_ext_prop_scope",
-                               L"vq_dbc_connect", L"vq_obj_object", L"vq_kel_api_audit_log"});
-        const std::wstring& p = stand.prefix;
-        WriteScopeRows(stand);
-        stand.check.Execute(L"INSERT INTO " + p +
-                            L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (900, "
-                            L"'Customer', 6)");
-        stand.check.Execute(L"INSERT INTO " + p +
-                            L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (901, "
-                            L"'Sales DW', 11)");
-        stand.check.Execute(L"INSERT INTO " + p +
-                            L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (902, "
-                            L"'Win', 11)");
-        stand.check.Execute(L"INSERT INTO " + p +
-                            L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (903, "
-                            L"'Nightly', 1)");
-        stand.check.Execute(L"INSERT INTO " + p + L"vq_dbc_connect (dc_obj_key, dc_name, dc_type, dc_db_type_ind) " +
-                            L"VALUES (901, 'Sales DW', '" + *ConnectionTypeCode(ConnectionType::Database) + L"', 2)");
-        stand.check.Execute(L"INSERT INTO " + p +
-                            L"vq_dbc_connect (dc_obj_key, dc_name, dc_type) VALUES (902, 'Win', '" +
-                            *ConnectionTypeCode(ConnectionType::Windows) + L"')");
-        KelCommandTest::BatchFolder folder;
-        const auto file = [&](const std::string& name) { return (folder.path / name).string(); };
-        const auto definitions = [&] {
-            return stand.check.Query(L"SELECT epd_variable_name, epd_order FROM " + p +
-                                     L"vq_ext_prop_def ORDER BY epd_order, epd_variable_name");
-        };
-
+        // The session creates the repository it then works on, with the
+        // scopes and default connections of a new repository.
+        Stand::EmptyDatabase empty;
         KelCommandTest::StandSession session(form);
         const auto type = [&](const std::string& line, const std::string& answer) { session.Step(line, answer); };
         const std::string done = "Completed successfully.\n";
         const std::string repo = KelCommandTest::StandDescription(form);
         const auto field = KelCommandTest::HumanField;
+        type("repository create", "Successfully created a new metadata repository at the DSN " + repo);
 
+        Stand::OdbcConnection check(form.dsn, info.user, info.password);
+        const std::wstring p = form.teradata ? form.database + L"." : L"";
+        check.Execute(L"INSERT INTO " + p +
+                      L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (900000, 'Customer', 6)");
+        check.Execute(L"INSERT INTO " + p +
+                      L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (900001, 'Sales DW', 11)");
+        check.Execute(L"INSERT INTO " + p +
+                      L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (900002, 'Nightly', 1)");
+        check.Execute(L"INSERT INTO " + p + L"vq_dbc_connect (dc_obj_key, dc_name, dc_type, dc_db_type_ind) " +
+                      L"VALUES (900001, 'Sales DW', '" + *ConnectionTypeCode(ConnectionType::Database) + L"', 2)");
+        // The Windows connection is the new repository's own.
+        const std::wstring windowsKey =
+            check
+                .Scalar(L"SELECT dc_obj_key FROM " + p + L"vq_dbc_connect WHERE dc_name = 'Windows' AND dc_type = '" +
+                        *ConnectionTypeCode(ConnectionType::Windows) + L"'")
+                .value_or(L"");
+        ASSERT_FALSE(windowsKey.empty());
+        KelCommandTest::BatchFolder folder;
+        const auto file = [&](const std::string& name) { return (folder.path / name).string(); };
+        const auto definitions = [&] {
+            return check.Query(L"SELECT epd_variable_name, epd_order FROM " + p +
+                               L"vq_ext_prop_def ORDER BY epd_order, epd_variable_name");
+        };
+
+        // Every scope the creation wrote is listed: the connection types, the
+        // database types and the object types, the last one ending the list.
         type("ext-prop-definition list-scopes",
-             "\tRecord: \"Scope\"\n\t\t" + field("Object Type", "4") + "\t\t" + field("Scope Name", "Windows"));
+             "\t\t" + field("Scope Name", "CUSTOM 2") + done + "Listing the available scopes succeeded");
+        EXPECT_THAT(session.Seen(), ::testing::HasSubstr("\tRecord: \"Scope\"\n\t\t" + field("Object Type", "4") +
+                                                         "\t\t" + field("Scope Name", "Windows")));
+        EXPECT_EQ(KelCommandTest::Occurrences(session.Seen(), "\tRecord: \"Scope\"\n"), 29u);
         EXPECT_THAT(session.Seen(), ::testing::Not(::testing::HasSubstr("[Connection]")));
         type("ext-prop-definition export -f " + file("none.json"), "No Extended Property Definitions exist\n");
         EXPECT_FALSE(std::filesystem::exists(file("none.json")));
@@ -137,24 +121,26 @@ TEST(ExtPropStandProgram, DefinitionsAndValuesLifeInOneSession)
         type("ext-prop-value show --obj-name \"sales dw\" --value-name sales_db_version",
              field("VariableName", "Sales_Db_Version"));
         EXPECT_THAT(session.Seen(), ::testing::HasSubstr(field("Data", "v3 'raw'")));
-        type("ext-prop-value list-all -n Win", "\tRecord: \"NAS_Computer_Name\"\n\t\t" + field("Data", ""));
-        type("ext-prop-value modify --obj-name Win --value-name NAS_Computer_Name --value-data nas01", done);
-        type("ext-prop-value clear --obj-name Win --value-name nas_computer_name",
+        type("ext-prop-value list-all -n Windows", "\tRecord: \"NAS_Computer_Name\"\n\t\t" + field("Data", ""));
+        type("ext-prop-value modify --obj-name Windows --value-name NAS_Computer_Name --value-data nas01", done);
+        EXPECT_EQ(check.Query(L"SELECT epv_value FROM " + p + L"vq_ext_prop_value WHERE epv_obj_key = " + windowsKey),
+                  (std::vector<Stand::Row>{{L"nas01"}}));
+        type("ext-prop-value clear --obj-name Windows --value-name nas_computer_name",
              done + "The extended property value \"nas_computer_name\" had its data cleared on " + repo + "\n");
-        type("ext-prop-value clear --obj-name Win --value-name nas_computer_name", done);
-        type("ext-prop-value show --obj-name Win --value-name AMAZON_CLOUD_HOST",
-             "No Extended Property Value exists named \"AMAZON_CLOUD_HOST\" for the object \"Win\"");
+        type("ext-prop-value clear --obj-name Windows --value-name nas_computer_name", done);
+        type("ext-prop-value show --obj-name Windows --value-name AMAZON_CLOUD_HOST",
+             "No Extended Property Value exists named \"AMAZON_CLOUD_HOST\" for the object \"Windows\"");
         type("ext-prop-value list-all -n Nightly", "No Extended Property Values exist for the object \"Nightly\"\n" +
                                                        done + "Listing all extended property values succeeded");
         type("ext-prop-value list-all -n Nobody", "No object exists named \"Nobody\"");
         type("ext-prop-value modify --obj-name Customer --value-name Nothing --value-data 1",
              "No Extended Property Definition exists named \"Nothing\"");
         const auto values = [&] {
-            auto rows = stand.check.Query(L"SELECT epv_obj_key, epv_value FROM " + p + L"vq_ext_prop_value");
+            auto rows = check.Query(L"SELECT epv_obj_key, epv_value FROM " + p + L"vq_ext_prop_value");
             std::sort(rows.begin(), rows.end());
             return rows;
         };
-        EXPECT_EQ(values(), (std::vector<Stand::Row>{{L"900", L"43"}, {L"901", L"v3 'raw'"}}));
+        EXPECT_EQ(values(), (std::vector<Stand::Row>{{L"900000", L"43"}, {L"900001", L"v3 'raw'"}}));
 
         // The round trip: a deleted definition comes back after the others
         // with its scopes; one still there keeps its place.
@@ -162,7 +148,7 @@ TEST(ExtPropStandProgram, DefinitionsAndValuesLifeInOneSession)
              done + "Items from " + repo + " were read and written into the file \"" + file("out.json") + "\"\n");
         type("ext-prop-definition delete -n ilog_diagram_threshold",
              done + "The item \"ilog_diagram_threshold\" was deleted from " + repo + "\n");
-        EXPECT_EQ(values(), (std::vector<Stand::Row>{{L"901", L"v3 'raw'"}}));
+        EXPECT_EQ(values(), (std::vector<Stand::Row>{{L"900001", L"v3 'raw'"}}));
         type("ext-prop-definition delete -n ilog_diagram_threshold",
              "No Extended Property Definition exists named \"ilog_diagram_threshold\"");
         // Narrowed after the export: the import gives it exactly the scopes
@@ -180,15 +166,15 @@ TEST(ExtPropStandProgram, DefinitionsAndValuesLifeInOneSession)
                                                           {L"Sales_Db_Version", L"4"},
                                                           {L"Ilog_Diagram_Threshold", L"5"}}));
         type("ext-prop-value list-all -n customer", "\tRecord: \"Ilog_Diagram_Threshold\"\n");
-        const auto nasScopes = stand.check.Query(L"SELECT COUNT(*) FROM " + p + L"vq_ext_prop_def_scope s, " + p +
-                                                 L"vq_ext_prop_def d WHERE s.epds_def_key = d.epd_key AND "
-                                                 L"d.epd_variable_name = 'NAS_Computer_Name'");
+        const auto nasScopes = check.Query(L"SELECT COUNT(*) FROM " + p + L"vq_ext_prop_def_scope s, " + p +
+                                           L"vq_ext_prop_def d WHERE s.epds_def_key = d.epd_key AND "
+                                           L"d.epd_variable_name = 'NAS_Computer_Name'");
         EXPECT_EQ(nasScopes, (std::vector<Stand::Row>{{L"3"}}));
         folder.Write("empty.json", "{\"fileFormat\":1,\"definitions\":[]}\r\n");
         type("ext-prop-definition import -f " + file("empty.json"), done);
         EXPECT_EQ(session.Exit(), 0);
 
-        const auto audit = stand.check.Query(L"SELECT kaal_name FROM " + p + L"vq_kel_api_audit_log ORDER BY kaal_key");
+        const auto audit = check.Query(L"SELECT kaal_name FROM " + p + L"vq_kel_api_audit_log ORDER BY kaal_key");
         EXPECT_EQ(audit.size(), 24u);
         EXPECT_EQ(audit.front(), (Stand::Row{L"ExtPropDefinitionListScopesCommand"}));
         EXPECT_EQ(audit.back(), (Stand::Row{L"ExtPropDefinitionImportCommand"}));
