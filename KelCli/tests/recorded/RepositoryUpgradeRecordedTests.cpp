@@ -90,8 +90,9 @@ TEST(RepositoryUpgradeRecorded, CubeFixRebuildsOnlyEmptyCubeTables)
     EXPECT_EQ(UpgradeTexts(statements.begin() + 1, statements.begin() + 1 + drops.size()), drops);
     // Then the cube tables the tables file has are created again.
     for (auto it = statements.begin() + 1 + drops.size(); it != statements.end(); ++it) {
-        if (it->rfind(L"CREATE TABLE", 0) == 0)
+        if (it->rfind(L"CREATE TABLE", 0) == 0) {
             EXPECT_NE(it->find(L"vq_cube_"), std::wstring::npos) << Orvalin::Utf16ToUtf8(*it);
+        }
     }
 }
 

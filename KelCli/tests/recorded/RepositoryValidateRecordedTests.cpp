@@ -303,8 +303,9 @@ TEST(RepositoryValidateRecorded, SqlServerTableJoinsKey)
         operations.SqlServerTableJoinsTest(state);
         EXPECT_EQ(state.DropTableJoins, c.flag);
         EXPECT_EQ(state.WarningMessages.size(), c.warnings);
-        if (c.warnings != 0)
+        if (c.warnings != 0) {
             EXPECT_EQ(state.WarningMessages[1], L"The tj_join_key column needs to be changed to an identity datatype.");
+        }
     }
 }
 

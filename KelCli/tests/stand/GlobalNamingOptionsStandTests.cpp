@@ -120,10 +120,12 @@ TEST(GlobalNamingOptionsStand, ExportAndImportKeepMissingNamingRowsMissingInEach
                                    L"27", L"28", L"29", L"30", L"31", L"32"})
             EXPECT_EQ(keys.count(key), 1u) << Utf16ToUtf8(key);
         for (const Row& row : types) {
-            if (row[0] == L"5")
+            if (row[0] == L"5") {
                 EXPECT_EQ(row[1], L"f_");
-            if (row[0] == L"18")
+            }
+            if (row[0] == L"18") {
                 EXPECT_EQ(row[1], L"view_");
+            }
             EXPECT_EQ(row[2], L"U");
         }
         // Teradata keeps the dimension's key data type; elsewhere it is not an

@@ -260,9 +260,10 @@ TEST(CheckInCheckOut, EnabledIsForbiddenWhileAnythingIsCheckedOut)
         // Saving reads every value with the access check before anything is
         // written: with no tables at all, only the forbidden text can come.
         Testing::NoOptionTables tables;
-        if (checkedOut)
+        if (checkedOut) {
             EXPECT_EQ(ErrorOf([&] { back.SaveToRepository(tables); }),
                       "Access to option is forbidden by \"Item Checked Out\"");
+        }
     }
 }
 

@@ -114,8 +114,9 @@ TEST(StorageOptions, WhatEachFamilyOffersOnEachRdbms)
         EXPECT_EQ(group.TableStorage().at(ObjectType::UIConfig).table.GetForbiddenBy(), ForbiddenBy::ObjectType);
         EXPECT_EQ(KeysOf(group.IndexTypes().ForeignKeys()), c.foreignKeys);
         EXPECT_EQ(KeysOf(group.IndexTypes().PrimaryIndexes()), c.primaryIndexes);
-        if (!c.foreignKeys.empty())
+        if (!c.foreignKeys.empty()) {
             EXPECT_EQ(group.IndexTypes().ForeignKeys().at(ObjectType::Fact).GetDefaultValue(), c.foreignKeyDefault);
+        }
         EXPECT_EQ(KeysOf(group.OptionalCreateClauses().Clauses()),
                   (std::vector<int>{2, 5, 6, 7, 8, 9, 20, 21, 22, 26, 27, 28, 29, 30, 31, 32}));
         EXPECT_EQ(group.Statistics().GetForbiddenBy(),
