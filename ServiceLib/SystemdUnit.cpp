@@ -198,6 +198,9 @@ std::optional<SystemdUnit> ParseUnitFile(std::string_view text)
 {
     SystemdUnit unit;
     bool ours = false;
+    // Texts are converted only once the unit is known to be ours: a unit of
+    // someone else's in the folder may hold bytes that are not UTF-8.
+    std::optional<std::string> description, execStart, user;
     std::istringstream lines{std::string(text)};
     std::string line;
     while (std::getline(lines, line)) {
@@ -207,11 +210,11 @@ std::optional<SystemdUnit> ParseUnitFile(std::string_view text)
         const std::string key = line.substr(0, equals);
         const std::string value = line.substr(equals + 1);
         if (key == "Description") {
-            unit.displayName = Utf8ToUtf16(Unliteral(value));
+            description = value;
         } else if (key == "ExecStart") {
-            unit.commandLine = JoinCommandLine(ExecWords(value));
+            execStart = value;
         } else if (key == "User") {
-            unit.account = Utf8ToUtf16(Unliteral(value));
+            user = value;
         } else if (key == kStartTypeKey) {
             ours = true;
             unit.startType = value == "Auto" ? 2 : value == "Disabled" ? 4 : 3;
@@ -219,6 +222,12 @@ std::optional<SystemdUnit> ParseUnitFile(std::string_view text)
     }
     if (!ours)
         return std::nullopt;
+    if (description)
+        unit.displayName = Utf8ToUtf16(Unliteral(*description));
+    if (execStart)
+        unit.commandLine = JoinCommandLine(ExecWords(*execStart));
+    if (user)
+        unit.account = Utf8ToUtf16(Unliteral(*user));
     return unit;
 }
 

@@ -152,23 +152,37 @@ std::wstring CommandDescription(const wchar_t* where)
            CommandExample;
 }
 
-std::optional<std::wstring> StoredCommand(const std::optional<Dao::TableAttributesTableRow>& row,
-                                          Dao::TextColumn Dao::TableAttributesTableRow::*column)
+// Where the statistics options' current values come from: the code
+// statistics row (none: the defaults), or the section's element of an
+// options document (null: the defaults).
+struct StatisticsOrigin {
+    const std::optional<Dao::TableAttributesTableRow>* row;
+    XmlElement section;
+};
+
+WideStringOption CommandOption(std::wstring name, const wchar_t* where, const StatisticsOrigin& origin,
+                               Dao::TextColumn Dao::TableAttributesTableRow::*column)
 {
-    if (!row)
-        return std::nullopt;
-    return Rdbms::ToOptionalWString((*row).*column);
+    std::optional<std::wstring> current;
+    if (!origin.row)
+        current = WideStringOption::SelectCurrentValue(SelectChildElement(origin.section, name));
+    else if (*origin.row)
+        current = Rdbms::ToOptionalWString((**origin.row).*column);
+    return WideStringOption(std::move(name), CommandDescription(where), L"", current, 0u, CommandMaximum);
 }
 
-std::optional<std::uint32_t> StoredThreshold(const std::optional<Dao::TableAttributesTableRow>& row,
-                                             Dao::IntegerColumn Dao::TableAttributesTableRow::*column)
+UnsignedInt32Option ThresholdOption(std::wstring name, const StatisticsOrigin& origin,
+                                    Dao::IntegerColumn Dao::TableAttributesTableRow::*column)
 {
-    if (!row)
-        return std::nullopt;
-    const std::optional<std::int32_t> value = ((*row).*column).ToOptional();
-    if (!value)
-        return std::nullopt;
-    return static_cast<std::uint32_t>(*value);
+    std::optional<std::uint32_t> current;
+    if (!origin.row) {
+        current = UnsignedInt32Option::SelectCurrentValue(SelectChildElement(origin.section, name));
+    } else if (*origin.row) {
+        if (const std::optional<std::int32_t> value = ((**origin.row).*column).ToOptional())
+            current = static_cast<std::uint32_t>(*value);
+    }
+    return UnsignedInt32Option(std::move(name), ThresholdDescription, ThresholdDefault, current, std::nullopt,
+                               std::nullopt);
 }
 
 void AddEntries(std::vector<IterateAndSearchEntry>& entries, std::initializer_list<std::wstring_view> levels,
@@ -280,12 +294,9 @@ void CodeGenerationGeneralGroup::SaveToRepository(IDataAccessLayer& dataAccess) 
         columns.ta_text_3 = *m_general.EndOfStatement().GetCurrentValue();
     if (m_ssis.ArchitectureOption().IsAccessible())
         columns.ta_text_4 = ArchitectureToString(*m_ssis.ArchitectureOption().GetCurrentValue());
-    if (m_general.IncludeWorkTaskCall().IsAccessible())
-        columns.ta_ind_1 = BooleanToYesNo(*m_general.IncludeWorkTaskCall().GetCurrentValue());
-    if (m_general.GenerateProceduresByDefault().IsAccessible())
-        columns.ta_ind_2 = BooleanToYesNo(*m_general.GenerateProceduresByDefault().GetCurrentValue());
-    if (m_general.LegacyFileLoadRoutine().IsAccessible())
-        columns.ta_ind_6 = BooleanToYesNo(*m_general.LegacyFileLoadRoutine().GetCurrentValue());
+    columns.ta_ind_1 = BooleanToYesNo(m_general.IncludeWorkTaskCall());
+    columns.ta_ind_2 = BooleanToYesNo(m_general.GenerateProceduresByDefault());
+    columns.ta_ind_6 = BooleanToYesNo(m_general.LegacyFileLoadRoutine());
     dataAccess.GetTableAttributesTable()->UpdateByObjKeyAndType(GeneralAttributesKey, SettingsType, columns);
 }
 
@@ -529,69 +540,37 @@ void DefaultUpdateProcedureOptionsGroup::BuildXml(OptionsXmlDocument& document, 
 // ------------------------------------------------------------- Statistics
 
 GeneratedCodeStatisticsSection::GeneratedCodeStatisticsSection(const std::optional<Dao::TableAttributesTableRow>& row)
-    : OptionSection(StatisticsName, L"Generated Code Statistics statements to be called in procedures."),
-      m_stageCommand(L"Include Statistics in Generated Stage Update Procedure", CommandDescription(L"for Stage tables"),
-                     L"", StoredCommand(row, &Dao::TableAttributesTableRow::ta_text_2), 0u, CommandMaximum),
-      m_stageThreshold(L"Stage Table Inserted Rows Threshold for Statistics", ThresholdDescription, ThresholdDefault,
-                       StoredThreshold(row, &Dao::TableAttributesTableRow::ta_val_2), std::nullopt, std::nullopt),
-      m_dimensionCommand(L"Include Statistics in Generated Dimension Update Procedure",
-                         CommandDescription(L"for Dimension tables"), L"",
-                         StoredCommand(row, &Dao::TableAttributesTableRow::ta_text_1), 0u, CommandMaximum),
-      m_dimensionThreshold(L"Dimension Table Inserted Rows Threshold for Statistics", ThresholdDescription,
-                           ThresholdDefault, StoredThreshold(row, &Dao::TableAttributesTableRow::ta_val_1),
-                           std::nullopt, std::nullopt),
-      m_factCommand(L"Include Statistics in Generated Fact Update Procedure", CommandDescription(L"for Fact tables"),
-                    L"", StoredCommand(row, &Dao::TableAttributesTableRow::ta_text_3), 0u, CommandMaximum),
-      m_factThreshold(L"Fact Table Inserted Rows Threshold for Statistics", ThresholdDescription, ThresholdDefault,
-                      StoredThreshold(row, &Dao::TableAttributesTableRow::ta_val_3), std::nullopt, std::nullopt),
-      m_partitionExchangeCommand(L"Include Statistics during Partition Exchange",
-                                 CommandDescription(L"during partition exchanges"), L"",
-                                 StoredCommand(row, &Dao::TableAttributesTableRow::ta_text_5), 0u, CommandMaximum),
-      m_factPartitionCommand(L"Include Statistics in Generated Fact Partition Update Procedure",
-                             CommandDescription(L"for Partition tables"), L"",
-                             StoredCommand(row, &Dao::TableAttributesTableRow::ta_text_4), 0u, CommandMaximum),
-      m_factPartitionThreshold(L"Fact Partition Table Inserted Rows Threshold for Statistics", ThresholdDescription,
-                               ThresholdDefault, StoredThreshold(row, &Dao::TableAttributesTableRow::ta_val_4),
-                               std::nullopt, std::nullopt)
+    : GeneratedCodeStatisticsSection(&row, nullptr)
 {}
 
 GeneratedCodeStatisticsSection::GeneratedCodeStatisticsSection(XmlElement element)
+    : GeneratedCodeStatisticsSection(nullptr, element)
+{}
+
+GeneratedCodeStatisticsSection::GeneratedCodeStatisticsSection(const std::optional<Dao::TableAttributesTableRow>* row,
+                                                               XmlElement element)
     : OptionSection(StatisticsName, L"Generated Code Statistics statements to be called in procedures."),
-      m_stageCommand(
-          L"Include Statistics in Generated Stage Update Procedure", CommandDescription(L"for Stage tables"), L"",
-          FromElement{SelectChildElement(element, L"Include Statistics in Generated Stage Update Procedure")}, 0u,
-          CommandMaximum),
-      m_stageThreshold(L"Stage Table Inserted Rows Threshold for Statistics", ThresholdDescription, ThresholdDefault,
-                       FromElement{SelectChildElement(element, L"Stage Table Inserted Rows Threshold for Statistics")},
-                       std::nullopt, std::nullopt),
-      m_dimensionCommand(
-          L"Include Statistics in Generated Dimension Update Procedure", CommandDescription(L"for Dimension tables"),
-          L"", FromElement{SelectChildElement(element, L"Include Statistics in Generated Dimension Update Procedure")},
-          0u, CommandMaximum),
-      m_dimensionThreshold(
-          L"Dimension Table Inserted Rows Threshold for Statistics", ThresholdDescription, ThresholdDefault,
-          FromElement{SelectChildElement(element, L"Dimension Table Inserted Rows Threshold for Statistics")},
-          std::nullopt, std::nullopt),
-      m_factCommand(L"Include Statistics in Generated Fact Update Procedure", CommandDescription(L"for Fact tables"),
-                    L"",
-                    FromElement{SelectChildElement(element, L"Include Statistics in Generated Fact Update Procedure")},
-                    0u, CommandMaximum),
-      m_factThreshold(L"Fact Table Inserted Rows Threshold for Statistics", ThresholdDescription, ThresholdDefault,
-                      FromElement{SelectChildElement(element, L"Fact Table Inserted Rows Threshold for Statistics")},
-                      std::nullopt, std::nullopt),
-      m_partitionExchangeCommand(
-          L"Include Statistics during Partition Exchange", CommandDescription(L"during partition exchanges"), L"",
-          FromElement{SelectChildElement(element, L"Include Statistics during Partition Exchange")}, 0u,
-          CommandMaximum),
-      m_factPartitionCommand(
-          L"Include Statistics in Generated Fact Partition Update Procedure",
-          CommandDescription(L"for Partition tables"), L"",
-          FromElement{SelectChildElement(element, L"Include Statistics in Generated Fact Partition Update Procedure")},
-          0u, CommandMaximum),
-      m_factPartitionThreshold(
-          L"Fact Partition Table Inserted Rows Threshold for Statistics", ThresholdDescription, ThresholdDefault,
-          FromElement{SelectChildElement(element, L"Fact Partition Table Inserted Rows Threshold for Statistics")},
-          std::nullopt, std::nullopt)
+      m_stageCommand(CommandOption(L"Include Statistics in Generated Stage Update Procedure", L"for Stage tables",
+                                   {row, element}, &Dao::TableAttributesTableRow::ta_text_2)),
+      m_stageThreshold(ThresholdOption(L"Stage Table Inserted Rows Threshold for Statistics", {row, element},
+                                       &Dao::TableAttributesTableRow::ta_val_2)),
+      m_dimensionCommand(CommandOption(L"Include Statistics in Generated Dimension Update Procedure",
+                                       L"for Dimension tables", {row, element},
+                                       &Dao::TableAttributesTableRow::ta_text_1)),
+      m_dimensionThreshold(ThresholdOption(L"Dimension Table Inserted Rows Threshold for Statistics", {row, element},
+                                           &Dao::TableAttributesTableRow::ta_val_1)),
+      m_factCommand(CommandOption(L"Include Statistics in Generated Fact Update Procedure", L"for Fact tables",
+                                  {row, element}, &Dao::TableAttributesTableRow::ta_text_3)),
+      m_factThreshold(ThresholdOption(L"Fact Table Inserted Rows Threshold for Statistics", {row, element},
+                                      &Dao::TableAttributesTableRow::ta_val_3)),
+      m_partitionExchangeCommand(CommandOption(L"Include Statistics during Partition Exchange",
+                                               L"during partition exchanges", {row, element},
+                                               &Dao::TableAttributesTableRow::ta_text_5)),
+      m_factPartitionCommand(CommandOption(L"Include Statistics in Generated Fact Partition Update Procedure",
+                                           L"for Partition tables", {row, element},
+                                           &Dao::TableAttributesTableRow::ta_text_4)),
+      m_factPartitionThreshold(ThresholdOption(L"Fact Partition Table Inserted Rows Threshold for Statistics",
+                                               {row, element}, &Dao::TableAttributesTableRow::ta_val_4))
 {}
 
 void GeneratedCodeStatisticsSection::BuildXml(OptionsXmlDocument& document, XmlElement parent) const

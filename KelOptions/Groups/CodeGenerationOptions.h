@@ -184,6 +184,9 @@ public:
     std::vector<IOption*> Options();
 
 private:
+    // From the row when `row` is given, else from the element.
+    GeneratedCodeStatisticsSection(const std::optional<Dao::TableAttributesTableRow>* row, XmlElement element);
+
     WideStringOption m_stageCommand;
     UnsignedInt32Option m_stageThreshold;
     WideStringOption m_dimensionCommand;

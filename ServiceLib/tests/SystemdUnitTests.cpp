@@ -64,6 +64,8 @@ TEST(SystemdUnit, AUnitFileReadsBackAsTheService)
     }
     // A unit without the start-type key is none of ours.
     EXPECT_FALSE(ParseUnitFile("[Unit]\nDescription=sshd\n[Service]\nExecStart=/usr/sbin/sshd -D\n"));
+    // Someone else's unit whose texts are not UTF-8 is passed over, not a failure.
+    EXPECT_FALSE(ParseUnitFile("[Unit]\nDescription=caf\xE9\n[Service]\nUser=\xFF\n"));
 }
 
 TEST(SystemdUnit, UnitNamesAreEscapedSoThatNoNameIsAPath)

@@ -103,8 +103,10 @@ void MetadataRepositoryOperations::Upgrade(const UpgradeOptions& options)
         for (const auto& object : GetAllInvalidOracleProcedures())
             invalid.push_back(object.first);
         // The repository is there: its procedures are replaced, never
-        // registered a second time.
-        CreateAndCompileProcedures("create procedure (Oracle)", ReplaceMode, invalid);
+        // registered a second time. An empty list would mean every
+        // procedure, so nothing invalid recompiles nothing.
+        if (!invalid.empty())
+            CreateAndCompileProcedures("create procedure (Oracle)", ReplaceMode, invalid);
     }
     if (options.InstallTemplates && !m_connection.IsDb2()) {
         CheckCancellation();
