@@ -15,13 +15,19 @@ CREATE FUNCTION public.scope_identity() RETURNS bigint LANGUAGE sql VOLATILE AS
   $$ SELECT public.kel_stand_identity() $$;
 
 -- SQL Server IDENT_CURRENT('table'): the last identity value made for the
--- table by any session; identity tables draw from the sequence <table>_seq,
--- or, made from a definition with IDENTITY, from their identity column's.
+-- table by any session; identity tables draw from the sequence <table>_seq
+-- or the one their identity trigger names, or, made from a definition with
+-- IDENTITY, from their identity column's.
 CREATE FUNCTION public.ident_current(table_name text) RETURNS bigint LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
   seq regclass := to_regclass(table_name || '_seq');
   result bigint;
 BEGIN
+  IF seq IS NULL AND to_regclass(table_name) IS NOT NULL THEN
+    SELECT to_regclass(split_part(encode(t.tgargs, 'escape'), '\000', 2)) INTO seq
+    FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid
+    WHERE t.tgrelid = to_regclass(table_name) AND t.tgname = c.relname || '_identity' LIMIT 1;
+  END IF;
   IF seq IS NULL AND to_regclass(table_name) IS NOT NULL THEN
     SELECT pg_get_serial_sequence(table_name, a.attname)::regclass INTO seq
     FROM pg_attribute a WHERE a.attrelid = to_regclass(table_name) AND a.attidentity <> '' LIMIT 1;

@@ -126,6 +126,8 @@ TEST(RepositoryValidateStand, EachDamageIsFoundAndRepaired)
         ASSERT_FALSE(fresh.InformationalMessages.empty());
         EXPECT_EQ(fresh.InformationalMessages.back(), verdict + L"is up to date and at the latest version.");
         EXPECT_FALSE(fresh.ResetProcedureTargets);
+        EXPECT_FALSE(fresh.DropTableJoins);
+        EXPECT_FALSE(fresh.ApplyCubeFix);
         EXPECT_EQ(fresh.WarningMessages, Texts{});
 
         const std::wstring schema = ValidateStandSchema(form);
