@@ -442,11 +442,16 @@ SELECT schema_name::varchar(128) AS databasename, table_name::varchar(128) AS ta
 FROM public.kel_stand_columns;
 CREATE VIEW dbc.columns AS SELECT * FROM dbc.columnsv;
 
+-- Stored routines are listed as Teradata lists them: kind P or F.
 CREATE VIEW dbc.tablesv AS
 SELECT n.nspname::varchar(128) AS databasename, c.relname::varchar(128) AS tablename,
        CAST(CASE c.relkind WHEN 'v' THEN 'V' ELSE 'T' END AS char(1)) AS tablekind
 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-WHERE c.relkind IN ('r', 'v', 'p') AND n.nspname NOT IN ('pg_catalog', 'information_schema');
+WHERE c.relkind IN ('r', 'v', 'p') AND n.nspname NOT IN ('pg_catalog', 'information_schema')
+UNION ALL
+SELECT r.schema_name::varchar(128), r.name::varchar(128),
+       CAST(CASE r.kind WHEN 'FUNCTION' THEN 'F' ELSE 'P' END AS char(1))
+FROM public.kel_stand_routine r;
 CREATE VIEW dbc.tables AS SELECT * FROM dbc.tablesv;
 
 CREATE VIEW dbc.databases AS
