@@ -77,7 +77,10 @@ void MetadataRepositoryOperations::Create(const std::wstring& serverName)
     try {
         CreateObjectsAndRows(serverName);
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what() + TakeBackCreation());
+        std::string failure = e.what();
+        if (failure.empty() || failure.back() != '.')
+            failure += '.';
+        throw std::runtime_error(failure + TakeBackCreation());
     }
     MarkCreationFinished();
     KEL_LOG(info) << "Metadata repository created successfully.";
