@@ -48,14 +48,14 @@ std::wstring InterruptSchema(const StandForm& form)
     return form.teradata ? stand.teradataDatabase : L"dbo";
 }
 
-OdbcConnection PostgresConnection()
+OdbcConnection InterruptPostgres()
 {
     const auto& stand = Orvalin::Stand::Stand();
     return OdbcConnection(Orvalin::Stand::kPostgresDsn, stand.user, stand.password);
 }
 
 // Waits until the condition holds; false when it never did.
-bool WaitUntil(const std::function<bool()>& condition)
+bool InterruptWaitUntil(const std::function<bool()>& condition)
 {
     const auto deadline = std::chrono::steady_clock::now() + InterruptWait;
     while (!condition()) {
@@ -70,7 +70,7 @@ bool WaitUntil(const std::function<bool()>& condition)
 // with its row count, each sequence, and the procedures of the database.
 std::map<std::string, std::string> RepositorySnapshot(const StandForm& form)
 {
-    OdbcConnection db = PostgresConnection();
+    OdbcConnection db = InterruptPostgres();
     const std::wstring schema = InterruptSchema(form);
     std::map<std::string, std::string> snapshot;
     for (const auto& row : db.Query(L"SELECT c.relname, c.relkind FROM pg_class c JOIN pg_namespace n ON n.oid = "
@@ -87,7 +87,7 @@ std::map<std::string, std::string> RepositorySnapshot(const StandForm& form)
     return snapshot;
 }
 
-std::vector<std::string> CreateArguments(const StandForm& form)
+std::vector<std::string> InterruptCreateArguments(const StandForm& form)
 {
     std::vector<std::string> arguments{"repository", "create"};
     for (auto& option : KelCommandTest::StandLogin(form))
@@ -97,10 +97,10 @@ std::vector<std::string> CreateArguments(const StandForm& form)
 
 // A lock on one repository table, taken once the running creation has made
 // that table anew, so that the creation waits when it comes to write it.
-class TableLock {
+class CreationTableLock {
 public:
-    TableLock(const StandForm& form, const std::wstring& table)
-        : m_db(PostgresConnection()), m_name(InterruptSchema(form) + L"." + table)
+    CreationTableLock(const StandForm& form, const std::wstring& table)
+        : m_db(InterruptPostgres()), m_name(InterruptSchema(form) + L"." + table)
     {
         m_before = Oid();
         for (const auto& row : m_db.Query(L"SELECT pid FROM pg_stat_activity WHERE datname = current_database()"))
@@ -111,34 +111,38 @@ public:
     // creation stands still on the lock.
     void HoldOnceMade()
     {
-        ASSERT_TRUE(WaitUntil([&] {
+        ASSERT_TRUE(InterruptWaitUntil([&] {
             const auto oid = Oid();
             return oid && oid != m_before;
-        })) << Orvalin::Utf16ToUtf8(m_name) << " was not made";
+        })) << Orvalin::Utf16ToUtf8(m_name)
+            << " was not made";
         ASSERT_EQ(SQLSetConnectAttrW(m_db.Handle(), SQL_ATTR_AUTOCOMMIT,
                                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), 0),
                   SQL_SUCCESS);
         m_db.Execute(L"LOCK TABLE " + m_name + L" IN ACCESS EXCLUSIVE MODE");
         m_pid = *m_db.Scalar(L"SELECT pg_backend_pid()");
-        ASSERT_TRUE(WaitUntil([&] {
-            return m_db.Scalar(L"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND "
-                               L"wait_event_type = 'Lock'") != L"0";
-        })) << "the creation never came to " << Orvalin::Utf16ToUtf8(m_name);
+        ASSERT_TRUE(InterruptWaitUntil([&] {
+            return m_db.Scalar(
+                       L"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                       L"wait_event_type = 'Lock'") != L"0";
+        })) << "the creation never came to "
+            << Orvalin::Utf16ToUtf8(m_name);
     }
 
     // Ends the database sessions begun since the lock was made: the
     // program's.
     void TerminateOthers()
     {
-        OdbcConnection db = PostgresConnection();
-        db.Query(L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid "
-                 L"NOT IN (pg_backend_pid(), " +
-                 m_pid + m_sessionsBefore + L")");
+        OdbcConnection db = InterruptPostgres();
+        db.Query(
+            L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid "
+            L"NOT IN (pg_backend_pid(), " +
+            m_pid + m_sessionsBefore + L")");
     }
 
     void Release() { SQLEndTran(SQL_HANDLE_DBC, m_db.Handle(), SQL_ROLLBACK); }
 
-    ~TableLock() { Release(); }
+    ~CreationTableLock() { Release(); }
 
 private:
     std::optional<std::wstring> Oid() const
@@ -192,9 +196,9 @@ void InterruptCreateAtSeveralPoints(const StandForm& form, bool cancelLeavesATab
 
     {
         SCOPED_TRACE("killed while making the tables");
-        KelCommandTest::TypedSession create(CreateArguments(form));
-        OdbcConnection db = PostgresConnection();
-        ASSERT_TRUE(WaitUntil([&] {
+        KelCommandTest::TypedSession create(InterruptCreateArguments(form));
+        OdbcConnection db = InterruptPostgres();
+        ASSERT_TRUE(InterruptWaitUntil([&] {
             return std::stoi(*db.Scalar(L"SELECT COUNT(*) FROM pg_tables WHERE schemaname = '" + schema + L"'")) >= 20;
         }));
         // Leaving the scope kills the program.
@@ -205,11 +209,11 @@ void InterruptCreateAtSeveralPoints(const StandForm& form, bool cancelLeavesATab
         SCOPED_TRACE("cancelled in an interactive session while writing the connections");
         KelCommandTest::TypedSession session(KelCommandTest::InteractiveOnStand(form));
         ASSERT_TRUE(session.WaitFor(InterruptPrompt, 60000)) << session.Seen();
-        TableLock lock(form, L"vq_dbc_connect");
+        CreationTableLock lock(form, L"vq_dbc_connect");
         session.Type("repository create");
         lock.HoldOnceMade();
         // A view of the user's own on a repository table keeps that table.
-        OdbcConnection db = PostgresConnection();
+        OdbcConnection db = InterruptPostgres();
         if (cancelLeavesATable)
             db.Execute(L"CREATE VIEW " + schema + L".kel_own_view AS SELECT * FROM " + schema + L".vq_obj_type");
         // Input is read in order: the refusal of the second line shows that
@@ -239,8 +243,8 @@ void InterruptCreateAtSeveralPoints(const StandForm& form, bool cancelLeavesATab
 
     {
         SCOPED_TRACE("its database session ended while writing the function sets");
-        TableLock lock(form, L"vq_meta_db_functions");
-        KelCommandTest::TypedSession create(CreateArguments(form));
+        CreationTableLock lock(form, L"vq_meta_db_functions");
+        KelCommandTest::TypedSession create(InterruptCreateArguments(form));
         lock.HoldOnceMade();
         lock.TerminateOthers();
         lock.Release();
@@ -253,8 +257,8 @@ void InterruptCreateAtSeveralPoints(const StandForm& form, bool cancelLeavesATab
 
     {
         SCOPED_TRACE("killed while writing the settings row");
-        TableLock lock(form, L"vq_meta");
-        std::optional<KelCommandTest::TypedSession> create(std::in_place, CreateArguments(form));
+        CreationTableLock lock(form, L"vq_meta");
+        std::optional<KelCommandTest::TypedSession> create(std::in_place, InterruptCreateArguments(form));
         lock.HoldOnceMade();
         create.reset();
         // The server would go on with the statement of a client gone.
