@@ -114,8 +114,14 @@ void MetadataRepositoryOperations::MarkCreationUnfinished()
     auto statement = m_connection.Connection()->CreateStatement();
     KEL_LOG(info) << "Marking the metadata repository as unfinished until its creation completes";
     statement->ExecDirect(L"CREATE TABLE " + marker + L" (mu_version INTEGER)" + m_connection.Terminator());
-    statement->ExecDirect(L"INSERT INTO " + marker + L" (mu_version) VALUES (" +
-                          std::to_wstring(m_suppliedMetaVersion) + L")" + m_connection.Terminator());
+    try {
+        statement->ExecDirect(L"INSERT INTO " + marker + L" (mu_version) VALUES (" +
+                              std::to_wstring(m_suppliedMetaVersion) + L")" + m_connection.Terminator());
+    } catch (const std::exception&) {
+        // Nothing else was made yet: the mark goes with the failure.
+        ExecuteSql(statement, L"DROP TABLE " + marker);
+        throw;
+    }
 }
 
 void MetadataRepositoryOperations::MarkCreationFinished()
