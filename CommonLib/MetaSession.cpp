@@ -21,6 +21,13 @@ MetaSessionValues g_values;
 
 constexpr const wchar_t* kUnusedCustomName = L"Unused";
 
+template <typename Value>
+Value SessionValue(Value MetaSessionValues::*field)
+{
+    std::lock_guard lock(g_mutex);
+    return g_values.*field;
+}
+
 constexpr struct {
     wchar_t first;
     wchar_t last;
@@ -80,38 +87,31 @@ MetaSessionValues GetMetaSessionValues()
 
 CString MetaDsn()
 {
-    std::lock_guard lock(g_mutex);
-    return g_values.dsn;
+    return SessionValue(&MetaSessionValues::dsn);
 }
 CString MetaUserName()
 {
-    std::lock_guard lock(g_mutex);
-    return g_values.userName;
+    return SessionValue(&MetaSessionValues::userName);
 }
 CString MetaPassword()
 {
-    std::lock_guard lock(g_mutex);
-    return g_values.password;
+    return SessionValue(&MetaSessionValues::password);
 }
 CString MetaDatabase()
 {
-    std::lock_guard lock(g_mutex);
-    return g_values.database;
+    return SessionValue(&MetaSessionValues::database);
 }
 CString MetaSchemaPrefix()
 {
-    std::lock_guard lock(g_mutex);
-    return g_values.schemaPrefix;
+    return SessionValue(&MetaSessionValues::schemaPrefix);
 }
 CString MetaVqUser()
 {
-    std::lock_guard lock(g_mutex);
-    return g_values.vqUser;
+    return SessionValue(&MetaSessionValues::vqUser);
 }
 int MetaArchitecture()
 {
-    std::lock_guard lock(g_mutex);
-    return g_values.architecture;
+    return SessionValue(&MetaSessionValues::architecture);
 }
 CString MetaStatementTerminator()
 {

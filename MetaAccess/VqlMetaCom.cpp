@@ -253,13 +253,13 @@ void CVqlMetaCom::WriteErrorRow(const CString& message)
     const CString why = lastError;
     RestoreErrorState(failure);
     if (!written)
-        MetaAccessLogError(L"The error could not be written to the work log (" + WithoutTrailingBlanks(why) +
-                           L"): " + WithoutTrailingBlanks(failure.error));
+        MetaAccessLogError(L"The error could not be written to the work log (" + WithoutTrailingBlanks(why) + L"): " +
+                           WithoutTrailingBlanks(failure.error));
 }
 
 CVqlMetaCom::ErrorState CVqlMetaCom::SaveErrorState() const
 {
-    return {lastReturnCode, lastSqlState,       lastDiagMessage, lastDiagLength,
+    return {lastReturnCode,  lastSqlState,       lastDiagMessage, lastDiagLength,
             lastNativeError, lastDiagReturnCode, lastError,       lastStatement};
 }
 

@@ -130,8 +130,8 @@ bool CVqlMetaCom::InsertAuditLog(const CString& status, const CString& text1, co
                                  int number3)
 {
     const CString call = L"VqWrkAudit(\t " + Argument(status, 1) + Argument(text1, 64) + Argument(text2, 64) + L" " +
-                         Number(number1) + L" ," + Argument(text3, 1024) + Argument(text4, 10) +
-                         Argument(text5, 1024) + L" " + Number(number2) + L" , " + Number(number3) + L" )";
+                         Number(number1) + L" ," + Argument(text3, 1024) + Argument(text4, 10) + Argument(text5, 1024) +
+                         L" " + Number(number2) + L" , " + Number(number3) + L" )";
     return RunWorkLogCall(call, L"Attempt to insert audit log has failed!\n");
 }
 
@@ -167,7 +167,7 @@ bool CVqlMetaCom::RunWorkLogCall(const CString& procedureAndArguments, const CSt
     const MetaSessionValues session = GetMetaSessionValues();
     const CString opening = session.rdbmsType == Rdbms::RdbmsTypeOracle     ? L"{?=call "
                             : session.rdbmsType == Rdbms::RdbmsTypeTeradata ? L"call "
-                                                                     : L"{call ";
+                                                                            : L"{call ";
     const CString closing = session.rdbmsType == Rdbms::RdbmsTypeTeradata ? L"" : L"}";
     const CString text = opening + session.schemaPrefix + procedureAndArguments + closing;
 

@@ -6,9 +6,11 @@
 #include <sqlext.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommonLib/MetaSession.h"
+#include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/RepositoryLog.h"
 #include "MetaAccess/VqlMetaCom.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
@@ -55,13 +57,12 @@ protected:
 
     void CaptureLog()
     {
-        KelCli::SetRepositoryLogHooks(
-            {[this](KelCli::RepositoryLogLevel level, const std::string& text) {
-                 if (level == KelCli::RepositoryLogLevel::Error)
-                     m_errors.push_back(text);
-             },
-             {},
-             {}});
+        KelCli::SetRepositoryLogHooks({[this](KelCli::RepositoryLogLevel level, const std::string& text) {
+                                           if (level == KelCli::RepositoryLogLevel::Error)
+                                               m_errors.push_back(text);
+                                       },
+                                       {},
+                                       {}});
     }
 
     // The statements without Oracle's session identifier calls.
@@ -72,6 +73,18 @@ protected:
             if (statement != kSessionIdentifier)
                 calls.push_back(statement);
         return calls;
+    }
+
+    // Runs a statement on a newly taken slot: the slot and the return code.
+    static std::pair<int, SQLRETURN> OpenAndRun(CVqlMetaCom& meta, const CString& sql)
+    {
+        int slot = -1;
+        SQLHENV environment = nullptr;
+        SQLHDBC connection = nullptr;
+        SQLHSTMT statement = nullptr;
+        EXPECT_TRUE(meta.OpenMetaStatement(slot, environment, connection, statement)) << meta.lastError;
+        std::u16string text = ToUtf16Units(sql);
+        return {slot, VqOdbc::SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS)};
     }
 
     std::vector<std::string> m_errors;
@@ -170,8 +183,9 @@ TEST_F(WorkLogSql, AMessageWhoseRowFailsStaysAsItWas)
     EXPECT_EQ(meta.lastError, L"Attempt to insert audit log has failed!\n");
     const Statements sent = sql.Statements();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1], L"call DW.VqWrkError(\t 'E','','', 0 ,'Attempt to insert audit log has failed!\n','5495',"
-                       L"'Procedure ''VqWrkAudit'' does not exist.', 0 , 0 ,'')");
+    EXPECT_EQ(sent[1],
+              L"call DW.VqWrkError(\t 'E','','', 0 ,'Attempt to insert audit log has failed!\n','5495',"
+              L"'Procedure ''VqWrkAudit'' does not exist.', 0 , 0 ,'')");
 }
 
 TEST_F(WorkLogSql, AReportedFailureKeepsItsMessageAndWritesOneErrorRow)
@@ -185,22 +199,16 @@ TEST_F(WorkLogSql, AReportedFailureKeepsItsMessageAndWritesOneErrorRow)
     meta.sequenceNumber = 7;
     meta.jobKey = 11;
     meta.taskKey = 12;
-    int slot = -1;
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
-    SQLHSTMT statement = nullptr;
-    ASSERT_TRUE(meta.OpenMetaStatement(slot, environment, connection, statement));
-    std::u16string text = u"SELECT broken";
-    const SQLRETURN code = VqOdbc::SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
-    EXPECT_TRUE(meta.ReportOdbcError(slot, code, L"SELECT broken", L"Unable to find it.\n", true, true, true, false,
-                                     true));
+    const auto [slot, code] = OpenAndRun(meta, L"SELECT broken");
+    EXPECT_TRUE(
+        meta.ReportOdbcError(slot, code, L"SELECT broken", L"Unable to find it.\n", true, true, true, false, true));
     EXPECT_EQ(meta.lastError, L"Unable to find it.\n Invalid object name 'broken'.");
     EXPECT_EQ(meta.lastStatement, L"SELECT broken");
     EXPECT_EQ(meta.lastNativeError, 208);
     EXPECT_EQ(meta.LastSqlState(), L"S0002") << "the state as the old error call gives it";
     EXPECT_FALSE(meta.inUse[static_cast<std::size_t>(slot)]) << "closed on error";
-    EXPECT_EQ(sql.Statements(),
-              (Statements{L"SELECT broken", L"{call dbo.VqWrkError(\t 'E','nightly','load', 7 ,'Unable to find it.\n',"
+    EXPECT_EQ(sql.Statements(), (Statements{L"SELECT broken",
+                                            L"{call dbo.VqWrkError(\t 'E','nightly','load', 7 ,'Unable to find it.\n',"
                                             L"'208','Invalid object name ''broken''.', 12 , 11 ,'')}"}));
 }
 
@@ -216,15 +224,9 @@ TEST_F(WorkLogSql, AnErrorRowThatFailsIsLoggedNotReported)
     CVqlMetaCom meta;
     std::vector<std::pair<CString, int>> notices;
     meta.messageCallback = [&](const CString& text, int level) { notices.emplace_back(text, level); };
-    int slot = -1;
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
-    SQLHSTMT statement = nullptr;
-    ASSERT_TRUE(meta.OpenMetaStatement(slot, environment, connection, statement));
-    std::u16string text = u"SELECT broken";
-    const SQLRETURN code = VqOdbc::SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
-    EXPECT_TRUE(meta.ReportOdbcError(slot, code, L"SELECT broken", L"Unable to read.\n", false, true, true, false,
-                                     true));
+    const auto [slot, code] = OpenAndRun(meta, L"SELECT broken");
+    EXPECT_TRUE(
+        meta.ReportOdbcError(slot, code, L"SELECT broken", L"Unable to read.\n", false, true, true, false, true));
     EXPECT_EQ(meta.lastError, L"Unable to read.\n");
     EXPECT_EQ(meta.lastStatement, L"SELECT broken");
     EXPECT_EQ(meta.lastNativeError, 942);
@@ -233,15 +235,17 @@ TEST_F(WorkLogSql, AnErrorRowThatFailsIsLoggedNotReported)
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], L"SELECT broken");
     EXPECT_EQ(calls[1].rfind(L"{?=call kel_user.VqWrkError(\t 'E','','', 0 ,'Unable to read.\n','942','", 0), 0u);
-    EXPECT_EQ(notices,
-              (std::vector<std::pair<CString, int>>{{L"Recursion error in error logging. Please contact support.", 2}}));
+    EXPECT_EQ(
+        notices,
+        (std::vector<std::pair<CString, int>>{{L"Recursion error in error logging. Please contact support.", 2}}));
     ASSERT_EQ(m_errors.size(), 2u);
     EXPECT_EQ(m_errors[0].rfind("Recursion error in error logging. Please contact support. Attempt to insert error "
                                 "log has failed!",
                                 0),
               0u);
-    EXPECT_EQ(m_errors[1], "The error could not be written to the work log (Attempt to insert error log has "
-                           "failed!): Unable to read.");
+    EXPECT_EQ(m_errors[1],
+              "The error could not be written to the work log (Attempt to insert error log has "
+              "failed!): Unable to read.");
     for (const bool taken : meta.inUse)
         EXPECT_FALSE(taken);
 }
@@ -252,18 +256,12 @@ TEST_F(WorkLogSql, WhatCountsAsAFailure)
     sql.When(L"SELECT nothing").Error("02000", L"No data", 100);
     StartSession(sql, kForms[0]);
     CVqlMetaCom meta;
-    int slot = -1;
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
-    SQLHSTMT statement = nullptr;
-    ASSERT_TRUE(meta.OpenMetaStatement(slot, environment, connection, statement));
+    const auto [slot, code] = OpenAndRun(meta, L"SELECT nothing");
     EXPECT_FALSE(meta.ReportOdbcError(slot, SQL_SUCCESS_WITH_INFO, L"s", L"m", true, true, true, false, true));
     EXPECT_EQ(meta.lastError, L"");
     EXPECT_FALSE(meta.ReportOdbcError(slot, SQL_ERROR, L"", L"m", true, true, true, false, false));
     EXPECT_EQ(meta.lastStatement, L"s") << "an empty statement keeps the last one";
     EXPECT_EQ(meta.lastReturnCode, SQL_ERROR);
-    std::u16string text = u"SELECT nothing";
-    const SQLRETURN code = VqOdbc::SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
     EXPECT_FALSE(meta.ReportOdbcError(slot, code, L"SELECT nothing", L"m", true, true, true, true, true));
     EXPECT_EQ(meta.lastNativeError, 100);
     EXPECT_TRUE(meta.inUse[static_cast<std::size_t>(slot)]) << "no failure: the slot stays taken";

@@ -58,9 +58,9 @@ protected:
         static std::once_flag registered;
         std::call_once(registered, [] { RegisterShmBackEnd(); });
         const Stand::StandInfo& stand = Stand::Stand();
-        m_repository = KelCli::ConnectToMetadataRepository(
-            Dsn(), stand.user, stand.password, Dsn() == Stand::kTeradataDsn ? stand.teradataDatabase : L"",
-            Architecture());
+        m_repository = KelCli::ConnectToMetadataRepository(Dsn(), stand.user, stand.password,
+                                                           Dsn() == Stand::kTeradataDsn ? stand.teradataDatabase : L"",
+                                                           Architecture());
         KelCli::SetRepositoryLogHooks({[this](KelCli::RepositoryLogLevel level, const std::string& text) {
                                            if (level == KelCli::RepositoryLogLevel::Error)
                                                m_errors.push_back(text);
@@ -87,8 +87,9 @@ protected:
     }
     std::vector<Stand::Row> SessionIdentifierCalls() const
     {
-        return Admin().Query(L"SELECT arguments FROM public.kel_stand_call WHERE name = "
-                             L"'DBMS_SESSION.set_identifier' ORDER BY id");
+        return Admin().Query(
+            L"SELECT arguments FROM public.kel_stand_call WHERE name = "
+            L"'DBMS_SESSION.set_identifier' ORDER BY id");
     }
 
     static Stand::OdbcConnection Admin()
@@ -187,8 +188,7 @@ TEST_P(MetaComStand, AWrongPasswordIsReportedWithTheDriversText)
                                  (Architecture() == 0 ? L"32" : L"64") +
                                  L"bit) -The error returned from the odbc connection attempt is:\n ";
         EXPECT_EQ(meta.lastError.substr(0, expected.size()), expected);
-        EXPECT_NE(meta.lastError.find(L"password authentication failed"), CString::npos)
-            << Utf16ToUtf8(meta.lastError);
+        EXPECT_NE(meta.lastError.find(L"password authentication failed"), CString::npos) << Utf16ToUtf8(meta.lastError);
         EXPECT_EQ(meta.lastStatement, L"Meta Connect");
         for (const bool used : meta.inUse)
             EXPECT_FALSE(used);
@@ -211,8 +211,9 @@ TEST_P(MetaComStand, AConnectionTheServerDroppedIsMadeAnew)
     // Every other connection to the database ends, as when the server
     // restarts.
     Stand::OdbcConnection admin = Admin();
-    admin.Query(L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
-                L"pid <> pg_backend_pid()");
+    admin.Query(
+        L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
+        L"pid <> pg_backend_pid()");
     for (int wait = 0; wait < 100; ++wait) {
         if (admin.Scalar(L"SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
                          L"pg_backend_pid()") == L"0")
@@ -232,13 +233,14 @@ TEST_P(MetaComStand, AConnectionTheServerDroppedIsMadeAnew)
 TEST_P(MetaComStand, TargetOperationsLendPooledConnections)
 {
     const Stand::StandInfo& stand = Stand::Stand();
-    Testing::DispatcherTargetOperations targets({{7, {Stand::kPostgresDsn, stand.user, stand.password, Architecture()}}});
+    Testing::DispatcherTargetOperations targets(
+        {{7, {Stand::kPostgresDsn, stand.user, stand.password, Architecture()}}});
     CVqlMetaCom meta;
     meta.targetOperations = &targets;
 
     Taken first;
-    ASSERT_TRUE(meta.targetOperations->AcquireConnection(7, first.slot, first.environment, first.connection,
-                                                         first.statement));
+    ASSERT_TRUE(
+        meta.targetOperations->AcquireConnection(7, first.slot, first.environment, first.connection, first.statement));
     EXPECT_FALSE(meta.targetOperations->CheckOdbcResult(first.slot, Execute(first.statement, L"SELECT 1"), L"SELECT 1",
                                                         L"Unable to run.\n", true, true, true, false, true));
     meta.targetOperations->ReleaseConnection(first.slot);

@@ -11,9 +11,7 @@ namespace Orvalin::Testing {
 
 using namespace VqOdbc;
 
-DispatcherTargetOperations::DispatcherTargetOperations(std::map<int, Target> targets) : m_targets(std::move(targets))
-{
-}
+DispatcherTargetOperations::DispatcherTargetOperations(std::map<int, Target> targets) : m_targets(std::move(targets)) {}
 
 DispatcherTargetOperations::~DispatcherTargetOperations()
 {
@@ -48,10 +46,9 @@ bool DispatcherTargetOperations::AcquireConnection(int connectionKey, int& slot,
         std::u16string dsn = ToUtf16Units(target->second.dsn);
         std::u16string user = ToUtf16Units(target->second.user);
         std::u16string password = ToUtf16Units(target->second.password);
-        const SQLRETURN code = SQLConnectArchW(fresh.connection, reinterpret_cast<SQLWCHAR*>(dsn.data()),
-                                               reinterpret_cast<SQLWCHAR*>(user.data()),
-                                               reinterpret_cast<SQLWCHAR*>(password.data()),
-                                               target->second.architecture);
+        const SQLRETURN code = SQLConnectArchW(
+            fresh.connection, reinterpret_cast<SQLWCHAR*>(dsn.data()), reinterpret_cast<SQLWCHAR*>(user.data()),
+            reinterpret_cast<SQLWCHAR*>(password.data()), target->second.architecture);
         if (code != SQL_SUCCESS && code != SQL_SUCCESS_WITH_INFO) {
             lastError = L"Unable to connect to " + target->second.dsn;
             SQLFreeConnect(fresh.connection);

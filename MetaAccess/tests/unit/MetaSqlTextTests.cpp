@@ -82,10 +82,10 @@ TEST_F(MetaSqlText, TablePlaceholdersNameTheObjectTypesMetadataTables)
     StartSession(5, L"KEL.");
     EXPECT_EQ(ResolveMetaTablePlaceholders(L"SELECT %VQCOALESCE%(vq_ZA_name, 'x') FROM vq_ZAAA_tab", 9, L"TABLE"),
               L"SELECT nvl(at_name, 'x') FROM KEL.vq_agg_tab");
-    EXPECT_EQ(ResolveMetaTableAndColumnPlaceholders(
-                  L"SELECT vq_ZA_name, vq_ZB_col_name, %VQNOW% FROM vq_ZAAA_tab, vq_ZBBB_col", 26, L"TABLE", 27,
-                  L"COLUMN"),
-              L"SELECT ot_name, nc_col_name, sysdate FROM KEL.vq_ods_tab, KEL.vq_normal_col");
+    EXPECT_EQ(
+        ResolveMetaTableAndColumnPlaceholders(
+            L"SELECT vq_ZA_name, vq_ZB_col_name, %VQNOW% FROM vq_ZAAA_tab, vq_ZBBB_col", 26, L"TABLE", 27, L"COLUMN"),
+        L"SELECT ot_name, nc_col_name, sysdate FROM KEL.vq_ods_tab, KEL.vq_normal_col");
 }
 
 TEST_F(MetaSqlText, ColumnsAMetadataTableLacksAreBlanked)

@@ -59,8 +59,7 @@ TEST(VqlRecords, ANewColumnListHoldsEmptyEntriesOnTheHeap)
         EXPECT_EQ(column, empty);
     EXPECT_EQ(empty.colKey, 0);
     EXPECT_FALSE(empty.compress || empty.additive || empty.eul || empty.artificialKey || empty.partitionColumn);
-    EXPECT_EQ(empty.joinKind + empty.joinKindAsRead + empty.clusterOrder + empty.clusterSortOrder + empty.skewOrder,
-              0);
+    EXPECT_EQ(empty.joinKind + empty.joinKindAsRead + empty.clusterOrder + empty.clusterSortOrder + empty.skewOrder, 0);
 }
 
 }  // namespace
