@@ -418,8 +418,7 @@ ServiceProcessHandle StartServiceProcess(const std::wstring& commandLine, const 
     child->StartPump(std::move(callback));
     const FirstLine first = ReadFirstLine(output.read.Get(), firstLineTimeoutMs);
     if (first.timedOut) {
-        const std::string failure =
-            "The service did not answer within " + std::to_string(firstLineTimeoutMs) + " ms";
+        const std::string failure = "The service did not answer within " + std::to_string(firstLineTimeoutMs) + " ms";
         LogProcessEvent(ProcessLogLevel::Error, "StartServiceProcess: [" + std::to_string(pid) + "] " + failure);
         child->Terminate();
         throw std::runtime_error(failure);

@@ -9,22 +9,22 @@ namespace Orvalin {
 const wchar_t* ChangeTypeName(ChangeType type)
 {
     switch (type) {
-    case ChangeType::TableCreation:
-        return L"TableCreation";
-    case ChangeType::TableAdditionalInformationChange:
-        return L"TableAdditionalInformationChange";
-    case ChangeType::ColumnOrderChange:
-        return L"ColumnOrderChange";
-    case ChangeType::ColumnDeletion:
-        return L"ColumnDeletion";
-    case ChangeType::ColumnAddition:
-        return L"ColumnAddition";
-    case ChangeType::ColumnNameChange:
-        return L"ColumnNameChange";
-    case ChangeType::ColumnDataTypeChange:
-        return L"ColumnDataTypeChange";
-    case ChangeType::ColumnAdditionalInformationChange:
-        return L"ColumnAdditionalInformationChange";
+        case ChangeType::TableCreation:
+            return L"TableCreation";
+        case ChangeType::TableAdditionalInformationChange:
+            return L"TableAdditionalInformationChange";
+        case ChangeType::ColumnOrderChange:
+            return L"ColumnOrderChange";
+        case ChangeType::ColumnDeletion:
+            return L"ColumnDeletion";
+        case ChangeType::ColumnAddition:
+            return L"ColumnAddition";
+        case ChangeType::ColumnNameChange:
+            return L"ColumnNameChange";
+        case ChangeType::ColumnDataTypeChange:
+            return L"ColumnDataTypeChange";
+        case ChangeType::ColumnAdditionalInformationChange:
+            return L"ColumnAdditionalInformationChange";
     }
     throw std::out_of_range("Invalid change type enum");
 }

@@ -52,9 +52,8 @@ TEST(MetadataJson, EachChangeNamesItsKindByReferenceAndCarriesItsData)
          R"({"changeType":{"_REF":"/Types/ChangeType/ColumnDeletion"},"data":{"columnName":"OLD"}})"},
         {ColumnAddition{L"ID"},
          R"({"changeType":{"_REF":"/Types/ChangeType/ColumnAddition"},"data":{"columnName":"ID"}})"},
-        {ColumnNameChange{L"NAME", L"NAM"},
-         R"({"changeType":{"_REF":"/Types/ChangeType/ColumnNameChange"},)"
-         R"("data":{"actualColumnName":"NAM","columnName":"NAME"}})"},
+        {ColumnNameChange{L"NAME", L"NAM"}, R"({"changeType":{"_REF":"/Types/ChangeType/ColumnNameChange"},)"
+                                            R"("data":{"actualColumnName":"NAM","columnName":"NAME"}})"},
         {ColumnDataTypeChange{L"NAME", L"VARCHAR(20)", L"VARCHAR(10)"},
          R"({"changeType":{"_REF":"/Types/ChangeType/ColumnDataTypeChange"},)"
          R"j("data":{"actualDataType":"VARCHAR(10)","columnName":"NAME","dataType":"VARCHAR(20)"}})j"},
