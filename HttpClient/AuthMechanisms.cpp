@@ -59,14 +59,12 @@ bool SharedSecretAuthMechanism::Validate(const web::http::http_request&, web::ht
     return true;
 }
 
-void BearerTokenAuthMechanism::Apply(web::http::http_request& request, const web::uri&,
-                                     const web::json::value&) const
+void BearerTokenAuthMechanism::Apply(web::http::http_request& request, const web::uri&, const web::json::value&) const
 {
     request.headers()["Authorization"] = "Bearer " + Utf16ToUtf8(m_token);
 }
 
-bool BearerTokenAuthMechanism::Validate(const web::http::http_request& request,
-                                        web::http::http_response& reply) const
+bool BearerTokenAuthMechanism::Validate(const web::http::http_request& request, web::http::http_response& reply) const
 {
     if (m_token.empty())
         return true;

@@ -31,8 +31,7 @@ class SharedSecretAuthMechanism : public AuthMechanism {
 public:
     explicit SharedSecretAuthMechanism(SharedSecret secret) : m_secret(std::move(secret)) {}
 
-    void Apply(web::http::http_request& request, const web::uri& baseUri,
-               const web::json::value& body) const override;
+    void Apply(web::http::http_request& request, const web::uri& baseUri, const web::json::value& body) const override;
     // Always true: the program only sends.
     bool Validate(const web::http::http_request& request, web::http::http_response& reply) const override;
 
@@ -45,8 +44,7 @@ public:
     explicit BearerTokenAuthMechanism(std::wstring token) : m_token(std::move(token)) {}
 
     // Sets "Authorization" to "Bearer " and the token, replacing any value.
-    void Apply(web::http::http_request& request, const web::uri& baseUri,
-               const web::json::value& body) const override;
+    void Apply(web::http::http_request& request, const web::uri& baseUri, const web::json::value& body) const override;
     // Accepts everything when the token is empty; otherwise the header must
     // be "Bearer" (in that case), one space and exactly the token. A refusal
     // fills the reply (ReplyUnauthorized) with "Missing Authorization

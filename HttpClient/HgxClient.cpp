@@ -49,9 +49,8 @@ void Client::SetSharedSecret(const HttpClient::SharedSecret& secret)
 }
 
 template <typename T>
-std::future<T> Client::Invoke(const wchar_t* method, const std::vector<std::string>& segments,
-                              const std::string& query, const web::json::value& body,
-                              const std::string& operation) const
+std::future<T> Client::Invoke(const wchar_t* method, const std::vector<std::string>& segments, const std::string& query,
+                              const web::json::value& body, const std::string& operation) const
 {
     if (!IsSafeAddressPart(m_host, true) || !IsSafeAddressPart(m_contextPath, false))
         throw HttpClient::LocalException(operation, "Invalid adapter address", "");
@@ -97,8 +96,7 @@ std::future<Response> Client::GetJobStatus(int64_t runId) const
     return Invoke<Response>(L"GET", {"task", std::to_string(runId)}, "", web::json::value::null(), "get job status");
 }
 
-std::future<Response> Client::InvokeJob(int32_t objectId, int32_t actionType, int32_t sequenceId,
-                                        int32_t taskId) const
+std::future<Response> Client::InvokeJob(int32_t objectId, int32_t actionType, int32_t sequenceId, int32_t taskId) const
 {
     web::json::value body = web::json::value::object();
     body["objectId"] = web::json::value::number(objectId);

@@ -16,7 +16,8 @@ using MetadataModel::MakeReference;
 
 web::json::value SettingsReference(char operationType)
 {
-    return MakeReference({L"table", L"codeGenSettings", std::wstring(1, static_cast<wchar_t>(static_cast<unsigned char>(operationType)))});
+    return MakeReference({L"table", L"codeGenSettings",
+                          std::wstring(1, static_cast<wchar_t>(static_cast<unsigned char>(operationType)))});
 }
 
 struct RequestMembers {
@@ -86,8 +87,8 @@ std::future<EvaluateResult> Client::Evaluate(const std::string& templateName, co
 {
     if (!m_connection)
         throw HttpClient::LocalException("evaluate", "Not connected to service", "");
-    return InvokeRequest(*m_connection, m_factory, L"POST", web::uri("evaluate"),
-                         BuildEvaluateBody(templateName, data), "evaluate");
+    return InvokeRequest(*m_connection, m_factory, L"POST", web::uri("evaluate"), BuildEvaluateBody(templateName, data),
+                         "evaluate");
 }
 
 std::string Client::TakeOutput()

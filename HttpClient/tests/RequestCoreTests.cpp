@@ -16,19 +16,20 @@
 namespace Orvalin::HttpClient {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::StartsWith;
-using Testing::Caught;
-using Testing::FailureOf;
-using Testing::Raw;
 using Orvalin::Testing::ServiceScript;
 using Orvalin::Testing::StandInAdapter;
+using Testing::Caught;
+using Testing::FailureOf;
+using ::testing::HasSubstr;
+using Testing::Raw;
+using ::testing::StartsWith;
 
 const SharedSecretAuthMechanism kUnsigned(SharedSecret{});
 
 std::future<Raw> Request(const StandInAdapter& service, const std::wstring& method, const std::string& target,
                          const web::json::value& body = web::json::value::null(),
-                         const AuthMechanism& mechanism = kUnsigned, const ClientFactory& factory = CreateRealHttpClient)
+                         const AuthMechanism& mechanism = kUnsigned,
+                         const ClientFactory& factory = CreateRealHttpClient)
 {
     return InvokeRequest<Raw>(web::uri(service.BaseUrl()), mechanism, factory, method, web::uri(target), body, "probe");
 }

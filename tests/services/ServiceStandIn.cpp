@@ -226,26 +226,26 @@ public:
             }
             const char escaped = Next();
             switch (escaped) {
-            case 'b':
-                text.push_back('\b');
-                break;
-            case 'f':
-                text.push_back('\f');
-                break;
-            case 'n':
-                text.push_back('\n');
-                break;
-            case 'r':
-                text.push_back('\r');
-                break;
-            case 't':
-                text.push_back('\t');
-                break;
-            case 'u':
-                Utf8(CodePoint(), text);
-                break;
-            default:
-                text.push_back(escaped);
+                case 'b':
+                    text.push_back('\b');
+                    break;
+                case 'f':
+                    text.push_back('\f');
+                    break;
+                case 'n':
+                    text.push_back('\n');
+                    break;
+                case 'r':
+                    text.push_back('\r');
+                    break;
+                case 't':
+                    text.push_back('\t');
+                    break;
+                case 'u':
+                    Utf8(CodePoint(), text);
+                    break;
+                default:
+                    text.push_back(escaped);
             }
         }
     }
@@ -363,8 +363,8 @@ std::string Base64(const unsigned char* bytes, unsigned count)
 // request reached, a NUL byte and the body.
 std::string ExpectedSignature(const http::request<http::string_body>& request)
 {
-    const std::string message = "http://" + std::string(request[http::field::host]) +
-                                std::string(request.target()) + std::string(1, '\0') + request.body();
+    const std::string message = "http://" + std::string(request[http::field::host]) + std::string(request.target()) +
+                                std::string(1, '\0') + request.body();
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned length = 0;
     const std::string& key = *g_settings.secret;
@@ -397,9 +397,9 @@ void LogRequest(const http::request<http::string_body>& request)
 
 ScriptedReply Refusal(const std::string& message, const std::string& developerMessage)
 {
-    return ScriptedReply{401, "Unauthorized", std::string("application/json"),
-                         R"({"developerMessage":")" + developerMessage + R"(","message":")" + message +
-                             R"(","status":401})"};
+    return ScriptedReply{
+        401, "Unauthorized", std::string("application/json"),
+        R"({"developerMessage":")" + developerMessage + R"(","message":")" + message + R"(","status":401})"};
 }
 
 ScriptedReply Evaluate(const std::string& body)

@@ -106,7 +106,8 @@ std::string ReadFirstLine(int fd)
     std::string line;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd ready{fd, POLLIN, 0};
         if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) == 0)
             throw std::runtime_error("the stand-in service wrote no first line");
@@ -163,8 +164,8 @@ std::optional<std::string> ReceivedRequest::Header(std::string_view name) const
 
 std::size_t ReceivedRequest::HeaderCount(std::string_view name) const
 {
-    return static_cast<std::size_t>(
-        std::count_if(headers.begin(), headers.end(), [&](const auto& header) { return SameName(header.first, name); }));
+    return static_cast<std::size_t>(std::count_if(headers.begin(), headers.end(),
+                                                  [&](const auto& header) { return SameName(header.first, name); }));
 }
 
 std::vector<ReceivedRequest> ReadReceivedRequests(const fs::path& folder)
