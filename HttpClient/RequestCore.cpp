@@ -62,7 +62,7 @@ pplx::task<ResponseData> InvokeRequestTask(const web::uri& baseUri, const AuthMe
         const std::unique_ptr<detail::HttpClient> client = factory(baseUri);
         if (!client)
             throw std::runtime_error("The client factory made no client");
-        web::http::http_request request(Utf16ToUtf8(method));
+        web::http::http_request request = detail::NewHttpRequest(method);
         request.set_request_uri(requestUri);
         request.headers().add("Accept", "application/json");
         mechanism.Apply(request, baseUri, body);

@@ -97,6 +97,9 @@ ErrorData ExtractErrorData(const ResponseData& reply);
 
 namespace detail {
 
+// A request of the HTTP library with the method (NewHttpRequest.cpp).
+web::http::http_request NewHttpRequest(const std::wstring& method);
+
 // Gives the message the bytes as its body, with the content type and their
 // length. The library's own way from a text reads the text's bytes through a
 // stream of another character type, which the sanitizers rightly refuse.

@@ -16,10 +16,10 @@
 namespace Orvalin::HttpClient {
 namespace {
 
-using ::testing::EndsWith;
-using Testing::Caught;
 using Orvalin::Testing::ServiceScript;
 using Orvalin::Testing::StandInAdapter;
+using Testing::Caught;
+using ::testing::EndsWith;
 
 TEST(SharedSecret, TheMacIsHmacSha256InBase64)
 {
@@ -44,10 +44,13 @@ TEST(SharedSecret, TheHeaderSignsTheUriANulByteAndTheBodyBytes)
          L"http://127.0.0.1:8080/hgx/rest/v1/object/42/ddl/DROP",
          nullptr,
          L"VQL-SharedSecret-v1 SecretType=Metadata, SecretId=7, HMAC=\"g2p6EyW8h+o+cnjldmuBrXBWAKzCCaaaYHah1dNxtbc=\""},
-        {{-12, std::string("\0\xff\x10" "binary", 9)},
+        {{-12, std::string("\0\xff\x10"
+                           "binary",
+                           9)},
          L"http://adapter:9090/rest/v1/task",
          R"({"taskId":4,"sequenceId":3,"objectId":1,"actionType":2})",
-         L"VQL-SharedSecret-v1 SecretType=Metadata, SecretId=-12, HMAC=\"hBi7PdKtNrk5mwdLY/ospM9R8TuJEhHvwh0UGcqDMJE=\""},
+         L"VQL-SharedSecret-v1 SecretType=Metadata, SecretId=-12, "
+         L"HMAC=\"hBi7PdKtNrk5mwdLY/ospM9R8TuJEhHvwh0UGcqDMJE=\""},
         {{0, std::string(100, 'k')},
          L"http://h:1/x/rest/v1/object/5/ddl/CREATE?tokens=true&columnsOnly=false",
          nullptr,
@@ -69,7 +72,8 @@ TEST(SharedSecret, TheHeaderSignsTheUriANulByteAndTheBodyBytes)
 
 TEST(SharedSecret, TheStandInAdapterAcceptsEverySignedRequestAndRefusesAnyOther)
 {
-    const std::string task = R"({"actionType":2,"objectId":1,"runId":9,"sequenceId":3,"taskId":4,"taskStatus":"QUEUED"})";
+    const std::string task =
+        R"({"actionType":2,"objectId":1,"runId":9,"sequenceId":3,"taskId":4,"taskStatus":"QUEUED"})";
     ServiceScript script;
     script.On("GET", "/hgx/rest/v1/object/42/ddl/COMMENT", 200, "OK", "application/json", "[]")
         .On("GET", "/hgx/rest/v1/object/42/ddl/CREATE", 200, "OK", "application/json", "[]")
@@ -107,10 +111,11 @@ TEST(SharedSecret, TheStandInAdapterAcceptsEverySignedRequestAndRefusesAnyOther)
     EXPECT_EQ(requests[1].HeaderCount("Authorization"), 0u) << "an empty secret signs nothing";
     for (std::size_t i = 2; i < 7; ++i) {
         EXPECT_EQ(requests[i].HeaderCount("Authorization"), 1u);
-        EXPECT_EQ(requests[i].Header("Authorization"),
-                  Utf16ToUtf8(BuildSharedSecretHeader(
-                      secret, Utf8ToUtf16("http://127.0.0.1:" + std::to_string(adapter.Port()) + requests[i].target),
-                      requests[i].body.empty() ? web::json::value::null() : web::json::value::parse(requests[i].body))));
+        EXPECT_EQ(
+            requests[i].Header("Authorization"),
+            Utf16ToUtf8(BuildSharedSecretHeader(
+                secret, Utf8ToUtf16("http://127.0.0.1:" + std::to_string(adapter.Port()) + requests[i].target),
+                requests[i].body.empty() ? web::json::value::null() : web::json::value::parse(requests[i].body))));
     }
 }
 
@@ -127,8 +132,8 @@ TEST(BearerToken, TheTokenGoesOutInPlaceOfAnyAuthorizationBefore)
 TEST(BearerToken, AnIncomingRequestNeedsTheSchemeAndExactlyTheToken)
 {
     struct Case {
-        const char* header;  // nullptr: none
-        const char* refusal; // nullptr: accepted
+        const char* header;   // nullptr: none
+        const char* refusal;  // nullptr: accepted
     };
     const std::vector<Case> cases = {
         {"Bearer t0ken-42", nullptr},

@@ -13,13 +13,13 @@
 namespace Orvalin::HGX {
 namespace {
 
-using ::testing::StartsWith;
 using HttpClient::LocalException;
 using HttpClient::RemoteException;
 using HttpClient::Testing::Caught;
 using HttpClient::Testing::FailureOf;
 using Testing::ServiceScript;
 using Testing::StandInAdapter;
+using ::testing::StartsWith;
 
 TEST(HgxClient, EachRequestReachesItsPathWithItsMethodQueryAndBody)
 {
@@ -112,8 +112,9 @@ TEST(HgxClient, TaskRepliesGiveTheTaskStateInTurnAsTheServiceReportsIt)
     ServiceScript script;
     for (const std::string& poll : polls)
         script.On("GET", "/hgx/rest/v1/task/7", 200, "OK", "application/json", poll);
-    script.On("GET", "/hgx/rest/v1/task/8", 200, "OK", "application/json",
-              R"({"runId":8,"sequenceId":3,"taskId":4,"actionType":2,"objectId":1})")
+    script
+        .On("GET", "/hgx/rest/v1/task/8", 200, "OK", "application/json",
+            R"({"runId":8,"sequenceId":3,"taskId":4,"actionType":2,"objectId":1})")
         .On("GET", "/hgx/rest/v1/task/9", 200, "OK", "application/json",
             R"({"taskStatus":"DONE","runId":9,"sequenceId":3,"taskId":4,"actionType":2,"objectId":1,)"
             R"("messages":[{"messageText":"no time","messageStatus":"I"}]})")
@@ -136,7 +137,9 @@ TEST(HgxClient, TaskRepliesGiveTheTaskStateInTurnAsTheServiceReportsIt)
     EXPECT_EQ(last.messages[0].messageTimestamp, "2024-01-02 03:04:05");
     EXPECT_EQ(last.messages[0].messageText, "Started");
     EXPECT_EQ(last.messages[0].messageStatus, "I");
-    EXPECT_EQ(last.messages[1].messageText, "\xC3\x9Cn\xC3\xAF" "code");
+    EXPECT_EQ(last.messages[1].messageText,
+              "\xC3\x9Cn\xC3\xAF"
+              "code");
     EXPECT_EQ(client.GetJobStatus(7).get().taskStatus, "DONE") << "the last reply again";
 
     for (const int64_t runId : {8, 9, 10}) {
@@ -152,8 +155,9 @@ TEST(HgxClient, TheServicesFailuresCarryItsStatusAndTexts)
     script.On("POST", "/hgx/rest/v1/task", 409, "Conflict", "application/json",
               R"({"status":409,"message":"The job runs already","developerMessage":"task 4 of sequence 3"})");
     StandInAdapter adapter(script);
-    const RemoteException failure =
-        Caught<RemoteException>([&] { Client({"127.0.0.1", adapter.Port(), "hgx"}).InvokeJob(1, 2, 3, 4).get(); });
+    const RemoteException failure = Caught<RemoteException>([&] {
+        Client({"127.0.0.1", adapter.Port(), "hgx"}).InvokeJob(1, 2, 3, 4).get();
+    });
     EXPECT_STREQ(failure.what(), "invoke job: The job runs already");
     EXPECT_EQ(failure.Status(), 409);
     EXPECT_EQ(failure.DeveloperMessage(), "task 4 of sequence 3");
@@ -174,10 +178,10 @@ TEST(HgxClient, AnAddressThatWouldLeadElsewhereIsRefusedBeforeAnythingIsSent)
         std::string contextPath;
     };
     const std::vector<Case> refused = {
-        {"127.0.0.1", "hgx?x=1"},     {"127.0.0.1", "hgx#top"},       {"127.0.0.1", "user@hgx"},
-        {"127.0.0.1", "h gx"},        {"127.0.0.1", "hgx\r\nX: 1"},   {"127.0.0.1", std::string("h\0x", 3)},
-        {"127.0.0.1", "hgx\x7f"},     {"127.0.0.1/evil", "hgx"},      {"evil@127.0.0.1", "hgx"},
-        {"127.0.0.1?", "hgx"},        {"127.0.0.1#", "hgx"},          {"127.0.0.1 ", "hgx"},
+        {"127.0.0.1", "hgx?x=1"}, {"127.0.0.1", "hgx#top"},     {"127.0.0.1", "user@hgx"},
+        {"127.0.0.1", "h gx"},    {"127.0.0.1", "hgx\r\nX: 1"}, {"127.0.0.1", std::string("h\0x", 3)},
+        {"127.0.0.1", "hgx\x7f"}, {"127.0.0.1/evil", "hgx"},    {"evil@127.0.0.1", "hgx"},
+        {"127.0.0.1?", "hgx"},    {"127.0.0.1#", "hgx"},        {"127.0.0.1 ", "hgx"},
         {"127.0.0.1\t", "hgx"},
     };
     for (const Case& c : refused) {

@@ -20,15 +20,15 @@ namespace Orvalin::TemplateEngine {
 namespace {
 
 using namespace std::chrono_literals;
-using ::testing::HasSubstr;
-using ::testing::Not;
-using ::testing::StartsWith;
 using HttpClient::LocalException;
 using HttpClient::RemoteException;
 using HttpClient::Testing::Caught;
 using HttpClient::Testing::FailureOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using Testing::ServiceScript;
 using Testing::StandInOperatorSettings;
+using ::testing::StartsWith;
 
 std::mutex g_logMutex;
 std::vector<std::string> g_log;
@@ -89,9 +89,8 @@ TEST_F(TemplateEngineClient, TheBodyNamesTheTemplateAndReferencesWhatTheEngineRe
         {ProcedureRequest{'3', 5, 69, "Load Sales"},
          R"({"env":null,"options":{"_REF":"/options"},"procedureName":"Load Sales",)"
          R"("settings":{"_REF":"/table/codeGenSettings/3"},"table":{"_REF":"/sourceMappingsById/5"}})"},
-        {AlterDdlRequest{8, 5, {}},
-         R"({"actualTable":null,"changes":[],"env":null,"options":{"_REF":"/options"},)"
-         R"("table":{"_REF":"/objectsById/8"}})"},
+        {AlterDdlRequest{8, 5, {}}, R"({"actualTable":null,"changes":[],"env":null,"options":{"_REF":"/options"},)"
+                                    R"("table":{"_REF":"/objectsById/8"}})"},
         {AlterDdlRequest{8, 5, compared},
          R"({"actualTable":{"additionalInformation":[],"catalog":"","columns":[{"additionalInformation":[],)"
          R"("dataType":"INT","name":"ID"}],"name":"T","schema":"dbo"},"changes":[{"changeType":{"_REF":)"
@@ -104,9 +103,9 @@ TEST_F(TemplateEngineClient, TheBodyNamesTheTemplateAndReferencesWhatTheEngineRe
     client.Connect(Repository(), 3, LogChannelAction::Capture);
     for (const Case& c : cases) {
         const std::string name = "Tmpl \"" + std::to_string(c.data.index()) + "\" é";
-        EXPECT_EQ(BuildEvaluateBody(name, c.data).serialize(),
-                  R"({"initial_data":)" + c.initialData + R"(,"template_name":"Tmpl \")" +
-                      std::to_string(c.data.index()) + "\\\" \xC3\xA9\"}");
+        EXPECT_EQ(BuildEvaluateBody(name, c.data).serialize(), R"({"initial_data":)" + c.initialData +
+                                                                   R"(,"template_name":"Tmpl \")" +
+                                                                   std::to_string(c.data.index()) + "\\\" \xC3\xA9\"}");
         // The stand-in answers with the name and the initial data as received.
         EXPECT_EQ(client.Evaluate(name, c.data).get().text, name + "\n" + c.initialData);
     }
@@ -138,15 +137,15 @@ TEST_F(TemplateEngineClient, TheServiceStartsWithTheFirstRequestAndItsOutputIsCa
                       R"({"status":422,"message":"Unknown token","developerMessage":"line 3"})");
     StandInOperatorSettings settings(script);
     Client client;
-    EXPECT_EQ(FailureOf([&] { client.Evaluate("t", ObjectRequest{1, 5, '1'}); }),
-              "evaluate: Not connected to service");
+    EXPECT_EQ(FailureOf([&] { client.Evaluate("t", ObjectRequest{1, 5, '1'}); }), "evaluate: Not connected to service");
     client.Connect(Repository(), 3, LogChannelAction::Capture);
     EXPECT_TRUE(settings.Requests().empty());
     EXPECT_EQ(client.TakeOutput(), "");
 
     EXPECT_EQ(client.Evaluate("first", ObjectRequest{1, 5, '1'}).get().text.substr(0, 6), "first\n");
-    const RemoteException failure =
-        Caught<RemoteException>([&] { client.Evaluate("broken", ObjectRequest{1, 5, '1'}).get(); });
+    const RemoteException failure = Caught<RemoteException>([&] {
+        client.Evaluate("broken", ObjectRequest{1, 5, '1'}).get();
+    });
     EXPECT_STREQ(failure.what(), "evaluate: Unknown token");
     EXPECT_EQ(failure.Status(), 422);
     EXPECT_EQ(failure.DeveloperMessage(), "line 3");
@@ -171,7 +170,9 @@ TEST_F(TemplateEngineClient, AServiceThatNeverAnswersFailsTheRequestAfter10000Mi
     Client client;
     client.Connect(Repository(), 3, LogChannelAction::Capture);
     const auto begun = std::chrono::steady_clock::now();
-    EXPECT_EQ(FailureOf([&] { client.Evaluate("t", ObjectRequest{1, 5, '1'}); }),
+    EXPECT_EQ(FailureOf([&] {
+                  client.Evaluate("t", ObjectRequest{1, 5, '1'});
+              }),
               "The service did not answer within 10000 ms");
     const auto took = std::chrono::steady_clock::now() - begun;
     EXPECT_GE(took, 10s);

@@ -267,7 +267,10 @@ StandInOperatorSettings::StandInOperatorSettings(const ServiceScript& script, bo
     script.WriteTo(m_folder / "script");
     const char* path = std::getenv("PATH");
     m_path = path != nullptr ? path : "";
-    ::setenv("PATH", (std::string(KEL_SERVICE_STAND_IN_OPERATOR_FOLDER) + ":" + m_path).c_str(), 1);
+    std::string searched = KEL_SERVICE_STAND_IN_OPERATOR_FOLDER;
+    searched += ":";
+    searched += m_path;
+    ::setenv("PATH", searched.c_str(), 1);
     ::setenv("KEL_STAND_IN_SCRIPT", (m_folder / "script").c_str(), 1);
     ::setenv("KEL_STAND_IN_LOG", (m_folder / "log").c_str(), 1);
     if (silent)
