@@ -45,12 +45,19 @@ void ClientRoundTrips(benchmark::State& state)
 void CurlRoundTrips(benchmark::State& state)
 {
     const std::string url = "http://127.0.0.1:" + std::to_string(g_adapter->Port()) + DropPath;
-    const std::string authorization =
-        "Authorization: " +
-        Utf16ToUtf8(HttpClient::BuildSharedSecretHeader(Secret, Utf8ToUtf16(url), web::json::value::null()));
-    std::vector<std::string> arguments = {"curl", "--silent", "--fail", "--output", "/dev/null",
-                                          "-H",   "Connection: close", "-H", "Accept: application/json",
-                                          "-H",   authorization};
+    const std::string authorization = "Authorization: " + Utf16ToUtf8(HttpClient::BuildSharedSecretHeader(
+                                                              Secret, Utf8ToUtf16(url), web::json::value::null()));
+    std::vector<std::string> arguments = {"curl",
+                                          "--silent",
+                                          "--fail",
+                                          "--output",
+                                          "/dev/null",
+                                          "-H",
+                                          "Connection: close",
+                                          "-H",
+                                          "Accept: application/json",
+                                          "-H",
+                                          authorization};
     for (int i = 0; i < RequestCount; ++i) {
         // Each URL writes to an output of its own.
         if (i > 0) {
@@ -106,6 +113,7 @@ int main(int argc, char** argv)
     if (client == reporter.times.end() || curl == reporter.times.end())
         return 0;
     const double ratio = client->second / curl->second;
-    std::printf("adapter client / curl, %d signed requests each: %.2f (at most %.1f)\n", RequestCount, ratio, MostRatio);
+    std::printf("adapter client / curl, %d signed requests each: %.2f (at most %.1f)\n", RequestCount, ratio,
+                MostRatio);
     return ratio <= MostRatio ? 0 : 1;
 }
