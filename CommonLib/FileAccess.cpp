@@ -146,6 +146,28 @@ std::string ReadCheckedFile(const fs::path& path, const FileReadTexts& texts)
     return content;
 }
 
+std::optional<std::string> ReadWholeFile(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[8192];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return ok ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
+}
+
 // ---------------------------------------------------------------- writing
 
 AtomicFileWriter::AtomicFileWriter(fs::path path, FileWriteOptions options)

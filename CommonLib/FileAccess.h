@@ -50,6 +50,9 @@ struct FileReadTexts {
 // "status" when its status cannot be read.
 std::string ReadCheckedFile(const std::filesystem::path& path, const FileReadTexts& texts);
 
+// A file's bytes as they are; nothing when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+
 // ---------------------------------------------------------------- writing
 
 // What a write does with a file already at its path.

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/PrivateTemporaryFolder.h"
 #include "CommonLib/TextConversion.h"
 
@@ -33,7 +34,7 @@ ImportCopies::~ImportCopies()
 std::wstring ImportCopies::Copy(const std::wstring& source, const std::wstring& fileName)
 {
     const fs::path copy = m_folder / fs::path(Utf16ToUtf8(fileName)).filename();
-    fs::copy_file(fs::path(Utf16ToUtf8(source)), copy, fs::copy_options::overwrite_existing);
+    CopyFileAtomically(fs::path(Utf16ToUtf8(source)), copy);
     return Utf8ToUtf16(copy.string());
 }
 
