@@ -87,6 +87,7 @@ bool StageTabTable::Insert(const StageTabColumnValues& values)
                     c.value = L"NULL";
                     break;
                 default:
+                    // SQL Server and Db2 leave both to the table.
                     continue;
             }
         }
