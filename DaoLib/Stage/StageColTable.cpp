@@ -1,10 +1,10 @@
 #include "DaoLib/Stage/StageColTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnValueTexts.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
-#include "DaoLib/Common/ColumnValueTexts.h"
 
 namespace Orvalin::Dao {
 namespace {
@@ -122,8 +122,7 @@ IStageColTable::Rows StageColTable::ListByBusinessKeyIndicator(const std::wstrin
     return Select(WhereUpperEquals(L"sc_business_key_ind", indicator));
 }
 
-IStageColTable::Rows StageColTable::ListByObjectKeyAndColumnName(std::int32_t objectKey,
-                                                                 const std::wstring& columnName)
+IStageColTable::Rows StageColTable::ListByObjectKeyAndColumnName(std::int32_t objectKey, const std::wstring& columnName)
 {
     return Select(WhereKeyEquals(L"sc_obj_key", objectKey) + L" AND " + UpperEquals(L"sc_col_name", columnName));
 }

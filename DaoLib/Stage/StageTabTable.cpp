@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "DaoLib/Common/ColumnValueTexts.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
-#include "DaoLib/Common/ColumnValueTexts.h"
 
 namespace Orvalin::Dao {
 namespace {
@@ -94,8 +94,8 @@ bool StageTabTable::Insert(const StageTabColumnValues& values)
         columns.push_back(std::move(c));
     }
     return ExecChanging(*m_statement, L"INSERT INTO " + m_settings.TablePrefix() + L"vq_stage_tab (" +
-                                          JoinedColumnNames(columns) + L") VALUES (" + JoinedValues(columns) +
-                                          L")" + m_settings.StatementTerminator());
+                                          JoinedColumnNames(columns) + L") VALUES (" + JoinedValues(columns) + L")" +
+                                          m_settings.StatementTerminator());
 }
 
 IStageTabTable::Rows StageTabTable::Select(const std::wstring& condition)

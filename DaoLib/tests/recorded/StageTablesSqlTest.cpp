@@ -249,8 +249,7 @@ TEST(StageTabTableSql, EveryOperationInEachRdbmsForm)
         const std::wstring update = L"UPDATE $vq_stage_tab SET ";
         EXPECT_EQ(r.sql.Statements(),
                   (std::vector<std::wstring>{
-                      r.Sql(L"INSERT INTO $vq_stage_tab (" + Names(inserted) + L") VALUES (" + Values(inserted) +
-                            L")"),
+                      r.Sql(L"INSERT INTO $vq_stage_tab (" + Names(inserted) + L") VALUES (" + Values(inserted) + L")"),
                       r.Sql(StageTabSelect + L"WHERE st_obj_key = -42"),
                       r.Sql(StageTabSelect + L"WHERE UPPER(st_table_name) = UPPER('stage_o''neil')"),
                       r.Sql(StageTabSelect + L"WHERE UPPER(st_short_name) = UPPER('STG_ON')"),
@@ -435,34 +434,33 @@ TEST(StageColTableSql, EveryOperationInEachRdbmsForm)
         EXPECT_TRUE(table->DeleteByKeyType(L"a"));
         EXPECT_TRUE(table->DeleteByBusinessKeyIndicator(L"Y"));
 
-        EXPECT_EQ(
-            r.sql.Statements(),
-            (std::vector<std::wstring>{
-                r.Sql(L"INSERT INTO $vq_stage_col (" + std::wstring(keyColumn) + Names(StageColTexts) + L") VALUES (" +
-                      keyValue + Values(StageColTexts) + L")"),
-                r.Sql(keyQuery),
-                r.Sql(StageColSelect + L"WHERE sc_obj_key = -1"),
-                r.Sql(StageColSelect + L"WHERE sc_col_key = 42"),
-                r.Sql(StageColSelect + L"WHERE UPPER(sc_col_name) = UPPER('o''neil')"),
-                r.Sql(StageColSelect + L"WHERE UPPER(sc_display_name) = UPPER('NAME')"),
-                r.Sql(StageColSelect + L"WHERE UPPER(sc_key_type) = UPPER('a')"),
-                r.Sql(StageColSelect + L"WHERE UPPER(sc_business_key_ind) = UPPER('y')"),
-                r.Sql(StageColSelect + L"WHERE sc_obj_key = 12 AND UPPER(sc_col_name) = UPPER('O''NEIL')"),
-                r.Sql(StageColSelect + L"WHERE sc_obj_key = 12 AND sc_key_type IN ('A','B')"),
-                r.Sql(StageColSelect + L"WHERE sc_obj_key = 12 AND sc_key_type IN ('''')"),
-                r.Sql(L"UPDATE $vq_stage_col SET " + Assignments(StageColTexts, {L"sc_obj_key"}) +
-                      L" WHERE sc_col_key = 7"),
-                r.Sql(L"UPDATE $vq_stage_col SET " + Assignments(StageColTexts, {L"sc_obj_key"}) +
-                      L" WHERE sc_col_key = 404"),
-                r.Sql(L"DELETE FROM $vq_stage_col WHERE sc_obj_key = 12"),
-                r.Sql(L"DELETE FROM $vq_stage_col WHERE sc_col_key = 404"),
-                r.Sql(L"DELETE FROM $vq_stage_col WHERE sc_col_key IN (3,5,8)"),
-                r.Sql(L"DELETE FROM $vq_stage_col WHERE sc_col_key IN (-3)"),
-                r.Sql(L"DELETE FROM $vq_stage_col WHERE UPPER(sc_col_name) = UPPER('O''Neil')"),
-                r.Sql(L"DELETE FROM $vq_stage_col WHERE UPPER(sc_display_name) = UPPER('name')"),
-                r.Sql(L"DELETE FROM $vq_stage_col WHERE UPPER(sc_key_type) = UPPER('a')"),
-                r.Sql(L"DELETE FROM $vq_stage_col WHERE UPPER(sc_business_key_ind) = UPPER('Y')"),
-            }));
+        EXPECT_EQ(r.sql.Statements(),
+                  (std::vector<std::wstring>{
+                      r.Sql(L"INSERT INTO $vq_stage_col (" + std::wstring(keyColumn) + Names(StageColTexts) +
+                            L") VALUES (" + keyValue + Values(StageColTexts) + L")"),
+                      r.Sql(keyQuery),
+                      r.Sql(StageColSelect + L"WHERE sc_obj_key = -1"),
+                      r.Sql(StageColSelect + L"WHERE sc_col_key = 42"),
+                      r.Sql(StageColSelect + L"WHERE UPPER(sc_col_name) = UPPER('o''neil')"),
+                      r.Sql(StageColSelect + L"WHERE UPPER(sc_display_name) = UPPER('NAME')"),
+                      r.Sql(StageColSelect + L"WHERE UPPER(sc_key_type) = UPPER('a')"),
+                      r.Sql(StageColSelect + L"WHERE UPPER(sc_business_key_ind) = UPPER('y')"),
+                      r.Sql(StageColSelect + L"WHERE sc_obj_key = 12 AND UPPER(sc_col_name) = UPPER('O''NEIL')"),
+                      r.Sql(StageColSelect + L"WHERE sc_obj_key = 12 AND sc_key_type IN ('A','B')"),
+                      r.Sql(StageColSelect + L"WHERE sc_obj_key = 12 AND sc_key_type IN ('''')"),
+                      r.Sql(L"UPDATE $vq_stage_col SET " + Assignments(StageColTexts, {L"sc_obj_key"}) +
+                            L" WHERE sc_col_key = 7"),
+                      r.Sql(L"UPDATE $vq_stage_col SET " + Assignments(StageColTexts, {L"sc_obj_key"}) +
+                            L" WHERE sc_col_key = 404"),
+                      r.Sql(L"DELETE FROM $vq_stage_col WHERE sc_obj_key = 12"),
+                      r.Sql(L"DELETE FROM $vq_stage_col WHERE sc_col_key = 404"),
+                      r.Sql(L"DELETE FROM $vq_stage_col WHERE sc_col_key IN (3,5,8)"),
+                      r.Sql(L"DELETE FROM $vq_stage_col WHERE sc_col_key IN (-3)"),
+                      r.Sql(L"DELETE FROM $vq_stage_col WHERE UPPER(sc_col_name) = UPPER('O''Neil')"),
+                      r.Sql(L"DELETE FROM $vq_stage_col WHERE UPPER(sc_display_name) = UPPER('name')"),
+                      r.Sql(L"DELETE FROM $vq_stage_col WHERE UPPER(sc_key_type) = UPPER('a')"),
+                      r.Sql(L"DELETE FROM $vq_stage_col WHERE UPPER(sc_business_key_ind) = UPPER('Y')"),
+                  }));
     }
 }
 

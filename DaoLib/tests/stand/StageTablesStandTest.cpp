@@ -138,10 +138,10 @@ TEST(StageTablesStand, StageTablesRoundTrip)
         // The column that picks the rows keeps its value; the rest is written.
         const auto describedAs = [&](std::int32_t key) {
             auto rows = tables->GetByKey(key);
-            return rows->AtEnd() ? std::wstring(L"(none)")
-                                 : ToWString(rows->Current().st_table_name) + L"|" +
-                                       ToWString(rows->Current().st_short_name) + L"|" +
-                                       ToWString(rows->Current().st_description);
+            return rows->AtEnd()
+                       ? std::wstring(L"(none)")
+                       : ToWString(rows->Current().st_table_name) + L"|" + ToWString(rows->Current().st_short_name) +
+                             L"|" + ToWString(rows->Current().st_description);
         };
         auto other = StageTab(999, L"renamed", L"short", L"D");
         other.st_build_key = 601;
