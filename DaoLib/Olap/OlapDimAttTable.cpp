@@ -3,7 +3,7 @@
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
-#include "DaoLib/Olap/OlapStatements.h"
+#include "DaoLib/Common/OlapStatements.h"
 
 namespace Orvalin::Dao {
 

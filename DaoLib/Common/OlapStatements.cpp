@@ -1,4 +1,4 @@
-#include "DaoLib/Olap/OlapStatements.h"
+#include "DaoLib/Common/OlapStatements.h"
 
 #include "CommonLib/SqlText.h"
 #include "DaoLib/Common/SqlValueTexts.h"
