@@ -1,8 +1,8 @@
 #include "DaoLib/Olap/OlapCubeActTable.h"
 
+#include "DaoLib/Common/OlapStatements.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
-#include "DaoLib/Common/OlapStatements.h"
 
 namespace Orvalin::Dao {
 

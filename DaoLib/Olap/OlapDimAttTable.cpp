@@ -1,9 +1,9 @@
 #include "DaoLib/Olap/OlapDimAttTable.h"
 
+#include "DaoLib/Common/OlapStatements.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
-#include "DaoLib/Common/OlapStatements.h"
 
 namespace Orvalin::Dao {
 
