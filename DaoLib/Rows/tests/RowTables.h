@@ -105,7 +105,9 @@ const std::vector<RowTables>& AllRowTables();
 
 // Described tables that no row type reads: the program reads their values
 // one at a time (the job keys handed out by vq_wrk_sequence, the version
-// numbers by vq_version_sequence).
-inline const std::set<std::string> kTablesReadWithoutRowType = {"vq_wrk_sequence", "vq_version_sequence"};
+// numbers by vq_version_sequence), or names their columns only in the
+// conditions of its statements (the OLAP dimensions of vq_olap_dim).
+inline const std::set<std::string> kTablesReadWithoutRowType = {"vq_wrk_sequence", "vq_version_sequence",
+                                                                "vq_olap_dim"};
 
 }  // namespace Orvalin::Dao::RowTesting

@@ -232,6 +232,7 @@ const std::vector<RowTables>& AllRowTables()
     KEL_READS(ProjectMemberRow, {"vq_obj_object", "vq_obj_pro_map", "vq_wrk_job_ctrl"}),
     KEL_READS(ListObjectsAndProjectsJoinRow, {"vq_obj_object", "vq_dbc_target", "vq_obj_project", "vq_obj_group"}),
     KEL_READS(ListOlapCubeMeasuresWithNameJoinRow, {"vq_olap_mgp_mea", "vq_obj_object"}),
+    KEL_READS(ListOlapDimAttribSourcesWithNameJoinRow, {"vq_olap_dim_att_src", "vq_olap_dim_att", "vq_obj_object"}),
     KEL_READS(OlapMgpMeaObjObjectJoinRow, {"vq_olap_mgp_mea", "vq_obj_object"}),
     KEL_READS(OlapDimAttObjObjectJoinRow, {"vq_olap_dim_att", "vq_obj_object"}),
     // The script's time of change comes as its text.
