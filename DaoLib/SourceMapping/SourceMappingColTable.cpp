@@ -37,14 +37,14 @@ const std::wstring& ValueColumns()
 
 // The members of an update, in the order of the value columns.
 constexpr std::array<std::optional<std::wstring> ColumnsToUpdate::*, 25> UpdateMembers = {
-    &ColumnsToUpdate::smc_src_table,       &ColumnsToUpdate::smc_src_column,   &ColumnsToUpdate::smc_transform_type,
-    &ColumnsToUpdate::smc_transform_model, &ColumnsToUpdate::smc_transform_code, &ColumnsToUpdate::smc_join_flag,
+    &ColumnsToUpdate::smc_src_table,       &ColumnsToUpdate::smc_src_column,      &ColumnsToUpdate::smc_transform_type,
+    &ColumnsToUpdate::smc_transform_model, &ColumnsToUpdate::smc_transform_code,  &ColumnsToUpdate::smc_join_flag,
     &ColumnsToUpdate::smc_src_strategy,    &ColumnsToUpdate::smc_pre_join_source, &ColumnsToUpdate::smc_attributes,
-    &ColumnsToUpdate::smc_doc_1,           &ColumnsToUpdate::smc_doc_2,        &ColumnsToUpdate::smc_doc_3,
-    &ColumnsToUpdate::smc_doc_4,           &ColumnsToUpdate::smc_doc_5,        &ColumnsToUpdate::smc_doc_6,
-    &ColumnsToUpdate::smc_doc_7,           &ColumnsToUpdate::smc_doc_8,        &ColumnsToUpdate::smc_doc_9,
-    &ColumnsToUpdate::smc_doc_10,          &ColumnsToUpdate::smc_doc_11,       &ColumnsToUpdate::smc_doc_12,
-    &ColumnsToUpdate::smc_doc_13,          &ColumnsToUpdate::smc_doc_14,       &ColumnsToUpdate::smc_doc_15,
+    &ColumnsToUpdate::smc_doc_1,           &ColumnsToUpdate::smc_doc_2,           &ColumnsToUpdate::smc_doc_3,
+    &ColumnsToUpdate::smc_doc_4,           &ColumnsToUpdate::smc_doc_5,           &ColumnsToUpdate::smc_doc_6,
+    &ColumnsToUpdate::smc_doc_7,           &ColumnsToUpdate::smc_doc_8,           &ColumnsToUpdate::smc_doc_9,
+    &ColumnsToUpdate::smc_doc_10,          &ColumnsToUpdate::smc_doc_11,          &ColumnsToUpdate::smc_doc_12,
+    &ColumnsToUpdate::smc_doc_13,          &ColumnsToUpdate::smc_doc_14,          &ColumnsToUpdate::smc_doc_15,
     &ColumnsToUpdate::smc_doc_16,
 };
 
@@ -64,9 +64,9 @@ const OptionalColumnList<ColumnsToUpdate>& UpdateColumnList()
 // The value texts of a new row in column order.
 std::vector<std::wstring> NewRowValueTexts(const SourceMappingColumnValues& values)
 {
-    std::vector<std::wstring> texts = {values.srcTable,     values.srcColumn,    values.transformType,
+    std::vector<std::wstring> texts = {values.srcTable,       values.srcColumn,     values.transformType,
                                        values.transformModel, values.transformCode, values.joinFlag,
-                                       values.srcStrategy,  values.preJoinSource, values.attributes};
+                                       values.srcStrategy,    values.preJoinSource, values.attributes};
     texts.insert(texts.end(), values.docs.begin(), values.docs.end());
     return texts;
 }
@@ -100,8 +100,7 @@ bool SourceMappingColTable::InsertColumnWithKeyExpression(std::int32_t sourceMap
                                                           const std::wstring& parentColKeyExpression,
                                                           const SourceMappingColumnValues& values)
 {
-    std::wstring sql =
-        InsertHead() + L"VALUES (" + std::to_wstring(sourceMappingKey) + L", " + parentColKeyExpression;
+    std::wstring sql = InsertHead() + L"VALUES (" + std::to_wstring(sourceMappingKey) + L", " + parentColKeyExpression;
     for (const std::wstring& value : NewRowValueTexts(values))
         sql += L", '" + EscapeSqlQuotes(value) + L"'";
     return ExecChanging(*m_statement, sql + L")" + m_settings.StatementTerminator());
@@ -147,9 +146,9 @@ bool SourceMappingColTable::CopyColumnMappings(std::int32_t fromColKey, std::int
                                           std::to_wstring(objectKey) + m_settings.StatementTerminator());
 }
 
-void SourceMappingColTable::CopyByName(std::int32_t fromObjectType, std::int32_t toObjectType,
-                                       std::int32_t toObjectKey, std::int32_t toSourceMappingKey,
-                                       std::int32_t fromSourceMappingKey, std::optional<std::int32_t> versionNo)
+void SourceMappingColTable::CopyByName(std::int32_t fromObjectType, std::int32_t toObjectType, std::int32_t toObjectKey,
+                                       std::int32_t toSourceMappingKey, std::int32_t fromSourceMappingKey,
+                                       std::optional<std::int32_t> versionNo)
 {
     const auto [fromTable, fromPrefix] = GetMetaColTableNameAndColumnPrefix(fromObjectType);
     const auto [toTable, toPrefix] = GetMetaColTableNameAndColumnPrefix(toObjectType);
@@ -157,8 +156,8 @@ void SourceMappingColTable::CopyByName(std::int32_t fromObjectType, std::int32_t
     const std::wstring version = versionNo ? std::to_wstring(*versionNo) : L"";
     const std::wstring copy = versionNo ? L"_v" : L"";
     std::wstring sql = InsertHead() + L"SELECT " + std::to_wstring(toSourceMappingKey) + L", new_col." + toPrefix +
-                       L"_col_key, " + ValueColumns() + L"FROM " + p + L"vq_source_mapping_col" + copy + L" JOIN " +
-                       p + fromTable + copy + L" old_col ON old_col." + fromPrefix + L"_col_key = smc_parent_col_key ";
+                       L"_col_key, " + ValueColumns() + L"FROM " + p + L"vq_source_mapping_col" + copy + L" JOIN " + p +
+                       fromTable + copy + L" old_col ON old_col." + fromPrefix + L"_col_key = smc_parent_col_key ";
     if (versionNo)
         sql += L"AND " + fromPrefix + L"_version_no = " + version + L" ";
     sql += L"JOIN " + p + toTable + L" new_col ON new_col." + toPrefix + L"_obj_key = " + std::to_wstring(toObjectKey) +
@@ -247,16 +246,16 @@ bool SourceMappingColTable::MergeFromObjectColumns(std::int32_t objectType, std:
     const std::wstring& p = m_settings.TablePrefix();
     const std::wstring sql =
         L"MERGE INTO " + p + L"vq_source_mapping_col USING ( SELECT  " + colTable + L".*," +
-        JoinColumnStrategyCase(Variant(), c, t + L"_table_name") +
-        L"   THEN " + c + L"_src_strategy ELSE NULL END src_strategy,  CASE WHEN " +
-        ManualJoinPosition(Variant(), c + L"_attributes") + L" > 0" +
-        L"   THEN 'MANUAL_JOIN;' ELSE NULL END attributes FROM " + p + colTable + L" " + colTable + L" JOIN " + p +
-        tabTable + L" ON " + c + L"_obj_key = " + t + L"_obj_key WHERE " + c + L"_obj_key = " +
+        JoinColumnStrategyCase(Variant(), c, t + L"_table_name") + L"   THEN " + c +
+        L"_src_strategy ELSE NULL END src_strategy,  CASE WHEN " + ManualJoinPosition(Variant(), c + L"_attributes") +
+        L" > 0" + L"   THEN 'MANUAL_JOIN;' ELSE NULL END attributes FROM " + p + colTable + L" " + colTable +
+        L" JOIN " + p + tabTable + L" ON " + c + L"_obj_key = " + t + L"_obj_key WHERE " + c + L"_obj_key = " +
         std::to_wstring(objectKey) + L" ) src ON (smc_source_mapping_key = " + std::to_wstring(sourceMappingKey) +
         L" AND smc_parent_col_key = " + c + L"_col_key) WHEN MATCHED THEN UPDATE SET smc_src_table = " + c +
         L"_src_table, smc_src_column = " + c + L"_src_column, smc_transform_type = " + c +
         L"_transform_type, smc_transform_model = " + c + L"_transform_model, smc_transform_code = " + c +
-        L"_transform_code, smc_join_flag = " + c + L"_join_flag, smc_src_strategy = src_strategy, "
+        L"_transform_code, smc_join_flag = " + c +
+        L"_join_flag, smc_src_strategy = src_strategy, "
         L"smc_pre_join_source = " +
         c + L"_pre_join_source, smc_attributes = attributes" + m_settings.StatementTerminator();
     return ExecChanging(*m_statement, sql);
@@ -295,12 +294,11 @@ bool SourceMappingColTable::SetSourceTableForColumns(std::int32_t sourceMappingK
 {
     if (parentColKeys.empty())
         return false;
-    return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() +
-                                          L"vq_source_mapping_col\nSET smc_src_table = " + QuoteSqlString(tableName) +
-                                          L"\nWHERE smc_source_mapping_key = " + std::to_wstring(sourceMappingKey) +
-                                          L"\nAND smc_parent_col_key IN (\n    " +
-                                          JoinWithCommaSpace(ToWStrings(parentColKeys)) + L"\n)" +
-                                          m_settings.StatementTerminator());
+    return ExecChanging(*m_statement,
+                        L"UPDATE " + m_settings.TablePrefix() + L"vq_source_mapping_col\nSET smc_src_table = " +
+                            QuoteSqlString(tableName) + L"\nWHERE smc_source_mapping_key = " +
+                            std::to_wstring(sourceMappingKey) + L"\nAND smc_parent_col_key IN (\n    " +
+                            JoinWithCommaSpace(ToWStrings(parentColKeys)) + L"\n)" + m_settings.StatementTerminator());
 }
 
 bool SourceMappingColTable::DeleteBySourceMapping(std::int32_t sourceMappingKey)

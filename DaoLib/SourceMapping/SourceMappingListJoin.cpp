@@ -37,8 +37,9 @@ SourceMappingListJoin::SourceMappingListJoin(const Rdbms::IMetadataRepository& s
 
 // A group is reached through the projects of the object, so a group joins
 // both maps even without a project.
-std::shared_ptr<IRowSet<SourceMappingListJoinRow>> SourceMappingListJoin::ListSourceMappings(
-    std::int32_t objectTypeKey, std::int32_t groupKey, std::int32_t projectKey)
+std::shared_ptr<IRowSet<SourceMappingListJoinRow>> SourceMappingListJoin::ListSourceMappings(std::int32_t objectTypeKey,
+                                                                                             std::int32_t groupKey,
+                                                                                             std::int32_t projectKey)
 {
     const std::wstring& p = m_settings.TablePrefix();
     const std::wstring as = m_settings.RdbmsType() == Rdbms::RdbmsTypeOracle ? L"" : L"AS ";

@@ -20,8 +20,9 @@ std::shared_ptr<IRowSet<SourceMappingParentJoinRow>> SourceMappingParentJoin::Se
     const std::wstring& p = m_settings.TablePrefix();
     return MakeRdbmsRowSet<SourceMappingParentJoinRow>(
         m_statement, select + ColumnListOf<SourceMappingParentJoinRow>() + L"\nFROM " + p +
-                         L"vq_source_mapping_tab\nJOIN " + p + L"vq_obj_object\n  ON smt_parent_obj_key = oo_obj_key\n" +
-                         joinsAndCondition + m_settings.StatementTerminator());
+                         L"vq_source_mapping_tab\nJOIN " + p +
+                         L"vq_obj_object\n  ON smt_parent_obj_key = oo_obj_key\n" + joinsAndCondition +
+                         m_settings.StatementTerminator());
 }
 
 bool SourceMappingParentJoin::AddColumnToSourceMappings(std::int32_t sourceMappingKey, std::int32_t parentObjectKey,
@@ -30,17 +31,16 @@ bool SourceMappingParentJoin::AddColumnToSourceMappings(std::int32_t sourceMappi
 {
     const std::wstring& p = m_settings.TablePrefix();
     const std::wstring mapping = std::to_wstring(sourceMappingKey);
-    return ExecChanging(*m_statement, L"INSERT INTO " + p +
-                                          L"vq_source_mapping_col (smc_source_mapping_key, smc_parent_col_key, "
-                                          L"smc_src_table, smc_src_column)\nSELECT smt_source_mapping_key, " +
-                                          std::to_wstring(parentColKey) +
-                                          L",\n    CASE smt_source_mapping_key\n        WHEN " + mapping +
-                                          L" THEN " + QuoteSqlString(sourceTable) +
-                                          L" ELSE ''\n    END,\n    CASE smt_source_mapping_key\n        WHEN " +
-                                          mapping + L" THEN " + QuoteSqlString(sourceColumn) +
-                                          L" ELSE ''\n    END\nFROM " + p +
-                                          L"vq_source_mapping_tab\nWHERE smt_parent_obj_key = " +
-                                          std::to_wstring(parentObjectKey) + m_settings.StatementTerminator());
+    return ExecChanging(
+        *m_statement, L"INSERT INTO " + p +
+                          L"vq_source_mapping_col (smc_source_mapping_key, smc_parent_col_key, "
+                          L"smc_src_table, smc_src_column)\nSELECT smt_source_mapping_key, " +
+                          std::to_wstring(parentColKey) + L",\n    CASE smt_source_mapping_key\n        WHEN " +
+                          mapping + L" THEN " + QuoteSqlString(sourceTable) +
+                          L" ELSE ''\n    END,\n    CASE smt_source_mapping_key\n        WHEN " + mapping + L" THEN " +
+                          QuoteSqlString(sourceColumn) + L" ELSE ''\n    END\nFROM " + p +
+                          L"vq_source_mapping_tab\nWHERE smt_parent_obj_key = " + std::to_wstring(parentObjectKey) +
+                          m_settings.StatementTerminator());
 }
 
 std::shared_ptr<IRowSet<SourceMappingParentJoinRow>> SourceMappingParentJoin::GetBySourceMappingKey(

@@ -26,8 +26,7 @@ public:
     // The names compare as the database compares texts.
     virtual std::shared_ptr<IRowSet<SourceMappingParentJoinRow>> GetByTableName(const std::wstring& tableName) = 0;
     virtual std::shared_ptr<IRowSet<SourceMappingParentJoinRow>> GetByShortName(const std::wstring& shortName) = 0;
-    virtual std::shared_ptr<IRowSet<SourceMappingParentJoinRow>> GetByParentObjectKey(
-        std::int32_t parentObjectKey) = 0;
+    virtual std::shared_ptr<IRowSet<SourceMappingParentJoinRow>> GetByParentObjectKey(std::int32_t parentObjectKey) = 0;
     // Each mapping (once) with a column row of that source table and column,
     // in any letter case.
     virtual std::shared_ptr<IRowSet<SourceMappingParentJoinRow>> GetBySourceColumn(

@@ -50,8 +50,7 @@ void TasksForObjectAndSourceMappingsJoin::DeleteTasks(const std::vector<TasksFor
                             m_settings.StatementTerminator());
 }
 
-std::shared_ptr<ITasksForObjectAndSourceMappingsJoin> MakeTasksForObjectAndSourceMappingsJoin(
-    const DaoBuildArgs& args)
+std::shared_ptr<ITasksForObjectAndSourceMappingsJoin> MakeTasksForObjectAndSourceMappingsJoin(const DaoBuildArgs& args)
 {
     return MakeDaoClass<DaoKind::TasksForObjectAndSourceMappingsJoin, TasksForObjectAndSourceMappingsJoin>(args);
 }

@@ -128,7 +128,9 @@ const std::vector<StatementCase<SourceMappingColTable>> kColumnCases = {
                       L") ljt\nON obj_key = smt_parent_obj_key\nAND col_key = smc_parent_col_key\n"
                       L"WHERE obj_key IS NULL\nAND col_key IS NULL"}},
     {"orphans of one column table",
-     [](auto& t) { t.GetOrphansWithoutParentColumn({{L"dc", L"vq_dim_col"}}); },
+     [](auto& t) {
+         t.GetOrphansWithoutParentColumn({{L"dc", L"vq_dim_col"}});
+     },
      {SelectColumns + L"JOIN $vq_source_mapping_tab\nON smc_source_mapping_key = smt_source_mapping_key\nLEFT JOIN (\n"
                       L"SELECT dc_obj_key obj_key, dc_col_key col_key\nFROM $vq_dim_col\n"
                       L") ljt\nON obj_key = smt_parent_obj_key\nAND col_key = smc_parent_col_key\n"
@@ -142,9 +144,7 @@ const std::vector<StatementCase<SourceMappingColTable>> kColumnCases = {
      },
      {L"UPDATE $vq_source_mapping_col SET     smc_src_table = 'O''Brien',     smc_doc_16 = '' WHERE "
       L"smc_source_mapping_key = 9 AND smc_parent_col_key = 4"}},
-    {"an update of nothing sends nothing",
-     [](auto& t) { EXPECT_TRUE(t.UpdateColumns(9, 4, {})); },
-     {}},
+    {"an update of nothing sends nothing", [](auto& t) { EXPECT_TRUE(t.UpdateColumns(9, 4, {})); }, {}},
     {"merged from a dimension's columns",
      [](auto& t) { EXPECT_TRUE(t.MergeFromObjectColumns(6, 7, 9)); },
      {},
@@ -202,8 +202,9 @@ const std::vector<StatementCase<SourceMappingColTable>> kColumnCases = {
                    "Unknown object type in GetMetaColTableNameAndColumnPrefix()");
          EXPECT_EQ(ErrorOf([&] { t.MergeFromObjectColumns(14, 7, 9); }),
                    "Unknown object type in GetMetaColTableNameAndColumnPrefix()");
-         EXPECT_EQ(ErrorOf([&] { t.GetOrphansWithoutParentColumn({}); })
-                       .rfind("Precondition failed at DaoLib/SourceMapping/SourceMappingColTable.cpp:", 0),
+         EXPECT_EQ(ErrorOf([&] {
+                       t.GetOrphansWithoutParentColumn({});
+                   }).rfind("Precondition failed at DaoLib/SourceMapping/SourceMappingColTable.cpp:", 0),
                    0u);
      },
      {}},
@@ -357,8 +358,9 @@ TEST(SourceMappingParentJoinSql, EveryStatementInEachRdbmsForm)
 
 TEST(SourceMappingEntityAndProceduresJoinSql, EveryStatementInEachRdbmsForm)
 {
-    const std::wstring subquery = L"_source_mapping_key IN (\n   SELECT smt_source_mapping_key\n"
-                                  L"     FROM $vq_source_mapping_tab\n    WHERE smt_parent_obj_key = 7\n )";
+    const std::wstring subquery =
+        L"_source_mapping_key IN (\n   SELECT smt_source_mapping_key\n"
+        L"     FROM $vq_source_mapping_tab\n    WHERE smt_parent_obj_key = 7\n )";
     ExpectStatementsInEachForm<ISourceMappingEntityJoin>(
         {{"every mapping of an object deleted",
           [](auto& t) { t.DeleteSourceMappingsOfObject(7); },
@@ -461,22 +463,27 @@ TEST(SourceMappingListJoinSql, EveryStatementInEachRdbmsForm)
 {
     const std::vector<StatementCase<ISourceMappingListJoin>> cases = {
         {"every mapping", [](auto& t) { t.ListSourceMappings(0, 0, 0); }, {}, Listed(Ordered)},
-        {"of a group", [](auto& t) { t.ListSourceMappings(0, 5, 0); }, {},
+        {"of a group",
+         [](auto& t) { t.ListSourceMappings(0, 5, 0); },
+         {},
          Listed(ProjectMap + GroupMap + L"WHERE pgm_group_key = 5\n" + Ordered)},
-        {"of a project", [](auto& t) { t.ListSourceMappings(0, -1, 3); }, {},
+        {"of a project",
+         [](auto& t) { t.ListSourceMappings(0, -1, 3); },
+         {},
          Listed(ProjectMap + L"WHERE opm_project_key = 3\n" + Ordered)},
-        {"of a type, a project and a group", [](auto& t) { t.ListSourceMappings(-6, 5, 3); }, {},
-         Listed(ProjectMap + GroupMap + L"WHERE oo_type_key = -6\n  AND opm_project_key = 3\n  AND pgm_group_key = 5\n" +
-                Ordered)},
+        {"of a type, a project and a group",
+         [](auto& t) { t.ListSourceMappings(-6, 5, 3); },
+         {},
+         Listed(ProjectMap + GroupMap +
+                L"WHERE oo_type_key = -6\n  AND opm_project_key = 3\n  AND pgm_group_key = 5\n" + Ordered)},
     };
     ExpectStatementsInEachForm<ISourceMappingListJoin>(
         cases, [](RecordedFactory& r) { r.Answer<SourceMappingListJoinRow>(L"SELECT ", {}); },
         [](RecordedFactory& r) { return r.factory.CreateSourceMappingListJoin({}); });
 }
 
-const std::wstring WithParentColumns =
-    L"SELECT dc_col_name, dc_col_key, dc_display_name, dc_data_type, oo_type_key, " + AllColumnNames +
-    L"\nFROM $vq_dim_col\n";
+const std::wstring WithParentColumns = L"SELECT dc_col_name, dc_col_key, dc_display_name, dc_data_type, oo_type_key, " +
+                                       AllColumnNames + L"\nFROM $vq_dim_col\n";
 
 TEST(SourceMappingWithParentColJoinSql, EveryStatementInEachRdbmsForm)
 {
