@@ -1,8 +1,10 @@
 #include "DaoLib/SourceMapping/SourceMappingAttTable.h"
 
 #include <utility>
+#include <vector>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/LinedRowStatements.h"
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -10,17 +12,10 @@
 namespace Orvalin::Dao {
 namespace {
 
-// The 13 columns after the key, one per line.
-const std::wstring& AttributeLines()
+const LinedRowStatements& AttributeRows()
 {
-    static const std::wstring lines = [] {
-        const auto& names = ColumnNamesOf<SourceMappingAttTableRow>();
-        std::wstring text;
-        for (auto name = names.begin() + 1; name != names.end(); ++name)
-            text += L"  , " + *name + L"\n";
-        return text;
-    }();
-    return lines;
+    static const LinedRowStatements rows(L"vq_source_mapping_att", ColumnNamesOf<SourceMappingAttTableRow>());
+    return rows;
 }
 
 }  // namespace
@@ -30,31 +25,19 @@ SourceMappingAttTable::SourceMappingAttTable(const Rdbms::IMetadataRepository& s
     : m_settings(settings), m_statement(std::move(statement))
 {}
 
-std::wstring SourceMappingAttTable::InsertHead() const
-{
-    return L"INSERT INTO " + m_settings.TablePrefix() + L"vq_source_mapping_att (\n    sma_source_mapping_key\n" +
-           AttributeLines() + L"  ) ";
-}
-
-void SourceMappingAttTable::Copy(std::int32_t newSourceMappingKey, const std::wstring& fromAndCondition)
-{
-    m_statement->ExecDirect(InsertHead() + L"SELECT\n    " + std::to_wstring(newSourceMappingKey) + L"\n" +
-                            AttributeLines() + L"FROM " + m_settings.TablePrefix() + fromAndCondition +
-                            m_settings.StatementTerminator());
-}
-
 void SourceMappingAttTable::CopyAttributes(std::int32_t newSourceMappingKey, std::int32_t fromSourceMappingKey)
 {
-    Copy(newSourceMappingKey,
-         L"vq_source_mapping_att\nWHERE sma_source_mapping_key = " + std::to_wstring(fromSourceMappingKey));
+    m_statement->ExecDirect(
+        AttributeRows().Copy(m_settings.TablePrefix(), newSourceMappingKey, fromSourceMappingKey, std::nullopt) +
+        m_settings.StatementTerminator());
 }
 
 void SourceMappingAttTable::CopyAttributesFromVersion(std::int32_t newSourceMappingKey,
                                                       std::int32_t fromSourceMappingKey, std::int32_t versionNo)
 {
-    Copy(newSourceMappingKey, L"vq_source_mapping_att_v\nWHERE sma_source_mapping_key = " +
-                                  std::to_wstring(fromSourceMappingKey) +
-                                  L" AND sma_version_no = " + std::to_wstring(versionNo));
+    m_statement->ExecDirect(
+        AttributeRows().Copy(m_settings.TablePrefix(), newSourceMappingKey, fromSourceMappingKey, versionNo) +
+        m_settings.StatementTerminator());
 }
 
 std::shared_ptr<IRowSet<SourceMappingAttTableRow>> SourceMappingAttTable::GetBySourceMapping(
@@ -68,12 +51,14 @@ void SourceMappingAttTable::InsertAttributes(std::int32_t sourceMappingKey, cons
                                              const std::wstring& updateTemplateKeyExpression,
                                              const std::wstring& customTemplateKeyExpression)
 {
-    std::wstring sql = InsertHead() + L"VALUES (\n    " + std::to_wstring(sourceMappingKey) + L"\n  , ";
+    std::vector<std::wstring> values;
     for (const std::wstring* text : {&texts.genSpecExtend1, &texts.genSpecExtend2, &texts.whereExtend1,
                                      &texts.whereExtend2, &texts.buildParameter, &texts.autoadd[0], &texts.autoadd[1],
                                      &texts.autoadd[2], &texts.autoadd[3], &texts.autoadd[4], &texts.autoaddProc})
-        sql += QuoteSqlString(*text) + L"\n  , ";
-    m_statement->ExecDirect(sql + updateTemplateKeyExpression + L"\n  , " + customTemplateKeyExpression + L"\n  )");
+        values.push_back(QuoteSqlString(*text));
+    values.push_back(updateTemplateKeyExpression);
+    values.push_back(customTemplateKeyExpression);
+    m_statement->ExecDirect(AttributeRows().Insert(m_settings.TablePrefix(), sourceMappingKey, values));
 }
 
 std::unique_ptr<SourceMappingAttTable> CreateSourceMappingAttTable(const Rdbms::IMetadataRepository& settings,

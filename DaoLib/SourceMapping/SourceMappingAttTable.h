@@ -64,10 +64,6 @@ protected:
     virtual DaoClassVariant Variant() const = 0;
 
 private:
-    // "INSERT INTO <prefix>vq_source_mapping_att (\n ... \n  ) ".
-    std::wstring InsertHead() const;
-    void Copy(std::int32_t newSourceMappingKey, const std::wstring& fromAndCondition);
-
     const Rdbms::IMetadataRepository& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };

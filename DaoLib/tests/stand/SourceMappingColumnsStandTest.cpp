@@ -20,6 +20,7 @@
 #include "DaoLib/SourceMapping/SourceMappingTabTable.h"
 #include "DaoLib/SourceMapping/SourceMappingWithParentColJoin.h"
 #include "DaoLib/SourceMapping/TasksForObjectAndSourceMappingsJoin.h"
+#include "DaoLib/tests/stand/SourceMappingStandRows.h"
 #include "DaoLib/tests/stand/StandForms.h"
 
 // A namespace of the file's own: the stand tests compile in unity batches.
@@ -27,69 +28,45 @@ namespace Orvalin::Dao::SourceMappingColumnsStand {
 namespace {
 
 using Rdbms::ToWString;
+using Testing::AddMapping;
+using Testing::AddObject;
 using Testing::Collect;
+using Testing::Exec;
+using Testing::Prefixed;
+using Testing::Rows;
 using Testing::StandForm;
 using Testing::StandRepository;
 
-const std::initializer_list<const wchar_t*> kTables = {
-    L"vq_source_mapping_tab", L"vq_source_mapping_col", L"vq_source_mapping_col_v", L"vq_source_mapping_att",
-    L"vq_source_mapping_att_v", L"vq_source_mapping_xat", L"vq_obj_object",       L"vq_dim_tab",
-    L"vq_dim_col",            L"vq_dim_col_v",          L"vq_load_col",             L"vq_stage_col",
-    L"vq_wrk_task_ctrl",      L"vq_wrk_job_ctrl",       L"vq_wrk_dependency",       L"vq_pro_header",
-    L"vq_scr_header",         L"vq_tem_header",         L"vq_obj_pro_map",          L"vq_pro_gro_map",
-    L"vq_dbc_target",         L"vq_table_attributes"};
-
-// The statement with "$" read as the schema prefix.
-std::wstring Prefixed(const StandRepository& repository, const std::wstring& sql)
-{
-    std::wstring out;
-    for (wchar_t c : sql)
-        out += c == L'$' ? repository.prefix : std::wstring(1, c);
-    return out;
-}
-
-void Exec(StandRepository& repository, const std::wstring& sql)
-{
-    repository.check.Execute(Prefixed(repository, sql));
-}
-
-// Each row's values joined with "|", NULL as "<null>".
-std::vector<std::wstring> Rows(StandRepository& repository, const std::wstring& sql)
-{
-    std::vector<std::wstring> rows;
-    for (const auto& row : repository.check.Query(Prefixed(repository, sql))) {
-        std::wstring text;
-        for (std::size_t i = 0; i < row.size(); ++i)
-            text += (i ? L"|" : L"") + row[i].value_or(L"<null>");
-        rows.push_back(text);
-    }
-    return rows;
-}
-
-// An object with its header row in the table of its type.
-void AddObject(StandRepository& repository, int type, int key, const std::wstring& name)
-{
-    const std::wstring k = std::to_wstring(key);
-    Exec(repository, L"INSERT INTO $vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (" + k + L", '" + name +
-                        L"', " + std::to_wstring(type) + L")");
-    if (type == 6)
-        Exec(repository, L"INSERT INTO $vq_dim_tab (dt_obj_key, dt_table_name) VALUES (" + k + L", '" + name + L"')");
-}
+const std::initializer_list<const wchar_t*> kTables = {L"vq_source_mapping_tab",
+                                                       L"vq_source_mapping_col",
+                                                       L"vq_source_mapping_col_v",
+                                                       L"vq_source_mapping_att",
+                                                       L"vq_source_mapping_att_v",
+                                                       L"vq_source_mapping_xat",
+                                                       L"vq_obj_object",
+                                                       L"vq_dim_tab",
+                                                       L"vq_dim_col",
+                                                       L"vq_dim_col_v",
+                                                       L"vq_load_col",
+                                                       L"vq_stage_col",
+                                                       L"vq_wrk_task_ctrl",
+                                                       L"vq_wrk_job_ctrl",
+                                                       L"vq_wrk_dependency",
+                                                       L"vq_pro_header",
+                                                       L"vq_scr_header",
+                                                       L"vq_tem_header",
+                                                       L"vq_obj_pro_map",
+                                                       L"vq_pro_gro_map",
+                                                       L"vq_dbc_target",
+                                                       L"vq_table_attributes"};
 
 // A column of a dimension (or, by its table and prefix, of another object).
 void AddColumn(StandRepository& repository, int objectKey, int colKey, const std::wstring& name, int order,
                const std::wstring& table = L"vq_dim_col", const std::wstring& p = L"dc")
 {
     Exec(repository, L"INSERT INTO $" + table + L" (" + p + L"_obj_key, " + p + L"_col_key, " + p + L"_col_name, " + p +
-                        L"_order) VALUES (" + std::to_wstring(objectKey) + L", " + std::to_wstring(colKey) + L", '" +
-                        name + L"', " + std::to_wstring(order) + L")");
-}
-
-std::int32_t AddMapping(StandRepository& repository, int parentKey, const std::wstring& name)
-{
-    const std::int32_t key = repository.Layer().GetSourceMappingTabTable({})->InsertWithDefaults(parentKey, name, L"");
-    EXPECT_GT(key, 0);
-    return key;
+                         L"_order) VALUES (" + std::to_wstring(objectKey) + L", " + std::to_wstring(colKey) + L", '" +
+                         name + L"', " + std::to_wstring(order) + L")");
 }
 
 std::shared_ptr<SourceMappingColTable> ColumnsOf(StandRepository& repository)
@@ -100,9 +77,10 @@ std::shared_ptr<SourceMappingColTable> ColumnsOf(StandRepository& repository)
 // The (parent column, source table, source column) of a mapping's rows, by column.
 std::vector<std::wstring> MappingRows(StandRepository& repository, std::int32_t mapping)
 {
-    return Rows(repository, L"SELECT smc_parent_col_key, smc_src_table, smc_src_column FROM $vq_source_mapping_col "
-                            L"WHERE smc_source_mapping_key = " +
-                                std::to_wstring(mapping) + L" ORDER BY smc_parent_col_key");
+    return Rows(repository,
+                L"SELECT smc_parent_col_key, smc_src_table, smc_src_column FROM $vq_source_mapping_col "
+                L"WHERE smc_source_mapping_key = " +
+                    std::to_wstring(mapping) + L" ORDER BY smc_parent_col_key");
 }
 
 TEST(SourceMappingColTableStand, RowsAreInsertedReadUpdatedAndDeleted)
@@ -144,9 +122,11 @@ TEST(SourceMappingColTableStand, RowsAreInsertedReadUpdatedAndDeleted)
         update.smc_src_table = L"";
         EXPECT_TRUE(columns->UpdateColumns(second, 701, update));
         EXPECT_FALSE(columns->UpdateColumns(second, 799, update));
-        EXPECT_EQ(Rows(repository, L"SELECT smc_src_table, smc_src_column, smc_transform_type, smc_doc_16 FROM "
-                                   L"$vq_source_mapping_col WHERE smc_parent_col_key = 701 AND smc_source_mapping_key "
-                                   L"= " + std::to_wstring(second)),
+        EXPECT_EQ(Rows(repository,
+                       L"SELECT smc_src_table, smc_src_column, smc_transform_type, smc_doc_16 FROM "
+                       L"$vq_source_mapping_col WHERE smc_parent_col_key = 701 AND smc_source_mapping_key "
+                       L"= " +
+                           std::to_wstring(second)),
                   std::vector<std::wstring>{L"|it's|T|last"});
 
         // A new column in every mapping of the object; none for an object without.
@@ -163,7 +143,8 @@ TEST(SourceMappingColTableStand, RowsAreInsertedReadUpdatedAndDeleted)
         EXPECT_TRUE(columns->InsertColumn(foreign, 701, values));
         EXPECT_TRUE(columns->DeleteByParentColumn(701, 70));
         EXPECT_FALSE(columns->DeleteByParentColumn(701, 70));
-        EXPECT_EQ(MappingRows(repository, first), (std::vector<std::wstring>{L"702||", L"703|<null>|<null>", L"704||"}));
+        EXPECT_EQ(MappingRows(repository, first),
+                  (std::vector<std::wstring>{L"702||", L"703|<null>|<null>", L"704||"}));
         EXPECT_EQ(MappingRows(repository, foreign), std::vector<std::wstring>{L"701|O'Brien|col"});
 
         EXPECT_TRUE(columns->DeleteBySourceMappingAndColumn(first, 702));
@@ -216,9 +197,9 @@ TEST(SourceMappingColTableStand, SourceTablesAndOrphans)
                    std::to_wstring(r.smc_parent_col_key.Value());
         };
         EXPECT_EQ(Collect(columns->GetOrphansWithoutHeader(), keys), std::vector<std::wstring>{L"9999/701"});
-        EXPECT_EQ(Collect(columns->GetOrphansWithoutParentColumn({{L"lc", L"vq_load_col"}, {L"dc", L"vq_dim_col"}}),
-                          keys),
-                  std::vector<std::wstring>{std::to_wstring(mapping) + L"/799"});
+        EXPECT_EQ(
+            Collect(columns->GetOrphansWithoutParentColumn({{L"lc", L"vq_load_col"}, {L"dc", L"vq_dim_col"}}), keys),
+            std::vector<std::wstring>{std::to_wstring(mapping) + L"/799"});
         auto dimensionsOnly = Collect(columns->GetOrphansWithoutParentColumn({{L"dc", L"vq_dim_col"}}), keys);
         std::sort(dimensionsOnly.begin(), dimensionsOnly.end());
         std::vector<std::wstring> expected = {std::to_wstring(mapping) + L"/799",
@@ -244,17 +225,18 @@ TEST(SourceMappingColTableStand, MergeRefreshesTheMappingFromTheObjectColumns)
             const wchar_t* preJoinSource;
         };
         const Column objectColumns[] = {
-            {701, L"'Y'", L"NULL", L"NULL"},        {702, L"'Y'", L"'x;MANUAL_JOIN;'", L"NULL"},
-            {703, L"'N'", L"NULL", L"NULL"},        {704, L"'Y'", L"'other;'", L"'Other'"},
-            {705, L"'Y'", L"NULL", L"'Customer'"},  {706, L"'Y'", L"NULL", L"''"},
+            {701, L"'Y'", L"NULL", L"NULL"},       {702, L"'Y'", L"'x;MANUAL_JOIN;'", L"NULL"},
+            {703, L"'N'", L"NULL", L"NULL"},       {704, L"'Y'", L"'other;'", L"'Other'"},
+            {705, L"'Y'", L"NULL", L"'Customer'"}, {706, L"'Y'", L"NULL", L"''"},
         };
         for (const Column& c : objectColumns) {
             const std::wstring k = std::to_wstring(c.key);
-            Exec(repository, L"INSERT INTO $vq_dim_col (dc_obj_key, dc_col_key, dc_col_name, dc_src_table, "
-                            L"dc_src_column, dc_transform_type, dc_join_flag, dc_src_strategy, dc_pre_join_source, "
-                            L"dc_attributes) VALUES (70, " +
-                                k + L", 'c" + k + L"', 'src', 'col" + k + L"', 'T', " + c.joinFlag + L", 'strategy" +
-                                k + L"', " + c.preJoinSource + L", " + c.attributes + L")");
+            Exec(repository,
+                 L"INSERT INTO $vq_dim_col (dc_obj_key, dc_col_key, dc_col_name, dc_src_table, "
+                 L"dc_src_column, dc_transform_type, dc_join_flag, dc_src_strategy, dc_pre_join_source, "
+                 L"dc_attributes) VALUES (70, " +
+                     k + L", 'c" + k + L"', 'src', 'col" + k + L"', 'T', " + c.joinFlag + L", 'strategy" + k + L"', " +
+                     c.preJoinSource + L", " + c.attributes + L")");
         }
         const std::int32_t mapping = AddMapping(repository, 70, L"Orders");
         auto columns = ColumnsOf(repository);
@@ -266,10 +248,11 @@ TEST(SourceMappingColTableStand, MergeRefreshesTheMappingFromTheObjectColumns)
         columns->UpdateColumns(mapping, 701, update);
 
         EXPECT_TRUE(columns->MergeFromObjectColumns(6, 70, mapping));
-        EXPECT_EQ(Rows(repository, L"SELECT smc_parent_col_key, smc_src_column, smc_join_flag, smc_src_strategy, "
-                                   L"smc_attributes, smc_doc_1 FROM $vq_source_mapping_col WHERE "
-                                   L"smc_source_mapping_key = " +
-                                       std::to_wstring(mapping) + L" ORDER BY smc_parent_col_key"),
+        EXPECT_EQ(Rows(repository,
+                       L"SELECT smc_parent_col_key, smc_src_column, smc_join_flag, smc_src_strategy, "
+                       L"smc_attributes, smc_doc_1 FROM $vq_source_mapping_col WHERE "
+                       L"smc_source_mapping_key = " +
+                           std::to_wstring(mapping) + L" ORDER BY smc_parent_col_key"),
                   (std::vector<std::wstring>{
                       L"701|col701|Y|strategy701|<null>|kept",
                       L"702|col702|Y|<null>|MANUAL_JOIN;|",
@@ -313,15 +296,16 @@ TEST(SourceMappingColTableStand, CopiesByColumnName)
 
         // Version 3 of mapping 5 over version 3 of a dimension's columns;
         // version 4 has other names.
-        for (const auto& [version, key, name, source] :
-             std::vector<std::tuple<int, int, std::wstring, std::wstring>>{
+        for (const auto& [version, key, name, source] : std::vector<std::tuple<int, int, std::wstring, std::wstring>>{
                  {3, 601, L"id", L"v3 id"}, {3, 602, L"gone", L"v3 gone"}, {4, 601, L"name", L"v4 name"}}) {
             const std::wstring v = std::to_wstring(version), k = std::to_wstring(key);
-            Exec(repository, L"INSERT INTO $vq_dim_col_v (dc_version_no, dc_obj_key, dc_col_key, dc_col_name) VALUES (" +
-                                v + L", 60, " + k + L", '" + name + L"')");
-            Exec(repository, L"INSERT INTO $vq_source_mapping_col_v (smc_version_no, smc_source_mapping_key, "
-                            L"smc_parent_col_key, smc_src_table, smc_src_column) VALUES (" +
-                                v + L", 5, " + k + L", 'old', '" + source + L"')");
+            Exec(repository,
+                 L"INSERT INTO $vq_dim_col_v (dc_version_no, dc_obj_key, dc_col_key, dc_col_name) VALUES (" + v +
+                     L", 60, " + k + L", '" + name + L"')");
+            Exec(repository,
+                 L"INSERT INTO $vq_source_mapping_col_v (smc_version_no, smc_source_mapping_key, "
+                 L"smc_parent_col_key, smc_src_table, smc_src_column) VALUES (" +
+                     v + L", 5, " + k + L", 'old', '" + source + L"')");
         }
         const std::int32_t restored = AddMapping(repository, 70, L"Restored");
         columns->CopyColumnsByNameFromVersion(6, 6, 70, restored, 5, 3);
@@ -337,13 +321,12 @@ TEST(SourceMappingAttTableStand, AttributeRowsAreInsertedCopiedAndRead)
         AddObject(repository, 4, 40, L"Update Template");
         auto attributes =
             std::dynamic_pointer_cast<SourceMappingAttTable>(repository.Factory().CreateSourceMappingAttTable({}));
-        const SourceMappingAttributeTexts texts{L"O'Brien", L"",   L"w1", L"w2", L"bp", {L"a1", L"", L"", L"", L"a5"},
+        const SourceMappingAttributeTexts texts{L"O'Brien", L"", L"w1", L"w2", L"bp", {L"a1", L"", L"", L"", L"a5"},
                                                 L"proc"};
-        attributes->InsertAttributes(
-            9, texts,
-            L"(SELECT oo_obj_key FROM " + repository.prefix +
-                L"vq_obj_object WHERE UPPER(oo_name) = UPPER('update template'))",
-            L"NULL");
+        attributes->InsertAttributes(9, texts,
+                                     L"(SELECT oo_obj_key FROM " + repository.prefix +
+                                         L"vq_obj_object WHERE UPPER(oo_name) = UPPER('update template'))",
+                                     L"NULL");
         const auto read = [](const SourceMappingAttTableRow& r) {
             return ToWString(r.sma_gen_spec_extend_1) + L"/" + ToWString(r.sma_autoadd_5) + L"/" +
                    std::to_wstring(r.sma_update_template_key.Value()) + L"/" +
@@ -358,9 +341,10 @@ TEST(SourceMappingAttTableStand, AttributeRowsAreInsertedCopiedAndRead)
         EXPECT_TRUE(attributes->GetBySourceMapping(11)->WasEmpty());
 
         for (int version : {2, 3})
-            Exec(repository, L"INSERT INTO $vq_source_mapping_att_v (sma_version_no, sma_source_mapping_key, "
-                            L"sma_gen_spec_extend_1, sma_update_template_key) VALUES (" +
-                                std::to_wstring(version) + L", 9, 'v" + std::to_wstring(version) + L"', 1)");
+            Exec(repository,
+                 L"INSERT INTO $vq_source_mapping_att_v (sma_version_no, sma_source_mapping_key, "
+                 L"sma_gen_spec_extend_1, sma_update_template_key) VALUES (" +
+                     std::to_wstring(version) + L", 9, 'v" + std::to_wstring(version) + L"', 1)");
         attributes->CopyAttributesFromVersion(13, 9, 3);
         EXPECT_EQ(Collect(attributes->GetBySourceMapping(13), read), std::vector<std::wstring>{L"v3//1/null"});
     }
@@ -381,8 +365,9 @@ TEST(SourceMappingParentAndEntityJoinsStand, MappingsAreFoundWithTheirParentAndD
 
         EXPECT_TRUE(parents->AddColumnToSourceMappings(b, 70, 701, L"ORDERS", L"ID"));
         EXPECT_FALSE(parents->AddColumnToSourceMappings(b, 72, 701, L"ORDERS", L"ID"));
-        EXPECT_EQ(Rows(repository, L"SELECT smc_source_mapping_key, smc_src_table, smc_src_column FROM "
-                                   L"$vq_source_mapping_col ORDER BY smc_source_mapping_key"),
+        EXPECT_EQ(Rows(repository,
+                       L"SELECT smc_source_mapping_key, smc_src_table, smc_src_column FROM "
+                       L"$vq_source_mapping_col ORDER BY smc_source_mapping_key"),
                   (std::vector<std::wstring>{std::to_wstring(a) + L"||", std::to_wstring(b) + L"|ORDERS|ID",
                                              std::to_wstring(c) + L"||"}));
         // Two matching rows of one mapping list it once.
@@ -415,8 +400,8 @@ TEST(SourceMappingParentAndEntityJoinsStand, MappingsAreFoundWithTheirParentAndD
             std::dynamic_pointer_cast<SourceMappingAttTable>(repository.Factory().CreateSourceMappingAttTable({}));
         for (std::int32_t mapping : {a, other})
             attributes->InsertAttributes(mapping, {}, L"NULL", L"NULL");
-        Exec(repository, L"INSERT INTO $vq_source_mapping_xat (smx_source_mapping_key) VALUES (" + std::to_wstring(a) +
-                            L")");
+        Exec(repository,
+             L"INSERT INTO $vq_source_mapping_xat (smx_source_mapping_key) VALUES (" + std::to_wstring(a) + L")");
         auto entities = repository.Layer().GetSourceMappingEntityJoin({});
         entities->DeleteSourceMappingsOfObject(72);
         entities->DeleteSourceMappingsOfObject(70);
@@ -460,8 +445,8 @@ TEST(SourceMappingProceduresAndTasksJoinsStand, RoutinesAndSchedulerTasksOfAnObj
              std::vector<std::wstring>{L"1, 1, 70, 6", L"2, 1, 70, 7", L"3, 1, " + m + L", 69", L"4, 1, " + m + L", 6",
                                        L"5, 1, " + o + L", 69", L"6, 2, 70, 6"})
             Exec(repository,
-                L"INSERT INTO $vq_wrk_task_ctrl (wtc_task_key, wtc_job_key, wtc_obj_key, wtc_obj_type) VALUES (" +
-                    values + L")");
+                 L"INSERT INTO $vq_wrk_task_ctrl (wtc_task_key, wtc_job_key, wtc_obj_key, wtc_obj_type) VALUES (" +
+                     values + L")");
         auto tasks = repository.Factory().CreateTasksForObjectAndSourceMappingsJoin({});
         auto found = Collect(tasks->GetTasks(70, 6), [](const TasksForObjectAndSourceMappingsJoinRow& r) { return r; });
         std::vector<std::wstring> keys;
@@ -473,12 +458,13 @@ TEST(SourceMappingProceduresAndTasksJoinsStand, RoutinesAndSchedulerTasksOfAnObj
 
         for (const wchar_t* values : {L"1, 1, 3", L"1, 3, 2", L"1, 2, 4", L"2, 1, 3"})
             Exec(repository,
-                std::wstring(L"INSERT INTO $vq_wrk_dependency (wdp_job_key, wdp_parent_task_key, wdp_child_task_key) "
-                             L"VALUES (") +
-                    values + L")");
+                 std::wstring(L"INSERT INTO $vq_wrk_dependency (wdp_job_key, wdp_parent_task_key, wdp_child_task_key) "
+                              L"VALUES (") +
+                     values + L")");
         tasks->DeleteTaskDependencies(1, 3);
-        EXPECT_EQ(Rows(repository, L"SELECT wdp_job_key, wdp_parent_task_key, wdp_child_task_key FROM "
-                                   L"$vq_wrk_dependency ORDER BY wdp_job_key"),
+        EXPECT_EQ(Rows(repository,
+                       L"SELECT wdp_job_key, wdp_parent_task_key, wdp_child_task_key FROM "
+                       L"$vq_wrk_dependency ORDER BY wdp_job_key"),
                   (std::vector<std::wstring>{L"1|2|4", L"2|1|3"}));
 
         tasks->DeleteTasks(found);
@@ -501,16 +487,19 @@ TEST(SourceMappingListAndParentColumnJoinsStand, MappingsAreListedAndReadBesideT
         Exec(repository, L"INSERT INTO $vq_dbc_target (dt_target_key, dt_name) VALUES (8, 'Warehouse')");
         // Changed in the instant it was made: a procedure counts as modified,
         // a script does not.
-        Exec(repository, L"INSERT INTO $vq_pro_header (ph_obj_key, ph_name, ph_created, ph_updated) VALUES (50, "
-                        L"'update_customer', '2024-01-01 10:00:00', '2024-01-01 10:00:00')");
-        Exec(repository, L"INSERT INTO $vq_scr_header (sh_obj_key, sh_name, sh_created, sh_updated) VALUES (51, "
-                        L"'build_script', '2024-01-01 10:00:00', '2024-01-01 10:00:00')");
+        Exec(repository,
+             L"INSERT INTO $vq_pro_header (ph_obj_key, ph_name, ph_created, ph_updated) VALUES (50, "
+             L"'update_customer', '2024-01-01 10:00:00', '2024-01-01 10:00:00')");
+        Exec(repository,
+             L"INSERT INTO $vq_scr_header (sh_obj_key, sh_name, sh_created, sh_updated) VALUES (51, "
+             L"'build_script', '2024-01-01 10:00:00', '2024-01-01 10:00:00')");
         Exec(repository, L"INSERT INTO $vq_tem_header (th_obj_key, th_name) VALUES (40, 'custom_template')");
         const std::int32_t mapping = AddMapping(repository, 70, L"ORDERS");
         const std::int32_t stageMapping = AddMapping(repository, 90, L"Staged");
         repository.Layer().GetSourceMappingTabTable({})->UpdateRoutineKeys(mapping, 51, 50);
-        Exec(repository, L"INSERT INTO $vq_source_mapping_att (sma_source_mapping_key, sma_custom_template_key) VALUES (" +
-                            std::to_wstring(mapping) + L", 40)");
+        Exec(repository,
+             L"INSERT INTO $vq_source_mapping_att (sma_source_mapping_key, sma_custom_template_key) VALUES (" +
+                 std::to_wstring(mapping) + L", 40)");
         // Customer is in projects 3 and 4, both of group 5.
         Exec(repository, L"INSERT INTO $vq_obj_pro_map (opm_obj_key, opm_project_key) VALUES (70, 3)");
         Exec(repository, L"INSERT INTO $vq_obj_pro_map (opm_obj_key, opm_project_key) VALUES (70, 4)");
@@ -523,8 +512,9 @@ TEST(SourceMappingListAndParentColumnJoinsStand, MappingsAreListedAndReadBesideT
                    ToWString(r.up_ph_name) + L"/" + ToWString(r.up_modified) + L"/" + ToWString(r.bs_sh_name) + L"/" +
                    ToWString(r.bs_modified) + L"/" + ToWString(r.bpt_th_name) + L"/" + ToWString(r.bst_th_name);
         };
-        const std::wstring customer = L"Customer/ORDERS/Warehouse/update_customer/Y/build_script/N/custom_template/"
-                                      L"custom_template";
+        const std::wstring customer =
+            L"Customer/ORDERS/Warehouse/update_customer/Y/build_script/N/custom_template/"
+            L"custom_template";
         const std::wstring staged = L"stage_customer/Staged///N//N//";
         EXPECT_EQ(Collect(list->ListSourceMappings(0, 0, 0), read), (std::vector<std::wstring>{customer, staged}));
         EXPECT_EQ(Collect(list->ListSourceMappings(0, 5, 0), read), std::vector<std::wstring>{customer});
@@ -549,7 +539,8 @@ TEST(SourceMappingListAndParentColumnJoinsStand, MappingsAreListedAndReadBesideT
                    (r.oo_type_key.IsNull() ? L"null" : std::to_wstring(r.oo_type_key.Value()));
         };
         const std::vector<std::wstring> ordered = {L"a_first/nowhere/null", L"b_second/stage_customer/7"};
-        EXPECT_EQ(Collect(withParents->GetColumnsWithParentColumns(L"vq_dim_col", L"dc", mapping), readColumn), ordered);
+        EXPECT_EQ(Collect(withParents->GetColumnsWithParentColumns(L"vq_dim_col", L"dc", mapping), readColumn),
+                  ordered);
         EXPECT_EQ(Collect(withParents->GetColumnsWithParentColumnsByName(0, 6, L"orders"), readColumn), ordered);
         EXPECT_TRUE(withParents->GetColumnsWithParentColumns(L"vq_dim_col", L"dc", stageMapping)->WasEmpty());
     }
