@@ -238,6 +238,9 @@ const std::vector<RowTables>& AllRowTables()
     // The script's time of change comes as its text.
     KEL_READS(ListScriptsContainingObjectJoinRow, {"vq_obj_object", "vq_scr_header"}).AsText({"sh_updated"}),
     KEL_READS(SourceMappingParentJoinRow, {"vq_source_mapping_tab", "vq_obj_object"}),
+    KEL_READS(SourceMappingProceduresJoinRow, {"vq_source_mapping_tab", "vq_obj_object"}),
+    KEL_READS(SourceMappingWithParentColJoinRow, {"vq_dim_col", "vq_obj_object", "vq_source_mapping_col"}, {L"dc"}),
+    KEL_READS(SourceMappingWithParentColJoinRow, {"vq_load_col", "vq_obj_object", "vq_source_mapping_col"}, {L"lc"}),
     KEL_READS(SourceMappingSourceColRow, {"vq_source_mapping_col", "vq_obj_object"}),
     KEL_READS(ScriptWithScriptLanguageJoinRow, {"vq_scr_header", "vq_script_language"}),
     KEL_READS(ListJobsContainingObjectNameJoinRow, {"vq_wrk_task_ctrl", "vq_wrk_job_ctrl"}),
