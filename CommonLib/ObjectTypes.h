@@ -18,8 +18,9 @@ inline constexpr int SourceMappingObjectTypeKey = 69;
 
 int ParseObjectTypeShortName(std::wstring_view text);  // std::out_of_range "Invalid ObjectType"
 int ParseObjectTypeShortName(std::string_view utf8);
-// Keys 1..33: the filled name list's entry (std::invalid_argument before the
-// list is filled); other keys: the key in decimal.
+// Keys 1..33: the custom name list's entry when it is neither empty nor
+// "Unused", else the filled name list's entry (std::invalid_argument before
+// the list is filled); other keys: the key in decimal.
 CString ObjectTypeName(int key);
 // Empty for -1 and 0; std::out_of_range "Invalid object type" outside 1..33.
 std::wstring ObjectTypeDisplayName(int key);

@@ -69,22 +69,26 @@ std::uint64_t g_metaSessionConnect = 0;
 struct MetaSessionState {
     std::vector<std::pair<std::string, std::string>> environment;
     std::uint64_t connect = 0;
+    MetaSessionSnapshot values;
 };
 
-// Returns what it replaced, for a construction that fails to put back.
+// Sets the session values every metadata access reads and the child-process
+// environment; returns what it replaced, for a construction that fails to put
+// back. The VQ user is the login user.
 MetaSessionState InitialiseMetaSession(const std::wstring& dsn, const std::wstring& userName,
                                        const std::wstring& password, const std::wstring& databaseName,
-                                       const std::wstring& schema, std::int32_t rdbmsType, std::int32_t architecture,
-                                       std::uint64_t connectNumber)
+                                       const std::wstring& schemaPrefix, std::int32_t rdbmsType,
+                                       std::int32_t architecture, std::uint64_t connectNumber)
 {
-    InitialiseMetaSessionGlobals(rdbmsType);
     std::lock_guard lock(g_metaSessionMutex);
-    MetaSessionState previous{std::move(g_metaSessionEnvironment), g_metaSessionConnect};
+    MetaSessionState previous{std::move(g_metaSessionEnvironment), g_metaSessionConnect, CaptureMetaSession()};
+    InitialiseMetaSessionValues(
+        {rdbmsType, dsn, userName, password, databaseName, schemaPrefix, userName, architecture});
     g_metaSessionEnvironment = {
         {"KEL_META_USER", Utf16ToUtf8(userName)},
         {"KEL_META_PWD", Utf16ToUtf8(password)},
         {"KEL_META_DSN", Utf16ToUtf8(dsn)},
-        {"KEL_META_SCHEMA", Utf16ToUtf8(schema)},
+        {"KEL_META_SCHEMA", Utf16ToUtf8(schemaPrefix)},
         {"KEL_META_DB", Utf16ToUtf8(databaseName)},
         {"KEL_META_DSN_ARCH", ArchitectureToStringUtf8(static_cast<Architecture>(architecture))},
     };
@@ -93,7 +97,8 @@ MetaSessionState InitialiseMetaSession(const std::wstring& dsn, const std::wstri
 }
 
 // A failed construction leaves the login of the repository still in use (if
-// any) for child programs, as it was before the attempt.
+// any) for child programs and the metadata access layer, as it was before
+// the attempt.
 void RestoreMetaSession(std::uint64_t connectNumber, MetaSessionState previous)
 {
     std::lock_guard lock(g_metaSessionMutex);
@@ -101,6 +106,7 @@ void RestoreMetaSession(std::uint64_t connectNumber, MetaSessionState previous)
         return;
     g_metaSessionEnvironment = std::move(previous.environment);
     g_metaSessionConnect = previous.connect;
+    Orvalin::RestoreMetaSession(previous.values);
 }
 
 void ForgetMetaSession(std::uint64_t connectNumber)
@@ -131,11 +137,12 @@ MetaSessionIdentity::MetaSessionIdentity(const std::wstring& dsn, const std::wst
         InitialiseMetaSession(dsn, userName, password, databaseName, schema, rdbmsType, architecture, m_number);
     m_previousEnvironment = std::move(previous.environment);
     m_previousNumber = previous.connect;
+    m_previousValues = std::move(previous.values);
 }
 
 MetaSessionIdentity::~MetaSessionIdentity()
 {
-    RestoreMetaSession(m_number, {std::move(m_previousEnvironment), m_previousNumber});
+    RestoreMetaSession(m_number, {std::move(m_previousEnvironment), m_previousNumber, std::move(m_previousValues)});
 }
 
 std::vector<std::pair<std::string, std::string>> MetaSessionChildEnvironment()

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "CommonLib/MetaSession.h"
 #include "DaoLib/Common/Rdbms.h"
 
 namespace Orvalin::Rdbms {
@@ -136,8 +137,10 @@ inline constexpr const char* Db2RepositoryNotice =
 void RequireSchemaPrefixName(const std::wstring& value, const char* what);
 
 // A connection other than the repository's that makes its login the one child
-// programs get (MetaSessionChildEnvironment) while it lives. When it goes, the
-// login it replaced comes back, unless a later connection has taken over.
+// programs get (MetaSessionChildEnvironment) and the metadata access layer
+// connects with (the session values of CommonLib/MetaSession.h) while it
+// lives. When it goes, the login it replaced comes back, unless a later
+// connection has taken over.
 class MetaSessionIdentity {
 public:
     MetaSessionIdentity(const std::wstring& dsn, const std::wstring& userName, const std::wstring& password,
@@ -151,6 +154,7 @@ private:
     std::uint64_t m_number;
     std::vector<std::pair<std::string, std::string>> m_previousEnvironment;
     std::uint64_t m_previousNumber;
+    MetaSessionSnapshot m_previousValues;
 };
 
 }  // namespace Orvalin::KelCli
