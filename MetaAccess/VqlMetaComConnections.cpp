@@ -67,9 +67,9 @@ void ParseTargetAttributes(structVqlTargetAttributes& attributes)
     const CString& text = attributes.tgtAttributes;
     if (text.empty())
         return;
-    for (const auto& [name, field] : {std::pair{L"TGTOWNER=", &attributes.owner},
-                                      std::pair{L"TGTTEMPDB=", &attributes.tempDb},
-                                      std::pair{L"TGTENCAP=", &attributes.encap}}) {
+    for (const auto& [name, field] :
+         {std::pair{L"TGTOWNER=", &attributes.owner}, std::pair{L"TGTTEMPDB=", &attributes.tempDb},
+          std::pair{L"TGTENCAP=", &attributes.encap}}) {
         CString value = TargetAttributeValue(text, name);
         if (!value.empty())
             *field = std::move(value);
@@ -136,7 +136,7 @@ bool CVqlMetaCom::GetTarget(structVqlTarget& target)
 bool CVqlMetaCom::GetConnection(structVqlConnection& connection, bool /*unused*/)
 {
     enum class Lookup { ByKey, ByName, DataWarehouse };
-    const Lookup lookup = connection.objKey >= 1      ? Lookup::ByKey
+    const Lookup lookup = connection.objKey >= 1     ? Lookup::ByKey
                           : !connection.name.empty() ? Lookup::ByName
                                                      : Lookup::DataWarehouse;
     const int rdbmsType = GetMetaRepositoryRdbmsType();
@@ -146,13 +146,27 @@ bool CVqlMetaCom::GetConnection(structVqlConnection& connection, bool /*unused*/
     connection.wizardSetKey = 0;
     connection.databaseType = rdbmsType;
     connection.targetKeys.clear();
-    for (CString* text :
-         {&connection.method, &connection.hostId, &connection.dblinkId, &connection.databaseId, &connection.odbcSource,
-          &connection.workDir, &connection.databaseHome, &connection.preLoginAct, &connection.loginPrompt,
-          &connection.passwordPrompt, &connection.postLoginAct, &connection.commandPrompt, &connection.server,
-          &connection.telnetAttributes, &connection.attributeValues.attributes,
-          &connection.connectValues.connectString, &credentials.extractUserId, &credentials.extractPwd,
-          &credentials.adminUserId, &credentials.adminPwd, &credentials.authentication})
+    for (CString* text : {&connection.method,
+                          &connection.hostId,
+                          &connection.dblinkId,
+                          &connection.databaseId,
+                          &connection.odbcSource,
+                          &connection.workDir,
+                          &connection.databaseHome,
+                          &connection.preLoginAct,
+                          &connection.loginPrompt,
+                          &connection.passwordPrompt,
+                          &connection.postLoginAct,
+                          &connection.commandPrompt,
+                          &connection.server,
+                          &connection.telnetAttributes,
+                          &connection.attributeValues.attributes,
+                          &connection.connectValues.connectString,
+                          &credentials.extractUserId,
+                          &credentials.extractPwd,
+                          &credentials.adminUserId,
+                          &credentials.adminPwd,
+                          &credentials.authentication})
         text->clear();
 
     CString condition;
@@ -284,9 +298,8 @@ bool CVqlMetaCom::GetConnection(structVqlConnection& connection, bool /*unused*/
 
 bool CVqlMetaCom::ReadTargetKeys(structVqlConnection& connection)
 {
-    const CString sql = L"SELECT dt_target_key FROM " + MetaSchemaPrefix() +
-                        L"vq_dbc_target WHERE dt_connect_key = " + std::to_wstring(connection.objKey) + L" " +
-                        MetaStatementTerminator();
+    const CString sql = L"SELECT dt_target_key FROM " + MetaSchemaPrefix() + L"vq_dbc_target WHERE dt_connect_key = " +
+                        std::to_wstring(connection.objKey) + L" " + MetaStatementTerminator();
     MetaBoundColumns columns;
     const std::size_t key = columns.AddInteger();
     return RunMetaRead(sql, columns, {kFindTargetFailed}, {L"Attempt to read connection targets has failed!\n"}, [&] {
@@ -308,12 +321,12 @@ void CVqlMetaCom::DecodeConnectionAttributes(structVqlConnection& connection)
     a.isDataWarehouse = items.HasFlag(DataWarehouseFlag);
     for (const auto& [key, field] :
          {std::pair{L"Notes~", &a.notes}, std::pair{L"DefLoad~", &a.defLoad},
-          std::pair{L"DefLoadScriptCon~", &a.defLoadScriptCon}, std::pair{L"DefUpdateScriptCon~", &a.defUpdateScriptCon},
-          std::pair{L"DefPreLoadAct~", &a.defPreLoadAct}, std::pair{L"DisplayDataSQL~", &a.displayDataSql},
-          std::pair{L"RowCountSQL~", &a.rowCountSql}, std::pair{L"RowCountSQLBulk~", &a.rowCountSqlBulk},
-          std::pair{L"DropTableSQL~", &a.dropTableSql}, std::pair{L"DropViewSQL~", &a.dropViewSql},
-          std::pair{L"TruncateSQL~", &a.truncateSql}, std::pair{L"DBServer~", &a.dbServer},
-          std::pair{L"DBPort~", &a.dbPort}, std::pair{L"FuncSet~", &a.funcSet},
+          std::pair{L"DefLoadScriptCon~", &a.defLoadScriptCon},
+          std::pair{L"DefUpdateScriptCon~", &a.defUpdateScriptCon}, std::pair{L"DefPreLoadAct~", &a.defPreLoadAct},
+          std::pair{L"DisplayDataSQL~", &a.displayDataSql}, std::pair{L"RowCountSQL~", &a.rowCountSql},
+          std::pair{L"RowCountSQLBulk~", &a.rowCountSqlBulk}, std::pair{L"DropTableSQL~", &a.dropTableSql},
+          std::pair{L"DropViewSQL~", &a.dropViewSql}, std::pair{L"TruncateSQL~", &a.truncateSql},
+          std::pair{L"DBServer~", &a.dbServer}, std::pair{L"DBPort~", &a.dbPort}, std::pair{L"FuncSet~", &a.funcSet},
           std::pair{L"LoadHosts~", &a.loadHosts}})
         *field = counted(key);
     a.loadPortStart = items.Number(LoadPortStartKey, -1);

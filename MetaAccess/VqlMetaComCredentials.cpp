@@ -34,9 +34,9 @@ void CVqlMetaCom::DecodeAuthentication(int /*databaseType*/, structVqlCredential
 {
     structVqlCredentials& c = credentials;
     // The logins in the order of their security modes (SecModeKeys).
-    const std::array<CString*, ConnectionLoginCount> stored = {
-        &c.extractUserId, &c.extractPwd, &c.adminUserId, &c.adminPwd,
-        &c.tdWalletUser,  &c.tdWalletString, &c.jdbcUser, &c.jdbcPwd};
+    const std::array<CString*, ConnectionLoginCount> stored = {&c.extractUserId, &c.extractPwd,   &c.adminUserId,
+                                                               &c.adminPwd,      &c.tdWalletUser, &c.tdWalletString,
+                                                               &c.jdbcUser,      &c.jdbcPwd};
     const std::array<CString*, ConnectionLoginCount> plain = {
         &c.extractUserIdPlain, &c.extractPwdPlain,     &c.adminUserIdPlain, &c.adminPwdPlain,
         &c.tdWalletUserPlain,  &c.tdWalletStringPlain, &c.jdbcUserPlain,    &c.jdbcPwdPlain};

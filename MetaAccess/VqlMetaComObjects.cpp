@@ -169,10 +169,11 @@ int& CVqlMetaCom::GetObject(int& result, structVqlObject& object, const structVq
 
     std::optional<SourceMappingOverlay> overlay;
     if (lookup.bySourceMapping == 1) {
-        const CString sql = L"SELECT smt_parent_obj_key, smt_table_name, smt_short_name, smt_description, "
-                            L"smt_build_key, smt_update_key FROM " +
-                            MetaSchemaPrefix() + L"vq_source_mapping_tab WHERE smt_source_mapping_key = " +
-                            std::to_wstring(object.objKey) + MetaStatementTerminator();
+        const CString sql =
+            L"SELECT smt_parent_obj_key, smt_table_name, smt_short_name, smt_description, "
+            L"smt_build_key, smt_update_key FROM " +
+            MetaSchemaPrefix() + L"vq_source_mapping_tab WHERE smt_source_mapping_key = " +
+            std::to_wstring(object.objKey) + MetaStatementTerminator();
         MetaBoundColumns columns;
         const std::size_t parent = columns.AddInteger();
         const std::size_t tableName = columns.AddText(64);
@@ -197,7 +198,8 @@ int& CVqlMetaCom::GetObject(int& result, structVqlObject& object, const structVq
                         {L"Attempt to read source mapping has failed!\n"}, readRow) != ReadOutcome::Done)
             return result = ObjectReadFailed;
         if (rows == 0) {
-            lastError = L"Referenced source mapping (key - " + std::to_wstring(object.objKey) + L") could not be found.";
+            lastError =
+                L"Referenced source mapping (key - " + std::to_wstring(object.objKey) + L") could not be found.";
             if (!lookup.quiet)
                 MetaAccessLogTrace(lastError);
             return result = ObjectNotFound;
@@ -221,7 +223,8 @@ int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObject
     const bool sqlServer = rdbmsType == 2;
 
     // The object with its target and connection.
-    CString sql = L"SELECT oo_obj_key, oo_name, oo_type_key, %VQCOALESCE%(dt_target_key,0)  , dc_obj_key, dc_db_type_ind";
+    CString sql =
+        L"SELECT oo_obj_key, oo_name, oo_type_key, %VQCOALESCE%(dt_target_key,0)  , dc_obj_key, dc_db_type_ind";
     if (!lookup.resolveDatabase) {
         sql += L", dt_database";
     } else {
@@ -322,9 +325,7 @@ int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObject
     }
     if (object.objType == 1 && IsOneOf(d, {2, 7, 11})) {
         const bool quote = targetAttributes.encap == L"\"\"";
-        const auto quoted = [quote](const CString& part) {
-            return RightTrimmed(quote ? L"\"" + part + L"\"" : part);
-        };
+        const auto quoted = [quote](const CString& part) { return RightTrimmed(quote ? L"\"" + part + L"\"" : part); };
         object.qualifiedName.clear();
         object.schemaQualifiedName.clear();
         if (d == 7 && !object.database.empty())
@@ -343,8 +344,9 @@ int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObject
     }
 
     // The settings of the type's own table.
-    CString settings = L"SELECT vq_ZA_short_name, vq_ZA_display_name, vq_ZA_description, vq_ZA_schema, "
-                       L"vq_ZA_tablespace, vq_ZA_tablespace2";
+    CString settings =
+        L"SELECT vq_ZA_short_name, vq_ZA_display_name, vq_ZA_description, vq_ZA_schema, "
+        L"vq_ZA_tablespace, vq_ZA_tablespace2";
     if (IsOneOf(object.objType, {2, 5, 6, 12}) || (object.objType >= 26 && object.objType <= 32))
         settings += L", vq_ZA_build_key, vq_ZA_update_key, vq_ZA_get_key, 0, 0";
     else if (IsOneOf(object.objType, {7, 9, 18, 20, 21, 22}))
@@ -472,13 +474,15 @@ bool CVqlMetaCom::GetViewInfo(structVqlObject object, structVqlViewInfo& info, b
     const CString key = std::to_wstring(object.objKey);
     CString sql;
     if (object.objType == 12) {
-        sql = L"SELECT dt_view_where,  dt_type_ind, dt_where, dt_attributes, dt_gen_spec, dt_post_fix,CAST(NULL AS "
-              L"CHAR) FROM " +
-              MetaSchemaPrefix() + L"vq_dim_tab WHERE dt_obj_key = " + key + L" " + MetaStatementTerminator();
+        sql =
+            L"SELECT dt_view_where,  dt_type_ind, dt_where, dt_attributes, dt_gen_spec, dt_post_fix,CAST(NULL AS "
+            L"CHAR) FROM " +
+            MetaSchemaPrefix() + L"vq_dim_tab WHERE dt_obj_key = " + key + L" " + MetaStatementTerminator();
     } else if (object.objType == 18) {
-        sql = L"SELECT vt_view_where,  vt_type_ind, vt_where, vt_attributes, vt_gen_spec, vt_post_fix, vt_lock_mode "
-              L"FROM " +
-              MetaSchemaPrefix() + L"vq_view_tab WHERE vt_obj_key = " + key + L" " + MetaStatementTerminator();
+        sql =
+            L"SELECT vt_view_where,  vt_type_ind, vt_where, vt_attributes, vt_gen_spec, vt_post_fix, vt_lock_mode "
+            L"FROM " +
+            MetaSchemaPrefix() + L"vq_view_tab WHERE vt_obj_key = " + key + L" " + MetaStatementTerminator();
     } else {
         lastError = L"Invalid object type (" + std::to_wstring(object.objType) + L") passed to Get View Info";
         return false;
@@ -556,8 +560,9 @@ bool CVqlMetaCom::GetObjectKeys(int procedureKey, std::vector<ObjectProcedureUse
     const CString k = std::to_wstring(procedureKey);
     const CString prefix = MetaSchemaPrefix();
     CString sql = L"SELECT DISTINCT oo_type_key, oo_obj_key, oo_name , CASE WHEN BuildKey = " + k +
-                  L" THEN 1 ELSE 0 END , CASE WHEN UpdateKey = " + k + L" THEN 1 ELSE 0 END , CASE WHEN ProcedureKey = " +
-                  k + L" THEN 1 ELSE 0 END , CASE WHEN GetKey = " + k + L" THEN 1 ELSE 0 END FROM ( ";
+                  L" THEN 1 ELSE 0 END , CASE WHEN UpdateKey = " + k +
+                  L" THEN 1 ELSE 0 END , CASE WHEN ProcedureKey = " + k + L" THEN 1 ELSE 0 END , CASE WHEN GetKey = " +
+                  k + L" THEN 1 ELSE 0 END FROM ( ";
     bool first = true;
     for (int type = 1; type <= 33; ++type) {
         if (!HasObjectTableMetadata(type))
@@ -586,8 +591,8 @@ bool CVqlMetaCom::GetObjectKeys(int procedureKey, std::vector<ObjectProcedureUse
     sql += L"UNION SELECT " + std::to_wstring(SourceMappingObjectTypeKey) +
            L" oo_type_key, smt_source_mapping_key oo_obj_key, smt_table_name oo_name, smt_build_key BuildKey, "
            L"smt_update_key UpdateKey, 0 ProcedureKey, 0 GetKey FROM " +
-           prefix + L"vq_source_mapping_tab WHERE smt_build_key = " + k + L" OR smt_update_key = " + k +
-           L") objList" + MetaStatementTerminator();
+           prefix + L"vq_source_mapping_tab WHERE smt_build_key = " + k + L" OR smt_update_key = " + k + L") objList" +
+           MetaStatementTerminator();
 
     MetaBoundColumns columns;
     const std::size_t type = columns.AddInteger();

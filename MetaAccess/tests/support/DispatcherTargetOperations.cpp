@@ -131,12 +131,12 @@ bool DispatcherTargetOperations::GetServerAndDatabase(const structVqlConnection&
             const auto info = [handle](SQLUSMALLINT type, CString& value) {
                 std::array<SQLWCHAR, 256> buffer{};
                 SQLSMALLINT length = 0;
-                const SQLRETURN code = SQLGetInfoW(handle, type, buffer.data(),
-                                                   static_cast<SQLSMALLINT>(sizeof buffer), &length);
+                const SQLRETURN code =
+                    SQLGetInfoW(handle, type, buffer.data(), static_cast<SQLSMALLINT>(sizeof buffer), &length);
                 if ((code == SQL_SUCCESS || code == SQL_SUCCESS_WITH_INFO) && length > 0)
-                    value = FromUtf16Units(reinterpret_cast<const char16_t*>(buffer.data()),
-                                           std::min<std::size_t>(static_cast<std::size_t>(length) / sizeof(SQLWCHAR),
-                                                                 buffer.size() - 1));
+                    value = FromUtf16Units(
+                        reinterpret_cast<const char16_t*>(buffer.data()),
+                        std::min<std::size_t>(static_cast<std::size_t>(length) / sizeof(SQLWCHAR), buffer.size() - 1));
             };
             if (serverName.empty())
                 info(SQL_SERVER_NAME, serverName);

@@ -100,8 +100,8 @@ TEST_F(ConnectionDecoders, EveryLoginWithMode1IsReadBackPlain)
     credentials.authentication =
         L"DefODBCUser~= 1;ExtUserSecMode~= 1;ExtPwdSecMode~= 1;AdminUserSecMode~= 1;AdminPwdSecMode~= 1;"
         L"TDWalletUserSecMode~= 1;TDWalletStringSecMode~= 1;JDBCUserSecMode~= 1;JDBCPwdSecMode~= 1;" +
-        counted(L"TDWalletUser~", wallet) + counted(L"TDWalletStr~", walletString) +
-        counted(L"JDBCUser~", jdbcUser) + counted(L"JDBCPwd~", jdbcPwd);
+        counted(L"TDWalletUser~", wallet) + counted(L"TDWalletStr~", walletString) + counted(L"JDBCUser~", jdbcUser) +
+        counted(L"JDBCPwd~", jdbcPwd);
     meta.DecodeAuthentication(4, credentials);
     EXPECT_EQ(credentials.defOdbcUser, 1);
     for (const int mode : {credentials.extUserSecMode, credentials.extPwdSecMode, credentials.adminUserSecMode,
@@ -135,8 +135,8 @@ TEST_F(ConnectionDecoders, ConnectStringsGiveTheLoadPackageAnalysisServerAndJdbc
         {"plain text is the main entry, trimmed", L"  Provider=SQLOLEDB;Data Source=x ",
          Map{{"OLEDB", L"Provider=SQLOLEDB;Data Source=x"}}, L"", L"old", L"old"},
         {"an analysis server item of length 0", L"SSASCON=0000;;", Map{}, L"", L"old", L"old"},
-        {"main and analysis server texts, trimmed", L"SSASCON=0005; xyz ;SSISCON=0007; a b   ;",
-         Map{{"OLEDB", L"a b"}}, L"xyz", L"old", L"old"},
+        {"main and analysis server texts, trimmed", L"SSASCON=0005; xyz ;SSISCON=0007; a b   ;", Map{{"OLEDB", L"a b"}},
+         L"xyz", L"old", L"old"},
         {"numbered entries keep their own ';' and blanks", L"SSISCON1=0011;SQLPDW:a; b;SSISCON2=0007;nocolon;",
          Map{{"SQLPDW", L"a; b"}}, L"", L"old", L"old"},
         {"numbered entries stop at the first gap", L"SSISCON1=0003;K:1;SSISCON3=0003;L:3;", Map{{"K", L"1"}}, L"",
@@ -218,11 +218,11 @@ TEST_F(ConnectionDecoders, GeneralAttributesGiveItemsFlagsAndDerivedDefaults)
     EXPECT_EQ(none.scriptShell, L"kept") << "only shells and Hadoop get one";
     EXPECT_EQ(none.odbcDsnArch, 0);
 
-    const structVqlConnectionAttributes items =
-        decode(L"DataWarehouse;Notes~=0005;a;b=c;RowCountSQL~=0008;SELECT 1;LoadPortStart~=100;SSISStageDB~=02;sd;"
-               L"SSISUSECOLNAME=TRUE;DefSch~=000;;DoNotCreateIndexes;CreateProcsInTableTgt;OdbcDsnArch~=2;64;"
-               L"TptLoadScriptArch~=2;32;MsasDbClientVersion~=0002;15;DBServer~=0004;host;DBPort~=0004;5432;",
-               1, 5);
+    const structVqlConnectionAttributes items = decode(
+        L"DataWarehouse;Notes~=0005;a;b=c;RowCountSQL~=0008;SELECT 1;LoadPortStart~=100;SSISStageDB~=02;sd;"
+        L"SSISUSECOLNAME=TRUE;DefSch~=000;;DoNotCreateIndexes;CreateProcsInTableTgt;OdbcDsnArch~=2;64;"
+        L"TptLoadScriptArch~=2;32;MsasDbClientVersion~=0002;15;DBServer~=0004;host;DBPort~=0004;5432;",
+        1, 5);
     EXPECT_TRUE(items.isDataWarehouse);
     EXPECT_EQ(items.notes, L"a;b=c");
     EXPECT_EQ(items.rowCountSql, L"SELECT 1");
