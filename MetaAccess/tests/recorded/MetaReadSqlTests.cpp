@@ -84,27 +84,49 @@ struct ConnectionRow {
 
     Values Fields() const
     {
-        return {std::to_wstring(key), name,       type,        L"ODBC",   L"host",     L"link",
-                L"salesdb",           odbcSource, extractUser, extractPwd, L"admin",   L"apw",
-                L"/work",             L"/home",   L"pre",      L"login:",  L"pass:",   L"post",
-                L"$",                 telnet,     attributes,  L"SSISCON=0003;ole;", L"srv", L"4",
-                dbType,               authentication};
+        return {std::to_wstring(key),
+                name,
+                type,
+                L"ODBC",
+                L"host",
+                L"link",
+                L"salesdb",
+                odbcSource,
+                extractUser,
+                extractPwd,
+                L"admin",
+                L"apw",
+                L"/work",
+                L"/home",
+                L"pre",
+                L"login:",
+                L"pass:",
+                L"post",
+                L"$",
+                telnet,
+                attributes,
+                L"SSISCON=0003;ole;",
+                L"srv",
+                L"4",
+                dbType,
+                authentication};
     }
 };
 
 RecordedSql& AnswerConnections(RecordedSql& sql, const CString& pattern, const std::vector<ConnectionRow>& rows)
 {
     sql.When(pattern);
-    for (const char* column : {"dc_obj_key", "dc_name", "dc_type", "dc_method", "dc_host_id", "dc_dblink_id",
-                               "dc_database_id", "dc_odbc_source", "dc_extract_userid", "dc_extract_pwd",
-                               "dc_admin_userid", "dc_admin_pwd", "dc_work_dir", "dc_database_home", "dc_pre_login_act",
-                               "dc_login_prompt", "dc_password_prompt", "dc_post_login_act", "dc_command_prompt",
-                               "dc_telnet_attributes", "dc_attributes", "dc_connect_string", "dc_server",
-                               "dc_wizard_set_key", "dc_db_type_ind", "dc_authentication"}) {
+    for (const char* column : {"dc_obj_key",         "dc_name",           "dc_type",           "dc_method",
+                               "dc_host_id",         "dc_dblink_id",      "dc_database_id",    "dc_odbc_source",
+                               "dc_extract_userid",  "dc_extract_pwd",    "dc_admin_userid",   "dc_admin_pwd",
+                               "dc_work_dir",        "dc_database_home",  "dc_pre_login_act",  "dc_login_prompt",
+                               "dc_password_prompt", "dc_post_login_act", "dc_command_prompt", "dc_telnet_attributes",
+                               "dc_attributes",      "dc_connect_string", "dc_server",         "dc_wizard_set_key",
+                               "dc_db_type_ind",     "dc_authentication"}) {
         const std::string name(column);
-        sql.Column(std::wstring(name.begin(), name.end()),
-                   name == "dc_obj_key" || name == "dc_wizard_set_key" || name == "dc_db_type_ind" ? "integer"
-                                                                                                     : "varchar");
+        sql.Column(
+            std::wstring(name.begin(), name.end()),
+            name == "dc_obj_key" || name == "dc_wizard_set_key" || name == "dc_db_type_ind" ? "integer" : "varchar");
     }
     for (const ConnectionRow& row : rows)
         sql.Row(row.Fields());
@@ -126,8 +148,7 @@ protected:
 
     static void StartSession(const RecordedSql& sql, const ReadForm& form, const CString& vqUser = L"kel_user")
     {
-        InitialiseMetaSessionValues(
-            {form.rdbmsType, sql.Dsn(), L"kel_user", L"pw", L"metadb", form.prefix, vqUser, 1});
+        InitialiseMetaSessionValues({form.rdbmsType, sql.Dsn(), L"kel_user", L"pw", L"metadb", form.prefix, vqUser, 1});
     }
 
     // The statements without Oracle's session identifier calls.
@@ -246,21 +267,21 @@ TEST_F(MetaReadSql, TargetConnectionAndListStatementsInEachForm)
         const CString keys = L"SELECT dt_target_key FROM $vq_dbc_target WHERE dt_connect_key = ";
         EXPECT_EQ(
             Sent(sql),
-            Expected(form,
-                     {L"SELECT dt_name, %C(dt_connect_key,0) , dt_database,dt_schema,dt_work_url, dt_work_dir, "
-                      L"dt_tgt_attributes FROM $vq_dbc_target WHERE dt_target_key = 7 %T",
-                      kConnectionSelect + L"WHERE dc_obj_key = 3 %T", keys + L"3 %T",
-                      kConnectionSelect + L"WHERE UPPER(dc_name) = 'O''B' %T", keys + L"3 %T",
-                      kConnectionSelect + L"WHERE dc_attributes LIKE '%DataWarehouse;%' %T", keys + L"10 %T",
-                      L"SELECT ta_val_1 AS secret_id, ta_text_1 AS secret   FROM $vq_table_attributes  WHERE ta_type "
-                      L"= 'Z'    AND ta_obj_key = 0",
-                      kListSelect +
-                          L"LEFT JOIN $vq_dbc_target ON dt_connect_key = dc_obj_key ORDER BY dc_name, dt_name%T",
-                      kListSelect + L"LEFT JOIN $vq_dbc_target ON dt_connect_key = dc_obj_key  WHERE dc_type NOT IN "
-                                    L"('U', 'W', 'A', 'H', 'M') OR (dc_type = 'M' AND dc_db_type_ind = 12) ORDER BY "
-                                    L"dc_name, dt_name%T",
-                      kListSelect + L"JOIN $vq_dbc_target ON dt_connect_key = dc_obj_key  WHERE dc_type NOT IN ('U', "
-                                    L"'W', 'A', 'H', 'M') ORDER BY dc_name, dt_name%T"}));
+            Expected(
+                form,
+                {L"SELECT dt_name, %C(dt_connect_key,0) , dt_database,dt_schema,dt_work_url, dt_work_dir, "
+                 L"dt_tgt_attributes FROM $vq_dbc_target WHERE dt_target_key = 7 %T",
+                 kConnectionSelect + L"WHERE dc_obj_key = 3 %T", keys + L"3 %T",
+                 kConnectionSelect + L"WHERE UPPER(dc_name) = 'O''B' %T", keys + L"3 %T",
+                 kConnectionSelect + L"WHERE dc_attributes LIKE '%DataWarehouse;%' %T", keys + L"10 %T",
+                 L"SELECT ta_val_1 AS secret_id, ta_text_1 AS secret   FROM $vq_table_attributes  WHERE ta_type "
+                 L"= 'Z'    AND ta_obj_key = 0",
+                 kListSelect + L"LEFT JOIN $vq_dbc_target ON dt_connect_key = dc_obj_key ORDER BY dc_name, dt_name%T",
+                 kListSelect + L"LEFT JOIN $vq_dbc_target ON dt_connect_key = dc_obj_key  WHERE dc_type NOT IN "
+                               L"('U', 'W', 'A', 'H', 'M') OR (dc_type = 'M' AND dc_db_type_ind = 12) ORDER BY "
+                               L"dc_name, dt_name%T",
+                 kListSelect + L"JOIN $vq_dbc_target ON dt_connect_key = dc_obj_key  WHERE dc_type NOT IN ('U', "
+                               L"'W', 'A', 'H', 'M') ORDER BY dc_name, dt_name%T"}));
     }
 }
 
@@ -684,9 +705,10 @@ TEST_F(MetaReadSql, ProcedureUsageWalksEveryTableTypeAndTheSourceMappings)
         {31, L"vq_normal_tab", L"nt", L"nt_build_key", L"nt_update_key", L"0", L"nt_get_key"},
         {32, L"vq_normal_tab", L"nt", L"nt_build_key", L"nt_update_key", L"0", L"nt_get_key"},
     };
-    CString expected = L"SELECT DISTINCT oo_type_key, oo_obj_key, oo_name , CASE WHEN BuildKey = 77 THEN 1 ELSE 0 END "
-                       L", CASE WHEN UpdateKey = 77 THEN 1 ELSE 0 END , CASE WHEN ProcedureKey = 77 THEN 1 ELSE 0 "
-                       L"END , CASE WHEN GetKey = 77 THEN 1 ELSE 0 END FROM ( ";
+    CString expected =
+        L"SELECT DISTINCT oo_type_key, oo_obj_key, oo_name , CASE WHEN BuildKey = 77 THEN 1 ELSE 0 END "
+        L", CASE WHEN UpdateKey = 77 THEN 1 ELSE 0 END , CASE WHEN ProcedureKey = 77 THEN 1 ELSE 0 "
+        L"END , CASE WHEN GetKey = 77 THEN 1 ELSE 0 END FROM ( ";
     for (const Branch& b : branches) {
         expected += (b.type == 2 ? L"" : L"UNION ") + CString(L"SELECT oo_type_key, oo_obj_key, oo_name, ") + b.build +
                     L" BuildKey," + b.update + L" UpdateKey," + b.procedure + L" ProcedureKey," + b.get +
@@ -700,9 +722,10 @@ TEST_F(MetaReadSql, ProcedureUsageWalksEveryTableTypeAndTheSourceMappings)
             first = false;
         }
     }
-    expected += L"UNION SELECT 69 oo_type_key, smt_source_mapping_key oo_obj_key, smt_table_name oo_name, "
-                L"smt_build_key BuildKey, smt_update_key UpdateKey, 0 ProcedureKey, 0 GetKey FROM "
-                L"$vq_source_mapping_tab WHERE smt_build_key = 77 OR smt_update_key = 77) objList%T";
+    expected +=
+        L"UNION SELECT 69 oo_type_key, smt_source_mapping_key oo_obj_key, smt_table_name oo_name, "
+        L"smt_build_key BuildKey, smt_update_key UpdateKey, 0 ProcedureKey, 0 GetKey FROM "
+        L"$vq_source_mapping_tab WHERE smt_build_key = 77 OR smt_update_key = 77) objList%T";
 
     for (const ReadForm& form : kReadForms) {
         SCOPED_TRACE(form.rdbmsType);
