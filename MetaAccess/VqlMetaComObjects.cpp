@@ -4,8 +4,10 @@
 // object lives in.
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cwctype>
 #include <exception>
+#include <initializer_list>
 #include <optional>
 #include <string>
 

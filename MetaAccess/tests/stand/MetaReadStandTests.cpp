@@ -139,8 +139,8 @@ TEST(MetaReadStand, ConnectionsTargetsAndObjectsOfACreatedRepository)
         EXPECT_FALSE(server.empty());
         EXPECT_EQ(database, empty.Database());
         EXPECT_EQ(odbcPassword, stand.password);
-        EXPECT_FALSE(targets.GetServerAndDatabase(structVqlConnection{}, server, port, database, odbcUser,
-                                                  odbcPassword));
+        EXPECT_FALSE(
+            targets.GetServerAndDatabase(structVqlConnection{}, server, port, database, odbcUser, odbcPassword));
         EXPECT_EQ(targets.lastError, L"No ODBC source string set");
 
         // Objects on targets of several database types.
@@ -172,12 +172,8 @@ TEST(MetaReadStand, ConnectionsTargetsAndObjectsOfACreatedRepository)
             int key;
             CString qualifiedName;
         } names[] = {
-            {1001, L"DW.dbo.T1"},
-            {1002, L"DW..T2"},
-            {1003, L"S.T3"},
-            {1004, L"\"DW\".\"dbo\".T4"},
-            {1005, L"D..P5"},
-            {1006, stand.teradataDatabase + L".T6"},
+            {1001, L"DW.dbo.T1"},         {1002, L"DW..T2"}, {1003, L"S.T3"},
+            {1004, L"\"DW\".\"dbo\".T4"}, {1005, L"D..P5"},  {1006, stand.teradataDatabase + L".T6"},
         };
         for (const auto& expected : names) {
             const auto [result, object] = ReadObject(meta, expected.key);
@@ -185,12 +181,12 @@ TEST(MetaReadStand, ConnectionsTargetsAndObjectsOfACreatedRepository)
             EXPECT_EQ(object.qualifiedName, expected.qualifiedName) << expected.key;
         }
         EXPECT_EQ(ReadObject(meta, 1003).second.terminator, L"") << "Oracle";
-        EXPECT_EQ(ReadObject(meta, 1006).second.database, stand.teradataDatabase) << "the Teradata user's default database";
+        EXPECT_EQ(ReadObject(meta, 1006).second.database, stand.teradataDatabase)
+            << "the Teradata user's default database";
         // Greenplum's default schema is the target session's.
-        const CString currentSchema =
-            Stand::OdbcConnection(Stand::kPostgresDsn, stand.user, stand.password)
-                .Scalar(L"SELECT current_schema")
-                .value_or(L"");
+        const CString currentSchema = Stand::OdbcConnection(Stand::kPostgresDsn, stand.user, stand.password)
+                                          .Scalar(L"SELECT current_schema")
+                                          .value_or(L"");
         EXPECT_EQ(ReadObject(meta, 1007).second.qualifiedName, L"D." + currentSchema + L".T7");
         EXPECT_EQ(meta.GetObjectSchema(ReadObject(meta, 1001).second), L"dbo");
 
