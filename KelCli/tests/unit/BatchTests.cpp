@@ -4,6 +4,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Commands/Batch/BatchCommands.h"
+#include "KelCli/Files/JsonFile.h"
 #include "KelCli/tests/unit/FrameworkTestSupport.h"
 
 using namespace Orvalin::KelCli;

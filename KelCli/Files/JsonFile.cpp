@@ -1,0 +1,53 @@
+#include "KelCli/Files/JsonFile.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "CommonLib/FileAccess.h"
+#include "CommonLib/TextConversion.h"
+#include "KelCli/Log/Logging.h"
+
+namespace Orvalin::KelCli {
+
+namespace fs = std::filesystem;
+namespace json = web::json;
+
+json::value LoadJsonFile(const std::wstring& path)
+{
+    KEL_LOG(info) << "Attempting to open and load the file [" << ToLogText(path) << "]";
+    const std::string content =
+        ReadCheckedFile(PathFromText(path), {"No file exists named " + QuotedForMessage(path),
+                                             "The item named " + QuotedForMessage(path) + " is not a file",
+                                             "Unable to open the file " + QuotedForMessage(path)});
+    // The JSON parser reads UTF-8 and accepts CR LF as white space; it does
+    // not check the encoding itself, so a file that is not UTF-8 is refused here.
+    Utf8ToUtf16(content);
+    return json::value::parse(utility::conversions::to_string_t(content));
+}
+
+void WriteJsonFile(const std::wstring& fileName, const json::value& document)
+{
+    const fs::path filePath = PathFromText(fileName);
+    std::error_code error;
+    const fs::file_status status = fs::status(filePath, error);
+    if (status.type() != fs::file_type::not_found) {
+        if (error) {
+            throw fs::filesystem_error("status", filePath, error);
+        }
+        if (!fs::is_regular_file(status)) {
+            throw std::runtime_error("A non-file object already exists in the file system named " +
+                                     QuotedForMessage(fileName));
+        }
+    }
+    const FileWriteResult written =
+        WriteFileAtomically(filePath, utility::conversions::to_utf8string(document.serialize()) + "\r\n");
+    if (!written.Opened) {
+        throw std::runtime_error("Unable to open the file " + QuotedForMessage(fileName));
+    }
+    if (!written) {
+        throw std::runtime_error("Suffered a write error writing to " + QuotedForMessage(fileName));
+    }
+}
+
+}  // namespace Orvalin::KelCli
