@@ -87,6 +87,12 @@ CREATE FUNCTION public.kel_stand_datediff(part text, a timestamp, b timestamp) R
       extract(epoch FROM date_trunc('second', b)) - extract(epoch FROM date_trunc('second', a))
   END AS int) $$;
 
+-- SQL Server's current database and the session's default schema.
+CREATE FUNCTION public.db_name() RETURNS varchar(128) LANGUAGE sql STABLE AS
+  $$ SELECT CAST(current_database() AS varchar(128)) $$;
+CREATE FUNCTION public.schema_name() RETURNS varchar(128) LANGUAGE sql STABLE AS
+  $$ SELECT CAST(current_schema() AS varchar(128)) $$;
+
 -- SQL Server string concatenation with "+".
 CREATE OPERATOR public.+ (LEFTARG = text, RIGHTARG = text, FUNCTION = textcat);
 
@@ -457,7 +463,12 @@ CREATE VIEW dbc.tables AS SELECT * FROM dbc.tablesv;
 CREATE VIEW dbc.databases AS
 SELECT nspname::varchar(128) AS databasename FROM pg_namespace
 WHERE nspname NOT IN ('pg_catalog', 'information_schema') AND nspname NOT LIKE 'pg\_%';
-CREATE VIEW dbc.users AS SELECT rolname::varchar(128) AS username FROM pg_roles WHERE rolcanlogin;
+-- A user's default database: the database (schema) a session of that user
+-- starts in, known for the session's own user only; NULL for the others.
+CREATE VIEW dbc.users AS
+SELECT rolname::varchar(128) AS username,
+       CAST(CASE WHEN rolname = current_user THEN current_schema() END AS varchar(128)) AS defaultdatabase
+FROM pg_roles WHERE rolcanlogin;
 
 -- The primary index of a table is the index <table>_pi that a Teradata
 -- definition makes (its PRIMARY INDEX), else the table's primary key.
