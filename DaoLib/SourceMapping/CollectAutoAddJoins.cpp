@@ -15,7 +15,7 @@ struct AutoAddHeaderTable {
 };
 
 constexpr AutoAddHeaderTable kAutoAddHeaderTables[] = {
-    {L"st", L"vq_stage_tab"}, {L"at", L"vq_agg_tab"},    {L"dt", L"vq_dim_tab"},  {L"ft", L"vq_fact_tab"},
+    {L"st", L"vq_stage_tab"},  {L"at", L"vq_agg_tab"}, {L"dt", L"vq_dim_tab"},  {L"ft", L"vq_fact_tab"},
     {L"nt", L"vq_normal_tab"}, {L"ot", L"vq_ods_tab"}, {L"vt", L"vq_view_tab"},
 };
 
@@ -32,9 +32,10 @@ std::shared_ptr<IRowSet<CollectAutoAddJoinsRow>> CollectAutoAddJoins::Collect(st
                                                                               std::int32_t projectKey)
 {
     const std::wstring& p = m_settings.TablePrefix();
-    std::wstring sql = L"SELECT obj_objects.oo_obj_key obj_key, obj_objects.oo_type_key obj_type, obj_objects.oo_name "
-                       L"obj_name, gen_spec, update_objects.oo_name update_name FROM " +
-                       p + L"vq_obj_object obj_objects JOIN (\n";
+    std::wstring sql =
+        L"SELECT obj_objects.oo_obj_key obj_key, obj_objects.oo_type_key obj_type, obj_objects.oo_name "
+        L"obj_name, gen_spec, update_objects.oo_name update_name FROM " +
+        p + L"vq_obj_object obj_objects JOIN (\n";
     bool first = true;
     for (const AutoAddHeaderTable& header : kAutoAddHeaderTables) {
         if (!first)

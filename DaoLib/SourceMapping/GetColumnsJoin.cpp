@@ -7,8 +7,7 @@
 
 namespace Orvalin::Dao {
 
-GetColumnsJoin::GetColumnsJoin(const Rdbms::IMetadataRepository& settings,
-                               std::shared_ptr<Rdbms::IStatement> statement)
+GetColumnsJoin::GetColumnsJoin(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 
@@ -35,17 +34,18 @@ std::shared_ptr<IRowSet<GetColumnsRow>> GetColumnsJoin::GetColumns(std::int32_t 
               L"vq_obj_object\n  ON oda_obj_key = oo_obj_key\nWHERE UPPER(oo_name) = UPPER('" + name +
               L"')\nORDER BY oda_order";
     } else if (objectType == SourceMappingObjectTypeKey) {
-        sql = L"SELECT smc_src_column\nFROM " + p + L"vq_source_mapping_col\nJOIN " + p + L"vq_source_mapping_tab\n  ON "
-              L"smc_source_mapping_key = smt_source_mapping_key\nWHERE UPPER(smt_table_name) = UPPER('" + name +
-              L"')\nORDER BY smt_table_name";
+        sql = L"SELECT smc_src_column\nFROM " + p + L"vq_source_mapping_col\nJOIN " + p +
+              L"vq_source_mapping_tab\n  ON "
+              L"smc_source_mapping_key = smt_source_mapping_key\nWHERE UPPER(smt_table_name) = UPPER('" +
+              name + L"')\nORDER BY smt_table_name";
     } else {
-        throw Rdbms::ExceptionBase(SQL_NO_DATA,
-                                   L"Cannot fetch columns for unknown object type. (" +
-                                       std::to_wstring(objectType) + L")",
-                                   std::vector<Rdbms::DiagnosticRecord>{});
+        throw Rdbms::ExceptionBase(
+            SQL_NO_DATA, L"Cannot fetch columns for unknown object type. (" + std::to_wstring(objectType) + L")",
+            std::vector<Rdbms::DiagnosticRecord>{});
     }
-    return MakeRdbmsRowSet<GetColumnsRow>(m_statement, sql + m_settings.StatementTerminator(),
-                                          [&cp](GetColumnsRow& row) { return GetColumnsRow::GetColumnBindings(row, cp); });
+    return MakeRdbmsRowSet<GetColumnsRow>(
+        m_statement, sql + m_settings.StatementTerminator(),
+        [&cp](GetColumnsRow& row) { return GetColumnsRow::GetColumnBindings(row, cp); });
 }
 
 std::shared_ptr<IGetColumnsJoin> MakeGetColumnsJoin(const DaoBuildArgs& args)

@@ -96,9 +96,11 @@ std::wstring GetDerivedKeyAndColumn::BuildLoadColumnsQuery(const std::wstring& s
            L"lc_src_table src_table, lc_src_column src_column FROM " + p + L"vq_load_col\nJOIN " + p +
            L"vq_load_tab ON lc_obj_key = lt_obj_key\nLEFT JOIN " + p +
            L"vq_obj_object ON UPPER(oo_name) = UPPER(lc_src_table)\nLEFT JOIN " + p +
-           L"vq_dbc_target ON dt_target_key = oo_target_key\nWHERE" + source + L" lc_obj_key NOT IN (SELECT oo_obj_key "
-           L"FROM " + p + L"vq_obj_object WHERE UPPER(oo_name) = UPPER(lc_src_table))\nAND " + coalesce +
-           L"(dt_connect_key, " + std::to_wstring(dwConnectionKey) + L") = lt_connect_key";
+           L"vq_dbc_target ON dt_target_key = oo_target_key\nWHERE" + source +
+           L" lc_obj_key NOT IN (SELECT oo_obj_key "
+           L"FROM " +
+           p + L"vq_obj_object WHERE UPPER(oo_name) = UPPER(lc_src_table))\nAND " + coalesce + L"(dt_connect_key, " +
+           std::to_wstring(dwConnectionKey) + L") = lt_connect_key";
 }
 
 std::wstring GetDerivedKeyAndColumn::BuildTypeColumnsQuery(const std::wstring& sourceTable,

@@ -26,14 +26,24 @@ constexpr ExternalSourceKind kLoadSources{
     L"lt_source_schema source_schema, lt_script_key script_key, oo_name script_name, dc_type con_type, "
     L"dc_database_id db_id, dc_odbc_source odbc_source, dc_name con_name, dc_dblink_id dblink_id, "
     L"lc_obj_key derived_obj_key",
-    L"vq_load_tab", L"vq_load_col", L" ON lc_obj_key = lt_obj_key", L"lt_connect_key", L"lc", true};
+    L"vq_load_tab",
+    L"vq_load_col",
+    L" ON lc_obj_key = lt_obj_key",
+    L"lt_connect_key",
+    L"lc",
+    true};
 
 constexpr ExternalSourceKind kRetroSources{
     L"SELECT DISTINCT rc_src_table ext_name, CAST(NULL AS CHAR) load_type, CAST(NULL AS CHAR) file_path, "
     L"CAST(NULL AS CHAR) file_name, rt_source_schema source_schema, 0 script_key, CAST(NULL AS CHAR) script_name, "
     L"dc_type con_type, dc_database_id db_id, dc_odbc_source odbc_source, dc_name con_name, dc_dblink_id dblink_id, "
     L"rc_obj_key derived_obj_key",
-    L"vq_retro_tab", L"vq_retro_col", L" ON rc_obj_key = rt_obj_key", L"rt_source_connect_key", L"rc", false};
+    L"vq_retro_tab",
+    L"vq_retro_col",
+    L" ON rc_obj_key = rt_obj_key",
+    L"rt_source_connect_key",
+    L"rc",
+    false};
 
 const ExternalSourceKind& ExternalSourceKindOf(std::int32_t objectType)
 {

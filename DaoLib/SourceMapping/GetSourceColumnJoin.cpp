@@ -56,8 +56,10 @@ std::shared_ptr<IRowSet<GetSourceColumnRow>> GetSourceColumnJoin::GetSourceColum
               L"')\n  AND UPPER(" + cp + L"_col_name) = UPPER('" + column + L"')\nORDER BY " + cp + L"_order";
     } else if (objectType == 8) {
         sql = L"SELECT lc_src_table, lc_src_column, lc_transform_code, lt_connect_key, '', -1, lt_type\nFROM " + p +
-              L"vq_load_col\nJOIN " + p + L"vq_load_tab\n  ON lt_obj_key = lc_obj_key\nWHERE UPPER(lt_table_name) = "
-              L"UPPER('" + table + L"')\n  AND UPPER(lc_col_name) = UPPER('" + column + L"')\nORDER BY lc_order";
+              L"vq_load_col\nJOIN " + p +
+              L"vq_load_tab\n  ON lt_obj_key = lc_obj_key\nWHERE UPPER(lt_table_name) = "
+              L"UPPER('" +
+              table + L"')\n  AND UPPER(lc_col_name) = UPPER('" + column + L"')\nORDER BY lc_order";
     } else if (objectType == 23) {
         sql = L"SELECT om_source_table, omm_source_column, '', -1, '', -1, NULL\nFROM " + p + L"vq_olap_mgp\nJOIN " +
               p + L"vq_olap_mgp_mea\n  ON om_obj_key = omm_obj_key\nJOIN " + p +
@@ -67,8 +69,8 @@ std::shared_ptr<IRowSet<GetSourceColumnRow>> GetSourceColumnJoin::GetSourceColum
     } else if (objectType == 24) {
         sql = L"SELECT odas_table, odas_column, '', -1, '', -1, NULL\nFROM " + p + L"vq_olap_dim_att_src\nJOIN " + p +
               L"vq_olap_dim_att\n  ON odas_src_key = oda_name_column_key\nJOIN " + p +
-              L"vq_obj_object\n  ON odas_obj_key = oo_obj_key\nWHERE UPPER(oo_name) = UPPER('" + table +
-              L"')\n  AND " + OlapNameComparand(m_settings.RdbmsType(), L"oda_att_name") + L" = UPPER('" + column +
+              L"vq_obj_object\n  ON odas_obj_key = oo_obj_key\nWHERE UPPER(oo_name) = UPPER('" + table + L"')\n  AND " +
+              OlapNameComparand(m_settings.RdbmsType(), L"oda_att_name") + L" = UPPER('" + column +
               L"')\nORDER BY odas_order";
     } else if (objectType == SourceMappingObjectTypeKey) {
         // A source-mapping column has no name of its own: its source column
@@ -76,17 +78,16 @@ std::shared_ptr<IRowSet<GetSourceColumnRow>> GetSourceColumnJoin::GetSourceColum
         sql = L"SELECT smc_src_table, smc_src_column, smc_transform_code, -1, '', -1, NULL\nFROM " + p +
               L"vq_source_mapping_tab\nJOIN " + p +
               L"vq_source_mapping_col\n  ON smc_source_mapping_key = smt_source_mapping_key\nWHERE "
-              L"UPPER(smt_table_name) = UPPER('" + table + L"')\n  AND UPPER(smc_src_column) = UPPER('" + column +
-              L"')\nORDER BY smt_table_name";
+              L"UPPER(smt_table_name) = UPPER('" +
+              table + L"')\n  AND UPPER(smc_src_column) = UPPER('" + column + L"')\nORDER BY smt_table_name";
     } else {
         throw std::logic_error("Cannot handle Source Table " + QuotedForMessage(tableName) + " for Source Column " +
-                               QuotedForMessage(columnName) + " because its type is " +
-                               ObjectTypeVerdict(objectType) + ". (" + std::to_string(objectType) + ")");
+                               QuotedForMessage(columnName) + " because its type is " + ObjectTypeVerdict(objectType) +
+                               ". (" + std::to_string(objectType) + ")");
     }
-    return MakeRdbmsRowSet<GetSourceColumnRow>(m_statement, sql + m_settings.StatementTerminator(),
-                                               [&cp](GetSourceColumnRow& row) {
-                                                   return GetSourceColumnRow::GetColumnBindings(row, cp);
-                                               });
+    return MakeRdbmsRowSet<GetSourceColumnRow>(
+        m_statement, sql + m_settings.StatementTerminator(),
+        [&cp](GetSourceColumnRow& row) { return GetSourceColumnRow::GetColumnBindings(row, cp); });
 }
 
 std::shared_ptr<IGetSourceColumnJoin> MakeGetSourceColumnJoin(const DaoBuildArgs& args)

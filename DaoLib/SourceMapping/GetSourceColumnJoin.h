@@ -29,8 +29,7 @@ class GetSourceColumnJoin : public IGetSourceColumnJoin {
 public:
     GetSourceColumnJoin(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
-    std::shared_ptr<IRowSet<GetSourceColumnRow>> GetSourceColumn(std::int32_t objectType,
-                                                                 const std::wstring& tableName,
+    std::shared_ptr<IRowSet<GetSourceColumnRow>> GetSourceColumn(std::int32_t objectType, const std::wstring& tableName,
                                                                  const std::wstring& columnName) override;
 
 private:

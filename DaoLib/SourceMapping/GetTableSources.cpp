@@ -35,8 +35,7 @@ std::shared_ptr<IRowSet<GetTableSourcesRow>> GetTableSources::ListSourceMappingS
 }
 
 std::wstring GetTableSources::BuildQuery(std::int32_t key, std::int32_t objectType, std::int32_t groupKey,
-                                         std::int32_t projectKey, std::int32_t dwConnectionKey,
-                                         bool includeJoinColumns)
+                                         std::int32_t projectKey, std::int32_t dwConnectionKey, bool includeJoinColumns)
 {
     const int rdbmsType = m_settings.RdbmsType();
     if (rdbmsType == 0)
@@ -136,15 +135,16 @@ std::wstring GetTableSources::ColumnSourcesQuery(const std::wstring& filter, std
     const std::wstring& p = m_settings.TablePrefix();
     const std::wstring cp = MetaColumnPrefix(objectType);
     const std::wstring tp = MetaTableColumnPrefix(objectType);
-    std::wstring sql = L"SELECT DISTINCT obj_objects.oo_obj_key obj_key, obj_objects.oo_type_key obj_type, "
-                       L"obj_objects.oo_name table_name, ";
+    std::wstring sql =
+        L"SELECT DISTINCT obj_objects.oo_obj_key obj_key, obj_objects.oo_type_key obj_type, "
+        L"obj_objects.oo_name table_name, ";
     sql += withUpdateName ? L"update_objects.oo_name" : L"CAST(NULL AS CHAR)";
     sql += L" update_name, " + cp + L"_obj_key derived_obj_key\nFROM " + p + L"vq_obj_object obj_objects\nJOIN " + p +
            MetaColumnTableName(objectType) + L" ON LOWER(" + cp + L"_src_table) = LOWER(obj_objects.oo_name)\nJOIN " +
            p + MetaTableName(objectType) + L" ON " + cp + L"_obj_key = " + tp + L"_obj_key\n";
     if (withUpdateName)
-        sql += L"LEFT JOIN " + p + L"vq_obj_object update_objects ON " + tp +
-               L"_update_key = update_objects.oo_obj_key\n";
+        sql +=
+            L"LEFT JOIN " + p + L"vq_obj_object update_objects ON " + tp + L"_update_key = update_objects.oo_obj_key\n";
     return sql + filter;
 }
 
@@ -172,8 +172,7 @@ std::wstring GetTableSources::BuildLoadSourcesQuery(const std::wstring& filter, 
 }
 
 std::wstring GetTableSources::BuildHeaderSourcesQuery(const std::wstring& filter, const std::wstring& headerPrefix,
-                                                      const std::wstring& headerTable,
-                                                      const std::wstring& sourceColumn,
+                                                      const std::wstring& headerTable, const std::wstring& sourceColumn,
                                                       const std::wstring& updateName)
 {
     const std::wstring& p = m_settings.TablePrefix();
@@ -191,8 +190,9 @@ std::wstring GetTableSources::BuildHeaderSourcesQuery(const std::wstring& filter
     }
     const std::wstring update = updateName.empty() ? std::wstring(L"CAST(NULL AS CHAR)") : L"'" + updateName + L"'";
     return L"SELECT DISTINCT oo_obj_key obj_key, oo_type_key obj_type, oo_name table_name, " + update +
-           L" update_name, " + headerPrefix + L"_obj_key derived_obj_key\nFROM " + p + L"vq_obj_object obj_objects\nJOIN " +
-           p + headerTable + L" ON LOWER(" + source + L") = LOWER(oo_name)\n" + filter;
+           L" update_name, " + headerPrefix + L"_obj_key derived_obj_key\nFROM " + p +
+           L"vq_obj_object obj_objects\nJOIN " + p + headerTable + L" ON LOWER(" + source + L") = LOWER(oo_name)\n" +
+           filter;
 }
 
 // The names compare exactly here, without LOWER.
@@ -201,15 +201,16 @@ std::wstring GetTableSources::BuildSourceMappingSourcesQuery(const std::wstring&
     const std::wstring& p = m_settings.TablePrefix();
     return L"SELECT DISTINCT obj_objects.oo_obj_key obj_key, obj_objects.oo_type_key obj_type, obj_objects.oo_name "
            L"table_name, update_objects.oo_name update_name, smc_source_mapping_key derived_obj_key\nFROM " +
-           p + L"vq_obj_object obj_objects\nJOIN " + p + L"vq_source_mapping_col ON obj_objects.oo_name = smc_src_table\nJOIN " +
-           p + L"vq_source_mapping_tab ON smc_source_mapping_key = smt_source_mapping_key\nLEFT JOIN " + p +
+           p + L"vq_obj_object obj_objects\nJOIN " + p +
+           L"vq_source_mapping_col ON obj_objects.oo_name = smc_src_table\nJOIN " + p +
+           L"vq_source_mapping_tab ON smc_source_mapping_key = smt_source_mapping_key\nLEFT JOIN " + p +
            L"vq_obj_object update_objects ON smt_update_key = update_objects.oo_obj_key\n" + filter;
 }
 
 // A source mapping is listed when it has a column; its row names the parent
 // object as the derived object and the parent's update procedure.
-std::wstring GetTableSources::AddSourceMappingSources(const std::wstring& sourceMappingFilter,
-                                                      std::int32_t objectType, const std::wstring& typeQuery) const
+std::wstring GetTableSources::AddSourceMappingSources(const std::wstring& sourceMappingFilter, std::int32_t objectType,
+                                                      const std::wstring& typeQuery) const
 {
     const std::wstring& p = m_settings.TablePrefix();
     const std::wstring tp = MetaTableColumnPrefix(objectType);

@@ -59,8 +59,8 @@ public:
                                                  const std::wstring& updateName);
 
 private:
-    std::wstring BuildFilter(std::int32_t groupKey, std::int32_t projectKey, std::int32_t key,
-                             std::int32_t objectType, bool includeJoinColumns) const;
+    std::wstring BuildFilter(std::int32_t groupKey, std::int32_t projectKey, std::int32_t key, std::int32_t objectType,
+                             bool includeJoinColumns) const;
     std::wstring BuildSourceMappingSourcesQuery(const std::wstring& filter) const;
     // The source mappings of the objects first, then the type query's rows of
     // the objects without a source mapping.

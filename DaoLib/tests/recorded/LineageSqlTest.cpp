@@ -75,16 +75,20 @@ TEST(LineageSql, ExternalSourcesOfLoadAndRetroCopyTables)
         L"\nAND rt_source_connect_key <>-1\nAND rt_source_connect_key NOT IN (SELECT DISTINCT dt_connect_key FROM "
         L"$vq_dbc_target)";
     const std::vector<StatementCase<IGetExternalTableSources>> cases = {
-        {"all load tables", [](auto& dao) { dao.GetSources(0, 8, 3); },
+        {"all load tables",
+         [](auto& dao) { dao.GetSources(0, 8, 3); },
          {kLoadSourcesFrom + L"lc_src_table IS NOT NULL AND lc_src_table <> ''" + loadTail},
          OnlyIn(kLineageOracle, kLoadSourcesFrom + L"lc_src_table IS NOT NULL" + loadTail)},
-        {"one retro-copy table", [](auto& dao) { dao.GetSources(12, 22, -1); },
+        {"one retro-copy table",
+         [](auto& dao) { dao.GetSources(12, 22, -1); },
          {kRetroSourcesFrom + L"rc_obj_key = 12\nAND rc_src_table IS NOT NULL AND rc_src_table <> ''" + retroTail},
          OnlyIn(kLineageOracle, kRetroSourcesFrom + L"rc_obj_key = 12\nAND rc_src_table IS NOT NULL" + retroTail)},
-        {"one retro table", [](auto& dao) { dao.GetSources(-4, 21, -1); },
+        {"one retro table",
+         [](auto& dao) { dao.GetSources(-4, 21, -1); },
          {kRetroSourcesFrom + L"rc_obj_key = -4\nAND rc_src_table IS NOT NULL AND rc_src_table <> ''" + retroTail},
          OnlyIn(kLineageOracle, kRetroSourcesFrom + L"rc_obj_key = -4\nAND rc_src_table IS NOT NULL" + retroTail)},
-        {"other types send nothing", [](auto& dao) {
+        {"other types send nothing",
+         [](auto& dao) {
              for (int type : {0, 7, 13, 23, 69})
                  EXPECT_EQ(ErrorOf([&] { dao.GetSources(0, type, 3); }), "Invalid object type") << type;
          },
@@ -106,9 +110,11 @@ TEST(LineageSql, SourceConnectionOfALandingTable)
         L"rt_source_schema, dc_type, dc_database_id, dc_odbc_source, dc_name\nFROM $vq_retro_tab, $vq_dbc_connect\n"
         L"WHERE dc_obj_key = rt_source_connect_key\n";
     const std::vector<StatementCase<ILandingTableConnectionInfoJoin>> cases = {
-        {"by key", [](auto& dao) { dao.GetByObjectKey(12); },
+        {"by key",
+         [](auto& dao) { dao.GetByObjectKey(12); },
          {load + L"AND lt_obj_key = 12\n" + retro + L"AND rt_obj_key = 12"}},
-        {"by name", [](auto& dao) { dao.GetByTableName(L"O'Load"); },
+        {"by name",
+         [](auto& dao) { dao.GetByTableName(L"O'Load"); },
          {load + L"AND LOWER(lt_table_name) = LOWER('O''Load')\n" + retro +
           L"AND LOWER(rt_table_name) = LOWER('O''Load')\n"}},
     };
@@ -122,12 +128,13 @@ TEST(LineageSql, SourceConnectionOfALandingTable)
 // The column-based sources of an object type, up to the filter.
 std::wstring ColumnSources(const std::wstring& cp, const std::wstring& stem, const std::wstring& tp, bool update = true)
 {
-    std::wstring sql = L"SELECT DISTINCT obj_objects.oo_obj_key obj_key, obj_objects.oo_type_key obj_type, "
-                       L"obj_objects.oo_name table_name, " +
-                       std::wstring(update ? L"update_objects.oo_name" : L"CAST(NULL AS CHAR)") + L" update_name, " +
-                       cp + L"_obj_key derived_obj_key\nFROM $vq_obj_object obj_objects\nJOIN $vq_" + stem +
-                       L"_col ON LOWER(" + cp + L"_src_table) = LOWER(obj_objects.oo_name)\nJOIN $vq_" + stem +
-                       L"_tab ON " + cp + L"_obj_key = " + tp + L"_obj_key\n";
+    std::wstring sql =
+        L"SELECT DISTINCT obj_objects.oo_obj_key obj_key, obj_objects.oo_type_key obj_type, "
+        L"obj_objects.oo_name table_name, " +
+        std::wstring(update ? L"update_objects.oo_name" : L"CAST(NULL AS CHAR)") + L" update_name, " + cp +
+        L"_obj_key derived_obj_key\nFROM $vq_obj_object obj_objects\nJOIN $vq_" + stem + L"_col ON LOWER(" + cp +
+        L"_src_table) = LOWER(obj_objects.oo_name)\nJOIN $vq_" + stem + L"_tab ON " + cp + L"_obj_key = " + tp +
+        L"_obj_key\n";
     if (update)
         sql += L"LEFT JOIN $vq_obj_object update_objects ON " + tp + L"_update_key = update_objects.oo_obj_key\n";
     return sql;
@@ -181,7 +188,8 @@ TEST(LineageSql, SourcesOfObjectsByType)
 {
     const std::wstring dim = ColumnSources(L"dc", L"dim", L"dt");
     const std::vector<StatementCase<GetTableSources>> cases = {
-        {"dimensions, nothing narrowed", [](auto& dao) { dao.ListSources(6, 0, 0, 0, -1, true); },
+        {"dimensions, nothing narrowed",
+         [](auto& dao) { dao.ListSources(6, 0, 0, 0, -1, true); },
          {WithSourceMappings(L"dim", L"dt", L"WHERE 1 = 1\n", dim)}},
         {"one dimension of a group, join columns left out",
          [](auto& dao) { dao.ListSources(6, 7, 3, 0, -1, false); },
@@ -189,43 +197,59 @@ TEST(LineageSql, SourcesOfObjectsByType)
                              dim + kByProject +
                                  L"AND (pgm_group_key = 3 OR 3 = 0)\nAND (opm_project_key = 0 OR 0 = 0)\n"
                                  L"AND dt_obj_key = 7\nAND COALESCE(UPPER(dc_join_flag), 'N') <> 'Y'\n")}},
-        {"hubs have no join flag", [](auto& dao) { dao.ListSources(28, 0, 0, 0, -1, false); },
-         {WithSourceMappings(L"normal", L"nt", L"WHERE 1 = 1\n", ColumnSources(L"nc", L"normal", L"nt") +
-                                                                     L"WHERE 1 = 1\n")}},
-        {"dimension views take no source mappings", [](auto& dao) { dao.ListSources(12, 0, 0, 0, -1, false); },
+        {"hubs have no join flag",
+         [](auto& dao) { dao.ListSources(28, 0, 0, 0, -1, false); },
+         {WithSourceMappings(L"normal", L"nt", L"WHERE 1 = 1\n",
+                             ColumnSources(L"nc", L"normal", L"nt") + L"WHERE 1 = 1\n")}},
+        {"dimension views take no source mappings",
+         [](auto& dao) { dao.ListSources(12, 0, 0, 0, -1, false); },
          {ColumnSources(L"dc", L"dim", L"dt") + L"WHERE 1 = 1\n"}},
-        {"load tables without a filter", [](auto& dao) { dao.ListSources(8, 0, 0, 0, 4, true); },
+        {"load tables without a filter",
+         [](auto& dao) { dao.ListSources(8, 0, 0, 0, 4, true); },
          {kLoadSources + L"AND (lt_connect_key = 4 OR lt_connect_key IN (SELECT DISTINCT dt_connect_key FROM "
                          L"$vq_dbc_target))"}},
-        {"one load table of a project", [](auto& dao) { dao.ListSources(8, 9, 0, 5, 4, false); },
+        {"one load table of a project",
+         [](auto& dao) { dao.ListSources(8, 9, 0, 5, 4, false); },
          {kLoadSources + kByProject +
           L"AND (pgm_group_key = 0 OR 0 = 0)\nAND (opm_project_key = 5 OR 5 = 0)\nAND lt_obj_key = 9\n"
           L"AND (lt_connect_key = 4 OR lt_connect_key IN (SELECT DISTINCT dt_connect_key FROM $vq_dbc_target))"}},
-        {"exports have no update procedure", [](auto& dao) { dao.ListSources(13, 0, 0, 0, -1, false); },
+        {"exports have no update procedure",
+         [](auto& dao) { dao.ListSources(13, 0, 0, 0, -1, false); },
          {ColumnSources(L"ec", L"export", L"et", false) + L"WHERE 1 = 1\n"}},
-        {"one retro table", [](auto& dao) { dao.ListSources(21, 4, 0, 0, -1, false); },
+        {"one retro table",
+         [](auto& dao) { dao.ListSources(21, 4, 0, 0, -1, false); },
          {ColumnSources(L"rc", L"retro", L"rt") +
           L"WHERE 1 = 1\nAND rt_obj_key = 4\nAND COALESCE(UPPER(rc_join_flag), 'N') <> 'Y'\n"}},
-        {"join indexes", [](auto& dao) { dao.ListSources(20, 0, 0, 0, -1, true); },
+        {"join indexes",
+         [](auto& dao) { dao.ListSources(20, 0, 0, 0, -1, true); },
          {ColumnSources(L"jc", L"join", L"jt")}},
-        {"cubes", [](auto& dao) { dao.ListSources(15, 0, 0, 0, -1, true); }, {},
+        {"cubes",
+         [](auto& dao) { dao.ListSources(15, 0, 0, 0, -1, true); },
+         {},
          HeaderSources(L"CAST(NULL AS CHAR)", L"ct", L"vq_cube_tab", L"ct_fact_table", L"")},
-        {"one OLAP cube", [](auto& dao) { dao.ListSources(23, 2, 0, 0, -1, true); }, {},
+        {"one OLAP cube",
+         [](auto& dao) { dao.ListSources(23, 2, 0, 0, -1, true); },
+         {},
          HeaderSources(L"'OLAP Process'", L"om", L"vq_olap_mgp", L"om_source_table",
                        L"WHERE 1 = 1\nAND om_obj_key = 2\n")},
-        {"OLAP dimensions of a group and project", [](auto& dao) { dao.ListSources(24, 0, 1, -1, -1, true); }, {},
+        {"OLAP dimensions of a group and project",
+         [](auto& dao) { dao.ListSources(24, 0, 1, -1, -1, true); },
+         {},
          HeaderSources(L"'OLAP Process'", L"od", L"vq_olap_dim", L"od_source_table",
                        kByProject + L"AND (pgm_group_key = 1 OR 1 = 0)\nAND (opm_project_key = -1 OR -1 = 0)\n")},
-        {"one source mapping", [](auto& dao) { dao.ListSources(69, 5, 0, 0, -1, false); },
+        {"one source mapping",
+         [](auto& dao) { dao.ListSources(69, 5, 0, 0, -1, false); },
          {kMappingSources + L"WHERE 1 = 1\nAND smc_source_mapping_key = 5\n"}},
-        {"a type without sources sends nothing", [](auto& dao) {
+        {"a type without sources sends nothing",
+         [](auto& dao) {
              auto rows = dao.ListSources(99, 0, 0, 0, -1, true);
              EXPECT_TRUE(rows->AtEnd());
              EXPECT_TRUE(rows->WasEmpty());
              EXPECT_EQ(dao.BuildQuery(0, 14, 0, 0, -1, false), L"");
          },
          {}},
-        {"refusals send nothing", [](auto& dao) {
+        {"refusals send nothing",
+         [](auto& dao) {
              const std::string noTable = "Object type does not correspond to a table in the MetaData repository";
              EXPECT_EQ(ErrorOf([&] { dao.ListSources(15, 3, 0, 0, -1, true); }), noTable);
              EXPECT_EQ(ErrorOf([&] { dao.ListSources(40, 2, 0, 0, -1, true); }), noTable);
@@ -259,9 +283,9 @@ TEST(LineageSql, SourcesOfSourceMappingsHaveNoTerminator)
             std::wstring sql = r.Sql(text);
             return sql.substr(0, sql.size() - std::wstring(form.terminator).size());
         };
-        EXPECT_EQ(r.sql.Statements(),
-                  (std::vector<std::wstring>{prefixed(kMappingSources + L"WHERE 1 = 1\nAND smc_source_mapping_key = 5\n"),
-                                             prefixed(kMappingSources + L"WHERE 1 = 1\n")}));
+        EXPECT_EQ(r.sql.Statements(), (std::vector<std::wstring>{
+                                          prefixed(kMappingSources + L"WHERE 1 = 1\nAND smc_source_mapping_key = 5\n"),
+                                          prefixed(kMappingSources + L"WHERE 1 = 1\n")}));
     }
 }
 
@@ -310,8 +334,8 @@ std::map<int, std::wstring> MergeStageFilters()
 
 // The whole statement of GetDerivedColumns in one RDBMS form; table and
 // column as written between the quotes (empty table: no source condition).
-std::wstring DerivedColumns(int rdbms, const std::wstring& table, const std::wstring& column,
-                            const std::wstring& dwKey, const std::wstring& group, const std::wstring& project)
+std::wstring DerivedColumns(int rdbms, const std::wstring& table, const std::wstring& column, const std::wstring& dwKey,
+                            const std::wstring& group, const std::wstring& project)
 {
     const bool bySource = !table.empty();
     const std::wstring u = L"\n\nUNION ALL\n";
@@ -331,8 +355,8 @@ std::wstring DerivedColumns(int rdbms, const std::wstring& table, const std::wst
              (bySource ? L"\nWHERE UPPER(sc_src_table) = UPPER('" + table + L"')" : L"") + L"\n)" +
              (bySource ? L"\nAND UPPER(sc_col_name) = UPPER('" + column + L"')" : L"") + u;
     const std::vector<std::pair<std::wstring, std::wstring>> kinds = {
-        {L"dc", L"dim"},  {L"sc", L"stage"}, {L"fc", L"fact"},  {L"ac", L"agg"},  {L"vc", L"view"},
-        {L"oc", L"ods"},  {L"nc", L"normal"}, {L"rc", L"retro"}, {L"jc", L"join"}, {L"ec", L"export"}};
+        {L"dc", L"dim"}, {L"sc", L"stage"},  {L"fc", L"fact"},  {L"ac", L"agg"},  {L"vc", L"view"},
+        {L"oc", L"ods"}, {L"nc", L"normal"}, {L"rc", L"retro"}, {L"jc", L"join"}, {L"ec", L"export"}};
     for (const auto& [cp, stem] : kinds) {
         parts += L"SELECT " + cp + L"_obj_key obj_key, " + cp + L"_col_name col_name, " + kDirect + cp +
                  L"_src_table src_table, " + cp + L"_src_column src_column FROM $vq_" + stem + L"_col" +
@@ -343,7 +367,8 @@ std::wstring DerivedColumns(int rdbms, const std::wstring& table, const std::wst
     }
     // The kinds of the list that take source mappings: not views, retro
     // tables, join indexes and exports.
-    for (const auto& [cp, stem] : std::vector<std::pair<std::wstring, std::wstring>>(kinds.begin(), kinds.begin() + 7)) {
+    for (const auto& [cp, stem] :
+         std::vector<std::pair<std::wstring, std::wstring>>(kinds.begin(), kinds.begin() + 7)) {
         if (stem == L"view")
             continue;
         parts += L"SELECT " + cp + L"_obj_key obj_key, " + cp +
@@ -381,8 +406,8 @@ std::wstring DerivedColumns(int rdbms, const std::wstring& table, const std::wst
 }
 
 std::map<int, std::vector<std::wstring>> DerivedColumnsInEach(const std::wstring& table, const std::wstring& column,
-                                                               const std::wstring& dwKey, const std::wstring& group,
-                                                               const std::wstring& project)
+                                                              const std::wstring& dwKey, const std::wstring& group,
+                                                              const std::wstring& project)
 {
     std::map<int, std::vector<std::wstring>> byRdbms;
     for (int rdbms : {kLineageSqlServer, kLineageDb2, kLineageTeradata, kLineageOracle})
@@ -393,9 +418,13 @@ std::map<int, std::vector<std::wstring>> DerivedColumnsInEach(const std::wstring
 TEST(LineageSql, DerivedColumnsOfASourceColumn)
 {
     const std::vector<StatementCase<IGetDerivedKeyAndColumn>> cases = {
-        {"one source column of a group", [](auto& dao) { dao.GetDerivedColumns(L"O'Src", L"Co'l", 4, 2, 0); }, {},
+        {"one source column of a group",
+         [](auto& dao) { dao.GetDerivedColumns(L"O'Src", L"Co'l", 4, 2, 0); },
+         {},
          DerivedColumnsInEach(L"O''Src", L"Co''l", L"4", L"2", L"0")},
-        {"every source of a project", [](auto& dao) { dao.GetDerivedColumns(L"", L"ignored", -1, 0, 7); }, {},
+        {"every source of a project",
+         [](auto& dao) { dao.GetDerivedColumns(L"", L"ignored", -1, 0, 7); },
+         {},
          DerivedColumnsInEach(L"", L"", L"-1", L"0", L"7")},
     };
     ExpectStatementsInEachForm<IGetDerivedKeyAndColumn>(
@@ -409,12 +438,11 @@ TEST(LineageSql, DerivedColumnsComeFromTheClassOfEachRdbms)
         SCOPED_TRACE(form.name);
         RecordedFactory r(form);
         auto dao = r.factory.CreateGetDerivedKeyAndColumn({});
-        const bool matches = (form.rdbmsType == kLineageSqlServer &&
-                              dynamic_cast<GetDerivedKeyAndColumnSqlServer*>(dao.get())) ||
-                             (form.rdbmsType == kLineageDb2 && dynamic_cast<GetDerivedKeyAndColumnDb2*>(dao.get())) ||
-                             (form.rdbmsType == kLineageTeradata &&
-                              dynamic_cast<GetDerivedKeyAndColumnTeradata*>(dao.get())) ||
-                             (form.rdbmsType == kLineageOracle && dynamic_cast<GetDerivedKeyAndColumnOracle*>(dao.get()));
+        const bool matches =
+            (form.rdbmsType == kLineageSqlServer && dynamic_cast<GetDerivedKeyAndColumnSqlServer*>(dao.get())) ||
+            (form.rdbmsType == kLineageDb2 && dynamic_cast<GetDerivedKeyAndColumnDb2*>(dao.get())) ||
+            (form.rdbmsType == kLineageTeradata && dynamic_cast<GetDerivedKeyAndColumnTeradata*>(dao.get())) ||
+            (form.rdbmsType == kLineageOracle && dynamic_cast<GetDerivedKeyAndColumnOracle*>(dao.get()));
         EXPECT_TRUE(matches);
     }
 }
@@ -438,9 +466,11 @@ TEST(LineageSql, AutoAddJoinsWithTheirEscapeClause)
         L"LEFT JOIN $vq_obj_object update_objects ON update_objects.oo_obj_key = update_key\n"
         L"WHERE (gen_spec LIKE '%autoadd%' OR gen_spec LIKE '%auto\\_add%' ESCAPE '\\')\n";
     const std::vector<StatementCase<ICollectAutoAddJoins>> cases = {
-        {"a group", [](auto& dao) { dao.Collect(3, 0); },
+        {"a group",
+         [](auto& dao) { dao.Collect(3, 0); },
          {head + L"AND (pgm_group_key = 3 OR 3 = 0)\nAND (opm_project_key = 0 OR 0 = 0)"}},
-        {"a project", [](auto& dao) { dao.Collect(0, -2); },
+        {"a project",
+         [](auto& dao) { dao.Collect(0, -2); },
          {head + L"AND (pgm_group_key = 0 OR 0 = 0)\nAND (opm_project_key = -2 OR -2 = 0)"}},
     };
     ExpectStatementsInEachForm<ICollectAutoAddJoins>(
@@ -462,49 +492,64 @@ std::map<int, std::vector<std::wstring>> OlapNameInEach(const std::wstring& befo
 TEST(LineageSql, SourceColumnOfEachKind)
 {
     const std::vector<StatementCase<IGetSourceColumnJoin>> cases = {
-        {"a dimension", [](auto& dao) { dao.GetSourceColumn(6, L"Dim'X", L"Col'A"); },
+        {"a dimension",
+         [](auto& dao) { dao.GetSourceColumn(6, L"Dim'X", L"Col'A"); },
          {L"SELECT dc_src_table, dc_src_column, dc_transform_code, -1, smt_table_name, oo_type_key, NULL\nFROM "
           L"$vq_obj_object\nJOIN $vq_dim_tab ON oo_obj_key = dt_obj_key\nJOIN $vq_dim_col ON dt_obj_key = "
           L"dc_obj_key\nLEFT OUTER JOIN $vq_source_mapping_tab ON dc_obj_key = smt_parent_obj_key\nWHERE "
           L"UPPER(dt_table_name) = UPPER('Dim''X')\n  AND UPPER(dc_col_name) = UPPER('Col''A')\nORDER BY dc_order"}},
-        {"a custom table", [](auto& dao) { dao.GetSourceColumn(32, L"C", L"c"); },
+        {"a custom table",
+         [](auto& dao) { dao.GetSourceColumn(32, L"C", L"c"); },
          {L"SELECT nc_src_table, nc_src_column, nc_transform_code, -1, smt_table_name, oo_type_key, NULL\nFROM "
           L"$vq_obj_object\nJOIN $vq_normal_tab ON oo_obj_key = nt_obj_key\nJOIN $vq_normal_col ON nt_obj_key = "
           L"nc_obj_key\nLEFT OUTER JOIN $vq_source_mapping_tab ON nc_obj_key = smt_parent_obj_key\nWHERE "
           L"UPPER(nt_table_name) = UPPER('C')\n  AND UPPER(nc_col_name) = UPPER('c')\nORDER BY nc_order"}},
-        {"a load table", [](auto& dao) { dao.GetSourceColumn(8, L"Lo'ad", L"c"); },
+        {"a load table",
+         [](auto& dao) { dao.GetSourceColumn(8, L"Lo'ad", L"c"); },
          {L"SELECT lc_src_table, lc_src_column, lc_transform_code, lt_connect_key, '', -1, lt_type\nFROM "
           L"$vq_load_col\nJOIN $vq_load_tab\n  ON lt_obj_key = lc_obj_key\nWHERE UPPER(lt_table_name) = "
           L"UPPER('Lo''ad')\n  AND UPPER(lc_col_name) = UPPER('c')\nORDER BY lc_order"}},
-        {"an OLAP cube", [](auto& dao) { dao.GetSourceColumn(23, L"Cu'be", L"Me'a"); }, {},
+        {"an OLAP cube",
+         [](auto& dao) { dao.GetSourceColumn(23, L"Cu'be", L"Me'a"); },
+         {},
          OlapNameInEach(L"SELECT om_source_table, omm_source_column, '', -1, '', -1, NULL\nFROM $vq_olap_mgp\n"
                         L"JOIN $vq_olap_mgp_mea\n  ON om_obj_key = omm_obj_key\nJOIN $vq_obj_object\n  ON om_obj_key "
                         L"= oo_obj_key\nWHERE UPPER(oo_name) = UPPER('Cu''be')\n  AND ",
                         L"omm_name", L" = UPPER('Me''a')\nORDER BY omm_order")},
-        {"an OLAP dimension", [](auto& dao) { dao.GetSourceColumn(24, L"Dim", L"Att"); }, {},
+        {"an OLAP dimension",
+         [](auto& dao) { dao.GetSourceColumn(24, L"Dim", L"Att"); },
+         {},
          OlapNameInEach(L"SELECT odas_table, odas_column, '', -1, '', -1, NULL\nFROM $vq_olap_dim_att_src\nJOIN "
                         L"$vq_olap_dim_att\n  ON odas_src_key = oda_name_column_key\nJOIN $vq_obj_object\n  ON "
                         L"odas_obj_key = oo_obj_key\nWHERE UPPER(oo_name) = UPPER('Dim')\n  AND ",
                         L"oda_att_name", L" = UPPER('Att')\nORDER BY odas_order")},
-        {"a source mapping", [](auto& dao) { dao.GetSourceColumn(69, L"M'ap", L"S'rc"); },
+        {"a source mapping",
+         [](auto& dao) { dao.GetSourceColumn(69, L"M'ap", L"S'rc"); },
          {L"SELECT smc_src_table, smc_src_column, smc_transform_code, -1, '', -1, NULL\nFROM "
           L"$vq_source_mapping_tab\nJOIN $vq_source_mapping_col\n  ON smc_source_mapping_key = "
           L"smt_source_mapping_key\nWHERE UPPER(smt_table_name) = UPPER('M''ap')\n  AND UPPER(smc_src_column) = "
           L"UPPER('S''rc')\nORDER BY smt_table_name"}},
-        {"refusals send nothing", [](auto& dao) {
+        {"refusals send nothing",
+         [](auto& dao) {
              const auto refusal = [&](int type) { return ErrorOf([&] { dao.GetSourceColumn(type, L"T'x", L"C"); }); };
-             EXPECT_EQ(refusal(1), "Cannot handle Source Table \"T'x\" for Source Column \"C\" because its type is "
-                                   "invalid in this context. (1)");
-             EXPECT_EQ(refusal(15), "Cannot handle Source Table \"T'x\" for Source Column \"C\" because its type is "
-                                    "invalid in this context. (15)");
-             EXPECT_EQ(refusal(33), "Cannot handle Source Table \"T'x\" for Source Column \"C\" because its type is "
-                                    "invalid in this context. (33)");
-             EXPECT_EQ(refusal(70), "Cannot handle Source Table \"T'x\" for Source Column \"C\" because its type is "
-                                    "unknown. (70)");
-             EXPECT_EQ(refusal(0), "Cannot handle Source Table \"T'x\" for Source Column \"C\" because its type is "
-                                   "unknown. (0)");
-             EXPECT_EQ(refusal(-3), "Cannot handle Source Table \"T'x\" for Source Column \"C\" because its type is "
-                                    "unknown. (-3)");
+             EXPECT_EQ(refusal(1),
+                       "Cannot handle Source Table \"T'x\" for Source Column \"C\" because its type is "
+                       "invalid in this context. (1)");
+             EXPECT_EQ(refusal(15),
+                       "Cannot handle Source Table \"T'x\" for Source Column \"C\" because its type is "
+                       "invalid in this context. (15)");
+             EXPECT_EQ(refusal(33),
+                       "Cannot handle Source Table \"T'x\" for Source Column \"C\" because its type is "
+                       "invalid in this context. (33)");
+             EXPECT_EQ(refusal(70),
+                       "Cannot handle Source Table \"T'x\" for Source Column \"C\" because its type is "
+                       "unknown. (70)");
+             EXPECT_EQ(refusal(0),
+                       "Cannot handle Source Table \"T'x\" for Source Column \"C\" because its type is "
+                       "unknown. (0)");
+             EXPECT_EQ(refusal(-3),
+                       "Cannot handle Source Table \"T'x\" for Source Column \"C\" because its type is "
+                       "unknown. (-3)");
          },
          {}},
     };
@@ -531,16 +576,18 @@ TEST(LineageSql, SourceColumnRowsBindTheirSevenColumns)
 TEST(LineageSql, SourceTablesOfAnObject)
 {
     const std::vector<StatementCase<IGetSourceTableJoin>> cases = {
-        {"a dimension", [](auto& dao) { dao.GetSourceTables(7, 6); },
+        {"a dimension",
+         [](auto& dao) { dao.GetSourceTables(7, 6); },
          {L"SELECT oo_obj_key, oo_type_key\nFROM $vq_obj_object\nJOIN $vq_dim_col ON UPPER(oo_name) = "
           L"UPPER(dc_src_table)\nWHERE dc_obj_key = 7"}},
-        {"a retro copy", [](auto& dao) { dao.GetSourceTables(-1, 22); },
+        {"a retro copy",
+         [](auto& dao) { dao.GetSourceTables(-1, 22); },
          {L"SELECT oo_obj_key, oo_type_key\nFROM $vq_obj_object\nJOIN $vq_retro_col ON UPPER(oo_name) = "
           L"UPPER(rc_src_table)\nWHERE rc_obj_key = -1"}},
-        {"refusals send nothing", [](auto& dao) {
+        {"refusals send nothing",
+         [](auto& dao) {
              const auto refusal = [&](int type) { return ErrorOf([&] { dao.GetSourceTables(7, type); }); };
-             EXPECT_EQ(refusal(8),
-                       "Cannot find Source Table \"\" because given type is invalid in this context. (8)");
+             EXPECT_EQ(refusal(8), "Cannot find Source Table \"\" because given type is invalid in this context. (8)");
              EXPECT_EQ(refusal(69),
                        "Cannot find Source Table \"\" because given type is invalid in this context. (69)");
              EXPECT_EQ(refusal(23),
@@ -557,23 +604,29 @@ TEST(LineageSql, SourceTablesOfAnObject)
 TEST(LineageSql, ColumnsOfAnObject)
 {
     const std::vector<StatementCase<IGetColumnsJoin>> cases = {
-        {"a load table", [](auto& dao) { dao.GetColumns(8, L"Lo'ad"); },
+        {"a load table",
+         [](auto& dao) { dao.GetColumns(8, L"Lo'ad"); },
          {L"SELECT lc_col_name\nFROM $vq_load_col\nJOIN $vq_load_tab\n  ON lc_obj_key = lt_obj_key\nWHERE "
           L"UPPER(lt_table_name) = UPPER('Lo''ad')\nORDER BY lc_order"}},
-        {"an aggregate", [](auto& dao) { dao.GetColumns(9, L"Agg"); },
+        {"an aggregate",
+         [](auto& dao) { dao.GetColumns(9, L"Agg"); },
          {L"SELECT ac_col_name\nFROM $vq_agg_col\nJOIN $vq_agg_tab\n  ON ac_obj_key = at_obj_key\nWHERE "
           L"UPPER(at_table_name) = UPPER('Agg')\nORDER BY ac_order"}},
-        {"an OLAP cube", [](auto& dao) { dao.GetColumns(23, L"Cube"); },
+        {"an OLAP cube",
+         [](auto& dao) { dao.GetColumns(23, L"Cube"); },
          {L"SELECT omm_name\nFROM $vq_olap_mgp_mea\nJOIN $vq_obj_object\n  ON omm_obj_key = oo_obj_key\nWHERE "
           L"UPPER(oo_name) = UPPER('Cube')\nORDER BY omm_order"}},
-        {"an OLAP dimension", [](auto& dao) { dao.GetColumns(24, L"Dim"); },
+        {"an OLAP dimension",
+         [](auto& dao) { dao.GetColumns(24, L"Dim"); },
          {L"SELECT oda_att_name\nFROM $vq_olap_dim_att\nJOIN $vq_obj_object\n  ON oda_obj_key = oo_obj_key\nWHERE "
           L"UPPER(oo_name) = UPPER('Dim')\nORDER BY oda_order"}},
-        {"a source mapping", [](auto& dao) { dao.GetColumns(69, L"M'ap"); },
+        {"a source mapping",
+         [](auto& dao) { dao.GetColumns(69, L"M'ap"); },
          {L"SELECT smc_src_column\nFROM $vq_source_mapping_col\nJOIN $vq_source_mapping_tab\n  ON "
           L"smc_source_mapping_key = smt_source_mapping_key\nWHERE UPPER(smt_table_name) = UPPER('M''ap')\nORDER BY "
           L"smt_table_name"}},
-        {"refusals send nothing", [](auto& dao) {
+        {"refusals send nothing",
+         [](auto& dao) {
              for (int type : {3, 1, 15, 70}) {
                  try {
                      dao.GetColumns(type, L"x");
@@ -581,9 +634,10 @@ TEST(LineageSql, ColumnsOfAnObject)
                  } catch (const Rdbms::ExceptionBase& e) {
                      EXPECT_EQ(e.ReturnCode(), 100);
                      EXPECT_TRUE(e.Records().empty());
-                     EXPECT_EQ(std::string(e.what()), "ReturnCode = 100, Message = Cannot fetch columns for unknown "
-                                                      "object type. (" +
-                                                          std::to_string(type) + ")");
+                     EXPECT_EQ(std::string(e.what()),
+                               "ReturnCode = 100, Message = Cannot fetch columns for unknown "
+                               "object type. (" +
+                                   std::to_string(type) + ")");
                  }
              }
          },
