@@ -43,7 +43,10 @@ std::size_t IncompleteUtf8Tail(std::string_view bytes)
         const auto byte = static_cast<unsigned char>(bytes[size - back]);
         if ((byte & 0xC0) == 0x80)
             continue;  // a continuation byte: look further back
-        const std::size_t length = (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3 : (byte & 0xF8) == 0xF0 ? 4 : 1;
+        const std::size_t length = (byte & 0xE0) == 0xC0   ? 2
+                                   : (byte & 0xF0) == 0xE0 ? 3
+                                   : (byte & 0xF8) == 0xF0 ? 4
+                                                           : 1;
         return length > back ? back : 0;
     }
     return 0;
@@ -88,8 +91,8 @@ private:
     {
         if (m_pending != 0) {
             if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                m_text += static_cast<wchar_t>(0x10000 + ((char32_t(m_pending) - 0xD800) << 10) +
-                                               (char32_t(unit) - 0xDC00));
+                m_text +=
+                    static_cast<wchar_t>(0x10000 + ((char32_t(m_pending) - 0xD800) << 10) + (char32_t(unit) - 0xDC00));
                 m_pending = 0;
                 return;
             }

@@ -323,9 +323,10 @@ bool CXMLFile::Parse()
             // A text run, up to the next markup.
             const std::size_t next = text.find(L'<', position);
             if (next == std::wstring_view::npos) {
-                SetParseError(L"The value for tag %s was not terminated (i.e. no trailing <) at position "
-                              L"%d\nBefore: %s\nAfter: %s",
-                              &current->Name(), position);
+                SetParseError(
+                    L"The value for tag %s was not terminated (i.e. no trailing <) at position "
+                    L"%d\nBefore: %s\nAfter: %s",
+                    &current->Name(), position);
                 return false;
             }
             AppendDoublingApostrophes(pending, text.substr(position, next - position));
@@ -346,17 +347,19 @@ bool CXMLFile::Parse()
         const wchar_t kind = text[position + 1];
         if (kind == L'!') {
             if (end - position < 3) {
-                SetParseError(L"An opening comment <!-- was found without a correspond close --> at position "
-                              L"%d\nBefore: %s\nAfter: %s",
-                              nullptr, position);
+                SetParseError(
+                    L"An opening comment <!-- was found without a correspond close --> at position "
+                    L"%d\nBefore: %s\nAfter: %s",
+                    nullptr, position);
                 return false;
             }
             if (text.compare(position, 4, L"<!--") == 0) {
                 const std::size_t close = text.find(L"-->", position);
                 if (close == std::wstring_view::npos) {
-                    SetParseError(L"An opening comment <!-- was found without a correspond close --> at position "
-                                  L"%d\nBefore: %s\nAfter: %s",
-                                  nullptr, position);
+                    SetParseError(
+                        L"An opening comment <!-- was found without a correspond close --> at position "
+                        L"%d\nBefore: %s\nAfter: %s",
+                        nullptr, position);
                     return false;
                 }
                 position = close + 3;
@@ -366,9 +369,10 @@ bool CXMLFile::Parse()
         } else if (kind == L'/') {
             const std::wstring_view name = text.substr(position + 2, end - position - 2);
             if (name != current->Name()) {
-                SetParseError(L"The closing tag did not match the opening tag for %s at position %d\nBefore: "
-                              L"%s\nAfter: %s",
-                              &current->Name(), position);
+                SetParseError(
+                    L"The closing tag did not match the opening tag for %s at position %d\nBefore: "
+                    L"%s\nAfter: %s",
+                    &current->Name(), position);
                 return false;
             }
             if (pending.find_first_not_of(kXmlWhiteSpace) != CString::npos)
@@ -380,9 +384,10 @@ bool CXMLFile::Parse()
         } else if (kind == L'?') {
             const std::size_t close = text.find(L"?>", position);
             if (close == std::wstring_view::npos) {
-                SetParseError(L"An opening XML declaration <? was found without a correspond close ?> at position "
-                              L"%d\nBefore: %s\nAfter: %s",
-                              nullptr, position);
+                SetParseError(
+                    L"An opening XML declaration <? was found without a correspond close ?> at position "
+                    L"%d\nBefore: %s\nAfter: %s",
+                    nullptr, position);
                 return false;
             }
             position = close + 2;
@@ -403,9 +408,10 @@ bool CXMLFile::Parse()
             position = end + 1;
         } else if (text[i] == L'/') {
             if (text[i + 1] != L'>') {
-                SetParseError(L"A tag name %s ended with a / indicating no attributes but was not folowed by a > at "
-                              L"position %d\nBefore: %s\nAfter: %s",
-                              &current->Name(), i);
+                SetParseError(
+                    L"A tag name %s ended with a / indicating no attributes but was not folowed by a > at "
+                    L"position %d\nBefore: %s\nAfter: %s",
+                    &current->Name(), i);
                 return false;
             }
             current = current->GetParent();
@@ -418,37 +424,37 @@ bool CXMLFile::Parse()
             for (std::size_t a = i + 1; a < end; ++a) {
                 const wchar_t n = text[a];
                 switch (n) {
-                case L' ':
-                    if (mode != Mode::Name)
-                        attributeValue += n;
-                    break;
-                case L'=':
-                    if (mode == Mode::Name)
-                        mode = Mode::Value;
-                    else
-                        attributeValue += n;
-                    break;
-                case L'"':
-                    if (mode == Mode::Name) {
-                        attributeName += n;
-                    } else if (mode == Mode::Value) {
-                        mode = Mode::Quoted;
-                    } else {
-                        current->AddAttribute(attributeName, DecodeXmlEntities(std::move(attributeValue)));
-                        attributeName.clear();
-                        attributeValue.clear();
-                        mode = Mode::Name;
-                    }
-                    break;
-                case L'/':
-                    // Outside a quoted value the element is complete at once.
-                    if (mode != Mode::Quoted)
-                        current = current->GetParent();
-                    (mode == Mode::Name ? attributeName : attributeValue) += n;
-                    break;
-                default:
-                    (mode == Mode::Name ? attributeName : attributeValue) += n;
-                    break;
+                    case L' ':
+                        if (mode != Mode::Name)
+                            attributeValue += n;
+                        break;
+                    case L'=':
+                        if (mode == Mode::Name)
+                            mode = Mode::Value;
+                        else
+                            attributeValue += n;
+                        break;
+                    case L'"':
+                        if (mode == Mode::Name) {
+                            attributeName += n;
+                        } else if (mode == Mode::Value) {
+                            mode = Mode::Quoted;
+                        } else {
+                            current->AddAttribute(attributeName, DecodeXmlEntities(std::move(attributeValue)));
+                            attributeName.clear();
+                            attributeValue.clear();
+                            mode = Mode::Name;
+                        }
+                        break;
+                    case L'/':
+                        // Outside a quoted value the element is complete at once.
+                        if (mode != Mode::Quoted)
+                            current = current->GetParent();
+                        (mode == Mode::Name ? attributeName : attributeValue) += n;
+                        break;
+                    default:
+                        (mode == Mode::Name ? attributeName : attributeValue) += n;
+                        break;
                 }
             }
             position = end + 1;

@@ -46,7 +46,7 @@ struct RdbmsPart {
 };
 
 constexpr RdbmsPart kRdbmsParts[] = {
-    {L"server", 2}, {L"db2", 3},  {L"teradata", 4}, {L"oracle", 5},
+    {L"server", 2},  {L"db2", 3},   {L"teradata", 4}, {L"oracle", 5},
     {L"netezza", 6}, {L"green", 7}, {L"hive", 8},     {L"analysis", 9},
 };
 
@@ -183,13 +183,14 @@ CString CXapFile::MakeConnectionAttributeStatements(const CString& letter, const
     const CString zeros = L"0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)";
 
     CString statements;
-    statements += head + L", 'B', " + CString(kTwelveEmptyIndicators) +
-                  L"'CP_HGX_Context[VQH]hgx[VQH]CP_HGX_Host[VQH][VQH]CP_HGX_Port[VQH][VQH]CP_HGX_SqoopBaseTargetDir[VQH]"
-                  L"[VQH]CP_Sqoop_ConnMgr[VQH][VQH]CP_Sqoop_ExportColumns[VQH]1[VQH]CP_Sqoop_OmitDriver[VQH]0[VQH]CP_"
-                  L"Sqoop_QualifyTable[VQH]1[VQH]', " +
-                  CString(kElevenEmptyTexts) + L"0, " + zeros + end;
-    statements += head + L", 'E', " + CString(kTwelveEmptyIndicators) + L"'', " + CString(kElevenEmptyTexts) +
-                  L"0, " + zeros + end;
+    statements +=
+        head + L", 'B', " + CString(kTwelveEmptyIndicators) +
+        L"'CP_HGX_Context[VQH]hgx[VQH]CP_HGX_Host[VQH][VQH]CP_HGX_Port[VQH][VQH]CP_HGX_SqoopBaseTargetDir[VQH]"
+        L"[VQH]CP_Sqoop_ConnMgr[VQH][VQH]CP_Sqoop_ExportColumns[VQH]1[VQH]CP_Sqoop_OmitDriver[VQH]0[VQH]CP_"
+        L"Sqoop_QualifyTable[VQH]1[VQH]', " +
+        CString(kElevenEmptyTexts) + L"0, " + zeros + end;
+    statements += head + L", 'E', " + CString(kTwelveEmptyIndicators) + L"'', " + CString(kElevenEmptyTexts) + L"0, " +
+                  zeros + end;
     if (letter == L"Z") {
         statements += head + L", 'K', " + CString(kTwelveEmptyIndicators) + L"'Windows', " +
                       CString(kElevenEmptyTexts) + CString(Tokens::Sub) + L"BROWSESCRIPT_DefaultBrowseScript, " +
@@ -203,8 +204,7 @@ CString CXapFile::MakeConnectionAttributeStatements(const CString& letter, const
 
 CString CXapFile::MakeConnectionLine(std::uint32_t key, const CString& elementName, const CString& connectionName)
 {
-    return FormatText(L"%d;%s%s",
-                      {std::to_wstring(key), KindOfConnection(elementName).lineLetter, connectionName});
+    return FormatText(L"%d;%s%s", {std::to_wstring(key), KindOfConnection(elementName).lineLetter, connectionName});
 }
 
 CString CXapFile::ConnectionLine(std::int32_t connection)
@@ -238,9 +238,8 @@ CString CXapFile::MakeTargetLine(const CXMLTag* target)
     const CXMLTag* rdbms = XapTree::FirstChild(target, L"target_location_rdbms");
     const std::int32_t code = rdbms ? CXapDictionary::GetTargetTypeCode(rdbms->Value()) : 0;
     return FormatText(L"_VQ&TARGET_%s;%d;0;%d;%s;%s;;",
-                      {XapTree::FirstAttributeValue(target), std::to_wstring(m_targetLineCursor),
-                       std::to_wstring(code), ChildText(target, L"target_location_database"),
-                       ChildText(target, L"target_location_schema")});
+                      {XapTree::FirstAttributeValue(target), std::to_wstring(m_targetLineCursor), std::to_wstring(code),
+                       ChildText(target, L"target_location_database"), ChildText(target, L"target_location_schema")});
 }
 
 CString CXapFile::GetFirstTargetLine()

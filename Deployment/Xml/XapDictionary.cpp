@@ -44,15 +44,24 @@ struct SubtypePart {
 
 // The class of a table type, in the order tested.
 constexpr SubtypePart kSubtypeClasses[] = {
-    {L"dimension", L"D"}, {L"fact", L"D"},      {L"stage", L"S"}, {L"normalized", L"N"},
+    {L"dimension", L"D"},  {L"fact", L"D"},      {L"stage", L"S"}, {L"normalized", L"N"},
     {L"data store", L"D"}, {L"aggregate", L"A"}, {L"view", L"V"},  {L"user", L"U"},
 };
 
 // The kind within the class, in the order tested; none leaves the class letter.
 constexpr SubtypePart kSubtypeKinds[] = {
-    {L"changing", L"C"},         {L"previous", L"P"}, {L"ranged", L"R"},           {L"time", L"T"},
-    {L"permanent", L"P"},        {L"detail partition", L"P"}, {L"rollup partition", L"Q"}, {L"exchange", L"E"},
-    {L"detail", L"D"},           {L"rollup", L"R"},   {L"work", L"W"},             {L"history", L"H"},
+    {L"changing", L"C"},
+    {L"previous", L"P"},
+    {L"ranged", L"R"},
+    {L"time", L"T"},
+    {L"permanent", L"P"},
+    {L"detail partition", L"P"},
+    {L"rollup partition", L"Q"},
+    {L"exchange", L"E"},
+    {L"detail", L"D"},
+    {L"rollup", L"R"},
+    {L"work", L"W"},
+    {L"history", L"H"},
 };
 
 constexpr std::int32_t kCustomTargetCode = 13;
@@ -60,10 +69,9 @@ constexpr std::int32_t kCustomTargetCode = 13;
 }  // namespace
 
 CXapDictionary::CXapDictionary()
-    : m_typeOrder{-1, 14, 11, 4, 3, 19, 1, 8, 21, 22, 7, 6, 5, 2, 9, 26, 27,
+    : m_typeOrder{-1, 14, 11, 4,  3,  19, 1,  8,  21, 22, 7,  6,  5,  2,  9,  26, 27,
                   28, 29, 30, 31, 32, 17, 20, 12, 18, 13, 10, 15, 16, 23, 24, 25}
-{
-}
+{}
 
 CString CXapDictionary::GetTagName(XapTag id) const
 {

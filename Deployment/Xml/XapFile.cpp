@@ -77,8 +77,7 @@ CXapFile::CXapFile(std::shared_ptr<Dao::IDatabaseTypeAttributesTable> databaseTy
       m_objectParents(1, nullptr),
       m_objectElements(1, nullptr),
       m_databaseTypeAttributes(std::move(databaseTypeAttributes))
-{
-}
+{}
 
 CXapFile::~CXapFile() = default;
 
@@ -128,9 +127,12 @@ bool CXapFile::LoadFile(XapHeader& header)
     const std::wstring text = IsUnicodeText(bytes) ? DecodeUtf16LeText(bytes) : DecodeEightBitText(bytes, true);
 
     const std::pair<XapTag, CString*> required[] = {
-        {XapTag::ContentIdentifier, &header.Identifier}, {XapTag::XmlVersion, &header.XmlVersion},
-        {XapTag::ContentName, &header.Name},             {XapTag::ContentVersion, &header.Version},
-        {XapTag::Description, &header.Description},      {XapTag::MetaVersion, &header.MetaVersion},
+        {XapTag::ContentIdentifier, &header.Identifier},
+        {XapTag::XmlVersion, &header.XmlVersion},
+        {XapTag::ContentName, &header.Name},
+        {XapTag::ContentVersion, &header.Version},
+        {XapTag::Description, &header.Description},
+        {XapTag::MetaVersion, &header.MetaVersion},
     };
     for (const auto& [tag, value] : required) {
         const CString name = m_dictionary->GetTagName(tag);
@@ -157,19 +159,22 @@ bool CXapFile::CheckStructure()
     const CXapDictionary& tags = *m_dictionary;
     CXMLTag* deploy = LastChild(m_root.get(), tags.GetTagName(XapTag::Deploy));
     if (!deploy) {
-        m_errorText = L"Failed to find the Deploy tag. The XML file may be incomplete.\r\nDeploy should be the main tag.";
+        m_errorText =
+            L"Failed to find the Deploy tag. The XML file may be incomplete.\r\nDeploy should be the main tag.";
         return false;
     }
     m_configuration = LastChild(deploy, tags.GetTagName(XapTag::Configuration));
     m_objects = LastChild(deploy, tags.GetTagName(XapTag::Objects));
     if (!m_configuration) {
-        m_errorText = L"Failed to find the Configuration tag. The XML file may be incomplete.\r\nConfiguration should "
-                      L"be under the Deploy tag.";
+        m_errorText =
+            L"Failed to find the Configuration tag. The XML file may be incomplete.\r\nConfiguration should "
+            L"be under the Deploy tag.";
         return false;
     }
     if (!m_objects) {
-        m_errorText = L"Failed to find the Objects tag. The XML file may be incomplete.\r\nObjects should be under the "
-                      L"Deploy tag.";
+        m_errorText =
+            L"Failed to find the Objects tag. The XML file may be incomplete.\r\nObjects should be under the "
+            L"Deploy tag.";
         return false;
     }
     m_connections = LastChild(m_objects, tags.GetTagName(XapTag::Connections));
@@ -309,8 +314,7 @@ bool CXapFile::CollectIndex(CXMLTag* table, CXMLTag* element)
     return true;
 }
 
-void CXapFile::AddObject(const CString& name, std::uint32_t key, std::int32_t type, CXMLTag* element,
-                         CXMLTag* parent)
+void CXapFile::AddObject(const CString& name, std::uint32_t key, std::int32_t type, CXMLTag* element, CXMLTag* parent)
 {
     ++m_objectCount;
     m_objectNames.push_back(name);
@@ -337,8 +341,8 @@ bool CXapFile::CheckObjectTypes()
             message = FormatText(L"This application contains an object named %s that is using the unsupported type %s.",
                                  {name, typeName});
         } else {
-            message = FormatText(L"This application contains an object named %s that is using an unsupported type.",
-                                 {name});
+            message =
+                FormatText(L"This application contains an object named %s that is using an unsupported type.", {name});
         }
         // Nobody is there to answer a message box: the message goes to the
         // log and stays as the reason of the failed load.
@@ -423,31 +427,31 @@ CString CXapFile::GetNextObjectLine()
 CString CXapFile::ObjectText(std::int32_t object)
 {
     switch (m_objectTypes[static_cast<std::size_t>(object)]) {
-    case kConnectionType:
-        return MakeConnectionStatements(object);
-    case kIndexType:
-        return MakeIndexStatements(object);
-    case 2:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 12:
-    case 18:
-    case 20:
-    case 21:
-    case 22:
-    case 26:
-    case 27:
-    case 28:
-    case 29:
-    case 30:
-    case 31:
-    case 32:
-        return BuildTableStatements(object);
-    default:
-        return {};
+        case kConnectionType:
+            return MakeConnectionStatements(object);
+        case kIndexType:
+            return MakeIndexStatements(object);
+        case 2:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 12:
+        case 18:
+        case 20:
+        case 21:
+        case 22:
+        case 26:
+        case 27:
+        case 28:
+        case 29:
+        case 30:
+        case 31:
+        case 32:
+            return BuildTableStatements(object);
+        default:
+            return {};
     }
 }
 
@@ -479,44 +483,44 @@ bool CXapFile::ResetLines()
 CString CXapFile::SetErrorText(std::int32_t code, const CString& a, const CString& b, const CString& c)
 {
     switch (code) {
-    case 1:
-        m_errorText = FormatText(
-            L"Failed to Acquire the Table Name attribute for table %s, attribute name was %s (%s)\r\n", {a, b, c});
-        break;
-    case 2:
-        m_errorText = FormatText(
-            L"Failed to Acquire the Column Name attribute for table %s, attribute name was %s (%s)\r\n", {a, b, c});
-        break;
-    case 3:
-        m_errorText = FormatText(
-            L"Failed to Acquire the Index Name attribute for table %s, attribute name was %s (%s)\r\n", {a, b, c});
-        break;
-    case 4:
-        m_errorText = FormatText(
-            L"Failed to Acquire the Index Column Name attribute for table %s, attribute name was %s (%s)\r\n",
-            {a, b, c});
-        break;
-    case 5:
-        m_errorText = FormatText(
-            L"Failed to Acquire the Table Name attribute (from Index) for table %s, attribute name was %s (%s)\r\n",
-            {a, b, c});
-        break;
-    case 6:
-        m_errorText = FormatText(
-            L"The following index for table %s contains no columns, index name was %s (%s)\r\n", {a, b, c});
-        break;
-    case 7:
-        m_errorText = FormatText(L"The %s name \"%s\" contains one or more invalid characters", {a, b});
-        break;
-    case 8:
-        m_errorText = L"Connection names must not be empty";
-        break;
-    case 9:
-        m_errorText = L"Failed to Acquire the Load Date Transformation for Custom database type";
-        break;
-    default:
-        m_errorText = FormatText(L"Unknown error building SQL for table %s, bad data was %s (%s)\r\n", {a, b, c});
-        break;
+        case 1:
+            m_errorText = FormatText(
+                L"Failed to Acquire the Table Name attribute for table %s, attribute name was %s (%s)\r\n", {a, b, c});
+            break;
+        case 2:
+            m_errorText = FormatText(
+                L"Failed to Acquire the Column Name attribute for table %s, attribute name was %s (%s)\r\n", {a, b, c});
+            break;
+        case 3:
+            m_errorText = FormatText(
+                L"Failed to Acquire the Index Name attribute for table %s, attribute name was %s (%s)\r\n", {a, b, c});
+            break;
+        case 4:
+            m_errorText = FormatText(
+                L"Failed to Acquire the Index Column Name attribute for table %s, attribute name was %s (%s)\r\n",
+                {a, b, c});
+            break;
+        case 5:
+            m_errorText = FormatText(
+                L"Failed to Acquire the Table Name attribute (from Index) for table %s, attribute name was %s (%s)\r\n",
+                {a, b, c});
+            break;
+        case 6:
+            m_errorText = FormatText(
+                L"The following index for table %s contains no columns, index name was %s (%s)\r\n", {a, b, c});
+            break;
+        case 7:
+            m_errorText = FormatText(L"The %s name \"%s\" contains one or more invalid characters", {a, b});
+            break;
+        case 8:
+            m_errorText = L"Connection names must not be empty";
+            break;
+        case 9:
+            m_errorText = L"Failed to Acquire the Load Date Transformation for Custom database type";
+            break;
+        default:
+            m_errorText = FormatText(L"Unknown error building SQL for table %s, bad data was %s (%s)\r\n", {a, b, c});
+            break;
     }
     return m_errorText;
 }

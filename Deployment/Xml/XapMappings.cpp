@@ -113,9 +113,8 @@ void CXapFile::CollectColumnMappings(const CXMLTag* table, bool& moreThanOneSet,
 bool CXapFile::FindSourceDatabaseAndSchema(const CXMLTag* table, const CString& name, CString& database,
                                            CString& schema)
 {
-    const CXMLTag* sourceMapping =
-        FirstChild(FirstChild(FirstChild(FirstChild(table, L"source_sets"), L"source_set"), L"table_mappings"),
-                   L"source_mapping");
+    const CXMLTag* sourceMapping = FirstChild(
+        FirstChild(FirstChild(FirstChild(table, L"source_sets"), L"source_set"), L"table_mappings"), L"source_mapping");
     if (!sourceMapping)
         return false;
     CString seenDatabase;
@@ -247,8 +246,8 @@ CString CXapFile::FindSourceTableOfColumn(const CString& tableName, const CStrin
 
 // ------------------------------------------------------------- Table types
 
-bool CXapFile::FindTableTypeDefinition(const CString& name, const CString& parent, CString& internalName,
-                                       CString& code, CString& subtypeCode)
+bool CXapFile::FindTableTypeDefinition(const CString& name, const CString& parent, CString& internalName, CString& code,
+                                       CString& subtypeCode)
 {
     if (!m_tableTypes)
         return false;
@@ -426,8 +425,7 @@ std::vector<XapHashKeyTable> CXapFile::GetHashKeyColumns()
         CXMLTag* table = m_tables->ChildAt(t);
         std::int32_t type = 0;
         CString subtype;
-        if (!GetTableType(table, type) || type != kStageType || !GetTableSubtypeCode(table, subtype) ||
-            subtype != L"D")
+        if (!GetTableType(table, type) || type != kStageType || !GetTableSubtypeCode(table, subtype) || subtype != L"D")
             continue;
         const CString* tableName = AttributeValue(table, L"name");
         const CXMLTag* columns = FirstChild(table, L"columns");
@@ -514,10 +512,10 @@ void CXapFile::CollectJoins()
                 }
             }
         }
-        if (foreignKeyTable.empty() || foreignKeyColumn.empty() || referencedTable.empty() ||
-            referencedColumn.empty())
+        if (foreignKeyTable.empty() || foreignKeyColumn.empty() || referencedTable.empty() || referencedColumn.empty())
             continue;
-        m_joinColumns[foreignKeyTable][foreignKeyColumn] = XapJoinTarget{artificialKey, referencedTable, referencedColumn};
+        m_joinColumns[foreignKeyTable][foreignKeyColumn] =
+            XapJoinTarget{artificialKey, referencedTable, referencedColumn};
     }
 }
 
@@ -547,8 +545,7 @@ void CXapFile::CollectJoinConstraints()
             else if (EqualsIgnoreAsciiCase(name, L"referenced_column"))
                 referencedColumn = child->Value();
         }
-        if (foreignKeyTable.empty() || foreignKeyColumn.empty() || referencedTable.empty() ||
-            referencedColumn.empty())
+        if (foreignKeyTable.empty() || foreignKeyColumn.empty() || referencedTable.empty() || referencedColumn.empty())
             continue;
         // The first foreign-key column of a referenced column stays.
         m_joinConstraints[XapJoinConstraintKey{referencedTable, foreignKeyTable, constraintName}].try_emplace(
@@ -608,7 +605,8 @@ CString CXapFile::IdentityInsertObjObject(bool on) const
 {
     if (!m_isSqlServer)
         return {};
-    return on ? L"_VQ&SQL_ SET IDENTITY_INSERT vq_obj_object ON;\r\n" : L"_VQ&SQL_ SET IDENTITY_INSERT vq_obj_object OFF;\r\n";
+    return on ? L"_VQ&SQL_ SET IDENTITY_INSERT vq_obj_object ON;\r\n"
+              : L"_VQ&SQL_ SET IDENTITY_INSERT vq_obj_object OFF;\r\n";
 }
 
 CString CXapFile::IdentityInsertSourceMappingTab(bool on) const

@@ -54,15 +54,15 @@ std::wstring RenderChildren(const CXMLTag& root)
 struct ParseCase {
     const char* what;
     std::wstring text;
-    std::wstring tree;  // the root's children; after a failure, what was built
+    std::wstring tree;   // the root's children; after a failure, what was built
     std::wstring error;  // empty: the parse succeeds
 };
 
 TEST(XmlReader, TextInTreeOrErrorOut)
 {
     const ParseCase cases[] = {
-        {"two quoted attributes and / right before >", L"<r><e a=\"1\" b=\"2\"/><f/></r>",
-         L"r(e(@a[1] @b[2]) f())", L""},
+        {"two quoted attributes and / right before >", L"<r><e a=\"1\" b=\"2\"/><f/></r>", L"r(e(@a[1] @b[2]) f())",
+         L""},
         {"the same with a space before the /", L"<r><e a=\"1\" b=\"2\" /><f/></r>", L"r(e(@a[1] @b[2]) f())", L""},
         {"a name followed at once by / and >", L"<r><e/><f>x</f></r>", L"r(e() f(=[x]))", L""},
         {"a space between / and >", L"<a><b/ ></a>", L"a(b())",
@@ -73,21 +73,19 @@ TEST(XmlReader, TextInTreeOrErrorOut)
         {"entities in their order", L"<r>a &lt; b &amp;lt; &gt;&quot;</r>", L"r(=[a < b &lt; >\"])", L""},
         {"text split by a comment", L"<r>it's<!-- note -->fine</r>", L"r(=[it''sfine])", L""},
         {"text split by a processing instruction", L"<r>a'<?pi x?>'b</r>", L"r(=[a''''b])", L""},
-        {"encoded line ends vanish, a lone &#xA; stays", L"<r>a&#xD;&#xA;b&#xD;c&#xA;d</r>", L"r(=[abc&#xA;d])",
-         L""},
+        {"encoded line ends vanish, a lone &#xA; stays", L"<r>a&#xD;&#xA;b&#xD;c&#xA;d</r>", L"r(=[abc&#xA;d])", L""},
         {"text on the next line keeps its indent and the line end before the close", L"<r>\r\n   text\r\n</r>",
          L"r(=[   text\r\n])", L""},
         {"tabs and line ends are skipped, a space is text", L"<r>\t\n\r<s>\tx</s></r>", L"r(s(=[x]))", L""},
         {"only spaces give no value", L"<r>   </r>", L"r()", L""},
-        {"text after a child is the value, text before it is lost", L"<r>before<c/>after</r>",
-         L"r(=[after] c())", L""},
-        {"attributes on separate lines begin with the line end", L"<r a=\"1\"\r\n b=\"2\"/>",
-         L"r(@a[1] @\r\nb[2])", L""},
+        {"text after a child is the value, text before it is lost", L"<r>before<c/>after</r>", L"r(=[after] c())", L""},
+        {"attributes on separate lines begin with the line end", L"<r a=\"1\"\r\n b=\"2\"/>", L"r(@a[1] @\r\nb[2])",
+         L""},
         {"a value in apostrophes is not stored", L"<r b=\"2\" a='1'/>", L"r(@b[2])", L""},
         {"a value in apostrophes runs on to the next double quote", L"<r a='1' b=\"2\"/>", L"r(@a['1' b=2])", L""},
         {"spaces between = and the quote start the value", L"<r a= \"1\" b =\"2\"/>", L"r(@a[ 1] @b[2])", L""},
-        {"attribute values are decoded, apostrophes stay single", L"<r a=\"&lt;&amp;lt;&quot;'\"/>",
-         L"r(@a[<&lt;\"'])", L""},
+        {"attribute values are decoded, apostrophes stay single", L"<r a=\"&lt;&amp;lt;&quot;'\"/>", L"r(@a[<&lt;\"'])",
+         L""},
         {"a > inside a quoted value ends the tag", L"<r a=\"x>y</r>", L"r(=[y])", L""},
         {"a name without = and a quoted value is not stored", L"<r b=\"2\" flag/>", L"r(@b[2])", L""},
         {"blanks between names vanish", L"<r flag b=\"2\"/>", L"r(@flagb[2])", L""},
@@ -100,8 +98,7 @@ TEST(XmlReader, TextInTreeOrErrorOut)
         {"line ends after the last closing tag", L"<a></a>\r\n\r\n", L"a()", L""},
         {"a document type declaration keeps the document element", L"<!DOCTYPE deploy SYSTEM \"x.dtd\"><deploy/>",
          L"!DOCTYPE(deploy())", L""},
-        {"the XML declaration is skipped", L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<a>1</a>", L"a(=[1])",
-         L""},
+        {"the XML declaration is skipped", L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<a>1</a>", L"a(=[1])", L""},
         {"a byte-order mark is text before the first element", L"\uFEFF<a>1</a>", L"a(=[1])", L""},
         {"elements still open at the end are accepted", L"<a><b>x", L"a(b())",
          L"The value for tag b was not terminated (i.e. no trailing <) at position 6\nBefore: <a><b>x\nAfter: x"},
@@ -138,9 +135,10 @@ TEST(XmlReader, ExcerptsAroundTheFailure)
     const std::wstring tail(100, L'y');
     TextDocument early(L"<abcdefgh></x>" + tail);
     ASSERT_FALSE(early.Parse());
-    EXPECT_EQ(early.ErrorText(), L"The closing tag did not match the opening tag for abcdefgh at position 10\n"
-                                 L"Before: <abcdefgh><\nAfter: " +
-                                     (L"</x>" + tail).substr(0, 80));
+    EXPECT_EQ(early.ErrorText(),
+              L"The closing tag did not match the opening tag for abcdefgh at position 10\n"
+              L"Before: <abcdefgh><\nAfter: " +
+                  (L"</x>" + tail).substr(0, 80));
 
     // Far into the text: the 80 characters before and the one at the position.
     const std::wstring filler(200, L'f');
@@ -243,7 +241,8 @@ protected:
 
 TEST_F(XmlReaderFiles, OpensEitherEncoding)
 {
-    const std::u16string text = u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<deploy>\r\n <n>it's \u00E4</n>\r\n</deploy>\r\n";
+    const std::u16string text =
+        u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<deploy>\r\n <n>it's \u00E4</n>\r\n</deploy>\r\n";
     std::string utf16;
     for (char16_t unit : text) {
         utf16 += static_cast<char>(unit & 0xFF);
