@@ -173,13 +173,14 @@ TEST_P(SampleMart, GroupsJoinsHashKeysAndTypes)
     };
     EXPECT_EQ(file->JoinConstraints(), joinConstraints);
 
-    EXPECT_EQ(file->GetHashKeyColumns(), (std::vector<XapHashKeyTable>{{L"stage_customer_dv",
-                                                                        {
-                                                                            {L"hk_customer", true, L"customer_code", L"#"},
-                                                                            {L"hd_customer", false, L"customer_name", L"#"},
-                                                                            {L"hd_customer", false, L"customer_phone", L"#"},
-                                                                            {L"hd_customer", false, L"customer_phone", L"s"},
-                                                                        }}}));
+    EXPECT_EQ(file->GetHashKeyColumns(),
+              (std::vector<XapHashKeyTable>{{L"stage_customer_dv",
+                                             {
+                                                 {L"hk_customer", true, L"customer_code", L"#"},
+                                                 {L"hd_customer", false, L"customer_name", L"#"},
+                                                 {L"hd_customer", false, L"customer_phone", L"#"},
+                                                 {L"hd_customer", false, L"customer_phone", L"s"},
+                                             }}}));
 
     std::int32_t type = -5;
     EXPECT_TRUE(file->GetTableTypeByName(L"DIM_CUSTOMER", type));
@@ -306,11 +307,11 @@ TEST(XapLoading, TheLastSectionOfAName)
 {
     // Two deploy elements (and two tables sections): the last ones count.
     bool loaded = false;
-    auto file = Loaded("<deploy><configuration/><objects><tables>" + StageTable("first") +
-                           "</tables></objects></deploy>" +
-                           Application(kTableTypes, "<tables>" + StageTable("ignored") + "</tables><tables>" +
-                                                        StageTable("second") + "</tables>"),
-                       loaded);
+    auto file =
+        Loaded("<deploy><configuration/><objects><tables>" + StageTable("first") + "</tables></objects></deploy>" +
+                   Application(kTableTypes, "<tables>" + StageTable("ignored") + "</tables><tables>" +
+                                                StageTable("second") + "</tables>"),
+               loaded);
     ASSERT_TRUE(loaded) << Utf16ToUtf8(file->ErrorText());
     EXPECT_EQ(ObjectLines(*file), (std::vector<CString>{L"7;1;second"}));
 }
@@ -320,10 +321,11 @@ TEST(XapLoading, TablesIndexesAndTheirNames)
     bool loaded = false;
     const std::string longName = "a_table_name_of_thirty_chars_x";
     auto file = Loaded(Application(kTableTypes, "<tables>" + StageTable(longName) +
-                                                    StageTable("t2", "<short_name>short_t2</short_name>"
-                                                                     "<indexes><index name=\"ok_idx\"/>"
-                                                                     "<index name=\"bad idx\"/><index name=\" x \"/>"
-                                                                     "</indexes>") +
+                                                    StageTable("t2",
+                                                               "<short_name>short_t2</short_name>"
+                                                               "<indexes><index name=\"ok_idx\"/>"
+                                                               "<index name=\"bad idx\"/><index name=\" x \"/>"
+                                                               "</indexes>") +
                                                     "</tables>"),
                        loaded);
     ASSERT_TRUE(loaded) << Utf16ToUtf8(file->ErrorText());
@@ -372,20 +374,23 @@ TEST(XapLoading, UnsupportedTypesAreLoggedAndSaid)
          nullptr, nullptr});
 
     bool loaded = true;
-    auto untyped = Loaded(Application(kTableTypes, "<tables>" + StageTable("fine") +
-                                                       "<table name=\"loose\"><assigned_table_types>"
-                                                       "<assigned_table_type parent=\"Nowhere\">Stage"
-                                                       "</assigned_table_type></assigned_table_types></table></tables>"),
-                          loaded);
+    auto untyped =
+        Loaded(Application(kTableTypes, "<tables>" + StageTable("fine") +
+                                            "<table name=\"loose\"><assigned_table_types>"
+                                            "<assigned_table_type parent=\"Nowhere\">Stage"
+                                            "</assigned_table_type></assigned_table_types></table></tables>"),
+               loaded);
     EXPECT_FALSE(loaded);
     const std::wstring message = L"This application contains an object named loose that is using an unsupported type.";
     EXPECT_EQ(untyped->ErrorText(), message);
 
-    const std::string oddTypes = "<table_types><table_type name=\"Odd\" parent=\"Custom Kinds\">"
-                                 "<internal_code>33</internal_code></table_type></table_types>";
-    auto odd = Loaded(Application(oddTypes, "<tables><table name=\"odd\"><assigned_table_types>"
-                                            "<assigned_table_type parent=\"Custom Kinds\">Odd</assigned_table_type>"
-                                            "</assigned_table_types></table></tables>"),
+    const std::string oddTypes =
+        "<table_types><table_type name=\"Odd\" parent=\"Custom Kinds\">"
+        "<internal_code>33</internal_code></table_type></table_types>";
+    auto odd = Loaded(Application(oddTypes,
+                                  "<tables><table name=\"odd\"><assigned_table_types>"
+                                  "<assigned_table_type parent=\"Custom Kinds\">Odd</assigned_table_type>"
+                                  "</assigned_table_types></table></tables>"),
                       loaded);
     EXPECT_FALSE(loaded);
     EXPECT_EQ(odd->ErrorText(),
@@ -401,29 +406,31 @@ TEST(XapLoading, GenerationOrderAndStatementTexts)
 {
     // Groups (14) come before connections (11), connections before
     // templates (4); indexes (10) after the views (12, 18) and exports (13).
-    const std::string types = "<table_types>"
-                              "<table_type name=\"G\" parent=\"P\"><internal_code>14</internal_code></table_type>"
-                              "<table_type name=\"T\" parent=\"P\"><internal_code>4</internal_code></table_type>"
-                              "<table_type name=\"V\" parent=\"P\"><internal_code>18</internal_code></table_type>"
-                              "<table_type name=\"E\" parent=\"P\"><internal_code>13</internal_code></table_type>"
-                              "<table_type name=\"Dimension\" parent=\"P\"><internal_code>6</internal_code></table_type>"
-                              "</table_types>";
+    const std::string types =
+        "<table_types>"
+        "<table_type name=\"G\" parent=\"P\"><internal_code>14</internal_code></table_type>"
+        "<table_type name=\"T\" parent=\"P\"><internal_code>4</internal_code></table_type>"
+        "<table_type name=\"V\" parent=\"P\"><internal_code>18</internal_code></table_type>"
+        "<table_type name=\"E\" parent=\"P\"><internal_code>13</internal_code></table_type>"
+        "<table_type name=\"Dimension\" parent=\"P\"><internal_code>6</internal_code></table_type>"
+        "</table_types>";
     auto typed = [](const std::string& name, const std::string& type, const std::string& inside = "") {
         return "<table name=\"" + name + "\"><assigned_table_types><assigned_table_type parent=\"P\">" + type +
                "</assigned_table_type></assigned_table_types>" + inside + "</table>";
     };
     bool loaded = false;
-    auto file = Loaded(Application(types, "<connections><odbc_connection name=\"c1\"/><odbc_connection/>"
-                                          "</connections><tables>" +
-                                              typed("export1", "E") +
-                                              typed("dimview", "V", "<indexes><index name=\"i1\"/></indexes>") +
-                                              typed("template1", "T") + typed("group1", "G") +
-                                              typed("dimviewtoo", "V") + typed("d2", "Dimension") + "</tables>"),
-                       loaded);
+    auto file = Loaded(
+        Application(types,
+                    "<connections><odbc_connection name=\"c1\"/><odbc_connection/>"
+                    "</connections><tables>" +
+                        typed("export1", "E") + typed("dimview", "V", "<indexes><index name=\"i1\"/></indexes>") +
+                        typed("template1", "T") + typed("group1", "G") + typed("dimviewtoo", "V") +
+                        typed("d2", "Dimension") + "</tables>"),
+        loaded);
     ASSERT_TRUE(loaded) << Utf16ToUtf8(file->ErrorText());
-    EXPECT_EQ(ObjectLines(*file), (std::vector<CString>{L"14;6;group1", L"11;1;c1", L"11;2;", L"4;5;template1",
-                                                        L"6;8;d2", L"18;4;dimview", L"18;7;dimviewtoo",
-                                                        L"13;3;export1", L"10;9;i1"}));
+    EXPECT_EQ(ObjectLines(*file),
+              (std::vector<CString>{L"14;6;group1", L"11;1;c1", L"11;2;", L"4;5;template1", L"6;8;d2", L"18;4;dimview",
+                                    L"18;7;dimviewtoo", L"13;3;export1", L"10;9;i1"}));
     // A connection without attributes is collected with an empty name and
     // ends the connection lines.
     EXPECT_EQ(ConnectionLines(*file), (std::vector<CString>{L"1;Oc1"}));
@@ -480,13 +487,12 @@ TEST(XapLimits, ConnectionsAndTargets)
         {"9,999 targets", 9'999, true, L"The maximum of 9,999 targets has been reached"},
     };
     for (const Case& c : cases) {
-        const std::string many = c.targets
-                                     ? Repeated("<storage_target_location name=\"t", c.count, "\"/>")
-                                     : Repeated("<odbc_connection name=\"c", c.count, "\"/>");
+        const std::string many = c.targets ? Repeated("<storage_target_location name=\"t", c.count, "\"/>")
+                                           : Repeated("<odbc_connection name=\"c", c.count, "\"/>");
         const std::string xml =
-            c.targets ? Application("<storage_target_locations>" + many + "</storage_target_locations>" + kTableTypes,
-                                    tables)
-                      : Application(kTableTypes, "<connections>" + many + "</connections>" + tables);
+            c.targets
+                ? Application("<storage_target_locations>" + many + "</storage_target_locations>" + kTableTypes, tables)
+                : Application(kTableTypes, "<connections>" + many + "</connections>" + tables);
         bool loaded = false;
         auto file = Loaded(xml, loaded);
         EXPECT_EQ(loaded, c.error.empty()) << c.what;
@@ -501,10 +507,10 @@ TEST(XapLimits, Objects)
     // One typed table with its indexes: 99,998 objects load, the index that
     // makes 99,999 fails; so does a table that does.
     auto withIndexes = [](int indexes) {
-        return Application(kTableTypes, "<tables>" +
-                                            StageTable("t", "<indexes>" + Repeated("<i name=\"i", indexes, "\"/>") +
-                                                                "</indexes>") +
-                                            "</tables>");
+        return Application(kTableTypes,
+                           "<tables>" +
+                               StageTable("t", "<indexes>" + Repeated("<i name=\"i", indexes, "\"/>") + "</indexes>") +
+                               "</tables>");
     };
     bool loaded = false;
     auto most = Loaded(withIndexes(99'997), loaded);
@@ -515,8 +521,8 @@ TEST(XapLimits, Objects)
     EXPECT_FALSE(loaded);
     EXPECT_EQ(index->ErrorText(), L"The maximum of 99,999 Objects has been reached");
 
-    auto tables = Loaded(Application(kTableTypes, "<tables>" + Repeated("<table name=\"t", 99'999, "\"/>") + "</tables>"),
-                         loaded);
+    auto tables = Loaded(
+        Application(kTableTypes, "<tables>" + Repeated("<table name=\"t", 99'999, "\"/>") + "</tables>"), loaded);
     EXPECT_FALSE(loaded);
     EXPECT_EQ(tables->ErrorText(), L"The maximum of 99,999 Objects has been reached");
 }
@@ -544,7 +550,8 @@ TEST(XapErrorTexts, EveryCode)
         EXPECT_EQ(file->ErrorText(), text) << code;
     }
     // A "%" inside a text is a character like the others.
-    EXPECT_EQ(file->SetErrorText(7, L"table", L"%s%d"), L"The table name \"%s%d\" contains one or more invalid characters");
+    EXPECT_EQ(file->SetErrorText(7, L"table", L"%s%d"),
+              L"The table name \"%s%d\" contains one or more invalid characters");
 }
 
 }  // namespace
