@@ -57,7 +57,8 @@ TEST(XapConnections, DatabaseTypeFromTheRdbmsText)
         {"", L"0"},
     };
     for (const auto& [rdbms, code] : cases) {
-        const std::vector<CString> fields = Fields(RecordOf("<odbc_connection name=\"c\">" + rdbms + "</odbc_connection>"));
+        const std::vector<CString> fields =
+            Fields(RecordOf("<odbc_connection name=\"c\">" + rdbms + "</odbc_connection>"));
         ASSERT_EQ(fields.size(), 24u) << rdbms;
         EXPECT_EQ(fields[23], code) << rdbms;
     }
@@ -81,8 +82,9 @@ TEST(XapConnections, KindsArchitectureAndConnectStrings)
          L"OdbcDsnArch~=2;32;", L"", L"", L"1;Oc"},
         {"x64", "<odbc_connection name=\"c\"><architecture>x64</architecture></odbc_connection>", L"O",
          L"OdbcDsnArch~=2;64;", L"", L"", L"1;Oc"},
-        {"X64 in capitals adds nothing", "<ODBC_Connection name=\"c\"><architecture>X64</architecture></ODBC_Connection>",
-         L"O", L"", L"", L"", L"1;Oc"},
+        {"X64 in capitals adds nothing",
+         "<ODBC_Connection name=\"c\"><architecture>X64</architecture></ODBC_Connection>", L"O", L"", L"", L"",
+         L"1;Oc"},
         {"a connect string and no driver",
          "<host_connection name=\"c\"><connection_string>jdbc:x</connection_string><driver/></host_connection>", L"W",
          L"", L"JDBCCON=0006;jdbc:x;", L"", L"1;Wc"},
@@ -93,8 +95,8 @@ TEST(XapConnections, KindsArchitectureAndConnectStrings)
          "</connection_string></configured_connection>",
          L"Z", configuredAttributes, L"^^", L"DefODBCUser~= 1;", L"1;Zc"},
         {"any other element is a database connection",
-         "<file_connection name=\"c\"><architecture>x64</architecture></file_connection>", L"D",
-         L"OdbcDsnArch~=2;64;", L"", L"", L"1;Oc"},
+         "<file_connection name=\"c\"><architecture>x64</architecture></file_connection>", L"D", L"OdbcDsnArch~=2;64;",
+         L"", L"", L"1;Oc"},
     };
     for (const Case& c : cases) {
         bool loaded = false;
@@ -120,9 +122,10 @@ TEST(XapConnections, KindsArchitectureAndConnectStrings)
 TEST(XapConnections, AttributeRowsEndAsTheRepositoryEndsStatements)
 {
     bool loaded = false;
-    const std::string xml = Application(kTableTypes, "<connections><configured_connection name=\"cfg\"/></connections>"
-                                                     "<tables>" +
-                                                         StageTable("t") + "</tables>");
+    const std::string xml = Application(kTableTypes,
+                                        "<connections><configured_connection name=\"cfg\"/></connections>"
+                                        "<tables>" +
+                                            StageTable("t") + "</tables>");
     for (const auto& [repository, terminator] :
          {std::pair{Repository::SqlServer, L";\r\n"}, std::pair{Repository::Oracle, L"\r\n"},
           std::pair{Repository::Teradata, L";\r\n"}, std::pair{Repository::Db2, L";\r\n"}}) {
@@ -185,10 +188,10 @@ TEST(XapConnections, NamesAndTargetTextsTheLinesCannotCarry)
     };
     for (const Case& c : cases) {
         bool loaded = true;
-        auto file = Loaded(Application(c.configuration + kTableTypes, "<connections>" + c.connections +
-                                                                          "</connections><tables>" + StageTable("t") +
-                                                                          "</tables>"),
-                           loaded);
+        auto file = Loaded(
+            Application(c.configuration + kTableTypes,
+                        "<connections>" + c.connections + "</connections><tables>" + StageTable("t") + "</tables>"),
+            loaded);
         EXPECT_FALSE(loaded) << c.what;
         EXPECT_EQ(file->ErrorText(), c.error) << c.what;
     }
@@ -197,10 +200,10 @@ TEST(XapConnections, NamesAndTargetTextsTheLinesCannotCarry)
 TEST(XapTargets, TypeCodesOfTargetNames)
 {
     const std::pair<const wchar_t*, std::int32_t> cases[] = {
-        {L"Other", 1},        {L"sql server", 2},  {L"SQL SERVER", 2}, {L"DB2", 3},         {L"Teradata", 4},
-        {L"oracle", 5},       {L"Netezza", 6},     {L"Greenplum", 7},  {L"Hive", 8},        {L"Multidimensional", 9},
-        {L"ParAccel", 10},    {L"PDW", 11},        {L"Tabular", 12},   {L"Custom*", 13},    {L"custom", 13},
-        {L"Unknown", 0},      {L"SQL Server ", 0}, {L"", 0},           {L"(local)", 0},
+        {L"Other", 1},     {L"sql server", 2},  {L"SQL SERVER", 2}, {L"DB2", 3},      {L"Teradata", 4},
+        {L"oracle", 5},    {L"Netezza", 6},     {L"Greenplum", 7},  {L"Hive", 8},     {L"Multidimensional", 9},
+        {L"ParAccel", 10}, {L"PDW", 11},        {L"Tabular", 12},   {L"Custom*", 13}, {L"custom", 13},
+        {L"Unknown", 0},   {L"SQL Server ", 0}, {L"", 0},           {L"(local)", 0},
     };
     for (const auto& [name, code] : cases)
         EXPECT_EQ(CXapDictionary::GetTargetTypeCode(name), code) << Utf16ToUtf8(name);
@@ -219,11 +222,10 @@ TEST(XapTargets, LinesAndTheTargetOfATable)
         "</storage_target_locations>";
     const std::string tables = "<tables>" + StageTable("t1", "<target_location>dw</target_location>") +
                                StageTable("t2", "<target_location>Bare</target_location>") +
-                               StageTable("t3", "<target_location>elsewhere</target_location>") +
-                               StageTable("t4") + "</tables>";
-    for (const auto& [repository, own] :
-         {std::pair{Repository::SqlServer, 2}, std::pair{Repository::Teradata, 4}, std::pair{Repository::Oracle, 5},
-          std::pair{Repository::Db2, 3}}) {
+                               StageTable("t3", "<target_location>elsewhere</target_location>") + StageTable("t4") +
+                               "</tables>";
+    for (const auto& [repository, own] : {std::pair{Repository::SqlServer, 2}, std::pair{Repository::Teradata, 4},
+                                          std::pair{Repository::Oracle, 5}, std::pair{Repository::Db2, 3}}) {
         bool loaded = false;
         auto file = Loaded(Application(targets + kTableTypes, tables), loaded, repository);
         ASSERT_TRUE(loaded) << Utf16ToUtf8(file->ErrorText());

@@ -111,13 +111,27 @@ TEST(XapTableTypes, TypeOfATable)
 TEST(XapTableTypes, SubtypeLetters)
 {
     const std::pair<const wchar_t*, const wchar_t*> cases[] = {
-        {L"Dimension", L"D"},          {L"Changing Dimension", L"C"}, {L"Previous Dimension", L"P"},
-        {L"Ranged Dimension", L"R"},   {L"Time Dimension", L"T"},     {L"Rollup", L"R"},
-        {L"Exchange Partition", L"E"}, {L"Detail", L"D"},             {L"Detail Partition Fact", L"P"},
-        {L"Rollup Partition", L"Q"},   {L"View", L"V"},               {L"User Defined View", L"V"},
-        {L"User", L"U"},               {L"Stage", L"S"},              {L"Work Stage", L"W"},
-        {L"History Fact", L"H"},       {L"Normalized", L"N"},         {L"Data Store", L"D"},
-        {L"Aggregate", L"A"},          {L"Permanent Stage", L"P"},    {L"Load Table", L""},
+        {L"Dimension", L"D"},
+        {L"Changing Dimension", L"C"},
+        {L"Previous Dimension", L"P"},
+        {L"Ranged Dimension", L"R"},
+        {L"Time Dimension", L"T"},
+        {L"Rollup", L"R"},
+        {L"Exchange Partition", L"E"},
+        {L"Detail", L"D"},
+        {L"Detail Partition Fact", L"P"},
+        {L"Rollup Partition", L"Q"},
+        {L"View", L"V"},
+        {L"User Defined View", L"V"},
+        {L"User", L"U"},
+        {L"Stage", L"S"},
+        {L"Work Stage", L"W"},
+        {L"History Fact", L"H"},
+        {L"Normalized", L"N"},
+        {L"Data Store", L"D"},
+        {L"Aggregate", L"A"},
+        {L"Permanent Stage", L"P"},
+        {L"Load Table", L""},
     };
     for (const auto& [name, letter] : cases)
         EXPECT_EQ(CXapDictionary::GetTableSubtypeLetter(name), letter) << Utf16ToUtf8(name);
@@ -176,8 +190,9 @@ TEST(XapSourceMappings, ColumnMappingsOfEverySet)
                                                        {L"first", L"c3", L"third", L"", L"", L""}}));
 
     auto single = Loaded(Application(kTableTypes, "<tables>" +
-                                                      StageTable("t", "<source_sets><source_set name=\"only\"/>"
-                                                                      "</source_sets>") +
+                                                      StageTable("t",
+                                                                 "<source_sets><source_set name=\"only\"/>"
+                                                                 "</source_sets>") +
                                                       "</tables>"),
                          loaded);
     moreThanOne = false;
@@ -202,7 +217,8 @@ TEST(XapSourceMappings, SourceTableListsPerRepository)
         {Repository::Oracle, "", L"dbo.src src"},
         {Repository::Teradata, "", L"dbo.src src"},
         {Repository::Db2, "", L"\"db\".dbo.src src"},
-        {Repository::SqlServer, "<odbc_connection name=\"c\"><rdbms>TeraData</rdbms></odbc_connection>", L"dbo.src src"},
+        {Repository::SqlServer, "<odbc_connection name=\"c\"><rdbms>TeraData</rdbms></odbc_connection>",
+         L"dbo.src src"},
         {Repository::Db2, "<odbc_connection name=\"c\"><rdbms>teradata</rdbms></odbc_connection>", L"dbo.src src"},
         {Repository::SqlServer, "<odbc_connection name=\"c\"><rdbms>Teradata 17</rdbms></odbc_connection>",
          L"[db].dbo.src src"},
@@ -220,7 +236,8 @@ TEST(XapSourceMappings, SourceTableListsPerRepository)
     bool loaded = false;
     auto file = Loaded(Application(kTableTypes, "<tables>" + StageTable("t", kSourceSets) + "</tables>"), loaded);
     const CXMLTag* table = Tables(*file).ChildAt(0);
-    EXPECT_EQ(file->MakeSourceTableList(table, {L"plain", L"src"}, true, L"<", L">"), L"<db>.other.plain plain, <db>.dbo.src src");
+    EXPECT_EQ(file->MakeSourceTableList(table, {L"plain", L"src"}, true, L"<", L">"),
+              L"<db>.other.plain plain, <db>.dbo.src src");
     EXPECT_EQ(file->MakeSourceTableList(table, {}, true, L"<", L">"), L"");
     CString database = L"kept";
     CString schema = L"kept";
@@ -233,17 +250,19 @@ TEST(XapSourceMappings, SourceTableListsPerRepository)
 TEST(XapSourceMappings, SourceColumnsAndTables)
 {
     const std::string table =
-        StageTable("stage_t", "<columns><column name=\"k\"/></columns><source_sets>"
-                              "<any><COLUMN_MAPPINGS>"
-                              "<source_mapping><source_table>other</source_table><source_column>o1</source_column>"
-                              "</source_mapping>"
-                              "<Source_Mapping><source_column>early</source_column><SOURCE_TABLE>Dim_T</SOURCE_TABLE>"
-                              "<source_column>late</source_column></Source_Mapping>"
-                              "</COLUMN_MAPPINGS></any></source_sets>");
-    const std::string second = StageTable("Lookup", "<source_sets><source_set>"
-                                                    "<column_mappings column_name=\"Code\"><source_mapping>"
-                                                    "<source_table>codes</source_table></source_mapping>"
-                                                    "</column_mappings></source_set></source_sets>");
+        StageTable("stage_t",
+                   "<columns><column name=\"k\"/></columns><source_sets>"
+                   "<any><COLUMN_MAPPINGS>"
+                   "<source_mapping><source_table>other</source_table><source_column>o1</source_column>"
+                   "</source_mapping>"
+                   "<Source_Mapping><source_column>early</source_column><SOURCE_TABLE>Dim_T</SOURCE_TABLE>"
+                   "<source_column>late</source_column></Source_Mapping>"
+                   "</COLUMN_MAPPINGS></any></source_sets>");
+    const std::string second = StageTable("Lookup",
+                                          "<source_sets><source_set>"
+                                          "<column_mappings column_name=\"Code\"><source_mapping>"
+                                          "<source_table>codes</source_table></source_mapping>"
+                                          "</column_mappings></source_set></source_sets>");
     bool loaded = false;
     auto file = Loaded(Application(kTableTypes, "<tables>" + table + second + "</tables>"), loaded);
     ASSERT_TRUE(loaded) << Utf16ToUtf8(file->ErrorText());
@@ -268,14 +287,15 @@ TEST(XapHashKeys, StageTablesOfTheVaultKind)
     auto column = [](const std::string& name, const std::string& pk, const std::string& kind,
                      const std::string& more = "") {
         return "<column" + (name.empty() ? std::string() : " name=\"" + name + "\"") + ">" +
-               (pk.empty() ? std::string() : "<pk>" + pk + "</pk>") +
-               "<assigned_column_types><assigned_column_type>" + kind +
-               "</assigned_column_type></assigned_column_types>" + more + "</column>";
+               (pk.empty() ? std::string() : "<pk>" + pk + "</pk>") + "<assigned_column_types><assigned_column_type>" +
+               kind + "</assigned_column_type></assigned_column_types>" + more + "</column>";
     };
     const std::string columns =
-        "<columns>" + column("", "true", "Hub Hash Key", "<hash_columns><hash_column>lost</hash_column></hash_columns>") +
-        column("hk", "TRUE", "hub hash key",
-               "<hash_columns><hash_column>a</hash_column><other>x</other><hash_column>b</hash_column></hash_columns>") +
+        "<columns>" +
+        column("", "true", "Hub Hash Key", "<hash_columns><hash_column>lost</hash_column></hash_columns>") +
+        column(
+            "hk", "TRUE", "hub hash key",
+            "<hash_columns><hash_column>a</hash_column><other>x</other><hash_column>b</hash_column></hash_columns>") +
         column("lk", "false", "Link Hash Key",
                "<multi_active_sat_key><key_type>m</key_type><key_column>seq</key_column></multi_active_sat_key>") +
         column("ck", "no", "Change Hash Key",
@@ -290,10 +310,18 @@ TEST(XapHashKeys, StageTablesOfTheVaultKind)
         column("nopk", "", "Hub Hash Key") + column("other", "true", "Business key") + "</columns>";
     const std::string tables =
         "<tables>"
-        "<table name=\"vault\">" + Assigned({{"Vault Stage", "S"}}) + columns + "</table>"
-        "<table name=\"plain\">" + Assigned({{"Stage", "S"}}) + columns + "</table>"
-        "<table name=\"empty\">" + Assigned({{"Vault Stage", "S"}}) + "<columns/></table>"
-        "<table name=\"nocolumns\">" + Assigned({{"Vault Stage", "S"}}) + "</table>"
+        "<table name=\"vault\">" +
+        Assigned({{"Vault Stage", "S"}}) + columns +
+        "</table>"
+        "<table name=\"plain\">" +
+        Assigned({{"Stage", "S"}}) + columns +
+        "</table>"
+        "<table name=\"empty\">" +
+        Assigned({{"Vault Stage", "S"}}) +
+        "<columns/></table>"
+        "<table name=\"nocolumns\">" +
+        Assigned({{"Vault Stage", "S"}}) +
+        "</table>"
         "</tables>";
     bool loaded = false;
     auto file = Loaded(Application(kViewTypes, tables), loaded);
@@ -339,7 +367,8 @@ TEST(XapJoins, ColumnsAndConstraints)
     const std::string joins = "<joins>" + join("c1", "fact", "k", "dim", "dk", artificial) +
                               join("c1", "fact", "k", "dim2", "dk2") + join("c2", "fact", "k2", "dim", "dk") +
                               join("c2", "fact", "k3", "dim", "dk") + join("", "fact", "k4", "dim", "dk4") +
-                              join("c3", "", "k", "dim", "dk") + "<join><fk_table>a</fk_table><fk_table>b</fk_table>"
+                              join("c3", "", "k", "dim", "dk") +
+                              "<join><fk_table>a</fk_table><fk_table>b</fk_table>"
                               "<fk_column>x</fk_column><referenced_table>r</referenced_table>"
                               "<referenced_column>y</referenced_column></join></joins>";
     bool loaded = false;
@@ -371,9 +400,10 @@ TEST(XapJoins, ColumnsAndConstraints)
 
 TEST(XapGroups, FirstGroupOfANameWins)
 {
-    const std::string groups = "<groups><group name=\"B\"><m>x</m><any>y</any><m/></group>"
-                               "<group><m>unnamed</m></group><group name=\"A\"/>"
-                               "<group name=\"B\"><m>later</m></group><group name=\"b\"><m>z</m></group></groups>";
+    const std::string groups =
+        "<groups><group name=\"B\"><m>x</m><any>y</any><m/></group>"
+        "<group><m>unnamed</m></group><group name=\"A\"/>"
+        "<group name=\"B\"><m>later</m></group><group name=\"b\"><m>z</m></group></groups>";
     bool loaded = false;
     auto file = Loaded(Application(groups + kTableTypes, "<tables>" + StageTable("t") + "</tables>"), loaded);
     ASSERT_TRUE(loaded);
