@@ -66,8 +66,8 @@ std::string Table(int table, std::size_t commentLength)
         const std::string columnName = "column_" + Number(column, 2);
         std::string comment = "Value of " + columnName + " as the source gives it";
         comment.resize(commentLength, '.');
-        text += "\t\t\t\t\t<column name=\"" + columnName +
-                "\">\r\n\t\t\t\t\t\t<pk>" + (column == 1 ? "true" : "false") +
+        text += "\t\t\t\t\t<column name=\"" + columnName + "\">\r\n\t\t\t\t\t\t<pk>" +
+                (column == 1 ? "true" : "false") +
                 "</pk>\r\n\t\t\t\t\t\t<nullable>true</nullable>\r\n"
                 "\t\t\t\t\t\t<data_type name=\"varchar\"><size>50</size></data_type>\r\n"
                 "\t\t\t\t\t\t<comments>" +
