@@ -15,6 +15,7 @@
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
+#include "DaoLib/Repository/RepositoryLog.h"
 #include "MetaAccess/VqlMetaCom.h"
 #include "MetaAccess/VqlProcedureRecords.h"
 #include "MetaAccess/VqlTemplateCom.h"
@@ -142,6 +143,11 @@ TEST_F(CodeLineSql, UnionFormsJoinLinesAndDb2SendsLaterLinesAlone)
     CString code;
     for (int n = 1; n <= 13; ++n)
         code += L"l" + std::to_wstring(n) + L"\n";
+    ASSERT_TRUE(db2Meta.SaveCodeLines(7, L"select 1", CVqlMetaCom::ScriptCode));
+    EXPECT_EQ(SentStatements(db2), std::vector<CString>{L"INSERT INTO DB2INST.vq_scr_line (sl_obj_key, sl_line_no, "
+                                                        L"sl_line) SELECT 7,1,'select 1' FROM DB2INST.vq_obj_object "
+                                                        L"WHERE oo_obj_key = 7;"});
+    db2.ClearLog();
     ASSERT_TRUE(db2Meta.SaveCodeLines(5, code, CVqlMetaCom::ProcedureCode));
     const auto select = [](int n) {
         return L"SELECT 5," + std::to_wstring(n) + L",'l" + std::to_wstring(n) +
@@ -597,7 +603,23 @@ TEST_F(CodeLineSql, TemplateFindsAndHeadersThatDoNotOpen)
     python->SetStatus(L"checked");
     EXPECT_FALSE(python->Save());
     EXPECT_EQ(python->Delete(true), IVqlTemplateCom::DeleteFailed);
-    python->SetReadOnly(false);
+
+    // Changes that cannot be saved when the template goes away leave an
+    // error record in the program log.
+    std::vector<std::string> errors;
+    KelCli::SetRepositoryLogHooks({[&errors](KelCli::RepositoryLogLevel level, const std::string& text) {
+                                       if (level == KelCli::RepositoryLogLevel::Error)
+                                           errors.push_back(text);
+                                   },
+                                   {},
+                                   {}});
+    auto readOnly = CVqlTemplateCom::Open(meta, 42);
+    ASSERT_TRUE(readOnly);
+    readOnly->SetUserKey(4);
+    readOnly.reset();
+    KelCli::SetRepositoryLogHooks({});
+    EXPECT_EQ(errors, std::vector<std::string>{"The changes of the template py (key 42) could not be saved when it "
+                                               "was closed: The template py is read-only."});
 
     std::vector<std::unique_ptr<IVqlTemplateCom>> found;
     EXPECT_FALSE(meta.FindTemplates(L"%", {14}, found));
