@@ -22,8 +22,7 @@ MetaStatementSlot::~MetaStatementSlot()
     Release();
 }
 
-bool MetaStatementSlot::Execute(const CString& sql, const CString& message, bool noRowIsSuccess,
-                                bool releaseOnFailure)
+bool MetaStatementSlot::Execute(const CString& sql, const CString& message, bool noRowIsSuccess, bool releaseOnFailure)
 {
     if (!m_held)
         return false;
@@ -40,6 +39,16 @@ bool MetaStatementSlot::Execute(const CString& sql, const CString& message, bool
     else
         VqOdbc::SQLFreeStmt(m_statement, SQL_CLOSE);
     return !failed;
+}
+
+bool MetaStatementSlot::Failed(SQLRETURN code, const CString& sql, const CString& message, bool appendDiagnostic)
+{
+    if (!m_held)
+        return true;
+    const bool failed = m_meta.ReportOdbcError(m_slot, code, sql, message, appendDiagnostic, true, true, false, true);
+    if (failed)
+        m_held = false;
+    return failed;
 }
 
 bool MetaStatementSlot::Release()

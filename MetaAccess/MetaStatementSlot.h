@@ -18,6 +18,12 @@ public:
     MetaStatementSlot& operator=(const MetaStatementSlot&) = delete;
 
     bool Held() const { return m_held; }
+    SQLHSTMT Statement() const { return m_statement; }
+
+    // Whether the result of a statement run on the slot is a failure, as
+    // ReportOdbcError decides it (success with information is success); a
+    // failure gives the slot back.
+    bool Failed(SQLRETURN code, const CString& sql, const CString& message, bool appendDiagnostic = false);
 
     // Runs one statement and reports its result with the message (success
     // with information is success, nothing of the driver's diagnostic

@@ -38,6 +38,7 @@ class MetaBoundColumns;
 // VqlTemplateCom.h).
 struct structVqlProcedure;
 struct TemplateHeader;
+class MetaStatementSlot;
 class IVqlTemplateCom;
 enum class OperationType : std::int32_t;
 
@@ -294,7 +295,7 @@ private:
     bool StoreCodeLines(int key, const std::vector<CString>& lines, int kind);
     // The row counts of the statements of a batch after its first add up to
     // expected; else the failure is reported.
-    bool CheckInsertedRows(int slot, SQLHSTMT statement, const CString& sql, long long expected, const CString& word);
+    bool CheckInsertedRows(MetaStatementSlot& slot, const CString& sql, long long expected, const CString& word);
 };
 
 // A text in the thread's ANSI code page (UTF-8 here), up to its first zero

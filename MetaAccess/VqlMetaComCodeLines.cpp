@@ -13,6 +13,7 @@
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/SqlText.h"
 #include "CommonLib/TextConversion.h"
+#include "MetaAccess/MetaStatementSlot.h"
 #include "MetaAccess/VqlMetaCom.h"
 #include "MetaAccess/VqlProcedureRecords.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
@@ -126,12 +127,10 @@ CVqlMetaCom::FastSaveOutcome CVqlMetaCom::CallProcedureSave(const CString& call,
 {
     resultCode = 0;
     resultMessage.clear();
-    int slot = 0;
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
-    SQLHSTMT statement = nullptr;
-    if (!OpenMetaStatement(slot, environment, connection, statement))
+    MetaStatementSlot slot(*this);
+    if (!slot.Held())
         return FastSaveOutcome::NoStatement;
+    const SQLHSTMT statement = slot.Statement();
     std::array<char, FastSaveMessageBytes> message{};
     SQLLEN messageIndicator = 0;
     SQLINTEGER code = 0;
@@ -140,15 +139,13 @@ CVqlMetaCom::FastSaveOutcome CVqlMetaCom::CallProcedureSave(const CString& call,
                      static_cast<SQLLEN>(message.size()), &messageIndicator);
     SQLBindParameter(statement, 2, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &code, 0, &codeIndicator);
     const SQLRETURN executed = ExecuteText(statement, call);
-    if (ReportOdbcError(slot, executed, call, L"Attempt to exec Vq_Procedure_Save failed!\n", false, true, true, false,
-                        true))
+    if (slot.Failed(executed, call, L"Attempt to exec Vq_Procedure_Save failed!\n"))
         return FastSaveOutcome::StoreLines;
     resultCode = codeIndicator == SQL_NULL_DATA ? 0 : code;
     if (messageIndicator != SQL_NULL_DATA) {
         message.back() = '\0';
         resultMessage = WideFromExceptionText(message.data());
     }
-    CloseMetaStatement(slot);
     return FastSaveOutcome::Saved;
 }
 
@@ -210,9 +207,8 @@ bool CVqlMetaCom::StoreCodeLines(int key, const std::vector<CString>& lines, int
     const CString terminator = MetaStatementTerminator();
     const CString word = table.word;
     const CString columnPrefix = table.columnPrefix;
-    CString head = L"INSERT INTO " + prefix +
-                   (rdbmsType == Rdbms::RdbmsTypeTeradata ? table.workTable : table.table) + L" (" + columnPrefix +
-                   L"obj_key, " + columnPrefix + L"line_no, " + columnPrefix + L"line" + L")";
+    CString head = L"INSERT INTO " + prefix + (rdbmsType == Rdbms::RdbmsTypeTeradata ? table.workTable : table.table) +
+                   L" (" + columnPrefix + L"obj_key, " + columnPrefix + L"line_no, " + columnPrefix + L"line" + L")";
     if (!unionForm)
         head += L" VALUES (";
     const CString keyText = std::to_wstring(key);
@@ -220,12 +216,10 @@ bool CVqlMetaCom::StoreCodeLines(int key, const std::vector<CString>& lines, int
                                   ? CString(L" FROM DUAL")
                                   : L" FROM " + prefix + L"vq_obj_object WHERE oo_obj_key = " + keyText;
 
-    int slot = 0;
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
-    SQLHSTMT statement = nullptr;
-    if (!OpenMetaStatement(slot, environment, connection, statement))
+    MetaStatementSlot slot(*this);
+    if (!slot.Held())
         return false;
+    const SQLHSTMT statement = slot.Statement();
 
     const CString failed = L"Attempt to insert " + word + L" line has failed!\n";
     const int lineCount = static_cast<int>(lines.size());
@@ -253,9 +247,9 @@ bool CVqlMetaCom::StoreCodeLines(int key, const std::vector<CString>& lines, int
         const bool db2Alone = rdbmsType == Rdbms::RdbmsTypeDb2 && n > Db2LinesPerStatement;
         if (!last && n > batchStart && (full || db2Alone)) {
             const SQLRETURN code = ExecuteText(statement, batch);
-            if (!Succeeded(code) && ReportOdbcError(slot, code, batch, failed, false, true, true, false, true))
+            if (!Succeeded(code) && slot.Failed(code, batch, failed))
                 return false;
-            if (countRows && !CheckInsertedRows(slot, statement, batch, n - batchStart - 1, word))
+            if (countRows && !CheckInsertedRows(slot, batch, n - batchStart - 1, word))
                 return false;
             SQLFreeStmt(statement, SQL_CLOSE);
             batch = unionForm ? head + text : text;
@@ -266,19 +260,20 @@ bool CVqlMetaCom::StoreCodeLines(int key, const std::vector<CString>& lines, int
     }
     batch += terminator;
     const SQLRETURN code = ExecuteText(statement, batch);
-    if (!Succeeded(code) && ReportOdbcError(slot, code, batch, failed, true, true, true, false, true))
+    if (!Succeeded(code) && slot.Failed(code, batch, failed, true))
         return false;
-    if (countRows && !CheckInsertedRows(slot, statement, batch, lineCount - batchStart, word))
+    if (countRows && !CheckInsertedRows(slot, batch, lineCount - batchStart, word))
         return false;
     SQLFreeStmt(statement, SQL_UNBIND);
     SQLFreeStmt(statement, SQL_CLOSE);
-    CloseMetaStatement(slot);
+    slot.Release();
     return true;
 }
 
-bool CVqlMetaCom::CheckInsertedRows(int slot, SQLHSTMT statement, const CString& sql, long long expected,
+bool CVqlMetaCom::CheckInsertedRows(MetaStatementSlot& slot, const CString& sql, long long expected,
                                     const CString& word)
 {
+    const SQLHSTMT statement = slot.Statement();
     // The first statement's count is the current one and is not read.
     long long inserted = 0;
     SQLRETURN more = SQLMoreResults(statement);
@@ -291,11 +286,12 @@ bool CVqlMetaCom::CheckInsertedRows(int slot, SQLHSTMT statement, const CString&
     }
     if (inserted == expected)
         return true;
-    const CString message = L"Attempt to insert " + word + L" line has failed, not all rows saved. Please retry to save.\n";
-    if (!ReportOdbcError(slot, more, sql, message, false, true, true, false, true)) {
+    const CString message =
+        L"Attempt to insert " + word + L" line has failed, not all rows saved. Please retry to save.\n";
+    if (!slot.Failed(more, sql, message)) {
         // The last result was no failure of its own: the count still is.
         lastError = message;
-        CloseMetaStatement(slot);
+        slot.Release();
     }
     return false;
 }

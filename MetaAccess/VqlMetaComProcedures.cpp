@@ -9,6 +9,7 @@
 #include "CommonLib/SqlText.h"
 #include "CommonLib/TextConversion.h"
 #include "MetaAccess/MetaBoundColumns.h"
+#include "MetaAccess/MetaStatementSlot.h"
 #include "MetaAccess/VqlMetaCom.h"
 #include "MetaAccess/VqlProcedureRecords.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
@@ -97,25 +98,26 @@ bool CVqlMetaCom::GetProcedureInfo(structVqlProcedure& procedure)
     }
 
     const CString where = ProcedureWhere(procedure);
-    const CString sql = L"SELECT ph_obj_key, ph_name, ph_lock_ind, ph_type, ph_template_key, ph_connect_key, "
-                        L"dc_obj_key, dc_db_type_ind, dc_db_type_ind, "
-                        L"dt_target_key, dt_database, dt_schema, dt_tgt_attributes, "
-                        L"ph_purpose, ph_author, ph_status,"
-                        L"ph_created, ph_updated, ph_compiled, "
-                        L"CASE WHEN ph_user_key = 0 THEN NULL "
-                        L"         WHEN ua_name IS NULL THEN 'Unknown User'"
-                        L"         ELSE ua_name END,"
-                        L"CASE "
-                        L"WHEN ph_updated is NULL THEN 'Generated' "
-                        L"WHEN ph_created<=ph_updated THEN 'Modified' "
-                        L"ELSE 'Generated' "
-                        L"END, ph_doc_3 "
-                        L",dc_database_id "
-                        L"FROM " +
-                        prefix + L"vq_pro_header " + L"JOIN " + prefix + L"vq_obj_object ON ph_obj_key = oo_obj_key " +
-                        L"LEFT JOIN " + prefix + L"vq_dbc_target ON dt_target_key = oo_target_key " + L"LEFT JOIN " +
-                        prefix + L"vq_dbc_connect ON dc_obj_key = dt_connect_key " + L"LEFT OUTER JOIN " + prefix +
-                        L"vq_user_adm  ON ph_user_key = ua_user_key " + where + terminator;
+    const CString sql =
+        L"SELECT ph_obj_key, ph_name, ph_lock_ind, ph_type, ph_template_key, ph_connect_key, "
+        L"dc_obj_key, dc_db_type_ind, dc_db_type_ind, "
+        L"dt_target_key, dt_database, dt_schema, dt_tgt_attributes, "
+        L"ph_purpose, ph_author, ph_status,"
+        L"ph_created, ph_updated, ph_compiled, "
+        L"CASE WHEN ph_user_key = 0 THEN NULL "
+        L"         WHEN ua_name IS NULL THEN 'Unknown User'"
+        L"         ELSE ua_name END,"
+        L"CASE "
+        L"WHEN ph_updated is NULL THEN 'Generated' "
+        L"WHEN ph_created<=ph_updated THEN 'Modified' "
+        L"ELSE 'Generated' "
+        L"END, ph_doc_3 "
+        L",dc_database_id "
+        L"FROM " +
+        prefix + L"vq_pro_header " + L"JOIN " + prefix + L"vq_obj_object ON ph_obj_key = oo_obj_key " + L"LEFT JOIN " +
+        prefix + L"vq_dbc_target ON dt_target_key = oo_target_key " + L"LEFT JOIN " + prefix +
+        L"vq_dbc_connect ON dc_obj_key = dt_connect_key " + L"LEFT OUTER JOIN " + prefix +
+        L"vq_user_adm  ON ph_user_key = ua_user_key " + where + terminator;
 
     MetaBoundColumns columns;
     const std::size_t objKey = columns.AddInteger();
@@ -205,12 +207,10 @@ bool CVqlMetaCom::GetProcedureInfo(structVqlProcedure& procedure)
     // attribute row decides; without one the record keeps what it had.
     const CString attributeSql = L"SELECT ta_ind_1 FROM " + prefix + L"vq_table_attributes " + L" JOIN " + prefix +
                                  L"vq_pro_header ON ph_obj_key=ta_obj_key " + where + terminator;
-    int slot = 0;
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
-    SQLHSTMT statement = nullptr;
-    if (!OpenMetaStatement(slot, environment, connection, statement))
+    MetaStatementSlot slot(*this);
+    if (!slot.Held())
         return false;
+    const SQLHSTMT statement = slot.Statement();
     std::u16string text = ToUtf16Units(attributeSql);
     SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
     MetaBoundColumns indicator;
@@ -220,7 +220,6 @@ bool CVqlMetaCom::GetProcedureInfo(structVqlProcedure& procedure)
     for (SQLRETURN code = SQLFetch(statement); code == SQL_SUCCESS || code == SQL_SUCCESS_WITH_INFO;
          code = SQLFetch(statement))
         procedure.useProcedureConnection = indicator.Text(ind1) == L"Y";
-    CloseMetaStatement(slot);
     return true;
 }
 
@@ -230,9 +229,8 @@ bool CVqlMetaCom::ForEachProcedureLine(int procedureKey, const std::function<voi
         lastError = L"No line handler was given for the procedure code.";
         return false;
     }
-    const CString sql = L"SELECT pl_line FROM " + MetaSchemaPrefix() + L"vq_pro_line " +
-                        L"WHERE pl_obj_key = " + std::to_wstring(procedureKey) + L" " + L"ORDER BY pl_line_no" +
-                        MetaStatementTerminator();
+    const CString sql = L"SELECT pl_line FROM " + MetaSchemaPrefix() + L"vq_pro_line " + L"WHERE pl_obj_key = " +
+                        std::to_wstring(procedureKey) + L" " + L"ORDER BY pl_line_no" + MetaStatementTerminator();
     MetaBoundColumns columns;
     const std::size_t line = columns.AddText(4000);
     const ReadCheck check{L"Attempt to find Procedure code has failed", true, true};

@@ -92,12 +92,13 @@ bool CVqlMetaCom::ReadTemplateHeader(int templateKey, TemplateHeader& header)
     if (templateKey <= 0)
         return false;
     const CString prefix = MetaSchemaPrefix();
-    const CString sql = L"SELECT th_name, th_type, th_author, th_purpose, th_created, th_updated, th_user_key, "
-                        L"th_status, th_script_language_key, ta_ind_1, ta_val_1, sl_name FROM " +
-                        prefix + L"vq_tem_header LEFT JOIN " + prefix +
-                        L"vq_table_attributes ON ta_obj_key = th_obj_key AND ta_type = 'F' LEFT JOIN " + prefix +
-                        L"vq_script_language ON sl_key = th_script_language_key WHERE th_obj_key = " +
-                        std::to_wstring(templateKey) + MetaStatementTerminator();
+    const CString sql =
+        L"SELECT th_name, th_type, th_author, th_purpose, th_created, th_updated, th_user_key, "
+        L"th_status, th_script_language_key, ta_ind_1, ta_val_1, sl_name FROM " +
+        prefix + L"vq_tem_header LEFT JOIN " + prefix +
+        L"vq_table_attributes ON ta_obj_key = th_obj_key AND ta_type = 'F' LEFT JOIN " + prefix +
+        L"vq_script_language ON sl_key = th_script_language_key WHERE th_obj_key = " + std::to_wstring(templateKey) +
+        MetaStatementTerminator();
     MetaBoundColumns columns;
     const std::size_t name = columns.AddText(64);
     const std::size_t type = columns.AddText(1);
@@ -256,7 +257,8 @@ bool CVqlMetaCom::WriteTemplateLinks(int objectKey, int objectType, const std::m
         const CString merge =
             L"MERGE INTO " + prefix + L"vq_source_mapping_att tgt USING (SELECT * FROM " + prefix +
             L"vq_source_mapping_tab LEFT JOIN " + prefix +
-            L"vq_source_mapping_att ON smt_source_mapping_key = sma_source_mapping_key WHERE smt_source_mapping_key = " +
+            L"vq_source_mapping_att ON smt_source_mapping_key = sma_source_mapping_key WHERE smt_source_mapping_key "
+            L"= " +
             key +
             L") src ON (tgt.sma_source_mapping_key = smt_source_mapping_key AND src.sma_source_mapping_key IS NOT "
             L"NULL) WHEN MATCHED THEN UPDATE SET sma_update_template_key = " +
@@ -266,9 +268,9 @@ bool CVqlMetaCom::WriteTemplateLinks(int objectKey, int objectType, const std::m
             update + L", " + custom + L")" + terminator;
         return slot.Execute(merge, L"Attempt to update template link record has failed!\n", true);
     }
-    if (!slot.Execute(L"DELETE FROM " + prefix + L"vq_table_attributes WHERE ta_type = 'L' AND ta_obj_key = " + key +
-                          terminator,
-                      L"Attempt to delete template link record has failed!\n", true))
+    if (!slot.Execute(
+            L"DELETE FROM " + prefix + L"vq_table_attributes WHERE ta_type = 'L' AND ta_obj_key = " + key + terminator,
+            L"Attempt to delete template link record has failed!\n", true))
         return false;
     if (links.empty())
         return true;
@@ -280,9 +282,9 @@ bool CVqlMetaCom::WriteTemplateLinks(int objectKey, int objectType, const std::m
         columns += L", ta_ind_" + std::to_wstring(n) + L", ta_val_" + std::to_wstring(n);
         values += L", '" + OperationCode(type) + L"', " + std::to_wstring(templateKey);
     }
-    return slot.Execute(L"INSERT INTO " + prefix + L"vq_table_attributes (" + columns + L") VALUES (" + values + L")" +
-                            terminator,
-                        L"Attempt to insert template attributes record has failed!\n", false);
+    return slot.Execute(
+        L"INSERT INTO " + prefix + L"vq_table_attributes (" + columns + L") VALUES (" + values + L")" + terminator,
+        L"Attempt to insert template attributes record has failed!\n", false);
 }
 
 }  // namespace Orvalin

@@ -13,15 +13,15 @@
 namespace Orvalin {
 
 struct structVqlProcedure {
-    bool flag = false;     // not used by the reads here
-    int procKey = 0;       // ph_obj_key; below 1: look the procedure up by name
-    int connectKey = 0;    // the connection it runs on
-    int targetKey = 0;     // 0 when it has no target
-    CString terminator;    // the repository's statement terminator
+    bool flag = false;   // not used by the reads here
+    int procKey = 0;     // ph_obj_key; below 1: look the procedure up by name
+    int connectKey = 0;  // the connection it runs on
+    int targetKey = 0;   // 0 when it has no target
+    CString terminator;  // the repository's statement terminator
     int connectionDbType = 0;
-    int dbType = 0;        // the database type its names are built for
+    int dbType = 0;  // the database type its names are built for
     int templateKey = 0;
-    CString procType;      // one letter: B, T, F, M or P
+    CString procType;  // one letter: B, T, F, M or P
     CString lockInd;
     bool useProcedureConnection = false;  // its attribute row holds "Y" in ta_ind_1
     CString name;
@@ -33,10 +33,10 @@ struct structVqlProcedure {
     CString created;
     CString updated;
     CString compiled;
-    CString userName;      // empty, "Unknown User" or the user who last changed it
-    CString changeState;   // "Modified" or "Generated"
+    CString userName;     // empty, "Unknown User" or the user who last changed it
+    CString changeState;  // "Modified" or "Generated"
     CString doc3;
-    CString arguments;     // the argument text of its drop on some targets
+    CString arguments;  // the argument text of its drop on some targets
     std::vector<std::pair<CString, CString>> parameterPairs;
     CString qualifiedName;
     CString secondQualifiedName;

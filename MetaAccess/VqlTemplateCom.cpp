@@ -63,7 +63,8 @@ CVqlTemplateCom::~CVqlTemplateCom()
                                std::to_wstring(m_header.key) + L") could not be saved when it was closed: " +
                                m_owner->lastError);
     } catch (const std::exception&) {
-        MetaAccessLogError(L"The changes of the template " + m_header.name + L" could not be saved when it was closed.");
+        MetaAccessLogError(L"The changes of the template " + m_header.name +
+                           L" could not be saved when it was closed.");
     }
 }
 
@@ -218,17 +219,17 @@ bool CVqlTemplateCom::WritePending()
                               L" WHERE oo_obj_key = " + key + terminator,
                           L"Attempt to update template main record has failed!\n", false))
             return false;
-        const CString type = m_header.legacyLetter != 0 ? CString(1, m_header.legacyLetter)
-                                                        : CString(1, m_header.templateType.Code());
+        const CString type =
+            m_header.legacyLetter != 0 ? CString(1, m_header.legacyLetter) : CString(1, m_header.templateType.Code());
         const auto languageKey = m_header.templateType.GetScriptLanguageKey();
         const CString update =
-            L"UPDATE " + prefix + L"vq_tem_header SET th_purpose = " + Quoted(m_header.purpose) +
-            L", th_author = " + Quoted(m_header.author) + L", th_name = " + Quoted(m_header.name) +
-            L", th_updated = " + SqlFunctionPlaceholders(L"%VQNOW%") + L", th_type = " + Quoted(type) +
-            L", th_user_key = " + (m_header.userKey == 0 ? CString(L"NULL") : std::to_wstring(m_header.userKey)) +
-            L", th_status = " + (m_header.status.empty() ? CString(L"NULL") : Quoted(m_header.status)) +
-            L", th_script_language_key = " + (languageKey ? std::to_wstring(*languageKey) : CString(L"NULL")) +
-            L" WHERE th_obj_key = " + key + terminator;
+            L"UPDATE " + prefix + L"vq_tem_header SET th_purpose = " + Quoted(m_header.purpose) + L", th_author = " +
+            Quoted(m_header.author) + L", th_name = " + Quoted(m_header.name) + L", th_updated = " +
+            SqlFunctionPlaceholders(L"%VQNOW%") + L", th_type = " + Quoted(type) + L", th_user_key = " +
+            (m_header.userKey == 0 ? CString(L"NULL") : std::to_wstring(m_header.userKey)) + L", th_status = " +
+            (m_header.status.empty() ? CString(L"NULL") : Quoted(m_header.status)) + L", th_script_language_key = " +
+            (languageKey ? std::to_wstring(*languageKey) : CString(L"NULL")) + L" WHERE th_obj_key = " + key +
+            terminator;
         if (!slot.Execute(update, L"Attempt to update template header record has failed!\n", false))
             return false;
         if (m_header.legacyLetter == 0 &&

@@ -26,8 +26,8 @@ class CVqlMetaCom;
 struct TemplateHeader {
     std::int32_t key = 0;  // th_obj_key
     CString name;
-    TemplateType templateType;  // None for a template with a legacy letter
-    wchar_t legacyLetter = 0;   // 'B', 'F', 'P', 'U', 'V' or 'W'; 0 for none
+    TemplateType templateType;       // None for a template with a legacy letter
+    wchar_t legacyLetter = 0;        // 'B', 'F', 'P', 'U', 'V' or 'W'; 0 for none
     std::int32_t databaseType = -1;  // -1 for none, else 0 to 13
     bool readOnly = false;
     CString purpose;

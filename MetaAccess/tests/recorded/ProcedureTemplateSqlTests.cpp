@@ -65,8 +65,8 @@ protected:
 
     static void StartSession(const RecordedSql& sql, const CodeForm& form)
     {
-        InitialiseMetaSessionValues({form.rdbmsType, sql.Dsn(), L"kel_user", L"pw", L"metadb", form.prefix,
-                                     L"kel_user", 1});
+        InitialiseMetaSessionValues(
+            {form.rdbmsType, sql.Dsn(), L"kel_user", L"pw", L"metadb", form.prefix, L"kel_user", 1});
     }
 
     // The statements without Oracle's session identifier calls and the
@@ -94,11 +94,13 @@ TEST_F(CodeLineSql, TwoLinesInEachForm)
     const CString sqlServer =
         L"INSERT INTO $vq_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (12,1,'a\n');\r\n"
         L"INSERT INTO $vq_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (12,2,'b''c');";
-    const CString oracle = L"INSERT INTO $vq_pro_line (pl_obj_key, pl_line_no, pl_line) SELECT 12,1,'a\n' FROM DUAL "
-                           L"UNION ALL SELECT 12,2,'b''c' FROM DUAL";
-    const CString db2 = L"INSERT INTO $vq_pro_line (pl_obj_key, pl_line_no, pl_line) SELECT 12,1,'a\n' FROM "
-                        L"$vq_obj_object WHERE oo_obj_key = 12 UNION ALL SELECT 12,2,'b''c' FROM $vq_obj_object WHERE "
-                        L"oo_obj_key = 12;";
+    const CString oracle =
+        L"INSERT INTO $vq_pro_line (pl_obj_key, pl_line_no, pl_line) SELECT 12,1,'a\n' FROM DUAL "
+        L"UNION ALL SELECT 12,2,'b''c' FROM DUAL";
+    const CString db2 =
+        L"INSERT INTO $vq_pro_line (pl_obj_key, pl_line_no, pl_line) SELECT 12,1,'a\n' FROM "
+        L"$vq_obj_object WHERE oo_obj_key = 12 UNION ALL SELECT 12,2,'b''c' FROM $vq_obj_object WHERE "
+        L"oo_obj_key = 12;";
     const CString teradata = ReplaceAll(sqlServer, L"vq_pro_line", L"vq_zt_pro_line");
     for (const CodeForm& form : kCodeForms) {
         SCOPED_TRACE(form.rdbmsType);
@@ -107,7 +109,7 @@ TEST_F(CodeLineSql, TwoLinesInEachForm)
         StartSession(sql, form);
         CVqlMetaCom meta;
         ASSERT_TRUE(meta.SaveCodeLines(12, L"a\nb'c", CVqlMetaCom::ProcedureCode)) << Utf16ToUtf8(meta.lastError);
-        const CString expected = form.rdbmsType == 2 ? sqlServer
+        const CString expected = form.rdbmsType == 2   ? sqlServer
                                  : form.rdbmsType == 3 ? db2
                                  : form.rdbmsType == 4 ? teradata
                                                        : oracle;
@@ -157,8 +159,8 @@ TEST_F(CodeLineSql, UnionFormsJoinLinesAndDb2SendsLaterLinesAlone)
     CString first = head + select(1);
     for (int n = 2; n <= 10; ++n)
         first += L" UNION ALL  " + select(n);
-    EXPECT_EQ(SentStatements(db2), (std::vector<CString>{first, head + select(11),
-                                                         head + select(12) + L" UNION ALL " + select(13) + L";"}));
+    EXPECT_EQ(SentStatements(db2),
+              (std::vector<CString>{first, head + select(11), head + select(12) + L" UNION ALL " + select(13) + L";"}));
 }
 
 TEST_F(CodeLineSql, ABatchReachingHalfAMillionCharactersIsSplit)
@@ -267,11 +269,52 @@ TEST_F(CodeLineSql, ProcedureInfoAndCode)
             .Column(L"dc_database_id", "varchar")
             // A BTEQ script without target, then a procedure on a SQL Server
             // target whose database is the connection's.
-            .Row({L"40", L"load_it", L"N", L"T", L"8", L"9", {}, {}, {}, {}, {}, {}, {}, L"p", L"me", L"s",
-                  L"2024-01-02 03:04:05.678", {}, {}, {}, L"Generated", L"d3", {}})
-            .Row({L"41", L"upd_x", L"Y", L"P", L"8", L"9", L"3", L"2", {}, L"5", {}, L"stage ", L"TGTENCAP=\"\";",
-                  L"p", L"me", L"s", L"2024-01-02 03:04:05", L"2024-01-03 00:00:00", {}, L"Unknown User",
-                  L"Modified", L"d3", L"sales"});
+            .Row({L"40",
+                  L"load_it",
+                  L"N",
+                  L"T",
+                  L"8",
+                  L"9",
+                  {},
+                  {},
+                  {},
+                  {},
+                  {},
+                  {},
+                  {},
+                  L"p",
+                  L"me",
+                  L"s",
+                  L"2024-01-02 03:04:05.678",
+                  {},
+                  {},
+                  {},
+                  L"Generated",
+                  L"d3",
+                  {}})
+            .Row({L"41",
+                  L"upd_x",
+                  L"Y",
+                  L"P",
+                  L"8",
+                  L"9",
+                  L"3",
+                  L"2",
+                  {},
+                  L"5",
+                  {},
+                  L"stage ",
+                  L"TGTENCAP=\"\";",
+                  L"p",
+                  L"me",
+                  L"s",
+                  L"2024-01-02 03:04:05",
+                  L"2024-01-03 00:00:00",
+                  {},
+                  L"Unknown User",
+                  L"Modified",
+                  L"d3",
+                  L"sales"});
         sql.When(L"SELECT ta_ind_1").Column(L"ta_ind_1", "varchar").Row({L"N"}).Row({L"Y"});
         sql.When(L"WHERE pl_obj_key = 41")
             .Column(L"pl_line", "varchar")
@@ -319,16 +362,18 @@ TEST_F(CodeLineSql, ProcedureInfoAndCode)
         const CString where = L"WHERE ph_name = 'o''k' ";
         EXPECT_EQ(SentStatements(sql),
                   (std::vector<CString>{InCodeForm(form, header + where + L"%T"),
-                                        InCodeForm(form, L"SELECT ta_ind_1 FROM $vq_table_attributes  JOIN "
-                                                         L"$vq_pro_header ON ph_obj_key=ta_obj_key " +
-                                                             where + L"%T")}));
+                                        InCodeForm(form,
+                                                   L"SELECT ta_ind_1 FROM $vq_table_attributes  JOIN "
+                                                   L"$vq_pro_header ON ph_obj_key=ta_obj_key " +
+                                                       where + L"%T")}));
 
         // The code read back: every line ends in CR LF, an empty one stays empty.
         sql.ClearLog();
         EXPECT_EQ(meta.GetVqlProcedureCode(41), L"a\r\nb\r\nc\r\n");
-        EXPECT_EQ(SentStatements(sql), std::vector<CString>{InCodeForm(
-                                           form, L"SELECT pl_line FROM $vq_pro_line WHERE pl_obj_key = 41 ORDER BY "
-                                                 L"pl_line_no%T")});
+        EXPECT_EQ(SentStatements(sql),
+                  std::vector<CString>{InCodeForm(form,
+                                                  L"SELECT pl_line FROM $vq_pro_line WHERE pl_obj_key = 41 ORDER BY "
+                                                  L"pl_line_no%T")});
     }
 }
 
@@ -353,8 +398,8 @@ TEST_F(CodeLineSql, AProcedureWithoutTargetTakesItsNamesFromTheRepository)
         sql.When(L"vq_pro_header JOIN");
         for (int i = 1; i <= 23; ++i)
             sql.Column(L"c" + std::to_wstring(i), i == 1 || (i >= 5 && i <= 10) ? "integer" : "varchar");
-        sql.Row({L"40", L"p1", L"N", c.type, L"8", L"9", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
-                 {}, {}});
+        sql.Row({L"40", L"p1", L"N", c.type, L"8", L"9", {}, {}, {}, {}, {}, {},
+                 {},    {},    {},   {},     {},   {},   {}, {}, {}, {}, {}});
         StartSession(sql, FormOf(c.rdbmsType));
         CVqlMetaCom meta;
         structVqlProcedure procedure;
@@ -366,8 +411,9 @@ TEST_F(CodeLineSql, AProcedureWithoutTargetTakesItsNamesFromTheRepository)
         EXPECT_EQ(procedure.secondQualifiedName, c.secondQualifiedName);
         EXPECT_TRUE(procedure.useProcedureConnection) << "no attribute row leaves it";
         EXPECT_EQ(sql.Statements().back(),
-                  InCodeForm(FormOf(c.rdbmsType), L"SELECT ta_ind_1 FROM $vq_table_attributes  JOIN $vq_pro_header ON "
-                                                  L"ph_obj_key=ta_obj_key WHERE ph_obj_key = 40 %T"));
+                  InCodeForm(FormOf(c.rdbmsType),
+                             L"SELECT ta_ind_1 FROM $vq_table_attributes  JOIN $vq_pro_header ON "
+                             L"ph_obj_key=ta_obj_key WHERE ph_obj_key = 40 %T"));
     }
 
     RecordedSql missing(RecordedRdbms::SqlServer);
@@ -450,10 +496,10 @@ TEST_F(CodeLineSql, TemplateStatementsInEachForm)
             .Row(LinkRow({L"600", L"69"}, {L"1", L"2"}, {{}, L"30"}));
         LinkColumns(sql.When(L"ta_type = 'L' AND ta_obj_key = 500"), false)
             .Row(LinkRow({}, {L"1", L"2", L"1", L"4"}, {L"30", L"30", L"77", L"12"}));
-        LinkColumns(sql.When(L"WHERE sma_source_mapping_key = 600"), false)
-            .Row(LinkRow({}, {L"1", L"2"}, {{}, L"30"}));
+        LinkColumns(sql.When(L"WHERE sma_source_mapping_key = 600"), false).Row(LinkRow({}, {L"1", L"2"}, {{}, L"30"}));
         sql.When(L"SELECT th_obj_key").Column(L"th_obj_key", "integer").Row({L"31"}).Row({{}}).Row({L"30"});
-        AnswerInserts(sql, 2, L"INSERT INTO " + form.prefix + (form.rdbmsType == 4 ? L"vq_zt_tem_line" : L"vq_tem_line"));
+        AnswerInserts(sql, 2,
+                      L"INSERT INTO " + form.prefix + (form.rdbmsType == 4 ? L"vq_zt_tem_line" : L"vq_tem_line"));
         StartSession(sql, form);
         CVqlMetaCom meta;
 
@@ -462,9 +508,10 @@ TEST_F(CodeLineSql, TemplateStatementsInEachForm)
         ASSERT_TRUE(meta.FindTemplates(L"d'%", {13, -1, 4}, found)) << Utf16ToUtf8(meta.lastError);
         ASSERT_EQ(found.size(), 2u);
         EXPECT_EQ(SentStatements(sql).front(),
-                  InCodeForm(form, L"SELECT th_obj_key FROM $vq_tem_header INNER JOIN $vq_table_attributes ON "
-                                   L"ta_obj_key = th_obj_key AND ta_type = 'F' AND ta_val_1 IN (-1,4,13) WHERE th_name "
-                                   L"LIKE 'd''%' ORDER BY th_name%T"));
+                  InCodeForm(form,
+                             L"SELECT th_obj_key FROM $vq_tem_header INNER JOIN $vq_table_attributes ON "
+                             L"ta_obj_key = th_obj_key AND ta_type = 'F' AND ta_val_1 IN (-1,4,13) WHERE th_name "
+                             L"LIKE 'd''%' ORDER BY th_name%T"));
         EXPECT_EQ(found[0]->GetLegacyType(), L'P');
         EXPECT_EQ(found[0]->GetDatabaseType(), -1) << "a legacy template has none";
         EXPECT_EQ(found[0]->GetUserKey(), 3);
@@ -497,29 +544,32 @@ TEST_F(CodeLineSql, TemplateStatementsInEachForm)
         opened.reset();
 
         const CString tail = form.rdbmsType == 4 ? L"vq_zt_tem_line" : L"vq_tem_line";
-        EXPECT_EQ(saved,
-                  (std::vector<CString>{
-                      InCodeForm(form, L"UPDATE $vq_obj_object SET oo_name = 'new''name' WHERE oo_obj_key = 30%T"),
-                      InCodeForm(form, L"UPDATE $vq_tem_header SET th_purpose = 'it''s', th_author = 'me', th_name = "
-                                       L"'new''name', th_updated = %N, th_type = '6', th_user_key = NULL, th_status = "
-                                       L"NULL, th_script_language_key = NULL WHERE th_obj_key = 30%T"),
-                      InCodeForm(form, L"UPDATE $vq_table_attributes SET ta_ind_1 = 'W', ta_val_1 = 4 WHERE ta_type "
-                                       L"= 'F' AND ta_obj_key = 30%T"),
-                      InCodeForm(form, L"DELETE FROM $vq_tem_line WHERE tl_obj_key = 30%T"),
-                      InCodeForm(form, form.rdbmsType == 5   ? L"INSERT INTO $" + tail +
-                                                                   L" (tl_obj_key, tl_line_no, tl_line) SELECT 30,1,'x\n' "
-                                                                   L"FROM DUAL UNION ALL SELECT 30,2,'y' FROM DUAL"
-                                       : form.rdbmsType == 3 ? L"INSERT INTO $" + tail +
-                                                                   L" (tl_obj_key, tl_line_no, tl_line) SELECT 30,1,'x\n' "
-                                                                   L"FROM $vq_obj_object WHERE oo_obj_key = 30 UNION ALL "
-                                                                   L"SELECT 30,2,'y' FROM $vq_obj_object WHERE "
-                                                                   L"oo_obj_key = 30;"
-                                                             : L"INSERT INTO $" + tail +
-                                                                   L" (tl_obj_key, tl_line_no, tl_line) VALUES "
-                                                                   L"(30,1,'x\n');\r\nINSERT INTO $" +
-                                                                   tail +
-                                                                   L" (tl_obj_key, tl_line_no, tl_line) VALUES "
-                                                                   L"(30,2,'y');")}));
+        EXPECT_EQ(
+            saved,
+            (std::vector<CString>{
+                InCodeForm(form, L"UPDATE $vq_obj_object SET oo_name = 'new''name' WHERE oo_obj_key = 30%T"),
+                InCodeForm(form,
+                           L"UPDATE $vq_tem_header SET th_purpose = 'it''s', th_author = 'me', th_name = "
+                           L"'new''name', th_updated = %N, th_type = '6', th_user_key = NULL, th_status = "
+                           L"NULL, th_script_language_key = NULL WHERE th_obj_key = 30%T"),
+                InCodeForm(form,
+                           L"UPDATE $vq_table_attributes SET ta_ind_1 = 'W', ta_val_1 = 4 WHERE ta_type "
+                           L"= 'F' AND ta_obj_key = 30%T"),
+                InCodeForm(form, L"DELETE FROM $vq_tem_line WHERE tl_obj_key = 30%T"),
+                InCodeForm(form, form.rdbmsType == 5 ? L"INSERT INTO $" + tail +
+                                                           L" (tl_obj_key, tl_line_no, tl_line) SELECT 30,1,'x\n' "
+                                                           L"FROM DUAL UNION ALL SELECT 30,2,'y' FROM DUAL"
+                                 : form.rdbmsType == 3 ? L"INSERT INTO $" + tail +
+                                                             L" (tl_obj_key, tl_line_no, tl_line) SELECT 30,1,'x\n' "
+                                                             L"FROM $vq_obj_object WHERE oo_obj_key = 30 UNION ALL "
+                                                             L"SELECT 30,2,'y' FROM $vq_obj_object WHERE "
+                                                             L"oo_obj_key = 30;"
+                                                       : L"INSERT INTO $" + tail +
+                                                             L" (tl_obj_key, tl_line_no, tl_line) VALUES "
+                                                             L"(30,1,'x\n');\r\nINSERT INTO $" +
+                                                             tail +
+                                                             L" (tl_obj_key, tl_line_no, tl_line) VALUES "
+                                                             L"(30,2,'y');")}));
 
         const CString linksSelect =
             L"SELECT ta_obj_key, oo_type_key, " + Numbered(L"ta_ind_", L", ") + L", " + Numbered(L"ta_val_", L", ") +
@@ -545,16 +595,18 @@ TEST_F(CodeLineSql, TemplateStatementsInEachForm)
                 // The object keeps its other links; of two pairs of one operation
                 // type the first counted.
                 InCodeForm(form, L"DELETE FROM $vq_table_attributes WHERE ta_type = 'L' AND ta_obj_key = 500%T"),
-                InCodeForm(form, L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) VALUES "
-                                 L"(500, 'L', '4', 12)%T"),
                 InCodeForm(form,
-                           L"MERGE INTO $vq_source_mapping_att tgt USING (SELECT * FROM $vq_source_mapping_tab LEFT JOIN "
-                           L"$vq_source_mapping_att ON smt_source_mapping_key = sma_source_mapping_key WHERE "
-                           L"smt_source_mapping_key = 600) src ON (tgt.sma_source_mapping_key = smt_source_mapping_key "
-                           L"AND src.sma_source_mapping_key IS NOT NULL) WHEN MATCHED THEN UPDATE SET "
-                           L"sma_update_template_key = NULL, sma_custom_template_key = NULL WHEN NOT MATCHED THEN "
-                           L"INSERT (sma_source_mapping_key, sma_update_template_key, sma_custom_template_key) VALUES "
-                           L"(smt_source_mapping_key, NULL, NULL)%T"),
+                           L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) VALUES "
+                           L"(500, 'L', '4', 12)%T"),
+                InCodeForm(
+                    form,
+                    L"MERGE INTO $vq_source_mapping_att tgt USING (SELECT * FROM $vq_source_mapping_tab LEFT JOIN "
+                    L"$vq_source_mapping_att ON smt_source_mapping_key = sma_source_mapping_key WHERE "
+                    L"smt_source_mapping_key = 600) src ON (tgt.sma_source_mapping_key = smt_source_mapping_key "
+                    L"AND src.sma_source_mapping_key IS NOT NULL) WHEN MATCHED THEN UPDATE SET "
+                    L"sma_update_template_key = NULL, sma_custom_template_key = NULL WHEN NOT MATCHED THEN "
+                    L"INSERT (sma_source_mapping_key, sma_update_template_key, sma_custom_template_key) VALUES "
+                    L"(smt_source_mapping_key, NULL, NULL)%T"),
                 InCodeForm(form, L"DELETE FROM $vq_obj_object WHERE oo_obj_key = 30%T"),
                 InCodeForm(form, L"DELETE FROM $vq_tem_header WHERE th_obj_key = 30%T"),
                 InCodeForm(form, L"DELETE FROM $vq_table_attributes WHERE ta_obj_key = 30%T"),

@@ -66,8 +66,8 @@ TEST(ProcedureTemplateStand, TeradataSavesProcedureCodeThroughItsSaveProcedure)
 {
     Stand::FreshRepository fresh;
     const Stand::StandInfo& stand = Stand::Stand();
-    const auto repository = KelCli::ConnectToMetadataRepository(Stand::kTeradataDsn, stand.user, stand.password,
-                                                                 stand.teradataDatabase, 1);
+    const auto repository =
+        KelCli::ConnectToMetadataRepository(Stand::kTeradataDsn, stand.user, stand.password, stand.teradataDatabase, 1);
     Stand::OdbcConnection db(Stand::kTeradataDsn, stand.user, stand.password);
     // The probe is answered -99, a save 0, the save of key 7 a failure.
     db.Execute(L"INSERT INTO public.kel_stand_call_answer VALUES ('vq_procedure_save', -99, '', '^0,''CHECKIT''')");
@@ -82,8 +82,8 @@ TEST(ProcedureTemplateStand, TeradataSavesProcedureCodeThroughItsSaveProcedure)
         return arguments;
     };
     const auto lines = [&db](int key) {
-        return std::stoi(*db.Scalar(L"SELECT COUNT(*) FROM kelrepo.vq_pro_line WHERE pl_obj_key = " +
-                                    std::to_wstring(key)));
+        return std::stoi(
+            *db.Scalar(L"SELECT COUNT(*) FROM kelrepo.vq_pro_line WHERE pl_obj_key = " + std::to_wstring(key)));
     };
 
     CVqlMetaCom meta;
@@ -152,9 +152,9 @@ TEST(ProcedureTemplateStand, AnImportedProcedureIsReadAndItsCodeSavedAgain)
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
         Stand::FreshRepository fresh;
-        KelCommandTest::ExpectSucceeded(KelCommandTest::RunOnStand(form, {"procedure", "import-file", "-f", file}),
-                                        "The file \"" + file + "\" was read and inserted into " +
-                                            KelCommandTest::StandDescription(form));
+        KelCommandTest::ExpectSucceeded(
+            KelCommandTest::RunOnStand(form, {"procedure", "import-file", "-f", file}),
+            "The file \"" + file + "\" was read and inserted into " + KelCommandTest::StandDescription(form));
         FormSession session(form);
         const std::wstring key =
             session.Scalar(L"SELECT ph_obj_key FROM " + session.prefix + L"vq_pro_header WHERE ph_name = 'load_it'");
@@ -203,9 +203,9 @@ TEST(ProcedureTemplateStand, AnImportedTemplateIsChangedSavedLinkedAndDeleted)
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
         Stand::FreshRepository fresh;
-        KelCommandTest::ExpectSucceeded(KelCommandTest::RunOnStand(form, {"template", "import-file", "-f", file}),
-                                        "The file \"" + file + "\" was read and inserted into " +
-                                            KelCommandTest::StandDescription(form));
+        KelCommandTest::ExpectSucceeded(
+            KelCommandTest::RunOnStand(form, {"template", "import-file", "-f", file}),
+            "The file \"" + file + "\" was read and inserted into " + KelCommandTest::StandDescription(form));
         FormSession session(form);
         const std::wstring& p = session.prefix;
         const int key =
@@ -229,8 +229,8 @@ TEST(ProcedureTemplateStand, AnImportedTemplateIsChangedSavedLinkedAndDeleted)
         EXPECT_FALSE(opened->SetName(L""));
 
         // A change of code alone touches the lines only.
-        const std::wstring headerState = L"SELECT th_updated, th_name FROM " + p + L"vq_tem_header WHERE th_obj_key = " +
-                                         keyText;
+        const std::wstring headerState =
+            L"SELECT th_updated, th_name FROM " + p + L"vq_tem_header WHERE th_obj_key = " + keyText;
         const auto before = session.db.Query(headerState);
         ASSERT_TRUE(opened->SetCode(L"-- only code\n"));
         EXPECT_FALSE(concrete->IsHeaderDirty());
@@ -263,8 +263,9 @@ TEST(ProcedureTemplateStand, AnImportedTemplateIsChangedSavedLinkedAndDeleted)
                   L"renamed");
         EXPECT_EQ(session.Scalar(L"SELECT th_purpose FROM " + p + L"vq_tem_header WHERE th_obj_key = " + keyText),
                   L"it's mine");
-        EXPECT_EQ(session.Scalar(L"SELECT ta_val_1 FROM " + p + L"vq_table_attributes WHERE ta_type = 'F' AND "
-                                                                L"ta_obj_key = " +
+        EXPECT_EQ(session.Scalar(L"SELECT ta_val_1 FROM " + p +
+                                 L"vq_table_attributes WHERE ta_type = 'F' AND "
+                                 L"ta_obj_key = " +
                                  keyText),
                   L"5");
         const KelTest::ProgramResult shown = KelCommandTest::RunOnStand(form, {"template", "show", "-n", "renamed"});
@@ -282,8 +283,9 @@ TEST(ProcedureTemplateStand, AnImportedTemplateIsChangedSavedLinkedAndDeleted)
         EXPECT_FALSE(meta.FindTemplates(L"%", {14}, found));
 
         // Read-only: no setter but the three, no save, no delete.
-        session.db.Execute(L"UPDATE " + p + L"vq_table_attributes SET ta_ind_1 = 'R' WHERE ta_type = 'F' AND "
-                                            L"ta_obj_key = " +
+        session.db.Execute(L"UPDATE " + p +
+                           L"vq_table_attributes SET ta_ind_1 = 'R' WHERE ta_type = 'F' AND "
+                           L"ta_obj_key = " +
                            keyText);
         opened = CVqlTemplateCom::Open(meta, key);
         ASSERT_TRUE(opened);
@@ -297,8 +299,9 @@ TEST(ProcedureTemplateStand, AnImportedTemplateIsChangedSavedLinkedAndDeleted)
         EXPECT_EQ(opened->Delete(true), IVqlTemplateCom::DeleteFailed);
         opened->SetReadOnly(false);
         ASSERT_TRUE(opened->Save()) << Utf16ToUtf8(meta.lastError);
-        EXPECT_EQ(session.Scalar(L"SELECT ta_ind_1 FROM " + p + L"vq_table_attributes WHERE ta_type = 'F' AND "
-                                                                L"ta_obj_key = " +
+        EXPECT_EQ(session.Scalar(L"SELECT ta_ind_1 FROM " + p +
+                                 L"vq_table_attributes WHERE ta_type = 'F' AND "
+                                 L"ta_obj_key = " +
                                  keyText),
                   L"W");
         EXPECT_EQ(session.Scalar(L"SELECT th_status FROM " + p + L"vq_tem_header WHERE th_obj_key = " + keyText),
@@ -341,10 +344,9 @@ TEST(ProcedureTemplateStand, AnImportedTemplateIsChangedSavedLinkedAndDeleted)
         EXPECT_EQ(session.db.Query(L"SELECT sma_update_template_key, sma_custom_template_key FROM " + p +
                                    L"vq_source_mapping_att WHERE sma_source_mapping_key = 800"),
                   (std::vector<Stand::Row>{{L"56", std::nullopt}}));
-        for (const std::wstring& left :
-             {L"vq_obj_object WHERE oo_obj_key = ", L"vq_tem_header WHERE th_obj_key = ",
-              L"vq_table_attributes WHERE ta_obj_key = ", L"vq_tem_line WHERE tl_obj_key = ",
-              L"vq_dbc_default_template WHERE ddt_template_key = "})
+        for (const std::wstring& left : {L"vq_obj_object WHERE oo_obj_key = ", L"vq_tem_header WHERE th_obj_key = ",
+                                         L"vq_table_attributes WHERE ta_obj_key = ", L"vq_tem_line WHERE tl_obj_key = ",
+                                         L"vq_dbc_default_template WHERE ddt_template_key = "})
             EXPECT_EQ(session.Scalar(L"SELECT COUNT(*) FROM " + p + left + keyText), L"0") << Utf16ToUtf8(left);
     }
 }

@@ -17,11 +17,10 @@ TEST(ProcedureTypeTests, FirstUpperCaseLetterDecides)
         bool block, bteq, function, stored;
     };
     const Case cases[] = {
-        {L"", false, false, false, false},     {L"B", true, false, false, false},
-        {L"Block", true, false, false, false}, {L"b", false, false, false, false},
-        {L"T", false, true, false, false},      {L"F", false, false, true, false},
-        {L"P", false, false, false, true},     {L"p", false, false, false, false},
-        {L"M", false, false, false, false},    {L" P", false, false, false, false},
+        {L"", false, false, false, false},   {L"B", true, false, false, false},  {L"Block", true, false, false, false},
+        {L"b", false, false, false, false},  {L"T", false, true, false, false},  {L"F", false, false, true, false},
+        {L"P", false, false, false, true},   {L"p", false, false, false, false}, {L"M", false, false, false, false},
+        {L" P", false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + Utf16ToUtf8(c.type) + "\"");
