@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CommonLib/MetaSession.h"
@@ -694,6 +695,29 @@ TEST_F(CodeLineSql, TemplateFindsAndHeadersThatDoNotOpen)
     EXPECT_FALSE(meta.ReadTemplateLinks(0, 6, links));
     EXPECT_TRUE(meta.ReadTemplateLinks(5, 1, links)) << "a procedure has no template links";
     EXPECT_FALSE(CVqlTemplateCom::OpenLinked(meta, 5, 6, OperationType::Unknown));
+    // More links than the attribute row holds are refused before the old
+    // ones are deleted.
+    TemplateLinkMap every;
+    for (const int category : {1, 2})
+        for (const wchar_t code : std::wstring_view(L"123456789"))
+            if (const OperationType type = MakeOperationType(code, category); type != OperationType::Unknown)
+                every.emplace(type, 3);
+    ASSERT_GT(every.size(), 12u);
+    sql.ClearLog();
+    EXPECT_FALSE(meta.WriteTemplateLinks(5, 6, every));
+    EXPECT_TRUE(sql.Statements().empty());
+
+    // Code set before the stored text was read counts as a change: empty
+    // code deletes every line and stores none.
+    AnswerTemplateHeader(sql, L"44", {L"ddl", L"6", {}, {}, {}, {}, {}, {}, {}, L"W", L"2", {}});
+    auto ddl = CVqlTemplateCom::Open(meta, 44);
+    ASSERT_TRUE(ddl);
+    ASSERT_TRUE(ddl->SetCode(L""));
+    EXPECT_TRUE(dynamic_cast<CVqlTemplateCom&>(*ddl).IsCodeDirty());
+    EXPECT_FALSE(dynamic_cast<CVqlTemplateCom&>(*ddl).IsHeaderDirty());
+    sql.ClearLog();
+    ASSERT_TRUE(ddl->Save()) << Utf16ToUtf8(meta.lastError);
+    EXPECT_EQ(sql.Statements(), std::vector<CString>{L"DELETE FROM dbo.vq_tem_line WHERE tl_obj_key = 44;"});
 }
 
 }  // namespace
