@@ -76,10 +76,11 @@ void LogCompletion(const PowerShellInstallation& installation, std::chrono::stea
                   << ToLogText(installation.InstallPath) << ".";
 }
 
-// The steps of both installations: the source folder checked, the "Modules"
-// folder made, the files copied by `copy` (whose log line begins with
-// `copying`), the module path extended.
-PowerShellInstallation Install(const std::wstring& report, const fs::path& sourceFolder, const std::string& copying,
+// The steps of both installations: the source folder checked (and whatever
+// `checkSources` checks besides), the "Modules" folder made, the files copied
+// by `copy` (whose log line begins with `copying`), the module path extended.
+PowerShellInstallation Install(const std::wstring& report, const fs::path& sourceFolder,
+                               const std::function<void()>& checkSources, const std::string& copying,
                                ProgressSequence* progress, const std::function<std::vector<std::wstring>()>& copy)
 {
     KEL_LOG(info) << "Beginning the PowerShell module installation.";
@@ -89,6 +90,7 @@ PowerShellInstallation Install(const std::wstring& report, const fs::path& sourc
     ReportIfDue(progress, report);
     KEL_LOG(debug) << "Validating the source path of [" << LogPath(sourceFolder) << "]";
     PowerShellOperations::CheckSourceFolder(sourceFolder);
+    checkSources();
 
     KEL_LOG(debug) << "Checking the install path [" << ToLogText(installation.InstallPath) << "]";
     PowerShellOperations::EnsureModulesFolder();
@@ -125,17 +127,19 @@ PowerShellInstallation InstallModule(const std::wstring& fileName, ProgressSeque
     // before anything is copied.
     const fs::path file = PathFromText(fileName);
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::current_path();
-    return Install(L"Installing module '" + fileName + L"'", folder, "Copying [" + LogPath(file) + "]", progress,
-                   [&] { return std::vector<std::wstring>{InstallModuleFile(file, cancelFlag)}; });
+    return Install(
+        L"Installing module '" + fileName + L"'", folder, [&] { CheckModuleFile(file); },
+        "Copying [" + LogPath(file) + "]", progress,
+        [&] { return std::vector<std::wstring>{InstallModuleFile(file, cancelFlag)}; });
 }
 
 PowerShellInstallation InstallModules(const std::wstring& folderName, ProgressSequence* progress,
                                       const std::atomic<bool>& cancelFlag)
 {
     const fs::path folder = PathFromText(folderName);
-    return Install(L"Installing modules from '" + folderName + L"'", folder,
-                   "Copying files from [" + LogPath(folder) + "]", progress,
-                   [&] { return InstallModuleFiles(folder, cancelFlag); });
+    return Install(
+        L"Installing modules from '" + folderName + L"'", folder, [] {}, "Copying files from [" + LogPath(folder) + "]",
+        progress, [&] { return InstallModuleFiles(folder, cancelFlag); });
 }
 
 void CheckSourceFolder(const fs::path& path)

@@ -106,8 +106,8 @@ protected:
     {
         ProgramRun run;
         run.program = "/usr/bin/setpriv";
-        run.arguments = {"--reuid=" + std::to_string(m_uid), "--regid=" + std::to_string(m_gid), "--clear-groups",
-                         "--", program};
+        run.arguments = {"--reuid=" + std::to_string(m_uid), "--regid=" + std::to_string(m_gid), "--clear-groups", "--",
+                         program};
         run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
         const std::string home = (m_folder / "home").string();
         run.environment = {{"KEL_PROGRAM_DATA", Shared().string()},
@@ -151,11 +151,11 @@ TEST_F(SharedDataFolder, AnotherUsersProductFolderIsRefusedAndNothingIsWrittenTh
 
     // Links that would lead root's files into a folder of root's choosing.
     const std::string victim = Victim().string();
-    const ProgramResult planted = RunAsOtherUser(
-        "/bin/sh", {"-c", "mkdir -p '" + Product().string() + "/Modules' && ln -s '" + victim + "' '" +
-                              Product().string() + "/Scheduler' && ln -s '" + victim + "' '" + Product().string() +
-                              "/Modules/VqlPowershellCore' && ln -s '" + victim + "' '" + Product().string() +
-                              "/Services'"});
+    const ProgramResult planted =
+        RunAsOtherUser("/bin/sh", {"-c", "mkdir -p '" + Product().string() + "/Modules' && ln -s '" + victim + "' '" +
+                                             Product().string() + "/Scheduler' && ln -s '" + victim + "' '" +
+                                             Product().string() + "/Modules/VqlPowershellCore' && ln -s '" + victim +
+                                             "' '" + Product().string() + "/Services'"});
     ASSERT_TRUE(planted.exited && planted.exitCode == 0) << planted.err;
 
     // The system-wide data folder would not be root's: root keeps its data in
