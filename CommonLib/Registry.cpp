@@ -289,11 +289,12 @@ int32_t SaveValues(const fs::path& dir, const std::vector<StoredValue>& values, 
 
 // Exclusive lock of one key's folder for a read-modify-write of its values.
 // flock locks belong to the open file, so threads of one process exclude
-// each other as well as other processes do.
+// each other as well as other processes do. A link planted at its name is
+// refused, never followed.
 class KeyLock {
 public:
     KeyLock(const fs::path& dir, bool ownerOnly)
-        : m_fd(::open((dir / kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, FileMode(ownerOnly)))
+        : m_fd(::open((dir / kLockFile).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, FileMode(ownerOnly)))
     {
         if (m_fd < 0) {
             m_error = errno;

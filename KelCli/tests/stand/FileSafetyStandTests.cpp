@@ -111,7 +111,8 @@ TEST_F(FileSafetyStand, AnExportThatFailsPartWayLeavesTheOldFileWhole)
         std::string failure;
     } cases[] = {
         {{"options", "export", "--force", "-f", options}, options, "Unable to save the XML file \"" + options + "\""},
-        {{"procedure", "export", "--force", "-n", "big", "-f", procedure}, procedure,
+        {{"procedure", "export", "--force", "-n", "big", "-f", procedure},
+         procedure,
          "Unable to write the file " + procedure},
     };
     for (const Case& c : cases) {
