@@ -10,21 +10,29 @@
 //
 // The operations live in one source file per area: VqlMetaCom.cpp (the
 // object, its slots and the error reporting), VqlMetaComWorkLog.cpp (the
-// work log); the SQL text helpers they share are in MetaSqlText.h.
+// work log), VqlMetaComCredentials.cpp (the logins and connect texts of a
+// connection), VqlMetaComConnections.cpp (connections, targets and their
+// lists), VqlMetaComObjects.cpp (object reads); the SQL text helpers they
+// share are in MetaSqlText.h, the bound result columns in MetaBoundColumns.h.
 #include <sql.h>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "CommonLib/CString.h"
+#include "MetaAccess/VqlConnectionRecords.h"
+#include "MetaAccess/VqlRecords.h"
 
 namespace Orvalin {
 
 namespace TargetAccess {
 class ITargetOperations;
 }
+
+class MetaBoundColumns;
 
 // Contributes nothing; the object's second base as the product has it.
 class CVqlMetaComBase {};
@@ -76,6 +84,66 @@ public:
                         const CString& text6);
     bool InsertTaskLog(int number1, int number2, int number3, int number4, int number5, int number6, int number7,
                        int number8, int number9, int number10);
+
+    // Connections and targets ----------------------------------------------
+
+    // The target whose key is targetKey, then its connection (the data
+    // warehouse connection for a key of 0 or less, or a target without one).
+    bool GetTarget(structVqlTarget& target);
+    // The connection by objKey, else by name (upper-cased in the record
+    // first), else the data warehouse connection, with its attribute texts
+    // decoded, its ODBC login chosen and the keys of its targets. The flag
+    // has no effect.
+    bool GetConnection(structVqlConnection& connection, bool unused = false);
+    // The items of attributeValues.attributes; GetConnection's step after the
+    // ODBC login is chosen.
+    void DecodeConnectionAttributes(structVqlConnection& connection);
+    // The security modes, logins and plain forms of the credentials from
+    // authentication and the four stored logins. The database type is not
+    // used. Throws std::runtime_error only when the scrambler key setting is
+    // invalid (CommonLib/PasswordScrambler.h).
+    void DecodeAuthentication(int databaseType, structVqlCredentials& credentials);
+    // The object's database on a Teradata target: the default database of
+    // MetaVqUser there. False only when no target connection can be had.
+    bool GetTeradataDefaultDatabase(structVqlObject& object);
+    // The adapter service's shared secret and its id: the last 'Z' row of
+    // object 0 in the attribute table.
+    bool GetSharedSecret(std::int32_t& secretId, CString& secret);
+    // The connections with their targets, one entry per target (or one for
+    // a connection without targets), ordered by connection and target name.
+    bool ListConnectionsAndTargets(std::vector<ConnectionTargetEntry>& entries);
+    // The same for the database connections only (not UNIX/Linux, Windows,
+    // Hadoop or analysis-server connections, but Tabular ones when asked).
+    bool ListDatabaseConnectionTargets(std::vector<ConnectionTargetEntry>& entries, bool keepTabular,
+                                       bool keepConnectionsWithoutTargets);
+    bool SelectConnectionTargets(std::vector<ConnectionTargetEntry>& entries, const CString& sql);
+
+    // Object reads ----------------------------------------------------------
+
+    // Result codes of GetObject.
+    static constexpr int ObjectRead = 0;
+    static constexpr int ObjectNotFound = 1;
+    static constexpr int ObjectReadFailed = 2;
+
+    // Reads the object (or a source mapping as an object) with its target,
+    // connection values, per-type settings, artificial key and qualified
+    // names; sets result and returns it.
+    int& GetObject(int& result, structVqlObject& object, const structVqlObjectLookup& lookup);
+    // A source mapping when the record's objType is 69.
+    int& GetObject(int& result, structVqlObject& object, bool quiet, bool basicOnly);
+    // The qualified names again for dbType, nothing quoted.
+    void RebuildObjectQualifiers(structVqlObject& object);
+    // The stored definition of a dimension view (type 12) or view (18).
+    bool GetViewInfo(structVqlObject object, structVqlViewInfo& info, bool quiet);
+    // Appends the objects that use the procedure.
+    bool GetObjectKeys(int procedureKey, std::vector<ObjectProcedureUse>& uses);
+    // The database (Teradata, Hive) or schema the object lives in, else the
+    // default schema of its database type.
+    CString GetObjectSchema(const structVqlObject& object);
+    // The default schema of a database type; Greenplum and PDW ask the
+    // target connection. False when the type has none or the target cannot
+    // answer.
+    bool GetDefaultSchema(CString& schema, int databaseType, int connectionKey);
 
     // The last diagnostic as text.
     CString LastSqlState() const;
@@ -143,6 +211,27 @@ private:
 
     // Runs one work-log procedure call on a slot of its own.
     bool RunWorkLogCall(const CString& procedureAndArguments, const CString& failureMessage);
+
+    // How a read reports a failed execute or fetch: the message, and the two
+    // flags of ReportOdbcError that differ between reads (success with
+    // information is success, the slot is closed and the code is checked).
+    struct ReadCheck {
+        CString message;
+        bool appendDiagnostic = false;
+        bool nativeError100IsSuccess = false;
+    };
+    enum class ReadOutcome { NoSlot, Failed, Done };
+    // Runs a select on a slot of its own, binds the columns and hands every
+    // fetched row to onRow until the data ends; the slot is given back.
+    ReadOutcome RunMetaRead(const CString& sql, MetaBoundColumns& columns, const ReadCheck& execute,
+                            const ReadCheck& fetch, const std::function<void()>& onRow);
+    bool ReadTargetKeys(structVqlConnection& connection);
+    // GetObject's read of the object (or a source mapping's parent) once the
+    // request is checked.
+    int ReadObjectRecord(structVqlObject& object, const structVqlObjectLookup& lookup);
+    // Runs the default-schema statement on a pooled connection of the target
+    // connection and keeps the last value it returns, right-trimmed.
+    bool QueryTargetSchema(CString& schema, const CString& sql, int connectionKey);
 };
 
 // A text in the thread's ANSI code page (UTF-8 here), up to its first zero

@@ -136,6 +136,16 @@
       "(CASE WHEN bs.sh_updated IS NULL THEN 'N' WHEN bs.sh_created < bs.sh_updated THEN 'Y' ELSE 'N' END) " \
       "bs_modified")
 
+// The build and update routine objects of an object's source mappings.
+#define KEL_ROW_LIST_SourceMappingProceduresJoinRow(X) \
+    X(Col, smt_source_mapping_key, Int, 0, _) \
+    X(Col, smt_build_key, Int, 0, _) \
+    X(As, obj_build_oo_type_key, Int, 0, "obj_build.oo_type_key") \
+    X(As, obj_build_oo_name, Text, 64, "obj_build.oo_name") \
+    X(Col, smt_update_key, Int, 0, _) \
+    X(As, obj_update_oo_type_key, Int, 0, "obj_update.oo_type_key") \
+    X(As, obj_update_oo_name, Text, 64, "obj_update.oo_name")
+
 #define KEL_ROW_LIST_SourceMappingAttTableRow(X) \
     X(Col, sma_source_mapping_key, Int, 0, _) \
     X(Col, sma_gen_spec_extend_1, Text, 4000, _) \
@@ -180,6 +190,17 @@
     X(Col, smc_doc_14, Text, 4000, _) \
     X(Col, smc_doc_15, Text, 4000, _) \
     X(Col, smc_doc_16, Text, 4000, _)
+
+// A source-mapping column row beside its parent column, bound with the
+// column prefix of the parent object's column table; oo_type_key is the type
+// of the object the row's source table names.
+#define KEL_ROW_LIST_SourceMappingWithParentColJoinRow(X) \
+    X(Pfx, col_name, Text, 64, 0) \
+    X(Pfx, col_key, Int, 0, 0) \
+    X(Pfx, display_name, Text, 256, 0) \
+    X(Pfx, data_type, Text, 256, 0) \
+    X(Col, oo_type_key, Int, 0, _) \
+    KEL_ROW_LIST_SourceMappingColTableRow(X)
 
 #define KEL_ROW_LIST_SourceMappingTabTableRow(X) \
     X(Col, smt_source_mapping_key, Int, 0, _) \
@@ -266,8 +287,10 @@ KEL_ROW(LandingTableConnectionInfoJoinRow, KEL_ROW_LIST_LandingTableConnectionIn
 KEL_ROW_DECLARED(SourceMappingParentJoinRow, KEL_ROW_LIST_SourceMappingParentJoinRow,
                  KEL_ROW_MEMBERS_SourceMappingParentJoinRow)
 KEL_ROW(SourceMappingListJoinRow, KEL_ROW_LIST_SourceMappingListJoinRow)
+KEL_ROW(SourceMappingProceduresJoinRow, KEL_ROW_LIST_SourceMappingProceduresJoinRow)
 KEL_ROW(SourceMappingAttTableRow, KEL_ROW_LIST_SourceMappingAttTableRow)
 KEL_ROW(SourceMappingColTableRow, KEL_ROW_LIST_SourceMappingColTableRow)
+KEL_PREFIXED_ROW(SourceMappingWithParentColJoinRow, KEL_ROW_LIST_SourceMappingWithParentColJoinRow)
 KEL_ROW(SourceMappingTabTableRow, KEL_ROW_LIST_SourceMappingTabTableRow)
 KEL_ROW(SourceMappingTabTableOrphanAttRow, KEL_ROW_LIST_SourceMappingTabTableOrphanAttRow)
 KEL_ROW(SourceMappingTabTableOrphanXatRow, KEL_ROW_LIST_SourceMappingTabTableOrphanXatRow)
