@@ -188,9 +188,10 @@ bool CVqlMetaCom::UpdateMetaTimestamps(structVqlObject object)
             sql = L"UPDATE " + prefix + L"vq_olap_cube SET oc_modified_dt = %VQNOW% WHERE  oc_obj_key = " + key + L" ";
             break;
         default:
-            sql = L"UPDATE vq_ZAAA_tab SET    vq_ZA_dbcreated_dt = %VQNOW%, vq_ZA_dbmodified_dt = %VQNOW% WHERE  "
-                  L"vq_ZA_obj_key = " +
-                  key + L" ";
+            sql =
+                L"UPDATE vq_ZAAA_tab SET    vq_ZA_dbcreated_dt = %VQNOW%, vq_ZA_dbmodified_dt = %VQNOW% WHERE  "
+                L"vq_ZA_obj_key = " +
+                key + L" ";
             break;
     }
     sql += MetaStatementTerminator();

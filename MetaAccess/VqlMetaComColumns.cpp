@@ -18,8 +18,8 @@ namespace Orvalin {
 namespace {
 
 // The widths of the column read's text columns 2 to 24, in characters.
-constexpr std::size_t kColumnTextWidths[] = {64, 256, 1, 64, 256, 1, 1, 4000, 1024, 1, 1024, 1024,
-                                             4000, 1, 4000, 4000, 1, 1, 64, 1, 4000, 1, 1};
+constexpr std::size_t kColumnTextWidths[] = {64,   256, 1,    64,   256, 1, 1,  4000, 1024, 1, 1024, 1024,
+                                             4000, 1,   4000, 4000, 1,   1, 64, 1,    4000, 1, 1};
 
 CString CaseSpecificText(const CString& caseFlag)
 {
@@ -78,8 +78,8 @@ CString RelationshipSql(const CString& prefix)
     const CString groups = RelationshipGroupsSql(prefix);
     return L"SELECT tj1.tj_relationship_key, tj2.* FROM (SELECT MIN(tj.tj_join_key) tj_relationship_key, "
            L"tj.tj_part_group_key, tj.tj_parent_obj_key, tj.tj_child_obj_key FROM (" +
+           groups + L") tj GROUP BY tj.tj_part_group_key, tj.tj_parent_obj_key, tj.tj_child_obj_key) tj1 JOIN (" +
            groups +
-           L") tj GROUP BY tj.tj_part_group_key, tj.tj_parent_obj_key, tj.tj_child_obj_key) tj1 JOIN (" + groups +
            L") tj2 ON tj1.tj_part_group_key=tj2.tj_part_group_key AND tj1.tj_parent_obj_key=tj2.tj_parent_obj_key "
            L"AND tj1.tj_child_obj_key=tj2.tj_child_obj_key";
 }
@@ -231,9 +231,8 @@ bool CVqlMetaCom::GetTableRelationships(int objectKey, std::vector<TableRelation
         L"SELECT tj.tj_relationship_key, tj.tj_join_type, tj.tj_priority, tj.tj_parent_obj_type, "
         L"tj.tj_parent_obj_key, tj.tj_child_obj_type, tj.tj_child_obj_key, tj.tj_parent_table, tj.tj_child_table, "
         L"tj.tj_join_key, tj.tj_parent_col_key, tj.tj_child_col_key, tj.tj_parent_column, tj.tj_child_column FROM (" +
-        RelationshipSql(MetaSchemaPrefix()) + L") tj WHERE tj.tj_parent_obj_key=" + key +
-        L" OR tj.tj_child_obj_key=" + key + L" ORDER BY tj.tj_relationship_key, tj.tj_join_key" +
-        MetaStatementTerminator();
+        RelationshipSql(MetaSchemaPrefix()) + L") tj WHERE tj.tj_parent_obj_key=" + key + L" OR tj.tj_child_obj_key=" +
+        key + L" ORDER BY tj.tj_relationship_key, tj.tj_join_key" + MetaStatementTerminator();
 
     MetaBoundColumns bound;
     for (int i = 0; i < 7; ++i)

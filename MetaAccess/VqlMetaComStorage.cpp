@@ -64,7 +64,8 @@ CString LengthPrefixedItem(const CString& text, std::wstring_view key, std::size
     if (at == CString::npos)
         return {};
     const std::size_t lengthStart = at + key.size();
-    const std::int32_t length = LeadingDecimal(std::wstring_view(text).substr(std::min(lengthStart, text.size()), digits));
+    const std::int32_t length =
+        LeadingDecimal(std::wstring_view(text).substr(std::min(lengthStart, text.size()), digits));
     const std::size_t start = lengthStart + digits + 1;
     if (length <= 0 || start > text.size())
         return {};
@@ -92,8 +93,7 @@ CString PrimaryIndexColumnsSql(int objectType, int objectKey)
     if (rdbms == kOracle) {
         sql += L" AND NVL(LTRIM(RTRIM(vq_ZA_primary_index_ind)),'N') <> 'N' ";
     } else {
-        sql +=
-            L" AND COALESCE(vq_ZA_primary_index_ind,'N') <> 'N'  AND COALESCE(vq_ZA_primary_index_ind,'N') <> '0' ";
+        sql += L" AND COALESCE(vq_ZA_primary_index_ind,'N') <> 'N'  AND COALESCE(vq_ZA_primary_index_ind,'N') <> '0' ";
         sql += rdbms == kTeradata ? L" AND COALESCE( TRIM ( BOTH FROM vq_ZA_primary_index_ind),'N') <> '' "
                                   : L" AND COALESCE( LTRIM ( RTRIM ( vq_ZA_primary_index_ind)),'N') <> '' ";
     }
@@ -129,14 +129,14 @@ void ParseTableAttributes(structVqlTableStorage& storage)
 bool CVqlMetaCom::GetTableStorage(structVqlTableStorage& storage, bool primaryIndexDefault)
 {
     storage.loaded = false;
-    for (CString* text : {&storage.attributes, &storage.postFix, &storage.bufferPool, &storage.dataBlockSize,
-                          &storage.indexName, &storage.indexKind, &storage.indexColumns, &storage.distributionType,
-                          &storage.distributionColumns, &storage.organizeColumns, &storage.partitionFunction,
-                          &storage.partitionScheme, &storage.indexSpace})
+    for (CString* text :
+         {&storage.attributes, &storage.postFix, &storage.bufferPool, &storage.dataBlockSize, &storage.indexName,
+          &storage.indexKind, &storage.indexColumns, &storage.distributionType, &storage.distributionColumns,
+          &storage.organizeColumns, &storage.partitionFunction, &storage.partitionScheme, &storage.indexSpace})
         text->clear();
-    for (int* number : {&storage.initialKb, &storage.nextKb, &storage.minExtents, &storage.maxExtents,
-                        &storage.pctIncrease, &storage.pctFree, &storage.indexKey, &storage.hasIndex,
-                        &storage.uniqueIndex})
+    for (int* number :
+         {&storage.initialKb, &storage.nextKb, &storage.minExtents, &storage.maxExtents, &storage.pctIncrease,
+          &storage.pctFree, &storage.indexKey, &storage.hasIndex, &storage.uniqueIndex})
         *number = 0;
     storage.multiset = false;
     storage.fallback = false;
@@ -191,11 +191,11 @@ bool CVqlMetaCom::GetTableStorage(structVqlTableStorage& storage, bool primaryIn
         return false;
 
     if (database == kOracle && type == 6) {
-        const CString sql = ResolveMetaTablePlaceholders(
-                                L"SELECT vq_ZA_buffer_pool_ind FROM vq_ZAAA_tab WHERE vq_ZA_obj_key = " +
-                                    std::to_wstring(key) + L" ",
-                                type, L"TABLE") +
-                            MetaStatementTerminator();
+        const CString sql =
+            ResolveMetaTablePlaceholders(
+                L"SELECT vq_ZA_buffer_pool_ind FROM vq_ZAAA_tab WHERE vq_ZA_obj_key = " + std::to_wstring(key) + L" ",
+                type, L"TABLE") +
+            MetaStatementTerminator();
         bool found = false;
         if (!ReadOneIndicator(sql, L"Attempt to find buffer pool has failed!\n",
                               L"Attempt to read buffer pool has failed!\n", storage.bufferPool, found))
@@ -312,8 +312,8 @@ bool CVqlMetaCom::ReadColumnNameList(const CString& sql, const ReadCheck& execut
     return true;
 }
 
-bool CVqlMetaCom::GetPdwClusteredIndex(int objectType, int objectKey, int& indexKey, int& hasIndex,
-                                       CString& indexName, CString& indexKind, CString& indexColumns)
+bool CVqlMetaCom::GetPdwClusteredIndex(int objectType, int objectKey, int& indexKey, int& hasIndex, CString& indexName,
+                                       CString& indexKind, CString& indexColumns)
 {
     indexKey = 0;
     const CString sql = SqlFunctionPlaceholders(
@@ -393,10 +393,11 @@ bool CVqlMetaCom::GetTeradataPrimaryIndex(int objectType, int objectKey, int& in
                                   {L"Attempt to read index columns for PI has failed!\n"}, indexColumns);
 
     // No index of its own: the table's unique setting and its marked columns.
-    const CString uniqueSql = ResolveMetaTablePlaceholders(L"SELECT vq_ZA_primary_index_unique FROM   vq_ZAAA_tab "
-                                                           L"WHERE vq_ZA_obj_key = " +
-                                                               std::to_wstring(objectKey) + L" ",
-                                                           objectType, L"TABLE") +
+    const CString uniqueSql = ResolveMetaTablePlaceholders(
+                                  L"SELECT vq_ZA_primary_index_unique FROM   vq_ZAAA_tab "
+                                  L"WHERE vq_ZA_obj_key = " +
+                                      std::to_wstring(objectKey) + L" ",
+                                  objectType, L"TABLE") +
                               MetaStatementTerminator();
     CString unique;
     bool found = false;
@@ -404,7 +405,8 @@ bool CVqlMetaCom::GetTeradataPrimaryIndex(int objectType, int objectKey, int& in
                           L"Attempt to read PI unique setting has failed!\n", unique, found))
         return false;
     uniqueIndex = unique == L"Y" ? 1 : 0;
-    if (!ReadColumnNameList(PrimaryIndexColumnsSql(objectType, objectKey), {L"Attempt to find PI Columns has failed!\n"},
+    if (!ReadColumnNameList(PrimaryIndexColumnsSql(objectType, objectKey),
+                            {L"Attempt to find PI Columns has failed!\n"},
                             {L"Attempt to read PI Columns has failed!\n"}, indexColumns))
         return false;
     hasIndex = !indexColumns.empty() || primaryIndexDefault ? 1 : 0;
@@ -416,10 +418,11 @@ bool CVqlMetaCom::GetDistribution(int databaseType, int objectType, int objectKe
 {
     // On these databases the primary-index-unique column holds the
     // distribution code.
-    const CString sql = ResolveMetaTablePlaceholders(L"SELECT vq_ZA_primary_index_unique FROM   vq_ZAAA_tab WHERE "
-                                                     L"vq_ZA_obj_key = " +
-                                                         std::to_wstring(objectKey) + L" ",
-                                                     objectType, L"TABLE") +
+    const CString sql = ResolveMetaTablePlaceholders(
+                            L"SELECT vq_ZA_primary_index_unique FROM   vq_ZAAA_tab WHERE "
+                            L"vq_ZA_obj_key = " +
+                                std::to_wstring(objectKey) + L" ",
+                            objectType, L"TABLE") +
                         MetaStatementTerminator();
     CString code;
     bool found = false;

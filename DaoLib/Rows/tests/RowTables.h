@@ -113,7 +113,6 @@ const std::vector<RowTables>& AllRowTables();
 inline const std::set<std::string> kTablesReadWithoutRowType = {
     "vq_wrk_sequence", "vq_version_sequence", "vq_olap_dim",  "vq_fact_col_v",   "vq_dim_col_v",
     "vq_stage_col_v",  "vq_load_col_v",       "vq_agg_col_v", "vq_export_col_v", "vq_view_col_v",
-    "vq_join_col_v",   "vq_retro_col_v",      "vq_ods_col_v", "vq_normal_col_v",
-    "vq_olap_cube"};
+    "vq_join_col_v",   "vq_retro_col_v",      "vq_ods_col_v", "vq_normal_col_v", "vq_olap_cube"};
 
 }  // namespace Orvalin::Dao::RowTesting
