@@ -18,43 +18,45 @@
 namespace Orvalin {
 namespace {
 
+// How a request type chooses its row's object key.
+enum AttributeRowKey { GivenKey, NegatedKey, NoKey };
+
 // One request type of GetTableAttributes: the select list, the FROM piece,
 // how the row is chosen and how many text columns it reads.
 struct AttributeRequest {
     int type;
     std::wstring_view select;
     std::wstring_view from;
-    enum class Key { Given, Negated, None } key;
-    std::wstring_view kind;  // the condition on ta_type, or the whole WHERE piece for Key::None
+    AttributeRowKey key;
+    std::wstring_view kind;  // the condition on ta_type, or the whole WHERE piece for NoKey
     int columns;
 };
 
 constexpr std::wstring_view kFiveTexts = L"SELECT ta_text_1, ta_text_2, ta_text_3, ta_text_4, ta_text_5 ";
 constexpr std::wstring_view kSettingsRow = L"WHERE ta_obj_key = 0 AND ta_type = 'M'";
-using Key = AttributeRequest::Key;
 
 constexpr AttributeRequest kAttributeRequests[] = {
-    {2, L"SELECT ta_text_1 ", L" FROM ", Key::Given, L" AND ta_type = 'P'", 1},
-    {3, L"SELECT ta_text_3 , ta_text_4", L" FROM ", Key::Given, L" AND ta_type = 'P'", 2},
-    {4, L"SELECT ta_text_1 ", L"FROM ", Key::Given, L" AND ta_type = 'S'", 1},
-    {5, L"SELECT ta_text_5 ", L"FROM ", Key::Given, L" AND ta_type = 'S'", 1},
-    {6, L"SELECT ta_text_6 ", L"FROM ", Key::Given, L" AND ta_type = 'S'", 1},
-    {7, L"SELECT ta_text_7 ", L"FROM ", Key::Given, L" AND ta_type = 'S'", 1},
-    {8, L"SELECT ta_text_8 ", L"FROM ", Key::Given, L" AND ta_type = 'S'", 1},
-    {9, L"SELECT ta_text_6 , ta_text_7", L" FROM ", Key::Given, L" AND ta_type = 'P'", 2},
-    {10, L"SELECT ta_text_12 ", L"FROM ", Key::Given, L" AND ta_type = 'S'", 1},
-    {11, kFiveTexts, L" FROM ", Key::Given, L" AND ta_type = 'A'", 5},
-    {12, kFiveTexts, L" FROM ", Key::Given, L" AND ta_type = 'D'", 5},
-    {13, L"SELECT ta_text_10 ", L" FROM ", Key::Given, L" AND ta_type = 'A'", 1},
-    {14, L"SELECT ta_text_1 ", L"FROM ", Key::Negated, L" AND ta_type = 'O'", 1},
-    {15, L"SELECT ta_text_1 ", L"FROM ", Key::Given, L" AND ta_type = 'B'", 1},
-    {16, kFiveTexts, L"FROM ", Key::Given, L" AND ta_type = 'T'", 5},
-    {17, L"SELECT ta_text_10 ", L"FROM ", Key::None, kSettingsRow, 1},
-    {18, L"SELECT ta_text_3 ", L"FROM ", Key::None, kSettingsRow, 1},
-    {19, L"SELECT ta_text_2 , ta_text_3", L" FROM ", Key::Given, L" AND ta_type = 'C'", 2},
-    {20, L"SELECT ta_text_5 , ta_text_6", L" FROM ", Key::Given, L" AND ta_type = 'C'", 2},
-    {21, L"SELECT ta_text_1 ", L"FROM ", Key::Given, L" AND ta_type = 'E'", 1},
-    {23, L"SELECT ta_ind_1 ", L"FROM ", Key::Given, L" AND ta_type = 'U'", 1},
+    {2, L"SELECT ta_text_1 ", L" FROM ", GivenKey, L" AND ta_type = 'P'", 1},
+    {3, L"SELECT ta_text_3 , ta_text_4", L" FROM ", GivenKey, L" AND ta_type = 'P'", 2},
+    {4, L"SELECT ta_text_1 ", L"FROM ", GivenKey, L" AND ta_type = 'S'", 1},
+    {5, L"SELECT ta_text_5 ", L"FROM ", GivenKey, L" AND ta_type = 'S'", 1},
+    {6, L"SELECT ta_text_6 ", L"FROM ", GivenKey, L" AND ta_type = 'S'", 1},
+    {7, L"SELECT ta_text_7 ", L"FROM ", GivenKey, L" AND ta_type = 'S'", 1},
+    {8, L"SELECT ta_text_8 ", L"FROM ", GivenKey, L" AND ta_type = 'S'", 1},
+    {9, L"SELECT ta_text_6 , ta_text_7", L" FROM ", GivenKey, L" AND ta_type = 'P'", 2},
+    {10, L"SELECT ta_text_12 ", L"FROM ", GivenKey, L" AND ta_type = 'S'", 1},
+    {11, kFiveTexts, L" FROM ", GivenKey, L" AND ta_type = 'A'", 5},
+    {12, kFiveTexts, L" FROM ", GivenKey, L" AND ta_type = 'D'", 5},
+    {13, L"SELECT ta_text_10 ", L" FROM ", GivenKey, L" AND ta_type = 'A'", 1},
+    {14, L"SELECT ta_text_1 ", L"FROM ", NegatedKey, L" AND ta_type = 'O'", 1},
+    {15, L"SELECT ta_text_1 ", L"FROM ", GivenKey, L" AND ta_type = 'B'", 1},
+    {16, kFiveTexts, L"FROM ", GivenKey, L" AND ta_type = 'T'", 5},
+    {17, L"SELECT ta_text_10 ", L"FROM ", NoKey, kSettingsRow, 1},
+    {18, L"SELECT ta_text_3 ", L"FROM ", NoKey, kSettingsRow, 1},
+    {19, L"SELECT ta_text_2 , ta_text_3", L" FROM ", GivenKey, L" AND ta_type = 'C'", 2},
+    {20, L"SELECT ta_text_5 , ta_text_6", L" FROM ", GivenKey, L" AND ta_type = 'C'", 2},
+    {21, L"SELECT ta_text_1 ", L"FROM ", GivenKey, L" AND ta_type = 'E'", 1},
+    {23, L"SELECT ta_ind_1 ", L"FROM ", GivenKey, L" AND ta_type = 'U'", 1},
 };
 
 const AttributeRequest* FindAttributeRequest(int type)
@@ -130,10 +132,10 @@ bool CVqlMetaCom::GetTableAttributes(int objectKey, int requestType, CString& te
         return false;
     }
     CString sql = CString(request->select) + CString(request->from) + MetaSchemaPrefix() + L"vq_table_attributes ";
-    if (request->key == Key::None)
+    if (request->key == NoKey)
         sql += request->kind;
     else
-        sql += L"WHERE ta_obj_key = " + std::to_wstring(request->key == Key::Negated ? -objectKey : objectKey) +
+        sql += L"WHERE ta_obj_key = " + std::to_wstring(request->key == NegatedKey ? -objectKey : objectKey) +
                CString(request->kind);
     sql += MetaStatementTerminator();
 

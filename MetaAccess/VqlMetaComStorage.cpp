@@ -20,14 +20,14 @@
 namespace Orvalin {
 namespace {
 
-constexpr int kSqlServer = 2;
-constexpr int kDb2 = 3;
-constexpr int kTeradata = 4;
-constexpr int kOracle = 5;
-constexpr int kNetezza = 6;
-constexpr int kGreenplum = 7;
-constexpr int kHive = 8;
-constexpr int kPdw = 11;
+constexpr int kTargetSqlServer = 2;
+constexpr int kTargetDb2 = 3;
+constexpr int kTargetTeradata = 4;
+constexpr int kTargetOracle = 5;
+constexpr int kTargetNetezza = 6;
+constexpr int kTargetGreenplum = 7;
+constexpr int kTargetHive = 8;
+constexpr int kTargetPdw = 11;
 
 bool StoredAsView(int objectType)
 {
@@ -90,12 +90,12 @@ CString PrimaryIndexColumnsSql(int objectType, int objectKey)
 {
     const int rdbms = GetMetaRepositoryRdbmsType();
     CString sql = L"SELECT vq_ZA_col_name FROM vq_ZAAA_col WHERE vq_ZA_obj_key = " + std::to_wstring(objectKey);
-    if (rdbms == kOracle) {
+    if (rdbms == kTargetOracle) {
         sql += L" AND NVL(LTRIM(RTRIM(vq_ZA_primary_index_ind)),'N') <> 'N' ";
     } else {
         sql += L" AND COALESCE(vq_ZA_primary_index_ind,'N') <> 'N'  AND COALESCE(vq_ZA_primary_index_ind,'N') <> '0' ";
-        sql += rdbms == kTeradata ? L" AND COALESCE( TRIM ( BOTH FROM vq_ZA_primary_index_ind),'N') <> '' "
-                                  : L" AND COALESCE( LTRIM ( RTRIM ( vq_ZA_primary_index_ind)),'N') <> '' ";
+        sql += rdbms == kTargetTeradata ? L" AND COALESCE( TRIM ( BOTH FROM vq_ZA_primary_index_ind),'N') <> '' "
+                                        : L" AND COALESCE( LTRIM ( RTRIM ( vq_ZA_primary_index_ind)),'N') <> '' ";
     }
     sql += L" ORDER BY vq_ZA_primary_index_ind";
     return ResolveMetaTablePlaceholders(sql, objectType, L"COLUMN") + MetaStatementTerminator();
@@ -155,7 +155,7 @@ bool CVqlMetaCom::GetTableStorage(structVqlTableStorage& storage, bool primaryIn
         return false;
     GetTableProperties(key, storage.properties);
 
-    if (database == kTeradata) {
+    if (database == kTargetTeradata) {
         if (!GetTeradataPrimaryIndex(type, key, storage.indexKey, storage.indexName, storage.hasIndex,
                                      storage.uniqueIndex, storage.indexColumns, primaryIndexDefault))
             return false;
@@ -164,13 +164,13 @@ bool CVqlMetaCom::GetTableStorage(structVqlTableStorage& storage, bool primaryIn
             storage.indexKind =
                 storage.uniqueIndex != 0 ? L"Unique Primary Index (UPI)" : L"Non-Unique Primary Index (NUPI)";
     }
-    if (database == kPdw && !GetPdwClusteredIndex(type, key, storage.indexKey, storage.hasIndex, storage.indexName,
-                                                  storage.indexKind, storage.indexColumns))
+    if (database == kTargetPdw && !GetPdwClusteredIndex(type, key, storage.indexKey, storage.hasIndex,
+                                                        storage.indexName, storage.indexKind, storage.indexColumns))
         return false;
-    if ((database == kNetezza || database == kGreenplum || database == kPdw) &&
+    if ((database == kTargetNetezza || database == kTargetGreenplum || database == kTargetPdw) &&
         !GetDistribution(database, type, key, storage.distributionType, storage.distributionColumns))
         return false;
-    if (database == kNetezza && !GetOrganizeOnColumns(type, key, storage.organizeColumns))
+    if (database == kTargetNetezza && !GetOrganizeOnColumns(type, key, storage.organizeColumns))
         return false;
 
     CString typeIndicator;
@@ -182,15 +182,16 @@ bool CVqlMetaCom::GetTableStorage(structVqlTableStorage& storage, bool primaryIn
     if (type == 5 && (typeIndicator == L"P" || typeIndicator == L"Q"))
         storage.partitioned = 1;
     if (storage.partitioned != 0 &&
-        !((type == 5 && (database == kSqlServer || database == kDb2 || database == kOracle)) || database == kHive))
+        !((type == 5 && (database == kTargetSqlServer || database == kTargetDb2 || database == kTargetOracle)) ||
+          database == kTargetHive))
         storage.partitioned = 0;
     if (typeIndicator == L"E")
         storage.partitioned = 0;
 
-    if (database == kHive && !GetHiveColumnLists(storage))
+    if (database == kTargetHive && !GetHiveColumnLists(storage))
         return false;
 
-    if (database == kOracle && type == 6) {
+    if (database == kTargetOracle && type == 6) {
         const CString sql =
             ResolveMetaTablePlaceholders(
                 L"SELECT vq_ZA_buffer_pool_ind FROM vq_ZAAA_tab WHERE vq_ZA_obj_key = " + std::to_wstring(key) + L" ",
@@ -203,7 +204,7 @@ bool CVqlMetaCom::GetTableStorage(structVqlTableStorage& storage, bool primaryIn
     }
     storage.bufferPool = BufferPoolLabel(storage.bufferPool);
 
-    if (database == kSqlServer && storage.partitioned != 0) {
+    if (database == kTargetSqlServer && storage.partitioned != 0) {
         const CString sql = ResolveMetaTablePlaceholders(
                                 L"SELECT vq_ZA_part_function, vq_ZA_part_scheme FROM vq_ZAAA_tab WHERE "
                                 L"vq_ZA_obj_key = " +
@@ -261,9 +262,9 @@ bool CVqlMetaCom::ReadStorageRow(structVqlTableStorage& storage, CString& typeIn
         for (std::size_t i = 0; i < std::size(numbers); ++i)
             *numbers[i] = bound.Integer(i);
         if (bound.IsNull(5))
-            storage.pctFree = database == kDb2 || database == kTeradata ? -1 : 0;
+            storage.pctFree = database == kTargetDb2 || database == kTargetTeradata ? -1 : 0;
         // Oracle keeps the percentage free in the thousands of the increase.
-        if (database == kOracle && storage.pctIncrease > 1000) {
+        if (database == kTargetOracle && storage.pctIncrease > 1000) {
             storage.pctFree = storage.pctIncrease / 1000;
             storage.pctIncrease %= 1000;
         }
@@ -445,12 +446,12 @@ bool CVqlMetaCom::GetOrganizeOnColumns(int objectType, int objectKey, CString& o
 {
     const int rdbms = GetMetaRepositoryRdbmsType();
     CString sql = L"SELECT vq_ZA_col_name FROM vq_ZAAA_col WHERE vq_ZA_obj_key = " + std::to_wstring(objectKey) + L" ";
-    if (rdbms == kOracle) {
+    if (rdbms == kTargetOracle) {
         sql += L"AND NVL(LTRIM(RTRIM(vq_ZA_ind_1)),'N') <> 'N' ";
     } else {
         sql += L"AND COALESCE(vq_ZA_ind_1,'N') <> 'N' ";
-        sql += rdbms == kTeradata ? L"AND COALESCE( TRIM ( BOTH FROM vq_ZA_ind_1),'N') <> '' "
-                                  : L"AND COALESCE( LTRIM ( RTRIM ( vq_ZA_ind_1)),'N') <> '' ";
+        sql += rdbms == kTargetTeradata ? L"AND COALESCE( TRIM ( BOTH FROM vq_ZA_ind_1),'N') <> '' "
+                                        : L"AND COALESCE( LTRIM ( RTRIM ( vq_ZA_ind_1)),'N') <> '' ";
     }
     sql += L"ORDER BY vq_ZA_ind_1";
     sql = ResolveMetaTablePlaceholders(sql, objectType, L"COLUMN") + MetaStatementTerminator();
