@@ -30,9 +30,9 @@ protected:
     {
         m_fresh = std::make_unique<Stand::FreshRepository>();
         const Stand::StandInfo& stand = Stand::Stand();
-        m_repository = KelCli::ConnectToMetadataRepository(
-            GetParam(), stand.user, stand.password, GetParam() == Stand::kTeradataDsn ? stand.teradataDatabase : L"",
-            1);
+        m_repository =
+            KelCli::ConnectToMetadataRepository(GetParam(), stand.user, stand.password,
+                                                GetParam() == Stand::kTeradataDsn ? stand.teradataDatabase : L"", 1);
         m_rows = std::make_unique<Stand::OdbcConnection>(GetParam(), stand.user, stand.password);
     }
 
