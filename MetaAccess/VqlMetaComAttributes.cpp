@@ -1,19 +1,16 @@
 // The attribute rows of vq_table_attributes (a table's properties among
 // them), the stamps of a table, index, cube or OLAP cube made or altered in
 // its database, and the database a connection stands for.
-#include <sqlext.h>
-
 #include <string>
 #include <string_view>
 
 #include "CommonLib/MetaSession.h"
-#include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
 #include "MetaAccess/ITargetOperations.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/MetaSqlText.h"
+#include "MetaAccess/MetaStatementSlot.h"
 #include "MetaAccess/VqlMetaCom.h"
-#include "OdbcClientLib/VqOdbcDispatcher.h"
 
 namespace Orvalin {
 namespace {
@@ -199,7 +196,9 @@ bool CVqlMetaCom::UpdateMetaTimestamps(structVqlObject object)
     sql += MetaStatementTerminator();
     sql = object.objType == 10 ? SqlFunctionPlaceholders(sql, -1)
                                : ResolveMetaTablePlaceholders(sql, object.objType, L"TABLE");
-    return RunMetaStatement(sql, {L"Attempt to update Meta Timestamps has failed!\n"});
+    // A stamp of an object without its row is no failure.
+    MetaStatementSlot slot(*this);
+    return slot.Held() && slot.Execute(sql, L"Attempt to update Meta Timestamps has failed!\n", true);
 }
 
 bool CVqlMetaCom::GetConnectionDatabase(int connectionKey, CString& databaseName)
@@ -222,27 +221,6 @@ bool CVqlMetaCom::GetConnectionDatabase(int connectionKey, CString& databaseName
     CString userName;
     CString password;
     return targetOperations->GetServerAndDatabase(connection, server, port, databaseName, userName, password);
-}
-
-bool CVqlMetaCom::RunMetaStatement(const CString& sql, const ReadCheck& execute)
-{
-    int slot = 0;
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
-    SQLHSTMT statement = nullptr;
-    if (!OpenMetaStatement(slot, environment, connection, statement))
-        return false;
-    std::u16string text = ToUtf16Units(sql);
-    SQLRETURN code = VqOdbc::SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()),
-                                            static_cast<SQLINTEGER>(text.size()));
-    // A change that finds no row is done, as the older drivers answer it.
-    if (code == SQL_NO_DATA)
-        code = SQL_SUCCESS;
-    if (ReportOdbcError(slot, code, sql, execute.message, execute.appendDiagnostic, true, true,
-                        execute.nativeError100IsSuccess, true))
-        return false;
-    CloseMetaStatement(slot);
-    return true;
 }
 
 }  // namespace Orvalin

@@ -27,4 +27,8 @@ KEL_ROW_BINDINGS(SourceMappingColVTableRow, KEL_ROW_LIST_SourceMappingColVTableR
 KEL_ROW_BINDINGS(SourceMappingTabVTableRow, KEL_ROW_LIST_SourceMappingTabVTableRow)
 KEL_ROW_BINDINGS(SourceMappingXatVTableRow, KEL_ROW_LIST_SourceMappingXatVTableRow)
 
+KEL_PREFIXED_ROW_BINDINGS(GetSourceColumnRow, KEL_ROW_LIST_GetSourceColumnRow)
+KEL_ROW_BINDINGS(GetSourceTableRow, KEL_ROW_LIST_GetSourceTableRow)
+KEL_PREFIXED_ROW_BINDINGS(GetColumnsRow, KEL_ROW_LIST_GetColumnsRow)
+
 }  // namespace Orvalin::Dao

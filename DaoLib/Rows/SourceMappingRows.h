@@ -274,6 +274,24 @@
     X(Col, smx_version_no, Int, 0, _) \
     KEL_ROW_LIST_SourceMappingXatTableRow(X)
 
+// The source of one column of an object: the first four columns carry the
+// column prefix of the object's type (empty for a type without a column
+// table), the last three are named as they stand.
+#define KEL_ROW_LIST_GetSourceColumnRow(X) \
+    X(Pfx, src_table, Text, 64, 0) \
+    X(Pfx, src_column, Text, 64, 0) \
+    X(Pfx, transform_code, Text, 4000, 0) \
+    X(Pfx, connect_key, Int, 0, 0) \
+    X(Col, smt_table_name, Text, 64, _) \
+    X(Col, oo_type_key, Int, 0, _) \
+    X(Col, lt_type, Text, 1, _)
+
+#define KEL_ROW_LIST_GetSourceTableRow(X) \
+    X(Col, oo_obj_key, Int, 0, _) \
+    X(Col, oo_type_key, Int, 0, _)
+
+#define KEL_ROW_LIST_GetColumnsRow(X) X(Pfx, col_name, Text, 64, 0)
+
 namespace Orvalin::Dao {
 
 KEL_ROW(GetTableSourcesRow, KEL_ROW_LIST_GetTableSourcesRow)
@@ -303,5 +321,9 @@ KEL_ROW(SourceMappingAttVTableRow, KEL_ROW_LIST_SourceMappingAttVTableRow)
 KEL_ROW(SourceMappingColVTableRow, KEL_ROW_LIST_SourceMappingColVTableRow)
 KEL_ROW(SourceMappingTabVTableRow, KEL_ROW_LIST_SourceMappingTabVTableRow)
 KEL_ROW(SourceMappingXatVTableRow, KEL_ROW_LIST_SourceMappingXatVTableRow)
+
+KEL_PREFIXED_ROW(GetSourceColumnRow, KEL_ROW_LIST_GetSourceColumnRow)
+KEL_ROW(GetSourceTableRow, KEL_ROW_LIST_GetSourceTableRow)
+KEL_PREFIXED_ROW(GetColumnsRow, KEL_ROW_LIST_GetColumnsRow)
 
 }  // namespace Orvalin::Dao

@@ -59,10 +59,13 @@ const std::vector<RowTables>& AllRowTables()
     KEL_READS(ProLineTableRow, {"vq_pro_line"}),
     KEL_READS(ProHeaderTableRow, {"vq_pro_header_v"}),
     KEL_READS(ProLineTableRow, {"vq_pro_line_v"}),
-    // Teradata writes new procedures into work tables of the same columns.
+    // Teradata writes new procedures and the legacy layer's script and
+    // template lines into work tables of the same columns.
     KEL_READS(ProHeaderTableRow, {"vq_zt_pro_header"}),
     KEL_READS(ProLineTableRow, {"vq_zt_pro_line"}),
     KEL_READS(ProLineTableRow, {"vq_zt_pro_line_v"}),
+    KEL_READS(ScrLineTableRow, {"vq_zt_scr_line"}),
+    KEL_READS(TemLineTableRow, {"vq_zt_tem_line"}),
     KEL_READS(MetaWizardSetTableRow, {"vq_meta_wizard_set"}),
     KEL_READS(MetaWizardTypeTableRow, {"vq_meta_wizard_type"}),
     KEL_READS(MetaWizardNameTableRow, {"vq_meta_wizard_name"}),
@@ -192,6 +195,17 @@ const std::vector<RowTables>& AllRowTables()
     KEL_READS(SourceMappingParentTabTableRow, {"vq_ods_tab"}, {L"ot"}),
     KEL_READS(SourceMappingParentTabTableRow, {"vq_normal_tab"}, {L"nt"}),
     KEL_READS(SourceMappingParentTabTableRow, {"vq_source_mapping_tab"}, {L"smt"}),
+    KEL_READS(GetColumnsRow, {"vq_fact_col"}, {L"fc"}),
+    KEL_READS(GetColumnsRow, {"vq_dim_col"}, {L"dc"}),
+    KEL_READS(GetColumnsRow, {"vq_stage_col"}, {L"sc"}),
+    KEL_READS(GetColumnsRow, {"vq_load_col"}, {L"lc"}),
+    KEL_READS(GetColumnsRow, {"vq_agg_col"}, {L"ac"}),
+    KEL_READS(GetColumnsRow, {"vq_export_col"}, {L"ec"}),
+    KEL_READS(GetColumnsRow, {"vq_view_col"}, {L"vc"}),
+    KEL_READS(GetColumnsRow, {"vq_join_col"}, {L"jc"}),
+    KEL_READS(GetColumnsRow, {"vq_retro_col"}, {L"rc"}),
+    KEL_READS(GetColumnsRow, {"vq_ods_col"}, {L"oc"}),
+    KEL_READS(GetColumnsRow, {"vq_normal_col"}, {L"nc"}),
 
     // Joins: each column is looked up in the one of the row's tables that has it.
     KEL_READS(ObjColumnsTableRow, {"vq_fact_col", "vq_obj_object"}, {L"fc"}),
@@ -221,6 +235,7 @@ const std::vector<RowTables>& AllRowTables()
     KEL_READS(GetConnectionDbTypeFromTargetKeyJoinRow, {"vq_dbc_connect", "vq_dbc_target"}),
     KEL_READS(IsTemplateLockedForEditJoinRow, {"vq_tem_header", "vq_user_adm"}),
     KEL_READS(LandingTableConnectionInfoJoinRow, {"vq_load_tab", "vq_dbc_connect"}),
+    KEL_READS(GetSourceTableRow, {"vq_obj_object"}),
     KEL_READS(ListLoadTablesWithAConnectionJoinRow, {"vq_load_tab", "vq_dbc_connect"}),
     KEL_READS(ListLoadTablesLoadingFromDwJoinRow, {"vq_obj_object", "vq_load_col"}),
     KEL_READS(AllStageColumnRelationshipsJoinRow, {"vq_column_relationship", "vq_stage_col"}),
