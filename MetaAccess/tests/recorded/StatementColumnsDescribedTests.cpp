@@ -8,6 +8,7 @@
 // statement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwctype>
 #include <filesystem>
 #include <map>
@@ -19,6 +20,8 @@
 #include "CommonLib/ObjectTypes.h"
 #include "CommonLib/TextConversion.h"
 #include "MetaAccess/VqlMetaCom.h"
+#include "MetaAccess/VqlProcedureRecords.h"
+#include "MetaAccess/VqlTemplateCom.h"
 #include "tests/stand/RecordedSql.h"
 #include "tests/stand/RepositorySchema.h"
 
@@ -180,6 +183,24 @@ std::vector<std::wstring> StatementsOfEveryRead()
     CString secret;
     meta.GetSharedSecret(secretId, secret);
 
+    // Procedures, code lines and templates.
+    structVqlProcedure procedure;
+    procedure.procKey = 1;
+    meta.GetProcedureInfo(procedure);
+    meta.GetVqlProcedureCode(1);
+    for (const int kind : {CVqlMetaCom::ProcedureCode, CVqlMetaCom::ScriptCode, CVqlMetaCom::TemplateCode})
+        meta.SaveCodeLines(1, L"a\nb", kind);
+    meta.SaveTemplateLines(1, L"a");
+    std::vector<std::unique_ptr<IVqlTemplateCom>> templates;
+    meta.FindTemplates(L"%", {}, templates);
+    TemplateHeader header;
+    meta.ReadTemplateHeader(1, header);
+    CString code;
+    meta.ReadTemplateCode(1, code);
+    std::map<OperationType, std::int32_t> links;
+    meta.ReadTemplateLinks(1, 6, links);
+    meta.WriteTemplateLinks(1, 6, links);
+
     // Columns, relationships, attributes and timestamps.
     for (const int type : tableTypes) {
         structVqlObject object;
@@ -235,6 +256,13 @@ TEST_F(StatementColumns, EveryColumnAStatementNamesIsDescribed)
     const auto described = DescribedColumns();
     const std::vector<std::wstring> statements = StatementsOfEveryRead();
     ASSERT_GT(statements.size(), 500u);
+    for (const wchar_t* table : {L"vq_obj_object", L"vq_dbc_connect", L"vq_pro_header", L"vq_tem_header",
+                                 L"vq_table_joins", L"vq_index_col", L"vq_olap_cube", L"vq_source_mapping_col"}) {
+        const auto names = [table](const std::wstring& statement) {
+            return statement.find(table) != std::wstring::npos;
+        };
+        EXPECT_TRUE(std::any_of(statements.begin(), statements.end(), names)) << "no statement reads " << table;
+    }
     std::map<std::wstring, std::wstring> faults;  // by column or table, with one statement that names it
     for (const std::wstring& statement : statements) {
         if (statement.find(L"call ") != std::wstring::npos || statement.find(L"CALL ") != std::wstring::npos)
