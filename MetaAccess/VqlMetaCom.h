@@ -23,8 +23,10 @@
 #include <vector>
 
 #include "CommonLib/CString.h"
+#include "MetaAccess/SpineDiagramDataAccess.h"
 #include "MetaAccess/VqlConnectionRecords.h"
 #include "MetaAccess/VqlRecords.h"
+#include "MetaAccess/VqlTableStorage.h"
 
 namespace Orvalin {
 
@@ -45,7 +47,7 @@ enum class OperationType : std::int32_t;
 // Contributes nothing; the object's second base as the product has it.
 class CVqlMetaComBase {};
 
-class CVqlMetaCom : public CVqlMetaComBase {
+class CVqlMetaCom : public ISpineDiagramDataAccess, public CVqlMetaComBase {
 public:
     static constexpr int MetaSlotCount = 6;
     static constexpr int SqlStateCapacity = 256;     // UTF-16 units
@@ -296,6 +298,53 @@ private:
     // The row counts of the statements of a batch after its first add up to
     // expected; else the failure is reported.
     bool CheckInsertedRows(MetaStatementSlot& slot, const CString& sql, long long expected, const CString& word);
+
+    // Columns, relationships, attributes, timestamps and storage ------------
+    // (VqlMetaComColumns.cpp, VqlMetaComAttributes.cpp, VqlMetaComStorage.cpp)
+public:
+    // The column list of an object or source mapping. False for a key of 0,
+    // a type outside 1 to 33, a failed read and more than 2048 columns.
+    bool GetColumnInfo(const structVqlObject& object, structVqlColumns& columns) override;
+    bool GetTableRelationships(int objectKey, std::vector<TableRelationship>& relationships) override;
+
+    // The properties of the object's attribute row of kind "T"; the record
+    // keeps its contents when there is none.
+    void GetTableProperties(int objectKey, structVqlTableProperties& properties);
+    // The texts of one attribute row, joined, by request type (2 to 21 and
+    // 23); found is 1 when the row exists. False for another number and a
+    // failed statement.
+    bool GetTableAttributes(int objectKey, int requestType, CString& text, int& found);
+    // ta_val_1 of the key's attribute row of kind "E", 0 without one.
+    bool GetSourceMappingAttribute(int key, int& value);
+    // Stamps the index, cube, OLAP cube or table as created and altered now.
+    bool UpdateMetaTimestamps(structVqlObject object);
+    // The database of a connection, as the target database operations see it.
+    bool GetConnectionDatabase(int connectionKey, CString& databaseName);
+
+    // The storage of a table-like object (a view: its properties only) for
+    // the record's objectKey, objectType and databaseType; the default is
+    // whether a Teradata table without primary-index columns has one.
+    bool GetTableStorage(structVqlTableStorage& storage, bool primaryIndexDefault);
+    bool GetPdwClusteredIndex(int objectType, int objectKey, int& indexKey, int& hasIndex, CString& indexName,
+                              CString& indexKind, CString& indexColumns);
+    bool GetTeradataPrimaryIndex(int objectType, int objectKey, int& indexKey, CString& indexName, int& hasIndex,
+                                 int& uniqueIndex, CString& indexColumns, bool primaryIndexDefault);
+    bool GetDistribution(int databaseType, int objectType, int objectKey, CString& distributionType,
+                         CString& distributionColumns);
+    bool GetOrganizeOnColumns(int objectType, int objectKey, CString& organizeColumns);
+    // The Hive partition, cluster, sort and skew column lists of a
+    // partitioned, clustered or skewed table.
+    bool GetHiveColumnLists(structVqlTableStorage& storage);
+
+private:
+    // The names of a one-column read, joined with "," (empty names left out).
+    bool ReadColumnNameList(const CString& sql, const ReadCheck& execute, const ReadCheck& fetch, CString& list);
+    // The storage columns of the object type's table.
+    bool ReadStorageRow(structVqlTableStorage& storage, CString& typeIndicator);
+    // The one-character value of the first row of a read, and whether
+    // there was a row.
+    bool ReadOneIndicator(const CString& sql, const CString& findMessage, const CString& readMessage,
+                          CString& indicator, bool& found);
 };
 
 // A text in the thread's ANSI code page (UTF-8 here), up to its first zero
