@@ -67,6 +67,17 @@ public:
     // 0 nor 1 (the slot is freed first).
     bool AcquireConnection(int connectionKey, int& slot, SQLHENV& environment, SQLHDBC& connection,
                            SQLHSTMT& statement) override;
+    // One acquisition: the slot and its handles.
+    struct PooledConnection {
+        int slot = -1;
+        SQLHENV environment = nullptr;
+        SQLHDBC connection = nullptr;
+        SQLHSTMT statement = nullptr;
+    };
+    bool Acquire(int connectionKey, PooledConnection& taken)
+    {
+        return AcquireConnection(connectionKey, taken.slot, taken.environment, taken.connection, taken.statement);
+    }
     // Closes the slot's cursor, unbinds and resets its statement, switches a
     // PDW connection back to the database it started in and marks the slot
     // idle; the connection stays open for reuse.

@@ -23,12 +23,7 @@
 
 namespace Orvalin::TargetAccess::Testing {
 
-struct Taken {
-    int slot = -1;
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
-    SQLHSTMT statement = nullptr;
-};
+using Taken = TargetOperations::PooledConnection;
 
 class TargetStand : public ::testing::Test {
 protected:
@@ -77,10 +72,7 @@ protected:
         return connection;
     }
 
-    bool Acquire(int key, Taken& taken)
-    {
-        return operations->AcquireConnection(key, taken.slot, taken.environment, taken.connection, taken.statement);
-    }
+    bool Acquire(int key, Taken& taken) { return operations->Acquire(key, taken); }
 
     static int Connects(const Stand::RecordedSql& sql)
     {
@@ -88,6 +80,17 @@ protected:
         for (const auto& entry : sql.Log())
             connects += entry.kind == "connect" ? 1 : 0;
         return connects;
+    }
+
+    // The statements a recorded data source received, without those of the
+    // pool itself (the Oracle session identifier, PDW's current database).
+    static std::vector<std::wstring> TargetStatements(const Stand::RecordedSql& sql)
+    {
+        std::vector<std::wstring> statements = sql.Statements();
+        std::erase_if(statements, [](const std::wstring& statement) {
+            return statement.rfind(L"{?=CALL DBMS_SESSION.set_identifier(", 0) == 0 || statement == L"SELECT DB_NAME()";
+        });
+        return statements;
     }
 
     // The catalog calls a recorded data source received.

@@ -28,16 +28,11 @@ using Stand::RecordedRdbms;
 using Stand::RecordedSql;
 using Testing::RecordingView;
 
-struct Taken {
-    int slot = -1;
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
-    SQLHSTMT statement = nullptr;
-};
+using Taken = TargetOperations::PooledConnection;
 
 bool Acquire(TargetOperations& operations, int key, Taken& taken)
 {
-    return operations.AcquireConnection(key, taken.slot, taken.environment, taken.connection, taken.statement);
+    return operations.Acquire(key, taken);
 }
 
 TEST(TargetMessageBuffer, ItemsComeOffInOrderAndTheLastStays)
