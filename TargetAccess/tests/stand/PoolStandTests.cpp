@@ -216,6 +216,37 @@ TEST_F(TargetPool, AConnectionThatCannotBeMadeLeavesItsSlotFree)
     }
 }
 
+// A failure is reported under the job and task the repository access object
+// runs for, which is also the context the view hands out.
+TEST_F(TargetPool, AFailedCallIsReportedUnderTheRunsJobAndTask)
+{
+    RecordedSql sql;
+    sql.When(L"DROP TABLE gone").Error("S0002", L"Invalid object name 'gone'.", 3701);
+    AddConnections({Connection(40, 2, sql.Dsn())});
+    meta->jobName = L"nightly";
+    meta->taskName = L"load sales";
+    meta->sequenceNumber = 12;
+    meta->jobKey = 3;
+    meta->taskKey = 4;
+    TaskRunContext expected;
+    expected.sequence = 12;
+    expected.jobName = L"nightly";
+    expected.taskName = L"load sales";
+    expected.jobKey = 3;
+    expected.taskKey = 4;
+    expected.resultMessage = meta->resultMessage;
+    EXPECT_EQ(view->GetTaskRunContext(structVqlObject{}), expected);
+
+    Taken taken;
+    ASSERT_TRUE(Acquire(40, taken));
+    EXPECT_TRUE(operations->CheckOdbcResult(taken.slot, ExecuteText(taken.statement, L"DROP TABLE gone"),
+                                            L"DROP TABLE gone", L"Drop failed.\n", false, true, true, false, true));
+    EXPECT_EQ(operations->GetLastError(), L"Drop failed.\n");
+    EXPECT_EQ(view->Of(L"status "),
+              Statements{L"E|nightly|load sales|12|Drop failed.\n|3701|" + operations->LastDiagMessage() + L"|4|3|"});
+    EXPECT_EQ(operations->pool[taken.slot].connectionKey, -1) << "released and closed for S0002";
+}
+
 // A connection the target's server has ended: found by the idle test, or by
 // the driver once a statement has failed on it; either way it is connected
 // anew without an error report.
