@@ -77,8 +77,9 @@ void EmptyViewBase::ReportObjectStatus(std::int32_t status, std::int32_t objectK
 {
     CString text = action + L" of " + objectName + L" (" + std::to_wstring(objectKey) + L"), status " +
                    std::to_wstring(status) + L", sequence " + std::to_wstring(sequence) + L": " + summary;
+    // The message is the statement itself: as much of it as of the last SQL.
     if (!message.empty())
-        text += L"\n" + message;
+        text += L"\n" + message.substr(0, LoggedSqlLength);
     LogView(status == 5 ? RepositoryLogLevel::Error : RepositoryLogLevel::Info, text);
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // The view of a run without a user to ask: every report goes to the program
-// log after "TargetOperations: " (of the statement last run, its first 50
-// characters), no question is put, connects wait 300 seconds, and the task
-// run context is the repository access object's. Views of their own derive
-// from it and replace what they show otherwise.
+// log after "TargetOperations: " (of a statement, its first 50 characters), no question is put, connects wait 300
+// seconds, and the task run context is the repository access object's. Views of their own derive from it and replace
+// what they show otherwise.
 #include "TargetAccess/IView.h"
 
 namespace Orvalin {

@@ -206,7 +206,7 @@ TEST(EmptyView, LogsEveryReportAndAnswersForARunWithoutAUser)
     view.ShowError(L"bad");
     view.ShowLastSql(std::wstring(60, L'x'));
     view.ReportStatusWithType(L"E", L"job", L"task", 3, L"failed", L"208", L"Invalid object", 5, 6, L"");
-    view.ReportObjectStatus(5, 9, L"t1", L"Update", L"", L"SQL Statement FAILED.", 2);
+    view.ReportObjectStatus(5, 9, L"t1", L"Update", std::wstring(70, L's'), L"SQL Statement FAILED.", 2);
     KelCli::SetRepositoryLogHooks({});
 
     ASSERT_EQ(records.size(), 5u);
@@ -218,6 +218,9 @@ TEST(EmptyView, LogsEveryReportAndAnswersForARunWithoutAUser)
     EXPECT_EQ(records[3].first, KelCli::RepositoryLogLevel::Error);
     EXPECT_NE(records[3].second.find("Invalid object"), std::string::npos);
     EXPECT_EQ(records[4].first, KelCli::RepositoryLogLevel::Error);
+    EXPECT_NE(records[4].second.find("SQL Statement FAILED."), std::string::npos);
+    EXPECT_NE(records[4].second.find(std::string(50, 's')), std::string::npos);
+    EXPECT_EQ(records[4].second.find(std::string(51, 's')), std::string::npos) << "a statement's first 50 characters";
 
     EXPECT_FALSE(view.CanPrompt());
     EXPECT_EQ(view.GetLoginTimeout(), 300);
