@@ -87,8 +87,7 @@ CString RepositoryQualifier(MetadataReferenceTokenReplacer::MetadataAccess& acce
 
 }  // namespace
 
-void MetadataReferenceTokenReplacer::ReplaceTokens(const structVqlObject& object, CString& text,
-                                                   bool tableAndIndexOnly)
+void MetadataReferenceTokenReplacer::ReplaceTokens(const structVqlObject& object, CString& text, bool tableAndIndexOnly)
 {
     const CString& table = object.parentName.empty() ? object.name : object.parentName;
     ReplaceEvery(text, L"$TABLE$", table);
@@ -134,7 +133,7 @@ void MetadataReferenceTokenReplacer::ReplaceTokens(const structVqlObject& object
 
 void MetadataReferenceTokenReplacer::ReplaceObjectReferences(MetadataAccess& access, CString& text,
                                                              const CString& prefix, const CString& suffix,
-                                                             CString structVqlObject::* field)
+                                                             CString structVqlObject::*field)
 {
     ReplaceReferences(access, text, prefix, suffix, [field](const structVqlObject& referenced, CString& value) {
         value = referenced.*field;
@@ -146,12 +145,12 @@ void MetadataReferenceTokenReplacer::ReplaceProcedureOwnerReferences(MetadataAcc
                                                                      const CString& prefix, const CString& suffix,
                                                                      bool sqlServerProcedure)
 {
-    ReplaceReferences(access, text, prefix, suffix, [sqlServerProcedure](const structVqlObject& referenced,
-                                                                          CString& value) {
-        value = sqlServerProcedure ? referenced.database + L"." + referenced.schema + L"." + referenced.name
-                                   : referenced.secondQualifiedName;
-        return true;
-    });
+    ReplaceReferences(
+        access, text, prefix, suffix, [sqlServerProcedure](const structVqlObject& referenced, CString& value) {
+            value = sqlServerProcedure ? referenced.database + L"." + referenced.schema + L"." + referenced.name
+                                       : referenced.secondQualifiedName;
+            return true;
+        });
 }
 
 void MetadataReferenceTokenReplacer::ReplaceSchemaReferences(MetadataAccess& access, CString& text,
@@ -160,8 +159,7 @@ void MetadataReferenceTokenReplacer::ReplaceSchemaReferences(MetadataAccess& acc
 {
     ReplaceReferences(access, text, prefix, suffix,
                       [sqlServerProcedure](const structVqlObject& referenced, CString& value) {
-                          value = referenced.schema.empty() && sqlServerProcedure ? CString(L"dbo")
-                                                                                  : referenced.schema;
+                          value = referenced.schema.empty() && sqlServerProcedure ? CString(L"dbo") : referenced.schema;
                           return true;
                       });
 }

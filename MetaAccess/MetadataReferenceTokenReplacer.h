@@ -41,7 +41,7 @@ public:
     // gives a value is replaced by that value, at every occurrence:
     // the referenced object's field,
     static void ReplaceObjectReferences(MetadataAccess& access, CString& text, const CString& prefix,
-                                        const CString& suffix, CString structVqlObject::* field);
+                                        const CString& suffix, CString structVqlObject::*field);
     // its owner-qualified procedure name (database.schema.name inside a SQL
     // Server procedure, else its second qualified name),
     static void ReplaceProcedureOwnerReferences(MetadataAccess& access, CString& text, const CString& prefix,

@@ -13,7 +13,8 @@ namespace {
 // The example browse script of the "Example SQL ODBC Connection"
 // configuration, as PowerShell runs it; the $VQL_SRCCFG_...$ tokens take the
 // connection's values before it runs.
-constexpr std::wstring_view kExampleBrowseScript = LR"PS1(#==============================================================================
+constexpr std::wstring_view kExampleBrowseScript =
+    LR"PS1(#==============================================================================
 # Example browse script
 #==============================================================================
 # This is an example browse script for the "Example SQL ODBC Connection"

@@ -50,11 +50,12 @@ CString ElapsedTimeColumns(int rdbmsType)
 bool CVqlMetaCom::GetSchedulerStatus(std::vector<SchedulerStatus>& schedulers)
 {
     const int rdbmsType = GetMetaRepositoryRdbmsType();
-    const CString sql = L"SELECT vq_type_ind, vq_name, vq_host, vq_username, "
-                        L"vq_stop_msg, vq_start_date, vq_active_date, vq_stop_date, "
-                        L"vq_interval, vq_version, vq_job_count, " +
-                        ElapsedTimeColumns(rdbmsType) + L"vq_poll_flag, vq_shut_flag " + L"FROM " +
-                        MetaSchemaPrefix() + L"vq_wrk_scheduler" + MetaStatementTerminator();
+    const CString sql =
+        L"SELECT vq_type_ind, vq_name, vq_host, vq_username, "
+        L"vq_stop_msg, vq_start_date, vq_active_date, vq_stop_date, "
+        L"vq_interval, vq_version, vq_job_count, " +
+        ElapsedTimeColumns(rdbmsType) + L"vq_poll_flag, vq_shut_flag " + L"FROM " + MetaSchemaPrefix() +
+        L"vq_wrk_scheduler" + MetaStatementTerminator();
     MetaBoundColumns columns;
     const std::size_t type = columns.AddText(1);
     const std::size_t name = columns.AddText(64);
@@ -134,8 +135,8 @@ std::vector<ObjectTypeSpaces> CVqlMetaCom::GetObjectTypeSpaces()
     const std::size_t indexSpace = columns.AddText(64);
     std::vector<ObjectTypeSpaces> spaces;
     const auto readRow = [&] {
-        spaces.push_back({columns.Integer(objectType), TrimText(columns.Text(tableSpace)),
-                          TrimText(columns.Text(indexSpace))});
+        spaces.push_back(
+            {columns.Integer(objectType), TrimText(columns.Text(tableSpace)), TrimText(columns.Text(indexSpace))});
     };
     const CString message = L"Unable to select the tablespaces and indexspaces from the metadata\n";
     if (RunMetaRead(sql, columns, {message, true, true}, {message, false, false}, readRow) != ReadOutcome::Done)

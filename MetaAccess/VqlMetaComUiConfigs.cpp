@@ -66,8 +66,9 @@ bool CVqlMetaCom::InsertUiConfig(const CString& name, const CString& type, const
             sql += L"vq_ui_config  (uc_key,uc_name,uc_type,uc_description,uc_config_json) values ( NULL, '";
             break;
         case 5:
-            sql += L"vq_ui_config  (uc_key,uc_name,uc_type,uc_description,uc_config_json) values "
-                   L"(vq_ui_config_seq.nextval, '";
+            sql +=
+                L"vq_ui_config  (uc_key,uc_name,uc_type,uc_description,uc_config_json) values "
+                L"(vq_ui_config_seq.nextval, '";
             break;
         default:
             sql += L"vq_ui_config  (uc_name,uc_type,uc_description,uc_config_json) values ('";

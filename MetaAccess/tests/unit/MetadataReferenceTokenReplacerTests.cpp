@@ -166,9 +166,9 @@ TEST_F(TokenReplacer, TokensOfTheObjectByDatabaseType)
     m_metadata.storageAnswers = false;
     EXPECT_EQ(Replaced(Subject(3), L"$INDEXSPACE$"), L"$INDEXSPACE$") << "no storage, no index space";
 
-    EXPECT_EQ(Replaced(Subject(2), L"$TABLE$ $INDEX$ $OBJECT$ $SCHEMA$ $MAXDISPLAYDATA$ [TABLEOWNER].[dim_customer]",
-                       true),
-              L"fact_sales fact_sales $OBJECT$ $SCHEMA$ $MAXDISPLAYDATA$ [TABLEOWNER].[dim_customer]");
+    EXPECT_EQ(
+        Replaced(Subject(2), L"$TABLE$ $INDEX$ $OBJECT$ $SCHEMA$ $MAXDISPLAYDATA$ [TABLEOWNER].[dim_customer]", true),
+        L"fact_sales fact_sales $OBJECT$ $SCHEMA$ $MAXDISPLAYDATA$ [TABLEOWNER].[dim_customer]");
 }
 
 TEST_F(TokenReplacer, ReferencesToOtherObjects)
@@ -183,7 +183,8 @@ TEST_F(TokenReplacer, ReferencesToOtherObjects)
     } cases[] = {
         {&table, L"[TABLEOWNER].[Dim_Customer] JOIN [TABLEOWNER].[dim_customer] JOIN [TABLEOWNER].[DIM_CUSTOMER]",
          L"DW.dbo.Dim_Customer JOIN DW.dbo.Dim_Customer JOIN DW.dbo.Dim_Customer"},
-        {&table, L"[TABLEOWNER].[nothing] [TABLEOWNER].[Dim_Customer", L"[TABLEOWNER].[nothing] [TABLEOWNER].[Dim_Customer"},
+        {&table, L"[TABLEOWNER].[nothing] [TABLEOWNER].[Dim_Customer",
+         L"[TABLEOWNER].[nothing] [TABLEOWNER].[Dim_Customer"},
         {&table, L"[FUNCTIONOWNER].[dim_customer]()", L"DW.dbo.Dim_Customer()"},
         {&table, L"[PROCEDUREOWNER].[dim_customer]", L"second.Dim_Customer"},
         {&procedure, L"[PROCEDUREOWNER].[dim_customer] [PROCEDUREOWNER].[no_schema]",
