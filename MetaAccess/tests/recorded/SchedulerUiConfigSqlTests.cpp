@@ -264,19 +264,20 @@ TEST_F(SchedulerUiConfigSql, UiConfigStatementsInEachForm)
         const CString keyValue = form.rdbmsType == 4   ? L" NULL, '"
                                  : form.rdbmsType == 5 ? L"vq_ui_config_seq.nextval, '"
                                                        : L"'";
-        EXPECT_EQ(Sent(sql), (Statements{L"insert into " + p + L"vq_ui_config  (" + keyColumn +
-                                             L"uc_name,uc_type,uc_description,uc_config_json) values (" + keyValue +
-                                             L"Default''Conn','ConnectionProperties','','{\"d\":\"it''s\"}')" + t,
-                                         L"select uc_key from " + p +
-                                             L"vq_ui_config where UPPER(uc_name) = UPPER('default''conn')" + t,
-                                         L"SELECT COUNT(*) FROM " + p +
-                                             L"vq_ui_config where UPPER(uc_name) = UPPER('defaultconnectionconfig')" + t,
-                                         L"SELECT sh_obj_key FROM " + p +
-                                             L"vq_scr_header where UPPER(sh_name) = UPPER('DefaultBrowseScript')" + t,
-                                         L"SELECT lc_col_key FROM " + p +
-                                             L"vq_load_col where UPPER(lc_col_name) = UPPER('it''s') and lc_obj_key "
-                                             L"= 12" +
-                                             t}));
+        EXPECT_EQ(
+            Sent(sql),
+            (Statements{L"insert into " + p + L"vq_ui_config  (" + keyColumn +
+                            L"uc_name,uc_type,uc_description,uc_config_json) values (" + keyValue +
+                            L"Default''Conn','ConnectionProperties','','{\"d\":\"it''s\"}')" + t,
+                        L"select uc_key from " + p + L"vq_ui_config where UPPER(uc_name) = UPPER('default''conn')" + t,
+                        L"SELECT COUNT(*) FROM " + p +
+                            L"vq_ui_config where UPPER(uc_name) = UPPER('defaultconnectionconfig')" + t,
+                        L"SELECT sh_obj_key FROM " + p +
+                            L"vq_scr_header where UPPER(sh_name) = UPPER('DefaultBrowseScript')" + t,
+                        L"SELECT lc_col_key FROM " + p +
+                            L"vq_load_col where UPPER(lc_col_name) = UPPER('it''s') and lc_obj_key "
+                            L"= 12" +
+                            t}));
     }
 }
 
@@ -316,9 +317,10 @@ TEST_F(SchedulerUiConfigSql, UiConfigLookupsThatFindNothing)
     // Names of tables and columns go into the statement as they are, so only
     // plain ones are taken.
     sql.ClearLog();
-    for (const auto& [table, column] :
-         {std::pair<CString, CString>{L"vq_load_col; DROP TABLE x", L"lc_col_name"}, {L"vq_load_col", L"lc_col_name)"},
-          {L"vq_load_col", L""}, {L"1table", L"c"}}) {
+    for (const auto& [table, column] : {std::pair<CString, CString>{L"vq_load_col; DROP TABLE x", L"lc_col_name"},
+                                        {L"vq_load_col", L"lc_col_name)"},
+                                        {L"vq_load_col", L""},
+                                        {L"1table", L"c"}}) {
         EXPECT_EQ(meta.LookupKeyByName(table, column, L"lc_col_key", L"c", L"lc_obj_key", 1), -1);
         EXPECT_EQ(meta.LookupKeyByName(L"vq_load_col", L"lc_col_name", column, L"c", L"lc_obj_key", 1), -1);
     }
