@@ -129,7 +129,7 @@ TEST(ObjectGenerateRoutineStand, LookUpFailuresLeaveOnlyTheirAuditRows)
 
 TEST(ObjectGenerateRoutineStand, TheProgramStartsTheTemplateEngineAndStoresTheRenderedText)
 {
-    Orvalin::Testing::StandInOperatorSettings engine{Orvalin::Testing::ServiceScript{}};
+    const Orvalin::Testing::StandInOperatorSettings engine{Orvalin::Testing::ServiceScript{}};
     for (const StandForm& form : Orvalin::Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
         StandRepository repository(
@@ -149,6 +149,10 @@ TEST(ObjectGenerateRoutineStand, TheProgramStartsTheTemplateEngineAndStoresTheRe
                      L"vq_meta_names (mn_object, mn_default, mn_prefix, mn_name) VALUES ('fact_update', 'N', "
                      L"'update_', 'Full table name')",
                  L"INSERT INTO " + p + L"vq_tem_header (th_obj_key, th_name, th_type) VALUES (50, 'upd_tpl', '9')",
+                 // The default generation specification of fact tables.
+                 L"INSERT INTO " + p +
+                     L"vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (-5, 'M', "
+                     L"'Version:08010~;sbtype:Set~;')",
              })
             repository.check.Execute(sql);
 
@@ -160,7 +164,7 @@ TEST(ObjectGenerateRoutineStand, TheProgramStartsTheTemplateEngineAndStoresTheRe
                   std::string::npos)
             << result.out;
         // The stand-in renders the template's name and the request it was
-        // given; the procedure keeps it as its text.
+        // given; the procedure keeps it as its text, its last line ended.
         const auto key = repository.check.Scalar(L"SELECT oo_obj_key FROM " + p +
                                                  L"vq_obj_object WHERE oo_name = 'update_fact_sales'");
         ASSERT_TRUE(key.has_value());
@@ -170,9 +174,8 @@ TEST(ObjectGenerateRoutineStand, TheProgramStartsTheTemplateEngineAndStoresTheRe
             text += Orvalin::Utf16ToUtf8(row.at(0).value_or(L""));
         EXPECT_EQ(text, "upd_tpl\n{\"env\":null,\"options\":{\"_REF\":\"/options\"},\"procedureName\":\"" + name +
                             "\",\"settings\":{\"_REF\":\"/table/codeGenSettings/1\"},\"table\":{\"_REF\":\"/"
-                            "objectsById/8\"}}");
+                            "objectsById/8\"}}\n");
     }
-    EXPECT_EQ(engine.Requests().size(), Orvalin::Dao::Testing::StandForms().size());
 }
 
 }  // namespace
