@@ -11,6 +11,7 @@
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/RepositoryLog.h"
 #include "KelCli/Commands/CommandCatalogue.h"
+#include "KelCli/Commands/Object/RoutineTextRendering.h"
 #include "KelCli/Framework/CommandExecution.h"
 #include "KelCli/Framework/ExecutionContext.h"
 #include "KelCli/Log/Logging.h"
@@ -333,6 +334,8 @@ int RunProgram(int argc, char** argv)
                                    &SetMetaRepoName, &ResetMetaRepoName});
             // libxml2 is initialised when it is first loaded, before any use
             // (App/LazyLibraries.cpp); most runs never load it.
+            // Routine generation renders through the template engine.
+            RegisterTemplateEngineRoutineText();
 
             Application application(std::cout, std::cin);
             std::vector<std::wstring> commandLine;

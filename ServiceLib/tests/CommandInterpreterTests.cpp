@@ -207,5 +207,47 @@ TEST_F(CommandInterpreter, TheInterpreterIsComSpecWhenSetAndTheExtraVariablesRea
     }
 }
 
+// Without the interpreter: the words reach the program as they stand, "$"
+// and "#" included, the quotes group without being part of a word, and the
+// same waits and exit codes apply.
+TEST_F(CommandInterpreter, AProgramStartedWithoutTheInterpreterGetsItsWordsUnchanged)
+{
+    const fs::path program = m_folder / "program with blank";
+    {
+        std::ofstream out(program);
+        out << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << File("arguments") << "\"\nprintf '%s' \"$KEL_META_PWD\" > \""
+            << File("password") << "\"\nexit 7\n";
+    }
+    fs::permissions(program, fs::perms::owner_all);
+    ::setenv("ComSpec", "/nonexistent/shell", 1);
+    const auto process = CreateProgramProcess(
+        Utf8ToUtf16("  \"" + program.string() + "\" --name=\"a b\" $HOME #1 `x` ;  "), {{"KEL_META_PWD", "s3cret"}});
+    EXPECT_EQ(process->WaitForExit(5000), InterpreterWait::Exited);
+    uint32_t code = 0;
+    EXPECT_TRUE(process->GetExitCode(code));
+    EXPECT_EQ(code, 7u);
+    EXPECT_EQ(ReadBytes(File("arguments")), "--name=a b\n$HOME\n#1\n`x`\n;\n");
+    EXPECT_EQ(ReadBytes(File("password")), "s3cret");
+    EXPECT_EQ(std::getenv("KEL_META_PWD"), nullptr);
+
+    for (const wchar_t* line : {L"", L"  "}) {
+        try {
+            CreateProgramProcess(line);
+            ADD_FAILURE() << "no failure";
+        } catch (const CommandInterpreterProcessException& e) {
+            EXPECT_EQ(e.Message(), L"Invalid command line");
+            EXPECT_EQ(e.ErrorCode(), 4306u);
+        }
+    }
+    try {
+        CreateProgramProcess(L"/nonexistent/program --x");
+        ADD_FAILURE() << "no failure";
+    } catch (const CommandInterpreterProcessException& e) {
+        EXPECT_EQ(e.Message(), L"Unable to create the new process");
+        EXPECT_EQ(e.CommandLine(), L"/nonexistent/program --x");
+        EXPECT_EQ(e.ErrorCode(), static_cast<uint32_t>(ENOENT));
+    }
+}
+
 }  // namespace
 }  // namespace Orvalin

@@ -148,6 +148,12 @@ ServiceScript& ServiceScript::OnEvaluate(const std::string& templateName, int st
     return *this;
 }
 
+ServiceScript& ServiceScript::OnEvaluateOutput(const std::string& templateName, const std::string& output)
+{
+    m_text += Block("OUTPUT " + templateName, 200, "", "", output);
+    return *this;
+}
+
 void ServiceScript::WriteTo(const fs::path& file) const
 {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -148,6 +148,8 @@ TEST_F(KelCliProgram, DocumentLibrariesAreLoadedOnlyForTheirOutputMode)
         }
         EXPECT_EQ(loading("libxslt"), "") << mode;
         EXPECT_EQ(loading("libexslt"), "") << mode;
+        // Nor the HTTP request maker beside the program, loaded by its path.
+        EXPECT_EQ(result.err.find("libKelHttpRequest"), std::string::npos) << mode;
 #else
         EXPECT_NE(loading("libcpprest"), "") << mode;
         EXPECT_NE(loading("libxml2"), "") << mode;
