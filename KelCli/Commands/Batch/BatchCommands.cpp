@@ -177,13 +177,19 @@ json::value LoadJsonFile(const std::wstring& path)
     if (stream.bad()) {
         throw std::runtime_error("Unable to open the file " + QuotedForMessage(path));
     }
+    // The JSON parser reads UTF-8 and accepts CR LF as white space; it does
+    // not check the encoding itself, so a file that is not UTF-8 is refused
+    // here, naming where.
+    const std::size_t invalid = FirstInvalidUtf8(content);
+    if (invalid != std::string::npos) {
+        const auto line = std::count(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(invalid), '\n') + 1;
+        throw std::runtime_error("Line " + std::to_string(line) + " of the file " + QuotedForMessage(path) +
+                                 " is not valid UTF-8 (byte offset " + std::to_string(invalid) + ").");
+    }
     // Editors that mark UTF-8 files with a byte-order mark are common.
     if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         content.erase(0, 3);
     }
-    // The JSON parser reads UTF-8 and accepts CR LF as white space; it does
-    // not check the encoding itself, so a file that is not UTF-8 is refused here.
-    Utf8ToUtf16(content);
     return json::value::parse(utility::conversions::to_string_t(content));
 }
 
@@ -260,6 +266,8 @@ void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, C
                     "An exception occurred during batch processing; exit-on-error is enabled. Exiting the "
                     "application.");
             }
+            // A lost connection would fail every line after this one.
+            context.ReconnectIfLost(error);
         }
     }
 }

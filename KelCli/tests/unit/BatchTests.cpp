@@ -49,6 +49,9 @@ TEST(BatchJsonFile, FileErrorsNameTheQuotedPath)
     const std::string missing = folder.File("none.json");
     const std::string notJson = folder.Write("bad.json", "{\"Commands\": [");
     const std::string latin1 = folder.Write("latin1.json", "{\"a\": \"Z\xFCrich\"}");
+    // The offset counts the byte-order mark; a sequence cut short by the end counts too.
+    const std::string thirdLine = folder.Write("third.json", "\xEF\xBB\xBF{\n\"a\": [\n\"ok\", \"Z\xFCrich\"]}");
+    const std::string cutShort = folder.Write("cut.json", "{}\r\n\xE2\x82");
     struct Case {
         std::string path;
         std::string text;  // empty: the JSON library's own error
@@ -57,7 +60,9 @@ TEST(BatchJsonFile, FileErrorsNameTheQuotedPath)
         {missing, "No file exists named \"" + missing + "\""},
         {folder.Path().string(), "The item named \"" + folder.Path().string() + "\" is not a file"},
         {notJson, ""},
-        {latin1, ""},
+        {latin1, "Line 1 of the file \"" + latin1 + "\" is not valid UTF-8 (byte offset 8)."},
+        {thirdLine, "Line 3 of the file \"" + thirdLine + "\" is not valid UTF-8 (byte offset 20)."},
+        {cutShort, "Line 2 of the file \"" + cutShort + "\" is not valid UTF-8 (byte offset 4)."},
     };
     for (const auto& c : cases) {
         try {
