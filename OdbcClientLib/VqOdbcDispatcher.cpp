@@ -403,6 +403,17 @@ SQLRETURN VqOdbcDispatcher::SetConnectAttr(SQLHDBC connection, SQLINTEGER attrib
     });
 }
 
+SQLRETURN VqOdbcDispatcher::GetConnectAttr(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value,
+                                           SQLINTEGER bufferLength, SQLINTEGER* stringLength)
+{
+    return Worker([&] {
+        auto [backEnd, handle] = FindConnection(Number(connection));
+        if (backEnd == nullptr)
+            throw std::logic_error("Cannot read an attribute of a disconnected connection handle");
+        return backEnd->GetConnectAttrW(handle, attribute, value, bufferLength, stringLength);
+    });
+}
+
 SQLRETURN VqOdbcDispatcher::EndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT completionType)
 {
     return Worker([&] {
@@ -863,6 +874,12 @@ SQLRETURN SQLSetConnectOptionW(SQLHDBC connection, SQLUSMALLINT option, SQLULEN 
 SQLRETURN SQLSetConnectAttrW(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength)
 {
     return VqOdbcDispatcher::Instance().SetConnectAttr(connection, attribute, value, stringLength);
+}
+
+SQLRETURN SQLGetConnectAttrW(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,
+                             SQLINTEGER* stringLength)
+{
+    return VqOdbcDispatcher::Instance().GetConnectAttr(connection, attribute, value, bufferLength, stringLength);
 }
 
 SQLRETURN SQLEndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT completionType)

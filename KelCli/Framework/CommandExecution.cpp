@@ -13,6 +13,8 @@
 #include "KelCli/Output/IOutput.h"
 #include "KelCli/Output/OutputBase.h"
 #include "KelCli/Progress/ProgressSequence.h"
+#include "RdbmsLib/ExceptionBase.h"
+#include "RdbmsLib/IConnection.h"
 
 namespace Orvalin::KelCli {
 
@@ -65,6 +67,27 @@ IMetadataRepository& CommandExecution::Connect(const LoginArguments& login)
 void CommandExecution::Disconnect()
 {
     m_repository.reset();
+}
+
+void CommandExecution::ReconnectIfLost(const std::exception& lineFailure)
+{
+    if (!m_repository || !(Rdbms::IsConnectionLostFailure(lineFailure) || m_repository->GetConnection()->IsDead())) {
+        return;
+    }
+    const LoginArguments login = m_login;
+    const std::wstring description = login.Describe();
+    KEL_LOG(warning) << "The connection to the metadata repository " << ToLogText(description)
+                     << " was lost; connecting again";
+    // Nothing can use the lost connection any more; it goes before the new one is made.
+    m_repository.reset();
+    try {
+        Connect(login);
+    } catch (const std::exception& error) {
+        KEL_LOG(error) << "Connecting again to " << ToLogText(description) << " failed: " << error.what();
+        throw std::runtime_error("The connection to the metadata repository " + Utf16ToUtf8Lossy(description) +
+                                 " was lost, and connecting again failed: " + error.what());
+    }
+    KEL_LOG(warning) << "Connected again to the metadata repository " << ToLogText(description);
 }
 
 void CommandExecution::Run(const std::vector<std::wstring>& commandLine)
@@ -150,6 +173,7 @@ void CommandExecution::RunInteractiveLoop(ICommand& command, bool hidePrompt)
                     "An exception occurred during interactive processing; exit-on-error is enabled. Exiting the "
                     "application.");
             }
+            ReconnectIfLost(error);
         }
     }
 }
