@@ -18,6 +18,7 @@
 #include "CommonLib/SplitCommandLine.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
+#include "KelCli/Commands/Batch/BatchFileLines.h"
 #include "KelCli/Framework/FilePaths.h"
 #include "KelCli/Framework/ScopeObjects.h"
 #include "KelCli/Log/Logging.h"
@@ -156,6 +157,11 @@ RunResult BatchGenerateFileCommand::Run(bool exitOnError)
 
 json::value LoadJsonFile(const std::wstring& path)
 {
+    return json::value::parse(utility::conversions::to_string_t(ReadJsonFileText(path)));
+}
+
+std::string ReadJsonFileText(const std::wstring& path)
+{
     KEL_LOG(info) << "Attempting to open and load the file [" << ToLogText(path) << "]";
     const fs::path filePath = PathFromText(path);
     std::error_code error;
@@ -190,7 +196,7 @@ json::value LoadJsonFile(const std::wstring& path)
     if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         content.erase(0, 3);
     }
-    return json::value::parse(utility::conversions::to_string_t(content));
+    return content;
 }
 
 void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, Command& command)
@@ -198,9 +204,11 @@ void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, C
     const RunningBatchFile running(fileName);
     context.ApplySettings({OutputModeValue::Human, DefaultLogLevel, false}, SettingsUse::StandingDefaults);
 
-    const json::value root = LoadJsonFile(fileName);
+    BatchFileLines file(ReadJsonFileText(fileName));
+    const json::value& root = file.Document();
     const json::value& repository = root.at(U("Metadata Repository"));
-    const json::array commands = root.at(U("Commands")).as_array();
+    // Asked now, so that a file without its lines fails before it connects.
+    root.at(U("Commands")).as_array();
 
     LoginArguments login;
     const auto memberText = [&repository](OptionId id) {
@@ -245,11 +253,11 @@ void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, C
 
     context.Connect(login);
 
-    for (const json::value& element : commands) {
+    while (const std::optional<utility::string_t> line = file.Next()) {
         if (context.CancelFlag().load()) {
             throw std::runtime_error(OperationCancelledText);
         }
-        const utility::string_t& text = element.as_string();
+        const utility::string_t& text = *line;
         if (text.empty()) {
             continue;
         }

@@ -37,6 +37,8 @@ void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, C
 void WriteExampleBatchFile(const std::wstring& fileName);
 // Reads and parses a UTF-8 JSON file (a leading byte-order mark is allowed).
 web::json::value LoadJsonFile(const std::wstring& path);
+// The text of such a file, checked to be UTF-8, without its byte-order mark.
+std::string ReadJsonFileText(const std::wstring& path);
 // Writes the document compactly as UTF-8 with one line end, over a regular
 // file of that name; "A non-file object already exists in the file system
 // named ..." when something else has it.

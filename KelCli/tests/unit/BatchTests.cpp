@@ -4,6 +4,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Commands/Batch/BatchCommands.h"
+#include "KelCli/Commands/Batch/BatchFileLines.h"
 #include "KelCli/tests/unit/FrameworkTestSupport.h"
 
 using namespace Orvalin::KelCli;
@@ -73,6 +74,89 @@ TEST(BatchJsonFile, FileErrorsNameTheQuotedPath)
                 EXPECT_EQ(error.what(), c.text);
             }
         }
+    }
+}
+
+namespace {
+
+// What a reading of the lines gave: the lines, then the error that ended it
+// (the one of reading the file, or of a line), if any.
+struct BatchReadLines {
+    std::vector<std::string> lines;
+    std::string error;
+    bool operator==(const BatchReadLines&) const = default;
+};
+
+void PrintTo(const BatchReadLines& read, std::ostream* out)
+{
+    for (const std::string& line : read.lines) {
+        *out << "[" << line << "] ";
+    }
+    *out << "error: " << read.error;
+}
+
+// The lines as the whole document gives them.
+BatchReadLines LinesFromDocument(const std::string& text)
+{
+    BatchReadLines read;
+    try {
+        const web::json::value document = web::json::value::parse(text);
+        for (const web::json::value& line : document.at(U("Commands")).as_array()) {
+            read.lines.push_back(line.as_string());
+        }
+    } catch (const std::exception& error) {
+        read.error = error.what();
+    }
+    return read;
+}
+
+BatchReadLines LinesFromText(const std::string& text)
+{
+    BatchReadLines read;
+    try {
+        BatchFileLines file(text);
+        file.Document().at(U("Commands")).as_array();
+        while (const auto line = file.Next()) {
+            read.lines.push_back(*line);
+        }
+    } catch (const std::exception& error) {
+        read.error = error.what();
+    }
+    return read;
+}
+
+}  // namespace
+
+// Lines read from the text, one at a time, are those of the whole document,
+// and every file the JSON library refuses is refused before the first line,
+// with the library's own words, whatever its shape.
+TEST(BatchFileLines, GiveWhatTheWholeDocumentGives)
+{
+    const std::vector<std::string> files{
+        R"({"Metadata Repository": {"meta-dsn": "D"}, "Commands": ["version", "", "a \"q\" [x] {y}", )"
+        R"("\u00e9\ud83d\ude00 \\ \/ \b\f\n\r\t", "cafÃ©"]})",
+        R"( { "Commands" : [ ] , "Other": [1, {"a": "]"}, "}"] } )",
+        "{\r\n\"Commands\": [\r\n\"one\",\r\n\"two\"\r\n],\r\n\"Metadata Repository\": {}\r\n}\r\n",
+        // Left to the JSON library as a whole.
+        R"({"Commands": ["a", 7, "b"]})",
+        R"({"Commands": ["a"], "Commands": ["b"]})",
+        R"({"\u0043ommands": ["a"]})",
+        R"({"Commands": "a"})",
+        R"({"Other": 1})",
+        R"(["a"])",
+        // Refused.
+        R"({"Commands": ["a", "b"] "x": 1})",
+        R"({"Commands": ["a\x"]})",
+        R"({"Commands": ["a", "b",]})",
+        R"({"Commands": ["a"], "M": [1, 2})",
+        "{\"Commands\": [\"a\"],\n\"M\": {\"a\" 1}}",
+        R"({"Commands": ["a", "\ud800"]})",
+        R"({"Commands": ["a"]} x)",
+        R"({"Commands": ["a)",
+    };
+    for (const std::string& file : files) {
+        const BatchReadLines expected = LinesFromDocument(file);
+        EXPECT_EQ(LinesFromText(file), expected) << file << "\n" << expected.error;
     }
 }
 
