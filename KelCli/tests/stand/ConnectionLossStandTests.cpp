@@ -126,8 +126,9 @@ TEST_F(ConnectionLossStand, BatchConnectsAgainOnceAndRunsTheLinesThatFollow)
         EXPECT_THAT(out, HasSubstr("Finished executing the file \"" + file + "\""));
     }
     const std::string log = ProgramLogs();
-    EXPECT_EQ(CountOf(log, "The connection to the metadata repository KelStandSqlServer (32bit) was lost; connecting "
-                           "again"),
+    EXPECT_EQ(CountOf(log,
+                      "The connection to the metadata repository KelStandSqlServer (32bit) was lost; connecting "
+                      "again"),
               1u);
     EXPECT_EQ(CountOf(log, "Connected again to the metadata repository KelStandSqlServer (32bit)"), 1u);
     EXPECT_EQ(CountOf(log, "Connected again to the metadata repository KelStandSqlServer (64bit)"), 1u);
@@ -146,8 +147,9 @@ TEST_F(ConnectionLossStand, BatchThatCannotConnectAgainEndsWithOneError)
 
     const std::string& out = session.Seen();
     EXPECT_LE(CountOf(out, LineFailedText), 2u) << out;
-    EXPECT_EQ(CountOf(out, "The connection to the metadata repository KelStandSqlServer (64bit) was lost, and "
-                           "connecting again failed: "),
+    EXPECT_EQ(CountOf(out,
+                      "The connection to the metadata repository KelStandSqlServer (64bit) was lost, and "
+                      "connecting again failed: "),
               1u)
         << out;
     EXPECT_THAT(out, Not(HasSubstr("Finished executing the file")));
