@@ -2,12 +2,12 @@
 #include "CommonLib/CaseCompare.h"
 
 #include <cwctype>
-#include <fstream>
 #include <iterator>
 #include <locale>
 #include <sstream>
 #include <stdexcept>
 
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextFile.h"
 #include "CommonLib/TextHelpers.h"
@@ -140,12 +140,10 @@ void WriteIniFile(const IniFile& file, const std::wstring& path, const IniValueW
         for (const auto& [key, value] : section.pairs)
             text += Utf16ToUtf8(key) + "=" + convert(key, value) + "\r\n";
     }
-    std::ofstream out(narrowPath, std::ios::binary | std::ios::trunc);
-    if (!out)
+    const FileWriteResult written = WriteFileAtomically(narrowPath, text);
+    if (!written.Opened)
         throw std::runtime_error("Unable to open the file " + narrowPath + " for writing");
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out)
+    if (!written)
         throw std::runtime_error("Unable to write the file " + narrowPath);
 }
 

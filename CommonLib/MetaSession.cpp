@@ -14,7 +14,19 @@ std::atomic<int> g_repositoryRdbmsType{0};
 // session start and read from any thread afterwards.
 std::mutex g_mutex;
 std::vector<CString> g_objectTypeNames;
+std::vector<CString> g_customObjectTypeNames;
 std::wstring g_forbiddenCharacters;
+// The login and naming; the RDBMS type lives in g_repositoryRdbmsType.
+MetaSessionValues g_values;
+
+constexpr const wchar_t* kUnusedCustomName = L"Unused";
+
+template <typename Value>
+Value SessionValue(Value MetaSessionValues::*field)
+{
+    std::lock_guard lock(g_mutex);
+    return g_values.*field;
+}
 
 constexpr struct {
     wchar_t first;
@@ -32,12 +44,78 @@ void InitialiseMetaSessionGlobals(int repositoryRdbmsType)
     FillForbiddenObjectNameCharacters();
 }
 
+void InitialiseMetaSessionValues(const MetaSessionValues& values)
+{
+    {
+        std::lock_guard lock(g_mutex);
+        g_values = values;
+        g_values.rdbmsType = 0;
+    }
+    InitialiseMetaSessionGlobals(values.rdbmsType);
+}
+
 void ResetMetaSessionGlobals()
 {
     g_repositoryRdbmsType = 0;
     std::lock_guard lock(g_mutex);
     g_objectTypeNames.clear();
+    g_customObjectTypeNames.clear();
     g_forbiddenCharacters.clear();
+    g_values = {};
+}
+
+MetaSessionSnapshot CaptureMetaSession()
+{
+    return {GetMetaSessionValues()};
+}
+
+void RestoreMetaSession(const MetaSessionSnapshot& snapshot)
+{
+    std::lock_guard lock(g_mutex);
+    g_values = snapshot.values;
+    g_values.rdbmsType = 0;
+    g_repositoryRdbmsType = snapshot.values.rdbmsType;
+}
+
+MetaSessionValues GetMetaSessionValues()
+{
+    std::lock_guard lock(g_mutex);
+    MetaSessionValues values = g_values;
+    values.rdbmsType = g_repositoryRdbmsType.load();
+    return values;
+}
+
+CString MetaDsn()
+{
+    return SessionValue(&MetaSessionValues::dsn);
+}
+CString MetaUserName()
+{
+    return SessionValue(&MetaSessionValues::userName);
+}
+CString MetaPassword()
+{
+    return SessionValue(&MetaSessionValues::password);
+}
+CString MetaDatabase()
+{
+    return SessionValue(&MetaSessionValues::database);
+}
+CString MetaSchemaPrefix()
+{
+    return SessionValue(&MetaSessionValues::schemaPrefix);
+}
+CString MetaVqUser()
+{
+    return SessionValue(&MetaSessionValues::vqUser);
+}
+int MetaArchitecture()
+{
+    return SessionValue(&MetaSessionValues::architecture);
+}
+CString MetaStatementTerminator()
+{
+    return GetMetaRepositoryRdbmsType() == 5 ? CString() : CString(L";");
 }
 
 int GetMetaRepositoryRdbmsType()
@@ -66,6 +144,20 @@ void FillObjectTypeNameList()
         names[key] = CString(*DefaultObjectTypeDisplayName(key));
     std::lock_guard lock(g_mutex);
     g_objectTypeNames = std::move(names);
+    g_customObjectTypeNames.assign(34, kUnusedCustomName);
+}
+
+std::vector<CString> GetCustomObjectTypeNameList()
+{
+    std::lock_guard lock(g_mutex);
+    return g_customObjectTypeNames;
+}
+
+void SetCustomObjectTypeName(int key, const CString& name)
+{
+    std::lock_guard lock(g_mutex);
+    if (key >= 1 && static_cast<std::size_t>(key) < g_customObjectTypeNames.size())
+        g_customObjectTypeNames[static_cast<std::size_t>(key)] = name;
 }
 
 std::wstring GetForbiddenObjectNameCharacters()

@@ -156,6 +156,12 @@ CString ObjectTypeName(int key)
     const std::vector<CString> names = GetObjectTypeNameList();
     if (static_cast<std::size_t>(key) >= names.size())
         throw std::invalid_argument("Invalid argument");
+    const std::vector<CString> custom = GetCustomObjectTypeNameList();
+    if (static_cast<std::size_t>(key) < custom.size()) {
+        const CString& name = custom[static_cast<std::size_t>(key)];
+        if (!name.empty() && name != L"Unused")
+            return name;
+    }
     return names[static_cast<std::size_t>(key)];
 }
 
@@ -249,6 +255,16 @@ std::wstring MetaColumnPrefix(int key)
     if (key == 24)
         return L"oda";
     return initials + L"c";
+}
+
+bool ObjectTypeHasJoinFlag(int key)
+{
+    return HasJoinFlagColumn(key);
+}
+
+bool ObjectTypeTakesSourceMappings(int rdbmsType, int key)
+{
+    return IsKeyedTableObjectType(rdbmsType, key);
 }
 
 // Predicates -----------------------------------------------------------------

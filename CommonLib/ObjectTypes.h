@@ -18,8 +18,9 @@ inline constexpr int SourceMappingObjectTypeKey = 69;
 
 int ParseObjectTypeShortName(std::wstring_view text);  // std::out_of_range "Invalid ObjectType"
 int ParseObjectTypeShortName(std::string_view utf8);
-// Keys 1..33: the filled name list's entry (std::invalid_argument before the
-// list is filled); other keys: the key in decimal.
+// Keys 1..33: the custom name list's entry when it is neither empty nor
+// "Unused", else the filled name list's entry (std::invalid_argument before
+// the list is filled); other keys: the key in decimal.
 CString ObjectTypeName(int key);
 // Empty for -1 and 0; std::out_of_range "Invalid object type" outside 1..33.
 std::wstring ObjectTypeDisplayName(int key);
@@ -50,6 +51,13 @@ std::wstring MetaTableName(int key);
 std::wstring MetaTableColumnPrefix(int key);
 std::wstring MetaColumnTableName(int key);
 std::wstring MetaColumnPrefix(int key);
+
+// Whether the object type's column table is filtered on its join-flag column
+// (5, 6, 7, 9, 18, 20, 21, 26 and 27): the rule of HasJoinFlagColumn.
+bool ObjectTypeHasJoinFlag(int key);
+// Whether objects of the type take source mappings (5, 6, 7, 9 and 26 to 32),
+// never on database types 9 and 12: the rule of IsKeyedTableObjectType.
+bool ObjectTypeTakesSourceMappings(int rdbmsType, int key);
 
 // Predicates -----------------------------------------------------------------
 

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <locale>
 #include <sstream>
-#include <thread>
 
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
 
@@ -250,38 +250,15 @@ int32_t SaveValues(const fs::path& dir, const std::vector<StoredValue>& values, 
     text << kFileHeader << '\n';
     for (const auto& value : values)
         text << value.type << " n" << ToHex(Utf16ToUtf8(value.name)) << " d" << ToHex(value.bytes) << '\n';
-    const std::string data = text.str();
-
-    std::ostringstream tmpName;
-    tmpName << ".values." << ::getpid() << '.' << std::hash<std::thread::id>{}(std::this_thread::get_id()) << ".tmp";
-    const fs::path tmp = dir / tmpName.str();
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, FileMode(ownerOnly));
-    if (fd < 0) {
-        lastError = errno;
-        return ResultFromErrno(errno);
-    }
-    std::size_t written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            lastError = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return lastError ? ResultFromErrno(lastError) : ERROR_WRITE_FAULT;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        lastError = errno;
-        ::unlink(tmp.c_str());
-        return ERROR_WRITE_FAULT;
-    }
-    if (::rename(tmp.c_str(), (dir / kValuesFile).c_str()) != 0) {
-        lastError = errno;
-        ::unlink(tmp.c_str());
-        return ResultFromErrno(lastError);
+    // The bits follow the key, never the file replaced.
+    FileWriteOptions options;
+    options.NewFileMode = FileMode(ownerOnly);
+    options.KeepPermissions = false;
+    const FileWriteResult written = WriteFileAtomically(dir / kValuesFile, text.str(), options);
+    if (!written) {
+        lastError = written.Error;
+        const int32_t result = ResultFromErrno(written.Error);
+        return written.Opened && result == ERROR_GEN_FAILURE ? ERROR_WRITE_FAULT : result;
     }
     return ERROR_SUCCESS;
 }

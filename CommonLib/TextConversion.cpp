@@ -180,6 +180,20 @@ std::size_t Utf16Length(std::wstring_view text)
     return n;
 }
 
+std::wstring_view Utf16Prefix(std::wstring_view text, std::size_t units)
+{
+    std::size_t used = 0;
+    std::size_t count = 0;
+    for (wchar_t wc : text) {
+        const std::size_t width = static_cast<char32_t>(wc) >= 0x10000 ? 2 : 1;
+        if (used + width > units)
+            break;
+        used += width;
+        ++count;
+    }
+    return text.substr(0, count);
+}
+
 int CompareUtf16(std::wstring_view a, std::wstring_view b)
 {
     const std::u16string ua = ToUtf16Units(a), ub = ToUtf16Units(b);

@@ -40,6 +40,10 @@ inline std::wstring FromUtf16Units(std::u16string_view units)
 // Length of a wide text counted in UTF-16 code units: the unit every
 // character limit and width of the system is measured in.
 std::size_t Utf16Length(std::wstring_view text);
+// The longest beginning of a text that takes at most `units` UTF-16 code
+// units, a character outside the Basic Multilingual Plane never cut in two:
+// what a fixed-width text column or argument keeps of a longer text.
+std::wstring_view Utf16Prefix(std::wstring_view text, std::size_t units);
 // Orders two wide texts as their UTF-16 code-unit sequences would sort.
 int CompareUtf16(std::wstring_view a, std::wstring_view b);
 

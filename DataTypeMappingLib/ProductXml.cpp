@@ -10,9 +10,12 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <system_error>
 
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 
 namespace Orvalin {
@@ -317,14 +320,29 @@ void ProductXmlDocument::SaveIndented(const std::wstring& path) const
 {
     const IndentedXmlCopy copy = IndentedCopy();
     const std::string narrowPath = Utf16ToUtf8(path);
-    XmlErrorCapture errors;
-    const int written =
-        copy.document ? xsltSaveResultToFilename(narrowPath.c_str(), copy.document.get(), copy.stylesheet.get(), 0)
-                      : xmlSaveFormatFileEnc(narrowPath.c_str(), m_document, "UTF-8", 1);
-    if (written < 0) {
-        const std::string& cause = errors.LastMessage();
-        throw XmlDomError(XmlErrorFailed, "Unable to save the XML file \"" + narrowPath + "\"" +
-                                              (cause.empty() ? std::string() : ": " + cause));
+    std::string text;
+    {
+        XmlErrorCapture errors;
+        xmlChar* bytes = nullptr;
+        int length = 0;
+        const bool made = copy.document
+                              ? xsltSaveResultToString(&bytes, &length, copy.document.get(), copy.stylesheet.get()) == 0
+                              : (xmlDocDumpFormatMemoryEnc(m_document, &bytes, &length, "UTF-8", 1), length >= 0);
+        const bool got = bytes != nullptr;
+        if (got) {
+            text.assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(std::max(length, 0)));
+            xmlFree(bytes);
+        }
+        if (!made || !got) {
+            const std::string& cause = errors.LastMessage();
+            throw XmlDomError(XmlErrorFailed, "Unable to save the XML file \"" + narrowPath + "\"" +
+                                                  (cause.empty() ? std::string() : ": " + cause));
+        }
+    }
+    const FileWriteResult written = WriteFileAtomically(narrowPath, text);
+    if (!written) {
+        throw XmlDomError(XmlErrorFailed, "Unable to save the XML file \"" + narrowPath +
+                                              "\": " + std::generic_category().message(written.Error));
     }
 }
 

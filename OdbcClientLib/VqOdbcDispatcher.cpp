@@ -409,7 +409,7 @@ SQLRETURN VqOdbcDispatcher::GetConnectAttr(SQLHDBC connection, SQLINTEGER attrib
     return Worker([&] {
         auto [backEnd, handle] = FindConnection(Number(connection));
         if (backEnd == nullptr)
-            throw std::logic_error("Cannot read an attribute of a disconnected connection handle");
+            throw std::logic_error("Cannot get an attribute of a disconnected connection handle");
         return backEnd->GetConnectAttrW(handle, attribute, value, bufferLength, stringLength);
     });
 }

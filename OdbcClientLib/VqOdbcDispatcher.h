@@ -148,6 +148,7 @@ public:
     // Only on a connected connection: there is no real handle to set or end
     // anything on before the connect.
     SQLRETURN SetConnectAttr(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength);
+    // Only on a connected connection, as SetConnectAttr.
     SQLRETURN GetConnectAttr(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,
                              SQLINTEGER* stringLength);
     SQLRETURN EndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT completionType);

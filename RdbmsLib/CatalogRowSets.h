@@ -1,8 +1,7 @@
 #pragma once
-// Row sets over the catalogue results. They are the data-access library's
-// row sets, so only code that links DaoLib includes this header.
-#include "DaoLib/Common/RowSet.h"
+// Row sets over the catalogue results.
 #include "RdbmsLib/CatalogRows.h"
+#include "RdbmsLib/RowSet.h"
 
 #include <memory>
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/PasswordScrambler.h"
 #include "CommonLib/Registry.h"
 #include "CommonLib/SplitCommandLine.h"
@@ -170,23 +171,10 @@ uint32_t WriteRunRecord(const std::string& path, const RunRecord& record)
     fs::create_directories(fs::path(path).parent_path(), error);
     if (error)
         return ServiceErrorFromErrno(error.value());
-    const std::string temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << record.pid << ' ' << record.startTime << ' ' << (record.stopping ? 1 : 0) << '\n';
-        out.close();
-        if (!out) {
-            const int saved = errno;
-            ::unlink(temporary.c_str());
-            return saved != 0 ? ServiceErrorFromErrno(saved) : ERROR_WRITE_FAULT;
-        }
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(temporary.c_str());
-        return ServiceErrorFromErrno(saved);
-    }
-    return ERROR_SUCCESS;
+    const std::string text = std::to_string(record.pid) + ' ' + std::to_string(record.startTime) + ' ' +
+                             (record.stopping ? '1' : '0') + '\n';
+    const FileWriteResult written = WriteFileAtomically(path, text);
+    return written ? ERROR_SUCCESS : ServiceErrorFromErrno(written.Error);
 }
 
 // The state of the program a record names; a program that has ended, or a

@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -146,22 +147,40 @@ void Prepare(SpawnSettings& settings, int input, int output, int error)
 }
 
 // The first line of the child's output: up to CR LF, or all it wrote before
-// closing its output.
-std::string ReadFirstLine(int fd)
+// closing its output; or the note that it did not come in time.
+struct FirstLine {
+    std::string text;
+    bool timedOut = false;
+};
+
+FirstLine ReadFirstLine(int fd, int timeoutMs)
 {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string buffer;
     char chunk[kChunk];
     for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return FirstLine{{}, true};
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, static_cast<int>(left.count()) + 1);
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled < 0)
+            ThrowFailure("WaitForSingleObject", errno);
+        if (polled == 0)
+            continue;
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return buffer;
+            return FirstLine{buffer, false};
         buffer.append(chunk, static_cast<std::size_t>(n));
         if (buffer.size() >= 2) {
             const std::size_t end = buffer.find("\r\n");
             if (end != std::string::npos)
-                return buffer.substr(0, end);
+                return FirstLine{buffer.substr(0, end), false};
         }
     }
 }
@@ -287,6 +306,12 @@ void ServiceChildProcess::StartPump(OutputCallback callback)
     m_pump = std::thread(PumpChildOutput, m_errorFd, std::move(callback));
 }
 
+void ServiceChildProcess::Terminate()
+{
+    if (::pidfd_send_signal(m_processFd, SIGKILL, nullptr, 0) != 0)
+        LogProcessEvent(ProcessLogLevel::Error, FormatWin32Failure("TerminateProcess"));
+}
+
 bool ServiceChildProcess::HasExited() const
 {
     pollfd fd{m_processFd, POLLIN, 0};
@@ -310,8 +335,7 @@ ServiceChildProcess::~ServiceChildProcess()
     if (rc <= 0) {
         LogProcessEvent(ProcessLogLevel::Warning,
                         "Child process [" + std::to_string(m_processId) + "] didn't exit quickly - terminating it");
-        if (::pidfd_send_signal(m_processFd, SIGKILL, nullptr, 0) != 0)
-            LogProcessEvent(ProcessLogLevel::Error, FormatWin32Failure("TerminateProcess"));
+        Terminate();
     }
     WaitForProcessEnd(m_processId);
     ::close(m_processFd);
@@ -343,7 +367,7 @@ ServiceProcessHandle& ServiceProcessHandle::operator=(ServiceProcessHandle&& oth
 // ---------------------------------------------------------------- Start
 
 ServiceProcessHandle StartServiceProcess(const std::wstring& commandLine, const EnvironmentMap& extraVariables,
-                                         int exitTimeoutMs, OutputCallback callback)
+                                         int exitTimeoutMs, OutputCallback callback, int firstLineTimeoutMs)
 {
     LogProcessEvent(ProcessLogLevel::Debug, "StartServiceProcess: '" + Utf16ToUtf8Lossy(commandLine) + "'");
     Pipe output = MakePipe();
@@ -392,7 +416,14 @@ ServiceProcessHandle StartServiceProcess(const std::wstring& commandLine, const 
     auto child = std::make_unique<ServiceChildProcess>(pid, processFd, input.write.Release(), exitTimeoutMs,
                                                        error.read.Release());
     child->StartPump(std::move(callback));
-    const std::string line = ReadFirstLine(output.read.Get());
+    const FirstLine first = ReadFirstLine(output.read.Get(), firstLineTimeoutMs);
+    if (first.timedOut) {
+        const std::string failure = "The service did not answer within " + std::to_string(firstLineTimeoutMs) + " ms";
+        LogProcessEvent(ProcessLogLevel::Error, "StartServiceProcess: [" + std::to_string(pid) + "] " + failure);
+        child->Terminate();
+        throw std::runtime_error(failure);
+    }
+    const std::string& line = first.text;
     LogProcessEvent(ProcessLogLevel::Debug,
                     "StartServiceProcess: [" + std::to_string(pid) + "] child output: '" + LoggableReply(line) + "'");
     output.read.Reset();

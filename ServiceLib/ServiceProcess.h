@@ -71,6 +71,8 @@ public:
     // Whether the child has ended, without waiting. "WaitForSingleObject
     // failed with error ..." when that cannot be known.
     bool HasExited() const;
+    // Kills the child at once; the destructor then only reaps it.
+    void Terminate();
 
 private:
     int m_processFd;
@@ -99,17 +101,23 @@ private:
     std::unique_ptr<ServiceChildProcess> m_child;
 };
 
+// How long a started service has to write its first line.
+inline constexpr int ServiceFirstLineTimeoutMs = 10000;
+
 // Starts the program the command line names (looked up beside this program
 // first, then on PATH) with its words as arguments, this program's
 // environment with the extra variables, and its three standard streams on
 // pipes; pumps its standard error to the callback; reads its first line of
 // output (up to CR LF, or all it wrote before closing its output) and parses
-// it as the reply. Fails with "Child exited without output", the reply's
-// message when it says it failed, the JSON library's error for a line that is
-// no reply, or the failing system call as FormatWin32Failure gives it; the
-// child of a failed start is ended.
+// it as the reply. Fails with "Child exited without output", "The service did
+// not answer within <n> ms" when the line has not come after the first-line
+// time-out (a service that hangs would otherwise hold the command beyond any
+// cancelling), the reply's message when it says it failed, the JSON library's
+// error for a line that is no reply, or the failing system call as
+// FormatWin32Failure gives it; the child of a failed start is ended.
 ServiceProcessHandle StartServiceProcess(const std::wstring& commandLine, const EnvironmentMap& extraVariables,
-                                         int exitTimeoutMs, OutputCallback callback);
+                                         int exitTimeoutMs, OutputCallback callback,
+                                         int firstLineTimeoutMs = ServiceFirstLineTimeoutMs);
 
 // A connection to one named service of the service operator, which it starts
 // when no child of its own runs. Destroying it ends the child.

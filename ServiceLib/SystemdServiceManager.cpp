@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/FileAccess.h"
 #include "ServiceLib/ServiceErrors.h"
 
 namespace Orvalin::Scm {
@@ -269,34 +270,13 @@ uint32_t SystemdServiceManager::WriteUnitFile(const std::string& unitName, const
     if (made)
         return ServiceErrorFromErrno(made.value());
     const std::string path = (std::filesystem::path(m_unitFolder) / unitName).string();
-    const std::string temporary = (std::filesystem::path(m_unitFolder) / ("." + unitName + ".new")).string();
     const std::string text = FormatUnitFile(unit, m_systemUnits);
-    // Written beside the unit and renamed over it, so that systemd never
-    // reads half a file; never through a link someone left at that name.
-    ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return ServiceErrorFromErrno(errno);
-    ::fchmod(fd, 0644);
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t step = ::write(fd, text.data() + written, text.size() - written);
-        if (step < 0 && errno == EINTR)
-            continue;
-        if (step <= 0) {
-            const int saved = step < 0 ? errno : EIO;
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return ServiceErrorFromErrno(saved);
-        }
-        written += static_cast<size_t>(step);
-    }
-    if (::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(temporary.c_str());
-        return ServiceErrorFromErrno(saved);
-    }
-    return ERROR_SUCCESS;
+    // Written whole, so that systemd never reads half a file; never through
+    // a link someone left at that name.
+    FileWriteOptions options;
+    options.ExactMode = 0644;
+    const FileWriteResult written = WriteFileAtomically(path, text, options);
+    return written ? ERROR_SUCCESS : ServiceErrorFromErrno(written.Error);
 }
 
 uint32_t SystemdServiceManager::UnitState(const std::string& unitName, uint32_t& state)

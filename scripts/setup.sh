@@ -8,6 +8,7 @@ packages=(
   libboost-program-options-dev libboost-log-dev libboost-filesystem-dev
   libboost-date-time-dev libboost-system-dev libboost-thread-dev libboost-regex-dev
   libcpprest-dev libcrypto++-dev
+  libssl-dev curl
   unixodbc unixodbc-dev odbcinst
   libxml2-dev libxslt1-dev
   libgtest-dev libgmock-dev libbenchmark-dev

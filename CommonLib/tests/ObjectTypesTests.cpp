@@ -62,9 +62,21 @@ TEST_F(ObjectTypes, NameListAndDisplayNames)
     EXPECT_EQ(names[1], L"Procedure");
     EXPECT_EQ(names[32], L"CUSTOM 2");
     EXPECT_EQ(names[33], L"");
+    EXPECT_EQ(names[14], L"Group");
     EXPECT_EQ(ObjectTypeName(31), L"CUSTOM 1");
     EXPECT_EQ(ObjectTypeName(2), L"KPI Fact Table");
     EXPECT_EQ(ObjectTypeName(33), L"");
+    // A custom name wins unless it is empty or "Unused".
+    EXPECT_EQ(GetCustomObjectTypeNameList(), std::vector<CString>(34, L"Unused"));
+    SetCustomObjectTypeName(31, L"Party");
+    EXPECT_EQ(ObjectTypeName(31), L"Party");
+    SetCustomObjectTypeName(31, L"");
+    EXPECT_EQ(ObjectTypeName(31), L"CUSTOM 1");
+    SetCustomObjectTypeName(34, L"Beyond");
+    EXPECT_EQ(GetCustomObjectTypeNameList().size(), 34u);
+    SetCustomObjectTypeName(31, L"Party");
+    InitialiseMetaSessionGlobals(2);
+    EXPECT_EQ(ObjectTypeName(31), L"CUSTOM 1") << "a session start forgets the custom names";
 
     EXPECT_EQ(ObjectTypeDisplayName(0), L"");
     EXPECT_EQ(ObjectTypeDisplayName(-1), L"");
@@ -73,6 +85,36 @@ TEST_F(ObjectTypes, NameListAndDisplayNames)
     EXPECT_THROW(ObjectTypeDisplayName(-2), std::out_of_range);
     EXPECT_EQ(ObjectTypeFromDisplayName(L"olap cube"), 23);
     EXPECT_FALSE(ObjectTypeFromDisplayName(L"OlapCube"));
+}
+
+// The login and naming of the session; the terminator follows the RDBMS,
+// and a snapshot puts back what a later session start replaced.
+TEST_F(ObjectTypes, SessionValuesAndTheirSnapshot)
+{
+    const MetaSessionValues oracle{5, L"Meta", L"scott", L"pw", L"", L"scott.", L"scott", 1};
+    InitialiseMetaSessionValues(oracle);
+    EXPECT_EQ(GetMetaSessionValues(), oracle);
+    EXPECT_EQ(GetMetaRepositoryRdbmsType(), 5);
+    EXPECT_EQ(MetaStatementTerminator(), L"");
+    EXPECT_EQ(MetaSchemaPrefix(), L"scott.");
+    EXPECT_EQ(GetObjectTypeNameList().size(), 34u);
+
+    const MetaSessionSnapshot before = CaptureMetaSession();
+    const MetaSessionValues teradata{4, L"Td", L"dbc", L"pw2", L"DW", L"DW.", L"dbc", 0};
+    InitialiseMetaSessionValues(teradata);
+    EXPECT_EQ(MetaDsn(), L"Td");
+    EXPECT_EQ(MetaUserName(), L"dbc");
+    EXPECT_EQ(MetaPassword(), L"pw2");
+    EXPECT_EQ(MetaDatabase(), L"DW");
+    EXPECT_EQ(MetaVqUser(), L"dbc");
+    EXPECT_EQ(MetaArchitecture(), 0);
+    EXPECT_EQ(MetaStatementTerminator(), L";");
+    RestoreMetaSession(before);
+    EXPECT_EQ(GetMetaSessionValues(), oracle);
+    EXPECT_EQ(MetaStatementTerminator(), L"");
+
+    ResetMetaSessionGlobals();
+    EXPECT_EQ(GetMetaSessionValues(), MetaSessionValues{});
 }
 
 TEST_F(ObjectTypes, RegisteredNamingDefaultsAnswerDisplayNames)
@@ -174,6 +216,7 @@ TEST_F(ObjectTypes, KeyPredicates)
         {"table metadata", HasObjectTableMetadata, join({{2, 12, 13, 18}, range(5, 9), range(20, 22), range(26, 32)})},
         {"created in target", IsCreatedInTargetObjectType, join({{1, 2, 12, 18, 20, 22}, range(5, 10), range(26, 32)})},
         {"join flag", HasJoinFlagColumn, {5, 6, 7, 9, 18, 20, 21, 26, 27}},
+        {"join flag of the lineage queries", ObjectTypeHasJoinFlag, {5, 6, 7, 9, 18, 20, 21, 26, 27}},
         {"fact/dim/model", IsFactDimensionOrModelObjectType, join({{5, 6}, range(27, 32)})},
     };
     for (const auto& row : rows)
@@ -209,6 +252,13 @@ TEST_F(ObjectTypes, PredicatesByDatabaseType)
     EXPECT_FALSE(IsKeyedTableObjectType(9, 5));
     EXPECT_FALSE(IsKeyedTableObjectType(12, 5));
     EXPECT_FALSE(IsKeyedTableObjectType(2, 8));
+    for (int rdbms : {2, 3, 4, 5, 9, 12}) {
+        for (int key = -1; key <= 70; ++key) {
+            const bool takes =
+                rdbms != 9 && rdbms != 12 && ((key >= 5 && key <= 7) || key == 9 || (key >= 26 && key <= 32));
+            EXPECT_EQ(ObjectTypeTakesSourceMappings(rdbms, key), takes) << rdbms << " " << key;
+        }
+    }
 
     for (int key = -1; key <= 70; ++key) {
         EXPECT_FALSE(SupportsUpdateRoutine(12, key));

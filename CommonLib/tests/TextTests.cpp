@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CommonLib/CaseCompare.h"
@@ -44,6 +45,22 @@ TEST(TextConversion, RoundTripsThroughUtf8AndUtf16Units)
         EXPECT_EQ(FromUtf16Units(units), row.wide);
     }
     EXPECT_EQ(ToUtf16Units(L"\U0001F600"), std::u16string(u"\xD83D\xDE00"));
+}
+
+TEST(TextConversion, Utf16PrefixKeepsWholeCharacters)
+{
+    const std::tuple<std::wstring, std::size_t, std::wstring> rows[] = {
+        {L"abc", 2, L"ab"},
+        {L"abc", 3, L"abc"},
+        {L"abc", 9, L"abc"},
+        {L"", 4, L""},
+        {L"a\U0001F600b", 2, L"a"},  // the pair does not fit: nothing of it
+        {L"a\U0001F600b", 3, L"a\U0001F600"},
+        {L"\u00E9\u00E9", 1, L"\u00E9"},
+        {L"x", 0, L""},
+    };
+    for (const auto& [text, units, kept] : rows)
+        EXPECT_EQ(Utf16Prefix(text, units), kept) << units;
 }
 
 TEST(TextConversion, InvalidInputFailsWithBadConversion)

@@ -17,6 +17,7 @@
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Factory/KelCliDaoFactory.h"
+#include "DaoLib/Repository/CreationMarker.h"
 #include "DaoLib/Repository/RepositoryLog.h"
 
 namespace Orvalin::KelCli {
@@ -68,22 +69,26 @@ std::uint64_t g_metaSessionConnect = 0;
 struct MetaSessionState {
     std::vector<std::pair<std::string, std::string>> environment;
     std::uint64_t connect = 0;
+    MetaSessionSnapshot values;
 };
 
-// Returns what it replaced, for a construction that fails to put back.
+// Sets the session values every metadata access reads and the child-process
+// environment; returns what it replaced, for a construction that fails to put
+// back. The VQ user is the login user.
 MetaSessionState InitialiseMetaSession(const std::wstring& dsn, const std::wstring& userName,
                                        const std::wstring& password, const std::wstring& databaseName,
-                                       const std::wstring& schema, std::int32_t rdbmsType, std::int32_t architecture,
-                                       std::uint64_t connectNumber)
+                                       const std::wstring& schemaPrefix, std::int32_t rdbmsType,
+                                       std::int32_t architecture, std::uint64_t connectNumber)
 {
-    InitialiseMetaSessionGlobals(rdbmsType);
     std::lock_guard lock(g_metaSessionMutex);
-    MetaSessionState previous{std::move(g_metaSessionEnvironment), g_metaSessionConnect};
+    MetaSessionState previous{std::move(g_metaSessionEnvironment), g_metaSessionConnect, CaptureMetaSession()};
+    InitialiseMetaSessionValues(
+        {rdbmsType, dsn, userName, password, databaseName, schemaPrefix, userName, architecture});
     g_metaSessionEnvironment = {
         {"KEL_META_USER", Utf16ToUtf8(userName)},
         {"KEL_META_PWD", Utf16ToUtf8(password)},
         {"KEL_META_DSN", Utf16ToUtf8(dsn)},
-        {"KEL_META_SCHEMA", Utf16ToUtf8(schema)},
+        {"KEL_META_SCHEMA", Utf16ToUtf8(schemaPrefix)},
         {"KEL_META_DB", Utf16ToUtf8(databaseName)},
         {"KEL_META_DSN_ARCH", ArchitectureToStringUtf8(static_cast<Architecture>(architecture))},
     };
@@ -92,7 +97,8 @@ MetaSessionState InitialiseMetaSession(const std::wstring& dsn, const std::wstri
 }
 
 // A failed construction leaves the login of the repository still in use (if
-// any) for child programs, as it was before the attempt.
+// any) for child programs and the metadata access layer, as it was before
+// the attempt.
 void RestoreMetaSession(std::uint64_t connectNumber, MetaSessionState previous)
 {
     std::lock_guard lock(g_metaSessionMutex);
@@ -100,6 +106,7 @@ void RestoreMetaSession(std::uint64_t connectNumber, MetaSessionState previous)
         return;
     g_metaSessionEnvironment = std::move(previous.environment);
     g_metaSessionConnect = previous.connect;
+    Orvalin::RestoreMetaSession(previous.values);
 }
 
 void ForgetMetaSession(std::uint64_t connectNumber)
@@ -130,11 +137,12 @@ MetaSessionIdentity::MetaSessionIdentity(const std::wstring& dsn, const std::wst
         InitialiseMetaSession(dsn, userName, password, databaseName, schema, rdbmsType, architecture, m_number);
     m_previousEnvironment = std::move(previous.environment);
     m_previousNumber = previous.connect;
+    m_previousValues = std::move(previous.values);
 }
 
 MetaSessionIdentity::~MetaSessionIdentity()
 {
-    RestoreMetaSession(m_number, {std::move(m_previousEnvironment), m_previousNumber});
+    RestoreMetaSession(m_number, {std::move(m_previousEnvironment), m_previousNumber, std::move(m_previousValues)});
 }
 
 std::vector<std::pair<std::string, std::string>> MetaSessionChildEnvironment()
@@ -219,9 +227,11 @@ MetadataRepository::MetadataRepository(std::shared_ptr<Rdbms::IEnvironment> envi
     : m_settings(settings),
       m_environment(std::move(environment)),
       m_connection(std::move(connection)),
-      m_connectNumber(++g_connectCount)
+      m_connectNumber(++g_connectCount),
+      m_description(FormatMetaRepoName(m_settings.Dsn(), databaseName, m_settings.Architecture())),
+      m_checkedCreationRuns(RepositoryCreationRuns())
 {
-    const std::wstring repoName = FormatMetaRepoName(m_settings.Dsn(), databaseName, m_settings.Architecture());
+    const std::wstring& repoName = m_description;
     Log(RepositoryLogLevel::Info, L"Creating a 2nd connection to " + repoName);
     const auto connectStart = std::chrono::steady_clock::now();
     m_secondConnection = m_environment->Connect(m_settings.Dsn(), m_settings.UserName(), m_settings.Password(),
@@ -236,7 +246,8 @@ MetadataRepository::MetadataRepository(std::shared_ptr<Rdbms::IEnvironment> envi
                                                       m_settings.Architecture(), m_connectNumber);
     try {
         ReadEngineEdition();
-        GetDataAccessLayer();
+        BuildDataAccessLayer();
+        LookForCreationMark();
     } catch (...) {
         RestoreMetaSession(m_connectNumber, std::move(previous));
         throw;
@@ -298,7 +309,7 @@ void MetadataRepository::ReadEngineEdition()
         m_engineEdition = row->EngineEdition.Value();
 }
 
-IDataAccessLayer& MetadataRepository::GetDataAccessLayer()
+void MetadataRepository::BuildDataAccessLayer()
 {
     if (!m_connection)
         throw std::runtime_error("Can't get DAO factory; not connected to a metadata repository.");
@@ -306,7 +317,51 @@ IDataAccessLayer& MetadataRepository::GetDataAccessLayer()
         m_daoFactory = std::make_unique<KelCliDaoFactory>(m_settings, m_connection);
         m_dataAccessLayer = std::make_unique<DataAccessLayer>(m_daoFactory.get());
     }
+}
+
+void MetadataRepository::LookForCreationMark() const
+{
+    try {
+        if (IsCreationUnfinished(*m_daoFactory, m_connection->CreateStatement(), m_settings.TablePrefix())) {
+            m_unfinished = UnfinishedRepositoryMessage(m_description);
+            RepositoryLog(RepositoryLogLevel::Warning, *m_unfinished);
+        } else {
+            m_unfinished.reset();
+        }
+    } catch (const std::exception& e) {
+        RepositoryLog(RepositoryLogLevel::Debug,
+                      std::string("Unable to look for the mark of an unfinished repository: ") + e.what());
+    }
+}
+
+void MetadataRepository::RequireFinished() const
+{
+    const std::uint64_t runs = RepositoryCreationRuns();
+    if (runs != m_checkedCreationRuns) {
+        m_checkedCreationRuns = runs;
+        LookForCreationMark();
+    }
+    if (m_unfinished)
+        throw std::runtime_error(*m_unfinished);
+}
+
+IDataAccessLayer& MetadataRepository::GetDataAccessLayer()
+{
+    BuildDataAccessLayer();
+    RequireFinished();
     return *m_dataAccessLayer;
+}
+
+const std::shared_ptr<Rdbms::IConnection>& MetadataRepository::GetConnection() const
+{
+    RequireFinished();
+    return m_connection;
+}
+
+const std::shared_ptr<Rdbms::IConnection>& MetadataRepository::GetSecondConnection() const
+{
+    RequireFinished();
+    return m_secondConnection;
 }
 
 void MetadataRepository::AddApiAuditLogEntry(const std::wstring& name, const std::wstring& description,

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "CommonLib/MetaSession.h"
 #include "DaoLib/Common/Rdbms.h"
 
 namespace Orvalin::Rdbms {
@@ -69,10 +70,12 @@ public:
     bool IsAzureSqlDatabase() const override;
     bool IsAzureSynapse() const override;
 
+    // These three refuse a repository whose creation did not finish (see
+    // CreationMarker.h) with the error that says so.
     IDataAccessLayer& GetDataAccessLayer() override;
+    const std::shared_ptr<Rdbms::IConnection>& GetConnection() const override;
+    const std::shared_ptr<Rdbms::IConnection>& GetSecondConnection() const override;
     const Rdbms::IMetadataRepository& GetRepositorySettings() const override { return m_settings; }
-    const std::shared_ptr<Rdbms::IConnection>& GetConnection() const override { return m_connection; }
-    const std::shared_ptr<Rdbms::IConnection>& GetSecondConnection() const override { return m_secondConnection; }
     std::pair<std::wstring, std::wstring> GetPrefixAndTerminator() const override;
     void AddApiAuditLogEntry(const std::wstring& name, const std::wstring& description, const std::int64_t& timeStarted,
                              const std::int64_t& timeFinished, std::int32_t resultCode,
@@ -83,6 +86,12 @@ public:
 
 private:
     void ReadEngineEdition();
+    void BuildDataAccessLayer();
+    // Looks for the mark of an unfinished creation; a catalogue that cannot
+    // be read leaves the repository taken as finished.
+    void LookForCreationMark() const;
+    // Looks again when a creation has run in this process since the last look.
+    void RequireFinished() const;
 
     Rdbms::MetadataRepository m_settings;
     std::shared_ptr<Rdbms::IEnvironment> m_environment;
@@ -92,6 +101,9 @@ private:
     std::unique_ptr<KelCliDaoFactory> m_daoFactory;
     std::unique_ptr<DataAccessLayer> m_dataAccessLayer;
     std::uint64_t m_connectNumber;
+    std::wstring m_description;
+    mutable std::optional<std::string> m_unfinished;
+    mutable std::uint64_t m_checkedCreationRuns = 0;
 };
 
 // Connects to the repository at the data source (architecture 0 = 32-bit,
@@ -125,8 +137,10 @@ inline constexpr const char* Db2RepositoryNotice =
 void RequireSchemaPrefixName(const std::wstring& value, const char* what);
 
 // A connection other than the repository's that makes its login the one child
-// programs get (MetaSessionChildEnvironment) while it lives. When it goes, the
-// login it replaced comes back, unless a later connection has taken over.
+// programs get (MetaSessionChildEnvironment) and the metadata access layer
+// connects with (the session values of CommonLib/MetaSession.h) while it
+// lives. When it goes, the login it replaced comes back, unless a later
+// connection has taken over.
 class MetaSessionIdentity {
 public:
     MetaSessionIdentity(const std::wstring& dsn, const std::wstring& userName, const std::wstring& password,
@@ -140,6 +154,7 @@ private:
     std::uint64_t m_number;
     std::vector<std::pair<std::string, std::string>> m_previousEnvironment;
     std::uint64_t m_previousNumber;
+    MetaSessionSnapshot m_previousValues;
 };
 
 }  // namespace Orvalin::KelCli

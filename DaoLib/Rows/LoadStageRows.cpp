@@ -10,5 +10,8 @@ KEL_ROW_BINDINGS(ListLoadTablesWithAConnectionJoinRow, KEL_ROW_LIST_ListLoadTabl
 KEL_ROW_BINDINGS(LoadTabTableRow, KEL_ROW_LIST_LoadTabTableRow)
 KEL_ROW_BINDINGS(StageColTableRow, KEL_ROW_LIST_StageColTableRow)
 KEL_ROW_BINDINGS(StageTabTableRow, KEL_ROW_LIST_StageTabTableRow)
+KEL_ROW_BINDINGS(StageColNameRow, KEL_ROW_LIST_StageColNameRow)
+KEL_ROW_BINDINGS(StageTabKeyRow, KEL_ROW_LIST_StageTabKeyRow)
+KEL_ROW_BINDINGS(StageColSourceTableRow, KEL_ROW_LIST_StageColSourceTableRow)
 
 }  // namespace Orvalin::Dao

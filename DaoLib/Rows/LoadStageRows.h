@@ -249,6 +249,21 @@
     X(Col, st_tablespace2, Text, 64, _) \
     X(Col, st_indexspace, Text, 64, _)
 
+// The stage-column queries: a stage table's columns fed by a named source
+// column with the stage table's object type and name; the keys of all stage
+// tables; the source tables of a stage table's columns that are objects,
+// with each object's type.
+#define KEL_ROW_LIST_StageColNameRow(X) \
+    X(Col, oo_type_key, Int, 0, _) \
+    X(Col, oo_name, Text, 64, _) \
+    X(Col, sc_col_name, Text, 64, _)
+
+#define KEL_ROW_LIST_StageTabKeyRow(X) X(Col, st_obj_key, Int, 0, _)
+
+#define KEL_ROW_LIST_StageColSourceTableRow(X) \
+    X(Col, sc_src_table, Text, 64, _) \
+    X(Col, oo_type_key, Int, 0, _)
+
 namespace Orvalin::Dao {
 
 KEL_ROW(ListLoadTablesLoadingFromDwJoinRow, KEL_ROW_LIST_ListLoadTablesLoadingFromDwJoinRow)
@@ -259,5 +274,8 @@ KEL_ROW(ListLoadTablesWithAConnectionJoinRow, KEL_ROW_LIST_ListLoadTablesWithACo
 KEL_ROW(LoadTabTableRow, KEL_ROW_LIST_LoadTabTableRow)
 KEL_ROW(StageColTableRow, KEL_ROW_LIST_StageColTableRow)
 KEL_ROW(StageTabTableRow, KEL_ROW_LIST_StageTabTableRow)
+KEL_ROW(StageColNameRow, KEL_ROW_LIST_StageColNameRow)
+KEL_ROW(StageTabKeyRow, KEL_ROW_LIST_StageTabKeyRow)
+KEL_ROW(StageColSourceTableRow, KEL_ROW_LIST_StageColSourceTableRow)
 
 }  // namespace Orvalin::Dao

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "KelCli/App/ThreadSafeQueue.h"
+#include "KelCli/Framework/ThreadSafeQueue.h"
 
 namespace Orvalin::KelCli {
 

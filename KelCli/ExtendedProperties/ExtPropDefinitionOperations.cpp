@@ -17,7 +17,7 @@
 #include "DaoLib/ExtendedProperties/ExtPropValueTable.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
-#include "KelCli/Commands/Batch/BatchCommands.h"
+#include "KelCli/Files/JsonFile.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "KelCli/Transfer/ExtendedPropertyTransfer.h"

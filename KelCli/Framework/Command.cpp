@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
 
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
 #include "KelCli/Log/Logging.h"
@@ -99,31 +98,10 @@ po::parsed_options RefusingNulValues(po::parsed_options parsed)
 
 std::string ReadConfigFile(const std::string& path)
 {
-    namespace fs = std::filesystem;
-    const fs::path filePath = fs::u8path(path);
-    std::error_code error;
-    const fs::file_status status = fs::status(filePath, error);
-    if (status.type() == fs::file_type::not_found) {
-        throw std::runtime_error("The file " + path + " does not exist");
-    }
-    if (error) {
-        throw fs::filesystem_error("status", filePath, error);
-    }
-    if (!fs::is_regular_file(status)) {
-        throw std::runtime_error("The object " + path + " is not a file");
-    }
-    std::ifstream stream(filePath, std::ios::in | std::ios::binary);
-    if (!stream) {
-        throw std::runtime_error("Unable to open the file " + path + " for reading");
-    }
-    std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (stream.bad()) {
-        throw std::runtime_error("Unable to open the file " + path + " for reading");
-    }
+    std::string content = ReadCheckedFile(
+        std::filesystem::u8path(path), {"The file " + path + " does not exist", "The object " + path + " is not a file",
+                                        "Unable to open the file " + path + " for reading"});
     // Files saved by editors that mark UTF-8 or end lines with CR LF read the same.
-    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        content.erase(0, 3);
-    }
     content.erase(std::remove(content.begin(), content.end(), '\r'), content.end());
     return content;
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "KelCli/App/ThreadSafeQueue.h"
 #include "KelCli/Framework/OutputMode.h"
+#include "KelCli/Framework/ThreadSafeQueue.h"
 
 namespace Orvalin::KelCli {
 

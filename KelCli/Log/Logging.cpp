@@ -28,6 +28,7 @@
 #include <boost/log/utility/setup/common_attributes.hpp>
 
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
 #include "KelCli/Framework/Options.h"
@@ -118,7 +119,7 @@ private:
             char counter[16];
             std::snprintf(counter, sizeof counter, "%03u", m_counter++);
             path = m_folder / ("VqlKelCli_" + std::string(stamp) + "_" + m_processId + "_" + counter + ".log");
-            m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC, 0600);
+            m_fd = CreateNewFile(path.string(), 0600, O_APPEND);
             error = m_fd < 0 ? errno : 0;
             if (m_fd < 0 && error != EEXIST) {
                 break;
@@ -128,9 +129,6 @@ private:
             throw boost::filesystem::filesystem_error(
                 "open", path, boost::system::error_code(error, boost::system::system_category()));
         }
-        // The creation mode passes through the umask; the file's mode is set
-        // on the file itself, never by its name.
-        ::fchmod(m_fd, 0600);
         m_fileName = path.string();
         m_written = 0;
         local.tm_mday += 1;

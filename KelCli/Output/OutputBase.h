@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "KelCli/App/ThreadSafeQueue.h"
+#include "KelCli/Framework/ThreadSafeQueue.h"
 #include "KelCli/Output/IOutput.h"
 
 namespace Orvalin::KelCli {

@@ -3,20 +3,14 @@
 // file by a path relative to itself, so the set file and the schema file are
 // copied side by side into a folder of their own and read there.
 //
-// The copies live in a folder private to the user, "kel-<uid>" in the system
-// temporary folder: created with mode 0700, and refused when it is a link, not
-// a folder, not the user's own or open to anyone else, since another user
-// could otherwise swap a copy between its writing and its reading. Each import
-// makes a fresh folder inside it, so two runs of one user never share a copy.
+// The copies live in the user's private temporary folder
+// (CommonLib/PrivateTemporaryFolder.h), since another user could otherwise
+// swap a copy between its writing and its reading. Each import makes a fresh
+// folder inside it, so two runs of one user never share a copy.
 #include <filesystem>
 #include <string>
 
 namespace Orvalin::KelCli {
-
-// The user's private temporary folder, made when missing. "Unable to get the
-// system temporary directory" when the system names none; "The temporary
-// folder "<path>" is not private to this user" when it is refused.
-std::filesystem::path PrivateTemporaryFolder();
 
 // The copies of one import; they and their folder are removed when the object
 // goes, whether the import succeeded or failed.

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
-#include "KelCli/Framework/FilePaths.h"
 
 namespace Orvalin::KelCli {
 
@@ -85,19 +85,16 @@ TransferResult<std::wstring> FileReader::Read()
 
 bool FileWriter::Write(std::shared_ptr<Dao::IRowSet<std::wstring>> lines)
 {
-    std::ofstream stream(PathFromText(m_fileName), std::ios::out | std::ios::trunc | std::ios::binary);
+    AtomicFileWriter file(PathFromText(m_fileName));
     std::string bytes;
-    for (; stream && !lines->AtEnd(); lines->MoveNext()) {
-        const bool whole = WideToLatinOne(lines->Current(), bytes);
-        stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!whole) {
-            stream.setstate(std::ios::failbit);
+    bool written = file.IsOpen();
+    for (; written && !lines->AtEnd(); lines->MoveNext()) {
+        if (!WideToLatinOne(lines->Current(), bytes) || !file.Write(bytes) || !file.Write("\r\n")) {
+            written = false;
             break;
         }
-        stream.write("\r\n", 2);
     }
-    stream.flush();
-    if (!stream) {
+    if (!written || !file.Commit()) {
         throw std::runtime_error("Suffered a write error writing to " + QuotedForMessage(m_fileName));
     }
     return true;

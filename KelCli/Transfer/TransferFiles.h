@@ -46,10 +46,10 @@ private:
 class FileWriter : public IFileWriter {
 public:
     explicit FileWriter(std::wstring fileName) : m_fileName(std::move(fileName)) {}
-    // Creates or empties the file and writes each line with its line end.
-    // std::runtime_error "Suffered a write error writing to "<file>"" when
-    // the file cannot be opened or written, or a character does not fit in
-    // one byte; what was written before stays.
+    // Writes each line with its line end as the whole file, in place of any
+    // file of that name. std::runtime_error "Suffered a write error writing
+    // to "<file>"" when the file cannot be made or written, or a character
+    // does not fit in one byte; a file of that name then stays as it was.
     bool Write(std::shared_ptr<Dao::IRowSet<std::wstring>> lines) override;
 
 private:

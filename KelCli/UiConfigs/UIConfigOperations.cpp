@@ -1,17 +1,15 @@
 #include "KelCli/UiConfigs/UIConfigOperations.h"
 
-#include <fstream>
 #include <stdexcept>
 
 #include "CommonLib/Cancellation.h"
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextFile.h"
 #include "DaoLib/Admin/UIConfigurationsTable.h"
 #include "DaoLib/Attributes/TableAttributesTable.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
-#include "KelCli/Commands/Routines/RoutineFileSteps.h"
-#include "KelCli/Framework/FilePaths.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "KelCli/UiConfigs/UIConfigDocument.h"
 #include "RdbmsLib/Transaction.h"
@@ -70,7 +68,7 @@ std::wstring UIConfigOperations::Show(const std::wstring& name)
 
 void UIConfigOperations::ImportFile(const std::wstring& path, bool force)
 {
-    RequireRoutineFile(path);
+    RequireExistingFile(path);
     m_progress.ReportIfDue(L"Importing UIConfig file '" + path + L"'");
     const std::wstring text = ReadUtf8File(path);
     const std::vector<std::wstring> messages = ValidateUIConfigJson(text);
@@ -113,14 +111,12 @@ void UIConfigOperations::Export(const std::wstring& name, const std::wstring& pa
     // Looked at before the file is opened: a cancelled export leaves an
     // existing file as it was.
     ThrowIfCancelled(m_cancelFlag);
-    std::ofstream file(PathFromText(path), std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!file) {
+    const FileWriteResult written = WriteFileAtomically(PathFromText(path), Utf16ToUtf8(document));
+    if (!written.Opened) {
         Fail(L"Unable to open the file " + path + L" for writing.");
     }
-    WriteUtf8Text(file, document);
-    file.close();
     // A full disk must not pass for a complete export.
-    if (file.fail()) {
+    if (!written) {
         Fail(L"Unable to write the file " + path);
     }
 }

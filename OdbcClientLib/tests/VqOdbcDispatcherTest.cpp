@@ -119,6 +119,7 @@ TEST_F(DispatcherTest, UnknownHandlesGiveInvalidHandle)
         {"GetInfo", SQLGetInfoW(Unknown(), SQL_DBMS_NAME, message.data(), 128, &length)},
         {"SetConnectOption", SQLSetConnectOptionW(Unknown(), SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON)},
         {"SetConnectAttr", SQLSetConnectAttrW(Unknown(), SQL_ATTR_AUTOCOMMIT, nullptr, 0)},
+        {"GetConnectAttr", SQLGetConnectAttrW(Unknown(), SQL_ATTR_CONNECTION_DEAD, &native, sizeof native, nullptr)},
         {"EndTran", SQLEndTran(SQL_HANDLE_DBC, Unknown(), SQL_COMMIT)},
         {"EndTran on an environment", SQLEndTran(SQL_HANDLE_ENV, m_environment, SQL_COMMIT)},
         {"Error without any handle",
@@ -287,6 +288,11 @@ TEST_F(DispatcherTest, AutocommitOffThenRollbackOrCommit)
     EXPECT_EQ(count(), 1);
     ASSERT_EQ(SQLSetConnectAttrW(m_connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0),
               SQL_SUCCESS);
+    SQLUINTEGER value = 99;
+    EXPECT_EQ(SQLGetConnectAttrW(m_connection, SQL_ATTR_AUTOCOMMIT, &value, sizeof value, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(value, SQL_AUTOCOMMIT_ON);
+    EXPECT_EQ(SQLGetConnectAttrW(m_connection, SQL_ATTR_CONNECTION_DEAD, &value, sizeof value, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(value, SQL_CD_FALSE);
     EXPECT_EQ(SQLFreeStmt(statement, SQL_DROP), SQL_SUCCESS);
 }
 

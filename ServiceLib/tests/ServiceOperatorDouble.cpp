@@ -7,6 +7,7 @@
 //   lf       the reply ended by LF alone, then it closes its output
 //   failure  a reply whose "success" is false
 //   silent   no output at all
+//   mute     no output, its output left open, until its input ends
 //   stubborn the reply, then it ignores the end of its input
 //   chatter  the reply, and 5000 bytes on standard error in small pieces
 #include <dirent.h>
@@ -86,6 +87,8 @@ int main(int argc, char** argv)
         Serve();
     } else if (mode == "silent") {
         ::close(STDOUT_FILENO);
+        Serve();
+    } else if (mode == "mute") {
         Serve();
     } else if (mode == "stubborn") {
         ::signal(SIGPIPE, SIG_IGN);

@@ -160,6 +160,21 @@ TEST_F(ServiceChild, AFailedStartGivesItsTextAndLeavesNoChild)
               "CreateProcess failed with error 2: No such file or directory");
 }
 
+TEST_F(ServiceChild, AChildThatNeverWritesItsFirstLineFailsTheStartAfterTheFirstLineTimeOutAndIsEnded)
+{
+    ::setenv("KEL_DOUBLE_MODE", "mute", 1);
+    const auto begun = std::chrono::steady_clock::now();
+    EXPECT_EQ(FailureOf([] { StartServiceProcess(kDouble, {}, KelTest::PatienceMs, nullptr, 300); }),
+              "The service did not answer within 300 ms");
+    const auto took = std::chrono::steady_clock::now() - begun;
+    EXPECT_GE(took, 300ms);
+    EXPECT_LT(took, KelTest::Patience) << "ended at once, without the exit time-out";
+    const std::vector<std::string> pid = Lines(Record(), "pid ");
+    ASSERT_EQ(pid.size(), 1u);
+    EXPECT_TRUE(ServiceGone(std::stoi(pid[0])));
+    EXPECT_EQ(ServiceFirstLineTimeoutMs, 10000);
+}
+
 TEST_F(ServiceChild, AChildThatIgnoresTheEndOfItsInputIsKilledAfterTheTimeOut)
 {
     ::setenv("KEL_DOUBLE_MODE", "stubborn", 1);

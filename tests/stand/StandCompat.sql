@@ -15,13 +15,19 @@ CREATE FUNCTION public.scope_identity() RETURNS bigint LANGUAGE sql VOLATILE AS
   $$ SELECT public.kel_stand_identity() $$;
 
 -- SQL Server IDENT_CURRENT('table'): the last identity value made for the
--- table by any session; identity tables draw from the sequence <table>_seq,
--- or, made from a definition with IDENTITY, from their identity column's.
+-- table by any session; identity tables draw from the sequence <table>_seq
+-- or the one their identity trigger names, or, made from a definition with
+-- IDENTITY, from their identity column's.
 CREATE FUNCTION public.ident_current(table_name text) RETURNS bigint LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
   seq regclass := to_regclass(table_name || '_seq');
   result bigint;
 BEGIN
+  IF seq IS NULL AND to_regclass(table_name) IS NOT NULL THEN
+    SELECT to_regclass(split_part(encode(t.tgargs, 'escape'), '\000', 2)) INTO seq
+    FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid
+    WHERE t.tgrelid = to_regclass(table_name) AND t.tgname = c.relname || '_identity' LIMIT 1;
+  END IF;
   IF seq IS NULL AND to_regclass(table_name) IS NOT NULL THEN
     SELECT pg_get_serial_sequence(table_name, a.attname)::regclass INTO seq
     FROM pg_attribute a WHERE a.attrelid = to_regclass(table_name) AND a.attidentity <> '' LIMIT 1;
@@ -80,6 +86,12 @@ CREATE FUNCTION public.kel_stand_datediff(part text, a timestamp, b timestamp) R
     WHEN lower(part) IN ('second', 'ss', 's') THEN
       extract(epoch FROM date_trunc('second', b)) - extract(epoch FROM date_trunc('second', a))
   END AS int) $$;
+
+-- SQL Server's current database and the session's default schema.
+CREATE FUNCTION public.db_name() RETURNS varchar(128) LANGUAGE sql STABLE AS
+  $$ SELECT CAST(current_database() AS varchar(128)) $$;
+CREATE FUNCTION public.schema_name() RETURNS varchar(128) LANGUAGE sql STABLE AS
+  $$ SELECT CAST(current_schema() AS varchar(128)) $$;
 
 -- SQL Server string concatenation with "+".
 CREATE OPERATOR public.+ (LEFTARG = text, RIGHTARG = text, FUNCTION = textcat);
@@ -436,17 +448,27 @@ SELECT schema_name::varchar(128) AS databasename, table_name::varchar(128) AS ta
 FROM public.kel_stand_columns;
 CREATE VIEW dbc.columns AS SELECT * FROM dbc.columnsv;
 
+-- Stored routines are listed as Teradata lists them: kind P or F.
 CREATE VIEW dbc.tablesv AS
 SELECT n.nspname::varchar(128) AS databasename, c.relname::varchar(128) AS tablename,
        CAST(CASE c.relkind WHEN 'v' THEN 'V' ELSE 'T' END AS char(1)) AS tablekind
 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-WHERE c.relkind IN ('r', 'v', 'p') AND n.nspname NOT IN ('pg_catalog', 'information_schema');
+WHERE c.relkind IN ('r', 'v', 'p') AND n.nspname NOT IN ('pg_catalog', 'information_schema')
+UNION ALL
+SELECT r.schema_name::varchar(128), r.name::varchar(128),
+       CAST(CASE r.kind WHEN 'FUNCTION' THEN 'F' ELSE 'P' END AS char(1))
+FROM public.kel_stand_routine r;
 CREATE VIEW dbc.tables AS SELECT * FROM dbc.tablesv;
 
 CREATE VIEW dbc.databases AS
 SELECT nspname::varchar(128) AS databasename FROM pg_namespace
 WHERE nspname NOT IN ('pg_catalog', 'information_schema') AND nspname NOT LIKE 'pg\_%';
-CREATE VIEW dbc.users AS SELECT rolname::varchar(128) AS username FROM pg_roles WHERE rolcanlogin;
+-- A user's default database: the database (schema) a session of that user
+-- starts in, known for the session's own user only; NULL for the others.
+CREATE VIEW dbc.users AS
+SELECT rolname::varchar(128) AS username,
+       CAST(CASE WHEN rolname = current_user THEN current_schema() END AS varchar(128)) AS defaultdatabase
+FROM pg_roles WHERE rolcanlogin;
 
 -- The primary index of a table is the index <table>_pi that a Teradata
 -- definition makes (its PRIMARY INDEX), else the table's primary key.

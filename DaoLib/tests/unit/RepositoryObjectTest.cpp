@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "CommonLib/MetaSession.h"
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
@@ -84,6 +85,11 @@ TEST_F(RepositoryObjectTest, PublishesTheLoginForChildProcessesOnly)
             {"KEL_META_SCHEMA", "DW."}, {"KEL_META_DB", "DW"},    {"KEL_META_DSN_ARCH", "64"}};
         EXPECT_EQ(MetaSessionChildEnvironment(), expected);
         EXPECT_EQ(std::getenv("KEL_META_PWD"), nullptr);
+        // The metadata access layer's session values: the login user is also
+        // the VQ user.
+        const MetaSessionValues values{4, Dao::Testing::SqliteDsn(), L"dbc", L"pw'1", L"DW", L"DW.", L"dbc", 1};
+        EXPECT_EQ(GetMetaSessionValues(), values);
+        EXPECT_EQ(MetaStatementTerminator(), L";");
     }
     EXPECT_TRUE(MetaSessionChildEnvironment().empty());
 }
@@ -109,9 +115,11 @@ TEST_F(RepositoryObjectTest, AFailedBuildLeavesTheRepositoryInUseAsItWas)
 {
     auto first = Build(4, L"dbc", L"DW.", L";");
     const auto published = MetaSessionChildEnvironment();
+    const MetaSessionValues values = GetMetaSessionValues();
     ASSERT_FALSE(published.empty());
     EXPECT_THROW(Build(2, L"sa", L"dbo.", L";"), Rdbms::ExceptionBase);
     EXPECT_EQ(MetaSessionChildEnvironment(), published);
+    EXPECT_EQ(GetMetaSessionValues(), values);
     m_names.clear();
     first.reset();
     EXPECT_EQ(m_names, std::vector<std::wstring>{L"(not connected)"});

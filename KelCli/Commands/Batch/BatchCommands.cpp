@@ -3,28 +3,24 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/Enumerations.h"
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/SplitCommandLine.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
 #include "KelCli/Commands/Batch/BatchFileLines.h"
-#include "KelCli/Framework/FilePaths.h"
+#include "KelCli/Files/JsonFile.h"
 #include "KelCli/Framework/ScopeObjects.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Output/IOutput.h"
 
-namespace fs = std::filesystem;
 namespace json = web::json;
 
 namespace Orvalin::KelCli {
@@ -155,50 +151,6 @@ RunResult BatchGenerateFileCommand::Run(bool exitOnError)
 
 // ---------------------------------------------------------------- the file
 
-json::value LoadJsonFile(const std::wstring& path)
-{
-    return json::value::parse(utility::conversions::to_string_t(ReadJsonFileText(path)));
-}
-
-std::string ReadJsonFileText(const std::wstring& path)
-{
-    KEL_LOG(info) << "Attempting to open and load the file [" << ToLogText(path) << "]";
-    const fs::path filePath = PathFromText(path);
-    std::error_code error;
-    const fs::file_status status = fs::status(filePath, error);
-    if (status.type() == fs::file_type::not_found) {
-        throw std::runtime_error("No file exists named " + QuotedForMessage(path));
-    }
-    if (error) {
-        throw fs::filesystem_error("status", filePath, error);
-    }
-    if (!fs::is_regular_file(status)) {
-        throw std::runtime_error("The item named " + QuotedForMessage(path) + " is not a file");
-    }
-    std::ifstream stream(filePath, std::ios::in | std::ios::binary);
-    if (!stream) {
-        throw std::runtime_error("Unable to open the file " + QuotedForMessage(path));
-    }
-    std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (stream.bad()) {
-        throw std::runtime_error("Unable to open the file " + QuotedForMessage(path));
-    }
-    // The JSON parser reads UTF-8 and accepts CR LF as white space; it does
-    // not check the encoding itself, so a file that is not UTF-8 is refused
-    // here, naming where.
-    const std::size_t invalid = FirstInvalidUtf8(content);
-    if (invalid != std::string::npos) {
-        const auto line = std::count(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(invalid), '\n') + 1;
-        throw std::runtime_error("Line " + std::to_string(line) + " of the file " + QuotedForMessage(path) +
-                                 " is not valid UTF-8 (byte offset " + std::to_string(invalid) + ").");
-    }
-    // Editors that mark UTF-8 files with a byte-order mark are common.
-    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        content.erase(0, 3);
-    }
-    return content;
-}
-
 void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, Command& command)
 {
     const RunningBatchFile running(fileName);
@@ -277,31 +229,6 @@ void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, C
             // A lost connection would fail every line after this one.
             context.ReconnectIfLost(error);
         }
-    }
-}
-
-void WriteJsonFile(const std::wstring& fileName, const json::value& document)
-{
-    const fs::path filePath = PathFromText(fileName);
-    std::error_code error;
-    const fs::file_status status = fs::status(filePath, error);
-    if (status.type() != fs::file_type::not_found) {
-        if (error) {
-            throw fs::filesystem_error("status", filePath, error);
-        }
-        if (!fs::is_regular_file(status)) {
-            throw std::runtime_error("A non-file object already exists in the file system named " +
-                                     QuotedForMessage(fileName));
-        }
-    }
-    std::ofstream stream(filePath, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!stream) {
-        throw std::runtime_error("Unable to open the file " + QuotedForMessage(fileName));
-    }
-    stream << utility::conversions::to_utf8string(document.serialize()) << "\r\n";
-    stream.flush();
-    if (!stream) {
-        throw std::runtime_error("Suffered a write error writing to " + QuotedForMessage(fileName));
     }
 }
 

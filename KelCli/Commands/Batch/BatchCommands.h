@@ -3,8 +3,6 @@
 // repository connection, and writing an example batch file.
 #include <string>
 
-#include <cpprest/json.h>
-
 #include "KelCli/Framework/Command.h"
 
 namespace Orvalin::KelCli {
@@ -35,13 +33,5 @@ private:
 // that holds a NUL character.
 void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, Command& command);
 void WriteExampleBatchFile(const std::wstring& fileName);
-// Reads and parses a UTF-8 JSON file (a leading byte-order mark is allowed).
-web::json::value LoadJsonFile(const std::wstring& path);
-// The text of such a file, checked to be UTF-8, without its byte-order mark.
-std::string ReadJsonFileText(const std::wstring& path);
-// Writes the document compactly as UTF-8 with one line end, over a regular
-// file of that name; "A non-file object already exists in the file system
-// named ..." when something else has it.
-void WriteJsonFile(const std::wstring& path, const web::json::value& document);
 
 }  // namespace Orvalin::KelCli

@@ -10,10 +10,10 @@
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
 #include "KelCli/Commands/PowerShell/ZoneMark.h"
-#include "KelCli/Framework/FilePaths.h"
 #include "KelCli/Install/InstallPaths.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Progress/ProgressSequence.h"
@@ -193,7 +193,7 @@ std::wstring InstallModuleFile(const fs::path& source, const std::atomic<bool>& 
     }
     KEL_LOG(trace) << "Copying file [" << LogPath(source) << "] to [" << LogPath(target) << "]";
     std::error_code error;
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
+    CopyFileAtomically(source, target, error);
     if (!error) {
         // The copy carries the file's marks along, the zone mark among them.
         ZoneMark::CopyUserAttributes(source, target, error);

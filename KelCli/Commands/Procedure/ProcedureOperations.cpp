@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "CommonLib/Cancellation.h"
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Procedures/ProHeaderTable.h"
@@ -85,7 +86,7 @@ void ProcedureOperations::Export(const std::wstring& name, const std::wstring& p
 std::int32_t ProcedureOperations::ImportFile(const std::wstring& path, bool force, std::optional<ProcedureType> type,
                                              const std::optional<std::wstring>& name)
 {
-    RequireRoutineFile(path);
+    RequireExistingFile(path);
     Report(L"Importing procedure file '" + path + L"'");
     return Import(path, force, type, name);
 }

@@ -3,10 +3,10 @@
 #include <boost/regex.hpp>
 
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "CommonLib/Cancellation.h"
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/Version.h"
 #include "DaoLib/Attributes/TableAttributesTable.h"
@@ -16,7 +16,6 @@
 #include "DaoLib/Versions/ObjVersionsTable.h"
 #include "DaoLib/Versions/VersionSequenceTable.h"
 #include "KelCli/Commands/Routines/RoutineFile.h"
-#include "KelCli/Framework/FilePaths.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "RdbmsLib/Transaction.h"
 
@@ -42,17 +41,6 @@ std::wstring RoutineNameFromPath(const std::wstring& path)
         return leaf;
     }
     return leaf.substr(0, dot);
-}
-
-void RequireRoutineFile(const std::wstring& path)
-{
-    const fs::file_status status = StatusAllowingAbsent(PathFromText(path));
-    if (!fs::exists(status)) {
-        FailRoutine(L"The file " + path + L" does not exist");
-    }
-    if (!fs::is_regular_file(status)) {
-        FailRoutine(L"The file system item " + path + L" is not a file");
-    }
 }
 
 void CheckRoutineVersion(const RoutineFile& file, const std::wstring& kind, const std::wstring& path)
@@ -110,20 +98,6 @@ std::int32_t ImportMatchingFiles(const std::wstring& folder, const std::wstring&
     return count;
 }
 
-void CheckExportTarget(const std::wstring& path, bool force)
-{
-    const fs::file_status status = StatusAllowingAbsent(PathFromText(path));
-    if (!fs::exists(status)) {
-        return;
-    }
-    if (!fs::is_regular_file(status)) {
-        FailRoutine(L"The file system item " + path + L" already exists and is not a file");
-    }
-    if (!force) {
-        FailRoutine(L"The file " + path + L" already exists. Use --force to overwrite it.");
-    }
-}
-
 std::wstring JoinRoutineLines(const RoutineLineSource& lines, const std::wstring& kind,
                               const std::atomic<bool>& cancelFlag, ProgressSequence* progress)
 {
@@ -142,22 +116,21 @@ std::wstring JoinRoutineLines(const RoutineLineSource& lines, const std::wstring
 void ExportRoutineLines(const RoutineLineSource& lines, const std::wstring& kind, const std::wstring& path,
                         const std::atomic<bool>& cancelFlag, ProgressSequence* progress)
 {
-    std::ofstream file(PathFromText(path), std::ios::binary | std::ios::trunc);
-    if (!file) {
+    AtomicFileWriter file(PathFromText(path));
+    if (!file.IsOpen()) {
         FailRoutine(L"Unable to open the file " + path + L" for writing.");
     }
     CancellationCheck cancellation(cancelFlag);
     std::int32_t count = 0;
+    bool written = true;
     while (const auto line = lines()) {
         ++count;
         ReportIfDue(progress, L"Exporting " + kind + L" data (Currently " + std::to_wstring(count) + L" lines)");
         cancellation.Check();
-        const std::string bytes = Utf16ToUtf8(*line);
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        written = written && file.Write(Utf16ToUtf8(*line));
     }
-    file.close();
     // A full disk must not pass for a complete export.
-    if (file.fail()) {
+    if (!written || !file.Commit()) {
         FailRoutine(L"Unable to write the file " + path);
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The steps that the procedure, script and template operations share around
-// their routine files: the checks of an import file, a folder or an export
-// target, a routine's name from its file, the product version a file may
+// their routine files (the checks of an import file or an export target are
+// the file module's, CommonLib/FileAccess.h): the check of a folder, a
+// routine's name from its file, the product version a file may
 // demand, the folder walk and the automatic version every import ends with.
 // Every failure is a runtime error whose text names the path as given.
 #include <atomic>
@@ -35,10 +36,6 @@ inline constexpr const wchar_t* SupportedRoutineVersionText = L"8.6.1.0";
 // is its first character stays whole.
 std::wstring RoutineNameFromPath(const std::wstring& path);
 
-// "The file <path> does not exist"; "The file system item <path> is not a
-// file"; the file-system error "status" when the status cannot be read.
-void RequireRoutineFile(const std::wstring& path);
-
 // Fails with "Incompatible versions. ..." naming "The <kind> file" when the
 // file demands a product version newer than the supported one.
 void CheckRoutineVersion(const RoutineFile& file, const std::wstring& kind, const std::wstring& path);
@@ -52,10 +49,6 @@ std::int32_t ImportMatchingFiles(const std::wstring& folder, const std::wstring&
                                  const std::wstring& defaultPattern, const std::wstring& report,
                                  const std::atomic<bool>& cancelFlag, ProgressSequence* progress,
                                  const std::function<void(const std::wstring&)>& importOne);
-
-// Refuses an export target that exists and is no file, or is a file and
-// `force` is not given. Creates nothing.
-void CheckExportTarget(const std::wstring& path, bool force);
 
 // The stored lines of one routine, one at a time in line-number order;
 // none at the end.
@@ -81,8 +74,9 @@ std::wstring JoinRoutineLines(const RoutineLineSource& lines, const std::wstring
 
 // Writes the lines into the file as UTF-8 bytes, nothing between them and no
 // byte-order mark, so that the file receives exactly the stored text.
-// "Unable to open the file <path> for writing." when it cannot be created;
-// reports "Exporting <kind> data (Currently <n> lines)".
+// "Unable to open the file <path> for writing." when it cannot be created,
+// "Unable to write the file <path>" when it cannot be written whole, the old
+// file then left as it was; reports "Exporting <kind> data (Currently <n> lines)".
 void ExportRoutineLines(const RoutineLineSource& lines, const std::wstring& kind, const std::wstring& path,
                         const std::atomic<bool>& cancelFlag, ProgressSequence* progress);
 

@@ -1,5 +1,7 @@
 #include "KelCli/Commands/Routines/RoutineOperations.h"
 
+#include "CommonLib/FileAccess.h"
+
 namespace Orvalin::KelCli {
 
 std::int32_t RoutineOperations::RequireKey(const StoredRoutine& stored, const std::wstring& name)

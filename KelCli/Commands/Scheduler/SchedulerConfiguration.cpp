@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/IniFile.h"
 #include "CommonLib/NumberText.h"
 #include "CommonLib/PasswordScrambler.h"
@@ -238,34 +239,23 @@ IniPasswordLineText ReadIniPasswordLine(const std::wstring& path)
 
 bool AppendIniPasswordLine(const std::wstring& path, const std::wstring& password)
 {
-    const int fd = ::open(Utf16ToUtf8(path).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0)
+    std::optional<std::string> bytes = ReadWholeFile(PathFromText(path));
+    if (!bytes)
         return false;
     const std::wstring scrambled = ScrambleIniPassword(password);
     // A password too long to be scrambled comes back as it is, and would be
     // written in clear.
     bool ok = scrambled != password || password.empty();
     ok = ok && UnscrambleIniPassword(scrambled) == password;
-    std::string bytes(kPasswordKey);
+    *bytes += kPasswordKey;
     for (wchar_t c : scrambled) {
         if (c < 0 || c > 255)
             ok = false;
-        bytes += static_cast<char>(static_cast<unsigned char>(c));
+        *bytes += static_cast<char>(static_cast<unsigned char>(c));
     }
-    bytes += '\n';
-    std::size_t written = 0;
-    while (ok && written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ok = false;
-        else
-            written += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0)
-        ok = false;
-    return ok;
+    *bytes += '\n';
+    // The file is written whole with its new line, never left cut off.
+    return ok && WriteFileAtomically(PathFromText(path), *bytes);
 }
 
 // ---------------------------------------------------------------- File operations

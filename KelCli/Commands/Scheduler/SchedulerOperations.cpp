@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Install/InstallPaths.h"
 #include "KelCli/Log/Logging.h"
@@ -50,47 +51,13 @@ std::wstring InSingleQuotes(const std::wstring& name)
     return L"'" + name + L"'";
 }
 
-// A file's bytes; nothing when it cannot be read.
-std::optional<std::string> ReadBytes(const std::string& path)
+// A new file gets these permission bits, less the umask; a replaced one
+// keeps its own.
+FileWriteOptions ConfigurationFileOptions()
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::string bytes;
-    char buffer[8192];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            ok = false;
-        if (n <= 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return ok ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
-}
-
-bool WriteBytes(const std::string& path, const std::string& bytes)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    std::size_t written = 0;
-    bool ok = true;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return ::close(fd) == 0 && ok;
+    FileWriteOptions options;
+    options.NewFileMode = 0644;
+    return options;
 }
 
 // The configuration file of a scheduler as it was before an add replaced it,
@@ -102,7 +69,7 @@ public:
         : m_path(Utf16ToUtf8(SchedulerConfiguration::FilePath(serviceName, L"")))
     {
         if (::access(m_path.c_str(), F_OK) == 0) {
-            m_earlier = ReadBytes(m_path);
+            m_earlier = ReadWholeFile(m_path);
             if (!m_earlier)
                 throw std::runtime_error("Unable to read the file \"" + m_path + "\"");
         }
@@ -110,7 +77,9 @@ public:
 
     void Restore() const noexcept
     {
-        const bool restored = m_earlier ? WriteBytes(m_path, *m_earlier) : ::unlink(m_path.c_str()) == 0;
+        const bool restored =
+            m_earlier ? static_cast<bool>(WriteFileAtomically(m_path, *m_earlier, ConfigurationFileOptions()))
+                      : ::unlink(m_path.c_str()) == 0;
         if (!restored)
             KEL_LOG(error) << "Unable to restore the configuration file [" << m_path << "]";
     }

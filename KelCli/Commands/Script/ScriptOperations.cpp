@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "CommonLib/Cancellation.h"
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
@@ -96,7 +97,7 @@ void ScriptOperations::Export(const std::wstring& name, const std::wstring& path
 std::int32_t ScriptOperations::ImportFile(const std::wstring& path, bool force, const std::optional<std::wstring>& type,
                                           const std::optional<std::wstring>& name)
 {
-    RequireRoutineFile(path);
+    RequireExistingFile(path);
     Report(L"Importing script file '" + path + L"'");
     return Import(path, force, type, name);
 }

@@ -10,7 +10,7 @@
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "DaoLib/Scripts/ScriptLanguageTable.h"
-#include "KelCli/Commands/Batch/BatchCommands.h"
+#include "KelCli/Files/JsonFile.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "KelCli/Transfer/TransferFiles.h"

@@ -13,7 +13,7 @@
 #include "DaoLib/FunctionSets/MetaDbFunctionsTable.h"
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "DaoLib/tests/recorded/RecordedFactory.h"
-#include "KelCli/App/ThreadSafeQueue.h"
+#include "KelCli/Framework/ThreadSafeQueue.h"
 #include "KelCli/FunctionSets/DatabaseFunctionSetOperations.h"
 #include "KelCli/Output/HumanOutput.h"
 #include "KelCli/Progress/ProgressSequence.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonLib/MetaSession.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/ErrorOf.h"
 #include "CommonLib/tests/NotCancelled.h"
@@ -20,6 +21,8 @@
 #include "tests/stand/RecordedSql.h"
 
 using namespace Orvalin::KelCli;
+using Orvalin::GetMetaSessionValues;
+using Orvalin::MetaSessionValues;
 using Orvalin::Stand::RecordedRdbms;
 using Orvalin::Stand::RecordedSql;
 using Orvalin::Testing::ErrorOf;
@@ -207,8 +210,17 @@ TEST(RepositoryOperationsRecorded, ChildProgramsReachTheDataSourceWhileTheOperat
 {
     RecordedSql sql(RecordedRdbms::Oracle);
     AnswerTablespace(sql);
+    const MetaSessionValues before = GetMetaSessionValues();
     {
         MetadataRepositoryOperations operations(LoginTo(sql, L"DB"), NotCancelled, nullptr);
+        // The metadata access layer connects with the same login meanwhile.
+        const MetaSessionValues values = GetMetaSessionValues();
+        EXPECT_EQ(values.rdbmsType, 5);
+        EXPECT_EQ(values.dsn, sql.Dsn());
+        EXPECT_EQ(values.userName, L"kel_user");
+        EXPECT_EQ(values.vqUser, L"kel_user");
+        EXPECT_EQ(values.schemaPrefix, L"kel_user.");
+        EXPECT_EQ(values.database, L"DB");
         EXPECT_EQ(operations.Connection().PrefixAndTerminator(),
                   (std::pair<std::wstring, std::wstring>{L"kel_user.", L""}));
         const auto environment = MetaSessionChildEnvironment();
@@ -233,6 +245,7 @@ TEST(RepositoryOperationsRecorded, ChildProgramsReachTheDataSourceWhileTheOperat
         EXPECT_NE(operations.MakeUserAdmTable(), nullptr);
     }
     EXPECT_TRUE(MetaSessionChildEnvironment().empty());
+    EXPECT_EQ(GetMetaSessionValues(), before);
 }
 
 }  // namespace

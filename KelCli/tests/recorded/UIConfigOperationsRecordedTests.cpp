@@ -16,7 +16,7 @@
 #include "DaoLib/Rows/AdminRows.h"
 #include "DaoLib/Rows/ObjectRows.h"
 #include "DaoLib/tests/recorded/RecordedFactory.h"
-#include "KelCli/App/ThreadSafeQueue.h"
+#include "KelCli/Framework/ThreadSafeQueue.h"
 #include "KelCli/Output/HumanOutput.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "KelCli/UiConfigs/UIConfigOperations.h"

@@ -17,7 +17,7 @@
 #include "CommonLib/tests/ErrorOf.h"
 #include "CommonLib/tests/TempDir.h"
 #include "DaoLib/tests/stand/StandForms.h"
-#include "KelCli/App/ThreadSafeQueue.h"
+#include "KelCli/Framework/ThreadSafeQueue.h"
 #include "KelCli/Output/HumanOutput.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "KelCli/UiConfigs/UIConfigOperations.h"

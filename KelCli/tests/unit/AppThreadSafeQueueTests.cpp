@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "KelCli/App/Application.h"
-#include "KelCli/App/ThreadSafeQueue.h"
+#include "KelCli/Framework/ThreadSafeQueue.h"
 
 using Orvalin::KelCli::QueueClosedError;
 using Orvalin::KelCli::TextQueue;

@@ -5,6 +5,7 @@
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Commands/Batch/BatchCommands.h"
 #include "KelCli/Commands/Batch/BatchFileLines.h"
+#include "KelCli/Files/JsonFile.h"
 #include "KelCli/tests/unit/FrameworkTestSupport.h"
 
 using namespace Orvalin::KelCli;

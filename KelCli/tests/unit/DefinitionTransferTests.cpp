@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "KelCli/Commands/ScriptLang/HostScriptLangDefinitionOperations.h"
@@ -130,16 +131,17 @@ TEST(TransferFile, NothingToExportWritesNoFileAndACharacterBeyondOneByteFailsThe
     EXPECT_FALSE(std::filesystem::exists(none));
 
     const std::string wide = folder.File("wide.json");
+    ASSERT_EQ(ExportTo<HostDefinition>(wide, {{L"old", L"", L"", L"c"}}), TransferResultCode::Success);
+    const std::string old = TransferBytes(wide);
     try {
         ExportTo<HostDefinition>(wide, {{L"a\u0100b", L"", L"", L"c"}});
         ADD_FAILURE() << "no failure";
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(std::string(error.what()), "Suffered a write error writing to \"" + wide + "\"");
     }
-    // What came before the character stays.
-    EXPECT_EQ(TransferBytes(wide),
-              "{\"definitions\":[{\"command\":\"c\",\"description\":\"\",\"fileExtension\":\"\","
-              "\"name\":\"a");
+    // The file it was to replace stays whole, and nothing else is left.
+    EXPECT_EQ(TransferBytes(wide), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 
     const std::string folderPath = folder.Path().string();
     try {

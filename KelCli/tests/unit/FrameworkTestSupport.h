@@ -14,10 +14,10 @@
 #include <boost/log/core.hpp>
 
 #include "CommonLib/TextConversion.h"
-#include "KelCli/App/ThreadSafeQueue.h"
 #include "KelCli/Commands/CommandCatalogue.h"
 #include "KelCli/Framework/Command.h"
 #include "KelCli/Framework/CommandExecution.h"
+#include "KelCli/Framework/ThreadSafeQueue.h"
 
 namespace KelFrameworkTest {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "KelCli/App/ThreadSafeQueue.h"
+#include "KelCli/Framework/ThreadSafeQueue.h"
 
 namespace KelTest {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "KelCli/App/ThreadSafeQueue.h"
+#include "KelCli/Framework/ThreadSafeQueue.h"
 #include "KelCli/Output/HumanOutput.h"
 #include "KelCli/tests/unit/OutputFraming.h"
 

@@ -5,7 +5,7 @@
 
 #include <cpprest/json.h>
 
-#include "KelCli/App/ThreadSafeQueue.h"
+#include "KelCli/Framework/ThreadSafeQueue.h"
 #include "KelCli/Output/JsonOutput.h"
 #include "KelCli/tests/unit/OutputFraming.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/tests/ErrorOf.h"
 #include "CommonLib/tests/NotCancelled.h"
 #include "CommonLib/tests/TempDir.h"
@@ -145,11 +146,11 @@ TEST(RoutineFileSteps, NamesChecksAndRetention)
     WriteBytes(folder / "f.sql", "x");
     const std::wstring file = Wide(folder / "f.sql");
     const std::wstring dir = Wide(folder.Path());
-    EXPECT_EQ(ErrorOf([&] { RequireRoutineFile(dir + L"/none.sql"); }),
+    EXPECT_EQ(ErrorOf([&] { RequireExistingFile(dir + L"/none.sql"); }),
               "The file " + (folder / "none.sql").string() + " does not exist");
-    EXPECT_EQ(ErrorOf([&] { RequireRoutineFile(dir); }),
+    EXPECT_EQ(ErrorOf([&] { RequireExistingFile(dir); }),
               "The file system item " + folder.Path().string() + " is not a file");
-    EXPECT_EQ(ErrorOf([&] { RequireRoutineFile(file); }), "no error");
+    EXPECT_EQ(ErrorOf([&] { RequireExistingFile(file); }), "no error");
     EXPECT_EQ(ErrorOf([&] { CheckExportTarget(file, false); }),
               "The file " + (folder / "f.sql").string() + " already exists. Use --force to overwrite it.");
     EXPECT_EQ(ErrorOf([&] { CheckExportTarget(file, true); }), "no error");

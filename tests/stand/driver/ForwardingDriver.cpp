@@ -208,18 +208,21 @@ std::vector<std::u16string> Steps(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER leng
 // as for any column; nothing is left open on the statement.
 std::optional<SQLRETURN> AnswerCall(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
 {
-    std::string query;
+    CallAnswer answer;
     std::map<SQLUSMALLINT, OutputParameter> outputs;
     try {
-        query = CallAnswerQuery(Known().DialectOfStatement(stmt), FromSqlWide(text, length));
+        answer = AnswerOfCall(Known().DialectOfStatement(stmt), FromSqlWide(text, length));
         std::lock_guard lock(Known().mutex);
         outputs = Known().outputs[stmt];
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    if (query.empty() || outputs.size() < 2)
+    const size_t answered = answer.outputs == CallOutputs::MessageAndCode ? 2
+                            : answer.outputs == CallOutputs::ReturnValue  ? 1
+                                                                          : 0;
+    if (answer.query.empty() || outputs.size() < answered)
         return std::nullopt;
-    std::u16string sql = ToSqlWide(query);
+    std::u16string sql = ToSqlWide(answer.query);
     SQLRETURN rc = Target<ExecDirectWFn>("SQLExecDirectW")(stmt, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS);
     if (!Orvalin::Succeeded(rc))
         return rc;
@@ -227,7 +230,7 @@ std::optional<SQLRETURN> AnswerCall(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER le
     const auto getData =
         Target<SQLRETURN(SQL_API*)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*)>("SQLGetData");
     SQLUSMALLINT column = 0;
-    for (auto it = outputs.begin(); Orvalin::Succeeded(rc) && it != outputs.end() && column < 2; ++it) {
+    for (auto it = outputs.begin(); Orvalin::Succeeded(rc) && it != outputs.end() && column < answered; ++it) {
         const OutputParameter& p = it->second;
         rc = getData(stmt, ++column, p.valueType, p.value, p.bufferLength, p.indicator);
     }

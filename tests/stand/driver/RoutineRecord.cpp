@@ -1,5 +1,6 @@
 #include "tests/stand/driver/RoutineRecord.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -159,12 +160,29 @@ std::vector<std::string> RoutineSteps(Dialect dialect, std::string_view sql)
     return {};
 }
 
-std::string CallAnswerQuery(Dialect dialect, std::string_view sql)
+CallAnswer AnswerOfCall(Dialect dialect, std::string_view sql)
 {
     sql = Trim(sql);
-    if (dialect == Dialect::None || sql.size() < 2 || sql.front() != '{' || sql.back() != '}')
+    if (dialect == Dialect::None || sql.empty())
         return {};
-    const std::string_view call = Trim(sql.substr(1, sql.size() - 2));
+    bool returnValue = false;
+    std::string_view call;
+    if (sql.size() >= 2 && sql.front() == '{' && sql.back() == '}') {
+        call = Trim(sql.substr(1, sql.size() - 2));
+        if (!call.empty() && call.front() == '?') {
+            const size_t equals = SkipSpaces(call, 1);
+            if (equals >= call.size() || call[equals] != '=')
+                return {};
+            call = call.substr(equals + 1);
+            returnValue = true;
+        }
+    } else if (dialect == Dialect::Teradata) {
+        call = sql;
+        if (call.back() == ';')
+            call = Trim(call.substr(0, call.size() - 1));
+    } else {
+        return {};
+    }
     const size_t at = ExpectWord(call, 0, "call");
     const auto routine = at == std::string_view::npos ? std::nullopt : ReadName(call, at);
     if (!routine)
@@ -173,13 +191,24 @@ std::string CallAnswerQuery(Dialect dialect, std::string_view sql)
     std::vector<std::string_view> arguments;
     size_t close = 0;
     if (open >= call.size() || call[open] != '(' || !SplitArguments(call, open, arguments, close) ||
-        close + 1 != call.size() || arguments.size() < 2 || Trim(arguments[arguments.size() - 1]) != "?" ||
-        Trim(arguments[arguments.size() - 2]) != "?")
+        SkipSpaces(call, close + 1) != call.size())
         return {};
+    const auto isMarker = [](std::string_view argument) { return Trim(argument) == "?"; };
+    CallOutputs outputs = CallOutputs::None;
+    if (returnValue) {
+        outputs = CallOutputs::ReturnValue;
+    } else if (arguments.size() >= 2 && isMarker(arguments[arguments.size() - 1]) &&
+               isMarker(arguments[arguments.size() - 2])) {
+        outputs = CallOutputs::MessageAndCode;
+    } else if (std::any_of(arguments.begin(), arguments.end(), isMarker)) {
+        return {};
+    }
     const std::string name = routine->schema ? *routine->schema + "." + routine->name : routine->name;
     const std::string_view given = Trim(call.substr(open + 1, close - open - 1));
-    return "SELECT result_message, result_code FROM public.kel_stand_call(" + Literal(name) + ", " + Literal(given) +
-           ")";
+    const std::string recorded = "FROM public.kel_stand_call(" + Literal(name) + ", " + Literal(given) + ")";
+    return {outputs == CallOutputs::MessageAndCode ? "SELECT result_message, result_code " + recorded
+                                                   : "SELECT result_code " + recorded,
+            outputs};
 }
 
 bool NativeCodeOf(std::string_view message, int& code)

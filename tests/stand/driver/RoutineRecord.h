@@ -19,6 +19,11 @@
 //                                                  the output parameters (message,
 //                                                  result code) answered from
 //                                                  kel_stand_call_answer, else '' and 0
+//   {call n(a, b)}                                 the call recorded, nothing answered
+//   {?=call n(a, b)}                               the call recorded; the return value
+//                                                  (output parameter 1) is the answer's
+//                                                  result code, else 0
+//   call n(a, b) [;] (Teradata)                    as with braces
 //
 // A name without a schema is the data source's own (its first schema). A
 // test scripts a compile fault with a row of public.kel_stand_compile_fault
@@ -38,11 +43,18 @@ namespace Orvalin::Stand {
 // first that fails; empty when the text is no routine statement.
 std::vector<std::string> RoutineSteps(Dialect dialect, std::string_view sql);
 
-// For a procedure call "{call name(arguments)}" whose last arguments are
-// parameter markers: the query whose one row answers those output
-// parameters, one column each in marker order (result message, result
-// code). Empty for any other text.
-std::string CallAnswerQuery(Dialect dialect, std::string_view sql);
+// What a procedure call (see above) is answered with: the query that records
+// it and whose one row answers its output parameters, one column each in
+// parameter order: result message and result code for two trailing markers,
+// the result code for a return value, nothing to read for a call without
+// output. An empty query for any other text.
+enum class CallOutputs { None, MessageAndCode, ReturnValue };
+struct CallAnswer {
+    std::string query;
+    CallOutputs outputs = CallOutputs::None;
+    bool operator==(const CallAnswer&) const = default;
+};
+CallAnswer AnswerOfCall(Dialect dialect, std::string_view sql);
 
 // The native error code a stand diagnostic message carries
 // ("kel_stand_native=<code>;"), or false when it carries none.

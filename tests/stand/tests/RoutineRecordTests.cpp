@@ -1,5 +1,5 @@
 // How the stand driver stands in for stored routines: the steps it runs for
-// each routine statement, the answer query of a procedure call and the
+// each routine statement, how a procedure call is recorded and answered and the
 // native codes its failures carry.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,9 @@
 
 #include "tests/stand/driver/RoutineRecord.h"
 
-using Orvalin::Stand::CallAnswerQuery;
+using Orvalin::Stand::AnswerOfCall;
+using Orvalin::Stand::CallAnswer;
+using Orvalin::Stand::CallOutputs;
 using Orvalin::Stand::Dialect;
 using Orvalin::Stand::RoutineSteps;
 
@@ -79,19 +81,53 @@ TEST(RoutineRecord, EachRoutineStatementBecomesItsRecordingSteps)
         EXPECT_EQ(RoutineSteps(c.dialect, c.sql), c.steps) << c.sql;
 }
 
-TEST(RoutineRecord, AProcedureCallIsAnsweredWithItsOutputParameters)
+TEST(RoutineRecord, AProcedureCallIsRecordedAndAnsweredWithItsOutputParameters)
 {
-    EXPECT_EQ(CallAnswerQuery(Dialect::SqlServer,
-                              "{call dbo.update_dim_date(1, 'update_dim_date', "
-                              "'update_dim_date', 0, 0, ?, ?)}"),
-              "SELECT result_message, result_code FROM public.kel_stand_call('dbo.update_dim_date', '1, "
-              "''update_dim_date'', ''update_dim_date'', 0, 0, ?, ?')");
-    EXPECT_EQ(CallAnswerQuery(Dialect::Oracle, " { call KEL_USER.p(?, ?) } "),
-              "SELECT result_message, result_code FROM public.kel_stand_call('KEL_USER.p', '?, ?')");
-    for (const char* other :
-         {"{call p(1, ?)}", "{? = call p(?, ?)}", "call p(?, ?)", "{call p(?, ?) x}", "SELECT '{call p(?, ?)}'"})
-        EXPECT_EQ(CallAnswerQuery(Dialect::SqlServer, other), "") << other;
-    EXPECT_EQ(CallAnswerQuery(Dialect::None, "{call p(?, ?)}"), "");
+    const std::string messageAndCode = "SELECT result_message, result_code FROM public.kel_stand_call(";
+    const std::string code = "SELECT result_code FROM public.kel_stand_call(";
+    struct Case {
+        Dialect dialect;
+        std::string sql;
+        CallAnswer answer;
+    };
+    const Case cases[] = {
+        {Dialect::SqlServer,
+         "{call dbo.update_dim_date(1, 'update_dim_date', 'update_dim_date', 0, 0, ?, ?)}",
+         {messageAndCode + "'dbo.update_dim_date', '1, ''update_dim_date'', ''update_dim_date'', 0, 0, ?, ?')",
+          CallOutputs::MessageAndCode}},
+        {Dialect::Oracle,
+         " { call KEL_USER.p(?, ?) } ",
+         {messageAndCode + "'KEL_USER.p', '?, ?')", CallOutputs::MessageAndCode}},
+        // Without output: recorded only.
+        {Dialect::SqlServer,
+         "{call dbo.VqWrkAudit(\t 'I','j,b', 5 ,'it''s')}",
+         {code + "'dbo.VqWrkAudit', '''I'',''j,b'', 5 ,''it''''s''')", CallOutputs::None}},
+        {Dialect::SqlServer, "{call p()}", {code + "'p', '')", CallOutputs::None}},
+        // A return value: output parameter 1.
+        {Dialect::Oracle,
+         "{?=call KEL_USER.VqWrkTask(\t 1 ,2 )}",
+         {code + "'KEL_USER.VqWrkTask', '1 ,2')", CallOutputs::ReturnValue}},
+        {Dialect::Oracle,
+         "{? = CALL DBMS_SESSION.set_identifier('kel')}",
+         {code + "'DBMS_SESSION.set_identifier', '''kel''')", CallOutputs::ReturnValue}},
+        // Teradata also without braces, with or without its terminator.
+        {Dialect::Teradata, "call kelrepo.VqWrkTask(\t 1 ,2 )", {code + "'kelrepo.VqWrkTask', '1 ,2')"}},
+        {Dialect::Teradata, "CALL kelrepo.VqWrkTask(1) ;", {code + "'kelrepo.VqWrkTask', '1')"}},
+        {Dialect::Teradata,
+         "call kelrepo.p(0, ?, ?);",
+         {messageAndCode + "'kelrepo.p', '0, ?, ?')", CallOutputs::MessageAndCode}},
+        // No call.
+        {Dialect::SqlServer, "{call p(1, ?)}", {}},
+        {Dialect::SqlServer, "call p(?, ?)", {}},
+        {Dialect::SqlServer, "{call p(?, ?) x}", {}},
+        {Dialect::SqlServer, "{?call p(1)}", {}},
+        {Dialect::SqlServer, "SELECT '{call p(?, ?)}'", {}},
+        {Dialect::Teradata, "call p(1) x", {}},
+        {Dialect::Teradata, "SELECT 1;", {}},
+        {Dialect::None, "{call p(?, ?)}", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AnswerOfCall(c.dialect, c.sql), c.answer) << c.sql;
 }
 
 TEST(RoutineRecord, AStandFailureCarriesItsNativeCode)

@@ -1,0 +1,333 @@
+#include "CommonLib/FileAccess.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+#include <utility>
+
+#include "CommonLib/TextConversion.h"
+
+namespace Orvalin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void FailFileCheck(const std::wstring& text)
+{
+    throw std::runtime_error(Utf16ToUtf8(text));
+}
+
+// Six letters and digits that make a temporary file's name unlikely to be
+// taken; the exclusive creation decides.
+std::string TemporaryNameSuffix()
+{
+    static std::mutex mutex;
+    static std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::lock_guard lock(mutex);
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof Letters - 2);
+    std::string suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix += Letters[pick(generator)];
+    return suffix;
+}
+
+// Names a writer may find taken before it gives up.
+constexpr int TemporaryNameAttempts = 100;
+// The part of the target's name a temporary name repeats, so that it stays
+// within the file system's limit on a name.
+constexpr std::size_t TemporaryNameStemLength = 200;
+
+bool WriteAll(int fd, std::string_view bytes, int& error)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Renames only when nothing has the name; link and unlink where the file
+// system cannot rename that way.
+int RenameWithoutReplacing(const fs::path& from, const fs::path& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+}  // namespace
+
+fs::path PathFromText(const std::wstring& text)
+{
+    return fs::u8path(Utf16ToUtf8(text));
+}
+
+fs::file_status StatusAllowingAbsent(const fs::path& path)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error && status.type() != fs::file_type::not_found) {
+        throw fs::filesystem_error("status", path, error);
+    }
+    return status;
+}
+
+void RequireExistingFile(const std::wstring& path)
+{
+    const fs::file_status status = StatusAllowingAbsent(PathFromText(path));
+    if (!fs::exists(status)) {
+        FailFileCheck(L"The file " + path + L" does not exist");
+    }
+    if (!fs::is_regular_file(status)) {
+        FailFileCheck(L"The file system item " + path + L" is not a file");
+    }
+}
+
+void CheckExportTarget(const std::wstring& path, bool force)
+{
+    const fs::file_status status = StatusAllowingAbsent(PathFromText(path));
+    if (!fs::exists(status)) {
+        return;
+    }
+    if (!fs::is_regular_file(status)) {
+        FailFileCheck(L"The file system item " + path + L" already exists and is not a file");
+    }
+    if (!force) {
+        FailFileCheck(L"The file " + path + L" already exists. Use --force to overwrite it.");
+    }
+}
+
+std::string ReadCheckedFile(const fs::path& path, const FileReadTexts& texts)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) {
+        throw std::runtime_error(texts.Missing);
+    }
+    if (error) {
+        throw fs::filesystem_error("status", path, error);
+    }
+    if (!fs::is_regular_file(status)) {
+        throw std::runtime_error(texts.NotFile);
+    }
+    std::ifstream stream(path, std::ios::in | std::ios::binary);
+    if (!stream) {
+        throw std::runtime_error(texts.Unreadable);
+    }
+    std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    if (stream.bad()) {
+        throw std::runtime_error(texts.Unreadable);
+    }
+    // Editors that mark UTF-8 files with a byte-order mark are common.
+    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        content.erase(0, 3);
+    }
+    return content;
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[8192];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return ok ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
+}
+
+// ---------------------------------------------------------------- writing
+
+AtomicFileWriter::AtomicFileWriter(fs::path path, FileWriteOptions options)
+    : m_path(std::move(path)), m_options(options)
+{
+    std::optional<mode_t> mode = m_options.ExactMode;
+    struct stat existing {};
+    if (!mode && m_options.KeepPermissions && ::lstat(m_path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        mode = existing.st_mode & 07777;
+
+    const fs::path folder = m_path.has_parent_path() ? m_path.parent_path() : fs::path(".");
+    const std::string stem = "." + m_path.filename().string().substr(0, TemporaryNameStemLength) + ".";
+    int error = EEXIST;
+    for (int attempt = 0; attempt < TemporaryNameAttempts && m_fd < 0 && error == EEXIST; ++attempt) {
+        const fs::path candidate = folder / (stem + TemporaryNameSuffix() + ".tmp");
+        // Owner-only until the bits are set on the file itself, when they
+        // must not pass through the umask.
+        m_fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      mode ? 0600 : m_options.NewFileMode);
+        if (m_fd >= 0)
+            m_temporary = candidate;
+        else
+            error = errno;
+    }
+    if (m_fd < 0) {
+        m_error = error;
+        return;
+    }
+    m_opened = true;
+    if (mode && ::fchmod(m_fd, *mode) != 0)
+        Fail(errno);
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    Discard();
+}
+
+void AtomicFileWriter::Fail(int error)
+{
+    if (m_error == 0)
+        m_error = error != 0 ? error : EIO;
+    Discard();
+}
+
+void AtomicFileWriter::Discard()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.empty()) {
+        ::unlink(m_temporary.c_str());
+        m_temporary.clear();
+    }
+}
+
+bool AtomicFileWriter::Write(std::string_view bytes)
+{
+    if (m_fd < 0 || m_error != 0)
+        return false;
+    int error = 0;
+    if (!WriteAll(m_fd, bytes, error)) {
+        Fail(error);
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFileWriter::Commit()
+{
+    if (m_fd < 0 || m_error != 0)
+        return false;
+    // On disk before it takes the name, so that a crash leaves the old file
+    // or the whole new one.
+    if (::fsync(m_fd) != 0) {
+        Fail(errno);
+        return false;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) {
+        Fail(errno);
+        return false;
+    }
+    const int error = m_options.Existing == ExistingFile::Keep
+                          ? RenameWithoutReplacing(m_temporary, m_path)
+                          : (::rename(m_temporary.c_str(), m_path.c_str()) == 0 ? 0 : errno);
+    if (error != 0) {
+        Fail(error);
+        return false;
+    }
+    m_temporary.clear();
+    m_committed = true;
+    return true;
+}
+
+FileWriteResult WriteFileAtomically(const fs::path& path, std::string_view bytes, const FileWriteOptions& options)
+{
+    AtomicFileWriter writer(path, options);
+    if (!writer.IsOpen())
+        return {writer.Error(), false};
+    if (!writer.Write(bytes) || !writer.Commit())
+        return {writer.Error(), true};
+    return {};
+}
+
+void CopyFileAtomically(const fs::path& from, const fs::path& to, std::error_code& error)
+{
+    error.clear();
+    const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) {
+        error.assign(errno, std::generic_category());
+        return;
+    }
+    struct stat status {};
+    const int statusError = ::fstat(source, &status) != 0 ? errno : (S_ISREG(status.st_mode) ? 0 : EINVAL);
+    if (statusError != 0) {
+        error.assign(statusError, std::generic_category());
+        ::close(source);
+        return;
+    }
+    FileWriteOptions options;
+    options.ExactMode = status.st_mode & 07777;
+    AtomicFileWriter writer(to, options);
+    char buffer[65536];
+    bool ok = writer.IsOpen();
+    while (ok) {
+        const ssize_t n = ::read(source, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error.assign(errno, std::generic_category());
+            ok = false;
+        }
+        if (n <= 0)
+            break;
+        ok = writer.Write(std::string_view(buffer, static_cast<std::size_t>(n)));
+    }
+    ::close(source);
+    if (!error && !(ok && writer.Commit()))
+        error.assign(writer.Error(), std::generic_category());
+}
+
+void CopyFileAtomically(const fs::path& from, const fs::path& to)
+{
+    std::error_code error;
+    CopyFileAtomically(from, to, error);
+    if (error)
+        throw fs::filesystem_error("copy_file", from, to, error);
+}
+
+int CreateNewFile(const fs::path& path, mode_t mode, int flags)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | flags, mode);
+    // The creation mode passes through the umask; the bits are set on the
+    // file itself, never by its name.
+    if (fd >= 0)
+        ::fchmod(fd, mode);
+    return fd;
+}
+
+}  // namespace Orvalin

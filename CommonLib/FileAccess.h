@@ -1,0 +1,137 @@
+#pragma once
+// Files as the program reads and writes them: paths named by wide texts, the
+// checks of a file to read or a target to export to, reading with clear
+// errors, and the one way every file is written.
+//
+// Writing never touches the file in place. The content goes into a new
+// temporary file beside the target, created exclusively and never through a
+// link, and is renamed over the target only once it is complete and on disk.
+// A failure part-way (a full disk, a file size limit, a cancellation) leaves
+// the old file whole and no temporary file behind; a link at the target's
+// name is replaced, never followed.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace Orvalin {
+
+// A file name given as a wide text, in UTF-8 on the file system.
+std::filesystem::path PathFromText(const std::wstring& text);
+
+// The status of a path, where an absent item is no failure: the callers name
+// it themselves. Any other failure to look throws.
+std::filesystem::file_status StatusAllowingAbsent(const std::filesystem::path& path);
+
+// "The file <path> does not exist"; "The file system item <path> is not a
+// file"; the file-system error "status" when the status cannot be read.
+void RequireExistingFile(const std::wstring& path);
+
+// Refuses an export target that exists and is no file ("The file system item
+// <path> already exists and is not a file"), or is a file and `force` is not
+// given ("The file <path> already exists. Use --force to overwrite it.").
+// Creates nothing.
+void CheckExportTarget(const std::wstring& path, bool force);
+
+// What a checked read says, each text whole, naming the path as its caller
+// names it.
+struct FileReadTexts {
+    std::string Missing;
+    std::string NotFile;
+    std::string Unreadable;
+};
+
+// The file's bytes, a leading UTF-8 byte-order mark taken away. Throws
+// std::runtime_error with the caller's text when nothing is at the path, the
+// item is no file, or it cannot be opened or read; the file-system error
+// "status" when its status cannot be read.
+std::string ReadCheckedFile(const std::filesystem::path& path, const FileReadTexts& texts);
+
+// A file's bytes as they are; nothing when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+
+// ---------------------------------------------------------------- writing
+
+// What a write does with a file already at its path.
+enum class ExistingFile {
+    Replace,
+    // The write fails with EEXIST when anything, a link too, has the name
+    // by the time the file is put in place.
+    Keep,
+};
+
+struct FileWriteOptions {
+    ExistingFile Existing = ExistingFile::Replace;
+    // The permission bits of a new file, less the umask.
+    mode_t NewFileMode = 0666;
+    // A replaced regular file's permission bits carry over to its
+    // replacement; otherwise it gets those of a new file.
+    bool KeepPermissions = true;
+    // The permission bits of the file whatever the umask and the file it
+    // replaces.
+    std::optional<mode_t> ExactMode;
+};
+
+// One file written in steps. The temporary file is made at construction;
+// the content takes its place at Commit. A writer that goes without a
+// successful Commit removes its temporary file and leaves the target as it
+// was.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::filesystem::path path, FileWriteOptions options = {});
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // False when the temporary file could not be made (the folder is
+    // missing or closed to the user); Error() says why.
+    bool IsOpen() const { return m_opened; }
+    // Adds the bytes; false once any step has failed.
+    bool Write(std::string_view bytes);
+    // Puts the complete file in place; false when it or an earlier step
+    // failed, the temporary file then gone.
+    bool Commit();
+    // The system's error number of the first failure; 0 when none.
+    int Error() const { return m_error; }
+
+private:
+    void Fail(int error);
+    void Discard();
+
+    std::filesystem::path m_path;
+    std::filesystem::path m_temporary;
+    FileWriteOptions m_options;
+    int m_fd = -1;
+    int m_error = 0;
+    bool m_opened = false;
+    bool m_committed = false;
+};
+
+// The outcome of a whole write: Error is the system's error number (0 on
+// success); Opened is false when the write failed before the first byte, the
+// temporary file never made.
+struct FileWriteResult {
+    int Error = 0;
+    bool Opened = true;
+    explicit operator bool() const { return Error == 0; }
+};
+
+// Writes `bytes` as the whole file through an AtomicFileWriter.
+FileWriteResult WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                                    const FileWriteOptions& options = {});
+
+// Copies a regular file's bytes and permission bits over `to` through an
+// AtomicFileWriter. A source that is no regular file fails with EINVAL. The
+// throwing form throws the file-system error "copy_file" naming both paths.
+void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error);
+void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Creates a file that must be new, exclusively and never through a link,
+// open for writing (O_APPEND and the like in `flags`), with exactly `mode`
+// as its permission bits. The descriptor, or -1 with errno set.
+int CreateNewFile(const std::filesystem::path& path, mode_t mode, int flags = 0);
+
+}  // namespace Orvalin

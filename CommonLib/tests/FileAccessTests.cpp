@@ -1,0 +1,186 @@
+// Files written whole or not at all: through a temporary file beside the
+// target, created exclusively and never through a link, renamed into place
+// only when complete; a failure leaves the old file whole and nothing else.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "CommonLib/FileAccess.h"
+#include "CommonLib/tests/ErrorOf.h"
+#include "CommonLib/tests/TempDir.h"
+
+namespace Orvalin {
+namespace {
+
+namespace fs = std::filesystem;
+using Testing::ErrorOf;
+using Testing::ReadBytes;
+using Testing::TempDir;
+using Testing::WriteBytes;
+
+mode_t ModeOf(const fs::path& path)
+{
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+mode_t CurrentUmask()
+{
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// What the folder holds, so that a temporary file left behind shows.
+std::set<std::string> Entries(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(FileAccess, AWriteReplacesTheFileWholeWithItsPermissionBits)
+{
+    TempDir folder;
+    const fs::path file = folder / "export.txt";
+    ASSERT_TRUE(WriteFileAtomically(file, "first"));
+    EXPECT_EQ(ReadBytes(file), "first");
+    EXPECT_EQ(ModeOf(file), 0666 & ~CurrentUmask()) << "a new file";
+
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(WriteFileAtomically(file, "second, longer"));
+    EXPECT_EQ(ReadBytes(file), "second, longer");
+    EXPECT_EQ(ModeOf(file), 0640u) << "the replaced file's bits";
+
+    FileWriteOptions exact;
+    exact.ExactMode = 0604;
+    ASSERT_TRUE(WriteFileAtomically(file, "", exact));
+    EXPECT_EQ(ReadBytes(file), "");
+    EXPECT_EQ(ModeOf(file), 0604u);
+
+    FileWriteOptions fresh;
+    fresh.KeepPermissions = false;
+    fresh.NewFileMode = 0600;
+    ASSERT_TRUE(WriteFileAtomically(file, "third", fresh));
+    EXPECT_EQ(ModeOf(file), 0600u);
+    EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"export.txt"});
+}
+
+TEST(FileAccess, AFailurePartWayLeavesTheOldFileWholeAndNothingBehind)
+{
+    TempDir folder;
+    const fs::path file = folder / "state.ini";
+    WriteBytes(file, "old content");
+    {
+        // Abandoned, as a cancelled export abandons it.
+        AtomicFileWriter writer(file);
+        ASSERT_TRUE(writer.IsOpen());
+        EXPECT_TRUE(writer.Write("new"));
+        EXPECT_EQ(Entries(folder.Path()).size(), 2u) << "the temporary file beside the target";
+    }
+    EXPECT_EQ(ReadBytes(file), "old content");
+    EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"state.ini"});
+
+    // A file size limit, as `ulimit -f` sets one: the write fails with EFBIG
+    // rather than the signal.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const FileWriteResult result = WriteFileAtomically(file, "more than four bytes");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(result.Opened);
+    EXPECT_EQ(result.Error, EFBIG);
+    EXPECT_EQ(ReadBytes(file), "old content");
+    EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"state.ini"});
+
+    // A folder that is not there: nothing is made.
+    const FileWriteResult missing = WriteFileAtomically(folder / "none" / "f.txt", "x");
+    EXPECT_FALSE(missing.Opened);
+    EXPECT_EQ(missing.Error, ENOENT);
+    EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"state.ini"});
+}
+
+TEST(FileAccess, ALinkAtTheNameIsReplacedNeverFollowed)
+{
+    TempDir folder;
+    const fs::path victim = folder / "victim";
+    WriteBytes(victim, "keep me");
+    fs::create_symlink(victim, folder / "link");
+    ASSERT_TRUE(WriteFileAtomically(folder / "link", "written"));
+    EXPECT_FALSE(fs::is_symlink(folder / "link"));
+    EXPECT_EQ(ReadBytes(folder / "link"), "written");
+    EXPECT_EQ(ReadBytes(victim), "keep me");
+
+    fs::create_symlink(folder / "planted", folder / "dangling");
+    ASSERT_TRUE(WriteFileAtomically(folder / "dangling", "written"));
+    EXPECT_FALSE(fs::exists(folder / "planted"));
+    EXPECT_EQ(ReadBytes(folder / "dangling"), "written");
+}
+
+TEST(FileAccess, AFileThatMustBeNewIsNeverPutOverAnything)
+{
+    TempDir folder;
+    FileWriteOptions keep;
+    keep.Existing = ExistingFile::Keep;
+    ASSERT_TRUE(WriteFileAtomically(folder / "new.txt", "made", keep));
+    EXPECT_EQ(ReadBytes(folder / "new.txt"), "made");
+
+    const FileWriteResult existing = WriteFileAtomically(folder / "new.txt", "again", keep);
+    EXPECT_EQ(existing.Error, EEXIST);
+    EXPECT_EQ(ReadBytes(folder / "new.txt"), "made");
+
+    fs::create_symlink(folder / "planted", folder / "dangling");
+    EXPECT_EQ(WriteFileAtomically(folder / "dangling", "x", keep).Error, EEXIST);
+    EXPECT_FALSE(fs::exists(folder / "planted"));
+    EXPECT_EQ(Entries(folder.Path()), (std::set<std::string>{"dangling", "new.txt"}));
+
+    const int fd = CreateNewFile(folder / "log.txt", 0600, O_APPEND);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(ModeOf(folder / "log.txt"), 0600u);
+    for (const char* taken : {"log.txt", "dangling"}) {
+        EXPECT_EQ(CreateNewFile(folder / taken, 0600), -1) << taken;
+        EXPECT_EQ(errno, EEXIST) << taken;
+    }
+    EXPECT_FALSE(fs::exists(folder / "planted"));
+}
+
+TEST(FileAccess, ACopyTakesTheBytesAndBitsOfARegularFile)
+{
+    TempDir folder;
+    WriteBytes(folder / "module.psm1", std::string(100000, 'm'));
+    fs::permissions(folder / "module.psm1", fs::perms::owner_all | fs::perms::group_read);
+    WriteBytes(folder / "copy.psm1", "old");
+    CopyFileAtomically(folder / "module.psm1", folder / "copy.psm1");
+    EXPECT_EQ(ReadBytes(folder / "copy.psm1"), std::string(100000, 'm'));
+    EXPECT_EQ(ModeOf(folder / "copy.psm1"), 0740u);
+
+    std::error_code error;
+    CopyFileAtomically(folder.Path(), folder / "copy.psm1", error);
+    EXPECT_EQ(error, std::errc::invalid_argument) << "a folder is no file to copy";
+    EXPECT_EQ(ReadBytes(folder / "copy.psm1"), std::string(100000, 'm'));
+
+    const std::string absent = (folder / "absent").string();
+    const std::string message = ErrorOf([&] { CopyFileAtomically(folder / "absent", folder / "copy.psm1"); });
+    EXPECT_NE(message.find("copy_file"), std::string::npos) << message;
+    EXPECT_NE(message.find(absent), std::string::npos) << message;
+    EXPECT_EQ(Entries(folder.Path()), (std::set<std::string>{"copy.psm1", "module.psm1"}));
+}
+
+}  // namespace
+}  // namespace Orvalin

@@ -1,0 +1,97 @@
+#include "HttpClient/AuthMechanisms.h"
+
+#include <sstream>
+
+#include <cryptopp/base64.h>
+#include <cryptopp/filters.h>
+#include <cryptopp/hmac.h>
+#include <cryptopp/sha.h>
+
+#include "CommonLib/TextConversion.h"
+
+namespace Orvalin::HttpClient {
+
+namespace detail {
+
+std::string HmacSha256Base64(const std::string& key, const std::string& message)
+{
+    CryptoPP::HMAC<CryptoPP::SHA256> mac(reinterpret_cast<const CryptoPP::byte*>(key.data()), key.size());
+    std::string encoded;
+    CryptoPP::StringSource pipeline(
+        message, true,
+        new CryptoPP::HashFilter(mac, new CryptoPP::Base64Encoder(new CryptoPP::StringSink(encoded), false)));
+    return encoded;
+}
+
+}  // namespace detail
+
+std::wstring BuildSharedSecretHeader(const SharedSecret& secret, const std::wstring& absoluteUri,
+                                     const web::json::value& body)
+{
+    std::string message = Utf16ToUtf8(absoluteUri);
+    message.push_back('\0');
+    // Byte for byte the body the request carries.
+    if (!body.is_null())
+        message += body.serialize();
+    std::string signature;
+    try {
+        signature = detail::HmacSha256Base64(secret.bytes, message);
+    } catch (const CryptoPP::Exception& e) {
+        throw LocalException("authorization header", e.what(), "");
+    }
+    return L"VQL-SharedSecret-v1 SecretType=Metadata, SecretId=" + std::to_wstring(secret.id) + L", HMAC=\"" +
+           Utf8ToUtf16(signature) + L"\"";
+}
+
+void SharedSecretAuthMechanism::Apply(web::http::http_request& request, const web::uri& baseUri,
+                                      const web::json::value& body) const
+{
+    if (m_secret.bytes.empty())
+        return;
+    // The URI the request reaches: the base with the request's path and
+    // query appended, as the library joins them to send it.
+    const std::string absolute = web::uri_builder(baseUri).append(request.request_uri()).to_string();
+    request.headers().add("Authorization", Utf16ToUtf8(BuildSharedSecretHeader(m_secret, Utf8ToUtf16(absolute), body)));
+}
+
+bool SharedSecretAuthMechanism::Validate(const web::http::http_request&, web::http::http_response&) const
+{
+    return true;
+}
+
+void BearerTokenAuthMechanism::Apply(web::http::http_request& request, const web::uri&, const web::json::value&) const
+{
+    request.headers()["Authorization"] = "Bearer " + Utf16ToUtf8(m_token);
+}
+
+bool BearerTokenAuthMechanism::Validate(const web::http::http_request& request, web::http::http_response& reply) const
+{
+    if (m_token.empty())
+        return true;
+    std::string value;
+    // Header names compare without regard to case.
+    if (!request.headers().match("Authorization", value))
+        return ReplyUnauthorized(reply, "Missing Authorization header");
+    std::istringstream stream(value);
+    std::string scheme;
+    if (!std::getline(stream, scheme, ' '))
+        return ReplyUnauthorized(reply, "Missing Authorization scheme");
+    std::string token;
+    if (!std::getline(stream, token))
+        return ReplyUnauthorized(reply, "Missing Authorization token");
+    if (scheme != "Bearer")
+        return ReplyUnauthorized(reply, "Incorrect Authorization scheme");
+    if (token != Utf16ToUtf8(m_token))
+        return ReplyUnauthorized(reply, "Incorrect Authorization token");
+    return true;
+}
+
+bool ReplyUnauthorized(web::http::http_response& reply, const std::string& message)
+{
+    reply.set_status_code(web::http::status_codes::Unauthorized);
+    reply.headers()["WWW-Authenticate"] = "Bearer";
+    detail::SetBody(reply, message, "text/plain");
+    return false;
+}
+
+}  // namespace Orvalin::HttpClient

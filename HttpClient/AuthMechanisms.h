@@ -1,0 +1,74 @@
+#pragma once
+// The two ways requests to the product's services are authorised.
+//
+// SharedSecretAuthMechanism signs each request for the adapter service with
+// a secret the installation keeps in its repository: an HMAC-SHA256 over the
+// absolute request URI, a NUL byte and the exact body bytes, in the header
+//   Authorization: VQL-SharedSecret-v1 SecretType=Metadata, SecretId=<id>, HMAC="<Base64>"
+// Without secret bytes the request goes out unsigned.
+//
+// BearerTokenAuthMechanism sends the token the template engine handed out
+// when it started ("Authorization: Bearer <token>"), and can check the token
+// of an incoming request for a receiving side.
+//
+// Neither writes a secret, a signature or a token anywhere but the header.
+#include <cstdint>
+#include <string>
+
+#include "HttpClient/RequestCore.h"
+
+namespace Orvalin::HttpClient {
+
+// The adapter's signing secret as the repository holds it. No value of it is
+// part of the program.
+struct SharedSecret {
+    int32_t id = 0;
+    // The HMAC key, any length.
+    std::string bytes;
+};
+
+class SharedSecretAuthMechanism : public AuthMechanism {
+public:
+    explicit SharedSecretAuthMechanism(SharedSecret secret) : m_secret(std::move(secret)) {}
+
+    void Apply(web::http::http_request& request, const web::uri& baseUri, const web::json::value& body) const override;
+    // Always true: the program only sends.
+    bool Validate(const web::http::http_request& request, web::http::http_response& reply) const override;
+
+private:
+    SharedSecret m_secret;
+};
+
+class BearerTokenAuthMechanism : public AuthMechanism {
+public:
+    explicit BearerTokenAuthMechanism(std::wstring token) : m_token(std::move(token)) {}
+
+    // Sets "Authorization" to "Bearer " and the token, replacing any value.
+    void Apply(web::http::http_request& request, const web::uri& baseUri, const web::json::value& body) const override;
+    // Accepts everything when the token is empty; otherwise the header must
+    // be "Bearer" (in that case), one space and exactly the token. A refusal
+    // fills the reply (ReplyUnauthorized) with "Missing Authorization
+    // header", "Missing Authorization scheme", "Missing Authorization token",
+    // "Incorrect Authorization scheme" or "Incorrect Authorization token".
+    bool Validate(const web::http::http_request& request, web::http::http_response& reply) const override;
+
+private:
+    std::wstring m_token;
+};
+
+// The header value for a request to the absolute URI with the body (null for
+// none). A failure of the crypto library is LocalException of the operation
+// "authorization header".
+std::wstring BuildSharedSecretHeader(const SharedSecret& secret, const std::wstring& absoluteUri,
+                                     const web::json::value& body);
+
+// 401, "WWW-Authenticate: Bearer" and the message as a plain-text body;
+// returns false.
+bool ReplyUnauthorized(web::http::http_response& reply, const std::string& message);
+
+namespace detail {
+// Base64 (standard alphabet, padded, one line) of HMAC-SHA256(key, message).
+std::string HmacSha256Base64(const std::string& key, const std::string& message);
+}  // namespace detail
+
+}  // namespace Orvalin::HttpClient

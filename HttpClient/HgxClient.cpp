@@ -1,0 +1,152 @@
+#include "HttpClient/HgxClient.h"
+
+#include <utility>
+
+#include "CommonLib/TextConversion.h"
+
+namespace Orvalin::HGX {
+
+namespace {
+
+// The host and context path go into the URI as they are; one that could
+// carry a query, a fragment, a login or a blank there would send the request,
+// and its signature, elsewhere.
+bool IsSafeAddressPart(const std::string& text, bool isHost)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f || c == ' ' || c == '?' || c == '#' || c == '@' || (isHost && c == '/'))
+            return false;
+    }
+    return true;
+}
+
+std::string Bool(bool value)
+{
+    return value ? "true" : "false";
+}
+
+HttpClient::LocalException ParseFailure(const std::string& operation, const std::string& reason,
+                                        const HttpClient::ResponseData& reply)
+{
+    return HttpClient::LocalException(operation, "Unable to parse JSON response (" + reason + ")",
+                                      Utf16ToUtf8(reply.body));
+}
+
+}  // namespace
+
+Client::Client(ClientSettings settings)
+    : m_host(std::move(settings.host)),
+      m_port(settings.port),
+      m_contextPath(std::move(settings.contextPath)),
+      m_factory(HttpClient::CreateRealHttpClient),
+      m_mechanism(HttpClient::SharedSecret{0, {}})
+{}
+
+void Client::SetSharedSecret(const HttpClient::SharedSecret& secret)
+{
+    m_mechanism = HttpClient::SharedSecretAuthMechanism(secret);
+}
+
+template <typename T>
+std::future<T> Client::Invoke(const wchar_t* method, const std::vector<std::string>& segments, const std::string& query,
+                              const web::json::value& body, const std::string& operation) const
+{
+    if (!IsSafeAddressPart(m_host, true) || !IsSafeAddressPart(m_contextPath, false))
+        throw HttpClient::LocalException(operation, "Invalid adapter address", "");
+    web::uri baseUri;
+    web::uri requestUri;
+    try {
+        baseUri = web::uri_builder().set_scheme("http").set_host(m_host).set_port(m_port).to_uri();
+        web::uri_builder request("/");
+        request.append_path(m_contextPath).append_path("rest/v1");
+        for (const std::string& segment : segments)
+            request.append_path(segment);
+        if (!query.empty())
+            request.append_query(query);
+        requestUri = request.to_uri();
+    } catch (const std::exception& e) {
+        throw HttpClient::LocalException(operation, e.what(), "");
+    }
+    return HttpClient::InvokeRequest<T>(baseUri, m_mechanism, m_factory, method, requestUri, body, operation);
+}
+
+std::future<DDLResponse> Client::GetCommentDdl(int32_t objectKey) const
+{
+    return Invoke<DDLResponse>(L"GET", {"object", std::to_string(objectKey), "ddl", "COMMENT"}, "",
+                               web::json::value::null(), "get comment DDL");
+}
+
+std::future<DDLResponse> Client::GetCreateDdl(int32_t objectKey, bool tokens, bool columnsOnly) const
+{
+    web::uri_builder query;
+    query.append_query("tokens", Bool(tokens)).append_query("columnsOnly", Bool(columnsOnly));
+    return Invoke<DDLResponse>(L"GET", {"object", std::to_string(objectKey), "ddl", "CREATE"}, query.query(),
+                               web::json::value::null(), "get create DDL");
+}
+
+std::future<DDLResponse> Client::GetDropDdl(int32_t objectKey) const
+{
+    return Invoke<DDLResponse>(L"GET", {"object", std::to_string(objectKey), "ddl", "DROP"}, "",
+                               web::json::value::null(), "get drop DDL");
+}
+
+std::future<Response> Client::GetJobStatus(int64_t runId) const
+{
+    return Invoke<Response>(L"GET", {"task", std::to_string(runId)}, "", web::json::value::null(), "get job status");
+}
+
+std::future<Response> Client::InvokeJob(int32_t objectId, int32_t actionType, int32_t sequenceId, int32_t taskId) const
+{
+    web::json::value body = web::json::value::object();
+    body["objectId"] = web::json::value::number(objectId);
+    body["actionType"] = web::json::value::number(actionType);
+    body["sequenceId"] = web::json::value::number(sequenceId);
+    body["taskId"] = web::json::value::number(taskId);
+    return Invoke<Response>(L"POST", {"task"}, "", body, "invoke job");
+}
+
+DDLResponse ParseDdlResponse(const std::string& operation, const HttpClient::ResponseData& reply)
+{
+    DDLResponse response;
+    try {
+        const web::json::value json = web::json::value::parse(Utf16ToUtf8(reply.body));
+        if (!json.is_array())
+            throw HttpClient::LocalException(operation, "Unexpected JSON response -- object is not an array",
+                                             Utf16ToUtf8(reply.body));
+        for (const web::json::value& statement : json.as_array())
+            response.statements.push_back(statement.as_string());
+    } catch (const web::json::json_exception& e) {
+        throw ParseFailure(operation, e.what(), reply);
+    }
+    return response;
+}
+
+Response ParseTaskResponse(const std::string& operation, const HttpClient::ResponseData& reply)
+{
+    Response response;
+    try {
+        const web::json::value json = web::json::value::parse(Utf16ToUtf8(reply.body));
+        const web::json::object& task = json.as_object();
+        response.taskStatus = task.at("taskStatus").as_string();
+        response.runId = task.at("runId").as_number().to_int64();
+        response.sequenceId = task.at("sequenceId").as_integer();
+        response.taskId = task.at("taskId").as_integer();
+        response.actionType = task.at("actionType").as_integer();
+        response.objectId = task.at("objectId").as_integer();
+        const auto messages = task.find("messages");
+        if (messages != task.end() && messages->second.is_array()) {
+            for (const web::json::value& message : messages->second.as_array()) {
+                const web::json::object& fields = message.as_object();
+                response.messages.push_back(TaskMessage{fields.at("messageTimestamp").as_string(),
+                                                        fields.at("messageText").as_string(),
+                                                        fields.at("messageStatus").as_string()});
+            }
+        }
+    } catch (const web::json::json_exception& e) {
+        throw ParseFailure(operation, e.what(), reply);
+    }
+    return response;
+}
+
+}  // namespace Orvalin::HGX

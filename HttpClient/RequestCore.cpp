@@ -1,0 +1,96 @@
+#include "HttpClient/RequestCore.h"
+
+#include <chrono>
+#include <exception>
+#include <stdexcept>
+
+#include "CommonLib/TextConversion.h"
+
+namespace Orvalin::HttpClient {
+
+RealHttpClient::RealHttpClient(const web::uri& baseUri, const web::http::client::http_client_config& configuration)
+    : m_client(baseUri, configuration)
+{}
+
+pplx::task<web::http::http_response> RealHttpClient::Send(web::http::http_request request,
+                                                          const pplx::cancellation_token& token)
+{
+    return m_client.request(std::move(request), token);
+}
+
+std::unique_ptr<detail::HttpClient> CreateRealHttpClient(const web::uri& baseUri)
+{
+    web::http::client::http_client_config configuration;
+    configuration.set_timeout(std::chrono::seconds(RequestTimeoutSeconds));
+    return std::make_unique<RealHttpClient>(baseUri, configuration);
+}
+
+namespace {
+
+// Header texts come from the peer and may hold any bytes; they are kept,
+// with what is no UTF-8 replaced, rather than losing the reply.
+std::wstring HeaderText(const std::string& text)
+{
+    return WideFromExceptionText(text.c_str());
+}
+
+pplx::task<ResponseData> ReadReply(const web::http::http_response& response, const std::string& operation)
+{
+    ResponseData data;
+    data.status = response.status_code();
+    data.reasonPhrase = HeaderText(response.reason_phrase());
+    data.contentType = HeaderText(response.headers().content_type());
+    // The library reads the body as text only for a textual content type.
+    return response.extract_string().then([data, operation](const std::string& body) mutable {
+        try {
+            data.body = Utf8ToUtf16(body);
+        } catch (const std::range_error&) {
+            throw LocalException(operation, "The reply body is not UTF-8 text", "");
+        }
+        return data;
+    });
+}
+
+}  // namespace
+
+pplx::task<ResponseData> InvokeRequestTask(const web::uri& baseUri, const AuthMechanism& mechanism,
+                                           const ClientFactory& factory, const web::uri& requestUri,
+                                           const web::json::value& body, const std::string& operation,
+                                           const std::wstring& method)
+{
+    try {
+        const std::unique_ptr<detail::HttpClient> client = factory(baseUri);
+        if (!client)
+            throw std::runtime_error("The client factory made no client");
+        web::http::http_request request = detail::NewHttpRequest(method);
+        request.set_request_uri(requestUri);
+        request.headers().add("Accept", "application/json");
+        mechanism.Apply(request, baseUri, body);
+        if (!body.is_null())
+            detail::SetBody(request, body.serialize(), "application/json");
+        // The request and its reading run to their end on the library's
+        // threads after the client is gone.
+        return client->Send(std::move(request), pplx::cancellation_token::none())
+            .then([operation](const web::http::http_response& response) { return ReadReply(response, operation); });
+    } catch (const std::exception& e) {
+        throw LocalException(operation, e.what(), "");
+    }
+}
+
+ErrorData ExtractErrorData(const ResponseData& reply)
+{
+    if (reply.contentType != L"application/json")
+        return ErrorData{reply.status, Utf16ToUtf8Lossy(reply.reasonPhrase), Utf16ToUtf8Lossy(reply.body)};
+    try {
+        const web::json::value json = web::json::value::parse(Utf16ToUtf8(reply.body));
+        ErrorData error;
+        error.message = json.at("message").as_string();
+        error.developerMessage = json.at("developerMessage").as_string();
+        error.status = json.at("status").as_integer();
+        return error;
+    } catch (const web::json::json_exception& e) {
+        return ErrorData{500, std::string("Unable to parse JSON response (") + e.what() + ")", ""};
+    }
+}
+
+}  // namespace Orvalin::HttpClient

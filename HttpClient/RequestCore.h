@@ -1,0 +1,160 @@
+#pragma once
+// The one path every request to the product's HTTP services takes: a client
+// per request from a factory, the request with its headers, authorisation and
+// JSON body, and the reply handed over as ResponseData through a task of the
+// HTTP library. InvokeRequest adds the status check and the parsing into a
+// result type, and gives a deferred result that the caller's thread waits on:
+//
+//   std::future<HGX::DDLResponse> ddl = InvokeRequest<HGX::DDLResponse>(
+//       base, mechanism, CreateRealHttpClient, L"GET", uri, web::json::value::null(), "get drop DDL");
+//   const HGX::DDLResponse reply = ddl.get();   // waits; throws Exception
+//
+// A result type T has its parse function found by argument-dependent lookup:
+//   T ParseResponse(std::type_identity<T>, const std::string& operation, const ResponseData& reply);
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <cpprest/containerstream.h>
+#include <cpprest/http_client.h>
+#include <cpprest/json.h>
+
+#include "HttpClient/HttpClientExceptions.h"
+
+namespace Orvalin::HttpClient {
+
+namespace detail {
+
+// A client bound to one base URI.
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+    virtual pplx::task<web::http::http_response> Send(web::http::http_request request,
+                                                      const pplx::cancellation_token& token) = 0;
+};
+
+}  // namespace detail
+
+// Over the HTTP library's client.
+class RealHttpClient : public detail::HttpClient {
+public:
+    RealHttpClient(const web::uri& baseUri, const web::http::client::http_client_config& configuration);
+    pplx::task<web::http::http_response> Send(web::http::http_request request,
+                                              const pplx::cancellation_token& token) override;
+
+private:
+    web::http::client::http_client m_client;
+};
+
+// Makes a client for a base URI; the caller owns it alone.
+using ClientFactory = std::function<std::unique_ptr<detail::HttpClient>(const web::uri& baseUri)>;
+
+inline constexpr int RequestTimeoutSeconds = 900;
+
+// The default factory: the library's client with a request time-out of 900 s.
+std::unique_ptr<detail::HttpClient> CreateRealHttpClient(const web::uri& baseUri);
+
+// The authorisation of a request (AuthMechanisms.h).
+class AuthMechanism {
+public:
+    virtual ~AuthMechanism() = default;
+    // Adds what the mechanism needs to the request; the body is not yet
+    // attached when this runs, so it comes separately.
+    virtual void Apply(web::http::http_request& request, const web::uri& baseUri,
+                       const web::json::value& body) const = 0;
+    // For a receiving side: true when the incoming request is authorised;
+    // when false the reply has been filled.
+    virtual bool Validate(const web::http::http_request& request, web::http::http_response& reply) const = 0;
+};
+
+// The reply of one request.
+struct ResponseData {
+    int32_t status = 0;
+    std::wstring reasonPhrase;
+    // The Content-Type header as received, parameters included.
+    std::wstring contentType;
+    std::wstring body;
+};
+
+// Sends the request (a null body means none) and gives the reply through a
+// task. What fails here, on the calling thread, is thrown as LocalException
+// of the operation; what fails in the exchange surfaces when the task's
+// result is taken.
+pplx::task<ResponseData> InvokeRequestTask(const web::uri& baseUri, const AuthMechanism& mechanism,
+                                           const ClientFactory& factory, const web::uri& requestUri,
+                                           const web::json::value& body, const std::string& operation,
+                                           const std::wstring& method);
+
+// The service's own account of a failed reply: the JSON members "message",
+// "developerMessage" and "status" of an "application/json" reply, otherwise
+// its status, reason phrase and body.
+ErrorData ExtractErrorData(const ResponseData& reply);
+
+namespace detail {
+
+// A request of the HTTP library with the method (NewHttpRequest.cpp).
+web::http::http_request NewHttpRequest(const std::wstring& method);
+
+// Gives the message the bytes as its body, with the content type and their
+// length. The library's own way from a text reads the text's bytes through a
+// stream of another character type, which the sanitizers rightly refuse.
+template <typename Message>
+void SetBody(Message& message, const std::string& bytes, const std::string& contentType)
+{
+    std::vector<uint8_t> octets(bytes.begin(), bytes.end());
+    message.set_body(Concurrency::streams::bytestream::open_istream(std::move(octets)), bytes.size(), contentType);
+}
+
+// Marks a failure of the task as seen, so that a result nobody takes does not
+// end the program when the library drops the task.
+template <typename T>
+void ObserveFailure(const pplx::task<T>& task)
+{
+    task.then([](const pplx::task<T>& done) {
+        try {
+            done.get();
+        } catch (...) {
+        }
+    });
+}
+
+}  // namespace detail
+
+// The deferred result of a task: taking it waits for the task on the caller's
+// thread. A transport failure of the HTTP library becomes LocalException of
+// the operation with an empty detail; every other failure passes unchanged.
+template <typename T>
+std::future<T> DeferResult(pplx::task<T> task, std::string operation)
+{
+    detail::ObserveFailure(task);
+    return std::async(std::launch::deferred, [task = std::move(task), operation = std::move(operation)]() -> T {
+        try {
+            return task.get();
+        } catch (const web::http::http_exception& e) {
+            throw LocalException(operation, e.what(), "");
+        }
+    });
+}
+
+// The request of InvokeRequestTask, checked and parsed into T: a status of 400
+// or more throws RemoteException with ExtractErrorData of the reply.
+template <typename T>
+std::future<T> InvokeRequest(const web::uri& baseUri, const AuthMechanism& mechanism, const ClientFactory& factory,
+                             const std::wstring& method, const web::uri& requestUri, const web::json::value& body,
+                             const std::string& operation)
+{
+    pplx::task<T> parsed = InvokeRequestTask(baseUri, mechanism, factory, requestUri, body, operation, method)
+                               .then([operation](const ResponseData& reply) -> T {
+                                   if (reply.status >= 400)
+                                       throw RemoteException(operation, ExtractErrorData(reply));
+                                   return ParseResponse(std::type_identity<T>{}, operation, reply);
+                               });
+    return DeferResult(std::move(parsed), operation);
+}
+
+}  // namespace Orvalin::HttpClient

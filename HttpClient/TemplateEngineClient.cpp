@@ -1,0 +1,124 @@
+#include "HttpClient/TemplateEngineClient.h"
+
+#include <utility>
+
+#include "CommonLib/TextConversion.h"
+#include "HttpClient/AuthMechanisms.h"
+#include "MetadataModelLib/JsonReferences.h"
+#include "MetadataModelLib/MetadataJson.h"
+
+namespace Orvalin::TemplateEngine {
+
+namespace {
+
+using MetadataModel::MakeObjectReference;
+using MetadataModel::MakeReference;
+
+web::json::value SettingsReference(char operationType)
+{
+    return MakeReference({L"table", L"codeGenSettings",
+                          std::wstring(1, static_cast<wchar_t>(static_cast<unsigned char>(operationType)))});
+}
+
+struct RequestMembers {
+    web::json::value operator()(const ProcedureRequest& request) const
+    {
+        web::json::value members = web::json::value::object();
+        members["table"] = MakeObjectReference(request.objectKey, request.objectType);
+        members["procedureName"] = web::json::value::string(request.procedureName);
+        members["settings"] = SettingsReference(request.operationType);
+        return members;
+    }
+    web::json::value operator()(const ObjectRequest& request) const
+    {
+        web::json::value members = web::json::value::object();
+        if (request.objectType == 10) {
+            members["index"] = MakeObjectReference(request.objectKey, request.objectType);
+        } else {
+            members["table"] = MakeObjectReference(request.objectKey, request.objectType);
+            members["settings"] = SettingsReference(request.operationType);
+        }
+        return members;
+    }
+    web::json::value operator()(const AlterDdlRequest& request) const
+    {
+        web::json::value members = web::json::value::object();
+        members["table"] = MakeObjectReference(request.objectKey, request.objectType);
+        members["actualTable"] = request.comparison.actualTable ? MetadataModel::ToJson(*request.comparison.actualTable)
+                                                                : web::json::value::null();
+        members["changes"] = MetadataModel::ToJson(request.comparison.changes);
+        return members;
+    }
+};
+
+}  // namespace
+
+web::json::value BuildEvaluateBody(const std::string& templateName, const EvaluateRequestData& data)
+{
+    web::json::value fixed = web::json::value::object();
+    fixed["env"] = web::json::value::null();
+    fixed["options"] = MakeReference({L"options"});
+    web::json::value body = web::json::value::object();
+    // A name that is no UTF-8 fails here, in its conversion.
+    body["template_name"] = web::json::value::string(Utf16ToUtf8(Utf8ToUtf16(templateName)));
+    body["initial_data"] = MetadataModel::MergeJsonObjects(fixed, std::visit(RequestMembers{}, data));
+    return body;
+}
+
+Client::Client() : m_factory(HttpClient::CreateRealHttpClient) {}
+
+Client::~Client() = default;
+
+void Client::Connect(const MetadataParameters& parameters, int32_t logLevel, LogChannelAction action)
+{
+    OutputCallback callback;
+    if (action == LogChannelAction::WriteToStdErr) {
+        callback = WriteToStandardError;
+    } else if (action == LogChannelAction::Capture) {
+        callback = [this](const char* bytes, std::size_t count) {
+            std::lock_guard lock(m_outputMutex);
+            m_output.append(bytes, count);
+        };
+    }
+    m_connection = std::make_unique<ServiceConnection>(parameters, L"TemplateEngine", logLevel, std::move(callback));
+}
+
+std::future<EvaluateResult> Client::Evaluate(const std::string& templateName, const EvaluateRequestData& data)
+{
+    if (!m_connection)
+        throw HttpClient::LocalException("evaluate", "Not connected to service", "");
+    return InvokeRequest(*m_connection, m_factory, L"POST", web::uri("evaluate"), BuildEvaluateBody(templateName, data),
+                         "evaluate");
+}
+
+std::string Client::TakeOutput()
+{
+    std::string taken;
+    std::lock_guard lock(m_outputMutex);
+    taken.swap(m_output);
+    return taken;
+}
+
+std::future<EvaluateResult> InvokeRequest(ServiceConnection& connection, const HttpClient::ClientFactory& factory,
+                                          const std::wstring& method, const web::uri& requestUri,
+                                          const web::json::value& body, const std::string& operation)
+{
+    connection.EnsureServiceRunning();
+    web::uri baseUri;
+    try {
+        baseUri = web::uri(Utf16ToUtf8(connection.Handle().Message));
+    } catch (const std::exception& e) {
+        throw HttpClient::LocalException(operation, e.what(), "");
+    }
+    const HttpClient::BearerTokenAuthMechanism mechanism(connection.Handle().Token);
+    pplx::task<EvaluateResult> evaluated =
+        HttpClient::InvokeRequestTask(baseUri, mechanism, factory, requestUri, body, operation, method)
+            .then([operation](const HttpClient::ResponseData& reply) {
+                if (reply.status >= 400)
+                    throw HttpClient::RemoteException(operation, HttpClient::ExtractErrorData(reply));
+                return EvaluateResult{Utf16ToUtf8(reply.body)};
+            });
+    return HttpClient::DeferResult(std::move(evaluated), operation);
+}
+
+}  // namespace Orvalin::TemplateEngine

@@ -1,0 +1,102 @@
+#pragma once
+// The client of the template engine, a service of the product that runs as a
+// child of this program (started through a ServiceConnection on the first
+// request) and renders templates for an object. Each "evaluate" request names
+// the template and gives the engine references into its own model of the
+// repository; for an Alter DDL also the table as found and the changes.
+//
+//   TemplateEngine::Client client;
+//   client.Connect(parameters, logLevel, TemplateEngine::LogChannelAction::Capture);
+//   const std::string ddl = client.Evaluate("Create Table", ObjectRequest{17, 5, '1'}).get().text;
+//   const std::string serviceOutput = client.TakeOutput();
+//
+// The request body ("initial_data" below holds "env": null, "options":
+// {"_REF":"/options"} and the request's own members):
+//   {"initial_data":{...},"template_name":"<name>"}
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include "HttpClient/RequestCore.h"
+#include "MetadataModelLib/TableInformation.h"
+#include "ServiceLib/ServiceProcess.h"
+
+namespace Orvalin::TemplateEngine {
+
+// Where the text the service writes to its standard error goes; any other
+// value drops it.
+enum class LogChannelAction : int32_t {
+    WriteToStdErr = 0,
+    Capture = 1,
+};
+
+struct EvaluateResult {
+    // The rendered template, UTF-8.
+    std::string text;
+};
+
+// The operation type is one character; the caller decides which takes which
+// request. The object type 10 is an index, 68 a view alias, 69 a source
+// mapping.
+struct ProcedureRequest {
+    char operationType = '1';
+    int32_t objectKey = 0;
+    int32_t objectType = 0;
+    std::string procedureName;
+};
+
+struct ObjectRequest {
+    int32_t objectKey = 0;
+    int32_t objectType = 0;
+    char operationType = '1';
+};
+
+struct AlterDdlRequest {
+    int32_t objectKey = 0;
+    int32_t objectType = 0;
+    TableInformationCompareResult comparison;
+};
+
+using EvaluateRequestData = std::variant<ProcedureRequest, ObjectRequest, AlterDdlRequest>;
+
+// The body of an "evaluate" request.
+web::json::value BuildEvaluateBody(const std::string& templateName, const EvaluateRequestData& data);
+
+class Client {
+public:
+    Client();
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // Makes a new connection to the service "TemplateEngine" (not yet
+    // started) in place of the one before.
+    void Connect(const MetadataParameters& parameters, int32_t logLevel, LogChannelAction action);
+    // "evaluate: Not connected to service" (LocalException) at once without a
+    // connection; the service connection's failures to start the service; the
+    // failures of the request when the result is taken.
+    std::future<EvaluateResult> Evaluate(const std::string& templateName, const EvaluateRequestData& data);
+    // The captured output so far, which is left empty.
+    std::string TakeOutput();
+
+private:
+    HttpClient::ClientFactory m_factory;
+    std::mutex m_outputMutex;
+    std::string m_output;
+    // Last, so that it goes first: its reading thread writes into the
+    // captured output until the service has ended.
+    std::unique_ptr<ServiceConnection> m_connection;
+};
+
+// A request to the service of the connection, started first when it does not
+// run, with its address and bearer token. A reply of 400 or more is
+// RemoteException; any other gives its body as the result.
+std::future<EvaluateResult> InvokeRequest(ServiceConnection& connection, const HttpClient::ClientFactory& factory,
+                                          const std::wstring& method, const web::uri& requestUri,
+                                          const web::json::value& body, const std::string& operation);
+
+}  // namespace Orvalin::TemplateEngine

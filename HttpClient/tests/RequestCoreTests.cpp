@@ -1,0 +1,188 @@
+// The request core against the stand-in adapter: what goes out, how replies
+// and failed replies come back, and where failures surface.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HttpClient/AuthMechanisms.h"
+#include "HttpClient/RequestCore.h"
+#include "HttpClient/tests/HttpClientTestSupport.h"
+#include "tests/services/StandInServices.h"
+
+namespace Orvalin::HttpClient {
+namespace {
+
+using Orvalin::Testing::ServiceScript;
+using Orvalin::Testing::StandInAdapter;
+using Testing::Caught;
+using Testing::FailureOf;
+using ::testing::HasSubstr;
+using Testing::Raw;
+using ::testing::StartsWith;
+
+const SharedSecretAuthMechanism kUnsigned(SharedSecret{});
+
+std::future<Raw> Request(const StandInAdapter& service, const std::wstring& method, const std::string& target,
+                         const web::json::value& body = web::json::value::null(),
+                         const AuthMechanism& mechanism = kUnsigned,
+                         const ClientFactory& factory = CreateRealHttpClient)
+{
+    return InvokeRequest<Raw>(web::uri(service.BaseUrl()), mechanism, factory, method, web::uri(target), body, "probe");
+}
+
+TEST(RequestCore, RepliesBelow400AreParsedAndFrom400OnAreTheServicesFailures)
+{
+    ServiceScript script;
+    script.On("GET", "/399", 399, "Custom", "application/json", "{}")
+        .On("GET", "/400", 400, "Bad Request", "text/plain", "bad input");
+    StandInAdapter service(script);
+
+    const Raw raw = Request(service, L"GET", "/399").get();
+    EXPECT_EQ(raw.reply.status, 399);
+    EXPECT_EQ(raw.reply.reasonPhrase, L"Custom");
+    EXPECT_EQ(raw.reply.contentType, L"application/json");
+    EXPECT_EQ(raw.reply.body, L"{}");
+
+    const RemoteException failure = Caught<RemoteException>([&] { Request(service, L"GET", "/400").get(); });
+    EXPECT_EQ(failure.Status(), 400);
+    EXPECT_EQ(failure.Message(), "Bad Request");
+    EXPECT_EQ(failure.DeveloperMessage(), "bad input");
+    EXPECT_STREQ(failure.what(), "probe: Bad Request");
+}
+
+TEST(RequestCore, AFailedReplyIsReadAsJsonOnlyWhenItsContentTypeIsExactlyJson)
+{
+    struct Case {
+        const char* contentType;
+        const char* body;
+        int32_t status;
+        std::string message;
+        std::string developerMessage;
+    };
+    const std::string full = R"({"status": 409, "message": "m", "developerMessage": "d"})";
+    const std::vector<Case> cases = {
+        {"application/json", full.c_str(), 409, "m", "d"},
+        {"application/json", R"({"status": 409, "message": "m"})", 500, "Unable to parse JSON response (", ""},
+        {"application/json", R"({"status": "409", "message": "m", "developerMessage": "d"})", 500,
+         "Unable to parse JSON response (", ""},
+        {"application/json", "no JSON", 500, "Unable to parse JSON response (", ""},
+        {"application/json; charset=utf-8", full.c_str(), 422, "Unprocessable", full},
+        {"text/plain", "plain words", 422, "Unprocessable", "plain words"},
+    };
+    ServiceScript script;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        script.On("GET", "/case" + std::to_string(i), 422, "Unprocessable", cases[i].contentType, cases[i].body);
+    StandInAdapter service(script);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const RemoteException failure =
+            Caught<RemoteException>([&] { Request(service, L"GET", "/case" + std::to_string(i)).get(); });
+        EXPECT_EQ(failure.Status(), c.status) << c.body;
+        EXPECT_EQ(failure.DeveloperMessage(), c.developerMessage) << c.body;
+        if (c.status == 500) {
+            EXPECT_THAT(failure.Message(), StartsWith(c.message)) << c.body;
+            EXPECT_EQ(failure.Message().back(), ')') << c.body;
+        } else {
+            EXPECT_EQ(failure.Message(), c.message) << c.body;
+        }
+        EXPECT_EQ(failure.what(), "probe: " + failure.Message());
+    }
+}
+
+TEST(RequestCore, EveryRequestAsksForJsonAndOnlyABodyBringsItsContentTypeAndLength)
+{
+    ServiceScript script;
+    script.On("GET", "/get", 200, "OK", "application/json", "[]")
+        .On("POST", "/post", 200, "OK", "application/json", "[]")
+        .On("DELETE", "/delete", 204, "No Content", "", "");
+    StandInAdapter service(script);
+    web::json::value body = web::json::value::object();
+    body["z"] = web::json::value::array({web::json::value::number(1), web::json::value::string("ü \"q\"")});
+    body["a"] = web::json::value::null();
+    Request(service, L"GET", "/get").get();
+    Request(service, L"POST", "/post?x=1&y=%20", body).get();
+    Request(service, L"DELETE", "/delete").get();
+
+    const auto requests = service.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].target, "/get");
+    EXPECT_EQ(requests[1].method, "POST");
+    EXPECT_EQ(requests[1].target, "/post?x=1&y=%20");
+    EXPECT_EQ(requests[2].method, "DELETE");
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.HeaderCount("Accept"), 1u) << request.method;
+        EXPECT_EQ(request.Header("Accept"), "application/json") << request.method;
+        EXPECT_EQ(request.HeaderCount("Authorization"), 0u) << request.method;
+    }
+    for (const std::size_t bodiless : {0u, 2u}) {
+        EXPECT_EQ(requests[bodiless].Header("Content-Type"), std::nullopt);
+        EXPECT_EQ(requests[bodiless].body, "");
+    }
+    const std::string sent = "{\"a\":null,\"z\":[1,\"\xC3\xBC \\\"q\\\"\"]}";
+    EXPECT_EQ(requests[1].body, sent) << "compact, members sorted, UTF-8";
+    EXPECT_EQ(requests[1].Header("Content-Type"), "application/json");
+    EXPECT_EQ(requests[1].Header("Content-Length"), std::to_string(sent.size()));
+}
+
+TEST(RequestCore, AServiceThatCannotBeReachedFailsOnlyWhenTheResultIsTaken)
+{
+    std::string baseUrl;
+    {
+        StandInAdapter gone{ServiceScript{}};
+        baseUrl = gone.BaseUrl();
+    }
+    const auto request = [&] {
+        return InvokeRequest<Raw>(web::uri(baseUrl), kUnsigned, CreateRealHttpClient, L"GET", web::uri("/x"),
+                                  web::json::value::null(), "probe");
+    };
+    std::future<Raw> refused;
+    ASSERT_NO_THROW(refused = request());
+    const LocalException failure = Caught<LocalException>([&] { refused.get(); });
+    EXPECT_THAT(failure.what(), StartsWith("probe: "));
+    EXPECT_GT(std::string(failure.what()).size(), 7u) << "with the library's text";
+    EXPECT_EQ(failure.Detail(), "");
+
+    // A result nobody takes leaves its failure behind quietly.
+    {
+        std::future<Raw> dropped = request();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+class ThrowingMechanism : public AuthMechanism {
+public:
+    void Apply(web::http::http_request&, const web::uri&, const web::json::value&) const override
+    {
+        throw LocalException("authorization header", "no key", "");
+    }
+    bool Validate(const web::http::http_request&, web::http::http_response&) const override { return true; }
+};
+
+TEST(RequestCore, WhatFailsBeforeTheRequestIsSentIsALocalFailureOfTheOperationAtOnce)
+{
+    ServiceScript script;
+    script.On("GET", "/octets", 200, "OK", "application/octet-stream", "bytes");
+    StandInAdapter service(script);
+    const ClientFactory noClient = [](const web::uri&) -> std::unique_ptr<detail::HttpClient> {
+        throw std::runtime_error("no client today");
+    };
+    EXPECT_EQ(FailureOf([&] { Request(service, L"GET", "/x", web::json::value::null(), kUnsigned, noClient); }),
+              "probe: no client today");
+    EXPECT_EQ(FailureOf([&] { Request(service, L"GET", "/x", web::json::value::null(), ThrowingMechanism{}); }),
+              "probe: authorization header: no key");
+    EXPECT_TRUE(service.Requests().empty());
+
+    // A body the library does not read as text fails when the result is taken.
+    std::future<Raw> octets = Request(service, L"GET", "/octets");
+    const LocalException failure = Caught<LocalException>([&] { octets.get(); });
+    EXPECT_THAT(failure.what(), StartsWith("probe: "));
+    EXPECT_EQ(failure.Detail(), "");
+}
+
+}  // namespace
+}  // namespace Orvalin::HttpClient

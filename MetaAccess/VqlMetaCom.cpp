@@ -1,0 +1,327 @@
+#include "MetaAccess/VqlMetaCom.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cwctype>
+
+#include "CommonLib/Enumerations.h"
+#include "CommonLib/MetaSession.h"
+#include "CommonLib/SqlText.h"
+#include "CommonLib/TextConversion.h"
+#include "MetaAccess/MetaAccessLog.h"
+#include "MetaAccess/MetaBoundColumns.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
+#include "RdbmsLib/IConnection.h"
+
+namespace Orvalin {
+namespace {
+
+using namespace VqOdbc;
+
+bool OdbcSucceeded(SQLRETURN code)
+{
+    return code == SQL_SUCCESS || code == SQL_SUCCESS_WITH_INFO;
+}
+
+// A text of a UTF-16 buffer: up to its first zero, at most `count` units.
+CString BufferText(const SQLWCHAR* units, std::size_t count)
+{
+    std::size_t length = 0;
+    while (length < count && units[length] != 0)
+        ++length;
+    return FromUtf16Units(reinterpret_cast<const char16_t*>(units), length);
+}
+
+CString WithoutTrailingBlanks(CString text)
+{
+    while (!text.empty() && std::iswspace(text.back()))
+        text.pop_back();
+    return text;
+}
+
+// Every statement of a newly allocated statement on an Oracle repository
+// names the session after the login, so that the database's own views show
+// whose work it is.
+void SetOracleSessionIdentifier(SQLHSTMT statement, const CString& userName)
+{
+    SQLINTEGER returned = 0;
+    SQLLEN indicator = 0;
+    SQLBindParameter(statement, 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &returned, 0, &indicator);
+    std::u16string text = ToUtf16Units(L"{?=CALL DBMS_SESSION.set_identifier('" + EscapeSqlQuotes(userName) + L"')}");
+    SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+    SQLFreeStmt(statement, SQL_CLOSE);
+    SQLFreeStmt(statement, SQL_UNBIND);
+    SQLFreeStmt(statement, SQL_RESET_PARAMS);
+}
+
+}  // namespace
+
+CVqlMetaCom::CVqlMetaCom()
+{
+    try {
+        lastReturnCode = SQLAllocEnv(&env);
+    } catch (const std::exception&) {
+        // The dispatcher could not be built (no driver manager): as if the
+        // environment could not be allocated.
+        lastReturnCode = SQL_ERROR;
+    }
+    if (!OdbcSucceeded(lastReturnCode)) {
+        env = nullptr;
+        lastError = L"Unable to allocate Meta ODBC Environment";
+        return;
+    }
+    lastReturnCode = SQL_SUCCESS;
+}
+
+CVqlMetaCom::~CVqlMetaCom()
+{
+    for (int slot = 0; slot < MetaSlotCount; ++slot)
+        ReleaseSlotHandles(slot);
+    if (env != nullptr)
+        SQLFreeEnv(env);
+    env = nullptr;
+}
+
+void CVqlMetaCom::ReleaseSlotHandles(int slot)
+{
+    if (statements[slot] != nullptr)
+        SQLFreeStmt(statements[slot], SQL_DROP);
+    statements[slot] = nullptr;
+    if (connections[slot] != nullptr) {
+        SQLDisconnect(connections[slot]);
+        SQLFreeConnect(connections[slot]);
+    }
+    connections[slot] = nullptr;
+}
+
+bool CVqlMetaCom::OpenMetaStatement(int& slot, SQLHENV& environment, SQLHDBC& connection, SQLHSTMT& statement)
+{
+    slot = 0;
+    const auto free = std::find(inUse.begin(), inUse.end(), false);
+    if (free == inUse.end()) {
+        lastError = L"No Statements available for meta connectivity. Please contact Support.";
+        return false;
+    }
+    const int i = static_cast<int>(free - inUse.begin());
+    // Held while it is readied, so that the error row of a failure reported
+    // on the way is written through another slot.
+    inUse[i] = true;
+
+    // A connection is live when the driver still answers for it and does not
+    // know it dead: the driver answers its name also after the server has
+    // dropped the connection.
+    SQLRETURN code = SQL_INVALID_HANDLE;
+    if (connections[i] != nullptr) {
+        std::array<SQLWCHAR, 64> driverName{};
+        SQLSMALLINT length = 0;
+        code = SQLGetInfoW(connections[i], SQL_DRIVER_NAME, driverName.data(),
+                           static_cast<SQLSMALLINT>(sizeof driverName), &length);
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        if (OdbcSucceeded(code) &&
+            OdbcSucceeded(SQLGetConnectAttrW(connections[i], SQL_ATTR_CONNECTION_DEAD, &dead, sizeof dead, nullptr)) &&
+            dead == SQL_CD_TRUE)
+            code = SQL_ERROR;
+    }
+    lastReturnCode = code;
+
+    if (code == SQL_INVALID_HANDLE || code == SQL_ERROR) {
+        if (!ConnectSlot(i)) {
+            inUse[i] = false;
+            return false;
+        }
+        code = SQL_INVALID_HANDLE;
+    } else {
+        code = SQLFreeStmt(statements[i], SQL_CLOSE);
+        lastReturnCode = code;
+    }
+
+    if (code == SQL_INVALID_HANDLE || code == SQL_ERROR) {
+        if (statements[i] != nullptr)
+            SQLFreeStmt(statements[i], SQL_DROP);
+        statements[i] = nullptr;
+        SQLHSTMT allocated = nullptr;
+        if (OdbcSucceeded(SQLAllocStmt(connections[i], &allocated)))
+            statements[i] = allocated;
+        const MetaSessionValues session = GetMetaSessionValues();
+        if (statements[i] != nullptr && session.rdbmsType == Rdbms::RdbmsTypeOracle && !session.userName.empty())
+            SetOracleSessionIdentifier(statements[i], session.userName);
+    }
+
+    if (statements[i] == nullptr) {
+        lastError = L"The connection to the metadata database could not be established.";
+        inUse[i] = false;
+        return false;
+    }
+    slot = i;
+    environment = env;
+    connection = connections[i];
+    statement = statements[i];
+    return true;
+}
+
+bool CVqlMetaCom::ConnectSlot(int slot)
+{
+    ReleaseSlotHandles(slot);
+    SQLHDBC connection = nullptr;
+    lastReturnCode = SQLAllocConnect(env, &connection);
+    connections[slot] = OdbcSucceeded(lastReturnCode) ? connection : nullptr;
+    const auto giveUp = [&] {
+        if (connections[slot] != nullptr)
+            SQLFreeConnect(connections[slot]);
+        connections[slot] = nullptr;
+        return false;
+    };
+    if (ReportOdbcError(slot, lastReturnCode, L"Allocate ODBC Connection",
+                        L"Unable to allocate ODBC Connection for Meta database.\n", true, true, false, false, true))
+        return giveUp();
+
+    const MetaSessionValues session = GetMetaSessionValues();
+    std::u16string dsn = ToUtf16Units(session.dsn);
+    std::u16string user = ToUtf16Units(session.userName);
+    std::u16string password = ToUtf16Units(session.password);
+    lastReturnCode = SQLConnectArchW(connections[slot], reinterpret_cast<SQLWCHAR*>(dsn.data()),
+                                     reinterpret_cast<SQLWCHAR*>(user.data()),
+                                     reinterpret_cast<SQLWCHAR*>(password.data()), session.architecture);
+    const CString message = L"ODBC Meta Connection failed. " + session.userName + L" on " + session.dsn + L" (" +
+                            ArchitectureToString(static_cast<Architecture>(session.architecture)) + L"bit) -" +
+                            L"The error returned from the odbc connection attempt is:\n";
+    if (ReportOdbcError(slot, lastReturnCode, L"Meta Connect", message, true, true, false, false, true))
+        return giveUp();
+    return true;
+}
+
+bool CVqlMetaCom::CloseMetaStatement(int slot)
+{
+    if (!ValidSlot(slot))
+        return false;
+    bool released = true;
+    if (statements[slot] != nullptr) {
+        const int combined = SQLFreeStmt(statements[slot], SQL_CLOSE) | SQLFreeStmt(statements[slot], SQL_UNBIND) |
+                             SQLFreeStmt(statements[slot], SQL_RESET_PARAMS);
+        released = combined == SQL_SUCCESS || combined == SQL_SUCCESS_WITH_INFO;
+    }
+    inUse[slot] = false;
+    return released;
+}
+
+bool CVqlMetaCom::ReportOdbcError(int slot, SQLSMALLINT returnCode, CString statement, CString message,
+                                  bool appendDiagnostic, bool infoIsSuccess, bool closeOnError,
+                                  bool nativeError100IsSuccess, bool check)
+{
+    if (!statement.empty())
+        lastStatement = std::move(statement);
+    lastError.clear();
+    lastReturnCode = returnCode;
+    lastSqlState.fill(0);
+    lastDiagMessage.fill(0);
+    lastNativeError = 0;
+    lastDiagLength = 0;
+    if (!check || returnCode == SQL_SUCCESS || (returnCode == SQL_SUCCESS_WITH_INFO && infoIsSuccess))
+        return false;
+
+    const SQLHDBC connection = ValidSlot(slot) ? connections[slot] : nullptr;
+    const SQLHSTMT statementHandle = ValidSlot(slot) ? statements[slot] : nullptr;
+    lastDiagReturnCode = SQLErrorW(env, connection, statementHandle, lastSqlState.data(), &lastNativeError,
+                                   lastDiagMessage.data(), DiagMessageCapacity, &lastDiagLength);
+    if (nativeError100IsSuccess && lastNativeError == 100)
+        return false;
+
+    lastError = appendDiagnostic ? message + L" " + LastDiagMessage() : message;
+    ++errorLogDepth;
+    if (errorLogDepth == 1) {
+        WriteErrorRow(message);
+    } else {
+        // The error row itself failed: no row for that failure.
+        const CString notice = L"Recursion error in error logging. Please contact support.";
+        if (messageCallback)
+            messageCallback(notice, 2);
+        MetaAccessLogError(notice + L" " + WithoutTrailingBlanks(message) + L" " + LastDiagMessage());
+    }
+    errorLogDepth = 0;
+    if (closeOnError)
+        CloseMetaStatement(slot);
+    return true;
+}
+
+void CVqlMetaCom::WriteErrorRow(const CString& message)
+{
+    // The row is written through the same members that describe the failure;
+    // the caller gets the failure's description back whatever the row's fate.
+    const ErrorState failure = SaveErrorState();
+    const bool written = InsertErrorLog(L"E", jobName, taskName, sequenceNumber, message,
+                                        std::to_wstring(failure.nativeError), LastDiagMessage(), taskKey, jobKey, L"");
+    const CString why = lastError;
+    RestoreErrorState(failure);
+    if (!written)
+        MetaAccessLogError(L"The error could not be written to the work log (" + WithoutTrailingBlanks(why) + L"): " +
+                           WithoutTrailingBlanks(failure.error));
+}
+
+CVqlMetaCom::ErrorState CVqlMetaCom::SaveErrorState() const
+{
+    return {lastReturnCode,  lastSqlState,       lastDiagMessage, lastDiagLength,
+            lastNativeError, lastDiagReturnCode, lastError,       lastStatement};
+}
+
+void CVqlMetaCom::RestoreErrorState(const ErrorState& state)
+{
+    lastReturnCode = state.returnCode;
+    lastSqlState = state.sqlState;
+    lastDiagMessage = state.diagMessage;
+    lastDiagLength = state.diagLength;
+    lastNativeError = state.nativeError;
+    lastDiagReturnCode = state.diagReturnCode;
+    lastError = state.error;
+    lastStatement = state.statement;
+}
+
+CVqlMetaCom::ReadOutcome CVqlMetaCom::RunMetaRead(const CString& sql, MetaBoundColumns& columns,
+                                                  const ReadCheck& execute, const ReadCheck& fetch,
+                                                  const std::function<void()>& onRow)
+{
+    int slot = 0;
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    SQLHSTMT statement = nullptr;
+    if (!OpenMetaStatement(slot, environment, connection, statement))
+        return ReadOutcome::NoSlot;
+    std::u16string text = ToUtf16Units(sql);
+    SQLRETURN code =
+        SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+    if (ReportOdbcError(slot, code, sql, execute.message, execute.appendDiagnostic, true, true,
+                        execute.nativeError100IsSuccess, true))
+        return ReadOutcome::Failed;
+    columns.Bind(statement);
+    for (;;) {
+        code = SQLFetch(statement);
+        if (code == SQL_NO_DATA)
+            break;
+        if (ReportOdbcError(slot, code, sql, fetch.message, fetch.appendDiagnostic, true, true,
+                            fetch.nativeError100IsSuccess, true))
+            return ReadOutcome::Failed;
+        // A failure that counts as success (native error 100) ends the data.
+        if (!OdbcSucceeded(code))
+            break;
+        onRow();
+    }
+    CloseMetaStatement(slot);
+    return ReadOutcome::Done;
+}
+
+CString CVqlMetaCom::LastSqlState() const
+{
+    return BufferText(lastSqlState.data(), lastSqlState.size());
+}
+
+CString CVqlMetaCom::LastDiagMessage() const
+{
+    return BufferText(lastDiagMessage.data(), lastDiagMessage.size());
+}
+
+std::string CStringToAnsiString(const CString& text)
+{
+    return Utf16ToUtf8(std::wstring_view(text).substr(0, text.find(L'\0')));
+}
+
+}  // namespace Orvalin

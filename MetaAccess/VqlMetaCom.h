@@ -1,0 +1,241 @@
+#pragma once
+// CVqlMetaCom: the text-based access object of the metadata repository. It
+// composes its SQL as text and runs it through the ODBC dispatcher on six
+// statement slots of its own, each with its own connection made with the
+// session's login (CommonLib/MetaSession.h). Every operation takes a slot,
+// runs one statement, reports every return code through ReportOdbcError
+// (which writes an error row to the work log) and gives the slot back before
+// it returns. Operations answer bool (or a small result code) and keep the
+// reason of a failure in lastError; nothing throws.
+//
+// The operations live in one source file per area: VqlMetaCom.cpp (the
+// object, its slots and the error reporting), VqlMetaComWorkLog.cpp (the
+// work log), VqlMetaComCredentials.cpp (the logins and connect texts of a
+// connection), VqlMetaComConnections.cpp (connections, targets and their
+// lists), VqlMetaComObjects.cpp (object reads); the SQL text helpers they
+// share are in MetaSqlText.h, the bound result columns in MetaBoundColumns.h.
+#include <sql.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CommonLib/CString.h"
+#include "MetaAccess/VqlConnectionRecords.h"
+#include "MetaAccess/VqlRecords.h"
+
+namespace Orvalin {
+
+namespace TargetAccess {
+class ITargetOperations;
+}
+
+class MetaBoundColumns;
+
+// Contributes nothing; the object's second base as the product has it.
+class CVqlMetaComBase {};
+
+class CVqlMetaCom : public CVqlMetaComBase {
+public:
+    static constexpr int MetaSlotCount = 6;
+    static constexpr int SqlStateCapacity = 256;     // UTF-16 units
+    static constexpr int DiagMessageCapacity = 512;  // UTF-16 units
+
+    // Never throws: an environment that cannot be allocated leaves its text
+    // in lastError, and every later OpenMetaStatement fails.
+    CVqlMetaCom();
+    // Drops every slot's statement, disconnects and frees its connection and
+    // frees the environment.
+    virtual ~CVqlMetaCom();
+    CVqlMetaCom(const CVqlMetaCom&) = delete;
+    CVqlMetaCom& operator=(const CVqlMetaCom&) = delete;
+
+    // Statement slots -------------------------------------------------------
+
+    // Takes a free slot with a live connection and a ready statement and
+    // hands out its number and handles. False when no slot was taken;
+    // lastError says why.
+    bool OpenMetaStatement(int& slot, SQLHENV& environment, SQLHDBC& connection, SQLHSTMT& statement);
+    // Closes, unbinds and resets the slot's statement and frees the slot; true
+    // when every step succeeded.
+    bool CloseMetaStatement(int slot);
+    // True when returnCode counts as a failure: then lastError holds the
+    // message (with the driver's diagnostic after a blank when
+    // appendDiagnostic), an error row goes to the work log and, with
+    // closeOnError, the slot is closed. Success with information is success
+    // when infoIsSuccess; a diagnostic of native error 100 is success when
+    // nativeError100IsSuccess; nothing is a failure without check.
+    bool ReportOdbcError(int slot, SQLSMALLINT returnCode, CString statement, CString message, bool appendDiagnostic,
+                         bool infoIsSuccess, bool closeOnError, bool nativeError100IsSuccess, bool check);
+
+    // Work log --------------------------------------------------------------
+
+    // A message holding "VqWrkAudit:", "VqWrkError:" or "VqWrkTask:" becomes
+    // a row of the work log and is emptied: true. False for any other
+    // message and when the row cannot be written; the message is then left
+    // as it was.
+    bool WriteWorkLog(CString& message);
+    bool InsertAuditLog(const CString& status, const CString& text1, const CString& text2, int number1,
+                        const CString& text3, const CString& text4, const CString& text5, int number2, int number3);
+    bool InsertErrorLog(const CString& status, const CString& text1, const CString& text2, int number1,
+                        const CString& text3, const CString& text4, const CString& text5, int number2, int number3,
+                        const CString& text6);
+    bool InsertTaskLog(int number1, int number2, int number3, int number4, int number5, int number6, int number7,
+                       int number8, int number9, int number10);
+
+    // Connections and targets ----------------------------------------------
+
+    // The target whose key is targetKey, then its connection (the data
+    // warehouse connection for a key of 0 or less, or a target without one).
+    bool GetTarget(structVqlTarget& target);
+    // The connection by objKey, else by name (upper-cased in the record
+    // first), else the data warehouse connection, with its attribute texts
+    // decoded, its ODBC login chosen and the keys of its targets. The flag
+    // has no effect.
+    bool GetConnection(structVqlConnection& connection, bool unused = false);
+    // The items of attributeValues.attributes; GetConnection's step after the
+    // ODBC login is chosen.
+    void DecodeConnectionAttributes(structVqlConnection& connection);
+    // The security modes, logins and plain forms of the credentials from
+    // authentication and the four stored logins. The database type is not
+    // used. Throws std::runtime_error only when the scrambler key setting is
+    // invalid (CommonLib/PasswordScrambler.h).
+    void DecodeAuthentication(int databaseType, structVqlCredentials& credentials);
+    // The object's database on a Teradata target: the default database of
+    // MetaVqUser there. False only when no target connection can be had.
+    bool GetTeradataDefaultDatabase(structVqlObject& object);
+    // The adapter service's shared secret and its id: the last 'Z' row of
+    // object 0 in the attribute table.
+    bool GetSharedSecret(std::int32_t& secretId, CString& secret);
+    // The connections with their targets, one entry per target (or one for
+    // a connection without targets), ordered by connection and target name.
+    bool ListConnectionsAndTargets(std::vector<ConnectionTargetEntry>& entries);
+    // The same for the database connections only (not UNIX/Linux, Windows,
+    // Hadoop or analysis-server connections, but Tabular ones when asked).
+    bool ListDatabaseConnectionTargets(std::vector<ConnectionTargetEntry>& entries, bool keepTabular,
+                                       bool keepConnectionsWithoutTargets);
+    bool SelectConnectionTargets(std::vector<ConnectionTargetEntry>& entries, const CString& sql);
+
+    // Object reads ----------------------------------------------------------
+
+    // Result codes of GetObject.
+    static constexpr int ObjectRead = 0;
+    static constexpr int ObjectNotFound = 1;
+    static constexpr int ObjectReadFailed = 2;
+
+    // Reads the object (or a source mapping as an object) with its target,
+    // connection values, per-type settings, artificial key and qualified
+    // names; sets result and returns it.
+    int& GetObject(int& result, structVqlObject& object, const structVqlObjectLookup& lookup);
+    // A source mapping when the record's objType is 69.
+    int& GetObject(int& result, structVqlObject& object, bool quiet, bool basicOnly);
+    // The qualified names again for dbType, nothing quoted.
+    void RebuildObjectQualifiers(structVqlObject& object);
+    // The stored definition of a dimension view (type 12) or view (18).
+    bool GetViewInfo(structVqlObject object, structVqlViewInfo& info, bool quiet);
+    // Appends the objects that use the procedure.
+    bool GetObjectKeys(int procedureKey, std::vector<ObjectProcedureUse>& uses);
+    // The database (Teradata, Hive) or schema the object lives in, else the
+    // default schema of its database type.
+    CString GetObjectSchema(const structVqlObject& object);
+    // The default schema of a database type; Greenplum and PDW ask the
+    // target connection. False when the type has none or the target cannot
+    // answer.
+    bool GetDefaultSchema(CString& schema, int databaseType, int connectionKey);
+
+    // The last diagnostic as text.
+    CString LastSqlState() const;
+    CString LastDiagMessage() const;
+
+    // Set by whoever creates the object, before any operation that reaches a
+    // target; not owned.
+    TargetAccess::ITargetOperations* targetOperations = nullptr;
+    // Work-log context, written into every error row.
+    std::int32_t sequenceNumber = 0;
+    CString jobName;
+    CString taskName;
+    std::int32_t jobKey = 0;
+    std::int32_t taskKey = 0;
+    CString resultMessage = L"No Result Message";
+
+    SQLHENV env = nullptr;
+    std::array<SQLHDBC, MetaSlotCount> connections{};
+    std::array<SQLHSTMT, MetaSlotCount> statements{};
+    std::array<bool, MetaSlotCount> inUse{};
+
+    SQLSMALLINT lastReturnCode = 0;
+    std::array<SQLWCHAR, SqlStateCapacity> lastSqlState{};
+    std::array<SQLWCHAR, DiagMessageCapacity> lastDiagMessage{};
+    SQLSMALLINT lastDiagLength = 0;
+    SQLINTEGER lastNativeError = 0;
+    SQLSMALLINT lastDiagReturnCode = 0;
+    CString lastError;
+    CString lastStatement;
+
+    // The cached answer of the fast code-save probe.
+    bool fastSaveProbed = false;
+    bool fastSaveAvailable = false;
+
+    // Guards the error row against a failure while it is being written.
+    std::int32_t errorLogDepth = 0;
+    // Receives the notice of such a failure (level 2) when a host sets it;
+    // the program log always gets it.
+    std::function<void(const CString&, int)> messageCallback;
+
+private:
+    // What ReportOdbcError records about a failure, kept across the writing
+    // of its error row.
+    struct ErrorState {
+        SQLSMALLINT returnCode;
+        std::array<SQLWCHAR, SqlStateCapacity> sqlState;
+        std::array<SQLWCHAR, DiagMessageCapacity> diagMessage;
+        SQLSMALLINT diagLength;
+        SQLINTEGER nativeError;
+        SQLSMALLINT diagReturnCode;
+        CString error;
+        CString statement;
+    };
+    ErrorState SaveErrorState() const;
+    void RestoreErrorState(const ErrorState& state);
+
+    bool ValidSlot(int slot) const { return slot >= 0 && slot < MetaSlotCount; }
+    // Frees the slot's statement and connection, whatever state they are in.
+    void ReleaseSlotHandles(int slot);
+    // Connects the slot (its connection handle freed or never made) anew.
+    bool ConnectSlot(int slot);
+    // The error row of a reported failure, or the program log's record of
+    // why there is none.
+    void WriteErrorRow(const CString& message);
+
+    // Runs one work-log procedure call on a slot of its own.
+    bool RunWorkLogCall(const CString& procedureAndArguments, const CString& failureMessage);
+
+    // How a read reports a failed execute or fetch: the message, and the two
+    // flags of ReportOdbcError that differ between reads (success with
+    // information is success, the slot is closed and the code is checked).
+    struct ReadCheck {
+        CString message;
+        bool appendDiagnostic = false;
+        bool nativeError100IsSuccess = false;
+    };
+    enum class ReadOutcome { NoSlot, Failed, Done };
+    // Runs a select on a slot of its own, binds the columns and hands every
+    // fetched row to onRow until the data ends; the slot is given back.
+    ReadOutcome RunMetaRead(const CString& sql, MetaBoundColumns& columns, const ReadCheck& execute,
+                            const ReadCheck& fetch, const std::function<void()>& onRow);
+    bool ReadTargetKeys(structVqlConnection& connection);
+    // GetObject's read of the object (or a source mapping's parent) once the
+    // request is checked.
+    int ReadObjectRecord(structVqlObject& object, const structVqlObjectLookup& lookup);
+    // Runs the default-schema statement on a pooled connection of the target
+    // connection and keeps the last value it returns, right-trimmed.
+    bool QueryTargetSchema(CString& schema, const CString& sql, int connectionKey);
+};
+
+// A text in the thread's ANSI code page (UTF-8 here), up to its first zero
+// character. Throws std::range_error on a value that is no character.
+std::string CStringToAnsiString(const CString& text);
+
+}  // namespace Orvalin

@@ -1,0 +1,541 @@
+// A stand-in for the product's HTTP services, for the tests: the adapter
+// service, and, when it is started with "--service TemplateEngine" as the
+// service operator does, the template engine.
+//
+// It listens on 127.0.0.1 at a port the system chooses, writes its first line
+// to standard output and serves until its standard input ends:
+//   adapter          http://127.0.0.1:<port>/
+//   template engine  {"success":true,"message":"http://127.0.0.1:<port>/","token":"<random>"} CR LF
+//
+// Settings come from its environment, never from its command line:
+//   KEL_STAND_IN_SCRIPT     the replies (below); without it every request gets 404
+//   KEL_STAND_IN_LOG        a folder that gets each request as received, one
+//                           file each (000001.request, ...): the request line,
+//                           the header lines, an empty line and the body bytes
+//   KEL_STAND_IN_SECRET     adapter: the signing secret in hexadecimal; every
+//   KEL_STAND_IN_SECRET_ID  request must then carry its signature, or gets 401
+//   KEL_STAND_IN_MODE       "silent": writes no first line at all
+//
+// The script is a series of blocks separated by a line "---":
+//   GET /hgx/rest/v1/task/7        the method and the target (a target
+//                                  without its query matches too), or
+//                                  "EVALUATE <template name>"
+//   200 OK                         the status and the reason phrase
+//   application/json               the Content-Type, "-" for none
+//   {"taskStatus":"RUNNING"}       the body: the remaining lines
+// Blocks of one key are replied in turn, the last one again and again.
+//
+// As the template engine it checks the bearer token of every request, answers
+// POST /evaluate with the template name, a line feed and the "initial_data"
+// exactly as received, unless the script has a block for that template, and
+// writes "evaluate <template name>" to its standard error before replying.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+struct ScriptedReply {
+    unsigned status = 200;
+    std::string reason;
+    std::optional<std::string> contentType;
+    std::string body;
+};
+
+struct Settings {
+    bool templateEngine = false;
+    std::string serviceName;
+    std::string logFolder;
+    std::optional<std::string> secret;
+    std::string secretId = "0";
+    std::string token;
+    bool silent = false;
+};
+
+Settings g_settings;
+std::map<std::string, std::vector<ScriptedReply>> g_script;
+std::map<std::string, std::size_t> g_served;
+std::mutex g_scriptMutex;
+std::atomic<int> g_requestCount{0};
+std::mutex g_stderrMutex;
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+void WriteAll(int fd, const std::string& text)
+{
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n <= 0)
+            return;
+        written += static_cast<std::size_t>(n);
+    }
+}
+
+[[noreturn]] void Fail(const std::string& text)
+{
+    WriteAll(STDERR_FILENO, "stand-in: " + text + "\n");
+    std::_Exit(2);
+}
+
+std::string FromHex(const std::string& hex)
+{
+    if (hex.size() % 2 != 0)
+        Fail("KEL_STAND_IN_SECRET is not hexadecimal");
+    std::string bytes;
+    for (std::size_t i = 0; i < hex.size(); i += 2)
+        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+std::string RandomToken()
+{
+    unsigned char bytes[16];
+    std::ifstream random("/dev/urandom", std::ios::binary);
+    if (!random.read(reinterpret_cast<char*>(bytes), sizeof bytes))
+        Fail("no random bytes");
+    static const char digits[] = "0123456789abcdef";
+    std::string token;
+    for (const unsigned char byte : bytes) {
+        token.push_back(digits[byte >> 4]);
+        token.push_back(digits[byte & 15]);
+    }
+    return token;
+}
+
+void LoadScript(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        Fail("cannot read the script " + path);
+    std::vector<std::vector<std::string>> blocks(1);
+    for (std::string line; std::getline(in, line);) {
+        if (line == "---")
+            blocks.emplace_back();
+        else
+            blocks.back().push_back(line);
+    }
+    for (const std::vector<std::string>& block : blocks) {
+        if (block.empty())
+            continue;
+        if (block.size() < 3)
+            Fail("a script block needs a key, a status line and a content type");
+        ScriptedReply reply;
+        const std::string& statusLine = block[1];
+        const std::size_t blank = statusLine.find(' ');
+        reply.status = static_cast<unsigned>(std::stoul(statusLine.substr(0, blank)));
+        reply.reason = blank == std::string::npos ? "" : statusLine.substr(blank + 1);
+        if (block[2] != "-")
+            reply.contentType = block[2];
+        for (std::size_t i = 3; i < block.size(); ++i)
+            reply.body += (i > 3 ? "\n" : "") + block[i];
+        g_script[block[0]].push_back(reply);
+    }
+}
+
+std::optional<ScriptedReply> Scripted(const std::string& key)
+{
+    std::lock_guard lock(g_scriptMutex);
+    const auto found = g_script.find(key);
+    if (found == g_script.end())
+        return std::nullopt;
+    std::size_t& served = g_served[key];
+    const ScriptedReply& reply = found->second[std::min(served, found->second.size() - 1)];
+    ++served;
+    return reply;
+}
+
+// ---------------------------------------------------------------- JSON
+
+// Just enough JSON to take the members of the evaluate request apart: the
+// text of a string, and the exact bytes of any value.
+class JsonScanner {
+public:
+    explicit JsonScanner(const std::string& text) : m_text(text) {}
+
+    // The members of the top-level object, each as the bytes of its value.
+    std::map<std::string, std::string> Members()
+    {
+        std::map<std::string, std::string> members;
+        Expect('{');
+        Blanks();
+        if (Peek() == '}')
+            return members;
+        for (;;) {
+            Blanks();
+            const std::string name = String();
+            Blanks();
+            Expect(':');
+            Blanks();
+            const std::size_t begin = m_at;
+            Value();
+            members[name] = m_text.substr(begin, m_at - begin);
+            Blanks();
+            if (Peek() == ',') {
+                ++m_at;
+                continue;
+            }
+            Expect('}');
+            return members;
+        }
+    }
+
+    std::string String()
+    {
+        Expect('"');
+        std::string text;
+        for (;;) {
+            const char c = Next();
+            if (c == '"')
+                return text;
+            if (c != '\\') {
+                text.push_back(c);
+                continue;
+            }
+            const char escaped = Next();
+            switch (escaped) {
+                case 'b':
+                    text.push_back('\b');
+                    break;
+                case 'f':
+                    text.push_back('\f');
+                    break;
+                case 'n':
+                    text.push_back('\n');
+                    break;
+                case 'r':
+                    text.push_back('\r');
+                    break;
+                case 't':
+                    text.push_back('\t');
+                    break;
+                case 'u':
+                    Utf8(CodePoint(), text);
+                    break;
+                default:
+                    text.push_back(escaped);
+            }
+        }
+    }
+
+private:
+    char Peek() const { return m_at < m_text.size() ? m_text[m_at] : '\0'; }
+    char Next()
+    {
+        if (m_at >= m_text.size())
+            throw std::runtime_error("the JSON ends early");
+        return m_text[m_at++];
+    }
+    void Expect(char c)
+    {
+        if (Next() != c)
+            throw std::runtime_error(std::string("expected ") + c);
+    }
+    void Blanks()
+    {
+        while (m_at < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[m_at])))
+            ++m_at;
+    }
+    unsigned Hex4()
+    {
+        unsigned value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = Next();
+            value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c))
+                                                           ? c - '0'
+                                                           : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+        }
+        return value;
+    }
+    unsigned CodePoint()
+    {
+        unsigned value = Hex4();
+        if (value >= 0xD800 && value < 0xDC00 && m_text.compare(m_at, 2, "\\u") == 0) {
+            m_at += 2;
+            value = 0x10000 + ((value - 0xD800) << 10) + (Hex4() - 0xDC00);
+        }
+        return value;
+    }
+    static void Utf8(unsigned c, std::string& out)
+    {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    void Value()
+    {
+        const char c = Peek();
+        if (c == '"') {
+            String();
+        } else if (c == '{' || c == '[') {
+            const char close = c == '{' ? '}' : ']';
+            ++m_at;
+            Blanks();
+            if (Peek() == close) {
+                ++m_at;
+                return;
+            }
+            for (;;) {
+                Blanks();
+                if (close == '}') {
+                    String();
+                    Blanks();
+                    Expect(':');
+                    Blanks();
+                }
+                Value();
+                Blanks();
+                if (Peek() == ',') {
+                    ++m_at;
+                    continue;
+                }
+                Expect(close);
+                return;
+            }
+        } else {
+            const std::size_t begin = m_at;
+            while (m_at < m_text.size() && std::string_view(",}] \t\r\n").find(m_text[m_at]) == std::string::npos)
+                ++m_at;
+            if (m_at == begin)
+                throw std::runtime_error("expected a value");
+        }
+    }
+
+    const std::string& m_text;
+    std::size_t m_at = 0;
+};
+
+// ---------------------------------------------------------------- Serving
+
+std::string Base64(const unsigned char* bytes, unsigned count)
+{
+    std::string text(4 * ((count + 2) / 3) + 1, '\0');
+    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes, static_cast<int>(count));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+// The signature the adapter expects: HMAC-SHA256 over the absolute URI the
+// request reached, a NUL byte and the body.
+std::string ExpectedSignature(const http::request<http::string_body>& request)
+{
+    const std::string message = "http://" + std::string(request[http::field::host]) + std::string(request.target()) +
+                                std::string(1, '\0') + request.body();
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    const std::string& key = *g_settings.secret;
+    if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+             reinterpret_cast<const unsigned char*>(message.data()), message.size(), mac, &length) == nullptr)
+        Fail("HMAC failed");
+    return "VQL-SharedSecret-v1 SecretType=Metadata, SecretId=" + g_settings.secretId + ", HMAC=\"" +
+           Base64(mac, length) + "\"";
+}
+
+void LogRequest(const http::request<http::string_body>& request)
+{
+    if (g_settings.logFolder.empty())
+        return;
+    std::string text = std::string(request.method_string()) + " " + std::string(request.target()) + " HTTP/" +
+                       std::to_string(request.version() / 10) + "." + std::to_string(request.version() % 10) + "\r\n";
+    for (const auto& field : request)
+        text += std::string(field.name_string()) + ": " + std::string(field.value()) + "\r\n";
+    text += "\r\n" + request.body();
+    char name[32];
+    std::snprintf(name, sizeof name, "/%06d.request", ++g_requestCount);
+    const std::string path = g_settings.logFolder + name;
+    const std::string partial = path + ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    std::rename(partial.c_str(), path.c_str());
+}
+
+ScriptedReply Refusal(const std::string& message, const std::string& developerMessage)
+{
+    return ScriptedReply{
+        401, "Unauthorized", std::string("application/json"),
+        R"({"developerMessage":")" + developerMessage + R"(","message":")" + message + R"(","status":401})"};
+}
+
+ScriptedReply Evaluate(const std::string& body)
+{
+    std::map<std::string, std::string> members;
+    std::string name;
+    try {
+        members = JsonScanner(body).Members();
+        const std::string& quoted = members.at("template_name");
+        name = JsonScanner(quoted).String();
+    } catch (const std::exception& e) {
+        return ScriptedReply{400, "Bad Request", std::string("text/plain"), std::string("Bad request: ") + e.what()};
+    }
+    {
+        std::lock_guard lock(g_stderrMutex);
+        WriteAll(STDERR_FILENO, "evaluate " + name + "\n");
+    }
+    if (std::optional<ScriptedReply> scripted = Scripted("EVALUATE " + name))
+        return *scripted;
+    const auto data = members.find("initial_data");
+    return ScriptedReply{200, "OK", std::string("text/plain; charset=utf-8"),
+                         name + "\n" + (data != members.end() ? data->second : "")};
+}
+
+ScriptedReply Answer(const http::request<http::string_body>& request)
+{
+    const std::string target(request.target());
+    const std::string key = std::string(request.method_string()) + " " + target;
+    if (g_settings.templateEngine) {
+        if (request[http::field::authorization] != "Bearer " + g_settings.token)
+            return Refusal("Incorrect Authorization token", "");
+        if (request.method() == http::verb::post && target == "/evaluate")
+            return Evaluate(request.body());
+    } else if (g_settings.secret) {
+        const auto given = request.find(http::field::authorization);
+        if (given == request.end())
+            return Refusal("Missing signature", "The request carries no Authorization header");
+        if (given->value() != ExpectedSignature(request))
+            return Refusal("Signature mismatch", "The Authorization header does not sign this request");
+    }
+    if (std::optional<ScriptedReply> scripted = Scripted(key))
+        return *scripted;
+    const std::size_t query = key.find('?');
+    if (query != std::string::npos)
+        if (std::optional<ScriptedReply> scripted = Scripted(key.substr(0, query)))
+            return *scripted;
+    return ScriptedReply{404, "Not Found", std::string("text/plain"), "Nothing is scripted for " + key};
+}
+
+void Serve(tcp::socket socket)
+{
+    beast::flat_buffer buffer;
+    beast::error_code error;
+    for (;;) {
+        http::request<http::string_body> request;
+        http::read(socket, buffer, request, error);
+        if (error)
+            break;
+        LogRequest(request);
+        const ScriptedReply reply = Answer(request);
+        http::response<http::string_body> response;
+        response.version(request.version());
+        response.result(reply.status);
+        response.reason(reply.reason);
+        if (reply.contentType)
+            response.set(http::field::content_type, *reply.contentType);
+        response.body() = reply.body;
+        response.keep_alive(request.keep_alive());
+        response.prepare_payload();
+        http::write(socket, response, error);
+        if (error || !response.keep_alive())
+            break;
+    }
+    socket.shutdown(tcp::socket::shutdown_send, error);
+}
+
+// Ends the program once its standard input ends.
+void WatchInput()
+{
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n > 0 || (n < 0 && errno == EINTR))
+            continue;
+        std::_Exit(0);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::signal(SIGPIPE, SIG_IGN);
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--service" && i + 1 < argc) {
+            g_settings.templateEngine = true;
+            g_settings.serviceName = argv[i + 1];
+        }
+    }
+    g_settings.logFolder = Environment("KEL_STAND_IN_LOG");
+    g_settings.silent = Environment("KEL_STAND_IN_MODE") == "silent";
+    if (const char* secret = std::getenv("KEL_STAND_IN_SECRET"); secret != nullptr && !g_settings.templateEngine) {
+        g_settings.secret = FromHex(secret);
+        if (const std::string id = Environment("KEL_STAND_IN_SECRET_ID"); !id.empty())
+            g_settings.secretId = id;
+    }
+    if (const std::string script = Environment("KEL_STAND_IN_SCRIPT"); !script.empty())
+        LoadScript(script);
+
+    std::thread(WatchInput).detach();
+    if (g_settings.silent) {
+        for (;;)
+            ::pause();
+    }
+    net::io_context context{1};
+    tcp::acceptor acceptor(context, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0));
+    const std::string url = "http://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) + "/";
+    if (g_settings.templateEngine) {
+        if (g_settings.serviceName != "TemplateEngine") {
+            WriteAll(STDOUT_FILENO, R"({"success":false,"message":"No service )" + g_settings.serviceName +
+                                        R"(","token":""})"
+                                        "\r\n");
+            for (;;)
+                ::pause();
+        }
+        g_settings.token = RandomToken();
+        WriteAll(STDOUT_FILENO,
+                 R"({"success":true,"message":")" + url + R"(","token":")" + g_settings.token + R"("})" + "\r\n");
+    } else {
+        WriteAll(STDOUT_FILENO, url + "\n");
+    }
+    for (;;) {
+        tcp::socket socket(context);
+        beast::error_code error;
+        acceptor.accept(socket, error);
+        if (!error)
+            std::thread(Serve, std::move(socket)).detach();
+    }
+}

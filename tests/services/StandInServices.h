@@ -1,0 +1,104 @@
+#pragma once
+// The stand-in services of ServiceStandIn.cpp, for tests: their script, the
+// requests they received, the adapter started and stopped by a fixture, and
+// the settings under which the service operator starts the template engine.
+//
+//   ServiceScript script;
+//   script.On("GET", "/hgx/rest/v1/object/42/ddl/DROP", 200, "OK", "application/json", R"(["DROP TABLE T"])");
+//   StandInAdapter adapter(script);
+//   ... requests to adapter.BaseUrl() ...
+//   const std::vector<ReceivedRequest> requests = adapter.Requests();
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Orvalin::Testing {
+
+class ServiceScript {
+public:
+    // A reply to the method and target (a target without its query matches
+    // targets with one too); "" as content type sends none. Replies to one
+    // key are given in turn, the last one again and again.
+    ServiceScript& On(const std::string& method, const std::string& target, int status, const std::string& reason,
+                      const std::string& contentType, const std::string& body);
+    // The template engine's reply to evaluating the template.
+    ServiceScript& OnEvaluate(const std::string& templateName, int status, const std::string& reason,
+                              const std::string& contentType, const std::string& body);
+    void WriteTo(const std::filesystem::path& file) const;
+
+private:
+    std::string m_text;
+};
+
+struct ReceivedRequest {
+    std::string method;
+    std::string target;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    // The value of the header, names compared without regard to case.
+    std::optional<std::string> Header(std::string_view name) const;
+    std::size_t HeaderCount(std::string_view name) const;
+};
+
+// The requests logged in the folder, in the order they came.
+std::vector<ReceivedRequest> ReadReceivedRequests(const std::filesystem::path& folder);
+
+// The stand-in adapter, started by the constructor (which reads its first
+// line) and stopped by the destructor: its input is closed, it is killed when
+// it has not ended after 5 s, and it is reaped.
+class StandInAdapter {
+public:
+    struct Secret {
+        int32_t id = 0;
+        std::string bytes;
+    };
+
+    explicit StandInAdapter(const ServiceScript& script, std::optional<Secret> secret = std::nullopt);
+    ~StandInAdapter();
+    StandInAdapter(const StandInAdapter&) = delete;
+    StandInAdapter& operator=(const StandInAdapter&) = delete;
+
+    // "http://127.0.0.1:<port>/"
+    const std::string& BaseUrl() const { return m_baseUrl; }
+    int Port() const { return m_port; }
+    pid_t ProcessId() const { return m_pid; }
+    std::vector<ReceivedRequest> Requests() const { return ReadReceivedRequests(m_folder / "log"); }
+    // Ends it now; the destructor then has nothing left to do.
+    void Stop();
+
+private:
+    std::filesystem::path m_folder;
+    pid_t m_pid = -1;
+    int m_input = -1;
+    std::string m_baseUrl;
+    int m_port = 0;
+};
+
+// While it lives, the service operator this program starts is the stand-in
+// template engine: its folder comes first on PATH, and the stand-in's
+// settings are in this program's environment, which the child inherits.
+class StandInOperatorSettings {
+public:
+    explicit StandInOperatorSettings(const ServiceScript& script, bool silent = false);
+    ~StandInOperatorSettings();
+    StandInOperatorSettings(const StandInOperatorSettings&) = delete;
+    StandInOperatorSettings& operator=(const StandInOperatorSettings&) = delete;
+
+    std::vector<ReceivedRequest> Requests() const { return ReadReceivedRequests(m_folder / "log"); }
+
+private:
+    std::filesystem::path m_folder;
+    std::string m_path;
+};
+
+// A fresh folder below the temporary folder; removed by the caller.
+std::filesystem::path MakeStandInFolder(const char* prefix);
+
+}  // namespace Orvalin::Testing
