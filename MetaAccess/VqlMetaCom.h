@@ -34,6 +34,14 @@ class ITargetOperations;
 
 class MetaBoundColumns;
 
+// Procedures, code lines and templates (VqlProcedureRecords.h,
+// VqlTemplateCom.h).
+struct structVqlProcedure;
+struct TemplateHeader;
+class MetaStatementSlot;
+class IVqlTemplateCom;
+enum class OperationType : std::int32_t;
+
 // Contributes nothing; the object's second base as the product has it.
 class CVqlMetaComBase {};
 
@@ -145,6 +153,49 @@ public:
     // answer.
     bool GetDefaultSchema(CString& schema, int databaseType, int connectionKey);
 
+    // Procedures and code lines (VqlMetaComProcedures.cpp,
+    // VqlMetaComCodeLines.cpp) ----------------------------------------------
+
+    // The kinds of code SaveCodeLines stores.
+    static constexpr int ProcedureCode = 1;
+    static constexpr int ScriptCode = 3;
+    static constexpr int TemplateCode = 4;
+
+    // The procedure whose procKey (or, below 1, name) the record holds, with
+    // its target, connection and user and its qualified names.
+    bool GetProcedureInfo(structVqlProcedure& procedure);
+    // Hands every stored line of the procedure, in order and ending in CR LF
+    // (an empty line stays empty), to onLine.
+    bool ForEachProcedureLine(int procedureKey, const std::function<void(const CString&)>& onLine);
+    // The procedure's lines joined; empty when they cannot be read.
+    CString GetVqlProcedureCode(long procedureKey);
+    // Stores the code of a procedure, script or template (kind) as lines, or
+    // a procedure's through the repository's save procedure where it offers
+    // that. Only inserts: the caller deletes the old lines first. Code that
+    // gives no line stores nothing and succeeds.
+    bool SaveCodeLines(int key, CString code, int kind);
+    bool SaveTemplateLines(int key, CString code);
+    // Whether procedure code may go through the save procedure; asked of the
+    // repository once.
+    bool IsFastSaveAvailable();
+
+    // Templates (VqlMetaComTemplates.cpp, VqlTemplateCom.cpp) ---------------
+
+    // The templates whose names match the LIKE pattern (its quotes are
+    // doubled here), of the given database types (every type when empty),
+    // opened in name order. False for a list that is not empty or a database
+    // type outside -1 to 13.
+    bool FindTemplates(const CString& pattern, const std::set<int>& databaseTypes,
+                       std::vector<std::unique_ptr<IVqlTemplateCom>>& templates);
+    bool ReadTemplateHeader(int templateKey, TemplateHeader& header);
+    // The template's lines, each right-trimmed and ending in a line feed.
+    bool ReadTemplateCode(int templateKey, CString& code);
+    // The template links of an object (a source mapping for type 69), the
+    // first pair of each operation type winning.
+    bool ReadTemplateLinks(int objectKey, int objectType, std::map<OperationType, std::int32_t>& links);
+    // Replaces the object's template links.
+    bool WriteTemplateLinks(int objectKey, int objectType, const std::map<OperationType, std::int32_t>& links);
+
     // The last diagnostic as text.
     CString LastSqlState() const;
     CString LastDiagMessage() const;
@@ -232,6 +283,19 @@ private:
     // Runs the default-schema statement on a pooled connection of the target
     // connection and keeps the last value it returns, right-trimmed.
     bool QueryTargetSchema(CString& schema, const CString& sql, int connectionKey);
+
+    // Procedures, code lines and templates.
+    friend class CVqlTemplateCom;
+    enum class FastSaveOutcome { Saved, StoreLines, NoStatement };
+    // The fast save of a procedure's code, or why the lines are to be stored
+    // instead.
+    FastSaveOutcome FastSaveProcedure(int key, const CString& code);
+    // Runs one call of the save procedure and reads its two outputs.
+    FastSaveOutcome CallProcedureSave(const CString& call, std::int32_t& resultCode, CString& resultMessage);
+    bool StoreCodeLines(int key, const std::vector<CString>& lines, int kind);
+    // The row counts of the statements of a batch after its first add up to
+    // expected; else the failure is reported.
+    bool CheckInsertedRows(MetaStatementSlot& slot, const CString& sql, long long expected, const CString& word);
 };
 
 // A text in the thread's ANSI code page (UTF-8 here), up to its first zero
