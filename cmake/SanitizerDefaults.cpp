@@ -1,6 +1,6 @@
-// Linked into every program of the sanitized build (KelCompile.cmake): the
-// sanitizer settings every process of the test suite runs with, whatever
-// ASAN_OPTIONS adds.
+// Linked into every program of the sanitized build (KelCompile.cmake), the
+// test programs and those they start alike: the sanitizer settings every
+// process of the test suite runs with, whatever ASAN_OPTIONS adds.
 //
 // intercept_tls_get_addr=0: the address sanitizer's hook on __tls_get_addr
 // records each block of thread-local storage a library allocates, and judges
