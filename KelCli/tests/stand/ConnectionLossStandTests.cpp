@@ -63,13 +63,14 @@ protected:
             m_admin.Execute(L"ALTER DATABASE " + m_fresh.Database() + L" WITH ALLOW_CONNECTIONS true");
     }
 
-    // Ends the server process of every connection to the test's database:
-    // the program's. How many there were.
+    // Ends the server process of every client connection to the test's
+    // database: the program's (the server's own workers, such as autovacuum,
+    // are not ours to end). How many there were.
     std::size_t EndProgramConnections()
     {
         return m_admin
             .Query(L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + m_fresh.Database() +
-                   L"'")
+                   L"' AND backend_type = 'client backend'")
             .size();
     }
 

@@ -136,8 +136,8 @@ public:
     {
         OdbcConnection db = InterruptPostgres();
         db.Query(
-            L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid "
-            L"NOT IN (pg_backend_pid(), " +
+            L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
+            L"backend_type = 'client backend' AND pid NOT IN (pg_backend_pid(), " +
             m_pid + m_sessionsBefore + L")");
     }
 
