@@ -69,9 +69,25 @@ void CommandExecution::Disconnect()
     m_repository.reset();
 }
 
+namespace {
+
+// Whether the driver reports the repository's connection lost. A repository
+// that refuses to hand out its connection (one whose creation did not
+// finish) is no lost connection: its lines fail for that reason.
+bool RepositoryConnectionDead(const IMetadataRepository& repository)
+{
+    try {
+        return repository.GetConnection()->IsDead();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 void CommandExecution::ReconnectIfLost(const std::exception& lineFailure)
 {
-    if (!m_repository || !(Rdbms::IsConnectionLostFailure(lineFailure) || m_repository->GetConnection()->IsDead())) {
+    if (!m_repository || !(Rdbms::IsConnectionLostFailure(lineFailure) || RepositoryConnectionDead(*m_repository))) {
         return;
     }
     const LoginArguments login = m_login;
