@@ -351,4 +351,8 @@ mv "$stubs.new" "$stubs"
 
 object=${stubs%.s}.o
 "$compiler" -c -x assembler -o "$object" "$stubs"
+# exec replaces this shell, so its EXIT trap would never run: the working
+# folder goes first.
+rm -rf "$work"
+trap - EXIT
 exec "$compiler" "$object" "${arguments[@]}"

@@ -18,6 +18,7 @@
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/TempDir.h"
 #include "ServiceLib/CommandInterpreterProcess.h"
+#include "tests/support/Patience.h"
 
 namespace Orvalin {
 namespace {
@@ -27,7 +28,7 @@ using namespace std::chrono_literals;
 
 using Orvalin::Testing::ReadBytes;
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s)
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = KelTest::Patience)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {

@@ -1,4 +1,5 @@
 #include "tests/services/StandInServices.h"
+#include "tests/support/Patience.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -100,11 +101,11 @@ std::string ToHex(const std::string& bytes)
     return hex;
 }
 
-// Its first line, up to LF; fails after 10 s.
+// Its first line, up to LF; fails when none comes (see tests/support/Patience.h).
 std::string ReadFirstLine(int fd)
 {
     std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -252,7 +253,7 @@ void StandInAdapter::Stop()
     if (m_pid > 0) {
         if (!Reap(m_pid, std::chrono::seconds(5))) {
             ::kill(m_pid, SIGKILL);
-            Reap(m_pid, std::chrono::seconds(60));
+            Reap(m_pid, KelTest::Patience);
         }
         m_pid = -1;
     }

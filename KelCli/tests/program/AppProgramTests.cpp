@@ -32,7 +32,6 @@ protected:
         ProgramRun run = RunInDataFolder(std::move(arguments));
         run.stdinMode = mode;
         run.stdinText = stdinText;
-        run.timeoutMs = 20000;
         auto result = KelTest::RunProgram(run);
         EXPECT_FALSE(result.timedOut) << "stdout: " << result.out;
         EXPECT_TRUE(result.exited);

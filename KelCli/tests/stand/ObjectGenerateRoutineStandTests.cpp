@@ -103,7 +103,6 @@ TEST(ObjectGenerateRoutineStand, LookUpFailuresLeaveOnlyTheirAuditRows)
         Orvalin::Testing::WriteBytes(file, BatchFile(form, commands));
         KelTest::ProgramRun run;
         run.arguments = {"batch", "execute", "-f", file.string()};
-        run.timeoutMs = 60000;
         const auto result = KelTest::RunProgram(run);
         EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
 
