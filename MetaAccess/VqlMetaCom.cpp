@@ -12,6 +12,7 @@
 #include "MetaAccess/MetaAccessLog.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/OracleSessionIdentifier.h"
+#include "MetaAccess/TemplateClientSupport.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "RdbmsLib/IConnection.h"
 
@@ -62,6 +63,7 @@ CVqlMetaCom::CVqlMetaCom()
 
 CVqlMetaCom::~CVqlMetaCom()
 {
+    templateClient.reset();
     for (int slot = 0; slot < MetaSlotCount; ++slot)
         ReleaseSlotHandles(slot);
     if (env != nullptr)
