@@ -27,6 +27,10 @@ struct CapturedLogRecord {
 class CaptureBackend : public boost::log::sinks::basic_sink_backend<boost::log::sinks::synchronized_feeding> {
 public:
     explicit CaptureBackend(std::function<void(const CapturedLogRecord&)> onRecord) : m_onRecord(std::move(onRecord)) {}
+    // The message texts alone.
+    explicit CaptureBackend(std::function<void(const std::string&)> onText)
+        : m_onRecord([onText = std::move(onText)](const CapturedLogRecord& record) { onText(record.text); })
+    {}
     void consume(const boost::log::record_view& record)
     {
         if (auto message = record[boost::log::expressions::smessage]) {
