@@ -23,8 +23,10 @@
 #include <vector>
 
 #include "CommonLib/CString.h"
+#include "MetaAccess/SpineDiagramDataAccess.h"
 #include "MetaAccess/VqlConnectionRecords.h"
 #include "MetaAccess/VqlRecords.h"
+#include "MetaAccess/VqlTableStorage.h"
 
 namespace Orvalin {
 
@@ -34,10 +36,18 @@ class ITargetOperations;
 
 class MetaBoundColumns;
 
+// Procedures, code lines and templates (VqlProcedureRecords.h,
+// VqlTemplateCom.h).
+struct structVqlProcedure;
+struct TemplateHeader;
+class MetaStatementSlot;
+class IVqlTemplateCom;
+enum class OperationType : std::int32_t;
+
 // Contributes nothing; the object's second base as the product has it.
 class CVqlMetaComBase {};
 
-class CVqlMetaCom : public CVqlMetaComBase {
+class CVqlMetaCom : public ISpineDiagramDataAccess, public CVqlMetaComBase {
 public:
     static constexpr int MetaSlotCount = 6;
     static constexpr int SqlStateCapacity = 256;     // UTF-16 units
@@ -145,6 +155,49 @@ public:
     // answer.
     bool GetDefaultSchema(CString& schema, int databaseType, int connectionKey);
 
+    // Procedures and code lines (VqlMetaComProcedures.cpp,
+    // VqlMetaComCodeLines.cpp) ----------------------------------------------
+
+    // The kinds of code SaveCodeLines stores.
+    static constexpr int ProcedureCode = 1;
+    static constexpr int ScriptCode = 3;
+    static constexpr int TemplateCode = 4;
+
+    // The procedure whose procKey (or, below 1, name) the record holds, with
+    // its target, connection and user and its qualified names.
+    bool GetProcedureInfo(structVqlProcedure& procedure);
+    // Hands every stored line of the procedure, in order and ending in CR LF
+    // (an empty line stays empty), to onLine.
+    bool ForEachProcedureLine(int procedureKey, const std::function<void(const CString&)>& onLine);
+    // The procedure's lines joined; empty when they cannot be read.
+    CString GetVqlProcedureCode(long procedureKey);
+    // Stores the code of a procedure, script or template (kind) as lines, or
+    // a procedure's through the repository's save procedure where it offers
+    // that. Only inserts: the caller deletes the old lines first. Code that
+    // gives no line stores nothing and succeeds.
+    bool SaveCodeLines(int key, CString code, int kind);
+    bool SaveTemplateLines(int key, CString code);
+    // Whether procedure code may go through the save procedure; asked of the
+    // repository once.
+    bool IsFastSaveAvailable();
+
+    // Templates (VqlMetaComTemplates.cpp, VqlTemplateCom.cpp) ---------------
+
+    // The templates whose names match the LIKE pattern (its quotes are
+    // doubled here), of the given database types (every type when empty),
+    // opened in name order. False for a list that is not empty or a database
+    // type outside -1 to 13.
+    bool FindTemplates(const CString& pattern, const std::set<int>& databaseTypes,
+                       std::vector<std::unique_ptr<IVqlTemplateCom>>& templates);
+    bool ReadTemplateHeader(int templateKey, TemplateHeader& header);
+    // The template's lines, each right-trimmed and ending in a line feed.
+    bool ReadTemplateCode(int templateKey, CString& code);
+    // The template links of an object (a source mapping for type 69), the
+    // first pair of each operation type winning.
+    bool ReadTemplateLinks(int objectKey, int objectType, std::map<OperationType, std::int32_t>& links);
+    // Replaces the object's template links.
+    bool WriteTemplateLinks(int objectKey, int objectType, const std::map<OperationType, std::int32_t>& links);
+
     // The last diagnostic as text.
     CString LastSqlState() const;
     CString LastDiagMessage() const;
@@ -232,6 +285,66 @@ private:
     // Runs the default-schema statement on a pooled connection of the target
     // connection and keeps the last value it returns, right-trimmed.
     bool QueryTargetSchema(CString& schema, const CString& sql, int connectionKey);
+
+    // Procedures, code lines and templates.
+    friend class CVqlTemplateCom;
+    enum class FastSaveOutcome { Saved, StoreLines, NoStatement };
+    // The fast save of a procedure's code, or why the lines are to be stored
+    // instead.
+    FastSaveOutcome FastSaveProcedure(int key, const CString& code);
+    // Runs one call of the save procedure and reads its two outputs.
+    FastSaveOutcome CallProcedureSave(const CString& call, std::int32_t& resultCode, CString& resultMessage);
+    bool StoreCodeLines(int key, const std::vector<CString>& lines, int kind);
+    // The row counts of the statements of a batch after its first add up to
+    // expected; else the failure is reported.
+    bool CheckInsertedRows(MetaStatementSlot& slot, const CString& sql, long long expected, const CString& word);
+
+    // Columns, relationships, attributes, timestamps and storage ------------
+    // (VqlMetaComColumns.cpp, VqlMetaComAttributes.cpp, VqlMetaComStorage.cpp)
+public:
+    // The column list of an object or source mapping. False for a key of 0,
+    // a type outside 1 to 33, a failed read and more than 2048 columns.
+    bool GetColumnInfo(const structVqlObject& object, structVqlColumns& columns) override;
+    bool GetTableRelationships(int objectKey, std::vector<TableRelationship>& relationships) override;
+
+    // The properties of the object's attribute row of kind "T"; the record
+    // keeps its contents when there is none.
+    void GetTableProperties(int objectKey, structVqlTableProperties& properties);
+    // The texts of one attribute row, joined, by request type (2 to 21 and
+    // 23); found is 1 when the row exists. False for another number and a
+    // failed statement.
+    bool GetTableAttributes(int objectKey, int requestType, CString& text, int& found);
+    // ta_val_1 of the key's attribute row of kind "E", 0 without one.
+    bool GetSourceMappingAttribute(int key, int& value);
+    // Stamps the index, cube, OLAP cube or table as created and altered now.
+    bool UpdateMetaTimestamps(structVqlObject object);
+    // The database of a connection, as the target database operations see it.
+    bool GetConnectionDatabase(int connectionKey, CString& databaseName);
+
+    // The storage of a table-like object (a view: its properties only) for
+    // the record's objectKey, objectType and databaseType; the default is
+    // whether a Teradata table without primary-index columns has one.
+    bool GetTableStorage(structVqlTableStorage& storage, bool primaryIndexDefault);
+    bool GetPdwClusteredIndex(int objectType, int objectKey, int& indexKey, int& hasIndex, CString& indexName,
+                              CString& indexKind, CString& indexColumns);
+    bool GetTeradataPrimaryIndex(int objectType, int objectKey, int& indexKey, CString& indexName, int& hasIndex,
+                                 int& uniqueIndex, CString& indexColumns, bool primaryIndexDefault);
+    bool GetDistribution(int databaseType, int objectType, int objectKey, CString& distributionType,
+                         CString& distributionColumns);
+    bool GetOrganizeOnColumns(int objectType, int objectKey, CString& organizeColumns);
+    // The Hive partition, cluster, sort and skew column lists of a
+    // partitioned, clustered or skewed table.
+    bool GetHiveColumnLists(structVqlTableStorage& storage);
+
+private:
+    // The names of a one-column read, joined with "," (empty names left out).
+    bool ReadColumnNameList(const CString& sql, const ReadCheck& execute, const ReadCheck& fetch, CString& list);
+    // The storage columns of the object type's table.
+    bool ReadStorageRow(structVqlTableStorage& storage, CString& typeIndicator);
+    // The one-character value of the first row of a read, and whether
+    // there was a row.
+    bool ReadOneIndicator(const CString& sql, const CString& findMessage, const CString& readMessage,
+                          CString& indicator, bool& found);
 };
 
 // A text in the thread's ANSI code page (UTF-8 here), up to its first zero

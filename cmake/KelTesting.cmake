@@ -37,14 +37,26 @@ if(KEL_PRECOMPILED_HEADERS)
   target_precompile_headers(KelTestMain PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/TestPch.h)
 endif()
 
+# The test run's own temporary folder: CTest puts it in TMPDIR before it
+# starts any test, so every test and whatever it starts writes its temporary
+# files there, and what other programs write into the system's temporary
+# folder meanwhile is none of the run's business (nor the run's files theirs).
+set(KEL_TEST_TMPDIR ${CMAKE_BINARY_DIR}/test-tmp)
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-tmpdir.cmake CONTENT
+  "file(MAKE_DIRECTORY [==[${KEL_TEST_TMPDIR}]==])\nset(ENV{TMPDIR} [==[${KEL_TEST_TMPDIR}]==])\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/test-tmpdir.cmake)
+
 # Before the first test and after the last one: what the run left outside the
-# build folder (tests/support/leftovers.sh). Every test requires the fixture.
+# build folder or in its temporary folder (tests/support/leftovers.sh). Every
+# test requires the fixture.
 add_test(NAME KelLeftoversBefore
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/leftovers.sh record ${CMAKE_BINARY_DIR}/test-leftovers)
 add_test(NAME KelLeftoversAfter
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/leftovers.sh check ${CMAKE_BINARY_DIR}/test-leftovers)
 set_tests_properties(KelLeftoversBefore PROPERTIES FIXTURES_SETUP KelLeftovers LABELS "unit;program;stand")
 set_tests_properties(KelLeftoversAfter PROPERTIES FIXTURES_CLEANUP KelLeftovers LABELS "unit;program;stand")
+add_test(NAME KelLeftoversCheck COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/leftovers-test.sh)
+set_tests_properties(KelLeftoversCheck PROPERTIES FIXTURES_REQUIRED KelLeftovers LABELS unit)
 
 # kel_add_test(<name> [LABELS <label>...] SOURCES <files...> LIBS <targets...>
 #              [FIXTURES <fixture>...] [ENVIRONMENT <name=value>...]

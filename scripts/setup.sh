@@ -10,7 +10,7 @@ packages=(
   libcpprest-dev libcrypto++-dev
   libssl-dev curl
   unixodbc unixodbc-dev odbcinst
-  libxml2-dev libxslt1-dev
+  libxml2-dev libxslt1-dev libxml2-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client odbc-postgresql libsqliteodbc
   systemd libsystemd-dev dbus dbus-daemon

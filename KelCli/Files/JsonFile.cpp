@@ -6,6 +6,7 @@
 
 #include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/TextHelpers.h"
 #include "KelCli/Log/Logging.h"
 
 namespace Orvalin::KelCli {
@@ -26,14 +27,42 @@ json::value LoadJsonFile(const std::wstring& path)
     return json::value::parse(utility::conversions::to_string_t(content));
 }
 
+namespace {
+
+void RefuseNulInJsonValue(const json::value& value, const std::string& member, const std::string& where)
+{
+    const std::string name = member.empty() ? std::string("a value") : "\"" + member + "\"";
+    if (value.is_string()) {
+        RefuseNulCharacter(utility::conversions::to_utf8string(value.as_string()), name + " in " + where);
+    } else if (value.is_array()) {
+        for (const json::value& item : value.as_array()) {
+            RefuseNulInJsonValue(item, member, where);
+        }
+    } else if (value.is_object()) {
+        for (const auto& [key, item] : value.as_object()) {
+            const std::string keyText = utility::conversions::to_utf8string(key);
+            RefuseNulCharacter(keyText, "a member's name in " + where);
+            RefuseNulInJsonValue(item, keyText, where);
+        }
+    }
+}
+
+}  // namespace
+
+void RefuseNulInJson(const json::value& document, const std::string& where)
+{
+    RefuseNulInJsonValue(document, std::string(), where);
+}
+
 void WriteJsonFile(const std::wstring& fileName, const json::value& document)
 {
     const fs::path filePath = PathFromText(fileName);
     std::error_code error;
-    const fs::file_status status = fs::status(filePath, error);
+    // The name itself: a link is no file to replace.
+    const fs::file_status status = fs::symlink_status(filePath, error);
     if (status.type() != fs::file_type::not_found) {
         if (error) {
-            throw fs::filesystem_error("status", filePath, error);
+            throw fs::filesystem_error("symlink_status", filePath, error);
         }
         if (!fs::is_regular_file(status)) {
             throw std::runtime_error("A non-file object already exists in the file system named " +

@@ -202,7 +202,22 @@ void Command::ParseCommandLine(const std::vector<std::wstring>& commandLine, con
     if (!commandLine.empty()) {
         arguments.assign(std::next(commandLine.begin()), commandLine.end());
     }
+    // The option library's errors quote a "--name=value" argument whole: a
+    // password typed that way must not reach the log or the output with them.
+    try {
+        ParseArguments(arguments, full, positional);
+    } catch (const po::error& error) {
+        const std::string redacted = RedactPasswordsInOptionError(error.what(), arguments);
+        if (redacted == error.what()) {
+            throw;
+        }
+        throw po::error(redacted);
+    }
+}
 
+void Command::ParseArguments(std::vector<std::wstring> arguments, const po::options_description& full,
+                             const po::positional_options_description* positional)
+{
     // The configuration file is found first, from the command line only.
     std::optional<std::string> configPath;
     {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -218,6 +219,80 @@ TEST_F(LocalServices, AProgramThatIgnoresTheStopRequestTimesOut)
 }
 
 // The error numbers callers see keep their numbers and the layer's texts.
+// A run record is trusted only when it is a file of the running user's own in
+// a folder nobody else can change and names a process with the start time it
+// has: any other record is no record, and a stop signals nothing.
+TEST_F(LocalServices, ARunRecordThatCannotBeTrustedSignalsNothing)
+{
+    Service service = Install(L"Forged", L"/bin/sleep 600");
+    service.Start({}, 10s);
+    const pid_t own = OnlyPid();
+    ASSERT_GT(own, 0);
+    fs::path record;
+    for (const auto& entry : fs::directory_iterator(m_runFolder))
+        if (entry.path().extension() == ".run")
+            record = entry.path();
+    ::kill(-own, SIGKILL);
+    ASSERT_TRUE(WaitFor([&] { return ProbeProcess(own).state == ProcessState::Gone; }));
+
+    // Another program, in a process group of its own, that a forged record names.
+    const pid_t victim = ::fork();
+    ASSERT_GE(victim, 0);
+    if (victim == 0) {
+        ::setpgid(0, 0);
+        ::execl("/bin/sleep", "sleep", "600", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::setpgid(victim, victim);
+    m_pids.insert(victim);
+    ASSERT_TRUE(WaitFor([&] { return ProbeProcess(victim).startTime != 0; }));
+    const std::string started = std::to_string(ProbeProcess(victim).startTime);
+    const std::string valid = std::to_string(victim) + " " + started + " 0\n";
+    const fs::path elsewhere = m_runFolder.parent_path() / ("record-" + std::to_string(::getpid()));
+
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const std::vector<Case> cases = {
+        {"no start time", [&] { Testing::WriteBytes(record, std::to_string(victim) + " 0 0\n"); }},
+        {"another start time", [&] { Testing::WriteBytes(record, std::to_string(victim) + " " + started + "1 0\n"); }},
+        {"a link to a record",
+         [&] {
+             Testing::WriteBytes(elsewhere, valid);
+             fs::create_symlink(elsewhere, record);
+         }},
+        {"a folder others can write",
+         [&] {
+             Testing::WriteBytes(record, valid);
+             fs::permissions(m_runFolder, fs::perms::all);
+         }},
+        {"another user's record",
+         [&] {
+             Testing::WriteBytes(record, valid);
+             if (::geteuid() == 0)
+                 ASSERT_EQ(::chown(record.c_str(), 65534, 65534), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.what) == "another user's record" && ::geteuid() != 0)
+            continue;
+        SCOPED_TRACE(c.what);
+        c.plant();
+        EXPECT_EQ(service.QueryStatus(), SERVICE_STOPPED);
+        uint32_t code = 0;
+        ErrorOf([&] { service.Stop(1s); }, &code);
+        EXPECT_EQ(code, 1062u);
+        EXPECT_NE(ProbeProcess(victim).state, ProcessState::Gone);
+        fs::permissions(m_runFolder, fs::perms::owner_all);
+        fs::remove(record);
+        fs::remove(elsewhere);
+    }
+    // The record as the manager writes it is trusted.
+    Testing::WriteBytes(record, valid);
+    EXPECT_EQ(service.QueryStatus(), SERVICE_RUNNING);
+}
+
 TEST_F(LocalServices, RefusedRequestsCarryTheirNumbersAndTexts)
 {
     Service service = Install(L"Refusals", L"/bin/sleep 600");

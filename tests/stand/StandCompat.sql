@@ -115,7 +115,8 @@ CREATE FUNCTION kel_oracle_compat.decode(value anyelement, search anyelement, re
 -- them (driver/RoutineRecord.h); sysobjects, OBJECT_ID, all_objects,
 -- all_source and all_errors show them. A test scripts a compile fault with a
 -- row of kel_stand_compile_fault and a {call} answer with a row of
--- kel_stand_call_answer (names compared without case).
+-- kel_stand_call_answer (names compared without case; a row may answer only
+-- the calls whose argument text matches its pattern).
 CREATE SEQUENCE public.kel_stand_routine_id START WITH 1000000000;
 CREATE TABLE public.kel_stand_routine (
   id int NOT NULL DEFAULT nextval('public.kel_stand_routine_id') PRIMARY KEY,
@@ -124,18 +125,26 @@ CREATE UNIQUE INDEX kel_stand_routine_name ON public.kel_stand_routine (lower(sc
 CREATE TABLE public.kel_stand_routine_error (
   schema_name text NOT NULL, name text NOT NULL, line int NOT NULL, position int NOT NULL, text text NOT NULL);
 CREATE TABLE public.kel_stand_compile_fault (name text PRIMARY KEY, native_code int NOT NULL, message text NOT NULL);
-CREATE TABLE public.kel_stand_call_answer (name text PRIMARY KEY, result_code int NOT NULL, message text NOT NULL);
+-- arguments: NULL answers every call of the name; else a POSIX regular
+-- expression the call's argument text (as written, markers included) must
+-- match. A row whose pattern matches comes before a row without one.
+CREATE TABLE public.kel_stand_call_answer (name text NOT NULL, result_code int NOT NULL, message text NOT NULL,
+                                           arguments text);
+CREATE UNIQUE INDEX kel_stand_call_answer_key ON public.kel_stand_call_answer (lower(name), coalesce(arguments, ''));
 
 CREATE TABLE public.kel_stand_call (id serial PRIMARY KEY, name text NOT NULL, arguments text NOT NULL);
 
 -- A procedure call: recorded, and answered with its scripted result (the
--- name without its schema), else 0 and ''.
+-- name without its schema, the pattern of its arguments), else 0 and ''.
 CREATE FUNCTION public.kel_stand_call(p_name text, p_arguments text, OUT result_message text, OUT result_code int)
 LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
   INSERT INTO public.kel_stand_call (name, arguments) VALUES (p_name, p_arguments);
   SELECT a.message, a.result_code INTO result_message, result_code FROM public.kel_stand_call_answer a
-  WHERE lower(a.name) = lower(regexp_replace(p_name, '^.*\.', ''));
+  WHERE lower(a.name) = lower(regexp_replace(p_name, '^.*\.', ''))
+    AND (a.arguments IS NULL OR p_arguments ~ a.arguments)
+  ORDER BY a.arguments IS NULL
+  LIMIT 1;
   IF NOT FOUND THEN
     result_message := '';
     result_code := 0;
@@ -488,13 +497,18 @@ SELECT CAST(NULL AS varchar(128)) AS databasename, CAST(NULL AS varchar(128)) AS
 WHERE false;
 
 -- @after-tables
--- Teradata: a repository there holds the procedure headers and lines in the
--- work tables vq_zt_*, and vq_pro_header, vq_pro_line and vq_pro_line_v are
--- views over them, so that a header written into vq_zt_pro_header is read
--- back through vq_pro_header. The stand's Teradata database does the same.
+-- Teradata: a repository there holds the procedure headers and lines and the
+-- script and template lines in the work tables vq_zt_*, and vq_pro_header,
+-- vq_pro_line, vq_pro_line_v, vq_scr_line and vq_tem_line are views over
+-- them, so that a header written into vq_zt_pro_header is read back through
+-- vq_pro_header. The stand's Teradata database does the same.
 DROP TABLE kelrepo.vq_pro_header;
 CREATE VIEW kelrepo.vq_pro_header AS SELECT * FROM kelrepo.vq_zt_pro_header;
 DROP TABLE kelrepo.vq_pro_line;
 CREATE VIEW kelrepo.vq_pro_line AS SELECT * FROM kelrepo.vq_zt_pro_line;
 DROP TABLE kelrepo.vq_pro_line_v;
 CREATE VIEW kelrepo.vq_pro_line_v AS SELECT * FROM kelrepo.vq_zt_pro_line_v;
+DROP TABLE kelrepo.vq_scr_line;
+CREATE VIEW kelrepo.vq_scr_line AS SELECT * FROM kelrepo.vq_zt_scr_line;
+DROP TABLE kelrepo.vq_tem_line;
+CREATE VIEW kelrepo.vq_tem_line AS SELECT * FROM kelrepo.vq_zt_tem_line;

@@ -190,9 +190,12 @@ void MetadataRepositoryOperations::CompleteDefaultConnection(const std::wstring&
     }
     values.FunctionSet = L"Default " + RepositoryTypeToString(static_cast<RdbmsType>(m_connection.GetRdbmsType()));
     values.OdbcSourceArch = m_connection.Login().Architecture == 1 ? Architecture::Bits64 : Architecture::Bits32;
-    // A password kept in the row takes the form the repository's security
-    // mode for it asks: a reader unscrambles what the mode says is scrambled.
+    // The repository login's password is never kept in clear: it is stored
+    // scrambled, and its security mode says so, so that every reader
+    // unscrambles it.
     values.CredentialText(Credential::ExtractPassword) = columns.dc_extract_pwd;
+    if (columns.dc_extract_pwd)
+        values.SecModes[static_cast<std::size_t>(Credential::ExtractPassword)] = 1;
     columns.dc_authentication = values.FormatAuthentication();
     if (columns.dc_extract_pwd)
         columns.dc_extract_pwd = values.StoredForms[static_cast<std::size_t>(Credential::ExtractPassword)];

@@ -72,6 +72,36 @@ TEST(BatchJsonFile, FileErrorsNameTheQuotedPath)
     }
 }
 
+// A NUL would cut a text short on its way into a statement: a document that
+// holds one anywhere, a member's name included, is refused with its member.
+TEST(BatchJsonFile, ANulCharacterAnywhereInADocumentIsRefused)
+{
+    struct Case {
+        std::string json;
+        std::string error;  // empty: accepted
+    };
+    const std::vector<Case> cases{
+        {R"({"Extended Property Definitions":[{"Display Name":"D","Description":"a\u0000b","Order":4}]})",
+         "The value of \"Description\" in the file \"x.json\" holds a NUL character"},
+        {R"({"Scopes":["Windows","sql\u0000server"]})",
+         "The value of \"Scopes\" in the file \"x.json\" holds a NUL character"},
+        {R"({"a\u0000b":1})", "The value of a member's name in the file \"x.json\" holds a NUL character"},
+        {R"("\u0000")", "The value of a value in the file \"x.json\" holds a NUL character"},
+        {R"({"Description":"a\u0001b","List":[1,true,null,{"x":"y"}]})", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const web::json::value document = web::json::value::parse(utility::conversions::to_string_t(c.json));
+        std::string error;
+        try {
+            RefuseNulInJson(document, "the file \"x.json\"");
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST(BatchExampleFile, OneCompactLineWithSortedMembersAndCrLf)
 {
     TempFolder folder;

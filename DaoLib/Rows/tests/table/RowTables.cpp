@@ -59,10 +59,13 @@ const std::vector<RowTables>& AllRowTables()
     KEL_READS(ProLineTableRow, {"vq_pro_line"}),
     KEL_READS(ProHeaderTableRow, {"vq_pro_header_v"}),
     KEL_READS(ProLineTableRow, {"vq_pro_line_v"}),
-    // Teradata writes new procedures into work tables of the same columns.
+    // Teradata writes new procedures and the legacy layer's script and
+    // template lines into work tables of the same columns.
     KEL_READS(ProHeaderTableRow, {"vq_zt_pro_header"}),
     KEL_READS(ProLineTableRow, {"vq_zt_pro_line"}),
     KEL_READS(ProLineTableRow, {"vq_zt_pro_line_v"}),
+    KEL_READS(ScrLineTableRow, {"vq_zt_scr_line"}),
+    KEL_READS(TemLineTableRow, {"vq_zt_tem_line"}),
     KEL_READS(MetaWizardSetTableRow, {"vq_meta_wizard_set"}),
     KEL_READS(MetaWizardTypeTableRow, {"vq_meta_wizard_type"}),
     KEL_READS(MetaWizardNameTableRow, {"vq_meta_wizard_name"}),
