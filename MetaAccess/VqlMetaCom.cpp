@@ -11,6 +11,7 @@
 #include "CommonLib/TextConversion.h"
 #include "MetaAccess/MetaAccessLog.h"
 #include "MetaAccess/MetaBoundColumns.h"
+#include "MetaAccess/TemplateClientSupport.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "RdbmsLib/IConnection.h"
 
@@ -76,6 +77,7 @@ CVqlMetaCom::CVqlMetaCom()
 
 CVqlMetaCom::~CVqlMetaCom()
 {
+    templateClient.reset();
     for (int slot = 0; slot < MetaSlotCount; ++slot)
         ReleaseSlotHandles(slot);
     if (env != nullptr)

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ namespace Orvalin {
 
 namespace TargetAccess {
 class ITargetOperations;
+}
+
+namespace TemplateEngine {
+class ClientSupport;
 }
 
 class MetaBoundColumns;
@@ -197,6 +202,15 @@ public:
     bool ReadTemplateLinks(int objectKey, int objectType, std::map<OperationType, std::int32_t>& links);
     // Replaces the object's template links.
     bool WriteTemplateLinks(int objectKey, int objectType, const std::map<OperationType, std::int32_t>& links);
+    // Template engine -------------------------------------------------------
+
+    // The object's template engine client, made on first use with log level
+    // 3 and the session's VQ user (MetaVqUser), then kept: target database
+    // operations render their DDL through it. Making it starts nothing.
+    std::unique_ptr<TemplateEngine::ClientSupport>& GetTemplateClient();
+    // Filled by GetTemplateClient, or by whoever holds this object for a
+    // deployment; released before the statement slots.
+    std::unique_ptr<TemplateEngine::ClientSupport> templateClient;
 
     // The last diagnostic as text.
     CString LastSqlState() const;

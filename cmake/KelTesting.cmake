@@ -28,6 +28,29 @@ if(NOT KEL_BUILD_TESTS)
   return()
 endif()
 
+# The tests' own code, in the sanitized build: the product code (libraries,
+# programs, the stand's drivers) keeps both sanitizers and every check of
+# theirs; the test programs' own sources are compiled with the address
+# sanitizer only, without its checks of stack variables used after their
+# scope. Those two cost nearly half the time of compiling a test source
+# (their code is mostly large functions of assertions) and find little in
+# it, and compiling the tests is most of the build. The product code the
+# tests run is checked as before; what runs only in a test is checked for
+# the memory faults that matter there.
+set(kel_test_compile_options)
+if(KEL_SANITIZE)
+  set(kel_test_compile_options -fno-sanitize=undefined -fno-sanitize-address-use-after-scope)
+endif()
+
+# Marks a target as test code: the options above and the tests' precompiled
+# header (made by KelTestMain with the same options).
+function(kel_test_code target)
+  target_compile_options(${target} PRIVATE ${kel_test_compile_options})
+  if(KEL_PRECOMPILED_HEADERS AND NOT target STREQUAL "KelTestMain")
+    target_precompile_headers(${target} REUSE_FROM KelTestMain)
+  endif()
+endfunction()
+
 # The main function and scratch folder of every test program
 # (tests/support/TestIsolation.h); it also makes the tests' precompiled header.
 add_library(KelTestMain STATIC ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
@@ -36,6 +59,7 @@ target_compile_definitions(KelTestMain PUBLIC ${kel_test_definitions})
 if(KEL_PRECOMPILED_HEADERS)
   target_precompile_headers(KelTestMain PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/TestPch.h)
 endif()
+kel_test_code(KelTestMain)
 
 # The test run's own temporary folder: CTest puts it in TMPDIR before it
 # starts any test, so every test and whatever it starts writes its temporary
@@ -73,9 +97,7 @@ function(kel_add_test name)
   cmake_parse_arguments(T "" "FILTER" "LABELS;SOURCES;LIBS;PROPERTIES;FIXTURES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} KelTestMain)
-  if(KEL_PRECOMPILED_HEADERS)
-    target_precompile_headers(${name} REUSE_FROM KelTestMain)
-  endif()
+  kel_test_code(${name})
   set(filter)
   if(T_FILTER)
     set(filter FILTER ${T_FILTER})

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <istream>
 #include <mutex>
@@ -53,7 +54,7 @@ public:
 private:
     void SignalFlag(bool Application::*flag);
     bool WaitForFlag(bool Application::*flag, unsigned milliseconds);
-    void WriteText(const std::string& text);
+    void WriteTexts(const std::deque<std::string>& texts);
 
     std::ostream& m_output;
     std::istream& m_input;

@@ -1,6 +1,8 @@
 #include "KelCli/Files/JsonFile.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -14,17 +16,31 @@ namespace Orvalin::KelCli {
 namespace fs = std::filesystem;
 namespace json = web::json;
 
-json::value LoadJsonFile(const std::wstring& path)
+std::string ReadJsonFileText(const std::wstring& path)
 {
     KEL_LOG(info) << "Attempting to open and load the file [" << ToLogText(path) << "]";
-    const std::string content =
+    std::string content =
         ReadCheckedFile(PathFromText(path), {"No file exists named " + QuotedForMessage(path),
                                              "The item named " + QuotedForMessage(path) + " is not a file",
                                              "Unable to open the file " + QuotedForMessage(path)});
     // The JSON parser reads UTF-8 and accepts CR LF as white space; it does
-    // not check the encoding itself, so a file that is not UTF-8 is refused here.
-    Utf8ToUtf16(content);
-    return json::value::parse(utility::conversions::to_string_t(content));
+    // not check the encoding itself, so a file that is not UTF-8 is refused
+    // here, naming where, counted from the start of the file itself (its
+    // byte-order mark included).
+    if (FirstInvalidUtf8(content) != std::string::npos) {
+        const std::optional<std::string> whole = ReadWholeFile(PathFromText(path));
+        const std::string& bytes = whole ? *whole : content;
+        const std::size_t at = FirstInvalidUtf8(bytes);
+        const auto line = std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+        throw std::runtime_error("Line " + std::to_string(line) + " of the file " + QuotedForMessage(path) +
+                                 " is not valid UTF-8 (byte offset " + std::to_string(at) + ").");
+    }
+    return content;
+}
+
+json::value LoadJsonFile(const std::wstring& path)
+{
+    return json::value::parse(utility::conversions::to_string_t(ReadJsonFileText(path)));
 }
 
 namespace {

@@ -14,6 +14,10 @@ web::json::value LoadJsonFile(const std::wstring& path);
 // value of "<member>" in <where> holds a NUL character", the member being the
 // nearest named one ("a value" at the top).
 void RefuseNulInJson(const web::json::value& document, const std::string& where);
+// The text of such a file without its byte-order mark. A file that is not
+// UTF-8 is refused with the line and byte offset of the first byte that is
+// not.
+std::string ReadJsonFileText(const std::wstring& path);
 // Writes the document compactly as UTF-8 with one line end, over a regular
 // file of that name; "A non-file object already exists in the file system
 // named ..." when something else, a link included, has it.

@@ -24,6 +24,7 @@
 #include "ServiceLib/DetachedProcess.h"
 #include "ServiceLib/LocalServiceManager.h"
 #include "ServiceLib/Scm.h"
+#include "tests/support/Patience.h"
 
 namespace Orvalin::Scm {
 namespace {
@@ -47,7 +48,7 @@ std::string ErrorOf(const std::function<void()>& call, uint32_t* code = nullptr)
 
 using Orvalin::Testing::ReadBytes;
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s)
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = KelTest::Patience)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
@@ -146,7 +147,7 @@ TEST_F(LocalServices, ASleepServiceGoesThroughItsWholeLifeWithItsStatesReadBack)
     EXPECT_EQ(installed.QueryStatus(), SERVICE_STOPPED);
 
     Service service = OpenService(m_scm, L"NIGHTLY", SERVICE_ALL_ACCESS);
-    service.Start({}, 10s);
+    service.Start({}, KelTest::Patience);
     EXPECT_EQ(service.Status().currentState, SERVICE_RUNNING);
     const pid_t pid = OnlyPid();
     ASSERT_GT(pid, 0);
@@ -166,21 +167,21 @@ TEST_F(LocalServices, ASleepServiceGoesThroughItsWholeLifeWithItsStatesReadBack)
     EXPECT_EQ(listed[0].status.currentState, SERVICE_RUNNING);
     EXPECT_EQ(listed[0].status.serviceType, SERVICE_WIN32_OWN_PROCESS);
 
-    service.Pause(10s);
+    service.Pause(KelTest::Patience);
     EXPECT_EQ(service.QueryStatus(), SERVICE_PAUSED);
     EXPECT_EQ(StatusLine(pid, "State").substr(1, 1), "T");
 
-    service.Resume(10s);
+    service.Resume(KelTest::Patience);
     EXPECT_EQ(service.QueryStatus(), SERVICE_RUNNING);
     EXPECT_NE(StatusLine(pid, "State").substr(1, 1), "T");
 
-    service.Stop(10s);
+    service.Stop(KelTest::Patience);
     EXPECT_EQ(service.QueryStatus(), SERVICE_STOPPED);
     EXPECT_EQ(ProbeProcess(pid).state, ProcessState::Gone);
     EXPECT_TRUE(RecordedPids().empty());
 
     // Started again, then uninstalled while it runs: stopped first.
-    service.Start({}, 10s);
+    service.Start({}, KelTest::Patience);
     m_pids.insert(RecordedPids().at(0));
     UninstallService(m_scm, L"Nightly");
     for (pid_t p : m_pids)
@@ -196,7 +197,7 @@ TEST_F(LocalServices, AProgramThatIgnoresTheStopRequestTimesOut)
     const fs::path pidFile = m_runFolder.parent_path() / ("ignores-term-" + std::to_string(::getpid()));
     Service service = Install(
         L"Stubborn", L"/bin/sh \"" + Utf8ToUtf16(kFixtures) + L"/ignores-term.sh\" \"" + pidFile.wstring() + L"\"");
-    service.Start({}, 10s);
+    service.Start({}, KelTest::Patience);
     const pid_t pid = OnlyPid();
     ASSERT_TRUE(WaitFor([&] { return ReadBytes(pidFile).find('\n') != std::string::npos; }));
     EXPECT_EQ(std::stoi(ReadBytes(pidFile)), pid);
@@ -213,7 +214,7 @@ TEST_F(LocalServices, AProgramThatIgnoresTheStopRequestTimesOut)
               "Unable to stop the service (Error=The service cannot accept control messages at this time.)");
 
     ::kill(-pid, SIGKILL);
-    service.WaitForState(SERVICE_STOPPED, 10s);
+    service.WaitForState(SERVICE_STOPPED, KelTest::Patience);
     EXPECT_EQ(service.Status().currentState, SERVICE_STOPPED);
     fs::remove(pidFile);
 }
@@ -347,13 +348,13 @@ TEST_F(LocalServices, RefusedRequestsCarryTheirNumbersAndTexts)
     }
     EXPECT_EQ(ListServices(m_scm).size(), 3u);
 
-    service.Start({}, 10s);
+    service.Start({}, KelTest::Patience);
     OnlyPid();
     uint32_t code = 0;
     EXPECT_EQ(ErrorOf([&] { service.Start({}, 1s); }, &code),
               "Unable to start the service (Error=An instance of the service is already running.)");
     EXPECT_EQ(code, ERROR_SERVICE_ALREADY_RUNNING);
-    service.Pause(10s);
+    service.Pause(KelTest::Patience);
     EXPECT_EQ(ErrorOf([&] { service.Start({}, 1s); }, &code),
               "Unable to start the service (Error=An instance of the service is already running.)");
     // A paused service is not running: uninstalling deletes it without a
@@ -369,7 +370,7 @@ TEST_F(LocalServices, TheProgramGetsItsLineItsStartArgumentsAndAnEnvironmentOfIt
     ::setenv("KEL_API_META_PASSWORD", "not for services", 1);
     Service service = Install(L"Recorder", L"/bin/sh \"" + Utf8ToUtf16(kFixtures) + L"/records-start.sh\" \"" +
                                                out.wstring() + L"\" \"two words\" plain");
-    service.Start({L"extra one", L"x\"y"}, 10s);
+    service.Start({L"extra one", L"x\"y"}, KelTest::Patience);
     OnlyPid();
     ASSERT_TRUE(WaitFor([&] { return fs::exists(out); }));
     const std::string recorded = ReadBytes(out);
@@ -435,14 +436,14 @@ TEST_F(LocalServices, AServiceWithAnAccountRunsAsThatAccount)
     const auto nobody = LookUpAccount("nobody");
     ASSERT_TRUE(nobody.has_value());
     Service service = Install(L"AsNobody", L"/bin/sleep 600", SERVICE_DEMAND_START, L".\\nobody", L"unused");
-    service.Start({}, 10s);
+    service.Start({}, KelTest::Patience);
     const pid_t pid = OnlyPid();
     std::istringstream uids(StatusLine(pid, "Uid"));
     uid_t real = 0, effective = 0;
     uids >> real >> effective;
     EXPECT_EQ(real, nobody->uid);
     EXPECT_EQ(effective, nobody->uid);
-    service.Stop(10s);
+    service.Stop(KelTest::Patience);
 
     Service unknown = Install(L"AsNobodyKnown", L"/bin/sleep 600", SERVICE_DEMAND_START, L"no-such-user-here");
     uint32_t code = 0;

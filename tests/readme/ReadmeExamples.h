@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Patience.h"
+
 namespace KelTest {
 
 struct ReadmeCommand {
@@ -70,7 +72,7 @@ struct ExampleRun {
     std::string program;  // what `KelCli` runs
     std::string workingFolder;
     std::map<std::string, std::string> environment;  // added for every command
-    int timeoutMs = 60000;
+    int timeoutMs = PatienceMs;
 };
 
 // Runs the commands of an example in order; the problems found, empty when

@@ -116,6 +116,11 @@ __attribute__((constructor(101))) void MakeScratchFolder()
     // starts the Kerberos libraries in the test (their thread-local data then
     // defeats the leak checker's walk over the threads at exit).
     ::setenv("PGGSSENCMODE", "disable", 1);
+    // unixODBC finds the user's data sources in the home folder of the
+    // password database, not HOME, and makes an empty file there when it
+    // looks for one. Set once, not put back before each test: the helpers
+    // that give a program data sources of its own point it elsewhere once.
+    ::setenv("ODBCINI", (home / ".odbc.ini").c_str(), 0);
     std::atexit(RemoveScratchFolder);
 }
 
@@ -144,16 +149,3 @@ int main(int argc, char** argv)
     testing::UnitTest::GetInstance()->listeners().Append(new KelTest::RestoreIsolation);
     return RUN_ALL_TESTS();
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime of GCC 12 takes a dynamic thread-local block whose
-// address happens to end in the size of an old glibc block header for such a
-// header, and reads the words before it as the block's bounds: the leak
-// check's thread walk at exit then crashes ("Tracer caught signal 11") in
-// whichever program the heap's layout puts a block there. Without its
-// interception of __tls_get_addr the runtime reads no such bounds.
-extern "C" const char* __asan_default_options()
-{
-    return "intercept_tls_get_addr=0";
-}
-#endif

@@ -32,7 +32,6 @@ protected:
         ProgramRun run = RunInDataFolder(std::move(arguments));
         run.stdinMode = mode;
         run.stdinText = stdinText;
-        run.timeoutMs = 20000;
         auto result = KelTest::RunProgram(run);
         EXPECT_FALSE(result.timedOut) << "stdout: " << result.out;
         EXPECT_TRUE(result.exited);
@@ -148,6 +147,8 @@ TEST_F(KelCliProgram, DocumentLibrariesAreLoadedOnlyForTheirOutputMode)
         }
         EXPECT_EQ(loading("libxslt"), "") << mode;
         EXPECT_EQ(loading("libexslt"), "") << mode;
+        // Nor the HTTP request maker beside the program, loaded by its path.
+        EXPECT_EQ(result.err.find("libKelHttpRequest"), std::string::npos) << mode;
 #else
         EXPECT_NE(loading("libcpprest"), "") << mode;
         EXPECT_NE(loading("libxml2"), "") << mode;

@@ -194,7 +194,6 @@ protected:
         ProgramRun run;
         run.arguments = std::move(arguments);
         run.arguments.insert(run.arguments.end(), {"--log-level", "5"});
-        run.timeoutMs = 90000;
         ProgramResult result = RunProgram(run);
         EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
         return result;

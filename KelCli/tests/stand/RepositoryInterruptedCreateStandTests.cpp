@@ -26,6 +26,7 @@
 #include "KelCli/tests/stand/StandProgram.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
+#include "tests/support/Patience.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ using testing::HasSubstr;
 using testing::Not;
 
 // Generous: the stand shares the machine with whatever else runs.
-constexpr auto InterruptWait = std::chrono::seconds(180);
+constexpr auto InterruptWait = KelTest::Patience;
 constexpr const char* InterruptPrompt = "\nKelCli>";
 
 std::wstring InterruptSchema(const StandForm& form)
@@ -135,8 +136,8 @@ public:
     {
         OdbcConnection db = InterruptPostgres();
         db.Query(
-            L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid "
-            L"NOT IN (pg_backend_pid(), " +
+            L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
+            L"backend_type = 'client backend' AND pid NOT IN (pg_backend_pid(), " +
             m_pid + m_sessionsBefore + L")");
     }
 
@@ -208,7 +209,7 @@ void InterruptCreateAtSeveralPoints(const StandForm& form, bool cancelLeavesATab
     {
         SCOPED_TRACE("cancelled in an interactive session while writing the connections");
         KelCommandTest::TypedSession session(KelCommandTest::InteractiveOnStand(form));
-        ASSERT_TRUE(session.WaitFor(InterruptPrompt, 60000)) << session.Seen();
+        ASSERT_TRUE(session.WaitFor(InterruptPrompt)) << session.Seen();
         CreationTableLock lock(form, L"vq_dbc_connect");
         session.Type("repository create");
         lock.HoldOnceMade();
@@ -220,7 +221,7 @@ void InterruptCreateAtSeveralPoints(const StandForm& form, bool cancelLeavesATab
         // the cancel before it has been taken.
         session.Type("cancel");
         session.Type("exists");
-        ASSERT_TRUE(session.WaitFor("A command is active. Only \"cancel\" is accepted.", 60000)) << session.Seen();
+        ASSERT_TRUE(session.WaitFor("A command is active. Only \"cancel\" is accepted.")) << session.Seen();
         // The creation looks at the flag once that long has passed since its
         // last look, which came before it stood still.
         std::this_thread::sleep_for(std::chrono::nanoseconds(Orvalin::CancellationLookIntervalNs) +
@@ -232,10 +233,10 @@ void InterruptCreateAtSeveralPoints(const StandForm& form, bool cancelLeavesATab
                                                        "to finish it."
                                                      : "Operation has been cancelled. Everything the creation had "
                                                        "made was removed.";
-        EXPECT_TRUE(session.WaitFor(taken, 180000)) << session.Seen();
-        EXPECT_TRUE(session.WaitFor(InterruptPrompt, 60000)) << session.Seen();
+        EXPECT_TRUE(session.WaitFor(taken)) << session.Seen();
+        EXPECT_TRUE(session.WaitFor(InterruptPrompt)) << session.Seen();
         session.Type("exit");
-        EXPECT_EQ(session.WaitForEnd(60000), 0);
+        EXPECT_EQ(session.WaitForEnd(), 0);
         ExpectNoRepositoryFound(form, cancelLeavesATable);
         if (cancelLeavesATable)
             db.Execute(L"DROP VIEW " + schema + L".kel_own_view");
@@ -248,7 +249,7 @@ void InterruptCreateAtSeveralPoints(const StandForm& form, bool cancelLeavesATab
         lock.HoldOnceMade();
         lock.TerminateOthers();
         lock.Release();
-        EXPECT_EQ(create.WaitForEnd(180000), 0);
+        EXPECT_EQ(create.WaitForEnd(), 0);
         EXPECT_THAT(create.Seen(), HasSubstr("Nothing the creation had made could be removed"));
         EXPECT_THAT(create.Seen(), HasSubstr("It stays marked as unfinished: run \"repository create\" again to "
                                              "finish it."));
