@@ -272,7 +272,7 @@ void Command::ParseArguments(std::vector<std::wstring> arguments, const po::opti
     // The login variables give the login of the process's own command line
     // (the session of interactive mode, say); the lines of a batch file or of
     // the prompt do not read them.
-    po::store(ParseEnvironment(full, mode != ExecutionMode::SingleCommand), m_variables, true);
+    po::store(ParseEnvironment(full, m_context.Mode() != ExecutionMode::SingleCommand), m_variables, true);
 
     if (configPath) {
         KEL_LOG(trace) << "The config file [" << *configPath << "] was supplied";

@@ -105,6 +105,9 @@ TEST(BatchJsonFile, ANulCharacterAnywhereInADocumentIsRefused)
             error = e.what();
         }
         EXPECT_EQ(error, c.error);
+    }
+}
+
 namespace {
 
 // What a reading of the lines gave: the lines, then the error that ended it
