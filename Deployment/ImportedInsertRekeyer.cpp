@@ -384,8 +384,7 @@ std::wstring ImportedInsertRekeyer::ReplaceSourceMappingValues(const std::wstrin
     const std::wstring replacement = L"VALUES (" + key + match->Str(1) + L", '" +
                                      (newName.empty() ? match->Str(2) : EscapeSqlQuotes(newName)) + L"', '" +
                                      (newShortName.empty() ? match->Str(3) : EscapeSqlQuotes(newShortName)) + L"'";
-    return statement.substr(0, match->Position()) + replacement +
-           statement.substr(match->Position() + match->Length());
+    return statement.substr(0, match->Position()) + replacement + statement.substr(match->Position() + match->Length());
 }
 
 std::wstring ImportedInsertRekeyer::ResolveSourceMappingParentTokens(const std::wstring& statement) const

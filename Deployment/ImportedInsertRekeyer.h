@@ -98,8 +98,7 @@ public:
     // throws std::logic_error "Invalid metadata repository type". The
     // resolver outlives the re-keyer.
     ImportedInsertRekeyer(std::int32_t rdbmsType, std::shared_ptr<Dao::ISourceMappingTabTable> sourceMappingTable,
-                          std::shared_ptr<Dao::ISourceMappingParentJoin> parentJoin,
-                          IDuplicateNamesResolver& resolver);
+                          std::shared_ptr<Dao::ISourceMappingParentJoin> parentJoin, IDuplicateNamesResolver& resolver);
     ~ImportedInsertRekeyer();
     ImportedInsertRekeyer(const ImportedInsertRekeyer&) = delete;
     ImportedInsertRekeyer& operator=(const ImportedInsertRekeyer&) = delete;

@@ -274,8 +274,8 @@ bool CXapFile::BuildColumnRows(XapTableState& table)
                         keyType = hub ? L"h" : L"l";
                         if (typed && tableType == (hub ? kHub : kLink) &&
                             ((primaryKey && CountPrimaryKeyColumns(columns) == 1) ||
-                             CountColumnsWithOtherType(columns, hub ? &CXapFile::IsHubHashKey
-                                                                    : &CXapFile::IsLinkHashKey) == 1))
+                             CountColumnsWithOtherType(columns,
+                                                       hub ? &CXapFile::IsHubHashKey : &CXapFile::IsLinkHashKey) == 1))
                             artificialKey = L"Y";
                     } else if (EqualsIgnoreAsciiCase(text, L"Change Hash Key")) {
                         keyType = L"c";
@@ -352,8 +352,8 @@ bool CXapFile::BuildColumnRows(XapTableState& table)
                     if (!EqualsIgnoreUpperCase(otherName, name) &&
                         EqualsIgnoreUpperCase(other.ReferencedTable, foreignKey->ReferencedTable) &&
                         !other.ArtificialKey) {
-                        joinCondition = FormatText(L"%s.%s=%s.%s", {table.name, otherName, other.ReferencedTable,
-                                                                    other.ReferencedColumn});
+                        joinCondition = FormatText(
+                            L"%s.%s=%s.%s", {table.name, otherName, other.ReferencedTable, other.ReferencedColumn});
                         break;
                     }
                 }
@@ -389,10 +389,11 @@ bool CXapFile::BuildColumnRows(XapTableState& table)
             properties && properties->HasChildren()) {
             table.columnPropertyRows +=
                 L"_VQ&SQL_ _VQ_COL_TABLE_NAME_" + table.columnTable +
-                ReplaceAll(L"_COL_TABLE_NAME_END_ _VQ_COL_COLUMN_NAME_XX_col_name_COL_COLUMN_NAME_END_ "
-                           L" _VQ_COL_KEY_NAME_XX_col_key_COL_KEY_NAME_END_ "
-                           L"_VQ_COL_OBJKEY_NAME_XX_obj_key_COL_OBJKEY_NAME_END_ ",
-                           L"XX_", table.columnPrefix) +
+                ReplaceAll(
+                    L"_COL_TABLE_NAME_END_ _VQ_COL_COLUMN_NAME_XX_col_name_COL_COLUMN_NAME_END_ "
+                    L" _VQ_COL_KEY_NAME_XX_col_key_COL_KEY_NAME_END_ "
+                    L"_VQ_COL_OBJKEY_NAME_XX_obj_key_COL_OBJKEY_NAME_END_ ",
+                    L"XX_", table.columnPrefix) +
                 L"_VQ_OBJECT_NAME_" + table.name +
                 L"_OBJECT_NAME_END_ insert into _VQ&DATABASE_vq_column_attributes ("
                 L"ca_obj_key, ca_col_key, ca_att_type, ca_att_values_json) values (" +
@@ -429,9 +430,9 @@ bool CXapFile::BuildColumnRows(XapTableState& table)
         row += FormatText(L", '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', %d, '%s'",
                           {name, displayName, dataType, nulls, numeric ? L"Y" : L"N", numeric ? L"Y" : L"N", L"",
                            sourceTable, sourceColumn, sourceStrategy, DecimalText(order), attributeFlag});
-        row += FormatText(L", '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s'",
-                          {docs[0], L"", docs[1], docs[2], docs[3], docs[4], ChildText(column, L"default_value"),
-                           attributes});
+        row += FormatText(
+            L", '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s'",
+            {docs[0], L"", docs[1], docs[2], docs[3], docs[4], ChildText(column, L"default_value"), attributes});
         if (table.IsStage())
             row += FormatText(L", '%s', '%s'", {keyType, businessKey});
         else if (!table.IsLoad())

@@ -119,11 +119,12 @@ CString CXapFile::MakeIndexStatements(std::int32_t object)
     }
 
     CString text = IdentityInsertObjObject(true);
-    text += L"_VQ&SQL_ insert into _VQ&DATABASE_vq_obj_object (oo_obj_key, oo_name, oo_type_key,"
-            L"oo_group_key, oo_project_key, oo_schema, oo_active) values (" +
-            nextKey + indexName +
-            FormatText(L"', %d, 0, 0, cast(null as char), '%c');\r\n",
-                       {DecimalText(kIndexObjectType), std::wstring_view(index.active).substr(0, 1)});
+    text +=
+        L"_VQ&SQL_ insert into _VQ&DATABASE_vq_obj_object (oo_obj_key, oo_name, oo_type_key,"
+        L"oo_group_key, oo_project_key, oo_schema, oo_active) values (" +
+        nextKey + indexName +
+        FormatText(L"', %d, 0, 0, cast(null as char), '%c');\r\n",
+                   {DecimalText(kIndexObjectType), std::wstring_view(index.active).substr(0, 1)});
     text += IdentityInsertObjObject(false);
 
     CString columnRows;
@@ -134,12 +135,13 @@ CString CXapFile::MakeIndexStatements(std::int32_t object)
         ++columnCount;
         if (column->Name() == L"indexed_column")
             columnName = column->Value();
-        columnRows += L"_VQ&SQL_ insert into _VQ&DATABASE_vq_index_col "
-                      L"(ic_index_key, ic_obj_key, ic_column_no, ic_column, ic_table"
-                      L") values (" +
-                      currentKey + L", _VQ&SUB_T_" +
-                      FormatText(L"%d, %d, '%s', '%s');\r\n",
-                                 {DecimalText(tableKey), DecimalText(columnCount), columnName, tableName});
+        columnRows +=
+            L"_VQ&SQL_ insert into _VQ&DATABASE_vq_index_col "
+            L"(ic_index_key, ic_obj_key, ic_column_no, ic_column, ic_table"
+            L") values (" +
+            currentKey + L", _VQ&SUB_T_" +
+            FormatText(L"%d, %d, '%s', '%s');\r\n",
+                       {DecimalText(tableKey), DecimalText(columnCount), columnName, tableName});
     }
 
     // The key type of a single-column index follows its column's key type,
@@ -187,14 +189,15 @@ CString CXapFile::MakeIndexStatements(std::int32_t object)
         }
     }
 
-    text += L"_VQ&SQL_ insert into _VQ&DATABASE_vq_index_header "
-            L"(ih_index_key, ih_obj_key, ih_index_name, ih_table, ih_schema, ih_description, ih_index_type, "
-            L"ih_key_type,ih_foreign_flag, ih_pre_drop_flag, ih_unique, ih_clustered_ind, ih_rebuild_freq, ih_active, "
-            L"ih_column_count) values (" +
-            currentKey + L", _VQ&SUB_T_" +
-            FormatText(L"%d, '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', %d);\r\n",
-                       {DecimalText(tableKey), indexName, tableName, L"", L"", index.indexType, index.keyType, L"N",
-                        L"N", index.unique, index.clustered, L"Never", index.active, DecimalText(columnCount)});
+    text +=
+        L"_VQ&SQL_ insert into _VQ&DATABASE_vq_index_header "
+        L"(ih_index_key, ih_obj_key, ih_index_name, ih_table, ih_schema, ih_description, ih_index_type, "
+        L"ih_key_type,ih_foreign_flag, ih_pre_drop_flag, ih_unique, ih_clustered_ind, ih_rebuild_freq, ih_active, "
+        L"ih_column_count) values (" +
+        currentKey + L", _VQ&SUB_T_" +
+        FormatText(L"%d, '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', %d);\r\n",
+                   {DecimalText(tableKey), indexName, tableName, L"", L"", index.indexType, index.keyType, L"N", L"N",
+                    index.unique, index.clustered, L"Never", index.active, DecimalText(columnCount)});
     return text + columnRows;
 }
 

@@ -18,9 +18,9 @@ enum class XapRepository { SqlServer, Db2, Teradata, Oracle };
 
 // The key expressions of the repository's RDBMS.
 struct XapKeyTexts {
-    CString newObjectKey;          // the object row's own key, up to the name's opening quote
-    CString currentObjectKey;      // the object's key in every other row
-    CString newSourceMappingKey;   // a source mapping row's own key, with ", "
+    CString newObjectKey;             // the object row's own key, up to the name's opening quote
+    CString currentObjectKey;         // the object's key in every other row
+    CString newSourceMappingKey;      // a source mapping row's own key, with ", "
     CString currentSourceMappingKey;  // the source mapping's key in its column rows, with ", "
 };
 

@@ -196,7 +196,8 @@ void CXapFile::ReadTableValues(XapTableState& table)
                 index = t;
         }
         table.templateIndex = index;
-        table.targetToken = FormatText(L"_VQ&TGT_%d_%d", {DecimalText(index), DecimalText(m_objectKeys[static_cast<std::size_t>(table.object)])});
+        table.targetToken = FormatText(
+            L"_VQ&TGT_%d_%d", {DecimalText(index), DecimalText(m_objectKeys[static_cast<std::size_t>(table.object)])});
     }
 
     const CString assignedName = m_dictionary->GetTagName(XapTag::AssignedTableType);
@@ -296,8 +297,9 @@ void CXapFile::ReadLoadValues(XapTableState& table)
         }
     }
     // Connections are the first objects: the connection's key is its object number.
-    const CString connectionName =
-        table.connection > 0 && table.connection <= m_objectCount ? m_objectNames[static_cast<std::size_t>(table.connection)] : CString();
+    const CString connectionName = table.connection > 0 && table.connection <= m_objectCount
+                                       ? m_objectNames[static_cast<std::size_t>(table.connection)]
+                                       : CString();
     table.connectKey = table.connection > 0 ? L"_VQ&SUB_C_" + DecimalText(table.connection) : CString(L"0");
     if (connectionElement && connectionElement->Name() == L"odbc_connection")
         table.loadTypeToken = L"_VQ&LOAD_TYPE_ODBC_";
@@ -407,8 +409,8 @@ CString CXapFile::HeaderRow(const XapTableState& table) const
         row += FormatText(L", '%s', '%s', '%s', '%s'", {pieces[0], pieces[1], pieces[2], pieces[3]});
         row += WhereValue(table);
     } else {
-        row += FormatText(L", '%s', '%s', '%s'", {multiset, table.displayName, table.typeIndicator}) +
-               WhereValue(table);
+        row +=
+            FormatText(L", '%s', '%s', '%s'", {multiset, table.displayName, table.typeIndicator}) + WhereValue(table);
     }
     if (IsGetKeyType(table.type))
         row += L", -1, -1, -1";
@@ -435,17 +437,17 @@ CString CXapFile::HeaderRow(const XapTableState& table) const
 CString CXapFile::TemplateAttributeRow(const XapTableState& table) const
 {
     const CString index = DecimalText(table.templateIndex);
-    const CString tableTemplates =
-        FormatText(L", _VQ&DEFAULT_TABLE_CREATE_DDL_TEMPLATE_%ld, '%c'", {index, L"3"}) +
-        FormatText(L", _VQ&DEFAULT_TABLE_ALTER_DDL_TEMPLATE_%ld, '%c'", {index, L"9"}) +
-        FormatText(L", _VQ&DEFAULT_INDEX_CREATE_DDL_TEMPLATE_%ld, '%c'", {index, L"7"}) +
-        FormatText(L", _VQ&DEFAULT_INDEX_DROP_DDL_TEMPLATE_%ld, '%c'", {index, L"8"});
+    const CString tableTemplates = FormatText(L", _VQ&DEFAULT_TABLE_CREATE_DDL_TEMPLATE_%ld, '%c'", {index, L"3"}) +
+                                   FormatText(L", _VQ&DEFAULT_TABLE_ALTER_DDL_TEMPLATE_%ld, '%c'", {index, L"9"}) +
+                                   FormatText(L", _VQ&DEFAULT_INDEX_CREATE_DDL_TEMPLATE_%ld, '%c'", {index, L"7"}) +
+                                   FormatText(L", _VQ&DEFAULT_INDEX_DROP_DDL_TEMPLATE_%ld, '%c'", {index, L"8"});
     const CString head = L"_VQ&SQL_ insert into _VQ&DATABASE_vq_table_attributes ";
     const CString fourPairs =
         L" (ta_obj_key, ta_type, ta_val_1, ta_ind_1, ta_val_2, ta_ind_2, ta_val_3, ta_ind_3, ta_val_4, ta_ind_4 ";
     const CString& key = table.Keys().currentObjectKey;
     if (table.IsLoad()) {
-        const CString connectionName = table.connection > 0 ? m_objectNames[static_cast<std::size_t>(table.connection)] : CString();
+        const CString connectionName =
+            table.connection > 0 ? m_objectNames[static_cast<std::size_t>(table.connection)] : CString();
         return head +
                L" (ta_obj_key, ta_type, ta_val_1, ta_ind_1, ta_val_2, ta_ind_2, ta_val_3, ta_ind_3, ta_val_4, "
                L"ta_ind_4, ta_val_5, ta_ind_5 " +
@@ -507,30 +509,30 @@ CString CXapFile::SourceMappingRows(const XapTableState& table) const
             const CString where = QueryText(ChildText(query, L"from_clause"), ChildText(query, L"where_clause"));
 
             rows += IdentityInsertSourceMappingTab(true);
-            rows += L"_VQ&SQL_ insert into _VQ&DATABASE_vq_source_mapping_tab (smt_source_mapping_key, "
-                    L"smt_parent_obj_key, smt_table_name, smt_short_name, smt_description, smt_build_key, "
-                    L"smt_update_key, smt_gen_spec, smt_where, smt_attributes, smt_doc_1, smt_doc_3, "
-                    L"smt_doc_4, smt_doc_5, smt_doc_8) values (" +
-                    keys.newSourceMappingKey +
-                    FormatText(L"%s, '%s', '%s', '', 0, 0, ",
-                               {L"_VQ&SUB_M_5000_#" + table.name + L"#", DoubledQuotes(setName), shortName}) +
-                    FormatText(L"'', '%s', '', '', '', ", {where}) + L"'', '', ''" + L");\r\n";
+            rows +=
+                L"_VQ&SQL_ insert into _VQ&DATABASE_vq_source_mapping_tab (smt_source_mapping_key, "
+                L"smt_parent_obj_key, smt_table_name, smt_short_name, smt_description, smt_build_key, "
+                L"smt_update_key, smt_gen_spec, smt_where, smt_attributes, smt_doc_1, smt_doc_3, "
+                L"smt_doc_4, smt_doc_5, smt_doc_8) values (" +
+                keys.newSourceMappingKey +
+                FormatText(L"%s, '%s', '%s', '', 0, 0, ",
+                           {L"_VQ&SUB_M_5000_#" + table.name + L"#", DoubledQuotes(setName), shortName}) +
+                FormatText(L"'', '%s', '', '', '', ", {where}) + L"'', '', ''" + L");\r\n";
             rows += IdentityInsertSourceMappingTab(false);
             for (const XapColumnMapping& mapping : table.mappings) {
                 if (mapping.SetName != setName)
                     continue;
-                rows += L"_VQ&SQL_ insert into _VQ&DATABASE_vq_source_mapping_col (smc_source_mapping_key, "
-                        L"smc_parent_col_key, smc_src_table, smc_src_column, smc_transform_type, "
-                        L"smc_transform_model, smc_transform_code, smc_join_flag, smc_src_strategy, "
-                        L"smc_pre_join_source, smc_doc_1, smc_doc_3, smc_doc_4, smc_doc_5, smc_doc_8) values (" +
-                        keys.currentSourceMappingKey +
-                        FormatText(L"%s, '%s', '%s', '%s', ",
-                                   {L"_VQ&SUB_MC_5000_#" + DoubledQuotes(mapping.ColumnName) + L"#_#" + table.name +
-                                        L"#",
-                                    mapping.SourceTable, mapping.SourceColumn, mapping.ApplyOn}) +
-                        FormatText(L"'%s', '%s', 'N', '', '', '', ",
-                                   {mapping.ChangeExpression, mapping.ChangeExpression}) +
-                        L"'', '', '', ''" + L");\r\n";
+                rows +=
+                    L"_VQ&SQL_ insert into _VQ&DATABASE_vq_source_mapping_col (smc_source_mapping_key, "
+                    L"smc_parent_col_key, smc_src_table, smc_src_column, smc_transform_type, "
+                    L"smc_transform_model, smc_transform_code, smc_join_flag, smc_src_strategy, "
+                    L"smc_pre_join_source, smc_doc_1, smc_doc_3, smc_doc_4, smc_doc_5, smc_doc_8) values (" +
+                    keys.currentSourceMappingKey +
+                    FormatText(L"%s, '%s', '%s', '%s', ",
+                               {L"_VQ&SUB_MC_5000_#" + DoubledQuotes(mapping.ColumnName) + L"#_#" + table.name + L"#",
+                                mapping.SourceTable, mapping.SourceColumn, mapping.ApplyOn}) +
+                    FormatText(L"'%s', '%s', 'N', '', '', '', ", {mapping.ChangeExpression, mapping.ChangeExpression}) +
+                    L"'', '', '', ''" + L");\r\n";
             }
         }
     }
@@ -607,9 +609,9 @@ CString CXapFile::BuildTableStatements(std::int32_t object)
     const CXMLAtt* nameAttribute = XapTree::LastAttribute(table.element, L"name");
     const CString rawName = nameAttribute ? nameAttribute->Value() : CString();
     if (rawName.empty()) {
-        const CXMLAtt* last =
-            table.element->AttributeCount() > 0 ? table.element->AttributeAt(table.element->AttributeCount() - 1)
-                                                : nullptr;
+        const CXMLAtt* last = table.element->AttributeCount() > 0
+                                  ? table.element->AttributeAt(table.element->AttributeCount() - 1)
+                                  : nullptr;
         SetErrorText(1, rawName, last ? last->Name() : CString(), L"");
         return {};
     }
@@ -655,10 +657,11 @@ CString CXapFile::BuildTableStatements(std::int32_t object)
 
     const XapKeyTexts& keys = table.Keys();
     CString text = IdentityInsertObjObject(true);
-    text += L"_VQ&SQL_ insert into _VQ&DATABASE_vq_obj_object (oo_obj_key, oo_name, oo_type_key,"
-            L"oo_group_key, oo_project_key, oo_schema, oo_active, oo_target_key) values (" +
-            keys.newObjectKey + m_objectNames[static_cast<std::size_t>(object)] +
-            FormatText(L"', %d, 0, 0, cast(null as char), 'Y'", {DecimalText(table.type)});
+    text +=
+        L"_VQ&SQL_ insert into _VQ&DATABASE_vq_obj_object (oo_obj_key, oo_name, oo_type_key,"
+        L"oo_group_key, oo_project_key, oo_schema, oo_active, oo_target_key) values (" +
+        keys.newObjectKey + m_objectNames[static_cast<std::size_t>(object)] +
+        FormatText(L"', %d, 0, 0, cast(null as char), 'Y'", {DecimalText(table.type)});
     text += table.targetToken.empty() ? CString(L", 0);\r\n") : FormatText(L", %s);\r\n", {table.targetToken});
     text += IdentityInsertObjObject(false);
     text += HeaderRow(table);
@@ -666,10 +669,11 @@ CString CXapFile::BuildTableStatements(std::int32_t object)
     text += table.columnPropertyRows;
     if (table.IsLoad()) {
         if (const CXMLTag* properties = FirstChild(table.element, L"uiConfigLoadTableProperties")) {
-            text += L"_VQ&SQL_ insert into _VQ&DATABASE_vq_object_attributes "
-                    L"(oat_obj_key, oat_att_type, oat_att_values_json) values (" +
-                    keys.currentObjectKey + L", 'LoadTableProperties', '" + UiPropertiesJson(properties) + L"')" +
-                    StatementTerminator() + L"\r\n";
+            text +=
+                L"_VQ&SQL_ insert into _VQ&DATABASE_vq_object_attributes "
+                L"(oat_obj_key, oat_att_type, oat_att_values_json) values (" +
+                keys.currentObjectKey + L", 'LoadTableProperties', '" + UiPropertiesJson(properties) + L"')" +
+                StatementTerminator() + L"\r\n";
         }
     }
     text += TemplateAttributeRow(table);
@@ -677,12 +681,13 @@ CString CXapFile::BuildTableStatements(std::int32_t object)
     text += SourceMappingRows(table);
     if (!table.IsView() && !table.ddl.empty()) {
         const std::vector<CString> pieces = DdlPieces(table.ddl, kTableDdlPieces);
-        text += L"_VQ&SQL_ insert into _VQ&DATABASE_vq_table_attributes "
-                L" (ta_obj_key, ta_type, ta_text_1, ta_text_2, ta_text_3, ta_text_4, ta_text_5"
-                L") values (" +
-                keys.currentObjectKey +
-                FormatText(L", 'D', '%s', '%s', '%s', '%s', '%s');\r\n",
-                           {pieces[0], pieces[1], pieces[2], pieces[3], pieces[4]});
+        text +=
+            L"_VQ&SQL_ insert into _VQ&DATABASE_vq_table_attributes "
+            L" (ta_obj_key, ta_type, ta_text_1, ta_text_2, ta_text_3, ta_text_4, ta_text_5"
+            L") values (" +
+            keys.currentObjectKey +
+            FormatText(L", 'D', '%s', '%s', '%s', '%s', '%s');\r\n",
+                       {pieces[0], pieces[1], pieces[2], pieces[3], pieces[4]});
     }
     text += TableJoinRows(table);
     return text;
