@@ -446,7 +446,9 @@ bool CXapFile::BuildColumnRows(XapTableState& table)
         if (!transformation.empty()) {
             row += FormatText(L", '%s', '%s', '%s'", {transformationKind, transformation, transformation});
         } else if (table.IsLoad() && loadDate) {
-            const CString expression = LoadDateExpression(table.targetType);
+            // The repository's expression is SQL as written: into the
+            // literal it goes with its quotes doubled.
+            const CString expression = DoubledQuotes(LoadDateExpression(table.targetType));
             row += FormatText(L", 'A', '%s', '%s'", {expression, expression});
         } else {
             row += L", '', '', ''";
