@@ -107,6 +107,7 @@ public:
     std::int32_t ParseLineAndStore(const std::wstring& statement);
     // The first remembered object's key; 0 when no object of that name is remembered.
     std::int32_t FindObjectKey(const std::wstring& name) const;
+    // Valid until the next object is remembered.
     const ImportedObject* FindObject(const std::wstring& name) const;
 
     // Before a statement runs.

@@ -419,7 +419,7 @@ CString CXapFile::HeaderRow(const XapTableState& table) const
     else
         row += L", -1, -1";
     if (table.targetType == kNetezza) {
-        if (table.distribution == L"Random Distribution")
+        if (EqualsIgnoreAsciiCase(table.distribution, L"Random Distribution"))
             row += L", 'R' ";
         else if (EqualsIgnoreAsciiCase(table.distribution, L"Distribute on Hash"))
             row += L", 'H' ";
