@@ -33,6 +33,30 @@ void SetParsed(DeploymentOption<int>& option, const std::wstring& text, Parse pa
     option.Value = *value;
 }
 
+// The options both sources hold, in the order both read them: the flags,
+// the parameter/job actions, the DDL encoding, terminator and file name.
+// `text(option)` gives the text the source holds for the option, nothing when
+// it holds none; `isSet` is the source's rule for a flag.
+template <class Text, class IsSet>
+void ReadSharedOptions(DeploymentOptions& options, Text text, IsSet isSet)
+{
+    for (const auto member : DeploymentFlagOptions) {
+        DeploymentOption<bool>& option = options.*member;
+        if (const auto value = text(option))
+            option.Value = isSet(*value);
+    }
+    for (DeploymentOption<int>* option : {&options.ParameterExists, &options.JobExists}) {
+        if (const auto value = text(*option))
+            SetParsed(*option, *value, ParseParameterJobOption, UnexpectedParameterJobValue);
+    }
+    if (const auto value = text(options.DdlEncoding))
+        SetParsed(options.DdlEncoding, *value, ParseDdlEncoding, UnexpectedTableViewValue);
+    for (DeploymentOption<std::wstring>* option : {&options.DdlTerminator, &options.DdlFileName}) {
+        if (auto value = text(*option))
+            option->Value = std::move(*value);
+    }
+}
+
 // An options file read as every XML file of the program is: nothing fetched
 // from elsewhere and no document type accepted.
 class DeploymentOptionsXmlDocument : public ProductXmlDocument {
@@ -127,18 +151,8 @@ DeploymentOptions ReadXmlOptions(const DeploymentOptionsXmlDocument& document, D
     DeploymentOptions options;
     InitialiseDeploymentOptions(options, rdbmsType, false);
     ReadLogin(document, login);
-    for (const auto member : DeploymentFlagOptions)
-        ReadXmlFlag(document, options.*member);
-    for (DeploymentOption<int>* option : {&options.ParameterExists, &options.JobExists}) {
-        if (const auto text = document.OptionText(option->XmlName))
-            SetParsed(*option, *text, ParseParameterJobOption, UnexpectedParameterJobValue);
-    }
-    if (const auto text = document.OptionText(options.DdlEncoding.XmlName))
-        SetParsed(options.DdlEncoding, *text, ParseDdlEncoding, UnexpectedTableViewValue);
-    for (DeploymentOption<std::wstring>* option : {&options.DdlTerminator, &options.DdlFileName}) {
-        if (auto text = document.OptionText(option->XmlName))
-            option->Value = std::move(*text);
-    }
+    ReadSharedOptions(
+        options, [&document](const auto& option) { return document.OptionText(option.XmlName); }, IsYes);
     for (auto& [typeKey, kind] : options.ObjectKindOptions)
         ReadObjectKindOptions(document, kind);
     ReadStorageList(document, StorageInSuffix, options.StorageIn);
@@ -157,27 +171,13 @@ DeploymentOptions LoadDeploymentOptionsFromRegistry(const std::wstring& makerKey
 
     DeploymentOptions options;
     InitialiseDeploymentOptions(options, rdbmsType, false);
-    const auto text = [&key](const std::wstring& name) -> std::optional<std::wstring> {
+    const auto text = [&key](const auto& option) -> std::optional<std::wstring> {
         std::shared_ptr<Registry::Value> value;
-        if (!key->TryGetValue(name, value))
+        if (!key->TryGetValue(option.RegistryName, value))
             return std::nullopt;
         return value->GetString();
     };
-    for (const auto member : DeploymentFlagOptions) {
-        DeploymentOption<bool>& option = options.*member;
-        if (const auto value = text(option.RegistryName))
-            option.Value = IsRegistryYes(*value);
-    }
-    for (DeploymentOption<int>* option : {&options.ParameterExists, &options.JobExists}) {
-        if (const auto value = text(option->RegistryName))
-            SetParsed(*option, *value, ParseParameterJobOption, UnexpectedParameterJobValue);
-    }
-    if (const auto value = text(options.DdlEncoding.RegistryName))
-        SetParsed(options.DdlEncoding, *value, ParseDdlEncoding, UnexpectedTableViewValue);
-    for (DeploymentOption<std::wstring>* option : {&options.DdlTerminator, &options.DdlFileName}) {
-        if (auto value = text(option->RegistryName))
-            option->Value = std::move(*value);
-    }
+    ReadSharedOptions(options, text, IsRegistryYes);
     return options;
 }
 

@@ -247,7 +247,7 @@ Deployment::ConnectionDetailsAnswer DeployerView::RequestNewConnectionDetails(
 
     if (m_options->AbortIfConnectionNameNotFound) {
         // The option is --abort-if-connection-name-not-found; the line keeps
-        // the name the product's logs have always shown here.
+        // its established text, which scripts reading the log may match.
         ViewLog(1, L"Responding with 'Cancelled' (--abort-if-new-con-not-found is true)");
         return {Deployment::DetailsResult::Cancelled, 0, {}};
     }
