@@ -104,8 +104,8 @@ AdapterJobStatus JobStatusFromText(const CString& statusText)
         int code;
         const wchar_t* text;
     } statuses[] = {
-        {L'H', 1, L"On Hold"}, {L'W', 2, L"Waiting"},   {L'P', 3, L"Pending"},
-        {L'B', 4, L"Blocked"}, {L'R', 5, L"Running"},   {L'F', 6, L"Failed"},
+        {L'H', 1, L"On Hold"},   {L'W', 2, L"Waiting"},          {L'P', 3, L"Pending"},
+        {L'B', 4, L"Blocked"},   {L'R', 5, L"Running"},          {L'F', 6, L"Failed"},
         {L'C', 7, L"Completed"}, {L'G', 8, L"Failed - Aborted"}, {L'E', 9, L"Error Completion"},
     };
     if (!statusText.empty()) {

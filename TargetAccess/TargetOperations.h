@@ -192,8 +192,7 @@ public:
     // (which must be empty on entry) and the template's type; false with an
     // empty last error when no template is linked; false with the reason
     // otherwise, the engine's lines in the message buffer.
-    bool EvaluateDdlTemplate(const structVqlObject& object, int templateKind, CString& ddl,
-                             TemplateType& templateType);
+    bool EvaluateDdlTemplate(const structVqlObject& object, int templateKind, CString& ddl, TemplateType& templateType);
 
     // Indexes (TargetOperationsIndexes.cpp) ---------------------------------
 

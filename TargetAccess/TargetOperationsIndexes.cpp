@@ -143,8 +143,8 @@ CString SqlServerBuildOptions(const CString& options)
 // Whether the index is made as the table's primary-key constraint.
 bool IsPrimaryKeyConstraint(const IndexDefinition& index, int databaseType)
 {
-    const bool constraintTarget = databaseType == indexdb::SqlServer || databaseType == indexdb::Db2 ||
-                                  databaseType == indexdb::Oracle;
+    const bool constraintTarget =
+        databaseType == indexdb::SqlServer || databaseType == indexdb::Db2 || databaseType == indexdb::Oracle;
     return index.isUnique && index.artificialKey && constraintTarget &&
            !(databaseType == indexdb::Oracle && index.Partitioned());
 }
@@ -210,8 +210,8 @@ CString OracleStorageClauses(const IndexDefinition& index)
     text += L"PCTFREE " + std::to_wstring(combined ? index.pctIncrease / 1000 : index.pctFree) + L" ";
     text += L" STORAGE (";
     if (index.initialKb + index.nextKb != 0)
-        text += L"INITIAL " + std::to_wstring(index.initialKb) + L"K " + L"NEXT " + std::to_wstring(index.nextKb) +
-                L"K ";
+        text +=
+            L"INITIAL " + std::to_wstring(index.initialKb) + L"K " + L"NEXT " + std::to_wstring(index.nextKb) + L"K ";
     if (index.minExtents + index.maxExtents != 0)
         text += L"MINEXTENTS " + std::to_wstring(index.minExtents) + L" " + L"MAXEXTENTS " +
                 std::to_wstring(index.maxExtents) + L" ";
@@ -312,8 +312,7 @@ public:
         }
         m_meta.CloseMetaStatement(slot);
         if (!found) {
-            m_operations.lastError =
-                L"Index " + std::to_wstring(m_indexKey) + L" was not found in the repository.\n";
+            m_operations.lastError = L"Index " + std::to_wstring(m_indexKey) + L" was not found in the repository.\n";
             m_operations.view->ShowError(m_operations.lastError);
             return false;
         }
@@ -461,16 +460,16 @@ private:
 // The names of the index's column rows (included ones or the key ones on
 // SQL Server), trimmed and joined with ","; false when the read fails, with
 // the repository's error state taken over.
-bool ReadIndexColumns(TargetOperations& operations, const structVqlObject& table, std::int32_t indexKey,
-                      bool included, CString& list)
+bool ReadIndexColumns(TargetOperations& operations, const structVqlObject& table, std::int32_t indexKey, bool included,
+                      CString& list)
 {
     CVqlMetaCom& meta = *operations.metaCom;
     CString sql = L"SELECT ic_column, ic_foreign_table, ic_foreign_column ";
     sql += L"FROM " + MetaSchemaPrefix() + L"vq_index_col ";
     sql += L"WHERE ic_index_key = " + std::to_wstring(indexKey) + L" ";
     if (table.dbType == indexdb::SqlServer)
-        sql += CString(L"AND COALESCE(NULLIF(RTRIM(LTRIM(ic_include_flag)),''),'N') = ") +
-               (included ? L"'Y' " : L"'N' ");
+        sql +=
+            CString(L"AND COALESCE(NULLIF(RTRIM(LTRIM(ic_include_flag)),''),'N') = ") + (included ? L"'Y' " : L"'N' ");
     sql += L"ORDER BY ic_column_no " + MetaStatementTerminator();
     const CString findFailure = included ? L"Attempt to find index include columns has failed!\n"
                                          : L"Attempt to find index columns has failed!\n";
@@ -514,8 +513,8 @@ bool ReadIndexColumns(TargetOperations& operations, const structVqlObject& table
 void ReportIndexDone(TargetOperations& operations, const CString& message)
 {
     const TaskRunContext context = RepositoryTaskRunContext(operations.metaCom);
-    operations.view->ReportStatusWithType(L"I", context.jobName, context.taskName, context.sequence, message, L"",
-                                          L"", context.taskKey, context.jobKey, L"");
+    operations.view->ReportStatusWithType(L"I", context.jobName, context.taskName, context.sequence, message, L"", L"",
+                                          context.taskKey, context.jobKey, L"");
 }
 
 // Runs one index statement on a pooled connection of the table's
@@ -547,8 +546,8 @@ bool ComposeCreateIndex(TargetOperations& operations, const structVqlObject& tab
 {
     const int type = table.dbType;
     const CString name = StatementIndexName(table, index, primaryKey);
-    const bool columnstore = (type == indexdb::SqlServer || type == indexdb::Pdw) &&
-                             HasOption(index.options, L"columnstore=TR");
+    const bool columnstore =
+        (type == indexdb::SqlServer || type == indexdb::Pdw) && HasOption(index.options, L"columnstore=TR");
     const wchar_t letter = index.TypeLetter();
     bool columnList = true;
 
@@ -706,10 +705,10 @@ bool TargetOperations::CreateIndex(structVqlObject& table, std::int32_t indexKey
         if (sql.empty() && !ComposeCreateIndex(*this, table, indexKey, index, primaryKey, sql))
             return false;
         messageBuffer += sql + separator;
-        if (execute && !RunIndexStatement(*this, table, sql,
-                                          IndexMessage(L"Attempt to create index %s on %s %s has failed.\n",
-                                                       index.name, table),
-                                          L"Creating Index  " + index.name + L"."))
+        if (execute &&
+            !RunIndexStatement(*this, table, sql,
+                               IndexMessage(L"Attempt to create index %s on %s %s has failed.\n", index.name, table),
+                               L"Creating Index  " + index.name + L"."))
             return false;
 
         CString followUp;
@@ -725,10 +724,10 @@ bool TargetOperations::CreateIndex(structVqlObject& table, std::int32_t indexKey
         }
         if (!followUp.empty()) {
             messageBuffer += followUp + separator;
-            if (execute && !RunIndexStatement(*this, table, followUp,
-                                              IndexMessage(L"Attempt to alter index %s on %s %s has failed.\n",
-                                                           index.name, table),
-                                              L""))
+            if (execute &&
+                !RunIndexStatement(*this, table, followUp,
+                                   IndexMessage(L"Attempt to alter index %s on %s %s has failed.\n", index.name, table),
+                                   L""))
                 return false;
         }
     }
@@ -796,10 +795,9 @@ bool TargetOperations::DropIndex(structVqlObject& table, std::int32_t indexKey, 
             sql = metaCom->ReplaceParameterTokens(sql + table.terminator);
         }
         messageBuffer += sql + separator;
-        if (execute &&
-            !RunIndexStatement(*this, table, sql,
-                               IndexMessage(L"Attempt to drop index %s on %s %s has failed.\n", index.name, table),
-                               L""))
+        if (execute && !RunIndexStatement(
+                           *this, table, sql,
+                           IndexMessage(L"Attempt to drop index %s on %s %s has failed.\n", index.name, table), L""))
             return false;
     }
     ReportIndexDone(*this, index.name + L" dropped.");
@@ -843,11 +841,12 @@ bool TargetOperations::ListSqlServerPartitionSchemes(structVqlObject table, std:
     const std::size_t function = columns.AddText(PartitionNameWidth);
     const std::size_t scheme = columns.AddText(PartitionNameWidth);
     columns.Bind(taken.statement);
-    const CString sql = L"SELECT DISTINCT pf.name, ps.name FROM   sys.tables AS t INNER JOIN sys.indexes AS i ON    "
-                        L"(t.object_id = i.object_id) INNER JOIN sys.partition_schemes AS ps ON    (ps.data_space_id= "
-                        L"i.data_space_id ) INNER JOIN sys.partition_functions AS pf ON    (pf.function_id = "
-                        L"ps.function_id) WHERE  t.object_id = object_id(N'" +
-                        EscapeSqlQuotes(table.secondQualifiedName) + L"')" + table.terminator;
+    const CString sql =
+        L"SELECT DISTINCT pf.name, ps.name FROM   sys.tables AS t INNER JOIN sys.indexes AS i ON    "
+        L"(t.object_id = i.object_id) INNER JOIN sys.partition_schemes AS ps ON    (ps.data_space_id= "
+        L"i.data_space_id ) INNER JOIN sys.partition_functions AS pf ON    (pf.function_id = "
+        L"ps.function_id) WHERE  t.object_id = object_id(N'" +
+        EscapeSqlQuotes(table.secondQualifiedName) + L"')" + table.terminator;
     lastReturnCode = ExecuteText(taken.statement, sql);
     while ((lastReturnCode = SQLFetch(taken.statement)) == SQL_SUCCESS) {
         for (const auto& [column, list] : {std::pair{function, &functions}, std::pair{scheme, &schemes}}) {
