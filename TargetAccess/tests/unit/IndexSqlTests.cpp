@@ -30,18 +30,17 @@ using Statements = std::vector<std::wstring>;
 // The header columns the create read binds, in order, and which are
 // integers.
 const std::vector<std::pair<std::wstring, bool>> kCreateColumns = {
-    {L"ih_index_name", false},      {L"ih_obj_key", true},        {L"ih_index_type", false},
-    {L"ih_key_type", false},        {L"ih_foreign_flag", false},  {L"ih_unique", false},
-    {L"ih_tablespace", false},      {L"ih_initial_kb", true},     {L"ih_next_kb", true},
-    {L"ih_min_extents", true},      {L"ih_max_extents", true},    {L"ih_pct_increase", true},
-    {L"ih_partition_type", false},  {L"ih_parallel", true},       {L"ih_clustered_ind", false},
+    {L"ih_index_name", false},      {L"ih_obj_key", true},          {L"ih_index_type", false},
+    {L"ih_key_type", false},        {L"ih_foreign_flag", false},    {L"ih_unique", false},
+    {L"ih_tablespace", false},      {L"ih_initial_kb", true},       {L"ih_next_kb", true},
+    {L"ih_min_extents", true},      {L"ih_max_extents", true},      {L"ih_pct_increase", true},
+    {L"ih_partition_type", false},  {L"ih_parallel", true},         {L"ih_clustered_ind", false},
     {L"ih_index_options", false},   {L"ih_buffer_pool_ind", false}, {L"ih_pct_free", true},
-    {L"ih_index_partition", false}, {L"ih_index_order_by", false}, {L"ih_pct_free2", true},
-    {L"ih_min_pct_used", true},     {L"ih_where", false},         {L"active", false},
+    {L"ih_index_partition", false}, {L"ih_index_order_by", false},  {L"ih_pct_free2", true},
+    {L"ih_min_pct_used", true},     {L"ih_where", false},           {L"active", false},
 };
-const std::vector<std::wstring> kDropColumns = {L"ih_index_name", L"ih_obj_key",  L"ih_index_type",
-                                                L"ih_key_type",   L"ih_foreign_flag", L"ih_unique",
-                                                L"ih_partition_type", L"active"};
+const std::vector<std::wstring> kDropColumns = {L"ih_index_name",   L"ih_obj_key", L"ih_index_type",     L"ih_key_type",
+                                                L"ih_foreign_flag", L"ih_unique",  L"ih_partition_type", L"active"};
 
 // One index header as the repository holds it; a value left out is NULL
 // (the name, table key and active flag have their own defaults).
@@ -257,8 +256,12 @@ TEST_F(IndexSql, CreateStatementsPerTargetType)
     };
     const Row ab = {L"a", L"b"};
     const std::vector<Case> cases = {
-        {"Oracle, PCTFREE carried in PCTINCREASE", 5, {{L"ih_pct_increase", L"20005"}, {L"ih_pct_free", L"10"}}, ab,
-         {}, {},
+        {"Oracle, PCTFREE carried in PCTINCREASE",
+         5,
+         {{L"ih_pct_increase", L"20005"}, {L"ih_pct_free", L"10"}},
+         ab,
+         {},
+         {},
          L"CREATE INDEX sales.orders_ix ON sales.orders (a,b) NOLOGGING PCTFREE 20  STORAGE (PCTINCREASE 5 )" + S},
         {"Oracle bitmap with storage and options",
          5,
@@ -326,7 +329,12 @@ TEST_F(IndexSql, CreateStatementsPerTargetType)
          {},
          {},
          L"ALTER TABLE sales.orders ADD CONSTRAINT orders_ix PRIMARY KEY (a,b);" + S},
-        {"SQL Server rowstore", 2, {{L"ih_tablespace", L"FG1"}}, ab, {}, {},
+        {"SQL Server rowstore",
+         2,
+         {{L"ih_tablespace", L"FG1"}},
+         ab,
+         {},
+         {},
          L"CREATE NONCLUSTERED INDEX orders_ix ON sales.orders (a,b) WITH (SORT_IN_TEMPDB = OFF) ON FG1;" + S},
         {"SQL Server columnstore",
          2,
@@ -359,8 +367,7 @@ TEST_F(IndexSql, CreateStatementsPerTargetType)
              S},
         {"SQL Server filter and its own data compression",
          2,
-         {{L"ih_where", L"c > 0"},
-          {L"ih_index_options", L"buildopts=0020:data_compression=ROW;datacompression=PAGE;"}},
+         {{L"ih_where", L"c > 0"}, {L"ih_index_options", L"buildopts=0020:data_compression=ROW;datacompression=PAGE;"}},
          ab,
          {},
          {},
@@ -376,10 +383,19 @@ TEST_F(IndexSql, CreateStatementsPerTargetType)
          L"ALTER TABLE sales.orders ADD CONSTRAINT orders_ix PRIMARY KEY CLUSTERED (a,b) WITH (SORT_IN_TEMPDB = "
          L"OFF);" +
              S},
-        {"PDW clustered columnstore", 11,
-         {{L"ih_clustered_ind", L"Y"}, {L"ih_index_options", L"columnstore=TR"}}, ab, {}, {},
+        {"PDW clustered columnstore",
+         11,
+         {{L"ih_clustered_ind", L"Y"}, {L"ih_index_options", L"columnstore=TR"}},
+         ab,
+         {},
+         {},
          L"CREATE CLUSTERED COLUMNSTORE INDEX orders_ix ON sales.orders;" + S},
-        {"PDW rowstore", 11, {{L"ih_clustered_ind", L"Y"}}, ab, {}, {},
+        {"PDW rowstore",
+         11,
+         {{L"ih_clustered_ind", L"Y"}},
+         ab,
+         {},
+         {},
          L"CREATE CLUSTERED INDEX orders_ix ON sales.orders (a,b);" + S},
         {"Teradata hash",
          4,
@@ -388,7 +404,12 @@ TEST_F(IndexSql, CreateStatementsPerTargetType)
          {},
          {},
          L"CREATE HASH INDEX sales.orders_ix (a,b) ON sales.orders BY (a) ORDER BY HASH(a);" + S},
-        {"Teradata secondary", 4, {{L"ih_unique", L"Y"}}, ab, {}, {},
+        {"Teradata secondary",
+         4,
+         {{L"ih_unique", L"Y"}},
+         ab,
+         {},
+         {},
          L"CREATE UNIQUE INDEX orders_ix (a,b) ON sales.orders;" + S},
         {"Greenplum bitmap",
          7,
@@ -399,15 +420,35 @@ TEST_F(IndexSql, CreateStatementsPerTargetType)
          L"CREATE INDEX orders_ix ON sales.orders USING BITMAP (a,b) WITH ( FILLFACTOR = 70 ) TABLESPACE ts1 WHERE "
          L"(a > 0);" +
              S},
-        {"Greenplum clustered", 7, {{L"ih_clustered_ind", L"Y"}, {L"ih_where", L"WHERE a > 0"}}, ab, {}, {},
+        {"Greenplum clustered",
+         7,
+         {{L"ih_clustered_ind", L"Y"}, {L"ih_where", L"WHERE a > 0"}},
+         ab,
+         {},
+         {},
          L"CREATE INDEX orders_ix ON sales.orders USING BTREE (a,b);" + S +
              L"ALTER TABLE sales.orders CLUSTER ON orders_ix" + S},
-        {"ParAccel", 10, {{L"ih_unique", L"Y"}, {L"ih_tablespace", L"ts1"}}, ab, {}, {},
+        {"ParAccel",
+         10,
+         {{L"ih_unique", L"Y"}, {L"ih_tablespace", L"ts1"}},
+         ab,
+         {},
+         {},
          L"CREATE UNIQUE INDEX orders_ix ON sales.orders (a,b) TABLESPACE ts1;" + S},
         {"Netezza", 6, {}, ab, {}, {}, L"CREATE INDEX sales.orders_ix ON sales.orders (a,b);" + S},
-        {"Custom without a template", 13, {{L"ih_unique", L"Y"}}, ab, {}, {},
+        {"Custom without a template",
+         13,
+         {{L"ih_unique", L"Y"}},
+         ab,
+         {},
+         {},
          L"CREATE UNIQUE INDEX orders_ix ON sales.orders (a,b);" + S},
-        {"a function index", 2, {{L"ih_index_options", L"function_index=0008:UPPER(a)"}}, {}, {}, {},
+        {"a function index",
+         2,
+         {{L"ih_index_options", L"function_index=0008:UPPER(a)"}},
+         {},
+         {},
+         {},
          L"CREATE NONCLUSTERED INDEX orders_ix ON sales.orders (UPPER(a)) WITH (SORT_IN_TEMPDB = OFF);" + S},
         {"no columns", 2, {}, {}, {}, {}, L""},
     };
@@ -446,14 +487,18 @@ TEST_F(IndexSql, DropStatementsPerTargetType)
     };
     const std::vector<Case> cases = {
         {"Oracle", 5, {}, L"DROP INDEX sales.orders_ix " + S},
-        {"Oracle primary key", 5, {{L"ih_unique", L"Y"}, {L"ih_key_type", L"A"}},
+        {"Oracle primary key",
+         5,
+         {{L"ih_unique", L"Y"}, {L"ih_key_type", L"A"}},
          L"ALTER TABLE sales.orders DROP CONSTRAINT orders_ix " + S},
         {"Oracle artificial unique key on a partitioned table",
          5,
          {{L"ih_unique", L"Y"}, {L"ih_key_type", L"A"}, {L"ih_partition_type", L"L"}},
          L"DROP INDEX sales.orders_ix " + S},
         {"SQL Server", 2, {}, L"DROP INDEX sales.orders.orders_ix ;" + S},
-        {"SQL Server primary key", 2, {{L"ih_unique", L"Y"}, {L"ih_key_type", L"A"}},
+        {"SQL Server primary key",
+         2,
+         {{L"ih_unique", L"Y"}, {L"ih_key_type", L"A"}},
          L"ALTER TABLE sales.orders DROP CONSTRAINT orders_ix ;" + S},
         {"DB2", 3, {}, L"DROP INDEX sales.orders_ix ;" + S},
         {"Teradata hash", 4, {{L"ih_index_type", L"H"}}, L"DROP HASH INDEX sales.orders_ix ;" + S},
@@ -508,9 +553,14 @@ TEST_F(IndexSql, RefusedIndexesAreShownAsInformation)
         CString dropped;
     };
     const Case cases[] = {
-        {"inactive", 2, {{L"active", L"N"}}, L"Index is flagged as Inactive so will not be created!\n",
+        {"inactive",
+         2,
+         {{L"active", L"N"}},
+         L"Index is flagged as Inactive so will not be created!\n",
          L"Index is flagged as Inactive so will not be dropped!\n"},
-        {"Teradata primary index", 4, {{L"ih_index_type", L"P"}},
+        {"Teradata primary index",
+         4,
+         {{L"ih_index_type", L"P"}},
          L"Index is flagged as a Primary Index so will not be created!\n",
          L"Index is flagged as a Primary Index so will not be dropped!\n"},
     };
@@ -586,7 +636,8 @@ TEST_F(IndexSql, ExecutedStatementsReachTheTargetAndStampTheIndex)
     Statements sent = Sent(sql);
     ASSERT_GE(sent.size(), 4u);
     EXPECT_EQ(Statements(sent.end() - 3, sent.end()),
-              (Statements{create, alter, L"UPDATE dbo.vq_index_header SET ih_rebuilt = getdate() WHERE  ih_index_key = 7 ;"}));
+              (Statements{create, alter,
+                          L"UPDATE dbo.vq_index_header SET ih_rebuilt = getdate() WHERE  ih_index_key = 7 ;"}));
     EXPECT_EQ(view->Of(L"begin: "), Statements{L"Creating Index  orders_ix."});
     TearDown();
 
