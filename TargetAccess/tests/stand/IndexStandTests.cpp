@@ -31,10 +31,7 @@ const CString S = L"{VQ_EOS}";
 
 class TargetIndex : public Testing::TargetStand {
 protected:
-    static void Put(const std::wstring& sql)
-    {
-        Repository().Execute(ReplaceAll(sql, L"$", MetaSchemaPrefix()));
-    }
+    static void Put(const std::wstring& sql) { Repository().Execute(ReplaceAll(sql, L"$", MetaSchemaPrefix())); }
 
     static std::optional<std::wstring> Get(const std::wstring& sql)
     {
@@ -100,9 +97,10 @@ TEST_F(TargetIndex, ParAccelAndGreenplumIndexesOnAPostgresTableOutsideTheSearchP
     structVqlObject greenplum = Table(601, 7);
     operations->messageBuffer.clear();
     ASSERT_TRUE(operations->CreateIndex(greenplum, 8, true)) << Utf16ToUtf8(operations->GetLastError());
-    EXPECT_EQ(operations->messageBuffer, L"CREATE INDEX orders_gp ON sales.orders USING BTREE (b) WITH ( FILLFACTOR = "
-                                         L"70 );" +
-                                             S + L"ALTER TABLE sales.orders CLUSTER ON orders_gp" + S);
+    EXPECT_EQ(operations->messageBuffer,
+              L"CREATE INDEX orders_gp ON sales.orders USING BTREE (b) WITH ( FILLFACTOR = "
+              L"70 );" +
+                  S + L"ALTER TABLE sales.orders CLUSTER ON orders_gp" + S);
     EXPECT_EQ(indexes(), (Statements{L"orders_gp 0 1", L"orders_ix 1 0"}));
     EXPECT_TRUE(Get(L"SELECT ih_rebuilt FROM $vq_index_header WHERE ih_index_key = 7")) << "stamped";
     EXPECT_EQ(view->Of(L"status I|"), (Statements{L"||0|orders_ix created.|||0|0|", L"||0|orders_gp created.|||0|0|"}));
@@ -181,8 +179,9 @@ TEST_F(TargetIndex, ACustomIndexOnSqliteFromItsTwoTemplates)
 TEST_F(TargetIndex, DdlTemplatesTheirOwnersAndFailures)
 {
     ServiceScript script;
-    script.OnEvaluate("ix create", 500, "Internal Server Error", "application/json",
-                      R"({"status":422,"message":"Unknown token","developerMessage":"line 3"})")
+    script
+        .OnEvaluate("ix create", 500, "Internal Server Error", "application/json",
+                    R"({"status":422,"message":"Unknown token","developerMessage":"line 3"})")
         .OnEvaluateOutput("ix create", "rendering\nstopped at line 3\n")
         .OnEvaluate("view ddl", 200, "OK", "text/plain", "CREATE VIEW v AS SELECT 1");
     StandInOperatorSettings engine(script);
