@@ -116,6 +116,10 @@ private:
 
 void CVqlMetaCom::StringSubstitutions(const structVqlObject& object, CString& text, bool tableAndIndexOnly)
 {
+    // Every token opens with "$" or "[": a text with neither (a long block of
+    // plain statements) is left as it is without searching it for each kind.
+    if (text.find(L'$') == CString::npos && text.find(L'[') == CString::npos)
+        return;
     text = ExpandExtendedProperties(std::move(text), object.name);
     text = ReplaceParameterTokens(std::move(text));
     CVqlMetaComMetadataAccess access(this);

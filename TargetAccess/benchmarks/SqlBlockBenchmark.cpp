@@ -2,9 +2,9 @@
 // through the dispatcher and the target connection pool), against the same
 // statements run by "psql -f", both on one database of the repository test
 // stand; and the split of a block against the split of one twice as long.
-// Reports both ratios and fails when the block needs more than 4 times
-// psql's time or the longer split more than 2.2 times the shorter one's.
-// Needs the stand of the build folder running:
+// Reports both ratios of the best repetitions and fails when the block needs
+// more than 4 times psql's time or the longer split more than 2.2 times the
+// shorter one's. Needs the stand of the build folder running:
 //   bash scripts/stand.sh start build && build/bin/TargetAccessBenchmark
 #include <benchmark/benchmark.h>
 
