@@ -40,7 +40,7 @@ CString FirstDiagnostic(SQLHENV environment, SQLHDBC connection, SQLHSTMT statem
     std::array<SQLWCHAR, 1024> message{};
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
-    SQLErrorW(environment, connection, statement, state.data(), &native, message.data(),
+    VqOdbc::SQLErrorW(environment, connection, statement, state.data(), &native, message.data(),
               static_cast<SQLSMALLINT>(message.size()), &length);
     return TargetAccess::UnitsText(message.data(), message.size());
 }
@@ -429,7 +429,7 @@ void DeployerDataAccess::ExecuteAlterTableDdl(structVqlObject object, const CStr
                 tell(L"** NOTE ** Alter Table failed - Table Reorg required before Alter - " + diagnostic);
                 if (reorganise) {
                     targets.ReorgTable(object);
-                    SQLFreeStmt(pooled.statement, SQL_CLOSE);
+                    VqOdbc::SQLFreeStmt(pooled.statement, SQL_CLOSE);
                     code = run(statement);
                     if (TargetAccess::OdbcSucceeded(code))
                         tell(L"Table Altered after Reorg - " + statement);
@@ -441,7 +441,7 @@ void DeployerDataAccess::ExecuteAlterTableDdl(structVqlObject object, const CStr
                 tell(L"** NOTE ** Alter Table failed - " + diagnostic);
             }
         }
-        SQLFreeStmt(pooled.statement, SQL_CLOSE);
+        VqOdbc::SQLFreeStmt(pooled.statement, SQL_CLOSE);
     }
     if (reorganise && targets.IsReorgPending(object) && execute) {
         targets.ReorgTable(object);
