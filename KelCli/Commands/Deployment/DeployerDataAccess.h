@@ -294,5 +294,17 @@ private:
     std::vector<CString> InsertedConnections;
 };
 
+// The target a deployment maps an application target onto: among the
+// database, ODBC and analysis-services connections of `all` whose database
+// type is the wanted one (0, in the argument and in a row, standing for the
+// repository's type), the first row of each connection name in any case,
+// leaving out the connections the deployment inserted (names compared
+// exactly), exactly one must have a target of the name (in any case) in
+// `listed`: that target's key. None when no candidate or several have one.
+std::optional<int> ChooseDeploymentTarget(const std::vector<ConnectionTargetEntry>& all,
+                                          const std::vector<ConnectionTargetEntry>& listed,
+                                          const std::vector<CString>& insertedConnections, int repositoryType,
+                                          const CString& targetName, int databaseType);
+
 }  // namespace KelCli
 }  // namespace Orvalin

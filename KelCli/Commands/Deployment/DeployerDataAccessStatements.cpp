@@ -118,8 +118,10 @@ int DeployerDataAccess::CurrentJobSequenceTeradata()
 
 std::optional<int> DeployerDataAccess::FindTargetKey(const CString& targetName, int databaseType, bool includeTabular)
 {
+    if (databaseType == -1)
+        return std::nullopt;
     std::vector<ConnectionTargetEntry> listed;
-    if (!Meta().ListDatabaseConnectionTargets(listed, includeTabular, false) || databaseType == -1)
+    if (!Meta().ListDatabaseConnectionTargets(listed, includeTabular, false))
         return std::nullopt;
     return ChooseTarget(listed, targetName, databaseType);
 }
@@ -143,11 +145,18 @@ std::optional<int> DeployerDataAccess::FindConnectionTargetKey(const CString& co
 std::optional<int> DeployerDataAccess::ChooseTarget(const std::vector<ConnectionTargetEntry>& listed,
                                                     const CString& targetName, int databaseType)
 {
-    const int repositoryType = GetRdbmsType();
-    const int wantedType = databaseType == 0 ? repositoryType : databaseType;
     std::vector<ConnectionTargetEntry> all;
     if (!Meta().ListConnectionsAndTargets(all))
         return std::nullopt;
+    return ChooseDeploymentTarget(all, listed, InsertedConnections, GetRdbmsType(), targetName, databaseType);
+}
+
+std::optional<int> ChooseDeploymentTarget(const std::vector<ConnectionTargetEntry>& all,
+                                          const std::vector<ConnectionTargetEntry>& listed,
+                                          const std::vector<CString>& insertedConnections, int repositoryType,
+                                          const CString& targetName, int databaseType)
+{
+    const int wantedType = databaseType == 0 ? repositoryType : databaseType;
     std::vector<const ConnectionTargetEntry*> candidates;
     for (const ConnectionTargetEntry& entry : all) {
         const int type = entry.databaseType == 0 ? repositoryType : entry.databaseType;
@@ -161,8 +170,8 @@ std::optional<int> DeployerDataAccess::ChooseTarget(const std::vector<Connection
     }
     // A connection this deployment inserted is never chosen.
     std::erase_if(candidates, [&](const ConnectionTargetEntry* c) {
-        return std::find(InsertedConnections.begin(), InsertedConnections.end(), c->connectionName) !=
-               InsertedConnections.end();
+        return std::find(insertedConnections.begin(), insertedConnections.end(), c->connectionName) !=
+               insertedConnections.end();
     });
     if (candidates.empty())
         return std::nullopt;
