@@ -14,6 +14,8 @@
 #include "DaoLib/Objects/ObjObjectTable.h"
 #include "DaoLib/tests/stand/StandForms.h"
 #include "KelCli/Commands/Deployment/DeployerDataAccess.h"
+#include "KelCli/Log/Logging.h"
+#include "KelCli/tests/LogCapture.h"
 #include "MetaAccess/VqlRecords.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
@@ -277,6 +279,38 @@ TEST_F(AlterTableStand, NoTargetConnectionEndsAtOnceWithoutAReport)
     table.connectionKey = 701;
     EXPECT_TRUE(Alter(L"ALTER TABLE alter_t ADD c int", true).empty());
     EXPECT_TRUE(statements.empty());
+}
+
+TEST_F(AlterTableStand, TheTargetOperationsReportToTheLogThroughTheDataAccess)
+{
+    SetLogLevel(MaxLogLevel);
+    std::vector<CapturedLogRecord> records;
+    bool ran = true;
+    {
+        LogCapture capture;
+        TargetAccess::TaskRunContext result;
+        ran = stand.access.ExecuteSqlBlockOnObjectConnection(table, L"SELECT 1 FROM no_such_table", result, false);
+        structVqlObject missing = table;
+        missing.qualifiedName = L"no_such_table";
+        missing.existsInTarget = 1;
+        EXPECT_EQ(stand.access.CountRows(missing), -1);
+        records = capture.Records();
+    }
+    SetLogLevel(DefaultLogLevel);
+    EXPECT_FALSE(ran);
+    std::vector<std::pair<int, std::string>> lines;
+    for (const CapturedLogRecord& record : records)
+        if (record.text.rfind("TargetOperations: ", 0) == 0)
+            lines.emplace_back(static_cast<int>(MaxLogLevel) - static_cast<int>(record.severity), record.text);
+    using Line = std::pair<int, std::string>;
+    EXPECT_THAT(lines, ::testing::Contains(Line{
+                           0, "TargetOperations: Beginning long task \"Connecting to KelStandPostgres (64-bit) ...\""}));
+    EXPECT_THAT(lines, ::testing::Contains(Line{0, "TargetOperations: Long task ended"}));
+    EXPECT_THAT(lines, ::testing::Contains(
+                           Line{1, "TargetOperations: nStatus=[5], nObject=[0], sObject=[alter_t], sAction=[Update], "
+                                   "sMsg=[SELECT 1 FROM no_such_table], sSummary=[SQL Statement FAILED.], nSequence=[0]"}));
+    EXPECT_THAT(lines, ::testing::Contains(::testing::Pair(1, ::testing::StartsWith(
+                                                                 "TargetOperations: last SQL executed begins \"SELECT"))));
 }
 
 }  // namespace
