@@ -354,8 +354,7 @@ public:
     virtual bool CreateViewReplications(structVqlObject& object, int execute, int scriptForm) = 0;
     // Reports only through its callbacks.
     virtual void ExecuteAlterTableDdl(structVqlObject object, const CString& label, const CString& ddl, bool execute,
-                                      bool reorganise, const AlterReport& report,
-                                      const AlterStatement& statement) = 0;
+                                      bool reorganise, const AlterReport& report, const AlterStatement& statement) = 0;
     virtual bool CollectStatistics(structVqlObject& object, int execute, CString& log, int unused) = 0;
 
     // Appended after slot 162 ----------------------------------------------

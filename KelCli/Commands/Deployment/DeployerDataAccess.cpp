@@ -291,26 +291,26 @@ void DeployerDataAccess::InsertAppRecord(const std::wstring& identifier, const s
                                          const std::wstring& name, const std::wstring& description)
 {
     AppKey = Repository->GetDataAccessLayer().GetAppTable()->Insert(identifier, version, name, description,
-                                                                      L"Partial Install");
+                                                                    L"Partial Install");
 }
 
-void DeployerDataAccess::UpdateAppRecord(const std::wstring& status, int added, int replaced, int created,
-                                         int altered, int compiled, int deleted)
+void DeployerDataAccess::UpdateAppRecord(const std::wstring& status, int added, int replaced, int created, int altered,
+                                         int compiled, int deleted)
 {
     if (AppKey == -1)
         return;
     Repository->GetDataAccessLayer().GetAppTable()->UpdateStatusAndCounts(AppKey, status, added, replaced, created,
-                                                                         altered, compiled, deleted);
+                                                                          altered, compiled, deleted);
     AppKey = -1;
 }
 
 // Table getters: each a new data-access object on a new statement of the
 // repository connection ------------------------------------------------------
 
-#define KEL_DEPLOYER_GETTER(kind)                                           \
-    std::shared_ptr<Dao::I##kind> DeployerDataAccess::Get##kind()           \
-    {                                                                       \
-        return Repository->GetDataAccessLayer().Get##kind();                \
+#define KEL_DEPLOYER_GETTER(kind) \
+    std::shared_ptr<Dao::I##kind> DeployerDataAccess::Get##kind() \
+    { \
+        return Repository->GetDataAccessLayer().Get##kind(); \
     }
 KEL_DEPLOYER_GETTER(DbcConnectTable)
 KEL_DEPLOYER_GETTER(SourceMappingTabTable)

@@ -168,11 +168,10 @@ public:
                           const CString& schemaPrefix, const structVqlProcedure& procedure,
                           const structVqlObject& object, bool execute, const Deployment::TextSink& ddlRecorder,
                           const Deployment::TextSink& traceReporter) override;
-    bool CompileProcedureThroughRepository(int procedureKey, const CString& procedureName,
-                                           const CString& procedureText, const CString& schemaPrefix,
-                                           const CString& userName, const structVqlProcedure& procedure,
-                                           const structVqlObject& object, bool execute, bool acceptNegative,
-                                           const Deployment::TextSink& ddlRecorder,
+    bool CompileProcedureThroughRepository(int procedureKey, const CString& procedureName, const CString& procedureText,
+                                           const CString& schemaPrefix, const CString& userName,
+                                           const structVqlProcedure& procedure, const structVqlObject& object,
+                                           bool execute, bool acceptNegative, const Deployment::TextSink& ddlRecorder,
                                            const Deployment::TextSink& traceReporter) override;
 
     std::shared_ptr<MetaNameContainer> GetMetaNames(int kind) override;

@@ -41,7 +41,7 @@ CString FirstDiagnostic(SQLHENV environment, SQLHDBC connection, SQLHSTMT statem
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
     VqOdbc::SQLErrorW(environment, connection, statement, state.data(), &native, message.data(),
-              static_cast<SQLSMALLINT>(message.size()), &length);
+                      static_cast<SQLSMALLINT>(message.size()), &length);
     return TargetAccess::UnitsText(message.data(), message.size());
 }
 
@@ -58,10 +58,10 @@ CString TrimmedStatement(const CString& text)
 
 // The seam of the target operations this build does not have yet: the slot
 // fails with a text that names the operation.
-#define KEL_TARGET_OPERATION_MISSING(name)                          \
-    do {                                                            \
-        ClearedTargets().lastError = TargetOperationMissing(name);  \
-        return false;                                               \
+#define KEL_TARGET_OPERATION_MISSING(name) \
+    do { \
+        ClearedTargets().lastError = TargetOperationMissing(name); \
+        return false; \
     } while (false)
 
 // Procedure compilation ---------------------------------------------------
@@ -275,8 +275,8 @@ bool DeployerDataAccess::CreateIndex(structVqlObject& /*object*/, int /*indexKey
 }
 
 bool DeployerDataAccess::CreateOrRecreateTable(structVqlObject& /*object*/, int /*execute*/, int /*keepTokens*/,
-                                               int /*leaveUnsubstituted*/, int /*defaultPrimaryIndex*/,
-                                               int /*unused1*/, int /*unused2*/)
+                                               int /*leaveUnsubstituted*/, int /*defaultPrimaryIndex*/, int /*unused1*/,
+                                               int /*unused2*/)
 {
     KEL_TARGET_OPERATION_MISSING(L"CreateOrRecreateTable");
 }

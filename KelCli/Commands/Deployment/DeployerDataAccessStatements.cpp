@@ -126,15 +126,15 @@ std::optional<int> DeployerDataAccess::FindTargetKey(const CString& targetName, 
     return ChooseTarget(listed, targetName, databaseType);
 }
 
-std::optional<int> DeployerDataAccess::FindConnectionTargetKey(const CString& connectionName,
-                                                               const CString& targetName, int databaseType,
-                                                               bool includeTabular)
+std::optional<int> DeployerDataAccess::FindConnectionTargetKey(const CString& connectionName, const CString& targetName,
+                                                               int databaseType, bool includeTabular)
 {
     std::vector<ConnectionTargetEntry> listed;
     if (!Meta().ListDatabaseConnectionTargets(listed, includeTabular, false))
         return std::nullopt;
     for (const ConnectionTargetEntry& entry : listed) {
-        if (EqualsIgnoreUpperCase(entry.connectionName, connectionName) && EqualsIgnoreUpperCase(entry.targetName, targetName))
+        if (EqualsIgnoreUpperCase(entry.connectionName, connectionName) &&
+            EqualsIgnoreUpperCase(entry.targetName, targetName))
             return entry.targetKey;
     }
     if (databaseType == -1)

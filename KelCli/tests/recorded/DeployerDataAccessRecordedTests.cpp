@@ -46,10 +46,7 @@ const RdbmsForm KelrepoTeradataForm{Stand::RecordedRdbms::Teradata, 4, L"kelrepo
 class RecordedRepository : public IMetadataRepository {
 public:
     explicit RecordedRepository(const RdbmsForm& form)
-        : m_form(form),
-          r(form),
-          m_second(r.environment->Connect(r.sql.Dsn(), L"u", L"p", 1)),
-          m_layer(&r.factory)
+        : m_form(form), r(form), m_second(r.environment->Connect(r.sql.Dsn(), L"u", L"p", 1)), m_layer(&r.factory)
     {}
 
     std::int32_t GetRdbmsType() const override { return m_form.rdbmsType; }
@@ -99,20 +96,26 @@ TEST(DeployerDataAccessRecorded, JobKeysAreDrawnInTheFormOfEachRdbms)
         std::vector<std::wstring> statements;
     };
     const Case cases[] = {
-        {SqlServerForm, [](DeployerDataAccess& a) { return a.CurrentJobSequenceSqlServer(); },
+        {SqlServerForm,
+         [](DeployerDataAccess& a) { return a.CurrentJobSequenceSqlServer(); },
          {L"SELECT IDENT_CURRENT('vq_wrk_sequence');"}},
-        {OracleForm, [](DeployerDataAccess& a) { return a.CurrentJobSequenceOracle(); },
+        {OracleForm,
+         [](DeployerDataAccess& a) { return a.CurrentJobSequenceOracle(); },
          {L"SELECT vq_job_seq.currval FROM dual"}},
-        {KelrepoTeradataForm, [](DeployerDataAccess& a) { return a.NextJobSequenceTeradata(); },
+        {KelrepoTeradataForm,
+         [](DeployerDataAccess& a) { return a.NextJobSequenceTeradata(); },
          {L"INSERT INTO kelrepo.vq_wrk_sequence (vq_sequence, vq_date, vq_session) VALUES (NULL, CURRENT_TIMESTAMP, "
           L"SESSION);",
           L"SELECT MAX(vq_sequence) FROM kelrepo.vq_wrk_sequence WHERE vq_session = SESSION;"}},
-        {KelrepoTeradataForm, [](DeployerDataAccess& a) { return a.CurrentJobSequenceTeradata(); },
+        {KelrepoTeradataForm,
+         [](DeployerDataAccess& a) { return a.CurrentJobSequenceTeradata(); },
          {L"SELECT MAX(vq_sequence) FROM kelrepo.vq_wrk_sequence WHERE vq_session = SESSION;"}},
-        {Db2Form, [](DeployerDataAccess& a) { return a.NextJobSequenceDb2(); },
+        {Db2Form,
+         [](DeployerDataAccess& a) { return a.NextJobSequenceDb2(); },
          {L"INSERT INTO DB2ADMIN.vq_wrk_sequence (vq_date) VALUES (CURRENT TIMESTAMP);",
           L"SELECT identity_val_local() FROM sysibm.sysdummy1;"}},
-        {Db2Form, [](DeployerDataAccess& a) { return a.CurrentJobSequenceDb2(); },
+        {Db2Form,
+         [](DeployerDataAccess& a) { return a.CurrentJobSequenceDb2(); },
          {L"SELECT identity_val_local() FROM sysibm.sysdummy1;"}},
     };
     for (const Case& c : cases) {
@@ -291,8 +294,7 @@ protected:
 
     static Outcome Alter(Deployer& d, const RdbmsForm& form, const CString& ddl, bool execute, bool reorganise)
     {
-        InitialiseMetaSessionValues(
-            {form.rdbmsType, d.sql().Dsn(), L"kel", L"pw", L"DW", form.prefix, L"kel", 1});
+        InitialiseMetaSessionValues({form.rdbmsType, d.sql().Dsn(), L"kel", L"pw", L"DW", form.prefix, L"kel", 1});
         d.access.ConnectMetaRepository(L"", L"", L"", 0);
         structVqlObject table;
         table.connectionKey = 0;
@@ -333,18 +335,19 @@ TEST_F(AlterTableRecorded, ADb2TableWaitingForReorganisationIsReorganisedAndTrie
     Deployer d(Db2Form);
     d.sql().When(L"ADD c").Times(1).Error("57016", L"table is in reorg pending state", -668);
     d.sql().When(L"REORG_PENDING").Column(L"REORG_PENDING", "char").Row({L"Y"});
-    const Outcome outcome =
-        Alter(d, Db2Form, L"ALTER TABLE S.T ADD c int" + Separator + L" ALTER TABLE S.T ADD d int " + Separator, true,
-              true);
+    const Outcome outcome = Alter(
+        d, Db2Form, L"ALTER TABLE S.T ADD c int" + Separator + L" ALTER TABLE S.T ADD d int " + Separator, true, true);
     ASSERT_EQ(outcome.reports.size(), 4u);
-    EXPECT_THAT(outcome.reports[0], StartsWith(L"** NOTE ** Alter Table failed - Table Reorg required before Alter - "));
+    EXPECT_THAT(outcome.reports[0],
+                StartsWith(L"** NOTE ** Alter Table failed - Table Reorg required before Alter - "));
     EXPECT_THAT(outcome.reports[0], HasSubstr(L"reorg pending state"));
     EXPECT_EQ(outcome.reports[1], L"Table Altered after Reorg - ALTER TABLE S.T ADD c int");
     EXPECT_EQ(outcome.reports[2], L"Table Altered - ALTER TABLE S.T ADD d int");
     EXPECT_EQ(outcome.reports[3], L"Table Reorged after Alter");
     EXPECT_THAT(outcome.statements, ElementsAre(L"ALTER TABLE S.T ADD c int", L"ALTER TABLE S.T ADD d int"));
-    EXPECT_THAT(Sent(d), ElementsAre(L"ALTER TABLE S.T ADD c int", PendingQuery, ReorgCall, L"ALTER TABLE S.T ADD c int",
-                                     L"ALTER TABLE S.T ADD d int", PendingQuery, ReorgCall));
+    EXPECT_THAT(Sent(d),
+                ElementsAre(L"ALTER TABLE S.T ADD c int", PendingQuery, ReorgCall, L"ALTER TABLE S.T ADD c int",
+                            L"ALTER TABLE S.T ADD d int", PendingQuery, ReorgCall));
 }
 
 TEST_F(AlterTableRecorded, AFailedRetryIsReportedOnceAndTheNextStatementStillRuns)
@@ -356,7 +359,8 @@ TEST_F(AlterTableRecorded, AFailedRetryIsReportedOnceAndTheNextStatementStillRun
     const Outcome outcome =
         Alter(d, Db2Form, L"ALTER TABLE S.T ADD c int" + Separator + L"ALTER TABLE S.T ADD d int", true, true);
     ASSERT_EQ(outcome.reports.size(), 3u);
-    EXPECT_THAT(outcome.reports[0], StartsWith(L"** NOTE ** Alter Table failed - Table Reorg required before Alter - "));
+    EXPECT_THAT(outcome.reports[0],
+                StartsWith(L"** NOTE ** Alter Table failed - Table Reorg required before Alter - "));
     EXPECT_THAT(outcome.reports[1], StartsWith(L"** NOTE ** Table Reorged - Alter Table failed on retry - "));
     EXPECT_THAT(outcome.reports[1], HasSubstr(L"still pending"));
     EXPECT_EQ(outcome.reports[2], L"Table Altered - ALTER TABLE S.T ADD d int");
@@ -370,7 +374,8 @@ TEST_F(AlterTableRecorded, WithoutReorganisingTheNoteIsGivenAndNothingIsReorgani
     const Outcome outcome =
         Alter(d, Db2Form, L"ALTER TABLE S.T ADD c int" + Separator + L"ALTER TABLE S.T ADD d int", true, false);
     ASSERT_EQ(outcome.reports.size(), 2u);
-    EXPECT_THAT(outcome.reports[0], StartsWith(L"** NOTE ** Alter Table failed - Table Reorg required before Alter - "));
+    EXPECT_THAT(outcome.reports[0],
+                StartsWith(L"** NOTE ** Alter Table failed - Table Reorg required before Alter - "));
     EXPECT_EQ(outcome.reports[1], L"Table Altered - ALTER TABLE S.T ADD d int");
     EXPECT_THAT(Sent(d), ElementsAre(L"ALTER TABLE S.T ADD c int", PendingQuery, L"ALTER TABLE S.T ADD d int"));
 }

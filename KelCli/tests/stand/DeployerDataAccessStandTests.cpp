@@ -91,8 +91,8 @@ TEST(DeployerDataAccessStand, TheUserLoginIsRegisteredOnlyInARepositoryAndKeepsI
         ASSERT_TRUE(stand.access.ValidateMetaRepository());
         const int key = stand.access.GetUserKey();
         EXPECT_GT(key, 0);
-        EXPECT_EQ(stand.Scalar(L"SELECT ua_version FROM " + stand.prefix +
-                               L"vq_user_adm WHERE ua_user_key = " + std::to_wstring(key)),
+        EXPECT_EQ(stand.Scalar(L"SELECT ua_version FROM " + stand.prefix + L"vq_user_adm WHERE ua_user_key = " +
+                               std::to_wstring(key)),
                   L"8.6.1.0");
         ASSERT_TRUE(stand.access.ValidateMetaRepository());
         EXPECT_EQ(stand.Scalar(L"SELECT COUNT(*) FROM " + stand.prefix + L"vq_user_adm"), L"1");
@@ -159,7 +159,8 @@ TEST(DeployerDataAccessStand, AConnectionTheDeploymentInsertedIsNeverChosenAsTar
     existing.databaseType = 2;
     Stand::AddTargetConnections(Stand::kSqlServerDsn, L"dbo.", {existing});
     stand.check.Execute(L"INSERT INTO dbo.vq_dbc_target (dt_name, dt_connect_key) VALUES ('DW', 900)");
-    const std::wstring existingTarget = stand.Scalar(L"SELECT dt_target_key FROM dbo.vq_dbc_target WHERE dt_connect_key = 900");
+    const std::wstring existingTarget =
+        stand.Scalar(L"SELECT dt_target_key FROM dbo.vq_dbc_target WHERE dt_connect_key = 900");
     const std::wstring freshTarget =
         stand.Scalar(L"SELECT dt_target_key FROM dbo.vq_dbc_target WHERE dt_connect_key = " + std::to_wstring(fresh));
     EXPECT_EQ(stand.access.FindTargetKey(L"dw", 0, false), std::stoi(existingTarget));
@@ -183,9 +184,8 @@ TEST(DeployerDataAccessStand, TheSecondConnectionReadsWhileARowSetOfTheFirstIsOp
     ASSERT_FALSE(open->AtEnd());
     std::vector<std::wstring> columns;
     for (; !open->AtEnd(); open->MoveNext()) {
-        const auto rows =
-            stand.access.GetObjColumnsTable(true)->GetByObjKey(open->Current().oo_obj_key.Value(), L"vq_load_col",
-                                                               L"lc", true);
+        const auto rows = stand.access.GetObjColumnsTable(true)->GetByObjKey(open->Current().oo_obj_key.Value(),
+                                                                             L"vq_load_col", L"lc", true);
         for (; !rows->AtEnd(); rows->MoveNext())
             columns.push_back(Rdbms::ToWString(rows->Current().col_name));
     }
@@ -232,8 +232,9 @@ protected:
     std::wstring Columns() const
     {
         return target
-            .Scalar(L"SELECT string_agg(column_name, ',' ORDER BY ordinal_position) FROM information_schema.columns "
-                    L"WHERE table_name = 'alter_t'")
+            .Scalar(
+                L"SELECT string_agg(column_name, ',' ORDER BY ordinal_position) FROM information_schema.columns "
+                L"WHERE table_name = 'alter_t'")
             .value_or(L"");
     }
 
@@ -245,16 +246,17 @@ protected:
 
 TEST_F(AlterTableStand, StatementsRunInOrderAndAFailureDoesNotStopTheNext)
 {
-    const std::vector<std::wstring> reports = Alter(L"ALTER TABLE alter_t ADD c int{VQ_EOS}\n  ALTER TABLE alter_t ADD "
-                                                    L"c int {VQ_EOS}ALTER TABLE alter_t ADD d int{VQ_EOS}",
-                                                    true);
+    const std::vector<std::wstring> reports = Alter(
+        L"ALTER TABLE alter_t ADD c int{VQ_EOS}\n  ALTER TABLE alter_t ADD "
+        L"c int {VQ_EOS}ALTER TABLE alter_t ADD d int{VQ_EOS}",
+        true);
     ASSERT_EQ(reports.size(), 3u);
     EXPECT_EQ(reports[0], L"Table Altered - ALTER TABLE alter_t ADD c int");
     EXPECT_THAT(reports[1], StartsWith(L"** NOTE ** Alter Table failed - "));
     EXPECT_THAT(reports[1], HasSubstr(L"\"c\""));
     EXPECT_EQ(reports[2], L"Table Altered - ALTER TABLE alter_t ADD d int");
-    EXPECT_THAT(statements,
-                ElementsAre(L"ALTER TABLE alter_t ADD c int", L"ALTER TABLE alter_t ADD c int", L"ALTER TABLE alter_t ADD d int"));
+    EXPECT_THAT(statements, ElementsAre(L"ALTER TABLE alter_t ADD c int", L"ALTER TABLE alter_t ADD c int",
+                                        L"ALTER TABLE alter_t ADD d int"));
     EXPECT_EQ(Columns(), L"a,c,d");
 }
 
@@ -303,14 +305,16 @@ TEST_F(AlterTableStand, TheTargetOperationsReportToTheLogThroughTheDataAccess)
         if (record.text.rfind("TargetOperations: ", 0) == 0)
             lines.emplace_back(static_cast<int>(MaxLogLevel) - static_cast<int>(record.severity), record.text);
     using Line = std::pair<int, std::string>;
-    EXPECT_THAT(lines, ::testing::Contains(Line{
-                           0, "TargetOperations: Beginning long task \"Connecting to KelStandPostgres (64-bit) ...\""}));
+    EXPECT_THAT(lines,
+                ::testing::Contains(
+                    Line{0, "TargetOperations: Beginning long task \"Connecting to KelStandPostgres (64-bit) ...\""}));
     EXPECT_THAT(lines, ::testing::Contains(Line{0, "TargetOperations: Long task ended"}));
-    EXPECT_THAT(lines, ::testing::Contains(
-                           Line{1, "TargetOperations: nStatus=[5], nObject=[0], sObject=[alter_t], sAction=[Update], "
-                                   "sMsg=[SELECT 1 FROM no_such_table], sSummary=[SQL Statement FAILED.], nSequence=[0]"}));
-    EXPECT_THAT(lines, ::testing::Contains(::testing::Pair(1, ::testing::StartsWith(
-                                                                 "TargetOperations: last SQL executed begins \"SELECT"))));
+    EXPECT_THAT(lines, ::testing::Contains(Line{
+                           1,
+                           "TargetOperations: nStatus=[5], nObject=[0], sObject=[alter_t], sAction=[Update], "
+                           "sMsg=[SELECT 1 FROM no_such_table], sSummary=[SQL Statement FAILED.], nSequence=[0]"}));
+    EXPECT_THAT(lines, ::testing::Contains(::testing::Pair(
+                           1, ::testing::StartsWith("TargetOperations: last SQL executed begins \"SELECT"))));
 }
 
 }  // namespace
