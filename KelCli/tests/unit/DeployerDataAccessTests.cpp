@@ -159,6 +159,7 @@ TEST(DeployerDataAccessView, EveryReportIsOneLogLineAtItsLevel)
 
 TEST(DeployerDataAccessView, AtTheDefaultLevelErrorsAndTypedStatusReportsStayOut)
 {
+    SetLogLevel(DefaultLogLevel);
     DeployerDataAccess access(nullptr);
     LogCapture capture;
     ReportEverything(access);
