@@ -39,8 +39,7 @@ public:
         : m_repository(KelCli::ConnectToMetadataRepository(form.dsn, Stand::Stand().user, Stand::Stand().password,
                                                            form.database, 1)),
           m_rows(form.dsn, Stand::Stand().user, Stand::Stand().password)
-    {
-    }
+    {}
 
     void Put(const CString& sql) const { m_rows.Execute(Prefixed(sql)); }
     std::vector<Stand::Row> Get(const CString& sql) const { return m_rows.Query(Prefixed(sql)); }
@@ -79,13 +78,17 @@ TEST(SubstitutionStand, TokensOfARepositoryTheProgramFilled)
         SubstitutionRepository repository(form);
         // A table on a target of a SQL Server connection, whose object the
         // extended property values find by its name.
-        repository.Put(L"INSERT INTO $vq_dbc_connect (dc_obj_key, dc_name, dc_type, dc_db_type_ind) VALUES "
-                       L"(900001, 'Sales DW', 'D', 2)");
-        repository.Put(L"INSERT INTO $vq_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database, dt_schema) "
-                       L"VALUES (900002, 900001, 'Stage', 'salesdb', 'stage')");
-        repository.Put(L"INSERT INTO $vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES "
-                       L"(900000, 'Customer', 6, 900002), (900001, 'Sales DW', 11, NULL)");
-        repository.Put(L"INSERT INTO $vq_dim_tab (dt_obj_key, dt_short_name, dt_type_ind) VALUES (900000, 'cust', 'D')");
+        repository.Put(
+            L"INSERT INTO $vq_dbc_connect (dc_obj_key, dc_name, dc_type, dc_db_type_ind) VALUES "
+            L"(900001, 'Sales DW', 'D', 2)");
+        repository.Put(
+            L"INSERT INTO $vq_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database, dt_schema) "
+            L"VALUES (900002, 900001, 'Stage', 'salesdb', 'stage')");
+        repository.Put(
+            L"INSERT INTO $vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES "
+            L"(900000, 'Customer', 6, 900002), (900001, 'Sales DW', 11, NULL)");
+        repository.Put(
+            L"INSERT INTO $vq_dim_tab (dt_obj_key, dt_short_name, dt_type_ind) VALUES (900000, 'cust', 'D')");
         KelCommandTest::BatchFolder folder;
         const std::string definitions = (folder.path / "defs.json").string();
         const std::string filled = KelCommandTest::RunBatchOnStand(
@@ -134,11 +137,14 @@ TEST(SubstitutionStand, TerminatorSpacesAndUiConfigurations)
 
         // The spaces of the table-like types only, trimmed.
         EXPECT_TRUE(meta.GetObjectTypeSpaces().empty());
-        repository.Put(L"INSERT INTO $vq_obj_type (ot_type_key, ot_tablespace, ot_index_tablespace) VALUES "
-                       L"(5, ' fact_ts ', 'fact_ix  '), (1, 'proc_ts', NULL), (6, NULL, NULL), (32, 'c2', 'c2_ix')");
+        repository.Put(
+            L"INSERT INTO $vq_obj_type (ot_type_key, ot_tablespace, ot_index_tablespace) VALUES "
+            L"(5, ' fact_ts ', 'fact_ix  '), (1, 'proc_ts', NULL), (6, NULL, NULL), (32, 'c2', 'c2_ix')");
         std::vector<ObjectTypeSpaces> spaces = meta.GetObjectTypeSpaces();
-        std::sort(spaces.begin(), spaces.end(), [](const auto& a, const auto& b) { return a.objectType < b.objectType; });
-        EXPECT_EQ(spaces, (std::vector<ObjectTypeSpaces>{{5, L"fact_ts", L"fact_ix"}, {6, L"", L""}, {32, L"c2", L"c2_ix"}}));
+        std::sort(spaces.begin(), spaces.end(),
+                  [](const auto& a, const auto& b) { return a.objectType < b.objectType; });
+        EXPECT_EQ(spaces,
+                  (std::vector<ObjectTypeSpaces>{{5, L"fact_ts", L"fact_ix"}, {6, L"", L""}, {32, L"c2", L"c2_ix"}}));
 
         // The three defaults, inserted as the deployment inserts them.
         const struct Default {
@@ -161,8 +167,9 @@ TEST(SubstitutionStand, TerminatorSpacesAndUiConfigurations)
         EXPECT_TRUE(meta.CountUiConfigs(L"defaultconnectionconfig"));
         EXPECT_EQ(meta.FindUiConfigKey(L"defaultconnectionconfig"), keys[0]);
         EXPECT_NE(keys[0], keys[1]);
-        const auto stored = repository.Get(L"SELECT uc_config_json FROM $vq_ui_config WHERE uc_name = "
-                                           L"'DefaultConnectionConfig'");
+        const auto stored = repository.Get(
+            L"SELECT uc_config_json FROM $vq_ui_config WHERE uc_name = "
+            L"'DefaultConnectionConfig'");
         ASSERT_EQ(stored.size(), 1u);
         const auto document = web::json::value::parse(utility::conversions::to_string_t(Utf16ToUtf8(*stored[0][0])));
         EXPECT_EQ(utility::conversions::to_utf8string(
@@ -189,8 +196,9 @@ TEST(SubstitutionStand, TerminatorSpacesAndUiConfigurations)
 
         // Scripts and keys by name, also a hundred times in a row.
         repository.Put(L"INSERT INTO $vq_scr_header (sh_obj_key, sh_name) VALUES (700, 'DefaultBrowseScript')");
-        repository.Put(L"INSERT INTO $vq_load_col (lc_obj_key, lc_col_key, lc_col_name) VALUES (10, 100, 'Amount'), "
-                       L"(11, 101, 'Other')");
+        repository.Put(
+            L"INSERT INTO $vq_load_col (lc_obj_key, lc_col_key, lc_col_name) VALUES (10, 100, 'Amount'), "
+            L"(11, 101, 'Other')");
         repository.Put(L"INSERT INTO $dss_parameter (dss_parameter_name, dss_parameter_value) VALUES ('p', 'v')");
         for (int i = 0; i < 100; ++i) {
             int key = -1;
@@ -218,13 +226,14 @@ TEST(SubstitutionStand, SchedulerStatusOnSqlServer)
     SubstitutionRepository repository(form);
     const auto scheduler = [&](const CString& type, const CString& name, int minutesAgo, int interval, int poll,
                                bool stopped) {
-        repository.Put(L"INSERT INTO $vq_wrk_scheduler (vq_type_ind, vq_name, vq_host, vq_username, vq_stop_msg, "
-                       L"vq_start_date, vq_active_date, vq_stop_date, vq_interval, vq_version, vq_job_count, "
-                       L"vq_poll_flag, vq_shut_flag) VALUES ('" +
-                       type + L"', '" + name + L"', 'host1', 'kel', 'msg', getdate() - interval '300 hours', " +
-                       L"getdate() - interval '" + std::to_wstring(minutesAgo) + L" minutes', " +
-                       (stopped ? L"getdate()" : L"NULL") + L", " + std::to_wstring(interval) + L", 7, 0, " +
-                       std::to_wstring(poll) + L", 0)");
+        repository.Put(
+            L"INSERT INTO $vq_wrk_scheduler (vq_type_ind, vq_name, vq_host, vq_username, vq_stop_msg, "
+            L"vq_start_date, vq_active_date, vq_stop_date, vq_interval, vq_version, vq_job_count, "
+            L"vq_poll_flag, vq_shut_flag) VALUES ('" +
+            type + L"', '" + name + L"', 'host1', 'kel', 'msg', getdate() - interval '300 hours', " +
+            L"getdate() - interval '" + std::to_wstring(minutesAgo) + L" minutes', " +
+            (stopped ? L"getdate()" : L"NULL") + L", " + std::to_wstring(interval) + L", 7, 0, " +
+            std::to_wstring(poll) + L", 0)");
     };
     scheduler(L"U", L"gone", 241 * 60 + 5, 60, 0, false);
     scheduler(L"W", L"long", 240 * 60 + 5, 60, 0, false);
@@ -241,14 +250,13 @@ TEST(SubstitutionStand, SchedulerStatusOnSqlServer)
         seen.emplace_back(s.name, s.status, s.statusCode, s.schedulerType);
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (std::vector<std::tuple<CString, CString, int, wchar_t>>{{L"late", L"NOT ACTIVE", 6, L'U'},
-                                                                           {L"long", L"NOT ACTIVE", 6, L'W'},
-                                                                           {L"other", L"Running", 5, 0},
-                                                                           {L"polling", L"NOT ACTIVE", 6, L'U'},
-                                                                           {L"quiet", L"Running", 5, L'U'},
-                                                                           {L"stopped", L"STOPPED", 6, L'W'}}));
-    const auto stopped = std::find_if(schedulers.begin(), schedulers.end(), [](const auto& s) {
-        return s.name == L"stopped";
-    });
+                                                                             {L"long", L"NOT ACTIVE", 6, L'W'},
+                                                                             {L"other", L"Running", 5, 0},
+                                                                             {L"polling", L"NOT ACTIVE", 6, L'U'},
+                                                                             {L"quiet", L"Running", 5, L'U'},
+                                                                             {L"stopped", L"STOPPED", 6, L'W'}}));
+    const auto stopped =
+        std::find_if(schedulers.begin(), schedulers.end(), [](const auto& s) { return s.name == L"stopped"; });
     ASSERT_NE(stopped, schedulers.end());
     EXPECT_EQ(stopped->host, L"host1");
     EXPECT_EQ(stopped->stopMessage, L"msg");
