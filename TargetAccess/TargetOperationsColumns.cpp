@@ -88,19 +88,21 @@ CString ColumnQuery(const structVqlObject& object)
                    L"nullable, data_default, '' FROM all_tab_columns WHERE UPPER(table_name) = UPPER('" +
                    name + L"') AND UPPER(owner) = UPPER('" + schema + L"') ORDER BY column_id ";
         case TargetDatabaseType::Netezza: {
-            CString sql = L"SELECT attname, format_type, 0, 0, 0, attnotnull, coldefault, '' FROM _v_relation_column "
-                          L"WHERE UPPER(name) = UPPER('" +
-                          name + L"') ";
+            CString sql =
+                L"SELECT attname, format_type, 0, 0, 0, attnotnull, coldefault, '' FROM _v_relation_column "
+                L"WHERE UPPER(name) = UPPER('" +
+                name + L"') ";
             if (!object.schema.empty())
                 sql += L"AND UPPER(schema) = UPPER('" + schema + L"') ";
             return sql + L"ORDER BY attnum ";
         }
         case TargetDatabaseType::Greenplum:
         case TargetDatabaseType::ParAccel: {
-            CString sql = L"SELECT column_name, data_type, character_maximum_length, "
-                          L"COALESCE(numeric_precision,datetime_precision), numeric_scale, is_nullable, column_default, "
-                          L"'' FROM information_schema.columns WHERE UPPER(table_name) = UPPER('" +
-                          name + L"') ";
+            CString sql =
+                L"SELECT column_name, data_type, character_maximum_length, "
+                L"COALESCE(numeric_precision,datetime_precision), numeric_scale, is_nullable, column_default, "
+                L"'' FROM information_schema.columns WHERE UPPER(table_name) = UPPER('" +
+                name + L"') ";
             if (!object.schema.empty())
                 sql += L"AND UPPER(table_schema) = UPPER('" + schema + L"') ";
             if (!object.database.empty())

@@ -49,9 +49,8 @@ struct StorageRead {
 // execution; onRow sees each row fetched and may end the read with false.
 // False when the read failed (reported, the connection released) or onRow
 // ended it; the connection is given back in every case.
-bool RunStorageRead(TargetOperations& operations, int connectionKey, const StorageRead& read,
-                    MetaBoundColumns& columns, const std::function<bool()>& onRow,
-                    const std::function<void(int)>& beforeExecute = {})
+bool RunStorageRead(TargetOperations& operations, int connectionKey, const StorageRead& read, MetaBoundColumns& columns,
+                    const std::function<bool()>& onRow, const std::function<void(int)>& beforeExecute = {})
 {
     TargetOperations::PooledConnection taken;
     if (!operations.Acquire(connectionKey, taken))
@@ -140,11 +139,12 @@ bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlT
         case TargetDatabaseType::Pdw: {
             storage.distributionColumns.clear();
             StorageRead kind;
-            kind.sql = L"SELECT d.distribution_policy_desc FROM sys.pdw_table_distribution_properties d WHERE "
-                       L"d.object_id = object_id(N'" +
-                       fullName + L"') " + object.terminator;
-            kind.executeFailure = StorageText(L"Attempt to Get Distribution Type has failed for ", object,
-                                              L" has failed.\n");
+            kind.sql =
+                L"SELECT d.distribution_policy_desc FROM sys.pdw_table_distribution_properties d WHERE "
+                L"d.object_id = object_id(N'" +
+                fullName + L"') " + object.terminator;
+            kind.executeFailure =
+                StorageText(L"Attempt to Get Distribution Type has failed for ", object, L" has failed.\n");
             kind.pass100 = true;
             MetaBoundColumns columns;
             const std::size_t policy = columns.AddText(DistributionKindWidth);
@@ -163,8 +163,8 @@ bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlT
                     L"SELECT c.name FROM sys.pdw_column_distribution_properties d LEFT JOIN sys.columns c ON "
                     L"c.object_id = d.object_id AND c.column_id = d.column_id WHERE d.object_id = object_id(N'" +
                     fullName + L"') AND distribution_ordinal > 0 ORDER BY distribution_ordinal" + object.terminator;
-                distribution.executeFailure = StorageText(L"Attempt to Get Distribution Column has failed for ",
-                                                          object, L" has failed.\n");
+                distribution.executeFailure =
+                    StorageText(L"Attempt to Get Distribution Column has failed for ", object, L" has failed.\n");
                 distribution.pass100 = true;
                 if (!ReadNameList(*this, key, distribution, storage.distributionColumns))
                     return false;
@@ -177,9 +177,10 @@ bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlT
             storage.distributionColumns.clear();
             storage.organizeColumns.clear();
             StorageRead identifier;
-            identifier.sql = L"SELECT pg_class.oid FROM pg_catalog.pg_class JOIN pg_catalog.pg_namespace ON "
-                             L"pg_namespace.oid = pg_class.relnamespace WHERE UPPER(pg_class.relname) = UPPER('" +
-                             name + L"') ";
+            identifier.sql =
+                L"SELECT pg_class.oid FROM pg_catalog.pg_class JOIN pg_catalog.pg_namespace ON "
+                L"pg_namespace.oid = pg_class.relnamespace WHERE UPPER(pg_class.relname) = UPPER('" +
+                name + L"') ";
             identifier.sql += object.schema.empty()
                                   ? CString(L"AND   UPPER(pg_namespace.nspname) = UPPER(CURRENT_SCHEMA()) ")
                                   : L"AND   UPPER(pg_namespace.nspname) = UPPER('" + schema + L"') ";
@@ -198,9 +199,10 @@ bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlT
             const CString id = std::to_wstring(objectId);
 
             StorageRead tablespace;
-            tablespace.sql = L"SELECT spcname FROM pg_catalog.pg_class LEFT OUTER JOIN pg_catalog.pg_tablespace ON "
-                             L"pg_tablespace.oid = pg_class.reltablespace WHERE pg_class.oid = " +
-                             id + L" " + object.terminator;
+            tablespace.sql =
+                L"SELECT spcname FROM pg_catalog.pg_class LEFT OUTER JOIN pg_catalog.pg_tablespace ON "
+                L"pg_tablespace.oid = pg_class.reltablespace WHERE pg_class.oid = " +
+                id + L" " + object.terminator;
             tablespace.executeFailure =
                 StorageText(L"Attempt to Get Tablespace Info has failed for ", object, L" has failed.\n");
             tablespace.fetchFailure = StorageText(L"Attempt to fetch Tablespace Info has failed for ", object, L".\n");
@@ -250,10 +252,11 @@ bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlT
             if (ListSqlServerPartitionSchemes(object, functions, schemes))
                 break;
             StorageRead filegroup;
-            filegroup.sql = L"SELECT CASE s.groupname WHEN 'PRIMARY' THEN '' ELSE s.groupname END FROM "
-                            L"dbo.sysfilegroups s, dbo.sysindexes i WHERE i.groupid = s.groupid AND i.id = "
-                            L"object_id(N'" +
-                            fullName + L"') AND i.indid in (0, 1, 255)" + object.terminator;
+            filegroup.sql =
+                L"SELECT CASE s.groupname WHEN 'PRIMARY' THEN '' ELSE s.groupname END FROM "
+                L"dbo.sysfilegroups s, dbo.sysindexes i WHERE i.groupid = s.groupid AND i.id = "
+                L"object_id(N'" +
+                fullName + L"') AND i.indid in (0, 1, 255)" + object.terminator;
             filegroup.executeFailure =
                 StorageText(L"Attempt to Get DB Storage Info has failed for ", object, L" has failed.\n");
             filegroup.fetchFailure = StorageText(L"Attempt to fetch DB Storage Info has failed for ", object, L".\n");
@@ -272,14 +275,16 @@ bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlT
         case TargetDatabaseType::Oracle: {
             StorageRead read;
             if (object.dbType == TargetDatabaseType::Db2)
-                read.sql = L"SELECT tbspace, 0, 0, 0, 0, 0, pctfree, compression, volatile, append_mode, logindexbuild "
-                           L"FROM syscat.tables WHERE tabschema = UPPER('" +
-                           schema + L"') AND   tabname = UPPER('" + name + L"') " + object.terminator;
+                read.sql =
+                    L"SELECT tbspace, 0, 0, 0, 0, 0, pctfree, compression, volatile, append_mode, logindexbuild "
+                    L"FROM syscat.tables WHERE tabschema = UPPER('" +
+                    schema + L"') AND   tabname = UPPER('" + name + L"') " + object.terminator;
             else
-                read.sql = L"SELECT tablespace_name, NVL(initial_extent,0), NVL(next_extent,0), NVL(min_extents,0), "
-                           L"NVL(max_extents,0), NVL(pct_increase,0),NVL(pct_free,0),'','','',''FROM all_tables "
-                           L"WHERE owner = UPPER('" +
-                           schema + L"') AND   table_name = UPPER('" + name + L"') " + object.terminator;
+                read.sql =
+                    L"SELECT tablespace_name, NVL(initial_extent,0), NVL(next_extent,0), NVL(min_extents,0), "
+                    L"NVL(max_extents,0), NVL(pct_increase,0),NVL(pct_free,0),'','','',''FROM all_tables "
+                    L"WHERE owner = UPPER('" +
+                    schema + L"') AND   table_name = UPPER('" + name + L"') " + object.terminator;
             read.executeFailure = StorageText(L"Attempt to Get DB Storage Info has failed for ", object, L".\n");
             read.fetchFailure =
                 StorageText(L"Attempt to fetch DB Storage Info has failed for ", object, L" has failed.\n");
@@ -354,8 +359,8 @@ bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlT
             const CString id = std::to_wstring(objectId);
 
             StorageRead distribution;
-            distribution.sql = L"SELECT ATTNAME FROM _V_TABLE_DIST_MAP WHERE objid = " + id +
-                               L" ORDER BY DISTSEQNO" + object.terminator;
+            distribution.sql = L"SELECT ATTNAME FROM _V_TABLE_DIST_MAP WHERE objid = " + id + L" ORDER BY DISTSEQNO" +
+                               object.terminator;
             distribution.executeFailure =
                 StorageText(L"Attempt to Get Distribution Info has failed for ", object, L" has failed.\n");
             distribution.fetchFailure =

@@ -40,8 +40,8 @@ CString ExistenceQuery(const structVqlObject& object)
     CString sql;
     switch (object.dbType) {
         case TargetDatabaseType::SqlServer:
-            sql = L"SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N'" + EscapeSqlQuotes(schema) + L"." + EscapeSqlQuotes(name) +
-                  L"') ";
+            sql = L"SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N'" + EscapeSqlQuotes(schema) + L"." +
+                  EscapeSqlQuotes(name) + L"') ";
             break;
         case TargetDatabaseType::Db2:
             sql = L"SELECT COUNT(1) FROM syscat.tables WHERE UPPER(tabname) = UPPER('" + EscapeSqlQuotes(name) +
@@ -58,8 +58,10 @@ CString ExistenceQuery(const structVqlObject& object)
                              L"') AND   UPPER(owner) = UPPER('" + EscapeSqlQuotes(schema) + L"') ";
             break;
         case TargetDatabaseType::Netezza:
-            sql = view ? L"SELECT COUNT(1) FROM _v_view WHERE UPPER(viewname) = UPPER('" + EscapeSqlQuotes(name) + L"') "
-                       : L"SELECT COUNT(1) FROM _v_table WHERE UPPER(tablename) = UPPER('" + EscapeSqlQuotes(name) + L"') ";
+            sql = view
+                      ? L"SELECT COUNT(1) FROM _v_view WHERE UPPER(viewname) = UPPER('" + EscapeSqlQuotes(name) + L"') "
+                      : L"SELECT COUNT(1) FROM _v_table WHERE UPPER(tablename) = UPPER('" + EscapeSqlQuotes(name) +
+                            L"') ";
             if (!schema.empty())
                 sql += L"AND   UPPER(schema) = UPPER('" + EscapeSqlQuotes(schema) + L"') ";
             break;
@@ -72,8 +74,8 @@ CString ExistenceQuery(const structVqlObject& object)
                 sql += L"AND   UPPER(table_schema) = UPPER('" + EscapeSqlQuotes(schema) + L"') ";
             break;
         case TargetDatabaseType::Pdw:
-            sql = L"SELECT COUNT(1) FROM sys.objects WHERE object_id = object_id(N'" + EscapeSqlQuotes(object.qualifiedName) +
-                  L"') ";
+            sql = L"SELECT COUNT(1) FROM sys.objects WHERE object_id = object_id(N'" +
+                  EscapeSqlQuotes(object.qualifiedName) + L"') ";
             break;
         default:
             return {};

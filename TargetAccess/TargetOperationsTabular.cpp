@@ -45,8 +45,9 @@ void TargetOperations::ReportTabularRunResult(int launchCode, const MsasTabularR
                 break;
             case MsasTabularRunner::ProgramNotFound:
                 lastError = L"The Orvalin MSAS Tabular executable was not found. ";
-                lastError += runner.programFolder.empty() ? CString(L"Looked in the process's current working directory.")
-                                                          : L"Looked in the " + runner.programFolder + L" directory.";
+                lastError += runner.programFolder.empty()
+                                 ? CString(L"Looked in the process's current working directory.")
+                                 : L"Looked in the " + runner.programFolder + L" directory.";
                 messageBuffer += lastError + separator;
                 break;
             default:
