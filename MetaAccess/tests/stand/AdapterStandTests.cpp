@@ -99,7 +99,10 @@ TEST_F(AdapterStand, HadoopAttributesAreParsedIntoNamesAndValues)
         {101, std::nullopt, true, {}, L""},
         {102, std::optional<std::wstring>{}, false, {}, L"Empty Hadoop connection attributes"},
         {103, L"a[VQH]1[VQH]b[VQH][VQH]a[VQH]2[VQH]", true, {{L"a", L"2"}, {L"b", L""}}, L""},
-        {104, L"a[VQH]1[VQH]bee[VQH]", false, {{L"a", L"1"}},
+        {104,
+         L"a[VQH]1[VQH]bee[VQH]",
+         false,
+         {{L"a", L"1"}},
          L"Malformed Hadoop connection attributes; missing terminator following bee'"},
         {105, L"a[VQH]1[VQH]tail", false, {{L"a", L"1"}}, L""},
         {106, L"[VQH][VQH]", true, {{L"", L""}}, L""},
@@ -135,8 +138,9 @@ TEST_F(AdapterStand, HadoopAttributesAreParsedIntoNamesAndValues)
 TEST_F(AdapterStand, DdlComesFromTheConfiguredAdapterSignedWithTheSharedSecret)
 {
     ServiceScript script;
-    script.On("GET", "/hgx/rest/v1/object/42/ddl/DROP", 200, "OK", "application/json",
-              R"(["DROP TABLE \"w\u00e9b\".t", "-- done"])")
+    script
+        .On("GET", "/hgx/rest/v1/object/42/ddl/DROP", 200, "OK", "application/json",
+            R"(["DROP TABLE \"w\u00e9b\".t", "-- done"])")
         .On("GET", "/hgx/rest/v1/object/42/ddl/COMMENT", 200, "OK", "application/json", R"(["COMMENT ON t"])")
         .On("GET", "/hgx/rest/v1/object/42/ddl/CREATE", 200, "OK", "application/json", R"(["CREATE TABLE t"])")
         .On("GET", "/ctx/rest/v1/object/43/ddl/DROP", 200, "OK", "application/json", "[]")
@@ -147,8 +151,8 @@ TEST_F(AdapterStand, DdlComesFromTheConfiguredAdapterSignedWithTheSharedSecret)
     SetAttributes(201, AdapterAttributes(adapter));
     SetAttributes(202, AdapterAttributes(adapter, L"ctx"));
     // The port is read as a number from its leading digits.
-    SetAttributes(203, L"CP_HGX_Host[VQH]127.0.0.1[VQH]CP_HGX_Port[VQH] " + std::to_wstring(adapter.Port()) +
-                           L"/x[VQH]");
+    SetAttributes(203,
+                  L"CP_HGX_Host[VQH]127.0.0.1[VQH]CP_HGX_Port[VQH] " + std::to_wstring(adapter.Port()) + L"/x[VQH]");
 
     CString error = L"(untouched)";
     Lines lines = {L"old"};
@@ -247,10 +251,9 @@ TEST_F(AdapterStand, JobsArePolledEverySecondUntilTheyEnd)
     const std::string completedMessages =
         R"([{"messageTimestamp":"t1","messageText":"two\nlines\n","messageStatus":"I"},)"
         R"({"messageTimestamp":"t2","messageText":"","messageStatus":"I"}])";
-    const std::string failedMessages =
-        R"([{"messageTimestamp":"t1","messageText":"first","messageStatus":"E"},)"
-        R"({"messageTimestamp":"t2","messageText":"w\u00e9","messageStatus":"W"},)"
-        R"({"messageTimestamp":"t3","messageText":"last error","messageStatus":"E"}])";
+    const std::string failedMessages = R"([{"messageTimestamp":"t1","messageText":"first","messageStatus":"E"},)"
+                                       R"({"messageTimestamp":"t2","messageText":"w\u00e9","messageStatus":"W"},)"
+                                       R"({"messageTimestamp":"t3","messageText":"last error","messageStatus":"E"}])";
     ServiceScript script;
     script.On("POST", "/hgx/rest/v1/task", 200, "OK", "application/json", task(9, "Running"))
         .On("POST", "/hgx/rest/v1/task", 200, "OK", "application/json", task(10, "PENDING"))
@@ -258,8 +261,7 @@ TEST_F(AdapterStand, JobsArePolledEverySecondUntilTheyEnd)
         .On("POST", "/hgx/rest/v1/task", 200, "OK", "application/json", task(12, "Running"))
         .On("GET", "/hgx/rest/v1/task/9", 200, "OK", "application/json", task(9, "Running"))
         .On("GET", "/hgx/rest/v1/task/9", 200, "OK", "application/json", task(9, "Completed", completedMessages))
-        .On("GET", "/hgx/rest/v1/task/10", 200, "OK", "application/json",
-            task(10, "Error Completion", failedMessages));
+        .On("GET", "/hgx/rest/v1/task/10", 200, "OK", "application/json", task(10, "Error Completion", failedMessages));
     StandInAdapter adapter(script, Secret());
     SetSharedSecret();
     SetAttributes(401, AdapterAttributes(adapter));
@@ -320,10 +322,18 @@ TEST(AdapterTexts, JobStatusesAndSplitting)
         int code;
         const wchar_t* status;
     } statuses[] = {
-        {L"Hold", 1, L"On Hold"},   {L"W", 2, L"Waiting"},      {L"Pending", 3, L"Pending"},
-        {L"B", 4, L"Blocked"},      {L"RUNNING", 5, L"Running"}, {L"F", 6, L"Failed"},
-        {L"Completed", 7, L"Completed"}, {L"G", 8, L"Failed - Aborted"}, {L"E", 9, L"Error Completion"},
-        {L"running", 0, L"running"}, {L"", 0, L""},         {L"X y", 0, L"X y"},
+        {L"Hold", 1, L"On Hold"},
+        {L"W", 2, L"Waiting"},
+        {L"Pending", 3, L"Pending"},
+        {L"B", 4, L"Blocked"},
+        {L"RUNNING", 5, L"Running"},
+        {L"F", 6, L"Failed"},
+        {L"Completed", 7, L"Completed"},
+        {L"G", 8, L"Failed - Aborted"},
+        {L"E", 9, L"Error Completion"},
+        {L"running", 0, L"running"},
+        {L"", 0, L""},
+        {L"X y", 0, L"X y"},
     };
     for (const auto& s : statuses) {
         const AdapterJobStatus status = JobStatusFromText(s.text);
