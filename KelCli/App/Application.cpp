@@ -1,5 +1,8 @@
 #include "KelCli/App/Application.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -60,6 +63,18 @@ bool IsCancel(const std::string& line)
 }
 
 }  // namespace
+
+bool Application::StdInMayEnd() const
+{
+    if (&m_input != &std::cin) {
+        return true;
+    }
+    // The StdIn thread ends only at the end of standard input, which poll
+    // reports as readable (as it does pending lines); with nothing to read,
+    // the thread is blocked in a read that nothing will end.
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&input, 1, 0) != 0;
+}
 
 std::string TrimInputLine(const std::string& line)
 {
@@ -165,15 +180,16 @@ void Application::Run(const std::vector<std::wstring>& commandLine)
 
     KEL_LOG(debug) << "Starting StdIn thread";
     m_stdInThread = std::thread(StdInThreadMain, std::ref(*this));
-    KEL_LOG(debug) << "Starting Command thread";
-    m_commandThread = std::thread(CommandThreadMain, std::ref(*this), commandLine);
-
+    // The start is signalled before the Command thread exists, so that it
+    // starts its work at once instead of waiting to be woken.
     {
         std::lock_guard lock(m_signalMutex);
         m_start = true;
     }
     KEL_LOG(debug) << "Signalling Command thread to start processing";
     m_signal.notify_all();
+    KEL_LOG(debug) << "Starting Command thread";
+    m_commandThread = std::thread(CommandThreadMain, std::ref(*this), commandLine);
 
     RunMainLoop(10);
 
@@ -188,7 +204,7 @@ void Application::Run(const std::vector<std::wstring>& commandLine)
     }
 
     FlushRemainingOutput();
-    if (!WaitForStdInThreadDone(10)) {
+    if (!WaitForStdInThreadDone(StdInMayEnd() ? 10 : 0)) {
         // The StdIn thread is blocked in a read that nothing can wake: end the
         // process here, after making the log and the output durable.
         KEL_LOG(info) << "StdIn thread is not complete. Exiting the process.";
@@ -214,7 +230,9 @@ void Application::RunMainLoop(unsigned milliseconds)
     for (;;) {
         // The end of standard input does not end the loop: a command run from
         // a script with its input closed must run to its end, not be cancelled.
-        if (!stdInEnded && WaitForStdInThreadDone(milliseconds)) {
+        // Only looked at: while standard input stays open, waiting for its
+        // end would hold back the command's end and its output.
+        if (!stdInEnded && WaitForStdInThreadDone(0)) {
             stdInEnded = true;
             KEL_LOG(debug) << "Standard input has ended; the command runs on.";
         }
