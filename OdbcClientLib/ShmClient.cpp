@@ -171,6 +171,28 @@ std::shared_ptr<ShmThreadChannel> ShmClient::GetThreadChannel()
     return channel;
 }
 
+std::shared_ptr<ShmThreadChannel> ShmClient::GetRequestChannel()
+{
+    std::shared_ptr<ShmThreadChannel> channel = GetThreadChannel();
+    if (channel->residentStatement != 0) {
+        std::lock_guard lock(m_recordsMutex);
+        ReleaseResidentRowsLocked(*channel);
+    }
+    return channel;
+}
+
+void ShmClient::ReleaseResidentRowsLocked(ShmThreadChannel& channel)
+{
+    if (channel.residentStatement == 0) {
+        return;
+    }
+    auto it = m_records.find(channel.residentStatement);
+    if (it != m_records.end() && it->second.fetchChannel.get() == &channel && !it->second.FetchCacheEmpty()) {
+        it->second.KeepFetchRows();
+    }
+    channel.residentStatement = 0;
+}
+
 void ShmClient::DropThreadChannel()
 {
     m_channels->Drop(CurrentThreadId());

@@ -347,18 +347,25 @@ std::shared_ptr<ShmRequestServer::Statement> ShmRequestServer::FindStatement(std
     return it->second;
 }
 
-void ShmRequestServer::Serve(std::uint8_t* buffer, std::size_t size)
+std::int32_t ShmRequestServer::Serve(std::uint8_t* buffer, std::size_t size)
 {
     Reply reply(buffer, size);
     std::size_t requestEnd = 0;
+    std::int32_t fetched = 0;
     try {
         BufferView whole(static_cast<const std::uint8_t*>(buffer), size);
         const auto length = whole.Read<std::uint32_t>();
         BufferView request = whole.Slice(length);
         requestEnd = sizeof(std::uint32_t) + length;
         const auto opcode = request.Read<std::uint32_t>();
+        std::int32_t statement = 0;
+        if (opcode == static_cast<std::uint32_t>(Opcode::FetchBatch)) {
+            BufferView arguments = request;
+            statement = arguments.Read<std::int32_t>();
+        }
         Dispatch(opcode, request, reply);
         reply.Close();
+        fetched = statement;
     } catch (const std::exception& error) {
         reply.Fail(error.what());
     } catch (...) {
@@ -372,6 +379,7 @@ void ShmRequestServer::Serve(std::uint8_t* buffer, std::size_t size)
     if (requestEnd > replyEnd) {
         std::memset(buffer + replyEnd, 0, requestEnd - replyEnd);
     }
+    return fetched;
 }
 
 void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& reply)
@@ -539,7 +547,7 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
                 std::lock_guard statementLock(statement->mutex);
                 switch (option) {
                     case SQL_CLOSE:
-                        statement->batchRows = FirstBatchRows;
+                        statement->StartResult();
                         break;
                     case SQL_UNBIND:
                         statement->columns.clear();
@@ -610,12 +618,21 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         case Opcode::MoreResults:
         case Opcode::Cancel: {
             const std::int32_t number = handle();
-            if (auto statement = FindStatement(number)) {
+            const auto statement = FindStatement(number);
+            if (statement) {
                 std::lock_guard statementLock(statement->mutex);
                 statement->batchRows = FirstBatchRows;
             }
-            rcOnly(opcode == static_cast<std::uint32_t>(Opcode::Cancel) ? m_backEnd.Cancel(Lookup(number))
-                                                                        : m_backEnd.MoreResults(Lookup(number)));
+            const bool cancel = opcode == static_cast<std::uint32_t>(Opcode::Cancel);
+            const SQLRETURN rc = cancel ? m_backEnd.Cancel(Lookup(number)) : m_backEnd.MoreResults(Lookup(number));
+            // The next result (or the end of them) leaves the rows of this
+            // one behind; a cancel may leave them to be read, as the client's
+            // own rows of a batch are.
+            if (statement && !cancel && rc != SQL_ERROR && rc != SQL_INVALID_HANDLE) {
+                std::lock_guard statementLock(statement->mutex);
+                statement->StartResult();
+            }
+            rcOnly(rc);
             return;
         }
         case Opcode::ColumnsA: {
@@ -634,18 +651,25 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
             WideArgument texts[4] = {
                 {in.ReadWideText()}, {in.ReadWideText()}, {in.ReadWideText()}, {in.ReadWideText()}};
             auto length = [](const WideArgument& text) { return static_cast<SQLSMALLINT>(text.Length()); };
-            if (auto statement = FindStatement(number)) {
-                std::lock_guard statementLock(statement->mutex);
-                statement->batchRows = FirstBatchRows;
+            const auto record = FindStatement(number);
+            if (record) {
+                std::lock_guard statementLock(record->mutex);
+                record->batchRows = FirstBatchRows;
             }
             const VqOdbcHandle statement = Lookup(number);
-            rcOnly(opcode == static_cast<std::uint32_t>(Opcode::ColumnsW)
-                       ? m_backEnd.ColumnsW(statement, texts[0].Pointer(), length(texts[0]), texts[1].Pointer(),
-                                            length(texts[1]), texts[2].Pointer(), length(texts[2]), texts[3].Pointer(),
-                                            length(texts[3]))
-                       : m_backEnd.TablesW(statement, texts[0].Pointer(), length(texts[0]), texts[1].Pointer(),
-                                           length(texts[1]), texts[2].Pointer(), length(texts[2]), texts[3].Pointer(),
-                                           length(texts[3])));
+            const SQLRETURN rc =
+                opcode == static_cast<std::uint32_t>(Opcode::ColumnsW)
+                    ? m_backEnd.ColumnsW(statement, texts[0].Pointer(), length(texts[0]), texts[1].Pointer(),
+                                         length(texts[1]), texts[2].Pointer(), length(texts[2]), texts[3].Pointer(),
+                                         length(texts[3]))
+                    : m_backEnd.TablesW(statement, texts[0].Pointer(), length(texts[0]), texts[1].Pointer(),
+                                        length(texts[1]), texts[2].Pointer(), length(texts[2]), texts[3].Pointer(),
+                                        length(texts[3]));
+            if (record && rc != SQL_ERROR && rc != SQL_INVALID_HANDLE) {
+                std::lock_guard statementLock(record->mutex);
+                record->StartResult();
+            }
+            rcOnly(rc);
             return;
         }
         case Opcode::NumResultCols: {
@@ -793,6 +817,9 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
             const VqOdbcHandle real = Lookup(number);
             const SQLRETURN rc = wide ? m_backEnd.ExecDirectW(real, wideText.Pointer(), wideText.Length())
                                       : m_backEnd.ExecDirectA(real, narrowText.Pointer(), narrowText.Length());
+            if (statement && rc != SQL_ERROR && rc != SQL_INVALID_HANDLE) {
+                statement->StartResult();
+            }
             auto& out = reply.Begin();
             out.Write<std::int16_t>(rc);
             std::vector<BoundValue> outputs;
@@ -871,6 +898,15 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
     }
 }
 
+void ShmRequestServer::Statement::StartResult() noexcept
+{
+    batchRows = FirstBatchRows;
+    readAheadDue = false;
+    readAhead.reset();
+    staging.reset();
+    stagingSize = 0;
+}
+
 void ShmRequestServer::FetchBatch(std::int32_t number, Reply& reply)
 {
     const auto statement = FindStatement(number);
@@ -882,36 +918,91 @@ void ShmRequestServer::FetchBatch(std::int32_t number, Reply& reply)
         return;
     }
     std::lock_guard statementLock(statement->mutex);
+    if (statement->readAhead) {
+        const ReadAheadBatch batch = std::move(*statement->readAhead);
+        statement->readAhead.reset();
+        if (batch.failure) {
+            throw std::runtime_error(*batch.failure);
+        }
+        reply.Begin().WriteBytes(statement->staging.get(), batch.size);
+        statement->readAheadDue = batch.moreLikely;
+        return;
+    }
+    statement->readAheadDue = WriteBatch(*statement, real, reply.Begin());
+}
+
+bool ShmRequestServer::WriteBatch(Statement& statement, VqOdbcHandle real, BufferView& out)
+{
     // The most one row can take, so that a row is only fetched from the
     // driver when it is sure to fit this reply.
     std::uint64_t worstRow = 2 + 4;
-    for (const auto& [columnNumber, column] : statement->columns) {
+    for (const auto& [columnNumber, column] : statement.columns) {
         worstRow += 10 + column->bufferLength;
     }
-    auto& out = reply.Begin();
     std::uint32_t rows = 0;
-    while (rows < statement->batchRows) {
+    bool allSucceeded = true;
+    bool full = false;
+    while (rows < statement.batchRows) {
         if (out.Remaining() < worstRow) {
             if (rows == 0) {
                 throw std::runtime_error("A row of " + std::to_string(worstRow) + " bytes does not fit into one reply");
             }
+            full = true;
             break;
         }
         const SQLRETURN rc = m_backEnd.Fetch(real);
         out.Write<std::int16_t>(rc);
         if (!Succeeded(rc)) {
             out.Write<std::uint32_t>(0);
+            allSucceeded = false;
             break;
         }
-        out.Write<std::uint32_t>(static_cast<std::uint32_t>(statement->columns.size()));
-        for (const auto& [columnNumber, column] : statement->columns) {
+        allSucceeded = allSucceeded && rc == SQL_SUCCESS;
+        out.Write<std::uint32_t>(static_cast<std::uint32_t>(statement.columns.size()));
+        for (const auto& [columnNumber, column] : statement.columns) {
             WriteBoundValue(out, BoundValue{columnNumber, column->cType, column->buffer.data(), column->bufferLength,
                                             column->indicator});
         }
         ++rows;
     }
-    if (statement->batchRows < (1u << 30)) {
-        statement->batchRows *= 2;
+    if (rows == statement.batchRows) {
+        full = true;
+    }
+    if (statement.batchRows < (1u << 30)) {
+        statement.batchRows *= 2;
+    }
+    return full && allSucceeded;
+}
+
+void ShmRequestServer::ReadAhead(std::int32_t number, std::size_t replyRoom) noexcept
+{
+    try {
+        const auto statement = FindStatement(number);
+        if (!statement) {
+            return;
+        }
+        std::lock_guard statementLock(statement->mutex);
+        if (!statement->readAheadDue || statement->readAhead) {
+            return;
+        }
+        statement->readAheadDue = false;
+        if (statement->stagingSize != replyRoom) {
+            // Left uninitialised: only the pages the rows fill are touched.
+            statement->staging.reset(new std::uint8_t[replyRoom]);
+            statement->stagingSize = replyRoom;
+        }
+        ReadAheadBatch batch;
+        BufferView out(statement->staging.get(), replyRoom);
+        try {
+            batch.moreLikely = WriteBatch(*statement, Lookup(number), out);
+            batch.size = replyRoom - out.Remaining();
+        } catch (const std::exception& error) {
+            batch.failure = error.what();
+        }
+        statement->readAhead = std::move(batch);
+    } catch (...) {
+        // Nothing was read (the buffer could not be had): the next fetch
+        // request reads its rows itself.
     }
 }
 

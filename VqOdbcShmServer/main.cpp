@@ -39,9 +39,13 @@ void ServeChannel(ShmRequestServer& server, SharedBuffer buffer, UniqueFd socket
         if (woken == WakeResult::PeerGone) {
             return;
         }
-        server.Serve(buffer.Data(), buffer.Size());
+        const std::int32_t fetched = server.Serve(buffer.Data(), buffer.Size());
         if (SendWake(socket.Get()) == WakeResult::PeerGone) {
             return;
+        }
+        // While the client works through the rows, the next ones are read.
+        if (fetched != 0) {
+            server.ReadAhead(fetched, buffer.Size() - FrameHeaderSize);
         }
     }
 }
