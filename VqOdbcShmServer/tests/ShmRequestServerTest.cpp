@@ -180,6 +180,77 @@ TEST_F(ServerTest, BatchesStartSmallAndGrowAndEndWithTheResult)
     EXPECT_THAT(batches, ::testing::ElementsAre(64, 128, 108));
 }
 
+// The rows a fetch request reads ahead are those the next fetch request of
+// the statement replies, whatever other requests come between; a result
+// that ends or is closed takes them along.
+TEST_F(ServerTest, RowsReadAheadAreTheNextFetchReplyOfTheirResultOnly)
+{
+    const std::int32_t stmt = ConnectedStatement();
+    const std::size_t room = m_channel.size() - FrameHeaderSize;
+    const std::string count300 =
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300) SELECT x FROM c";
+    // Serves a fetch request, reads ahead as the server program does after
+    // replying, and returns the values of the rows replied (-1 for the end).
+    auto fetch = [&] {
+        const auto read = [&] {
+            BufferView reply = Serve(Opcode::FetchBatch, [&](BufferView& view) { view.Write(stmt); });
+            std::vector<std::int32_t> values;
+            EXPECT_EQ(reply.Read<std::uint32_t>(), 0u);
+            while (!reply.Empty()) {
+                const auto rc = reply.Read<std::int16_t>();
+                if (reply.Read<std::uint32_t>() == 0) {
+                    EXPECT_EQ(rc, SQL_NO_DATA);
+                    values.push_back(-1);
+                    continue;
+                }
+                reply.Read<std::uint16_t>();
+                reply.Read<std::int32_t>();
+                reply.Read<std::uint32_t>();
+                values.push_back(reply.Read<std::int32_t>());
+            }
+            return values;
+        }();
+        m_server->ReadAhead(stmt, room);
+        return read;
+    };
+    auto range = [](std::int32_t first, std::int32_t last) {
+        std::vector<std::int32_t> values;
+        for (std::int32_t value = first; value <= last; ++value) {
+            values.push_back(value);
+        }
+        return values;
+    };
+
+    ASSERT_EQ(Execute(stmt, count300), SQL_SUCCESS);
+    Bind(stmt, 1, SQL_C_SLONG, 4);
+    EXPECT_EQ(fetch(), range(1, 64));
+    // A request on the same statement that leaves its result as it is.
+    BufferView columns = Serve(Opcode::NumResultCols, [&](BufferView& view) { view.Write(stmt); });
+    EXPECT_EQ(columns.Read<std::uint32_t>(), 0u);
+    EXPECT_EQ(columns.Read<std::int16_t>(), SQL_SUCCESS);
+    EXPECT_EQ(fetch(), range(65, 192));
+    auto last = range(193, 300);
+    last.push_back(-1);
+    EXPECT_EQ(fetch(), last);
+    // A batch that ended with the result reads nothing ahead.
+    EXPECT_EQ(fetch(), std::vector<std::int32_t>{-1});
+
+    // An execute refused while the result is open leaves the result and the
+    // rows read ahead of it; closing the result drops them.
+    ASSERT_EQ(Execute(stmt, count300), SQL_SUCCESS);
+    EXPECT_EQ(fetch(), range(1, 64));
+    EXPECT_EQ(Execute(stmt, "SELECT 7"), SQL_ERROR);
+    EXPECT_EQ(fetch(), range(65, 192));
+    BufferView closed = Serve(Opcode::FreeStmt, [&](BufferView& view) {
+        view.Write(stmt);
+        view.Write<std::uint16_t>(SQL_CLOSE);
+    });
+    EXPECT_EQ(closed.Read<std::uint32_t>(), 0u);
+    EXPECT_EQ(closed.Read<std::int16_t>(), SQL_SUCCESS);
+    ASSERT_EQ(Execute(stmt, "SELECT 7"), SQL_SUCCESS);
+    EXPECT_EQ(fetch(), (std::vector<std::int32_t>{7, -1}));
+}
+
 TEST_F(ServerTest, NothingOfARequestStaysInTheChannelAfterItsReply)
 {
     ConnectedStatement();
