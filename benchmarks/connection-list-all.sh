@@ -29,8 +29,11 @@ stop() {
   rm -rf "$work"
 }
 trap stop EXIT
-bash tests/stand/stand.sh start "$stand" "$build/bin/StandSetup" "$build/lib/libKelStandOdbc.so" \
-  "$build/lib/libKelStandRecorderOdbc.so" DaoLib/Schema/tables tests/stand/StandCompat.sql >/dev/null
+if ! bash tests/stand/stand.sh start "$stand" "$build/bin/StandSetup" "$build/lib/libKelStandOdbc.so" \
+  "$build/lib/libKelStandRecorderOdbc.so" DaoLib/Schema/tables tests/stand/StandCompat.sql >"$work/stand.log" 2>&1; then
+  cat "$work/stand.log" >&2
+  exit 1
+fi
 set -a
 # shellcheck disable=SC1091
 . "$stand/stand.env"

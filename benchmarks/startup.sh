@@ -5,12 +5,12 @@
 # one of each per round, so a machine busy with other work slows both alike.
 # Prints the mean and the best of N runs of each in milliseconds, for standard
 # input closed and for standard input left open, and the ratio of the means;
-# the start-up budget is at most 3 times the yardstick.
+# the start-up budget is at most 2 times the yardstick.
 #   benchmarks/startup.sh [path/to/KelCli] [runs]
 set -euo pipefail
 binary=${1:-$(dirname "$0")/../build/bin/KelCli}
 runs=${2:-100}
-budget=3
+budget=2
 reference=$(command -v iusql) || {
   echo "iusql (unixODBC) is not installed: nothing to compare with" >&2
   exit 1

@@ -152,6 +152,51 @@ TEST_F(KelCliProgram, DocumentLibrariesAreLoadedOnlyForTheirOutputMode)
         EXPECT_NE(loading("libcpprest"), "") << mode;
         EXPECT_NE(loading("libxml2"), "") << mode;
 #endif
+        // Unicode tables come with the XML library only: the regular
+        // expressions need none.
+        if (!c.xml) {
+            EXPECT_EQ(loading("libicu"), "") << mode;
+        }
+    }
+}
+
+// The systemd back end's library, with the compression and cryptography
+// libraries it brings along, is loaded by the back end's first call, never
+// by a run that does not reach the back end.
+TEST_F(KelCliProgram, TheSystemdLibraryIsLoadedOnlyByTheSystemdBackEnd)
+{
+    const std::string noBus = "unix:path=" + (m_dataFolder / "no-bus").string();
+    for (const bool help : {true, false}) {
+        std::vector<std::string> arguments{"scheduler", "list-all"};
+        if (help) {
+            arguments.push_back("--help");
+        }
+        ProgramRun run = RunInDataFolder(arguments);
+        run.environment["LD_DEBUG"] = "files";
+        run.environment["KEL_SERVICE_MANAGER"] = "systemd";
+        run.environment["KEL_REGISTRY_MACHINE_ROOT"] = (m_dataFolder / "machine").string();
+        run.environment["DBUS_SYSTEM_BUS_ADDRESS"] = noBus;
+        run.environment["DBUS_SESSION_BUS_ADDRESS"] = noBus;
+        const auto result = KelTest::RunProgram(run);
+        ASSERT_TRUE(result.exited && result.exitCode == 0) << help << result.out;
+        const auto start = result.err.find("file=libsystemd");
+        const std::string loading =
+            start == std::string::npos ? std::string() : result.err.substr(start, result.err.find('\n', start) - start);
+        if (help) {
+            EXPECT_NE(result.out.find("--help"), std::string::npos) << result.out;
+        } else {
+            // No bus answers at that address.
+            EXPECT_NE(result.out.find("Unable to open the Service Control Manager"), std::string::npos) << result.out;
+        }
+#if KEL_LAZY_LIBRARIES_ACTIVE
+        if (help) {
+            EXPECT_EQ(loading, "");
+        } else {
+            EXPECT_NE(loading.find("dynamically loaded by"), std::string::npos) << loading;
+        }
+#else
+        EXPECT_NE(loading, "");
+#endif
     }
 }
 
