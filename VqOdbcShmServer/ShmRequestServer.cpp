@@ -657,14 +657,13 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
                 record->batchRows = FirstBatchRows;
             }
             const VqOdbcHandle statement = Lookup(number);
-            const SQLRETURN rc =
-                opcode == static_cast<std::uint32_t>(Opcode::ColumnsW)
-                    ? m_backEnd.ColumnsW(statement, texts[0].Pointer(), length(texts[0]), texts[1].Pointer(),
-                                         length(texts[1]), texts[2].Pointer(), length(texts[2]), texts[3].Pointer(),
-                                         length(texts[3]))
-                    : m_backEnd.TablesW(statement, texts[0].Pointer(), length(texts[0]), texts[1].Pointer(),
-                                        length(texts[1]), texts[2].Pointer(), length(texts[2]), texts[3].Pointer(),
-                                        length(texts[3]));
+            const SQLRETURN rc = opcode == static_cast<std::uint32_t>(Opcode::ColumnsW)
+                                     ? m_backEnd.ColumnsW(statement, texts[0].Pointer(), length(texts[0]),
+                                                          texts[1].Pointer(), length(texts[1]), texts[2].Pointer(),
+                                                          length(texts[2]), texts[3].Pointer(), length(texts[3]))
+                                     : m_backEnd.TablesW(statement, texts[0].Pointer(), length(texts[0]),
+                                                         texts[1].Pointer(), length(texts[1]), texts[2].Pointer(),
+                                                         length(texts[2]), texts[3].Pointer(), length(texts[3]));
             if (record && rc != SQL_ERROR && rc != SQL_INVALID_HANDLE) {
                 std::lock_guard statementLock(record->mutex);
                 record->StartResult();
@@ -903,8 +902,6 @@ void ShmRequestServer::Statement::StartResult() noexcept
     batchRows = FirstBatchRows;
     readAheadDue = false;
     readAhead.reset();
-    staging.reset();
-    stagingSize = 0;
 }
 
 void ShmRequestServer::FetchBatch(std::int32_t number, Reply& reply)

@@ -77,7 +77,8 @@ public:
         // succeeded: the next is worth reading ahead.
         bool readAheadDue = false;
         std::optional<ReadAheadBatch> readAhead;
-        // Kept for the statement's result, so that its pages are touched once.
+        // Where rows are read ahead; kept as long as the statement, so that
+        // its pages are touched once.
         std::unique_ptr<std::uint8_t[]> staging;
         std::size_t stagingSize = 0;
         std::mutex mutex;
