@@ -106,7 +106,8 @@ public:
     void WriteWideText(const std::u16string& text) { WriteWideText(text.data(), text.size()); }
     void WriteVariant(const VariantValue& value);
 
-    // Reserves `count` bytes for the caller to fill in later and moves past them.
+    // Reserves `count` bytes for the caller to fill in (later, or already
+    // through Position()) and moves past them.
     std::uint8_t* Reserve(std::size_t count);
 
 private:

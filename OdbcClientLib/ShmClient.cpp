@@ -143,7 +143,12 @@ ShmClient::ShmClient(int architecture, std::unique_ptr<IShmServerFactory> factor
 ShmClient::~ShmClient()
 {
     std::lock_guard lock(m_mutex);
-    m_server.reset();
+    // Nothing waits for the server to finish ending: that happens while
+    // this process goes on, or after it has ended.
+    if (m_server) {
+        m_server->EndAndLetGo();
+        m_server.reset();
+    }
     std::lock_guard channelsLock(m_channels->mutex);
     m_channels->channels.clear();
 }

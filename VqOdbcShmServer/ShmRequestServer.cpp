@@ -928,14 +928,39 @@ void ShmRequestServer::FetchBatch(std::int32_t number, Reply& reply)
     statement->readAheadDue = WriteBatch(*statement, real, reply.Begin());
 }
 
+namespace {
+
+// One bound column as its values travel, read once for a batch.
+struct BatchField {
+    std::uint16_t number = 0;
+    std::int16_t cType = 0;
+    std::uint32_t bufferLength = 0;
+    const std::uint8_t* buffer = nullptr;
+    const SQLLEN* indicator = nullptr;
+};
+
+template <typename T>
+std::uint8_t* Put(std::uint8_t* at, T value)
+{
+    std::memcpy(at, &value, sizeof value);
+    return at + sizeof value;
+}
+
+}  // namespace
+
 bool ShmRequestServer::WriteBatch(Statement& statement, VqOdbcHandle real, BufferView& out)
 {
     // The most one row can take, so that a row is only fetched from the
     // driver when it is sure to fit this reply.
     std::uint64_t worstRow = 2 + 4;
+    std::vector<BatchField> fields;
+    fields.reserve(statement.columns.size());
     for (const auto& [columnNumber, column] : statement.columns) {
         worstRow += 10 + column->bufferLength;
+        fields.push_back(
+            BatchField{columnNumber, column->cType, column->bufferLength, column->buffer.data(), &column->indicator});
     }
+    const auto fieldCount = static_cast<std::uint32_t>(fields.size());
     std::uint32_t rows = 0;
     bool allSucceeded = true;
     bool full = false;
@@ -948,18 +973,31 @@ bool ShmRequestServer::WriteBatch(Statement& statement, VqOdbcHandle real, Buffe
             break;
         }
         const SQLRETURN rc = m_backEnd.Fetch(real);
-        out.Write<std::int16_t>(rc);
         if (!Succeeded(rc)) {
+            out.Write<std::int16_t>(rc);
             out.Write<std::uint32_t>(0);
             allSucceeded = false;
             break;
         }
         allSucceeded = allSucceeded && rc == SQL_SUCCESS;
-        out.Write<std::uint32_t>(static_cast<std::uint32_t>(statement.columns.size()));
-        for (const auto& [columnNumber, column] : statement.columns) {
-            WriteBoundValue(out, BoundValue{columnNumber, column->cType, column->buffer.data(), column->bufferLength,
-                                            column->indicator});
+        // The row fits, whatever its values (worstRow): the record of each
+        // value (number, indicator, byte count, bytes, as WriteBoundValue
+        // writes it) goes straight into the reply, which then moves past them.
+        std::uint8_t* const start = out.Position();
+        std::uint8_t* at = Put<std::int16_t>(start, rc);
+        at = Put<std::uint32_t>(at, fieldCount);
+        for (const BatchField& field : fields) {
+            const SQLLEN indicator = *field.indicator;
+            const std::uint32_t bytes = BoundValueByteCount(field.cType, field.bufferLength, indicator);
+            at = Put<std::uint16_t>(at, field.number);
+            at = Put<std::int32_t>(at, CheckedNarrow<std::int32_t>(indicator));
+            at = Put<std::uint32_t>(at, bytes);
+            if (bytes != 0) {
+                std::memcpy(at, field.buffer, bytes);
+                at += bytes;
+            }
         }
+        out.Reserve(static_cast<std::size_t>(at - start));
         ++rows;
     }
     if (rows == statement.batchRows) {

@@ -1,7 +1,6 @@
 #include "KelCli/App/Application.h"
 
 #include <poll.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/exception/exception.hpp>
 
+#include "CommonLib/ProcessorPlacement.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/RepositoryLog.h"
 #include "KelCli/Commands/CommandCatalogue.h"
@@ -62,49 +62,6 @@ bool IsCancel(const std::string& line)
     }
     return true;
 }
-
-// The processors a thread may run on.
-struct ProcessorSet {
-    cpu_set_t processors{};
-    bool valid = false;
-
-    // Lets the calling thread run on these processors.
-    void Apply() const
-    {
-        if (valid) {
-            ::sched_setaffinity(0, sizeof processors, &processors);
-        }
-    }
-};
-
-// Threads start on the processor of the thread that starts them: a command
-// that ends at once then runs as soon as the starting thread waits for it,
-// instead of waiting until another, busy processor takes its thread up. Each
-// thread started so lets itself run anywhere again as its first step
-// (Allowed().Apply()), and the starting thread when this goes.
-class StartOnThisProcessor {
-public:
-    StartOnThisProcessor()
-    {
-        const int here = ::sched_getcpu();
-        if (here < 0 || ::sched_getaffinity(0, sizeof m_allowed.processors, &m_allowed.processors) != 0 ||
-            CPU_COUNT(&m_allowed.processors) < 2 || !CPU_ISSET(here, &m_allowed.processors)) {
-            return;
-        }
-        cpu_set_t only;
-        CPU_ZERO(&only);
-        CPU_SET(here, &only);
-        m_allowed.valid = ::sched_setaffinity(0, sizeof only, &only) == 0;
-    }
-    ~StartOnThisProcessor() { m_allowed.Apply(); }
-    StartOnThisProcessor(const StartOnThisProcessor&) = delete;
-    StartOnThisProcessor& operator=(const StartOnThisProcessor&) = delete;
-
-    const ProcessorSet& Allowed() const noexcept { return m_allowed; }
-
-private:
-    ProcessorSet m_allowed;
-};
 
 }  // namespace
 
@@ -223,11 +180,13 @@ void Application::Run(const std::vector<std::wstring>& commandLine)
     m_commandRunning.exchange(false);
 
     {
+        // Both threads start on this processor, where the Command thread runs
+        // as soon as this one waits for it.
         const StartOnThisProcessor placement;
         const ProcessorSet allowed = placement.Allowed();
         KEL_LOG(debug) << "Starting StdIn thread";
         m_stdInThread = std::thread([this, allowed] {
-            allowed.Apply();
+            allowed.ApplyToThisThread();
             StdInThreadMain(*this);
         });
         // The start is signalled before the Command thread exists, so that it
@@ -240,7 +199,7 @@ void Application::Run(const std::vector<std::wstring>& commandLine)
         m_signal.notify_all();
         KEL_LOG(debug) << "Starting Command thread";
         m_commandThread = std::thread([this, allowed, commandLine] {
-            allowed.Apply();
+            allowed.ApplyToThisThread();
             CommandThreadMain(*this, commandLine);
         });
     }
