@@ -129,4 +129,58 @@ std::optional<std::wstring> AttributeItems::PlainValue(std::wstring_view key) co
     return item->Head;
 }
 
+// ------------------------------------------------ Connection attribute texts
+
+AttributeItems TelnetItems(std::wstring_view text)
+{
+    return AttributeItems(text, {}, {SshPathKey});
+}
+
+AttributeItems GeneralItems(std::wstring_view text)
+{
+    return AttributeItems(text,
+                          {L"Notes~",
+                           L"DefLoad~",
+                           L"DefLoadScriptCon~",
+                           L"DefUpdateScriptCon~",
+                           L"DefPreLoadAct~",
+                           L"DisplayDataSQL~",
+                           L"RowCountSQL~",
+                           L"RowCountSQLBulk~",
+                           L"DropTableSQL~",
+                           L"DropViewSQL~",
+                           L"TruncateSQL~",
+                           L"FuncSet~",
+                           L"DBServer~",
+                           L"DBPort~",
+                           L"LoadHosts~",
+                           L"SSISStageDB~",
+                           DefSchKey,
+                           ScriptShellKey,
+                           L"TPTHadoopHost~",
+                           L"TptODBCSource~",
+                           L"MsasDbClientVersion~",
+                           OdbcDsnArchKey,
+                           TptLoadScriptArchKey,
+                           L"DefLoadScriptTem~"},
+                          {LoadPortStartKey, LoadPortEndKey, L"SSISUSECOLNAME"});
+}
+
+AttributeItems ConnectStringItems(std::wstring_view text)
+{
+    return AttributeItems(text, {SsasConKey, SsisConKey, SsisCon1Key, JdbcConKey, JdbcDrvKey});
+}
+
+AttributeItems AuthenticationItems(std::wstring_view text)
+{
+    return AttributeItems(text, {CredentialKeys[4], CredentialKeys[5], CredentialKeys[6], CredentialKeys[7]},
+                          {DefOdbcUserKey, SecModeKeys[0], SecModeKeys[1], SecModeKeys[2], SecModeKeys[3],
+                           SecModeKeys[4], SecModeKeys[5], SecModeKeys[6], SecModeKeys[7]});
+}
+
+bool MarksRepositoryConnection(std::wstring_view generalAttributes)
+{
+    return GeneralItems(generalAttributes).HasFlag(DataWarehouseFlag);
+}
+
 }  // namespace Orvalin

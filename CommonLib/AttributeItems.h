@@ -13,6 +13,8 @@
 // other key whose head is a length that ends exactly before a ";" is taken
 // as counted too, so stored items this program does not write are skipped
 // whole.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -68,5 +70,54 @@ public:
 private:
     std::vector<AttributeItem> m_items;
 };
+
+// ------------------------------------------------ Connection attribute texts
+// The keys and flags of a connection's four attribute texts (the columns
+// dc_telnet_attributes, dc_attributes, dc_connect_string and
+// dc_authentication), as the connection commands write them, and the item
+// readers of each text (which keys hold counted texts and which plain values).
+
+inline constexpr std::wstring_view SshPathKey = L"SSHPATH~";
+
+inline constexpr std::wstring_view DataWarehouseFlag = L"DataWarehouse";
+inline constexpr std::wstring_view SsisUseColNameFlag = L"SSISUSECOLNAME=TRUE";
+inline constexpr std::wstring_view DoNotCreateIndexesFlag = L"DoNotCreateIndexes";
+inline constexpr std::wstring_view CreateProcsInTableTgtFlag = L"CreateProcsInTableTgt";
+inline constexpr std::wstring_view LoadPortStartKey = L"LoadPortStart~";
+inline constexpr std::wstring_view LoadPortEndKey = L"LoadPortEnd~";
+inline constexpr std::wstring_view DefSchKey = L"DefSch~";
+inline constexpr std::wstring_view ScriptShellKey = L"ScriptShell~";
+inline constexpr std::wstring_view OdbcDsnArchKey = L"OdbcDsnArch~";
+inline constexpr std::wstring_view TptLoadScriptArchKey = L"TptLoadScriptArch~";
+
+inline constexpr std::wstring_view SsasConKey = L"SSASCON";
+inline constexpr std::wstring_view SsisConKey = L"SSISCON";
+inline constexpr std::wstring_view SsisCon1Key = L"SSISCON1";
+inline constexpr std::wstring_view JdbcConKey = L"JDBCCON";
+inline constexpr std::wstring_view JdbcDrvKey = L"JDBCDRV";
+inline constexpr std::wstring_view SqlPdwPrefix = L"SQLPDW";
+
+inline constexpr std::wstring_view DefOdbcUserKey = L"DefODBCUser~";
+// The eight logins of a connection in the order of their stored forms:
+// extract user and password, admin user and password, Teradata wallet user
+// and string, JDBC user and password.
+inline constexpr std::size_t ConnectionLoginCount = 8;
+inline constexpr std::array<std::wstring_view, ConnectionLoginCount> SecModeKeys = {
+    L"ExtUserSecMode~",      L"ExtPwdSecMode~",         L"AdminUserSecMode~", L"AdminPwdSecMode~",
+    L"TDWalletUserSecMode~", L"TDWalletStringSecMode~", L"JDBCUserSecMode~",  L"JDBCPwdSecMode~"};
+// The logins held in the authentication text; the first four are columns of
+// the connection row.
+inline constexpr std::size_t FirstItemCredential = 4;
+inline constexpr std::array<std::wstring_view, ConnectionLoginCount> CredentialKeys = {
+    L"", L"", L"", L"", L"TDWalletUser~", L"TDWalletStr~", L"JDBCUser~", L"JDBCPwd~"};
+
+AttributeItems TelnetItems(std::wstring_view text);
+AttributeItems GeneralItems(std::wstring_view text);
+AttributeItems ConnectStringItems(std::wstring_view text);
+AttributeItems AuthenticationItems(std::wstring_view text);
+
+// Whether a general attribute text carries the flag of the metadata
+// repository's connection as an item of its own.
+bool MarksRepositoryConnection(std::wstring_view generalAttributes);
 
 }  // namespace Orvalin

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/TextHelpers.h"
 
 namespace Orvalin {
 
@@ -106,7 +107,14 @@ void RequireExistingFile(const std::wstring& path)
 
 void CheckExportTarget(const std::wstring& path, bool force)
 {
-    const fs::file_status status = StatusAllowingAbsent(PathFromText(path));
+    // The name itself: a link, even one that leads nowhere, is no file to
+    // replace, and a file made through it would land where the link points.
+    const fs::path target = PathFromText(path);
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(target, error);
+    if (error && status.type() != fs::file_type::not_found) {
+        throw fs::filesystem_error("symlink_status", target, error);
+    }
     if (!fs::exists(status)) {
         return;
     }
@@ -115,6 +123,71 @@ void CheckExportTarget(const std::wstring& path, bool force)
     }
     if (!force) {
         FailFileCheck(L"The file " + path + L" already exists. Use --force to overwrite it.");
+    }
+}
+
+FileWriteOptions ExportWriteOptions(bool force)
+{
+    FileWriteOptions options;
+    options.Existing = force ? ExistingFile::Replace : ExistingFile::Keep;
+    return options;
+}
+
+std::wstring ExportWriteFailureText(const std::wstring& path, int error, bool opened)
+{
+    if (error == EEXIST && opened) {
+        return L"The file " + path + L" already exists. Use --force to overwrite it.";
+    }
+    return opened ? L"Unable to write the file " + path : L"Unable to open the file " + path + L" for writing.";
+}
+
+// ---------------------------------------------------------------- folders
+
+UnsafeFolderError::UnsafeFolderError(const fs::path& folder, const std::string& reason)
+    : std::runtime_error("The folder \"" + folder.string() + "\" " + reason)
+{}
+
+void RequireSafeFolder(const fs::path& folder, bool followLink)
+{
+    struct stat status {};
+    if ((followLink ? ::stat(folder.c_str(), &status) : ::lstat(folder.c_str(), &status)) != 0) {
+        throw fs::filesystem_error(followLink ? "stat" : "lstat", folder,
+                                   std::error_code(errno, std::generic_category()));
+    }
+    if (S_ISLNK(status.st_mode)) {
+        throw UnsafeFolderError(folder, "is a link");
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        throw UnsafeFolderError(folder, "is not a folder");
+    }
+    if (status.st_uid != ::geteuid() && status.st_uid != 0) {
+        throw UnsafeFolderError(folder, "belongs to another user");
+    }
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (status.st_mode & S_ISVTX) == 0) {
+        throw UnsafeFolderError(folder, "can be written by other users and has no sticky bit");
+    }
+}
+
+void PrepareSafeFolder(const fs::path& base, const fs::path& folder, mode_t mode)
+{
+    const fs::path relative = folder.lexically_normal().lexically_relative(base.lexically_normal());
+    if (relative.empty() || *relative.begin() == "..") {
+        throw std::invalid_argument("The folder \"" + folder.string() + "\" is not below \"" + base.string() + "\"");
+    }
+    if (const int error = CreateFoldersOwnerOnly(base.string())) {
+        throw fs::filesystem_error("mkdir", base, std::error_code(error, std::generic_category()));
+    }
+    RequireSafeFolder(base, true);
+    fs::path current = base;
+    for (const fs::path& part : relative) {
+        if (part == ".") {
+            continue;
+        }
+        current /= part;
+        if (::mkdir(current.c_str(), mode) != 0 && errno != EEXIST) {
+            throw fs::filesystem_error("mkdir", current, std::error_code(errno, std::generic_category()));
+        }
+        RequireSafeFolder(current, false);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -30,11 +31,39 @@ std::filesystem::file_status StatusAllowingAbsent(const std::filesystem::path& p
 // file"; the file-system error "status" when the status cannot be read.
 void RequireExistingFile(const std::wstring& path);
 
-// Refuses an export target that exists and is no file ("The file system item
-// <path> already exists and is not a file"), or is a file and `force` is not
-// given ("The file <path> already exists. Use --force to overwrite it.").
-// Creates nothing.
+// Refuses an export target that exists and is no file, a link included
+// ("The file system item <path> already exists and is not a file"), or is a
+// file and `force` is not given ("The file <path> already exists. Use --force
+// to overwrite it."). Looks at the name itself, never through a link; creates
+// nothing.
 void CheckExportTarget(const std::wstring& path, bool force);
+
+// ---------------------------------------------------------------- folders
+
+// A folder where another user could put, replace or take away what the
+// program writes, or that leads elsewhere: "The folder "<path>" <reason>".
+class UnsafeFolderError : public std::runtime_error {
+public:
+    UnsafeFolderError(const std::filesystem::path& folder, const std::string& reason);
+};
+
+// Refuses a folder the program is about to write files in unless it is a
+// folder (a link to one only when `followLink`) owned by the running user or
+// root that no other user may write in, or only with the sticky bit, which
+// keeps each user to their own entries. Throws UnsafeFolderError ("is a link",
+// "is not a folder", "belongs to another user", "can be written by other
+// users and has no sticky bit"), or the file-system error "lstat" ("stat")
+// when the folder cannot be looked at.
+void RequireSafeFolder(const std::filesystem::path& folder, bool followLink = false);
+
+// Makes `folder`, at or below `base`, ready for files. `base`, made with its
+// missing parents owner-only when absent, may be reached through links; each
+// folder from it down to `folder` is made when missing, with `mode`, and must
+// be a real folder: every one is checked as RequireSafeFolder does, a parent
+// before its children, so that nothing is made or written below a folder
+// another user controls. The file-system error "mkdir" when a folder cannot
+// be made; std::invalid_argument for a `folder` outside `base`.
+void PrepareSafeFolder(const std::filesystem::path& base, const std::filesystem::path& folder, mode_t mode);
 
 // What a checked read says, each text whole, naming the path as its caller
 // names it.
@@ -74,6 +103,16 @@ struct FileWriteOptions {
     // replaces.
     std::optional<mode_t> ExactMode;
 };
+
+// The write that goes with CheckExportTarget: without `force` the file must
+// be new, so that one made at the name meanwhile is never replaced.
+FileWriteOptions ExportWriteOptions(bool force);
+
+// The text of a failed export write: "The file <path> already exists. Use
+// --force to overwrite it." when something took the name meanwhile, else
+// "Unable to open the file <path> for writing." (nothing written) or "Unable
+// to write the file <path>".
+std::wstring ExportWriteFailureText(const std::wstring& path, int error, bool opened);
 
 // One file written in steps. The temporary file is made at construction;
 // the content takes its place at Commit. A writer that goes without a

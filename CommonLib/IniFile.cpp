@@ -124,22 +124,50 @@ IniFile ParseIniText(std::string_view bytes, const IniValueReader& reader)
     return file;
 }
 
-void WriteIniFile(const IniFile& file, const std::wstring& path, const IniValueWriter& writer)
+namespace {
+
+bool HoldsLineBreakingCharacter(std::wstring_view text)
+{
+    for (const wchar_t c : text)
+        if ((c < 0x20 && c != L'\t') || c == 0x7F)
+            return true;
+    return false;
+}
+
+void RefuseControlCharacters(std::wstring_view text, const std::string& what)
+{
+    if (HoldsLineBreakingCharacter(text))
+        throw std::runtime_error("The " + what + " holds a control character");
+}
+
+}  // namespace
+
+std::string FormatIniText(const IniFile& file, const IniValueWriter& writer)
 {
     const IniValueWriter& convert = writer ? writer : IniValueWriter(DefaultIniValueWriter);
-    const std::string narrowPath = Utf16ToUtf8(path);
-    // Everything is converted before the file is touched, so a converter
-    // that fails leaves the old file as it was.
     std::string text;
     bool first = true;
     for (const auto& section : file.sections) {
+        RefuseControlCharacters(section.name, "section name \"" + Utf16ToUtf8Lossy(section.name) + "\"");
         if (!first)
             text += "\r\n";
         first = false;
         text += "[" + Utf16ToUtf8(section.name) + "]\r\n";
-        for (const auto& [key, value] : section.pairs)
+        for (const auto& [key, value] : section.pairs) {
+            RefuseControlCharacters(key, "key \"" + Utf16ToUtf8Lossy(key) + "\"");
+            RefuseControlCharacters(value, "value of \"" + Utf16ToUtf8(key) + "\"");
             text += Utf16ToUtf8(key) + "=" + convert(key, value) + "\r\n";
+        }
     }
+    return text;
+}
+
+void WriteIniFile(const IniFile& file, const std::wstring& path, const IniValueWriter& writer)
+{
+    const std::string narrowPath = Utf16ToUtf8(path);
+    // Everything is converted before the file is touched, so a converter
+    // that fails leaves the old file as it was.
+    const std::string text = FormatIniText(file, writer);
     const FileWriteResult written = WriteFileAtomically(narrowPath, text);
     if (!written.Opened)
         throw std::runtime_error("Unable to open the file " + narrowPath + " for writing");

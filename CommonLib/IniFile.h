@@ -45,7 +45,13 @@ std::string DefaultIniValueWriter(const std::wstring& key, const std::wstring& v
 IniFile ReadIniFile(const std::wstring& path, const IniValueReader& reader = {});
 // The same reading of a file's bytes already in memory.
 IniFile ParseIniText(std::string_view bytes, const IniValueReader& reader = {});
-// std::runtime_error "Unable to open the file <path> for writing".
+// The file's bytes, each line ended by CR LF. A section name, key or value
+// holding a control character (a line end among them; a tab is allowed)
+// would add or cut lines of the file and is refused: "The value of "<key>"
+// holds a control character" (the name, the key).
+std::string FormatIniText(const IniFile& file, const IniValueWriter& writer = {});
+// The file written whole through FormatIniText; std::runtime_error "Unable to
+// open the file <path> for writing", "Unable to write the file <path>".
 void WriteIniFile(const IniFile& file, const std::wstring& path, const IniValueWriter& writer = {});
 
 }  // namespace Orvalin

@@ -257,6 +257,16 @@ std::wstring MetaColumnPrefix(int key)
     return initials + L"c";
 }
 
+bool ObjectTypeHasJoinFlag(int key)
+{
+    return HasJoinFlagColumn(key);
+}
+
+bool ObjectTypeTakesSourceMappings(int rdbmsType, int key)
+{
+    return IsKeyedTableObjectType(rdbmsType, key);
+}
+
 // Predicates -----------------------------------------------------------------
 
 bool IsExportObjectType(int key)

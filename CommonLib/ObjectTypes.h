@@ -52,6 +52,13 @@ std::wstring MetaTableColumnPrefix(int key);
 std::wstring MetaColumnTableName(int key);
 std::wstring MetaColumnPrefix(int key);
 
+// Whether the object type's column table is filtered on its join-flag column
+// (5, 6, 7, 9, 18, 20, 21, 26 and 27): the rule of HasJoinFlagColumn.
+bool ObjectTypeHasJoinFlag(int key);
+// Whether objects of the type take source mappings (5, 6, 7, 9 and 26 to 32),
+// never on database types 9 and 12: the rule of IsKeyedTableObjectType.
+bool ObjectTypeTakesSourceMappings(int rdbmsType, int key);
+
 // Predicates -----------------------------------------------------------------
 
 bool IsExportObjectType(int key);

@@ -13,6 +13,7 @@
 #include <locale>
 #include <sstream>
 
+#include "CommonLib/CaseCompare.h"
 #include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
@@ -242,10 +243,33 @@ mode_t FileMode(bool ownerOnly)
     return ownerOnly ? 0600 : 0644;
 }
 
+// A value named as a password holds one (in scrambled form, which its
+// reader can unscramble): "Password", "DbPassword", "ExtractPwd".
+bool HoldsPassword(const std::vector<StoredValue>& values)
+{
+    for (const auto& value : values)
+        if (ContainsIgnoreAsciiCase(value.name, L"password") || ContainsIgnoreAsciiCase(value.name, L"pwd"))
+            return true;
+    return false;
+}
+
 // Replaces the values file through a temporary file and a rename, so readers
-// see either the old or the new file, never a partial one.
+// see either the old or the new file, never a partial one. A key that holds
+// a password is its owner's alone in either store: its folder is closed to
+// others before the file is written, and the file is the owner's only.
 int32_t SaveValues(const fs::path& dir, const std::vector<StoredValue>& values, bool ownerOnly, int32_t& lastError)
 {
+    if (!ownerOnly && HoldsPassword(values)) {
+        ownerOnly = true;
+        const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = folder < 0 ? errno : (::fchmod(folder, 0700) == 0 ? 0 : errno);
+        if (folder >= 0)
+            ::close(folder);
+        if (error != 0) {
+            lastError = error;
+            return ResultFromErrno(error);
+        }
+    }
     std::ostringstream text;
     text << kFileHeader << '\n';
     for (const auto& value : values)
@@ -265,11 +289,12 @@ int32_t SaveValues(const fs::path& dir, const std::vector<StoredValue>& values, 
 
 // Exclusive lock of one key's folder for a read-modify-write of its values.
 // flock locks belong to the open file, so threads of one process exclude
-// each other as well as other processes do.
+// each other as well as other processes do. A link planted at its name is
+// refused, never followed.
 class KeyLock {
 public:
     KeyLock(const fs::path& dir, bool ownerOnly)
-        : m_fd(::open((dir / kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, FileMode(ownerOnly)))
+        : m_fd(::open((dir / kLockFile).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, FileMode(ownerOnly)))
     {
         if (m_fd < 0) {
             m_error = errno;

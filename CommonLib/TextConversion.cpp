@@ -60,13 +60,17 @@ std::string QuotedForMessage(std::wstring_view text)
     return "\"" + Utf16ToUtf8Lossy(text) + "\"";
 }
 
-std::wstring Utf8ToUtf16(std::string_view text)
+namespace {
+
+// Decodes UTF-8 into `out` (when given); the byte offset of the first
+// sequence that is not valid UTF-8, or npos when there is none.
+std::size_t DecodeUtf8(std::string_view text, std::wstring* out)
 {
-    std::wstring out;
-    out.reserve(text.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* p = begin;
     const auto* end = p + text.size();
     while (p < end) {
+        const auto* start = p;
         const unsigned char b = *p++;
         char32_t c;
         int more;
@@ -83,21 +87,38 @@ std::wstring Utf8ToUtf16(std::string_view text)
             c = b & 0x07;
             more = 3;
         } else
-            throw std::range_error("bad conversion");
+            return static_cast<std::size_t>(start - begin);
         if (end - p < more)
-            throw std::range_error("bad conversion");
+            return static_cast<std::size_t>(start - begin);
         for (int i = 0; i < more; ++i) {
             if ((p[i] & 0xC0) != 0x80)
-                throw std::range_error("bad conversion");
+                return static_cast<std::size_t>(start - begin);
             c = (c << 6) | (p[i] & 0x3F);
         }
         p += more;
         static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
         if (c < kMin[more] || !IsScalar(c))
-            throw std::range_error("bad conversion");
-        out += static_cast<wchar_t>(c);
+            return static_cast<std::size_t>(start - begin);
+        if (out != nullptr)
+            *out += static_cast<wchar_t>(c);
     }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+std::wstring Utf8ToUtf16(std::string_view text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    if (DecodeUtf8(text, &out) != std::string_view::npos)
+        throw std::range_error("bad conversion");
     return out;
+}
+
+std::size_t FirstInvalidUtf8(std::string_view text)
+{
+    return DecodeUtf8(text, nullptr);
 }
 
 std::wstring WideFromExceptionText(const char* text)

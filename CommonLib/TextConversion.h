@@ -20,6 +20,9 @@ std::string QuotedForMessage(std::wstring_view text);
 // std::range_error "bad conversion" on an invalid UTF-8 sequence (overlong
 // forms, encoded surrogates, truncated sequences, stray bytes).
 std::wstring Utf8ToUtf16(std::string_view text);
+// The byte offset of the first sequence Utf8ToUtf16 would refuse, or
+// std::string_view::npos when the whole text is valid UTF-8.
+std::size_t FirstInvalidUtf8(std::string_view text);
 // Exception texts are UTF-8 by convention, but one from a library may not be:
 // such a text still has to reach the output. UTF-8 to wide text; when that
 // fails, ASCII bytes as they are and every other byte as U+FFFD.

@@ -316,7 +316,7 @@ IndentedXmlCopy ProductXmlDocument::IndentedCopy() const
     return copy;
 }
 
-void ProductXmlDocument::SaveIndented(const std::wstring& path) const
+void ProductXmlDocument::SaveIndented(const std::wstring& path, bool mustBeNew) const
 {
     const IndentedXmlCopy copy = IndentedCopy();
     const std::string narrowPath = Utf16ToUtf8(path);
@@ -339,7 +339,9 @@ void ProductXmlDocument::SaveIndented(const std::wstring& path) const
                                                   (cause.empty() ? std::string() : ": " + cause));
         }
     }
-    const FileWriteResult written = WriteFileAtomically(narrowPath, text);
+    FileWriteOptions options;
+    options.Existing = mustBeNew ? ExistingFile::Keep : ExistingFile::Replace;
+    const FileWriteResult written = WriteFileAtomically(narrowPath, text, options);
     if (!written) {
         throw XmlDomError(XmlErrorFailed, "Unable to save the XML file \"" + narrowPath +
                                               "\": " + std::generic_category().message(written.Error));

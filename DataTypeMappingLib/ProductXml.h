@@ -128,9 +128,10 @@ protected:
     _xmlNode* SelectSingleNode(_xmlNode* node, const std::string& path) const;
     IndentedXmlCopy IndentedCopy() const;
     // Writes the indented copy, UTF-8 with standalone="yes", replacing any
-    // file of that path; XmlDomError "Unable to save the XML file "<path>""
-    // with the cause when it cannot be written.
-    void SaveIndented(const std::wstring& path) const;
+    // file of that path, or only where nothing has the name when
+    // `mustBeNew`; XmlDomError "Unable to save the XML file "<path>"" with
+    // the cause when it cannot be written.
+    void SaveIndented(const std::wstring& path, bool mustBeNew = false) const;
 
     _xmlDoc* m_document = nullptr;
     _xmlNode* m_root = nullptr;

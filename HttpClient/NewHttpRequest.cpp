@@ -3,16 +3,25 @@
 // to the library's virtual tables: a program that loads the library on first
 // use (KelCli/App/LazyLibraries.sh) cannot link such references, only calls.
 // Such a program takes this function from a library of its own that links
-// the HTTP library; everything else here only calls the library.
-#include "HttpClient/RequestCore.h"
+// the HTTP library (KelHttpRequest); everything else here only calls the
+// library. That library holds nothing else, so it needs nothing of ours.
+#include <stdexcept>
 
-#include "CommonLib/TextConversion.h"
+#include "HttpClient/RequestCore.h"
 
 namespace Orvalin::HttpClient::detail {
 
 web::http::http_request NewHttpRequest(const std::wstring& method)
 {
-    return web::http::http_request(Utf16ToUtf8(method));
+    // A method is a token of ASCII characters.
+    std::string narrow;
+    narrow.reserve(method.size());
+    for (const wchar_t c : method) {
+        if (c <= 0 || c > 0x7E)
+            throw std::range_error("bad conversion");
+        narrow.push_back(static_cast<char>(c));
+    }
+    return web::http::http_request(narrow);
 }
 
 }  // namespace Orvalin::HttpClient::detail

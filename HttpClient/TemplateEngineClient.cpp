@@ -91,6 +91,19 @@ std::future<EvaluateResult> Client::Evaluate(const std::string& templateName, co
                          "evaluate");
 }
 
+void Client::StartService()
+{
+    if (!m_connection)
+        throw HttpClient::LocalException("evaluate", "Not connected to service", "");
+    m_connection->EnsureServiceRunning();
+}
+
+void Client::AwaitOutput(int timeoutMs)
+{
+    if (m_connection && m_connection->Handle())
+        m_connection->Handle().Child()->AwaitOutput(timeoutMs);
+}
+
 std::string Client::TakeOutput()
 {
     std::string taken;

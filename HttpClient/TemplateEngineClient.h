@@ -82,6 +82,15 @@ public:
     std::future<EvaluateResult> Evaluate(const std::string& templateName, const EvaluateRequestData& data);
     // The captured output so far, which is left empty.
     std::string TakeOutput();
+    // Starts the service now unless it runs, with the failures Evaluate
+    // would give at its start: so that a caller can learn that the service
+    // cannot be had before it changes anything. Without a connection, as
+    // Evaluate.
+    void StartService();
+    // Waits, for at most the time given, until the output the service has
+    // written so far is captured: what it wrote before it answered then
+    // comes with the answer.
+    void AwaitOutput(int timeoutMs);
 
 private:
     HttpClient::ClientFactory m_factory;

@@ -106,12 +106,12 @@ std::vector<IterateAndSearchEntry> InternalOptionsContext::Find(const FindOption
     return found;
 }
 
-void InternalOptionsContext::SaveToXmlFile(const std::wstring& fileName) const
+void InternalOptionsContext::SaveToXmlFile(const std::wstring& fileName, bool mustBeNew) const
 {
     if (!m_model)
         throw std::logic_error("No options have been loaded");
     ReportingXmlErrors([&] {
-        m_model->BuildXmlDocument()->SaveIndented(fileName);
+        m_model->BuildXmlDocument()->SaveIndented(fileName, mustBeNew);
         return 0;
     });
     if (m_cancelFlag)

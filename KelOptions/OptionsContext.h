@@ -81,9 +81,10 @@ public:
     std::vector<IterateAndSearchEntry> Find(const FindOptions& request) const;
 
     // Writes the model's options document to the file, replacing any file of
-    // that name; then fails with "Operation has been cancelled" when the
-    // cancel flag is set (the file stays written).
-    void SaveToXmlFile(const std::wstring& fileName) const;
+    // that name (or only where nothing has the name when `mustBeNew`); then
+    // fails with "Operation has been cancelled" when the cancel flag is set
+    // (the file stays written).
+    void SaveToXmlFile(const std::wstring& fileName, bool mustBeNew = false) const;
 
 private:
     OptionsContextSettings m_settings;

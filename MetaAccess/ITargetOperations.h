@@ -11,7 +11,8 @@
 
 namespace Orvalin {
 
-// The connection record of the metadata access layer.
+// The connection record of the metadata access layer
+// (MetaAccess/VqlConnectionRecords.h).
 struct structVqlConnection;
 
 namespace TargetAccess {
@@ -34,12 +35,13 @@ public:
     virtual bool CheckOdbcResult(int slot, SQLSMALLINT returnCode, const CString& statement, const CString& message,
                                  bool appendDiagnostic, bool infoIsSuccess, bool closeOnError,
                                  bool nativeError100IsSuccess, bool check) = 0;
-    // The server and database names of a connection record (asking its
-    // database for an empty one, but on Hive) and the two texts of its
-    // attribute map; true when both names are known.
-    virtual bool GetServerAndDatabase(const structVqlConnection& connection, CString& serverName,
-                                      CString& secondServerName, CString& databaseName, CString& firstAttribute,
-                                      CString& secondAttribute) = 0;
+    // The server ("DBServer~"), port ("DBPort~") and database of a
+    // connection record and its ODBC login; an empty server or database is
+    // asked of the connection's database (but not on Hive). True when both
+    // the server and the database are known; false without a data source
+    // name ("No ODBC source string set").
+    virtual bool GetServerAndDatabase(const structVqlConnection& connection, CString& serverName, CString& port,
+                                      CString& databaseName, CString& userName, CString& password) = 0;
 };
 
 }  // namespace TargetAccess

@@ -10,4 +10,9 @@ void MetaAccessLogError(const CString& text)
     KelCli::RepositoryLog(KelCli::RepositoryLogLevel::Error, Utf16ToUtf8Lossy(text));
 }
 
+void MetaAccessLogTrace(const CString& text)
+{
+    KelCli::RepositoryLog(KelCli::RepositoryLogLevel::Trace, Utf16ToUtf8Lossy(text));
+}
+
 }  // namespace Orvalin

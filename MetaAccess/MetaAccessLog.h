@@ -5,5 +5,6 @@
 namespace Orvalin {
 
 void MetaAccessLogError(const CString& text);
+void MetaAccessLogTrace(const CString& text);
 
 }  // namespace Orvalin

@@ -10,6 +10,8 @@
 #include "CommonLib/SqlText.h"
 #include "CommonLib/TextConversion.h"
 #include "MetaAccess/MetaAccessLog.h"
+#include "MetaAccess/MetaBoundColumns.h"
+#include "MetaAccess/TemplateClientSupport.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "RdbmsLib/IConnection.h"
 
@@ -75,6 +77,7 @@ CVqlMetaCom::CVqlMetaCom()
 
 CVqlMetaCom::~CVqlMetaCom()
 {
+    templateClient.reset();
     for (int slot = 0; slot < MetaSlotCount; ++slot)
         ReleaseSlotHandles(slot);
     if (env != nullptr)
@@ -273,6 +276,39 @@ void CVqlMetaCom::RestoreErrorState(const ErrorState& state)
     lastDiagReturnCode = state.diagReturnCode;
     lastError = state.error;
     lastStatement = state.statement;
+}
+
+CVqlMetaCom::ReadOutcome CVqlMetaCom::RunMetaRead(const CString& sql, MetaBoundColumns& columns,
+                                                  const ReadCheck& execute, const ReadCheck& fetch,
+                                                  const std::function<void()>& onRow)
+{
+    int slot = 0;
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    SQLHSTMT statement = nullptr;
+    if (!OpenMetaStatement(slot, environment, connection, statement))
+        return ReadOutcome::NoSlot;
+    std::u16string text = ToUtf16Units(sql);
+    SQLRETURN code =
+        SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+    if (ReportOdbcError(slot, code, sql, execute.message, execute.appendDiagnostic, true, true,
+                        execute.nativeError100IsSuccess, true))
+        return ReadOutcome::Failed;
+    columns.Bind(statement);
+    for (;;) {
+        code = SQLFetch(statement);
+        if (code == SQL_NO_DATA)
+            break;
+        if (ReportOdbcError(slot, code, sql, fetch.message, fetch.appendDiagnostic, true, true,
+                            fetch.nativeError100IsSuccess, true))
+            return ReadOutcome::Failed;
+        // A failure that counts as success (native error 100) ends the data.
+        if (!OdbcSucceeded(code))
+            break;
+        onRow();
+    }
+    CloseMetaStatement(slot);
+    return ReadOutcome::Done;
 }
 
 CString CVqlMetaCom::LastSqlState() const

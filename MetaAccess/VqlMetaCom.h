@@ -10,15 +10,24 @@
 //
 // The operations live in one source file per area: VqlMetaCom.cpp (the
 // object, its slots and the error reporting), VqlMetaComWorkLog.cpp (the
-// work log); the SQL text helpers they share are in MetaSqlText.h.
+// work log), VqlMetaComCredentials.cpp (the logins and connect texts of a
+// connection), VqlMetaComConnections.cpp (connections, targets and their
+// lists), VqlMetaComObjects.cpp (object reads); the SQL text helpers they
+// share are in MetaSqlText.h, the bound result columns in MetaBoundColumns.h.
 #include <sql.h>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "CommonLib/CString.h"
+#include "MetaAccess/SpineDiagramDataAccess.h"
+#include "MetaAccess/VqlConnectionRecords.h"
+#include "MetaAccess/VqlRecords.h"
+#include "MetaAccess/VqlTableStorage.h"
 
 namespace Orvalin {
 
@@ -26,10 +35,24 @@ namespace TargetAccess {
 class ITargetOperations;
 }
 
+namespace TemplateEngine {
+class ClientSupport;
+}
+
+class MetaBoundColumns;
+
+// Procedures, code lines and templates (VqlProcedureRecords.h,
+// VqlTemplateCom.h).
+struct structVqlProcedure;
+struct TemplateHeader;
+class MetaStatementSlot;
+class IVqlTemplateCom;
+enum class OperationType : std::int32_t;
+
 // Contributes nothing; the object's second base as the product has it.
 class CVqlMetaComBase {};
 
-class CVqlMetaCom : public CVqlMetaComBase {
+class CVqlMetaCom : public ISpineDiagramDataAccess, public CVqlMetaComBase {
 public:
     static constexpr int MetaSlotCount = 6;
     static constexpr int SqlStateCapacity = 256;     // UTF-16 units
@@ -76,6 +99,118 @@ public:
                         const CString& text6);
     bool InsertTaskLog(int number1, int number2, int number3, int number4, int number5, int number6, int number7,
                        int number8, int number9, int number10);
+
+    // Connections and targets ----------------------------------------------
+
+    // The target whose key is targetKey, then its connection (the data
+    // warehouse connection for a key of 0 or less, or a target without one).
+    bool GetTarget(structVqlTarget& target);
+    // The connection by objKey, else by name (upper-cased in the record
+    // first), else the data warehouse connection, with its attribute texts
+    // decoded, its ODBC login chosen and the keys of its targets. The flag
+    // has no effect.
+    bool GetConnection(structVqlConnection& connection, bool unused = false);
+    // The items of attributeValues.attributes; GetConnection's step after the
+    // ODBC login is chosen.
+    void DecodeConnectionAttributes(structVqlConnection& connection);
+    // The security modes, logins and plain forms of the credentials from
+    // authentication and the four stored logins. The database type is not
+    // used. Throws std::runtime_error only when the scrambler key setting is
+    // invalid (CommonLib/PasswordScrambler.h).
+    void DecodeAuthentication(int databaseType, structVqlCredentials& credentials);
+    // The object's database on a Teradata target: the default database of
+    // MetaVqUser there. False only when no target connection can be had.
+    bool GetTeradataDefaultDatabase(structVqlObject& object);
+    // The adapter service's shared secret and its id: the last 'Z' row of
+    // object 0 in the attribute table.
+    bool GetSharedSecret(std::int32_t& secretId, CString& secret);
+    // The connections with their targets, one entry per target (or one for
+    // a connection without targets), ordered by connection and target name.
+    bool ListConnectionsAndTargets(std::vector<ConnectionTargetEntry>& entries);
+    // The same for the database connections only (not UNIX/Linux, Windows,
+    // Hadoop or analysis-server connections, but Tabular ones when asked).
+    bool ListDatabaseConnectionTargets(std::vector<ConnectionTargetEntry>& entries, bool keepTabular,
+                                       bool keepConnectionsWithoutTargets);
+    bool SelectConnectionTargets(std::vector<ConnectionTargetEntry>& entries, const CString& sql);
+
+    // Object reads ----------------------------------------------------------
+
+    // Result codes of GetObject.
+    static constexpr int ObjectRead = 0;
+    static constexpr int ObjectNotFound = 1;
+    static constexpr int ObjectReadFailed = 2;
+
+    // Reads the object (or a source mapping as an object) with its target,
+    // connection values, per-type settings, artificial key and qualified
+    // names; sets result and returns it.
+    int& GetObject(int& result, structVqlObject& object, const structVqlObjectLookup& lookup);
+    // A source mapping when the record's objType is 69.
+    int& GetObject(int& result, structVqlObject& object, bool quiet, bool basicOnly);
+    // The qualified names again for dbType, nothing quoted.
+    void RebuildObjectQualifiers(structVqlObject& object);
+    // The stored definition of a dimension view (type 12) or view (18).
+    bool GetViewInfo(structVqlObject object, structVqlViewInfo& info, bool quiet);
+    // Appends the objects that use the procedure.
+    bool GetObjectKeys(int procedureKey, std::vector<ObjectProcedureUse>& uses);
+    // The database (Teradata, Hive) or schema the object lives in, else the
+    // default schema of its database type.
+    CString GetObjectSchema(const structVqlObject& object);
+    // The default schema of a database type; Greenplum and PDW ask the
+    // target connection. False when the type has none or the target cannot
+    // answer.
+    bool GetDefaultSchema(CString& schema, int databaseType, int connectionKey);
+
+    // Procedures and code lines (VqlMetaComProcedures.cpp,
+    // VqlMetaComCodeLines.cpp) ----------------------------------------------
+
+    // The kinds of code SaveCodeLines stores.
+    static constexpr int ProcedureCode = 1;
+    static constexpr int ScriptCode = 3;
+    static constexpr int TemplateCode = 4;
+
+    // The procedure whose procKey (or, below 1, name) the record holds, with
+    // its target, connection and user and its qualified names.
+    bool GetProcedureInfo(structVqlProcedure& procedure);
+    // Hands every stored line of the procedure, in order and ending in CR LF
+    // (an empty line stays empty), to onLine.
+    bool ForEachProcedureLine(int procedureKey, const std::function<void(const CString&)>& onLine);
+    // The procedure's lines joined; empty when they cannot be read.
+    CString GetVqlProcedureCode(long procedureKey);
+    // Stores the code of a procedure, script or template (kind) as lines, or
+    // a procedure's through the repository's save procedure where it offers
+    // that. Only inserts: the caller deletes the old lines first. Code that
+    // gives no line stores nothing and succeeds.
+    bool SaveCodeLines(int key, CString code, int kind);
+    bool SaveTemplateLines(int key, CString code);
+    // Whether procedure code may go through the save procedure; asked of the
+    // repository once.
+    bool IsFastSaveAvailable();
+
+    // Templates (VqlMetaComTemplates.cpp, VqlTemplateCom.cpp) ---------------
+
+    // The templates whose names match the LIKE pattern (its quotes are
+    // doubled here), of the given database types (every type when empty),
+    // opened in name order. False for a list that is not empty or a database
+    // type outside -1 to 13.
+    bool FindTemplates(const CString& pattern, const std::set<int>& databaseTypes,
+                       std::vector<std::unique_ptr<IVqlTemplateCom>>& templates);
+    bool ReadTemplateHeader(int templateKey, TemplateHeader& header);
+    // The template's lines, each right-trimmed and ending in a line feed.
+    bool ReadTemplateCode(int templateKey, CString& code);
+    // The template links of an object (a source mapping for type 69), the
+    // first pair of each operation type winning.
+    bool ReadTemplateLinks(int objectKey, int objectType, std::map<OperationType, std::int32_t>& links);
+    // Replaces the object's template links.
+    bool WriteTemplateLinks(int objectKey, int objectType, const std::map<OperationType, std::int32_t>& links);
+    // Template engine -------------------------------------------------------
+
+    // The object's template engine client, made on first use with log level
+    // 3 and the session's VQ user (MetaVqUser), then kept: target database
+    // operations render their DDL through it. Making it starts nothing.
+    std::unique_ptr<TemplateEngine::ClientSupport>& GetTemplateClient();
+    // Filled by GetTemplateClient, or by whoever holds this object for a
+    // deployment; released before the statement slots.
+    std::unique_ptr<TemplateEngine::ClientSupport> templateClient;
 
     // The last diagnostic as text.
     CString LastSqlState() const;
@@ -143,6 +278,87 @@ private:
 
     // Runs one work-log procedure call on a slot of its own.
     bool RunWorkLogCall(const CString& procedureAndArguments, const CString& failureMessage);
+
+    // How a read reports a failed execute or fetch: the message, and the two
+    // flags of ReportOdbcError that differ between reads (success with
+    // information is success, the slot is closed and the code is checked).
+    struct ReadCheck {
+        CString message;
+        bool appendDiagnostic = false;
+        bool nativeError100IsSuccess = false;
+    };
+    enum class ReadOutcome { NoSlot, Failed, Done };
+    // Runs a select on a slot of its own, binds the columns and hands every
+    // fetched row to onRow until the data ends; the slot is given back.
+    ReadOutcome RunMetaRead(const CString& sql, MetaBoundColumns& columns, const ReadCheck& execute,
+                            const ReadCheck& fetch, const std::function<void()>& onRow);
+    bool ReadTargetKeys(structVqlConnection& connection);
+    // GetObject's read of the object (or a source mapping's parent) once the
+    // request is checked.
+    int ReadObjectRecord(structVqlObject& object, const structVqlObjectLookup& lookup);
+    // Runs the default-schema statement on a pooled connection of the target
+    // connection and keeps the last value it returns, right-trimmed.
+    bool QueryTargetSchema(CString& schema, const CString& sql, int connectionKey);
+
+    // Procedures, code lines and templates.
+    friend class CVqlTemplateCom;
+    enum class FastSaveOutcome { Saved, StoreLines, NoStatement };
+    // The fast save of a procedure's code, or why the lines are to be stored
+    // instead.
+    FastSaveOutcome FastSaveProcedure(int key, const CString& code);
+    // Runs one call of the save procedure and reads its two outputs.
+    FastSaveOutcome CallProcedureSave(const CString& call, std::int32_t& resultCode, CString& resultMessage);
+    bool StoreCodeLines(int key, const std::vector<CString>& lines, int kind);
+    // The row counts of the statements of a batch after its first add up to
+    // expected; else the failure is reported.
+    bool CheckInsertedRows(MetaStatementSlot& slot, const CString& sql, long long expected, const CString& word);
+
+    // Columns, relationships, attributes, timestamps and storage ------------
+    // (VqlMetaComColumns.cpp, VqlMetaComAttributes.cpp, VqlMetaComStorage.cpp)
+public:
+    // The column list of an object or source mapping. False for a key of 0,
+    // a type outside 1 to 33, a failed read and more than 2048 columns.
+    bool GetColumnInfo(const structVqlObject& object, structVqlColumns& columns) override;
+    bool GetTableRelationships(int objectKey, std::vector<TableRelationship>& relationships) override;
+
+    // The properties of the object's attribute row of kind "T"; the record
+    // keeps its contents when there is none.
+    void GetTableProperties(int objectKey, structVqlTableProperties& properties);
+    // The texts of one attribute row, joined, by request type (2 to 21 and
+    // 23); found is 1 when the row exists. False for another number and a
+    // failed statement.
+    bool GetTableAttributes(int objectKey, int requestType, CString& text, int& found);
+    // ta_val_1 of the key's attribute row of kind "E", 0 without one.
+    bool GetSourceMappingAttribute(int key, int& value);
+    // Stamps the index, cube, OLAP cube or table as created and altered now.
+    bool UpdateMetaTimestamps(structVqlObject object);
+    // The database of a connection, as the target database operations see it.
+    bool GetConnectionDatabase(int connectionKey, CString& databaseName);
+
+    // The storage of a table-like object (a view: its properties only) for
+    // the record's objectKey, objectType and databaseType; the default is
+    // whether a Teradata table without primary-index columns has one.
+    bool GetTableStorage(structVqlTableStorage& storage, bool primaryIndexDefault);
+    bool GetPdwClusteredIndex(int objectType, int objectKey, int& indexKey, int& hasIndex, CString& indexName,
+                              CString& indexKind, CString& indexColumns);
+    bool GetTeradataPrimaryIndex(int objectType, int objectKey, int& indexKey, CString& indexName, int& hasIndex,
+                                 int& uniqueIndex, CString& indexColumns, bool primaryIndexDefault);
+    bool GetDistribution(int databaseType, int objectType, int objectKey, CString& distributionType,
+                         CString& distributionColumns);
+    bool GetOrganizeOnColumns(int objectType, int objectKey, CString& organizeColumns);
+    // The Hive partition, cluster, sort and skew column lists of a
+    // partitioned, clustered or skewed table.
+    bool GetHiveColumnLists(structVqlTableStorage& storage);
+
+private:
+    // The names of a one-column read, joined with "," (empty names left out).
+    bool ReadColumnNameList(const CString& sql, const ReadCheck& execute, const ReadCheck& fetch, CString& list);
+    // The storage columns of the object type's table.
+    bool ReadStorageRow(structVqlTableStorage& storage, CString& typeIndicator);
+    // The one-character value of the first row of a read, and whether
+    // there was a row.
+    bool ReadOneIndicator(const CString& sql, const CString& findMessage, const CString& readMessage,
+                          CString& indicator, bool& found);
 };
 
 // A text in the thread's ANSI code page (UTF-8 here), up to its first zero

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "CommonLib/CString.h"
+#include "MetaAccess/VqlConnectionRecords.h"
 
 namespace Orvalin {
 
@@ -58,7 +59,50 @@ struct structVqlObject {
     CString parentName;
     CString parentTypeInd;
 
+    // The qualified names of the object for its database type from its
+    // database, schema and name; the parts are quoted when the target's
+    // encapsulation text is two double quotes.
+    void BuildQualifiedNames(structVqlTargetAttributes targetAttributes);
+
     bool operator==(const structVqlObject&) const = default;
+};
+
+// What CVqlMetaCom::GetObject is asked to read.
+struct structVqlObjectLookup {
+    // 0: the object whose key or name the record holds; 1: the record's
+    // objKey is a source mapping key; anything else is refused.
+    std::int32_t bySourceMapping = 0;
+    bool quiet = false;      // no trace of a not-found text
+    bool basicOnly = false;  // the object, target and connection values only
+    // The database column falls back to the repository's current database.
+    bool resolveDatabase = false;
+};
+
+// The stored definition of a view or dimension view.
+struct structVqlViewInfo {
+    CString typeInd;
+    std::int32_t isUserDefined = 0;
+    std::int32_t isFullStatement = 0;
+    std::int32_t canReplace = 0;
+    std::int32_t isDistinct = 0;
+    CString viewWhere;
+    CString definition;
+    CString lockMode;
+
+    bool operator==(const structVqlViewInfo&) const = default;
+};
+
+// An object that uses a procedure, and how.
+struct ObjectProcedureUse {
+    std::int32_t objType = 0;
+    std::int32_t objKey = 0;
+    CString name;
+    bool isBuild = false;
+    bool isUpdate = false;
+    bool isProcedure = false;
+    bool isGet = false;
+
+    bool operator==(const ObjectProcedureUse&) const = default;
 };
 
 // One column of an object's column list.

@@ -128,6 +128,24 @@ void Connection::EndTransaction(bool commit)
                             std::static_pointer_cast<const Connection>(shared_from_this()));
 }
 
+bool Connection::IsDead() noexcept
+{
+    try {
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        const SQLRETURN code = VqOdbc::SQLGetConnectAttrW(m_handle, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+        if (Succeeded(code))
+            return dead == SQL_CD_TRUE;
+        for (const DiagnosticRecord& record : Diagnostics()) {
+            if (IsConnectionLostState(record.SqlState))
+                return true;
+        }
+    } catch (const std::exception&) {
+        // A bridge that cannot even ask has lost more than the connection;
+        // the caller's own failure says so.
+    }
+    return false;
+}
+
 std::vector<int> Connection::IdentifyRdbmsTypes()
 {
     return Rdbms::IdentifyRdbmsTypes(DbmsName() + L" " + DbmsVersion(), DriverName() + L" " + DriverVersion());

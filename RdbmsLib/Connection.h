@@ -37,6 +37,7 @@ public:
     void SetAutoCommit(bool on) override;
     bool AutoCommit() const override { return m_autoCommit; }
     void EndTransaction(bool commit) override;
+    bool IsDead() noexcept override;
 
     SQLHDBC Handle() const noexcept { return m_handle; }
 

@@ -63,6 +63,24 @@ std::vector<DiagnosticRecord> CollectDiagnosticRecords(SQLSMALLINT handleType, S
     return records;
 }
 
+bool IsConnectionLostState(const std::wstring& sqlState)
+{
+    return sqlState.size() == 5 && sqlState.compare(0, 2, L"08") == 0 && sqlState != L"08001" && sqlState != L"08002" &&
+           sqlState != L"08004";
+}
+
+bool IsConnectionLostFailure(const std::exception& failure)
+{
+    const auto* odbc = dynamic_cast<const ExceptionBase*>(&failure);
+    if (odbc == nullptr)
+        return false;
+    for (const DiagnosticRecord& record : odbc->Records()) {
+        if (IsConnectionLostState(record.SqlState))
+            return true;
+    }
+    return false;
+}
+
 std::wstring FormatOdbcDiagnostics(const DiagnosticRecord& record)
 {
     return L"[State=" + record.SqlState + L", NativeError=" + std::to_wstring(record.NativeError) + L", Message=" +

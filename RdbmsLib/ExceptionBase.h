@@ -31,6 +31,13 @@ struct DiagnosticRecord {
 // 3 statement), from record 1 until SQLGetDiagRecW returns anything but
 // SQL_SUCCESS. Never throws for an ODBC reason.
 std::vector<DiagnosticRecord> CollectDiagnosticRecords(SQLSMALLINT handleType, SQLHANDLE handle);
+// Whether a SQLSTATE says that an open connection is gone: class 08
+// (connection exception), except the states of a connection being made
+// (08001 unable to connect, 08002 name in use, 08004 rejected by the server).
+bool IsConnectionLostState(const std::wstring& sqlState);
+// Whether the failure is an ODBC failure with such a state.
+bool IsConnectionLostFailure(const std::exception& failure);
+
 // "[State=<sqlstate>, NativeError=<n>, Message=<text>]"
 std::wstring FormatOdbcDiagnostics(const DiagnosticRecord& record);
 // The records' texts joined by single line feeds; empty for no records.

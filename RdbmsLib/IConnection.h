@@ -39,6 +39,10 @@ public:
     // Commits (true) or rolls back (false) what the connection's statements
     // have done since the last end.
     virtual void EndTransaction(bool commit) = 0;
+    // Whether the driver reports the connection to the server as lost
+    // (SQL_ATTR_CONNECTION_DEAD, or a class 08 SQLSTATE when asking). Never
+    // throws.
+    virtual bool IsDead() noexcept = 0;
 };
 
 // The identification rules on the two texts, "<DBMS name> <DBMS version>"

@@ -390,9 +390,8 @@ std::string SequencesFile(const std::vector<SchemaTable>& tables, Dialect dialec
         return out.str();
     }
     for (const auto& table : tables) {
-        if (table.identity)
-            out << "_SQL_ " << table.SequenceName() << "\nCREATE SEQUENCE " << table.SequenceName()
-                << " START WITH 1 INCREMENT BY 1 NOCACHE\n";
+        for (const auto& name : table.SequenceNames())
+            out << "_SQL_ " << name << "\nCREATE SEQUENCE " << name << " START WITH 1 INCREMENT BY 1 NOCACHE\n";
     }
     return out.str();
 }
@@ -605,8 +604,8 @@ std::string SequenceRecords(const std::vector<SchemaTable>& tables, Dialect dial
         return out.str();
     // Name, first value, increment, whether it cycles.
     for (const auto& table : tables) {
-        if (table.identity)
-            out << RecordName(table.SequenceName(), dialect) << ",1,1,N\n";
+        for (const auto& name : table.SequenceNames())
+            out << RecordName(name, dialect) << ",1,1,N\n";
     }
     return out.str();
 }

@@ -121,6 +121,21 @@ SchemaTable ParseSchemaTable(const std::string& json, const std::string& origin)
             Fail(origin, "\"sequence\" needs an \"identity\" column to fill");
         table.sequence = Identifier(root, "sequence", origin);
     }
+    if (root.has_field("ownSequences")) {
+        if (!root.at("ownSequences").is_array())
+            Fail(origin, "\"ownSequences\" must be an array of sequence names");
+        for (const auto& item : root.at("ownSequences").as_array()) {
+            if (!item.is_string())
+                Fail(origin, "every name of \"ownSequences\" must be a text");
+            const std::string name = item.as_string();
+            if (!IsPlainName(name))
+                Fail(origin, "\"" + name + "\" is not a plain SQL name");
+            if ((table.identity && name == table.SequenceName()) ||
+                std::find(table.ownSequences.begin(), table.ownSequences.end(), name) != table.ownSequences.end())
+                Fail(origin, "sequence " + name + " is named twice");
+            table.ownSequences.push_back(name);
+        }
+    }
     if (root.has_field("indexes")) {
         if (!root.at("indexes").is_array())
             Fail(origin, "\"indexes\" must be an array of index descriptions");

@@ -19,7 +19,10 @@
 // that the database fills: an identity on SQL Server, the sequence
 // <table>_seq on Oracle, a generated column on Teradata. sequence (optional,
 // with identity) names that sequence instead, for a sequence the program
-// draws from by a name of its own (IDENT_CURRENT then finds none). indexes
+// draws from by a name of its own (IDENT_CURRENT then finds none).
+// ownSequences (optional) names further Oracle sequences that the program's
+// statements on this table draw from by name, beside any identity (the
+// routine keys of a new stage table, say). indexes
 // (optional) are the secondary indexes a real repository carries; unique
 // defaults to false. primaryKeyName (optional, with primaryKey) names the
 // key's constraint where the program looks for it by a name of its own;
@@ -53,10 +56,20 @@ struct SchemaTable {
     std::string primaryKeyName;
     std::optional<std::string> identity;
     std::optional<std::string> sequence;
+    std::vector<std::string> ownSequences;
     std::vector<SchemaIndex> indexes;
 
     // The sequence that fills the identity column.
     std::string SequenceName() const { return sequence ? *sequence : name + "_seq"; }
+    // Every Oracle sequence of the table: the identity's first, then its own.
+    std::vector<std::string> SequenceNames() const
+    {
+        std::vector<std::string> names;
+        if (identity)
+            names.push_back(SequenceName());
+        names.insert(names.end(), ownSequences.begin(), ownSequences.end());
+        return names;
+    }
 };
 
 // Parses one table description; throws std::runtime_error naming `origin`

@@ -3,6 +3,7 @@
 
 #include <cwctype>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -149,8 +150,8 @@ public:
         // Everything so far only read. Without a template engine no text can
         // be made: stop before the first write rather than leave a routine
         // without its text.
-        if (!IsRoutineTextGeneratorAvailable())
-            Fail(TemplateEngineNotAvailableText);
+        const std::unique_ptr<IRoutineTextGenerator> generator =
+            OpenRoutineTextGenerator(m_options.userName, m_context.templateEngineLogLevel);
 
         // 16: version, and perhaps delete, the existing routine.
         if (existing) {
@@ -221,9 +222,8 @@ public:
 
         // 24-25: text. An existing routine's old text goes only once the new
         // one exists, so that a failed evaluation leaves it whole.
-        const std::wstring text = GenerateRoutineText(routineName, operationType, owner.GetObjectTypeKey(),
-                                                      owner.GetKey(), Rdbms::ToWString(templateRow.th_name),
-                                                      m_options.userName, m_context.templateEngineLogLevel);
+        const std::wstring text = GenerateRoutineText(*generator, routineName, operationType, owner.GetObjectTypeKey(),
+                                                      owner.GetKey(), Rdbms::ToWString(templateRow.th_name));
         if (existing) {
             LogDebug(L"Erasing the text of the existing routine");
             typeAccess->EraseText(m_layer, routineKey);

@@ -167,19 +167,40 @@ std::wstring GenerateRoutineText(const std::wstring& routineName, OperationType 
                                  const std::wstring& templateName, const std::optional<std::wstring>& userName,
                                  std::int32_t templateEngineLogLevel)
 {
-    LogDebug(L"Generating text for the routine using the template");
     const auto generator = CreateRoutineTextGenerator(templateEngineLogLevel, userName.value_or(L""));
     if (!generator)
         throw GenerateRoutineFailureInfo{TemplateEngineNotAvailableText};
+    return GenerateRoutineText(*generator, routineName, operationType, ownerObjectTypeKey, ownerKey, templateName);
+}
+
+std::wstring GenerateRoutineText(IRoutineTextGenerator& generator, const std::wstring& routineName,
+                                 OperationType operationType, std::int32_t ownerObjectTypeKey, std::int32_t ownerKey,
+                                 const std::wstring& templateName)
+{
+    LogDebug(L"Generating text for the routine using the template");
     const RoutineTextResult result =
-        generator->Evaluate({templateName, operationType, ownerKey, ownerObjectTypeKey, routineName});
+        generator.Evaluate({templateName, operationType, ownerKey, ownerObjectTypeKey, routineName});
     for (const auto& message : result.messages)
         LogDebug(message);
     if (!result.succeeded) {
         LogError(result.errorText);
-        throw GenerateRoutineFailureInfo{L"Failed to generate text for the routine using the template."};
+        throw GenerateRoutineFailureInfo{FailedToGenerateText};
     }
     return result.text;
+}
+
+std::unique_ptr<IRoutineTextGenerator> OpenRoutineTextGenerator(const std::optional<std::wstring>& userName,
+                                                                std::int32_t templateEngineLogLevel)
+{
+    auto generator = CreateRoutineTextGenerator(templateEngineLogLevel, userName.value_or(L""));
+    if (!generator)
+        throw GenerateRoutineFailureInfo{TemplateEngineNotAvailableText};
+    std::wstring reason;
+    if (!generator->Prepare(reason)) {
+        LogError(reason);
+        throw GenerateRoutineFailureInfo{FailedToGenerateText};
+    }
+    return generator;
 }
 
 }  // namespace Orvalin::Routine

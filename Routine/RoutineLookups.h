@@ -12,6 +12,7 @@
 #include "DaoLib/Rows/ObjectRows.h"
 #include "Routine/GenerateRoutineContext.h"
 #include "Routine/GenerateRoutineTypes.h"
+#include "Routine/RoutineTextGenerator.h"
 #include "_COMMON/TemplateTypes.h"
 
 namespace Orvalin::Routine {
@@ -57,5 +58,13 @@ std::wstring GenerateRoutineText(const std::wstring& routineName, OperationType 
                                  std::int32_t ownerObjectTypeKey, std::int32_t ownerKey,
                                  const std::wstring& templateName, const std::optional<std::wstring>& userName,
                                  std::int32_t templateEngineLogLevel);
+// The same through a generator opened (and prepared) before.
+std::wstring GenerateRoutineText(IRoutineTextGenerator& generator, const std::wstring& routineName,
+                                 OperationType operationType, std::int32_t ownerObjectTypeKey, std::int32_t ownerKey,
+                                 const std::wstring& templateName);
+// A generator for the user, or GenerateRoutineFailureInfo when none is
+// registered or the engine cannot be had (its reason goes to the log).
+std::unique_ptr<IRoutineTextGenerator> OpenRoutineTextGenerator(const std::optional<std::wstring>& userName,
+                                                                std::int32_t templateEngineLogLevel);
 
 }  // namespace Orvalin::Routine

@@ -1,7 +1,8 @@
 #pragma once
 // The one step of routine generation that asks the template engine for the
 // routine's text. The program registers how to reach the engine; until it
-// does, generation stops before it writes anything.
+// does, and when the engine cannot be had, generation stops before it writes
+// anything.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +33,13 @@ struct RoutineTextResult {
 class IRoutineTextGenerator {
 public:
     virtual ~IRoutineTextGenerator() = default;
+    // Makes sure the engine can be had, before the generation writes
+    // anything; false with the reason when it cannot.
+    virtual bool Prepare(std::wstring& errorText)
+    {
+        static_cast<void>(errorText);
+        return true;
+    }
     // Evaluates the template and waits for the text.
     virtual RoutineTextResult Evaluate(const RoutineTextRequest& request) = 0;
 };
@@ -50,5 +58,6 @@ std::unique_ptr<IRoutineTextGenerator> CreateRoutineTextGenerator(std::int32_t l
 
 inline constexpr const wchar_t* TemplateEngineNotAvailableText =
     L"The template engine is not available, so no routine text can be generated.";
+inline constexpr const wchar_t* FailedToGenerateText = L"Failed to generate text for the routine using the template.";
 
 }  // namespace Orvalin::Routine

@@ -16,6 +16,7 @@ extern "C" {
 #include <cwctype>
 #include <thread>
 
+#include "CommonLib/SplitCommandLine.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
 
@@ -140,7 +141,27 @@ void CommandInterpreterProcess::Start(const std::vector<std::pair<std::string, s
 {
     const std::wstring interpreter = Interpreter();
     const std::wstring fullCommandLine = L"\"" + interpreter + L"\" -c \"" + m_commandLine + L"\"";
-    std::vector<std::string> arguments{Utf16ToUtf8Lossy(interpreter), "-c", Utf16ToUtf8Lossy(m_commandLine)};
+    Spawn({Utf16ToUtf8Lossy(interpreter), "-c", Utf16ToUtf8Lossy(m_commandLine)}, fullCommandLine, extraEnvironment);
+}
+
+void CommandInterpreterProcess::StartProgram(const std::vector<std::pair<std::string, std::string>>& extraEnvironment)
+{
+    std::vector<std::string> arguments;
+    try {
+        for (const std::wstring& word : SplitCommandLine(m_commandLine))
+            arguments.push_back(Utf16ToUtf8(word));
+    } catch (const std::exception&) {
+        throw CommandInterpreterProcessException(L"Unable to create the new process", m_commandLine,
+                                                 static_cast<uint32_t>(EILSEQ));
+    }
+    if (arguments.empty())
+        throw CommandInterpreterProcessException(L"Invalid command line", m_commandLine, InvalidCommandLineCode);
+    Spawn(arguments, m_commandLine, extraEnvironment);
+}
+
+void CommandInterpreterProcess::Spawn(const std::vector<std::string>& arguments, const std::wstring& fullCommandLine,
+                                      const std::vector<std::pair<std::string, std::string>>& extraEnvironment)
+{
     std::vector<std::string> environment = ChildEnvironment(extraEnvironment);
     std::vector<char*> argv = ArgumentPointers(arguments);
     std::vector<char*> envp = ArgumentPointers(environment);
@@ -272,6 +293,17 @@ std::shared_ptr<ICommandInterpreterProcess> CreateCommandInterpreterProcess(
         throw CommandInterpreterProcessException(L"Invalid command line", process->CommandLine(),
                                                  InvalidCommandLineCode);
     process->Start(extraEnvironment);
+    return process;
+}
+
+std::shared_ptr<ICommandInterpreterProcess> CreateProgramProcess(
+    const std::wstring& commandLine, const std::vector<std::pair<std::string, std::string>>& extraEnvironment)
+{
+    auto process = std::make_shared<CommandInterpreterProcess>(Trimmed(commandLine));
+    if (process->CommandLine().empty())
+        throw CommandInterpreterProcessException(L"Invalid command line", process->CommandLine(),
+                                                 InvalidCommandLineCode);
+    process->StartProgram(extraEnvironment);
     return process;
 }
 

@@ -82,6 +82,10 @@ public:
     // "Unable to create the new process" with the full command line and the
     // error number.
     void Start(const std::vector<std::pair<std::string, std::string>>& extraEnvironment);
+    // The same without the interpreter: the line's first word names the
+    // program (looked up on PATH when it holds no "/"), the others are its
+    // arguments, split as SplitCommandLine splits a line.
+    void StartProgram(const std::vector<std::pair<std::string, std::string>>& extraEnvironment);
 
     const std::wstring& CommandLine() const override { return m_commandLine; }
     const int& ProcessHandle() const override { return m_processFd; }
@@ -94,6 +98,10 @@ public:
     pid_t ProcessId() const noexcept { return m_processId; }
 
 private:
+    // Starts the child with these arguments; the full command line is what
+    // a failure names.
+    void Spawn(const std::vector<std::string>& arguments, const std::wstring& fullCommandLine,
+               const std::vector<std::pair<std::string, std::string>>& extraEnvironment);
     // Waits on the child and, when given, the event; the poll result.
     int Wait(uint32_t timeoutMs, int eventFd, uint32_t* errorCode);
     // Collects the exit status of an ended child once.
@@ -114,6 +122,14 @@ private:
 // 4306) for a line of blanks, "Unable to create the new process" when the
 // interpreter cannot be started.
 std::shared_ptr<ICommandInterpreterProcess> CreateCommandInterpreterProcess(
+    const std::wstring& commandLine, const std::vector<std::pair<std::string, std::string>>& extraEnvironment = {});
+
+// A program's command line started without the command interpreter, so that
+// nothing in it ("$", "#", quotes within a word) means anything to a shell;
+// waited for and ended as above. The same failures as
+// CreateCommandInterpreterProcess; a line without a UTF-8 form cannot be
+// started.
+std::shared_ptr<ICommandInterpreterProcess> CreateProgramProcess(
     const std::wstring& commandLine, const std::vector<std::pair<std::string, std::string>>& extraEnvironment = {});
 
 }  // namespace Orvalin

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include "CommonLib/Registry.h"
 #include "CommonLib/SplitCommandLine.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/TextHelpers.h"
 #include "ServiceLib/DetachedProcess.h"
 #include "ServiceLib/ServiceErrors.h"
 
@@ -150,13 +152,42 @@ struct RunRecord {
     bool stopping = false;
 };
 
+// Whether the folder of a run record is one that no other user can put
+// records into or lead elsewhere.
+bool IsSafeRunFolder(const fs::path& folder)
+{
+    try {
+        RequireSafeFolder(folder, false);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// A record is trusted only from a safe folder, as a file (never through a
+// link) of the running user's own, naming a process and its start time: a
+// record another user planted, or one without a start time, would turn a
+// stop into a signal to any process group. Such a record is no record.
 bool ReadRunRecord(const std::string& path, RunRecord& record)
 {
-    std::ifstream in(path);
+    if (!IsSafeRunFolder(fs::path(path).parent_path()))
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    char buffer[128];
+    ssize_t length = -1;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid())
+        length = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (length <= 0)
+        return false;
+    std::istringstream in(std::string(buffer, static_cast<std::size_t>(length)));
     long long pid = 0;
     unsigned long long startTime = 0;
     int stopping = 0;
-    if (!(in >> pid >> startTime >> stopping) || pid <= 0)
+    if (!(in >> pid >> startTime >> stopping) || pid <= 0 || startTime == 0)
         return false;
     record.pid = static_cast<pid_t>(pid);
     record.startTime = startTime;
@@ -164,16 +195,27 @@ bool ReadRunRecord(const std::string& path, RunRecord& record)
     return true;
 }
 
-// Written whole through a rename, so a reader never sees half a record.
+// Removes a record from a safe folder; another user's folder is left alone.
+void RemoveRunRecord(const std::string& path)
+{
+    if (IsSafeRunFolder(fs::path(path).parent_path()))
+        ::unlink(path.c_str());
+}
+
+// Written whole through a rename, so a reader never sees half a record, into
+// a folder of the user's own or root's that no other user can change.
 uint32_t WriteRunRecord(const std::string& path, const RunRecord& record)
 {
-    std::error_code error;
-    fs::create_directories(fs::path(path).parent_path(), error);
-    if (error)
-        return ServiceErrorFromErrno(error.value());
+    const fs::path folder = fs::path(path).parent_path();
+    if (const int error = CreateFoldersOwnerOnly(folder.string()))
+        return ServiceErrorFromErrno(error);
+    if (!IsSafeRunFolder(folder))
+        return ERROR_ACCESS_DENIED;
     const std::string text = std::to_string(record.pid) + ' ' + std::to_string(record.startTime) + ' ' +
                              (record.stopping ? '1' : '0') + '\n';
-    const FileWriteResult written = WriteFileAtomically(path, text);
+    FileWriteOptions options;
+    options.ExactMode = 0600;
+    const FileWriteResult written = WriteFileAtomically(path, text, options);
     return written ? ERROR_SUCCESS : ServiceErrorFromErrno(written.Error);
 }
 
@@ -182,7 +224,7 @@ uint32_t WriteRunRecord(const std::string& path, const RunRecord& record)
 uint32_t StateOf(const RunRecord& record)
 {
     const ProcessProbe probe = ProbeProcess(record.pid);
-    if (probe.state == ProcessState::Gone || (record.startTime != 0 && probe.startTime != record.startTime))
+    if (probe.state == ProcessState::Gone || probe.startTime != record.startTime)
         return SERVICE_STOPPED;
     if (record.stopping)
         return SERVICE_STOP_PENDING;
@@ -343,7 +385,7 @@ uint32_t LocalServiceManager::DeleteService(std::wstring_view name)
         RunRecord record;
         if (ReadRunRecord(runPath, record) && StateOf(record) != SERVICE_STOPPED)
             SignalStop(record.pid);
-        ::unlink(runPath.c_str());
+        RemoveRunRecord(runPath);
         if (!Registry::LocalMachineKey::Instance()->DeleteKey(ServiceKeyPath(name)))
             return ERROR_SERVICE_DOES_NOT_EXIST;
     } catch (const Registry::Exception& e) {
@@ -364,7 +406,7 @@ uint32_t LocalServiceManager::QueryStatus(std::wstring_view name, ServiceStatus&
         if (ReadRunRecord(runPath, record)) {
             state = StateOf(record);
             if (state == SERVICE_STOPPED)
-                ::unlink(runPath.c_str());
+                RemoveRunRecord(runPath);
         }
         status = StatusInState(state);
     } catch (const Registry::Exception& e) {
@@ -429,7 +471,7 @@ uint32_t LocalServiceManager::ControlService(std::wstring_view name, uint32_t co
         RunRecord record;
         uint32_t state = ReadRunRecord(runPath, record) ? StateOf(record) : SERVICE_STOPPED;
         if (state == SERVICE_STOPPED) {
-            ::unlink(runPath.c_str());
+            RemoveRunRecord(runPath);
             status = StatusInState(state);
             return ERROR_SERVICE_NOT_ACTIVE;
         }
@@ -455,7 +497,7 @@ uint32_t LocalServiceManager::ControlService(std::wstring_view name, uint32_t co
         }
         state = StateOf(record);
         if (state == SERVICE_STOPPED)
-            ::unlink(runPath.c_str());
+            RemoveRunRecord(runPath);
         // The signal takes effect on its own time: the status right after
         // the request is the pending one until the process shows the change.
         if (control == SERVICE_CONTROL_PAUSE && state == SERVICE_RUNNING)

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -256,22 +257,40 @@ ServiceReply ParseServiceReply(const std::string& line)
     return reply;
 }
 
-void PumpChildOutput(int fd, OutputCallback callback)
+void PumpChildOutput(int fd, OutputCallback callback, PumpState* state)
 {
+    const auto setBusy = [state](bool busy) {
+        if (state != nullptr) {
+            std::lock_guard lock(state->mutex);
+            state->busy = busy;
+        }
+    };
     char chunk[kChunk];
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
+        // Busy only once there is something to take, so that a waiter never
+        // sees an idle pump while bytes lie unread.
+        pollfd ready{fd, POLLIN, 0};
+        const int rc = ::poll(&ready, 1, -1);
+        if (rc < 0 && errno == EINTR)
             continue;
+        if (rc < 0)
+            break;
+        setBusy(true);
+        ssize_t n;
+        while ((n = ::read(fd, chunk, sizeof chunk)) < 0 && errno == EINTR) {
+        }
+        if (n > 0) {
+            try {
+                callback(chunk, static_cast<std::size_t>(n));
+            } catch (const std::exception& e) {
+                // A failure on this thread would end the whole program; the
+                // child's diagnostics are not worth that.
+                LogProcessEvent(ProcessLogLevel::Error, e.what());
+            }
+        }
+        setBusy(false);
         if (n <= 0)
             break;
-        try {
-            callback(chunk, static_cast<std::size_t>(n));
-        } catch (const std::exception& e) {
-            // A failure on this thread would end the whole program; the
-            // child's diagnostics are not worth that.
-            LogProcessEvent(ProcessLogLevel::Error, e.what());
-        }
     }
     callback = nullptr;
 }
@@ -303,7 +322,25 @@ ServiceChildProcess::ServiceChildProcess(pid_t processId, int processFd, int inp
 
 void ServiceChildProcess::StartPump(OutputCallback callback)
 {
-    m_pump = std::thread(PumpChildOutput, m_errorFd, std::move(callback));
+    m_pump = std::thread(PumpChildOutput, m_errorFd, std::move(callback), &m_pumpState);
+}
+
+bool ServiceChildProcess::AwaitOutput(int timeoutMs)
+{
+    if (!m_pump.joinable())
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        {
+            std::lock_guard lock(m_pumpState.mutex);
+            int pending = 0;
+            if (!m_pumpState.busy && (::ioctl(m_errorFd, FIONREAD, &pending) != 0 || pending == 0))
+                return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void ServiceChildProcess::Terminate()

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -52,6 +53,14 @@ struct ServiceReply {
 // Takes chunks of a child's standard error, on the thread that reads them.
 using OutputCallback = std::function<void(const char* bytes, std::size_t count)>;
 
+// Whether a pump is between taking a chunk from its descriptor and handing
+// it on: what lies in the descriptor and what the pump holds make up all
+// that has not reached the callback yet.
+struct PumpState {
+    std::mutex mutex;
+    bool busy = false;
+};
+
 // One running child. Destruction closes its standard input, waits up to the
 // exit time-out for it to end, kills it when it has not, reaps it and waits
 // for the reader of its standard error.
@@ -66,6 +75,11 @@ public:
 
     // Hands the child's standard error to the callback on a thread of its own.
     void StartPump(OutputCallback callback);
+    // Waits until what the child has written to its standard error so far
+    // has reached the callback (a reply sent after its output then comes
+    // with all of it), for at most the time given; false when the time ran
+    // out first.
+    bool AwaitOutput(int timeoutMs);
 
     pid_t ProcessId() const noexcept { return m_processId; }
     // Whether the child has ended, without waiting. "WaitForSingleObject
@@ -80,6 +94,7 @@ private:
     int m_inputFd;
     int m_exitTimeoutMs;
     int m_errorFd;
+    PumpState m_pumpState;
     std::thread m_pump;
 };
 
@@ -171,8 +186,9 @@ ServiceReply ParseServiceReply(const std::string& line);
 // the system's text for it when it has one.
 std::string FormatWin32Failure(const char* call);
 // Hands what the descriptor gives, up to 1024 bytes at a time, to the
-// callback until it ends.
-void PumpChildOutput(int fd, OutputCallback callback);
+// callback until it ends; keeps the state, when given, busy from each read to
+// the end of its callback.
+void PumpChildOutput(int fd, OutputCallback callback, PumpState* state = nullptr);
 // Copies the bytes to this program's standard error; discards them when it
 // has none. "WriteFile failed with error ..." when writing fails.
 void WriteToStandardError(const char* bytes, std::size_t count);

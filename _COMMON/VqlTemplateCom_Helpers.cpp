@@ -63,12 +63,50 @@ constexpr TypeLanguage kScriptLanguageOfTemplateType[] = {
     {PowerShellScript, L"P"},
 };
 
+struct NamedOperation {
+    OperationType operation;
+    std::wstring_view name;
+};
+constexpr NamedOperation kOperationTypeNames[] = {
+    {OperationType::Unknown, L"Unknown"},
+    {OperationType::UpdateRoutine, L"Update Procedure"},
+    {OperationType::CustomRoutine, L"Custom Procedure"},
+    {OperationType::CreateDDL, L"Create DDL"},
+    {OperationType::LoadScript, L"Load Script"},
+    {OperationType::ExportScript, L"Export Script"},
+    {OperationType::IndexCreateDDL, L"Index Create DDL"},
+    {OperationType::IndexDropDDL, L"Index Drop DDL"},
+    {OperationType::TableAlterDDL, L"Table Alter DDL"},
+    {OperationType::DefaultTableCreateDDLTemplate, L"Default Table Create DDL Template"},
+    {OperationType::DefaultLoadScriptTemplate, L"Default Load Script Template"},
+    {OperationType::DefaultViewCreateDDLTemplate, L"Default View Create DDL Template"},
+    {OperationType::DefaultIndexCreateDDLTemplate, L"Default Index Create DDL Template"},
+    {OperationType::DefaultIndexDropDDLTemplate, L"Default Index Drop DDL Template"},
+    {OperationType::DefaultTableAlterDDLTemplate, L"Default Table Alter DDL Template"},
+};
+
 bool IsRoutineOperation(OperationType operation)
 {
     return operation == OperationType::UpdateRoutine || operation == OperationType::CustomRoutine;
 }
 
 }  // namespace
+
+const std::map<std::wstring, int>& CVqlTemplateCom_Helpers::TabularVersionNumbers()
+{
+    static const std::map<std::wstring, int> numbers = {
+        {L"2012", 11}, {L"2014", 12}, {L"2016", 13}, {L"2017", 14}, {L"2019", 15},
+    };
+    return numbers;
+}
+
+std::optional<std::wstring_view> CVqlTemplateCom_Helpers::GetOperationTypeName(OperationType operation)
+{
+    for (const NamedOperation& row : kOperationTypeNames)
+        if (row.operation == operation)
+            return row.name;
+    return std::nullopt;
+}
 
 const std::set<TemplateType>& CVqlTemplateCom_Helpers::StandardTemplateTypes()
 {

@@ -3,10 +3,12 @@
 // and which template types may produce a routine or DDL of a given purpose on
 // a given database type. Stateless; the tables behind it are constants.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "CommonLib/Enumerations.h"
@@ -27,7 +29,14 @@ public:
     static std::set<TemplateType> GetAllTemplateTypes(
         const std::shared_ptr<Dao::IRowSet<Dao::ScriptLanguageTableRow>>& scriptLanguages);
 
+    // The analysis-services version texts of a tabular connection and the
+    // number of the tabular program for each ("2016" runs VqlTab13).
+    static const std::map<std::wstring, int>& TabularVersionNumbers();
+
     static OperationType MakeOperationType(wchar_t indicator, int category);
+    // "Update Procedure", "Default Index Drop DDL Template", ...; nothing for
+    // a value that is no operation type.
+    static std::optional<std::wstring_view> GetOperationTypeName(OperationType operation);
     // The category of an object type's template links.
     static int GetOperationCategory(int objectTypeKey);
 

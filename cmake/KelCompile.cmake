@@ -103,10 +103,33 @@ if(KEL_PRECOMPILED_HEADERS)
   target_precompile_headers(KelProductPch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/ProductPch.h)
 endif()
 
+# Gives every program of the sanitized build the sanitizer settings of
+# SanitizerDefaults.cpp; called with kel_apply_product_pch.
+function(kel_apply_sanitizer_defaults)
+  if(NOT KEL_SANITIZE)
+    return()
+  endif()
+  set(folders ${CMAKE_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
 # Gives every target of the tree that has no precompiled header yet the
-# product one; called once at the end of the top CMakeLists.txt, so targets
+# product one (and the programs of the sanitized build their settings, see
+# above); called once at the end of the top CMakeLists.txt, so targets
 # that folders add later need nothing of their own.
 function(kel_apply_product_pch)
+  kel_apply_sanitizer_defaults()
   if(NOT KEL_PRECOMPILED_HEADERS)
     return()
   endif()

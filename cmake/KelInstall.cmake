@@ -1,6 +1,7 @@
 # cmake --install <build> --prefix <prefix> lays out the program:
 #
 #   <prefix>/lib/kel/KelCli                 the program
+#   <prefix>/lib/kel/libKelHttpRequest.so   its HTTP request maker, loaded on first use
 #   <prefix>/lib/kel/VqOdbcShmServer32      its shared-memory server
 #   <prefix>/lib/kel/VqOdbcShmServer64      -> VqOdbcShmServer32
 #   <prefix>/lib/kel/Administrator/vql_*    the repository definition files
@@ -10,14 +11,16 @@
 #   <prefix>/lib/kel/DocImages/
 #   <prefix>/bin/KelCli                     -> ../lib/kel/KelCli
 #
-# The program finds its server and its install folders beside the file it
-# runs from, which the system reports with links resolved; so the folders sit
-# beside the program in a folder of its own, and bin/ holds only a link.
+# The program finds its server, its library and its install folders beside
+# the file it runs from, which the system reports with links resolved; so
+# they sit beside the program in a folder of its own, and bin/ holds only a
+# link.
 # DESTDIR is honoured.
 
 
 if(TARGET KelCli AND TARGET VqOdbcShmServer32)
   install(TARGETS KelCli VqOdbcShmServer32 RUNTIME DESTINATION ${KEL_INSTALL_PROGRAM_DIR})
+  install(TARGETS KelHttpRequest LIBRARY DESTINATION ${KEL_INSTALL_PROGRAM_DIR})
   foreach(folder "Administrator/Data Type Mappings" "Administrator/Function Sets" "Application" "DocImages")
     install(DIRECTORY DESTINATION "${KEL_INSTALL_PROGRAM_DIR}/${folder}")
   endforeach()

@@ -28,6 +28,29 @@ if(NOT KEL_BUILD_TESTS)
   return()
 endif()
 
+# The tests' own code, in the sanitized build: the product code (libraries,
+# programs, the stand's drivers) keeps both sanitizers and every check of
+# theirs; the test programs' own sources are compiled with the address
+# sanitizer only, without its checks of stack variables used after their
+# scope. Those two cost nearly half the time of compiling a test source
+# (their code is mostly large functions of assertions) and find little in
+# it, and compiling the tests is most of the build. The product code the
+# tests run is checked as before; what runs only in a test is checked for
+# the memory faults that matter there.
+set(kel_test_compile_options)
+if(KEL_SANITIZE)
+  set(kel_test_compile_options -fno-sanitize=undefined -fno-sanitize-address-use-after-scope)
+endif()
+
+# Marks a target as test code: the options above and the tests' precompiled
+# header (made by KelTestMain with the same options).
+function(kel_test_code target)
+  target_compile_options(${target} PRIVATE ${kel_test_compile_options})
+  if(KEL_PRECOMPILED_HEADERS AND NOT target STREQUAL "KelTestMain")
+    target_precompile_headers(${target} REUSE_FROM KelTestMain)
+  endif()
+endfunction()
+
 # The main function and scratch folder of every test program
 # (tests/support/TestIsolation.h); it also makes the tests' precompiled header.
 add_library(KelTestMain STATIC ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
@@ -36,15 +59,28 @@ target_compile_definitions(KelTestMain PUBLIC ${kel_test_definitions})
 if(KEL_PRECOMPILED_HEADERS)
   target_precompile_headers(KelTestMain PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/TestPch.h)
 endif()
+kel_test_code(KelTestMain)
+
+# The test run's own temporary folder: CTest puts it in TMPDIR before it
+# starts any test, so every test and whatever it starts writes its temporary
+# files there, and what other programs write into the system's temporary
+# folder meanwhile is none of the run's business (nor the run's files theirs).
+set(KEL_TEST_TMPDIR ${CMAKE_BINARY_DIR}/test-tmp)
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-tmpdir.cmake CONTENT
+  "file(MAKE_DIRECTORY [==[${KEL_TEST_TMPDIR}]==])\nset(ENV{TMPDIR} [==[${KEL_TEST_TMPDIR}]==])\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/test-tmpdir.cmake)
 
 # Before the first test and after the last one: what the run left outside the
-# build folder (tests/support/leftovers.sh). Every test requires the fixture.
+# build folder or in its temporary folder (tests/support/leftovers.sh). Every
+# test requires the fixture.
 add_test(NAME KelLeftoversBefore
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/leftovers.sh record ${CMAKE_BINARY_DIR}/test-leftovers)
 add_test(NAME KelLeftoversAfter
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/leftovers.sh check ${CMAKE_BINARY_DIR}/test-leftovers)
 set_tests_properties(KelLeftoversBefore PROPERTIES FIXTURES_SETUP KelLeftovers LABELS "unit;program;stand")
 set_tests_properties(KelLeftoversAfter PROPERTIES FIXTURES_CLEANUP KelLeftovers LABELS "unit;program;stand")
+add_test(NAME KelLeftoversCheck COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/leftovers-test.sh)
+set_tests_properties(KelLeftoversCheck PROPERTIES FIXTURES_REQUIRED KelLeftovers LABELS unit)
 
 # kel_add_test(<name> [LABELS <label>...] SOURCES <files...> LIBS <targets...>
 #              [FIXTURES <fixture>...] [ENVIRONMENT <name=value>...]
@@ -61,9 +97,7 @@ function(kel_add_test name)
   cmake_parse_arguments(T "" "FILTER" "LABELS;SOURCES;LIBS;PROPERTIES;FIXTURES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} KelTestMain)
-  if(KEL_PRECOMPILED_HEADERS)
-    target_precompile_headers(${name} REUSE_FROM KelTestMain)
-  endif()
+  kel_test_code(${name})
   set(filter)
   if(T_FILTER)
     set(filter FILTER ${T_FILTER})

@@ -4,16 +4,17 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format
+  build-essential cmake ninja-build pkg-config clang-format lld
   libboost-program-options-dev libboost-log-dev libboost-filesystem-dev
   libboost-date-time-dev libboost-system-dev libboost-thread-dev libboost-regex-dev
   libcpprest-dev libcrypto++-dev
   libssl-dev curl
   unixodbc unixodbc-dev odbcinst
-  libxml2-dev libxslt1-dev
+  libxml2-dev libxslt1-dev libxml2-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client odbc-postgresql libsqliteodbc
   systemd libsystemd-dev dbus dbus-daemon
+  time
 )
 
 missing=()

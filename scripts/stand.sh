@@ -2,13 +2,18 @@
 # Starts or stops the repository test stand by hand, for trying KelCli on it:
 #   bash scripts/stand.sh start [build folder]   then: set -a; . <build>/stand/stand.env; set +a
 #   bash scripts/stand.sh stop  [build folder]
-# The tests start and stop their own stand; see tests/stand/README.md.
+# Start builds the stand's programs in the build folder first. The tests
+# start and stop their own stand; see tests/stand/README.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 action=${1:-}
 build=$(realpath -m "${2:-build}")
 case "$action" in
   start)
+    # The stand's own programs are no part of the program's build: they are
+    # built here, in the given build folder, when they are missing or old.
+    [ -f "$build/build.ninja" ] || { echo "stand.sh: $build is no configured build folder (run scripts/build.sh)" >&2; exit 2; }
+    cmake --build "$build" --target StandSetup KelStandOdbc KelStandRecorderOdbc
     bash tests/stand/stand.sh start "$build/stand" "$build/bin/StandSetup" "$build/lib/libKelStandOdbc.so" \
       "$build/lib/libKelStandRecorderOdbc.so" DaoLib/Schema/tables tests/stand/StandCompat.sql
     echo "KelStand: set -a; . $build/stand/stand.env; set +a"

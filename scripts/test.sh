@@ -12,7 +12,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/format.sh --check
-jobs=$(nproc)
+# Most tests spend much of their time waiting (for the program they run, the
+# stand's server, a file), so twice as many run at once as there are
+# processors: the suite then keeps them busy.
+jobs=$(($(nproc) * 2))
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
   -DKEL_SANITIZE=ON -DKEL_BUILD_BENCHMARKS=OFF
 cmake --build build-sanitize

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "CommonLib/FileAccess.h"
+#include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/ErrorOf.h"
 #include "CommonLib/tests/TempDir.h"
 
@@ -180,6 +181,87 @@ TEST(FileAccess, ACopyTakesTheBytesAndBitsOfARegularFile)
     EXPECT_NE(message.find("copy_file"), std::string::npos) << message;
     EXPECT_NE(message.find(absent), std::string::npos) << message;
     EXPECT_EQ(Entries(folder.Path()), (std::set<std::string>{"copy.psm1", "module.psm1"}));
+}
+
+TEST(FileAccess, AnExportTargetIsLookedAtItselfNeverThroughALink)
+{
+    TempDir folder;
+    WriteBytes(folder / "old.xml", "old");
+    fs::create_symlink(folder / "planted.xml", folder / "dangling.xml");
+    fs::create_symlink(folder / "old.xml", folder / "to-file.xml");
+    fs::create_directory(folder / "sub");
+    const auto text = [&](const char* name) { return (folder / name).string(); };
+    struct Case {
+        const char* name;
+        bool force;
+        std::string error;
+    } cases[] = {
+        {"new.xml", false, "(no error)"},
+        {"old.xml", true, "(no error)"},
+        {"old.xml", false, "The file " + text("old.xml") + " already exists. Use --force to overwrite it."},
+        {"sub", true, "The file system item " + text("sub") + " already exists and is not a file"},
+        {"dangling.xml", false, "The file system item " + text("dangling.xml") + " already exists and is not a file"},
+        {"to-file.xml", true, "The file system item " + text("to-file.xml") + " already exists and is not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ErrorOf([&] { CheckExportTarget(Utf8ToUtf16(text(c.name)), c.force); }), c.error);
+    }
+    // An export without --force only ever makes its file; one that appears
+    // meanwhile, a link included, is never replaced.
+    EXPECT_EQ(WriteFileAtomically(folder / "dangling.xml", "x", ExportWriteOptions(false)).Error, EEXIST);
+    EXPECT_FALSE(fs::exists(folder / "planted.xml"));
+    EXPECT_EQ(ExportWriteFailureText(L"f.xml", EEXIST, true),
+              L"The file f.xml already exists. Use --force to overwrite it.");
+    ASSERT_TRUE(WriteFileAtomically(folder / "old.xml", "new", ExportWriteOptions(true)));
+    EXPECT_EQ(ReadBytes(folder / "old.xml"), "new");
+}
+
+TEST(FileAccess, FoldersForFilesAreTheUsersOrRootsAndClosedToOthersBelowTheirBase)
+{
+    TempDir folder;
+    const fs::path base = folder / "data";
+    PrepareSafeFolder(base, base / "Orvalin" / "Work", 0700);
+    EXPECT_TRUE(fs::is_directory(base / "Orvalin" / "Work"));
+    EXPECT_EQ(ModeOf(base / "Orvalin"), 0700u);
+    EXPECT_EQ(ModeOf(base / "Orvalin" / "Work"), 0700u);
+
+    // The base may be reached through a link; nothing below it may be one.
+    fs::create_directory(folder / "elsewhere");
+    fs::create_symlink(folder / "elsewhere", folder / "linked-base");
+    PrepareSafeFolder(folder / "linked-base", folder / "linked-base" / "Orvalin", 0700);
+    EXPECT_TRUE(fs::is_directory(folder / "elsewhere" / "Orvalin"));
+    fs::create_directory(folder / "victim");
+    fs::create_symlink(folder / "victim", base / "Orvalin" / "Modules");
+
+    const auto quoted = [](const fs::path& path) { return "The folder \"" + path.string() + "\" "; };
+    fs::create_directory(base / "shared");
+    ::chmod((base / "shared").c_str(), 0777);
+    fs::create_directory(base / "sticky");
+    ::chmod((base / "sticky").c_str(), 01777);
+    fs::create_directory(base / "group");
+    ::chmod((base / "group").c_str(), 0770);
+    WriteBytes(base / "file", "x");
+    struct Case {
+        fs::path folder;
+        std::string error;
+    } cases[] = {
+        {base / "Orvalin" / "Modules" / "VqlPowershellCore", quoted(base / "Orvalin" / "Modules") + "is a link"},
+        {base / "shared" / "Work", quoted(base / "shared") + "can be written by other users and has no sticky bit"},
+        {base / "group", quoted(base / "group") + "can be written by other users and has no sticky bit"},
+        {base / "sticky" / "Work", "(no error)"},
+        {base / "file" / "Work", quoted(base / "file") + "is not a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.string());
+        EXPECT_EQ(ErrorOf([&] { PrepareSafeFolder(base, c.folder, 0700); }), c.error);
+    }
+    // Nothing was made below a folder that failed, the link's target least.
+    EXPECT_TRUE(fs::is_empty(folder / "victim"));
+    EXPECT_FALSE(fs::exists(base / "shared" / "Work"));
+    EXPECT_THROW(PrepareSafeFolder(base, folder / "victim", 0700), std::invalid_argument);
+    EXPECT_THROW(RequireSafeFolder(base / "Orvalin" / "Modules"), UnsafeFolderError);
+    RequireSafeFolder(base / "Orvalin" / "Modules", true);
 }
 
 }  // namespace

@@ -216,6 +216,7 @@ TEST_F(ObjectTypes, KeyPredicates)
         {"table metadata", HasObjectTableMetadata, join({{2, 12, 13, 18}, range(5, 9), range(20, 22), range(26, 32)})},
         {"created in target", IsCreatedInTargetObjectType, join({{1, 2, 12, 18, 20, 22}, range(5, 10), range(26, 32)})},
         {"join flag", HasJoinFlagColumn, {5, 6, 7, 9, 18, 20, 21, 26, 27}},
+        {"join flag of the lineage queries", ObjectTypeHasJoinFlag, {5, 6, 7, 9, 18, 20, 21, 26, 27}},
         {"fact/dim/model", IsFactDimensionOrModelObjectType, join({{5, 6}, range(27, 32)})},
     };
     for (const auto& row : rows)
@@ -251,6 +252,13 @@ TEST_F(ObjectTypes, PredicatesByDatabaseType)
     EXPECT_FALSE(IsKeyedTableObjectType(9, 5));
     EXPECT_FALSE(IsKeyedTableObjectType(12, 5));
     EXPECT_FALSE(IsKeyedTableObjectType(2, 8));
+    for (int rdbms : {2, 3, 4, 5, 9, 12}) {
+        for (int key = -1; key <= 70; ++key) {
+            const bool takes =
+                rdbms != 9 && rdbms != 12 && ((key >= 5 && key <= 7) || key == 9 || (key >= 26 && key <= 32));
+            EXPECT_EQ(ObjectTypeTakesSourceMappings(rdbms, key), takes) << rdbms << " " << key;
+        }
+    }
 
     for (int key = -1; key <= 70; ++key) {
         EXPECT_FALSE(SupportsUpdateRoutine(12, key));

@@ -247,12 +247,18 @@ TEST_F(RegistryStore, FolderPermissionsAreHonoured)
 }
 
 // The per-user store keeps passwords in scrambled form: nobody but its owner
-// may read it. The machine store is there for every user to read.
+// may read it. The machine store is there for every user to read, except its
+// keys that hold a password (a service's account password), whose scrambled
+// form the library itself could turn back.
 TEST_F(RegistryStore, PerUserKeysAreTheOwnersAloneAndMachineKeysReadableByAll)
 {
     const mode_t umaskBefore = ::umask(022);
     AppKey()->NewValue(L"Password")->SetString(L"scrambled");
     LocalMachineKey::Instance()->CreateKey(L"SYSTEM\\Kel")->NewValue(L"Shared")->SetDword(1);
+    const auto service = LocalMachineKey::Instance()->CreateKey(L"SYSTEM\\Kel\\Service");
+    service->NewValue(L"ImagePath")->SetString(L"/bin/true");
+    const auto extract = LocalMachineKey::Instance()->CreateKey(L"SYSTEM\\Kel\\Connection");
+    extract->NewValue(L"ExtractPwd")->SetString(L"scrambled");
     ::umask(umaskBefore);
 
     const auto mode = [](const fs::path& path) {
@@ -269,6 +275,14 @@ TEST_F(RegistryStore, PerUserKeysAreTheOwnersAloneAndMachineKeysReadableByAll)
     const fs::path machine = m_dir / "machine" / "system" / "kel";
     EXPECT_EQ(mode(machine), 0755u);
     EXPECT_EQ(mode(machine / "values.reg"), 0644u);
+    EXPECT_EQ(mode(machine / "service"), 0755u);
+    EXPECT_EQ(mode(machine / "service" / "values.reg"), 0644u);
+    service->NewValue(L"Password")->SetString(L"scrambled");
+    for (const fs::path& key : {machine / "service", machine / "connection"}) {
+        EXPECT_EQ(mode(key), 0700u) << key;
+        EXPECT_EQ(mode(key / "values.reg"), 0600u) << key;
+    }
+    EXPECT_EQ(service->GetValue(L"Password")->GetString(), L"scrambled");
 }
 
 TEST_F(RegistryStore, NamesNeverLeaveTheStore)

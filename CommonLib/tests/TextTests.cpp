@@ -83,7 +83,11 @@ TEST(TextConversion, InvalidInputFailsWithBadConversion)
         } catch (const std::range_error& e) {
             EXPECT_STREQ(e.what(), "bad conversion");
         }
+        // Where: the first byte of the sequence that fails, after valid text.
+        const std::string after = "\xC3\xBC " + bytes;
+        EXPECT_EQ(FirstInvalidUtf8(after), after.find_first_of("\x80\xC0\xC3\xE0\xE2\xED\xF4\xFF", 3));
     }
+    EXPECT_EQ(FirstInvalidUtf8("Z\xC3\xBCrich \xF0\x9F\x98\x80"), std::string_view::npos);
     for (const std::wstring& bad : {std::wstring(1, wchar_t(0xD800)), std::wstring(1, wchar_t(0x110000))})
         EXPECT_THROW(Utf16ToUtf8(bad), std::range_error);
     EXPECT_THROW(ToUtf16Units(std::wstring(1, wchar_t(0x110000))), std::range_error);

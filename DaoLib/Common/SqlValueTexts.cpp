@@ -34,6 +34,14 @@ std::wstring WhereUpperEquals(std::wstring_view column, std::wstring_view value)
     return L"WHERE " + UpperEquals(column, value);
 }
 
+std::wstring Enclose(std::wstring_view text, std::wstring_view delimiter)
+{
+    std::wstring enclosed;
+    enclosed.reserve(text.size() + 2 * delimiter.size());
+    enclosed.append(delimiter).append(text).append(delimiter);
+    return enclosed;
+}
+
 std::vector<std::wstring> ToWStrings(const std::vector<std::int32_t>& values)
 {
     std::vector<std::wstring> texts;

@@ -35,6 +35,10 @@ std::wstring UpperEquals(std::wstring_view column, std::wstring_view value);
 // "WHERE " and UpperEquals: the condition that picks rows by a name.
 std::wstring WhereUpperEquals(std::wstring_view column, std::wstring_view value);
 
+// delimiter + text + delimiter. Nothing inside the text is escaped, so this
+// is no way to write a SQL literal (QuoteSqlString is).
+std::wstring Enclose(std::wstring_view text, std::wstring_view delimiter);
+
 // Decimal texts, for IN lists.
 std::vector<std::wstring> ToWStrings(const std::vector<std::int32_t>& values);
 

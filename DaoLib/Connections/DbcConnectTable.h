@@ -40,7 +40,7 @@ public:
     // A first cut, dc_attributes LIKE '%DataWarehouse;%': a note or other
     // value holding that text matches too, so a caller keeps only the rows
     // whose attributes carry the mark as an item of their own
-    // (MarksRepositoryConnection of the connection commands).
+    // (MarksRepositoryConnection, CommonLib/AttributeItems.h).
     virtual RowSet SelectDataWarehouse() = 0;
     // Runs nothing when no optional column holds a value.
     virtual void Update(std::int32_t key, const OptionalColumns& columns) = 0;

@@ -6,7 +6,7 @@
 namespace Orvalin::Dao {
 namespace {
 
-const wchar_t* const IsNull = L"IS NULL";
+const wchar_t* const NoValue = L"IS NULL";
 constexpr std::int32_t IndexObjectType = 10;
 
 }  // namespace
@@ -18,23 +18,23 @@ ExtPropValueJoin::ExtPropValueJoin(const Rdbms::IMetadataRepository& settings,
 
 IExtPropValueJoin::RowSet ExtPropValueJoin::GetForConnectionType(std::int32_t objectKey, wchar_t connectionType)
 {
-    return Select(objectKey, ConnectionTypeCondition(connectionType), IsNull, IsNull, false);
+    return Select(objectKey, ConnectionTypeCondition(connectionType), NoValue, NoValue, false);
 }
 
 IExtPropValueJoin::RowSet ExtPropValueJoin::GetForDatabaseType(std::int32_t objectKey, std::int32_t databaseType)
 {
-    return Select(objectKey, IsNull, L"= " + std::to_wstring(databaseType), IsNull, false);
+    return Select(objectKey, NoValue, L"= " + std::to_wstring(databaseType), NoValue, false);
 }
 
 IExtPropValueJoin::RowSet ExtPropValueJoin::GetForObjectType(std::int32_t objectKey, std::int32_t objectTypeKey)
 {
-    return Select(objectKey, IsNull, IsNull, ObjectTypeCondition(objectKey, objectTypeKey), false);
+    return Select(objectKey, NoValue, NoValue, ObjectTypeCondition(objectKey, objectTypeKey), false);
 }
 
 IExtPropValueJoin::RowSet ExtPropValueJoin::GetForObjectTypeWithIndexes(std::int32_t objectKey,
                                                                         std::int32_t objectTypeKey)
 {
-    return Select(objectKey, IsNull, IsNull, ObjectTypeCondition(objectKey, objectTypeKey), true);
+    return Select(objectKey, NoValue, NoValue, ObjectTypeCondition(objectKey, objectTypeKey), true);
 }
 
 std::wstring ExtPropValueJoin::ObjectTypeCondition(std::int32_t objectKey, std::int32_t objectTypeKey) const

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "DaoLib/Common/Rdbms.h"
+#include "DaoLib/Common/RdbmsClass.h"
 #include "DaoLib/Factory/DaoKinds.h"
 
 namespace Orvalin::Dao {
@@ -63,6 +64,30 @@ DaoInterfacePtr<K> MakeDaoClass(const DaoBuildArgs& args)
             break;
     }
     // The factory asks only for a variant the rule picks.
+    throw std::runtime_error("Unsupported metadata repository type");
+}
+
+// The class of a kind chosen by its class, for the settings' RDBMS among its
+// four (the creation routine such a kind offers callers outside the
+// factory): std::runtime_error "Unsupported metadata repository type" for
+// any type but 2 to 5.
+template <typename Kind>
+std::unique_ptr<Kind> CreateRdbmsClass(const Rdbms::IMetadataRepository& settings,
+                                       std::shared_ptr<Rdbms::IStatement> statement)
+{
+    using V = DaoClassVariant;
+    switch (SelectDaoClass(DaoRule::PerRdbms, settings.RdbmsType())) {
+        case V::SqlServer:
+            return std::make_unique<RdbmsClass<Kind, V::SqlServer>>(settings, std::move(statement));
+        case V::Db2:
+            return std::make_unique<RdbmsClass<Kind, V::Db2>>(settings, std::move(statement));
+        case V::Teradata:
+            return std::make_unique<RdbmsClass<Kind, V::Teradata>>(settings, std::move(statement));
+        case V::Oracle:
+            return std::make_unique<RdbmsClass<Kind, V::Oracle>>(settings, std::move(statement));
+        case V::Base:
+            break;
+    }
     throw std::runtime_error("Unsupported metadata repository type");
 }
 

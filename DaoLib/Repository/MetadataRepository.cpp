@@ -17,6 +17,7 @@
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Factory/KelCliDaoFactory.h"
+#include "DaoLib/Repository/CreationMarker.h"
 #include "DaoLib/Repository/RepositoryLog.h"
 
 namespace Orvalin::KelCli {
@@ -226,9 +227,11 @@ MetadataRepository::MetadataRepository(std::shared_ptr<Rdbms::IEnvironment> envi
     : m_settings(settings),
       m_environment(std::move(environment)),
       m_connection(std::move(connection)),
-      m_connectNumber(++g_connectCount)
+      m_connectNumber(++g_connectCount),
+      m_description(FormatMetaRepoName(m_settings.Dsn(), databaseName, m_settings.Architecture())),
+      m_checkedCreationRuns(RepositoryCreationRuns())
 {
-    const std::wstring repoName = FormatMetaRepoName(m_settings.Dsn(), databaseName, m_settings.Architecture());
+    const std::wstring& repoName = m_description;
     Log(RepositoryLogLevel::Info, L"Creating a 2nd connection to " + repoName);
     const auto connectStart = std::chrono::steady_clock::now();
     m_secondConnection = m_environment->Connect(m_settings.Dsn(), m_settings.UserName(), m_settings.Password(),
@@ -243,7 +246,8 @@ MetadataRepository::MetadataRepository(std::shared_ptr<Rdbms::IEnvironment> envi
                                                       m_settings.Architecture(), m_connectNumber);
     try {
         ReadEngineEdition();
-        GetDataAccessLayer();
+        BuildDataAccessLayer();
+        LookForCreationMark();
     } catch (...) {
         RestoreMetaSession(m_connectNumber, std::move(previous));
         throw;
@@ -305,7 +309,7 @@ void MetadataRepository::ReadEngineEdition()
         m_engineEdition = row->EngineEdition.Value();
 }
 
-IDataAccessLayer& MetadataRepository::GetDataAccessLayer()
+void MetadataRepository::BuildDataAccessLayer()
 {
     if (!m_connection)
         throw std::runtime_error("Can't get DAO factory; not connected to a metadata repository.");
@@ -313,7 +317,51 @@ IDataAccessLayer& MetadataRepository::GetDataAccessLayer()
         m_daoFactory = std::make_unique<KelCliDaoFactory>(m_settings, m_connection);
         m_dataAccessLayer = std::make_unique<DataAccessLayer>(m_daoFactory.get());
     }
+}
+
+void MetadataRepository::LookForCreationMark() const
+{
+    try {
+        if (IsCreationUnfinished(*m_daoFactory, m_connection->CreateStatement(), m_settings.TablePrefix())) {
+            m_unfinished = UnfinishedRepositoryMessage(m_description);
+            RepositoryLog(RepositoryLogLevel::Warning, *m_unfinished);
+        } else {
+            m_unfinished.reset();
+        }
+    } catch (const std::exception& e) {
+        RepositoryLog(RepositoryLogLevel::Debug,
+                      std::string("Unable to look for the mark of an unfinished repository: ") + e.what());
+    }
+}
+
+void MetadataRepository::RequireFinished() const
+{
+    const std::uint64_t runs = RepositoryCreationRuns();
+    if (runs != m_checkedCreationRuns) {
+        m_checkedCreationRuns = runs;
+        LookForCreationMark();
+    }
+    if (m_unfinished)
+        throw std::runtime_error(*m_unfinished);
+}
+
+IDataAccessLayer& MetadataRepository::GetDataAccessLayer()
+{
+    BuildDataAccessLayer();
+    RequireFinished();
     return *m_dataAccessLayer;
+}
+
+const std::shared_ptr<Rdbms::IConnection>& MetadataRepository::GetConnection() const
+{
+    RequireFinished();
+    return m_connection;
+}
+
+const std::shared_ptr<Rdbms::IConnection>& MetadataRepository::GetSecondConnection() const
+{
+    RequireFinished();
+    return m_secondConnection;
 }
 
 void MetadataRepository::AddApiAuditLogEntry(const std::wstring& name, const std::wstring& description,

@@ -70,10 +70,12 @@ public:
     bool IsAzureSqlDatabase() const override;
     bool IsAzureSynapse() const override;
 
+    // These three refuse a repository whose creation did not finish (see
+    // CreationMarker.h) with the error that says so.
     IDataAccessLayer& GetDataAccessLayer() override;
+    const std::shared_ptr<Rdbms::IConnection>& GetConnection() const override;
+    const std::shared_ptr<Rdbms::IConnection>& GetSecondConnection() const override;
     const Rdbms::IMetadataRepository& GetRepositorySettings() const override { return m_settings; }
-    const std::shared_ptr<Rdbms::IConnection>& GetConnection() const override { return m_connection; }
-    const std::shared_ptr<Rdbms::IConnection>& GetSecondConnection() const override { return m_secondConnection; }
     std::pair<std::wstring, std::wstring> GetPrefixAndTerminator() const override;
     void AddApiAuditLogEntry(const std::wstring& name, const std::wstring& description, const std::int64_t& timeStarted,
                              const std::int64_t& timeFinished, std::int32_t resultCode,
@@ -84,6 +86,12 @@ public:
 
 private:
     void ReadEngineEdition();
+    void BuildDataAccessLayer();
+    // Looks for the mark of an unfinished creation; a catalogue that cannot
+    // be read leaves the repository taken as finished.
+    void LookForCreationMark() const;
+    // Looks again when a creation has run in this process since the last look.
+    void RequireFinished() const;
 
     Rdbms::MetadataRepository m_settings;
     std::shared_ptr<Rdbms::IEnvironment> m_environment;
@@ -93,6 +101,9 @@ private:
     std::unique_ptr<KelCliDaoFactory> m_daoFactory;
     std::unique_ptr<DataAccessLayer> m_dataAccessLayer;
     std::uint64_t m_connectNumber;
+    std::wstring m_description;
+    mutable std::optional<std::string> m_unfinished;
+    mutable std::uint64_t m_checkedCreationRuns = 0;
 };
 
 // Connects to the repository at the data source (architecture 0 = 32-bit,

@@ -136,6 +136,16 @@
       "(CASE WHEN bs.sh_updated IS NULL THEN 'N' WHEN bs.sh_created < bs.sh_updated THEN 'Y' ELSE 'N' END) " \
       "bs_modified")
 
+// The build and update routine objects of an object's source mappings.
+#define KEL_ROW_LIST_SourceMappingProceduresJoinRow(X) \
+    X(Col, smt_source_mapping_key, Int, 0, _) \
+    X(Col, smt_build_key, Int, 0, _) \
+    X(As, obj_build_oo_type_key, Int, 0, "obj_build.oo_type_key") \
+    X(As, obj_build_oo_name, Text, 64, "obj_build.oo_name") \
+    X(Col, smt_update_key, Int, 0, _) \
+    X(As, obj_update_oo_type_key, Int, 0, "obj_update.oo_type_key") \
+    X(As, obj_update_oo_name, Text, 64, "obj_update.oo_name")
+
 #define KEL_ROW_LIST_SourceMappingAttTableRow(X) \
     X(Col, sma_source_mapping_key, Int, 0, _) \
     X(Col, sma_gen_spec_extend_1, Text, 4000, _) \
@@ -180,6 +190,17 @@
     X(Col, smc_doc_14, Text, 4000, _) \
     X(Col, smc_doc_15, Text, 4000, _) \
     X(Col, smc_doc_16, Text, 4000, _)
+
+// A source-mapping column row beside its parent column, bound with the
+// column prefix of the parent object's column table; oo_type_key is the type
+// of the object the row's source table names.
+#define KEL_ROW_LIST_SourceMappingWithParentColJoinRow(X) \
+    X(Pfx, col_name, Text, 64, 0) \
+    X(Pfx, col_key, Int, 0, 0) \
+    X(Pfx, display_name, Text, 256, 0) \
+    X(Pfx, data_type, Text, 256, 0) \
+    X(Col, oo_type_key, Int, 0, _) \
+    KEL_ROW_LIST_SourceMappingColTableRow(X)
 
 #define KEL_ROW_LIST_SourceMappingTabTableRow(X) \
     X(Col, smt_source_mapping_key, Int, 0, _) \
@@ -253,6 +274,24 @@
     X(Col, smx_version_no, Int, 0, _) \
     KEL_ROW_LIST_SourceMappingXatTableRow(X)
 
+// The source of one column of an object: the first four columns carry the
+// column prefix of the object's type (empty for a type without a column
+// table), the last three are named as they stand.
+#define KEL_ROW_LIST_GetSourceColumnRow(X) \
+    X(Pfx, src_table, Text, 64, 0) \
+    X(Pfx, src_column, Text, 64, 0) \
+    X(Pfx, transform_code, Text, 4000, 0) \
+    X(Pfx, connect_key, Int, 0, 0) \
+    X(Col, smt_table_name, Text, 64, _) \
+    X(Col, oo_type_key, Int, 0, _) \
+    X(Col, lt_type, Text, 1, _)
+
+#define KEL_ROW_LIST_GetSourceTableRow(X) \
+    X(Col, oo_obj_key, Int, 0, _) \
+    X(Col, oo_type_key, Int, 0, _)
+
+#define KEL_ROW_LIST_GetColumnsRow(X) X(Pfx, col_name, Text, 64, 0)
+
 namespace Orvalin::Dao {
 
 KEL_ROW(GetTableSourcesRow, KEL_ROW_LIST_GetTableSourcesRow)
@@ -266,8 +305,10 @@ KEL_ROW(LandingTableConnectionInfoJoinRow, KEL_ROW_LIST_LandingTableConnectionIn
 KEL_ROW_DECLARED(SourceMappingParentJoinRow, KEL_ROW_LIST_SourceMappingParentJoinRow,
                  KEL_ROW_MEMBERS_SourceMappingParentJoinRow)
 KEL_ROW(SourceMappingListJoinRow, KEL_ROW_LIST_SourceMappingListJoinRow)
+KEL_ROW(SourceMappingProceduresJoinRow, KEL_ROW_LIST_SourceMappingProceduresJoinRow)
 KEL_ROW(SourceMappingAttTableRow, KEL_ROW_LIST_SourceMappingAttTableRow)
 KEL_ROW(SourceMappingColTableRow, KEL_ROW_LIST_SourceMappingColTableRow)
+KEL_PREFIXED_ROW(SourceMappingWithParentColJoinRow, KEL_ROW_LIST_SourceMappingWithParentColJoinRow)
 KEL_ROW(SourceMappingTabTableRow, KEL_ROW_LIST_SourceMappingTabTableRow)
 KEL_ROW(SourceMappingTabTableOrphanAttRow, KEL_ROW_LIST_SourceMappingTabTableOrphanAttRow)
 KEL_ROW(SourceMappingTabTableOrphanXatRow, KEL_ROW_LIST_SourceMappingTabTableOrphanXatRow)
@@ -280,5 +321,9 @@ KEL_ROW(SourceMappingAttVTableRow, KEL_ROW_LIST_SourceMappingAttVTableRow)
 KEL_ROW(SourceMappingColVTableRow, KEL_ROW_LIST_SourceMappingColVTableRow)
 KEL_ROW(SourceMappingTabVTableRow, KEL_ROW_LIST_SourceMappingTabVTableRow)
 KEL_ROW(SourceMappingXatVTableRow, KEL_ROW_LIST_SourceMappingXatVTableRow)
+
+KEL_PREFIXED_ROW(GetSourceColumnRow, KEL_ROW_LIST_GetSourceColumnRow)
+KEL_ROW(GetSourceTableRow, KEL_ROW_LIST_GetSourceTableRow)
+KEL_PREFIXED_ROW(GetColumnsRow, KEL_ROW_LIST_GetColumnsRow)
 
 }  // namespace Orvalin::Dao

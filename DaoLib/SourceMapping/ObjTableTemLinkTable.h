@@ -56,4 +56,22 @@ private:
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 
+// Pieces of the statements that write the 'L' row of vq_table_attributes,
+// shared with the applying of a source mapping to its parent object.
+//
+// " CASE WHEN <test N> THEN <then> ELSE ta_<family>_N END <family>_N," for the
+// twelve pairs (the last without its comma when `last`); `test` and `then`
+// hold "#" for the pair number.
+std::wstring TemplateLinkPairItems(const std::wstring& test, const std::wstring& then, const wchar_t* family,
+                                   bool last);
+// "    ta_text_1 = text_1, " ... "    ta_val_12 = val_12": the 36 assignments
+// that write a row of pairs back from the items of the same names.
+std::wstring TemplateLinkPairAssignments();
+// "  WHEN ta_ind_1 IS NULL OR ta_ind_1 = '' THEN 1" ... for the twelve pairs:
+// the WHEN branches of a CASE that gives the lowest free pair.
+std::wstring FirstFreeTemplateLinkSlot();
+// The MERGE, without its terminator, that empties the pairs of the object's
+// 'L' row that pass `test` ("#" standing for the pair number).
+std::wstring ClearTemplateLinksSql(const std::wstring& prefix, std::int32_t objectKey, const std::wstring& test);
+
 }  // namespace Orvalin::Dao

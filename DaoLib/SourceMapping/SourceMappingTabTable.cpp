@@ -1,6 +1,5 @@
 #include "DaoLib/SourceMapping/SourceMappingTabTable.h"
 
-#include <stdexcept>
 #include <utility>
 
 #include "CommonLib/SqlText.h"
@@ -410,18 +409,7 @@ void SourceMappingTabTable::Delete(std::int32_t sourceMappingKey)
 std::unique_ptr<SourceMappingTabTable> CreateSourceMappingTabTable(const Rdbms::IMetadataRepository& settings,
                                                                    std::shared_ptr<Rdbms::IStatement> statement)
 {
-    switch (settings.RdbmsType()) {
-        case Rdbms::RdbmsTypeSqlServer:
-            return std::make_unique<SourceMappingTabTableSqlServer>(settings, std::move(statement));
-        case Rdbms::RdbmsTypeDb2:
-            return std::make_unique<SourceMappingTabTableDb2>(settings, std::move(statement));
-        case Rdbms::RdbmsTypeTeradata:
-            return std::make_unique<SourceMappingTabTableTeradata>(settings, std::move(statement));
-        case Rdbms::RdbmsTypeOracle:
-            return std::make_unique<SourceMappingTabTableOracle>(settings, std::move(statement));
-        default:
-            throw std::runtime_error("Unsupported metadata repository type");
-    }
+    return CreateRdbmsClass<SourceMappingTabTable>(settings, std::move(statement));
 }
 
 std::shared_ptr<ISourceMappingTabTable> MakeSourceMappingTabTable(const DaoBuildArgs& args)

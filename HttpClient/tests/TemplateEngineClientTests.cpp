@@ -15,6 +15,7 @@
 #include "HttpClient/tests/HttpClientTestSupport.h"
 #include "ServiceLib/ProcessLog.h"
 #include "tests/services/StandInServices.h"
+#include "tests/support/Patience.h"
 
 namespace Orvalin::TemplateEngine {
 namespace {
@@ -176,7 +177,7 @@ TEST_F(TemplateEngineClient, AServiceThatNeverAnswersFailsTheRequestAfter10000Mi
               "The service did not answer within 10000 ms");
     const auto took = std::chrono::steady_clock::now() - begun;
     EXPECT_GE(took, 10s);
-    EXPECT_LT(took, 15s);
+    EXPECT_LT(took, KelTest::Patience) << "then, not never";
     std::lock_guard lock(g_logMutex);
     EXPECT_THAT(g_log, ::testing::Contains(HasSubstr("The service did not answer within 10000 ms")));
 }

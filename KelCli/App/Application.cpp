@@ -15,6 +15,7 @@
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/RepositoryLog.h"
 #include "KelCli/Commands/CommandCatalogue.h"
+#include "KelCli/Commands/Object/RoutineTextRendering.h"
 #include "KelCli/Framework/CommandExecution.h"
 #include "KelCli/Framework/ExecutionContext.h"
 #include "KelCli/Log/Logging.h"
@@ -159,9 +160,11 @@ bool Application::WaitForStdInThreadDone(unsigned milliseconds)
     return WaitForFlag(&Application::m_stdInDone, milliseconds);
 }
 
-void Application::WriteText(const std::string& text)
+void Application::WriteTexts(const std::deque<std::string>& texts)
 {
-    m_output.write(text.data(), static_cast<std::streamsize>(text.size()));
+    for (const std::string& text : texts) {
+        m_output.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
     m_output.flush();
 }
 
@@ -243,17 +246,19 @@ void Application::RunMainLoop(unsigned milliseconds)
     for (;;) {
         // The end of standard input does not end the loop: a command run from
         // a script with its input closed must run to its end, not be cancelled.
-        // Only looked at: while standard input stays open, waiting for its
-        // end would hold back the command's end and its output.
         if (!stdInEnded && WaitForStdInThreadDone(0)) {
             stdInEnded = true;
             KEL_LOG(debug) << "Standard input has ended; the command runs on.";
         }
-        if (WaitForCommandThreadDone(milliseconds)) {
+        if (WaitForCommandThreadDone(0)) {
             break;
         }
-        if (auto text = m_outputQueue.TryPop(milliseconds)) {
-            WriteText(*text);
+        // Every text waiting goes out on each pass, so that the output keeps
+        // up with the command however fast it writes; the wait ends as soon
+        // as there is one.
+        const std::deque<std::string> texts = m_outputQueue.TryPopAll(milliseconds);
+        if (!texts.empty()) {
+            WriteTexts(texts);
         }
     }
     KEL_LOG(debug) << "Exited main thread's main wait loop";
@@ -262,11 +267,7 @@ void Application::RunMainLoop(unsigned milliseconds)
 void Application::FlushRemainingOutput()
 {
     KEL_LOG(trace) << "Beginning flushing remaining output messages to stdout";
-    while (!m_outputQueue.IsEmpty()) {
-        const std::string text = m_outputQueue.Pop();
-        m_output.write(text.data(), static_cast<std::streamsize>(text.size()));
-    }
-    m_output.flush();
+    WriteTexts(m_outputQueue.TryPopAll(0));
     KEL_LOG(trace) << "Ended flushing remaining output messages to stdout";
 }
 
@@ -364,6 +365,8 @@ int RunProgram(int argc, char** argv)
                                    &SetMetaRepoName, &ResetMetaRepoName});
             // libxml2 is initialised when it is first loaded, before any use
             // (App/LazyLibraries.cpp); most runs never load it.
+            // Routine generation renders through the template engine.
+            RegisterTemplateEngineRoutineText();
 
             Application application(std::cout, std::cin);
             std::vector<std::wstring> commandLine;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <istream>
 #include <mutex>
@@ -56,7 +57,7 @@ private:
     // False when the StdIn thread is blocked reading a standard input that
     // has nothing to give: it cannot end by itself.
     bool StdInMayEnd() const;
-    void WriteText(const std::string& text);
+    void WriteTexts(const std::deque<std::string>& texts);
 
     std::ostream& m_output;
     std::istream& m_input;

@@ -9,6 +9,7 @@
 // Only programs linked through kel_link_lazily (App/LazyLibraries.cmake) are
 // built this way; the tests of the program's code link the libraries directly.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
@@ -63,6 +64,31 @@ void SetUp(const char* fileName, void* handle)
     }
 }
 
+constexpr char OwnFolderPrefix[] = "$ORIGIN/";
+constexpr std::size_t OwnFolderPrefixLength = sizeof OwnFolderPrefix - 1;
+
+// A library of this build lies beside the program: its file name stands
+// after "$ORIGIN/", which becomes the folder of the program's file (links
+// resolved, as the install lays it out). Other names are looked for as the
+// system looks for libraries.
+std::string LibraryPath(const char* fileName)
+{
+    if (std::strncmp(fileName, OwnFolderPrefix, OwnFolderPrefixLength) != 0)
+        return fileName;
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string folder = length > 0 ? std::string(self, static_cast<std::size_t>(length)) : std::string();
+    const std::size_t slash = folder.find_last_of('/');
+    folder.erase(slash == std::string::npos ? 0 : slash + 1);
+    return folder + (fileName + OwnFolderPrefixLength);
+}
+
+const char* ShownName(const char* fileName)
+{
+    return std::strncmp(fileName, OwnFolderPrefix, OwnFolderPrefixLength) == 0 ? fileName + OwnFolderPrefixLength
+                                                                               : fileName;
+}
+
 // Loads library `index` on the first call; a failed load is tried again by the
 // next call. Kept until the process ends: the program holds values the library
 // made.
@@ -77,10 +103,10 @@ void* Load(std::uint32_t index)
             }
         }
         const char* fileName = KelLazyLibraryFiles[index];
-        void* handle = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+        void* handle = dlopen(LibraryPath(fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
             const char* message = dlerror();
-            throw std::runtime_error(std::string("Error loading ") + fileName + ": " +
+            throw std::runtime_error(std::string("Error loading ") + ShownName(fileName) + ": " +
                                      (message != nullptr ? message : "unknown error"));
         }
         SetUp(fileName, handle);
@@ -93,7 +119,7 @@ void* Find(std::uint32_t library, const char* name)
 {
     void* address = dlsym(Load(library), name);
     if (address == nullptr) {
-        throw std::runtime_error(std::string(KelLazyLibraryFiles[library]) + " has no " + name);
+        throw std::runtime_error(std::string(ShownName(KelLazyLibraryFiles[library])) + " has no " + name);
     }
     return address;
 }

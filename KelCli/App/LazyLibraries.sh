@@ -15,7 +15,8 @@
 # are assembled and linked first; then the link runs as given.
 #
 # The description file (written by CMake) has one "<key> <value>" a line:
-#   readelf <path>, library <path of the real .so>
+#   readelf <path>, library <path of the real .so>, own <path of a .so of
+#   this build, which the program loads from its own folder>
 set -euo pipefail
 
 me=${0##*/}
@@ -36,11 +37,12 @@ done
 (($#)) || fail "no link command after --"
 [[ -n $description && -n $stubs ]] || fail "--description and --stubs are required"
 
-readelf=readelf lazy=()
+readelf=readelf lazy=() own=()
 while read -r key value; do
   case $key in
   readelf) readelf=$value ;;
-  library) lazy+=("$value") ;;
+  library) lazy+=("$value") && own+=(0) ;;
+  own) lazy+=("$value") && own+=(1) ;;
   '' | '#'*) ;;
   *) fail "$description: unknown key $key" ;;
   esac
@@ -338,10 +340,19 @@ EOF
   echo 'KelLazyLibraryCount:'
   echo "	.long	${#lazy[@]}"
   echo '	.section .rodata.str1.1,"aMS",@progbits,1'
-  for ((i = 0; i < ${#lazy[@]}; ++i)); do printf '.Llibrary%d:\n\t.string\t"%s"\n' "$i" "${sonames[i]}"; done
+  # Ours are named from the program's folder, which the loader puts for $ORIGIN.
+  for ((i = 0; i < ${#lazy[@]}; ++i)); do
+    name=${sonames[i]}
+    ((own[i])) && name=\$ORIGIN/$name
+    printf '.Llibrary%d:\n\t.string\t"%s"\n' "$i" "$name"
+  done
 } >"$stubs.new"
 mv "$stubs.new" "$stubs"
 
 object=${stubs%.s}.o
 "$compiler" -c -x assembler -o "$object" "$stubs"
+# exec replaces this shell, so its EXIT trap would never run: the working
+# folder goes first.
+rm -rf "$work"
+trap - EXIT
 exec "$compiler" "$object" "${arguments[@]}"

@@ -115,7 +115,8 @@ void DataTypeMappingOperations::Import(const std::wstring& newName, const std::w
 
         progress.ReportIfDue(L"Reading XML file");
         DtmSetXmlFileReader reader;
-        const DtmSetReadOnly read = LoadDtmSetFromFile(reader, xmlCopy, 0, m_cancelFlag);
+        const DtmSetReadOnly read = copies.ReadingCopies(
+            [&] { return ReportingXmlErrors([&] { return LoadDtmSetFromFile(reader, xmlCopy, 0, m_cancelFlag); }); });
         if (read.IsEmpty())
             throw NotAValidSet(fileName);
         DtmSetWriteable set(read);

@@ -55,6 +55,7 @@ std::int32_t ForEachExtPropDefinitionInFile(const std::wstring& fileName, const 
                                             CancellationCheck& cancellation, Use use)
 {
     const ejson::value document = LoadJsonFile(fileName);
+    RefuseNulInJson(document, "the file " + QuotedForMessage(fileName));
     std::int32_t count = 0;
     for (const ejson::value& object : document.at(U(ExtPropDefinitionsMember)).as_array()) {
         cancellation.Check();

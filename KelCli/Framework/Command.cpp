@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/FileAccess.h"
@@ -33,12 +34,23 @@ void RemoveOptionWithValue(std::vector<std::wstring>& arguments, const std::wstr
     arguments.erase(found, last);
 }
 
+// The options of the repository login (the constructor declares them).
+bool IsLoginOption(std::string_view name)
+{
+    static constexpr OptionId login[] = {OptionId::MetaDsn,        OptionId::MetaDsnArch,  OptionId::MetaUserName,
+                                         OptionId::MetaPassword,   OptionId::MetaDatabase, OptionId::TdWallet,
+                                         OptionId::DimensionSpace, OptionId::IndexSpace,   OptionId::MetaSpace,
+                                         OptionId::MetaIndexSpace};
+    return std::any_of(std::begin(login), std::end(login), [name](OptionId id) { return LongName(id) == name; });
+}
+
 // Every variable whose name begins with the prefix gives the option named by
 // the rest of its name, lower-cased. A shell cannot export a name holding
 // "-", so "_" stands for it there (no long name holds "_"). A name that is no
 // option of the command is the library's unknown-option error, like an
-// unknown option anywhere else.
-po::parsed_options ParseEnvironment(const po::options_description& description)
+// unknown option anywhere else. With `passOverLogin`, the variables that
+// name a login option are left alone.
+po::parsed_options ParseEnvironment(const po::options_description& description, bool passOverLogin)
 {
     po::parsed_options result(&description);
     const std::string prefix = EnvironmentVariablePrefix;
@@ -56,7 +68,7 @@ po::parsed_options ParseEnvironment(const po::options_description& description)
             }
             return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
         });
-        if (name.empty()) {
+        if (name.empty() || (passOverLogin && IsLoginOption(name))) {
             continue;
         }
         if (description.find_nothrow(name, false) == nullptr) {
@@ -202,7 +214,22 @@ void Command::ParseCommandLine(const std::vector<std::wstring>& commandLine, con
     if (!commandLine.empty()) {
         arguments.assign(std::next(commandLine.begin()), commandLine.end());
     }
+    // The option library's errors quote a "--name=value" argument whole: a
+    // password typed that way must not reach the log or the output with them.
+    try {
+        ParseArguments(arguments, full, positional);
+    } catch (const po::error& error) {
+        const std::string redacted = RedactPasswordsInOptionError(error.what(), arguments);
+        if (redacted == error.what()) {
+            throw;
+        }
+        throw po::error(redacted);
+    }
+}
 
+void Command::ParseArguments(std::vector<std::wstring> arguments, const po::options_description& full,
+                             const po::positional_options_description* positional)
+{
     // The configuration file is found first, from the command line only.
     std::optional<std::string> configPath;
     {
@@ -242,7 +269,10 @@ void Command::ParseCommandLine(const std::vector<std::wstring>& commandLine, con
 
     KEL_LOG(trace) << "Running the environment variables parser. Env var prefix is \"" << EnvironmentVariablePrefix
                    << "\"";
-    po::store(ParseEnvironment(full), m_variables, true);
+    // The login variables give the login of the process's own command line
+    // (the session of interactive mode, say); the lines of a batch file or of
+    // the prompt do not read them.
+    po::store(ParseEnvironment(full, m_context.Mode() != ExecutionMode::SingleCommand), m_variables, true);
 
     if (configPath) {
         KEL_LOG(trace) << "The config file [" << *configPath << "] was supplied";

@@ -90,6 +90,10 @@ protected:
     bool m_exitOnError = false;
 
 private:
+    // The parse of ParseCommandLine once the options are put together: the
+    // configuration file's name, the command line, the environment, the file.
+    void ParseArguments(std::vector<std::wstring> arguments, const boost::program_options::options_description& full,
+                        const boost::program_options::positional_options_description* positional);
     void InitialiseOutput();
 
     ExecutionContext& m_context;

@@ -13,6 +13,8 @@
 #include "KelCli/Output/IOutput.h"
 #include "KelCli/Output/OutputBase.h"
 #include "KelCli/Progress/ProgressSequence.h"
+#include "RdbmsLib/ExceptionBase.h"
+#include "RdbmsLib/IConnection.h"
 
 namespace Orvalin::KelCli {
 
@@ -65,6 +67,43 @@ IMetadataRepository& CommandExecution::Connect(const LoginArguments& login)
 void CommandExecution::Disconnect()
 {
     m_repository.reset();
+}
+
+namespace {
+
+// Whether the driver reports the repository's connection lost. A repository
+// that refuses to hand out its connection (one whose creation did not
+// finish) is no lost connection: its lines fail for that reason.
+bool RepositoryConnectionDead(const IMetadataRepository& repository)
+{
+    try {
+        return repository.GetConnection()->IsDead();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+void CommandExecution::ReconnectIfLost(const std::exception& lineFailure)
+{
+    if (!m_repository || !(Rdbms::IsConnectionLostFailure(lineFailure) || RepositoryConnectionDead(*m_repository))) {
+        return;
+    }
+    const LoginArguments login = m_login;
+    const std::wstring description = login.Describe();
+    KEL_LOG(warning) << "The connection to the metadata repository " << ToLogText(description)
+                     << " was lost; connecting again";
+    // Nothing can use the lost connection any more; it goes before the new one is made.
+    m_repository.reset();
+    try {
+        Connect(login);
+    } catch (const std::exception& error) {
+        KEL_LOG(error) << "Connecting again to " << ToLogText(description) << " failed: " << error.what();
+        throw std::runtime_error("The connection to the metadata repository " + Utf16ToUtf8Lossy(description) +
+                                 " was lost, and connecting again failed: " + error.what());
+    }
+    KEL_LOG(warning) << "Connected again to the metadata repository " << ToLogText(description);
 }
 
 void CommandExecution::Run(const std::vector<std::wstring>& commandLine)
@@ -150,6 +189,7 @@ void CommandExecution::RunInteractiveLoop(ICommand& command, bool hidePrompt)
                     "An exception occurred during interactive processing; exit-on-error is enabled. Exiting the "
                     "application.");
             }
+            ReconnectIfLost(error);
         }
     }
 }

@@ -32,6 +32,7 @@ public:
     IMetadataRepository& Repository() override;
     IMetadataRepository& Connect(const LoginArguments& login) override;
     void Disconnect() override;
+    void ReconnectIfLost(const std::exception& lineFailure) override;
 
     // Runs one command line: its global options, the command it names, the
     // progress begin and end around it. Failures propagate to the caller

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +80,11 @@ public:
     // Replaces the held connection only once the new one exists.
     virtual IMetadataRepository& Connect(const LoginArguments& login) = 0;
     virtual void Disconnect() = 0;
+    // After a line of a batch file or of the prompt has failed: when the
+    // repository connection is gone (the failure holds a SQLSTATE of class 08,
+    // or the driver reports the connection dead), connects once more with
+    // the same login and logs it. Throws, disconnected, when that fails.
+    virtual void ReconnectIfLost(const std::exception& lineFailure) = 0;
 
     // Runs one command line (see CommandExecution).
     virtual void Run(const std::vector<std::wstring>& commandLine) = 0;

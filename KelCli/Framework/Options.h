@@ -25,6 +25,28 @@ namespace Orvalin::KelCli {
 inline constexpr unsigned UsageLineLength = 80;
 inline constexpr unsigned UsageMinDescriptionWidth = 40;
 
+// An option value whose tokens reach its validator as given: UTF-8, as every
+// token of a command line, an environment variable or a configuration file
+// is here. The option library would first turn them into the "C" locale's
+// narrow encoding, which fails ("character conversion failed") on any
+// character outside ASCII before the value's own check could say anything.
+template <typename T>
+class Utf8TypedValue : public boost::program_options::typed_value<T> {
+public:
+    explicit Utf8TypedValue(T* target) : boost::program_options::typed_value<T>(target) {}
+    void parse(boost::any& store, const std::vector<std::string>& tokens, bool /*utf8*/) const override
+    {
+        this->xparse(store, tokens);
+    }
+};
+
+// What boost::program_options::value gives, for a value typed from UTF-8 tokens.
+template <typename T>
+boost::program_options::typed_value<T>* Utf8Value(T* target = nullptr)
+{
+    return new Utf8TypedValue<T>(target);
+}
+
 // How an option takes its value.
 enum class OptionValueType {
     Switch,            // no value: given or not
@@ -426,7 +448,7 @@ private:
         } else if constexpr (type == OptionValueType::Text) {
             return po::wvalue<std::wstring>(target);
         } else {
-            return po::value<OptionValue<Id>>(target);
+            return Utf8Value<OptionValue<Id>>(target);
         }
     }
 

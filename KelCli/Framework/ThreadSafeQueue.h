@@ -70,6 +70,19 @@ public:
         return TakeFront();
     }
 
+    // Every item waiting, oldest first, once there is at least one or the
+    // limit (from the moment of the call) has passed; empty then.
+    std::deque<T> TryPopAll(unsigned milliseconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        std::unique_lock lock(m_mutex);
+        std::deque<T> items;
+        if (m_condition.wait_until(lock, deadline, [this] { return !m_items.empty(); })) {
+            items.swap(m_items);
+        }
+        return items;
+    }
+
     bool IsEmpty() const
     {
         std::lock_guard lock(m_mutex);

@@ -85,7 +85,7 @@ void DatabaseFunctionSetOperations::Import(const std::wstring& fileName, const s
 
     const auto table = m_repository.GetDataAccessLayer().GetMetaDbFunctionsTable();
     m_progress.ReportIfDue(L"Importing database function set");
-    InsertDatabaseFunctionSetFromFile(xmlCopy, *table, m_cancelFlag);
+    copies.ReadingCopies([&] { InsertDatabaseFunctionSetFromFile(xmlCopy, *table, m_cancelFlag); });
 }
 
 void DatabaseFunctionSetOperations::Modify(const std::wstring& newName, const std::wstring& fileName)

@@ -1,13 +1,17 @@
 #include "KelCli/Install/InstallPaths.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/TextHelpers.h"
 #include "KelCli/Log/Logging.h"
 
 namespace Orvalin::KelCli {
@@ -64,10 +68,38 @@ InstallPaths g_installPaths;
 
 }  // namespace
 
+bool MayUseSharedDataFolder(const std::string& folder)
+{
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return false;
+    }
+    const std::string product = folder + "/" + Utf16ToUtf8(GetBrandInfo().companyName);
+    struct stat status {};
+    if (::lstat(product.c_str(), &status) != 0) {
+        return errno == ENOENT;
+    }
+    return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid();
+}
+
+void PrepareProductFolder(const std::filesystem::path& target)
+{
+    const InstallPaths& paths = GetInstallPaths();
+    const std::filesystem::path base = PathFromText(paths.applicationDataFolder);
+    const std::filesystem::path relative = target.lexically_normal().lexically_relative(base.lexically_normal());
+    if (relative.empty() || *relative.begin() == ".." || relative == ".") {
+        if (const int error = CreateFoldersOwnerOnly(target.string())) {
+            throw std::filesystem::filesystem_error("mkdir", target, std::error_code(error, std::generic_category()));
+        }
+        RequireSafeFolder(target, true);
+    } else {
+        PrepareSafeFolder(base, target, 0700);
+    }
+}
+
 std::optional<std::wstring> GetCommonAppDataFolder()
 {
     std::wstring folder = WideFromEnvironment(ProgramDataEnvironmentVariable);
-    if (folder.empty() && ::access(SystemProgramDataFolder, W_OK | X_OK) == 0) {
+    if (folder.empty() && MayUseSharedDataFolder(SystemProgramDataFolder)) {
         folder = Utf8ToUtf16(SystemProgramDataFolder);
     }
     if (folder.empty()) {

@@ -4,11 +4,15 @@
 //
 // On this platform the machine-wide data folder ("ProgramData") is, in order:
 //   1. $KEL_PROGRAM_DATA when set and not empty;
-//   2. /var/lib/kel when it exists and this user may write there (the
-//      program is installed system-wide);
+//   2. /var/lib/kel when it exists, this user may write there (the program
+//      is installed system-wide) and its product folder is this user's own
+//      or not there yet: a folder shared by every user (mode 1777) serves
+//      the first user who makes the product folder, and every other user
+//      keeps their data in the next place;
 //   3. $XDG_DATA_HOME, else $HOME/.local/share (per-user).
 // The product data folder is that folder joined with the company name, so the
 // log and work files sit in e.g. ~/.local/share/Orvalin/Work.
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -50,6 +54,17 @@ const InstallPaths& GetInstallPaths();
 std::wstring GetRepositoryVersionFilePath();
 // The machine-wide data folder as described above; empty when none is known.
 std::optional<std::wstring> GetCommonAppDataFolder();
+// Whether a shared data folder (the system-wide one) serves this user: the
+// user may write there, and its product folder is absent or a folder (never
+// a link) that this user owns.
+bool MayUseSharedDataFolder(const std::string& folder);
+// The product data folder or a folder below it, made ready for the files the
+// program writes there (missing folders made owner-only): the data folder and
+// every folder from it down must be the user's own or root's, changed by no
+// other user; the product folders are never links. Throws UnsafeFolderError
+// ("The folder "<path>" belongs to another user", ...) or the file-system
+// error "mkdir". A folder elsewhere is only checked itself.
+void PrepareProductFolder(const std::filesystem::path& folder);
 // Fills every field from an executable path and a data folder; the seam that
 // GetInstallPaths and the tests share.
 InstallPaths BuildInstallPaths(const std::wstring& programPath, const std::optional<std::wstring>& appDataFolder);

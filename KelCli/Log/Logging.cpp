@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <cwctype>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -374,6 +375,30 @@ std::wstring RedactPasswordsInLine(const std::wstring& line)
     return result;
 }
 
+std::string RedactPasswordsInOptionError(std::string text, const std::vector<std::wstring>& arguments)
+{
+    for (const std::wstring& argument : arguments) {
+        const std::size_t equals = argument.find(L'=');
+        if (argument.size() < 3 || argument.compare(0, 2, L"--") != 0 || equals == std::wstring::npos) {
+            continue;
+        }
+        std::size_t valueStart = 0;
+        const std::wstring_view name = std::wstring_view(argument).substr(2, equals - 2);
+        // A name that begins with a whole password option's name is no
+        // option of any command, but its value is still the secret typed.
+        if (!IntroducesPassword(argument, valueStart) && !ContainsIgnoreAsciiCase(name, L"-pwd")) {
+            continue;
+        }
+        const std::string given = ToLogText(argument);
+        const std::string hidden =
+            ToLogText(std::wstring_view(argument).substr(0, equals + 1)) + ToLogText(RedactedValue);
+        for (std::size_t at = text.find(given); at != std::string::npos; at = text.find(given, at + hidden.size())) {
+            text.replace(at, given.size(), hidden);
+        }
+    }
+    return text;
+}
+
 std::string ToLogText(std::wstring_view text)
 {
     return Utf16ToUtf8Lossy(text);
@@ -403,27 +428,36 @@ void SetupLogging(const LogFileSettings& settings)
     const std::string userName = ReadUserName();
 
     boost::filesystem::path folder;
-    if (!settings.folder.empty()) {
-        folder = settings.folder;
-    } else {
-        const auto appData = GetCommonAppDataFolder();
-        if (!appData || appData->empty()) {
-            throw std::runtime_error("Unable to get 'Program Data' folder for logging");
+    // Whoever else can write into the folder, or into one above it up to the
+    // data folder, can take the names this process is about to use, remove
+    // its files or lead them elsewhere, unless the sticky bit keeps each user
+    // to their own files.
+    std::optional<std::string> unsafe;
+    try {
+        if (!settings.folder.empty()) {
+            folder = settings.folder;
+            CreateDirectoriesOwnerOnly(folder);
+            RequireSafeFolder(std::filesystem::path(folder.string()), true);
+        } else {
+            const auto appData = GetCommonAppDataFolder();
+            if (!appData || appData->empty()) {
+                throw std::runtime_error("Unable to get 'Program Data' folder for logging");
+            }
+            const std::filesystem::path data = PathFromText(*appData);
+            const std::filesystem::path work = data / Utf16ToUtf8(GetBrandInfo().companyName) / "Work";
+            folder = work.string();
+            PrepareSafeFolder(data, work, 0700);
         }
-        folder = boost::filesystem::path(ToLogText(*appData)) / ToLogText(GetBrandInfo().companyName) / "Work";
+    } catch (const UnsafeFolderError& error) {
+        unsafe = error.what();
+    } catch (const std::filesystem::filesystem_error& error) {
+        throw boost::filesystem::filesystem_error(
+            "boost::filesystem::create_directories", boost::filesystem::path(error.path1().string()),
+            boost::system::error_code(error.code().value(), boost::system::system_category()));
     }
-    CreateDirectoriesOwnerOnly(folder);
-
-    // Whoever else can write into the folder can take the names this process
-    // is about to use or remove its files, unless the sticky bit keeps each
-    // user to their own files.
-    struct stat folderStatus {};
-    const bool shared = ::stat(folder.c_str(), &folderStatus) == 0 &&
-                        (folderStatus.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (folderStatus.st_mode & S_ISVTX) == 0;
     boost::shared_ptr<FileSink> sink;
-    if (shared) {
-        std::cerr << "The log folder \"" << folder.string()
-                  << "\" can be written by other users and has no sticky bit; no log file is written.\n";
+    if (unsafe) {
+        std::cerr << *unsafe << "; no log file is written.\n";
         std::cerr.flush();
     } else {
         char pid[16];

@@ -81,6 +81,11 @@ std::vector<std::wstring> RedactPasswordArguments(const std::vector<std::wstring
 // The same for one command line as typed (batch and interactive lines);
 // quoted values are replaced whole.
 std::wstring RedactPasswordsInLine(const std::wstring& line);
+// An option error's text (the option library quotes a "--name=value" argument
+// as it was given: ambiguous, unrecognised) with the value of every such
+// argument of `arguments` replaced whose name may stand for a password
+// option as above, or begins with one ("--meta-passwordX=", "--jdbc-pwdX=").
+std::string RedactPasswordsInOptionError(std::string text, const std::vector<std::wstring>& arguments);
 
 // Wide text for a record: UTF-8, never throwing (a bad unit becomes U+FFFD).
 std::string ToLogText(std::wstring_view text);

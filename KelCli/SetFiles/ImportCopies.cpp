@@ -35,7 +35,18 @@ std::wstring ImportCopies::Copy(const std::wstring& source, const std::wstring& 
 {
     const fs::path copy = m_folder / fs::path(Utf16ToUtf8(fileName)).filename();
     CopyFileAtomically(fs::path(Utf16ToUtf8(source)), copy);
+    m_sources.emplace_back(copy.string(), Utf16ToUtf8(source));
     return Utf8ToUtf16(copy.string());
+}
+
+std::string ImportCopies::NameSources(std::string text) const
+{
+    for (const auto& [copy, source] : m_sources) {
+        for (auto at = text.find(copy); at != std::string::npos; at = text.find(copy, at + source.size())) {
+            text.replace(at, copy.size(), source);
+        }
+    }
+    return text;
 }
 
 std::wstring ImportCopies::Copy(const std::wstring& source)

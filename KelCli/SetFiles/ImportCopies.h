@@ -8,7 +8,10 @@
 // swap a copy between its writing and its reading. Each import makes a fresh
 // folder inside it, so two runs of one user never share a copy.
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Orvalin::KelCli {
 
@@ -31,8 +34,30 @@ public:
 
     const std::filesystem::path& Folder() const { return m_folder; }
 
+    // The text with every copy's path replaced by the path of the file it
+    // copies: what the import says names the user's files, never the copies.
+    std::string NameSources(std::string text) const;
+
+    // Runs the work that reads the copies; a failure whose text names a copy
+    // fails with that text naming the user's file instead.
+    template <typename Work>
+    auto ReadingCopies(Work&& work) const
+    {
+        try {
+            return work();
+        } catch (const std::exception& error) {
+            std::string text = NameSources(error.what());
+            if (text == error.what()) {
+                throw;
+            }
+            throw std::runtime_error(text);
+        }
+    }
+
 private:
     std::filesystem::path m_folder;
+    // Each copy's path and its source's, as the texts of errors give them.
+    std::vector<std::pair<std::string, std::string>> m_sources;
 };
 
 }  // namespace Orvalin::KelCli

@@ -5,6 +5,7 @@
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
+#include "KelCli/Files/JsonFile.h"
 #include "KelCli/Transfer/TransferSupport.h"
 #include "KelCli/Transfer/TransferredDefinitions.h"
 
@@ -100,6 +101,7 @@ TransferResult<T> TransferFileReader<T>::Read()
     std::vector<T> definitions;
     try {
         const tjson::value document = tjson::value::parse(utility::conversions::to_string_t(Utf16ToUtf8(text)));
+        RefuseNulInJson(document, "the definitions file");
         const std::int32_t format = ReadInt32(document.at(U("fileFormat")));
         if (format != TransferFileFormat) {
             throw std::runtime_error("Unhandled file format: " + std::to_string(format));

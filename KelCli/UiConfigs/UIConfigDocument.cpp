@@ -10,6 +10,7 @@
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Rows/AdminRows.h"
+#include "KelCli/Files/JsonFile.h"
 #include "KelCli/UiConfigs/UIConfigSchema.h"
 
 namespace Orvalin::KelCli {
@@ -268,6 +269,7 @@ std::vector<std::wstring> ValidateUIConfigJson(const std::wstring& text)
 UIConfigImportRecord SplitUIConfigDocument(const std::wstring& text)
 {
     json::value document = Parse(text);
+    RefuseNulInJson(document, "the UIConfig document");
     UIConfigImportRecord record;
     record.name = FromJson(Member(document, L"uiConfigName").as_string());
     record.description = FromJson(Member(document, L"uiConfigDescription").as_string());

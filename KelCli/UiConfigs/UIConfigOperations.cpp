@@ -111,13 +111,11 @@ void UIConfigOperations::Export(const std::wstring& name, const std::wstring& pa
     // Looked at before the file is opened: a cancelled export leaves an
     // existing file as it was.
     ThrowIfCancelled(m_cancelFlag);
-    const FileWriteResult written = WriteFileAtomically(PathFromText(path), Utf16ToUtf8(document));
-    if (!written.Opened) {
-        Fail(L"Unable to open the file " + path + L" for writing.");
-    }
+    const FileWriteResult written =
+        WriteFileAtomically(PathFromText(path), Utf16ToUtf8(document), ExportWriteOptions(force));
     // A full disk must not pass for a complete export.
     if (!written) {
-        Fail(L"Unable to write the file " + path);
+        Fail(ExportWriteFailureText(path, written.Error, written.Opened));
     }
 }
 

@@ -213,3 +213,37 @@ TEST(DefinitionFiles, WorkTablesAreTeradatasAndKeysKeepOneIndex)
     EXPECT_NE(teradata.find("PRIMARY INDEX (l_job),\nINDEX vq_zt_job_log_idx2 (l_text)\n"), std::string::npos);
     EXPECT_EQ(teradata.find("idx1"), std::string::npos);
 }
+
+TEST(SchemaDescription, OwnSequencesAreOraclesAndFollowTheIdentitysOne)
+{
+    const std::string head = R"({"table": "vq_kind", "columns": [{"name": "a", "type": "integer"}], )";
+    const SchemaTable table = Table(head + R"("identity": "a", "ownSequences": ["vq_kind_build_seq"]})");
+    EXPECT_EQ(table.SequenceNames(), (std::vector<std::string>{"vq_kind_seq", "vq_kind_build_seq"}));
+    EXPECT_EQ(Table(head + R"("ownSequences": ["vq_only_seq"]})").SequenceNames(),
+              (std::vector<std::string>{"vq_only_seq"}));
+
+    auto tables = ReadSchemaFolder(Fixture / "tables");
+    tables.push_back(table);
+    const auto files = WriteDefinitionFiles(tables, ReadDefinitionSources(Fixture / "sources"), Dialect::Oracle);
+    const std::string& sequences = files.at("vql_sequences.vqt");
+    EXPECT_NE(sequences.find("CREATE SEQUENCE vq_kind_seq "), std::string::npos);
+    EXPECT_NE(sequences.find("CREATE SEQUENCE vq_kind_build_seq "), std::string::npos);
+    const auto sqlServer = WriteDefinitionFiles(tables, ReadDefinitionSources(Fixture / "sources"), Dialect::SqlServer);
+    EXPECT_EQ(sqlServer.at("vql_sequences.vqs").find("CREATE SEQUENCE"), std::string::npos);
+
+    const std::pair<std::string, std::string> refusals[] = {
+        {R"("ownSequences": "s"})", "test: \"ownSequences\" must be an array of sequence names"},
+        {R"("ownSequences": [1]})", "test: every name of \"ownSequences\" must be a text"},
+        {R"("ownSequences": ["a b"]})", "test: \"a b\" is not a plain SQL name"},
+        {R"("identity": "a", "ownSequences": ["vq_kind_seq"]})", "test: sequence vq_kind_seq is named twice"},
+        {R"("ownSequences": ["s", "s"]})", "test: sequence s is named twice"},
+    };
+    for (const auto& [tail, refusal] : refusals) {
+        try {
+            Table(head + tail);
+            ADD_FAILURE() << tail << " was accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), refusal);
+        }
+    }
+}

@@ -18,6 +18,7 @@
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/TempDir.h"
 #include "ServiceLib/CommandInterpreterProcess.h"
+#include "tests/support/Patience.h"
 
 namespace Orvalin {
 namespace {
@@ -27,7 +28,7 @@ using namespace std::chrono_literals;
 
 using Orvalin::Testing::ReadBytes;
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s)
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = KelTest::Patience)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
@@ -203,6 +204,48 @@ TEST_F(CommandInterpreter, TheInterpreterIsComSpecWhenSetAndTheExtraVariablesRea
     } catch (const CommandInterpreterProcessException& e) {
         EXPECT_EQ(e.Message(), L"Unable to create the new process");
         EXPECT_EQ(e.CommandLine(), L"\"/nonexistent/shell\" -c \"exit 0\"");
+        EXPECT_EQ(e.ErrorCode(), static_cast<uint32_t>(ENOENT));
+    }
+}
+
+// Without the interpreter: the words reach the program as they stand, "$"
+// and "#" included, the quotes group without being part of a word, and the
+// same waits and exit codes apply.
+TEST_F(CommandInterpreter, AProgramStartedWithoutTheInterpreterGetsItsWordsUnchanged)
+{
+    const fs::path program = m_folder / "program with blank";
+    {
+        std::ofstream out(program);
+        out << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << File("arguments") << "\"\nprintf '%s' \"$KEL_META_PWD\" > \""
+            << File("password") << "\"\nexit 7\n";
+    }
+    fs::permissions(program, fs::perms::owner_all);
+    ::setenv("ComSpec", "/nonexistent/shell", 1);
+    const auto process = CreateProgramProcess(
+        Utf8ToUtf16("  \"" + program.string() + "\" --name=\"a b\" $HOME #1 `x` ;  "), {{"KEL_META_PWD", "s3cret"}});
+    EXPECT_EQ(process->WaitForExit(5000), InterpreterWait::Exited);
+    uint32_t code = 0;
+    EXPECT_TRUE(process->GetExitCode(code));
+    EXPECT_EQ(code, 7u);
+    EXPECT_EQ(ReadBytes(File("arguments")), "--name=a b\n$HOME\n#1\n`x`\n;\n");
+    EXPECT_EQ(ReadBytes(File("password")), "s3cret");
+    EXPECT_EQ(std::getenv("KEL_META_PWD"), nullptr);
+
+    for (const wchar_t* line : {L"", L"  "}) {
+        try {
+            CreateProgramProcess(line);
+            ADD_FAILURE() << "no failure";
+        } catch (const CommandInterpreterProcessException& e) {
+            EXPECT_EQ(e.Message(), L"Invalid command line");
+            EXPECT_EQ(e.ErrorCode(), 4306u);
+        }
+    }
+    try {
+        CreateProgramProcess(L"/nonexistent/program --x");
+        ADD_FAILURE() << "no failure";
+    } catch (const CommandInterpreterProcessException& e) {
+        EXPECT_EQ(e.Message(), L"Unable to create the new process");
+        EXPECT_EQ(e.CommandLine(), L"/nonexistent/program --x");
         EXPECT_EQ(e.ErrorCode(), static_cast<uint32_t>(ENOENT));
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +24,7 @@
 #include "ServiceLib/DetachedProcess.h"
 #include "ServiceLib/LocalServiceManager.h"
 #include "ServiceLib/Scm.h"
+#include "tests/support/Patience.h"
 
 namespace Orvalin::Scm {
 namespace {
@@ -46,7 +48,7 @@ std::string ErrorOf(const std::function<void()>& call, uint32_t* code = nullptr)
 
 using Orvalin::Testing::ReadBytes;
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s)
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = KelTest::Patience)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
@@ -145,7 +147,7 @@ TEST_F(LocalServices, ASleepServiceGoesThroughItsWholeLifeWithItsStatesReadBack)
     EXPECT_EQ(installed.QueryStatus(), SERVICE_STOPPED);
 
     Service service = OpenService(m_scm, L"NIGHTLY", SERVICE_ALL_ACCESS);
-    service.Start({}, 10s);
+    service.Start({}, KelTest::Patience);
     EXPECT_EQ(service.Status().currentState, SERVICE_RUNNING);
     const pid_t pid = OnlyPid();
     ASSERT_GT(pid, 0);
@@ -165,21 +167,21 @@ TEST_F(LocalServices, ASleepServiceGoesThroughItsWholeLifeWithItsStatesReadBack)
     EXPECT_EQ(listed[0].status.currentState, SERVICE_RUNNING);
     EXPECT_EQ(listed[0].status.serviceType, SERVICE_WIN32_OWN_PROCESS);
 
-    service.Pause(10s);
+    service.Pause(KelTest::Patience);
     EXPECT_EQ(service.QueryStatus(), SERVICE_PAUSED);
     EXPECT_EQ(StatusLine(pid, "State").substr(1, 1), "T");
 
-    service.Resume(10s);
+    service.Resume(KelTest::Patience);
     EXPECT_EQ(service.QueryStatus(), SERVICE_RUNNING);
     EXPECT_NE(StatusLine(pid, "State").substr(1, 1), "T");
 
-    service.Stop(10s);
+    service.Stop(KelTest::Patience);
     EXPECT_EQ(service.QueryStatus(), SERVICE_STOPPED);
     EXPECT_EQ(ProbeProcess(pid).state, ProcessState::Gone);
     EXPECT_TRUE(RecordedPids().empty());
 
     // Started again, then uninstalled while it runs: stopped first.
-    service.Start({}, 10s);
+    service.Start({}, KelTest::Patience);
     m_pids.insert(RecordedPids().at(0));
     UninstallService(m_scm, L"Nightly");
     for (pid_t p : m_pids)
@@ -195,7 +197,7 @@ TEST_F(LocalServices, AProgramThatIgnoresTheStopRequestTimesOut)
     const fs::path pidFile = m_runFolder.parent_path() / ("ignores-term-" + std::to_string(::getpid()));
     Service service = Install(
         L"Stubborn", L"/bin/sh \"" + Utf8ToUtf16(kFixtures) + L"/ignores-term.sh\" \"" + pidFile.wstring() + L"\"");
-    service.Start({}, 10s);
+    service.Start({}, KelTest::Patience);
     const pid_t pid = OnlyPid();
     ASSERT_TRUE(WaitFor([&] { return ReadBytes(pidFile).find('\n') != std::string::npos; }));
     EXPECT_EQ(std::stoi(ReadBytes(pidFile)), pid);
@@ -212,12 +214,86 @@ TEST_F(LocalServices, AProgramThatIgnoresTheStopRequestTimesOut)
               "Unable to stop the service (Error=The service cannot accept control messages at this time.)");
 
     ::kill(-pid, SIGKILL);
-    service.WaitForState(SERVICE_STOPPED, 10s);
+    service.WaitForState(SERVICE_STOPPED, KelTest::Patience);
     EXPECT_EQ(service.Status().currentState, SERVICE_STOPPED);
     fs::remove(pidFile);
 }
 
 // The error numbers callers see keep their numbers and the layer's texts.
+// A run record is trusted only when it is a file of the running user's own in
+// a folder nobody else can change and names a process with the start time it
+// has: any other record is no record, and a stop signals nothing.
+TEST_F(LocalServices, ARunRecordThatCannotBeTrustedSignalsNothing)
+{
+    Service service = Install(L"Forged", L"/bin/sleep 600");
+    service.Start({}, 10s);
+    const pid_t own = OnlyPid();
+    ASSERT_GT(own, 0);
+    fs::path record;
+    for (const auto& entry : fs::directory_iterator(m_runFolder))
+        if (entry.path().extension() == ".run")
+            record = entry.path();
+    ::kill(-own, SIGKILL);
+    ASSERT_TRUE(WaitFor([&] { return ProbeProcess(own).state == ProcessState::Gone; }));
+
+    // Another program, in a process group of its own, that a forged record names.
+    const pid_t victim = ::fork();
+    ASSERT_GE(victim, 0);
+    if (victim == 0) {
+        ::setpgid(0, 0);
+        ::execl("/bin/sleep", "sleep", "600", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::setpgid(victim, victim);
+    m_pids.insert(victim);
+    ASSERT_TRUE(WaitFor([&] { return ProbeProcess(victim).startTime != 0; }));
+    const std::string started = std::to_string(ProbeProcess(victim).startTime);
+    const std::string valid = std::to_string(victim) + " " + started + " 0\n";
+    const fs::path elsewhere = m_runFolder.parent_path() / ("record-" + std::to_string(::getpid()));
+
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const std::vector<Case> cases = {
+        {"no start time", [&] { Testing::WriteBytes(record, std::to_string(victim) + " 0 0\n"); }},
+        {"another start time", [&] { Testing::WriteBytes(record, std::to_string(victim) + " " + started + "1 0\n"); }},
+        {"a link to a record",
+         [&] {
+             Testing::WriteBytes(elsewhere, valid);
+             fs::create_symlink(elsewhere, record);
+         }},
+        {"a folder others can write",
+         [&] {
+             Testing::WriteBytes(record, valid);
+             fs::permissions(m_runFolder, fs::perms::all);
+         }},
+        {"another user's record",
+         [&] {
+             Testing::WriteBytes(record, valid);
+             if (::geteuid() == 0)
+                 ASSERT_EQ(::chown(record.c_str(), 65534, 65534), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.what) == "another user's record" && ::geteuid() != 0)
+            continue;
+        SCOPED_TRACE(c.what);
+        c.plant();
+        EXPECT_EQ(service.QueryStatus(), SERVICE_STOPPED);
+        uint32_t code = 0;
+        ErrorOf([&] { service.Stop(1s); }, &code);
+        EXPECT_EQ(code, 1062u);
+        EXPECT_NE(ProbeProcess(victim).state, ProcessState::Gone);
+        fs::permissions(m_runFolder, fs::perms::owner_all);
+        fs::remove(record);
+        fs::remove(elsewhere);
+    }
+    // The record as the manager writes it is trusted.
+    Testing::WriteBytes(record, valid);
+    EXPECT_EQ(service.QueryStatus(), SERVICE_RUNNING);
+}
+
 TEST_F(LocalServices, RefusedRequestsCarryTheirNumbersAndTexts)
 {
     Service service = Install(L"Refusals", L"/bin/sleep 600");
@@ -272,13 +348,13 @@ TEST_F(LocalServices, RefusedRequestsCarryTheirNumbersAndTexts)
     }
     EXPECT_EQ(ListServices(m_scm).size(), 3u);
 
-    service.Start({}, 10s);
+    service.Start({}, KelTest::Patience);
     OnlyPid();
     uint32_t code = 0;
     EXPECT_EQ(ErrorOf([&] { service.Start({}, 1s); }, &code),
               "Unable to start the service (Error=An instance of the service is already running.)");
     EXPECT_EQ(code, ERROR_SERVICE_ALREADY_RUNNING);
-    service.Pause(10s);
+    service.Pause(KelTest::Patience);
     EXPECT_EQ(ErrorOf([&] { service.Start({}, 1s); }, &code),
               "Unable to start the service (Error=An instance of the service is already running.)");
     // A paused service is not running: uninstalling deletes it without a
@@ -294,7 +370,7 @@ TEST_F(LocalServices, TheProgramGetsItsLineItsStartArgumentsAndAnEnvironmentOfIt
     ::setenv("KEL_API_META_PASSWORD", "not for services", 1);
     Service service = Install(L"Recorder", L"/bin/sh \"" + Utf8ToUtf16(kFixtures) + L"/records-start.sh\" \"" +
                                                out.wstring() + L"\" \"two words\" plain");
-    service.Start({L"extra one", L"x\"y"}, 10s);
+    service.Start({L"extra one", L"x\"y"}, KelTest::Patience);
     OnlyPid();
     ASSERT_TRUE(WaitFor([&] { return fs::exists(out); }));
     const std::string recorded = ReadBytes(out);
@@ -360,14 +436,14 @@ TEST_F(LocalServices, AServiceWithAnAccountRunsAsThatAccount)
     const auto nobody = LookUpAccount("nobody");
     ASSERT_TRUE(nobody.has_value());
     Service service = Install(L"AsNobody", L"/bin/sleep 600", SERVICE_DEMAND_START, L".\\nobody", L"unused");
-    service.Start({}, 10s);
+    service.Start({}, KelTest::Patience);
     const pid_t pid = OnlyPid();
     std::istringstream uids(StatusLine(pid, "Uid"));
     uid_t real = 0, effective = 0;
     uids >> real >> effective;
     EXPECT_EQ(real, nobody->uid);
     EXPECT_EQ(effective, nobody->uid);
-    service.Stop(10s);
+    service.Stop(KelTest::Patience);
 
     Service unknown = Install(L"AsNobodyKnown", L"/bin/sleep 600", SERVICE_DEMAND_START, L"no-such-user-here");
     uint32_t code = 0;

@@ -21,6 +21,7 @@
 #include "CommonLib/tests/TempDir.h"
 #include "ServiceLib/ProcessLog.h"
 #include "ServiceLib/ServiceProcess.h"
+#include "tests/support/Patience.h"
 
 namespace Orvalin {
 namespace {
@@ -120,14 +121,16 @@ TEST_F(ServiceChild, TheReplyLineGivesTheAddressAndTokenAndTheChildEndsWithItsIn
         pid_t pid = 0;
         const auto begun = std::chrono::steady_clock::now();
         {
-            ServiceProcessHandle handle = StartServiceProcess(kDouble + L" --mode-test", {}, 10000, chatter.Callback());
+            ServiceProcessHandle handle =
+                StartServiceProcess(kDouble + L" --mode-test", {}, KelTest::PatienceMs, chatter.Callback());
             ASSERT_TRUE(handle) << c.mode;
             pid = handle.Child()->ProcessId();
             EXPECT_EQ(handle.Message, c.message) << c.mode;
             EXPECT_EQ(handle.Token, L"t0ken-42") << c.mode;
             EXPECT_FALSE(handle.Child()->HasExited()) << c.mode;
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - begun, 5s) << "it ends when its input closes: " << c.mode;
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, KelTest::Patience)
+            << "it ends when its input closes, not when the wait for it gives up: " << c.mode;
         EXPECT_TRUE(ServiceGone(pid)) << c.mode;
         EXPECT_EQ(chatter.bytes.size(), std::string(c.mode) == "chatter" ? 5000u : 0u) << c.mode;
     }
@@ -161,11 +164,11 @@ TEST_F(ServiceChild, AChildThatNeverWritesItsFirstLineFailsTheStartAfterTheFirst
 {
     ::setenv("KEL_DOUBLE_MODE", "mute", 1);
     const auto begun = std::chrono::steady_clock::now();
-    EXPECT_EQ(FailureOf([] { StartServiceProcess(kDouble, {}, 10000, nullptr, 300); }),
+    EXPECT_EQ(FailureOf([] { StartServiceProcess(kDouble, {}, KelTest::PatienceMs, nullptr, 300); }),
               "The service did not answer within 300 ms");
     const auto took = std::chrono::steady_clock::now() - begun;
     EXPECT_GE(took, 300ms);
-    EXPECT_LT(took, 5s) << "ended at once, without the exit time-out";
+    EXPECT_LT(took, KelTest::Patience) << "ended at once, without the exit time-out";
     const std::vector<std::string> pid = Lines(Record(), "pid ");
     ASSERT_EQ(pid.size(), 1u);
     EXPECT_TRUE(ServiceGone(std::stoi(pid[0])));

@@ -26,6 +26,7 @@
 #include "ServiceLib/Scm.h"
 #include "ServiceLib/ServiceErrors.h"
 #include "ServiceLib/ServiceManager.h"
+#include "tests/support/Patience.h"
 
 #if !defined(KEL_FAKE_SYSTEMD) || !defined(KEL_DBUS_DAEMON) || !defined(KEL_PRIVATE_BUS_CONFIG)
 #error "the systemd stand-in, the message bus daemon and its configuration are named by the build"
@@ -419,13 +420,13 @@ TEST(SystemdLive, AServiceRunsUnderTheSystemsOwnManager)
             }
         }
     } removal{scm, name};
-    service.Start({}, seconds(30));
+    service.Start({}, KelTest::Patience);
     EXPECT_EQ(service.QueryStatus(), SERVICE_RUNNING);
-    service.Pause(seconds(30));
+    service.Pause(KelTest::Patience);
     EXPECT_EQ(service.QueryStatus(), SERVICE_PAUSED);
-    service.Resume(seconds(30));
+    service.Resume(KelTest::Patience);
     EXPECT_EQ(service.QueryStatus(), SERVICE_RUNNING);
-    service.Stop(seconds(30));
+    service.Stop(KelTest::Patience);
     EXPECT_EQ(service.QueryStatus(), SERVICE_STOPPED);
 }
 

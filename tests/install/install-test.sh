@@ -33,6 +33,7 @@ program_dir=$prefix/lib/kel
 for path in "$program_dir/KelCli" "$program_dir/VqOdbcShmServer32"; do
   [ -f "$path" ] && [ -x "$path" ] || fail "$path is not an installed program"
 done
+[ -f "$program_dir/libKelHttpRequest.so" ] || fail "the program's library libKelHttpRequest.so is not beside it"
 [ "$(readlink "$program_dir/VqOdbcShmServer64")" = VqOdbcShmServer32 ] || fail "VqOdbcShmServer64 is not a link to VqOdbcShmServer32"
 [ -L "$prefix/bin/KelCli" ] && [ "$(readlink -f "$prefix/bin/KelCli")" = "$(readlink -f "$program_dir/KelCli")" ] ||
   fail "bin/KelCli does not lead to the program"

@@ -72,8 +72,9 @@ TEST(ReadmeHarness, ReadsCommandsWithTheLinesTheyMustWrite)
     ASSERT_EQ(example.commands.size(), 3u);
     EXPECT_EQ(example.commands[0].line, 3);
     EXPECT_EQ(example.commands[0].command, "KelCli --version");
+    // Empty lines inside the output count; those at its end do not.
     EXPECT_THAT(example.commands[0].expected,
-                ElementsAre("Field \"Product Name\" -> [KEL]", "Completed successfully."));
+                ElementsAre("Field \"Product Name\" -> [KEL]", "...", "", "Completed successfully."));
     EXPECT_EQ(example.commands[0].exitCode, 0);
     EXPECT_EQ(example.commands[1].command, "echo one \\\n  two");
     EXPECT_THAT(example.commands[1].expected, ElementsAre("one two"));
@@ -121,15 +122,39 @@ TEST(ReadmeHarness, BlocksWrittenWronglyFailWithTheReason)
     }
 }
 
-TEST(ReadmeHarness, ExpectedLinesMustAppearInOrderWithinOutputLines)
+TEST(ReadmeHarness, TheOutputMustBeWhatTheExampleShowsWithMarkersForWhatVaries)
 {
     const std::string output =
-        "Record Set: \"Versions\"\n\t\tField  \"Product Name\" -> [KEL]\r\nCompleted successfully.\n";
-    EXPECT_THAT(MissingOutputLines({"Versions", "Field \"Product Name\" -> [KEL]", "Completed"}, output), IsEmpty());
-    EXPECT_THAT(MissingOutputLines({"Completed successfully.", "Versions"}, output), ElementsAre("Versions"));
-    EXPECT_THAT(MissingOutputLines({"Versions", "Versions"}, output), ElementsAre("Versions"));
-    EXPECT_THAT(MissingOutputLines({"[KEL] Completed"}, output), ElementsAre("[KEL] Completed"));
-    EXPECT_THAT(MissingOutputLines({}, ""), IsEmpty());
+        "Record Set: \"Versions\"\n\t\tField  \"Product Name\" -> [KEL]\r\n\n"
+        "Field \"Build Number\" -> [261214-1645]\nCompleted successfully.\n\n\n";
+    const std::string set = "Record Set: \"Versions\"", name = "Field \"Product Name\" -> [KEL]";
+    const std::string build = "Field \"Build Number\" -> [...]", done = "Completed successfully.";
+    struct Case {
+        std::vector<std::string> expected;
+        bool matches;
+    } cases[] = {
+        {{set, name, "", build, done}, true},
+        {{set, name, "", "Field \"Build Number\" -> [261214-1645]", done, "", ""}, true},
+        {{set, "...", done}, true},
+        {{"...", build, "..."}, true},
+        {{"...", "Field \"...\" -> [...]", "...", done}, true},
+        {{"...Versions...", "...", "Completed ..."}, true},
+        // Fragments of lines, lines left out, another order, more or less.
+        {{"Versions", name, "", build, done}, false},
+        {{set, name, build, done}, false},
+        {{set, name, "", done, build}, false},
+        {{set, name, "", build}, false},
+        {{set, name, "", build, done, done}, false},
+        {{"...", "Field \"Build Number\" -> [...] x", done}, false},
+        {{"... -> [KEL] Completed"}, false},
+        {{}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.expected));
+        EXPECT_EQ(OutputMatches(c.expected, output), c.matches);
+    }
+    EXPECT_TRUE(OutputMatches({}, "\n"));
+    EXPECT_TRUE(OutputMatches({"..."}, ""));
 }
 
 // ---------------------------------------------------------------------------
@@ -169,7 +194,7 @@ TEST(ReadmeHarnessProgram, WrongOutputAndExitCodesAreCaught)
     ASSERT_EQ(examples.size(), 1u);
     const auto problems = RunReadmeExample(examples[0], RunIn("wrong"));
     ASSERT_EQ(problems.size(), 3u) << Joined(problems);
-    EXPECT_THAT(problems[0], testing::StartsWith("line 2 `KelCli --version`: these lines were not written"));
+    EXPECT_THAT(problems[0], testing::StartsWith("line 2 `KelCli --version`: it did not write what the example shows"));
     EXPECT_THAT(problems[0], testing::HasSubstr("[NOT KEL]"));
     EXPECT_THAT(problems[1], testing::StartsWith("line 4 `KelCli --version # exit 3`: exit code 0, expected 3"));
     EXPECT_THAT(problems[2], testing::StartsWith("line 5 `exit 4`: exit code 4, expected 0"));

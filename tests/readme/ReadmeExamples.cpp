@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "KelCli/tests/program/ProgramRunner.h"
 
@@ -161,12 +162,15 @@ std::vector<ReadmeExample> ParseReadmeExamples(const std::string& markdown)
                 }
                 command.exitCode = ExitCodeComment(command.command);
                 example.commands.push_back(command);
-            } else if (const std::string expected = Normalised(line); !expected.empty() && expected != "...") {
-                if (example.commands.empty()) {
-                    example.errors.push_back("line " + std::to_string(j + 1) + ": output before the first command");
-                } else {
-                    example.commands.back().expected.push_back(expected);
-                }
+            } else if (const std::string expected = Normalised(line); !example.commands.empty()) {
+                example.commands.back().expected.push_back(expected);
+            } else if (!expected.empty()) {
+                example.errors.push_back("line " + std::to_string(j + 1) + ": output before the first command");
+            }
+        }
+        for (ReadmeCommand& command : example.commands) {
+            while (!command.expected.empty() && command.expected.back().empty()) {
+                command.expected.pop_back();
             }
         }
         if (!closed) {
@@ -195,26 +199,70 @@ std::string ReadTextFile(const std::string& path)
     return text.str();
 }
 
-std::vector<std::string> MissingOutputLines(const std::vector<std::string>& expected, const std::string& output)
+namespace {
+
+constexpr std::string_view AnyText = "...";
+
+// One line against an expected line whose markers stand for any text.
+bool LineMatches(const std::string& expected, const std::string& line)
 {
-    std::vector<std::string> outputLines;
+    std::vector<std::string> parts;
+    for (std::size_t begin = 0;;) {
+        const std::size_t marker = expected.find(AnyText, begin);
+        parts.push_back(expected.substr(begin, marker == std::string::npos ? std::string::npos : marker - begin));
+        if (marker == std::string::npos) {
+            break;
+        }
+        begin = marker + AnyText.size();
+    }
+    if (parts.size() == 1) {
+        return line == expected;
+    }
+    if (line.size() < parts.front().size() + parts.back().size() || line.rfind(parts.front(), 0) != 0 ||
+        line.compare(line.size() - parts.back().size(), parts.back().size(), parts.back()) != 0) {
+        return false;
+    }
+    std::size_t at = parts.front().size();
+    const std::size_t end = line.size() - parts.back().size();
+    for (std::size_t k = 1; k + 1 < parts.size(); ++k) {
+        at = line.find(parts[k], at);
+        if (at == std::string::npos || at + parts[k].size() > end) {
+            return false;
+        }
+        at += parts[k].size();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool OutputMatches(std::vector<std::string> expected, const std::string& output)
+{
+    while (!expected.empty() && expected.back().empty()) {
+        expected.pop_back();
+    }
+    std::vector<std::string> lines;
     for (const auto& line : SplitLines(output)) {
-        outputLines.push_back(Normalised(line));
+        lines.push_back(Normalised(line));
     }
-    std::vector<std::string> missing;
-    std::size_t next = 0;
-    for (const auto& want : expected) {
-        std::size_t k = next;
-        while (k < outputLines.size() && outputLines[k].find(want) == std::string::npos) {
-            ++k;
-        }
-        if (k == outputLines.size()) {
-            missing.push_back(want);
-        } else {
-            next = k + 1;
-        }
+    while (!lines.empty() && lines.back().empty()) {
+        lines.pop_back();
     }
-    return missing;
+    // reach[k]: the expected lines so far stand for the first k output lines.
+    std::vector<bool> reach(lines.size() + 1, false);
+    reach[0] = true;
+    for (const std::string& want : expected) {
+        std::vector<bool> next(lines.size() + 1, false);
+        for (std::size_t k = 0; k <= lines.size(); ++k) {
+            if (want == AnyText) {
+                next[k] = reach[k] || (k > 0 && next[k - 1]);
+            } else if (k > 0 && reach[k - 1] && LineMatches(want, lines[k - 1])) {
+                next[k] = true;
+            }
+        }
+        reach = std::move(next);
+    }
+    return reach[lines.size()];
 }
 
 std::vector<std::string> RunReadmeExample(const ReadmeExample& example, const ExampleRun& run)
@@ -256,10 +304,9 @@ std::vector<std::string> RunReadmeExample(const ReadmeExample& example, const Ex
                                ", expected " + std::to_string(command.exitCode) + "; it wrote:\n" + output);
             continue;
         }
-        const auto missing = MissingOutputLines(command.expected, output);
-        if (!missing.empty()) {
-            std::string text = where + ": these lines were not written, in this order:\n";
-            for (const auto& line : missing) {
+        if (!OutputMatches(command.expected, output)) {
+            std::string text = where + ": it did not write what the example shows:\n";
+            for (const auto& line : command.expected) {
                 text += "  " + line + "\n";
             }
             problems.push_back(text + "it wrote:\n" + output);

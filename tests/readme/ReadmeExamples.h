@@ -17,12 +17,14 @@
 // of the block's own (so a command may use the files an earlier command of
 // the block made), with `KelCli` on the PATH. A command line that ends with
 // "\" goes on on the next line. The lines after a command, up to the next
-// command or the end of the block, are its expected output: each must appear,
-// in this order, within a line of what the command wrote (standard output and
-// standard error together), each line compared with its leading and trailing
-// blanks removed and every run of blanks inside read as one space. Empty
-// lines and lines "..." stand for anything. Every command must end with exit
-// code 0, unless its line ends with a comment "# exit N".
+// command or the end of the block, are its output: what the command wrote
+// (standard output and standard error together), line by line, all of it and
+// nothing else, each line compared with its leading and trailing blanks
+// removed and every run of blanks inside read as one space, and the empty
+// lines at the end of either left out. Only markers stand for what varies: a
+// line "..." for any number of lines, "..." within a line for any text (a
+// build stamp, a time, a user name). Every command must end with exit code 0,
+// unless its line ends with a comment "# exit N".
 //
 // An HTML comment on the last non-empty line before the block changes how it
 // runs:
@@ -36,6 +38,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "tests/support/Patience.h"
 
 namespace KelTest {
 
@@ -61,15 +65,14 @@ std::vector<ReadmeExample> ParseReadmeExamples(const std::string& markdown);
 // Reads a whole file; throws std::runtime_error when it cannot.
 std::string ReadTextFile(const std::string& path);
 
-// The expected lines that are not found, in order, in the output; empty when
-// the output matches.
-std::vector<std::string> MissingOutputLines(const std::vector<std::string>& expected, const std::string& output);
+// Whether the output is what the expected lines (with their markers) show.
+bool OutputMatches(std::vector<std::string> expected, const std::string& output);
 
 struct ExampleRun {
     std::string program;  // what `KelCli` runs
     std::string workingFolder;
     std::map<std::string, std::string> environment;  // added for every command
-    int timeoutMs = 60000;
+    int timeoutMs = PatienceMs;
 };
 
 // Runs the commands of an example in order; the problems found, empty when

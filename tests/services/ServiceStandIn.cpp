@@ -28,7 +28,9 @@
 // As the template engine it checks the bearer token of every request, answers
 // POST /evaluate with the template name, a line feed and the "initial_data"
 // exactly as received, unless the script has a block for that template, and
-// writes "evaluate <template name>" to its standard error before replying.
+// writes "evaluate <template name>" and a line feed to its standard error
+// before replying; or, when the script has a block "OUTPUT <template name>",
+// that block's body exactly (its status and content type are not used).
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -414,8 +416,9 @@ ScriptedReply Evaluate(const std::string& body)
         return ScriptedReply{400, "Bad Request", std::string("text/plain"), std::string("Bad request: ") + e.what()};
     }
     {
+        const std::optional<ScriptedReply> output = Scripted("OUTPUT " + name);
         std::lock_guard lock(g_stderrMutex);
-        WriteAll(STDERR_FILENO, "evaluate " + name + "\n");
+        WriteAll(STDERR_FILENO, output ? output->body : "evaluate " + name + "\n");
     }
     if (std::optional<ScriptedReply> scripted = Scripted("EVALUATE " + name))
         return *scripted;

@@ -1,4 +1,5 @@
 #include "tests/services/StandInServices.h"
+#include "tests/support/Patience.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -100,11 +101,11 @@ std::string ToHex(const std::string& bytes)
     return hex;
 }
 
-// Its first line, up to LF; fails after 10 s.
+// Its first line, up to LF; fails when none comes (see tests/support/Patience.h).
 std::string ReadFirstLine(int fd)
 {
     std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -145,6 +146,12 @@ ServiceScript& ServiceScript::OnEvaluate(const std::string& templateName, int st
                                          const std::string& contentType, const std::string& body)
 {
     m_text += Block("EVALUATE " + templateName, status, reason, contentType, body);
+    return *this;
+}
+
+ServiceScript& ServiceScript::OnEvaluateOutput(const std::string& templateName, const std::string& output)
+{
+    m_text += Block("OUTPUT " + templateName, 200, "", "", output);
     return *this;
 }
 
@@ -246,7 +253,7 @@ void StandInAdapter::Stop()
     if (m_pid > 0) {
         if (!Reap(m_pid, std::chrono::seconds(5))) {
             ::kill(m_pid, SIGKILL);
-            Reap(m_pid, std::chrono::seconds(60));
+            Reap(m_pid, KelTest::Patience);
         }
         m_pid = -1;
     }

@@ -30,6 +30,9 @@ public:
     // The template engine's reply to evaluating the template.
     ServiceScript& OnEvaluate(const std::string& templateName, int status, const std::string& reason,
                               const std::string& contentType, const std::string& body);
+    // What the template engine writes to its standard error while it
+    // evaluates the template, byte for byte, in place of "evaluate <name>".
+    ServiceScript& OnEvaluateOutput(const std::string& templateName, const std::string& output);
     void WriteTo(const std::filesystem::path& file) const;
 
 private:

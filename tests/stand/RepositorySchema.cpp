@@ -27,8 +27,8 @@ std::string SchemaSql(const std::vector<SchemaTable>& tables, const std::vector<
         sql << "CREATE SCHEMA IF NOT EXISTS " << schema << ";\n";
         for (const auto& table : tables) {
             const std::string qualified = schema + "." + table.name;
-            if (table.identity)
-                sql << "CREATE SEQUENCE " << schema << "." << table.SequenceName() << ";\n";
+            for (const auto& sequence : table.SequenceNames())
+                sql << "CREATE SEQUENCE " << schema << "." << sequence << ";\n";
             sql << "CREATE TABLE " << qualified << " (";
             for (size_t i = 0; i < table.columns.size(); ++i) {
                 const auto& c = table.columns[i];

@@ -15,13 +15,19 @@ CREATE FUNCTION public.scope_identity() RETURNS bigint LANGUAGE sql VOLATILE AS
   $$ SELECT public.kel_stand_identity() $$;
 
 -- SQL Server IDENT_CURRENT('table'): the last identity value made for the
--- table by any session; identity tables draw from the sequence <table>_seq,
--- or, made from a definition with IDENTITY, from their identity column's.
+-- table by any session; identity tables draw from the sequence <table>_seq
+-- or the one their identity trigger names, or, made from a definition with
+-- IDENTITY, from their identity column's.
 CREATE FUNCTION public.ident_current(table_name text) RETURNS bigint LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
   seq regclass := to_regclass(table_name || '_seq');
   result bigint;
 BEGIN
+  IF seq IS NULL AND to_regclass(table_name) IS NOT NULL THEN
+    SELECT to_regclass(split_part(encode(t.tgargs, 'escape'), '\000', 2)) INTO seq
+    FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid
+    WHERE t.tgrelid = to_regclass(table_name) AND t.tgname = c.relname || '_identity' LIMIT 1;
+  END IF;
   IF seq IS NULL AND to_regclass(table_name) IS NOT NULL THEN
     SELECT pg_get_serial_sequence(table_name, a.attname)::regclass INTO seq
     FROM pg_attribute a WHERE a.attrelid = to_regclass(table_name) AND a.attidentity <> '' LIMIT 1;
@@ -81,6 +87,12 @@ CREATE FUNCTION public.kel_stand_datediff(part text, a timestamp, b timestamp) R
       extract(epoch FROM date_trunc('second', b)) - extract(epoch FROM date_trunc('second', a))
   END AS int) $$;
 
+-- SQL Server's current database and the session's default schema.
+CREATE FUNCTION public.db_name() RETURNS varchar(128) LANGUAGE sql STABLE AS
+  $$ SELECT CAST(current_database() AS varchar(128)) $$;
+CREATE FUNCTION public.schema_name() RETURNS varchar(128) LANGUAGE sql STABLE AS
+  $$ SELECT CAST(current_schema() AS varchar(128)) $$;
+
 -- SQL Server string concatenation with "+".
 CREATE OPERATOR public.+ (LEFTARG = text, RIGHTARG = text, FUNCTION = textcat);
 
@@ -103,7 +115,8 @@ CREATE FUNCTION kel_oracle_compat.decode(value anyelement, search anyelement, re
 -- them (driver/RoutineRecord.h); sysobjects, OBJECT_ID, all_objects,
 -- all_source and all_errors show them. A test scripts a compile fault with a
 -- row of kel_stand_compile_fault and a {call} answer with a row of
--- kel_stand_call_answer (names compared without case).
+-- kel_stand_call_answer (names compared without case; a row may answer only
+-- the calls whose argument text matches its pattern).
 CREATE SEQUENCE public.kel_stand_routine_id START WITH 1000000000;
 CREATE TABLE public.kel_stand_routine (
   id int NOT NULL DEFAULT nextval('public.kel_stand_routine_id') PRIMARY KEY,
@@ -112,18 +125,26 @@ CREATE UNIQUE INDEX kel_stand_routine_name ON public.kel_stand_routine (lower(sc
 CREATE TABLE public.kel_stand_routine_error (
   schema_name text NOT NULL, name text NOT NULL, line int NOT NULL, position int NOT NULL, text text NOT NULL);
 CREATE TABLE public.kel_stand_compile_fault (name text PRIMARY KEY, native_code int NOT NULL, message text NOT NULL);
-CREATE TABLE public.kel_stand_call_answer (name text PRIMARY KEY, result_code int NOT NULL, message text NOT NULL);
+-- arguments: NULL answers every call of the name; else a POSIX regular
+-- expression the call's argument text (as written, markers included) must
+-- match. A row whose pattern matches comes before a row without one.
+CREATE TABLE public.kel_stand_call_answer (name text NOT NULL, result_code int NOT NULL, message text NOT NULL,
+                                           arguments text);
+CREATE UNIQUE INDEX kel_stand_call_answer_key ON public.kel_stand_call_answer (lower(name), coalesce(arguments, ''));
 
 CREATE TABLE public.kel_stand_call (id serial PRIMARY KEY, name text NOT NULL, arguments text NOT NULL);
 
 -- A procedure call: recorded, and answered with its scripted result (the
--- name without its schema), else 0 and ''.
+-- name without its schema, the pattern of its arguments), else 0 and ''.
 CREATE FUNCTION public.kel_stand_call(p_name text, p_arguments text, OUT result_message text, OUT result_code int)
 LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
   INSERT INTO public.kel_stand_call (name, arguments) VALUES (p_name, p_arguments);
   SELECT a.message, a.result_code INTO result_message, result_code FROM public.kel_stand_call_answer a
-  WHERE lower(a.name) = lower(regexp_replace(p_name, '^.*\.', ''));
+  WHERE lower(a.name) = lower(regexp_replace(p_name, '^.*\.', ''))
+    AND (a.arguments IS NULL OR p_arguments ~ a.arguments)
+  ORDER BY a.arguments IS NULL
+  LIMIT 1;
   IF NOT FOUND THEN
     result_message := '';
     result_code := 0;
@@ -436,17 +457,27 @@ SELECT schema_name::varchar(128) AS databasename, table_name::varchar(128) AS ta
 FROM public.kel_stand_columns;
 CREATE VIEW dbc.columns AS SELECT * FROM dbc.columnsv;
 
+-- Stored routines are listed as Teradata lists them: kind P or F.
 CREATE VIEW dbc.tablesv AS
 SELECT n.nspname::varchar(128) AS databasename, c.relname::varchar(128) AS tablename,
        CAST(CASE c.relkind WHEN 'v' THEN 'V' ELSE 'T' END AS char(1)) AS tablekind
 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-WHERE c.relkind IN ('r', 'v', 'p') AND n.nspname NOT IN ('pg_catalog', 'information_schema');
+WHERE c.relkind IN ('r', 'v', 'p') AND n.nspname NOT IN ('pg_catalog', 'information_schema')
+UNION ALL
+SELECT r.schema_name::varchar(128), r.name::varchar(128),
+       CAST(CASE r.kind WHEN 'FUNCTION' THEN 'F' ELSE 'P' END AS char(1))
+FROM public.kel_stand_routine r;
 CREATE VIEW dbc.tables AS SELECT * FROM dbc.tablesv;
 
 CREATE VIEW dbc.databases AS
 SELECT nspname::varchar(128) AS databasename FROM pg_namespace
 WHERE nspname NOT IN ('pg_catalog', 'information_schema') AND nspname NOT LIKE 'pg\_%';
-CREATE VIEW dbc.users AS SELECT rolname::varchar(128) AS username FROM pg_roles WHERE rolcanlogin;
+-- A user's default database: the database (schema) a session of that user
+-- starts in, known for the session's own user only; NULL for the others.
+CREATE VIEW dbc.users AS
+SELECT rolname::varchar(128) AS username,
+       CAST(CASE WHEN rolname = current_user THEN current_schema() END AS varchar(128)) AS defaultdatabase
+FROM pg_roles WHERE rolcanlogin;
 
 -- The primary index of a table is the index <table>_pi that a Teradata
 -- definition makes (its PRIMARY INDEX), else the table's primary key.
@@ -466,13 +497,18 @@ SELECT CAST(NULL AS varchar(128)) AS databasename, CAST(NULL AS varchar(128)) AS
 WHERE false;
 
 -- @after-tables
--- Teradata: a repository there holds the procedure headers and lines in the
--- work tables vq_zt_*, and vq_pro_header, vq_pro_line and vq_pro_line_v are
--- views over them, so that a header written into vq_zt_pro_header is read
--- back through vq_pro_header. The stand's Teradata database does the same.
+-- Teradata: a repository there holds the procedure headers and lines and the
+-- script and template lines in the work tables vq_zt_*, and vq_pro_header,
+-- vq_pro_line, vq_pro_line_v, vq_scr_line and vq_tem_line are views over
+-- them, so that a header written into vq_zt_pro_header is read back through
+-- vq_pro_header. The stand's Teradata database does the same.
 DROP TABLE kelrepo.vq_pro_header;
 CREATE VIEW kelrepo.vq_pro_header AS SELECT * FROM kelrepo.vq_zt_pro_header;
 DROP TABLE kelrepo.vq_pro_line;
 CREATE VIEW kelrepo.vq_pro_line AS SELECT * FROM kelrepo.vq_zt_pro_line;
 DROP TABLE kelrepo.vq_pro_line_v;
 CREATE VIEW kelrepo.vq_pro_line_v AS SELECT * FROM kelrepo.vq_zt_pro_line_v;
+DROP TABLE kelrepo.vq_scr_line;
+CREATE VIEW kelrepo.vq_scr_line AS SELECT * FROM kelrepo.vq_zt_scr_line;
+DROP TABLE kelrepo.vq_tem_line;
+CREATE VIEW kelrepo.vq_tem_line AS SELECT * FROM kelrepo.vq_zt_tem_line;

@@ -112,7 +112,9 @@ as_server_user "$bin/initdb" -D "$data/pgdata" -U kel_admin --pwfile="$data/pwfi
 rm -f "$data/pwfile"
 
 # Start on the requested port, or on a free one (another may win the race
-# for it between the check and the bind: then try the next one).
+# for it between the check and the bind: then try the next one). The wait
+# for the server is generous: a busy machine starts it slowly, and a server
+# given up on would still be starting.
 attempts=1; [ -n "${KEL_STAND_PORT:-}" ] || attempts=8
 port=
 for ((i = 0; i < attempts; i++)); do
@@ -121,7 +123,7 @@ for ((i = 0; i < attempts; i++)); do
     [ -z "${KEL_STAND_PORT:-}" ] || fail "port $candidate (KEL_STAND_PORT) is already in use"
     continue
   fi
-  if as_server_user "$bin/pg_ctl" -D "$data/pgdata" -l "$data/server.log" -w -t 30 \
+  if as_server_user "$bin/pg_ctl" -D "$data/pgdata" -l "$data/server.log" -w -t 600 \
       -o "-p $candidate -c listen_addresses=127.0.0.1 -c unix_socket_directories=$data -c fsync=off -c max_connections=200" \
       start >/dev/null 2>&1; then
     port=$candidate

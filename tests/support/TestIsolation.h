@@ -10,6 +10,10 @@
 //   HOME                       <scratch>/home      (~/.odbc.ini, ~/.local/share, ~/.config)
 //   XDG_DATA_HOME              <scratch>/home/.local/share
 //   XDG_CONFIG_HOME            <scratch>/home/.config
+//   ODBCINI                    <scratch>/home/.odbc.ini, unless already set
+//                              (unixODBC takes the home folder from the
+//                              password database, not HOME); set once, not
+//                              put back before each test
 //
 // Child processes (the real KelCli, its server) inherit them. The variables
 // are put back before each test, so a test that changes or removes one

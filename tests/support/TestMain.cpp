@@ -116,6 +116,11 @@ __attribute__((constructor(101))) void MakeScratchFolder()
     // starts the Kerberos libraries in the test (their thread-local data then
     // defeats the leak checker's walk over the threads at exit).
     ::setenv("PGGSSENCMODE", "disable", 1);
+    // unixODBC finds the user's data sources in the home folder of the
+    // password database, not HOME, and makes an empty file there when it
+    // looks for one. Set once, not put back before each test: the helpers
+    // that give a program data sources of its own point it elsewhere once.
+    ::setenv("ODBCINI", (home / ".odbc.ini").c_str(), 0);
     std::atexit(RemoveScratchFolder);
 }
 

@@ -5,11 +5,14 @@
 #   leftovers.sh check <file>    after the last test: fails, naming them, when
 #                                entries were added or machine files changed
 #
-# Watched: the entries of the temporary folders and of the home, data and
-# settings folders, everything below the product's own data and settings
-# folders, and the machine's and the user's ODBC files. An entry that another
-# program on the machine makes and removes while the tests run is let pass:
-# the check looks again after a moment.
+# Watched: the entries of the test run's own temporary folder ($TMPDIR, which
+# CTest points into the build folder for the run; "record" empties it first)
+# and of the home, data and settings folders, everything below the product's
+# own data and settings folders, and the machine's and the user's ODBC files.
+# The system's temporary folders are not watched: other programs on the
+# machine write there whenever they like. An entry that another program makes
+# and removes while the tests run is let pass: the check looks again after a
+# moment.
 set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: leftovers.sh record|check <file>" >&2; exit 2; }
@@ -17,7 +20,8 @@ mode=$1
 file=$2
 
 home=${HOME:-/root}
-shallow=("${TMPDIR:-/tmp}" /tmp /var/tmp /dev/shm "$home" "$home/.local/share" "$home/.config")
+tmp=${TMPDIR:-/tmp}
+shallow=("$tmp" "$home" "$home/.local/share" "$home/.config")
 deep=("$home/.local/share/Orvalin" "$home/.config/kel" /var/lib/kel /etc/kel)
 files=("$home/.odbc.ini" /etc/odbc.ini /etc/odbcinst.ini)
 
@@ -38,13 +42,16 @@ listing() {
 case "$mode" in
   record)
     mkdir -p "$(dirname "$file")"
+    # The run's own temporary folder, below the folder of the record, starts
+    # empty; any other is left as it is.
+    case "$(realpath -m "$tmp")/" in
+      "$(realpath -m "$(dirname "$file")")"/?*) find "$tmp" -mindepth 1 -maxdepth 1 -exec rm -rf {} + ;;
+    esac
     listing | sort -u >"$file"
     ;;
   check)
     [ -f "$file" ] || { echo "leftovers.sh: no record $file (run the whole fixture)" >&2; exit 2; }
-    # The compiler's own temporary files (/tmp/ccXXXXXX.s and the like) come
-    # from builds running beside the tests; no test runs the compiler.
-    added() { listing | sort -u | comm -13 "$file" - | grep -Ev '^/tmp/cc[[:alnum:]]{6}\.[[:alnum:]._]+$' || true; }
+    added() { listing | sort -u | comm -13 "$file" - || true; }
     left=$(added)
     if [ -n "$left" ]; then
       sleep 2

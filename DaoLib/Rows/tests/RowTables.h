@@ -105,7 +105,14 @@ const std::vector<RowTables>& AllRowTables();
 
 // Described tables that no row type reads: the program reads their values
 // one at a time (the job keys handed out by vq_wrk_sequence, the version
-// numbers by vq_version_sequence).
-inline const std::set<std::string> kTablesReadWithoutRowType = {"vq_wrk_sequence", "vq_version_sequence"};
+// numbers by vq_version_sequence), or names their columns only in the
+// conditions of its statements (the OLAP dimensions of vq_olap_dim), or reads
+// them only inside a statement (the version copies of the object column
+// tables, which a copy of source-mapping columns from a version joins), or
+// only change them (the OLAP cubes, whose change time a deployment stamps).
+inline const std::set<std::string> kTablesReadWithoutRowType = {
+    "vq_wrk_sequence", "vq_version_sequence", "vq_olap_dim",  "vq_fact_col_v",   "vq_dim_col_v",
+    "vq_stage_col_v",  "vq_load_col_v",       "vq_agg_col_v", "vq_export_col_v", "vq_view_col_v",
+    "vq_join_col_v",   "vq_retro_col_v",      "vq_ods_col_v", "vq_normal_col_v", "vq_olap_cube"};
 
 }  // namespace Orvalin::Dao::RowTesting

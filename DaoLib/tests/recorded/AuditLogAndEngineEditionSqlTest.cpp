@@ -1,11 +1,16 @@
-// The exact SQL of the engine-edition query and of the API audit-log table,
-// for every RDBMS, through the recording stand driver: the real driver
-// manager and the real dispatcher, a driver that logs each statement text.
+// The exact SQL of the engine-edition query, of the look for the mark of an
+// unfinished repository and of the API audit-log table, for every RDBMS,
+// through the recording stand driver: the real driver manager and the real
+// dispatcher, a driver that logs each statement text.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "CommonLib/TextConversion.h"
 #include "DaoLib/Admin/KelCliAuditLogTable.h"
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
@@ -23,6 +28,17 @@ using Stand::RecordedSql;
 const wchar_t* const EngineEditionSql =
     L"SELECT CONVERT(CHAR(128), SERVERPROPERTY('ProductVersion')), SERVERPROPERTY('EngineEdition'), "
     L"CONVERT(CHAR(128), SERVERPROPERTY('Edition'));";
+
+// The look for the table that marks an unfinished repository.
+const wchar_t* const SqlServerMarkerSql =
+    L"SELECT a.name FROM sysobjects b, syscolumns a\nWHERE b.id = OBJECT_ID(N'dbo.vq_meta_unfinished')\n"
+    L"AND b.id = a.id\nORDER BY colid;";
+const wchar_t* const OracleMarkerSql =
+    L"SELECT column_name FROM all_tab_columns\nWHERE table_name = UPPER('vq_meta_unfinished')\n"
+    L"AND owner = UPPER('kel')\nORDER BY column_id";
+const wchar_t* const TeradataMarkerSql =
+    L"SELECT ColumnName FROM DBC.ColumnsV\nWHERE TableName = 'vq_meta_unfinished'\nAND DatabaseName = 'DW'\n"
+    L"ORDER BY ColumnID ;";
 
 // 5 March 2024 07:08:09 and 07:08:10 UTC.
 constexpr std::int64_t Started = 1709622489;
@@ -74,7 +90,7 @@ TEST(EngineEditionSql, AskedOnceAtConnectOnSqlServerOnly)
         RecordedSql sql(RecordedRdbms::SqlServer);
         AnswerEngineEdition(sql, c.edition);
         auto repository = KelCli::ConnectToMetadataRepository(sql.Dsn(), L"sa", L"pw", L"", 1);
-        EXPECT_EQ(sql.Statements(), std::vector<std::wstring>{EngineEditionSql});
+        EXPECT_EQ(sql.Statements(), (std::vector<std::wstring>{EngineEditionSql, SqlServerMarkerSql}));
         EXPECT_EQ(repository->IsAzureSqlDatabase(), c.azureSqlDatabase);
         EXPECT_EQ(repository->IsAzureSynapse(), c.azureSynapse);
         EXPECT_TRUE(repository->IsSqlServer());
@@ -82,7 +98,8 @@ TEST(EngineEditionSql, AskedOnceAtConnectOnSqlServerOnly)
     for (const auto rdbms : {RecordedRdbms::Oracle, RecordedRdbms::Teradata}) {
         RecordedSql sql(rdbms);
         auto repository = KelCli::ConnectToMetadataRepository(sql.Dsn(), L"kel", L"pw", L"DW", 1);
-        EXPECT_TRUE(sql.Statements().empty());
+        EXPECT_EQ(sql.Statements(),
+                  std::vector<std::wstring>{rdbms == RecordedRdbms::Oracle ? OracleMarkerSql : TeradataMarkerSql});
         EXPECT_FALSE(repository->IsAzureSqlDatabase());
         EXPECT_FALSE(repository->IsAzureSynapse());
     }
@@ -216,6 +233,7 @@ TEST(AuditLogSql, RepositoryEntryWritesLocalTimes)
         LocalTimeZone zone(c.zone);
         RecordedSql sql(RecordedRdbms::Teradata);
         auto repository = KelCli::ConnectToMetadataRepository(sql.Dsn(), L"dbc", L"pw", L"DW", 1);
+        sql.ClearLog();
         repository->AddApiAuditLogEntry(L"ConnectionDeleteCommand", L"Deleted connection \"Src\"", Started, Finished, 0,
                                         L"Success", 0, 0, 3);
         EXPECT_EQ(sql.Statements(),
@@ -226,6 +244,41 @@ TEST(AuditLogSql, RepositoryEntryWritesLocalTimes)
                                    L"'ConnectionDeleteCommand', 'Deleted connection \"Src\"', '") +
                       c.started + L"', '" + c.finished + L"', 0, 'Success', 0, 0, 3);"});
     }
+}
+
+// A repository whose creation did not finish connects, so that a session
+// can still run "repository create" on it, and refuses every use with the
+// one error that names that command; one whose catalogue cannot be read is
+// taken as finished.
+TEST(UnfinishedRepositorySql, TheMarkRefusesEveryUseAfterConnecting)
+{
+    const std::string refusal =
+        "The metadata repository at the DSN {} (64bit) is unfinished: its creation did not complete. Run "
+        "\"repository create\" to finish it.";
+    {
+        RecordedSql sql(RecordedRdbms::SqlServer);
+        AnswerEngineEdition(sql, L"3");
+        sql.When(L"vq_meta_unfinished").Column(L"name", "varchar").Row({L"mu_version"});
+        auto repository = KelCli::ConnectToMetadataRepository(sql.Dsn(), L"sa", L"pw", L"", 1);
+        std::string expected = refusal;
+        expected.replace(expected.find("{}"), 2, Utf16ToUtf8(sql.Dsn()));
+        EXPECT_EQ(repository->GetRepositorySettings().Dsn(), sql.Dsn());
+        for (const auto& use : std::vector<std::function<void()>>{
+                 [&] { repository->GetDataAccessLayer(); }, [&] { repository->GetConnection(); },
+                 [&] { repository->GetSecondConnection(); },
+                 [&] { repository->AddApiAuditLogEntry(L"C", L"", Started, Finished, 0, L"", 0, 0, 0); }}) {
+            try {
+                use();
+                ADD_FAILURE() << "used";
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(e.what(), expected);
+            }
+        }
+    }
+    RecordedSql broken(RecordedRdbms::Oracle);
+    broken.When(L"vq_meta_unfinished").Error("42000", L"no access to the catalogue");
+    auto repository = KelCli::ConnectToMetadataRepository(broken.Dsn(), L"kel", L"pw", L"", 1);
+    EXPECT_NO_THROW(repository->GetDataAccessLayer());
 }
 
 }  // namespace

@@ -276,8 +276,9 @@ TEST(SettingsTablesStand, UiConfigurationsWithTheirJson)
         EXPECT_EQ(std::get<2>(all[0]), L"The grid's layout");
         EXPECT_EQ(std::get<1>(all[1]), L"Tree");
         EXPECT_GT(std::get<0>(all[1]), grid);
-        if (form.name == "Oracle")
+        if (form.name == "Oracle") {
             EXPECT_EQ(std::get<0>(all[1]), grid + 1);
+        }
         {
             const auto row = table->GetByNameWithJson(L"grid");
             ASSERT_TRUE(row);

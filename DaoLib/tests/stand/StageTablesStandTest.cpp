@@ -35,14 +35,6 @@ std::multiset<std::int32_t> KeysOf(const std::shared_ptr<IRowSet<Row>>& rows, Ke
 const auto StageTabKey = [](const StageTabTableRow& row) { return row.st_obj_key.Value(); };
 const auto StageColKey = [](const StageColTableRow& row) { return row.sc_col_key.Value(); };
 
-// A real repository on Oracle draws the routine keys of a new stage table
-// from this sequence; the stand's tables have no sequence for it.
-void MakeStageTabSequence(Testing::StandRepository& repo, const StandForm& form)
-{
-    if (form.name == "Oracle")
-        repo.check.Execute(L"CREATE SEQUENCE IF NOT EXISTS " + repo.prefix + L"vq_stage_tab_seq");
-}
-
 StageTabColumnValues StageTab(std::int32_t key, const std::wstring& name, const std::wstring& shortName,
                               const std::wstring& type)
 {
@@ -78,7 +70,6 @@ TEST(StageTablesStand, StageTablesRoundTrip)
     for (const StandForm& form : Testing::StandForms()) {
         SCOPED_TRACE(form.name);
         Testing::StandRepository repo(form, {L"vq_stage_tab"});
-        MakeStageTabSequence(repo, form);
         auto tables = repo.Layer().GetStageTabTable();
         EXPECT_TRUE(tables->GetByKey(101)->WasEmpty());
         EXPECT_TRUE(tables->Insert(StageTab(101, L"Stage_Orders", L"stg_ord", L"S")));
@@ -319,7 +310,6 @@ TEST(StageTablesStand, StageColumnQueries)
     for (const StandForm& form : Testing::StandForms()) {
         SCOPED_TRACE(form.name);
         Testing::StandRepository repo(form, {L"vq_stage_tab", L"vq_stage_col", L"vq_obj_object"});
-        MakeStageTabSequence(repo, form);
         auto keys = repo.Factory().CreateStageTabKeys({});
         EXPECT_TRUE(keys->ListAll()->WasEmpty());
 

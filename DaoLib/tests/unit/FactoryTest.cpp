@@ -212,9 +212,10 @@ TEST_F(FactoryTest, KindsWithoutAClassAreRefusedClearly)
 {
     KelCli::KelCliDaoFactory sqlServer(Settings(2), m_connection);
     EXPECT_EQ(ErrorOf([&] { sqlServer.CreateJoinColTable({}); }), "Unsupported metadata repository type");
-    EXPECT_EQ(ErrorOf([&] { sqlServer.CreateListOlapCubeMeasuresWithNameJoin({}); }),
-              "The data-access class for ListOlapCubeMeasuresWithNameJoin is not available in this build of the "
-              "program");
+    if (!Dao::GetDaoKindInfo(Dao::DaoKind::GetTableSources).built) {
+        EXPECT_EQ(ErrorOf([&] { sqlServer.CreateGetTableSources({}); }),
+                  "The data-access class for GetTableSources is not available in this build of the program");
+    }
     KelCli::KelCliDaoFactory db2(Settings(3), m_connection);
     EXPECT_EQ(ErrorOf([&] { db2.CreateUserLoginTable({}); }), "Unsupported metadata repository type");
     // The Teradata-variant rule accepts any type, so an unbuilt kind of it is

@@ -15,6 +15,7 @@
 #include "CommonLib/SplitCommandLine.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
+#include "KelCli/Commands/Batch/BatchFileLines.h"
 #include "KelCli/Files/JsonFile.h"
 #include "KelCli/Framework/ScopeObjects.h"
 #include "KelCli/Log/Logging.h"
@@ -155,9 +156,11 @@ void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, C
     const RunningBatchFile running(fileName);
     context.ApplySettings({OutputModeValue::Human, DefaultLogLevel, false}, SettingsUse::StandingDefaults);
 
-    const json::value root = LoadJsonFile(fileName);
+    BatchFileLines file(ReadJsonFileText(fileName));
+    const json::value& root = file.Document();
     const json::value& repository = root.at(U("Metadata Repository"));
-    const json::array commands = root.at(U("Commands")).as_array();
+    // Asked now, so that a file without its lines fails before it connects.
+    root.at(U("Commands")).as_array();
 
     LoginArguments login;
     const auto memberText = [&repository](OptionId id) {
@@ -202,11 +205,11 @@ void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, C
 
     context.Connect(login);
 
-    for (const json::value& element : commands) {
+    while (const std::optional<utility::string_t> line = file.Next()) {
         if (context.CancelFlag().load()) {
             throw std::runtime_error(OperationCancelledText);
         }
-        const utility::string_t& text = element.as_string();
+        const utility::string_t& text = *line;
         if (text.empty()) {
             continue;
         }
@@ -223,6 +226,8 @@ void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, C
                     "An exception occurred during batch processing; exit-on-error is enabled. Exiting the "
                     "application.");
             }
+            // A lost connection would fail every line after this one.
+            context.ReconnectIfLost(error);
         }
     }
 }

@@ -382,17 +382,17 @@ ConnectionDefaultTemplateCommand::ConnectionDefaultTemplateCommand(const Command
     namespace po = boost::program_options;
     Options()
         .Require<OptionId::ConnectionName>(m_connectionName, ExistingConnectionHelp)
-        .AddLocal("obj-type", po::value(&m_objectType)->required(),
+        .AddLocal("obj-type", Utf8Value(&m_objectType)->required(),
                   "The type of object. Must be one of Agg, Custom1, Custom2, Dim, DimView, Export, Fact, FactKpi, "
                   "Hub, Join, Link, Load, Normal, Ods, Retro, RetroCopy, Satellite, Stage or View.")
-        .AddLocal("obj-sub-type", po::value(&m_subType),
+        .AddLocal("obj-sub-type", Utf8Value(&m_subType),
                   "Optional. The sub type of object. Must be one of Aggregate, ChangingDimension, Copy, DataStore, "
                   "DataVaultStage, Definition, Detail, Dimension, DimensionJoinTable, DimensionView, "
                   "ExchangePartition, FactJoinTable, FactView, History, HistoryTable, JoinIndex, JoinTable, Kpi, "
                   "MappingTable, MappingView, ModelTable, ModelView, Normalized, OtherTableView, PreviousDimension, "
                   "RangedDimension, Rollup, ScriptBasedExport, Stage, Summary, Time, TimeDimension, "
                   "UserDefinedView, View, WorkTable, WorkView.")
-        .AddLocal("op-type", po::value(&m_operation)->required(),
+        .AddLocal("op-type", Utf8Value(&m_operation)->required(),
                   "The type of operation. Must be one of CustomRoutine, ExportScript, LoadScript or UpdateRoutine.");
     if (withTemplate) {
         Options().Require<OptionId::TemplateName>(m_templateName, "The name of an existing template");

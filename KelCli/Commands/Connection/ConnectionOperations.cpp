@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "CommonLib/AttributeItems.h"
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/CaseCompare.h"
 #include "DaoLib/Attributes/TableAttributesTable.h"

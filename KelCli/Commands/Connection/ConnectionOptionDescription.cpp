@@ -20,7 +20,7 @@ po::typed_value<std::wstring, wchar_t>* TextValue(std::wstring& target)
 template <typename Value>
 po::typed_value<Value>* Typed(Value& target)
 {
-    return po::value<Value>(&target);
+    return Utf8Value<Value>(&target);
 }
 
 // Declares the options of add and modify that no other command takes, one

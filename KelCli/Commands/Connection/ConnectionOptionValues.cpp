@@ -440,9 +440,4 @@ void ConnectionOptionValues::ParseAuthentication(const std::wstring& text)
     }
 }
 
-bool MarksRepositoryConnection(const std::wstring& generalAttributes)
-{
-    return GeneralItems(generalAttributes).HasFlag(DataWarehouseFlag);
-}
-
 }  // namespace Orvalin::KelCli

@@ -193,8 +193,4 @@ std::optional<std::wstring> MergeGeneralAttributes(const std::wstring& newText, 
 std::optional<std::wstring> MergeConnectString(const std::wstring& newText, const std::wstring& stored);
 std::optional<std::wstring> MergeAuthentication(const std::wstring& newText, const std::wstring& stored);
 
-// Whether a general attribute string carries the flag of the metadata
-// repository's connection as an item of its own.
-bool MarksRepositoryConnection(const std::wstring& generalAttributes);
-
 }  // namespace Orvalin::KelCli

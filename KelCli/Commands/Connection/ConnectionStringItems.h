@@ -1,7 +1,6 @@
 #pragma once
-// The keys and flags of a connection's four attribute strings, the order in
-// which the general string is written, and the item readers of each string
-// (which keys hold counted texts and which plain values).
+// The order in which a connection's general attribute string is written,
+// with the member of the values record each item comes from.
 #include <array>
 #include <cstddef>
 #include <string>
@@ -12,35 +11,9 @@
 
 namespace Orvalin::KelCli {
 
-inline constexpr std::wstring_view SshPathKey = L"SSHPATH~";
-
-inline constexpr std::wstring_view DataWarehouseFlag = L"DataWarehouse";
-inline constexpr std::wstring_view SsisUseColNameFlag = L"SSISUSECOLNAME=TRUE";
-inline constexpr std::wstring_view DoNotCreateIndexesFlag = L"DoNotCreateIndexes";
-inline constexpr std::wstring_view LoadPortStartKey = L"LoadPortStart~";
-inline constexpr std::wstring_view LoadPortEndKey = L"LoadPortEnd~";
-inline constexpr std::wstring_view DefSchKey = L"DefSch~";
-inline constexpr std::wstring_view ScriptShellKey = L"ScriptShell~";
-inline constexpr std::wstring_view OdbcDsnArchKey = L"OdbcDsnArch~";
-inline constexpr std::wstring_view TptLoadScriptArchKey = L"TptLoadScriptArch~";
-
-inline constexpr std::wstring_view SsasConKey = L"SSASCON";
-inline constexpr std::wstring_view SsisConKey = L"SSISCON";
-inline constexpr std::wstring_view SsisCon1Key = L"SSISCON1";
-inline constexpr std::wstring_view JdbcConKey = L"JDBCCON";
-inline constexpr std::wstring_view JdbcDrvKey = L"JDBCDRV";
-inline constexpr std::wstring_view SqlPdwPrefix = L"SQLPDW";
-
-inline constexpr std::wstring_view DefOdbcUserKey = L"DefODBCUser~";
-// In the order of Credential.
-inline constexpr std::array<std::wstring_view, CredentialCount> SecModeKeys = {
-    L"ExtUserSecMode~",      L"ExtPwdSecMode~",         L"AdminUserSecMode~", L"AdminPwdSecMode~",
-    L"TDWalletUserSecMode~", L"TDWalletStringSecMode~", L"JDBCUserSecMode~",  L"JDBCPwdSecMode~"};
-// The credentials held in the authentication string; the first four are
-// columns of the connection row.
-inline constexpr std::size_t FirstItemCredential = 4;
-inline constexpr std::array<std::wstring_view, CredentialCount> CredentialKeys = {
-    L"", L"", L"", L"", L"TDWalletUser~", L"TDWalletStr~", L"JDBCUser~", L"JDBCPwd~"};
+// The keys, flags and item readers themselves are shared with the metadata
+// access layer (CommonLib/AttributeItems.h).
+static_assert(ConnectionLoginCount == CredentialCount);
 
 // One entry of the general string in written order. The numbers, the two
 // flags after the first and the architectures have no text member; their
@@ -113,52 +86,5 @@ inline const GeneralTextItem GeneralTextItems[] = {
     {L"DefLoadScriptTem~", &ConnectionOptionValues::DefaultLoadScriptTemplate, 0, NoLimit,
      GeneralTextItem::Write::Never, GeneralTextItem::Read::Always},
 };
-
-inline AttributeItems TelnetItems(std::wstring_view text)
-{
-    return AttributeItems(text, {}, {SshPathKey});
-}
-
-inline AttributeItems GeneralItems(std::wstring_view text)
-{
-    return AttributeItems(text,
-                          {L"Notes~",
-                           L"DefLoad~",
-                           L"DefLoadScriptCon~",
-                           L"DefUpdateScriptCon~",
-                           L"DefPreLoadAct~",
-                           L"DisplayDataSQL~",
-                           L"RowCountSQL~",
-                           L"RowCountSQLBulk~",
-                           L"DropTableSQL~",
-                           L"DropViewSQL~",
-                           L"TruncateSQL~",
-                           L"FuncSet~",
-                           L"DBServer~",
-                           L"DBPort~",
-                           L"LoadHosts~",
-                           L"SSISStageDB~",
-                           DefSchKey,
-                           ScriptShellKey,
-                           L"TPTHadoopHost~",
-                           L"TptODBCSource~",
-                           L"MsasDbClientVersion~",
-                           OdbcDsnArchKey,
-                           TptLoadScriptArchKey,
-                           L"DefLoadScriptTem~"},
-                          {LoadPortStartKey, LoadPortEndKey, L"SSISUSECOLNAME"});
-}
-
-inline AttributeItems ConnectStringItems(std::wstring_view text)
-{
-    return AttributeItems(text, {SsasConKey, SsisConKey, SsisCon1Key, JdbcConKey, JdbcDrvKey});
-}
-
-inline AttributeItems AuthenticationItems(std::wstring_view text)
-{
-    return AttributeItems(text, {CredentialKeys[4], CredentialKeys[5], CredentialKeys[6], CredentialKeys[7]},
-                          {DefOdbcUserKey, SecModeKeys[0], SecModeKeys[1], SecModeKeys[2], SecModeKeys[3],
-                           SecModeKeys[4], SecModeKeys[5], SecModeKeys[6], SecModeKeys[7]});
-}
 
 }  // namespace Orvalin::KelCli

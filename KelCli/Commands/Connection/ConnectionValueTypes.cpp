@@ -84,10 +84,30 @@ void validate(boost::any& target, const std::vector<std::string>& tokens, Connec
     target = boost::any(ConnectionTypeValue{*value});
 }
 
+std::optional<RdbmsType> ParseDatabaseTypeWord(const std::wstring& text)
+{
+    // The words the option's help lists where they differ from the names.
+    static constexpr struct {
+        std::wstring_view word;
+        RdbmsType type;
+    } HelpWords[] = {
+        {L"local", RdbmsType::Local},
+        {L"sqlserver", RdbmsType::SqlServer},
+        {L"msasmultidim", RdbmsType::Multidimensional},
+        {L"msastabular", RdbmsType::Tabular},
+    };
+    for (const auto& entry : HelpWords) {
+        if (EqualsIgnoreAsciiCase(std::wstring_view(text), entry.word)) {
+            return entry.type;
+        }
+    }
+    return ParseTargetType(std::wstring_view(text));
+}
+
 void validate(boost::any& target, const std::vector<std::string>& tokens, RdbmsTypeValue*, int)
 {
     const std::string& token = SingleToken(target, tokens);
-    const auto value = ParseTargetType(std::wstring_view(WideToken(token)));
+    const auto value = ParseDatabaseTypeWord(WideToken(token));
     if (!value) {
         throw po::invalid_option_value(token);
     }

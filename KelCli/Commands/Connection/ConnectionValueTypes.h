@@ -27,6 +27,10 @@ enum class UserType : std::int32_t { NotSet = 0, Extract = 1, TdWallet = 2 };
 std::optional<ShellType> ParseShellType(std::string_view text);
 // "NotSet", "Extract" or "TdWallet", ASCII letters in any case.
 std::optional<UserType> ParseUserType(std::string_view text);
+// A database type by its name ("SQL Server", "(local)", ...) or by the word
+// the "db-type" option's help gives for it ("sqlserver", "local",
+// "msasmultidim", "msastabular"), ASCII letters in any case.
+std::optional<Orvalin::RdbmsType> ParseDatabaseTypeWord(const std::wstring& text);
 
 struct ConnectionTypeValue {
     Orvalin::ConnectionType value = Orvalin::ConnectionType::Database;

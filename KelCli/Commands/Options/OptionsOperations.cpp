@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "CommonLib/Cancellation.h"
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/IniFile.h"
 #include "CommonLib/Registry.h"
 #include "CommonLib/TextConversion.h"
@@ -117,20 +118,12 @@ void OptionsOperations::LoadFromRepository(KelOptions::InternalOptionsContext& c
 
 void OptionsOperations::Export(const std::wstring& fileName, bool force)
 {
-    const boost::filesystem::path path(fileName);
-    if (boost::filesystem::exists(path)) {
-        if (!boost::filesystem::is_regular_file(path))
-            throw std::runtime_error("The file system item " + Utf16ToUtf8(fileName) +
-                                     " already exists and is not a file");
-        if (!force)
-            throw std::runtime_error("The file " + Utf16ToUtf8(fileName) +
-                                     " already exists. Use --force to overwrite it.");
-    }
+    CheckExportTarget(fileName, force);
     m_progress.ReportIfDue(L"Loading options from the metadata repository");
     KelOptions::InternalOptionsContext context;
     LoadFromRepository(context);
     m_progress.ReportIfDue(L"Saving options to an XML file");
-    context.SaveToXmlFile(fileName);
+    context.SaveToXmlFile(fileName, !force);
 }
 
 void OptionsOperations::Import(const std::wstring& fileName)

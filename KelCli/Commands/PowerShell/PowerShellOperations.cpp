@@ -76,10 +76,11 @@ void LogCompletion(const PowerShellInstallation& installation, std::chrono::stea
                   << ToLogText(installation.InstallPath) << ".";
 }
 
-// The steps of both installations: the source folder checked, the "Modules"
-// folder made, the files copied by `copy` (whose log line begins with
-// `copying`), the module path extended.
-PowerShellInstallation Install(const std::wstring& report, const fs::path& sourceFolder, const std::string& copying,
+// The steps of both installations: the source folder checked (and whatever
+// `checkSources` checks besides), the "Modules" folder made, the files copied
+// by `copy` (whose log line begins with `copying`), the module path extended.
+PowerShellInstallation Install(const std::wstring& report, const fs::path& sourceFolder,
+                               const std::function<void()>& checkSources, const std::string& copying,
                                ProgressSequence* progress, const std::function<std::vector<std::wstring>()>& copy)
 {
     KEL_LOG(info) << "Beginning the PowerShell module installation.";
@@ -89,6 +90,7 @@ PowerShellInstallation Install(const std::wstring& report, const fs::path& sourc
     ReportIfDue(progress, report);
     KEL_LOG(debug) << "Validating the source path of [" << LogPath(sourceFolder) << "]";
     PowerShellOperations::CheckSourceFolder(sourceFolder);
+    checkSources();
 
     KEL_LOG(debug) << "Checking the install path [" << ToLogText(installation.InstallPath) << "]";
     PowerShellOperations::EnsureModulesFolder();
@@ -125,17 +127,19 @@ PowerShellInstallation InstallModule(const std::wstring& fileName, ProgressSeque
     // before anything is copied.
     const fs::path file = PathFromText(fileName);
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::current_path();
-    return Install(L"Installing module '" + fileName + L"'", folder, "Copying [" + LogPath(file) + "]", progress,
-                   [&] { return std::vector<std::wstring>{InstallModuleFile(file, cancelFlag)}; });
+    return Install(
+        L"Installing module '" + fileName + L"'", folder, [&] { CheckModuleFile(file); },
+        "Copying [" + LogPath(file) + "]", progress,
+        [&] { return std::vector<std::wstring>{InstallModuleFile(file, cancelFlag)}; });
 }
 
 PowerShellInstallation InstallModules(const std::wstring& folderName, ProgressSequence* progress,
                                       const std::atomic<bool>& cancelFlag)
 {
     const fs::path folder = PathFromText(folderName);
-    return Install(L"Installing modules from '" + folderName + L"'", folder,
-                   "Copying files from [" + LogPath(folder) + "]", progress,
-                   [&] { return InstallModuleFiles(folder, cancelFlag); });
+    return Install(
+        L"Installing modules from '" + folderName + L"'", folder, [] {}, "Copying files from [" + LogPath(folder) + "]",
+        progress, [&] { return InstallModuleFiles(folder, cancelFlag); });
 }
 
 void CheckSourceFolder(const fs::path& path)
@@ -153,39 +157,53 @@ void CheckSourceFolder(const fs::path& path)
 void EnsureModulesFolder()
 {
     const fs::path modules = ModulesFolder();
-    const fs::file_status status = StatusAllowingAbsent(modules);
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(modules, error);
     if (fs::exists(status)) {
         KEL_LOG(trace) << "The installation path [" << LogPath(modules) << "] exists. Proceeding...";
-        if (!fs::is_directory(status)) {
+        if (!fs::is_directory(status) && !fs::is_symlink(status)) {
             throw std::runtime_error(
                 "A file system item that is not a directory already exists at the PowerShell modules path");
         }
-        return;
+    } else {
+        KEL_LOG(trace) << "The installation path [" << LogPath(modules) << "] does not exist. Creating it.";
     }
-    KEL_LOG(trace) << "The installation path [" << LogPath(modules) << "] does not exist. Creating it.";
-    std::error_code error;
-    fs::create_directories(modules, error);
-    if (error) {
-        throw fs::filesystem_error("create_directories", modules, error);
+    // Made, or found, below folders no other user controls, and never a link.
+    PrepareProductFolder(modules);
+}
+
+void CheckModuleFile(const fs::path& source)
+{
+    const std::wstring name = ToWide(source);
+    const fs::file_status status = StatusAllowingAbsent(source);
+    if (!fs::exists(status)) {
+        throw std::runtime_error("The file " + LogPath(source) + " does not exist");
+    }
+    if (!fs::is_regular_file(status)) {
+        throw std::runtime_error("The file system item " + LogPath(source) + " is not a file");
+    }
+    // The module's folder is named after the stem; ".", ".." or nothing would
+    // name the "Modules" folder itself or the one above it.
+    const fs::path stem = source.stem();
+    if (stem.empty() || stem == "." || stem == "..") {
+        throw std::runtime_error("The file name " + LogPath(source.filename()) + " gives no module name");
     }
 }
 
 std::wstring InstallModuleFile(const fs::path& source, const std::atomic<bool>& cancelFlag)
 {
     CancellationCheck cancellation(cancelFlag);
+    CheckModuleFile(source);
     const fs::path stem = source.stem();
     const fs::path folder = ModulesFolder() / stem;
-    const fs::file_status folderStatus = StatusAllowingAbsent(folder);
+    std::error_code statusError;
+    const fs::file_status folderStatus = fs::symlink_status(folder, statusError);
     if (!fs::exists(folderStatus)) {
         KEL_LOG(trace) << "Creating directory [" << LogPath(folder) << "]";
-        std::error_code error;
-        fs::create_directory(folder, error);
-        if (error) {
-            throw fs::filesystem_error("create_directory", folder, error);
-        }
-    } else if (!fs::is_directory(folderStatus)) {
+    } else if (!fs::is_directory(folderStatus) && !fs::is_symlink(folderStatus)) {
         throw std::runtime_error("The file system item " + folder.string() + " already exists and is not a directory");
     }
+    PrepareProductFolder(folder);
 
     const fs::path target = folder / source.filename();
     if (fs::exists(StatusAllowingAbsent(target))) {

@@ -45,9 +45,14 @@ PowerShellInstallation InstallModules(const std::wstring& folder, ProgressSequen
 
 // "The directory X does not exist", "The object X is not a directory".
 void CheckSourceFolder(const std::filesystem::path& path);
-// The "Modules" folder exists afterwards.
+// The "Modules" folder exists afterwards, checked as PrepareProductFolder
+// checks the product's folders.
 void EnsureModulesFolder();
-// Returns the module's name: the stem of the file's name.
+// "The file X does not exist", "The file system item X is not a file", "The
+// file name X gives no module name" (a stem that is empty, "." or "..").
+void CheckModuleFile(const std::filesystem::path& source);
+// Returns the module's name: the stem of the file's name. The file is checked
+// (CheckModuleFile) before its folder is made.
 std::wstring InstallModuleFile(const std::filesystem::path& source, const std::atomic<bool>& cancelFlag);
 std::vector<std::wstring> InstallModuleFiles(const std::filesystem::path& folder, const std::atomic<bool>& cancelFlag);
 // Removes the file's zone mark; a file without one is left as it is.

@@ -204,9 +204,14 @@ public:
     // Creation (RepositoryCreate.cpp) -------------------------------------
     // Makes a repository where none is: objects, default rows, procedures,
     // function sets and connections. The server name is the TNS name of
-    // the Oracle connections or the TDPID of the Teradata ones. Nothing of
-    // a failed creation is undone.
+    // the Oracle connections or the TDPID of the Teradata ones. The
+    // repository is marked unfinished before its first object and unmarked
+    // by the last step. A repository so marked is removed and made anew; a
+    // creation that fails takes back what it made, and its error says what
+    // is left.
     void Create(const std::wstring& serverName);
+    // The steps of a creation between its mark and the mark's removal.
+    void CreateObjectsAndRows(const std::wstring& serverName);
     // The supplied applications a creation could not deploy, in order.
     const std::vector<std::wstring>& ApplicationsNotDeployed() const noexcept { return m_applicationsNotDeployed; }
 
@@ -244,6 +249,44 @@ public:
     void InstallTemplateApplications();
     void RunDateProcedures();
     void UpdateTeradataObjectTypeSpaces();
+
+    // Whole repositories (RepositoryCompletion.cpp) -----------------------
+    // Whether the repository carries the mark of a creation that has not
+    // finished (DaoLib/Repository/CreationMarker.h).
+    bool CreationUnfinished();
+    // The error every command gives for such a repository.
+    void RequireFinishedCreation();
+    // After ReadRepositoryVersion: a version of 0 or less, no settings row
+    // in vq_meta or fewer object types than the default rows hold is no
+    // acceptable repository.
+    void RequireAcceptableRepository();
+    // The default rows the vql_meta file gives the table.
+    std::int32_t CountDefaultRows(const std::wstring& table);
+    // The definition files every creation opens, before anything changes.
+    void RequireDefinitionFiles();
+    // Makes and drops the mark; a mark that cannot be dropped fails.
+    void MarkCreationUnfinished();
+    void MarkCreationFinished();
+    // What the definition files create: views (on Teradata also the access
+    // views of the work tables), tables, Oracle sequences and procedures.
+    struct CreatedObjects {
+        std::vector<std::wstring> views;
+        std::vector<std::wstring> tables;
+        std::vector<std::wstring> sequences;
+        std::vector<std::wstring> procedures;
+    };
+    CreatedObjects ListCreatedObjects();
+    bool TableOrViewExists(const std::wstring& name);
+    bool ProcedureExists(const std::wstring& name);
+    // Drops each of those objects the catalogue lists, and with the flag
+    // the mark once nothing else is left; the names still there after their
+    // drop. A catalogue that cannot be read fails.
+    std::vector<std::wstring> RemoveCreatedObjects(bool withMarker);
+    // "2 objects are left (vq_a, vq_b)", ten names at most.
+    static std::string DescribeLeftObjects(const std::vector<std::wstring>& left);
+    // Removes what a failed creation made; the sentences that say how far
+    // it got, to follow the failure's text.
+    std::string TakeBackCreation();
 
     // The version of the definition files, from the first line of the
     // supplied version file.
@@ -289,6 +332,9 @@ public:
     void ApplyValidateState(const ValidateState& state, const UpgradeOptions& options);
     // Drops the administration and reporting views among the names.
     void DropViews(const std::vector<std::wstring>& names);
+    // SQL Server: makes the empty joins table again from its definition, so
+    // that its key becomes an identity; a table with rows stays as it is.
+    void RecreateTableJoins();
     // Rebuilds the empty cube tables; fails when cubes exist.
     void ApplyCubeFix();
     void AddCubeObjectType();

@@ -25,6 +25,8 @@ RunResult MetadataRepositoryExistsCommand::Run(bool exitOnError)
     const LoginArguments login = RepositoryRunLogin(*this);
     run.operations.emplace(login, Context().CancelFlag(), run.progress.get());
 
+    // An unfinished repository is no repository to report as there.
+    run.operations->RequireFinishedCreation();
     const bool exists = run.operations->MetadataRepositoryExists();
 
     const std::wstring description = login.Describe();

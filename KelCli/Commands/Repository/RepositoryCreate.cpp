@@ -1,7 +1,8 @@
 // The creation of a new repository: its objects from the definition files,
 // its default rows and connections, its procedures and function sets, in a
-// fixed order. Nothing of a failed creation is undone; the steps that write
-// optional rows log a warning and let it go on.
+// fixed order, between the mark of an unfinished repository and its removal.
+// A failed creation is taken back; the steps that write optional rows log a
+// warning and let it go on.
 #include <boost/filesystem.hpp>
 
 #include <array>
@@ -26,6 +27,7 @@
 #include "DaoLib/Factory/KelCliDaoFactory.h"
 #include "DaoLib/FunctionSets/MetaDbFunctionsTable.h"
 #include "DaoLib/Objects/ObjObjectTable.h"
+#include "DaoLib/Repository/CreationMarker.h"
 #include "KelCli/Commands/Connection/ConnectionOptionValues.h"
 #include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
 #include "KelCli/FunctionSets/DatabaseFunctionSet.h"
@@ -51,10 +53,41 @@ constexpr std::array<const wchar_t*, 4> DateProcedures = {L"update_dim_date", L"
 void MetadataRepositoryOperations::Create(const std::wstring& serverName)
 {
     StartCancellationClock();
-    if (MetadataRepositoryExists())
+    const bool unfinished = CreationUnfinished();
+    if (!unfinished && MetadataRepositoryExists())
         throw std::runtime_error("A metadata repository already exists at the DSN " +
                                  Utf16ToUtf8(m_connection.Login().Describe()));
     LoadSuppliedVersion();
+    RequireDefinitionFiles();
+    // Sessions of this process connected to the repository look at it again.
+    struct CreationRan {
+        CreationRan() { NoteRepositoryCreationRan(); }
+        ~CreationRan() { NoteRepositoryCreationRan(); }
+    } ran;
+    if (unfinished) {
+        ReportAndLog(L"Removing what the unfinished creation of the metadata repository made");
+        const std::vector<std::wstring> left = RemoveCreatedObjects(false);
+        if (!left.empty())
+            throw std::runtime_error("The unfinished metadata repository at the DSN " +
+                                     Utf16ToUtf8(m_connection.Login().Describe()) +
+                                     " could not be cleared to be made again: " + DescribeLeftObjects(left) + ".");
+    } else {
+        MarkCreationUnfinished();
+    }
+    try {
+        CreateObjectsAndRows(serverName);
+    } catch (const std::exception& e) {
+        std::string failure = e.what();
+        if (failure.empty() || failure.back() != '.')
+            failure += '.';
+        throw std::runtime_error(failure + TakeBackCreation());
+    }
+    MarkCreationFinished();
+    KEL_LOG(info) << "Metadata repository created successfully.";
+}
+
+void MetadataRepositoryOperations::CreateObjectsAndRows(const std::wstring& serverName)
+{
     if (m_connection.IsOracle())
         CreateSequences({});
     CheckCancellation();
@@ -91,7 +124,6 @@ void MetadataRepositoryOperations::Create(const std::wstring& serverName)
         CheckCancellation();
         UpdateTeradataObjectTypeSpaces();
     }
-    KEL_LOG(info) << "Metadata repository created successfully.";
 }
 
 void MetadataRepositoryOperations::InsertDefaultData()
@@ -158,9 +190,12 @@ void MetadataRepositoryOperations::CompleteDefaultConnection(const std::wstring&
     }
     values.FunctionSet = L"Default " + RepositoryTypeToString(static_cast<RdbmsType>(m_connection.GetRdbmsType()));
     values.OdbcSourceArch = m_connection.Login().Architecture == 1 ? Architecture::Bits64 : Architecture::Bits32;
-    // A password kept in the row takes the form the repository's security
-    // mode for it asks: a reader unscrambles what the mode says is scrambled.
+    // The repository login's password is never kept in clear: it is stored
+    // scrambled, and its security mode says so, so that every reader
+    // unscrambles it.
     values.CredentialText(Credential::ExtractPassword) = columns.dc_extract_pwd;
+    if (columns.dc_extract_pwd)
+        values.SecModes[static_cast<std::size_t>(Credential::ExtractPassword)] = 1;
     columns.dc_authentication = values.FormatAuthentication();
     if (columns.dc_extract_pwd)
         columns.dc_extract_pwd = values.StoredForms[static_cast<std::size_t>(Credential::ExtractPassword)];

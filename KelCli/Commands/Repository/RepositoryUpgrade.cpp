@@ -1,10 +1,13 @@
 // Upgrade of a repository: a validation's findings applied (alterations,
-// missing sequences, tables and indexes, the cube tables, procedure targets,
-// the version stamp), then the repairs every upgrade makes whatever the
-// validation found.
+// missing sequences, tables and indexes, the cube tables, the SQL Server
+// table-joins key, procedure targets, the version stamp), then the repairs
+// every upgrade makes whatever the validation found.
+#include <boost/algorithm/string/predicate.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -16,6 +19,7 @@
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Common/RowSet.h"
 #include "DaoLib/FunctionSets/MetaDbFunctionsTable.h"
+#include "DaoLib/Joins/TableJoinsTable.h"
 #include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
 #include "KelCli/Commands/Repository/ValidateRules.h"
 #include "KelCli/FunctionSets/DatabaseFunctionSet.h"
@@ -79,6 +83,7 @@ std::string UpgradeElapsed(std::chrono::steady_clock::time_point started)
 
 void MetadataRepositoryOperations::Upgrade(const UpgradeOptions& options)
 {
+    RequireFinishedCreation();
     if (!MetadataRepositoryExists())
         throw std::runtime_error("No metadata repository exists at the DSN " +
                                  Utf16ToUtf8(m_connection.Login().Describe()));
@@ -92,6 +97,7 @@ void MetadataRepositoryOperations::Upgrade(const UpgradeOptions& options)
     if (!options.InputFile.empty()) {
         state = ValidateState::Load(options.InputFile);
         ReadRepositoryVersion();
+        RequireAcceptableRepository();
     } else {
         state = Validate({}, options.RebuildIndexes, L"");
     }
@@ -153,6 +159,10 @@ void MetadataRepositoryOperations::ApplyValidateState(const ValidateState& state
             CreateTablesViaTempTable(state.TablesToCopy);
             CheckCancellation();
         }
+    }
+    if (state.DropTableJoins && m_connection.IsSqlServer()) {
+        RecreateTableJoins();
+        CheckCancellation();
     }
     if (state.ApplyCubeFix && m_repositoryMetaVersion > LastVersionWithoutCubeLayout)
         ApplyCubeFix();
@@ -241,6 +251,28 @@ void MetadataRepositoryOperations::ApplyCubeFix()
         tables.emplace_back(table);
     }
     CreateTables(tables);
+}
+
+void MetadataRepositoryOperations::RecreateTableJoins()
+{
+    // A validation found the key without its identity on an empty table; a
+    // state read from a file may be older than rows written since, which
+    // dropping the table would lose.
+    Dao::TableJoinsTable joins(m_connection.PrefixAndTerminator(), m_connection.Connection()->CreateStatement());
+    if (!joins.IsEmpty()) {
+        KEL_LOG(warning) << "The table vq_table_joins holds rows: its key column is left as it is";
+        return;
+    }
+    KEL_LOG(info) << "Recreating the empty table vq_table_joins with an identity key column.";
+    ReportProgress(L"Recreating the table vq_table_joins");
+    auto statement = m_connection.Connection()->CreateStatement();
+    if (!ExecuteSql(statement, L"DROP TABLE " + m_connection.Prefix() + L"vq_table_joins"))
+        return;
+    CreateTables({L"vq_table_joins"});
+    std::ifstream file = OpenVqtFile(L"vql_indexes");
+    RunVqtFileItems("index create", file, [](VqtFile::Item& item) {
+        return item.kind == VqtFile::Index && boost::algorithm::icontains(item.text, " ON vq_table_joins ");
+    });
 }
 
 void MetadataRepositoryOperations::AddCubeObjectType()

@@ -122,11 +122,13 @@ ValidateState MetadataRepositoryOperations::Validate(ValidateState state, bool r
     StartCancellationClock();
     KEL_LOG(info) << "Starting metadata repository validate...";
     const std::wstring description = m_connection.Login().Describe();
+    RequireFinishedCreation();
     if (!MetadataRepositoryExists())
         throw std::runtime_error("No metadata repository exists at the DSN " + Utf16ToUtf8(description));
     ReportProgress(L"Beginning metadata validate ...");
     LoadSuppliedVersion();
     ReadRepositoryVersion();
+    RequireAcceptableRepository();
     state = ValidateState{};
     state.AddInformational(L"Metadata version from file is " + std::to_wstring(m_suppliedMetaVersion));
     state.AddInformational(L"Metadata version from RDBMS is " + std::to_wstring(m_repositoryMetaVersion));

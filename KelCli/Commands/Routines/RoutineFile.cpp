@@ -9,6 +9,7 @@
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/TextHelpers.h"
 #include "KelCli/Progress/ProgressSequence.h"
 
 namespace Orvalin::KelCli {
@@ -126,6 +127,8 @@ RoutineFile ReadRoutineFile(RoutineFileKind kind, const std::wstring& path, cons
         }
         cancellation.Check();
         std::wstring line = Utf8ToUtf16(bytes);
+        // The lines reach statements as inline text, which a NUL would cut.
+        RefuseNulCharacter(line, "line " + std::to_string(count) + " of the file " + Utf16ToUtf8Lossy(path));
         line.push_back(L'\n');
         file.ParseHeaderLine(kind, Trimmed(line));
         file.Lines.push_back(std::move(line));

@@ -43,7 +43,9 @@ struct RoutineFile {
 const std::wstring& RoutineTypeLabel(RoutineFileKind kind);
 
 // Reads the whole file. A file that cannot be opened fails with "Unable to
-// open the file <path> for reading"; a line that is not UTF-8 fails with the conversion's error; a set
+// open the file <path> for reading"; a line that is not UTF-8 fails with the
+// conversion's error, one that holds a NUL with "The value of line <n> of
+// the file <path> holds a NUL character"; a set
 // cancel flag fails with "Operation has been cancelled" (looked at no more
 // than every 200 ms). Progress may be null.
 RoutineFile ReadRoutineFile(RoutineFileKind kind, const std::wstring& path, const std::atomic<bool>& cancelFlag,

@@ -113,12 +113,12 @@ std::wstring JoinRoutineLines(const RoutineLineSource& lines, const std::wstring
     return text;
 }
 
-void ExportRoutineLines(const RoutineLineSource& lines, const std::wstring& kind, const std::wstring& path,
+void ExportRoutineLines(const RoutineLineSource& lines, const std::wstring& kind, const std::wstring& path, bool force,
                         const std::atomic<bool>& cancelFlag, ProgressSequence* progress)
 {
-    AtomicFileWriter file(PathFromText(path));
+    AtomicFileWriter file(PathFromText(path), ExportWriteOptions(force));
     if (!file.IsOpen()) {
-        FailRoutine(L"Unable to open the file " + path + L" for writing.");
+        FailRoutine(ExportWriteFailureText(path, file.Error(), false));
     }
     CancellationCheck cancellation(cancelFlag);
     std::int32_t count = 0;
@@ -131,7 +131,7 @@ void ExportRoutineLines(const RoutineLineSource& lines, const std::wstring& kind
     }
     // A full disk must not pass for a complete export.
     if (!written || !file.Commit()) {
-        FailRoutine(L"Unable to write the file " + path);
+        FailRoutine(ExportWriteFailureText(path, file.Error(), true));
     }
 }
 

@@ -76,8 +76,10 @@ std::wstring JoinRoutineLines(const RoutineLineSource& lines, const std::wstring
 // byte-order mark, so that the file receives exactly the stored text.
 // "Unable to open the file <path> for writing." when it cannot be created,
 // "Unable to write the file <path>" when it cannot be written whole, the old
-// file then left as it was; reports "Exporting <kind> data (Currently <n> lines)".
-void ExportRoutineLines(const RoutineLineSource& lines, const std::wstring& kind, const std::wstring& path,
+// file then left as it was; without `force` the file must be new, and one
+// made at its name meanwhile fails the export as an existing file does;
+// reports "Exporting <kind> data (Currently <n> lines)".
+void ExportRoutineLines(const RoutineLineSource& lines, const std::wstring& kind, const std::wstring& path, bool force,
                         const std::atomic<bool>& cancelFlag, ProgressSequence* progress);
 
 // What the automatic version of one import copies and records.

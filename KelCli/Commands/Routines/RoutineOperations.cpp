@@ -24,7 +24,7 @@ void RoutineOperations::ExportStored(const StoredRoutine& stored, const std::wst
     CheckExportTarget(path, force);
     const std::int32_t key = RequireKey(stored, name);
     Report(L"Exporting " + stored.Kind + L" '" + name + L"' to file '" + path + L"'");
-    ExportRoutineLines(stored.Lines(key), stored.Kind, path, m_cancelFlag, m_progress);
+    ExportRoutineLines(stored.Lines(key), stored.Kind, path, force, m_cancelFlag, m_progress);
 }
 
 }  // namespace Orvalin::KelCli

@@ -237,25 +237,37 @@ IniPasswordLineText ReadIniPasswordLine(const std::wstring& path)
     return result;
 }
 
-bool AppendIniPasswordLine(const std::wstring& path, const std::wstring& password)
+namespace {
+
+// The password line's bytes; nothing when the password has no scrambled form
+// in bytes.
+std::optional<std::string> IniPasswordLine(const std::wstring& password)
 {
-    std::optional<std::string> bytes = ReadWholeFile(PathFromText(path));
-    if (!bytes)
-        return false;
     const std::wstring scrambled = ScrambleIniPassword(password);
     // A password too long to be scrambled comes back as it is, and would be
     // written in clear.
-    bool ok = scrambled != password || password.empty();
-    ok = ok && UnscrambleIniPassword(scrambled) == password;
-    *bytes += kPasswordKey;
+    if ((scrambled == password && !password.empty()) || UnscrambleIniPassword(scrambled) != password)
+        return std::nullopt;
+    std::string line(kPasswordKey);
     for (wchar_t c : scrambled) {
         if (c < 0 || c > 255)
-            ok = false;
-        *bytes += static_cast<char>(static_cast<unsigned char>(c));
+            return std::nullopt;
+        line += static_cast<char>(static_cast<unsigned char>(c));
     }
-    *bytes += '\n';
+    line += '\n';
+    return line;
+}
+
+}  // namespace
+
+bool AppendIniPasswordLine(const std::wstring& path, const std::wstring& password)
+{
+    std::optional<std::string> bytes = ReadWholeFile(PathFromText(path));
+    const std::optional<std::string> line = IniPasswordLine(password);
+    if (!bytes || !line)
+        return false;
     // The file is written whole with its new line, never left cut off.
-    return ok && WriteFileAtomically(PathFromText(path), *bytes);
+    return static_cast<bool>(WriteFileAtomically(PathFromText(path), *bytes + *line));
 }
 
 // ---------------------------------------------------------------- File operations
@@ -417,10 +429,22 @@ void SchedulerConfiguration::Write(const SchedulerConfiguration& record, const s
     IniFile file;
     file.sections.push_back(std::move(service));
     file.sections.push_back(std::move(odbc));
-    bfs::create_directories(FsPath(FolderOrDefault(folder)));
-    WriteIniFile(file, path);
-    if (record.Password && !AppendIniPasswordLine(path, *record.Password))
-        throw std::runtime_error("Unable to write the ODBC password to the file " + Utf16ToUtf8Lossy(path));
+    // A value that would add lines to the file is refused before anything
+    // is made or written.
+    std::string text = FormatIniText(file);
+    if (record.Password) {
+        const std::optional<std::string> line = IniPasswordLine(*record.Password);
+        if (!line)
+            throw std::runtime_error("Unable to write the ODBC password to the file " + Utf16ToUtf8Lossy(path));
+        text += *line;
+    }
+    PrepareProductFolder(PathFromText(FolderOrDefault(folder)));
+    // One write, so that a failure leaves the file it replaces whole.
+    const FileWriteResult written = WriteFileAtomically(PathFromText(path), text);
+    if (!written.Opened)
+        throw std::runtime_error("Unable to open the file " + Utf16ToUtf8Lossy(path) + " for writing");
+    if (!written)
+        throw std::runtime_error("Unable to write the file " + Utf16ToUtf8Lossy(path));
 }
 
 // ---------------------------------------------------------------- From options

@@ -37,7 +37,12 @@ std::wstring ServiceRunFolder()
 Scm::ScmHandle OpenScm()
 {
     KEL_LOG(trace) << "Opening the SCM";
-    return Scm::OpenServiceControlManager(L"", L"", Scm::ServiceManagerSettings::Chosen(ServiceRunFolder()));
+    Scm::ServiceManagerSettings settings = Scm::ServiceManagerSettings::Chosen(ServiceRunFolder());
+    // The local back end keeps its run records there: a folder that another
+    // user controls could make a stop signal any process.
+    if (settings.kind == Scm::ServiceManagerKind::Local)
+        PrepareProductFolder(PathFromText(settings.runFolder));
+    return Scm::OpenServiceControlManager(L"", L"", settings);
 }
 
 Scm::Service OpenNamedService(const Scm::ScmHandle& scm, const std::wstring& name)

@@ -62,6 +62,7 @@ std::int32_t ForEachHostLanguageInFile(const std::wstring& fileName, const std::
 {
     CancellationCheck cancellation(cancelFlag);
     const hjson::value document = LoadJsonFile(fileName);
+    RefuseNulInJson(document, "the file " + QuotedForMessage(fileName));
     std::int32_t count = 0;
     for (const hjson::value& object : document.at(U(HostLanguagesMember)).as_array()) {
         cancellation.Check();

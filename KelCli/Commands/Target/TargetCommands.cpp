@@ -50,7 +50,7 @@ TargetSettingsCommand::TargetSettingsCommand(const CommandRow& row, ExecutionCon
         .AddLocal("db-encap", po::wvalue(&a.DbEncapsulation),
                   "The encapsulation characters to use for DB schema/table/column names e.g. \"\" or []")
         .AddLocal("temp-db", po::wvalue(&a.TempDatabase), "The name of a temp database for the target to use")
-        .AddLocal("tree-colour", po::value(&a.Colour),
+        .AddLocal("tree-colour", Utf8Value(&a.Colour),
                   "The colour to draw members of this target when presented in a GUI. Expected format is #RRGGBB. "
                   "For example: --tree-colour #0A1F56");
     SetOwnOptionGroups({&general, &attributes});

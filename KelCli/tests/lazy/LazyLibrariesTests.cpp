@@ -209,23 +209,54 @@ TEST_F(LazyLibraries, ALibraryThatCannotBeLoadedIsReportedToTheCaller)
     }
 }
 
+// The link script run on the given objects into <folder>/out.so, with a
+// temporary folder of its own (<folder>/tmp), which it must leave empty.
+struct LazyLink {
+    explicit LazyLink(const std::vector<std::string>& objects)
+        : folder(boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("kel-lazy-%%%%-%%%%"))
+    {
+        boost::filesystem::create_directories(folder / "tmp");
+        const std::string description = (folder / "libraries.txt").string();
+        std::ofstream(description) << "readelf " << KEL_READELF << "\nlibrary " << KEL_LIBXML2_FILE << "\n";
+        KelTest::ProgramRun run;
+        run.program = KEL_LAZY_LINK_SCRIPT;
+        run.environment["TMPDIR"] = (folder / "tmp").string();
+        run.arguments = {"--description",  description, "--stubs", (folder / "stubs.s").string(), "--",
+                         KEL_CXX_COMPILER, "-shared"};
+        run.arguments.insert(run.arguments.end(), objects.begin(), objects.end());
+        run.arguments.insert(run.arguments.end(), {"-o", (folder / "out.so").string()});
+        result = KelTest::RunProgram(run);
+        linked = boost::filesystem::exists(folder / "out.so");
+        for (boost::filesystem::directory_iterator it(folder / "tmp"), end; it != end; ++it) {
+            leftInTemporaryFolder.push_back(it->path().filename().string());
+        }
+        boost::filesystem::remove_all(folder);
+    }
+
+    boost::filesystem::path folder;
+    KelTest::ProgramResult result;
+    bool linked = false;
+    std::vector<std::string> leftInTemporaryFolder;
+};
+
+// The script hands over to the linker in its place, so it cleans up first.
+TEST_F(LazyLibraries, ALinkLeavesNothingInTheTemporaryFolder)
+{
+    const LazyLink link({});
+    ASSERT_TRUE(link.result.exited);
+    EXPECT_EQ(link.result.exitCode, 0) << link.result.err;
+    EXPECT_TRUE(link.linked);
+    EXPECT_EQ(link.leftInTemporaryFolder, std::vector<std::string>{});
+}
+
 // A variable is read in place, with no call that could load its library
 // first: referring to one fails the link with the reason and the culprit.
 TEST_F(LazyLibraries, ReferringToAVariableOfTheLibraryFailsTheLink)
 {
-    const boost::filesystem::path folder =
-        boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("kel-lazy-%%%%-%%%%");
-    boost::filesystem::create_directories(folder);
-    const std::string description = (folder / "libraries.txt").string();
-    std::ofstream(description) << "readelf " << KEL_READELF << "\nlibrary " << KEL_LIBXML2_FILE << "\n";
-    KelTest::ProgramRun run;
-    run.program = KEL_LAZY_LINK_SCRIPT;
-    run.arguments = {
-        "--description", description,      "--stubs", (folder / "stubs.s").string(), "--", KEL_CXX_COMPILER,
-        "-shared",       KEL_VARIABLE_USE, "-o",      (folder / "out.so").string()};
-    const auto result = KelTest::RunProgram(run);
-    const bool linked = boost::filesystem::exists(folder / "out.so");
-    boost::filesystem::remove_all(folder);
+    const LazyLink link({KEL_VARIABLE_USE});
+    const auto& result = link.result;
+    const bool linked = link.linked;
+    EXPECT_EQ(link.leftInTemporaryFolder, std::vector<std::string>{});
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_FALSE(linked);

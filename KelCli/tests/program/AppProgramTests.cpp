@@ -32,7 +32,6 @@ protected:
         ProgramRun run = RunInDataFolder(std::move(arguments));
         run.stdinMode = mode;
         run.stdinText = stdinText;
-        run.timeoutMs = 20000;
         auto result = KelTest::RunProgram(run);
         EXPECT_FALSE(result.timedOut) << "stdout: " << result.out;
         EXPECT_TRUE(result.exited);
@@ -148,6 +147,8 @@ TEST_F(KelCliProgram, DocumentLibrariesAreLoadedOnlyForTheirOutputMode)
         }
         EXPECT_EQ(loading("libxslt"), "") << mode;
         EXPECT_EQ(loading("libexslt"), "") << mode;
+        // Nor the HTTP request maker beside the program, loaded by its path.
+        EXPECT_EQ(result.err.find("libKelHttpRequest"), std::string::npos) << mode;
 #else
         EXPECT_NE(loading("libcpprest"), "") << mode;
         EXPECT_NE(loading("libxml2"), "") << mode;
@@ -284,6 +285,70 @@ TEST_F(KelCliProgram, PasswordsOnTheCommandLineNeverReachTheLog)
         all << message << "\n";
     }
     EXPECT_EQ(all.str().find("Sup3rSecret!"), std::string::npos) << all.str();
+}
+
+// Tokens are UTF-8: a typed value outside ASCII reaches the value's own check,
+// which takes it or names it in the option library's words.
+TEST_F(KelCliProgram, TypedOptionValuesOutsideAsciiReachTheirOwnCheck)
+{
+    const std::string ini = (m_dataFolder / "\xc3\xa4.ini").string();
+    std::ofstream(ini) << "output-mode = json\n";
+    const auto configured = Run({"--version", "--config-file=" + ini});
+    EXPECT_NE(configured.out.find("Content-Type: application/json"), std::string::npos) << configured.out;
+    bfs::remove_all(WorkFolder());
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    } cases[] = {
+        {{"odbc", "validate-dsn", "--dsn", "D", "--dsn-arch", "6\xc3\xa4"},
+         "the argument ('6\xc3\xa4') for option '--dsn-arch' is invalid"},
+        {{"--version", "--output-mode", "js\xc3\xb6n"},
+         "the argument ('js\xc3\xb6n') for option '--output-mode' is invalid"},
+        {{"connection", "add", "--name", "C", "--con-type", "H\xc3\xa4ndel"},
+         "the argument ('H\xc3\xa4ndel') for option '--con-type' is invalid"},
+    };
+    for (const Case& c : cases) {
+        const auto result = Run(c.arguments);
+        EXPECT_NE(result.out.find(c.error), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("character conversion failed"), std::string::npos) << result.out;
+        bfs::remove_all(WorkFolder());
+    }
+}
+
+// The option library's errors quote a "--name=value" argument whole; a name
+// that is, abbreviates or begins with a password option's keeps its value
+// out of the output and the log all the same.
+TEST_F(KelCliProgram, OptionErrorsShowNoPasswordValues)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    } cases[] = {
+        {{"connection", "add", "--name", "C", "--jdbc-pw=Sup3rSecret"},
+         "option '--jdbc-pw=********' is ambiguous and matches '--jdbc-pwd', and '--jdbc-pwd-sec-mode'"},
+        {{"connection", "add", "--name", "C", "--meta-passwordX=Sup3rSecret"},
+         "unrecognised option '--meta-passwordX=********'"},
+        {{"connection", "add", "--name", "C", "--jdbc-pwdX=Sup3rSecret"}, "unrecognised option '--jdbc-pwdX=********'"},
+        {{"odbc", "validate-dsn", "--dsn", "D", "--passwordX=Sup3rSecret"},
+         "unrecognised option '--passwordX=********'"},
+        // Nothing else of the text is hidden.
+        {{"connection", "add", "--name", "C", "--con-typo=Sup3rSecret"},
+         "unrecognised option '--con-typo=Sup3rSecret'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const auto result = Run(c.arguments);
+        std::string log;
+        for (const auto& message : LogMessages()) {
+            log += message + "\n";
+        }
+        bfs::remove_all(WorkFolder());
+        EXPECT_NE(result.out.find(c.error), std::string::npos) << result.out;
+        EXPECT_NE(log.find("Caught an exception: " + c.error), std::string::npos) << log;
+        if (c.error.find("********") != std::string::npos) {
+            EXPECT_EQ((result.out + result.err + log).find("Sup3rSecret"), std::string::npos) << result.out << log;
+        }
+    }
 }
 
 // The option library takes an unambiguous beginning of a long name for the

@@ -141,9 +141,9 @@ TEST(BatchProgram, CancelTypedWhileTheBatchRunsStopsIt)
     constexpr std::size_t LineCount = 100000;
     const std::string file = repository.BatchFile(std::vector<std::string>(LineCount, "exit-on-error"));
     KelCommandTest::TypedSession session({"batch", "execute", "-f", file}, repository.Environment());
-    ASSERT_TRUE(session.WaitFor("Exit on error is currently false\n", 20000)) << session.Seen();
+    ASSERT_TRUE(session.WaitFor("Exit on error is currently false\n")) << session.Seen();
     session.Type("CANCEL ");
-    EXPECT_EQ(session.WaitForEnd(60000), 0);
+    EXPECT_EQ(session.WaitForEnd(), 0);
     EXPECT_TRUE(session.Seen().ends_with("Operation has been cancelled"))
         << session.Seen().substr(session.Seen().size() - 300);
     EXPECT_LT(Count(session.Seen(), "Exit on error is currently false\n"), LineCount);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "KelCli/tests/program/ProgramRunner.h"
+#include "tests/support/Patience.h"
 
 namespace KelCommandTest {
 
@@ -69,7 +70,7 @@ public:
     }
 
     // Reads until the text has appeared after everything read before; false on time-out or end.
-    bool WaitFor(const std::string& text, int timeoutMs = 10000)
+    bool WaitFor(const std::string& text, int timeoutMs = KelTest::PatienceMs)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (m_seen.find(text, m_consumed) == std::string::npos) {
@@ -81,10 +82,14 @@ public:
         return true;
     }
 
-    void Type(const std::string& line)
+    void Type(const std::string& line) { ASSERT_TRUE(TryType(line)) << line; }
+
+    // Types the line; false when the program no longer reads its input
+    // (it has ended).
+    bool TryType(const std::string& line)
     {
         const std::string text = line + "\n";
-        ASSERT_EQ(write(m_in, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        return write(m_in, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     }
 
     void CloseInput()
@@ -96,20 +101,23 @@ public:
     }
 
     // Reads to the end of the output; the exit code, or -1 when it did not end in time.
-    int WaitForEnd(int timeoutMs = 10000)
+    int WaitForEnd(int timeoutMs = KelTest::PatienceMs)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (ReadSome(deadline)) {
         }
-        int status = 0;
-        while (std::chrono::steady_clock::now() < deadline) {
+        // Asked at least once, even when the reading used up the time.
+        for (;;) {
+            int status = 0;
             if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_ended = true;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return -1;
+            }
             usleep(10000);
         }
-        return -1;
     }
 
     const std::string& Seen() const { return m_seen; }

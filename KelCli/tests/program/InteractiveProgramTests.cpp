@@ -109,13 +109,24 @@ TEST(InteractiveProgram, LoginFromVariablesAShellCanExport)
     environment["KEL_API_META_DSN_ARCH"] = "64";
     environment["KEL_API_META_USER_NAME"] = "kel";
     environment["KEL_API_META_PASSWORD"] = "secret";
-    TypedSession session({"interactive", "--hide-prompt"}, environment);
+    TypedSession session({"interactive"}, environment);
     ASSERT_TRUE(session.WaitFor("Field \"Connected To\" -> [Connected to KelBatchRepository (64bit) as [kel]]"))
         << session.Seen();
-    // The variables reach every line's parse too, and "exit" takes no login
-    // options: the end of input ends this session instead.
-    session.CloseInput();
+    ASSERT_TRUE(session.WaitFor(Prompt));
+    // The variables give the session's login; the lines, which take no login
+    // options, do not read them.
+    session.Type("show-connection-info");
+    ASSERT_TRUE(session.WaitFor("Field \"User Name\" -> [kel]\n")) << session.Seen();
+    ASSERT_TRUE(session.WaitFor(Prompt));
+    session.Type("version");
+    ASSERT_TRUE(session.WaitFor("Showing the version succeeded\n")) << session.Seen();
+    ASSERT_TRUE(session.WaitFor(Prompt));
+    session.Type("exit");
     EXPECT_EQ(session.WaitForEnd(), 0);
+    EXPECT_NE(session.Since(session.Consumed()).find("Disconnected from KelBatchRepository (64bit)\n"),
+              std::string::npos)
+        << session.Seen();
+    EXPECT_EQ(session.Seen().find("unrecognised option"), std::string::npos) << session.Seen();
 }
 
 TEST(InteractiveProgram, LineThatIsNotUtf8EndsTheSession)

@@ -403,16 +403,31 @@ TEST_F(PowerShellProgram, FailuresEndTheRunBeforeAnythingIsReported)
          "The object " + file.string() + " is not a directory"},
         {{"install-modules", "-d", missing}, "The directory " + missing + " does not exist"},
         {{"install-modules", "-d", file.string()}, "The object " + file.string() + " is not a directory"},
+        // Names whose module name would be the "Modules" folder or the one
+        // above it, a folder given as the file, a file that is not there.
+        {{"install-module", "--file-name", (Source() / "odd" / "...psm1").string()},
+         "The file name ...psm1 gives no module name"},
+        {{"install-module", "--file-name", "..psm1"}, "The file name ..psm1 gives no module name"},
+        {{"install-module", "--file-name", (Source() / "odd").string()},
+         "The file system item " + (Source() / "odd").string() + " is not a file"},
+        {{"install-module", "--file-name", (Source() / "absent.psm1").string()},
+         "The file " + (Source() / "absent.psm1").string() + " does not exist"},
     };
+    fs::create_directories(Source() / "odd");
+    WriteText(Source() / "odd" / "...psm1", "# module\n");
+    WriteText(Source() / "..psm1", "# module\n");
     for (const Case& c : cases) {
         std::vector<std::string> arguments = {"powershell"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        const ProgramResult result = Run(arguments);
+        const ProgramResult result = Run(arguments, Source().string());
         EXPECT_THAT(result.out, HasSubstr(c.failure)) << c.arguments[0];
         EXPECT_THAT(result.out, Not(HasSubstr("Installation"))) << c.arguments[0];
         EXPECT_THAT(result.out, Not(HasSubstr("succeeded"))) << c.arguments[0];
     }
     EXPECT_FALSE(fs::exists(Modules())) << "nothing is created before the source is checked";
+    for (const auto& entry : fs::directory_iterator(Modules().parent_path())) {
+        EXPECT_EQ(entry.path().filename(), "Work") << "nothing lands in the product folder itself";
+    }
 
     // Files where the folders should be.
     fs::create_directories(Modules());

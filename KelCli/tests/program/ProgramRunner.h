@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Patience.h"
+
 extern char** environ;
 
 namespace KelTest {
@@ -38,7 +40,7 @@ struct ProgramRun {
     std::map<std::string, std::optional<std::string>> environment;
     std::string stdinText;
     StdInMode stdinMode = StdInMode::TextThenClose;
-    int timeoutMs = 30000;
+    int timeoutMs = PatienceMs;
     std::string program;  // empty: <build>/bin/KelCli
     // The child's current folder; empty: this process's.
     std::string workingFolder;

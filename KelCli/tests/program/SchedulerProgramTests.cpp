@@ -194,7 +194,6 @@ protected:
         ProgramRun run;
         run.arguments = std::move(arguments);
         run.arguments.insert(run.arguments.end(), {"--log-level", "5"});
-        run.timeoutMs = 90000;
         ProgramResult result = RunProgram(run);
         EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
         return result;
@@ -529,6 +528,15 @@ TEST_F(SchedulerProgram, EveryFailureComesOutThroughTheProgramAndChangesNothingE
          "option '--max-jobs' cannot be specified more than once"},
         {{"add", "--service-name", "a/b", "--sched-name", "WIN0001", "--exe-path-name", "/bin/true"},
          "The service name \"a/b\" cannot name a configuration file"},
+        // A line break in a value would add lines to the configuration file.
+        {{"add", "--service-name", "New", "--sched-name", "WIN0001", "--exe-path-name", "/bin/true",
+          "--sched-meta-user-name", "u\r\nODBC=EVIL"},
+         "The value of \"User\" holds a control character"},
+        {{"add", "--service-name", "New", "--sched-name", "WIN0001", "--exe-path-name", "/bin/true", "--work-dir",
+          "/w\n[Odbc]"},
+         "The value of \"Work Directory\" holds a control character"},
+        {{"modify", "--service-name", "Idle", "--host-name", std::string("h\x1bx")},
+         "The value of \"Hostname\" holds a control character"},
         {{"add", "--service-name", "Idle", "--sched-name", "WIN0009", "--exe-path-name", "/bin/true"},
          "Unable to install the service \"Idle\" (Error=The specified service already exists.)"},
         {{"modify", "--service-name", "Missing"}, "No configuration file exists for scheduler \"Missing\"."},

@@ -108,6 +108,9 @@ TEST(RepositoryCreateRecorded, DefaultConnectionsOfEachRdbms)
         L"DataWarehouse;Notes~=0094;This connection points back to the data warehouse and is used during drag and "
         L"drop operations.;";
     const std::wstring workDir = GetInstallPaths().productDataFolder;
+    // The repository login's password is kept scrambled whatever the
+    // repository's security modes say, and its mode says so.
+    const std::wstring scrambled = Orvalin::ScramblePassword(L"secret");
     const std::wstring encryptedModes =
         L"'ExtUserSecMode~= 0;ExtPwdSecMode~= 1;AdminUserSecMode~= 0;AdminPwdSecMode~= 1;TDWalletUserSecMode~= "
         L"0;TDWalletStringSecMode~= 0;JDBCUserSecMode~= 1;JDBCPwdSecMode~= 1;'";
@@ -126,9 +129,10 @@ TEST(RepositoryCreateRecorded, DefaultConnectionsOfEachRdbms)
          {},
          {L"INSERT INTO dbo.vq_dbc_connect (dc_obj_key, dc_name, \n    dc_type, \n    dc_method, \n    "
           L"dc_database_id, \n    dc_odbc_source, \n    dc_extract_userid, \n    dc_extract_pwd, \n    "
-          L"dc_attributes, \n    dc_wizard_set_key, \n    dc_db_type_ind) VALUES (31, 'DataWarehouse', \n    'D', "
-          L"\n    'IP', \n    '', \n    'DSN', \n    'kel_user', \n    'secret', \n    '" +
-              notes + L"FuncSet~=0018;Default SQL Server;OdbcDsnArch~=2;64;', \n    0, \n    2);",
+          L"dc_attributes, \n    dc_wizard_set_key, \n    dc_db_type_ind, \n    dc_authentication) VALUES (31, "
+          L"'DataWarehouse', \n    'D', \n    'IP', \n    '', \n    'DSN', \n    'kel_user', \n    '" +
+              scrambled + L"', \n    '" + notes +
+              L"FuncSet~=0018;Default SQL Server;OdbcDsnArch~=2;64;', \n    0, \n    2, \n    'ExtPwdSecMode~= 1;');",
           L"INSERT INTO dbo.vq_dbc_connect (dc_obj_key, dc_name, \n    dc_type, \n    dc_method, \n    "
           L"dc_database_id, \n    dc_odbc_source, \n    dc_extract_userid, \n    dc_attributes, \n    "
           L"dc_db_type_ind) VALUES (31, 'Tutorial (OLTP)', \n    'D', \n    'IP', \n    'VqlTutorial', \n    '', "
@@ -143,9 +147,10 @@ TEST(RepositoryCreateRecorded, DefaultConnectionsOfEachRdbms)
          {},
          {L"INSERT INTO kel_user.vq_dbc_connect (dc_obj_key, dc_name, \n    dc_type, \n    dc_method, \n    "
           L"dc_database_id, \n    dc_odbc_source, \n    dc_extract_userid, \n    dc_extract_pwd, \n    "
-          L"dc_attributes, \n    dc_wizard_set_key, \n    dc_db_type_ind) VALUES (31, 'DataWarehouse', \n    'D', "
-          L"\n    'IP', \n    'DSN', \n    'DSN', \n    'kel_user', \n    'secret', \n    '" +
-              notes + L"FuncSet~=0014;Default Oracle;OdbcDsnArch~=2;64;', \n    0, \n    5)",
+          L"dc_attributes, \n    dc_wizard_set_key, \n    dc_db_type_ind, \n    dc_authentication) VALUES (31, "
+          L"'DataWarehouse', \n    'D', \n    'IP', \n    'DSN', \n    'DSN', \n    'kel_user', \n    '" +
+              scrambled + L"', \n    '" + notes +
+              L"FuncSet~=0014;Default Oracle;OdbcDsnArch~=2;64;', \n    0, \n    5, \n    'ExtPwdSecMode~= 1;')",
           L"INSERT INTO kel_user.vq_dbc_connect (dc_obj_key, dc_name, \n    dc_type, \n    dc_method, \n    "
           L"dc_database_id, \n    dc_odbc_source, \n    dc_extract_userid, \n    dc_attributes, \n    "
           L"dc_db_type_ind) VALUES (31, 'Tutorial (OLTP)', \n    'D', \n    'IP', \n    'kel_user', \n    "

@@ -23,12 +23,14 @@ inline Orvalin::KelCli::LoginArguments LoginTo(const Orvalin::Stand::RecordedSql
 }
 
 // The engine edition answers SQL Server's question (5 is the cloud
-// database), the tablespace Oracle's.
+// database), the tablespace Oracle's; the catalogue lists no mark of an
+// unfinished repository.
 inline Orvalin::Stand::RecordedSql Source(Orvalin::Stand::RecordedRdbms rdbms, const wchar_t* engineEdition = L"3")
 {
     Orvalin::Stand::RecordedSql sql(rdbms);
     sql.AnswerEngineEdition(std::wstring(engineEdition), L"Some Edition");
     sql.When(L"user_users").Column(L"default_tablespace", "varchar").Row({L"USERS"});
+    sql.When(L"vq_meta_unfinished").Column(L"name", "varchar");
     return sql;
 }
 

@@ -344,12 +344,12 @@ TEST(RepositoryValidateRecorded, ChecksThatDependOnTheVersion)
         EXPECT_EQ(sql.Statements().size(), c.oldTestsRun ? 2u : 0u);
     }
 
-    // No repository: nothing else is asked.
+    // No repository (nor the mark of an unfinished one): nothing else is asked.
     RecordedSql sql = RepositoryRecordedTest::Source(RecordedRdbms::SqlServer);
     sql.When(L"OBJECT_ID(N'dbo.vq_meta')").Column(L"name", "varchar");
     MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
     sql.ClearLog();
     EXPECT_EQ(ErrorOf([&] { operations.Validate({}, false, L""); }),
               "No metadata repository exists at the DSN " + Orvalin::Utf16ToUtf8(sql.Dsn()) + " [DW] (64bit)");
-    EXPECT_EQ(sql.Statements().size(), 1u);
+    EXPECT_EQ(sql.Statements().size(), 2u);
 }

@@ -256,10 +256,13 @@ TEST_F(DataTypeMappingStand, CancelDuringShowEndsTheCommand)
     for (auto& option : KelCommandTest::StandLogin(form))
         arguments.push_back(std::move(option));
     KelCommandTest::TypedSession session(arguments);
-    // Typed until it lands while the command runs; earlier ones are idle input.
+    // Typed until it lands while the command runs (earlier ones are idle
+    // input), for as long as the program takes to end.
     int exitCode = -1;
-    for (int attempt = 0; attempt < 600 && exitCode == -1; ++attempt) {
-        session.Type("cancel");
+    const auto giveUp = std::chrono::steady_clock::now() + KelTest::Patience;
+    while (exitCode == -1 && std::chrono::steady_clock::now() < giveUp) {
+        // Once the program has ended, its input is closed.
+        session.TryType("cancel");
         exitCode = session.WaitForEnd(100);
     }
     EXPECT_EQ(exitCode, 0);

@@ -1,8 +1,10 @@
 // "object generate-routine" of the real program on the repository test stand,
 // in each RDBMS form: every look-up failure is reported with its text and
-// leaves the repository as it was but for a "Failure" audit row; without a
-// template engine the generation stops before it writes; both replace
-// switches are refused before the repository is reached.
+// leaves the repository as it was but for a "Failure" audit row; when the
+// template engine cannot be started the generation stops before it writes;
+// both replace switches are refused before the repository is reached. With
+// the stand-in template engine first on PATH the program starts it and
+// stores the text it renders.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -14,6 +16,7 @@
 #include "CommonLib/tests/TempDir.h"
 #include "DaoLib/tests/stand/StandForms.h"
 #include "KelCli/tests/stand/StandProgram.h"
+#include "tests/services/StandInServices.h"
 
 namespace {
 
@@ -56,8 +59,8 @@ TEST(ObjectGenerateRoutineStand, LookUpFailuresLeaveOnlyTheirAuditRows)
          "The combination of routine operation, routine type, and target object is not allowed."},
         {"-O fact_sales -t upd_tpl --routine-name taken",
          "An object taken already exists with the name of the routine to be generated."},
-        {"-O fact_sales -t upd_tpl -m -u someone",
-         "The template engine is not available, so no routine text can be generated."},
+        // No service operator on PATH or beside the program.
+        {"-O fact_sales -t upd_tpl -m -u someone", "Failed to generate text for the routine using the template."},
     };
     for (const StandForm& form : Orvalin::Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
@@ -100,7 +103,6 @@ TEST(ObjectGenerateRoutineStand, LookUpFailuresLeaveOnlyTheirAuditRows)
         Orvalin::Testing::WriteBytes(file, BatchFile(form, commands));
         KelTest::ProgramRun run;
         run.arguments = {"batch", "execute", "-f", file.string()};
-        run.timeoutMs = 60000;
         const auto result = KelTest::RunProgram(run);
         EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
 
@@ -121,6 +123,57 @@ TEST(ObjectGenerateRoutineStand, LookUpFailuresLeaveOnlyTheirAuditRows)
                       L"vq_kel_api_audit_log"),
                   (std::vector<std::vector<std::optional<std::wstring>>>{
                       {std::to_wstring(std::size(cases)), L"Failure", L"Failure", L"ObjectGenerateRoutineCommand"}}));
+    }
+}
+
+TEST(ObjectGenerateRoutineStand, TheProgramStartsTheTemplateEngineAndStoresTheRenderedText)
+{
+    const Orvalin::Testing::StandInOperatorSettings engine{Orvalin::Testing::ServiceScript{}};
+    for (const StandForm& form : Orvalin::Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        StandRepository repository(
+            form, {L"vq_obj_object", L"vq_fact_tab", L"vq_meta_names", L"vq_dbc_connect", L"vq_dbc_target",
+                   L"vq_tem_header", L"vq_pro_header", L"vq_pro_line", L"vq_obj_pro_map", L"vq_table_attributes",
+                   L"vq_obj_checkout", L"vq_kel_api_audit_log"});
+        const std::wstring& p = repository.prefix;
+        for (const std::wstring& sql : {
+                 L"INSERT INTO " + p +
+                     L"vq_dbc_connect (dc_obj_key, dc_name, dc_db_type_ind, dc_attributes) VALUES (3, 'Dw', 2, "
+                     L"'DataWarehouse;')",
+                 L"INSERT INTO " + p + L"vq_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (4, 3, 'dw')",
+                 L"INSERT INTO " + p +
+                     L"vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (8, 'fact_sales', 5, 4)",
+                 L"INSERT INTO " + p + L"vq_fact_tab (ft_obj_key, ft_table_name) VALUES (8, 'fact_sales')",
+                 L"INSERT INTO " + p +
+                     L"vq_meta_names (mn_object, mn_default, mn_prefix, mn_name) VALUES ('fact_update', 'N', "
+                     L"'update_', 'Full table name')",
+                 L"INSERT INTO " + p + L"vq_tem_header (th_obj_key, th_name, th_type) VALUES (50, 'upd_tpl', '9')",
+                 // The default generation specification of fact tables.
+                 L"INSERT INTO " + p +
+                     L"vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (-5, 'M', "
+                     L"'Version:08010~;sbtype:Set~;')",
+             })
+            repository.check.Execute(sql);
+
+        const auto result =
+            KelCommandTest::RunOnStand(form, {"object", "generate-routine", "-O", "fact_sales", "-t", "upd_tpl"});
+        EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
+        const std::string name = "update_fact_sales";
+        EXPECT_NE(result.out.find("The routine \"" + name + "\" was generated for the routine owner \"fact_sales\""),
+                  std::string::npos)
+            << result.out;
+        // The stand-in renders the template's name and the request it was
+        // given; the procedure keeps it as its text, its last line ended.
+        const auto key = repository.check.Scalar(L"SELECT oo_obj_key FROM " + p +
+                                                 L"vq_obj_object WHERE oo_name = 'update_fact_sales'");
+        ASSERT_TRUE(key.has_value());
+        std::string text;
+        for (const auto& row : repository.check.Query(L"SELECT pl_line FROM " + p + L"vq_pro_line WHERE pl_obj_key = " +
+                                                      *key + L" ORDER BY pl_line_no"))
+            text += Orvalin::Utf16ToUtf8(row.at(0).value_or(L""));
+        EXPECT_EQ(text, "upd_tpl\n{\"env\":null,\"options\":{\"_REF\":\"/options\"},\"procedureName\":\"" + name +
+                            "\",\"settings\":{\"_REF\":\"/table/codeGenSettings/1\"},\"table\":{\"_REF\":\"/"
+                            "objectsById/8\"}}\n");
     }
 }
 

@@ -62,21 +62,21 @@ public:
     // Types the line once the prompt is back, then waits for the answer.
     void Step(const std::string& line, const std::string& answer)
     {
-        EXPECT_TRUE(m_session.WaitFor("\nKelCli>", 30000)) << line << "\n--- output:\n" << m_session.Seen();
+        EXPECT_TRUE(m_session.WaitFor("\nKelCli>")) << line << "\n--- output:\n" << m_session.Seen();
         m_session.Type(line);
-        EXPECT_TRUE(m_session.WaitFor(answer, 30000)) << line << "\n--- output:\n" << m_session.Seen();
+        EXPECT_TRUE(m_session.WaitFor(answer)) << line << "\n--- output:\n" << m_session.Seen();
     }
 
     // More of the same command's answer.
     void Then(const std::string& answer)
     {
-        EXPECT_TRUE(m_session.WaitFor(answer, 30000)) << answer << "\n--- output:\n" << m_session.Seen();
+        EXPECT_TRUE(m_session.WaitFor(answer)) << answer << "\n--- output:\n" << m_session.Seen();
     }
 
     // Types "exit" at the next prompt; the exit code.
     int Exit()
     {
-        EXPECT_TRUE(m_session.WaitFor("\nKelCli>", 30000));
+        EXPECT_TRUE(m_session.WaitFor("\nKelCli>"));
         m_session.Type("exit");
         return m_session.WaitForEnd();
     }

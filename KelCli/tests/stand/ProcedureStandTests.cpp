@@ -174,7 +174,11 @@ TEST(ProcedureStandProgram, ImportsListsShowsAndExports)
 
         // Over an existing one, named in another case: its lines are
         // replaced, its header keeps its name, the version records the
-        // name the import used.
+        // name the import used. Its times are set back first, so that the
+        // update shows however quickly it follows the import.
+        stand.check.Execute(L"UPDATE " + stand.prefix +
+                            L"vq_pro_header SET ph_created = '2001-02-03 04:05:06', ph_updated = '2001-02-03 04:05:06' "
+                            L"WHERE ph_name = 'a'");
         WriteBytes(folder / "new.sql", "select 'new';\n");
         ExpectSucceeded(stand.Run({"import-file", "-f", (folder / "new.sql").string(), "-n", "A", "--force", "--type",
                                    "procedure"}),
@@ -186,6 +190,8 @@ TEST(ProcedureStandProgram, ImportsListsShowsAndExports)
                   L"select 'new';\n");
         EXPECT_EQ(stand.Count(L"vq_obj_versions", L" WHERE ov_obj_name = 'A'"), 1);
         EXPECT_EQ(stand.Count(L"vq_pro_header", L" WHERE ph_updated > ph_created"), 1);
+        EXPECT_EQ(*stand.check.Scalar(L"SELECT ph_created FROM " + stand.prefix + L"vq_pro_header WHERE ph_name = 'a'"),
+                  L"2001-02-03 04:05:06");
 
         // One row per command; the folder import counts one insert.
         const auto audit = stand.check.Query(

@@ -82,9 +82,9 @@ TEST(RepositoryDefaultRowsStand, CodeGenerationSavesFindTheirRowsInEachForm)
             arguments.push_back(std::move(option));
         KelCommandTest::TypedSession session(arguments);
         const auto step = [&](const std::string& line, const std::string& answer) {
-            EXPECT_TRUE(session.WaitFor("\nKelCli>", 30000)) << line << "\n--- output:\n" << session.Seen();
+            EXPECT_TRUE(session.WaitFor("\nKelCli>")) << line << "\n--- output:\n" << session.Seen();
             session.Type(line);
-            EXPECT_TRUE(session.WaitFor(answer, 30000)) << line << "\n--- output:\n" << session.Seen();
+            EXPECT_TRUE(session.WaitFor(answer)) << line << "\n--- output:\n" << session.Seen();
         };
         step("options export --file-name \"" + exported + "\"", "Completed successfully.\n");
         std::string file = ReadExported(exported);
@@ -92,7 +92,7 @@ TEST(RepositoryDefaultRowsStand, CodeGenerationSavesFindTheirRowsInEachForm)
         SetDefaultRowCurrentValue(file, "Stage_Table_Inserted_Rows_Threshold_for_Statistics", "1000", "500");
         std::ofstream(edited, std::ios::binary) << file;
         step("options import --file-name \"" + edited + "\"", "Completed successfully.\n");
-        EXPECT_TRUE(session.WaitFor("\nKelCli>", 30000));
+        EXPECT_TRUE(session.WaitFor("\nKelCli>"));
         session.Type("exit");
         EXPECT_EQ(session.WaitForEnd(), 0);
 

@@ -103,9 +103,15 @@ TEST(RepositoryObjectsStand, EachFormCreatesEveryObjectOfTheShippedFilesWithoutA
         EXPECT_EQ(db.Scalar(L"SELECT mn_prefix FROM " + prefix + L"vq_meta_names WHERE mn_object = 'view_update'"),
                   form.teradata ? L"update_" : L"");
         if (form.teradata) {
-            db.Execute(L"INSERT INTO " + prefix +
-                       L"vq_zt_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (7, 1, 'x')");
-            EXPECT_EQ(db.Scalar(L"SELECT pl_line FROM " + prefix + L"vq_pro_line WHERE pl_obj_key = 7"), L"x");
+            for (const std::wstring kind : {L"pro", L"scr", L"tem"}) {
+                const std::wstring column = kind.substr(0, 1) + L"l_";
+                db.Execute(L"INSERT INTO " + prefix + L"vq_zt_" + kind + L"_line (" + column + L"obj_key, " + column +
+                           L"line_no, " + column + L"line) VALUES (7, 1, 'x')");
+                EXPECT_EQ(db.Scalar(L"SELECT " + column + L"line FROM " + prefix + L"vq_" + kind + L"_line WHERE " +
+                                    column + L"obj_key = 7"),
+                          L"x")
+                    << Orvalin::Utf16ToUtf8(kind);
+            }
             // A second run replaces the views it made.
             LogCapture again;
             operations.CreateViews();

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
+#include "KelCli/Commands/Repository/UpgradeOptions.h"
 #include "KelCli/Commands/Repository/ValidateRules.h"
 #include "KelCli/Commands/Repository/ValidateState.h"
 #include "KelCli/tests/stand/StandProgram.h"
@@ -126,6 +128,8 @@ TEST(RepositoryValidateStand, EachDamageIsFoundAndRepaired)
         ASSERT_FALSE(fresh.InformationalMessages.empty());
         EXPECT_EQ(fresh.InformationalMessages.back(), verdict + L"is up to date and at the latest version.");
         EXPECT_FALSE(fresh.ResetProcedureTargets);
+        EXPECT_FALSE(fresh.DropTableJoins);
+        EXPECT_FALSE(fresh.ApplyCubeFix);
         EXPECT_EQ(fresh.WarningMessages, Texts{});
 
         const std::wstring schema = ValidateStandSchema(form);
@@ -270,4 +274,96 @@ TEST(RepositoryUpgradeStand, FunctionSetsAreReloadedOnlyWhenAsked)
     EXPECT_EQ(db.Scalar(count), loaded);
     // The keys are new: the first function is found again by its place.
     EXPECT_EQ(db.Scalar(syntax), original);
+}
+
+// A repository without its version or its default rows was never finished:
+// validate and upgrade (also from a saved state) refuse it and say why.
+TEST(RepositoryValidateStand, NoVersionOrNoDefaultRowsIsNotAcceptable)
+{
+    Orvalin::Stand::FreshRepository fresh;
+    const StandForm form = Orvalin::Dao::Testing::StandForms().front();
+    const auto& stand = Orvalin::Stand::Stand();
+    Orvalin::Stand::OdbcConnection db(Orvalin::Stand::kPostgresDsn, stand.user, stand.password);
+    MetadataRepositoryOperations operations(ValidateLogin(form), ValidateNeverCancelled, nullptr);
+    const std::wstring stateFile = Orvalin::Utf8ToUtf16(std::string(std::getenv("TMPDIR")) + "/saved.xml");
+    ValidateState saved;
+    saved.Result = ValidateResult::UpToDate;
+    saved.Save(stateFile);
+    Orvalin::KelCli::UpgradeOptions fromFile;
+    fromFile.InputFile = stateFile;
+    struct Step {
+        const wchar_t* change;
+        const char* fault;
+    };
+    const Step steps[] = {
+        {L"", "its metadata version is 0"},
+        {L"INSERT INTO dbo.vq_meta_tables (mt_name, mt_table, mt_version) VALUES ('vq_meta', 'vq_meta', 8610)",
+         "its settings row in vq_meta is missing"},
+        {L"INSERT INTO dbo.vq_meta (meta_name) VALUES ('Development')",
+         "vq_obj_type holds 0 of its 33 default object types"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.fault);
+        if (*step.change != L'\0')
+            db.Execute(step.change);
+        const std::string refusal = "The metadata repository at the DSN " +
+                                    Orvalin::Utf16ToUtf8(ValidateLogin(form).Describe()) +
+                                    " is not in an acceptable state: " + step.fault +
+                                    ". Its creation did not complete; create it again with \"repository create\" "
+                                    "where no repository is.";
+        for (const auto& run : std::vector<std::function<void()>>{[&] { operations.Validate({}, false, L""); },
+                                                                  [&] { operations.Upgrade({}); },
+                                                                  [&] { operations.Upgrade(fromFile); }}) {
+            try {
+                run();
+                ADD_FAILURE() << "accepted";
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(e.what(), refusal);
+            }
+        }
+    }
+    // Nothing was upgraded.
+    EXPECT_EQ(db.Scalar(L"SELECT mt_version FROM dbo.vq_meta_tables"), L"8610");
+    std::remove(Orvalin::Utf16ToUtf8(stateFile).c_str());
+}
+
+// A repository made before the join key had its identity (SQL Server) and
+// before the job and join sequences (Oracle) is repaired by an upgrade.
+TEST(RepositoryUpgradeStand, AnOlderJoinKeyAndMissingSequencesAreRepaired)
+{
+    const auto& stand = Orvalin::Stand::Stand();
+    for (const StandForm& form : Orvalin::Dao::Testing::StandForms()) {
+        if (form.teradata)
+            continue;
+        SCOPED_TRACE(form.name);
+        Orvalin::Stand::EmptyDatabase empty;
+        const bool oracle = form.dsn == Orvalin::Stand::kOracleDsn;
+        MetadataRepositoryOperations operations(ValidateLogin(form), ValidateNeverCancelled, nullptr);
+        operations.Create(L"");
+        Orvalin::Stand::OdbcConnection db(Orvalin::Stand::kPostgresDsn, stand.user, stand.password);
+        const std::wstring schema = ValidateStandSchema(form);
+        if (oracle) {
+            db.Execute(L"DROP SEQUENCE " + schema + L".vq_job_seq");
+            db.Execute(L"DROP SEQUENCE " + schema + L".vq_table_join_seq");
+        } else {
+            db.Execute(L"ALTER TABLE dbo.vq_table_joins ALTER COLUMN tj_join_key DROP IDENTITY IF EXISTS");
+            db.Execute(L"DROP TRIGGER IF EXISTS vq_table_joins_identity ON dbo.vq_table_joins");
+        }
+        const ValidateState older = operations.Validate({}, false, L"");
+        EXPECT_EQ(older.DropTableJoins, !oracle) << Describe(older);
+        EXPECT_EQ(older.SequencesToAdd, oracle ? (Texts{L"VQ_TABLE_JOIN_SEQ", L"VQ_JOB_SEQ"}) : Texts{})
+            << Describe(older);
+        operations.Upgrade({});
+        const ValidateState repaired = operations.Validate({}, false, L"");
+        EXPECT_EQ(repaired.Result, ValidateResult::UpToDate) << Describe(repaired);
+        EXPECT_FALSE(repaired.RequiresChanges()) << Describe(repaired);
+        EXPECT_FALSE(repaired.DropTableJoins);
+        // The join key comes from the new sequence, or the table fills it.
+        if (oracle) {
+            EXPECT_EQ(db.Scalar(L"SELECT nextval('" + schema + L".vq_table_join_seq')"), L"1");
+        } else {
+            db.Execute(L"INSERT INTO dbo.vq_table_joins (tj_parent_obj_key) VALUES (1)");
+            EXPECT_EQ(db.Scalar(L"SELECT tj_join_key FROM dbo.vq_table_joins"), L"1");
+        }
+    }
 }

@@ -254,7 +254,6 @@ TEST(ScriptStandProgram, LifeCycleInJsonAndXmlOutput)
                                               "\"}, \"Commands\": [" + lines + "]}");
         KelTest::ProgramRun run;
         run.arguments = {"batch", "execute", "-f", (folder / "batch.json").string()};
-        run.timeoutMs = 60000;
         run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
         const ProgramResult result = KelTest::RunProgram(run);
         EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;

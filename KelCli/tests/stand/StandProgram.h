@@ -52,7 +52,6 @@ inline KelTest::ProgramResult RunOnStand(const Orvalin::Dao::Testing::StandForm&
     }
     KelTest::ProgramRun run;
     run.arguments = std::move(arguments);
-    run.timeoutMs = 60000;
     // Input that ends asks the running command to stop.
     run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
     return KelTest::RunProgram(run);
@@ -73,22 +72,22 @@ class StandSession {
 public:
     explicit StandSession(const Orvalin::Dao::Testing::StandForm& form) : m_session(InteractiveOnStand(form))
     {
-        EXPECT_TRUE(m_session.WaitFor(Prompt, 30000)) << m_session.Seen();
+        EXPECT_TRUE(m_session.WaitFor(Prompt)) << m_session.Seen();
     }
 
     // Types the line, then waits for the answer and the next prompt.
     void Step(const std::string& line, const std::string& answer)
     {
         m_session.Type(line);
-        EXPECT_TRUE(m_session.WaitFor(answer, 30000)) << line << "\n--- output:\n" << m_session.Seen();
-        EXPECT_TRUE(m_session.WaitFor(Prompt, 30000)) << line;
+        EXPECT_TRUE(m_session.WaitFor(answer)) << line << "\n--- output:\n" << m_session.Seen();
+        EXPECT_TRUE(m_session.WaitFor(Prompt)) << line;
     }
 
     // Ends the session with "exit"; the exit code.
     int Exit()
     {
         m_session.Type("exit");
-        return m_session.WaitForEnd(30000);
+        return m_session.WaitForEnd();
     }
 
     const std::string& Seen() const { return m_session.Seen(); }
@@ -135,7 +134,6 @@ inline std::string RunBatchOnStand(const Orvalin::Dao::Testing::StandForm& form,
                                                                commands + "]}");
     KelTest::ProgramRun run;
     run.arguments = {"batch", "execute", "-f", file};
-    run.timeoutMs = 120000;
     const auto result = KelTest::RunProgram(run);
     EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
     return result.out;

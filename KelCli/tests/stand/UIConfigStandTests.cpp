@@ -105,7 +105,6 @@ ProgramResult RunBatch(const StandForm& form, const TempDir& folder, const std::
 
     KelTest::ProgramRun run;
     run.arguments = {"batch", "execute", "-f", file.string()};
-    run.timeoutMs = 60000;
     run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
     return KelTest::RunProgram(run);
 }

@@ -14,6 +14,7 @@
 #include "KelCli/App/Application.h"
 #include "KelCli/Framework/CommandExecution.h"
 #include "KelCli/Log/Logging.h"
+#include "tests/support/Patience.h"
 
 using namespace Orvalin::KelCli;
 namespace fs = boost::filesystem;
@@ -123,7 +124,7 @@ TEST_F(ApplicationTest, CancelTypedWhileACommandRunsStopsIt)
         Application application(output, input,
                                 [&stdinBuffer](CommandExecution& execution, const std::vector<std::wstring>&) {
                                     stdinBuffer.Provide("cancel please\n  CANCEL \t\n");
-                                    const std::string outcome = PollCancellation(execution, std::chrono::seconds(20));
+                                    const std::string outcome = PollCancellation(execution, KelTest::Patience);
                                     execution.OutputQueue().Push(outcome);
                                     stdinBuffer.Close();
                                 });
@@ -176,6 +177,85 @@ TEST_F(ApplicationTest, QueuedTextsReachTheOutputUnchangedAndInOrder)
         application.Run({});
     }
     EXPECT_EQ(output.str(), expected);
+}
+
+// Standard output that counts its flushes and lets a thread wait until a
+// number of bytes has arrived.
+class CountingOutput : public std::streambuf {
+public:
+    bool WaitForBytes(std::size_t count)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_condition.wait_for(lock, KelTest::Patience, [&] { return m_text.size() >= count; });
+    }
+    int Flushes()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_flushes;
+    }
+    std::string Text()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_text;
+    }
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_text.append(text, static_cast<std::size_t>(count));
+        }
+        m_condition.notify_all();
+        return count;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            const char one = traits_type::to_char_type(c);
+            xsputn(&one, 1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_flushes;
+        return 0;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_condition;
+    std::string m_text;
+    int m_flushes = 0;
+};
+
+// The main thread writes every text waiting on each pass: thousands queued
+// at once go out in one write, while the command still runs, not one per
+// pass of its waits.
+TEST_F(ApplicationTest, EveryWaitingTextIsWrittenInOnePass)
+{
+    std::istringstream input("");
+    CountingOutput counting;
+    std::ostream output(&counting);
+    constexpr int texts = 5000;
+    const std::size_t bytes = texts * std::string("text\n").size();
+    bool arrivedWhileRunning = false;
+    int flushesWhileRunning = 0;
+    {
+        Application application(output, input, [&](CommandExecution&, const std::vector<std::wstring>&) {
+            arrivedWhileRunning = counting.WaitForBytes(bytes);
+            flushesWhileRunning = counting.Flushes();
+        });
+        for (int i = 0; i < texts; ++i) {
+            application.OutputQueue().Push("text\n");
+        }
+        application.Run({});
+    }
+    EXPECT_TRUE(arrivedWhileRunning);
+    EXPECT_LE(flushesWhileRunning, 1);
+    EXPECT_EQ(counting.Text().size(), bytes);
 }
 
 TEST_F(ApplicationTest, ExceptionOfTheCommandThreadReachesTheOutputAsItsBareText)

@@ -4,6 +4,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Commands/Batch/BatchCommands.h"
+#include "KelCli/Commands/Batch/BatchFileLines.h"
 #include "KelCli/Files/JsonFile.h"
 #include "KelCli/tests/unit/FrameworkTestSupport.h"
 
@@ -50,6 +51,9 @@ TEST(BatchJsonFile, FileErrorsNameTheQuotedPath)
     const std::string missing = folder.File("none.json");
     const std::string notJson = folder.Write("bad.json", "{\"Commands\": [");
     const std::string latin1 = folder.Write("latin1.json", "{\"a\": \"Z\xFCrich\"}");
+    // The offset counts the byte-order mark; a sequence cut short by the end counts too.
+    const std::string thirdLine = folder.Write("third.json", "\xEF\xBB\xBF{\n\"a\": [\n\"ok\", \"Z\xFCrich\"]}");
+    const std::string cutShort = folder.Write("cut.json", "{}\r\n\xE2\x82");
     struct Case {
         std::string path;
         std::string text;  // empty: the JSON library's own error
@@ -58,7 +62,9 @@ TEST(BatchJsonFile, FileErrorsNameTheQuotedPath)
         {missing, "No file exists named \"" + missing + "\""},
         {folder.Path().string(), "The item named \"" + folder.Path().string() + "\" is not a file"},
         {notJson, ""},
-        {latin1, ""},
+        {latin1, "Line 1 of the file \"" + latin1 + "\" is not valid UTF-8 (byte offset 8)."},
+        {thirdLine, "Line 3 of the file \"" + thirdLine + "\" is not valid UTF-8 (byte offset 20)."},
+        {cutShort, "Line 2 of the file \"" + cutShort + "\" is not valid UTF-8 (byte offset 4)."},
     };
     for (const auto& c : cases) {
         try {
@@ -69,6 +75,119 @@ TEST(BatchJsonFile, FileErrorsNameTheQuotedPath)
                 EXPECT_EQ(error.what(), c.text);
             }
         }
+    }
+}
+
+// A NUL would cut a text short on its way into a statement: a document that
+// holds one anywhere, a member's name included, is refused with its member.
+TEST(BatchJsonFile, ANulCharacterAnywhereInADocumentIsRefused)
+{
+    struct Case {
+        std::string json;
+        std::string error;  // empty: accepted
+    };
+    const std::vector<Case> cases{
+        {R"({"Extended Property Definitions":[{"Display Name":"D","Description":"a\u0000b","Order":4}]})",
+         "The value of \"Description\" in the file \"x.json\" holds a NUL character"},
+        {R"({"Scopes":["Windows","sql\u0000server"]})",
+         "The value of \"Scopes\" in the file \"x.json\" holds a NUL character"},
+        {R"({"a\u0000b":1})", "The value of a member's name in the file \"x.json\" holds a NUL character"},
+        {R"("\u0000")", "The value of a value in the file \"x.json\" holds a NUL character"},
+        {R"({"Description":"a\u0001b","List":[1,true,null,{"x":"y"}]})", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const web::json::value document = web::json::value::parse(utility::conversions::to_string_t(c.json));
+        std::string error;
+        try {
+            RefuseNulInJson(document, "the file \"x.json\"");
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+namespace {
+
+// What a reading of the lines gave: the lines, then the error that ended it
+// (the one of reading the file, or of a line), if any.
+struct BatchReadLines {
+    std::vector<std::string> lines;
+    std::string error;
+    bool operator==(const BatchReadLines&) const = default;
+};
+
+void PrintTo(const BatchReadLines& read, std::ostream* out)
+{
+    for (const std::string& line : read.lines) {
+        *out << "[" << line << "] ";
+    }
+    *out << "error: " << read.error;
+}
+
+// The lines as the whole document gives them.
+BatchReadLines LinesFromDocument(const std::string& text)
+{
+    BatchReadLines read;
+    try {
+        const web::json::value document = web::json::value::parse(text);
+        for (const web::json::value& line : document.at(U("Commands")).as_array()) {
+            read.lines.push_back(line.as_string());
+        }
+    } catch (const std::exception& error) {
+        read.error = error.what();
+    }
+    return read;
+}
+
+BatchReadLines LinesFromText(const std::string& text)
+{
+    BatchReadLines read;
+    try {
+        BatchFileLines file(text);
+        file.Document().at(U("Commands")).as_array();
+        while (const auto line = file.Next()) {
+            read.lines.push_back(*line);
+        }
+    } catch (const std::exception& error) {
+        read.error = error.what();
+    }
+    return read;
+}
+
+}  // namespace
+
+// Lines read from the text, one at a time, are those of the whole document,
+// and every file the JSON library refuses is refused before the first line,
+// with the library's own words, whatever its shape.
+TEST(BatchFileLines, GiveWhatTheWholeDocumentGives)
+{
+    const std::vector<std::string> files{
+        R"({"Metadata Repository": {"meta-dsn": "D"}, "Commands": ["version", "", "a \"q\" [x] {y}", )"
+        R"("\u00e9\ud83d\ude00 \\ \/ \b\f\n\r\t", "cafÃ©"]})",
+        R"( { "Commands" : [ ] , "Other": [1, {"a": "]"}, "}"] } )",
+        "{\r\n\"Commands\": [\r\n\"one\",\r\n\"two\"\r\n],\r\n\"Metadata Repository\": {}\r\n}\r\n",
+        // Left to the JSON library as a whole.
+        R"({"Commands": ["a", 7, "b"]})",
+        R"({"Commands": ["a"], "Commands": ["b"]})",
+        R"({"\u0043ommands": ["a"]})",
+        R"({"Commands": "a"})",
+        R"({"Other": 1})",
+        R"(["a"])",
+        // Refused.
+        R"({"Commands": ["a", "b"] "x": 1})",
+        R"({"Commands": ["a\x"]})",
+        R"({"Commands": ["a", "b",]})",
+        R"({"Commands": ["a"], "M": [1, 2})",
+        "{\"Commands\": [\"a\"],\n\"M\": {\"a\" 1}}",
+        R"({"Commands": ["a", "\ud800"]})",
+        R"({"Commands": ["a"]} x)",
+        R"({"Commands": ["a)",
+    };
+    for (const std::string& file : files) {
+        const BatchReadLines expected = LinesFromDocument(file);
+        EXPECT_EQ(LinesFromText(file), expected) << file << "\n" << expected.error;
     }
 }
 

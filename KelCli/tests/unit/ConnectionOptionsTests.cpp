@@ -29,12 +29,13 @@ struct Parsed {
     po::variables_map variables;
 };
 
-// Parses as the command does: store, then notify into the arguments.
+// Parses as the command does: store the UTF-8 tokens as UTF-8, then notify
+// into the arguments.
 void Parse(Parsed& parsed, std::vector<std::string> arguments)
 {
     const po::options_description description = BuildConnectionOptionDescription(parsed.arguments, "Add");
     arguments.insert(arguments.begin(), {"--name", "C"});
-    po::store(po::command_line_parser(arguments).options(description).run(), parsed.variables);
+    po::store(po::command_line_parser(arguments).options(description).run(), parsed.variables, true);
     po::notify(parsed.variables);
 }
 
@@ -62,12 +63,28 @@ TEST(ConnectionOptions, ValueTypesAcceptTheirWordsAndRefuseOthers)
         {"con-type", "unix", conType, std::nullopt},
         {"con-type", "hadoop", conType, std::nullopt},
         {"con-type", "msas", conType, std::nullopt},
+        // Tokens are UTF-8 and reach the value's own check as they are.
+        {"con-type", "Hadoop\u00ae", conType, 7},
+        {"con-type", "H\u00e4ndel", conType, std::nullopt},
         {"db-type", "SQL Server", dbType, 2},
         {"db-type", "(local)", dbType, 0},
         {"db-type", "None", dbType, -1},
         {"db-type", "teradata", dbType, 4},
-        {"db-type", "sqlserver", dbType, std::nullopt},
-        {"db-type", "local", dbType, std::nullopt},
+        // The words the option's help lists.
+        {"db-type", "sqlserver", dbType, 2},
+        {"db-type", "local", dbType, 0},
+        {"db-type", "msasmultidim", dbType, 9},
+        {"db-type", "MSASTabular", dbType, 12},
+        {"db-type", "other", dbType, 1},
+        {"db-type", "netezza", dbType, 6},
+        {"db-type", "greenplum", dbType, 7},
+        {"db-type", "hive", dbType, 8},
+        {"db-type", "pdw", dbType, 11},
+        {"db-type", "custom", dbType, 13},
+        {"db-type", "db2", dbType, 3},
+        {"db-type", "oracle", dbType, 5},
+        {"db-type", "sql-server", dbType, std::nullopt},
+        {"db-type", "\u00e4", dbType, std::nullopt},
         {"shell-type", "SSH", shell, 0},
         {"shell-type", "telnet", shell, 1},
         {"shell-type", "rsh", shell, std::nullopt},

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "CommonLib/AttributeItems.h"
 #include "CommonLib/PasswordScrambler.h"
 #include "KelCli/Commands/Connection/ConnectionOptionValues.h"
 

@@ -242,7 +242,7 @@ TEST_F(LogFileTest, WorkFolderOthersCanWriteWithoutTheStickyBitGetsNoLogFile)
         if (c.logged) {
             EXPECT_EQ(error, "") << std::oct << c.mode;
         } else {
-            EXPECT_EQ(error, "The log folder \"" + m_folder.string() +
+            EXPECT_EQ(error, "The folder \"" + m_folder.string() +
                                  "\" can be written by other users and has no sticky bit; no log file is written.\n");
         }
         RemoveLogSinks();

@@ -24,6 +24,7 @@
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
+#include "tests/support/Patience.h"
 
 namespace Orvalin {
 namespace {
@@ -213,10 +214,11 @@ TEST_P(MetaComStand, AConnectionTheServerDroppedIsMadeAnew)
     Stand::OdbcConnection admin = Admin();
     admin.Query(
         L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
-        L"pid <> pg_backend_pid()");
-    for (int wait = 0; wait < 100; ++wait) {
-        if (admin.Scalar(L"SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
-                         L"pg_backend_pid()") == L"0")
+        L"backend_type = 'client backend' AND pid <> pg_backend_pid()");
+    for (const auto giveUp = std::chrono::steady_clock::now() + KelTest::Patience;
+         std::chrono::steady_clock::now() < giveUp;) {
+        if (admin.Scalar(L"SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                         L"backend_type = 'client backend' AND pid <> pg_backend_pid()") == L"0")
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -2,9 +2,11 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <array>
 
 #include "CommonLib/TextConversion.h"
+#include "MetaAccess/VqlConnectionRecords.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 
 namespace Orvalin::Testing {
@@ -106,13 +108,44 @@ bool DispatcherTargetOperations::CheckOdbcResult(int slot, SQLSMALLINT returnCod
     return true;
 }
 
-bool DispatcherTargetOperations::GetServerAndDatabase(const structVqlConnection& /*connection*/,
-                                                      CString& /*serverName*/, CString& /*secondServerName*/,
-                                                      CString& /*databaseName*/, CString& /*firstAttribute*/,
-                                                      CString& /*secondAttribute*/)
+bool DispatcherTargetOperations::GetServerAndDatabase(const structVqlConnection& connection, CString& serverName,
+                                                      CString& port, CString& databaseName, CString& userName,
+                                                      CString& password)
 {
-    lastError = L"No connection record to read";
-    return false;
+    if (connection.odbcSource.empty()) {
+        lastError = L"No ODBC source string set";
+        return false;
+    }
+    serverName = connection.attributeValues.dbServer;
+    port = connection.attributeValues.dbPort;
+    databaseName = connection.databaseId;
+    userName = connection.credentials.odbcUser;
+    password = connection.credentials.odbcPassword;
+    constexpr int HiveDatabaseType = 8;
+    if (connection.databaseType != HiveDatabaseType && (serverName.empty() || databaseName.empty())) {
+        int slot = 0;
+        SQLHENV environment = nullptr;
+        SQLHDBC handle = nullptr;
+        SQLHSTMT statement = nullptr;
+        if (AcquireConnection(connection.objKey, slot, environment, handle, statement)) {
+            const auto info = [handle](SQLUSMALLINT type, CString& value) {
+                std::array<SQLWCHAR, 256> buffer{};
+                SQLSMALLINT length = 0;
+                const SQLRETURN code =
+                    SQLGetInfoW(handle, type, buffer.data(), static_cast<SQLSMALLINT>(sizeof buffer), &length);
+                if ((code == SQL_SUCCESS || code == SQL_SUCCESS_WITH_INFO) && length > 0)
+                    value = FromUtf16Units(
+                        reinterpret_cast<const char16_t*>(buffer.data()),
+                        std::min<std::size_t>(static_cast<std::size_t>(length) / sizeof(SQLWCHAR), buffer.size() - 1));
+            };
+            if (serverName.empty())
+                info(SQL_SERVER_NAME, serverName);
+            if (databaseName.empty())
+                info(SQL_DATABASE_NAME, databaseName);
+            ReleaseConnection(slot);
+        }
+    }
+    return !serverName.empty() && !databaseName.empty();
 }
 
 }  // namespace Orvalin::Testing

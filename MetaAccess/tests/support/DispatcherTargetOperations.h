@@ -29,10 +29,8 @@ public:
     bool CheckOdbcResult(int slot, SQLSMALLINT returnCode, const CString& statement, const CString& message,
                          bool appendDiagnostic, bool infoIsSuccess, bool closeOnError, bool nativeError100IsSuccess,
                          bool check) override;
-    // Connection records come with the connection reads; until then there is
-    // no record to take the names from: false.
-    bool GetServerAndDatabase(const structVqlConnection& connection, CString& serverName, CString& secondServerName,
-                              CString& databaseName, CString& firstAttribute, CString& secondAttribute) override;
+    bool GetServerAndDatabase(const structVqlConnection& connection, CString& serverName, CString& port,
+                              CString& databaseName, CString& userName, CString& password) override;
 
     CString lastError;
 

@@ -29,7 +29,13 @@ using Table = std::vector<std::vector<Text>>;
 // second line, or fails when told to.
 class TestRenderer final : public IRoutineTextGenerator {
 public:
-    explicit TestRenderer(bool fail) : m_fail(fail) {}
+    explicit TestRenderer(bool fail, bool unavailable = false) : m_fail(fail), m_unavailable(unavailable) {}
+    bool Prepare(std::wstring& errorText) override
+    {
+        if (m_unavailable)
+            errorText = L"the renderer cannot be had";
+        return !m_unavailable;
+    }
     RoutineTextResult Evaluate(const RoutineTextRequest& request) override
     {
         if (m_fail)
@@ -44,13 +50,15 @@ public:
 
 private:
     bool m_fail;
+    bool m_unavailable;
 };
 
 struct RendererRegistration {
-    explicit RendererRegistration(bool fail = false)
+    explicit RendererRegistration(bool fail = false, bool unavailable = false)
     {
-        RegisterRoutineTextGeneratorFactory(
-            [fail](std::int32_t, const std::wstring&) { return std::make_unique<TestRenderer>(fail); });
+        RegisterRoutineTextGeneratorFactory([fail, unavailable](std::int32_t, const std::wstring&) {
+            return std::make_unique<TestRenderer>(fail, unavailable);
+        });
     }
     ~RendererRegistration() { RegisterRoutineTextGeneratorFactory({}); }
 };
@@ -125,10 +133,17 @@ TEST_F(GenerateRoutineStand, ProceduresAreMadeModifiedReplacedAndRefused)
             return counts;
         };
 
-        // Without a template engine nothing is written.
+        // Without a template engine, or with one that cannot be had, nothing
+        // is written.
         const std::wstring before = rowCount();
         EXPECT_EQ(Outcome(GenerateRoutine(context, options)),
                   std::wstring(L"failure: ") + TemplateEngineNotAvailableText);
+        EXPECT_EQ(rowCount(), before);
+        {
+            RendererRegistration unavailable(false, true);
+            EXPECT_EQ(Outcome(GenerateRoutine(context, options)),
+                      L"failure: Failed to generate text for the routine using the template.");
+        }
         EXPECT_EQ(rowCount(), before);
 
         // A new procedure: named by the rule, in the owner's projects, linked.

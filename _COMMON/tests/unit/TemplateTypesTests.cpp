@@ -2,6 +2,7 @@
 // purpose, routine kind and database type.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -141,6 +142,35 @@ TEST(ValidTemplateTypes, PerOperationRoutineKindAndDatabaseType)
     EXPECT_TRUE(Helpers::IsVqDbType(13));
     EXPECT_FALSE(Helpers::IsVqDbType(14));
     EXPECT_EQ(Helpers::StandardTemplateTypes().size(), 11u);
+}
+
+TEST(TemplateTypeTables, OperationTypeNamesAndTabularPrograms)
+{
+    const std::pair<OperationType, const wchar_t*> names[] = {
+        {OperationType::Unknown, L"Unknown"},
+        {OperationType::UpdateRoutine, L"Update Procedure"},
+        {OperationType::CustomRoutine, L"Custom Procedure"},
+        {OperationType::CreateDDL, L"Create DDL"},
+        {OperationType::LoadScript, L"Load Script"},
+        {OperationType::ExportScript, L"Export Script"},
+        {OperationType::IndexCreateDDL, L"Index Create DDL"},
+        {OperationType::IndexDropDDL, L"Index Drop DDL"},
+        {OperationType::TableAlterDDL, L"Table Alter DDL"},
+        {OperationType::DefaultTableCreateDDLTemplate, L"Default Table Create DDL Template"},
+        {OperationType::DefaultLoadScriptTemplate, L"Default Load Script Template"},
+        {OperationType::DefaultViewCreateDDLTemplate, L"Default View Create DDL Template"},
+        {OperationType::DefaultIndexCreateDDLTemplate, L"Default Index Create DDL Template"},
+        {OperationType::DefaultIndexDropDDLTemplate, L"Default Index Drop DDL Template"},
+        {OperationType::DefaultTableAlterDDLTemplate, L"Default Table Alter DDL Template"},
+    };
+    for (const auto& [operation, name] : names)
+        EXPECT_EQ(Helpers::GetOperationTypeName(operation), std::wstring_view(name)) << static_cast<int>(operation);
+    // Category 1 has no '6', category 2 no '1'.
+    EXPECT_EQ(Helpers::GetOperationTypeName(static_cast<OperationType>((1 << 16) + '6')), std::nullopt);
+    EXPECT_EQ(Helpers::GetOperationTypeName(static_cast<OperationType>((2 << 16) + '1')), std::nullopt);
+
+    EXPECT_EQ(Helpers::TabularVersionNumbers(),
+              (std::map<std::wstring, int>{{L"2012", 11}, {L"2014", 12}, {L"2016", 13}, {L"2017", 14}, {L"2019", 15}}));
 }
 
 }  // namespace

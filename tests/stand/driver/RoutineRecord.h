@@ -19,6 +19,8 @@
 //                                                  the output parameters (message,
 //                                                  result code) answered from
 //                                                  kel_stand_call_answer, else '' and 0
+//                                                  (a row there may name a pattern its
+//                                                  argument text "a, b, ?, ?" must match)
 //   {call n(a, b)}                                 the call recorded, nothing answered
 //   {?=call n(a, b)}                               the call recorded; the return value
 //                                                  (output parameter 1) is the answer's

@@ -140,20 +140,26 @@ TEST_F(StandDefinitions, AProcedureCallAnswersItsResultCodeAndMessage)
 {
     OdbcConnection db = Connect(kSqlServerDsn);
     db.Execute(L"INSERT INTO public.kel_stand_call_answer VALUES ('vq_failing', -1, 'it went wrong')");
+    // A row with an argument pattern answers only the calls it matches, and
+    // before the row without one.
+    db.Execute(L"INSERT INTO public.kel_stand_call_answer VALUES ('vq_failing', -99, 'probed', '^1, ''CHECKIT''')");
     struct Case {
         std::wstring name;
+        std::wstring second;
         std::wstring message;
         int code;
     };
     auto environment = Orvalin::Rdbms::Environment::Create(1);
     auto connection = environment->Connect(kSqlServerDsn, Stand().user, Stand().password, 1);
-    for (const Case& c : {Case{L"update_dim_date", L"", 0}, Case{L"Vq_Failing", L"it went wrong", -1}}) {
+    for (const Case& c :
+         {Case{L"update_dim_date", L"update_dim_date", L"", 0},
+          Case{L"Vq_Failing", L"Vq_Failing", L"it went wrong", -1}, Case{L"vq_failing", L"CHECKIT", L"probed", -99}}) {
         auto statement = connection->CreateStatement();
         Orvalin::Rdbms::WCharDataType message;
         Orvalin::Rdbms::SLongDataType code;
         statement->BindParameters(
             {{SQL_PARAM_OUTPUT, std::nullopt, &message, 80, 0}, {SQL_PARAM_OUTPUT, std::nullopt, &code, 1, 0}});
-        statement->ExecDirect(L"{call dbo." + c.name + L"(1, '" + c.name + L"', '" + c.name + L"', 0, 0, ?, ?)}");
+        statement->ExecDirect(L"{call dbo." + c.name + L"(1, '" + c.second + L"', '" + c.name + L"', 0, 0, ?, ?)}");
         EXPECT_EQ(Orvalin::Rdbms::ToWString(message), c.message);
         EXPECT_EQ(code.Value(), c.code);
         // The statement is free for the next one.
@@ -161,7 +167,8 @@ TEST_F(StandDefinitions, AProcedureCallAnswersItsResultCodeAndMessage)
     }
     EXPECT_EQ(db.Query(L"SELECT name, arguments FROM public.kel_stand_call ORDER BY id"),
               (std::vector<Row>{{L"dbo.update_dim_date", L"1, 'update_dim_date', 'update_dim_date', 0, 0, ?, ?"},
-                                {L"dbo.Vq_Failing", L"1, 'Vq_Failing', 'Vq_Failing', 0, 0, ?, ?"}}));
+                                {L"dbo.Vq_Failing", L"1, 'Vq_Failing', 'Vq_Failing', 0, 0, ?, ?"},
+                                {L"dbo.vq_failing", L"1, 'CHECKIT', 'vq_failing', 0, 0, ?, ?"}}));
 }
 
 // Oracle: a table in the tablespace USERS, its upgrade statements, the

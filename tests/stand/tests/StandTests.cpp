@@ -213,8 +213,9 @@ TEST_F(StandRepository, ChangesThatTouchNoRowSucceedWithARowCountOfZero)
         for (const auto& c : cases) {
             SCOPED_TRACE(Orvalin::Utf16ToUtf8(c.sql));
             EXPECT_EQ(statement->ExecDirect(c.sql), SqlResult::Success);
-            if (c.rows)
+            if (c.rows) {
                 EXPECT_EQ(statement->RowCount(), c.rows);
+            }
         }
     }
 }

@@ -1,0 +1,262 @@
+#include "CommonLib/TextEncoding.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <vector>
+
+#include "CommonLib/TextConversion.h"
+
+namespace Orvalin {
+
+namespace {
+
+// Windows-1252 at 0x80 to 0x9F; the five bytes it leaves unassigned stand for
+// the control characters of the same number, as the platform maps them.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+std::wstring DecodeWindows1252(std::string_view bytes)
+{
+    std::wstring text;
+    text.reserve(bytes.size());
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += byte >= 0x80 && byte < 0xA0 ? static_cast<wchar_t>(kWindows1252High[byte - 0x80])
+                                            : static_cast<wchar_t>(byte);
+    }
+    return text;
+}
+
+// How many bytes at the end of the text belong to a UTF-8 sequence that has
+// begun but not ended (0 when the last sequence is complete or not UTF-8).
+std::size_t IncompleteUtf8Tail(std::string_view bytes)
+{
+    const std::size_t size = bytes.size();
+    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;  // a continuation byte: look further back
+        const std::size_t length = (byte & 0xE0) == 0xC0   ? 2
+                                   : (byte & 0xF0) == 0xE0 ? 3
+                                   : (byte & 0xF8) == 0xF0 ? 4
+                                                           : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+// Appends UTF-16 little-endian bytes to the text. A high surrogate at the end
+// of the bytes waits in `pending` for the next piece; an odd byte waits in
+// `oddByte`.
+class Utf16LeDecoder {
+public:
+    explicit Utf16LeDecoder(std::wstring& text) : m_text(text) {}
+
+    void Add(const char* bytes, std::size_t count)
+    {
+        std::size_t i = 0;
+        if (m_hasOddByte && count > 0) {
+            Unit(static_cast<char16_t>(static_cast<unsigned char>(m_oddByte) |
+                                       (static_cast<unsigned char>(bytes[0]) << 8)));
+            m_hasOddByte = false;
+            i = 1;
+        }
+        for (; i + 1 < count; i += 2)
+            Unit(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                       (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+        if (i < count) {
+            m_oddByte = bytes[i];
+            m_hasOddByte = true;
+        }
+    }
+
+    // The end of the text: a waiting high surrogate is kept as it stands; an
+    // odd last byte is no character.
+    void Finish()
+    {
+        if (m_pending != 0)
+            m_text += static_cast<wchar_t>(m_pending);
+        m_pending = 0;
+    }
+
+private:
+    void Unit(char16_t unit)
+    {
+        if (m_pending != 0) {
+            if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                m_text +=
+                    static_cast<wchar_t>(0x10000 + ((char32_t(m_pending) - 0xD800) << 10) + (char32_t(unit) - 0xDC00));
+                m_pending = 0;
+                return;
+            }
+            m_text += static_cast<wchar_t>(m_pending);
+            m_pending = 0;
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF)
+            m_pending = unit;
+        else
+            m_text += static_cast<wchar_t>(unit);
+    }
+
+    std::wstring& m_text;
+    char16_t m_pending = 0;
+    char m_oddByte = 0;
+    bool m_hasOddByte = false;
+};
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(const std::wstring& path) : m_fd(::open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    std::size_t Size() const
+    {
+        struct stat status {};
+        return ::fstat(m_fd, &status) == 0 && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
+    }
+    // Bytes read, 0 at the end, -1 on a failure (a folder, an I/O error).
+    ssize_t Read(char* buffer, std::size_t size)
+    {
+        for (;;) {
+            const ssize_t got = ::read(m_fd, buffer, size);
+            if (got >= 0 || errno != EINTR)
+                return got;
+        }
+    }
+
+private:
+    int m_fd;
+};
+
+std::optional<std::string> ReadAllBytes(FileDescriptor& file)
+{
+    std::string bytes;
+    bytes.reserve(file.Size());
+    char block[65536];
+    for (;;) {
+        const ssize_t got = file.Read(block, sizeof block);
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            return bytes;
+        bytes.append(block, static_cast<std::size_t>(got));
+    }
+}
+
+}  // namespace
+
+bool IsUnicodeText(std::string_view firstBytes)
+{
+    const std::string_view bytes = firstBytes.substr(0, UnicodeTestBytes);
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE)
+        return true;
+    if (bytes.empty() || bytes.size() % 2 != 0)
+        return false;
+    std::size_t zeroHigh = 0;
+    const std::size_t units = bytes.size() / 2;
+    for (std::size_t i = 0; i < units; ++i) {
+        const char low = bytes[2 * i];
+        const char high = bytes[2 * i + 1];
+        if (low == 0 && high == 0)
+            return false;
+        if (high == 0)
+            ++zeroHigh;
+    }
+    return 2 * zeroHigh >= units;
+}
+
+FileOpenMode GetFileOpenMode(const std::wstring& path)
+{
+    FileDescriptor file(path);
+    if (!file.IsOpen())
+        return FileOpenMode::Text;
+    char first[UnicodeTestBytes];
+    std::size_t count = 0;
+    while (count < sizeof first) {
+        const ssize_t got = file.Read(first + count, sizeof first - count);
+        if (got < 0)
+            return FileOpenMode::Text;
+        if (got == 0)
+            break;
+        count += static_cast<std::size_t>(got);
+    }
+    return IsUnicodeText(std::string_view(first, count)) ? FileOpenMode::Unicode : FileOpenMode::Text;
+}
+
+std::wstring DecodeEightBitText(std::string_view bytes, bool mayBeCut)
+{
+    std::string_view utf8 = bytes;
+    if (mayBeCut)
+        utf8.remove_suffix(IncompleteUtf8Tail(bytes));
+    try {
+        return Utf8ToUtf16(utf8);
+    } catch (const std::range_error&) {
+        return DecodeWindows1252(bytes);
+    }
+}
+
+std::wstring DecodeUtf16LeText(std::string_view bytes)
+{
+    std::wstring text;
+    text.reserve(bytes.size() / 2);
+    Utf16LeDecoder decoder(text);
+    decoder.Add(bytes.data(), bytes.size());
+    decoder.Finish();
+    return text;
+}
+
+std::optional<std::wstring> ReadTextFile(const std::wstring& path, FileOpenMode mode)
+{
+    FileDescriptor file(path);
+    if (!file.IsOpen())
+        return std::nullopt;
+    if (mode == FileOpenMode::Unicode) {
+        // Decoded piece by piece: the file's bytes are never held whole
+        // beside the text they make.
+        std::wstring text;
+        text.reserve(file.Size() / 2);
+        Utf16LeDecoder decoder(text);
+        std::vector<char> block(1 << 20);
+        for (;;) {
+            const ssize_t got = file.Read(block.data(), block.size());
+            if (got < 0)
+                return std::nullopt;
+            if (got == 0)
+                break;
+            decoder.Add(block.data(), static_cast<std::size_t>(got));
+        }
+        decoder.Finish();
+        return text;
+    }
+    std::optional<std::string> bytes = ReadAllBytes(file);
+    if (!bytes)
+        return std::nullopt;
+    std::wstring text = DecodeEightBitText(*bytes);
+    bytes.reset();
+    // Text mode: CR LF becomes LF, a lone CR stays.
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')
+            continue;
+        text[out++] = text[i];
+    }
+    text.resize(out);
+    return text;
+}
+
+}  // namespace Orvalin

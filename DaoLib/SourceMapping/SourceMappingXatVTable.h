@@ -1,0 +1,31 @@
+#pragma once
+// Versions of source-mapping extended attribute rows: vq_source_mapping_xat_v, the rows of vq_source_mapping_xat
+// with the version number first.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "DaoLib/Common/VersionCopyTable.h"
+#include "DaoLib/Rows/SourceMappingRows.h"
+
+namespace Orvalin::Dao {
+
+class ISourceMappingXatVTable {
+public:
+    virtual ~ISourceMappingXatVTable() = default;
+    // The current rows of every mapping of the object, under the version.
+    virtual void CopyToVersion(std::int32_t versionNo, std::int32_t parentObjKey) = 0;
+    virtual std::shared_ptr<IRowSet<SourceMappingXatVTableRow>> GetVersion(std::int32_t versionNo) = 0;
+};
+
+class SourceMappingXatVTable
+    : public VersionCopyTable<ISourceMappingXatVTable, SourceMappingXatVTableRow, SourceMappingXatTableRow> {
+public:
+    SourceMappingXatVTable(std::pair<std::wstring, std::wstring> prefixAndTerminator,
+                           std::shared_ptr<Rdbms::IStatement> statement);
+
+    void CopyToVersion(std::int32_t versionNo, std::int32_t parentObjKey) override;
+};
+
+}  // namespace Orvalin::Dao

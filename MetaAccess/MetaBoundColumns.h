@@ -1,0 +1,42 @@
+#pragma once
+// The result columns of a legacy read, bound to buffers of fixed width: texts
+// as UTF-16 into a buffer of their width plus the terminator (a longer value
+// is cut by the driver, which the reads accept), integers as 32-bit. A NULL
+// reads as an empty text or 0.
+#include <sql.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "CommonLib/CString.h"
+
+namespace Orvalin {
+
+class MetaBoundColumns {
+public:
+    // Declared in select-list order; the result is the column's index.
+    std::size_t AddText(std::size_t width);
+    std::size_t AddInteger();
+
+    // Binds the declared columns as columns 1 to n of the statement.
+    void Bind(SQLHSTMT statement);
+
+    // The values of the row fetched last.
+    CString Text(std::size_t index) const;
+    std::int32_t Integer(std::size_t index) const;
+    bool IsNull(std::size_t index) const;
+
+private:
+    struct Column {
+        bool text = false;
+        std::vector<SQLWCHAR> units;
+        SQLINTEGER integer = 0;
+        SQLLEN indicator = SQL_NULL_DATA;
+    };
+    // A deque keeps the bound addresses while columns are added.
+    std::deque<Column> m_columns;
+};
+
+}  // namespace Orvalin

@@ -1,0 +1,226 @@
+// The attribute rows of vq_table_attributes (a table's properties among
+// them), the stamps of a table, index, cube or OLAP cube made or altered in
+// its database, and the database a connection stands for.
+#include <string>
+#include <string_view>
+
+#include "CommonLib/MetaSession.h"
+#include "CommonLib/TextHelpers.h"
+#include "MetaAccess/ITargetOperations.h"
+#include "MetaAccess/MetaBoundColumns.h"
+#include "MetaAccess/MetaSqlText.h"
+#include "MetaAccess/MetaStatementSlot.h"
+#include "MetaAccess/VqlMetaCom.h"
+
+namespace Orvalin {
+namespace {
+
+// How a request type chooses its row's object key.
+enum AttributeRowKey { GivenKey, NegatedKey, NoKey };
+
+// One request type of GetTableAttributes: the select list, the FROM piece,
+// how the row is chosen and how many text columns it reads.
+struct AttributeRequest {
+    int type;
+    std::wstring_view select;
+    std::wstring_view from;
+    AttributeRowKey key;
+    std::wstring_view kind;  // the condition on ta_type, or the whole WHERE piece for NoKey
+    int columns;
+};
+
+constexpr std::wstring_view kFiveTexts = L"SELECT ta_text_1, ta_text_2, ta_text_3, ta_text_4, ta_text_5 ";
+constexpr std::wstring_view kSettingsRow = L"WHERE ta_obj_key = 0 AND ta_type = 'M'";
+
+constexpr AttributeRequest kAttributeRequests[] = {
+    {2, L"SELECT ta_text_1 ", L" FROM ", GivenKey, L" AND ta_type = 'P'", 1},
+    {3, L"SELECT ta_text_3 , ta_text_4", L" FROM ", GivenKey, L" AND ta_type = 'P'", 2},
+    {4, L"SELECT ta_text_1 ", L"FROM ", GivenKey, L" AND ta_type = 'S'", 1},
+    {5, L"SELECT ta_text_5 ", L"FROM ", GivenKey, L" AND ta_type = 'S'", 1},
+    {6, L"SELECT ta_text_6 ", L"FROM ", GivenKey, L" AND ta_type = 'S'", 1},
+    {7, L"SELECT ta_text_7 ", L"FROM ", GivenKey, L" AND ta_type = 'S'", 1},
+    {8, L"SELECT ta_text_8 ", L"FROM ", GivenKey, L" AND ta_type = 'S'", 1},
+    {9, L"SELECT ta_text_6 , ta_text_7", L" FROM ", GivenKey, L" AND ta_type = 'P'", 2},
+    {10, L"SELECT ta_text_12 ", L"FROM ", GivenKey, L" AND ta_type = 'S'", 1},
+    {11, kFiveTexts, L" FROM ", GivenKey, L" AND ta_type = 'A'", 5},
+    {12, kFiveTexts, L" FROM ", GivenKey, L" AND ta_type = 'D'", 5},
+    {13, L"SELECT ta_text_10 ", L" FROM ", GivenKey, L" AND ta_type = 'A'", 1},
+    {14, L"SELECT ta_text_1 ", L"FROM ", NegatedKey, L" AND ta_type = 'O'", 1},
+    {15, L"SELECT ta_text_1 ", L"FROM ", GivenKey, L" AND ta_type = 'B'", 1},
+    {16, kFiveTexts, L"FROM ", GivenKey, L" AND ta_type = 'T'", 5},
+    {17, L"SELECT ta_text_10 ", L"FROM ", NoKey, kSettingsRow, 1},
+    {18, L"SELECT ta_text_3 ", L"FROM ", NoKey, kSettingsRow, 1},
+    {19, L"SELECT ta_text_2 , ta_text_3", L" FROM ", GivenKey, L" AND ta_type = 'C'", 2},
+    {20, L"SELECT ta_text_5 , ta_text_6", L" FROM ", GivenKey, L" AND ta_type = 'C'", 2},
+    {21, L"SELECT ta_text_1 ", L"FROM ", GivenKey, L" AND ta_type = 'E'", 1},
+    {23, L"SELECT ta_ind_1 ", L"FROM ", GivenKey, L" AND ta_type = 'U'", 1},
+};
+
+const AttributeRequest* FindAttributeRequest(int type)
+{
+    for (const AttributeRequest& request : kAttributeRequests)
+        if (request.type == type)
+            return &request;
+    return nullptr;
+}
+
+// The counted text of a key, or nothing.
+CString PropertyText(const CString& text, const CString& key)
+{
+    return GetProperty(text, key, L"");
+}
+
+}  // namespace
+
+void CVqlMetaCom::GetTableProperties(int objectKey, structVqlTableProperties& properties)
+{
+    CString text;
+    int found = 0;
+    if (!GetTableAttributes(objectKey, 16, text, found) || found == 0)
+        return;
+    properties.text = text;
+    properties.external = HasItem(text, L"VqExternal~") ? 1 : 0;
+    if (properties.external != 0)
+        properties.externalLocation = PropertyText(text, L"VqExtLocn~");
+    properties.clustered = HasItem(text, L"VqClust~") ? 1 : 0;
+    if (properties.clustered != 0)
+        properties.bucketCount = GetIntProperty(text, L"VqClustBuck~", 0);
+    properties.skewed = HasItem(text, L"VqSkew~") ? 1 : 0;
+    if (properties.skewed != 0) {
+        properties.skewValues = PropertyText(text, L"VqSkewVal~");
+        properties.skewedAsDirectories = HasItem(text, L"VqSkewDir~") ? 1 : 0;
+    }
+    properties.native = HasItem(text, L"VqNonNative~") ? 0 : 1;
+    const std::pair<const wchar_t*, CString*> texts[] = {
+        {L"VqStoreClass~", &properties.storageHandlerClass},
+        {L"VqSCSerDeProp~", &properties.storageHandlerSerDeProperties},
+        {L"VqFileForm~", &properties.fileFormat},
+        {L"VqFFInClass~", &properties.inputFormatClass},
+        {L"VqFFOutClass~", &properties.outputFormatClass},
+        {L"VqRFDelim~", &properties.fieldDelimiter},
+        {L"VqRFEsc~", &properties.escapeCharacter},
+        {L"VqRFNul~", &properties.nullText},
+        {L"VqRFLineDel~", &properties.lineDelimiter},
+        {L"VqRFSerDeName~", &properties.serDeName},
+        {L"VqRFSerDeProp~", &properties.serDeProperties},
+        {L"VqRFRowProp~", &properties.rowFormatProperties},
+        {L"VqStoreForm~", &properties.storeFormat},
+    };
+    for (const auto& [key, field] : texts)
+        *field = PropertyText(text, key);
+    properties.tabularHidden = HasItem(text, L"VqTabularHidden~") ? 1 : 0;
+    properties.tabularProcessingType = GetIntProperty(text, L"VqTabularProcessingType~", 0);
+    properties.firstRowIsHeader = HasItem(text, L"VqFirstRowIsHeader~") ? 1 : 0;
+    for (unsigned n = 1;; ++n) {
+        const CString name = PropertyText(text, L"VqTPN" + std::to_wstring(n) + L"~");
+        if (name.empty())
+            break;
+        properties.tableProperties[name] = PropertyText(text, L"VqTPV" + std::to_wstring(n) + L"~");
+    }
+}
+
+bool CVqlMetaCom::GetTableAttributes(int objectKey, int requestType, CString& text, int& found)
+{
+    text.clear();
+    found = 0;
+    const AttributeRequest* request = FindAttributeRequest(requestType);
+    if (request == nullptr) {
+        lastError = L"Unknown Attribute request Type(" + std::to_wstring(requestType) + L")";
+        return false;
+    }
+    CString sql = CString(request->select) + CString(request->from) + MetaSchemaPrefix() + L"vq_table_attributes ";
+    if (request->key == NoKey)
+        sql += request->kind;
+    else
+        sql += L"WHERE ta_obj_key = " + std::to_wstring(request->key == NegatedKey ? -objectKey : objectKey) +
+               CString(request->kind);
+    sql += MetaStatementTerminator();
+
+    MetaBoundColumns bound;
+    for (int i = 0; i < request->columns; ++i)
+        bound.AddText(4000);
+    bool first = true;
+    const auto readRow = [&] {
+        if (!first)
+            return;
+        first = false;
+        found = 1;
+        for (int i = 0; i < request->columns; ++i)
+            text += bound.Text(static_cast<std::size_t>(i));
+    };
+    return RunMetaRead(sql, bound, {L"Attempt to find Table Attributes has failed!\n", true, true},
+                       {L"Attempt to read Table Attributes has failed!\n", true, true}, readRow) == ReadOutcome::Done;
+}
+
+bool CVqlMetaCom::GetSourceMappingAttribute(int key, int& value)
+{
+    value = 0;
+    const CString sql = L"SELECT ta_val_1 FROM " + MetaSchemaPrefix() +
+                        L"vq_table_attributes WHERE ta_type = 'E' AND ta_obj_key = " + std::to_wstring(key) +
+                        MetaStatementTerminator();
+    MetaBoundColumns bound;
+    bound.AddInteger();
+    bool first = true;
+    const auto readRow = [&] {
+        if (first)
+            value = bound.Integer(0);
+        first = false;
+    };
+    return RunMetaRead(sql, bound, {L"Attempt to find Table Attributes has failed!\n", true, true},
+                       {L"Attempt to read Table Attributes for Source Mapping has failed!\n", true, true},
+                       readRow) == ReadOutcome::Done;
+}
+
+bool CVqlMetaCom::UpdateMetaTimestamps(structVqlObject object)
+{
+    const CString key = std::to_wstring(object.objKey);
+    const CString prefix = MetaSchemaPrefix();
+    CString sql;
+    switch (object.objType) {
+        case 10:
+            sql = L"UPDATE " + prefix + L"vq_index_header SET ih_rebuilt = %VQNOW% WHERE  ih_index_key = " + key + L" ";
+            break;
+        case 15:
+            sql = L"UPDATE " + prefix + L"vq_cube_tab SET ct_updated = %VQNOW% WHERE  ct_obj_key = " + key + L" ";
+            break;
+        case 23:
+            sql = L"UPDATE " + prefix + L"vq_olap_cube SET oc_modified_dt = %VQNOW% WHERE  oc_obj_key = " + key + L" ";
+            break;
+        default:
+            sql =
+                L"UPDATE vq_ZAAA_tab SET    vq_ZA_dbcreated_dt = %VQNOW%, vq_ZA_dbmodified_dt = %VQNOW% WHERE  "
+                L"vq_ZA_obj_key = " +
+                key + L" ";
+            break;
+    }
+    sql += MetaStatementTerminator();
+    sql = object.objType == 10 ? SqlFunctionPlaceholders(sql, -1)
+                               : ResolveMetaTablePlaceholders(sql, object.objType, L"TABLE");
+    // A stamp of an object without its row is no failure.
+    MetaStatementSlot slot(*this);
+    return slot.Held() && slot.Execute(sql, L"Attempt to update Meta Timestamps has failed!\n", true);
+}
+
+bool CVqlMetaCom::GetConnectionDatabase(int connectionKey, CString& databaseName)
+{
+    structVqlConnection connection;
+    connection.objKey = connectionKey;
+    if (connectionKey < 1) {
+        // A key of 0 would read the data warehouse connection instead.
+        lastError = L"The specified connection could not be found.";
+        return false;
+    }
+    if (!GetConnection(connection))
+        return false;
+    if (targetOperations == nullptr) {
+        lastError = L"No target database operations are linked with the metadata access.";
+        return false;
+    }
+    CString server;
+    CString port;
+    CString userName;
+    CString password;
+    return targetOperations->GetServerAndDatabase(connection, server, port, databaseName, userName, password);
+}
+
+}  // namespace Orvalin

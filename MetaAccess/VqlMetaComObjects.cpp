@@ -1,0 +1,687 @@
+// Object reads: an object (or a source mapping as an object) with its target,
+// per-type settings, artificial key and qualified names; the stored
+// definition of a view; the objects that use a procedure; the schema an
+// object lives in.
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <exception>
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+#include "CommonLib/CaseCompare.h"
+#include "CommonLib/MetaSession.h"
+#include "CommonLib/ObjectTypes.h"
+#include "CommonLib/SqlText.h"
+#include "CommonLib/TextConversion.h"
+#include "MetaAccess/ITargetOperations.h"
+#include "MetaAccess/MetaAccessLog.h"
+#include "MetaAccess/MetaBoundColumns.h"
+#include "MetaAccess/MetaSqlText.h"
+#include "MetaAccess/VqlMetaCom.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
+
+namespace Orvalin {
+namespace {
+
+using namespace VqOdbc;
+
+CString RightTrimmed(CString text)
+{
+    while (!text.empty() && std::iswspace(text.back()))
+        text.pop_back();
+    return text;
+}
+
+CString Trimmed(const CString& text)
+{
+    std::size_t first = 0;
+    while (first < text.size() && std::iswspace(text[first]))
+        ++first;
+    return RightTrimmed(text.substr(first));
+}
+
+bool IsOneOf(int value, std::initializer_list<int> values)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+bool HasPerTypeTableRead(int objectType)
+{
+    return !IsOneOf(objectType, {1, 3, 4, 10, 11, 14, 15, 16, 17, 23, 24, 25});
+}
+
+bool HasArtificialKey(int objectType)
+{
+    return IsOneOf(objectType, {2, 5, 6, 12, 18}) || (objectType >= 26 && objectType <= 32);
+}
+
+// What a source mapping puts over the record of its parent object.
+struct SourceMappingOverlay {
+    int key = 0;
+    CString tableName;
+    CString shortName;
+    CString description;
+    int buildKey = 0;
+    int updateKey = 0;
+
+    void Apply(structVqlObject& object) const
+    {
+        object.parentObjKey = object.objKey;
+        object.objKey = key;
+        object.parentObjType = object.objType;
+        object.objType = SourceMappingObjectTypeKey;
+        object.typeName = ObjectSubTypeName(SourceMappingObjectTypeKey, L"", 0);
+        object.parentName = object.name;
+        object.name = tableName;
+        object.shortName = shortName;
+        object.description = description;
+        object.buildKey = buildKey;
+        object.updateKey = updateKey;
+        object.parentTypeInd = object.typeInd;
+        object.typeInd = object.typeName;
+    }
+};
+
+CString SafeObjectTypeName(int objectType)
+{
+    try {
+        return ObjectTypeName(objectType);
+    } catch (const std::exception&) {
+        // The name lists are filled when a repository session starts.
+        return std::to_wstring(objectType);
+    }
+}
+
+}  // namespace
+
+void structVqlObject::BuildQualifiedNames(structVqlTargetAttributes targetAttributes)
+{
+    const bool quote = targetAttributes.encap == L"\"\"";
+    const auto quoted = [quote](const CString& part) { return RightTrimmed(quote ? L"\"" + part + L"\"" : part); };
+    qualifiedName.clear();
+    schemaQualifiedName.clear();
+    if (dbType != 4 || targetKey >= 1) {
+        if (!database.empty()) {
+            qualifiedName = quoted(database) + L".";
+            if (schema.empty() && !IsOneOf(dbType, {4, 8, 12}))
+                qualifiedName += L".";
+        }
+        if (!schema.empty()) {
+            const CString part = quoted(schema) + L".";
+            qualifiedName += part;
+            schemaQualifiedName += part;
+        }
+    } else if (!database.empty()) {
+        // A Teradata object without target: its database alone.
+        qualifiedName = RightTrimmed(database) + L".";
+        schemaQualifiedName = qualifiedName;
+    }
+    qualifiedName += name;
+    schemaQualifiedName += name;
+    if (connectionDbType == 5)
+        qualifiedName = schemaQualifiedName;
+    if (connectionDbType == 5 || (IsOneOf(connectionDbType, {2, 3}) && IsOneOf(objType, {12, 18})))
+        secondQualifiedName = schema.empty() ? name : schema + L"." + name;
+    else
+        secondQualifiedName = qualifiedName;
+}
+
+void CVqlMetaCom::RebuildObjectQualifiers(structVqlObject& object)
+{
+    object.connectionDbType = object.dbType;
+    object.BuildQualifiedNames(structVqlTargetAttributes{});
+}
+
+int& CVqlMetaCom::GetObject(int& result, structVqlObject& object, bool quiet, bool basicOnly)
+{
+    structVqlObjectLookup lookup;
+    lookup.bySourceMapping = object.objType == SourceMappingObjectTypeKey ? 1 : 0;
+    lookup.quiet = quiet;
+    lookup.basicOnly = basicOnly;
+    return GetObject(result, object, lookup);
+}
+
+int& CVqlMetaCom::GetObject(int& result, structVqlObject& object, const structVqlObjectLookup& lookup)
+{
+    // Everything but the key and name the read starts from.
+    const CString name = object.name;
+    const int objKey = object.objKey;
+    object = structVqlObject{};
+    object.objKey = objKey;
+    object.name = name;
+    object.connectionDbType = 0;
+    object.dbType = GetMetaRepositoryRdbmsType();
+    object.terminator = MetaStatementTerminator();
+
+    if (lookup.bySourceMapping != 0 && lookup.bySourceMapping != 1) {
+        lastError = L"Invalid Object Lookup Type for GetObject";
+        return result = ObjectReadFailed;
+    }
+    if (lookup.bySourceMapping == 1 && object.objKey <= 0) {
+        lastError = L"No Source Mapping Key for GetObject";
+        return result = ObjectReadFailed;
+    }
+    if (lookup.bySourceMapping == 0 && object.objKey <= 0 && object.name.empty()) {
+        lastError = L"No Object Key or Name Provided for GetObject";
+        return result = ObjectReadFailed;
+    }
+
+    std::optional<SourceMappingOverlay> overlay;
+    if (lookup.bySourceMapping == 1) {
+        const CString sql =
+            L"SELECT smt_parent_obj_key, smt_table_name, smt_short_name, smt_description, "
+            L"smt_build_key, smt_update_key FROM " +
+            MetaSchemaPrefix() + L"vq_source_mapping_tab WHERE smt_source_mapping_key = " +
+            std::to_wstring(object.objKey) + MetaStatementTerminator();
+        MetaBoundColumns columns;
+        const std::size_t parent = columns.AddInteger();
+        const std::size_t tableName = columns.AddText(64);
+        const std::size_t shortName = columns.AddText(64);
+        const std::size_t description = columns.AddText(256);
+        const std::size_t buildKey = columns.AddInteger();
+        const std::size_t updateKey = columns.AddInteger();
+        SourceMappingOverlay read;
+        read.key = object.objKey;
+        int parentKey = 0;
+        int rows = 0;
+        const auto readRow = [&] {
+            ++rows;
+            parentKey = columns.Integer(parent);
+            read.tableName = columns.Text(tableName);
+            read.shortName = columns.Text(shortName);
+            read.description = columns.Text(description);
+            read.buildKey = columns.Integer(buildKey);
+            read.updateKey = columns.Integer(updateKey);
+        };
+        if (RunMetaRead(sql, columns, {L"Attempt to find source mapping has failed!\n"},
+                        {L"Attempt to read source mapping has failed!\n"}, readRow) != ReadOutcome::Done)
+            return result = ObjectReadFailed;
+        if (rows == 0) {
+            lastError =
+                L"Referenced source mapping (key - " + std::to_wstring(object.objKey) + L") could not be found.";
+            if (!lookup.quiet)
+                MetaAccessLogTrace(lastError);
+            return result = ObjectNotFound;
+        }
+        overlay = read;
+        object.objKey = parentKey;
+        object.name.clear();
+    }
+
+    result = ReadObjectRecord(object, lookup);
+    if (overlay)
+        overlay->Apply(object);
+    return result;
+}
+
+int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObjectLookup& lookup)
+{
+    const int rdbmsType = GetMetaRepositoryRdbmsType();
+    const CString prefix = MetaSchemaPrefix();
+    const CString terminator = MetaStatementTerminator();
+    const bool sqlServer = rdbmsType == 2;
+
+    // The object with its target and connection.
+    CString sql =
+        L"SELECT oo_obj_key, oo_name, oo_type_key, %VQCOALESCE%(dt_target_key,0)  , dc_obj_key, dc_db_type_ind";
+    if (!lookup.resolveDatabase) {
+        sql += L", dt_database";
+    } else {
+        sql += L", CASE WHEN dt_target_key IS NOT NULL THEN ";
+        sql += sqlServer ? L"CASE WHEN COALESCE(dt_database,'') = '' AND dc_attributes LIKE '%DataWarehouse;%' THEN "
+                           L"db_name() ELSE dt_database END"
+                         : L"dt_database";
+        sql += L" ELSE ";
+        sql += sqlServer ? L"db_name()" : L"''";
+        sql += L" END";
+    }
+    sql += L", dt_schema, dc_database_id, dt_tgt_attributes  FROM " + prefix + L"vq_obj_object LEFT JOIN " + prefix +
+           L"vq_dbc_target ON dt_target_key = oo_target_key LEFT JOIN " + prefix +
+           L"vq_dbc_connect ON dc_obj_key = dt_connect_key ";
+    if (object.objKey > 0)
+        sql += L"WHERE oo_obj_key = " + std::to_wstring(object.objKey) + L" ";
+    else
+        sql += L"WHERE UPPER(oo_name) = '" + EscapeSqlQuotes(ToUpperCase(object.name)) + L"' ";
+    sql = SqlFunctionPlaceholders(sql + terminator, -1);
+
+    MetaBoundColumns columns;
+    const std::size_t objKey = columns.AddInteger();
+    const std::size_t name = columns.AddText(64);
+    const std::size_t type = columns.AddInteger();
+    const std::size_t targetKey = columns.AddInteger();
+    const std::size_t connectionKey = columns.AddInteger();
+    const std::size_t connectionDbType = columns.AddInteger();
+    const std::size_t targetDatabase = columns.AddText(1024);
+    const std::size_t targetSchema = columns.AddText(1024);
+    const std::size_t connectionDatabase = columns.AddText(1024);
+    const std::size_t targetAttributesText = columns.AddText(4000);
+    struct ObjectRow {
+        int objKey = 0;
+        CString name;
+        int type = 0;
+        int targetKey = 0;
+        int connectionKey = 0;
+        int connectionDbType = 0;
+        CString targetDatabase;
+        CString targetSchema;
+        CString connectionDatabase;
+        CString targetAttributes;
+    };
+    std::optional<ObjectRow> row;
+    const auto readRow = [&] {
+        row = ObjectRow{columns.Integer(objKey),
+                        columns.Text(name),
+                        columns.Integer(type),
+                        columns.Integer(targetKey),
+                        columns.Integer(connectionKey),
+                        columns.Integer(connectionDbType),
+                        columns.Text(targetDatabase),
+                        columns.Text(targetSchema),
+                        columns.Text(connectionDatabase),
+                        columns.Text(targetAttributesText)};
+    };
+    if (RunMetaRead(sql, columns, {L"Attempt to find object target info has failed!\n"},
+                    {L"Attempt to read object info has failed!\n"}, readRow) != ReadOutcome::Done)
+        return ObjectReadFailed;
+    if (!row) {
+        lastError = object.objKey <= 0
+                        ? L"Referenced object (" + object.name + L") could not be found."
+                        : L"Referenced object (key - " + std::to_wstring(object.objKey) + L") could not be found.";
+        if (!lookup.quiet)
+            MetaAccessLogTrace(lastError);
+        return ObjectNotFound;
+    }
+
+    const int d = row->connectionDbType != 0 ? row->connectionDbType : rdbmsType;
+    object.name = row->name;
+    object.objKey = row->objKey;
+    object.objType = row->type;
+    object.typeName = SafeObjectTypeName(row->type);
+    object.isView = object.objType == 12 || object.objType == 18;
+    object.connectionKey = row->connectionKey;
+    object.targetKey = row->targetKey;
+    object.connectionDbType = d;
+    object.dbType = d;
+    object.terminator = d == 5 || d == 8 ? L"" : L";";
+    object.database = row->targetDatabase;
+    object.schema = d == 8 ? CString() : row->targetSchema;
+    structVqlTargetAttributes targetAttributes;
+    targetAttributes.tgtAttributes = row->targetAttributes;
+    ParseTargetAttributes(targetAttributes);
+    object.owner = targetAttributes.owner;
+    object.tempDatabase = targetAttributes.tempDb;
+    if (object.database.empty() && d != 4)
+        object.database = row->connectionDatabase;
+    if (lookup.basicOnly)
+        return ObjectRead;
+
+    if (object.tempDatabase.empty())
+        object.tempDatabase = object.database;
+    if (object.objType == 10 || object.objType == 1) {
+        object.qualifiedName = object.name;
+        object.secondQualifiedName = object.name;
+        object.schemaQualifiedName = object.name;
+    }
+    if (object.objType == 1 && IsOneOf(d, {2, 7, 11})) {
+        const bool quote = targetAttributes.encap == L"\"\"";
+        const auto quoted = [quote](const CString& part) { return RightTrimmed(quote ? L"\"" + part + L"\"" : part); };
+        object.qualifiedName.clear();
+        object.schemaQualifiedName.clear();
+        if (d == 7 && !object.database.empty())
+            object.qualifiedName = quoted(object.database) + (object.schema.empty() ? L".." : L".");
+        if (!object.schema.empty()) {
+            object.qualifiedName += quoted(object.schema) + L".";
+            object.schemaQualifiedName += quoted(object.schema) + L".";
+        }
+        object.qualifiedName += object.name;
+        object.schemaQualifiedName += object.name;
+        object.secondQualifiedName = object.qualifiedName;
+    }
+    if (!HasPerTypeTableRead(object.objType)) {
+        object.found = true;
+        return ObjectRead;
+    }
+
+    // The settings of the type's own table.
+    CString settings =
+        L"SELECT vq_ZA_short_name, vq_ZA_display_name, vq_ZA_description, vq_ZA_schema, "
+        L"vq_ZA_tablespace, vq_ZA_tablespace2";
+    if (IsOneOf(object.objType, {2, 5, 6, 12}) || (object.objType >= 26 && object.objType <= 32))
+        settings += L", vq_ZA_build_key, vq_ZA_update_key, vq_ZA_get_key, 0, 0";
+    else if (IsOneOf(object.objType, {7, 9, 18, 20, 21, 22}))
+        settings += L", vq_ZA_build_key, vq_ZA_update_key, 0, 0, 0";
+    else if (IsOneOf(object.objType, {8, 13}))
+        settings += L", 0, vq_ZA_procedure_key, 0, vq_ZA_script_key, 0";
+    else
+        settings += L", 0, 0, 0, 0, 0";
+    settings += L", vq_ZA_type_ind";
+    for (int doc = 1; doc <= VqlDocCount; ++doc)
+        settings += L", vq_ZA_doc_" + std::to_wstring(doc);
+    settings += L" FROM vq_ZAAA_tab WHERE vq_ZA_obj_key = " + std::to_wstring(object.objKey);
+    settings = ResolveMetaTablePlaceholders(settings, object.objType, L"TABLE");
+    NullMissingMetaColumns(settings, -1, L"TABLE");
+    settings += terminator;
+
+    MetaBoundColumns detail;
+    const std::size_t shortName = detail.AddText(64);
+    const std::size_t displayName = detail.AddText(64);
+    const std::size_t description = detail.AddText(256);
+    detail.AddText(64);  // the type's own schema, not kept
+    const std::size_t tablespace = detail.AddText(64);
+    const std::size_t tablespace2 = detail.AddText(64);
+    const std::size_t buildKey = detail.AddInteger();
+    const std::size_t updateKey = detail.AddInteger();
+    const std::size_t getKey = detail.AddInteger();
+    const std::size_t scriptKey = detail.AddInteger();
+    detail.AddInteger();  // always 0
+    const std::size_t typeInd = detail.AddText(1);
+    const std::size_t firstDoc = detail.AddText(4000);
+    for (int doc = 2; doc <= VqlDocCount; ++doc)
+        detail.AddText(4000);
+    int rows = 0;
+    const auto readDetail = [&] {
+        ++rows;
+        object.shortName = detail.Text(shortName);
+        object.displayName = detail.Text(displayName);
+        object.description = detail.Text(description);
+        object.tablespace = detail.Text(tablespace);
+        object.tablespace2 = detail.Text(tablespace2);
+        object.buildKey = detail.Integer(buildKey);
+        object.updateKey = detail.Integer(updateKey);
+        object.getKey = detail.Integer(getKey);
+        object.scriptKey = detail.Integer(scriptKey);
+        object.typeInd = detail.Text(typeInd);
+        for (std::size_t doc = 0; doc < object.docs.size(); ++doc)
+            object.docs[doc] = detail.Text(firstDoc + doc);
+        if (object.objType != 21 && object.objType != 22 && (object.typeInd == L"H" || object.typeInd == L"C"))
+            object.isHistoryType = true;
+        if (object.typeInd == L"R")
+            object.isRangeType = true;
+    };
+    if (RunMetaRead(settings, detail, {L"Attempt to find object additional info has failed!\n"},
+                    {L"Attempt to read object additional info has failed!\n"}, readDetail) != ReadOutcome::Done)
+        return ObjectReadFailed;
+    if (rows == 0) {
+        lastError = L"The specified object detail could not be found.";
+        return ObjectReadFailed;
+    }
+
+    // The schema and database an object without them lives in.
+    if (object.targetKey < 1) {
+        if (d == 4) {
+            object.tempDatabase = object.objType == 13 ? object.tablespace : object.tablespace2;
+            object.database = object.tablespace;
+            object.schema.clear();
+        } else {
+            GetDefaultSchema(object.schema, d, -1);
+        }
+    }
+    if (d == 4 && object.database.empty())
+        GetTeradataDefaultDatabase(object);
+    if (object.schema.empty() && (d == 2 || d == 5))
+        GetDefaultSchema(object.schema, d, -1);
+    if (d == 7 && object.schema.empty())
+        GetDefaultSchema(object.schema, 7, object.connectionKey);
+
+    if (HasArtificialKey(object.objType)) {
+        const CString keySql = ResolveMetaTableAndColumnPlaceholders(
+            L"SELECT vq_ZB_col_name, vq_ZB_data_type, vq_ZA_artificial_seq FROM  vq_ZAAA_tab, vq_ZBBB_col WHERE "
+            L"vq_ZA_obj_key = " +
+                std::to_wstring(object.objKey) +
+                L" AND vq_ZA_obj_key = vq_ZB_obj_key AND vq_ZB_artificial_key_ind = 'Y' ",
+            object.objType, L"TABLE", object.objType, L"COLUMN");
+        MetaBoundColumns key;
+        const std::size_t columnName = key.AddText(64);
+        const std::size_t dataType = key.AddText(256);
+        const std::size_t sequence = key.AddText(4000);
+        int keyRows = 0;
+        CString sequenceColumn;
+        const auto readKey = [&] {
+            ++keyRows;
+            object.artificialKeyColumn = RightTrimmed(key.Text(columnName));
+            object.artificialKeyDataType = key.Text(dataType);
+            sequenceColumn = key.Text(sequence);
+        };
+        if (RunMetaRead(keySql, key, {L"Attempt to find artificial key column has failed!\n"},
+                        {L"Attempt to read artificial key column info has failed!\n"}, readKey) != ReadOutcome::Done)
+            return ObjectReadFailed;
+        if (keyRows > 0) {
+            if (IsSequenceKeyDatabase(object.dbType) && !IsOneOf(object.objType, {12, 13, 18}))
+                object.artificialKeyUsesSequence =
+                    ToUpperCase(object.artificialKeyDataType).find(L"SERIAL") == CString::npos;
+            object.sequenceName = sequenceColumn.empty() ? object.shortName + L"_seq" : sequenceColumn;
+            object.qualifiedSequenceName.clear();
+            if (!object.database.empty() && object.dbType != 5) {
+                object.qualifiedSequenceName = object.database + L".";
+                if (object.dbType != 4 && object.dbType != 8 && object.schema.empty())
+                    object.qualifiedSequenceName += L".";
+            }
+            if (!object.schema.empty())
+                object.qualifiedSequenceName += object.schema + L".";
+            object.qualifiedSequenceName += object.sequenceName;
+        }
+    }
+
+    object.BuildQualifiedNames(targetAttributes);
+    object.found = true;
+    return ObjectRead;
+}
+
+bool CVqlMetaCom::GetViewInfo(structVqlObject object, structVqlViewInfo& info, bool quiet)
+{
+    info = structVqlViewInfo{};
+    const CString key = std::to_wstring(object.objKey);
+    CString sql;
+    if (object.objType == 12) {
+        sql =
+            L"SELECT dt_view_where,  dt_type_ind, dt_where, dt_attributes, dt_gen_spec, dt_post_fix,CAST(NULL AS "
+            L"CHAR) FROM " +
+            MetaSchemaPrefix() + L"vq_dim_tab WHERE dt_obj_key = " + key + L" " + MetaStatementTerminator();
+    } else if (object.objType == 18) {
+        sql =
+            L"SELECT vt_view_where,  vt_type_ind, vt_where, vt_attributes, vt_gen_spec, vt_post_fix, vt_lock_mode "
+            L"FROM " +
+            MetaSchemaPrefix() + L"vq_view_tab WHERE vt_obj_key = " + key + L" " + MetaStatementTerminator();
+    } else {
+        lastError = L"Invalid object type (" + std::to_wstring(object.objType) + L") passed to Get View Info";
+        return false;
+    }
+
+    MetaBoundColumns columns;
+    const std::size_t viewWhere = columns.AddText(4000);
+    const std::size_t typeInd = columns.AddText(1);
+    const std::size_t whereText = columns.AddText(4000);
+    const std::size_t attributesText = columns.AddText(4000);
+    const std::size_t genSpecText = columns.AddText(4000);
+    const std::size_t postFixText = columns.AddText(4000);
+    const std::size_t lockMode = columns.AddText(24);
+    int rows = 0;
+    CString where;
+    CString attributes;
+    CString genSpec;
+    CString postFix;
+    const auto readRow = [&] {
+        ++rows;
+        info.viewWhere = columns.Text(viewWhere);
+        info.typeInd = columns.Text(typeInd);
+        where = columns.Text(whereText);
+        attributes = columns.Text(attributesText);
+        genSpec = columns.Text(genSpecText);
+        postFix = columns.Text(postFixText);
+        info.lockMode = RightTrimmed(columns.Text(lockMode));
+    };
+    if (RunMetaRead(sql, columns, {L"Attempt to find view has failed!\n"}, {L"Attempt to read view info has failed!\n"},
+                    readRow) != ReadOutcome::Done)
+        return false;
+    if (rows == 0) {
+        lastError = L"The Specified view could not be found";
+        if (!quiet)
+            MetaAccessLogTrace(lastError);
+        return false;
+    }
+
+    if (info.typeInd == L"U") {
+        info.isUserDefined = 1;
+        if (object.objType == 18) {
+            // What a generated view's texts hold before their end markers is
+            // not part of a user-defined one.
+            const auto afterMarker = [](CString& text, std::wstring_view marker) {
+                const std::size_t at = text.find(marker);
+                if (at == CString::npos)
+                    return;
+                CString rest = text.substr(at + marker.size());
+                text = rest.size() >= 2 ? rest : CString();
+            };
+            afterMarker(genSpec, L"~ENDGEN~;");
+            afterMarker(where, L"~ENDWHERE~;");
+        }
+        info.definition = genSpec + where + attributes + postFix + info.viewWhere;
+        CString start = ToAsciiLower(genSpec);
+        start.erase(0, start.find_first_not_of(L" \t\r\n\f\v"));
+        if (start.starts_with(L"alter") || start.starts_with(L"replace"))
+            info.canReplace = 1;
+        if (start.starts_with(L"create")) {
+            info.isFullStatement = 1;
+            return true;
+        }
+        if (info.canReplace == 1)
+            info.isFullStatement = 1;
+    } else if (attributes.find(L"Distinct~;") != CString::npos) {
+        info.isDistinct = 1;
+    }
+    if (IsOneOf(object.connectionDbType, {2, 4, 5, 6, 10}))
+        info.canReplace = 1;
+    return true;
+}
+
+bool CVqlMetaCom::GetObjectKeys(int procedureKey, std::vector<ObjectProcedureUse>& uses)
+{
+    const CString k = std::to_wstring(procedureKey);
+    const CString prefix = MetaSchemaPrefix();
+    CString sql = L"SELECT DISTINCT oo_type_key, oo_obj_key, oo_name , CASE WHEN BuildKey = " + k +
+                  L" THEN 1 ELSE 0 END , CASE WHEN UpdateKey = " + k +
+                  L" THEN 1 ELSE 0 END , CASE WHEN ProcedureKey = " + k + L" THEN 1 ELSE 0 END , CASE WHEN GetKey = " +
+                  k + L" THEN 1 ELSE 0 END FROM ( ";
+    bool first = true;
+    for (int type = 1; type <= 33; ++type) {
+        if (!HasObjectTableMetadata(type))
+            continue;
+        if (!first)
+            sql += L"UNION ";
+        first = false;
+        CString keyColumns[4] = {L"vq_ZA_build_key", L"vq_ZA_update_key", L"vq_ZA_procedure_key", L"vq_ZA_get_key"};
+        for (CString& column : keyColumns) {
+            column = ResolveMetaTablePlaceholders(column, type, L"TABLE");
+            NullMissingMetaColumns(column, -1, L"TABLE");
+        }
+        sql += L"SELECT oo_type_key, oo_obj_key, oo_name, " + keyColumns[0] + L" BuildKey," + keyColumns[1] +
+               L" UpdateKey," + keyColumns[2] + L" ProcedureKey," + keyColumns[3] + L" GetKey FROM " + prefix +
+               L"vq_obj_object " + ResolveMetaTablePlaceholders(L"JOIN vq_ZAAA_tab  ", type, L"TABLE") +
+               L"ON oo_type_key = " + std::to_wstring(type) +
+               ResolveMetaTablePlaceholders(L" AND oo_obj_key = vq_ZA_obj_key ", type, L"TABLE");
+        bool firstCondition = true;
+        for (const CString& column : keyColumns) {
+            if (column == L"0")
+                continue;
+            sql += (firstCondition ? L"WHERE " : L"OR ") + column + L" = " + k + L" ";
+            firstCondition = false;
+        }
+    }
+    sql += L"UNION SELECT " + std::to_wstring(SourceMappingObjectTypeKey) +
+           L" oo_type_key, smt_source_mapping_key oo_obj_key, smt_table_name oo_name, smt_build_key BuildKey, "
+           L"smt_update_key UpdateKey, 0 ProcedureKey, 0 GetKey FROM " +
+           prefix + L"vq_source_mapping_tab WHERE smt_build_key = " + k + L" OR smt_update_key = " + k + L") objList" +
+           MetaStatementTerminator();
+
+    MetaBoundColumns columns;
+    const std::size_t type = columns.AddInteger();
+    const std::size_t key = columns.AddInteger();
+    const std::size_t name = columns.AddText(64);
+    const std::size_t isBuild = columns.AddInteger();
+    const std::size_t isUpdate = columns.AddInteger();
+    const std::size_t isProcedure = columns.AddInteger();
+    const std::size_t isGet = columns.AddInteger();
+    // A missing slot is a failure like any other: the caller cannot tell an
+    // unused procedure from an unasked question otherwise.
+    return RunMetaRead(sql, columns, {L"Meta Query failure identifying procedure usage.\n", true, true},
+                       {L"Meta fetch failure identifying procedure usage\n"}, [&] {
+                           uses.push_back({columns.Integer(type), columns.Integer(key), Trimmed(columns.Text(name)),
+                                           columns.Integer(isBuild) > 0, columns.Integer(isUpdate) > 0,
+                                           columns.Integer(isProcedure) > 0, columns.Integer(isGet) > 0});
+                       }) == ReadOutcome::Done;
+}
+
+CString CVqlMetaCom::GetObjectSchema(const structVqlObject& object)
+{
+    CString schema = object.dbType == 4 || object.dbType == 8 ? object.database : object.schema;
+    if (schema.empty())
+        GetDefaultSchema(schema, object.dbType, object.connectionKey);
+    return schema;
+}
+
+bool CVqlMetaCom::GetDefaultSchema(CString& schema, int databaseType, int connectionKey)
+{
+    switch (databaseType) {
+        case 2:
+            schema = L"dbo";
+            return true;
+        case 3:
+        case 4:
+            schema = MetaDatabase();
+            return true;
+        case 5:
+            schema = MetaUserName();
+            return true;
+        case 8:
+            schema = L"default";
+            return true;
+        case 7:
+            return QueryTargetSchema(schema, L"SELECT current_schema " + MetaStatementTerminator(), connectionKey);
+        case 11:
+            return QueryTargetSchema(schema, L"SELECT SCHEMA_NAME() " + MetaStatementTerminator(), connectionKey);
+        default:
+            return false;
+    }
+}
+
+bool CVqlMetaCom::QueryTargetSchema(CString& schema, const CString& sql, int connectionKey)
+{
+    if (targetOperations == nullptr) {
+        lastError = L"No target database operations are linked with the metadata access.";
+        return false;
+    }
+    int slot = 0;
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    SQLHSTMT statement = nullptr;
+    if (!targetOperations->AcquireConnection(connectionKey, slot, environment, connection, statement))
+        return false;
+    std::u16string text = ToUtf16Units(sql);
+    lastReturnCode =
+        SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+    if (lastReturnCode != SQL_SUCCESS && lastReturnCode != SQL_SUCCESS_WITH_INFO) {
+        lastReturnCode = 0;
+        lastError = L"The default schema could not be read from the target connection.";
+        targetOperations->ReleaseConnection(slot);
+        return false;
+    }
+    MetaBoundColumns columns;
+    const std::size_t value = columns.AddText(30);
+    columns.Bind(statement);
+    // The last row wins; the loop ends at the end of the data or at the
+    // first fetch that fails.
+    for (;;) {
+        lastReturnCode = SQLFetch(statement);
+        if (lastReturnCode != SQL_SUCCESS && lastReturnCode != SQL_SUCCESS_WITH_INFO)
+            break;
+        schema = columns.Text(value);
+    }
+    schema = RightTrimmed(schema);
+    targetOperations->ReleaseConnection(slot);
+    return true;
+}
+
+}  // namespace Orvalin

@@ -1,0 +1,298 @@
+// Every repository column a statement of the metadata access names is a
+// column of one of the tables that statement names, as the table
+// descriptions (DaoLib/Schema/tables) describe them: the stand makes its
+// repositories from those descriptions, so a column missing there fails on
+// the stand and in a repository the program creates. The reads run through
+// the recording driver for every object type they serve and down each of
+// their branches; the columns NullMissingMetaColumns blanks never reach a
+// statement.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CommonLib/MetaSession.h"
+#include "CommonLib/ObjectTypes.h"
+#include "CommonLib/TextConversion.h"
+#include "MetaAccess/VqlMetaCom.h"
+#include "MetaAccess/VqlProcedureRecords.h"
+#include "MetaAccess/VqlTemplateCom.h"
+#include "tests/stand/RecordedSql.h"
+#include "tests/stand/RepositorySchema.h"
+
+namespace Orvalin {
+namespace {
+
+using Stand::RecordedRdbms;
+using Stand::RecordedSql;
+
+// Words of the statements that look like column names but are not:
+// functions and the names a statement gives its own derived columns.
+const std::set<std::wstring> kNotColumns = {L"current_timestamp", L"db_name", L"tj_part_group_key",
+                                            L"tj_relationship_key"};
+
+std::map<std::wstring, std::set<std::wstring>> DescribedColumns()
+{
+    std::map<std::wstring, std::set<std::wstring>> tables;
+    for (const auto& table : Stand::ReadSchemaFolder(std::filesystem::path(KEL_SOURCE_DIR) / "DaoLib/Schema/tables")) {
+        auto& columns = tables[Utf8ToUtf16(table.name)];
+        for (const auto& column : table.columns)
+            columns.insert(Utf8ToUtf16(column.name));
+    }
+    return tables;
+}
+
+// The words of a statement outside its quoted texts, and the names it
+// gives with AS.
+struct StatementWords {
+    std::vector<std::wstring> words;
+    std::set<std::wstring> aliases;
+};
+
+StatementWords WordsOf(const std::wstring& sql)
+{
+    StatementWords result;
+    std::wstring word;
+    bool quoted = false;
+    bool afterAs = false;
+    const auto finish = [&] {
+        if (word.empty())
+            return;
+        if (afterAs)
+            result.aliases.insert(word);
+        afterAs = word == L"AS" || word == L"as";
+        result.words.push_back(word);
+        word.clear();
+    };
+    for (const wchar_t c : sql) {
+        if (c == L'\'') {
+            finish();
+            quoted = !quoted;
+        } else if (!quoted && (std::iswalnum(c) || c == L'_')) {
+            word += c;
+        } else if (!quoted) {
+            finish();
+        }
+    }
+    finish();
+    return result;
+}
+
+bool LooksLikeColumn(const std::wstring& word)
+{
+    if (word.find(L'_') == std::wstring::npos || word.starts_with(L"vq_") || word == L"dss_parameter")
+        return false;
+    for (const wchar_t c : word)
+        if (std::iswupper(c))
+            return false;
+    return !std::iswdigit(word.front());
+}
+
+class StatementColumns : public ::testing::Test {
+protected:
+    void TearDown() override { ResetMetaSessionGlobals(); }
+};
+
+// The statements of every read, for the object types each one serves.
+std::vector<std::wstring> StatementsOfEveryRead()
+{
+    RecordedSql sql(RecordedRdbms::SqlServer);
+    // An object of each type, with its settings and artificial key; object 1
+    // is also the table whose storage takes every branch.
+    for (int type = 1; type <= 33; ++type) {
+        sql.When(
+            L"vq_obj_object LEFT JOIN dbo.vq_dbc_target ON dt_target_key = oo_target_key LEFT JOIN "
+            L"dbo.vq_dbc_connect ON dc_obj_key = dt_connect_key WHERE oo_obj_key = " +
+            std::to_wstring(100 + type) + L" ");
+        sql.Column(L"oo_obj_key", "integer").Column(L"oo_name", "varchar").Column(L"oo_type_key", "integer");
+        sql.Column(L"target", "integer").Column(L"dc_obj_key", "integer").Column(L"dc_db_type_ind", "integer");
+        for (const wchar_t* text : {L"database", L"schema", L"connection database", L"attributes"})
+            sql.Column(text, "varchar");
+        sql.Row(
+            {std::to_wstring(100 + type), L"t", std::to_wstring(type), L"7", L"3", L"2", L"DW", L"dbo", L"db", L""});
+    }
+    sql.When(L"_short_name, ");
+    for (int i = 1; i <= 28; ++i)
+        sql.Column(L"c" + std::to_wstring(i), i >= 7 && i <= 11 ? "integer" : "varchar");
+    std::vector<std::optional<std::wstring>> settings(28, L"x");
+    for (int i = 6; i <= 10; ++i)
+        settings[static_cast<std::size_t>(i)] = L"0";
+    sql.Row(settings);
+    sql.When(L"_artificial_key_ind = 'Y'").Column(L"n", "varchar").Column(L"t", "varchar").Column(L"s", "varchar");
+    sql.Row({L"k", L"integer", L""});
+    sql.When(L"smt_source_mapping_key = 5").Column(L"p", "integer");
+    for (int i = 2; i <= 6; ++i)
+        sql.Column(L"c" + std::to_wstring(i), i >= 5 ? "integer" : "varchar");
+    sql.Row({L"106", L"sm", L"sm", L"", L"0", L"0"});
+    sql.When(L"ih_obj_key =  1 ").Column(L"k", "integer");
+    for (int i = 2; i <= 6; ++i)
+        sql.Column(L"c" + std::to_wstring(i), "varchar");
+    sql.Row({L"77", L"ix", L"Y", L"Y", L"Y", L""});
+    sql.When(L"primary_index_unique FROM   dbo.").Column(L"code", "varchar").Row({L"H"});
+    sql.When(L"_type_ind FROM dbo.");
+    for (int i = 1; i <= 13; ++i)
+        sql.Column(L"c" + std::to_wstring(i), i <= 6 ? "integer" : "varchar");
+    sql.Row({L"1", L"1", L"1", L"1", L"1", L"1", L"", L"Y", L"Y", L"", L"IsPartitioned;", L"", L"P"});
+    sql.Otherwise();
+    for (int i = 1; i <= 40; ++i)
+        sql.Column(L"c" + std::to_wstring(i), "varchar");
+    InitialiseMetaSessionValues({2, sql.Dsn(), L"kel_user", L"pw", L"metadb", L"dbo.", L"kel_user", 1});
+
+    CVqlMetaCom meta;
+    int result = 0;
+    std::vector<int> tableTypes;
+    for (int type = 1; type <= 33; ++type)
+        if (HasObjectTableMetadata(type))
+            tableTypes.push_back(type);
+
+    // Objects, views, procedure usage, connections and targets.
+    for (int type = 1; type <= 33; ++type) {
+        if (!HasObjectTableMetadata(type) && type != 1 && type != 10 && type != 15 && type != 23)
+            continue;
+        structVqlObject object;
+        object.objKey = 100 + type;
+        meta.GetObject(result, object, false, false);
+    }
+    structVqlObject mapping;
+    mapping.objKey = 5;
+    mapping.objType = SourceMappingObjectTypeKey;
+    meta.GetObject(result, mapping, false, false);
+    for (const int type : {12, 18}) {
+        structVqlObject view;
+        view.objKey = 1;
+        view.objType = type;
+        structVqlViewInfo info;
+        meta.GetViewInfo(view, info, true);
+    }
+    std::vector<ObjectProcedureUse> uses;
+    meta.GetObjectKeys(1, uses);
+    structVqlTarget target;
+    target.targetKey = 1;
+    meta.GetTarget(target);
+    structVqlConnection connection;
+    meta.GetConnection(connection);
+    std::vector<ConnectionTargetEntry> entries;
+    meta.ListConnectionsAndTargets(entries);
+    meta.ListDatabaseConnectionTargets(entries, true, true);
+    std::int32_t secretId = 0;
+    CString secret;
+    meta.GetSharedSecret(secretId, secret);
+
+    // Procedures, code lines and templates.
+    structVqlProcedure procedure;
+    procedure.procKey = 1;
+    meta.GetProcedureInfo(procedure);
+    meta.GetVqlProcedureCode(1);
+    for (const int kind : {CVqlMetaCom::ProcedureCode, CVqlMetaCom::ScriptCode, CVqlMetaCom::TemplateCode})
+        meta.SaveCodeLines(1, L"a\nb", kind);
+    meta.SaveTemplateLines(1, L"a");
+    std::vector<std::unique_ptr<IVqlTemplateCom>> templates;
+    meta.FindTemplates(L"%", {}, templates);
+    TemplateHeader header;
+    meta.ReadTemplateHeader(1, header);
+    CString code;
+    meta.ReadTemplateCode(1, code);
+    std::map<OperationType, std::int32_t> links;
+    meta.ReadTemplateLinks(1, 6, links);
+    meta.WriteTemplateLinks(1, 6, links);
+
+    // Columns, relationships, attributes and timestamps.
+    for (const int type : tableTypes) {
+        structVqlObject object;
+        const auto columns = structVqlColumns::Create();
+        columns->objKey = 1;
+        columns->objType = type;
+        meta.GetColumnInfo(object, *columns);
+        object.objKey = 1;
+        object.objType = type;
+        meta.UpdateMetaTimestamps(object);
+    }
+    structVqlObject parent;
+    parent.parentObjKey = 1;
+    parent.parentObjType = 6;
+    const auto mappingColumns = structVqlColumns::Create();
+    mappingColumns->objKey = 5;
+    mappingColumns->objType = SourceMappingObjectTypeKey;
+    meta.GetColumnInfo(parent, *mappingColumns);
+    std::vector<TableRelationship> relationships;
+    meta.GetTableRelationships(1, relationships);
+    for (int request = 2; request <= 23; ++request) {
+        CString text;
+        int found = 0;
+        meta.GetTableAttributes(1, request, text, found);
+    }
+    int value = 0;
+    meta.GetSourceMappingAttribute(1, value);
+    for (const int type : {10, 15, 23}) {
+        structVqlObject object;
+        object.objKey = 1;
+        object.objType = type;
+        meta.UpdateMetaTimestamps(object);
+    }
+
+    // Storage of every table-like type on every database type, with and
+    // without an index of its own.
+    for (int type = 1; type <= 33; ++type) {
+        for (const int database : {2, 3, 4, 5, 6, 7, 8, 11}) {
+            for (const int key : {1, 2}) {
+                structVqlTableStorage storage;
+                storage.objectKey = key;
+                storage.objectType = type;
+                storage.databaseType = database;
+                meta.GetTableStorage(storage, false);
+            }
+        }
+    }
+    return sql.Statements();
+}
+
+TEST_F(StatementColumns, EveryColumnAStatementNamesIsDescribed)
+{
+    const auto described = DescribedColumns();
+    const std::vector<std::wstring> statements = StatementsOfEveryRead();
+    ASSERT_GT(statements.size(), 500u);
+    for (const wchar_t* table : {L"vq_obj_object", L"vq_dbc_connect", L"vq_pro_header", L"vq_tem_header",
+                                 L"vq_table_joins", L"vq_index_col", L"vq_olap_cube", L"vq_source_mapping_col"}) {
+        const auto names = [table](const std::wstring& statement) {
+            return statement.find(table) != std::wstring::npos;
+        };
+        EXPECT_TRUE(std::any_of(statements.begin(), statements.end(), names)) << "no statement reads " << table;
+    }
+    std::map<std::wstring, std::wstring> faults;  // by column or table, with one statement that names it
+    for (const std::wstring& statement : statements) {
+        if (statement.find(L"call ") != std::wstring::npos || statement.find(L"CALL ") != std::wstring::npos)
+            continue;  // the work log's procedures take values, not columns
+        if (statement.find(L"vq_Z") != std::wstring::npos)
+            faults.emplace(L"an unresolved placeholder", statement);
+        const StatementWords words = WordsOf(statement);
+        std::vector<const std::set<std::wstring>*> tables;
+        for (const std::wstring& word : words.words) {
+            if (!word.starts_with(L"vq_") && word != L"dss_parameter")
+                continue;
+            const auto table = described.find(word);
+            if (table == described.end())
+                faults.emplace(L"table " + word, statement);
+            else
+                tables.push_back(&table->second);
+        }
+        for (const std::wstring& word : words.words) {
+            if (!LooksLikeColumn(word) || kNotColumns.count(word) || words.aliases.count(word))
+                continue;
+            bool found = false;
+            for (const auto* columns : tables)
+                found = found || columns->count(word) > 0;
+            if (!found)
+                faults.emplace(L"column " + word, statement);
+        }
+    }
+    for (const auto& [what, statement] : faults)
+        ADD_FAILURE() << Utf16ToUtf8(what) << " has no description; named by: " << Utf16ToUtf8(statement);
+}
+
+}  // namespace
+}  // namespace Orvalin

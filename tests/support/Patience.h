@@ -1,0 +1,17 @@
+#pragma once
+// How long a test waits for something that must happen (output appearing, a
+// process or a thread ending, a file showing up) before it calls it a
+// failure. Tests wait for the event itself and end as soon as it happens;
+// the limit only stops a test that would otherwise hang. It is generous
+// because a busy machine (a parallel build, several test runs at once, two
+// cores for the whole suite) makes everything many times slower, and such a
+// run must still pass. A test that checks that something does NOT happen for
+// a while gives its own, short, time.
+#include <chrono>
+
+namespace KelTest {
+
+inline constexpr int PatienceMs = 10 * 60 * 1000;
+inline constexpr std::chrono::seconds Patience{PatienceMs / 1000};
+
+}  // namespace KelTest
