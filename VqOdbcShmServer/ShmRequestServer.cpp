@@ -902,6 +902,7 @@ void ShmRequestServer::Statement::StartResult() noexcept
     batchRows = FirstBatchRows;
     readAheadDue = false;
     readAhead.reset();
+    pendingRow.clear();
 }
 
 void ShmRequestServer::FetchBatch(std::int32_t number, Reply& reply)
@@ -950,54 +951,88 @@ std::uint8_t* Put(std::uint8_t* at, T value)
 
 bool ShmRequestServer::WriteBatch(Statement& statement, VqOdbcHandle real, BufferView& out)
 {
-    // The most one row can take, so that a row is only fetched from the
-    // driver when it is sure to fit this reply.
-    std::uint64_t worstRow = 2 + 4;
     std::vector<BatchField> fields;
     fields.reserve(statement.columns.size());
     for (const auto& [columnNumber, column] : statement.columns) {
-        worstRow += 10 + column->bufferLength;
         fields.push_back(
             BatchField{columnNumber, column->cType, column->bufferLength, column->buffer.data(), &column->indicator});
     }
     const auto fieldCount = static_cast<std::uint32_t>(fields.size());
+    const std::size_t room = out.Remaining();
     std::uint32_t rows = 0;
     bool allSucceeded = true;
+    // A row fetched for the last batch that had no room left for it comes
+    // first.
+    if (!statement.pendingRow.empty()) {
+        if (statement.pendingRow.size() > room) {
+            throw std::runtime_error("A row of " + std::to_string(statement.pendingRow.size()) +
+                                     " bytes does not fit into one reply");
+        }
+        out.WriteBytes(statement.pendingRow.data(), statement.pendingRow.size());
+        statement.pendingRow.clear();
+        ++rows;
+        if (!Succeeded(statement.pendingRc)) {
+            return false;
+        }
+        allSucceeded = statement.pendingRc == SQL_SUCCESS;
+    }
     bool full = false;
     while (rows < statement.batchRows) {
-        if (out.Remaining() < worstRow) {
-            if (rows == 0) {
-                throw std::runtime_error("A row of " + std::to_string(worstRow) + " bytes does not fit into one reply");
-            }
+        // A reply stops growing at BatchBytes: past that, fewer round trips
+        // save less than the pages the rows touch cost.
+        if (rows != 0 && room - out.Remaining() >= BatchBytes) {
             full = true;
             break;
         }
         const SQLRETURN rc = m_backEnd.Fetch(real);
-        if (!Succeeded(rc)) {
-            out.Write<std::int16_t>(rc);
-            out.Write<std::uint32_t>(0);
-            allSucceeded = false;
-            break;
-        }
-        allSucceeded = allSucceeded && rc == SQL_SUCCESS;
-        // The row fits, whatever its values (worstRow): the record of each
+        const bool succeeded = Succeeded(rc);
+        // The record of the row: its return code and field count, then each
         // value (number, indicator, byte count, bytes, as WriteBoundValue
-        // writes it) goes straight into the reply, which then moves past them.
-        std::uint8_t* const start = out.Position();
-        std::uint8_t* at = Put<std::int16_t>(start, rc);
-        at = Put<std::uint32_t>(at, fieldCount);
-        for (const BatchField& field : fields) {
-            const SQLLEN indicator = *field.indicator;
-            const std::uint32_t bytes = BoundValueByteCount(field.cType, field.bufferLength, indicator);
-            at = Put<std::uint16_t>(at, field.number);
-            at = Put<std::int32_t>(at, CheckedNarrow<std::int32_t>(indicator));
-            at = Put<std::uint32_t>(at, bytes);
-            if (bytes != 0) {
-                std::memcpy(at, field.buffer, bytes);
-                at += bytes;
+        // writes it); a failure or the end of the rows has no values.
+        std::size_t size = sizeof(std::int16_t) + sizeof(std::uint32_t);
+        if (succeeded) {
+            for (const BatchField& field : fields) {
+                size += sizeof(std::uint16_t) + sizeof(std::int32_t) + sizeof(std::uint32_t) +
+                        BoundValueByteCount(field.cType, field.bufferLength, *field.indicator);
             }
         }
-        out.Reserve(static_cast<std::size_t>(at - start));
+        std::uint8_t* start = out.Position();
+        if (size > out.Remaining()) {
+            if (rows == 0) {
+                throw std::runtime_error("A row of " + std::to_string(size) + " bytes does not fit into one reply");
+            }
+            // Kept for the next batch: the driver has moved past it.
+            statement.pendingRow.resize(size);
+            statement.pendingRc = rc;
+            start = statement.pendingRow.data();
+        }
+        std::uint8_t* at = Put<std::int16_t>(start, rc);
+        if (succeeded) {
+            at = Put<std::uint32_t>(at, fieldCount);
+            for (const BatchField& field : fields) {
+                const SQLLEN indicator = *field.indicator;
+                const std::uint32_t bytes = BoundValueByteCount(field.cType, field.bufferLength, indicator);
+                at = Put<std::uint16_t>(at, field.number);
+                at = Put<std::int32_t>(at, CheckedNarrow<std::int32_t>(indicator));
+                at = Put<std::uint32_t>(at, bytes);
+                if (bytes != 0) {
+                    std::memcpy(at, field.buffer, bytes);
+                    at += bytes;
+                }
+            }
+        } else {
+            at = Put<std::uint32_t>(at, 0);
+        }
+        if (!statement.pendingRow.empty()) {
+            // It ended for want of room; whether more are worth reading
+            // ahead, the rows before it and it tell.
+            return succeeded && allSucceeded;
+        }
+        out.Reserve(size);
+        if (!succeeded) {
+            return false;
+        }
+        allSucceeded = allSucceeded && rc == SQL_SUCCESS;
         ++rows;
     }
     if (rows == statement.batchRows) {

@@ -48,6 +48,8 @@ public:
     // the same result doubles it, up to what the channel holds. A caller that
     // reads one row does not make the server read the whole result.
     static constexpr std::uint32_t FirstBatchRows = 64;
+    // A reply takes no more rows once it holds this many bytes.
+    static constexpr std::size_t BatchBytes = std::size_t{1} << 20;
 
     struct Column {
         std::int16_t cType = 0;
@@ -81,6 +83,11 @@ public:
         // its pages are touched once.
         std::unique_ptr<std::uint8_t[]> staging;
         std::size_t stagingSize = 0;
+        // A row fetched from the driver for a batch that had no room left for
+        // it, as the next batch carries it first (empty for none), and its
+        // return code.
+        std::vector<std::uint8_t> pendingRow;
+        SQLRETURN pendingRc = SQL_SUCCESS;
         std::mutex mutex;
 
         // Back to the first batch of a new result (or none); rows read ahead

@@ -312,6 +312,8 @@ void CommandThreadMain(Application& application, std::vector<std::wstring> comma
         });
     KEL_LOG(debug) << "Command thread is signalling the main thread that it's done and exiting.";
     application.SignalFlag(&Application::m_commandDone);
+    // The main thread may be waiting for output: it ends its loop at once.
+    application.m_outputQueue.Wake();
 }
 
 void StdInThreadMain(Application& application)

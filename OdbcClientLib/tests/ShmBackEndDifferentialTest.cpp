@@ -100,8 +100,8 @@ public:
         Rc("RowCount", m_b.RowCount(stmt, &rows));
         Log("rows " + std::to_string(rows));
 
-        // A result far larger than one reply: wide name buffers make every
-        // row's worst case big, so batches end on the channel's room.
+        // A result far larger than one reply would carry at each row's worst
+        // case (wide name buffers): batches take rows by their real size.
         Exec(stmt, "SELECT id, name, amount FROM " + table + " ORDER BY id");
         SQLSMALLINT columns = 0;
         Rc("NumResultCols", m_b.NumResultCols(stmt, &columns));

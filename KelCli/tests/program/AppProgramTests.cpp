@@ -161,6 +161,25 @@ TEST_F(KelCliProgram, DocumentLibrariesAreLoadedOnlyForTheirOutputMode)
     }
 }
 
+// The loader looks for the program's libraries in absolute folders only:
+// never in the working folder, where anyone may have put a library of the
+// same name (an empty entry of the program's search path means that folder).
+TEST_F(KelCliProgram, LibrariesAreNeverLookedForInTheWorkingFolder)
+{
+    ProgramRun run = RunInDataFolder({"--version"});
+    run.environment["LD_DEBUG"] = "libs";
+    const auto result = KelTest::RunProgram(run);
+    ASSERT_TRUE(result.exited && result.exitCode == 0) << result.out;
+    std::size_t tried = 0;
+    for (std::size_t at = result.err.find("trying file="); at != std::string::npos;
+         at = result.err.find("trying file=", at + 1)) {
+        const std::string file = result.err.substr(at + 12, result.err.find('\n', at) - at - 12);
+        EXPECT_EQ(file.front(), '/') << file;
+        ++tried;
+    }
+    EXPECT_GT(tried, 0u) << result.err;
+}
+
 // The systemd back end's library, with the compression and cryptography
 // libraries it brings along, is loaded by the back end's first call, never
 // by a run that does not reach the back end.
