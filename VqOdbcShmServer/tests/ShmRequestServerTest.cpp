@@ -133,8 +133,14 @@ TEST_F(ServerTest, RequestsTheServerCannotServeAreAnsweredWithItsError)
     const std::int32_t stmt = ConnectedStatement();
     ASSERT_EQ(Execute(stmt, "SELECT printf('%.*c', 5000, 'x')"), SQL_SUCCESS);
     Bind(stmt, 1, SQL_C_CHAR, 6000);
-    EXPECT_THAT(ServerError(Serve(Opcode::FetchBatch, [&](BufferView& view) { view.Write(stmt); })),
-                ::testing::EndsWith("6016 bytes does not fit into one reply"));
+    EXPECT_EQ(ServerError(Serve(Opcode::FetchBatch, [&](BufferView& view) { view.Write(stmt); })),
+              "A row of 5017 bytes does not fit into one reply");
+    BufferView closed = Serve(Opcode::FreeStmt, [&](BufferView& view) {
+        view.Write(stmt);
+        view.Write<std::uint16_t>(SQL_CLOSE);
+    });
+    EXPECT_EQ(closed.Read<std::uint32_t>(), 0u);
+    EXPECT_EQ(closed.Read<std::int16_t>(), SQL_SUCCESS);
     ASSERT_EQ(Execute(stmt, "SELECT printf('%.*c', 3000, 'x')"), SQL_SUCCESS);
     BufferView fits = Serve(Opcode::FetchBatch, [&](BufferView& view) { view.Write(stmt); });
     EXPECT_EQ(fits.Read<std::uint32_t>(), 0u);
