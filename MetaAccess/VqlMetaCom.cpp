@@ -11,6 +11,7 @@
 #include "CommonLib/TextConversion.h"
 #include "MetaAccess/MetaAccessLog.h"
 #include "MetaAccess/MetaBoundColumns.h"
+#include "MetaAccess/OracleSessionIdentifier.h"
 #include "MetaAccess/TemplateClientSupport.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "RdbmsLib/IConnection.h"
@@ -39,21 +40,6 @@ CString WithoutTrailingBlanks(CString text)
     while (!text.empty() && std::iswspace(text.back()))
         text.pop_back();
     return text;
-}
-
-// Every statement of a newly allocated statement on an Oracle repository
-// names the session after the login, so that the database's own views show
-// whose work it is.
-void SetOracleSessionIdentifier(SQLHSTMT statement, const CString& userName)
-{
-    SQLINTEGER returned = 0;
-    SQLLEN indicator = 0;
-    SQLBindParameter(statement, 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &returned, 0, &indicator);
-    std::u16string text = ToUtf16Units(L"{?=CALL DBMS_SESSION.set_identifier('" + EscapeSqlQuotes(userName) + L"')}");
-    SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
-    SQLFreeStmt(statement, SQL_CLOSE);
-    SQLFreeStmt(statement, SQL_UNBIND);
-    SQLFreeStmt(statement, SQL_RESET_PARAMS);
 }
 
 }  // namespace

@@ -26,7 +26,9 @@
 #include "CommonLib/CString.h"
 #include "MetaAccess/SpineDiagramDataAccess.h"
 #include "MetaAccess/VqlConnectionRecords.h"
+#include "MetaAccess/VqlObjectTypeSpaces.h"
 #include "MetaAccess/VqlRecords.h"
+#include "MetaAccess/VqlSchedulerStatus.h"
 #include "MetaAccess/VqlTableStorage.h"
 
 namespace Orvalin {
@@ -359,6 +361,63 @@ private:
     // there was a row.
     bool ReadOneIndicator(const CString& sql, const CString& findMessage, const CString& readMessage,
                           CString& indicator, bool& found);
+
+    // Token substitution, scheduler status, block terminator, object-type
+    // spaces and UI configurations (VqlMetaComSubstitutions.cpp,
+    // VqlMetaComScheduler.cpp, VqlMetaComUiConfigs.cpp,
+    // VqlDefaultUiConfigs.cpp) ---------------------------------------------
+public:
+    // Replaces the tokens of a text to be run for the object, in three passes
+    // whose values are not scanned again by the pass that put them in:
+    // "$VQL_EXP_name$" by the extended property's value for the object,
+    // "$Pname$" by the parameter's value, then the DDL tokens and object
+    // references (MetadataReferenceTokenReplacer.h). A token whose value
+    // cannot be had stays as it is; nothing fails the call.
+    void StringSubstitutions(const structVqlObject& object, CString& text, bool tableAndIndexOnly);
+    CString ExpandExtendedProperties(CString text, CString objectName);
+    CString ReplaceParameterTokens(CString text);
+    // The value of the extended property (its definition's variable name, in
+    // any case) for the object of that name: the object's own, else that of
+    // the source connection of its load table, of its target's connection,
+    // of the connection of the script or procedure of that name, else empty.
+    // found is 1 only when the definition exists.
+    CString LookupExtendedPropertyValue(const CString& name, const CString& objectName, int& found);
+    // The value of the parameter whose name matches in any case and without
+    // surrounding blanks; found is 1 only when there is one.
+    CString LookupParameterValue(const CString& name, int& found);
+    // The repository as the token replacer asks it.
+    class CVqlMetaComMetadataAccess;
+
+    // Appends every scheduler active within the last 240 hours.
+    bool GetSchedulerStatus(std::vector<SchedulerStatus>& schedulers);
+    // The marker a SQL block is split at: the repository's setting, else
+    // "<EOS>".
+    CString GetSqlBlockTerminator();
+    // The spaces of the table-like object types; empty when the read fails.
+    std::vector<ObjectTypeSpaces> GetObjectTypeSpaces();
+
+    // Names are found in any letter case. Values are plain texts: their
+    // quotes are doubled here.
+    bool InsertUiConfig(const CString& name, const CString& type, const CString& description,
+                        const CString& configuration);
+    // -1 when there is none or the lookup failed.
+    int FindUiConfigKey(const CString& name);
+    // Whether a UI configuration has the name.
+    bool CountUiConfigs(const CString& name);
+    // The key is left as it is when there is no such script.
+    bool FindScriptKey(const CString& name, int& key);
+    // The integer valueColumn of the row of table whose nameColumn is the
+    // name and whose ownerColumn is the owner key; -1 without one, for a NULL
+    // and for a table or column that is no plain SQL name.
+    int LookupKeyByName(const CString& table, const CString& nameColumn, const CString& valueColumn,
+                        const CString& name, const CString& ownerColumn, int ownerKey);
+    // The stored forms of the default UI configurations.
+    static CString DefaultConnectionUiConfigJson();
+    static CString DefaultLoadTableUiConfigJson();
+    static CString DefaultColumnUiConfigJson();
+    // Appends the lines of the example browse script, each ending in a line
+    // feed.
+    static void ExampleBrowseScriptText(std::vector<CString>& lines);
 };
 
 // A text in the thread's ANSI code page (UTF-8 here), up to its first zero

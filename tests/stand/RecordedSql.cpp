@@ -44,7 +44,7 @@ std::string Field(const std::wstring& text)
 
 }  // namespace
 
-RecordedSql::RecordedSql(RecordedRdbms rdbms)
+RecordedSql::RecordedSql(RecordedRdbms rdbms, const std::string& dbmsVersion)
 {
     static std::atomic<int> counter{0};
     const int n = counter++;
@@ -58,7 +58,7 @@ RecordedSql::RecordedSql(RecordedRdbms rdbms)
     ini.SetDataSource(Utf16ToUtf8(m_dsn), {{"Driver", "KelStandRecorder"},
                                            {"KelDialect", id.dialect},
                                            {"KelDbmsName", id.name},
-                                           {"KelDbmsVersion", id.version},
+                                           {"KelDbmsVersion", dbmsVersion.empty() ? id.version : dbmsVersion},
                                            {"KelScript", m_script},
                                            {"KelLog", m_log}});
 }

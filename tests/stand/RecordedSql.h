@@ -27,8 +27,9 @@ public:
     enum class Match { Contains, Equals, Regex };
 
     // A new data source (its name is Dsn()) that reports the DBMS name and
-    // version of `rdbms`; an empty script and an empty log.
-    explicit RecordedSql(RecordedRdbms rdbms = RecordedRdbms::SqlServer);
+    // version of `rdbms` (another version text when one is given); an empty
+    // script and an empty log.
+    explicit RecordedSql(RecordedRdbms rdbms = RecordedRdbms::SqlServer, const std::string& dbmsVersion = {});
 
     const std::wstring& Dsn() const { return m_dsn; }
 

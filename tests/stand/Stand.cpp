@@ -129,7 +129,8 @@ void ProcessOdbcIni::Write()
         std::ofstream inst(sys + "/odbcinst.ini");
         inst << "[KelStand]\nDriver = " << KEL_STAND_FORWARDING_DRIVER << "\n\n"
              << "[KelStandRecorder]\nDriver = " << KEL_STAND_RECORDER_DRIVER << "\n\n"
-             << "[PostgreSQL Unicode]\nDriver = " << KEL_STAND_TARGET_DRIVER << "\n";
+             << "[PostgreSQL Unicode]\nDriver = " << KEL_STAND_TARGET_DRIVER << "\n\n"
+             << "[SQLite3]\nDriver = " << KEL_SQLITE_ODBC_DRIVER << "\n";
         std::ofstream(sys + "/odbc.ini");
     }
     const std::string ini = m_folder + "/odbc-" + std::to_string(m_version) + ".ini";

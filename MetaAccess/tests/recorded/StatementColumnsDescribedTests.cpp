@@ -248,6 +248,20 @@ std::vector<std::wstring> StatementsOfEveryRead()
             }
         }
     }
+
+    // Token substitution, schedulers, object-type spaces and UI
+    // configurations.
+    int found = 0;
+    meta.LookupParameterValue(L"p", found);
+    meta.LookupExtendedPropertyValue(L"v", L"o", found);
+    std::vector<SchedulerStatus> schedulers;
+    meta.GetSchedulerStatus(schedulers);
+    meta.GetObjectTypeSpaces();
+    meta.InsertUiConfig(L"n", L"t", L"d", L"{}");
+    meta.FindUiConfigKey(L"n");
+    meta.CountUiConfigs(L"n");
+    int key = 0;
+    meta.FindScriptKey(L"s", key);
     return sql.Statements();
 }
 
@@ -256,8 +270,9 @@ TEST_F(StatementColumns, EveryColumnAStatementNamesIsDescribed)
     const auto described = DescribedColumns();
     const std::vector<std::wstring> statements = StatementsOfEveryRead();
     ASSERT_GT(statements.size(), 500u);
-    for (const wchar_t* table : {L"vq_obj_object", L"vq_dbc_connect", L"vq_pro_header", L"vq_tem_header",
-                                 L"vq_table_joins", L"vq_index_col", L"vq_olap_cube", L"vq_source_mapping_col"}) {
+    for (const wchar_t* table :
+         {L"vq_obj_object", L"vq_dbc_connect", L"vq_pro_header", L"vq_tem_header", L"vq_table_joins", L"vq_index_col",
+          L"vq_olap_cube", L"vq_source_mapping_col", L"vq_wrk_scheduler", L"vq_ui_config", L"dss_parameter"}) {
         const auto names = [table](const std::wstring& statement) {
             return statement.find(table) != std::wstring::npos;
         };
@@ -271,14 +286,22 @@ TEST_F(StatementColumns, EveryColumnAStatementNamesIsDescribed)
             faults.emplace(L"an unresolved placeholder", statement);
         const StatementWords words = WordsOf(statement);
         std::vector<const std::set<std::wstring>*> tables;
+        std::vector<std::wstring> vqColumns;  // the scheduler table's columns begin with vq_ too
         for (const std::wstring& word : words.words) {
             if (!word.starts_with(L"vq_") && word != L"dss_parameter")
                 continue;
             const auto table = described.find(word);
-            if (table == described.end())
-                faults.emplace(L"table " + word, statement);
-            else
+            if (table != described.end())
                 tables.push_back(&table->second);
+            else
+                vqColumns.push_back(word);
+        }
+        for (const std::wstring& word : vqColumns) {
+            bool found = false;
+            for (const auto* columns : tables)
+                found = found || columns->count(word) > 0;
+            if (!found)
+                faults.emplace(L"table or column " + word, statement);
         }
         for (const std::wstring& word : words.words) {
             if (!LooksLikeColumn(word) || kNotColumns.count(word) || words.aliases.count(word))

@@ -1,0 +1,36 @@
+#pragma once
+// The few ODBC steps the target operations' files share: a statement text
+// run through the dispatcher, a text of a UTF-16 buffer, an information text
+// of a connection.
+#include <sql.h>
+
+#include <cstddef>
+
+#include "CommonLib/CString.h"
+
+namespace Orvalin::TargetAccess {
+
+inline bool OdbcSucceeded(SQLRETURN code)
+{
+    return code == SQL_SUCCESS || code == SQL_SUCCESS_WITH_INFO;
+}
+
+// -1 (error) or -2 (invalid handle): what the pool takes for a connection
+// or statement that is gone.
+inline bool OdbcFailedHard(SQLRETURN code)
+{
+    return code == SQL_ERROR || code == SQL_INVALID_HANDLE;
+}
+
+// SQLExecDirectW of the text, null-terminated.
+SQLRETURN ExecuteText(SQLHSTMT statement, const CString& sql);
+
+// The text of a buffer of `capacity` units, up to its first zero.
+CString UnitsText(const SQLWCHAR* units, std::size_t capacity);
+
+// SQLGetInfoW of a text into a buffer of `bufferBytes`; the text when the
+// call returns 0 or 1 with a length above 0, else empty. The call's result
+// goes to `result` when given.
+CString InfoText(SQLHDBC connection, SQLUSMALLINT infoType, std::size_t bufferBytes, SQLRETURN* result = nullptr);
+
+}  // namespace Orvalin::TargetAccess

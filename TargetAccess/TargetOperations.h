@@ -1,0 +1,225 @@
+#pragma once
+// TargetOperations: the one object through which the program touches target
+// databases. It keeps a pool of at most 11 ODBC connections to targets, keyed
+// by connection key, and the state every target operation reports through: a
+// message buffer of items (each followed by "{VQ_EOS}"), the last error text,
+// the last SQL text and the diagnostics of the last failed ODBC call. It
+// reports and asks through the view its creator hands it, and reaches the
+// repository through the CVqlMetaCom it is linked with (each keeps a pointer
+// to the other). Operations answer success flags and leave their texts here;
+// nothing throws but a connect to an ODBC architecture other than 32 or 64
+// bits.
+//
+// Every statement runs on a pooled connection: AcquireConnection, work on
+// the slot's one statement, ReleaseConnection; a failed call is judged and
+// reported by CheckOdbcResult. One source file per area:
+// TargetOperationsPool.cpp (the object, the pool, the judgement of ODBC
+// results, the message buffer), TargetOperationsSqlBlocks.cpp (SQL blocks),
+// TargetOperationsCatalog.cpp (catalog and information queries).
+#include <sql.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "CommonLib/CString.h"
+#include "MetaAccess/ITargetOperations.h"
+#include "TargetAccess/IView.h"
+#include "TargetAccess/TaskRunContext.h"
+
+namespace Orvalin {
+
+class CVqlMetaCom;
+struct structVqlObject;
+struct structVqlProcedure;
+
+namespace TargetAccess {
+
+// The milliseconds of a steady clock, cut to 32 bits: only differences
+// (taken unsigned) mean anything.
+std::uint32_t SteadyTickCount();
+
+class TargetOperations : public ITargetOperations {
+public:
+    static constexpr int PoolSize = 11;
+    // A connection idle this long is tested before it is handed out again.
+    static constexpr std::uint32_t IdleTestMilliseconds = 301000;
+    static constexpr int SqlStateCapacity = 256;     // UTF-16 units
+    static constexpr int DiagMessageCapacity = 512;  // UTF-16 units
+    static constexpr int OtherDatabaseType = 1;      // the type of an empty slot
+    static constexpr int FreeSlotKey = -1;
+
+    // Every slot free, the buffer empty, no diagnostics.
+    explicit TargetOperations(IView* view);
+    // Closes every slot.
+    virtual ~TargetOperations();
+    TargetOperations(const TargetOperations&) = delete;
+    TargetOperations& operator=(const TargetOperations&) = delete;
+
+    // Pool (TargetOperationsPool.cpp) ---------------------------------------
+
+    // A live connection for the connection key (0 or less: the repository's
+    // own database) with its statement ready (no open cursor), marked in
+    // use. False when none can be had: the reason is in lastError or was
+    // shown through the view, and the slot tried is left free. Throws
+    // std::out_of_range when the connection's ODBC architecture is neither
+    // 0 nor 1 (the slot is freed first).
+    bool AcquireConnection(int connectionKey, int& slot, SQLHENV& environment, SQLHDBC& connection,
+                           SQLHSTMT& statement) override;
+    // One acquisition: the slot and its handles.
+    struct PooledConnection {
+        int slot = -1;
+        SQLHENV environment = nullptr;
+        SQLHDBC connection = nullptr;
+        SQLHSTMT statement = nullptr;
+    };
+    bool Acquire(int connectionKey, PooledConnection& taken)
+    {
+        return AcquireConnection(connectionKey, taken.slot, taken.environment, taken.connection, taken.statement);
+    }
+    // Closes the slot's cursor, unbinds and resets its statement, switches a
+    // PDW connection back to the database it started in and marks the slot
+    // idle; the connection stays open for reuse.
+    void ReleaseConnection(int slot) override;
+    // Frees the slot's handles and empties it; true when a handle was freed
+    // or the slot was open. The flag has no effect.
+    bool CloseConnection(int slot, bool unused = false);
+    // On a PDW slot, "USE <database>" for a name that is not empty; its
+    // failure is ignored. Always true.
+    bool UseDatabase(int slot, const CString& databaseName);
+    // Whether returnCode is an error to report: then the diagnostic is read,
+    // the SQL text shown, lastError set (the message, with the driver's
+    // message after a blank when appendDiagnostic) and shown, the status
+    // reported; with releaseOnError the slot is released (and closed for
+    // SQLSTATE S0002); a lost link (08S01) always closes it. Success with
+    // information is success when infoIsSuccess; a diagnostic of native
+    // error 100 is success when nativeError100IsSuccess; nothing is an error
+    // without check.
+    bool CheckOdbcResult(int slot, SQLSMALLINT returnCode, const CString& statement, const CString& message,
+                         bool appendDiagnostic, bool infoIsSuccess, bool releaseOnError, bool nativeError100IsSuccess,
+                         bool check) override;
+    // Takes the next item off the message buffer; more is cleared with the
+    // last one, which stays in the buffer.
+    void NextMessage(bool& more, CString& item);
+    void ReportLastSql(const CString& text);
+    const CString& GetLastError() const { return lastError; }
+    // Empties the diagnostics block (return code, SQLSTATE, message, native
+    // error).
+    void ClearDiagnostics();
+    // The SQLSTATE and message of the last diagnostic read.
+    CString LastSqlState() const;
+    CString LastDiagMessage() const;
+
+    // SQL blocks (TargetOperationsSqlBlocks.cpp) ----------------------------
+
+    // The statements of a SQL block after its tokens are expanded (the
+    // object's own tokens only when expandTokens), split at the repository's
+    // block terminator outside quotes. Statements are not trimmed; two
+    // terminators in a row give an empty one.
+    std::vector<CString> SplitStatements(const structVqlObject& object, const CString& text, bool expandTokens);
+    // Runs the statements of a block one by one on a connection of the key,
+    // gathering their messages, output and row counts into the context
+    // (nothing when quiet) and reporting each one's outcome. False on the
+    // first statement that fails, an empty block or a failed connect.
+    bool ExecuteSqlBlock(int connectionKey, const structVqlObject& object, const CString& text, TaskRunContext& context,
+                         bool quiet);
+    // The same on the object's own connection.
+    bool ExecuteObjectSqlBlock(const structVqlObject& object, const CString& text, TaskRunContext& context, bool quiet);
+    // Runs a procedure's code from the repository as a block for the object
+    // it belongs to.
+    bool ExecuteProcedureCode(const structVqlObject& object, const structVqlProcedure& procedure,
+                              TaskRunContext& context);
+
+    // Catalog and information queries (TargetOperationsCatalog.cpp) ---------
+
+    // The storage areas (filegroups, table spaces, databases) of a target of
+    // the database type: count and names. False for a type without such a
+    // query, no connection or a query that fails.
+    bool ListStorageAreas(int connectionKey, int databaseType, bool partitioned, const CString& partitionText,
+                          int& count, std::vector<CString>& areas);
+    // The server ("DBServer~"), port ("DBPort~") and database of a connection
+    // and its ODBC login; an empty server or database is asked of the
+    // connection's database (not on Hive). True when server and database
+    // are both known.
+    bool GetServerAndDatabase(const structVqlConnection& connection, CString& serverName, CString& port,
+                              CString& databaseName, CString& userName, CString& password) override;
+    // Whether two records of an object place it in different target
+    // locations.
+    bool IsTargetLocationChanged(const structVqlObject& first, const structVqlObject& second);
+    // The table's row count on its target, or -1.
+    std::int32_t CountRows(const structVqlObject& object);
+    // Db2 only: whether the table waits for a reorganisation, and the
+    // reorganisation itself (false when it fails).
+    bool IsReorgPending(const structVqlObject& object);
+    bool ReorgTable(const structVqlObject& object);
+    // Drops the procedure or function on its target: the statement goes to
+    // the message buffer, and runs when execute. Its argument text is filled
+    // on Netezza, Greenplum and ParAccel.
+    bool DropProcedure(structVqlProcedure& procedure, bool execute);
+    // Every occurrence of the object's name in its three qualified names,
+    // and the name itself, becomes the new name.
+    CString RenameInObjectRecord(structVqlObject& object, const CString& newName);
+
+    // State -----------------------------------------------------------------
+
+    // One pooled connection.
+    struct PoolSlot {
+        int connectionKey = FreeSlotKey;
+        int databaseType = OtherDatabaseType;
+        SQLHENV environment = nullptr;
+        SQLHDBC connection = nullptr;
+        SQLHSTMT statement = nullptr;
+        bool open = false;
+        bool inUse = false;
+        std::uint32_t lastAcquired = 0;  // tick of the last successful acquisition
+        CString dbmsVersion;             // read after each connect
+        CString currentDatabase;         // PDW: the database to go back to on release
+    };
+
+    // The repository access object; set by the creator right after
+    // construction, not owned.
+    CVqlMetaCom* metaCom = nullptr;
+    CString messageBuffer;
+    CString separator;
+    // Limits of generated column lists wrapped into lines.
+    std::int32_t columnListLineWidth = 80;
+    std::int32_t columnsPerLine = 3;
+    std::array<PoolSlot, PoolSize> pool;
+
+    SQLSMALLINT lastReturnCode = 0;
+    std::array<SQLWCHAR, SqlStateCapacity> sqlState{};
+    std::array<SQLWCHAR, DiagMessageCapacity> diagMessage{};
+    SQLSMALLINT diagMessageLength = 0;
+    SQLINTEGER nativeError = 0;
+    SQLSMALLINT diagResult = 0;
+    CString lastError;
+    CString lastSql;
+
+    // Not owned.
+    IView* view;
+    // The millisecond tick count of the pool's idle times; tests advance
+    // their own.
+    std::function<std::uint32_t()> tickCount = SteadyTickCount;
+
+private:
+    bool ValidSlot(int slot) const { return slot >= 0 && slot < PoolSize; }
+    // The slot an acquisition of the key takes (a dead idle connection of
+    // the key closed), or -1 when every slot is in use.
+    int ChooseSlot(int connectionKey);
+    // Connects the slot for the key; false with the slot closed.
+    bool ConnectSlot(int slot, int connectionKey);
+    // The type's liveness statement (or catalog call) on an idle slot.
+    SQLRETURN TestIdleConnection(const PoolSlot& slot);
+    // Reads one diagnostic record of the slot's handles into the block.
+    void ReadDiagnostic(int slot);
+    // What a statement of a SQL block that ran gives: the driver's
+    // messages, its output rows (a row "<status>,<text>" sets the status)
+    // and its row count, into the context (only the statuses when quiet).
+    void CollectStatementOutput(int slot, const CString& statement, TaskRunContext& context, bool quiet);
+    // The failure report of CheckOdbcResult once the diagnostic is read.
+    void ReportFailure(const CString& statement, const CString& message, bool appendDiagnostic);
+};
+
+}  // namespace TargetAccess
+}  // namespace Orvalin

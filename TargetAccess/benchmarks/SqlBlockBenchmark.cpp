@@ -1,0 +1,219 @@
+// 5,000 one-row INSERTs run as one SQL block on a PostgreSQL target (psqlODBC
+// through the dispatcher and the target connection pool), against the same
+// statements run by "psql -f", both on one database of the repository test
+// stand; and the split of a block against the split of one twice as long.
+// Reports both ratios and fails when the block needs more than 4 times
+// psql's time or the longer split more than 2.2 times the shorter one's.
+// Needs the stand of the build folder running:
+//   bash scripts/stand.sh start build && build/bin/TargetAccessBenchmark
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CommonLib/MetaSession.h"
+#include "CommonLib/TextConversion.h"
+#include "DaoLib/Repository/MetadataRepository.h"
+#include "MetaAccess/VqlMetaCom.h"
+#include "MetaAccess/VqlRecords.h"
+#include "TargetAccess/EmptyViewBase.h"
+#include "TargetAccess/TargetOperations.h"
+#include "tests/stand/Stand.h"
+#include "tests/stand/StandOdbc.h"
+#include "tests/stand/TargetDataSources.h"
+
+namespace {
+
+using namespace Orvalin;
+
+constexpr int StatementCount = 5000;
+constexpr int TargetKey = 10;
+constexpr double MostBlockRatio = 4.0;
+constexpr double MostSplitRatio = 2.2;
+
+struct Bench {
+    std::unique_ptr<Stand::FreshRepository> repository;
+    std::unique_ptr<KelCli::MetadataRepository> connection;
+    std::unique_ptr<Stand::PostgresTarget> target;
+    std::unique_ptr<CVqlMetaCom> meta;
+    std::unique_ptr<TargetAccess::EmptyViewBase> view;
+    std::unique_ptr<TargetAccess::TargetOperations> operations;
+    structVqlObject object;
+    CString block;        // StatementCount INSERTs
+    CString doubleBlock;  // twice as many
+    std::string psqlFile;
+};
+Bench* g_bench = nullptr;
+
+CString InsertBlock(int count)
+{
+    CString block;
+    for (int i = 0; i < count; ++i)
+        block += L"INSERT INTO bench (id, name) VALUES (" + std::to_wstring(i) + L", 'name number " +
+                 std::to_wstring(i) + L"')<EOS>\n";
+    return block;
+}
+
+void EmptyTable()
+{
+    const Stand::StandInfo& stand = Stand::Stand();
+    Stand::OdbcConnection(g_bench->target->Dsn(), stand.user, stand.password).Execute(L"TRUNCATE bench");
+}
+
+void BlockInserts(benchmark::State& state)
+{
+    TargetAccess::TaskRunContext context;
+    for (auto _ : state) {
+        state.PauseTiming();
+        EmptyTable();
+        state.ResumeTiming();
+        if (!g_bench->operations->ExecuteSqlBlock(TargetKey, g_bench->object, g_bench->block, context, false))
+            throw std::runtime_error(Utf16ToUtf8(g_bench->operations->GetLastError()));
+    }
+}
+
+void PsqlInserts(benchmark::State& state)
+{
+    const Stand::StandInfo& stand = Stand::Stand();
+    std::vector<std::string> arguments = {"psql",
+                                          "-X",
+                                          "-q",
+                                          "-v",
+                                          "ON_ERROR_STOP=1",
+                                          "-h",
+                                          "127.0.0.1",
+                                          "-p",
+                                          std::to_string(stand.port),
+                                          "-U",
+                                          Utf16ToUtf8(stand.user),
+                                          "-d",
+                                          Utf16ToUtf8(g_bench->target->Database()),
+                                          "-o",
+                                          "/dev/null",
+                                          "-f",
+                                          g_bench->psqlFile};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        EmptyTable();
+        state.ResumeTiming();
+        pid_t pid = 0;
+        if (::posix_spawnp(&pid, "psql", nullptr, nullptr, argv.data(), environ) != 0)
+            throw std::runtime_error("psql could not be started");
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            throw std::runtime_error("psql failed");
+    }
+}
+
+void SplitBlock(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g_bench->operations->SplitStatements(g_bench->object, g_bench->block, true));
+}
+
+void SplitDoubleBlock(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g_bench->operations->SplitStatements(g_bench->object, g_bench->doubleBlock, true));
+}
+
+BENCHMARK(BlockInserts)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PsqlInserts)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SplitBlock)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SplitDoubleBlock)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The console report, keeping each benchmark's time per iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const Stand::StandInfo& stand = Stand::Stand();
+    Bench bench;
+    g_bench = &bench;
+    bench.repository = std::make_unique<Stand::FreshRepository>();
+    bench.connection = KelCli::ConnectToMetadataRepository(Stand::kSqlServerDsn, stand.user, stand.password, L"", 1);
+    bench.target = std::make_unique<Stand::PostgresTarget>();
+    Stand::TargetConnection connection;
+    connection.key = TargetKey;
+    connection.name = L"Bench";
+    connection.databaseType = 10;
+    connection.dsn = bench.target->Dsn();
+    connection.user = stand.user;
+    connection.password = stand.password;
+    Stand::AddTargetConnections(Stand::kSqlServerDsn, MetaSchemaPrefix(), {connection});
+    Stand::OdbcConnection(bench.target->Dsn(), stand.user, stand.password)
+        .Execute(L"CREATE TABLE bench (id integer, name varchar(40))");
+
+    bench.meta = std::make_unique<CVqlMetaCom>();
+    bench.view = std::make_unique<TargetAccess::EmptyViewBase>(bench.meta.get());
+    bench.operations = std::make_unique<TargetAccess::TargetOperations>(bench.view.get());
+    bench.operations->metaCom = bench.meta.get();
+    bench.meta->targetOperations = bench.operations.get();
+    bench.object.objKey = 1;
+    bench.object.objType = 6;
+    bench.object.name = L"bench";
+    bench.object.connectionKey = TargetKey;
+    bench.object.dbType = 10;
+    bench.block = InsertBlock(StatementCount);
+    bench.doubleBlock = InsertBlock(2 * StatementCount);
+
+    // The same statements for psql, each ended as psql ends them.
+    bench.psqlFile = Stand::ProcessOdbcIni::Instance().Folder() + "/bench-inserts.sql";
+    {
+        std::ofstream file(bench.psqlFile);
+        for (int i = 0; i < StatementCount; ++i)
+            file << "INSERT INTO bench (id, name) VALUES (" << i << ", 'name number " << i << "');\n";
+    }
+    ::setenv("PGPASSWORD", Utf16ToUtf8(stand.password).c_str(), 1);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    bench.operations.reset();
+    std::remove(bench.psqlFile.c_str());
+
+    const auto time = [&reporter](const char* name) {
+        const auto found = reporter.times.find(name);
+        return found == reporter.times.end() ? 0.0 : found->second;
+    };
+    int failed = 0;
+    if (time("BlockInserts") > 0 && time("PsqlInserts") > 0) {
+        const double ratio = time("BlockInserts") / time("PsqlInserts");
+        std::printf("SQL block / psql -f, %d INSERTs each: %.2f (at most %.1f)\n", StatementCount, ratio,
+                    MostBlockRatio);
+        failed |= ratio > MostBlockRatio;
+    }
+    if (time("SplitBlock") > 0 && time("SplitDoubleBlock") > 0) {
+        const double ratio = time("SplitDoubleBlock") / time("SplitBlock");
+        std::printf("split of %d statements / split of %d: %.2f (at most %.1f)\n", 2 * StatementCount, StatementCount,
+                    ratio, MostSplitRatio);
+        failed |= ratio > MostSplitRatio;
+    }
+    return failed;
+}
