@@ -17,8 +17,10 @@
 #include <sql.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +42,11 @@ class ITargetOperations;
 namespace TemplateEngine {
 class ClientSupport;
 }
+
+namespace HGX {
+class Client;
+}
+struct HadoopAdapterSettings;
 
 class MetaBoundColumns;
 
@@ -418,6 +425,40 @@ public:
     // Appends the lines of the example browse script, each ending in a line
     // feed.
     static void ExampleBrowseScriptText(std::vector<CString>& lines);
+
+    // Adapter-managed targets (VqlMetaComAdapter.cpp, AdapterTargets.h) -----
+public:
+    // The name and value pairs of the connection's Hadoop attributes (its
+    // attribute row of type 'B'); a connection without that row has none
+    // and succeeds. False with the reason in HadoopAttributeErrorText().
+    bool ParseHadoopAttributes(int connectionKey, std::map<CString, CString>& attributes);
+    // The adapter's host, port, context path and Sqoop base folder from the
+    // attributes; those not given keep what the settings held. The parse's
+    // result.
+    bool GetAdapterSettings(int connectionKey, HadoopAdapterSettings& settings);
+    // A client of the connection's adapter service, signing with the
+    // repository's shared secret when withSecret. Throws
+    // HGX::LastErrorException.
+    HGX::Client MakeAdapterClient(int connectionKey, bool withSecret);
+    // The comment, create and drop DDL of the object as the adapter writes
+    // it: the lines are replaced by its statements. False with errorText set
+    // when the client cannot be made or the request fails.
+    bool GetAdapterCommentDdl(int connectionKey, int objectKey, CString& errorText, std::vector<CString>& lines);
+    bool GetAdapterCreateDdl(int connectionKey, int objectKey, bool tokens, bool columnsOnly, CString& errorText,
+                             std::vector<CString>& lines);
+    bool GetAdapterDropDdl(int connectionKey, int objectKey, CString& errorText, std::vector<CString>& lines);
+    // Starts the adapter job of the action type for the object and asks for
+    // its state every second while it is pending or running; appends the
+    // messages of its last state to the lines ("<time>: [<status>] <text>",
+    // one per line of a text). True only when the job completed; errorText
+    // changes only when there is an error to give (the text of the last
+    // message of status "E", a failed request, a cancel).
+    bool RunAdapterJob(int connectionKey, int objectKey, CString& errorText, std::vector<CString>& lines,
+                       int actionType);
+    // The cancel flag of the command this object works for, looked at
+    // while an adapter job is waited for; set by whoever creates the
+    // object, not owned.
+    const std::atomic<bool>* cancelFlag = nullptr;
 };
 
 // A text in the thread's ANSI code page (UTF-8 here), up to its first zero

@@ -15,7 +15,10 @@
 // reported by CheckOdbcResult. One source file per area:
 // TargetOperationsPool.cpp (the object, the pool, the judgement of ODBC
 // results, the message buffer), TargetOperationsSqlBlocks.cpp (SQL blocks),
-// TargetOperationsCatalog.cpp (catalog and information queries).
+// TargetOperationsCatalog.cpp (catalog and information queries),
+// TargetOperationsAdapter.cpp (adapter-managed targets and repository errors
+// taken over), TargetOperationsTemplates.cpp (DDL templates),
+// TargetOperationsIndexes.cpp (indexes and partition look-ups).
 #include <sql.h>
 
 #include <array>
@@ -31,6 +34,7 @@
 namespace Orvalin {
 
 class CVqlMetaCom;
+class TemplateType;
 struct structVqlObject;
 struct structVqlProcedure;
 
@@ -160,6 +164,55 @@ public:
     // Every occurrence of the object's name in its three qualified names,
     // and the name itself, becomes the new name.
     CString RenameInObjectRecord(structVqlObject& object, const CString& newName);
+
+    // Adapter-managed targets (TargetOperationsAdapter.cpp) ------------------
+
+    // Runs the adapter job of the action type for the object (2 after a
+    // create, 1 after a drop, 22 after comments). On failure its error text
+    // (the last error, unchanged when the job gives none) and then every
+    // message line go to the message buffer.
+    bool RunAdapterJob(int connectionKey, int objectKey, int actionType);
+    // The adapter's drop DDL of the key on the object's connection; the
+    // lines are the caller's. A failure's text goes to the last error and
+    // the message buffer.
+    bool DropWithAdapter(const structVqlObject& object, int key, std::vector<CString>& lines);
+    // The repository access object's last error state (diagnostics, error
+    // text, SQL text) becomes this object's.
+    void TakeMetaComError();
+
+    // DDL templates (TargetOperationsTemplates.cpp) -------------------------
+
+    // Template kinds of target DDL (the operation type of a template link).
+    static constexpr int CreateDdlTemplateKind = 65587;
+    static constexpr int IndexCreateDdlTemplateKind = 65591;
+    static constexpr int IndexDropDdlTemplateKind = 65592;
+    // The DDL of the template linked for the kind, evaluated by the template
+    // engine for the object (index and view-replication records, type keys
+    // 10 and 68, take the links of their parent). True with the text in ddl
+    // (which must be empty on entry) and the template's type; false with an
+    // empty last error when no template is linked; false with the reason
+    // otherwise, the engine's lines in the message buffer.
+    bool EvaluateDdlTemplate(const structVqlObject& object, int templateKind, CString& ddl, TemplateType& templateType);
+
+    // Indexes (TargetOperationsIndexes.cpp) ---------------------------------
+
+    // Creates or drops the index of the table as the repository defines it
+    // (vq_index_header, vq_index_col), in the dialect of the table's target;
+    // the statement goes to the message buffer and, when execute, to the
+    // target (a created index is stamped in the repository). Hive targets
+    // ask the adapter, Custom ones a linked template first. The table record
+    // is read anew when the index belongs to another table. Inactive
+    // indexes, Teradata primary indexes and indexes on Netezza are refused
+    // (false, shown as information).
+    bool CreateIndex(structVqlObject& table, std::int32_t indexKey, bool execute);
+    bool DropIndex(structVqlObject& table, std::int32_t indexKey, bool execute);
+    // The partitions of an Oracle table in their order; true when it has
+    // any. A query that fails gives none.
+    bool ListOraclePartitions(structVqlObject table, std::int32_t& count, std::vector<CString>& names);
+    // The partition functions and schemes of a SQL Server table's indexes;
+    // true when any was found.
+    bool ListSqlServerPartitionSchemes(structVqlObject table, std::vector<CString>& functions,
+                                       std::vector<CString>& schemes);
 
     // State -----------------------------------------------------------------
 

@@ -113,6 +113,11 @@ using XapJoinColumns = std::map<CString, std::map<CString, XapJoinTarget, XapLes
 using XapJoinConstraints = std::map<XapJoinConstraintKey, std::map<CString, CString, XapLessWithCase>>;
 // Group name -> member texts in document order.
 using XapGroups = std::map<CString, std::vector<CString>, XapLessWithCase>;
+// Column name (as its rows write it) -> (key type letter, artificial-key flag).
+using XapKeyColumns = std::map<CString, std::pair<CString, bool>, XapLessWithCase>;
+
+// What the conversion of one table gathers before its rows are written.
+struct XapTableState;
 
 class CXapFile : public CXMLFile {
 public:
@@ -199,9 +204,13 @@ public:
 
     // ------------------------------------------------ Statements of tables
 
-    // The statements of a table or view object, and of an index object.
+    // The statements of a table or view object, and of an index object. An
+    // object number outside the application's objects throws
+    // std::invalid_argument.
     CString BuildTableStatements(std::int32_t object);
     CString MakeIndexStatements(std::int32_t object);
+    // The key types of the columns of the table converted last.
+    const XapKeyColumns& KeyColumns() const { return m_keyColumns; }
 
     // What was collected, for the engine and the converters.
     std::int32_t ObjectCount() const { return m_objectCount; }
@@ -255,9 +264,12 @@ protected:
     std::shared_ptr<MetaNameContainer> m_dssColumns;
     std::vector<XapObjectTypeSpace> m_objectTypeSpaces;
     XapJoinConstraints m_joinConstraints;
-    // Column name -> (key type letter, artificial-key flag) of the table
+    // The key types of the columns of the table converted last.
+    XapKeyColumns m_keyColumns;
+    // Those of every table converted so far, by table element: an index
+    // takes the key type of its own table's column, whichever table was
     // converted last.
-    std::map<CString, std::pair<CString, bool>, XapLessWithCase> m_keyColumns;
+    std::map<const CXMLTag*, XapKeyColumns> m_keyColumnsByTable;
     std::shared_ptr<Dao::IDatabaseTypeAttributesTable> m_databaseTypeAttributes;
 
 private:
@@ -273,6 +285,17 @@ private:
     CString ObjectText(std::int32_t object);
     CString ObjectLine(std::int32_t object) const;
     CString ConnectionLine(std::int32_t connection);
+    // The steps of BuildTableStatements (XapTables.cpp, XapColumns.cpp).
+    void ReadTableValues(XapTableState& table);
+    void ReadLoadValues(XapTableState& table);
+    bool BuildColumnRows(XapTableState& table);
+    CString HeaderRow(const XapTableState& table) const;
+    CString TemplateAttributeRow(const XapTableState& table) const;
+    CString ExtendedPropertyRows(XapTableState& table);
+    CString SourceMappingRows(const XapTableState& table) const;
+    CString TableJoinRows(const XapTableState& table) const;
+    // The load-date expression of a load table's target database type.
+    CString LoadDateExpression(std::int32_t targetType);
 };
 
 }  // namespace Orvalin::Deployment

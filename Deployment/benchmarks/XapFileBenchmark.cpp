@@ -1,17 +1,21 @@
 // Loading an XML application file (reading, parsing and collecting its
-// objects) against libxml2's "xmllint --noout" reading the same file, both
-// as programs of their own so that time and peak memory are measured the
-// same way (wall time; maximum resident set from wait4).
+// objects), and converting it into the statements of all its objects
+// (loading, then every GetNextLine), against libxml2's "xmllint --noout"
+// reading the same file, all as programs of their own so that time and peak
+// memory are measured the same way (wall time; maximum resident set from
+// wait4).
 //
 // Two generated applications in UTF-16 little-endian with the byte-order
 // mark, as the modelling product exports them: 3,600 tables of 20 columns
-// (50 MB) and half of that (25 MB). The three programs run in turns, three
-// rounds, and the best time of each counts. Fails when loading takes more
-// than 2 times xmllint's time or 2.5 times its peak memory, or when the
-// 25 MB file takes more than 60% of the 50 MB time.
+// (50 MB) and half of that (25 MB). The programs run in turns, three rounds,
+// and the best time of each counts. Fails when loading takes more than 2
+// times xmllint's time or 2.5 times its peak memory, when converting takes
+// more than 6 times xmllint's time, or when the 25 MB file takes more than
+// 60% of the 50 MB time to load or to convert.
 //
 //   DeploymentXmlBenchmark [folder for the files]
-//   DeploymentXmlBenchmark --load <file>     (what one measured run does)
+//   DeploymentXmlBenchmark --load <file>     (what one measured load does)
+//   DeploymentXmlBenchmark --convert <file>  (what one measured conversion does)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -21,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +49,7 @@ constexpr int LargeTables = 3'600;
 constexpr std::size_t LargeBytes = 50'000'000;
 constexpr int Rounds = 3;
 constexpr double MostTimeRatio = 2.0;
+constexpr double MostConvertRatio = 6.0;
 constexpr double MostMemoryRatio = 2.5;
 constexpr double MostHalfShare = 0.6;
 
@@ -162,7 +168,7 @@ Measure Run(const std::vector<std::string>& arguments)
     return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
 }
 
-int LoadOnly(const char* path)
+int LoadOnly(const char* path, bool convert)
 {
     InitialiseMetaSessionGlobals(2);
     Deployment::CXapFile file(nullptr);
@@ -171,7 +177,17 @@ int LoadOnly(const char* path)
         std::fprintf(stderr, "%s\n", Utf16ToUtf8Lossy(file.ErrorText()).c_str());
         return 1;
     }
-    std::printf("%d objects\n", file.ObjectCount());
+    std::size_t characters = 0;
+    if (convert) {
+        characters += file.GetFirstLine().size();
+        for (std::int32_t i = 1; i < file.ObjectCount(); ++i)
+            characters += file.GetNextLine().size();
+        if (!file.ErrorText().empty()) {
+            std::fprintf(stderr, "%s\n", Utf16ToUtf8Lossy(file.ErrorText()).c_str());
+            return 1;
+        }
+    }
+    std::printf("%d objects, %zu characters of statements\n", file.ObjectCount(), characters);
     return 0;
 }
 
@@ -180,7 +196,9 @@ int LoadOnly(const char* path)
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--load")
-        return LoadOnly(argv[2]);
+        return LoadOnly(argv[2], false);
+    if (argc == 3 && std::string(argv[1]) == "--convert")
+        return LoadOnly(argv[2], true);
     try {
         std::filesystem::path folder;
         bool own = false;
@@ -204,6 +222,8 @@ int main(int argc, char** argv)
         Measure xmllint{1e9, 0};
         Measure load{1e9, 0};
         Measure loadHalf{1e9, 0};
+        Measure convert{1e9, 0};
+        Measure convertHalf{1e9, 0};
         auto keep = [](Measure& best, const Measure& run) {
             best.seconds = std::min(best.seconds, run.seconds);
             best.peakKilobytes = std::max(best.peakKilobytes, run.peakKilobytes);
@@ -212,6 +232,8 @@ int main(int argc, char** argv)
             keep(xmllint, Run({"xmllint", "--noout", large.string()}));
             keep(load, Run({self, "--load", large.string()}));
             keep(loadHalf, Run({self, "--load", half.string()}));
+            keep(convert, Run({self, "--convert", large.string()}));
+            keep(convertHalf, Run({self, "--convert", half.string()}));
         }
         if (own)
             std::filesystem::remove_all(folder);
@@ -219,13 +241,23 @@ int main(int argc, char** argv)
         const double timeRatio = load.seconds / xmllint.seconds;
         const double memoryRatio = static_cast<double>(load.peakKilobytes) / static_cast<double>(xmllint.peakKilobytes);
         const double halfShare = loadHalf.seconds / load.seconds;
+        const double convertRatio = convert.seconds / xmllint.seconds;
+        const double convertHalfShare = convertHalf.seconds / convert.seconds;
         std::printf("xmllint --noout, 50 MB:   %7.3f s  %8ld kB peak\n", xmllint.seconds, xmllint.peakKilobytes);
         std::printf("LoadApplication, 50 MB:   %7.3f s  %8ld kB peak\n", load.seconds, load.peakKilobytes);
         std::printf("LoadApplication, 25 MB:   %7.3f s  %8ld kB peak\n", loadHalf.seconds, loadHalf.peakKilobytes);
+        std::printf("Conversion, 50 MB:        %7.3f s  %8ld kB peak\n", convert.seconds, convert.peakKilobytes);
+        std::printf("Conversion, 25 MB:        %7.3f s  %8ld kB peak\n", convertHalf.seconds,
+                    convertHalf.peakKilobytes);
         std::printf("time / xmllint:   %.2f (at most %.1f)\n", timeRatio, MostTimeRatio);
         std::printf("memory / xmllint: %.2f (at most %.1f)\n", memoryRatio, MostMemoryRatio);
         std::printf("25 MB / 50 MB:    %.2f (at most %.1f)\n", halfShare, MostHalfShare);
-        return timeRatio <= MostTimeRatio && memoryRatio <= MostMemoryRatio && halfShare <= MostHalfShare ? 0 : 1;
+        std::printf("conversion / xmllint:        %.2f (at most %.1f)\n", convertRatio, MostConvertRatio);
+        std::printf("conversion 25 MB / 50 MB:    %.2f (at most %.1f)\n", convertHalfShare, MostHalfShare);
+        return timeRatio <= MostTimeRatio && memoryRatio <= MostMemoryRatio && halfShare <= MostHalfShare &&
+                       convertRatio <= MostConvertRatio && convertHalfShare <= MostHalfShare
+                   ? 0
+                   : 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 2;

@@ -86,6 +86,19 @@ inline const std::string kTableTypes =
     "<internal_subtype_code>D</internal_subtype_code></table_type>"
     "</table_types>";
 
+// The statement texts of every object, in generation order, one after the
+// other; the empty text of an object that has none is left out.
+inline CString AllStatements(CXapFile& file)
+{
+    CString all;
+    if (file.ObjectCount() == 0)
+        return all;
+    all += file.GetFirstLine();
+    for (std::int32_t i = 1; i < file.ObjectCount(); ++i)
+        all += file.GetNextLine();
+    return all;
+}
+
 inline std::string StageTable(const std::string& name, const std::string& inside = "")
 {
     return "<table name=\"" + name +

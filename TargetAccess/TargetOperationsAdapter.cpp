@@ -1,0 +1,57 @@
+// Adapter-managed targets on the target operations' side: the adapter's jobs
+// and drop DDL with their texts in the message buffer, and the taking over
+// of a repository failure's error state.
+#include <algorithm>
+
+#include "MetaAccess/VqlMetaCom.h"
+#include "MetaAccess/VqlRecords.h"
+#include "TargetAccess/TargetOperations.h"
+
+namespace Orvalin::TargetAccess {
+
+bool TargetOperations::RunAdapterJob(int connectionKey, int objectKey, int actionType)
+{
+    if (metaCom == nullptr) {
+        lastError = L"No repository access for the adapter service.";
+        messageBuffer += lastError + separator;
+        return false;
+    }
+    std::vector<CString> lines;
+    const bool completed = metaCom->RunAdapterJob(connectionKey, objectKey, lastError, lines, actionType);
+    if (!completed && !lastError.empty())
+        messageBuffer += lastError + separator;
+    for (const CString& line : lines)
+        messageBuffer += line + separator;
+    return completed;
+}
+
+bool TargetOperations::DropWithAdapter(const structVqlObject& object, int key, std::vector<CString>& lines)
+{
+    if (metaCom == nullptr) {
+        lastError = L"No repository access for the adapter service.";
+        messageBuffer += lastError + separator;
+        return false;
+    }
+    const bool fetched = metaCom->GetAdapterDropDdl(object.connectionKey, key, lastError, lines);
+    if (!fetched && !lastError.empty())
+        messageBuffer += lastError + separator;
+    return fetched;
+}
+
+void TargetOperations::TakeMetaComError()
+{
+    if (metaCom == nullptr)
+        return;
+    lastReturnCode = metaCom->lastReturnCode;
+    static_assert(SqlStateCapacity == CVqlMetaCom::SqlStateCapacity);
+    static_assert(DiagMessageCapacity == CVqlMetaCom::DiagMessageCapacity);
+    std::copy(metaCom->lastSqlState.begin(), metaCom->lastSqlState.end(), sqlState.begin());
+    std::copy(metaCom->lastDiagMessage.begin(), metaCom->lastDiagMessage.end(), diagMessage.begin());
+    diagMessageLength = metaCom->lastDiagLength;
+    nativeError = metaCom->lastNativeError;
+    diagResult = metaCom->lastDiagReturnCode;
+    lastError = metaCom->lastError;
+    lastSql = metaCom->lastStatement;
+}
+
+}  // namespace Orvalin::TargetAccess
