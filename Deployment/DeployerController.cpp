@@ -32,13 +32,10 @@ bool IsDirectorySeparator(wchar_t c)
 
 DeploymentError::DeploymentError(int code, const std::string& detail)
     : m_code(code), m_text(CodeText(code) + ": " + detail)
-{
-}
+{}
 
-DeploymentError::DeploymentError(int code, const std::wstring& detail)
-    : DeploymentError(code, Utf16ToUtf8Lossy(detail))
-{
-}
+DeploymentError::DeploymentError(int code, const std::wstring& detail) : DeploymentError(code, Utf16ToUtf8Lossy(detail))
+{}
 
 std::string DeploymentError::CodeText(int code)
 {
@@ -235,9 +232,8 @@ bool DeployerController::ConfirmMetaVersion(const CString& repositoryVersion, co
     if (repositoryVersion == applicationVersion)
         return true;
     const CString question = L"This application was created from a version " + applicationVersion +
-                             L" meta data repository\n" + L"This meta data repository is version " +
-                             repositoryVersion + L"\n\n" +
-                             L"This may result in an application import failure leaving the failed object" +
+                             L" meta data repository\n" + L"This meta data repository is version " + repositoryVersion +
+                             L"\n\n" + L"This may result in an application import failure leaving the failed object" +
                              L" in an unusable state\n" + L"Proceed?";
     return m_view->AskContinueVersionMismatch(question) != YesNoResult::No;
 }

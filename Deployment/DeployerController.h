@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "CommonLib/Cancellation.h"
 #include "CommonLib/CString.h"
+#include "CommonLib/Cancellation.h"
 #include "Deployment/IDeployerController.h"
 #include "Deployment/IDeployerDataAccess.h"
 #include "Deployment/ImportedInsertRekeyer.h"

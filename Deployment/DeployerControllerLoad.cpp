@@ -323,10 +323,10 @@ void DeployerController::ReadIdentification(ApplicationTextFile& file, const CSt
             case 6: {
                 const wchar_t letter = line.empty() ? 0 : line.front();
                 if (expectedLetter == 0 || letter != expectedLetter)
-                    Fatal(DeploymentError::InvalidMetadata,
-                          CString(L"This application was produced from ") + RepositoryKindName(letter) + L".\n" +
-                              L"It is not possible to load this application into " +
-                              RepositoryKindName(expectedLetter));
+                    Fatal(DeploymentError::InvalidMetadata, CString(L"This application was produced from ") +
+                                                                RepositoryKindName(letter) + L".\n" +
+                                                                L"It is not possible to load this application into " +
+                                                                RepositoryKindName(expectedLetter));
                 break;
             }
             case 7:
@@ -370,8 +370,8 @@ void DeployerController::ReadDeleteFile(const CString& path)
             const std::size_t separator = line.find(L';');
             const int type =
                 separator == CString::npos ? 0 : LeadingDecimal(std::wstring_view(line).substr(0, separator));
-            const CString name = LoadTrimmed(separator == CString::npos ? std::wstring_view(line)
-                                                                        : std::wstring_view(line).substr(separator + 1));
+            const CString name = LoadTrimmed(
+                separator == CString::npos ? std::wstring_view(line) : std::wstring_view(line).substr(separator + 1));
             m_model->AddDeleteObject(type, name);
         }
         Progress(ReadLinesText(number, path));
@@ -484,8 +484,8 @@ void DeployerController::DecideDeletes(DeploymentSummary& summary)
                 text = L"*** Object to be deleted is checked out to " + user;
                 m_model->SetHasCheckedOutObjects(true);
             } else {
-                const bool dropped = entry.TypeKey != CubeType && entry.TypeKey != OlapCubeType &&
-                                     entry.TypeKey != OlapDimensionType;
+                const bool dropped =
+                    entry.TypeKey != CubeType && entry.TypeKey != OlapCubeType && entry.TypeKey != OlapDimensionType;
                 text = dropped ? L"Object will be deleted and possibly dropped." : L"Object will be deleted.";
                 ++summary.DeleteObjectCount;
                 m_model->AddDeleteAction(name);
@@ -512,8 +512,9 @@ void DeployerController::DecideObjects(DeploymentSummary& summary)
         if (object.TypeKey == JobType) {
             if (m_dataAccess->JobExists(name)) {
                 if (m_dataAccess->IsJobRunning(m_dataAccess->GetJobKey(name))) {
-                    text = L"*** Existing Job which is running will be retained. NOTE *** Jobs that are "
-                           L"running/failed cannot be updated or renamed *** ";
+                    text =
+                        L"*** Existing Job which is running will be retained. NOTE *** Jobs that are "
+                        L"running/failed cannot be updated or renamed *** ";
                     m_runningJobSeen = true;
                 } else {
                     text = L"Will update/retain/replace existing Job.";
@@ -562,9 +563,8 @@ void DeployerController::DecideObjects(DeploymentSummary& summary)
                 if (object.TypeKey != existingType)
                     Fatal(DeploymentError::InvalidImportData,
                           L"These application files contain the object " + name +
-                              L",\nan object of this name exists in the repository of type " +
-                              TypeName(existingType) + L"\nbut the object in the application is of type " +
-                              TypeName(object.TypeKey) +
+                              L",\nan object of this name exists in the repository of type " + TypeName(existingType) +
+                              L"\nbut the object in the application is of type " + TypeName(object.TypeKey) +
                               L",\nproceeding will leave the metadata in an invalid state so we cannot continue." +
                               TerminatedText);
                 if (object.TypeKey == ConnectionType)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonLib/MetaSession.h"
 #include "CommonLib/TextConversion.h"
 #include "Deployment/ApplicationTextFile.h"
 #include "Deployment/DeployerController.h"
@@ -19,9 +20,9 @@
 namespace Orvalin::Deployment {
 namespace {
 
-using Testing::ScriptedDeployment;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using Testing::ScriptedDeployment;
 
 // ------------------------------------------------------------ files
 
@@ -52,8 +53,7 @@ std::string Lines(const std::vector<std::string>& lines)
 std::filesystem::path NewFolder()
 {
     static std::atomic<int> counter{0};
-    const auto folder =
-        std::filesystem::path(KelTest::ScratchFolder()) / ("appset" + std::to_string(++counter) + "/");
+    const auto folder = std::filesystem::path(KelTest::ScratchFolder()) / ("appset" + std::to_string(++counter) + "/");
     std::filesystem::create_directories(folder);
     return folder;
 }
@@ -81,6 +81,13 @@ std::vector<std::string> Identification(const std::string& letter = "S",
                                         const std::string& productVersion = "8006001000")
 {
     return {"SMPL", "1", "8610", "Sample", "A small application", letter, "8.6.1.0", productVersion};
+}
+
+std::string ReplaceAllNarrow(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 std::string ErrorText(const std::function<void()>& action, int* code = nullptr)
@@ -117,8 +124,12 @@ TEST(DeploymentErrorTest, TheTextIsTheCodesTextAndTheDetail)
 TEST(DeployerControllerTest, TheApplicationFolderEndsInASeparator)
 {
     const std::pair<std::wstring, std::wstring> cases[] = {
-        {L"/apps", L"/apps/"},   {L"/apps \t", L"/apps/"}, {L"/apps/", L"/apps/"},
-        {L"C:\\apps\\", L"C:\\apps\\"}, {L"", L""},          {L"  ", L""},
+        {L"/apps", L"/apps/"},
+        {L"/apps \t", L"/apps/"},
+        {L"/apps/", L"/apps/"},
+        {L"C:\\apps\\", L"C:\\apps\\"},
+        {L"", L""},
+        {L"  ", L""},
     };
     for (const auto& [given, kept] : cases) {
         EXPECT_EQ(NormaliseApplicationDirectory(given), kept) << Utf16ToUtf8(given);
@@ -142,12 +153,12 @@ TEST(DeployerControllerTest, StatementsAreTracedByTheirFirstFiftyCharacters)
     result = deployment.controller.ExecuteMetaStatement(std::wstring(48, L'y') + L"\r\nzzz");
     EXPECT_FALSE(result.Succeeded);
     EXPECT_EQ(result.Error, L"no such table");
-    EXPECT_THAT(deployment.log.lines,
-                ElementsAre(L"About to execute SQL on the statement. SQL begins \"SELECT 1; ...\"",
-                            L"Executing the SQL returned a successful ODBC error code",
-                            L"About to execute SQL on the statement. SQL begins \"" + std::wstring(48, L'y') +
-                                L" ...\"",
-                            L"Suffered an error executing an SQL statement: no such table"));
+    EXPECT_THAT(
+        deployment.log.lines,
+        ElementsAre(L"About to execute SQL on the statement. SQL begins \"SELECT 1; ...\"",
+                    L"Executing the SQL returned a successful ODBC error code",
+                    L"About to execute SQL on the statement. SQL begins \"" + std::wstring(48, L'y') + L" ...\"",
+                    L"Suffered an error executing an SQL statement: no such table"));
 
     deployment.model.Reset(false, 1);
     deployment.controller.ExecuteMetaStatement(L"SELECT 2");
@@ -159,8 +170,8 @@ TEST(DeployerControllerTest, StatementsAreTracedByTheirFirstFiftyCharacters)
 TEST(DeployerControllerTest, MetaVersionsFormatAsMajorAndMinor)
 {
     const std::pair<std::wstring, std::wstring> cases[] = {
-        {L"", L"0.0"},       {L"abc", L"0.0"},      {L"9999", L"9.999"},       {L"10000", L"0.10"},
-        {L"8006", L"8.6"},   {L"8006000", L"8.6"},  {L"12345", L"0.12"},       {L" 8610x", L"8.610"},
+        {L"", L"0.0"},       {L"abc", L"0.0"},         {L"9999", L"9.999"}, {L"10000", L"0.10"},
+        {L"8006", L"8.6"},   {L"8006000", L"8.6"},     {L"12345", L"0.12"}, {L" 8610x", L"8.610"},
         {L"8610", L"8.610"}, {L"99999999999", L"0.0"}, {L"-", L"0.0"},
     };
     for (const auto& [text, formatted] : cases)
@@ -220,8 +231,8 @@ TEST(DeployerControllerTest, InformationIsShownAndTraced)
 TEST(DeployerControllerTest, EveryOperationNeedsTheView)
 {
     ScriptedDeployment deployment;
-    Testing::RecordingController controller(&deployment.model, &deployment.access, &deployment.log,
-                                            &deployment.types, L"", nullptr, L"");
+    Testing::RecordingController controller(&deployment.model, &deployment.access, &deployment.log, &deployment.types,
+                                            L"", nullptr, L"");
     const std::function<void()> operations[] = {
         [&] { controller.LoadXmlApplication(L"x.xml"); },
         [&] { controller.LoadFileSetApplication(L"1", L"1"); },
@@ -257,8 +268,8 @@ TEST(DeployerControllerTest, DeployingChecksTheProductVersionThenRecordsTheAppli
     EXPECT_THAT(deployment.controller.runs, ElementsAre(source, DeploymentOptionsSource{}));
 
     // The run itself comes with its own build step.
-    DeployerController plain(&deployment.model, &deployment.access, &deployment.log, &deployment.types, L"",
-                             nullptr, L"");
+    DeployerController plain(&deployment.model, &deployment.access, &deployment.log, &deployment.types, L"", nullptr,
+                             L"");
     plain.SetView(&deployment.view);
     EXPECT_THAT(ErrorText([&] { plain.DeployXmlApplication({}); }), HasSubstr("not part of this build"));
 }
@@ -283,11 +294,15 @@ TEST(ApplicationFileTest, LinesOfEachEncoding)
     };
     const std::string unicodeNoMark = Encode("line one\r\nline two\nlast", Encoding::Utf16WithoutMark);
     const Case cases[] = {
-        {"UTF-16 with mark", Encode("caf\xC3\xA9\r\n\r\n8006001000\r\n", Encoding::Utf16WithMark),
-         {L"caf\u00e9", L"", L"8006001000"}, FileOpenMode::Unicode},
+        {"UTF-16 with mark",
+         Encode("caf\xC3\xA9\r\n\r\n8006001000\r\n", Encoding::Utf16WithMark),
+         {L"caf\u00e9", L"", L"8006001000"},
+         FileOpenMode::Unicode},
         {"UTF-16 without mark", unicodeNoMark, {L"line one", L"line two", L"last"}, FileOpenMode::Unicode},
-        {"UTF-16 beyond the basic plane", Encode("a\xF0\x9F\x98\x80z\r\n", Encoding::Utf16WithMark),
-         {L"a\U0001F600z"}, FileOpenMode::Unicode},
+        {"UTF-16 beyond the basic plane",
+         Encode("a\xF0\x9F\x98\x80z\r\n", Encoding::Utf16WithMark),
+         {L"a\U0001F600z"},
+         FileOpenMode::Unicode},
         {"UTF-8", "caf\xC3\xA9\r\nb\rc\n", {L"caf\u00e9", L"b\rc"}, FileOpenMode::Text},
         {"Windows-1252", "caf\xE9\r\n", {L"caf\u00e9"}, FileOpenMode::Text},
         {"a last carriage return without a line feed stays", "a\r", {L"a\r"}, FileOpenMode::Text},
@@ -420,15 +435,15 @@ TEST(DeployerControllerLoadTest, AFileSetGivesTheSummaryOfEveryDecision)
     EXPECT_EQ(summary.AppName, L"Sample");
     EXPECT_EQ(summary.AppDescription, L"A small application");
     EXPECT_EQ(summary.KelVersion, L"8.6.1.0");
-    EXPECT_THAT(summary.Messages,
-                ElementsAre(L"load_customer - New", L"fact_sales - Will replace existing object",
-                            L"dim_product - *** Will replace existing object which is checked out to jane",
-                            L"daily_job - *** Existing Job which is running will be retained. NOTE *** Jobs that are "
-                            L"running/failed cannot be updated or renamed *** ",
-                            L"new_job - New Job", L"param_a - Parameter will be updated/retained/renamed",
-                            L"param_b - New Parameter",
-                            L"old_stage - Will replace deleted object of the same object type", L"proc_a - New",
-                            L"PROC_A - New"));
+    EXPECT_THAT(
+        summary.Messages,
+        ElementsAre(L"load_customer - New", L"fact_sales - Will replace existing object",
+                    L"dim_product - *** Will replace existing object which is checked out to jane",
+                    L"daily_job - *** Existing Job which is running will be retained. NOTE *** Jobs that are "
+                    L"running/failed cannot be updated or renamed *** ",
+                    L"new_job - New Job", L"param_a - Parameter will be updated/retained/renamed",
+                    L"param_b - New Parameter", L"old_stage - Will replace deleted object of the same object type",
+                    L"proc_a - New", L"PROC_A - New"));
     EXPECT_EQ(summary.NewJobCount, 1);
     EXPECT_EQ(summary.ReplaceJobCount, 1);
     EXPECT_EQ(summary.NewParameterCount, 1);
@@ -469,22 +484,21 @@ TEST(DeployerControllerLoadTest, AFileSetGivesTheSummaryOfEveryDecision)
     std::vector<std::wstring> information;
     for (const auto& entry : deployment.view.information)
         information.push_back(entry.at(0) + L" | " + entry.at(1));
-    EXPECT_THAT(information,
-                ElementsAre(L"Application import begins | " + obj,
-                            L"**Duplicate Objects** | Native procedure/script loads are disabled",
-                            L"old_stage | Object will be deleted and possibly dropped.",
-                            L"old_job | Job cannot be found.", L"old_param | Parameter will be deleted.",
-                            L"gone_fact | Object will be deleted and possibly dropped.",
-                            L"load_customer | New", L"fact_sales | Will replace existing object",
-                            L"dim_product | *** Will replace existing object which is checked out to jane",
-                            L"daily_job | *** Existing Job which is running will be retained. NOTE *** Jobs that are "
-                            L"running/failed cannot be updated or renamed *** ",
-                            L"new_job | New Job", L"param_a | Parameter will be updated/retained/renamed",
-                            L"param_b | New Parameter",
-                            L"old_stage | Will replace deleted object of the same object type",
-                            L"proc_a | New", L"PROC_A | New",
-                            L"NOTE *** | Jobs in this application CANNOT be updated because they are in a "
-                            L"running/failed state."));
+    EXPECT_THAT(
+        information,
+        ElementsAre(
+            L"Application import begins | " + obj,
+            L"**Duplicate Objects** | Native procedure/script loads are disabled",
+            L"old_stage | Object will be deleted and possibly dropped.", L"old_job | Job cannot be found.",
+            L"old_param | Parameter will be deleted.", L"gone_fact | Object will be deleted and possibly dropped.",
+            L"load_customer | New", L"fact_sales | Will replace existing object",
+            L"dim_product | *** Will replace existing object which is checked out to jane",
+            L"daily_job | *** Existing Job which is running will be retained. NOTE *** Jobs that are "
+            L"running/failed cannot be updated or renamed *** ",
+            L"new_job | New Job", L"param_a | Parameter will be updated/retained/renamed", L"param_b | New Parameter",
+            L"old_stage | Will replace deleted object of the same object type", L"proc_a | New", L"PROC_A | New",
+            L"NOTE *** | Jobs in this application CANNOT be updated because they are in a "
+            L"running/failed state."));
     const std::vector<std::wstring> progress = deployment.view.Progress();
     const std::wstring id = files.WidePath("id");
     ASSERT_GE(progress.size(), 12u);
@@ -523,9 +537,11 @@ TEST(DeployerControllerLoadTest, AffectedJobsOfEveryDeletedObjectAreKeptOnce)
 
 TEST(DeployerControllerLoadTest, ASevenLineIdentificationLoadsButIsNotDeployed)
 {
-    for (const auto& [lineEight, version] : std::vector<std::pair<std::string, double>>{
-             {"", 4001001001.0}, {"600800000", 4001001001.0}, {"6008000000", 6008000000.0},
-             {"1234567890123", 1234567890123.0}}) {
+    for (const auto& [lineEight, version] :
+         std::vector<std::pair<std::string, double>>{{"", 4001001001.0},
+                                                     {"600800000", 4001001001.0},
+                                                     {"6008000000", 6008000000.0},
+                                                     {"1234567890123", 1234567890123.0}}) {
         SCOPED_TRACE(lineEight);
         FileSet files;
         std::vector<std::string> id = Identification("S", lineEight);
@@ -539,7 +555,8 @@ TEST(DeployerControllerLoadTest, ASevenLineIdentificationLoadsButIsNotDeployed)
         EXPECT_FALSE(deployment.model.HasDeleteFile());
         EXPECT_THAT(deployment.log.lines, ::testing::Contains(L"No delete file found."));
         int code = 0;
-        const std::string refused = ErrorText([&] { deployment.controller.DeployFileSetApplication(L"SMPL", L"1", {}); }, &code);
+        const std::string refused =
+            ErrorText([&] { deployment.controller.DeployFileSetApplication(L"SMPL", L"1", {}); }, &code);
         if (version == 4001001001.0) {
             EXPECT_EQ(code, 7);
             EXPECT_THAT(refused, HasSubstr("The deployment application is an unsupported version"));
@@ -559,11 +576,17 @@ TEST(DeployerControllerLoadTest, ObjectAndDeleteLinesOfOlderApplications)
         std::vector<std::wstring> deletesRead;
     };
     const Case cases[] = {
-        {"6000000000", {"5;120;dim_customer", "7"}, {" gone_object ", "6;b ;x"},
-         {L"5 120 dim_customer", L"0 0 7"}, {L"0 gone_object", L"6 b ;x"}},
+        {"6000000000",
+         {"5;120;dim_customer", "7"},
+         {" gone_object ", "6;b ;x"},
+         {L"5 120 dim_customer", L"0 0 7"},
+         {L"0 gone_object", L"6 b ;x"}},
         {"5999999999", {"5;120;dim_customer;dcu"}, {"6;b"}, {L"5 120 dim_customer"}, {}},
-        {"4999999999", {"005  120dim_customer ", "5;120;dim_customer"}, {"6;b"},
-         {L"5 120 dim_customer", L"5 20 m_customer"}, {}},
+        {"4999999999",
+         {"005  120dim_customer ", "5;120;dim_customer"},
+         {"6;b"},
+         {L"5 120 dim_customer", L"5 20 m_customer"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.productVersion);
@@ -598,7 +621,14 @@ TEST(DeployerControllerLoadTest, EachRepositoryKindIsAskedItsOwnQuestions)
     const Case cases[] = {
         {'S', "S", {}, L"", L"", L"", L"", L"", L""},
         {'O', "O", {}, L"", L"", L"", L"", L"orcl", L""},
-        {'T', "T", {PromptResult::Accepted, L"", L"ignored"}, L"meta_user", L"meta_user", L"meta_user.", L"", L"",
+        {'T',
+         "T",
+         {PromptResult::Accepted, L"", L"ignored"},
+         L"meta_user",
+         L"meta_user",
+         L"meta_user.",
+         L"",
+         L"",
          L"tdp1"},
         {'T', "T", {PromptResult::Accepted, L"meta_db", L""}, L"meta_db", L"meta_db", L"meta_db.", L"", L"", L"tdp1"},
         {'D', "D", {PromptResult::Accepted, L"db2db", L"space"}, L"db2db", L"space", L"space.", L"space", L"", L""},
@@ -626,7 +656,8 @@ TEST(DeployerControllerLoadTest, EachRepositoryKindIsAskedItsOwnQuestions)
         const auto progress = deployment.view.Progress();
         const bool asksDatabase = c.kind == 'T' || c.kind == 'D';
         EXPECT_EQ(std::count(progress.begin(), progress.end(), L"Prompting for database ID"), asksDatabase ? 1 : 0);
-        EXPECT_EQ(deployment.view.tnsQuestions, c.kind == 'O' ? std::vector<CString>{L"dw_id"} : std::vector<CString>{});
+        EXPECT_EQ(deployment.view.tnsQuestions,
+                  c.kind == 'O' ? std::vector<CString>{L"dw_id"} : std::vector<CString>{});
         EXPECT_EQ(deployment.view.tdpidQuestions,
                   c.kind == 'T' ? std::vector<CString>{L"dw_id"} : std::vector<CString>{});
     }
@@ -668,12 +699,16 @@ TEST(DeployerControllerLoadTest, EveryFailureEndsWithItsCodesText)
          "Common initialisation failed", false},
         {"no repository", [](auto& d, auto&) { d.access.repository = false; }, 9,
          "The specified RDBMS is an invalid metadata repository", false},
-        {"old repository", [](auto& d, auto&) { d.access.version = {false, 8006, 8005}; }, 9,
+        {"old repository",
+         [](auto& d, auto&) {
+             d.access.version = {false, 8006, 8005};
+         },
+         9,
          "The specified RDBMS has an unsupported metadata repository version. Expected meta >= v8006. Actual "
          "version is v8005",
          false},
-        {"no identification file",
-         [](auto&, auto& f) { std::filesystem::remove(f.Path("id")); }, 6, "Unable to open the file \"", true},
+        {"no identification file", [](auto&, auto& f) { std::filesystem::remove(f.Path("id")); }, 6,
+         "Unable to open the file \"", true},
         {"no version text", [](auto& d, auto&) { d.access.versionText.reset(); }, 4,
          "There does not appear to be a valid meta data repository in the database/account provided\nPlease first "
          "create a meta repository into which the application can be loaded.",
@@ -729,7 +764,10 @@ TEST(DeployerControllerLoadTest, EveryFailureEndsWithItsCodesText)
          "import will be terminated.",
          true},
         {"replaced object of another type",
-         [](auto& d, auto&) { d.access.objects = {{L"x", {3, 6, L""}}}; }, 8,
+         [](auto& d, auto&) {
+             d.access.objects = {{L"x", {3, 6, L""}}};
+         },
+         8,
          "These application files contain the object x,\nan object of this name exists in the repository of type "
          "Dimension\nbut the object in the application is of type Load Table,\nproceeding will leave the metadata in "
          "an invalid state so we cannot continue.\n\nThis application import will be terminated.",
@@ -766,6 +804,126 @@ TEST(DeployerControllerLoadTest, AConnectionReplacedByItsLikeIsPassedOver)
     EXPECT_THAT(deployment.view.summary->Messages, ElementsAre(L"v_sales - Will replace existing object"));
     EXPECT_EQ(deployment.view.summary->ReplaceObjectCount, 1);
     EXPECT_EQ(deployment.model.GetApplicationObjects()[1].TargetDatabaseType, 46);
+}
+
+// ------------------------------------------------------------ loading an XML application
+
+std::wstring SampleMartXml()
+{
+    return Utf8ToUtf16((std::filesystem::path(KEL_SOURCE_DIR) / "tests" / "applications" / "SampleMart.xml").string());
+}
+
+TEST(DeployerControllerXmlTest, AnXmlApplicationLoadsWithItsConnectionsTargetsAndStatements)
+{
+    InitialiseMetaSessionGlobals(2);
+    ScriptedDeployment deployment(L"/ignored");
+    deployment.access.objects = {{L"dim_customer", {7, 6, L""}}};
+    deployment.controller.LoadXmlApplication(SampleMartXml());
+
+    const DeploymentSummary& summary = *deployment.view.summary;
+    EXPECT_EQ(summary.AppNumber, L"9001");
+    EXPECT_EQ(summary.AppVersion, L"2");
+    EXPECT_EQ(summary.AppName, L"Sample Mart");
+    EXPECT_EQ(summary.AppDescription, L"Customers and their sales, from a file and a source database");
+    EXPECT_EQ(summary.KelVersion, L"8.610.0.0");
+    EXPECT_TRUE(deployment.model.IsXmlApplication());
+    EXPECT_EQ(deployment.model.GetApplicationProductVersion(), 6008000000.0);
+    EXPECT_EQ(deployment.model.GetObjectFileName(), L"");
+    EXPECT_THAT(summary.Messages, ::testing::Contains(L"dim_customer - Will replace existing object"));
+    EXPECT_THAT(summary.Messages, ::testing::Contains(L"fact_sales - New"));
+    EXPECT_EQ(summary.ReplaceObjectCount, 1);
+    EXPECT_EQ(static_cast<std::size_t>(summary.NewObjectCount + 1), summary.Messages.size());
+    EXPECT_THAT(deployment.view.information.front(), ElementsAre(L"Application import begins", L""));
+
+    deployment.controller.LoadXmlConnectionsAndTargets();
+    std::vector<std::wstring> connections;
+    for (const auto& [key, line] : deployment.model.ConnectionLines)
+        connections.push_back(line.TypeLetter + line.ConnectionName);
+    EXPECT_FALSE(connections.empty());
+    std::vector<std::wstring> targets;
+    for (const auto& [key, line] : deployment.model.TargetLines)
+        targets.push_back(line.TargetName);
+    EXPECT_THAT(targets, ::testing::Contains(L"dw_target"));
+
+    CString text;
+    bool hasText = false;
+    std::size_t appended = 0;
+    ASSERT_TRUE(deployment.controller.ReadFirstXmlDataBlock(text, hasText, appended));
+    EXPECT_TRUE(hasText);
+    EXPECT_EQ(appended, text.size());
+    EXPECT_THAT(Utf16ToUtf8(text), HasSubstr("_VQ&SQL_"));
+
+    deployment.model.SetApplicationProductVersion(6008000000.0);
+    deployment.controller.DeployXmlApplication({});
+    EXPECT_THAT(deployment.access.appRecords,
+                ElementsAre(L"||Sample Mart|Customers and their sales, from a file and a source database"));
+}
+
+// Meta names that cannot be read.
+class NoMetaNames : public Testing::ScriptedDataAccess {
+public:
+    std::shared_ptr<MetaNameContainer> GetMetaNames(int) override
+    {
+        throw std::runtime_error("The meta names cannot be read");
+    }
+};
+
+TEST(DeployerControllerXmlTest, XmlFailuresEndWithTheirCodes)
+{
+    InitialiseMetaSessionGlobals(2);
+    const auto invalid = NewFolder() / "invalid.xml";
+    WriteFile(invalid, "<deploy><xml_version>3</xml_version></deploy>");
+    const auto badName = NewFolder() / "bad.xml";
+    std::string sample;
+    {
+        std::ifstream in(std::filesystem::path(Utf16ToUtf8(SampleMartXml())), std::ios::binary);
+        sample.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    WriteFile(badName, ReplaceAllNarrow(sample, "<table name=\"fact_sales\"", "<table name=\"fact|sales\""));
+    struct Case {
+        const char* what;
+        char kind;
+        std::wstring path;
+        std::string text;
+        int code;
+        bool fatal;
+    };
+    const Case cases[] = {
+        {"a Db2 repository", 'D', SampleMartXml(),
+         "Unable to install applications to the Data Warehouse as its type is unsupported.", 3, true},
+        {"an invalid header", 'S', Utf8ToUtf16(invalid.string()),
+         "The specified XML file is an invalid deployment application", 7, true},
+        {"a missing file", 'S', L"/nonexistent/app.xml", "The specified XML file is an invalid deployment application",
+         7, true},
+        {"an invalid object name", 'O', Utf8ToUtf16(badName.string()),
+         "The specified XML file is an invalid deployment application", 7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedDeployment deployment;
+        deployment.access.kind = c.kind;
+        int code = 0;
+        EXPECT_EQ(ErrorText([&] { deployment.controller.LoadXmlApplication(c.path); }, &code),
+                  DeploymentError::CodeText(c.code) + ": " + c.text);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(deployment.view.Fatal().size(), c.fatal ? 1u : 0u);
+    }
+
+    ScriptedDeployment mismatch;
+    mismatch.access.versionText = L"8.6";
+    EXPECT_EQ(ErrorText([&] { mismatch.controller.LoadXmlApplication(SampleMartXml()); }),
+              "Deployment error: Import cancelled: Meta version mismatch");
+
+    DeployerModel model;
+    NoMetaNames access;
+    Testing::KeptLog log;
+    Testing::FixedTypeNames types;
+    Testing::ScriptedView view;
+    DeployerController controller(&model, &access, &log, &types, L"", nullptr, L"");
+    controller.SetView(&view);
+    EXPECT_EQ(ErrorText([&] { controller.LoadXmlApplication(SampleMartXml()); }),
+              "Deployment error: Metadata missing: Failed to retrieve the meta names from the repository");
+    EXPECT_THAT(view.Fatal(), ElementsAre(L"The meta names cannot be read"));
 }
 
 }  // namespace

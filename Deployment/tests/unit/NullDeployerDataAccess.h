@@ -10,8 +10,16 @@ namespace Orvalin::Deployment::Testing {
 
 class NullDeployerDataAccess : public IDeployerDataAccess {
 public:
-    int ConnectMetaRepository(const CString& /*dsn*/, const CString& /*userName*/, const CString& /*password*/, int /*architecture*/) override { return {}; }
-    int ConnectSecondMetaRepository(const CString& /*dsn*/, const CString& /*userName*/, const CString& /*password*/, int /*architecture*/) override { return {}; }
+    int ConnectMetaRepository(const CString& /*dsn*/, const CString& /*userName*/, const CString& /*password*/,
+                              int /*architecture*/) override
+    {
+        return {};
+    }
+    int ConnectSecondMetaRepository(const CString& /*dsn*/, const CString& /*userName*/, const CString& /*password*/,
+                                    int /*architecture*/) override
+    {
+        return {};
+    }
     std::pair<std::wstring, std::wstring> GetStatementAffixes() override { return {}; }
     bool IsDb2() override { return {}; }
     bool IsOracle() override { return {}; }
@@ -28,24 +36,38 @@ public:
     void OnRepositoryVersionChecked() override {}
     std::optional<CString> GetMetaVersionText() override { return {}; }
     MetaVersionCheck CheckMetaVersion() override { return {}; }
-    bool FindShortNameOwner(const CString& /*shortName*/, int /*objectTypeKey*/, CString* /*tableName*/, int* /*objectKey*/) override { return {}; }
+    bool FindShortNameOwner(const CString& /*shortName*/, int /*objectTypeKey*/, CString* /*tableName*/,
+                            int* /*objectKey*/) override
+    {
+        return {};
+    }
     bool JobExists(const CString& /*jobName*/) override { return {}; }
     bool ParameterExists(const CString& /*parameterName*/) override { return {}; }
     bool ObjectExists(const CString& /*objectName*/) override { return {}; }
-    bool GetCheckedOutBy(int /*objectTypeKey*/, const CString& /*objectName*/, CString* /*checkedOutBy*/) override { return {}; }
+    bool GetCheckedOutBy(int /*objectTypeKey*/, const CString& /*objectName*/, CString* /*checkedOutBy*/) override
+    {
+        return {};
+    }
     bool IsJobRunning(int /*jobKey*/) override { return {}; }
     int GetObjectKey(const CString& /*objectName*/) override { return {}; }
     int GetObjectTypeKey(int /*objectKey*/) override { return {}; }
     int GetJobKey(const CString& /*jobName*/) override { return {}; }
     std::vector<CString> ListJobsContainingObjectName(const CString& /*objectName*/) override { return {}; }
-    void InsertAppRecord(const std::wstring& /*identifier*/, const std::wstring& /*version*/, const std::wstring& /*name*/, const std::wstring& /*description*/) override {}
-    void UpdateAppRecord(const std::wstring& /*status*/, int /*added*/, int /*replaced*/, int /*created*/, int /*altered*/, int /*compiled*/, int /*deleted*/) override {}
+    void InsertAppRecord(const std::wstring& /*identifier*/, const std::wstring& /*version*/,
+                         const std::wstring& /*name*/, const std::wstring& /*description*/) override
+    {}
+    void UpdateAppRecord(const std::wstring& /*status*/, int /*added*/, int /*replaced*/, int /*created*/,
+                         int /*altered*/, int /*compiled*/, int /*deleted*/) override
+    {}
     std::shared_ptr<Dao::IDbcConnectTable> GetDbcConnectTable() override { return {}; }
     std::shared_ptr<Dao::ISourceMappingTabTable> GetSourceMappingTabTable() override { return {}; }
     std::shared_ptr<Dao::ISourceMappingEntityJoin> GetSourceMappingEntityJoin() override { return {}; }
     std::shared_ptr<Dao::ISourceMappingParentJoin> GetSourceMappingParentJoin() override { return {}; }
     std::shared_ptr<Dao::ITaskAndJobControlJoin> GetTaskAndJobControlJoin() override { return {}; }
-    std::shared_ptr<Dao::IListLoadTablesWithAConnectionJoin> GetListLoadTablesWithAConnectionJoin() override { return {}; }
+    std::shared_ptr<Dao::IListLoadTablesWithAConnectionJoin> GetListLoadTablesWithAConnectionJoin() override
+    {
+        return {};
+    }
     std::shared_ptr<Dao::IStageTabTable> GetStageTabTable() override { return {}; }
     std::shared_ptr<Dao::IStageColTable> GetStageColTable() override { return {}; }
     std::shared_ptr<Dao::IColumnRelationshipTable> GetColumnRelationshipTable() override { return {}; }
@@ -98,7 +120,10 @@ public:
     std::shared_ptr<Dao::IScriptLanguageTable> GetScriptLanguageTable() override { return {}; }
     std::shared_ptr<Dao::IDatabaseTypeAttributesTable> GetDatabaseTypeAttributesTable() override { return {}; }
     std::shared_ptr<Dao::IDbcDefaultTemplateTable> GetDbcDefaultTemplateTable() override { return {}; }
-    std::shared_ptr<Dao::IGetConnectionDbTypeFromTargetKeyJoin> GetGetConnectionDbTypeFromTargetKeyJoin() override { return {}; }
+    std::shared_ptr<Dao::IGetConnectionDbTypeFromTargetKeyJoin> GetGetConnectionDbTypeFromTargetKeyJoin() override
+    {
+        return {};
+    }
     std::shared_ptr<Dao::IMetaNamesTable> GetMetaNamesTable() override { return {}; }
     std::shared_ptr<Dao::IObjTypeTable> GetObjTypeTable() override { return {}; }
     std::shared_ptr<Dao::IScrHeaderTable> GetScrHeaderTable() override { return {}; }
@@ -107,8 +132,16 @@ public:
     std::shared_ptr<Dao::ITemHeaderTable> GetTemHeaderTable() override { return {}; }
     std::shared_ptr<Dao::IUserAdmTable> GetUserAdmTable() override { return {}; }
     bool HasUserFileGroups() override { return {}; }
-    int InsertConnection(const CString& /*connectionName*/, const Dao::IDbcConnectTable::OptionalColumns& /*columns*/) override { return {}; }
-    int InsertObject(const CString& /*objectName*/, int /*objectTypeKey*/, int /*unused1*/, int /*unused2*/, bool /*active*/) override { return {}; }
+    int InsertConnection(const CString& /*connectionName*/,
+                         const Dao::IDbcConnectTable::OptionalColumns& /*columns*/) override
+    {
+        return {};
+    }
+    int InsertObject(const CString& /*objectName*/, int /*objectTypeKey*/, int /*unused1*/, int /*unused2*/,
+                     bool /*active*/) override
+    {
+        return {};
+    }
     MetaSqlResult ExecuteMetaSql(const CString& /*sql*/) override { return {}; }
     int NextJobSequenceDb2() override { return {}; }
     int CurrentJobSequenceSqlServer() override { return {}; }
@@ -116,13 +149,37 @@ public:
     int CurrentJobSequenceDb2() override { return {}; }
     int CurrentJobSequenceOracle() override { return {}; }
     int CurrentJobSequenceTeradata() override { return {}; }
-    std::optional<int> FindTargetKey(const CString& /*targetName*/, int /*databaseType*/, bool /*includeTabular*/) override { return {}; }
-    std::optional<int> FindConnectionTargetKey(const CString& /*connectionName*/, const CString& /*targetName*/, int /*databaseType*/, bool /*includeTabular*/) override { return {}; }
-    bool CompileProcedure(int /*procedureKey*/, const CString& /*procedureName*/, const CString& /*procedureText*/, const CString& /*schemaPrefix*/, const structVqlProcedure& /*procedure*/, const structVqlObject& /*object*/, bool /*execute*/, const TextSink& /*ddlRecorder*/, const TextSink& /*traceReporter*/) override { return {}; }
-    bool CompileProcedureThroughRepository(int /*procedureKey*/, const CString& /*procedureName*/, const CString& /*procedureText*/, const CString& /*schemaPrefix*/, const CString& /*userName*/, const structVqlProcedure& /*procedure*/, const structVqlObject& /*object*/, bool /*execute*/, bool /*acceptNegative*/, const TextSink& /*ddlRecorder*/, const TextSink& /*traceReporter*/) override { return {}; }
+    std::optional<int> FindTargetKey(const CString& /*targetName*/, int /*databaseType*/,
+                                     bool /*includeTabular*/) override
+    {
+        return {};
+    }
+    std::optional<int> FindConnectionTargetKey(const CString& /*connectionName*/, const CString& /*targetName*/,
+                                               int /*databaseType*/, bool /*includeTabular*/) override
+    {
+        return {};
+    }
+    bool CompileProcedure(int /*procedureKey*/, const CString& /*procedureName*/, const CString& /*procedureText*/,
+                          const CString& /*schemaPrefix*/, const structVqlProcedure& /*procedure*/,
+                          const structVqlObject& /*object*/, bool /*execute*/, const TextSink& /*ddlRecorder*/,
+                          const TextSink& /*traceReporter*/) override
+    {
+        return {};
+    }
+    bool CompileProcedureThroughRepository(int /*procedureKey*/, const CString& /*procedureName*/,
+                                           const CString& /*procedureText*/, const CString& /*schemaPrefix*/,
+                                           const CString& /*userName*/, const structVqlProcedure& /*procedure*/,
+                                           const structVqlObject& /*object*/, bool /*execute*/, bool /*acceptNegative*/,
+                                           const TextSink& /*ddlRecorder*/, const TextSink& /*traceReporter*/) override
+    {
+        return {};
+    }
     std::shared_ptr<MetaNameContainer> GetMetaNames(int /*kind*/) override { return {}; }
     bool GetProcedureInfo(structVqlProcedure& /*procedure*/) override { return {}; }
-    int GetObjectWithOptions(structVqlObject& /*object*/, const structVqlObjectLookup& /*options*/) override { return {}; }
+    int GetObjectWithOptions(structVqlObject& /*object*/, const structVqlObjectLookup& /*options*/) override
+    {
+        return {};
+    }
     int GetObject(structVqlObject& /*object*/, bool /*quiet*/, bool /*basicOnly*/) override { return {}; }
     bool GetConnection(structVqlConnection& /*connection*/, int /*number*/) override { return {}; }
     bool ListConnectionsAndTargets(std::vector<ConnectionTargetEntry>& /*entries*/) override { return {}; }
@@ -131,21 +188,48 @@ public:
     bool SaveScriptLines(int /*scriptKey*/, const CString& /*code*/) override { return {}; }
     bool GetViewInfo(structVqlObject /*object*/, structVqlViewInfo& /*info*/, bool /*quiet*/) override { return {}; }
     CString GetSqlBlockTerminator() override { return {}; }
-    std::unique_ptr<IVqlTemplateCom> OpenLinkedTemplate(int /*objectKey*/, int /*objectType*/, int /*linkKind*/) override { return {}; }
-    bool FindTemplate(const CString& /*namePattern*/, const std::set<int>& /*templateTypes*/, std::vector<std::unique_ptr<IVqlTemplateCom>>& /*templates*/) override { return {}; }
+    std::unique_ptr<IVqlTemplateCom> OpenLinkedTemplate(int /*objectKey*/, int /*objectType*/,
+                                                        int /*linkKind*/) override
+    {
+        return {};
+    }
+    bool FindTemplate(const CString& /*namePattern*/, const std::set<int>& /*templateTypes*/,
+                      std::vector<std::unique_ptr<IVqlTemplateCom>>& /*templates*/) override
+    {
+        return {};
+    }
     bool GetTarget(structVqlTarget& /*target*/) override { return {}; }
-    bool GetTableAttributes(int /*objectKey*/, int /*requestType*/, CString& /*text*/, int& /*found*/) override { return {}; }
+    bool GetTableAttributes(int /*objectKey*/, int /*requestType*/, CString& /*text*/, int& /*found*/) override
+    {
+        return {};
+    }
     bool GetColumnInformation(const structVqlObject& /*object*/, structVqlColumns& /*columns*/) override { return {}; }
-    void StringSubstitutions(const structVqlObject& /*object*/, CString& /*text*/, bool /*tableAndIndexOnly*/) override {}
+    void StringSubstitutions(const structVqlObject& /*object*/, CString& /*text*/, bool /*tableAndIndexOnly*/) override
+    {}
     bool UpdateMetaTimestamps(structVqlObject /*object*/) override { return {}; }
-    bool ListConnectionsAndTargetsOfType(std::vector<ConnectionTargetEntry>& /*entries*/, bool /*includeTabular*/, bool /*keepConnectionsWithoutTargets*/) override { return {}; }
-    bool MoveTable(structVqlObject /*current*/, structVqlObject /*moved*/, bool /*execute*/, CString& /*refusal*/) override { return {}; }
+    bool ListConnectionsAndTargetsOfType(std::vector<ConnectionTargetEntry>& /*entries*/, bool /*includeTabular*/,
+                                         bool /*keepConnectionsWithoutTargets*/) override
+    {
+        return {};
+    }
+    bool MoveTable(structVqlObject /*current*/, structVqlObject /*moved*/, bool /*execute*/,
+                   CString& /*refusal*/) override
+    {
+        return {};
+    }
     CString GetObjectSchema(const structVqlObject& /*object*/) override { return {}; }
     std::vector<ObjectTypeSpaces> GetObjectTypeSpaces() override { return {}; }
     bool GetProcedureArguments(structVqlProcedure& /*procedure*/, bool /*execute*/) override { return {}; }
-    bool ListTeradataDatabases(int /*connectionKey*/, int /*kind*/, bool /*flag*/, CString /*filter*/, int& /*count*/, std::vector<CString>& /*databases*/) override { return {}; }
+    bool ListTeradataDatabases(int /*connectionKey*/, int /*kind*/, bool /*flag*/, CString /*filter*/, int& /*count*/,
+                               std::vector<CString>& /*databases*/) override
+    {
+        return {};
+    }
     bool TableExists(structVqlObject& /*object*/) override { return {}; }
-    bool GetConnectionInfo(structVqlConnection& /*connection*/, const structVqlObject& /*object*/) override { return {}; }
+    bool GetConnectionInfo(structVqlConnection& /*connection*/, const structVqlObject& /*object*/) override
+    {
+        return {};
+    }
     std::int32_t CountRows(const structVqlObject& /*object*/) override { return {}; }
     bool DropView(structVqlObject& /*object*/, bool /*execute*/) override { return {}; }
     bool DropViewReplications(structVqlObject& /*object*/, int /*execute*/) override { return {}; }
@@ -154,27 +238,83 @@ public:
     bool DropIndex(structVqlObject& /*object*/, int /*indexKey*/, int /*execute*/) override { return {}; }
     bool DropTable(structVqlObject& /*object*/, bool /*check*/) override { return {}; }
     bool CreateIndex(structVqlObject& /*object*/, int /*indexKey*/, int /*execute*/) override { return {}; }
-    bool CreateOrRecreateTable(structVqlObject& /*object*/, int /*execute*/, int /*keepTokens*/, int /*leaveUnsubstituted*/, int /*defaultPrimaryIndex*/, int /*unused1*/, int /*unused2*/) override { return {}; }
-    bool ApplyComments(structVqlObject /*object*/, int /*execute*/, bool* /*objectCommentApplied*/, int* /*columnCommentsApplied*/) override { return {}; }
+    bool CreateOrRecreateTable(structVqlObject& /*object*/, int /*execute*/, int /*keepTokens*/,
+                               int /*leaveUnsubstituted*/, int /*defaultPrimaryIndex*/, int /*unused1*/,
+                               int /*unused2*/) override
+    {
+        return {};
+    }
+    bool ApplyComments(structVqlObject /*object*/, int /*execute*/, bool* /*objectCommentApplied*/,
+                       int* /*columnCommentsApplied*/) override
+    {
+        return {};
+    }
     bool CreateSequence(structVqlObject /*object*/, bool /*execute*/) override { return {}; }
-    TableInformationCompareResult ValidateTable(const structVqlObject& /*object*/, bool /*allowNoncompliantDdl*/, const ValidationNotice& /*notify*/) override { return {}; }
-    CString GenerateAlterDdl(const CString& /*objectName*/, int /*objectKey*/, int /*objectType*/, const TableInformationCompareResult& /*comparison*/) override { return {}; }
-    bool ExecuteSqlBlock(int /*connectionKey*/, structVqlObject /*object*/, CString /*sql*/, TargetAccess::TaskRunContext& /*result*/, bool /*quiet*/) override { return {}; }
-    bool ExecuteSqlBlockOnObjectConnection(structVqlObject /*object*/, CString /*sql*/, TargetAccess::TaskRunContext& /*result*/, bool /*quiet*/) override { return {}; }
-    bool ExecuteProcedureOnTarget(structVqlObject /*object*/, structVqlProcedure /*procedure*/, TargetAccess::TaskRunContext& /*result*/) override { return {}; }
-    std::vector<CString> SplitStatements(const structVqlObject& /*object*/, CString /*script*/, bool /*expandTokens*/) override { return {}; }
+    TableInformationCompareResult ValidateTable(const structVqlObject& /*object*/, bool /*allowNoncompliantDdl*/,
+                                                const ValidationNotice& /*notify*/) override
+    {
+        return {};
+    }
+    CString GenerateAlterDdl(const CString& /*objectName*/, int /*objectKey*/, int /*objectType*/,
+                             const TableInformationCompareResult& /*comparison*/) override
+    {
+        return {};
+    }
+    bool ExecuteSqlBlock(int /*connectionKey*/, structVqlObject /*object*/, CString /*sql*/,
+                         TargetAccess::TaskRunContext& /*result*/, bool /*quiet*/) override
+    {
+        return {};
+    }
+    bool ExecuteSqlBlockOnObjectConnection(structVqlObject /*object*/, CString /*sql*/,
+                                           TargetAccess::TaskRunContext& /*result*/, bool /*quiet*/) override
+    {
+        return {};
+    }
+    bool ExecuteProcedureOnTarget(structVqlObject /*object*/, structVqlProcedure /*procedure*/,
+                                  TargetAccess::TaskRunContext& /*result*/) override
+    {
+        return {};
+    }
+    std::vector<CString> SplitStatements(const structVqlObject& /*object*/, CString /*script*/,
+                                         bool /*expandTokens*/) override
+    {
+        return {};
+    }
     TargetAttributes ParseTargetAttributes(const CString& /*attributeText*/) override { return {}; }
-    bool AlterTable(structVqlObject /*object*/, structTableChangeList& /*changes*/, int /*leaveUnsubstituted*/) override { return {}; }
+    bool AlterTable(structVqlObject /*object*/, structTableChangeList& /*changes*/, int /*leaveUnsubstituted*/) override
+    {
+        return {};
+    }
     bool IsReorgPending(structVqlObject /*object*/) override { return {}; }
     bool ReorgTable(structVqlObject /*object*/) override { return {}; }
     bool DropStatistics(structVqlObject& /*object*/, CString /*columnText*/, int /*execute*/) override { return {}; }
-    bool CreateView(structVqlObject& /*object*/, structVqlViewInfo& /*info*/, int /*execute*/, int /*regenerate*/, int /*scriptForm*/) override { return {}; }
-    bool CreateViewReplications(structVqlObject& /*object*/, int /*execute*/, int /*scriptForm*/) override { return {}; }
-    void ExecuteAlterTableDdl(structVqlObject /*object*/, const CString& /*label*/, const CString& /*ddl*/, bool /*execute*/, bool /*reorganise*/, const AlterReport& /*report*/, const AlterStatement& /*statement*/) override {}
-    bool CollectStatistics(structVqlObject& /*object*/, int /*execute*/, CString& /*log*/, int /*unused*/) override { return {}; }
-    bool HasTargetLocationChanged(const structVqlObject& /*previous*/, const structVqlObject& /*current*/) override { return {}; }
+    bool CreateView(structVqlObject& /*object*/, structVqlViewInfo& /*info*/, int /*execute*/, int /*regenerate*/,
+                    int /*scriptForm*/) override
+    {
+        return {};
+    }
+    bool CreateViewReplications(structVqlObject& /*object*/, int /*execute*/, int /*scriptForm*/) override
+    {
+        return {};
+    }
+    void ExecuteAlterTableDdl(structVqlObject /*object*/, const CString& /*label*/, const CString& /*ddl*/,
+                              bool /*execute*/, bool /*reorganise*/, const AlterReport& /*report*/,
+                              const AlterStatement& /*statement*/) override
+    {}
+    bool CollectStatistics(structVqlObject& /*object*/, int /*execute*/, CString& /*log*/, int /*unused*/) override
+    {
+        return {};
+    }
+    bool HasTargetLocationChanged(const structVqlObject& /*previous*/, const structVqlObject& /*current*/) override
+    {
+        return {};
+    }
     bool DropProcedureOnTarget(structVqlProcedure& /*procedure*/, bool /*execute*/) override { return {}; }
-    bool ListTargetStorage(int /*connectionKey*/, int /*databaseType*/, bool /*partitioned*/, const CString& /*partitionText*/, int& /*count*/, std::vector<CString>& /*areas*/) override { return {}; }
+    bool ListTargetStorage(int /*connectionKey*/, int /*databaseType*/, bool /*partitioned*/,
+                           const CString& /*partitionText*/, int& /*count*/, std::vector<CString>& /*areas*/) override
+    {
+        return {};
+    }
 
 private:
     CString m_emptyText;
