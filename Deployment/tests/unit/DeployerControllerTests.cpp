@@ -806,6 +806,31 @@ TEST(DeployerControllerLoadTest, AConnectionReplacedByItsLikeIsPassedOver)
     EXPECT_EQ(deployment.model.GetApplicationObjects()[1].TargetDatabaseType, 46);
 }
 
+TEST(DeployerControllerLoadTest, TheSampleApplicationLoadsInEveryForm)
+{
+    const std::pair<const char*, char> forms[] = {
+        {"SqlServer", 'S'}, {"Oracle", 'O'}, {"Teradata", 'T'}, {"Db2", 'D'}, {"SqlServerAnsi", 'S'}};
+    for (const auto& [folder, kind] : forms) {
+        SCOPED_TRACE(folder);
+        ScriptedDeployment deployment(Utf8ToUtf16(std::string(KEL_BINARY_DIR) + "/applications/SMPL_1/" + folder));
+        deployment.access.kind = kind;
+        deployment.access.objects = {{L"stage_old", {3, 7, L""}}, {L"fact_sales", {4, 5, L""}}};
+        deployment.access.jobsUsing = {{L"stage_old", {L"smpl_daily", L"smpl_weekly"}}};
+        deployment.view.db2Database = {PromptResult::Accepted, L"SAMPLEDB", L""};
+        deployment.controller.LoadFileSetApplication(L"SMPL", L"1");
+        const DeploymentSummary& summary = *deployment.view.summary;
+        EXPECT_EQ(summary.AppNumber, L"SMPL");
+        EXPECT_EQ(summary.AppName, L"Sample application");
+        EXPECT_EQ(summary.KelVersion, L"8.6.1.0");
+        EXPECT_EQ(deployment.model.GetApplicationProductVersion(), 8006001000.0);
+        EXPECT_EQ(summary.Messages.size(), 8u);
+        EXPECT_EQ(summary.DeleteObjectCount, 1);
+        EXPECT_EQ(summary.ReplaceObjectCount, 1);
+        EXPECT_THAT(summary.AffectedJobs, ElementsAre(L"smpl_daily", L"smpl_weekly"));
+        EXPECT_EQ(deployment.model.GetMetaSchema(), kind == 'D' ? L"SAMPLEDB" : kind == 'T' ? L"meta_user" : L"");
+    }
+}
+
 // ------------------------------------------------------------ loading an XML application
 
 std::wstring SampleMartXml()
