@@ -47,12 +47,6 @@ private:
     bool m_atStart = true;
 };
 
-// The mode for reading an application file (the one test every reader uses).
-inline FileOpenMode ApplicationFileOpenMode(const std::wstring& path)
-{
-    return GetFileOpenMode(path);
-}
-
 // Positions an open file at its beginning.
 inline void RewindFile(ApplicationTextFile& file)
 {

@@ -138,8 +138,8 @@ std::string Encode(const std::string& utf8, bool unicode)
 void Generate(const fs::path& source, const fs::path& output, const fs::path& versionFile)
 {
     std::string metaVersion = ReadAll(versionFile);
-    while (!metaVersion.empty() && (metaVersion.back() == '\n' || metaVersion.back() == '\r' ||
-                                    metaVersion.back() == ' '))
+    while (!metaVersion.empty() &&
+           (metaVersion.back() == '\n' || metaVersion.back() == '\r' || metaVersion.back() == ' '))
         metaVersion.pop_back();
     std::vector<fs::path> files;
     for (const fs::directory_entry& entry : fs::directory_iterator(source))
