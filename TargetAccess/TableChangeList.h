@@ -45,21 +45,23 @@ struct structTableChangeList {
                 const CString& entryName, const CString& entryDescription, const CString& entryDdl)
     {
         const auto at = static_cast<std::size_t>(count < 0 ? 0 : count);
-        if (status.size() <= at) {
-            status.resize(at + 1);
-            objectKey.resize(at + 1);
-            columnKey.resize(at + 1);
-            name.resize(at + 1);
-            description.resize(at + 1);
-            ddl.resize(at + 1);
-        }
-        status[at] = entryStatus;
-        objectKey[at] = entryObjectKey;
-        columnKey[at] = entryColumnKey;
-        name[at] = entryName;
-        description[at] = entryDescription;
-        ddl[at] = entryDdl;
+        Put(status, at, entryStatus);
+        Put(objectKey, at, entryObjectKey);
+        Put(columnKey, at, entryColumnKey);
+        Put(name, at, entryName);
+        Put(description, at, entryDescription);
+        Put(ddl, at, entryDdl);
         count = static_cast<std::int32_t>(at + 1);
+    }
+
+private:
+    // Each array is grown on its own: the caller may have sized them apart.
+    template <typename Value>
+    static void Put(std::vector<Value>& values, std::size_t at, const Value& value)
+    {
+        if (values.size() <= at)
+            values.resize(at + 1);
+        values[at] = value;
     }
 };
 
