@@ -1,0 +1,355 @@
+// Altering tables: a ParAccel and a Greenplum table on a real PostgreSQL
+// target changed in the repository until every listed statement has run and
+// the table validates again, a Custom table on SQLite that gains a column,
+// and the change entries of the other target types on recorded data
+// sources.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CommonLib/TextHelpers.h"
+#include "MetaAccess/VqlRecords.h"
+#include "TargetAccess/TableChangeList.h"
+#include "TargetAccess/tests/stand/TargetStand.h"
+
+namespace Orvalin::TargetAccess {
+namespace {
+
+using Stand::RecordedRdbms;
+using Stand::RecordedSql;
+using Statements = std::vector<std::wstring>;
+
+const CString AlterSeparator = L"{VQ_EOS}";
+
+// One column of the repository's table 500.
+struct RepositoryColumn {
+    int key;
+    std::wstring name;
+    std::wstring type;
+    std::wstring nulls;
+    std::optional<std::wstring> defaultValue;
+    std::wstring primaryIndex = L"N";
+};
+
+// One row of a target's column query: name, type, length, precision, scale,
+// nullable text, default, default constraint.
+struct TargetColumnRow {
+    std::wstring name;
+    std::wstring type;
+    int length;
+    int precision;
+    int scale;
+    std::wstring nullable;
+    std::optional<std::wstring> defaultValue;
+    std::wstring constraint;
+};
+
+class AlterTable : public Testing::TargetStand {
+protected:
+    static void Put(const std::wstring& sql) { Repository().Execute(ReplaceAll(sql, L"$", MetaSchemaPrefix())); }
+
+    // Table 500, sales.orders, known to exist.
+    static structVqlObject Table(int connectionKey, int databaseType)
+    {
+        structVqlObject table;
+        table.found = true;
+        table.existsInTarget = 1;
+        table.objKey = 500;
+        table.objType = 5;
+        table.typeName = L"Fact Table";
+        table.connectionKey = connectionKey;
+        table.dbType = databaseType;
+        table.name = L"orders";
+        table.schema = L"sales";
+        table.database = L"dw";
+        table.qualifiedName = L"dw.sales.orders";
+        table.secondQualifiedName = L"sales.orders";
+        table.terminator = databaseType == 5 ? L"" : L";";
+        return table;
+    }
+
+    // The repository's columns of table 500, replacing those before.
+    static void SetColumns(const std::vector<RepositoryColumn>& columns)
+    {
+        Put(L"DELETE FROM $vq_fact_col WHERE fc_obj_key = 500");
+        int order = 0;
+        for (const RepositoryColumn& column : columns)
+            Put(L"INSERT INTO $vq_fact_col (fc_obj_key, fc_col_key, fc_col_name, fc_data_type, fc_nulls_flag, "
+                L"fc_default_value, fc_primary_index_ind, fc_order) VALUES (500, " +
+                std::to_wstring(column.key) + L", '" + column.name + L"', '" + column.type + L"', '" + column.nulls +
+                L"', " + (column.defaultValue ? L"'" + ReplaceAll(*column.defaultValue, L"'", L"''") + L"'" : L"NULL") +
+                L", '" + column.primaryIndex + L"', " + std::to_wstring(++order) + L")");
+    }
+
+    static void SetStorage(const std::wstring& columns = L"", const std::wstring& values = L"")
+    {
+        Put(L"DELETE FROM $vq_fact_tab WHERE ft_obj_key = 500");
+        Put(L"INSERT INTO $vq_fact_tab (ft_obj_key, ft_type_ind" + (columns.empty() ? L"" : L", " + columns) +
+            L") VALUES (500, 'D'" + (values.empty() ? L"" : L", " + values) + L")");
+    }
+
+    static void TargetColumns(RecordedSql& sql, const std::wstring& pattern, const std::vector<TargetColumnRow>& rows)
+    {
+        RecordedSql& rule = sql.When(pattern)
+                                .Column(L"name", "varchar")
+                                .Column(L"type", "varchar")
+                                .Column(L"length", "integer")
+                                .Column(L"precision", "integer")
+                                .Column(L"scale", "integer")
+                                .Column(L"nullable", "varchar")
+                                .Column(L"default", "varchar")
+                                .Column(L"constraint", "varchar");
+        for (const TargetColumnRow& row : rows)
+            rule.Row({row.name, row.type, std::to_wstring(row.length), std::to_wstring(row.precision),
+                      std::to_wstring(row.scale), row.nullable, row.defaultValue, row.constraint});
+    }
+
+    // The entries as "status|column key|name|description|DDL".
+    static Statements Entries(const structTableChangeList& changes)
+    {
+        Statements entries;
+        for (std::int32_t i = 0; i < changes.count; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            entries.push_back(std::to_wstring(changes.status[at]) + L"|" + std::to_wstring(changes.columnKey[at]) +
+                              L"|" + changes.name[at] + L"|" + changes.description[at] + L"|" + changes.ddl[at]);
+        }
+        return entries;
+    }
+
+    Statements Alter(const structVqlObject& table, std::uint32_t quiet = 0)
+    {
+        structTableChangeList changes;
+        changes.quiet = quiet;
+        EXPECT_TRUE(operations->AlterTable(table, changes, 0)) << Utf16ToUtf8(operations->GetLastError());
+        for (std::int32_t i = 0; i < changes.count; ++i)
+            EXPECT_EQ(changes.objectKey[static_cast<std::size_t>(i)], 500u);
+        return Entries(changes);
+    }
+
+    // Every statement of the entries' DDL, in order.
+    static Statements Listed(const structTableChangeList& changes)
+    {
+        Statements statements;
+        for (std::int32_t i = 0; i < changes.count; ++i) {
+            const CString& ddl = changes.ddl[static_cast<std::size_t>(i)];
+            std::size_t start = 0;
+            for (std::size_t at = ddl.find(AlterSeparator); at != CString::npos;
+                 at = ddl.find(AlterSeparator, start)) {
+                statements.push_back(ddl.substr(start, at - start));
+                start = at + AlterSeparator.size();
+            }
+            EXPECT_EQ(start, ddl.size()) << "every statement ends with the separator";
+        }
+        return statements;
+    }
+
+    // The table as the repository first defines it: PostgreSQL reports the
+    // timestamp, time and double precision columns with their default
+    // precision.
+    static void OriginalColumns()
+    {
+        SetColumns({{1, L"id", L"integer", L"N", std::nullopt},
+                    {2, L"code", L"varchar(10)", L"Y", std::nullopt},
+                    {3, L"amount", L"numeric(10,2)", L"Y", std::nullopt},
+                    {4, L"note", L"varchar(20)", L"Y", L"'none'"},
+                    {5, L"created", L"timestamp", L"Y", std::nullopt},
+                    {6, L"at_time", L"time", L"Y", std::nullopt},
+                    {7, L"ratio", L"double precision", L"Y", std::nullopt}});
+    }
+
+    // Changes the repository's definition of table 500 and the object's
+    // tablespace in every way a PostgreSQL-based target alters in place,
+    // lists them, runs every listed statement on the target and validates.
+    void ChangeRunAndValidate(structVqlObject table, Stand::OdbcConnection& direct)
+    {
+        Put(L"UPDATE $vq_fact_col SET fc_col_name = 'code2' WHERE fc_col_key = 2");
+        Put(L"UPDATE $vq_fact_col SET fc_nulls_flag = 'N' WHERE fc_col_key = 3");
+        Put(L"UPDATE $vq_fact_col SET fc_data_type = 'varchar(40)' WHERE fc_col_key = 4");
+        Put(L"UPDATE $vq_fact_col SET fc_default_value = '1.5' WHERE fc_col_key = 7");
+        Put(L"UPDATE $vq_fact_col SET fc_default_value = NULL WHERE fc_col_key = 4");
+        Put(L"INSERT INTO $vq_fact_col (fc_obj_key, fc_col_key, fc_col_name, fc_data_type, fc_nulls_flag, "
+            L"fc_default_value, fc_order) VALUES (500, 8, 'extra', 'integer', 'Y', '0', 8)");
+        table.tablespace = L"pg_default";
+        structTableChangeList changes;
+        ASSERT_TRUE(operations->AlterTable(table, changes, 0)) << Utf16ToUtf8(operations->GetLastError());
+        const CString s = AlterSeparator;
+        EXPECT_EQ(Entries(changes),
+                  (Statements{L"4|0|orders|Alter Tablespace to 'pg_default'|ALTER TABLE sales.orders SET TABLESPACE "
+                              L"pg_default" +
+                                  s,
+                              L"16|2|orders - code2|Alter name from code.|ALTER TABLE sales.orders RENAME COLUMN code TO "
+                              L"code2" +
+                                  s,
+                              L"64|3|orders - amount|Alter nulls to FALSE.|ALTER TABLE sales.orders ALTER COLUMN amount "
+                              L"SET NOT NULL" +
+                                  s,
+                              L"160|4|orders - note|Alter data type to varchar(40) & \r\n default to .|ALTER TABLE "
+                              L"sales.orders ALTER COLUMN note TYPE varchar(40)" +
+                                  s + L"ALTER TABLE sales.orders ALTER COLUMN note DROP DEFAULT" + s,
+                              L"128|7|orders - ratio|Alter default to 1.5.|ALTER TABLE sales.orders ALTER COLUMN ratio "
+                              L"SET DEFAULT 1.5" +
+                                  s,
+                              L"8|8|orders - extra|Add Column extra.|ALTER TABLE sales.orders ADD extra integer NULL "
+                              L"DEFAULT 0" +
+                                  s}));
+        for (const std::wstring& statement : Listed(changes))
+            direct.Execute(statement);
+        EXPECT_EQ(Alter(table), Statements{L"0|0|orders|Validate OK.\n|"});
+        EXPECT_TRUE(view->Of(L"error: ").empty());
+        for (const TargetOperations::PoolSlot& slot : operations->pool)
+            EXPECT_FALSE(slot.inUse);
+    }
+};
+
+TEST_F(AlterTable, AParAccelTableCreatedChangedAndValidatedOnPostgres)
+{
+    Stand::PostgresTarget target;
+    AddConnections({Connection(700, 10, target.Dsn())});
+    const Stand::StandInfo& stand = Stand::Stand();
+    Stand::OdbcConnection direct(target.Dsn(), stand.user, stand.password);
+    direct.Execute(L"CREATE SCHEMA sales");
+    OriginalColumns();
+    SetStorage();
+
+    structVqlObject table = Table(700, 10);
+    table.existsInTarget = -1;
+    table.database.clear();
+    table.qualifiedName = L"sales.orders";
+    // A table in the default tablespace reads none: the repository's text
+    // stands for it. It starts in another one.
+    table.tablespace = L"users";
+    ASSERT_TRUE(operations->CreateOrRecreateTable(table, true, false, false, true))
+        << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_EQ(table.existsInTarget, 1);
+    EXPECT_EQ(direct.Scalar(L"SELECT tablespace FROM pg_tables WHERE tablename = 'orders'"), L"users");
+    EXPECT_EQ(direct.Scalar(L"SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = 'sales' AND "
+                            L"table_name = 'orders'"),
+              L"7");
+
+    // Unchanged, timestamp, time and double precision included.
+    EXPECT_EQ(Alter(table), Statements{L"0|0|orders|Validate OK.\n|"});
+    EXPECT_TRUE(Alter(table, 1).empty()) << "quiet";
+
+    ChangeRunAndValidate(table, direct);
+    EXPECT_EQ(direct.Scalar(L"SELECT tablespace FROM pg_tables WHERE tablename = 'orders'"), std::nullopt);
+    table.tablespace = L"pg_default";
+
+    // A name change with a type change is an add and a drop; a column the
+    // repository does not have is dropped, without a statement here.
+    direct.Execute(L"ALTER TABLE sales.orders ADD COLUMN spare integer");
+    Put(L"UPDATE $vq_fact_col SET fc_col_name = 'memo', fc_data_type = 'varchar(50)' WHERE fc_col_key = 4");
+    EXPECT_EQ(Alter(table), (Statements{L"8|4|orders - memo|Add Column memo.|ALTER TABLE sales.orders ADD memo "
+                                        L"varchar(50) NULL " +
+                                            AlterSeparator,
+                                        L"256|4294967295|orders - note|Drop Column note.|",
+                                        L"256|4294967295|orders - spare|Drop Column spare.|"}));
+
+    // A missing table: one entry with its creation DDL, separators removed.
+    direct.Execute(L"DROP TABLE sales.orders");
+    table.existsInTarget = -1;
+    const Statements missing = Alter(table);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].rfind(L"1|0|orders|sales.orders does not exist.\n|CREATE TABLE sales.orders (\n  id integer "
+                               L"NOT NULL, code2 varchar(10), amount numeric(10,2) NOT NULL \n",
+                               0),
+              0u)
+        << Utf16ToUtf8(missing[0]);
+    EXPECT_NE(missing[0].find(L"TABLESPACE pg_default \n<EOS>"), std::wstring::npos);
+    EXPECT_EQ(missing[0].find(AlterSeparator), std::wstring::npos);
+
+    // The same columns in another order.
+    direct.Execute(L"CREATE TABLE sales.orders (code2 varchar(10), id integer NOT NULL, amount numeric(10,2) NOT NULL, "
+                   L"memo varchar(50), created timestamp, at_time time, ratio double precision DEFAULT 1.5, extra "
+                   L"integer DEFAULT 0)");
+    table.existsInTarget = -1;
+    EXPECT_EQ(Alter(table, 1),
+              Statements{L"0|0|orders|Columns validate OK - but different column order.\n|"});
+}
+
+// Greenplum's catalog answers as PostgreSQL gives them for the same table
+// (a plain PostgreSQL has no distribution catalog), then its distribution
+// forms.
+TEST_F(AlterTable, GreenplumValidatesItsDefaultPrecisionsAndAltersItsDistribution)
+{
+    const auto greenplum = [&](RecordedSql& sql, std::optional<std::wstring> tablespace,
+                               const std::vector<std::wstring>& distribution) {
+        sql.When(L"SELECT pg_class.oid").Column(L"oid", "integer").Row({L"16400"});
+        sql.When(L"SELECT spcname").Column(L"spcname", "varchar").Row({tablespace});
+        RecordedSql& policy = sql.When(L"UNNEST(attrnums)").Column(L"attnum", "integer");
+        for (std::size_t i = 0; i < distribution.size(); ++i)
+            policy.Row({std::to_wstring(i + 1)});
+        for (std::size_t i = 0; i < distribution.size(); ++i)
+            sql.When(L"attnum = " + std::to_wstring(i + 1)).Column(L"attname", "varchar").Row({distribution[i]});
+        TargetColumns(sql, L"information_schema.columns",
+                      {{L"id", L"integer", 0, 32, 0, L"NO", std::nullopt, L""},
+                       {L"code", L"character varying", 10, 0, 0, L"YES", std::nullopt, L""},
+                       {L"amount", L"numeric", 0, 10, 2, L"YES", std::nullopt, L""},
+                       {L"note", L"character varying", 20, 0, 0, L"YES", L"'none'::character varying", L""},
+                       {L"created", L"timestamp without time zone", 0, 6, 0, L"YES", std::nullopt, L""},
+                       {L"at_time", L"time without time zone", 0, 6, 0, L"YES", std::nullopt, L""},
+                       {L"ratio", L"double precision", 0, 53, 0, L"YES", std::nullopt, L""}});
+    };
+    RecordedSql random;
+    greenplum(random, std::nullopt, {});
+    RecordedSql hashed;
+    greenplum(hashed, L"users", {L"id"});
+    AddConnections({Connection(720, 7, random.Dsn()), Connection(721, 7, hashed.Dsn())});
+    OriginalColumns();
+    SetStorage();
+
+    structVqlObject table = Table(720, 7);
+    EXPECT_EQ(Alter(table), Statements{L"0|0|orders|Validate OK.\n|"});
+
+    // Hash on the repository's distribution columns.
+    SetStorage(L"ft_primary_index_unique", L"'H'");
+    Put(L"UPDATE $vq_fact_col SET fc_primary_index_ind = '1' WHERE fc_col_key = 1");
+    EXPECT_EQ(Alter(table), Statements{L"4|0|orders|Alter Distribution Keys to 'id'|ALTER TABLE sales.orders SET WITH "
+                                       L"(REORGANIZE=TRUE) DISTRIBUTED BY (id)" +
+                                       AlterSeparator});
+
+    // Random, after a tablespace change.
+    SetStorage(L"ft_primary_index_unique", L"'R'");
+    table = Table(721, 7);
+    table.tablespace = L"ts2";
+    EXPECT_EQ(Alter(table), Statements{L"4|0|orders|Alter Tablespace to 'ts2' & \r\n to 'Random (Round-Robin)'|ALTER "
+                                       L"TABLE sales.orders SET TABLESPACE ts2" +
+                                       AlterSeparator +
+                                       L"ALTER TABLE sales.orders SET WITH (REORGANIZE=TRUE) DISTRIBUTED RANDOMLY" +
+                                       AlterSeparator});
+}
+
+TEST_F(AlterTable, ACustomTableOnSqliteGainsAColumn)
+{
+    Stand::SqliteTarget sqlite;
+    AddConnections({Connection(710, 13, sqlite.Dsn())});
+    SetColumns({{1, L"code", L"varchar(20)", L"N", std::nullopt}, {2, L"amount", L"numeric(12,2)", L"Y", std::nullopt}});
+    SetStorage();
+    structVqlObject table = Table(710, 13);
+    table.existsInTarget = -1;
+    table.schema.clear();
+    table.database.clear();
+    table.name = L"orders";
+    table.qualifiedName = L"orders";
+    table.secondQualifiedName = L"orders";
+    ASSERT_TRUE(operations->CreateOrRecreateTable(table, true, false, false, true))
+        << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_EQ(Alter(table), Statements{L"0|0|orders|Validate OK.\n|"});
+
+    Put(L"INSERT INTO $vq_fact_col (fc_obj_key, fc_col_key, fc_col_name, fc_data_type, fc_nulls_flag, fc_order) "
+        L"VALUES (500, 3, 'note', 'varchar(30)', 'Y', 3)");
+    structTableChangeList changes;
+    ASSERT_TRUE(operations->AlterTable(table, changes, 0)) << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_EQ(Entries(changes), Statements{L"8|3|orders - note|Add Column note.|ALTER TABLE orders ADD note "
+                                           L"varchar(30) NULL " +
+                                               AlterSeparator});
+    TaskRunContext context;
+    for (const std::wstring& statement : Listed(changes))
+        ASSERT_TRUE(operations->ExecuteSqlBlock(710, table, statement, context, true))
+            << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_EQ(Alter(table), Statements{L"0|0|orders|Validate OK.\n|"});
+}
+
+}  // namespace
+}  // namespace Orvalin::TargetAccess
