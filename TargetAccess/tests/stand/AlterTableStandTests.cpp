@@ -12,6 +12,7 @@
 #include "CommonLib/TextHelpers.h"
 #include "MetaAccess/VqlRecords.h"
 #include "TargetAccess/TableChangeList.h"
+#include "TargetAccess/tests/stand/TableRecords.h"
 #include "TargetAccess/tests/stand/TargetStand.h"
 
 namespace Orvalin::TargetAccess {
@@ -92,15 +93,7 @@ protected:
 
     static void TargetColumns(RecordedSql& sql, const std::wstring& pattern, const std::vector<TargetColumnRow>& rows)
     {
-        RecordedSql& rule = sql.When(pattern)
-                                .Column(L"name", "varchar")
-                                .Column(L"type", "varchar")
-                                .Column(L"length", "integer")
-                                .Column(L"precision", "integer")
-                                .Column(L"scale", "integer")
-                                .Column(L"nullable", "varchar")
-                                .Column(L"default", "varchar")
-                                .Column(L"constraint", "varchar");
+        RecordedSql& rule = Testing::ColumnQueryColumns(sql.When(pattern));
         for (const TargetColumnRow& row : rows)
             rule.Row({row.name, row.type, std::to_wstring(row.length), std::to_wstring(row.precision),
                       std::to_wstring(row.scale), row.nullable, row.defaultValue, row.constraint});
@@ -349,6 +342,245 @@ TEST_F(AlterTable, ACustomTableOnSqliteGainsAColumn)
         ASSERT_TRUE(operations->ExecuteSqlBlock(710, table, statement, context, true))
             << Utf16ToUtf8(operations->GetLastError());
     EXPECT_EQ(Alter(table), Statements{L"0|0|orders|Validate OK.\n|"});
+}
+
+TEST_F(AlterTable, SqlServerFilegroupsRenamesNullsDefaultsAndDrops)
+{
+    const auto sqlServer = [&](RecordedSql& sql, const std::wstring& filegroup, bool changed) {
+        sql.When(L"sys.partition_schemes AS ps").Column(L"pf", "varchar").Column(L"ps", "varchar");
+        sql.When(L"sysfilegroups").Column(L"groupname", "varchar").Row({filegroup});
+        if (changed)
+            TargetColumns(sql, L"syscolumns",
+                          {{L"id", L"int", 10, 10, 0, L"1", std::nullopt, L""},
+                           {L"code", L"varchar", 10, 10, 0, L"1", std::nullopt, L""},
+                           {L"amount", L"decimal", 10, 10, 2, L"1", L"((1))", L"DF_amount"},
+                           {L"old_col", L"int", 10, 10, 0, L"1", L"((0))", L"DF_old"}});
+        else
+            TargetColumns(sql, L"syscolumns",
+                          {{L"id", L"int", 10, 10, 0, L"0", std::nullopt, L""},
+                           {L"code2", L"varchar", 10, 10, 0, L"1", std::nullopt, L""},
+                           {L"amount", L"decimal", 10, 10, 2, L"0", L"((0))", L"DF_amount"}});
+    };
+    RecordedSql changed;
+    sqlServer(changed, L"FG_OLD", true);
+    RecordedSql same;
+    sqlServer(same, L"", false);
+    AddConnections({Connection(730, 2, changed.Dsn()), Connection(731, 2, same.Dsn())});
+    SetColumns({{1, L"id", L"int identity(1,1)", L"N", std::nullopt},
+                {2, L"code2", L"varchar(10)", L"Y", std::nullopt},
+                {3, L"amount", L"decimal(10,2)", L"N", L"0"}});
+    SetStorage();
+
+    structVqlObject table = Table(730, 2);
+    table.tablespace = L"FG_NEW";
+    const CString s = AlterSeparator;
+    EXPECT_EQ(Alter(table),
+              (Statements{L"1024|0|orders|Alter Filegroup to 'FG_NEW'|",
+                          L"64|1|orders - id|Alter nulls to FALSE.|ALTER TABLE sales.orders ALTER COLUMN id int NOT NULL" + s,
+                          L"16|2|orders - code2|Alter name from code.|EXEC sp_rename 'sales.orders.code','code2', 'COLUMN'" + s,
+                          L"192|3|orders - amount|Alter nulls to FALSE & \r\n default to 0.|ALTER TABLE sales.orders DROP "
+                          L"CONSTRAINT DF_amount" +
+                              s + L"ALTER TABLE sales.orders ALTER COLUMN amount decimal(10,2) NOT NULL" + s +
+                              L"ALTER TABLE sales.orders ADD DEFAULT 0 FOR amount" + s,
+                          L"256|4294967295|orders - old_col|Drop Column old_col.|ALTER TABLE sales.orders DROP CONSTRAINT "
+                          L"DF_old" +
+                              s + L"ALTER TABLE sales.orders DROP COLUMN old_col" + s}));
+
+    // "[PRIMARY]" counts as no filegroup; "((0))" is the default 0.
+    table = Table(731, 2);
+    table.tablespace = L"[PRIMARY]";
+    EXPECT_EQ(Alter(table), Statements{L"0|0|orders|Validate OK.\n|"});
+}
+
+TEST_F(AlterTable, Db2SwitchesRenamesTypesDefaultsNullsAndAdds)
+{
+    RecordedSql sql(RecordedRdbms::Db2);
+    sql.When(L"syscat.tables")
+        .Column(L"tbspace", "varchar")
+        .Column(L"a", "integer")
+        .Column(L"b", "integer")
+        .Column(L"c", "integer")
+        .Column(L"d", "integer")
+        .Column(L"e", "integer")
+        .Column(L"pctfree", "integer")
+        .Column(L"compression", "char")
+        .Column(L"volatile", "char")
+        .Column(L"append_mode", "char")
+        .Column(L"logindexbuild", "varchar")
+        .Row({L"TS", L"0", L"0", L"0", L"0", L"0", L"-1", L"N", L" ", L"N", std::nullopt});
+    TargetColumns(sql, L"syscat.columns",
+                  {{L"ID", L"INTEGER", 4, 4, 0, L"Y", std::nullopt, L""},
+                   {L"QTY", L"INTEGER", 4, 4, 0, L"Y", L"1", L""},
+                   {L"NOTE", L"VARCHAR", 10, 10, 0, L"Y", std::nullopt, L""}});
+    AddConnections({Connection(740, 3, sql.Dsn())});
+    SetColumns({{1, L"id", L"integer", L"Y", std::nullopt},
+                {2, L"qty2", L"integer", L"N", L"5"},
+                {3, L"note", L"varchar(20)", L"Y", std::nullopt},
+                {4, L"extra", L"char(2)", L"N", L"'a'"}});
+    SetStorage(L"ft_attributes", L"'Append=TRUE;Volatile=TRUE;'");
+
+    const CString s = AlterSeparator;
+    EXPECT_EQ(Alter(Table(740, 3)),
+              (Statements{L"4|0|orders|Alter APPEND ON & \r\n VOLATILE|ALTER TABLE sales.orders APPEND ON VOLATILE " + s,
+                          L"208|2|orders - qty2|Alter name from QTY & \r\n nulls to FALSE & \r\n default to 5.|ALTER "
+                          L"TABLE sales.orders RENAME COLUMN QTY TO qty2" +
+                              s + L"ALTER TABLE sales.orders ALTER COLUMN qty2 DROP DEFAULT" + s +
+                              L"ALTER TABLE sales.orders ALTER COLUMN qty2 SET DEFAULT 5" + s +
+                              L"ALTER TABLE sales.orders ALTER COLUMN qty2 SET NOT NULL" + s,
+                          L"32|3|orders - note|Alter data type to varchar(20).|ALTER TABLE sales.orders ALTER COLUMN "
+                          L"note SET DATA TYPE varchar(20)" +
+                              s,
+                          L"8|4|orders - extra|Add Column extra.|ALTER TABLE sales.orders ADD extra char(2) NOT NULL "
+                          L"DEFAULT 'a'" +
+                              s}));
+}
+
+TEST_F(AlterTable, OracleExtentsTablespaceAndModify)
+{
+    RecordedSql sql(RecordedRdbms::Oracle);
+    sql.When(L"all_tables")
+        .Column(L"tablespace_name", "varchar")
+        .Column(L"a", "integer")
+        .Column(L"b", "integer")
+        .Column(L"c", "integer")
+        .Column(L"d", "integer")
+        .Column(L"e", "integer")
+        .Column(L"f", "integer")
+        .Column(L"g", "char")
+        .Column(L"h", "char")
+        .Column(L"i", "char")
+        .Column(L"j", "varchar")
+        .Row({L"USERS", L"65536", L"1048576", L"1", L"2147483645", L"5", L"10", std::nullopt, std::nullopt,
+              std::nullopt, std::nullopt});
+    TargetColumns(sql, L"all_tab_columns",
+                  {{L"ID", L"NUMBER", 22, 10, 0, L"N", std::nullopt, L""},
+                   {L"NAME", L"VARCHAR2", 20, -1, -1, L"Y", L"NULL ", L""},
+                   {L"QTY", L"NUMBER", 22, 10, 2, L"N", L"0", L""}});
+    AddConnections({Connection(750, 5, sql.Dsn())});
+    SetColumns({{1, L"id", L"number(10)", L"N", std::nullopt},
+                {2, L"name", L"varchar2(20)", L"Y", std::nullopt},
+                {3, L"qty", L"number(12,2)", L"Y", L"0"}});
+    const CString s = AlterSeparator;
+    const CString qty = L"96|3|orders - qty|Alter data type to number(12,2) & \r\n nulls to TRUE.|ALTER TABLE "
+                        L"sales.orders MODIFY ( qty number(12,2) DEFAULT 0 NULL )" +
+                        s;
+
+    // Extents of 0 are never compared; a percent increase of 0 is.
+    SetStorage(L"ft_pct_increase, ft_pct_free", L"0, 10");
+    structVqlObject table = Table(750, 5);
+    EXPECT_EQ(Alter(table),
+              (Statements{L"4|0|orders|Alter Percent Increase from '5' to '0'|ALTER TABLE sales.orders "
+                          L"STORAGE(PCTINCREASE 0)" +
+                              s,
+                          qty}));
+
+    // The tablespace moves as the repository writes it; extents in
+    // kilobytes against the target's bytes.
+    SetStorage(L"ft_next_kb, ft_min_extents, ft_max_extents, ft_pct_increase, ft_pct_free", L"128, 2, 2147483645, 5, 20");
+    table.tablespace = L"USERS2";
+    EXPECT_EQ(Alter(table),
+              (Statements{L"4|0|orders|Alter Tablespace to 'USERS2' & \r\n Next Extent from '1048576' to '128' & \r\n "
+                          L"Min Extent from '1' to '2' & \r\n Percent Free from '10' to '20'|ALTER TABLE sales.orders "
+                          L"MOVE TABLESPACE USERS2" +
+                              s + L"ALTER TABLE sales.orders STORAGE (NEXT 131072)" + s +
+                              L"ALTER TABLE sales.orders STORAGE(MINEXTENTS 2)" + s +
+                              L"ALTER TABLE sales.orders PCTFREE 20" + s,
+                          qty}));
+    SetStorage(L"ft_next_kb, ft_min_extents, ft_pct_increase, ft_pct_free", L"1024, 1, 5, 10");
+    table.tablespace = L"USERS";
+    EXPECT_EQ(Alter(table), Statements{qty});
+}
+
+TEST_F(AlterTable, TeradataRebuildsPrimaryIndexColumnsAndLaterColumns)
+{
+    RecordedSql sql(RecordedRdbms::Teradata);
+    sql.When(L"SHOW TABLE")
+        .Column(L"RequestText", "varchar")
+        .Row({L"CREATE SET TABLE dw.orders ,NO FALLBACK (id INTEGER)"});
+    TargetColumns(sql, L"DBC.ColumnsV",
+                  {{L"amount", L"D", 8, 10, 2, L"N", std::nullopt, L""},
+                   {L"id", L"I", 4, 0, 0, L"N", std::nullopt, L""},
+                   {L"qty", L"I", 4, 0, 0, L"N", std::nullopt, L""},
+                   {L"old", L"I", 4, 0, 0, L"Y", std::nullopt, L""}});
+    AddConnections({Connection(760, 4, sql.Dsn())});
+    SetColumns({{1, L"amount", L"decimal(12,2)", L"N", std::nullopt},
+                {2, L"id", L"bigint", L"N", std::nullopt, L"1"},
+                {3, L"qty", L"integer", L"Y", std::nullopt},
+                {4, L"note", L"varchar(10)", L"Y", std::nullopt},
+                {5, L"ident", L"integer generated always as identity", L"Y", std::nullopt}});
+    Put(L"UPDATE $vq_fact_col SET fc_format = ' X(10) ', fc_display_name = 'Note''s' WHERE fc_col_key = 4");
+    SetStorage();
+
+    const CString s = AlterSeparator;
+    EXPECT_EQ(Alter(Table(760, 4)),
+              (Statements{L"512|1|orders - amount|Alter data type to decimal(12,2).|ALTER TABLE sales.orders ADD "
+                          L"vq_temp_new decimal(12,2) NULL" +
+                              std::wstring(8, L' ') + s + L"UPDATE sales.orders SET vq_temp_new = amount" + s +
+                              L"ALTER TABLE sales.orders DROP amount" + s +
+                              L"ALTER TABLE sales.orders RENAME vq_temp_new TO amount" + s +
+                              L"ALTER TABLE sales.orders ADD amount NOT NULL" + s,
+                          L"1024|2|orders - id|Alter data type to bigint.|",
+                          L"1024|3|orders - qty|Alter nulls to TRUE.|ALTER TABLE sales.orders ADD qty  NULL" + s,
+                          L"1024|4|orders - note|Add Column note.|ALTER TABLE sales.orders ADD note varchar(10)  NULL  "
+                          L"TITLE 'Note''s'    FORMAT 'X(10)' " +
+                              s,
+                          L"1024|5|orders - ident|Add Column ident.|",
+                          L"256|4294967295|orders - old|Drop Column old.|ALTER TABLE sales.orders DROP old" + s}));
+}
+
+TEST_F(AlterTable, NetezzaAndPdwChangesThatNeedTheTableRecreated)
+{
+    RecordedSql netezza;
+    netezza.When(L"SELECT objid").Column(L"objid", "integer").Row({L"200123"});
+    netezza.When(L"_V_TABLE_DIST_MAP").Column(L"ATTNAME", "varchar");
+    netezza.When(L"_v_table_organize_column").Column(L"ATTNAME", "varchar");
+    TargetColumns(netezza, L"_v_relation_column",
+                  {{L"ID", L"INTEGER", 0, 0, 0, L"t", std::nullopt, L""},
+                   {L"CODE", L"CHARACTER VARYING(20)", 0, 0, 0, L"f", std::nullopt, L""},
+                   {L"OLD", L"INTEGER", 0, 0, 0, L"f", std::nullopt, L""}});
+    RecordedSql pdw;
+    pdw.When(L"distribution_policy_desc").Column(L"d", "varchar").Row({L"HASH"});
+    pdw.When(L"distribution_ordinal").Column(L"name", "varchar").Row({L"id"});
+    TargetColumns(pdw, L"sys.columns a",
+                  {{L"amt", L"decimal", 10, 10, 2, L"1", L"((0))", L"DF_amt"},
+                   {L"code", L"varchar", 10, 10, 0, L"1", std::nullopt, L""},
+                   {L"id", L"int", 10, 10, 0, L"0", std::nullopt, L""}});
+    RecordedSql roundRobin;
+    roundRobin.When(L"distribution_policy_desc").Column(L"d", "varchar").Row({L"ROUND_ROBIN"});
+    roundRobin.When(L"distribution_ordinal").Column(L"name", "varchar");
+    TargetColumns(roundRobin, L"sys.columns a",
+                  {{L"amt", L"decimal", 10, 10, 2, L"1", L"((1))", L"DF_amt"},
+                   {L"code2", L"varchar", 10, 10, 0, L"1", std::nullopt, L""},
+                   {L"id", L"int", 10, 10, 0, L"0", std::nullopt, L""}});
+    AddConnections({Connection(770, 6, netezza.Dsn()), Connection(771, 11, pdw.Dsn()),
+                    Connection(772, 11, roundRobin.Dsn())});
+    const CString s = AlterSeparator;
+
+    // Netezza cannot change nulls in place.
+    SetColumns({{1, L"id", L"integer", L"N", L"0"}, {2, L"code", L"varchar(20)", L"N", std::nullopt}});
+    SetStorage();
+    EXPECT_EQ(Alter(Table(770, 6)),
+              (Statements{L"128|1|orders - id|Alter default to 0.|ALTER TABLE sales.orders ALTER COLUMN id SET DEFAULT 0" +
+                              s,
+                          L"1024|2|orders - code|Alter nulls to FALSE.|",
+                          L"256|4294967295|orders - OLD|Drop Column OLD.|ALTER TABLE sales.orders DROP COLUMN OLD "
+                          L"CASCADE" +
+                              s}));
+
+    // PDW: neither a rename nor a change of a distribution column.
+    SetColumns({{1, L"amt", L"decimal(10,2)", L"Y", L"1"},
+                {2, L"code2", L"varchar(10)", L"Y", std::nullopt},
+                {3, L"id", L"bigint", L"N", std::nullopt, L"1"}});
+    SetStorage(L"ft_primary_index_unique", L"'H'");
+    EXPECT_EQ(Alter(Table(771, 11)),
+              (Statements{L"128|1|orders - amt|Alter default to 1.|ALTER TABLE sales.orders DROP CONSTRAINT DF_amt" + s +
+                              L"ALTER TABLE sales.orders ADD DEFAULT 1 FOR amt" + s,
+                          L"1024|2|orders - code2|Alter name from code.|",
+                          L"1024|3|orders - id|Alter data type to bigint.|"}));
+
+    // Another distribution: the table is made anew.
+    Put(L"UPDATE $vq_fact_col SET fc_data_type = 'int' WHERE fc_col_key = 3");
+    EXPECT_EQ(Alter(Table(772, 11)), Statements{L"1024|0|orders|Alter Distribution to Hash(id)|"});
 }
 
 }  // namespace
