@@ -583,5 +583,75 @@ TEST_F(AlterTable, NetezzaAndPdwChangesThatNeedTheTableRecreated)
     EXPECT_EQ(Alter(Table(772, 11)), Statements{L"1024|0|orders|Alter Distribution to Hash(id)|"});
 }
 
+TEST_F(AlterTable, HiveChangesAndReplacesColumnsUnlessPartitioned)
+{
+    // A partitioned table lists its partition column last and once more
+    // after the marker.
+    const auto hive = [&](RecordedSql& sql, bool partitioned) {
+        const std::vector<std::wstring> names =
+            partitioned ? std::vector<std::wstring>{L"id", L"extra", L"dt"} : std::vector<std::wstring>{L"id", L"dt", L"extra"};
+        // Rows go to the rule begun last: the catalog's first.
+        Testing::CatalogCallColumns(sql.When(L"SQLColumnsW(", RecordedSql::Match::Contains));
+        for (const std::wstring& name : names)
+            sql.Row({std::nullopt, L"sales", L"orders", name, L"12", name == L"id" ? L"INT" : L"STRING", L"10", L"4",
+                     L"0", L"10", L"1", std::nullopt});
+        RecordedSql& describe = sql.When(L"DESCRIBE")
+                                    .Column(L"col_name", "varchar")
+                                    .Column(L"data_type", "varchar")
+                                    .Column(L"comment", "varchar");
+        for (const std::wstring& name : names)
+            describe.Row({name, name == L"id" ? L"int" : L"string", std::nullopt});
+        if (partitioned)
+            describe.Row({L"", L"", std::nullopt})
+                .Row({L"# Partition Information", L"", std::nullopt})
+                .Row({L"# col_name", L"", std::nullopt})
+                .Row({L"", L"", std::nullopt})
+                .Row({L"dt", L"string", std::nullopt});
+    };
+    RecordedSql plain;
+    hive(plain, false);
+    RecordedSql partitioned;
+    hive(partitioned, true);
+    AddConnections({Connection(780, 8, plain.Dsn()), Connection(781, 8, partitioned.Dsn())});
+    // The partition columns of a partitioned table are read for the object.
+    Put(L"INSERT INTO $vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (500, 'orders', 5)");
+    const CString s = AlterSeparator;
+    const auto table = [](int key) {
+        structVqlObject hiveTable = Table(key, 8);
+        hiveTable.database = L"sales";
+        hiveTable.terminator.clear();
+        return hiveTable;
+    };
+
+    // A rename at the same position, an add and a drop, which replaces the
+    // columns.
+    SetColumns({{1, L"id", L"int", L"Y", std::nullopt},
+                {2, L"day", L"string", L"Y", std::nullopt},
+                {3, L"amount", L"double", L"Y", L"0"}});
+    SetStorage();
+    EXPECT_EQ(Alter(table(780)),
+              (Statements{L"16|2|orders - day|Alter name from dt.|ALTER TABLE sales.orders CHANGE dt day string" + s,
+                          L"8|3|orders - amount|Add Column amount.|ALTER TABLE sales.orders ADD COLUMNS (amount double)" +
+                              s,
+                          L"256|4294967295|orders - extra|Drop Column(s) extra|ALTER TABLE sales.orders REPLACE COLUMNS "
+                          L"(id int, day string, amount double)" +
+                              s}));
+
+    // On a partitioned table every change needs the table made anew.
+    SetColumns({{1, L"id", L"int", L"Y", std::nullopt},
+                {2, L"dt", L"string", L"Y", std::nullopt},
+                {3, L"name", L"string", L"Y", std::nullopt}});
+    Put(L"UPDATE $vq_fact_col SET fc_attributes = 'VqPartFlag~;' WHERE fc_col_key = 2");
+    SetStorage(L"ft_attributes", L"'IsPartitioned;'");
+    EXPECT_EQ(Alter(table(781)), (Statements{L"1024|3|orders - name|Add Column name.|",
+                                             L"1024|4294967295|orders - extra|Drop Column(s) extra|"}));
+
+    // The partition flag of a column differs: the table is made anew.
+    Put(L"UPDATE $vq_fact_col SET fc_attributes = NULL WHERE fc_col_key = 2");
+    Put(L"UPDATE $vq_fact_col SET fc_col_name = 'extra' WHERE fc_col_key = 3");
+    EXPECT_EQ(Alter(table(781)),
+              Statements{L"1024|2|orders - dt|Alter partitioning to 'not partitioned'.|"});
+}
+
 }  // namespace
 }  // namespace Orvalin::TargetAccess
