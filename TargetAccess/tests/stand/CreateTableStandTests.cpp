@@ -4,11 +4,14 @@
 // function, on recorded data sources of a repository on the stand.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "CommonLib/TextHelpers.h"
+#include "CommonLib/tests/TempDir.h"
 #include "MetaAccess/MetaTextTrim.h"
 #include "MetaAccess/VqlRecords.h"
 #include "MetaAccess/VqlTableStorage.h"
@@ -464,6 +467,82 @@ TEST_F(CreateTable, PartitionsAndTheRetryOfAnExistingFunction)
     again.ClearLog();
     EXPECT_TRUE(operations->CreatePartition(table, storage, true));
     EXPECT_TRUE(again.Log().empty());
+}
+
+// Hive tables are made by the adapter (its job when executing, its DDL when
+// generating); tabular-model tables by the tabular program.
+TEST_F(CreateTable, HiveThroughTheAdapterAndTabularThroughItsProgram)
+{
+    using Orvalin::Testing::StandInAdapter;
+    const std::string task = R"({"actionType":2,"objectId":500,"runId":5,"sequenceId":0,"taskId":0,)"
+                             R"("taskStatus":"Completed","messages":[{"messageTimestamp":"t1",)"
+                             R"("messageText":"created","messageStatus":"I"}]})";
+    ServiceScript script;
+    script.On("POST", "/hgx/rest/v1/task", 200, "OK", "application/json", task)
+        .On("GET", "/hgx/rest/v1/object/500/ddl/CREATE", 200, "OK", "application/json",
+            R"j(["CREATE TABLE $OBJECT$ (id int)", "-- by the adapter"])j")
+        .On("GET", "/hgx/rest/v1/object/501/ddl/CREATE", 500, "Internal Server Error", "text/plain", "broken");
+    StandInAdapter adapter(script, StandInAdapter::Secret{7, "secret"});
+    Put(L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, ta_val_1, ta_text_1) VALUES (0, 'Z', 7, 'secret')");
+    Put(L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (700, 'B', "
+        L"'CP_HGX_Host[VQH]127.0.0.1[VQH]CP_HGX_Port[VQH]" +
+        std::to_wstring(adapter.Port()) + L"[VQH]')");
+    RecordedSql sql;
+    sql.When(L"SHOW TABLES IN").Column(L"tab_name", "varchar");
+    AddConnections({Connection(700, 8, sql.Dsn())});
+    structVqlObject table = Table(700, 8);
+    table.terminator.clear();
+
+    // Generating: the adapter's statements, tokens kept as asked.
+    ASSERT_TRUE(operations->CreateOrRecreateTable(table, false, true, true, true))
+        << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_EQ(operations->messageBuffer,
+              L"CREATE TABLE $OBJECT$ (id int)" + CreateSeparator + L"-- by the adapter" + CreateSeparator);
+
+    // Executing: the adapter's job makes it; nothing goes over ODBC but the
+    // existence test.
+    operations->messageBuffer.clear();
+    ASSERT_TRUE(operations->CreateOrRecreateTable(table, true, false, false, true))
+        << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_EQ(table.existsInTarget, 1);
+    EXPECT_EQ(sql.Statements(), Statements{L"SHOW TABLES IN dw 'orders'"}) << "the Hive schema is the database";
+    std::vector<std::string> requests;
+    for (const auto& request : adapter.Requests())
+        requests.push_back(request.method + " " + request.target.substr(0, request.target.find('?')));
+    EXPECT_EQ(requests,
+              (std::vector<std::string>{"GET /hgx/rest/v1/object/500/ddl/CREATE", "POST /hgx/rest/v1/task"}));
+
+    // The adapter refuses the DDL: its text is the error and the first item.
+    structVqlObject refused = Table(700, 8);
+    refused.objKey = 501;
+    operations->messageBuffer.clear();
+    EXPECT_FALSE(operations->CreateOrRecreateTable(refused, false, false, false, true));
+    EXPECT_FALSE(operations->GetLastError().empty());
+    EXPECT_EQ(operations->messageBuffer.rfind(operations->GetLastError() + CreateSeparator, 0), 0u);
+
+    // Tabular: the program's answer 1 or -1 is success.
+    Orvalin::Testing::TempDir programs;
+    std::filesystem::create_symlink(KEL_TABULAR_STAND_IN, programs.Path() / "VqlTab11");
+    operations->tabularProgramFolder = Utf8ToUtf16((programs.Path() / "").string());
+    AddConnections({Connection(800, 12, L"")});
+    Put(L"INSERT INTO $vq_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (80, 800, 'Model')");
+    structVqlObject tabular = Table(800, 12);
+    tabular.targetKey = 80;
+    tabular.existsInTarget = 0;
+    ::setenv("KEL_TAB_STAND_IN_AUDIT", "1\ncreated\n", 1);
+    operations->messageBuffer.clear();
+    EXPECT_TRUE(operations->CreateOrRecreateTable(tabular, true, false, false, true))
+        << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_EQ(tabular.existsInTarget, 1);
+    EXPECT_NE(operations->messageBuffer.find(L"--create-or-recreate-table" + CreateSeparator), CString::npos);
+    ::setenv("KEL_TAB_STAND_IN_AUDIT", "0\nrefused\n", 1);
+    tabular.existsInTarget = 0;
+    EXPECT_FALSE(operations->CreateOrRecreateTable(tabular, true, false, false, true));
+    EXPECT_EQ(tabular.existsInTarget, 0);
+    ::unsetenv("KEL_TAB_STAND_IN_AUDIT");
+    tabular.targetKey = 81;
+    EXPECT_FALSE(operations->CreateOrRecreateTable(tabular, true, false, false, true));
+    EXPECT_EQ(operations->GetLastError(), L"Failed to get target info");
 }
 
 }  // namespace
