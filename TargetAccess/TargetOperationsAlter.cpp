@@ -67,7 +67,8 @@ CString NormalisedDefault(int databaseType, const structVqlColumn& repository, c
             const std::size_t cast = normalised.find(L"::");
             if (cast != CString::npos)
                 normalised.resize(cast);
-            if (databaseType == TargetDatabaseType::Greenplum && ContainsIgnoreAsciiCase(repository.dataType, L"SERIAL"))
+            if (databaseType == TargetDatabaseType::Greenplum &&
+                ContainsIgnoreAsciiCase(repository.dataType, L"SERIAL"))
                 normalised.clear();
             break;
         }
@@ -80,15 +81,10 @@ CString NormalisedDefault(int databaseType, const structVqlColumn& repository, c
     return normalised;
 }
 
+// A display name or format between single quotes: trimmed, quotes doubled.
 CString QuotedAttribute(const CString& text)
 {
-    CString doubled;
-    for (const wchar_t unit : TrimText(text)) {
-        doubled += unit;
-        if (unit == L'\'')
-            doubled += L'\'';
-    }
-    return doubled;
+    return EscapeSqlQuotes(TrimText(text));
 }
 
 // The Teradata ADD of a column (or of the rebuild's temporary column, with
@@ -168,7 +164,8 @@ ColumnChange AddedColumn(const AlterContext& alter, const structVqlColumn& colum
                 change.special = Changes::Recreate;
                 break;
             }
-            AddStatement(change.ddl, L"ALTER TABLE " + alter.ddlName + L" ADD COLUMNS (" + name + L" " + dataType + L")",
+            AddStatement(change.ddl,
+                         L"ALTER TABLE " + alter.ddlName + L" ADD COLUMNS (" + name + L" " + dataType + L")",
                          alter.separator);
             break;
         default:
@@ -202,8 +199,8 @@ ColumnChange ChangedColumn(const AlterContext& alter, const structVqlColumn& rep
     bool nullsChanged = false;
     if (type == TargetDatabaseType::Hive) {
         if (repository.partitionColumn != target.partitionColumn) {
-            AddChange(change.description, L" partitioning to '" +
-                                              CString(repository.partitionColumn ? L"" : L"not ") + L"partitioned'");
+            AddChange(change.description,
+                      L" partitioning to '" + CString(repository.partitionColumn ? L"" : L"not ") + L"partitioned'");
             change.special = Changes::Recreate;
             markRecreate = true;
         }
@@ -258,9 +255,9 @@ ColumnChange ChangedColumn(const AlterContext& alter, const structVqlColumn& rep
                                  separator);
             }
             if (nullsChanged)
-                AddStatement(ddl,
-                             table + L" ALTER COLUMN " + name + (repositoryNullable ? L" DROP NOT NULL" : L" SET NOT NULL"),
-                             separator);
+                AddStatement(
+                    ddl, table + L" ALTER COLUMN " + name + (repositoryNullable ? L" DROP NOT NULL" : L" SET NOT NULL"),
+                    separator);
             break;
         case TargetDatabaseType::Teradata:
             if (typeChanged) {
@@ -331,9 +328,9 @@ ColumnChange ChangedColumn(const AlterContext& alter, const structVqlColumn& rep
             if (renamed)
                 AddStatement(ddl, table + L" RENAME COLUMN " + old + L" TO " + name, separator);
             if (nullsChanged)
-                AddStatement(ddl,
-                             table + L" ALTER COLUMN " + name + (repositoryNullable ? L" DROP NOT NULL" : L" SET NOT NULL"),
-                             separator);
+                AddStatement(
+                    ddl, table + L" ALTER COLUMN " + name + (repositoryNullable ? L" DROP NOT NULL" : L" SET NOT NULL"),
+                    separator);
             if (typeChanged) {
                 CString written = dataType;
                 if (serial)
@@ -440,9 +437,7 @@ StorageChange CompareStorage(const AlterContext& alter, const structVqlTableStor
     switch (alter.type) {
         case TargetDatabaseType::SqlServer:
         case TargetDatabaseType::Custom: {
-            CString filegroup = repositoryTablespace;
-            for (std::size_t at = filegroup.find(L"[PRIMARY]"); at != CString::npos; at = filegroup.find(L"[PRIMARY]"))
-                filegroup.erase(at, 9);
+            const CString filegroup = ReplaceAll(repositoryTablespace, L"[PRIMARY]", L"");
             if (filegroup != targetTablespace) {
                 AddChange(description, L" " + StorageAreaLabel(alter.type) + L" to '" + repositoryTablespace + L"'");
                 change.status = Changes::Recreate;
@@ -556,8 +551,8 @@ StorageChange CompareStorage(const AlterContext& alter, const structVqlTableStor
                 const CString lead = description.empty()
                                          ? CString(random ? L"Alter Distribution Method" : L"Alter Distribution Keys")
                                          : CString(L" & \r\n");
-                description += lead + L" to '" +
-                               (random ? repository.distributionType : repository.distributionColumns) + L"'";
+                description +=
+                    lead + L" to '" + (random ? repository.distributionType : repository.distributionColumns) + L"'";
             }
             if (!description.empty())
                 change.status = Changes::StorageAltered;
@@ -570,10 +565,10 @@ StorageChange CompareStorage(const AlterContext& alter, const structVqlTableStor
             break;
         case TargetDatabaseType::Pdw:
             if (!EqualsIgnoreAsciiCase(repository.distributionColumns, target.distributionColumns)) {
-                AddChange(description, L" Distribution to " + repository.distributionType +
-                                           (repository.distributionColumns.empty()
-                                                ? CString()
-                                                : L"(" + repository.distributionColumns + L")"));
+                AddChange(description,
+                          L" Distribution to " + repository.distributionType +
+                              (repository.distributionColumns.empty() ? CString()
+                                                                      : L"(" + repository.distributionColumns + L")"));
                 change.status = Changes::Recreate;
             }
             break;
@@ -634,9 +629,7 @@ bool TargetOperations::AlterTable(structVqlObject object, structTableChangeList&
     if (object.existsInTarget != 1) {
         messageBuffer.clear();
         CreateOrRecreateTable(object, false, false, leaveUnsubstituted != 0, true);
-        CString ddl = messageBuffer;
-        for (std::size_t at = ddl.find(separator); at != CString::npos; at = ddl.find(separator, at))
-            ddl.erase(at, separator.size());
+        const CString ddl = ReplaceAll(messageBuffer, separator, L"");
         changes.Append(Changes::Missing, objectKey, 0, object.name, object.qualifiedName + L" does not exist.\n", ddl);
         return true;
     }
@@ -694,10 +687,10 @@ bool TargetOperations::AlterTable(structVqlObject object, structTableChangeList&
     for (int i = 1; i <= repositoryColumns->count; ++i) {
         const structVqlColumn& repository = repositoryColumns->columns[static_cast<std::size_t>(i)];
         const int partner = repositoryToTarget[static_cast<std::size_t>(i)];
-        ColumnChange change = partner == 0 ? AddedColumn(alter, repository)
-                                           : ChangedColumn(alter, repository,
-                                                           targetColumns->columns[static_cast<std::size_t>(partner)],
-                                                           recreate);
+        ColumnChange change =
+            partner == 0
+                ? AddedColumn(alter, repository)
+                : ChangedColumn(alter, repository, targetColumns->columns[static_cast<std::size_t>(partner)], recreate);
         if (change.description.empty())
             continue;
         if (change.special == Changes::Recreate)

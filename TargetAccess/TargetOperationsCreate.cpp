@@ -12,6 +12,7 @@
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/SqlText.h"
+#include "CommonLib/TextHelpers.h"
 #include "MetaAccess/MetaTextTrim.h"
 #include "MetaAccess/MsasTabularRunner.h"
 #include "MetaAccess/VqlConnectionRecords.h"
@@ -35,29 +36,11 @@ constexpr int LoadTableTypeKey = 8;
 constexpr SQLINTEGER ObjectAlreadyExists = 2714;
 constexpr unsigned MaximumFreeSpacePercent = 75;
 
-// The quotes of a text between single quotes, doubled.
-CString DoubledQuotes(const CString& text)
-{
-    CString doubled;
-    for (const wchar_t unit : text) {
-        doubled += unit;
-        if (unit == L'\'')
-            doubled += L'\'';
-    }
-    return doubled;
-}
-
-void ReplaceAllOf(CString& text, const CString& what, const CString& with)
-{
-    for (std::size_t at = text.find(what); at != CString::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
-
 // A partition statement turned into its drop.
 CString AsPartitionDrop(CString text)
 {
     for (const wchar_t* form : {L"create partition", L"Create Partition", L"CREATE PARTITION"})
-        ReplaceAllOf(text, form, L"DROP PARTITION");
+        text = ReplaceAll(text, form, L"DROP PARTITION");
     return text;
 }
 
@@ -88,17 +71,17 @@ CString ColumnEntry(int databaseType, const structVqlColumn& column, bool first)
         if (!column.caseSpecificText.empty())
             entry += L" " + column.caseSpecificText;
         if (!column.format.empty())
-            entry += L" FORMAT '" + DoubledQuotes(column.format) + L"'";
+            entry += L" FORMAT '" + EscapeSqlQuotes(column.format) + L"'";
         if (!column.displayName.empty())
-            entry += L" TITLE '" + DoubledQuotes(column.displayName) + L"'";
+            entry += L" TITLE '" + EscapeSqlQuotes(column.displayName) + L"'";
     }
     if (!column.defaultValue.empty())
         entry += L" DEFAULT " + column.defaultValue;
     if (column.nullsFlag == L"N")
         entry += L" NOT NULL";
     if (!column.characterSet.empty())
-        entry += (databaseType == TargetDatabaseType::Pdw ? L" COLLATE " : L" CHARACTER SET ") + column.characterSet +
-                 L" ";
+        entry +=
+            (databaseType == TargetDatabaseType::Pdw ? L" COLLATE " : L" CHARACTER SET ") + column.characterSet + L" ";
     return entry;
 }
 
@@ -230,9 +213,9 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
                 break;
             case TargetDatabaseType::SqlServer:
                 if (storage.vardecimal != 0)
-                    alterations.push_back({L"exec sys.sp_tableoption '" + EscapeSqlQuotes(name) +
-                                               L"', 'vardecimal storage format', 'on'",
-                                           L"Alter " + subject + L" vardecimal storage has failed.\n"});
+                    alterations.push_back(
+                        {L"exec sys.sp_tableoption '" + EscapeSqlQuotes(name) + L"', 'vardecimal storage format', 'on'",
+                         L"Alter " + subject + L" vardecimal storage has failed.\n"});
                 break;
             case TargetDatabaseType::Db2: {
                 CString body;
@@ -245,13 +228,14 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
                 if (!storage.indexBuildLog.empty())
                     body += L"       LOG INDEX BUILD " + storage.indexBuildLog + L"\n";
                 if (!body.empty())
-                    alterations.push_back({L"ALTER TABLE " + name + L" \n" + body, L"Alter " + subject + L" has failed.\n"});
+                    alterations.push_back(
+                        {L"ALTER TABLE " + name + L" \n" + body, L"Alter " + subject + L" has failed.\n"});
                 break;
             }
             case TargetDatabaseType::Greenplum:
                 if (!object.owner.empty())
-                    alterations.push_back(
-                        {L"ALTER TABLE " + name + L" OWNER TO " + owner, L"Alter " + subject + L" owner has failed.\n"});
+                    alterations.push_back({L"ALTER TABLE " + name + L" OWNER TO " + owner,
+                                           L"Alter " + subject + L" owner has failed.\n"});
                 break;
             default:
                 break;
@@ -315,9 +299,9 @@ bool TargetOperations::BuildCreateTableDdl(const structVqlObject& object, const 
     }
 
     const CString name = keepTokens ? CString(L"$OBJECT$") : object.secondQualifiedName;
-    const CString tablespace =
-        keepTokens ? CString(type == TargetDatabaseType::SqlServer ? L"$FILEGROUP$" : L"$TABLESPACE$")
-                   : object.tablespace;
+    const CString tablespace = keepTokens
+                                   ? CString(type == TargetDatabaseType::SqlServer ? L"$FILEGROUP$" : L"$TABLESPACE$")
+                                   : object.tablespace;
     const CString indexSpace = keepTokens ? CString(L"$INDEXSPACE$") : storage.indexSpace;
 
     CString text;

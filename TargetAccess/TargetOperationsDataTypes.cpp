@@ -111,20 +111,13 @@ const SynonymRule OracleRules[] = {
 };
 
 const SynonymRule TeradataRules[] = {
-    {L"NUMERIC", L"DECIMAL"},
-    {L"CHARACTER", L"CHAR"},
-    {L"INT", L"INTEGER"},
-    {L"BYTEINT", L"TINYINT"},
-    {L"LONG VARCHAR", L"VARCHAR"},
+    {L"NUMERIC", L"DECIMAL"}, {L"CHARACTER", L"CHAR"},       {L"INT", L"INTEGER"},
+    {L"BYTEINT", L"TINYINT"}, {L"LONG VARCHAR", L"VARCHAR"},
 };
 
 const SynonymRule Db2Rules[] = {
-    {L"INT", L"INTEGER"},
-    {L"NUMERIC", L"DECIMAL"},
-    {L"CHAR", L"CHARACTER"},
-    {L"CHAR VARYING", L"VARCHAR"},
-    {L"CHARACTER VARYING", L"VARCHAR"},
-    {L"FLOAT", L"REAL", 1, 24},
+    {L"INT", L"INTEGER"},          {L"NUMERIC", L"DECIMAL"},           {L"CHAR", L"CHARACTER"},
+    {L"CHAR VARYING", L"VARCHAR"}, {L"CHARACTER VARYING", L"VARCHAR"}, {L"FLOAT", L"REAL", 1, 24},
     {L"FLOAT", L"DOUBLE"},
 };
 
@@ -200,16 +193,10 @@ CString WithoutSpaces(CString text)
     return text;
 }
 
-void ReplaceEvery(CString& text, const CString& what, const CString& with)
-{
-    for (std::size_t at = text.find(what); at != CString::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
-
 }  // namespace
 
-bool TargetOperations::DataTypesMatch(int databaseType, CString repositoryType, CString targetType,
-                                      std::int32_t length, std::int32_t precision, std::int32_t scale)
+bool TargetOperations::DataTypesMatch(int databaseType, CString repositoryType, CString targetType, std::int32_t length,
+                                      std::int32_t precision, std::int32_t scale)
 {
     CString repository = TrimText(ToUpperCase(repositoryType));
     const CString target = TrimText(ToUpperCase(targetType));
@@ -217,7 +204,7 @@ bool TargetOperations::DataTypesMatch(int databaseType, CString repositoryType, 
     if (databaseType == TargetDatabaseType::Oracle) {
         if (repository == L"TIMESTAMP")
             repository = L"TIMESTAMP(6)";
-        ReplaceEvery(repository, L"TIMESTAMP WITH", L"TIMESTAMP(6) WITH");
+        repository = ReplaceAll(repository, L"TIMESTAMP WITH", L"TIMESTAMP(6) WITH");
     }
     if (target == repository)
         return true;
@@ -259,7 +246,7 @@ bool TargetOperations::DataTypesMatch(int databaseType, CString repositoryType, 
             size = 53;
     }
 
-    static const wchar_t* const UnsizedTypes[] = {L"INTEGER", L"INT", L"BIGINT", L"TINYINT",
+    static const wchar_t* const UnsizedTypes[] = {L"INTEGER",  L"INT",  L"BIGINT", L"TINYINT",
                                                   L"SMALLINT", L"REAL", L"DOUBLE"};
     if (std::any_of(std::begin(UnsizedTypes), std::end(UnsizedTypes),
                     [&](const wchar_t* name) { return baseName == name; })) {

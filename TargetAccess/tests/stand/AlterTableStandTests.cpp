@@ -128,8 +128,7 @@ protected:
         for (std::int32_t i = 0; i < changes.count; ++i) {
             const CString& ddl = changes.ddl[static_cast<std::size_t>(i)];
             std::size_t start = 0;
-            for (std::size_t at = ddl.find(AlterSeparator); at != CString::npos;
-                 at = ddl.find(AlterSeparator, start)) {
+            for (std::size_t at = ddl.find(AlterSeparator); at != CString::npos; at = ddl.find(AlterSeparator, start)) {
                 statements.push_back(ddl.substr(start, at - start));
                 start = at + AlterSeparator.size();
             }
@@ -168,25 +167,26 @@ protected:
         structTableChangeList changes;
         ASSERT_TRUE(operations->AlterTable(table, changes, 0)) << Utf16ToUtf8(operations->GetLastError());
         const CString s = AlterSeparator;
-        EXPECT_EQ(Entries(changes),
-                  (Statements{L"4|0|orders|Alter Tablespace to 'pg_default'|ALTER TABLE sales.orders SET TABLESPACE "
-                              L"pg_default" +
-                                  s,
-                              L"16|2|orders - code2|Alter name from code.|ALTER TABLE sales.orders RENAME COLUMN code TO "
-                              L"code2" +
-                                  s,
-                              L"64|3|orders - amount|Alter nulls to FALSE.|ALTER TABLE sales.orders ALTER COLUMN amount "
-                              L"SET NOT NULL" +
-                                  s,
-                              L"160|4|orders - note|Alter data type to varchar(40) & \r\n default to .|ALTER TABLE "
-                              L"sales.orders ALTER COLUMN note TYPE varchar(40)" +
-                                  s + L"ALTER TABLE sales.orders ALTER COLUMN note DROP DEFAULT" + s,
-                              L"128|7|orders - ratio|Alter default to 1.5.|ALTER TABLE sales.orders ALTER COLUMN ratio "
-                              L"SET DEFAULT 1.5" +
-                                  s,
-                              L"8|8|orders - extra|Add Column extra.|ALTER TABLE sales.orders ADD extra integer NULL "
-                              L"DEFAULT 0" +
-                                  s}));
+        EXPECT_EQ(
+            Entries(changes),
+            (Statements{L"4|0|orders|Alter Tablespace to 'pg_default'|ALTER TABLE sales.orders SET TABLESPACE "
+                        L"pg_default" +
+                            s,
+                        L"16|2|orders - code2|Alter name from code.|ALTER TABLE sales.orders RENAME COLUMN code TO "
+                        L"code2" +
+                            s,
+                        L"64|3|orders - amount|Alter nulls to FALSE.|ALTER TABLE sales.orders ALTER COLUMN amount "
+                        L"SET NOT NULL" +
+                            s,
+                        L"160|4|orders - note|Alter data type to varchar(40) & \r\n default to .|ALTER TABLE "
+                        L"sales.orders ALTER COLUMN note TYPE varchar(40)" +
+                            s + L"ALTER TABLE sales.orders ALTER COLUMN note DROP DEFAULT" + s,
+                        L"128|7|orders - ratio|Alter default to 1.5.|ALTER TABLE sales.orders ALTER COLUMN ratio "
+                        L"SET DEFAULT 1.5" +
+                            s,
+                        L"8|8|orders - extra|Add Column extra.|ALTER TABLE sales.orders ADD extra integer NULL "
+                        L"DEFAULT 0" +
+                            s}));
         for (const std::wstring& statement : Listed(changes))
             direct.Execute(statement);
         EXPECT_EQ(Alter(table), Statements{L"0|0|orders|Validate OK.\n|"});
@@ -253,12 +253,12 @@ TEST_F(AlterTable, AParAccelTableCreatedChangedAndValidatedOnPostgres)
     EXPECT_EQ(missing[0].find(AlterSeparator), std::wstring::npos);
 
     // The same columns in another order.
-    direct.Execute(L"CREATE TABLE sales.orders (code2 varchar(10), id integer NOT NULL, amount numeric(10,2) NOT NULL, "
-                   L"memo varchar(50), created timestamp, at_time time, ratio double precision DEFAULT 1.5, extra "
-                   L"integer DEFAULT 0)");
+    direct.Execute(
+        L"CREATE TABLE sales.orders (code2 varchar(10), id integer NOT NULL, amount numeric(10,2) NOT NULL, "
+        L"memo varchar(50), created timestamp, at_time time, ratio double precision DEFAULT 1.5, extra "
+        L"integer DEFAULT 0)");
     table.existsInTarget = -1;
-    EXPECT_EQ(Alter(table, 1),
-              Statements{L"0|0|orders|Columns validate OK - but different column order.\n|"});
+    EXPECT_EQ(Alter(table, 1), Statements{L"0|0|orders|Columns validate OK - but different column order.\n|"});
 }
 
 // Greenplum's catalog answers as PostgreSQL gives them for the same table
@@ -306,18 +306,19 @@ TEST_F(AlterTable, GreenplumValidatesItsDefaultPrecisionsAndAltersItsDistributio
     SetStorage(L"ft_primary_index_unique", L"'R'");
     table = Table(721, 7);
     table.tablespace = L"ts2";
-    EXPECT_EQ(Alter(table), Statements{L"4|0|orders|Alter Tablespace to 'ts2' & \r\n to 'Random (Round-Robin)'|ALTER "
-                                       L"TABLE sales.orders SET TABLESPACE ts2" +
-                                       AlterSeparator +
-                                       L"ALTER TABLE sales.orders SET WITH (REORGANIZE=TRUE) DISTRIBUTED RANDOMLY" +
-                                       AlterSeparator});
+    EXPECT_EQ(Alter(table),
+              Statements{L"4|0|orders|Alter Tablespace to 'ts2' & \r\n to 'Random (Round-Robin)'|ALTER "
+                         L"TABLE sales.orders SET TABLESPACE ts2" +
+                         AlterSeparator + L"ALTER TABLE sales.orders SET WITH (REORGANIZE=TRUE) DISTRIBUTED RANDOMLY" +
+                         AlterSeparator});
 }
 
 TEST_F(AlterTable, ACustomTableOnSqliteGainsAColumn)
 {
     Stand::SqliteTarget sqlite;
     AddConnections({Connection(710, 13, sqlite.Dsn())});
-    SetColumns({{1, L"code", L"varchar(20)", L"N", std::nullopt}, {2, L"amount", L"numeric(12,2)", L"Y", std::nullopt}});
+    SetColumns(
+        {{1, L"code", L"varchar(20)", L"N", std::nullopt}, {2, L"amount", L"numeric(12,2)", L"Y", std::nullopt}});
     SetStorage();
     structVqlObject table = Table(710, 13);
     table.existsInTarget = -1;
@@ -336,7 +337,7 @@ TEST_F(AlterTable, ACustomTableOnSqliteGainsAColumn)
     ASSERT_TRUE(operations->AlterTable(table, changes, 0)) << Utf16ToUtf8(operations->GetLastError());
     EXPECT_EQ(Entries(changes), Statements{L"8|3|orders - note|Add Column note.|ALTER TABLE orders ADD note "
                                            L"varchar(30) NULL " +
-                                               AlterSeparator});
+                                           AlterSeparator});
     TaskRunContext context;
     for (const std::wstring& statement : Listed(changes))
         ASSERT_TRUE(operations->ExecuteSqlBlock(710, table, statement, context, true))
@@ -375,16 +376,17 @@ TEST_F(AlterTable, SqlServerFilegroupsRenamesNullsDefaultsAndDrops)
     table.tablespace = L"FG_NEW";
     const CString s = AlterSeparator;
     EXPECT_EQ(Alter(table),
-              (Statements{L"1024|0|orders|Alter Filegroup to 'FG_NEW'|",
-                          L"64|1|orders - id|Alter nulls to FALSE.|ALTER TABLE sales.orders ALTER COLUMN id int NOT NULL" + s,
-                          L"16|2|orders - code2|Alter name from code.|EXEC sp_rename 'sales.orders.code','code2', 'COLUMN'" + s,
-                          L"192|3|orders - amount|Alter nulls to FALSE & \r\n default to 0.|ALTER TABLE sales.orders DROP "
-                          L"CONSTRAINT DF_amount" +
-                              s + L"ALTER TABLE sales.orders ALTER COLUMN amount decimal(10,2) NOT NULL" + s +
-                              L"ALTER TABLE sales.orders ADD DEFAULT 0 FOR amount" + s,
-                          L"256|4294967295|orders - old_col|Drop Column old_col.|ALTER TABLE sales.orders DROP CONSTRAINT "
-                          L"DF_old" +
-                              s + L"ALTER TABLE sales.orders DROP COLUMN old_col" + s}));
+              (Statements{
+                  L"1024|0|orders|Alter Filegroup to 'FG_NEW'|",
+                  L"64|1|orders - id|Alter nulls to FALSE.|ALTER TABLE sales.orders ALTER COLUMN id int NOT NULL" + s,
+                  L"16|2|orders - code2|Alter name from code.|EXEC sp_rename 'sales.orders.code','code2', 'COLUMN'" + s,
+                  L"192|3|orders - amount|Alter nulls to FALSE & \r\n default to 0.|ALTER TABLE sales.orders DROP "
+                  L"CONSTRAINT DF_amount" +
+                      s + L"ALTER TABLE sales.orders ALTER COLUMN amount decimal(10,2) NOT NULL" + s +
+                      L"ALTER TABLE sales.orders ADD DEFAULT 0 FOR amount" + s,
+                  L"256|4294967295|orders - old_col|Drop Column old_col.|ALTER TABLE sales.orders DROP CONSTRAINT "
+                  L"DF_old" +
+                      s + L"ALTER TABLE sales.orders DROP COLUMN old_col" + s}));
 
     // "[PRIMARY]" counts as no filegroup; "((0))" is the default 0.
     table = Table(731, 2);
@@ -420,19 +422,20 @@ TEST_F(AlterTable, Db2SwitchesRenamesTypesDefaultsNullsAndAdds)
     SetStorage(L"ft_attributes", L"'Append=TRUE;Volatile=TRUE;'");
 
     const CString s = AlterSeparator;
-    EXPECT_EQ(Alter(Table(740, 3)),
-              (Statements{L"4|0|orders|Alter APPEND ON & \r\n VOLATILE|ALTER TABLE sales.orders APPEND ON VOLATILE " + s,
-                          L"208|2|orders - qty2|Alter name from QTY & \r\n nulls to FALSE & \r\n default to 5.|ALTER "
-                          L"TABLE sales.orders RENAME COLUMN QTY TO qty2" +
-                              s + L"ALTER TABLE sales.orders ALTER COLUMN qty2 DROP DEFAULT" + s +
-                              L"ALTER TABLE sales.orders ALTER COLUMN qty2 SET DEFAULT 5" + s +
-                              L"ALTER TABLE sales.orders ALTER COLUMN qty2 SET NOT NULL" + s,
-                          L"32|3|orders - note|Alter data type to varchar(20).|ALTER TABLE sales.orders ALTER COLUMN "
-                          L"note SET DATA TYPE varchar(20)" +
-                              s,
-                          L"8|4|orders - extra|Add Column extra.|ALTER TABLE sales.orders ADD extra char(2) NOT NULL "
-                          L"DEFAULT 'a'" +
-                              s}));
+    EXPECT_EQ(
+        Alter(Table(740, 3)),
+        (Statements{L"4|0|orders|Alter APPEND ON & \r\n VOLATILE|ALTER TABLE sales.orders APPEND ON VOLATILE " + s,
+                    L"208|2|orders - qty2|Alter name from QTY & \r\n nulls to FALSE & \r\n default to 5.|ALTER "
+                    L"TABLE sales.orders RENAME COLUMN QTY TO qty2" +
+                        s + L"ALTER TABLE sales.orders ALTER COLUMN qty2 DROP DEFAULT" + s +
+                        L"ALTER TABLE sales.orders ALTER COLUMN qty2 SET DEFAULT 5" + s +
+                        L"ALTER TABLE sales.orders ALTER COLUMN qty2 SET NOT NULL" + s,
+                    L"32|3|orders - note|Alter data type to varchar(20).|ALTER TABLE sales.orders ALTER COLUMN "
+                    L"note SET DATA TYPE varchar(20)" +
+                        s,
+                    L"8|4|orders - extra|Add Column extra.|ALTER TABLE sales.orders ADD extra char(2) NOT NULL "
+                    L"DEFAULT 'a'" +
+                        s}));
 }
 
 TEST_F(AlterTable, OracleExtentsTablespaceAndModify)
@@ -461,22 +464,23 @@ TEST_F(AlterTable, OracleExtentsTablespaceAndModify)
                 {2, L"name", L"varchar2(20)", L"Y", std::nullopt},
                 {3, L"qty", L"number(12,2)", L"Y", L"0"}});
     const CString s = AlterSeparator;
-    const CString qty = L"96|3|orders - qty|Alter data type to number(12,2) & \r\n nulls to TRUE.|ALTER TABLE "
-                        L"sales.orders MODIFY ( qty number(12,2) DEFAULT 0 NULL )" +
-                        s;
+    const CString qty =
+        L"96|3|orders - qty|Alter data type to number(12,2) & \r\n nulls to TRUE.|ALTER TABLE "
+        L"sales.orders MODIFY ( qty number(12,2) DEFAULT 0 NULL )" +
+        s;
 
     // Extents of 0 are never compared; a percent increase of 0 is.
     SetStorage(L"ft_pct_increase, ft_pct_free", L"0, 10");
     structVqlObject table = Table(750, 5);
-    EXPECT_EQ(Alter(table),
-              (Statements{L"4|0|orders|Alter Percent Increase from '5' to '0'|ALTER TABLE sales.orders "
-                          L"STORAGE(PCTINCREASE 0)" +
-                              s,
-                          qty}));
+    EXPECT_EQ(Alter(table), (Statements{L"4|0|orders|Alter Percent Increase from '5' to '0'|ALTER TABLE sales.orders "
+                                        L"STORAGE(PCTINCREASE 0)" +
+                                            s,
+                                        qty}));
 
     // The tablespace moves as the repository writes it; extents in
     // kilobytes against the target's bytes.
-    SetStorage(L"ft_next_kb, ft_min_extents, ft_max_extents, ft_pct_increase, ft_pct_free", L"128, 2, 2147483645, 5, 20");
+    SetStorage(L"ft_next_kb, ft_min_extents, ft_max_extents, ft_pct_increase, ft_pct_free",
+               L"128, 2, 2147483645, 5, 20");
     table.tablespace = L"USERS2";
     EXPECT_EQ(Alter(table),
               (Statements{L"4|0|orders|Alter Tablespace to 'USERS2' & \r\n Next Extent from '1048576' to '128' & \r\n "
@@ -552,20 +556,20 @@ TEST_F(AlterTable, NetezzaAndPdwChangesThatNeedTheTableRecreated)
                   {{L"amt", L"decimal", 10, 10, 2, L"1", L"((1))", L"DF_amt"},
                    {L"code2", L"varchar", 10, 10, 0, L"1", std::nullopt, L""},
                    {L"id", L"int", 10, 10, 0, L"0", std::nullopt, L""}});
-    AddConnections({Connection(770, 6, netezza.Dsn()), Connection(771, 11, pdw.Dsn()),
-                    Connection(772, 11, roundRobin.Dsn())});
+    AddConnections(
+        {Connection(770, 6, netezza.Dsn()), Connection(771, 11, pdw.Dsn()), Connection(772, 11, roundRobin.Dsn())});
     const CString s = AlterSeparator;
 
     // Netezza cannot change nulls in place.
     SetColumns({{1, L"id", L"integer", L"N", L"0"}, {2, L"code", L"varchar(20)", L"N", std::nullopt}});
     SetStorage();
-    EXPECT_EQ(Alter(Table(770, 6)),
-              (Statements{L"128|1|orders - id|Alter default to 0.|ALTER TABLE sales.orders ALTER COLUMN id SET DEFAULT 0" +
-                              s,
-                          L"1024|2|orders - code|Alter nulls to FALSE.|",
-                          L"256|4294967295|orders - OLD|Drop Column OLD.|ALTER TABLE sales.orders DROP COLUMN OLD "
-                          L"CASCADE" +
-                              s}));
+    EXPECT_EQ(
+        Alter(Table(770, 6)),
+        (Statements{L"128|1|orders - id|Alter default to 0.|ALTER TABLE sales.orders ALTER COLUMN id SET DEFAULT 0" + s,
+                    L"1024|2|orders - code|Alter nulls to FALSE.|",
+                    L"256|4294967295|orders - OLD|Drop Column OLD.|ALTER TABLE sales.orders DROP COLUMN OLD "
+                    L"CASCADE" +
+                        s}));
 
     // PDW: neither a rename nor a change of a distribution column.
     SetColumns({{1, L"amt", L"decimal(10,2)", L"Y", L"1"},
@@ -573,8 +577,8 @@ TEST_F(AlterTable, NetezzaAndPdwChangesThatNeedTheTableRecreated)
                 {3, L"id", L"bigint", L"N", std::nullopt, L"1"}});
     SetStorage(L"ft_primary_index_unique", L"'H'");
     EXPECT_EQ(Alter(Table(771, 11)),
-              (Statements{L"128|1|orders - amt|Alter default to 1.|ALTER TABLE sales.orders DROP CONSTRAINT DF_amt" + s +
-                              L"ALTER TABLE sales.orders ADD DEFAULT 1 FOR amt" + s,
+              (Statements{L"128|1|orders - amt|Alter default to 1.|ALTER TABLE sales.orders DROP CONSTRAINT DF_amt" +
+                              s + L"ALTER TABLE sales.orders ADD DEFAULT 1 FOR amt" + s,
                           L"1024|2|orders - code2|Alter name from code.|",
                           L"1024|3|orders - id|Alter data type to bigint.|"}));
 
@@ -588,8 +592,8 @@ TEST_F(AlterTable, HiveChangesAndReplacesColumnsUnlessPartitioned)
     // A partitioned table lists its partition column last and once more
     // after the marker.
     const auto hive = [&](RecordedSql& sql, bool partitioned) {
-        const std::vector<std::wstring> names =
-            partitioned ? std::vector<std::wstring>{L"id", L"extra", L"dt"} : std::vector<std::wstring>{L"id", L"dt", L"extra"};
+        const std::vector<std::wstring> names = partitioned ? std::vector<std::wstring>{L"id", L"extra", L"dt"}
+                                                            : std::vector<std::wstring>{L"id", L"dt", L"extra"};
         // Rows go to the rule begun last: the catalog's first.
         Testing::CatalogCallColumns(sql.When(L"SQLColumnsW(", RecordedSql::Match::Contains));
         for (const std::wstring& name : names)
@@ -629,13 +633,13 @@ TEST_F(AlterTable, HiveChangesAndReplacesColumnsUnlessPartitioned)
                 {2, L"day", L"string", L"Y", std::nullopt},
                 {3, L"amount", L"double", L"Y", L"0"}});
     SetStorage();
-    EXPECT_EQ(Alter(table(780)),
-              (Statements{L"16|2|orders - day|Alter name from dt.|ALTER TABLE sales.orders CHANGE dt day string" + s,
-                          L"8|3|orders - amount|Add Column amount.|ALTER TABLE sales.orders ADD COLUMNS (amount double)" +
-                              s,
-                          L"256|4294967295|orders - extra|Drop Column(s) extra|ALTER TABLE sales.orders REPLACE COLUMNS "
-                          L"(id int, day string, amount double)" +
-                              s}));
+    EXPECT_EQ(
+        Alter(table(780)),
+        (Statements{L"16|2|orders - day|Alter name from dt.|ALTER TABLE sales.orders CHANGE dt day string" + s,
+                    L"8|3|orders - amount|Add Column amount.|ALTER TABLE sales.orders ADD COLUMNS (amount double)" + s,
+                    L"256|4294967295|orders - extra|Drop Column(s) extra|ALTER TABLE sales.orders REPLACE COLUMNS "
+                    L"(id int, day string, amount double)" +
+                        s}));
 
     // On a partitioned table every change needs the table made anew.
     SetColumns({{1, L"id", L"int", L"Y", std::nullopt},
@@ -649,8 +653,7 @@ TEST_F(AlterTable, HiveChangesAndReplacesColumnsUnlessPartitioned)
     // The partition flag of a column differs: the table is made anew.
     Put(L"UPDATE $vq_fact_col SET fc_attributes = NULL WHERE fc_col_key = 2");
     Put(L"UPDATE $vq_fact_col SET fc_col_name = 'extra' WHERE fc_col_key = 3");
-    EXPECT_EQ(Alter(table(781)),
-              Statements{L"1024|2|orders - dt|Alter partitioning to 'not partitioned'.|"});
+    EXPECT_EQ(Alter(table(781)), Statements{L"1024|2|orders - dt|Alter partitioning to 'not partitioned'.|"});
 }
 
 }  // namespace

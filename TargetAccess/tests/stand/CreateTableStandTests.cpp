@@ -131,6 +131,8 @@ TEST_F(CreateTable, GeneratedDdlOfEveryTargetType)
     oracleNoExtents.pctIncrease = 5;
     oracleNoExtents.minExtents = 1;
     oracleNoExtents.bufferPool = L"(none)";
+    structVqlTableStorage oracleAllZero;
+    oracleAllZero.bufferPool = L"Default";
     structVqlTableStorage netezza;
     netezza.distributionType = L"Hash";
     netezza.distributionColumns = L"id";
@@ -170,7 +172,8 @@ TEST_F(CreateTable, GeneratedDdlOfEveryTargetType)
         {2, sqlServer, head + OrdersColumns + L"ON ts \nWITH ( DATA_COMPRESSION=PAGE ) \n<EOS>"},
         {3, db2, head + OrdersColumns + L" COMPRESS YES IN ts \nINDEX IN ix \n<EOS>"},
         {4, teradata,
-         L"CREATE MULTISET TABLE sales.orders  \n, NO FALLBACK  \n, FREESPACE = 0 PERCENT \n, MAXIMUM DATABLOCKSIZE (\n" +
+         L"CREATE MULTISET TABLE sales.orders  \n, NO FALLBACK  \n, FREESPACE = 0 PERCENT \n, MAXIMUM DATABLOCKSIZE "
+         L"(\n" +
              teradataColumns + L"UNIQUE PRIMARY INDEX pi_orders (id) \n<EOS>"},
         {4, teradataPlain,
          L"CREATE SET TABLE sales.orders  \n, FALLBACK \n, DATABLOCKSIZE = 64K (\n" + teradataColumns +
@@ -180,9 +183,13 @@ TEST_F(CreateTable, GeneratedDdlOfEveryTargetType)
              teradataColumns + L"PRIMARY INDEX  (id,name) \n<EOS>"},
         {5, oracle,
          head + OrdersColumns +
-             L" PCTFREE 10 \nTABLESPACE ts \nSTORAGE ( INITIAL 64K  NEXT 128K  PCTINCREASE 0  BUFFER_POOL Keep ) \n<EOS>"},
+             L" PCTFREE 10 \nTABLESPACE ts \nSTORAGE ( INITIAL 64K  NEXT 128K  PCTINCREASE 0  BUFFER_POOL Keep ) "
+             L"\n<EOS>"},
         {5, oracleNoExtents,
-         head + OrdersColumns + L" PCTFREE 0 \nTABLESPACE ts \nSTORAGE ( MINEXTENTS 1  MAXEXTENTS 0  PCTINCREASE 5 ) \n<EOS>"},
+         head + OrdersColumns +
+             L" PCTFREE 0 \nTABLESPACE ts \nSTORAGE ( MINEXTENTS 1  MAXEXTENTS 0  PCTINCREASE 5 ) \n<EOS>"},
+        {5, oracleAllZero,
+         head + OrdersColumns + L" PCTFREE 0 \nTABLESPACE ts \nSTORAGE ( PCTINCREASE 0  BUFFER_POOL Default ) \n<EOS>"},
         {6, netezza, head + OrdersColumns + L" DISTRIBUTE ON HASH (id) \n ORGANIZE ON (name) \n<EOS>"},
         {6, netezzaRandom, head + OrdersColumns + L" DISTRIBUTE ON RANDOM \n<EOS>"},
         {7, greenplum,
@@ -190,7 +197,8 @@ TEST_F(CreateTable, GeneratedDdlOfEveryTargetType)
              L" WITH (APPENDONLY = TRUE\n ,ORIENTATION = column\n ,COMPRESSTYPE = ZLIB\n ,COMPRESSLEVEL = 5 ) "
              L"\nTABLESPACE ts \n DISTRIBUTED BY (id) \n<EOS>"},
         {7, greenplumHeap,
-         head + OrdersColumns + L" WITH (APPENDONLY = FALSE\n ,FILLFACTOR = 70 ) \nTABLESPACE ts \n DISTRIBUTED RANDOMLY \n<EOS>"},
+         head + OrdersColumns +
+             L" WITH (APPENDONLY = FALSE\n ,FILLFACTOR = 70 ) \nTABLESPACE ts \n DISTRIBUTED RANDOMLY \n<EOS>"},
         {10, structVqlTableStorage{}, head + OrdersColumns + L"TABLESPACE ts \n<EOS>"},
         {11, pdw,
          head + OrdersColumns + L"WITH (DISTRIBUTION = HASH (id) \n     ,CLUSTERED COLUMNSTORE INDEX \n     ) \n<EOS>"},
@@ -204,7 +212,6 @@ TEST_F(CreateTable, GeneratedDdlOfEveryTargetType)
         SCOPED_TRACE(Utf16ToUtf8(c.ddl));
         EXPECT_EQ(Build(Table(0, c.type), c.storage), c.ddl);
     }
-
 }
 
 TEST_F(CreateTable, KeptTokensAndTheColumnLayout)
@@ -212,13 +219,12 @@ TEST_F(CreateTable, KeptTokensAndTheColumnLayout)
     AddColumns();
     structVqlTableStorage storage;
     storage.indexSpace = L"ix";
-    EXPECT_EQ(Build(Table(0, 2), storage, true), L"CREATE TABLE $OBJECT$ (\n" + OrdersColumns + L"ON $FILEGROUP$ \n<EOS>");
+    EXPECT_EQ(Build(Table(0, 2), storage, true),
+              L"CREATE TABLE $OBJECT$ (\n" + OrdersColumns + L"ON $FILEGROUP$ \n<EOS>");
     EXPECT_EQ(Build(Table(0, 3), storage, true),
               L"CREATE TABLE $OBJECT$ (\n" + OrdersColumns + L"IN $TABLESPACE$ \nINDEX IN $INDEXSPACE$ \n<EOS>");
-    EXPECT_EQ(Build(Table(0, 5), storage, true).find(L"TABLESPACE $TABLESPACE$ \n"), CString(L"CREATE TABLE $OBJECT$ (\n")
-                                                                                         .size() +
-                                                                                     OrdersColumns.size() +
-                                                                                     CString(L" PCTFREE 0 \n").size());
+    EXPECT_EQ(Build(Table(0, 5), storage, true).find(L"TABLESPACE $TABLESPACE$ \n"),
+              CString(L"CREATE TABLE $OBJECT$ (\n").size() + OrdersColumns.size() + CString(L" PCTFREE 0 \n").size());
     // An empty tablespace writes no clause, with tokens or without.
     structVqlObject table = Table(0, 7);
     table.tablespace.clear();
@@ -294,8 +300,7 @@ TEST_F(CreateTable, AnExistingTableIsRefusedAndGeneratingProducesEverything)
 TEST_F(CreateTable, AfterCreateAlterationsPerType)
 {
     AddColumns();
-    AddStorageRow(L"ft_pct_free, ft_attributes",
-                  L"'D', 10, 'Volatile=TRUE;Append=TRUE;IndexBuildLog=0002;On;'");
+    AddStorageRow(L"ft_pct_free, ft_attributes", L"'D', 10, 'Volatile=TRUE;Append=TRUE;IndexBuildLog=0002;On;'");
     Put(L"INSERT INTO $vq_load_tab (lt_obj_key, lt_post_fix) VALUES (600, NULL), (601, 'NOLOGGING')");
     Put(L"INSERT INTO $vq_load_col (lc_obj_key, lc_col_key, lc_col_name, lc_data_type, lc_order) VALUES "
         L"(600, 31, 'a', 'number(5)', 1), (601, 32, 'a', 'number(5)', 1)");
@@ -310,10 +315,11 @@ TEST_F(CreateTable, AfterCreateAlterationsPerType)
         return end == CString::npos ? buffer : buffer.substr(end + 5 + CreateSeparator.size());
     };
 
-    EXPECT_EQ(generate(Table(0, 3), false),
-              L"ALTER TABLE sales.orders \n       PCTFREE 10\n       VOLATILE\n       APPEND ON\n       LOG INDEX BUILD "
-              L"On\n;" +
-                  CreateSeparator);
+    EXPECT_EQ(
+        generate(Table(0, 3), false),
+        L"ALTER TABLE sales.orders \n       PCTFREE 10\n       VOLATILE\n       APPEND ON\n       LOG INDEX BUILD "
+        L"On\n;" +
+            CreateSeparator);
     structVqlObject greenplum = Table(0, 7);
     EXPECT_EQ(generate(greenplum, false), L"") << "no owner";
     greenplum.owner = L"etl";
@@ -398,8 +404,9 @@ TEST_F(CreateTable, PartitionsAndTheRetryOfAnExistingFunction)
 {
     AddColumns();
     const CString function = L"CREATE PARTITION FUNCTION pf (int) AS RANGE LEFT FOR VALUES (10)";
-    const CString scheme = L"CREATE PARTITION SCHEME ps1 AS PARTITION pf ALL TO ([PRIMARY]) Create Partition Scheme "
-                           L"ps2 AS PARTITION pf ALL TO ([PRIMARY])";
+    const CString scheme =
+        L"CREATE PARTITION SCHEME ps1 AS PARTITION pf ALL TO ([PRIMARY]) Create Partition Scheme "
+        L"ps2 AS PARTITION pf ALL TO ([PRIMARY])";
     AddStorageRow(L"ft_part_function, ft_part_scheme", L"'P', '" + function + L"', '" + scheme + L"'");
     RecordedSql sql;
     sql.When(L"COUNT(1)").Column(L"n", "integer").Row({L"0"});
@@ -413,8 +420,12 @@ TEST_F(CreateTable, PartitionsAndTheRetryOfAnExistingFunction)
     storage.partitionFunction = function;
     storage.partitionScheme = scheme;
     ASSERT_TRUE(operations->CreatePartition(table, storage, true)) << Utf16ToUtf8(operations->GetLastError());
-    const Statements made{function + L";", L"DROP PARTITION SCHEME ps1;", L"DROP PARTITION Scheme ps2;",
-                          L"DROP PARTITION FUNCTION pf ;", function + L";", scheme + L";"};
+    const Statements made{function + L";",
+                          L"DROP PARTITION SCHEME ps1;",
+                          L"DROP PARTITION Scheme ps2;",
+                          L"DROP PARTITION FUNCTION pf ;",
+                          function + L";",
+                          scheme + L";"};
     EXPECT_EQ(TargetStatements(sql), made);
     EXPECT_EQ(operations->messageBuffer, function + L";" + CreateSeparator + L"DROP PARTITION SCHEME ps1;" +
                                              CreateSeparator + L"DROP PARTITION Scheme ps2;" + CreateSeparator +
@@ -509,8 +520,7 @@ TEST_F(CreateTable, HiveThroughTheAdapterAndTabularThroughItsProgram)
     std::vector<std::string> requests;
     for (const auto& request : adapter.Requests())
         requests.push_back(request.method + " " + request.target.substr(0, request.target.find('?')));
-    EXPECT_EQ(requests,
-              (std::vector<std::string>{"GET /hgx/rest/v1/object/500/ddl/CREATE", "POST /hgx/rest/v1/task"}));
+    EXPECT_EQ(requests, (std::vector<std::string>{"GET /hgx/rest/v1/object/500/ddl/CREATE", "POST /hgx/rest/v1/task"}));
 
     // The adapter refuses the DDL: its text is the error and the first item.
     structVqlObject refused = Table(700, 8);
