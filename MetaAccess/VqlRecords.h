@@ -118,6 +118,14 @@ struct structVqlColumn {
     bool compress = false;
     CString compressValue;
     CString defaultValue;
+    // As a target's catalog gives them (TargetOperations::GetDbColumnInfo):
+    // the data type's class, length, precision and scale, and the name of
+    // the default constraint on SQL Server and PDW.
+    int dataTypeClass = 0;
+    int length = 0;
+    int precision = 0;
+    int scale = 0;
+    CString defaultConstraintName;
     CString numericFlag;  // upper case
     CString sourceTable;
     CString sourceColumn;

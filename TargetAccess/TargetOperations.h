@@ -18,7 +18,10 @@
 // TargetOperationsCatalog.cpp (catalog and information queries),
 // TargetOperationsAdapter.cpp (adapter-managed targets and repository errors
 // taken over), TargetOperationsTemplates.cpp (DDL templates),
-// TargetOperationsIndexes.cpp (indexes and partition look-ups).
+// TargetOperationsIndexes.cpp (indexes and partition look-ups),
+// TargetOperationsTables.cpp (existence and drops), TargetOperationsColumns.cpp
+// (target columns), TargetOperationsStorage.cpp (table storage),
+// TargetOperationsTabular.cpp (tabular-model runs).
 #include <sql.h>
 
 #include <array>
@@ -28,6 +31,8 @@
 
 #include "CommonLib/CString.h"
 #include "MetaAccess/ITargetOperations.h"
+#include "MetaAccess/MsasTabularRunner.h"
+#include "MetaAccess/VqlTableStorage.h"
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TaskRunContext.h"
 
@@ -37,6 +42,8 @@ class CVqlMetaCom;
 class TemplateType;
 struct structVqlObject;
 struct structVqlProcedure;
+struct structVqlColumns;
+struct structVqlTarget;
 
 namespace TargetAccess {
 
@@ -213,6 +220,54 @@ public:
     // true when any was found.
     bool ListSqlServerPartitionSchemes(structVqlObject table, std::vector<CString>& functions,
                                        std::vector<CString>& schemes);
+
+    // Tables on their targets (TargetOperationsTables.cpp) ------------------
+
+    // Whether the table (the view, for view objects) exists on its target,
+    // kept in the record's existence state: asked only while that is -1.
+    // True when the state is known afterwards; Other and Custom targets
+    // count a failing probe as absent.
+    bool TableExists(structVqlObject& object);
+    // Drops the table from its target: the statement goes to the message
+    // buffer and runs when execute (Hive asks the adapter, Tabular the
+    // runner). Dropping an absent table while executing succeeds with
+    // "... does not exist." as the last error.
+    bool DropTable(structVqlObject& object, bool execute);
+
+    // Target columns (TargetOperationsColumns.cpp) --------------------------
+
+    // The table's columns as its target's catalog gives them, at most 2048;
+    // the list is marked filled only on success. Tabular targets read
+    // nothing (false); a failing ODBC catalog call gives no columns (true).
+    bool GetDbColumnInfo(structVqlObject& object, structVqlColumns& columns);
+    // A Teradata catalog type code becomes its name ("Unknown" for a code of
+    // no type), on Teradata targets and on type 0 with the repository on
+    // Teradata; other texts stay.
+    static void TeradataColumnTypeName(int databaseType, CString& typeText);
+    // The class of a data type: 1 integer, 2 other numeric, 3 fixed
+    // character, 4 varying character and anything else, 5 date-time or
+    // time, 6 date, 7 timestamp.
+    static int ClassifyDataType(CString dataType);
+
+    // Table storage (TargetOperationsStorage.cpp) ---------------------------
+
+    // Overwrites what the target's catalog gives of the table's storage (a
+    // copy of the repository's record comes in) and the object's tablespace
+    // text; views are left untouched. True with the record marked loaded
+    // when every step succeeded.
+    bool GetTargetTableStorage(structVqlObject& object, structVqlTableStorage& storage);
+
+    // Tabular-model runs (TargetOperationsTabular.cpp) ----------------------
+
+    // The runner of the tabular program for the object and its target record
+    // (both must outlive it), with the repository login of the meta session.
+    MsasTabularRunner MakeTabularRunner(const structVqlObject& object, const structVqlTarget& target);
+    // The outcome of a run (launch code and what the runner read) as the
+    // last return code, last error text and message-buffer items.
+    void ReportTabularRunResult(int launchCode, const MsasTabularRunner& runner);
+    // Where the runner looks for the tabular program; empty: beside this
+    // program.
+    CString tabularProgramFolder;
 
     // State -----------------------------------------------------------------
 

@@ -1,0 +1,279 @@
+// Whether a table exists on its target, and its drop. Names written between
+// quotes in the catalog queries have their quotes doubled.
+#include <sqlext.h>
+
+#include "CommonLib/CaseCompare.h"
+#include "CommonLib/SqlText.h"
+#include "MetaAccess/MsasTabularRunner.h"
+#include "MetaAccess/StripSqlComments.h"
+#include "MetaAccess/VqlConnectionRecords.h"
+#include "MetaAccess/VqlMetaCom.h"
+#include "MetaAccess/VqlRecords.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
+#include "TargetAccess/TargetDatabaseTypes.h"
+#include "TargetAccess/TargetOdbc.h"
+#include "TargetAccess/TargetOperations.h"
+
+namespace Orvalin::TargetAccess {
+namespace {
+
+using namespace VqOdbc;
+
+constexpr int AggregateObjectType = 9;
+constexpr std::uint32_t TabularRunMilliseconds = 300000;
+constexpr int TableDropAdapterAction = 1;
+
+const wchar_t* const ExistenceFailure = L"Attempt to test if table exists has failed!\n";
+
+bool IsViewObject(const structVqlObject& object)
+{
+    return object.isView || object.objType == 12 || object.objType == 18;
+}
+
+// The counting query of the object's database type; empty for a type that
+// is not counted.
+CString ExistenceQuery(const structVqlObject& object)
+{
+    const bool view = IsViewObject(object);
+    const CString& name = object.name;
+    const CString& schema = object.schema;
+    CString sql;
+    switch (object.dbType) {
+        case TargetDatabaseType::SqlServer:
+            sql = L"SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N'" + EscapeSqlQuotes(schema) + L"." +
+                  EscapeSqlQuotes(name) + L"') ";
+            break;
+        case TargetDatabaseType::Db2:
+            sql = L"SELECT COUNT(1) FROM syscat.tables WHERE UPPER(tabname) = UPPER('" + EscapeSqlQuotes(name) +
+                  L"') AND   UPPER(TabSchema) = UPPER('" + EscapeSqlQuotes(schema) + L"') ";
+            break;
+        case TargetDatabaseType::Teradata:
+            sql = L"SELECT COUNT(1) FROM DBC.TablesV WHERE UPPER(TableName) = UPPER('" + EscapeSqlQuotes(name) +
+                  L"') AND   UPPER(DatabaseName) = UPPER('" + EscapeSqlQuotes(object.database) + L"') ";
+            break;
+        case TargetDatabaseType::Oracle:
+            sql = view ? L"SELECT COUNT(1) FROM all_views WHERE UPPER(view_name) = UPPER('" + EscapeSqlQuotes(name) +
+                             L"') AND   UPPER(owner) = UPPER('" + EscapeSqlQuotes(schema) + L"') "
+                       : L"SELECT COUNT(1) FROM all_tables WHERE UPPER(table_name) = UPPER('" + EscapeSqlQuotes(name) +
+                             L"') AND   UPPER(owner) = UPPER('" + EscapeSqlQuotes(schema) + L"') ";
+            break;
+        case TargetDatabaseType::Netezza:
+            sql = view
+                      ? L"SELECT COUNT(1) FROM _v_view WHERE UPPER(viewname) = UPPER('" + EscapeSqlQuotes(name) + L"') "
+                      : L"SELECT COUNT(1) FROM _v_table WHERE UPPER(tablename) = UPPER('" + EscapeSqlQuotes(name) +
+                            L"') ";
+            if (!schema.empty())
+                sql += L"AND   UPPER(schema) = UPPER('" + EscapeSqlQuotes(schema) + L"') ";
+            break;
+        case TargetDatabaseType::Greenplum:
+        case TargetDatabaseType::ParAccel:
+            sql = CString(view ? L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.VIEWS "
+                               : L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES ") +
+                  L"WHERE UPPER(table_name) = UPPER('" + EscapeSqlQuotes(name) + L"') ";
+            if (!schema.empty())
+                sql += L"AND   UPPER(table_schema) = UPPER('" + EscapeSqlQuotes(schema) + L"') ";
+            break;
+        case TargetDatabaseType::Pdw:
+            sql = L"SELECT COUNT(1) FROM sys.objects WHERE object_id = object_id(N'" +
+                  EscapeSqlQuotes(object.qualifiedName) + L"') ";
+            break;
+        default:
+            return {};
+    }
+    return sql + object.terminator;
+}
+
+}  // namespace
+
+bool TargetOperations::TableExists(structVqlObject& object)
+{
+    ClearDiagnostics();
+    if (object.existsInTarget == 0 || object.existsInTarget == 1)
+        return true;
+
+    const CString counting = ExistenceQuery(object);
+    if (!counting.empty()) {
+        PooledConnection taken;
+        if (!Acquire(object.connectionKey, taken))
+            return false;
+        if (object.dbType == TargetDatabaseType::Pdw)
+            UseDatabase(taken.slot, object.database);
+        SQLINTEGER count = -1;
+        SQLLEN indicator = 0;
+        SQLBindCol(taken.statement, 1, SQL_C_LONG, &count, sizeof count, &indicator);
+        // Only the fetch tells: a statement that fails leaves nothing to fetch.
+        ExecuteText(taken.statement, counting);
+        count = -1;
+        const SQLRETURN fetched = SQLFetch(taken.statement);
+        if (fetched != SQL_NO_DATA) {
+            if (CheckOdbcResult(taken.slot, fetched, counting, ExistenceFailure, true, true, true, true, true))
+                return false;
+            if (indicator == SQL_NULL_DATA)
+                count = 0;
+            object.existsInTarget = count != 0 ? 1 : 0;
+        }
+        ReleaseConnection(taken.slot);
+        return true;
+    }
+
+    switch (object.dbType) {
+        case TargetDatabaseType::Tabular: {
+            structVqlTarget target;
+            target.targetKey = object.targetKey;
+            if (metaCom == nullptr || !metaCom->GetTarget(target)) {
+                lastError = L"Failed to get target info";
+                return false;
+            }
+            MsasTabularRunner runner = MakeTabularRunner(object, target);
+            const int launched = runner.Run(L"--check-table-exists", TabularRunMilliseconds);
+            if (runner.resultCode == 1 || runner.resultCode == -1) {
+                messageBuffer.clear();
+                object.existsInTarget = runner.resultCode == 1 ? 1 : 0;
+                return true;
+            }
+            ReportTabularRunResult(launched, runner);
+            return false;
+        }
+        case TargetDatabaseType::Other:
+        case TargetDatabaseType::Custom: {
+            // A probe the target refuses, for whatever reason, means absent.
+            PooledConnection taken;
+            if (!Acquire(object.connectionKey, taken))
+                return false;
+            const CString probe = L"SELECT 1 FROM " + object.qualifiedName + L" WHERE 1 = 0" + object.terminator;
+            const SQLRETURN ran = ExecuteText(taken.statement, probe);
+            ReleaseConnection(taken.slot);
+            object.existsInTarget = OdbcSucceeded(ran) ? 1 : 0;
+            return true;
+        }
+        case TargetDatabaseType::Hive: {
+            PooledConnection taken;
+            if (!Acquire(object.connectionKey, taken))
+                return false;
+            const CString schema = metaCom != nullptr ? metaCom->GetObjectSchema(object) : object.schema;
+            const CString sql = L"SHOW TABLES IN " + schema + L" '" + EscapeSqlQuotes(object.name) + L"'";
+            if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, sql), sql, ExistenceFailure, true, true, true,
+                                true, true))
+                return false;
+            const SQLRETURN fetched = SQLFetch(taken.statement);
+            if (fetched == SQL_NO_DATA) {
+                object.existsInTarget = 0;
+            } else {
+                if (CheckOdbcResult(taken.slot, fetched, sql, ExistenceFailure, true, true, true, true, true))
+                    return false;
+                object.existsInTarget = 1;
+            }
+            ReleaseConnection(taken.slot);
+            return true;
+        }
+        default:
+            lastError = L"Unsupported DBType for testing of table exist";
+            return false;
+    }
+}
+
+bool TargetOperations::DropTable(structVqlObject& object, bool execute)
+{
+    ClearDiagnostics();
+    if (!TableExists(object))
+        return false;
+    if (execute && object.existsInTarget == 0) {
+        lastError = object.typeName + L" " + object.qualifiedName + L" does not exist.";
+        return true;
+    }
+
+    if (object.dbType == TargetDatabaseType::Tabular) {
+        // The runner drops the table itself: there is no statement to give.
+        if (!execute)
+            return true;
+        structVqlTarget target;
+        target.targetKey = object.targetKey;
+        if (metaCom == nullptr || !metaCom->GetTarget(target)) {
+            lastError = L"Failed to get target info";
+            return false;
+        }
+        MsasTabularRunner runner = MakeTabularRunner(object, target);
+        const int launched = runner.Run(L"--drop-table", TabularRunMilliseconds);
+        ReportTabularRunResult(launched, runner);
+        if (launched != MsasTabularRunner::Ran || (runner.resultCode != 1 && runner.resultCode != -1))
+            return false;
+        object.existsInTarget = 0;
+        return true;
+    }
+
+    if (object.dbType == TargetDatabaseType::Hive) {
+        if (execute) {
+            if (!RunAdapterJob(object.connectionKey, object.objKey, TableDropAdapterAction))
+                return false;
+        } else {
+            std::vector<CString> lines;
+            if (!DropWithAdapter(object, object.objKey, lines))
+                return false;
+            for (const CString& line : lines)
+                messageBuffer += line + separator;
+        }
+        if (execute)
+            object.existsInTarget = 0;
+        return true;
+    }
+
+    if (object.dbType == TargetDatabaseType::Oracle && object.objType == AggregateObjectType) {
+        // An aggregate may stand as a materialized view: that goes first, and
+        // its failure is no reason to keep the table.
+        const CString dropView = L"DROP MATERIALIZED VIEW " + object.secondQualifiedName + L" " + object.terminator;
+        messageBuffer += dropView + separator;
+        if (execute) {
+            PooledConnection taken;
+            if (!Acquire(object.connectionKey, taken))
+                return false;
+            if (!OdbcSucceeded(ExecuteText(taken.statement, dropView)))
+                view->ShowLastSql(dropView);
+            ReleaseConnection(taken.slot);
+        }
+    }
+
+    CString sql;
+    if (object.dbType == TargetDatabaseType::Custom) {
+        structVqlConnection connection;
+        connection.objKey = object.connectionKey;
+        if (metaCom == nullptr || !metaCom->GetConnection(connection, false)) {
+            lastError = L"Failed to retrieve Connection info.";
+            view->ShowError(lastError);
+            return false;
+        }
+        if (!connection.attributeValues.dropTableSql.empty()) {
+            sql = metaCom->ReplaceParameterTokens(StripSqlComments(connection.attributeValues.dropTableSql));
+            metaCom->StringSubstitutions(object, sql, false);
+        }
+    }
+    if (sql.empty()) {
+        sql = L"DROP TABLE " + object.secondQualifiedName;
+        if (object.dbType == TargetDatabaseType::Greenplum)
+            sql += L" CASCADE";
+        if (object.dbType == TargetDatabaseType::Oracle) {
+            // Oracle 8 and 9 know no PURGE.
+            PooledConnection taken;
+            if (!Acquire(object.connectionKey, taken))
+                return false;
+            const CString version = ToUpperCase(pool[taken.slot].dbmsVersion);
+            ReleaseConnection(taken.slot);
+            if (version.find(L"ORACLE8") == CString::npos && version.find(L"ORACLE9") == CString::npos)
+                sql += L" PURGE";
+        }
+        sql += object.terminator;
+    }
+    messageBuffer += sql + separator;
+    if (execute) {
+        PooledConnection taken;
+        if (!Acquire(object.connectionKey, taken))
+            return false;
+        if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, sql), sql, L"Drop failed!\n", true, true, true,
+                            true, true))
+            return false;
+        ReleaseConnection(taken.slot);
+        object.existsInTarget = 0;
+    }
+    return true;
+}
+
+}  // namespace Orvalin::TargetAccess
