@@ -124,6 +124,24 @@ bool ReadNameList(TargetOperations& operations, int connectionKey, const Storage
     });
 }
 
+// The catalog's identifier of the table, which the statement selects, as
+// text; a table it does not know is a failure.
+bool ReadObjectId(TargetOperations& operations, int connectionKey, const structVqlObject& object, const CString& sql,
+                  CString& id)
+{
+    StorageRead read;
+    read.sql = sql;
+    read.executeFailure = StorageText(L"Attempt to Get Object ID has failed for ", object, L" has failed.\n");
+    read.fetchFailure = StorageText(L"Attempt to fetch Object ID has failed for ", object, L".\n");
+    read.noRowFails = true;
+    MetaBoundColumns columns;
+    const std::size_t oid = columns.AddInteger();
+    return RunStorageRead(operations, connectionKey, read, columns, [&] {
+        id = std::to_wstring(columns.Integer(oid));
+        return true;
+    });
+}
+
 }  // namespace
 
 bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlTableStorage& storage)
@@ -176,27 +194,16 @@ bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlT
             storage.distributionType.clear();
             storage.distributionColumns.clear();
             storage.organizeColumns.clear();
-            StorageRead identifier;
-            identifier.sql =
+            CString identifier =
                 L"SELECT pg_class.oid FROM pg_catalog.pg_class JOIN pg_catalog.pg_namespace ON "
                 L"pg_namespace.oid = pg_class.relnamespace WHERE UPPER(pg_class.relname) = UPPER('" +
                 name + L"') ";
-            identifier.sql += object.schema.empty()
-                                  ? CString(L"AND   UPPER(pg_namespace.nspname) = UPPER(CURRENT_SCHEMA()) ")
-                                  : L"AND   UPPER(pg_namespace.nspname) = UPPER('" + schema + L"') ";
-            identifier.executeFailure =
-                StorageText(L"Attempt to Get Object ID has failed for ", object, L" has failed.\n");
-            identifier.fetchFailure = StorageText(L"Attempt to fetch Object ID has failed for ", object, L".\n");
-            identifier.noRowFails = true;
-            MetaBoundColumns idColumns;
-            const std::size_t oid = idColumns.AddInteger();
-            std::int32_t objectId = 0;
-            if (!RunStorageRead(*this, key, identifier, idColumns, [&] {
-                    objectId = idColumns.Integer(oid);
-                    return true;
-                }))
+            identifier += object.schema.empty()
+                              ? CString(L"AND   UPPER(pg_namespace.nspname) = UPPER(CURRENT_SCHEMA()) ")
+                              : L"AND   UPPER(pg_namespace.nspname) = UPPER('" + schema + L"') ";
+            CString id;
+            if (!ReadObjectId(*this, key, object, identifier, id))
                 return false;
-            const CString id = std::to_wstring(objectId);
 
             StorageRead tablespace;
             tablespace.sql =
@@ -340,23 +347,12 @@ bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlT
             storage.distributionType.clear();
             storage.distributionColumns.clear();
             storage.organizeColumns.clear();
-            StorageRead identifier;
-            identifier.sql = L"SELECT objid FROM _v_table WHERE TABLENAME = UPPER('" + name + L"') ";
+            CString identifier = L"SELECT objid FROM _v_table WHERE TABLENAME = UPPER('" + name + L"') ";
             if (!object.schema.empty())
-                identifier.sql += L"AND   SCHEMA = UPPER('" + schema + L"') ";
-            identifier.executeFailure =
-                StorageText(L"Attempt to Get Object ID has failed for ", object, L" has failed.\n");
-            identifier.fetchFailure = StorageText(L"Attempt to fetch Object ID has failed for ", object, L".\n");
-            identifier.noRowFails = true;
-            MetaBoundColumns idColumns;
-            const std::size_t oid = idColumns.AddInteger();
-            std::int32_t objectId = 0;
-            if (!RunStorageRead(*this, key, identifier, idColumns, [&] {
-                    objectId = idColumns.Integer(oid);
-                    return true;
-                }))
+                identifier += L"AND   SCHEMA = UPPER('" + schema + L"') ";
+            CString id;
+            if (!ReadObjectId(*this, key, object, identifier, id))
                 return false;
-            const CString id = std::to_wstring(objectId);
 
             StorageRead distribution;
             distribution.sql = L"SELECT ATTNAME FROM _V_TABLE_DIST_MAP WHERE objid = " + id + L" ORDER BY DISTSEQNO" +

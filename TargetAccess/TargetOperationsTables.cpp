@@ -2,6 +2,8 @@
 // quotes in the catalog queries have their quotes doubled.
 #include <sqlext.h>
 
+#include <functional>
+
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/SqlText.h"
 #include "MetaAccess/MsasTabularRunner.h"
@@ -83,6 +85,23 @@ CString ExistenceQuery(const structVqlObject& object)
     return sql + object.terminator;
 }
 
+// Runs the tabular program for the table with the option and hands its
+// launch code and findings to onRun; false, with the last error text, when
+// the table's target cannot be read.
+bool RunTabularProgram(TargetOperations& operations, const structVqlObject& object, const CString& option,
+                       const std::function<void(int, const MsasTabularRunner&)>& onRun)
+{
+    structVqlTarget target;
+    target.targetKey = object.targetKey;
+    if (operations.metaCom == nullptr || !operations.metaCom->GetTarget(target)) {
+        operations.lastError = L"Failed to get target info";
+        return false;
+    }
+    MsasTabularRunner runner = operations.MakeTabularRunner(object, target);
+    onRun(runner.Run(option, TabularRunMilliseconds), runner);
+    return true;
+}
+
 }  // namespace
 
 bool TargetOperations::TableExists(structVqlObject& object)
@@ -118,21 +137,18 @@ bool TargetOperations::TableExists(structVqlObject& object)
 
     switch (object.dbType) {
         case TargetDatabaseType::Tabular: {
-            structVqlTarget target;
-            target.targetKey = object.targetKey;
-            if (metaCom == nullptr || !metaCom->GetTarget(target)) {
-                lastError = L"Failed to get target info";
-                return false;
-            }
-            MsasTabularRunner runner = MakeTabularRunner(object, target);
-            const int launched = runner.Run(L"--check-table-exists", TabularRunMilliseconds);
-            if (runner.resultCode == 1 || runner.resultCode == -1) {
-                messageBuffer.clear();
-                object.existsInTarget = runner.resultCode == 1 ? 1 : 0;
-                return true;
-            }
-            ReportTabularRunResult(launched, runner);
-            return false;
+            bool answered = false;
+            const bool ran = RunTabularProgram(*this, object, L"--check-table-exists",
+                                               [&](int launched, const MsasTabularRunner& runner) {
+                                                   if (runner.resultCode == 1 || runner.resultCode == -1) {
+                                                       messageBuffer.clear();
+                                                       object.existsInTarget = runner.resultCode == 1 ? 1 : 0;
+                                                       answered = true;
+                                                   } else {
+                                                       ReportTabularRunResult(launched, runner);
+                                                   }
+                                               });
+            return ran && answered;
         }
         case TargetDatabaseType::Other:
         case TargetDatabaseType::Custom: {
@@ -186,16 +202,13 @@ bool TargetOperations::DropTable(structVqlObject& object, bool execute)
         // The runner drops the table itself: there is no statement to give.
         if (!execute)
             return true;
-        structVqlTarget target;
-        target.targetKey = object.targetKey;
-        if (metaCom == nullptr || !metaCom->GetTarget(target)) {
-            lastError = L"Failed to get target info";
-            return false;
-        }
-        MsasTabularRunner runner = MakeTabularRunner(object, target);
-        const int launched = runner.Run(L"--drop-table", TabularRunMilliseconds);
-        ReportTabularRunResult(launched, runner);
-        if (launched != MsasTabularRunner::Ran || (runner.resultCode != 1 && runner.resultCode != -1))
+        bool dropped = false;
+        const bool ran =
+            RunTabularProgram(*this, object, L"--drop-table", [&](int launched, const MsasTabularRunner& runner) {
+                ReportTabularRunResult(launched, runner);
+                dropped = launched == MsasTabularRunner::Ran && (runner.resultCode == 1 || runner.resultCode == -1);
+            });
+        if (!ran || !dropped)
             return false;
         object.existsInTarget = 0;
         return true;

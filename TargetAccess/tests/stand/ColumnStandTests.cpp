@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MetaAccess/VqlRecords.h"
+#include "TargetAccess/tests/stand/TableRecords.h"
 #include "TargetAccess/tests/stand/TargetStand.h"
 
 namespace Orvalin::TargetAccess {
@@ -38,8 +39,8 @@ struct Read {
 
 std::ostream& operator<<(std::ostream& out, const Read& read)
 {
-    return out << Utf16ToUtf8(read.name) << "|" << Utf16ToUtf8(read.type) << "|" << read.typeClass << "|"
-               << read.length << "|" << read.precision << "|" << read.scale << "|" << Utf16ToUtf8(read.nulls) << "|"
+    return out << Utf16ToUtf8(read.name) << "|" << Utf16ToUtf8(read.type) << "|" << read.typeClass << "|" << read.length
+               << "|" << read.precision << "|" << read.scale << "|" << Utf16ToUtf8(read.nulls) << "|"
                << Utf16ToUtf8(read.defaultValue) << "|" << Utf16ToUtf8(read.constraint) << "|" << read.partition;
 }
 
@@ -58,20 +59,7 @@ class TargetColumns : public Testing::TargetStand {
 protected:
     static structVqlObject Table(int connectionKey, int databaseType)
     {
-        structVqlObject table;
-        table.found = true;
-        table.objKey = 500;
-        table.objType = 6;
-        table.typeName = L"Dimension";
-        table.connectionKey = connectionKey;
-        table.dbType = databaseType;
-        table.name = L"dim_o'ne";
-        table.schema = L"dbo";
-        table.database = L"dw";
-        table.qualifiedName = L"dw.dbo.dim_o'ne";
-        table.secondQualifiedName = L"dbo.dim_o'ne";
-        table.terminator = L";";
-        return table;
+        return Testing::SampleTable(connectionKey, databaseType);
     }
 
     std::unique_ptr<structVqlColumns> columns = structVqlColumns::Create();
@@ -88,55 +76,73 @@ TEST_F(TargetColumns, CatalogQueriesAndTheirRowsPerDatabaseType)
         Read read;
     };
     const Case cases[] = {
-        {2, L"dbo", L"dw",
+        {2,
+         L"dbo",
+         L"dw",
          L"SELECT a.name, c.name, COALESCE(a.prec, -1), COALESCE(a.prec, -1), COALESCE(a.scale, -1), "
          L"convert(varchar,COALESCE(a.isnullable,0)), d.text ,object_name(cdefault) FROM syscolumns a LEFT JOIN "
          L"systypes c ON a.xusertype = c.xusertype LEFT OUTER JOIN syscomments d ON d.id = a.cdefault WHERE a.id = "
          L"object_id(N'dw.dbo.dim_o''ne') ORDER BY a.colid;",
          {L" amount ", L"decimal", L"9", L"18", L"2", L"0", L" ((0)) ", L"DF_amount"},
          {L"amount", L"decimal", 2, 9, 18, 2, L"N", L"((0))", L"DF_amount"}},
-        {3, L"dbo", L"dw",
+        {3,
+         L"dbo",
+         L"dw",
          L"SELECT colname, typename, length, length, scale,nulls,default, ''  FROM syscat.columns WHERE "
          L"UPPER(tabname) = UPPER('dim_o''ne') AND UPPER(tabschema) = UPPER('dbo') ORDER BY colno ;",
          {L"NAME", L"VARCHAR", L"40", L"40", L"0", L"Y", std::nullopt, L""},
          {L"NAME", L"VARCHAR", 4, 40, 40, 0, L"Y", L"", L""}},
-        {4, L"dbo", L"dw",
+        {4,
+         L"dbo",
+         L"dw",
          L"SELECT ColumnName, ColumnType,CASE WHEN CharType = 2 THEN COALESCE(ColumnLength,0) /2 ELSE "
          L"COALESCE(ColumnLength,0) END,COALESCE(DecimalTotalDigits,0),COALESCE(DecimalFractionalDigits,0),"
          L"COALESCE(Nullable,'N'),DefaultValue, '' FROM DBC.ColumnsV WHERE TableName = 'dim_o''ne' AND "
          L"DatabaseName = 'dw' ORDER BY ColumnId ;",
          {L"big_id", L"I8", L"8", L"0", L"0", L"N", std::nullopt, L""},
          {L"big_id", L"BIGINT", 2, 8, 0, 0, L"N", L"", L""}},
-        {5, L"dbo", L"dw",
+        {5,
+         L"dbo",
+         L"dw",
          L"SELECT column_name, data_type, data_length, NVL(data_precision, -1), NVL(data_scale, -1), nullable, "
          L"data_default, '' FROM all_tab_columns WHERE UPPER(table_name) = UPPER('dim_o''ne') AND UPPER(owner) = "
          L"UPPER('dbo') ORDER BY column_id ",
          {L"CREATED", L"DATE", L"7", L"-1", L"-1", L"Y", L"SYSDATE ", std::nullopt},
          {L"CREATED", L"DATE", 6, 7, -1, -1, L"Y", L"SYSDATE", L""}},
-        {6, L"", L"dw",
+        {6,
+         L"",
+         L"dw",
          L"SELECT attname, format_type, 0, 0, 0, attnotnull, coldefault, '' FROM _v_relation_column WHERE "
          L"UPPER(name) = UPPER('dim_o''ne') ORDER BY attnum ;",
          {L"AMOUNT", L"NUMERIC(18,4)", L"0", L"0", L"0", L"t", std::nullopt, L""},
          {L"AMOUNT", L"NUMERIC", 2, 0, 18, 4, L"N", L"", L""}},
-        {6, L"dbo", L"dw",
+        {6,
+         L"dbo",
+         L"dw",
          L"SELECT attname, format_type, 0, 0, 0, attnotnull, coldefault, '' FROM _v_relation_column WHERE "
          L"UPPER(name) = UPPER('dim_o''ne') AND UPPER(schema) = UPPER('dbo') ORDER BY attnum ;",
          {L"CODE", L"CHARACTER VARYING( 20 )", L"0", L"0", L"0", L"f", std::nullopt, L""},
          {L"CODE", L"CHARACTER VARYING", 3, 0, 20, 0, L"Y", L"", L""}},
-        {7, L"dbo", L"dw",
+        {7,
+         L"dbo",
+         L"dw",
          L"SELECT column_name, data_type, character_maximum_length, "
          L"COALESCE(numeric_precision,datetime_precision), numeric_scale, is_nullable, column_default, '' FROM "
          L"information_schema.columns WHERE UPPER(table_name) = UPPER('dim_o''ne') AND UPPER(table_schema) = "
          L"UPPER('dbo') AND UPPER(table_catalog) = UPPER('dw') ORDER BY ordinal_position ;",
          {L"id", L"integer", std::nullopt, L"32", L"0", L"NO", L"nextval('s')", L""},
          {L"id", L"integer", 1, 0, 32, 0, L"N", L"nextval('s')", L""}},
-        {10, L"", L"",
+        {10,
+         L"",
+         L"",
          L"SELECT column_name, data_type, character_maximum_length, "
          L"COALESCE(numeric_precision,datetime_precision), numeric_scale, is_nullable, column_default, '' FROM "
          L"information_schema.columns WHERE UPPER(table_name) = UPPER('dim_o''ne') ORDER BY ordinal_position ;",
          {L"note", L"text", std::nullopt, std::nullopt, std::nullopt, L"YES", std::nullopt, L""},
          {L"note", L"text", 4, 0, 0, 0, L"Y", L"", L""}},
-        {11, L"dbo", L"dw",
+        {11,
+         L"dbo",
+         L"dw",
          L"SELECT a.name, c.name, CASE a.precision WHEN 0 THEN a.max_length ELSE a.precision END, CASE a.precision "
          L"WHEN 0 THEN a.max_length ELSE a.precision END, COALESCE(a.scale, -1), "
          L"convert(varchar,COALESCE(a.is_nullable,0)), d.definition,object_name(a.default_object_id)FROM sys.columns "
@@ -149,16 +155,7 @@ TEST_F(TargetColumns, CatalogQueriesAndTheirRowsPerDatabaseType)
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.sql));
         RecordedSql sql(c.type == 5 ? RecordedRdbms::Oracle : RecordedRdbms::SqlServer);
-        sql.When(L"ORDER BY")
-            .Column(L"name", "varchar")
-            .Column(L"type", "varchar")
-            .Column(L"length", "integer")
-            .Column(L"precision", "integer")
-            .Column(L"scale", "integer")
-            .Column(L"nullable", "varchar")
-            .Column(L"default", "varchar")
-            .Column(L"constraint", "varchar")
-            .Row(c.row);
+        Testing::ColumnQueryColumns(sql.When(L"ORDER BY")).Row(c.row);
         const int key = 200 + static_cast<int>(&c - cases);
         AddConnections({Connection(key, c.type, sql.Dsn())});
         structVqlObject table = Table(key, c.type);
@@ -185,15 +182,7 @@ TEST_F(TargetColumns, CatalogQueriesAndTheirRowsPerDatabaseType)
 TEST_F(TargetColumns, NullsFlagsOfEveryCatalogText)
 {
     RecordedSql sql;
-    sql.Otherwise()
-        .Column(L"name", "varchar")
-        .Column(L"type", "varchar")
-        .Column(L"length", "integer")
-        .Column(L"precision", "integer")
-        .Column(L"scale", "integer")
-        .Column(L"nullable", "varchar")
-        .Column(L"default", "varchar")
-        .Column(L"constraint", "varchar");
+    Testing::ColumnQueryColumns(sql.Otherwise());
     const std::vector<std::pair<std::wstring, CString>> flags = {
         {L"YES", L"Y"}, {L"NO", L"N"}, {L"1", L"Y"}, {L"0", L"N"}, {L"t", L"N"}, {L"T", L"N"},
         {L"f", L"Y"},   {L"F", L"Y"},  {L"y", L"y"}, {L"", L""},   {L"X", L"X"},
@@ -211,15 +200,7 @@ TEST_F(TargetColumns, NullsFlagsOfEveryCatalogText)
 TEST_F(TargetColumns, AtMost2048ColumnsAreRead)
 {
     RecordedSql sql;
-    RecordedSql& rule = sql.Otherwise()
-                            .Column(L"name", "varchar")
-                            .Column(L"type", "varchar")
-                            .Column(L"length", "integer")
-                            .Column(L"precision", "integer")
-                            .Column(L"scale", "integer")
-                            .Column(L"nullable", "varchar")
-                            .Column(L"default", "varchar")
-                            .Column(L"constraint", "varchar");
+    RecordedSql& rule = Testing::ColumnQueryColumns(sql.Otherwise());
     for (int i = 1; i <= 2050; ++i)
         rule.Row({L"c" + std::to_wstring(i), L"int", L"4", L"10", L"0", L"1", std::nullopt, std::nullopt});
     AddConnections({Connection(310, 2, sql.Dsn())});
@@ -234,15 +215,7 @@ TEST_F(TargetColumns, FailuresLeaveTheListInvalid)
 {
     RecordedSql sql;
     sql.When(L"'refused'").Error("42S02", L"Invalid object name 'syscolumns'.", 208);
-    sql.When(L"'nameless'")
-        .Column(L"name", "varchar")
-        .Column(L"type", "varchar")
-        .Column(L"length", "integer")
-        .Column(L"precision", "integer")
-        .Column(L"scale", "integer")
-        .Column(L"nullable", "varchar")
-        .Column(L"default", "varchar")
-        .Column(L"constraint", "varchar")
+    Testing::ColumnQueryColumns(sql.When(L"'nameless'"))
         .Row({L"a", L"int", L"4", L"10", L"0", L"1", std::nullopt, std::nullopt})
         .Row({std::nullopt, L"int", L"4", L"10", L"0", L"1", std::nullopt, std::nullopt});
     AddConnections({Connection(320, 3, sql.Dsn())});
@@ -287,28 +260,14 @@ TEST_F(TargetColumns, FailuresLeaveTheListInvalid)
 TEST_F(TargetColumns, TheOdbcCatalogCallAndItsRetry)
 {
     RecordedSql sql;
-    const auto catalogRows = [](RecordedSql& rule) -> RecordedSql& {
-        return rule.Column(L"TABLE_CAT", "varchar")
-            .Column(L"TABLE_SCHEM", "varchar")
-            .Column(L"TABLE_NAME", "varchar")
-            .Column(L"COLUMN_NAME", "varchar")
-            .Column(L"DATA_TYPE", "smallint")
-            .Column(L"TYPE_NAME", "varchar")
-            .Column(L"COLUMN_SIZE", "integer")
-            .Column(L"BUFFER_LENGTH", "integer")
-            .Column(L"DECIMAL_DIGITS", "smallint")
-            .Column(L"NUM_PREC_RADIX", "smallint")
-            .Column(L"NULLABLE", "smallint")
-            .Column(L"REMARKS", "varchar");
-    };
     sql.When(L"SQLColumnsW(NULL, NULL, 'retried', NULL)", RecordedSql::Match::Equals)
         .Error("HY000", L"a schema is needed");
-    catalogRows(sql.When(L"SQLColumnsW(NULL, '%', 'retried', '%')", RecordedSql::Match::Equals))
+    Testing::CatalogCallColumns(sql.When(L"SQLColumnsW(NULL, '%', 'retried', '%')", RecordedSql::Match::Equals))
         .Row({std::nullopt, L"s", L"retried", L" amount ", L"3", L"DECIMAL", L"18", L"20", L"4", L"10", L"1",
               std::nullopt})
         .Row({std::nullopt, L"s", L"retried", L"id", L"4", L"INTEGER", L"10", L"4", std::nullopt, L"10", L"0",
               std::nullopt});
-    catalogRows(sql.When(L"SQLColumnsW(NULL, 'app', 'dim_o''ne', NULL)", RecordedSql::Match::Equals))
+    Testing::CatalogCallColumns(sql.When(L"SQLColumnsW(NULL, 'app', 'dim_o''ne', NULL)", RecordedSql::Match::Equals))
         .Row({std::nullopt, L"app", L"dim_o'ne", L"code", L"12", L"VARCHAR", L"20", L"40", std::nullopt, std::nullopt,
               L"1", std::nullopt});
     sql.When(L"SQLColumnsW(NULL, 'none', 'refused', NULL)", RecordedSql::Match::Equals).Error("HY000", L"no");
@@ -320,8 +279,8 @@ TEST_F(TargetColumns, TheOdbcCatalogCallAndItsRetry)
     ASSERT_TRUE(operations->GetDbColumnInfo(table, *columns));
     EXPECT_EQ(Entries(*columns), (std::vector<Read>{{L"amount", L"DECIMAL", 2, 20, 18, 4, L"Y", L"", L""},
                                                     {L"id", L"INTEGER", 1, 4, 10, 0, L"N", L"", L""}}));
-    EXPECT_EQ(CatalogCalls(sql), (Statements{L"SQLColumnsW(NULL, NULL, 'retried', NULL)",
-                                             L"SQLColumnsW(NULL, '%', 'retried', '%')"}));
+    EXPECT_EQ(CatalogCalls(sql),
+              (Statements{L"SQLColumnsW(NULL, NULL, 'retried', NULL)", L"SQLColumnsW(NULL, '%', 'retried', '%')"}));
 
     sql.ClearLog();
     table = Table(401, 13);
@@ -347,19 +306,7 @@ TEST_F(TargetColumns, HivePartitionColumns)
 {
     RecordedSql sql;
     const auto catalog = [&](const std::wstring& call, const std::vector<std::wstring>& names) {
-        RecordedSql& rule = sql.When(call, RecordedSql::Match::Equals)
-                                .Column(L"TABLE_CAT", "varchar")
-                                .Column(L"TABLE_SCHEM", "varchar")
-                                .Column(L"TABLE_NAME", "varchar")
-                                .Column(L"COLUMN_NAME", "varchar")
-                                .Column(L"DATA_TYPE", "smallint")
-                                .Column(L"TYPE_NAME", "varchar")
-                                .Column(L"COLUMN_SIZE", "integer")
-                                .Column(L"BUFFER_LENGTH", "integer")
-                                .Column(L"DECIMAL_DIGITS", "smallint")
-                                .Column(L"NUM_PREC_RADIX", "smallint")
-                                .Column(L"NULLABLE", "smallint")
-                                .Column(L"REMARKS", "varchar");
+        RecordedSql& rule = Testing::CatalogCallColumns(sql.When(call, RecordedSql::Match::Equals));
         for (const std::wstring& name : names)
             rule.Row({std::nullopt, L"x", L"x", name, L"12", L"STRING", L"2147483647", L"2147483647", std::nullopt,
                       std::nullopt, L"1", std::nullopt});

@@ -9,6 +9,7 @@
 
 #include "MetaAccess/VqlRecords.h"
 #include "MetaAccess/VqlTableStorage.h"
+#include "TargetAccess/tests/stand/TableRecords.h"
 #include "TargetAccess/tests/stand/TargetStand.h"
 
 namespace Orvalin::TargetAccess {
@@ -22,21 +23,7 @@ class TargetStorage : public Testing::TargetStand {
 protected:
     static structVqlObject Table(int connectionKey, int databaseType)
     {
-        structVqlObject table;
-        table.found = true;
-        table.objKey = 500;
-        table.objType = 6;
-        table.typeName = L"Dimension";
-        table.connectionKey = connectionKey;
-        table.dbType = databaseType;
-        table.name = L"dim_o'ne";
-        table.schema = L"dbo";
-        table.database = L"dw";
-        table.qualifiedName = L"dw.dbo.dim_o'ne";
-        table.secondQualifiedName = L"dbo.dim_o'ne";
-        table.terminator = L";";
-        table.tablespace = L"FROM_REPOSITORY";
-        return table;
+        return Testing::SampleTable(connectionKey, databaseType);
     }
 
     // A record as the repository gives it.
@@ -180,8 +167,11 @@ TEST_F(TargetStorage, TeradataShowTable)
 TEST_F(TargetStorage, SqlServerFilegroupsAndPartitionSchemes)
 {
     RecordedSql sql;
-    sql.When(L"sys.partition_schemes AS ps").Times(1).Column(L"pf", "varchar").Column(L"ps", "varchar").Row(
-        {L"pf_year", L"ps_year"});
+    sql.When(L"sys.partition_schemes AS ps")
+        .Times(1)
+        .Column(L"pf", "varchar")
+        .Column(L"ps", "varchar")
+        .Row({L"pf_year", L"ps_year"});
     sql.When(L"sys.partition_schemes AS ps").Column(L"pf", "varchar").Column(L"ps", "varchar");
     sql.When(L"sysfilegroups").Column(L"groupname", "varchar").Row({L"FG_FACTS"});
     AddConnections({Connection(230, 2, sql.Dsn())});
@@ -290,19 +280,7 @@ TEST_F(TargetStorage, NetezzaAndPdwDistributions)
 TEST_F(TargetStorage, HivePartitionedFlagAndOtherTypes)
 {
     RecordedSql sql;
-    sql.When(L"SQLColumnsW(", RecordedSql::Match::Contains)
-        .Column(L"TABLE_CAT", "varchar")
-        .Column(L"TABLE_SCHEM", "varchar")
-        .Column(L"TABLE_NAME", "varchar")
-        .Column(L"COLUMN_NAME", "varchar")
-        .Column(L"DATA_TYPE", "smallint")
-        .Column(L"TYPE_NAME", "varchar")
-        .Column(L"COLUMN_SIZE", "integer")
-        .Column(L"BUFFER_LENGTH", "integer")
-        .Column(L"DECIMAL_DIGITS", "smallint")
-        .Column(L"NUM_PREC_RADIX", "smallint")
-        .Column(L"NULLABLE", "smallint")
-        .Column(L"REMARKS", "varchar")
+    Testing::CatalogCallColumns(sql.When(L"SQLColumnsW(", RecordedSql::Match::Contains))
         .Row({std::nullopt, L"s", L"t", L"id", L"4", L"INT", L"10", L"4", L"0", L"10", L"1", std::nullopt})
         .Row({std::nullopt, L"s", L"t", L"dt", L"12", L"STRING", L"10", L"4", L"0", L"10", L"1", std::nullopt});
     sql.When(L"DESCRIBE sales.dim_o'ne", RecordedSql::Match::Equals)

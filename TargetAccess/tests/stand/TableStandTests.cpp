@@ -13,6 +13,7 @@
 #include "CommonLib/SqlText.h"
 #include "CommonLib/tests/TempDir.h"
 #include "MetaAccess/VqlRecords.h"
+#include "TargetAccess/tests/stand/TableRecords.h"
 #include "TargetAccess/tests/stand/TargetStand.h"
 #include "tests/services/StandInServices.h"
 
@@ -27,19 +28,7 @@ class TargetTables : public Testing::TargetStand {
 protected:
     static structVqlObject Table(int connectionKey, int databaseType)
     {
-        structVqlObject table;
-        table.objKey = 500;
-        table.objType = 6;
-        table.typeName = L"Dimension";
-        table.connectionKey = connectionKey;
-        table.dbType = databaseType;
-        table.name = L"dim_o'ne";
-        table.schema = L"dbo";
-        table.database = L"dw";
-        table.qualifiedName = L"dw.dbo.dim_o'ne";
-        table.secondQualifiedName = L"dbo.dim_o'ne";
-        table.terminator = L";";
-        return table;
+        return Testing::SampleTable(connectionKey, databaseType);
     }
 
     static void Execute(const std::wstring& sql) { Repository().Execute(sql); }

@@ -30,15 +30,14 @@ TEST(TabularRunResult, LaunchCodesAndResultValues)
         CString buffer;
     };
     const CString s = L"{VQ_EOS}";
-    const CString exited = L"The Orvalin MSAS Tabular executable exited with the code -1073741819. Wait error code 258.";
+    const CString exited =
+        L"The Orvalin MSAS Tabular executable exited with the code -1073741819. Wait error code 258.";
     const CString missing =
         L"Unable to extract tabular metadata from the Data Warehouse due to a missing required parameter.";
     const Case cases[] = {
         {1, L"/opt/kel/", 0, -1, exited, exited + s},
         {2, L"/opt/kel/", 0, -1, missing, missing + s},
-        {3, L"",
-         0,
-         -1,
+        {3, L"", 0, -1,
          L"The Orvalin MSAS Tabular executable was not found. Looked in the process's current working directory.",
          L"The Orvalin MSAS Tabular executable was not found. Looked in the process's current working directory." + s},
         {3, L"/opt/kel/", 0, -1,
@@ -94,16 +93,36 @@ TEST(TabularRunResult, TheRunnerTakesTheMetaSessionLogin)
 TEST(TargetColumnTypes, ClassesOfDataTypes)
 {
     const std::vector<std::pair<CString, int>> cases = {
-        {L"char(10)", 3},        {L" NCHAR ", 3},         {L"character varying", 3},
-        {L"varchar(20)", 4},     {L"VARCHAR2", 4},        {L"text", 4},
-        {L"nvarchar(max)", 4},   {L"int", 1},             {L"INTEGER", 1},
-        {L"interval day", 1},    {L"smallint", 1},        {L"tinyint", 1},
-        {L"byteint", 1},         {L"byteint x", 1},       {L"number(10)", 2},
-        {L"numeric", 2},         {L"decimal(18,4)", 2},   {L"bigint", 2},
-        {L"bigint x", 2},        {L"float", 2},           {L"decfloat(34)", 2},
-        {L"double", 2},          {L"double precision", 4}, {L"timestamp(6)", 7},
-        {L"datetime", 5},        {L"datetime2", 5},       {L"time", 5},
-        {L"smalldatetime", 4},   {L"date", 6},            {L"blob", 4},
+        {L"char(10)", 3},
+        {L" NCHAR ", 3},
+        {L"character varying", 3},
+        {L"varchar(20)", 4},
+        {L"VARCHAR2", 4},
+        {L"text", 4},
+        {L"nvarchar(max)", 4},
+        {L"int", 1},
+        {L"INTEGER", 1},
+        {L"interval day", 1},
+        {L"smallint", 1},
+        {L"tinyint", 1},
+        {L"byteint", 1},
+        {L"byteint x", 1},
+        {L"number(10)", 2},
+        {L"numeric", 2},
+        {L"decimal(18,4)", 2},
+        {L"bigint", 2},
+        {L"bigint x", 2},
+        {L"float", 2},
+        {L"decfloat(34)", 2},
+        {L"double", 2},
+        {L"double precision", 4},
+        {L"timestamp(6)", 7},
+        {L"datetime", 5},
+        {L"datetime2", 5},
+        {L"time", 5},
+        {L"smalldatetime", 4},
+        {L"date", 6},
+        {L"blob", 4},
         {L"", 4},
     };
     for (const auto& [type, expected] : cases)
@@ -113,11 +132,18 @@ TEST(TargetColumnTypes, ClassesOfDataTypes)
 TEST(TargetColumnTypes, TeradataTypeCodes)
 {
     const std::vector<std::pair<CString, CString>> cases = {
-        {L"I", L"INTEGER"},        {L"I8", L"BIGINT"},     {L" i8 ", L"BIGINT"},
-        {L"CV", L"VARCHAR"},       {L"D", L"DECIMAL"},     {L"DA", L"DATE"},
-        {L"TS", L"TIMESTAMP"},     {L"PM", L"PERIOD(TIMESTAMP WITH TIME ZONE)"},
-        {L"YM", L"INTERVAL YEAR TO MONTH"},                {L"UT", L"USER DEFINED DATA TYPE"},
-        {L"XX", L"Unknown"},       {L"", L"Unknown"},
+        {L"I", L"INTEGER"},
+        {L"I8", L"BIGINT"},
+        {L" i8 ", L"BIGINT"},
+        {L"CV", L"VARCHAR"},
+        {L"D", L"DECIMAL"},
+        {L"DA", L"DATE"},
+        {L"TS", L"TIMESTAMP"},
+        {L"PM", L"PERIOD(TIMESTAMP WITH TIME ZONE)"},
+        {L"YM", L"INTERVAL YEAR TO MONTH"},
+        {L"UT", L"USER DEFINED DATA TYPE"},
+        {L"XX", L"Unknown"},
+        {L"", L"Unknown"},
     };
     for (const auto& [code, name] : cases) {
         CString text = code;
