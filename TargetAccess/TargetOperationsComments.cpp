@@ -47,8 +47,8 @@ bool IsViewType(int objectType)
 
 // The rows of a repository read of the object's comment texts, each a pair
 // of texts of the widths; false with the repository's failure taken over.
-bool ReadCommentTexts(TargetOperations& operations, const CString& sql, std::size_t firstWidth,
-                      std::size_t secondWidth, std::vector<std::pair<CString, CString>>& rows)
+bool ReadCommentTexts(TargetOperations& operations, const CString& sql, std::size_t firstWidth, std::size_t secondWidth,
+                      std::vector<std::pair<CString, CString>>& rows)
 {
     CVqlMetaCom& meta = *operations.metaCom;
     int slot = 0;
@@ -59,8 +59,8 @@ bool ReadCommentTexts(TargetOperations& operations, const CString& sql, std::siz
         operations.TakeMetaComError();
         return false;
     }
-    if (meta.ReportOdbcError(slot, ExecuteText(statement, sql), sql, L"Attempt to find object description has failed!\n",
-                             true, true, true, false, true)) {
+    if (meta.ReportOdbcError(slot, ExecuteText(statement, sql), sql,
+                             L"Attempt to find object description has failed!\n", true, true, true, false, true)) {
         operations.TakeMetaComError();
         return false;
     }
@@ -112,8 +112,7 @@ CString MoveText(const wchar_t* format, std::initializer_list<CString> values)
 
 }  // namespace
 
-bool TargetOperations::ApplyComments(structVqlObject object, bool execute, bool* objectCommented,
-                                     int* columnsCommented)
+bool TargetOperations::ApplyComments(structVqlObject object, bool execute, bool* objectCommented, int* columnsCommented)
 {
     if (!CommentsSupported(object)) {
         if (objectCommented != nullptr)
@@ -151,10 +150,11 @@ bool TargetOperations::ApplyComments(structVqlObject object, bool execute, bool*
         commented = ApplyComment(object, L"", rows.front().first, execute);
 
     rows.clear();
-    const CString columnSql = ResolveMetaTablePlaceholders(L"SELECT vq_ZA_col_name, vq_ZA_src_strategy FROM "
-                                                           L"vq_ZAAA_col WHERE vq_ZA_obj_key = " +
-                                                               key + L" ",
-                                                           object.objType, L"COLUMN") +
+    const CString columnSql = ResolveMetaTablePlaceholders(
+                                  L"SELECT vq_ZA_col_name, vq_ZA_src_strategy FROM "
+                                  L"vq_ZAAA_col WHERE vq_ZA_obj_key = " +
+                                      key + L" ",
+                                  object.objType, L"COLUMN") +
                               MetaStatementTerminator();
     if (!ReadCommentTexts(*this, columnSql, CommentColumnNameWidth, SourceStrategyWidth, rows))
         return false;
@@ -195,8 +195,9 @@ bool TargetOperations::ApplyComment(const structVqlObject& object, const CString
         lastError = L"Comments are not supported for custom databases (" + TargetTypeDisplayName(type) + L")";
         return false;
     } else {
-        const bool viewComment = forView && (type == TargetDatabaseType::Teradata || type == TargetDatabaseType::Netezza ||
-                                             type == TargetDatabaseType::Greenplum || type == TargetDatabaseType::ParAccel);
+        const bool viewComment =
+            forView && (type == TargetDatabaseType::Teradata || type == TargetDatabaseType::Netezza ||
+                        type == TargetDatabaseType::Greenplum || type == TargetDatabaseType::ParAccel);
         if (!columnName.empty())
             sql = L"COMMENT ON COLUMN ";
         else
@@ -270,7 +271,8 @@ bool TargetOperations::MoveTable(structVqlObject current, structVqlObject moved,
     ClearDiagnostics();
     const int type = current.dbType;
     if (type != moved.dbType) {
-        refusal = MoveText(L"Moving from %s to %s.", {TargetTypeDisplayName(type), TargetTypeDisplayName(moved.dbType)});
+        refusal =
+            MoveText(L"Moving from %s to %s.", {TargetTypeDisplayName(type), TargetTypeDisplayName(moved.dbType)});
         return false;
     }
     if (metaCom == nullptr) {
@@ -313,9 +315,9 @@ bool TargetOperations::MoveTable(structVqlObject current, structVqlObject moved,
             sql = L"ALTER SCHEMA " + schema + L" TRANSFER " + current.schemaQualifiedName;
             break;
         case TargetDatabaseType::Custom:
-            refusal = MoveText(
-                L"Moving from schema to schema is not supported for custom databases -- from %s to %s (%s)",
-                {current.qualifiedName, schema, TargetTypeDisplayName(type)});
+            refusal =
+                MoveText(L"Moving from schema to schema is not supported for custom databases -- from %s to %s (%s)",
+                         {current.qualifiedName, schema, TargetTypeDisplayName(type)});
             return false;
         default:
             refusal = MoveText(L"%s does not support move of %s to %s",

@@ -114,9 +114,10 @@ bool TargetOperations::DropStatistics(structVqlObject& object, const CString& co
         return false;
 
     // Whether the statistics view is there at all.
-    const CString probe = L"SELECT count(*) FROM dbc.TablesV WHERE UPPER(DatabaseName) = 'DBC' "
-                          L"AND UPPER(TableName) = 'STATSV'" +
-                          terminator;
+    const CString probe =
+        L"SELECT count(*) FROM dbc.TablesV WHERE UPPER(DatabaseName) = 'DBC' "
+        L"AND UPPER(TableName) = 'STATSV'" +
+        terminator;
     const CString probeFailure = L"Query to test for existence of DBC.StatsV failed, cannot test for STATISTICS!\n";
     if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, probe), probe, probeFailure, true, true, true, true,
                         true))
@@ -182,7 +183,8 @@ bool TargetOperations::DropStatistics(structVqlObject& object, const CString& co
     }
 
     for (const CString& entry : drops) {
-        const CString sql = L"DROP STATS COLUMN(" + entry + L") ON " + object.database + L"." + object.name + terminator;
+        const CString sql =
+            L"DROP STATS COLUMN(" + entry + L") ON " + object.database + L"." + object.name + terminator;
         messageBuffer += sql + separator;
         if (!execute)
             continue;

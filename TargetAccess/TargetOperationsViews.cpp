@@ -171,9 +171,8 @@ bool TargetOperations::CreateView(structVqlObject& viewObject, structVqlViewInfo
         if (sql.empty() && type == TargetDatabaseType::Hive) {
             if (!execute) {
                 std::vector<CString> lines;
-                const bool fetched =
-                    metaCom->GetAdapterCreateDdl(viewObject.connectionKey, viewObject.objKey, false, false, lastError,
-                                                 lines);
+                const bool fetched = metaCom->GetAdapterCreateDdl(viewObject.connectionKey, viewObject.objKey, false,
+                                                                  false, lastError, lines);
                 if (!fetched) {
                     if (!lastError.empty())
                         messageBuffer += lastError + separator;
@@ -384,9 +383,9 @@ static bool ReadViewReplications(TargetOperations& operations, const structVqlOb
         L", dt_database, dt_schema "
         L"FROM " +
         prefix + L"vq_view_repl " + L"LEFT JOIN " + prefix + L"vq_dbc_target " + L"ON dt_target_key = vr_target_key " +
-        L"LEFT JOIN " + prefix + L"vq_dbc_connect " + L"ON dc_obj_key = dt_connect_key  " +
-        L"WHERE vr_obj_key = " + std::to_wstring(viewObject.objKey) +
-        L" ORDER BY vr_order, vr_view_name, vr_repl_key " + MetaStatementTerminator();
+        L"LEFT JOIN " + prefix + L"vq_dbc_connect " + L"ON dc_obj_key = dt_connect_key  " + L"WHERE vr_obj_key = " +
+        std::to_wstring(viewObject.objKey) + L" ORDER BY vr_order, vr_view_name, vr_repl_key " +
+        MetaStatementTerminator();
     int slot = 0;
     SQLHENV environment = nullptr;
     SQLHDBC connection = nullptr;
@@ -395,8 +394,8 @@ static bool ReadViewReplications(TargetOperations& operations, const structVqlOb
         operations.TakeMetaComError();
         return false;
     }
-    if (meta.ReportOdbcError(slot, ExecuteText(statement, sql), sql, L"Attempt to find Views has failed!\n", true,
-                             true, true, false, true)) {
+    if (meta.ReportOdbcError(slot, ExecuteText(statement, sql), sql, L"Attempt to find Views has failed!\n", true, true,
+                             true, false, true)) {
         operations.TakeMetaComError();
         return false;
     }
@@ -617,10 +616,10 @@ bool TargetOperations::DropViewReplications(structVqlObject& viewObject, bool ex
             return false;
         if (replica.existsInTarget != 1 && execute)
             continue;
-        CString sql = !customDrop.empty() ? metaCom->ReplaceParameterTokens(StripSqlComments(customDrop))
-                                          : L"DROP VIEW $OBJECT$" +
-                                                CString(type == TargetDatabaseType::Greenplum ? L" CASCADE" : L"") +
-                                                viewObject.terminator;
+        CString sql = !customDrop.empty()
+                          ? metaCom->ReplaceParameterTokens(StripSqlComments(customDrop))
+                          : L"DROP VIEW $OBJECT$" + CString(type == TargetDatabaseType::Greenplum ? L" CASCADE" : L"") +
+                                viewObject.terminator;
         structVqlObject tokens = replica;
         metaCom->RebuildObjectQualifiers(tokens);
         metaCom->StringSubstitutions(tokens, sql, false);
