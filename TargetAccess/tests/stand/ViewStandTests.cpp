@@ -80,9 +80,9 @@ protected:
         record.schema = schema;
         record.database = database;
         record.schemaQualifiedName = schema.empty() ? name : schema + L"." + name;
-        record.qualifiedName = type == 4 ? (database.empty() ? name : database + L"." + name)
-                                       : (database.empty() ? record.schemaQualifiedName : database + L"." +
-                                                                                            record.schemaQualifiedName);
+        record.qualifiedName =
+            type == 4 ? (database.empty() ? name : database + L"." + name)
+                      : (database.empty() ? record.schemaQualifiedName : database + L"." + record.schemaQualifiedName);
         record.secondQualifiedName = record.schemaQualifiedName;
         record.terminator = type == 5 ? L"" : L";";
         return record;
@@ -147,7 +147,8 @@ TEST_F(TargetViews, CreateStatementsPerTargetType)
          L"ALTER VIEW dw.v_sales" + columns + L") \nAS \nSELECT \n" + select + from + L" \nWHERE sales.id > 0"},
         {"SQL Server, existing, as a script", 2, 1, true, plain,
          L"CREATE VIEW $OBJECT$" + columns + L") \nAS \nSELECT \n" + select + from},
-        {"SQL Server, new", 2, 0, false, plain, L"CREATE VIEW dw.v_sales" + columns + L") \nAS \nSELECT \n" + select + from},
+        {"SQL Server, new", 2, 0, false, plain,
+         L"CREATE VIEW dw.v_sales" + columns + L") \nAS \nSELECT \n" + select + from},
         {"Teradata, existing, row lock once", 4, 1, false, rowLock,
          L"REPLACE VIEW db.v_sales" + columns + L") \nAS \nLOCK ROW FOR ACCESS\nSELECT \n" + titled + from},
         {"Teradata, a table lock per table, distinct", 4, 0, false, tableLock,
@@ -158,8 +159,10 @@ TEST_F(TargetViews, CreateStatementsPerTargetType)
          L"CREATE VIEW db.v_sales" + columns +
              L")\nAS\nLOCK TABLE tdb.tsch.sales FOR ACCESS\nLOCK TABLE regions FOR ACCESS\nSELECT \n" + titled +
              L" \n  from sales join regions on 1 = 1"},
-        {"Oracle", 5, 1, false, plain, L"CREATE OR REPLACE VIEW dw.v_sales" + columns + L") \nAS \nSELECT \n" + select + from},
-        {"Netezza", 6, 0, false, plain, L"CREATE OR REPLACE VIEW dw.v_sales" + columns + L") \nAS \nSELECT \n" + select + from},
+        {"Oracle", 5, 1, false, plain,
+         L"CREATE OR REPLACE VIEW dw.v_sales" + columns + L") \nAS \nSELECT \n" + select + from},
+        {"Netezza", 6, 0, false, plain,
+         L"CREATE OR REPLACE VIEW dw.v_sales" + columns + L") \nAS \nSELECT \n" + select + from},
         {"ParAccel", 10, 1, false, plain,
          L"CREATE OR REPLACE VIEW dw.v_sales" + columns + L") \nAS \nSELECT \n" + select + from},
         {"Greenplum", 7, 1, false, plain, L"CREATE VIEW dw.v_sales" + columns + L") \nAS \nSELECT \n" + select + from},
@@ -194,7 +197,8 @@ TEST_F(TargetViews, CreateStatementsPerTargetType)
     structVqlViewInfo info = userDefined;
     operations->messageBuffer.clear();
     EXPECT_TRUE(operations->CreateView(v, info, false, true, false));
-    EXPECT_EQ(operations->messageBuffer, L"CREATE VIEW dw.v_sales" + columns + L") \nAS \nSELECT \n" + select + from + kViewEos);
+    EXPECT_EQ(operations->messageBuffer,
+              L"CREATE VIEW dw.v_sales" + columns + L") \nAS \nSELECT \n" + select + from + kViewEos);
     EXPECT_EQ(info.isUserDefined, 0);
     EXPECT_EQ(info.definition, L"");
     EXPECT_TRUE(view->Of(L"error: ").empty());
@@ -255,7 +259,8 @@ TEST_F(TargetViews, DropStatementsPerTargetTypeAndAbsentViews)
     AddConnections({Connection(641, 2, refusing.Dsn())});
     structVqlObject refused = View(800, 641, 2, L"v_sales", L"dw", L"db");
     EXPECT_FALSE(operations->DropView(refused, true));
-    EXPECT_EQ(operations->GetLastError().rfind(L"Drop view failed!\n ", 0), 0u) << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_EQ(operations->GetLastError().rfind(L"Drop view failed!\n ", 0), 0u)
+        << Utf16ToUtf8(operations->GetLastError());
     EXPECT_EQ(refused.existsInTarget, 1);
     EXPECT_EQ(view->Of(L"sql: "), Statements{L"DROP VIEW dw.v_sales;"});
     for (const TargetOperations::PoolSlot& slot : operations->pool)
@@ -278,8 +283,9 @@ TEST_F(TargetViews, ReplicaStatementsPerTargetType)
     // SQL Server: the replica's database first, CR LF in what is sent.
     AddReplica(800, 1, L"v_copy", L"912", L"WHERE amount > 0");
     structVqlObject v = View(800, 650, 2, L"v_sales", L"dw", L"db");
-    const CString copy = L"CREATE VIEW rsch.v_copy \nAS \nSELECT sale_id, \n       amount, \n       region \nFROM "
-                         L"db.dw.v_sales \nWHERE amount > 0;";
+    const CString copy =
+        L"CREATE VIEW rsch.v_copy \nAS \nSELECT sale_id, \n       amount, \n       region \nFROM "
+        L"db.dw.v_sales \nWHERE amount > 0;";
     ASSERT_TRUE(operations->CreateViewReplications(v, true, false)) << Utf16ToUtf8(operations->GetLastError());
     EXPECT_EQ(operations->messageBuffer, L"USE repdb ;" + kViewEos + copy + kViewEos);
     Statements sent = TargetStatements(sql);
@@ -294,7 +300,8 @@ TEST_F(TargetViews, ReplicaStatementsPerTargetType)
     structVqlObject tdView = View(800, 651, 4, L"v_sales", L"", L"db");
     operations->messageBuffer.clear();
     ASSERT_TRUE(operations->CreateViewReplications(tdView, true, false)) << Utf16ToUtf8(operations->GetLastError());
-    const CString columns = L"SELECT sale_id (TITLE 'Sale''s id'), \n       amount, \n       region \nFROM db.v_sales \n;";
+    const CString columns =
+        L"SELECT sale_id (TITLE 'Sale''s id'), \n       amount, \n       region \nFROM db.v_sales \n;";
     const CString row = L"CREATE VIEW tdcopy.v_row \nAS \nLOCK ROW FOR ACCESS \n" + columns;
     const CString table = L"CREATE VIEW tdcopy.v_table \nAS \nLOCK TABLE db.v_sales FOR ACCESS \n" + columns;
     EXPECT_EQ(operations->messageBuffer, row + kViewEos + table + kViewEos);
@@ -350,8 +357,9 @@ TEST_F(TargetViews, ReplicaStatementsPerTargetType)
 TEST_F(TargetViews, AnOracleReplicaWithoutTargetGoesToTheRepositoryUsersSchema)
 {
     AddSalesView();
-    Repository().Execute(L"CREATE VIEW all_views AS SELECT CAST('V_COPY' AS varchar(64)) AS view_name, "
-                         L"CAST('X' AS varchar(64)) AS owner");
+    Repository().Execute(
+        L"CREATE VIEW all_views AS SELECT CAST('V_COPY' AS varchar(64)) AS view_name, "
+        L"CAST('X' AS varchar(64)) AS owner");
     RecordedSql oracle(RecordedRdbms::Oracle);
     oracle.When(L"COUNT(1)").Column(L"n", "integer").Row({L"1"});
     AddConnections({Connection(670, 5, oracle.Dsn())});
@@ -500,8 +508,9 @@ TEST_F(TargetViews, ACustomViewAndItsOwnDropOnSqlite)
     EXPECT_FALSE(operations->DropView(orphan, false));
     EXPECT_FALSE(operations->DropViewReplications(orphan, false));
     EXPECT_EQ(operations->GetLastError(), L"Failed to retrieve Connection info.");
-    EXPECT_EQ(view->Of(L"error: "), (Statements{L"Failed to retrieve Connection info.", L"Failed to retrieve Connection "
-                                                                                          L"info."}));
+    EXPECT_EQ(view->Of(L"error: "), (Statements{L"Failed to retrieve Connection info.",
+                                                L"Failed to retrieve Connection "
+                                                L"info."}));
 }
 
 TEST_F(TargetViews, AReplicaTemplateOfTwoStatementsRunsThemInOrder)
@@ -525,8 +534,8 @@ TEST_F(TargetViews, AReplicaTemplateOfTwoStatementsRunsThemInOrder)
 
     structVqlObject v = View(830, 602, 10, L"v_base", L"public", L"");
     ASSERT_TRUE(operations->CreateViewReplications(v, true, false)) << Utf16ToUtf8(operations->GetLastError());
-    EXPECT_EQ(operations->messageBuffer,
-              L"CREATE VIEW repl.a AS SELECT 1 AS x" + kViewEos + L"CREATE VIEW repl.b AS SELECT x FROM repl.a" + kViewEos);
+    EXPECT_EQ(operations->messageBuffer, L"CREATE VIEW repl.a AS SELECT 1 AS x" + kViewEos +
+                                             L"CREATE VIEW repl.b AS SELECT x FROM repl.a" + kViewEos);
     EXPECT_EQ(direct.Scalar(L"SELECT x FROM repl.b"), L"1");
 }
 
