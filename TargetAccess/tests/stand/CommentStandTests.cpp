@@ -42,7 +42,8 @@ protected:
         table.schema = schema;
         table.database = database;
         table.schemaQualifiedName = schema.empty() ? table.name : schema + L"." + table.name;
-        table.qualifiedName = database.empty() ? table.schemaQualifiedName : database + L"." + table.schemaQualifiedName;
+        table.qualifiedName =
+            database.empty() ? table.schemaQualifiedName : database + L"." + table.schemaQualifiedName;
         table.secondQualifiedName = table.schemaQualifiedName;
         table.terminator = type == 5 || type == 8 ? L"" : L";";
         table.sequenceName = L"orders_seq";
@@ -131,8 +132,9 @@ TEST_F(TargetComments, ASecondDeploymentOnSqlServerUpdatesTheProperty)
         .Error("42000", L"Property cannot be added. Property 'Comment' already exists for 'dw.orders'.", 15233);
     AddConnections({Connection(300, 2, sql.Dsn())});
     structVqlObject table = Table(300, 2, L"dw");
-    const CString added = L"EXECUTE sp_addextendedproperty N'Comment', N'Orders' , N'schema' , N'dw', N'table' "
-                          L",'orders';";
+    const CString added =
+        L"EXECUTE sp_addextendedproperty N'Comment', N'Orders' , N'schema' , N'dw', N'table' "
+        L",'orders';";
     const CString updated = ReplaceAll(added, L"sp_addextendedproperty", L"sp_updateextendedproperty");
     EXPECT_TRUE(operations->ApplyComment(table, L"", L"Orders", true));
     EXPECT_EQ(operations->messageBuffer, added + kCommentEos + updated + kCommentEos);
@@ -163,11 +165,11 @@ TEST_F(TargetComments, AFailedCommentDoesNotStopTheOthers)
     EXPECT_TRUE(operations->ApplyComments(Table(310, 4), true, &commented, &count));
     EXPECT_TRUE(commented);
     EXPECT_EQ(count, 2) << "the empty text is skipped, the failure not counted";
-    EXPECT_EQ(TargetStatements(sql),
-              (Statements{L"COMMENT ON TABLE sales.orders IS 'Orders' ;", L"COMMENT ON COLUMN sales.orders.id IS 'The "
-                                                                          L"key' ;",
-                          L"COMMENT ON COLUMN sales.orders.bad IS 'Refused' ;",
-                          L"COMMENT ON COLUMN sales.orders.note IS 'Noted' ;"}));
+    EXPECT_EQ(TargetStatements(sql), (Statements{L"COMMENT ON TABLE sales.orders IS 'Orders' ;",
+                                                 L"COMMENT ON COLUMN sales.orders.id IS 'The "
+                                                 L"key' ;",
+                                                 L"COMMENT ON COLUMN sales.orders.bad IS 'Refused' ;",
+                                                 L"COMMENT ON COLUMN sales.orders.note IS 'Noted' ;"}));
 }
 
 TEST_F(TargetComments, SequencesAndAnOracleSequenceThatExists)
@@ -220,8 +222,8 @@ TEST_F(TargetComments, MovesAndTheirRefusalsPerTargetType)
         {"SQL Server across databases", 2, 2, L"db", L"other", 330, L"Cannot move between database 'db' and 'other'.",
          true},
         {"Greenplum", 7, 7, L"db", L"db", 330, L"ALTER TABLE sales.orders SET SCHEMA repl;", false},
-        {"ParAccel across databases", 10, 10, L"db", L"other", 330,
-         L"Can not move between database 'db' and 'other'.", true},
+        {"ParAccel across databases", 10, 10, L"db", L"other", 330, L"Can not move between database 'db' and 'other'.",
+         true},
         {"PDW", 11, 11, L"db", L"db", 330, L"ALTER SCHEMA repl TRANSFER sales.orders;", false},
         {"PDW across connections", 11, 11, L"db", L"db", 331, L"Can not move between database 'db' and 'db'.", true},
         {"Hive renames into the new database", 8, 8, L"hdb", L"hdb2", 330,
@@ -290,14 +292,15 @@ TEST_F(TargetComments, CommentsASequenceAndAMoveOnAPostgresTarget)
     viewRecord.objType = 18;
     viewRecord.name = L"v_orders";
     viewRecord.secondQualifiedName = L"sales.v_orders";
-    ASSERT_TRUE(operations->ApplyComments(viewRecord, true, &commented, &count)) << Utf16ToUtf8(operations->GetLastError());
+    ASSERT_TRUE(operations->ApplyComments(viewRecord, true, &commented, &count))
+        << Utf16ToUtf8(operations->GetLastError());
     EXPECT_TRUE(commented);
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(operations->messageBuffer,
-              L"COMMENT ON TABLE sales.orders IS 'Customers'' orders' ;" + kCommentEos +
-                  L"COMMENT ON COLUMN sales.orders.id IS 'The order''s key' ;" + kCommentEos +
-                  L"COMMENT ON VIEW sales.v_orders IS 'Orders by id' ;" + kCommentEos +
-                  L"COMMENT ON COLUMN sales.v_orders.id IS 'Its key' ;" + kCommentEos);
+    EXPECT_EQ(operations->messageBuffer, L"COMMENT ON TABLE sales.orders IS 'Customers'' orders' ;" + kCommentEos +
+                                             L"COMMENT ON COLUMN sales.orders.id IS 'The order''s key' ;" +
+                                             kCommentEos + L"COMMENT ON VIEW sales.v_orders IS 'Orders by id' ;" +
+                                             kCommentEos + L"COMMENT ON COLUMN sales.v_orders.id IS 'Its key' ;" +
+                                             kCommentEos);
     EXPECT_EQ(direct.Scalar(L"SELECT obj_description('sales.orders'::regclass, 'pg_class') || '|' || "
                             L"col_description('sales.orders'::regclass, 1) || '|' || "
                             L"COALESCE(col_description('sales.orders'::regclass, 2), '-') || '|' || "

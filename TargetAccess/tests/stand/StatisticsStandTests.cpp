@@ -63,10 +63,10 @@ TEST_F(TargetStatistics, TheStatementsOfTheAttributeRunOnAPostgresTarget)
     structVqlObject table = Table(600, 10, L"sales", L"orders");
     CString log = L"old";
     ASSERT_TRUE(operations->CollectStatistics(table, true, log)) << Utf16ToUtf8(operations->GetLastError());
-    EXPECT_EQ(log, L"ANALYZE sales.orders; executed successfully.\r\n\r\nANALYZE sales.orders (id); executed "
-                   L"successfully.\r\n");
-    EXPECT_EQ(operations->messageBuffer,
-              L"ANALYZE sales.orders;{VQ_EOS}\r\nANALYZE sales.orders (id);{VQ_EOS}")
+    EXPECT_EQ(log,
+              L"ANALYZE sales.orders; executed successfully.\r\n\r\nANALYZE sales.orders (id); executed "
+              L"successfully.\r\n");
+    EXPECT_EQ(operations->messageBuffer, L"ANALYZE sales.orders;{VQ_EOS}\r\nANALYZE sales.orders (id);{VQ_EOS}")
         << "the empty part after the last \";\" is skipped";
     EXPECT_EQ(direct.Scalar(L"SELECT reltuples::integer FROM pg_class WHERE relname = 'orders'"), L"3");
 }
@@ -77,8 +77,9 @@ TEST_F(TargetStatistics, FailuresAreLoggedPerStatementAndTheRestRuns)
     sql.When(L"COUNT(1)").Column(L"n", "integer").Row({L"1"});
     sql.When(L"COLUMN (b)").Error("42000", L"Column b not found", 5628);
     AddConnections({Connection(400, 4, sql.Dsn())});
-    AddStatisticsText(L"COLLECT STATISTICS COLUMN (a) ON $OBJECT$;COLLECT STATISTICS COLUMN (b) ON "
-                      L"$OBJECT$;COLLECT STATISTICS COLUMN (c) ON $OBJECT$");
+    AddStatisticsText(
+        L"COLLECT STATISTICS COLUMN (a) ON $OBJECT$;COLLECT STATISTICS COLUMN (b) ON "
+        L"$OBJECT$;COLLECT STATISTICS COLUMN (c) ON $OBJECT$");
     structVqlObject table = Table(400, 4, L"db", L"orders");
     CString log;
     EXPECT_FALSE(operations->CollectStatistics(table, true, log));
@@ -121,8 +122,9 @@ TEST_F(TargetStatistics, TeradataStatisticsOfAColumnAreDropped)
 {
     const CString probe =
         L"SELECT count(*) FROM dbc.TablesV WHERE UPPER(DatabaseName) = 'DBC' AND UPPER(TableName) = 'STATSV';";
-    const CString read = L"SELECT ColumnName FROM dbc.StatsV WHERE UPPER(DatabaseName) = UPPER('db') AND "
-                         L"UPPER(TableName) = UPPER('o''rders');";
+    const CString read =
+        L"SELECT ColumnName FROM dbc.StatsV WHERE UPPER(DatabaseName) = UPPER('db') AND "
+        L"UPPER(TableName) = UPPER('o''rders');";
     RecordedSql sql(RecordedRdbms::Teradata);
     sql.When(L"COUNT(1)").Column(L"n", "integer").Row({L"1"});
     sql.When(L"dbc.TablesV").Column(L"n", "integer").Row({L"1"});
@@ -142,8 +144,7 @@ TEST_F(TargetStatistics, TeradataStatisticsOfAColumnAreDropped)
         << Utf16ToUtf8(operations->GetLastError());
     const CString dropAb = L"DROP STATS COLUMN(a,b) ON db.o'rders;";
     const CString dropB = L"DROP STATS COLUMN(B) ON db.o'rders;";
-    EXPECT_EQ(operations->messageBuffer, dropAb + L"{VQ_EOS}" + dropB + L"{VQ_EOS}")
-        << "\"c, b\" names \" b\", not b";
+    EXPECT_EQ(operations->messageBuffer, dropAb + L"{VQ_EOS}" + dropB + L"{VQ_EOS}") << "\"c, b\" names \" b\", not b";
     Statements sent = TargetStatements(sql);
     EXPECT_EQ(Statements(sent.begin() + 1, sent.end()), (Statements{probe, read}));
 
@@ -170,11 +171,11 @@ TEST_F(TargetStatistics, TeradataStatisticsOfAColumnAreDropped)
     structVqlObject withoutView = Table(411, 4, L"db", L"orders");
     EXPECT_FALSE(operations->DropStatistics(withoutView, L"a", true));
     EXPECT_EQ(operations->GetLastError(), L"No Statistics on table to drop.");
-    EXPECT_EQ(view->Of(L"error: "), (Statements{L"No Statistics on table to drop.", L"No Statistics on table to drop."}));
+    EXPECT_EQ(view->Of(L"error: "),
+              (Statements{L"No Statistics on table to drop.", L"No Statistics on table to drop."}));
     structVqlObject refused = Table(412, 4, L"db", L"orders");
     EXPECT_FALSE(operations->DropStatistics(refused, L"a", true));
-    EXPECT_EQ(operations->GetLastError().rfind(L"Attempt to drop STATISTICS failed, cannot drop STATISTICS!\n ", 0),
-              0u)
+    EXPECT_EQ(operations->GetLastError().rfind(L"Attempt to drop STATISTICS failed, cannot drop STATISTICS!\n ", 0), 0u)
         << Utf16ToUtf8(operations->GetLastError());
 
     // An absent table while executing.

@@ -541,3 +541,65 @@ TEST_F(TargetViews, AReplicaTemplateOfTwoStatementsRunsThemInOrder)
 
 }  // namespace
 }  // namespace Orvalin::TargetAccess
+
+namespace Orvalin::TargetAccess {
+namespace {
+
+TEST_F(TargetViews, HiveViewsAndTheirCommentsGoThroughTheAdapter)
+{
+    using Orvalin::Testing::StandInAdapter;
+    const std::string task = R"({"actionType":2,"objectId":840,"runId":5,"sequenceId":0,"taskId":0,)"
+                             R"("taskStatus":"Completed","messages":[{"messageTimestamp":"t1",)"
+                             R"("messageText":"done","messageStatus":"I"}]})";
+    ServiceScript script;
+    script.On("POST", "/hgx/rest/v1/task", 200, "OK", "application/json", task)
+        .On("GET", "/hgx/rest/v1/object/840/ddl/CREATE", 200, "OK", "application/json",
+            R"(["CREATE VIEW sales.v_hive AS SELECT 1"])")
+        .On("GET", "/hgx/rest/v1/object/840/ddl/DROP", 200, "OK", "application/json", R"(["DROP VIEW sales.v_hive"])")
+        .On("GET", "/hgx/rest/v1/object/840/ddl/COMMENT", 200, "OK", "application/json",
+            R"x(["ALTER VIEW sales.v_hive SET TBLPROPERTIES ('comment' = 'Hive view')"])x");
+    StandInAdapter adapter(script, StandInAdapter::Secret{7, "secret"});
+    Put(L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, ta_val_1, ta_text_1) VALUES (0, 'Z', 7, 'secret')");
+    Put(L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (750, 'B', "
+        L"'CP_HGX_Host[VQH]127.0.0.1[VQH]CP_HGX_Port[VQH]" +
+        std::to_wstring(adapter.Port()) + L"[VQH]')");
+    RecordedSql sql;
+    sql.When(L"SHOW TABLES IN sales 'v_hive'").Column(L"tab_name", "varchar").Row({L"v_hive"});
+    AddConnections({Connection(750, 8, sql.Dsn())});
+    structVqlObject v = View(840, 750, 8, L"v_hive", L"", L"sales");
+    v.terminator.clear();
+    structVqlViewInfo info;
+    info.canReplace = 1;
+
+    EXPECT_TRUE(operations->CreateView(v, info, false, false, false)) << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_EQ(operations->messageBuffer, L"CREATE VIEW sales.v_hive AS SELECT 1" + kViewEos);
+    operations->messageBuffer.clear();
+    EXPECT_TRUE(operations->CreateView(v, info, true, false, false)) << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_EQ(operations->messageBuffer, L"t1: [I] done" + kViewEos);
+    EXPECT_EQ(v.existsInTarget, 1);
+
+    operations->messageBuffer.clear();
+    EXPECT_TRUE(operations->ApplyComments(v, false));
+    EXPECT_EQ(operations->messageBuffer,
+              L"ALTER VIEW sales.v_hive SET TBLPROPERTIES ('comment' = 'Hive view')" + kViewEos);
+    EXPECT_TRUE(operations->ApplyComments(v, true));
+    EXPECT_FALSE(operations->ApplyComment(v, L"", L"Hive view", false)) << "one comment alone is no Hive statement";
+
+    operations->messageBuffer.clear();
+    EXPECT_TRUE(operations->DropViewReplications(v, true));
+    EXPECT_TRUE(operations->DropView(v, false)) << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_EQ(operations->messageBuffer, L"DROP VIEW sales.v_hive" + kViewEos);
+    EXPECT_TRUE(operations->DropView(v, true)) << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_EQ(v.existsInTarget, 0);
+
+    std::vector<std::string> requests;
+    for (const auto& request : adapter.Requests())
+        requests.push_back(request.method + " " + request.target.substr(0, request.target.find('?')));
+    EXPECT_EQ(requests, (std::vector<std::string>{"GET /hgx/rest/v1/object/840/ddl/CREATE", "POST /hgx/rest/v1/task",
+                                                  "GET /hgx/rest/v1/object/840/ddl/COMMENT", "POST /hgx/rest/v1/task",
+                                                  "GET /hgx/rest/v1/object/840/ddl/DROP", "POST /hgx/rest/v1/task"}));
+    EXPECT_EQ(TargetStatements(sql), Statements{L"SHOW TABLES IN sales 'v_hive'"}) << "nothing else over ODBC";
+}
+
+}  // namespace
+}  // namespace Orvalin::TargetAccess
