@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include <cryptopp/crc.h>
+#include <boost/crc.hpp>
 
 #include "CommonLib/AttributeItems.h"
 #include "CommonLib/CaseCompare.h"
@@ -325,20 +325,17 @@ std::optional<uint32_t> FileCrc32(const std::wstring& path)
         struct stat st {};
         if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
             return std::nullopt;
-        CryptoPP::CRC32 crc;
-        std::vector<CryptoPP::byte> block(1 << 20);
+        boost::crc_32_type crc;
+        std::vector<unsigned char> block(1 << 20);
         for (;;) {
             const ssize_t n = ::read(fd, block.data(), block.size());
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
                 break;
-            crc.Update(block.data(), static_cast<std::size_t>(n));
+            crc.process_bytes(block.data(), static_cast<std::size_t>(n));
         }
-        CryptoPP::byte digest[CryptoPP::CRC32::DIGESTSIZE];
-        crc.Final(digest);
-        // The digest holds the CRC least significant byte first.
-        return uint32_t(digest[0]) | uint32_t(digest[1]) << 8 | uint32_t(digest[2]) << 16 | uint32_t(digest[3]) << 24;
+        return static_cast<uint32_t>(crc.checksum());
     } catch (const std::exception&) {
         return std::nullopt;
     }

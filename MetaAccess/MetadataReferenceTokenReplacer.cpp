@@ -89,6 +89,10 @@ CString RepositoryQualifier(MetadataReferenceTokenReplacer::MetadataAccess& acce
 
 void MetadataReferenceTokenReplacer::ReplaceTokens(const structVqlObject& object, CString& text, bool tableAndIndexOnly)
 {
+    // Every token and reference opens with "$" or "[": a text with neither
+    // (most statements of a long block) needs none of the searches below.
+    if (text.find(L'$') == CString::npos && text.find(L'[') == CString::npos)
+        return;
     const CString& table = object.parentName.empty() ? object.name : object.parentName;
     ReplaceEvery(text, L"$TABLE$", table);
     ReplaceEvery(text, L"$INDEX$", table);

@@ -47,12 +47,18 @@ CString WithoutSqlLineComments(const CString& text)
     while (at < text.size()) {
         const bool commentable = state == SqlTextState::Code || state == SqlTextState::BlockComment;
         if (commentable && SqlMarkAt(text, at, L"--")) {
-            const std::size_t lineEnd = text.find(L"\r\n", at);
+            // A comment ends at its line break, CR LF or a lone LF (texts
+            // written on this system end their lines with LF alone); an
+            // empty line of the same kind right after it goes too.
+            const std::size_t lineEnd = text.find(L'\n', at);
             if (lineEnd == CString::npos)
                 break;
-            at = lineEnd + 2;
-            if (SqlMarkAt(text, at, L"\r\n"))
+            const bool crlf = lineEnd > at && text[lineEnd - 1] == L'\r';
+            at = lineEnd + 1;
+            if (crlf && SqlMarkAt(text, at, L"\r\n"))
                 at += 2;
+            else if (!crlf && at < text.size() && text[at] == L'\n')
+                at += 1;
             continue;
         }
         if (state == SqlTextState::Code && SqlMarkAt(text, at, L"/*")) {

@@ -3,6 +3,7 @@
 // references of MetadataReferenceTokenReplacer.
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/SqlText.h"
@@ -23,7 +24,8 @@ constexpr std::size_t kLookupValueWidth = 4000;
 // Replaces each opener + name + "$" whose name the lookup finds by its
 // value. A name that is not found stays with its opener, and the "$" after
 // it may open the next token. Text already produced is never scanned again.
-CString ReplaceSubstitutionTokens(const CString& text, const CString& opener,
+// A text without the opener is handed back as it came, without a copy.
+CString ReplaceSubstitutionTokens(CString text, const CString& opener,
                                   const std::function<CString(const CString& name, int& found)>& lookup)
 {
     std::size_t at = text.find(opener);
@@ -114,8 +116,12 @@ private:
 
 void CVqlMetaCom::StringSubstitutions(const structVqlObject& object, CString& text, bool tableAndIndexOnly)
 {
-    text = ExpandExtendedProperties(text, object.name);
-    text = ReplaceParameterTokens(text);
+    // Every token opens with "$" or "[": a text with neither (a long block of
+    // plain statements) is left as it is without searching it for each kind.
+    if (text.find(L'$') == CString::npos && text.find(L'[') == CString::npos)
+        return;
+    text = ExpandExtendedProperties(std::move(text), object.name);
+    text = ReplaceParameterTokens(std::move(text));
     CVqlMetaComMetadataAccess access(this);
     MetadataReferenceTokenReplacer replacer(access);
     replacer.ReplaceTokens(object, text, tableAndIndexOnly);
@@ -123,7 +129,7 @@ void CVqlMetaCom::StringSubstitutions(const structVqlObject& object, CString& te
 
 CString CVqlMetaCom::ExpandExtendedProperties(CString text, CString objectName)
 {
-    return ReplaceSubstitutionTokens(text, L"$VQL_EXP_", [&](const CString& name, int& found) {
+    return ReplaceSubstitutionTokens(std::move(text), L"$VQL_EXP_", [&](const CString& name, int& found) {
         return LookupExtendedPropertyValue(name, objectName, found);
     });
 }
@@ -131,7 +137,7 @@ CString CVqlMetaCom::ExpandExtendedProperties(CString text, CString objectName)
 CString CVqlMetaCom::ReplaceParameterTokens(CString text)
 {
     return ReplaceSubstitutionTokens(
-        text, L"$P", [&](const CString& name, int& found) { return LookupParameterValue(name, found); });
+        std::move(text), L"$P", [&](const CString& name, int& found) { return LookupParameterValue(name, found); });
 }
 
 CString CVqlMetaCom::LookupParameterValue(const CString& name, int& found)

@@ -12,28 +12,14 @@ BufferViewOverflowException::BufferViewOverflowException(std::size_t needed, std
       m_room(room)
 {}
 
-void BufferView::Require(std::size_t count) const
+void BufferView::FailRead() const
 {
-    if (count > m_remaining) {
-        ThrowPreconditionFailed(BufferViewLocation, BufferViewReadCheckLine);
-    }
+    ThrowPreconditionFailed(BufferViewLocation, BufferViewReadCheckLine);
 }
 
-void BufferView::RequireRoom(std::size_t count) const
+void BufferView::FailWrite(std::size_t count) const
 {
-    if (count > m_remaining) {
-        throw BufferViewOverflowException(count, m_remaining);
-    }
-}
-
-void BufferView::ReadBytes(void* target, std::size_t count)
-{
-    Require(count);
-    if (count != 0) {
-        std::memcpy(target, m_position, count);
-    }
-    m_position += count;
-    m_remaining -= count;
+    throw BufferViewOverflowException(count, m_remaining);
 }
 
 void BufferView::Skip(std::size_t count)
@@ -93,16 +79,6 @@ BufferView BufferView::Slice(std::size_t count)
     m_position += count;
     m_remaining -= count;
     return slice;
-}
-
-void BufferView::WriteBytes(const void* source, std::size_t count)
-{
-    RequireRoom(count);
-    if (count != 0) {
-        std::memcpy(m_position, source, count);
-    }
-    m_position += count;
-    m_remaining -= count;
 }
 
 std::uint8_t* BufferView::Reserve(std::size_t count)

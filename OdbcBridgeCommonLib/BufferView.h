@@ -66,7 +66,15 @@ public:
         ReadBytes(&value, sizeof value);
         return value;
     }
-    void ReadBytes(void* target, std::size_t count);
+    void ReadBytes(void* target, std::size_t count)
+    {
+        Require(count);
+        if (count != 0) {
+            std::memcpy(target, m_position, count);
+        }
+        m_position += count;
+        m_remaining -= count;
+    }
     void Skip(std::size_t count);
     std::vector<std::uint8_t> ReadByteText();
     std::u16string ReadWideText();
@@ -82,7 +90,15 @@ public:
     {
         WriteBytes(&value, sizeof value);
     }
-    void WriteBytes(const void* source, std::size_t count);
+    void WriteBytes(const void* source, std::size_t count)
+    {
+        RequireRoom(count);
+        if (count != 0) {
+            std::memcpy(m_position, source, count);
+        }
+        m_position += count;
+        m_remaining -= count;
+    }
     void WriteOptional(std::optional<std::int32_t> value);
     void WriteByteText(const void* bytes, std::size_t count);
     void WriteByteText(const std::vector<std::uint8_t>& bytes) { WriteByteText(bytes.data(), bytes.size()); }
@@ -90,12 +106,27 @@ public:
     void WriteWideText(const std::u16string& text) { WriteWideText(text.data(), text.size()); }
     void WriteVariant(const VariantValue& value);
 
-    // Reserves `count` bytes for the caller to fill in later and moves past them.
+    // Reserves `count` bytes for the caller to fill in (later, or already
+    // through Position()) and moves past them.
     std::uint8_t* Reserve(std::size_t count);
 
 private:
-    void Require(std::size_t count) const;
-    void RequireRoom(std::size_t count) const;
+    // The checks of every field, inline: a row of a fetch reply has a few
+    // hundred fields.
+    void Require(std::size_t count) const
+    {
+        if (count > m_remaining) {
+            FailRead();
+        }
+    }
+    void RequireRoom(std::size_t count) const
+    {
+        if (count > m_remaining) {
+            FailWrite(count);
+        }
+    }
+    [[noreturn]] void FailRead() const;
+    [[noreturn]] void FailWrite(std::size_t count) const;
 
     std::uint8_t* m_position = nullptr;
     std::size_t m_remaining = 0;

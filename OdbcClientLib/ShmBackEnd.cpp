@@ -226,7 +226,7 @@ namespace {
 template <typename Write, typename Read>
 auto Call(ShmClient& client, Opcode opcode, Write&& write, Read&& read)
 {
-    const std::shared_ptr<ShmThreadChannel> channel = client.GetThreadChannel();
+    const std::shared_ptr<ShmThreadChannel> channel = client.GetRequestChannel();
     BufferView reply = channel->channel.Call(static_cast<std::uint32_t>(opcode), write);
     return read(reply);
 }
@@ -415,7 +415,9 @@ SQLRETURN VqOdbcShmBackEnd::AllocStmt(VqOdbcHandle connection, VqOdbcHandle* sta
     });
     {
         std::lock_guard lock(m_client->StatementRecordsMutex());
-        m_client->StatementRecords().try_emplace(created, ShmStatementRecord{wire, {}, {}, {}, 0});
+        ShmStatementRecord record;
+        record.connection = wire;
+        m_client->StatementRecords().try_emplace(created, std::move(record));
     }
     Store(statement, FromWire(created));
     return rc;
@@ -430,20 +432,24 @@ SQLRETURN VqOdbcShmBackEnd::Fetch(VqOdbcHandle statement)
     if (record.FetchCacheEmpty()) {
         record.ClearFetchCache();
         try {
-            Request(Opcode::FetchBatch, HandleArgument(statement), [&](BufferView& reply) {
-                record.fetchCache.assign(reply.Position(), reply.Position() + reply.Remaining());
-                return 0;
-            });
+            // The rows are read from the reply where it lies, until another
+            // request needs the channel.
+            const std::shared_ptr<ShmThreadChannel> channel = m_client->GetThreadChannel();
+            m_client->ReleaseResidentRowsLocked(*channel);
+            const BufferView reply =
+                channel->channel.Call(static_cast<std::uint32_t>(Opcode::FetchBatch), HandleArgument(statement));
+            record.TakeFetchReply(channel, reply);
+            channel->residentStatement = wire;
         } catch (const SharedMemoryBufferClient::SendCanceledException&) {
             m_client->DropThreadChannel();
             throw;
         }
     }
-    BufferView cache(record.fetchCache.data() + record.fetchPosition, record.fetchCache.size() - record.fetchPosition);
+    BufferView cache(record.fetchData + record.fetchPosition, record.fetchSize - record.fetchPosition);
     try {
         const auto rc = static_cast<SQLRETURN>(cache.Read<std::int16_t>());
         ApplyBoundValueBlock(cache, record.boundColumns);
-        record.fetchPosition = record.fetchCache.size() - cache.Remaining();
+        record.fetchPosition = record.fetchSize - cache.Remaining();
         if (!Succeeded(rc) && !cache.Empty()) {
             record.ClearFetchCache();
             ThrowPreconditionFailed(ShmBackEndLocation, ShmBackEndFetchRecordCheckLine);
@@ -592,7 +598,7 @@ namespace {
 template <typename WriteText>
 SQLRETURN ExecuteWithParameters(ShmClient& client, Opcode opcode, std::int32_t statement, WriteText&& writeText)
 {
-    const std::shared_ptr<ShmThreadChannel> channel = client.GetThreadChannel();
+    const std::shared_ptr<ShmThreadChannel> channel = client.GetRequestChannel();
     // The parameter values are read under the records mutex, but the round
     // trip runs without it.
     BufferView reply = channel->channel.Call(static_cast<std::uint32_t>(opcode), [&](BufferView& view) {

@@ -143,7 +143,12 @@ ShmClient::ShmClient(int architecture, std::unique_ptr<IShmServerFactory> factor
 ShmClient::~ShmClient()
 {
     std::lock_guard lock(m_mutex);
-    m_server.reset();
+    // Nothing waits for the server to finish ending: that happens while
+    // this process goes on, or after it has ended.
+    if (m_server) {
+        m_server->EndAndLetGo();
+        m_server.reset();
+    }
     std::lock_guard channelsLock(m_channels->mutex);
     m_channels->channels.clear();
 }
@@ -169,6 +174,28 @@ std::shared_ptr<ShmThreadChannel> ShmClient::GetThreadChannel()
     }
     threadExitHook.Watch(m_channels);
     return channel;
+}
+
+std::shared_ptr<ShmThreadChannel> ShmClient::GetRequestChannel()
+{
+    std::shared_ptr<ShmThreadChannel> channel = GetThreadChannel();
+    if (channel->residentStatement != 0) {
+        std::lock_guard lock(m_recordsMutex);
+        ReleaseResidentRowsLocked(*channel);
+    }
+    return channel;
+}
+
+void ShmClient::ReleaseResidentRowsLocked(ShmThreadChannel& channel)
+{
+    if (channel.residentStatement == 0) {
+        return;
+    }
+    auto it = m_records.find(channel.residentStatement);
+    if (it != m_records.end() && it->second.fetchChannel.get() == &channel && !it->second.FetchCacheEmpty()) {
+        it->second.KeepFetchRows();
+    }
+    channel.residentStatement = 0;
 }
 
 void ShmClient::DropThreadChannel()

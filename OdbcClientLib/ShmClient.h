@@ -99,6 +99,10 @@ struct ShmThreadChannel {
     std::string baseName;
     SharedMemoryBufferClient channel;
     std::uint32_t serverThreadId = 0;
+    // The statement whose fetched rows may still be read from the last reply
+    // in this channel's buffer (0 for none). Only the channel's own thread
+    // reads or sets it.
+    std::int32_t residentStatement = 0;
 
     ShmThreadChannel(std::string name, std::uint32_t size) : baseName(name), channel(name, size) {}
 };
@@ -108,13 +112,39 @@ struct ShmStatementRecord {
     std::int32_t connection = 0;
     std::vector<BoundBuffer> boundColumns;
     std::vector<BoundParameter> boundParameters;
+    // The rows of the last fetch reply not read yet: read where the reply
+    // left them in the channel (which the record keeps mapped meanwhile),
+    // until another request needs the channel and they move to fetchCache.
+    std::shared_ptr<ShmThreadChannel> fetchChannel;
     std::vector<std::uint8_t> fetchCache;
-    std::size_t fetchPosition = 0;  // read position in the fetch cache
+    const std::uint8_t* fetchData = nullptr;
+    std::size_t fetchSize = 0;
+    std::size_t fetchPosition = 0;  // read position in the rows
 
-    bool FetchCacheEmpty() const noexcept { return fetchPosition >= fetchCache.size(); }
+    bool FetchCacheEmpty() const noexcept { return fetchPosition >= fetchSize; }
     void ClearFetchCache() noexcept
     {
+        fetchChannel.reset();
         fetchCache.clear();
+        fetchData = nullptr;
+        fetchSize = 0;
+        fetchPosition = 0;
+    }
+    // The rows of a reply just received in `channel`.
+    void TakeFetchReply(const std::shared_ptr<ShmThreadChannel>& channel, const BufferView& reply)
+    {
+        ClearFetchCache();
+        fetchChannel = channel;
+        fetchData = reply.Position();
+        fetchSize = reply.Remaining();
+    }
+    // Copies the rows not read yet out of the channel.
+    void KeepFetchRows()
+    {
+        fetchCache.assign(fetchData + fetchPosition, fetchData + fetchSize);
+        fetchChannel.reset();
+        fetchData = fetchCache.data();
+        fetchSize = fetchCache.size();
         fetchPosition = 0;
     }
 };
@@ -133,6 +163,11 @@ public:
     // The calling thread's channel, created on first use. Held by the caller
     // for the length of one request.
     std::shared_ptr<ShmThreadChannel> GetThreadChannel();
+    // The same, free for a new request: fetched rows still read from its
+    // last reply are first copied out to their statement.
+    std::shared_ptr<ShmThreadChannel> GetRequestChannel();
+    // Does that for `channel`; the caller holds StatementRecordsMutex.
+    void ReleaseResidentRowsLocked(ShmThreadChannel& channel);
     // Forgets the calling thread's channel; its next request makes a new one.
     void DropThreadChannel();
 

@@ -3,6 +3,8 @@
 #include "OdbcBridgeCommonLib/ShmChannel.h"
 #include "OdbcBridgeCommonLib/ShmProtocol.h"
 
+#include "CommonLib/ProcessorPlacement.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -18,10 +20,31 @@ extern char** environ;
 
 namespace Orvalin {
 
+void Process::Kill() noexcept
+{
+    if (!m_killed) {
+        ::kill(m_processId, SIGKILL);
+        m_killed = true;
+    }
+}
+
+void Process::EndAndLetGo()
+{
+    Kill();
+    m_letGo = true;
+}
+
 Process::~Process()
 {
-    ::kill(m_processId, SIGKILL);
+    Kill();
     int status = 0;
+    // Reaped now if already gone; else it stays an ended child of this
+    // process until this process ends too.
+    if (m_letGo) {
+        while (::waitpid(m_processId, &status, WNOHANG) < 0 && errno == EINTR) {
+        }
+        return;
+    }
     while (::waitpid(m_processId, &status, 0) < 0 && errno == EINTR) {
     }
 }
@@ -106,7 +129,16 @@ std::unique_ptr<IShmServer> ProcessFactory::StartServer(int architecture, const 
     std::string argumentCopy = argument;
     char* argv[] = {programName.data(), argumentCopy.data(), nullptr};
     pid_t pid = 0;
-    rc = ::posix_spawn(&pid, program.c_str(), actions.Get(), nullptr, argv, environ);
+    {
+        // The server starts on this processor, where it runs as soon as this
+        // thread waits for its first reply; from then on it may run wherever
+        // this thread may.
+        const StartOnThisProcessor placement;
+        rc = ::posix_spawn(&pid, program.c_str(), actions.Get(), nullptr, argv, environ);
+        if (rc == 0) {
+            placement.Allowed().ApplyToThread(pid);
+        }
+    }
     if (rc != 0) {
         throw std::runtime_error("CreateProcess failed: " + std::to_string(rc));
     }

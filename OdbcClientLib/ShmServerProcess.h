@@ -21,6 +21,10 @@ public:
     // process id.
     virtual std::vector<std::uint64_t> CancelHandles() const = 0;
     virtual pid_t ProcessId() const = 0;
+    // Ends the server and lets it go: destroying it then waits for nothing,
+    // and what is left of its end happens while the client goes on (or
+    // after it has ended). For a client that no longer needs the server.
+    virtual void EndAndLetGo() {}
 };
 
 class IShmServerFactory {
@@ -42,9 +46,14 @@ public:
 
     std::vector<std::uint64_t> CancelHandles() const override { return {static_cast<std::uint64_t>(m_processId)}; }
     pid_t ProcessId() const override { return m_processId; }
+    void EndAndLetGo() override;
 
 private:
+    void Kill() noexcept;
+
     pid_t m_processId;
+    bool m_killed = false;  // not reaped yet, so the process id is still ours
+    bool m_letGo = false;
 };
 
 class ProcessFactory final : public IShmServerFactory {

@@ -62,7 +62,7 @@ SQLRETURN InvokeAlloc(void* entry, Handle input, VqOdbcHandle* output)
 
 VqOdbcDirectBackEnd::VqOdbcDirectBackEnd() : VqOdbcDirectBackEnd(DriverManagerLibrary, InstallerLibrary) {}
 
-VqOdbcDirectBackEnd::VqOdbcDirectBackEnd(const char* driverManagerLibrary, const char* installerLibrary)
+void VqOdbcDirectBackEnd::UseUtf8CharacterType()
 {
     // The driver manager turns our UTF-16 texts into the process's character
     // set for drivers that only take narrow texts; in the "C" locale that is
@@ -70,6 +70,11 @@ VqOdbcDirectBackEnd::VqOdbcDirectBackEnd(const char* driverManagerLibrary, const
     // are UTF-8 throughout, so the character type follows.
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
         std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+VqOdbcDirectBackEnd::VqOdbcDirectBackEnd(const char* driverManagerLibrary, const char* installerLibrary)
+{
+    UseUtf8CharacterType();
     // The libraries stay mapped after they are released: drivers loaded by
     // the driver manager may still run exit-time code of their own.
     m_table.driverManager = dlopen(driverManagerLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);

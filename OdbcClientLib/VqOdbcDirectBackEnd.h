@@ -102,6 +102,10 @@ public:
     VqOdbcDirectBackEnd(const VqOdbcDirectBackEnd&) = delete;
     VqOdbcDirectBackEnd& operator=(const VqOdbcDirectBackEnd&) = delete;
 
+    // Makes the process's character type UTF-8 unless it is already (see
+    // the constructor); the dispatcher does it before the back end exists.
+    static void UseUtf8CharacterType();
+
     // True when the entry point was found in one of the two libraries.
     bool Has(OdbcFunctionTable::Index index) const { return m_table.entries[index] != nullptr; }
     // The resolved address; null when neither library exports the name.

@@ -146,7 +146,10 @@ VqOdbcDispatcher::VqOdbcDispatcher()
     std::lock_guard staticLock(statics.mutex);
     for (auto& factory : statics.factories)
         m_backEnds.push_back(factory());
-    m_backEnds.push_back(std::make_unique<VqOdbcDirectBackEnd>());
+    // The direct back end's place; it loads the driver manager on its first
+    // use, which a run through the other architecture never comes to.
+    m_directBackEndPlace = m_backEnds.size();
+    VqOdbcDirectBackEnd::UseUtf8CharacterType();
     g_instance.store(this);
 }
 
@@ -232,6 +235,13 @@ SQLRETURN VqOdbcDispatcher::Worker(Body&& body)
 IVqOdbcBackEnd* VqOdbcDispatcher::FindBackEnd(int architecture)
 {
     std::lock_guard lock(m_mutex);
+    if (architecture == VqOdbcArchitecture64 && !m_directBackEndMade) {
+        // Where it would have stood had it been made with the dispatcher:
+        // after the back ends registered before, ahead of those after.
+        auto made = std::make_unique<VqOdbcDirectBackEnd>();
+        m_backEnds.insert(m_backEnds.begin() + static_cast<std::ptrdiff_t>(m_directBackEndPlace), std::move(made));
+        m_directBackEndMade = true;
+    }
     for (auto& backEnd : m_backEnds)
         if (backEnd && backEnd->Architecture() == architecture)
             return backEnd.get();

@@ -174,6 +174,8 @@ private:
                              SQLSMALLINT* messageLength);
 
     std::vector<std::unique_ptr<IVqOdbcBackEnd>> m_backEnds;
+    std::size_t m_directBackEndPlace = 0;
+    bool m_directBackEndMade = false;
     std::uint64_t m_counter = 1;
     std::unordered_map<std::uint64_t, EnvironmentEntry> m_environments;
     std::unordered_map<std::uint64_t, ConnectionEntry> m_connections;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "CommonLib/CaseCompare.h"
 #include "MetaAccess/MetaBoundColumns.h"
@@ -65,7 +66,13 @@ CString StatementDiagnostics(SQLHSTMT statement)
 std::vector<CString> TargetOperations::SplitStatements(const structVqlObject& object, const CString& text,
                                                        bool expandTokens)
 {
-    CString expanded = metaCom->ReplaceParameterTokens(metaCom->ExpandExtendedProperties(text, object.name));
+    // One copy of the text, with room for the line feed that ends it: a text
+    // without tokens passes the expansions unchanged and is not copied
+    // again.
+    CString expanded;
+    expanded.reserve(text.size() + 1);
+    expanded = text;
+    expanded = metaCom->ReplaceParameterTokens(metaCom->ExpandExtendedProperties(std::move(expanded), object.name));
     if (expandTokens)
         metaCom->StringSubstitutions(object, expanded, false);
     expanded += L"\n";
@@ -76,16 +83,19 @@ std::vector<CString> TargetOperations::SplitStatements(const structVqlObject& ob
     std::vector<CString> statements;
     std::size_t start = 0;
     bool inQuote = false;
+    const wchar_t opener = terminator.empty() ? L'\0' : terminator.front();
     for (std::size_t at = 0; at < expanded.size();) {
-        if (!inQuote && !terminator.empty() && expanded.compare(at, terminator.size(), terminator) == 0) {
+        const wchar_t unit = expanded[at];
+        if (!inQuote && !terminator.empty() && unit == opener &&
+            expanded.compare(at, terminator.size(), terminator) == 0) {
             statements.push_back(expanded.substr(start, at - start));
             at += terminator.size();
             start = at;
             continue;
         }
-        if (expanded[at] == L'\'')
+        if (unit == L'\'')
             inQuote = !inQuote;
-        else if (expanded[at] == L'\n')
+        else if (unit == L'\n')
             inQuote = false;
         ++at;
     }
@@ -118,18 +128,24 @@ bool TargetOperations::ExecuteSqlBlock(int connectionKey, const structVqlObject&
         return false;
     }
 
-    messageBuffer = joined;
+    // The statements are taken off the message buffer as NextMessage takes
+    // its items. The buffer is cut once, when the block ends, to what they
+    // would have left: cutting it at every statement would copy the rest of
+    // a long block each time.
+    messageBuffer = std::move(joined);
+    std::size_t taken = 0;
+    const auto leaveRest = [&] { messageBuffer.erase(0, taken); };
     int counter = 0;
     for (bool more = true; more;) {
         CString statement;
-        const std::size_t at = messageBuffer.find(separator);
+        const std::size_t at = messageBuffer.find(separator, taken);
         if (at == CString::npos) {
-            statement = messageBuffer;
+            statement = messageBuffer.substr(taken);
             more = false;
         } else {
-            statement = messageBuffer.substr(0, at);
-            messageBuffer.erase(0, at + separator.size());
-            more = !messageBuffer.empty();
+            statement = messageBuffer.substr(taken, at - taken);
+            taken = at + separator.size();
+            more = taken < messageBuffer.size();
         }
         context.resultStatus = 1;
         if (statement.empty())
@@ -138,23 +154,25 @@ bool TargetOperations::ExecuteSqlBlock(int connectionKey, const structVqlObject&
         ++counter;
         context.resultMessage.clear();
 
-        PooledConnection taken;
-        if (!Acquire(connectionKey, taken))
+        PooledConnection pooled;
+        if (!Acquire(connectionKey, pooled)) {
+            leaveRest();
             return false;
+        }
         {
             LongTaskScope task(*view, L"Executing " + objectName + L" statement " + std::to_wstring(counter) + L" ...",
                                false);
-            lastReturnCode = ExecuteText(taken.statement, statement);
+            lastReturnCode = ExecuteText(pooled.statement, statement);
         }
         if (!OdbcSucceeded(lastReturnCode)) {
             context.resultStatus = -3;
             if (!quiet)
                 context.resultMessage =
-                    L"Attempt to execute SQL statement has failed!\n" + StatementDiagnostics(taken.statement);
+                    L"Attempt to execute SQL statement has failed!\n" + StatementDiagnostics(pooled.statement);
         } else {
-            CollectStatementOutput(taken.slot, statement, context, quiet);
+            CollectStatementOutput(pooled.slot, statement, context, quiet);
         }
-        ReleaseConnection(taken.slot);
+        ReleaseConnection(pooled.slot);
 
         int reportStatus = StatusFailed;
         CString summary = L"SQL Statement completed.";
@@ -172,9 +190,12 @@ bool TargetOperations::ExecuteSqlBlock(int connectionKey, const structVqlObject&
                                  context.objectStatusSequence);
         view->ReportObjectStatus(reportStatus, objectKey, objectName, L"Update", L"", statusText,
                                  context.objectStatusSequence);
-        if (reportStatus == StatusFailed)
+        if (reportStatus == StatusFailed) {
+            leaveRest();
             return false;
+        }
     }
+    leaveRest();
     return true;
 }
 

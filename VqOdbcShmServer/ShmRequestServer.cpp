@@ -347,18 +347,25 @@ std::shared_ptr<ShmRequestServer::Statement> ShmRequestServer::FindStatement(std
     return it->second;
 }
 
-void ShmRequestServer::Serve(std::uint8_t* buffer, std::size_t size)
+std::int32_t ShmRequestServer::Serve(std::uint8_t* buffer, std::size_t size)
 {
     Reply reply(buffer, size);
     std::size_t requestEnd = 0;
+    std::int32_t fetched = 0;
     try {
         BufferView whole(static_cast<const std::uint8_t*>(buffer), size);
         const auto length = whole.Read<std::uint32_t>();
         BufferView request = whole.Slice(length);
         requestEnd = sizeof(std::uint32_t) + length;
         const auto opcode = request.Read<std::uint32_t>();
+        std::int32_t statement = 0;
+        if (opcode == static_cast<std::uint32_t>(Opcode::FetchBatch)) {
+            BufferView arguments = request;
+            statement = arguments.Read<std::int32_t>();
+        }
         Dispatch(opcode, request, reply);
         reply.Close();
+        fetched = statement;
     } catch (const std::exception& error) {
         reply.Fail(error.what());
     } catch (...) {
@@ -372,6 +379,7 @@ void ShmRequestServer::Serve(std::uint8_t* buffer, std::size_t size)
     if (requestEnd > replyEnd) {
         std::memset(buffer + replyEnd, 0, requestEnd - replyEnd);
     }
+    return fetched;
 }
 
 void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& reply)
@@ -539,7 +547,7 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
                 std::lock_guard statementLock(statement->mutex);
                 switch (option) {
                     case SQL_CLOSE:
-                        statement->batchRows = FirstBatchRows;
+                        statement->StartResult();
                         break;
                     case SQL_UNBIND:
                         statement->columns.clear();
@@ -610,12 +618,21 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
         case Opcode::MoreResults:
         case Opcode::Cancel: {
             const std::int32_t number = handle();
-            if (auto statement = FindStatement(number)) {
+            const auto statement = FindStatement(number);
+            if (statement) {
                 std::lock_guard statementLock(statement->mutex);
                 statement->batchRows = FirstBatchRows;
             }
-            rcOnly(opcode == static_cast<std::uint32_t>(Opcode::Cancel) ? m_backEnd.Cancel(Lookup(number))
-                                                                        : m_backEnd.MoreResults(Lookup(number)));
+            const bool cancel = opcode == static_cast<std::uint32_t>(Opcode::Cancel);
+            const SQLRETURN rc = cancel ? m_backEnd.Cancel(Lookup(number)) : m_backEnd.MoreResults(Lookup(number));
+            // The next result (or the end of them) leaves the rows of this
+            // one behind; a cancel may leave them to be read, as the client's
+            // own rows of a batch are.
+            if (statement && !cancel && rc != SQL_ERROR && rc != SQL_INVALID_HANDLE) {
+                std::lock_guard statementLock(statement->mutex);
+                statement->StartResult();
+            }
+            rcOnly(rc);
             return;
         }
         case Opcode::ColumnsA: {
@@ -634,18 +651,24 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
             WideArgument texts[4] = {
                 {in.ReadWideText()}, {in.ReadWideText()}, {in.ReadWideText()}, {in.ReadWideText()}};
             auto length = [](const WideArgument& text) { return static_cast<SQLSMALLINT>(text.Length()); };
-            if (auto statement = FindStatement(number)) {
-                std::lock_guard statementLock(statement->mutex);
-                statement->batchRows = FirstBatchRows;
+            const auto record = FindStatement(number);
+            if (record) {
+                std::lock_guard statementLock(record->mutex);
+                record->batchRows = FirstBatchRows;
             }
             const VqOdbcHandle statement = Lookup(number);
-            rcOnly(opcode == static_cast<std::uint32_t>(Opcode::ColumnsW)
-                       ? m_backEnd.ColumnsW(statement, texts[0].Pointer(), length(texts[0]), texts[1].Pointer(),
-                                            length(texts[1]), texts[2].Pointer(), length(texts[2]), texts[3].Pointer(),
-                                            length(texts[3]))
-                       : m_backEnd.TablesW(statement, texts[0].Pointer(), length(texts[0]), texts[1].Pointer(),
-                                           length(texts[1]), texts[2].Pointer(), length(texts[2]), texts[3].Pointer(),
-                                           length(texts[3])));
+            const SQLRETURN rc = opcode == static_cast<std::uint32_t>(Opcode::ColumnsW)
+                                     ? m_backEnd.ColumnsW(statement, texts[0].Pointer(), length(texts[0]),
+                                                          texts[1].Pointer(), length(texts[1]), texts[2].Pointer(),
+                                                          length(texts[2]), texts[3].Pointer(), length(texts[3]))
+                                     : m_backEnd.TablesW(statement, texts[0].Pointer(), length(texts[0]),
+                                                         texts[1].Pointer(), length(texts[1]), texts[2].Pointer(),
+                                                         length(texts[2]), texts[3].Pointer(), length(texts[3]));
+            if (record && rc != SQL_ERROR && rc != SQL_INVALID_HANDLE) {
+                std::lock_guard statementLock(record->mutex);
+                record->StartResult();
+            }
+            rcOnly(rc);
             return;
         }
         case Opcode::NumResultCols: {
@@ -793,6 +816,9 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
             const VqOdbcHandle real = Lookup(number);
             const SQLRETURN rc = wide ? m_backEnd.ExecDirectW(real, wideText.Pointer(), wideText.Length())
                                       : m_backEnd.ExecDirectA(real, narrowText.Pointer(), narrowText.Length());
+            if (statement && rc != SQL_ERROR && rc != SQL_INVALID_HANDLE) {
+                statement->StartResult();
+            }
             auto& out = reply.Begin();
             out.Write<std::int16_t>(rc);
             std::vector<BoundValue> outputs;
@@ -871,6 +897,14 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
     }
 }
 
+void ShmRequestServer::Statement::StartResult() noexcept
+{
+    batchRows = FirstBatchRows;
+    readAheadDue = false;
+    readAhead.reset();
+    pendingRow.clear();
+}
+
 void ShmRequestServer::FetchBatch(std::int32_t number, Reply& reply)
 {
     const auto statement = FindStatement(number);
@@ -882,36 +916,163 @@ void ShmRequestServer::FetchBatch(std::int32_t number, Reply& reply)
         return;
     }
     std::lock_guard statementLock(statement->mutex);
-    // The most one row can take, so that a row is only fetched from the
-    // driver when it is sure to fit this reply.
-    std::uint64_t worstRow = 2 + 4;
-    for (const auto& [columnNumber, column] : statement->columns) {
-        worstRow += 10 + column->bufferLength;
+    if (statement->readAhead) {
+        const ReadAheadBatch batch = std::move(*statement->readAhead);
+        statement->readAhead.reset();
+        if (batch.failure) {
+            throw std::runtime_error(*batch.failure);
+        }
+        reply.Begin().WriteBytes(statement->staging.get(), batch.size);
+        statement->readAheadDue = batch.moreLikely;
+        return;
     }
-    auto& out = reply.Begin();
+    statement->readAheadDue = WriteBatch(*statement, real, reply.Begin());
+}
+
+namespace {
+
+// One bound column as its values travel, read once for a batch.
+struct BatchField {
+    std::uint16_t number = 0;
+    std::int16_t cType = 0;
+    std::uint32_t bufferLength = 0;
+    const std::uint8_t* buffer = nullptr;
+    const SQLLEN* indicator = nullptr;
+};
+
+template <typename T>
+std::uint8_t* Put(std::uint8_t* at, T value)
+{
+    std::memcpy(at, &value, sizeof value);
+    return at + sizeof value;
+}
+
+}  // namespace
+
+bool ShmRequestServer::WriteBatch(Statement& statement, VqOdbcHandle real, BufferView& out)
+{
+    std::vector<BatchField> fields;
+    fields.reserve(statement.columns.size());
+    for (const auto& [columnNumber, column] : statement.columns) {
+        fields.push_back(
+            BatchField{columnNumber, column->cType, column->bufferLength, column->buffer.data(), &column->indicator});
+    }
+    const auto fieldCount = static_cast<std::uint32_t>(fields.size());
+    const std::size_t room = out.Remaining();
     std::uint32_t rows = 0;
-    while (rows < statement->batchRows) {
-        if (out.Remaining() < worstRow) {
-            if (rows == 0) {
-                throw std::runtime_error("A row of " + std::to_string(worstRow) + " bytes does not fit into one reply");
-            }
+    bool allSucceeded = true;
+    // A row fetched for the last batch that had no room left for it comes
+    // first.
+    if (!statement.pendingRow.empty()) {
+        if (statement.pendingRow.size() > room) {
+            throw std::runtime_error("A row of " + std::to_string(statement.pendingRow.size()) +
+                                     " bytes does not fit into one reply");
+        }
+        out.WriteBytes(statement.pendingRow.data(), statement.pendingRow.size());
+        statement.pendingRow.clear();
+        ++rows;
+        if (!Succeeded(statement.pendingRc)) {
+            return false;
+        }
+        allSucceeded = statement.pendingRc == SQL_SUCCESS;
+    }
+    bool full = false;
+    while (rows < statement.batchRows) {
+        // A reply stops growing at BatchBytes: past that, fewer round trips
+        // save less than the pages the rows touch cost.
+        if (rows != 0 && room - out.Remaining() >= BatchBytes) {
+            full = true;
             break;
         }
         const SQLRETURN rc = m_backEnd.Fetch(real);
-        out.Write<std::int16_t>(rc);
-        if (!Succeeded(rc)) {
-            out.Write<std::uint32_t>(0);
-            break;
+        const bool succeeded = Succeeded(rc);
+        // The record of the row: its return code and field count, then each
+        // value (number, indicator, byte count, bytes, as WriteBoundValue
+        // writes it); a failure or the end of the rows has no values.
+        std::size_t size = sizeof(std::int16_t) + sizeof(std::uint32_t);
+        if (succeeded) {
+            for (const BatchField& field : fields) {
+                size += sizeof(std::uint16_t) + sizeof(std::int32_t) + sizeof(std::uint32_t) +
+                        BoundValueByteCount(field.cType, field.bufferLength, *field.indicator);
+            }
         }
-        out.Write<std::uint32_t>(static_cast<std::uint32_t>(statement->columns.size()));
-        for (const auto& [columnNumber, column] : statement->columns) {
-            WriteBoundValue(out, BoundValue{columnNumber, column->cType, column->buffer.data(), column->bufferLength,
-                                            column->indicator});
+        std::uint8_t* start = out.Position();
+        if (size > out.Remaining()) {
+            if (rows == 0) {
+                throw std::runtime_error("A row of " + std::to_string(size) + " bytes does not fit into one reply");
+            }
+            // Kept for the next batch: the driver has moved past it.
+            statement.pendingRow.resize(size);
+            statement.pendingRc = rc;
+            start = statement.pendingRow.data();
         }
+        std::uint8_t* at = Put<std::int16_t>(start, rc);
+        if (succeeded) {
+            at = Put<std::uint32_t>(at, fieldCount);
+            for (const BatchField& field : fields) {
+                const SQLLEN indicator = *field.indicator;
+                const std::uint32_t bytes = BoundValueByteCount(field.cType, field.bufferLength, indicator);
+                at = Put<std::uint16_t>(at, field.number);
+                at = Put<std::int32_t>(at, CheckedNarrow<std::int32_t>(indicator));
+                at = Put<std::uint32_t>(at, bytes);
+                if (bytes != 0) {
+                    std::memcpy(at, field.buffer, bytes);
+                    at += bytes;
+                }
+            }
+        } else {
+            at = Put<std::uint32_t>(at, 0);
+        }
+        if (!statement.pendingRow.empty()) {
+            // It ended for want of room; whether more are worth reading
+            // ahead, the rows before it and it tell.
+            return succeeded && allSucceeded;
+        }
+        out.Reserve(size);
+        if (!succeeded) {
+            return false;
+        }
+        allSucceeded = allSucceeded && rc == SQL_SUCCESS;
         ++rows;
     }
-    if (statement->batchRows < (1u << 30)) {
-        statement->batchRows *= 2;
+    if (rows == statement.batchRows) {
+        full = true;
+    }
+    if (statement.batchRows < (1u << 30)) {
+        statement.batchRows *= 2;
+    }
+    return full && allSucceeded;
+}
+
+void ShmRequestServer::ReadAhead(std::int32_t number, std::size_t replyRoom) noexcept
+{
+    try {
+        const auto statement = FindStatement(number);
+        if (!statement) {
+            return;
+        }
+        std::lock_guard statementLock(statement->mutex);
+        if (!statement->readAheadDue || statement->readAhead) {
+            return;
+        }
+        statement->readAheadDue = false;
+        if (statement->stagingSize != replyRoom) {
+            // Left uninitialised: only the pages the rows fill are touched.
+            statement->staging.reset(new std::uint8_t[replyRoom]);
+            statement->stagingSize = replyRoom;
+        }
+        ReadAheadBatch batch;
+        BufferView out(statement->staging.get(), replyRoom);
+        try {
+            batch.moreLikely = WriteBatch(*statement, Lookup(number), out);
+            batch.size = replyRoom - out.Remaining();
+        } catch (const std::exception& error) {
+            batch.failure = error.what();
+        }
+        statement->readAhead = std::move(batch);
+    } catch (...) {
+        // Nothing was read (the buffer could not be had): the next fetch
+        // request reads its rows itself.
     }
 }
 

@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -27,13 +29,27 @@ public:
 
     // Serves the request framed at the start of `buffer` and leaves the
     // reply frame there. Failures of the server itself become a reply of
-    // type 1 with their text.
-    void Serve(std::uint8_t* buffer, std::size_t size);
+    // type 1 with their text. Returns the statement of a fetch request, whose
+    // next rows ReadAhead may read while the client works through the reply;
+    // 0 for any other request.
+    std::int32_t Serve(std::uint8_t* buffer, std::size_t size);
+
+    // Reads the next batch of rows of `statement` into a buffer of the
+    // server's own, when its last batch filled its reply with rows that all
+    // succeeded, so that the next fetch request only copies them into its
+    // reply: the driver's work on the rows overlaps the client's. `replyRoom`
+    // is the most a reply of the channel holds after its frame header. A
+    // batch read ahead is what that fetch request would have read and
+    // replied; any other request reads none. Never throws: a failure is the
+    // reply of that fetch request.
+    void ReadAhead(std::int32_t statement, std::size_t replyRoom) noexcept;
 
     // Rows of the first fetch reply after an execute; each further reply of
     // the same result doubles it, up to what the channel holds. A caller that
     // reads one row does not make the server read the whole result.
     static constexpr std::uint32_t FirstBatchRows = 64;
+    // A reply takes no more rows once it holds this many bytes.
+    static constexpr std::size_t BatchBytes = std::size_t{1} << 20;
 
     struct Column {
         std::int16_t cType = 0;
@@ -41,6 +57,14 @@ public:
         std::uint32_t bufferLength = 0;  // what the buffer can really hold
         std::vector<std::uint8_t> buffer;
         SQLLEN indicator = 0;
+    };
+
+    // A batch of rows read ahead: the rows as a fetch reply carries them, or
+    // the failure that reply carries instead.
+    struct ReadAheadBatch {
+        std::size_t size = 0;  // bytes of the rows, at the start of the statement's staging buffer
+        std::optional<std::string> failure;
+        bool moreLikely = false;  // it ended for want of room, after rows that all succeeded
     };
 
     struct Statement {
@@ -51,7 +75,24 @@ public:
         // live as long as the statement.
         std::vector<std::unique_ptr<Column>> retired;
         std::uint32_t batchRows = FirstBatchRows;
+        // The last batch replied ended for want of room, after rows that all
+        // succeeded: the next is worth reading ahead.
+        bool readAheadDue = false;
+        std::optional<ReadAheadBatch> readAhead;
+        // Where rows are read ahead; kept as long as the statement, so that
+        // its pages are touched once.
+        std::unique_ptr<std::uint8_t[]> staging;
+        std::size_t stagingSize = 0;
+        // A row fetched from the driver for a batch that had no room left for
+        // it, as the next batch carries it first (empty for none), and its
+        // return code.
+        std::vector<std::uint8_t> pendingRow;
+        SQLRETURN pendingRc = SQL_SUCCESS;
         std::mutex mutex;
+
+        // Back to the first batch of a new result (or none); rows read ahead
+        // of the old one go.
+        void StartResult() noexcept;
     };
 
 private:
@@ -68,6 +109,9 @@ private:
     std::shared_ptr<Statement> FindStatement(std::int32_t number);
 
     void FetchBatch(std::int32_t number, Reply& reply);
+    // Fetches the next batch of rows of the statement into `out`; true when
+    // it ended for want of room and every row succeeded.
+    bool WriteBatch(Statement& statement, VqOdbcHandle real, BufferView& out);
 
     IVqOdbcBackEnd& m_backEnd;
     std::mutex m_mutex;

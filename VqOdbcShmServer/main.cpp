@@ -10,6 +10,8 @@
 #include "OdbcClientLib/VqOdbcDirectBackEnd.h"
 #include "VqOdbcShmServer/ShmRequestServer.h"
 
+#include "CommonLib/ProcessorPlacement.h"
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,9 +41,13 @@ void ServeChannel(ShmRequestServer& server, SharedBuffer buffer, UniqueFd socket
         if (woken == WakeResult::PeerGone) {
             return;
         }
-        server.Serve(buffer.Data(), buffer.Size());
+        const std::int32_t fetched = server.Serve(buffer.Data(), buffer.Size());
         if (SendWake(socket.Get()) == WakeResult::PeerGone) {
             return;
+        }
+        // While the client works through the rows, the next ones are read.
+        if (fetched != 0) {
+            server.ReadAhead(fetched, buffer.Size() - FrameHeaderSize);
         }
     }
 }
@@ -80,13 +86,20 @@ std::pair<std::uint32_t, std::uint32_t> StartChannelThread(ShmRequestServer& ser
     }
     std::promise<std::uint32_t> started;
     std::future<std::uint32_t> threadId = started.get_future();
-    try {
-        std::thread([&server, &started, buffer = std::move(buffer), socket = std::move(fds[1])]() mutable {
-            started.set_value(static_cast<std::uint32_t>(::gettid()));
-            ServeChannel(server, std::move(buffer), std::move(socket));
-        }).detach();
-    } catch (const std::system_error& error) {
-        return {ServerThreadFailed, static_cast<std::uint32_t>(error.code().value())};
+    {
+        // The thread starts on this processor, where it runs as soon as this
+        // thread waits for its id.
+        const StartOnThisProcessor placement;
+        const ProcessorSet allowed = placement.Allowed();
+        try {
+            std::thread([&server, &started, allowed, buffer = std::move(buffer), socket = std::move(fds[1])]() mutable {
+                allowed.ApplyToThisThread();
+                started.set_value(static_cast<std::uint32_t>(::gettid()));
+                ServeChannel(server, std::move(buffer), std::move(socket));
+            }).detach();
+        } catch (const std::system_error& error) {
+            return {ServerThreadFailed, static_cast<std::uint32_t>(error.code().value())};
+        }
     }
     return {ServerThreadCreated, threadId.get()};
 }

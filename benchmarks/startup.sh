@@ -3,14 +3,15 @@
 # banner, threads, one command, shut-down) against unixODBC's "iusql --version"
 # as the yardstick of a small ODBC command-line program. The two run in turns,
 # one of each per round, so a machine busy with other work slows both alike.
-# Prints the mean and the best of N runs of each in milliseconds, for standard
-# input closed and for standard input left open, and the ratio of the means;
-# the start-up budget is at most 3 times the yardstick.
+# Prints the median and the best of N runs of each in milliseconds, for
+# standard input closed and for standard input left open, and the ratio of the
+# medians (a few runs slowed by other work on the machine move a mean, not a
+# median); the start-up budget is at most 2 times the yardstick.
 #   benchmarks/startup.sh [path/to/KelCli] [runs]
 set -euo pipefail
 binary=${1:-$(dirname "$0")/../build/bin/KelCli}
 runs=${2:-100}
-budget=3
+budget=2
 reference=$(command -v iusql) || {
   echo "iusql (unixODBC) is not installed: nothing to compare with" >&2
   exit 1
@@ -40,25 +41,26 @@ milliseconds() {
   printf '%d.%03d' $(($1 / 1000)) $(($1 % 1000))
 }
 
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+best() { printf '%s\n' "$@" | sort -n | head -n 1; }
+
 measure() {
-  local mode=$1 i us ours=0 theirs=0 oursBest=999999999 theirsBest=999999999
+  local mode=$1 i ours=() theirs=()
   # One round of each first, unmeasured: the page cache and the dynamic
   # loader's cache are warm for both before timing starts.
   timed "$mode" "$binary" --version >/dev/null
   timed "$mode" "$reference" --version >/dev/null
   for ((i = 0; i < runs; i++)); do
-    us=$(timed "$mode" "$binary" --version)
-    ours=$((ours + us))
-    ((us < oursBest)) && oursBest=$us
-    us=$(timed "$mode" "$reference" --version)
-    theirs=$((theirs + us))
-    ((us < theirsBest)) && theirsBest=$us
+    ours+=("$(timed "$mode" "$binary" --version)")
+    theirs+=("$(timed "$mode" "$reference" --version)")
   done
-  printf 'stdin %-6s  KelCli --version: mean %s ms, best %s ms  |  iusql --version: mean %s ms, best %s ms  (%d runs each)\n' \
-    "$mode" "$(milliseconds $((ours / runs)))" "$(milliseconds "$oursBest")" \
-    "$(milliseconds $((theirs / runs)))" "$(milliseconds "$theirsBest")" "$runs"
-  # Ratio of the means in hundredths, rounded.
-  local ratio=$(((ours * 100 + theirs / 2) / theirs))
+  local oursMedian theirsMedian
+  oursMedian=$(median "${ours[@]}") theirsMedian=$(median "${theirs[@]}")
+  printf 'stdin %-6s  KelCli --version: median %s ms, best %s ms  |  iusql --version: median %s ms, best %s ms  (%d runs each)\n' \
+    "$mode" "$(milliseconds "$oursMedian")" "$(milliseconds "$(best "${ours[@]}")")" \
+    "$(milliseconds "$theirsMedian")" "$(milliseconds "$(best "${theirs[@]}")")" "$runs"
+  # Ratio of the medians in hundredths, rounded.
+  local ratio=$(((oursMedian * 100 + theirsMedian / 2) / theirsMedian))
   printf 'stdin %-6s  ratio KelCli/iusql: %d.%02d (budget %d.00): %s\n' "$mode" $((ratio / 100)) $((ratio % 100)) \
     "$budget" "$( ((ratio <= budget * 100)) && echo within || echo OVER)"
 }

@@ -47,6 +47,30 @@ if(KEL_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# kel_pack_relocations(<program>)
+# The product's programs are position-independent and start once per command:
+# their relative relocations, packed, take a few kilobytes instead of a
+# megabyte to read and apply at each start. Only where the C library's loader
+# takes packed relocations and GNU ld marks them as it requires (lld 14 does
+# not), as a test program shows; the sanitized build's programs have none.
+if(NOT KEL_SANITIZE AND NOT DEFINED KEL_HAVE_PACKED_RELOCATIONS)
+  include(CheckCXXSourceRuns)
+  set(CMAKE_REQUIRED_FLAGS -fPIE)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=bfd -pie LINKER:-z,pack-relative-relocs)
+  check_cxx_source_runs([[
+    static const char* const names[] = {"a", "b", "c"};
+    static const char* const* const table[] = {&names[0], &names[1], &names[2]};
+    int main() { return *table[2][0] == 'c' ? 0 : 1; }
+  ]] KEL_HAVE_PACKED_RELOCATIONS)
+  unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+endif()
+function(kel_pack_relocations target)
+  if(KEL_HAVE_PACKED_RELOCATIONS AND NOT KEL_SANITIZE)
+    target_link_options(${target} PRIVATE -fuse-ld=bfd LINKER:-z,pack-relative-relocs)
+  endif()
+endfunction()
+
 # The compile definitions and include folders of an imported target and of
 # everything it links, followed through INTERFACE_LINK_LIBRARIES.
 function(kel_collect_usage target out_definitions out_includes)

@@ -41,7 +41,7 @@ TableAttributesTable::TableAttributesTable(std::pair<std::wstring, std::wstring>
 
 void TableAttributesTable::Insert(std::int32_t objKey, const std::wstring& attributeType, const OptionalColumns& values)
 {
-    const auto [columns, texts] = BuildOptionalColumnList(ItemLead, TableAttributesOptionalColumns, values);
+    const auto [columns, texts] = BuildOptionalColumnList(ItemLead, TableAttributesOptionalColumns(), values);
     m_statement->ExecDirect(L"INSERT INTO " + m_prefix + L"vq_table_attributes (ta_obj_key, ta_type" +
                             (columns.empty() ? L"" : L", " + columns) + L") VALUES (" + std::to_wstring(objKey) +
                             L", " + QuoteSqlString(attributeType) + (texts.empty() ? L"" : L", " + texts) + L")" +
@@ -108,7 +108,7 @@ ITableAttributesTable::Rows TableAttributesTable::GetByObjKeyAndType(std::int32_
 void TableAttributesTable::UpdateByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType,
                                                  const OptionalColumns& values)
 {
-    const std::wstring assignments = BuildOptionalColumnAssignments(ItemLead, TableAttributesOptionalColumns, values);
+    const std::wstring assignments = BuildOptionalColumnAssignments(ItemLead, TableAttributesOptionalColumns(), values);
     if (assignments.empty())
         return;
     m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_table_attributes SET" + assignments + L"\n" +

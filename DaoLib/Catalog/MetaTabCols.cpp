@@ -56,7 +56,7 @@ std::wstring Upper(const std::wstring& text)
 MetaTabCols::MetaTabCols(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {
-    for (const auto& [table, types] : ColumnTableObjectTypes)
+    for (const auto& [table, types] : ColumnTableObjectTypes())
         m_tableList += (m_tableList.empty() ? L"" : L",") + QuoteSqlString(table);
 }
 
@@ -106,8 +106,8 @@ std::vector<std::int32_t> MetaTabCols::GetObjTypesByColumnName(const std::wstrin
     for (const auto& [table, column] : ReadCatalogue(std::nullopt)) {
         if (Upper(column) != wanted)
             continue;
-        const auto found = ColumnTableObjectTypes.find(Upper(table));
-        if (found != ColumnTableObjectTypes.end())
+        const auto found = ColumnTableObjectTypes().find(Upper(table));
+        if (found != ColumnTableObjectTypes().end())
             types.insert(types.end(), found->second.begin(), found->second.end());
     }
     return types;

@@ -34,30 +34,49 @@ struct ListBuilder {
 
 }  // namespace
 
-const OptionalColumnList<DbcConnectOptionalColumnValues> DbcConnectOptionalColumns =
-    KEL_BUILD_LIST(DbcConnectOptionalColumnValues, KEL_DBC_CONNECT_OPTIONAL_COLUMNS);
-const OptionalColumnList<TableAttributesOptionalColumnValues> TableAttributesOptionalColumns =
-    KEL_BUILD_LIST(TableAttributesOptionalColumnValues, KEL_TABLE_ATTRIBUTES_OPTIONAL_COLUMNS);
-const OptionalColumnList<ObjTypeOptionalColumnValues> ObjTypeOptionalColumns =
-    KEL_BUILD_LIST(ObjTypeOptionalColumnValues, KEL_OBJ_TYPE_OPTIONAL_COLUMNS);
-const OptionalColumnList<DbcTargetOptionalColumnValues> DbcTargetOptionalColumns =
-    KEL_BUILD_LIST(DbcTargetOptionalColumnValues, KEL_DBC_TARGET_OPTIONAL_COLUMNS);
+const OptionalColumnList<DbcConnectOptionalColumnValues>& DbcConnectOptionalColumns()
+{
+    static const auto list = KEL_BUILD_LIST(DbcConnectOptionalColumnValues, KEL_DBC_CONNECT_OPTIONAL_COLUMNS);
+    return list;
+}
+
+const OptionalColumnList<TableAttributesOptionalColumnValues>& TableAttributesOptionalColumns()
+{
+    static const auto list = KEL_BUILD_LIST(TableAttributesOptionalColumnValues, KEL_TABLE_ATTRIBUTES_OPTIONAL_COLUMNS);
+    return list;
+}
+
+const OptionalColumnList<ObjTypeOptionalColumnValues>& ObjTypeOptionalColumns()
+{
+    static const auto list = KEL_BUILD_LIST(ObjTypeOptionalColumnValues, KEL_OBJ_TYPE_OPTIONAL_COLUMNS);
+    return list;
+}
+
+const OptionalColumnList<DbcTargetOptionalColumnValues>& DbcTargetOptionalColumns()
+{
+    static const auto list = KEL_BUILD_LIST(DbcTargetOptionalColumnValues, KEL_DBC_TARGET_OPTIONAL_COLUMNS);
+    return list;
+}
 
 const std::wstring SourceMappingTabTableName = L"vq_source_mapping_tab";
 
-const std::map<std::wstring, std::vector<std::int32_t>> ColumnTableObjectTypes = {
-    {L"VQ_AGG_COL", {9}},
-    {L"VQ_DIM_COL", {6, 12}},
-    {L"VQ_EXPORT_COL", {13}},
-    {L"VQ_FACT_COL", {5, 2}},
-    {L"VQ_JOIN_COL", {20}},
-    {L"VQ_LOAD_COL", {8}},
-    {L"VQ_NORMAL_COL", {27, 28, 29, 30, 31, 32}},
-    {L"VQ_ODS_COL", {26}},
-    {L"VQ_RETRO_COL", {21, 22}},
-    {L"VQ_SOURCE_MAPPING_COL", {69}},
-    {L"VQ_STAGE_COL", {7}},
-    {L"VQ_VIEW_COL", {18}},
-};
+const std::map<std::wstring, std::vector<std::int32_t>>& ColumnTableObjectTypes()
+{
+    static const std::map<std::wstring, std::vector<std::int32_t>> types = {
+        {L"VQ_AGG_COL", {9}},
+        {L"VQ_DIM_COL", {6, 12}},
+        {L"VQ_EXPORT_COL", {13}},
+        {L"VQ_FACT_COL", {5, 2}},
+        {L"VQ_JOIN_COL", {20}},
+        {L"VQ_LOAD_COL", {8}},
+        {L"VQ_NORMAL_COL", {27, 28, 29, 30, 31, 32}},
+        {L"VQ_ODS_COL", {26}},
+        {L"VQ_RETRO_COL", {21, 22}},
+        {L"VQ_SOURCE_MAPPING_COL", {69}},
+        {L"VQ_STAGE_COL", {7}},
+        {L"VQ_VIEW_COL", {18}},
+    };
+    return types;
+}
 
 }  // namespace Orvalin::Dao

@@ -1,8 +1,8 @@
 #pragma once
 // The constant column lists of the repository: the optional columns of four
 // tables, the source-mapping header table name and the column metadata tables
-// with the object types whose columns they hold. Built once before the first
-// command runs; read-only afterwards.
+// with the object types whose columns they hold. Each is built on its first
+// use (most runs use none); read-only afterwards.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -41,14 +41,14 @@ struct DbcTargetOptionalColumnValues {
 #undef KEL_OPTIONAL_MEMBER_Text
 #undef KEL_OPTIONAL_MEMBER_Int
 
-extern const OptionalColumnList<DbcConnectOptionalColumnValues> DbcConnectOptionalColumns;
-extern const OptionalColumnList<TableAttributesOptionalColumnValues> TableAttributesOptionalColumns;
-extern const OptionalColumnList<ObjTypeOptionalColumnValues> ObjTypeOptionalColumns;
-extern const OptionalColumnList<DbcTargetOptionalColumnValues> DbcTargetOptionalColumns;
+const OptionalColumnList<DbcConnectOptionalColumnValues>& DbcConnectOptionalColumns();
+const OptionalColumnList<TableAttributesOptionalColumnValues>& TableAttributesOptionalColumns();
+const OptionalColumnList<ObjTypeOptionalColumnValues>& ObjTypeOptionalColumns();
+const OptionalColumnList<DbcTargetOptionalColumnValues>& DbcTargetOptionalColumns();
 
 extern const std::wstring SourceMappingTabTableName;
 
 // Upper-case column metadata table name -> object type keys whose columns it holds.
-extern const std::map<std::wstring, std::vector<std::int32_t>> ColumnTableObjectTypes;
+const std::map<std::wstring, std::vector<std::int32_t>>& ColumnTableObjectTypes();
 
 }  // namespace Orvalin::Dao

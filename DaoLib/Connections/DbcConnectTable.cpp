@@ -42,7 +42,7 @@ IDbcConnectTable::RowSet DbcConnectTable::Select(const std::wstring& filter)
 
 void DbcConnectTable::Insert(std::int32_t key, const std::wstring& name, const OptionalColumns& columns)
 {
-    const auto [columnList, valueList] = BuildOptionalColumnList(OptionalLead, DbcConnectOptionalColumns, columns);
+    const auto [columnList, valueList] = BuildOptionalColumnList(OptionalLead, DbcConnectOptionalColumns(), columns);
     const std::wstring more = columnList.empty() ? L"" : L", ";
     m_statement->ExecDirect(L"INSERT INTO " + m_prefix + L"vq_dbc_connect (dc_obj_key, dc_name" + more + columnList +
                             L") VALUES (" + std::to_wstring(key) + L", '" + EscapeSqlQuotes(name) + L"'" + more +
@@ -104,7 +104,7 @@ IDbcConnectTable::RowSet DbcConnectTable::SelectDataWarehouse()
 
 void DbcConnectTable::Update(std::int32_t key, const OptionalColumns& columns)
 {
-    const std::wstring assignments = BuildOptionalColumnAssignments(OptionalLead, DbcConnectOptionalColumns, columns);
+    const std::wstring assignments = BuildOptionalColumnAssignments(OptionalLead, DbcConnectOptionalColumns(), columns);
     if (assignments.empty())
         return;
     m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_dbc_connect SET" + assignments + L"\nWHERE dc_obj_key = " +

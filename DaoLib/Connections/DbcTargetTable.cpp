@@ -32,7 +32,7 @@ std::int32_t DbcTargetTable::Insert(std::int32_t connectionKey, const std::wstri
     const std::wstring& terminator = m_settings.StatementTerminator();
     const DaoClassVariant variant = Variant();
     const MadeKey key = MadeKeyOf(variant, L"dt_target_key", KeySequence);
-    auto [columnList, valueList] = BuildOptionalColumnList(TargetOptionalLead, DbcTargetOptionalColumns, columns);
+    auto [columnList, valueList] = BuildOptionalColumnList(TargetOptionalLead, DbcTargetOptionalColumns(), columns);
     if (!columnList.empty()) {
         columnList.insert(0, L", ");
         valueList.insert(0, L", ");
@@ -84,7 +84,7 @@ void DbcTargetTable::DeleteByConnectionKeyAndName(std::int32_t connectionKey, co
 void DbcTargetTable::Update(std::int32_t targetKey, const OptionalColumns& columns)
 {
     const std::wstring assignments =
-        BuildOptionalColumnAssignments(TargetOptionalLead, DbcTargetOptionalColumns, columns);
+        BuildOptionalColumnAssignments(TargetOptionalLead, DbcTargetOptionalColumns(), columns);
     if (assignments.empty())
         return;
     m_statement->ExecDirect(L"UPDATE " + m_settings.TablePrefix() + L"vq_dbc_target SET" + assignments +

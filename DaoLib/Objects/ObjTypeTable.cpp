@@ -32,7 +32,7 @@ IObjTypeTable::Rows ObjTypeTable::Select(const std::wstring& rest)
 
 void ObjTypeTable::Insert(std::int32_t typeKey, const OptionalColumns& values)
 {
-    const auto [columns, texts] = BuildOptionalColumnList(ItemLead, ObjTypeOptionalColumns, values);
+    const auto [columns, texts] = BuildOptionalColumnList(ItemLead, ObjTypeOptionalColumns(), values);
     m_statement->ExecDirect(L"INSERT INTO " + m_settings.TablePrefix() + L"vq_obj_type (ot_type_key" +
                             (columns.empty() ? L"" : L", " + columns) + L") VALUES (" + std::to_wstring(typeKey) +
                             (texts.empty() ? L"" : L", " + texts) + L")" + m_settings.StatementTerminator());
@@ -77,7 +77,7 @@ IObjTypeTable::Rows ObjTypeTable::GetByClass(wchar_t typeClass)
 
 void ObjTypeTable::UpdateByTypeKey(std::int32_t typeKey, const OptionalColumns& values)
 {
-    const std::wstring assignments = BuildOptionalColumnAssignments(ItemLead, ObjTypeOptionalColumns, values);
+    const std::wstring assignments = BuildOptionalColumnAssignments(ItemLead, ObjTypeOptionalColumns(), values);
     if (assignments.empty())
         return;
     m_statement->ExecDirect(L"UPDATE " + m_settings.TablePrefix() + L"vq_obj_type SET" + assignments +

@@ -2,21 +2,16 @@
 // the same 1,000 requests made by curl with a new connection each, both on one
 // stand-in adapter that checks every signature. Reports the ratio of the two
 // and fails when the client needs more than 3 times curl's time.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
 #include "HttpClient/AuthMechanisms.h"
 #include "HttpClient/HgxClient.h"
+#include "benchmarks/support/RatioBenchmark.h"
 #include "tests/services/StandInServices.h"
 
 namespace {
@@ -66,35 +61,12 @@ void CurlRoundTrips(benchmark::State& state)
         }
         arguments.push_back(url);
     }
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    for (auto _ : state) {
-        pid_t pid = 0;
-        if (::posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0)
-            throw std::runtime_error("curl could not be started");
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            throw std::runtime_error("curl failed");
-    }
+    for (auto _ : state)
+        Benchmarks::RunProgram(arguments);
 }
 
 BENCHMARK(ClientRoundTrips)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CurlRoundTrips)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The console report, keeping each benchmark's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
@@ -106,13 +78,13 @@ int main(int argc, char** argv)
     g_adapter = &adapter;
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    Benchmarks::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto client = reporter.times.find("ClientRoundTrips");
-    const auto curl = reporter.times.find("CurlRoundTrips");
-    if (client == reporter.times.end() || curl == reporter.times.end())
+    const double client = reporter.Time("ClientRoundTrips");
+    const double curl = reporter.Time("CurlRoundTrips");
+    if (client <= 0 || curl <= 0)
         return 0;
-    const double ratio = client->second / curl->second;
+    const double ratio = client / curl;
     std::printf("adapter client / curl, %d signed requests each: %.2f (at most %.1f)\n", RequestCount, ratio,
                 MostRatio);
     return ratio <= MostRatio ? 0 : 1;

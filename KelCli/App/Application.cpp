@@ -1,5 +1,8 @@
 #include "KelCli/App/Application.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -8,6 +11,7 @@
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/exception/exception.hpp>
 
+#include "CommonLib/ProcessorPlacement.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/RepositoryLog.h"
 #include "KelCli/Commands/CommandCatalogue.h"
@@ -61,6 +65,18 @@ bool IsCancel(const std::string& line)
 }
 
 }  // namespace
+
+bool Application::StdInMayEnd() const
+{
+    if (&m_input != &std::cin) {
+        return true;
+    }
+    // The StdIn thread ends only at the end of standard input, which poll
+    // reports as readable (as it does pending lines); with nothing to read,
+    // the thread is blocked in a read that nothing will end.
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&input, 1, 0) != 0;
+}
 
 std::string TrimInputLine(const std::string& line)
 {
@@ -166,17 +182,30 @@ void Application::Run(const std::vector<std::wstring>& commandLine)
     m_cancel.exchange(false);
     m_commandRunning.exchange(false);
 
-    KEL_LOG(debug) << "Starting StdIn thread";
-    m_stdInThread = std::thread(StdInThreadMain, std::ref(*this));
-    KEL_LOG(debug) << "Starting Command thread";
-    m_commandThread = std::thread(CommandThreadMain, std::ref(*this), commandLine);
-
     {
-        std::lock_guard lock(m_signalMutex);
-        m_start = true;
+        // Both threads start on this processor, where the Command thread runs
+        // as soon as this one waits for it.
+        const StartOnThisProcessor placement;
+        const ProcessorSet allowed = placement.Allowed();
+        KEL_LOG(debug) << "Starting StdIn thread";
+        m_stdInThread = std::thread([this, allowed] {
+            allowed.ApplyToThisThread();
+            StdInThreadMain(*this);
+        });
+        // The start is signalled before the Command thread exists, so that it
+        // starts its work at once instead of waiting to be woken.
+        {
+            std::lock_guard lock(m_signalMutex);
+            m_start = true;
+        }
+        KEL_LOG(debug) << "Signalling Command thread to start processing";
+        m_signal.notify_all();
+        KEL_LOG(debug) << "Starting Command thread";
+        m_commandThread = std::thread([this, allowed, commandLine] {
+            allowed.ApplyToThisThread();
+            CommandThreadMain(*this, commandLine);
+        });
     }
-    KEL_LOG(debug) << "Signalling Command thread to start processing";
-    m_signal.notify_all();
 
     RunMainLoop(10);
 
@@ -191,7 +220,7 @@ void Application::Run(const std::vector<std::wstring>& commandLine)
     }
 
     FlushRemainingOutput();
-    if (!WaitForStdInThreadDone(10)) {
+    if (!WaitForStdInThreadDone(StdInMayEnd() ? 10 : 0)) {
         // The StdIn thread is blocked in a read that nothing can wake: end the
         // process here, after making the log and the output durable.
         KEL_LOG(info) << "StdIn thread is not complete. Exiting the process.";
@@ -283,6 +312,8 @@ void CommandThreadMain(Application& application, std::vector<std::wstring> comma
         });
     KEL_LOG(debug) << "Command thread is signalling the main thread that it's done and exiting.";
     application.SignalFlag(&Application::m_commandDone);
+    // The main thread may be waiting for output: it ends its loop at once.
+    application.m_outputQueue.Wake();
 }
 
 void StdInThreadMain(Application& application)

@@ -54,6 +54,9 @@ public:
 private:
     void SignalFlag(bool Application::*flag);
     bool WaitForFlag(bool Application::*flag, unsigned milliseconds);
+    // False when the StdIn thread is blocked reading a standard input that
+    // has nothing to give: it cannot end by itself.
+    bool StdInMayEnd() const;
     void WriteTexts(const std::deque<std::string>& texts);
 
     std::ostream& m_output;

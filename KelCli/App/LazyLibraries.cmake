@@ -35,6 +35,9 @@ function(kel_link_lazily target)
     target_link_libraries(${target} PRIVATE ${ARGN})
     return()
   endif()
+  # Libraries that link one of these for their users leave it out of this
+  # target's link (see ServiceLib).
+  set_property(TARGET ${target} APPEND PROPERTY KEL_LAZY_LINKED ${ARGN})
   set(files)
   foreach(library IN LISTS ARGN)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)

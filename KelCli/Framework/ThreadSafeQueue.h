@@ -71,16 +71,28 @@ public:
     }
 
     // Every item waiting, oldest first, once there is at least one or the
-    // limit (from the moment of the call) has passed; empty then.
+    // limit (from the moment of the call) has passed, or on a Wake since the
+    // last call; empty then.
     std::deque<T> TryPopAll(unsigned milliseconds)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         std::unique_lock lock(m_mutex);
         std::deque<T> items;
-        if (m_condition.wait_until(lock, deadline, [this] { return !m_items.empty(); })) {
-            items.swap(m_items);
-        }
+        m_condition.wait_until(lock, deadline, [this] { return !m_items.empty() || m_woken; });
+        m_woken = false;
+        items.swap(m_items);
         return items;
+    }
+
+    // Ends the wait of TryPopAll now, or of its next call: its caller has
+    // something else to look at (the end of the producer).
+    void Wake()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_woken = true;
+        }
+        m_condition.notify_all();
     }
 
     bool IsEmpty() const
@@ -118,6 +130,7 @@ private:
     std::condition_variable m_condition;
     std::deque<T> m_items;
     bool m_closed = false;
+    bool m_woken = false;
 };
 
 using TextQueue = ThreadSafeQueue<std::string>;

@@ -100,8 +100,8 @@ public:
         Rc("RowCount", m_b.RowCount(stmt, &rows));
         Log("rows " + std::to_string(rows));
 
-        // A result far larger than one reply: wide name buffers make every
-        // row's worst case big, so batches end on the channel's room.
+        // A result far larger than one reply would carry at each row's worst
+        // case (wide name buffers): batches take rows by their real size.
         Exec(stmt, "SELECT id, name, amount FROM " + table + " ORDER BY id");
         SQLSMALLINT columns = 0;
         Rc("NumResultCols", m_b.NumResultCols(stmt, &columns));
@@ -356,6 +356,72 @@ TEST(ShmBackEndDifferential, ThreadsReadTheirOwnResultsInParallel)
             EXPECT_EQ(sums[t][s], expected) << "thread " << t << " statement " << s;
         }
     }
+}
+
+// A result's rows are read where their reply left them in the channel. They
+// stay whole when other requests need that channel between two fetches, and
+// when the thread whose channel holds them ends before they are all read.
+TEST(ShmBackEndDifferential, RowsOfAResultOutliveOtherRequestsAndTheirThread)
+{
+    TestDataSources::Get();
+    constexpr int Rows = 1000;
+    VqOdbcShmBackEnd shared;
+    VqOdbcHandle env = 0, dbc = 0, rows = 0, other = 0;
+    shared.AllocEnv(&env);
+    shared.AllocConnect(env, &dbc);
+    std::u16string dsn = U(TestDataSources::SqliteDsn), empty = U("");
+    ASSERT_EQ(shared.ConnectW(dbc, W(dsn), W(empty), W(empty)), SQL_SUCCESS);
+    shared.AllocStmt(dbc, &rows);
+    shared.AllocStmt(dbc, &other);
+    for (const std::string& sql :
+         {std::string("DROP TABLE IF EXISTS resident_rows"), std::string("CREATE TABLE resident_rows (id INTEGER)"),
+          "INSERT INTO resident_rows WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
+              std::to_string(Rows) + ") SELECT x FROM c"}) {
+        std::u16string text = U(sql);
+        ASSERT_EQ(shared.ExecDirectW(other, W(text), SQL_NTS), SQL_SUCCESS);
+    }
+
+    std::u16string select = U("SELECT id FROM resident_rows ORDER BY id");
+    ASSERT_EQ(shared.ExecDirectW(rows, W(select), SQL_NTS), SQL_SUCCESS);
+    SQLINTEGER id = 0;
+    SQLLEN indicator = 0;
+    ASSERT_EQ(shared.BindCol(rows, 1, SQL_C_SLONG, &id, 4, &indicator), SQL_SUCCESS);
+    std::vector<SQLINTEGER> seen;
+    auto readRows = [&](int count) {
+        for (int i = 0; i < count && shared.Fetch(rows) == SQL_SUCCESS; ++i) {
+            seen.push_back(id);
+        }
+    };
+    readRows(10);
+
+    // Another statement's result and a connection request on the same channel.
+    std::u16string count = U("SELECT count(*) FROM resident_rows");
+    ASSERT_EQ(shared.ExecDirectW(other, W(count), SQL_NTS), SQL_SUCCESS);
+    SQLINTEGER total = 0;
+    SQLLEN totalIndicator = 0;
+    ASSERT_EQ(shared.BindCol(other, 1, SQL_C_SLONG, &total, 4, &totalIndicator), SQL_SUCCESS);
+    ASSERT_EQ(shared.Fetch(other), SQL_SUCCESS);
+    EXPECT_EQ(total, Rows);
+    ASSERT_EQ(shared.FreeStmt(other, SQL_CLOSE), SQL_SUCCESS);
+    SQLWCHAR dbms[64] = {};
+    SQLSMALLINT dbmsLength = 0;
+    ASSERT_EQ(shared.GetInfoW(dbc, SQL_DBMS_NAME, dbms, sizeof dbms, &dbmsLength), SQL_SUCCESS);
+    readRows(100);
+
+    // A thread reads on through batches of its own channel, which goes when
+    // the thread ends; the rest is read here.
+    std::thread([&] { readRows(300); }).join();
+    readRows(Rows);
+
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(Rows));
+    for (int i = 0; i < Rows; ++i) {
+        ASSERT_EQ(seen[i], i + 1) << "row " << i;
+    }
+    shared.FreeStmt(rows, SQL_DROP);
+    shared.FreeStmt(other, SQL_DROP);
+    shared.Disconnect(dbc);
+    shared.FreeConnect(dbc);
+    shared.FreeEnv(env);
 }
 
 }  // namespace

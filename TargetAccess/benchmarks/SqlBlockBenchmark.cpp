@@ -2,20 +2,15 @@
 // through the dispatcher and the target connection pool), against the same
 // statements run by "psql -f", both on one database of the repository test
 // stand; and the split of a block against the split of one twice as long.
-// Reports both ratios and fails when the block needs more than 4 times
-// psql's time or the longer split more than 2.2 times the shorter one's.
-// Needs the stand of the build folder running:
+// Reports both ratios of the best repetitions and fails when the block needs
+// more than 4 times psql's time or the longer split more than 2.2 times the
+// shorter one's. Needs the stand of the build folder running:
 //   bash scripts/stand.sh start build && build/bin/TargetAccessBenchmark
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,6 +23,7 @@
 #include "MetaAccess/VqlRecords.h"
 #include "TargetAccess/EmptyViewBase.h"
 #include "TargetAccess/TargetOperations.h"
+#include "benchmarks/support/RatioBenchmark.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
 #include "tests/stand/TargetDataSources.h"
@@ -85,38 +81,28 @@ void BlockInserts(benchmark::State& state)
 void PsqlInserts(benchmark::State& state)
 {
     const Stand::StandInfo& stand = Stand::Stand();
-    std::vector<std::string> arguments = {"psql",
-                                          "-X",
-                                          "-q",
-                                          "-v",
-                                          "ON_ERROR_STOP=1",
-                                          "-h",
-                                          "127.0.0.1",
-                                          "-p",
-                                          std::to_string(stand.port),
-                                          "-U",
-                                          Utf16ToUtf8(stand.user),
-                                          "-d",
-                                          Utf16ToUtf8(g_bench->target->Database()),
-                                          "-o",
-                                          "/dev/null",
-                                          "-f",
-                                          g_bench->psqlFile};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    const std::vector<std::string> arguments = {"psql",
+                                                "-X",
+                                                "-q",
+                                                "-v",
+                                                "ON_ERROR_STOP=1",
+                                                "-h",
+                                                "127.0.0.1",
+                                                "-p",
+                                                std::to_string(stand.port),
+                                                "-U",
+                                                Utf16ToUtf8(stand.user),
+                                                "-d",
+                                                Utf16ToUtf8(g_bench->target->Database()),
+                                                "-o",
+                                                "/dev/null",
+                                                "-f",
+                                                g_bench->psqlFile};
     for (auto _ : state) {
         state.PauseTiming();
         EmptyTable();
         state.ResumeTiming();
-        pid_t pid = 0;
-        if (::posix_spawnp(&pid, "psql", nullptr, nullptr, argv.data(), environ) != 0)
-            throw std::runtime_error("psql could not be started");
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            throw std::runtime_error("psql failed");
+        Benchmarks::RunProgram(arguments);
     }
 }
 
@@ -132,22 +118,25 @@ void SplitDoubleBlock(benchmark::State& state)
         benchmark::DoNotOptimize(g_bench->operations->SplitStatements(g_bench->object, g_bench->doubleBlock, true));
 }
 
-BENCHMARK(BlockInserts)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PsqlInserts)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SplitBlock)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SplitDoubleBlock)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The console report, keeping each benchmark's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+// Each is repeated and its best repetition counts: the machine's other work
+// only ever adds time. The splits, a few milliseconds each, are timed one
+// by one.
+BENCHMARK(BlockInserts)->Iterations(3)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PsqlInserts)->Iterations(3)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SplitBlock)
+    ->Iterations(1)
+    ->Repetitions(100)
+    ->ComputeStatistics("min", Benchmarks::Least)
+    ->ReportAggregatesOnly()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(SplitDoubleBlock)
+    ->Iterations(1)
+    ->Repetitions(100)
+    ->ComputeStatistics("min", Benchmarks::Least)
+    ->ReportAggregatesOnly()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
@@ -193,15 +182,12 @@ int main(int argc, char** argv)
     }
     ::setenv("PGPASSWORD", Utf16ToUtf8(stand.password).c_str(), 1);
 
-    RatioReporter reporter;
+    Benchmarks::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     bench.operations.reset();
     std::remove(bench.psqlFile.c_str());
 
-    const auto time = [&reporter](const char* name) {
-        const auto found = reporter.times.find(name);
-        return found == reporter.times.end() ? 0.0 : found->second;
-    };
+    const auto time = [&reporter](const char* name) { return reporter.Time(name); };
     int failed = 0;
     if (time("BlockInserts") > 0 && time("PsqlInserts") > 0) {
         const double ratio = time("BlockInserts") / time("PsqlInserts");

@@ -71,6 +71,18 @@ SqliteTarget::~SqliteTarget()
     std::filesystem::remove(m_path, ignored);
 }
 
+TargetConnection StandLoginConnection(int key, const std::wstring& name, int databaseType, const std::wstring& dsn)
+{
+    TargetConnection connection;
+    connection.key = key;
+    connection.name = name;
+    connection.databaseType = databaseType;
+    connection.dsn = dsn;
+    connection.user = Stand().user;
+    connection.password = Stand().password;
+    return connection;
+}
+
 void AddTargetConnections(const std::wstring& repositoryDsn, const std::wstring& schemaPrefix,
                           const std::vector<TargetConnection>& connections)
 {

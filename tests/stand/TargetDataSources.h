@@ -61,6 +61,10 @@ struct TargetConnection {
     bool dataWarehouse = false;  // the "DataWarehouse" mark
 };
 
+// A connection of the key, name and database type to a data source that
+// takes the stand's login (64-bit).
+TargetConnection StandLoginConnection(int key, const std::wstring& name, int databaseType, const std::wstring& dsn);
+
 // Writes the connections into the repository tables of a stand data source
 // (schemaPrefix: the form's prefix, e.g. "dbo."), logins in plain form.
 void AddTargetConnections(const std::wstring& repositoryDsn, const std::wstring& schemaPrefix,

@@ -237,10 +237,10 @@ TEST(SchemaAgreement, EveryOptionalColumnIsANullableColumnOfItsTable)
         const char* table;
         std::vector<std::string> columns;
     } lists[] = {
-        {"DbcConnectOptionalColumns", "vq_dbc_connect", names(DbcConnectOptionalColumns)},
-        {"TableAttributesOptionalColumns", "vq_table_attributes", names(TableAttributesOptionalColumns)},
-        {"ObjTypeOptionalColumns", "vq_obj_type", names(ObjTypeOptionalColumns)},
-        {"DbcTargetOptionalColumns", "vq_dbc_target", names(DbcTargetOptionalColumns)},
+        {"DbcConnectOptionalColumns", "vq_dbc_connect", names(DbcConnectOptionalColumns())},
+        {"TableAttributesOptionalColumns", "vq_table_attributes", names(TableAttributesOptionalColumns())},
+        {"ObjTypeOptionalColumns", "vq_obj_type", names(ObjTypeOptionalColumns())},
+        {"DbcTargetOptionalColumns", "vq_dbc_target", names(DbcTargetOptionalColumns())},
     };
     for (const auto& list : lists) {
         const auto table = DescribedTables().find(list.table);

@@ -58,20 +58,20 @@ TEST(OptionalColumns, OnlyColumnsWithValuesAreWrittenInListOrder)
     DbcConnectOptionalColumnValues values;
     values.dc_server = L"db1";
     values.dc_type = L"O";
-    const auto [columns, texts] = BuildOptionalColumnList(L"\n    ", DbcConnectOptionalColumns, values);
+    const auto [columns, texts] = BuildOptionalColumnList(L"\n    ", DbcConnectOptionalColumns(), values);
     EXPECT_EQ(columns, L"\n    dc_type, \n    dc_server");
     EXPECT_EQ(texts, L"\n    'O', \n    'db1'");
-    EXPECT_EQ(BuildOptionalColumnAssignments(L"\n    ", DbcConnectOptionalColumns, values),
+    EXPECT_EQ(BuildOptionalColumnAssignments(L"\n    ", DbcConnectOptionalColumns(), values),
               L"\n    dc_type = 'O', \n    dc_server = 'db1'");
 }
 
 TEST(OptionalColumns, NoValueGivesEmptyTexts)
 {
     const auto [columns, texts] =
-        BuildOptionalColumnList(L"\n    ", ObjTypeOptionalColumns, ObjTypeOptionalColumnValues{});
+        BuildOptionalColumnList(L"\n    ", ObjTypeOptionalColumns(), ObjTypeOptionalColumnValues{});
     EXPECT_TRUE(columns.empty());
     EXPECT_TRUE(texts.empty());
-    EXPECT_TRUE(BuildOptionalColumnAssignments(L"", TableAttributesOptionalColumns, {}).empty());
+    EXPECT_TRUE(BuildOptionalColumnAssignments(L"", TableAttributesOptionalColumns(), {}).empty());
 }
 
 TEST(OptionalColumns, QuotesAreDoubledAndIntegersAreBare)
@@ -80,12 +80,12 @@ TEST(OptionalColumns, QuotesAreDoubledAndIntegersAreBare)
     values.ot_description = L"O'Hara";
     values.ot_like_obj = 7;
     values.ot_position = -1;
-    EXPECT_EQ(BuildOptionalColumnAssignments(L"", ObjTypeOptionalColumns, values),
+    EXPECT_EQ(BuildOptionalColumnAssignments(L"", ObjTypeOptionalColumns(), values),
               L"ot_description = 'O''Hara', ot_like_obj = 7, ot_position = -1");
 
     DbcConnectOptionalColumnValues connection;
     connection.dc_doc_12 = L"x";
-    EXPECT_EQ(BuildOptionalColumnAssignments(L"", DbcConnectOptionalColumns, connection), L"dc_doc_12 = 'x'");
+    EXPECT_EQ(BuildOptionalColumnAssignments(L"", DbcConnectOptionalColumns(), connection), L"dc_doc_12 = 'x'");
 }
 
 TEST(OptionalColumns, ListsHaveTheRepositoryColumnsInOrder)
@@ -103,19 +103,19 @@ TEST(OptionalColumns, ListsHaveTheRepositoryColumnsInOrder)
         return result;
     };
     const Case cases[] = {
-        {names(DbcConnectOptionalColumns), 40, L"dc_type", L"dc_authentication"},
-        {names(TableAttributesOptionalColumns), 36, L"ta_text_1", L"ta_val_12"},
-        {names(ObjTypeOptionalColumns), 15, L"ot_short_code", L"ot_options"},
-        {names(DbcTargetOptionalColumns), 5, L"dt_database", L"dt_tgt_attributes"},
+        {names(DbcConnectOptionalColumns()), 40, L"dc_type", L"dc_authentication"},
+        {names(TableAttributesOptionalColumns()), 36, L"ta_text_1", L"ta_val_12"},
+        {names(ObjTypeOptionalColumns()), 15, L"ot_short_code", L"ot_options"},
+        {names(DbcTargetOptionalColumns()), 5, L"dt_database", L"dt_tgt_attributes"},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(c.names.size(), c.count) << c.first;
         EXPECT_EQ(c.names.front(), c.first);
         EXPECT_EQ(c.names.back(), c.last);
     }
-    const auto objType = names(ObjTypeOptionalColumns);
+    const auto objType = names(ObjTypeOptionalColumns());
     EXPECT_EQ(objType[13], L"ot_storage_otions");
-    const auto connect = names(DbcConnectOptionalColumns);
+    const auto connect = names(DbcConnectOptionalColumns());
     EXPECT_EQ(connect[21], L"dc_doc_1");
     EXPECT_EQ(connect[36], L"dc_doc_16");
     EXPECT_EQ(connect[37], L"dc_wizard_set_key");
@@ -123,12 +123,12 @@ TEST(OptionalColumns, ListsHaveTheRepositoryColumnsInOrder)
 
 TEST(ColumnTableObjectTypes, MapsEachColumnTableToItsObjectTypes)
 {
-    ASSERT_EQ(ColumnTableObjectTypes.size(), 12u);
-    EXPECT_EQ(ColumnTableObjectTypes.at(L"VQ_NORMAL_COL"), (std::vector<std::int32_t>{27, 28, 29, 30, 31, 32}));
-    EXPECT_EQ(ColumnTableObjectTypes.at(L"VQ_FACT_COL"), (std::vector<std::int32_t>{5, 2}));
-    EXPECT_EQ(ColumnTableObjectTypes.at(L"VQ_DIM_COL"), (std::vector<std::int32_t>{6, 12}));
-    EXPECT_EQ(ColumnTableObjectTypes.begin()->first, L"VQ_AGG_COL");
-    EXPECT_EQ(ColumnTableObjectTypes.rbegin()->first, L"VQ_VIEW_COL");
+    ASSERT_EQ(ColumnTableObjectTypes().size(), 12u);
+    EXPECT_EQ(ColumnTableObjectTypes().at(L"VQ_NORMAL_COL"), (std::vector<std::int32_t>{27, 28, 29, 30, 31, 32}));
+    EXPECT_EQ(ColumnTableObjectTypes().at(L"VQ_FACT_COL"), (std::vector<std::int32_t>{5, 2}));
+    EXPECT_EQ(ColumnTableObjectTypes().at(L"VQ_DIM_COL"), (std::vector<std::int32_t>{6, 12}));
+    EXPECT_EQ(ColumnTableObjectTypes().begin()->first, L"VQ_AGG_COL");
+    EXPECT_EQ(ColumnTableObjectTypes().rbegin()->first, L"VQ_VIEW_COL");
     EXPECT_EQ(SourceMappingTabTableName, L"vq_source_mapping_tab");
 }
 

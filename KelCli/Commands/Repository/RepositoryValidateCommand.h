@@ -4,6 +4,7 @@
 #include <string>
 
 #include "KelCli/Framework/Command.h"
+#include "KelCli/Output/IOutput.h"
 
 namespace Orvalin::KelCli {
 

@@ -26,38 +26,39 @@ struct HeaderForm {
 
 constexpr auto HeaderSyntax = boost::regex::ECMAScript | boost::regex::icase;
 
-// Compiled once, when the program starts: every line of every file is
-// matched against one of them.
-const HeaderForm ProcedureForm{
-    boost::wregex(
-        LR"(--\s+ProcedureVersion:(.+)\s+MinVersion:(.+)\s+MaxVersion:(.+)\s+TargetType:(.+)\s+ModelType:(.+)\s+ProcedureType:(.+))",
-        HeaderSyntax),
-    true,
-    {L"ProcedureVersion:", L"MinVersion:", L"MaxVersion:", L"TargetType:", L"ModelType:", L"ProcedureType:"}};
-const HeaderForm ScriptForm{
-    boost::wregex(
-        LR"(\s+ScriptVersion:(.+)\s+MinVersion:(.+)\s+MaxVersion:(.+)\s+TargetType:(.+)\s+ModelType:(.+)\s+ScriptType:(.+)\s*)",
-        HeaderSyntax),
-    false,
-    {L"ScriptVersion:", L"MinVersion:", L"MaxVersion:", L"TargetType:", L"ModelType:", L"ScriptType:"}};
-const HeaderForm TemplateForm{
-    boost::wregex(
-        LR"(\{#\s+--\s+TemplateVersion:(.+)\s+MinVersion:(.+)\s+MaxVersion:(.+)\s+TargetType:(.+)\s+ModelType:(.+)\s+TemplateType:(.+)\s*--\s+#\})",
-        HeaderSyntax),
-    true,
-    {L"TemplateVersion:", L"MinVersion:", L"MaxVersion:", L"TargetType:", L"ModelType:", L"TemplateType:"}};
-
+// Compiled once, on first use: every line of every file is matched against
+// one of them, and most runs read no such file.
 const HeaderForm& FormOf(RoutineFileKind kind)
 {
     switch (kind) {
-        case RoutineFileKind::Script:
-            return ScriptForm;
-        case RoutineFileKind::Template:
-            return TemplateForm;
+        case RoutineFileKind::Script: {
+            static const HeaderForm script{
+                boost::wregex(
+                    LR"(\s+ScriptVersion:(.+)\s+MinVersion:(.+)\s+MaxVersion:(.+)\s+TargetType:(.+)\s+ModelType:(.+)\s+ScriptType:(.+)\s*)",
+                    HeaderSyntax),
+                false,
+                {L"ScriptVersion:", L"MinVersion:", L"MaxVersion:", L"TargetType:", L"ModelType:", L"ScriptType:"}};
+            return script;
+        }
+        case RoutineFileKind::Template: {
+            static const HeaderForm templateForm{
+                boost::wregex(
+                    LR"(\{#\s+--\s+TemplateVersion:(.+)\s+MinVersion:(.+)\s+MaxVersion:(.+)\s+TargetType:(.+)\s+ModelType:(.+)\s+TemplateType:(.+)\s*--\s+#\})",
+                    HeaderSyntax),
+                true,
+                {L"TemplateVersion:", L"MinVersion:", L"MaxVersion:", L"TargetType:", L"ModelType:", L"TemplateType:"}};
+            return templateForm;
+        }
         case RoutineFileKind::Procedure:
             break;
     }
-    return ProcedureForm;
+    static const HeaderForm procedure{
+        boost::wregex(
+            LR"(--\s+ProcedureVersion:(.+)\s+MinVersion:(.+)\s+MaxVersion:(.+)\s+TargetType:(.+)\s+ModelType:(.+)\s+ProcedureType:(.+))",
+            HeaderSyntax),
+        true,
+        {L"ProcedureVersion:", L"MinVersion:", L"MaxVersion:", L"TargetType:", L"ModelType:", L"ProcedureType:"}};
+    return procedure;
 }
 
 // The white space of the default locale's classification.

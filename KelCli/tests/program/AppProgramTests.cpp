@@ -153,6 +153,70 @@ TEST_F(KelCliProgram, DocumentLibrariesAreLoadedOnlyForTheirOutputMode)
         EXPECT_NE(loading("libcpprest"), "") << mode;
         EXPECT_NE(loading("libxml2"), "") << mode;
 #endif
+        // Unicode tables come with the XML library only: the regular
+        // expressions need none.
+        if (!c.xml) {
+            EXPECT_EQ(loading("libicu"), "") << mode;
+        }
+    }
+}
+
+// The loader looks for the program's libraries in absolute folders only:
+// never in the working folder, where anyone may have put a library of the
+// same name (an empty entry of the program's search path means that folder).
+TEST_F(KelCliProgram, LibrariesAreNeverLookedForInTheWorkingFolder)
+{
+    ProgramRun run = RunInDataFolder({"--version"});
+    run.environment["LD_DEBUG"] = "libs";
+    const auto result = KelTest::RunProgram(run);
+    ASSERT_TRUE(result.exited && result.exitCode == 0) << result.out;
+    std::size_t tried = 0;
+    for (std::size_t at = result.err.find("trying file="); at != std::string::npos;
+         at = result.err.find("trying file=", at + 1)) {
+        const std::string file = result.err.substr(at + 12, result.err.find('\n', at) - at - 12);
+        EXPECT_EQ(file.front(), '/') << file;
+        ++tried;
+    }
+    EXPECT_GT(tried, 0u) << result.err;
+}
+
+// The systemd back end's library, with the compression and cryptography
+// libraries it brings along, is loaded by the back end's first call, never
+// by a run that does not reach the back end.
+TEST_F(KelCliProgram, TheSystemdLibraryIsLoadedOnlyByTheSystemdBackEnd)
+{
+    const std::string noBus = "unix:path=" + (m_dataFolder / "no-bus").string();
+    for (const bool help : {true, false}) {
+        std::vector<std::string> arguments{"scheduler", "list-all"};
+        if (help) {
+            arguments.push_back("--help");
+        }
+        ProgramRun run = RunInDataFolder(arguments);
+        run.environment["LD_DEBUG"] = "files";
+        run.environment["KEL_SERVICE_MANAGER"] = "systemd";
+        run.environment["KEL_REGISTRY_MACHINE_ROOT"] = (m_dataFolder / "machine").string();
+        run.environment["DBUS_SYSTEM_BUS_ADDRESS"] = noBus;
+        run.environment["DBUS_SESSION_BUS_ADDRESS"] = noBus;
+        const auto result = KelTest::RunProgram(run);
+        ASSERT_TRUE(result.exited && result.exitCode == 0) << help << result.out;
+        const auto start = result.err.find("file=libsystemd");
+        const std::string loading =
+            start == std::string::npos ? std::string() : result.err.substr(start, result.err.find('\n', start) - start);
+        if (help) {
+            EXPECT_NE(result.out.find("--help"), std::string::npos) << result.out;
+        } else {
+            // No bus answers at that address.
+            EXPECT_NE(result.out.find("Unable to open the Service Control Manager"), std::string::npos) << result.out;
+        }
+#if KEL_LAZY_LIBRARIES_ACTIVE
+        if (help) {
+            EXPECT_EQ(loading, "");
+        } else {
+            EXPECT_NE(loading.find("dynamically loaded by"), std::string::npos) << loading;
+        }
+#else
+        EXPECT_NE(loading, "");
+#endif
     }
 }
 

@@ -239,7 +239,7 @@ TEST(RepositoryCreateRecorded, ConnectionColumnsTakeOnlyWhatIsGiven)
     rest.dc_database_id.reset();
     rest.dc_db_type_ind.reset();
     std::size_t present = 0;
-    for (const auto& [column, value] : Orvalin::Dao::DbcConnectOptionalColumns)
+    for (const auto& [column, value] : Orvalin::Dao::DbcConnectOptionalColumns())
         present += value(rest).has_value() ? 1 : 0;
     EXPECT_EQ(present, 0u);
     // An empty database id is written all the same.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +59,30 @@ TEST(ThreadSafeQueue, CloseDrainsThenEndsWaits)
     std::thread closer([&waiting] { waiting.Close(); });
     EXPECT_FALSE(waiting.WaitPop().has_value());
     closer.join();
+}
+
+// A wake ends the wait for output at once, whether it comes during the wait
+// or just before it; it is used up by the wait it ends.
+TEST(ThreadSafeQueue, WakeEndsTheWaitForAllTextsEarly)
+{
+    constexpr unsigned limit = 60000;
+    TextQueue queue;
+    queue.Wake();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(queue.TryPopAll(limit).empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(queue.TryPopAll(20).empty());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+
+    std::thread waker([&queue] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        queue.Wake();
+    });
+    start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(queue.TryPopAll(limit).empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    waker.join();
 }
 
 TEST(StdInLines, TrimRemovesEveryKindOfBlankAtBothEnds)

@@ -14,9 +14,10 @@
 
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/PasswordScrambler.h"
+#include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
 #include "MetaAccess/VqlMetaCom.h"
-#include "MetaAccess/tests/support/DispatcherTargetOperations.h"
+#include "TargetAccess/tests/support/LinkedTargetOperations.h"
 #include "tests/stand/RecordedSql.h"
 
 namespace Orvalin {
@@ -781,10 +782,17 @@ TEST_F(MetaReadSql, TargetStatementsRunOnThePooledTargetConnection)
     target.When(L"FROM DBC.Users").Column(L"db", "varchar");
     target.When(L"SELECT current_schema").Column(L"s", "varchar").Row({L"public   "});
     target.When(L"SELECT SCHEMA_NAME()").Times(1).Error("42000", L"no such function");
+    // The target connection's record, read by the target operations.
+    ConnectionRow teradata;
+    teradata.dbType = L"4";
+    teradata.odbcSource = target.Dsn();
+    AppendTextProperty(teradata.attributes, L"OdbcDsnArch~", L"64");
+    AnswerConnections(repository, L"WHERE dc_obj_key = 3 ", {teradata});
+    AnswerConnections(repository, L"WHERE dc_obj_key = 4 ", {});
+    NoRows(repository, L"WHERE dt_connect_key", 1);
     StartSession(repository, kReadForms[0], L"o'b");
-    Testing::DispatcherTargetOperations targets({{3, {target.Dsn(), L"u", L"p", 1}}});
     CVqlMetaCom meta;
-    meta.targetOperations = &targets;
+    TargetAccess::Testing::LinkedTargetOperations targets(meta);
 
     structVqlObject object;
     object.dbType = 4;
@@ -817,7 +825,12 @@ TEST_F(MetaReadSql, TargetStatementsRunOnThePooledTargetConnection)
                   L"SELECT CASE WHEN DefaultDataBase IS NULL THEN UserName ELSE DefaultDataBase END FROM DBC.Users "
                   L"where UserName = 'o''b' ;",
                   L"SELECT current_schema ;", L"SELECT SCHEMA_NAME() ;", L"SELECT SCHEMA_NAME() ;"}));
-    EXPECT_TRUE(repository.Statements().empty());
+    // The repository only gave the target operations the connection's
+    // record.
+    for (const CString& statement : repository.Statements())
+        EXPECT_TRUE(statement.find(L"FROM dbo.vq_dbc_connect ") != CString::npos ||
+                    statement.find(L"FROM dbo.vq_dbc_target ") != CString::npos)
+            << Utf16ToUtf8(statement);
 }
 
 }  // namespace

@@ -13,9 +13,10 @@
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "MetaAccess/VqlMetaCom.h"
-#include "MetaAccess/tests/support/DispatcherTargetOperations.h"
+#include "TargetAccess/tests/support/LinkedTargetOperations.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
+#include "tests/stand/TargetDataSources.h"
 
 namespace Orvalin {
 namespace {
@@ -311,11 +312,9 @@ TEST_P(ColumnStorageStand, StampsAndTheDatabaseOfAConnection)
     EXPECT_TRUE(Get(L"SELECT ih_rebuilt FROM $vq_index_header")[0][0].has_value());
     EXPECT_TRUE(Get(L"SELECT oc_modified_dt FROM $vq_olap_cube")[0][0].has_value());
 
-    const Stand::StandInfo& stand = Stand::Stand();
-    Put(L"INSERT INTO $vq_dbc_connect (dc_obj_key, dc_name, dc_type, dc_db_type_ind, dc_odbc_source) VALUES "
-        L"(900, 'Postgres', 'D', 7, 'KelStandPostgres')");
-    Testing::DispatcherTargetOperations targets({{900, {Stand::kPostgresDsn, stand.user, stand.password, 1}}});
-    meta.targetOperations = &targets;
+    Stand::AddTargetConnections(GetParam(), MetaSchemaPrefix(),
+                                {Stand::StandLoginConnection(900, L"Postgres", 7, Stand::kPostgresDsn)});
+    TargetAccess::Testing::LinkedTargetOperations targets(meta);
     CString database = L"unchanged";
     ASSERT_TRUE(meta.GetConnectionDatabase(900, database)) << Utf16ToUtf8(meta.lastError);
     EXPECT_EQ(database, m_fresh->Database());

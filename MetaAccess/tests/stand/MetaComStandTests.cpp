@@ -19,11 +19,12 @@
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "DaoLib/Repository/RepositoryLog.h"
 #include "MetaAccess/VqlMetaCom.h"
-#include "MetaAccess/tests/support/DispatcherTargetOperations.h"
 #include "OdbcClientLib/ShmBackEnd.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
+#include "TargetAccess/tests/support/LinkedTargetOperations.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
+#include "tests/stand/TargetDataSources.h"
 #include "tests/support/Patience.h"
 
 namespace Orvalin {
@@ -230,15 +231,16 @@ TEST_P(MetaComStand, AConnectionTheServerDroppedIsMadeAnew)
     EXPECT_TRUE(RunRead(meta, sql)) << meta.lastError;
 }
 
-// Target operations over dispatcher connections answer what the metadata
-// access layer asks of them.
+// The target operations lend the metadata access layer pooled connections
+// to the databases of the repository's connection records, through either
+// architecture.
 TEST_P(MetaComStand, TargetOperationsLendPooledConnections)
 {
-    const Stand::StandInfo& stand = Stand::Stand();
-    Testing::DispatcherTargetOperations targets(
-        {{7, {Stand::kPostgresDsn, stand.user, stand.password, Architecture()}}});
+    Stand::TargetConnection record = Stand::StandLoginConnection(7, L"Postgres", 7, Stand::kPostgresDsn);
+    record.architecture = Architecture() == 0 ? 32 : 64;
+    Stand::AddTargetConnections(Dsn(), MetaSchemaPrefix(), {record});
     CVqlMetaCom meta;
-    meta.targetOperations = &targets;
+    TargetAccess::Testing::LinkedTargetOperations targets(meta);
 
     Taken first;
     ASSERT_TRUE(
@@ -253,10 +255,11 @@ TEST_P(MetaComStand, TargetOperationsLendPooledConnections)
     EXPECT_TRUE(meta.targetOperations->CheckOdbcResult(second.slot, Execute(second.statement, L"SELECT nope"),
                                                        L"SELECT nope", L"Unable to run.\n", true, true, true, false,
                                                        true));
-    EXPECT_EQ(targets.lastError.rfind(L"Unable to run.\n ", 0), 0u);
-    EXPECT_NE(targets.lastError.find(L"nope"), CString::npos);
+    EXPECT_EQ(targets.operations.GetLastError().rfind(L"Unable to run.\n ", 0), 0u);
+    EXPECT_NE(targets.operations.GetLastError().find(L"nope"), CString::npos);
     EXPECT_FALSE(meta.targetOperations->AcquireConnection(8, second.slot, second.environment, second.connection,
                                                           second.statement));
+    EXPECT_EQ(targets.operations.GetLastError(), L"Failed to retrieve Connection info.") << "no such connection";
 }
 
 INSTANTIATE_TEST_SUITE_P(FormsAndArchitectures, MetaComStand,

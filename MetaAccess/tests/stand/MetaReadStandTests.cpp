@@ -18,9 +18,10 @@
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "KelCli/tests/stand/StandProgram.h"
 #include "MetaAccess/VqlMetaCom.h"
-#include "MetaAccess/tests/support/DispatcherTargetOperations.h"
+#include "TargetAccess/tests/support/LinkedTargetOperations.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
+#include "tests/stand/TargetDataSources.h"
 
 namespace Orvalin {
 namespace {
@@ -95,7 +96,7 @@ TEST(MetaReadStand, ConnectionsTargetsAndObjectsOfACreatedRepository)
         // logins stored scrambled and a note that mentions the mark.
         const std::string added = KelCommandTest::RunBatchOnStand(
             form, {"connection add --name \"Sales GP\" --con-type Database --odbc-source KelStandPostgres "
-                   "--db-type Greenplum --extract-user-id " +
+                   "--db-type Greenplum --odbc-source-arch 64 --extract-user-id " +
                        user + " --ext-user-sec-mode Encrypted --extract-pwd " + password +
                        " --ext-pwd-sec-mode Encrypted --jdbc-user-id ju --jdbc-user-sec-mode Encrypted "
                        "--notes \"DataWarehouse; is elsewhere\"",
@@ -128,27 +129,27 @@ TEST(MetaReadStand, ConnectionsTargetsAndObjectsOfACreatedRepository)
         EXPECT_TRUE(entries[0].isForeignDatabase);
 
         // The Greenplum connection answers its server and database itself.
-        Testing::DispatcherTargetOperations targets(
-            {{sales.objKey, {Stand::kPostgresDsn, stand.user, stand.password, 1}},
-             {902, {Stand::kPostgresDsn, stand.user, stand.password, 1}},
-             {903, {Stand::kTeradataDsn, stand.user, stand.password, 1}}});
-        meta.targetOperations = &targets;
+        TargetAccess::Testing::LinkedTargetOperations targets(meta);
         CString server, port, database, odbcUser, odbcPassword;
-        EXPECT_TRUE(targets.GetServerAndDatabase(sales, server, port, database, odbcUser, odbcPassword))
-            << Utf16ToUtf8(targets.lastError);
+        EXPECT_TRUE(targets.operations.GetServerAndDatabase(sales, server, port, database, odbcUser, odbcPassword))
+            << Utf16ToUtf8(targets.operations.GetLastError());
         EXPECT_FALSE(server.empty());
         EXPECT_EQ(database, empty.Database());
         EXPECT_EQ(odbcPassword, stand.password);
-        EXPECT_FALSE(
-            targets.GetServerAndDatabase(structVqlConnection{}, server, port, database, odbcUser, odbcPassword));
-        EXPECT_EQ(targets.lastError, L"No ODBC source string set");
+        EXPECT_FALSE(targets.operations.GetServerAndDatabase(structVqlConnection{}, server, port, database, odbcUser,
+                                                             odbcPassword));
+        EXPECT_EQ(targets.operations.GetLastError(), L"No ODBC source string set");
 
-        // Objects on targets of several database types.
+        // Objects on targets of several database types; those on Greenplum
+        // and Teradata ask their targets.
         const CString p = MetaSchemaPrefix();
         Stand::OdbcConnection check(form.dsn, stand.user, stand.password);
         check.Execute(L"INSERT INTO " + p +
                       L"vq_dbc_connect (dc_obj_key, dc_name, dc_type, dc_db_type_ind) VALUES (900, 'SqlSrv', 'D', 2), "
-                      L"(901, 'Ora', 'D', 5), (902, 'Gp', 'D', 7), (903, 'Td', 'D', 4), (904, 'Db2', 'D', 3)");
+                      L"(901, 'Ora', 'D', 5), (904, 'Db2', 'D', 3)");
+        Stand::AddTargetConnections(form.dsn, p,
+                                    {Stand::StandLoginConnection(902, L"Gp", 7, Stand::kPostgresDsn),
+                                     Stand::StandLoginConnection(903, L"Td", 4, Stand::kTeradataDsn)});
         check.Execute(L"INSERT INTO " + p +
                       L"vq_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database, dt_schema, "
                       L"dt_tgt_attributes) VALUES (950, 900, 'a', 'DW', 'dbo', NULL), (951, 904, 'b', 'DW', NULL, "

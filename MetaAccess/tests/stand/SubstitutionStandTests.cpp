@@ -21,7 +21,6 @@
 #include "KelCli/tests/stand/StandChecks.h"
 #include "KelCli/tests/stand/StandProgram.h"
 #include "MetaAccess/VqlMetaCom.h"
-#include "MetaAccess/tests/support/DispatcherTargetOperations.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
 

@@ -28,6 +28,9 @@ TEST(StripSqlComments, CommentsGoAndTheRestStays)
         {L"  \r\n\tSELECT 1\r\n  ", L"SELECT 1"},
         // Line comments go first, also inside a block comment.
         {L"a /* b -- c */ d\r\ne */ f", L"a  f"},
+        // Lines ended by LF alone: a comment takes its own line only.
+        {L"SELECT 1 -- c\nFROM t\n-- d\n\nWHERE 1 = 1", L"SELECT 1 FROM t\nWHERE 1 = 1"},
+        {L"-- one\nSELECT 1;\nSELECT 2;", L"SELECT 1;\nSELECT 2;"},
         {L"no comments here", L"no comments here"},
         {L"", L""},
     };

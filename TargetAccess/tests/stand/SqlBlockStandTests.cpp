@@ -86,6 +86,8 @@ TEST_F(TargetSqlBlock, EachStatementRunsAndIsReportedWithItsOutput)
     EXPECT_EQ(context.resultStatus, 1);
     EXPECT_EQ(context.resultMessage, L"SQL Statement Completed\r\n0 rows affected\r\n");
     EXPECT_EQ(operations->lastSql, L"DELETE FROM t WHERE id > 10");
+    EXPECT_EQ(operations->messageBuffer, L"\nDELETE FROM t WHERE id > 10")
+        << "the last statement stays in the buffer, as the last item of NextMessage does";
     const Statements reports = ObjectReports();
     ASSERT_EQ(reports.size(), 10u);
     EXPECT_EQ(reports[4], L"2|900|blk|Update|UPDATE t SET name = 'x' WHERE id < 3|SQL Statement completed.|7");
@@ -104,6 +106,7 @@ TEST_F(TargetSqlBlock, AnEmptyBlockFailsAndABlockOfTerminatorsDoesNothing)
 {
     EXPECT_TRUE(operations->ExecuteSqlBlock(kTargetKey, object, L"<EOS><EOS>\n", context, false));
     EXPECT_TRUE(view->events.empty()) << "nothing connected, nothing reported";
+    EXPECT_TRUE(operations->messageBuffer.empty());
 
     for (const CString& text : {CString(L""), CString(L"  \r\n ")}) {
         view->events.clear();
@@ -159,6 +162,7 @@ TEST_F(TargetSqlBlock, AStatementThatFailsStopsTheBlock)
     EXPECT_EQ(context.resultMessage.substr(context.resultMessage.size() - 2), L"\r\n");
     EXPECT_EQ(operations->GetLastError(), context.resultMessage);
     EXPECT_EQ(operations->lastSql, L"SELECT a FROM nowhere");
+    EXPECT_EQ(operations->messageBuffer, L"CREATE TABLE last (a integer)") << "the statements not run";
     EXPECT_EQ(ObjectReports().back(), L"5|900|blk|Update||Status: -3\n\rSQL Statement FAILED.|7");
     EXPECT_TRUE(TableExists(L"first"));
     EXPECT_FALSE(TableExists(L"last"));

@@ -62,14 +62,7 @@ protected:
     // A connection to a data source that takes the stand's login.
     static Stand::TargetConnection Connection(int key, int databaseType, const std::wstring& dsn)
     {
-        Stand::TargetConnection connection;
-        connection.key = key;
-        connection.name = L"Target " + std::to_wstring(key);
-        connection.databaseType = databaseType;
-        connection.dsn = dsn;
-        connection.user = Stand::Stand().user;
-        connection.password = Stand::Stand().password;
-        return connection;
+        return Stand::StandLoginConnection(key, L"Target " + std::to_wstring(key), databaseType, dsn);
     }
 
     bool Acquire(int key, Taken& taken) { return operations->Acquire(key, taken); }

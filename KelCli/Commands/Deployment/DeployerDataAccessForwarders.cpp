@@ -1,0 +1,551 @@
+// The deployer data access's forwarders to the repository access object and
+// the target operations, the alteration of a table statement by statement,
+// and the view the target operations report through.
+#include <sql.h>
+
+#include <array>
+#include <stdexcept>
+
+#include "CommonLib/Enumerations.h"
+#include "CommonLib/ObjectTypes.h"
+#include "CommonLib/TextConversion.h"
+#include "DaoLib/Repository/MetadataRepository.h"
+#include "KelCli/Commands/Deployment/DeployerDataAccess.h"
+#include "KelCli/Log/Logging.h"
+#include "KelObjectType/MetaNameContainer.h"
+#include "MetaAccess/VqlMetaCom.h"
+#include "MetaAccess/VqlProcedureRecords.h"
+#include "MetaAccess/VqlTemplateCom.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
+#include "RdbmsLib/IConnection.h"
+#include "TargetAccess/TargetOdbc.h"
+#include "TargetAccess/TargetOperations.h"
+
+namespace Orvalin::KelCli {
+
+namespace {
+
+// What a slot whose target operation this build lacks leaves as the target
+// operations' last error.
+CString TargetOperationMissing(const wchar_t* operation)
+{
+    return CString(L"The target operation ") + operation + L" is not available in this build.";
+}
+
+// The first diagnostic of the statement, else the connection, else the
+// environment.
+CString FirstDiagnostic(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement)
+{
+    std::array<SQLWCHAR, 6> state{};
+    std::array<SQLWCHAR, 1024> message{};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    VqOdbc::SQLErrorW(environment, connection, statement, state.data(), &native, message.data(),
+                      static_cast<SQLSMALLINT>(message.size()), &length);
+    return TargetAccess::UnitsText(message.data(), message.size());
+}
+
+CString TrimmedStatement(const CString& text)
+{
+    const auto first = text.find_first_not_of(L" \t\r\n\f\v");
+    if (first == CString::npos)
+        return {};
+    const auto last = text.find_last_not_of(L" \t\r\n\f\v");
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+// The seam of the target operations this build does not have yet: the slot
+// fails with a text that names the operation.
+#define KEL_TARGET_OPERATION_MISSING(name) \
+    do { \
+        ClearedTargets().lastError = TargetOperationMissing(name); \
+        return false; \
+    } while (false)
+
+// Procedure compilation ---------------------------------------------------
+
+bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& procedureName,
+                                          const CString& /*procedureText*/, const CString& /*schemaPrefix*/,
+                                          const structVqlProcedure& /*procedure*/, const structVqlObject& /*object*/,
+                                          bool /*execute*/, const Deployment::TextSink& /*ddlRecorder*/,
+                                          const Deployment::TextSink& traceReporter)
+{
+    const CString text = L"Attempt to compile the procedure " + procedureName +
+                         L" has failed!\nProcedure compilation is not available in this build.\n";
+    Targets().lastError = text;
+    if (traceReporter)
+        traceReporter(text);
+    return false;
+}
+
+bool DeployerDataAccess::CompileProcedureThroughRepository(
+    int procedureKey, const CString& procedureName, const CString& procedureText, const CString& schemaPrefix,
+    const CString& /*userName*/, const structVqlProcedure& procedure, const structVqlObject& object, bool execute,
+    bool /*acceptNegative*/, const Deployment::TextSink& ddlRecorder, const Deployment::TextSink& traceReporter)
+{
+    return CompileProcedure(procedureKey, procedureName, procedureText, schemaPrefix, procedure, object, execute,
+                            ddlRecorder, traceReporter);
+}
+
+// Forwarders to the repository access object ------------------------------
+
+std::shared_ptr<MetaNameContainer> DeployerDataAccess::GetMetaNames(int kind)
+{
+    return std::make_shared<MetaNameContainer>(Repository->GetConnection()->CreateStatement(),
+                                               Repository->GetRepositorySettings(), kind);
+}
+
+bool DeployerDataAccess::GetProcedureInfo(structVqlProcedure& procedure)
+{
+    return Meta().GetProcedureInfo(procedure);
+}
+
+int DeployerDataAccess::GetObjectWithOptions(structVqlObject& object, const structVqlObjectLookup& options)
+{
+    int result = CVqlMetaCom::ObjectReadFailed;
+    return Meta().GetObject(result, object, options);
+}
+
+int DeployerDataAccess::GetObject(structVqlObject& object, bool quiet, bool basicOnly)
+{
+    structVqlObjectLookup options;
+    options.bySourceMapping = object.objType == SourceMappingObjectTypeKey ? 1 : 0;
+    options.quiet = quiet;
+    options.basicOnly = basicOnly;
+    options.resolveDatabase = true;
+    return GetObjectWithOptions(object, options);
+}
+
+bool DeployerDataAccess::GetConnection(structVqlConnection& connection, int number)
+{
+    return Meta().GetConnection(connection, number != 0);
+}
+
+bool DeployerDataAccess::ListConnectionsAndTargets(std::vector<ConnectionTargetEntry>& entries)
+{
+    return Meta().ListConnectionsAndTargets(entries);
+}
+
+bool DeployerDataAccess::GetSchedulerStatus(std::vector<SchedulerStatus>& schedulers)
+{
+    return Meta().GetSchedulerStatus(schedulers);
+}
+
+bool DeployerDataAccess::SaveProcedureLines(int procedureKey, const CString& code)
+{
+    return Meta().SaveCodeLines(procedureKey, code, CVqlMetaCom::ProcedureCode);
+}
+
+bool DeployerDataAccess::SaveScriptLines(int scriptKey, const CString& code)
+{
+    return Meta().SaveCodeLines(scriptKey, code, CVqlMetaCom::ScriptCode);
+}
+
+bool DeployerDataAccess::GetViewInfo(structVqlObject object, structVqlViewInfo& info, bool quiet)
+{
+    return Meta().GetViewInfo(std::move(object), info, quiet);
+}
+
+CString DeployerDataAccess::GetSqlBlockTerminator()
+{
+    return Meta().GetSqlBlockTerminator();
+}
+
+std::unique_ptr<IVqlTemplateCom> DeployerDataAccess::OpenLinkedTemplate(int objectKey, int objectType, int linkKind)
+{
+    return CVqlTemplateCom::OpenLinked(Meta(), objectKey, objectType, static_cast<OperationType>(linkKind));
+}
+
+bool DeployerDataAccess::FindTemplate(const CString& namePattern, const std::set<int>& templateTypes,
+                                      std::vector<std::unique_ptr<IVqlTemplateCom>>& templates)
+{
+    return Meta().FindTemplates(namePattern, templateTypes, templates);
+}
+
+bool DeployerDataAccess::GetTarget(structVqlTarget& target)
+{
+    return Meta().GetTarget(target);
+}
+
+bool DeployerDataAccess::GetTableAttributes(int objectKey, int requestType, CString& text, int& found)
+{
+    return Meta().GetTableAttributes(objectKey, requestType, text, found);
+}
+
+bool DeployerDataAccess::GetColumnInformation(const structVqlObject& object, structVqlColumns& columns)
+{
+    return static_cast<ISpineDiagramDataAccess&>(Meta()).GetColumnInfo(object, columns);
+}
+
+void DeployerDataAccess::StringSubstitutions(const structVqlObject& object, CString& text, bool tableAndIndexOnly)
+{
+    Meta().StringSubstitutions(object, text, tableAndIndexOnly);
+}
+
+bool DeployerDataAccess::UpdateMetaTimestamps(structVqlObject object)
+{
+    return Meta().UpdateMetaTimestamps(std::move(object));
+}
+
+bool DeployerDataAccess::ListConnectionsAndTargetsOfType(std::vector<ConnectionTargetEntry>& entries,
+                                                         bool includeTabular, bool keepConnectionsWithoutTargets)
+{
+    return Meta().ListDatabaseConnectionTargets(entries, includeTabular, keepConnectionsWithoutTargets);
+}
+
+CString DeployerDataAccess::GetObjectSchema(const structVqlObject& object)
+{
+    return Meta().GetObjectSchema(object);
+}
+
+std::vector<ObjectTypeSpaces> DeployerDataAccess::GetObjectTypeSpaces()
+{
+    return Meta().GetObjectTypeSpaces();
+}
+
+// Forwarders to the target operations --------------------------------------
+
+bool DeployerDataAccess::MoveTable(structVqlObject /*current*/, structVqlObject /*moved*/, bool /*execute*/,
+                                   CString& /*refusal*/)
+{
+    KEL_TARGET_OPERATION_MISSING(L"MoveTable");
+}
+
+bool DeployerDataAccess::GetProcedureArguments(structVqlProcedure& /*procedure*/, bool /*execute*/)
+{
+    KEL_TARGET_OPERATION_MISSING(L"GetProcedureArguments");
+}
+
+bool DeployerDataAccess::ListTeradataDatabases(int /*connectionKey*/, int /*kind*/, bool /*flag*/, CString /*filter*/,
+                                               int& /*count*/, std::vector<CString>& /*databases*/)
+{
+    KEL_TARGET_OPERATION_MISSING(L"ListTeradataDatabases");
+}
+
+bool DeployerDataAccess::TableExists(structVqlObject& /*object*/)
+{
+    KEL_TARGET_OPERATION_MISSING(L"TableExists");
+}
+
+bool DeployerDataAccess::GetConnectionInfo(structVqlConnection& /*connection*/, const structVqlObject& /*object*/)
+{
+    KEL_TARGET_OPERATION_MISSING(L"GetConnectionInfo");
+}
+
+std::int32_t DeployerDataAccess::CountRows(const structVqlObject& object)
+{
+    return Targets().CountRows(object);
+}
+
+bool DeployerDataAccess::DropView(structVqlObject& /*object*/, bool /*execute*/)
+{
+    KEL_TARGET_OPERATION_MISSING(L"DropView");
+}
+
+bool DeployerDataAccess::DropViewReplications(structVqlObject& /*object*/, int /*execute*/)
+{
+    KEL_TARGET_OPERATION_MISSING(L"DropViewReplications");
+}
+
+void DeployerDataAccess::NextMessage(bool& more, CString& text)
+{
+    Targets().NextMessage(more, text);
+}
+
+const CString& DeployerDataAccess::GetLastErrorText()
+{
+    return Targets().lastError;
+}
+
+bool DeployerDataAccess::DropIndex(structVqlObject& /*object*/, int /*indexKey*/, int /*execute*/)
+{
+    KEL_TARGET_OPERATION_MISSING(L"DropIndex");
+}
+
+bool DeployerDataAccess::DropTable(structVqlObject& /*object*/, bool /*check*/)
+{
+    KEL_TARGET_OPERATION_MISSING(L"DropTable");
+}
+
+bool DeployerDataAccess::CreateIndex(structVqlObject& /*object*/, int /*indexKey*/, int /*execute*/)
+{
+    KEL_TARGET_OPERATION_MISSING(L"CreateIndex");
+}
+
+bool DeployerDataAccess::CreateOrRecreateTable(structVqlObject& /*object*/, int /*execute*/, int /*keepTokens*/,
+                                               int /*leaveUnsubstituted*/, int /*defaultPrimaryIndex*/, int /*unused1*/,
+                                               int /*unused2*/)
+{
+    KEL_TARGET_OPERATION_MISSING(L"CreateOrRecreateTable");
+}
+
+bool DeployerDataAccess::ApplyComments(structVqlObject /*object*/, int /*execute*/, bool* /*objectCommentApplied*/,
+                                       int* /*columnCommentsApplied*/)
+{
+    KEL_TARGET_OPERATION_MISSING(L"ApplyComments");
+}
+
+bool DeployerDataAccess::CreateSequence(structVqlObject /*object*/, bool /*execute*/)
+{
+    KEL_TARGET_OPERATION_MISSING(L"CreateSequence");
+}
+
+TableInformationCompareResult DeployerDataAccess::ValidateTable(const structVqlObject& /*object*/,
+                                                                bool /*allowNoncompliantDdl*/,
+                                                                const Deployment::ValidationNotice& /*notify*/)
+{
+    throw std::runtime_error("Table validation is not available in this build");
+}
+
+CString DeployerDataAccess::GenerateAlterDdl(const CString& /*objectName*/, int /*objectKey*/, int /*objectType*/,
+                                             const TableInformationCompareResult& /*comparison*/)
+{
+    throw std::runtime_error("Alter DDL generation is not available in this build");
+}
+
+bool DeployerDataAccess::ExecuteSqlBlock(int connectionKey, structVqlObject object, CString sql,
+                                         TargetAccess::TaskRunContext& result, bool quiet)
+{
+    return Targets().ExecuteSqlBlock(connectionKey, object, sql, result, quiet);
+}
+
+bool DeployerDataAccess::ExecuteSqlBlockOnObjectConnection(structVqlObject object, CString sql,
+                                                           TargetAccess::TaskRunContext& result, bool quiet)
+{
+    return Targets().ExecuteSqlBlock(object.connectionKey, object, sql, result, quiet);
+}
+
+bool DeployerDataAccess::ExecuteProcedureOnTarget(structVqlObject object, structVqlProcedure procedure,
+                                                  TargetAccess::TaskRunContext& result)
+{
+    return Targets().ExecuteProcedureCode(object, procedure, result);
+}
+
+std::vector<CString> DeployerDataAccess::SplitStatements(const structVqlObject& object, CString script,
+                                                         bool expandTokens)
+{
+    return Targets().SplitStatements(object, script, expandTokens);
+}
+
+Deployment::TargetAttributes DeployerDataAccess::ParseTargetAttributes(const CString& attributeText)
+{
+    Deployment::TargetAttributes attributes;
+    attributes.tgtAttributes = attributeText;
+    Orvalin::ParseTargetAttributes(attributes);
+    return attributes;
+}
+
+bool DeployerDataAccess::AlterTable(structVqlObject /*object*/, structTableChangeList& /*changes*/,
+                                    int /*leaveUnsubstituted*/)
+{
+    KEL_TARGET_OPERATION_MISSING(L"AlterTable");
+}
+
+bool DeployerDataAccess::IsReorgPending(structVqlObject object)
+{
+    return Targets().IsReorgPending(object);
+}
+
+bool DeployerDataAccess::ReorgTable(structVqlObject object)
+{
+    return Targets().ReorgTable(object);
+}
+
+bool DeployerDataAccess::DropStatistics(structVqlObject& /*object*/, CString /*columnText*/, int /*execute*/)
+{
+    KEL_TARGET_OPERATION_MISSING(L"DropStatistics");
+}
+
+bool DeployerDataAccess::CreateView(structVqlObject& /*object*/, structVqlViewInfo& /*info*/, int /*execute*/,
+                                    int /*regenerate*/, int /*scriptForm*/)
+{
+    KEL_TARGET_OPERATION_MISSING(L"CreateView");
+}
+
+bool DeployerDataAccess::CreateViewReplications(structVqlObject& /*object*/, int /*execute*/, int /*scriptForm*/)
+{
+    KEL_TARGET_OPERATION_MISSING(L"CreateViewReplications");
+}
+
+bool DeployerDataAccess::CollectStatistics(structVqlObject& /*object*/, int /*execute*/, CString& /*log*/,
+                                           int /*unused*/)
+{
+    KEL_TARGET_OPERATION_MISSING(L"CollectStatistics");
+}
+
+bool DeployerDataAccess::HasTargetLocationChanged(const structVqlObject& previous, const structVqlObject& current)
+{
+    return Targets().IsTargetLocationChanged(previous, current);
+}
+
+bool DeployerDataAccess::DropProcedureOnTarget(structVqlProcedure& procedure, bool execute)
+{
+    return ClearedTargets().DropProcedure(procedure, execute);
+}
+
+bool DeployerDataAccess::ListTargetStorage(int connectionKey, int databaseType, bool partitioned,
+                                           const CString& partitionText, int& count, std::vector<CString>& areas)
+{
+    return Targets().ListStorageAreas(connectionKey, databaseType, partitioned, partitionText, count, areas);
+}
+
+#undef KEL_TARGET_OPERATION_MISSING
+
+// The alteration of a table ------------------------------------------------
+
+void DeployerDataAccess::ExecuteAlterTableDdl(structVqlObject object, const CString& label, const CString& ddl,
+                                              bool execute, bool reorganise, const Deployment::AlterReport& report,
+                                              const Deployment::AlterStatement& onStatement)
+{
+    TargetAccess::TargetOperations& targets = Targets();
+    TargetAccess::TargetOperations::PooledConnection pooled;
+    if (!targets.Acquire(object.connectionKey, pooled))
+        return;
+    const auto run = [&](const CString& statement) -> SQLRETURN {
+        return execute ? TargetAccess::ExecuteText(pooled.statement, statement) : SQL_SUCCESS;
+    };
+    const auto tell = [&](const CString& message) {
+        if (report)
+            report(label, message);
+    };
+    targets.messageBuffer = ddl;
+    bool more = true;
+    while (more) {
+        CString piece;
+        targets.NextMessage(more, piece);
+        const CString statement = TrimmedStatement(piece);
+        if (statement.empty())
+            continue;
+        SQLRETURN code = run(statement);
+        if (onStatement)
+            onStatement(statement);
+        if (TargetAccess::OdbcSucceeded(code)) {
+            tell(L"Table Altered - " + statement);
+        } else {
+            const CString diagnostic = FirstDiagnostic(pooled.environment, pooled.connection, pooled.statement);
+            if (IsDb2() && targets.IsReorgPending(object)) {
+                tell(L"** NOTE ** Alter Table failed - Table Reorg required before Alter - " + diagnostic);
+                if (reorganise) {
+                    targets.ReorgTable(object);
+                    VqOdbc::SQLFreeStmt(pooled.statement, SQL_CLOSE);
+                    code = run(statement);
+                    if (TargetAccess::OdbcSucceeded(code))
+                        tell(L"Table Altered after Reorg - " + statement);
+                    else
+                        tell(L"** NOTE ** Table Reorged - Alter Table failed on retry - " +
+                             FirstDiagnostic(pooled.environment, pooled.connection, pooled.statement));
+                }
+            } else {
+                tell(L"** NOTE ** Alter Table failed - " + diagnostic);
+            }
+        }
+        VqOdbc::SQLFreeStmt(pooled.statement, SQL_CLOSE);
+    }
+    if (reorganise && targets.IsReorgPending(object) && execute) {
+        targets.ReorgTable(object);
+        tell(L"Table Reorged after Alter");
+    }
+    targets.ReleaseConnection(pooled.slot);
+}
+
+// The view -----------------------------------------------------------------
+
+namespace {
+
+// One line of the view at its level: 0 fatal, 1 error, 2 warning, 3 info,
+// 4 debug.
+void TargetViewLog(int level, const CString& line)
+{
+    const std::string text = ToLogText(L"TargetOperations: " + line);
+    switch (level) {
+        case 0:
+            KEL_LOG(fatal) << text;
+            break;
+        case 1:
+            KEL_LOG(error) << text;
+            break;
+        case 2:
+            KEL_LOG(warning) << text;
+            break;
+        case 3:
+            KEL_LOG(info) << text;
+            break;
+        default:
+            KEL_LOG(debug) << text;
+            break;
+    }
+}
+
+CString StatusLine(const CString& statusCode, const CString& jobName, const CString& taskName, std::int32_t sequence,
+                   const CString& message, const CString& databaseCode, const CString& databaseMessage,
+                   std::int32_t taskKey, std::int32_t jobKey)
+{
+    return L"StatusCode=[" + statusCode + L"], sJobName=[" + jobName + L"], sTaskName=[" + taskName +
+           L"], nSequence=[" + std::to_wstring(sequence) + L"], sMessage=[" + message + L"], sDbCode=[" + databaseCode +
+           L"], sDbMessage=[" + databaseMessage + L"], nTaskKey=[" + std::to_wstring(taskKey) + L"], nJobKey=[" +
+           std::to_wstring(jobKey);
+}
+
+}  // namespace
+
+void DeployerDataAccess::ShowInformation(const CString& text)
+{
+    TargetViewLog(2, text);
+}
+
+void DeployerDataAccess::ReportStatus(const CString& statusCode, const CString& jobName, const CString& taskName,
+                                      std::int32_t sequence, const CString& message, const CString& databaseCode,
+                                      const CString& databaseMessage, std::int32_t taskKey, std::int32_t jobKey)
+{
+    TargetViewLog(2, StatusLine(statusCode, jobName, taskName, sequence, message, databaseCode, databaseMessage,
+                                taskKey, jobKey) +
+                         L"]");
+}
+
+void DeployerDataAccess::ShowWarning(const CString& text)
+{
+    TargetViewLog(3, text);
+}
+
+void DeployerDataAccess::ShowError(const CString& text)
+{
+    TargetViewLog(4, text);
+}
+
+void DeployerDataAccess::ReportStatusWithType(const CString& statusCode, const CString& jobName,
+                                              const CString& taskName, std::int32_t sequence, const CString& message,
+                                              const CString& databaseCode, const CString& databaseMessage,
+                                              std::int32_t taskKey, std::int32_t jobKey, const CString& messageType)
+{
+    TargetViewLog(4, StatusLine(statusCode, jobName, taskName, sequence, message, databaseCode, databaseMessage,
+                                taskKey, jobKey) +
+                         L"], sMessageType=[" + messageType + L"]");
+}
+
+void DeployerDataAccess::ShowLastSql(const CString& text)
+{
+    TargetViewLog(1, L"last SQL executed begins \"" + text.substr(0, LoggedSqlLength) + L"...\"");
+}
+
+void DeployerDataAccess::ReportObjectStatus(std::int32_t status, std::int32_t objectKey, const CString& objectName,
+                                            const CString& action, const CString& message, const CString& summary,
+                                            std::int32_t sequence)
+{
+    TargetViewLog(1, L"nStatus=[" + std::to_wstring(status) + L"], nObject=[" + std::to_wstring(objectKey) +
+                         L"], sObject=[" + objectName + L"], sAction=[" + action + L"], sMsg=[" + message +
+                         L"], sSummary=[" + summary + L"], nSequence=[" + std::to_wstring(sequence) + L"]");
+}
+
+void DeployerDataAccess::BeginLongTask(const CString& text, bool /*connecting*/)
+{
+    TargetViewLog(0, L"Beginning long task \"" + text + L"\"");
+}
+
+void DeployerDataAccess::EndLongTask()
+{
+    TargetViewLog(0, L"Long task ended");
+}
+
+}  // namespace Orvalin::KelCli

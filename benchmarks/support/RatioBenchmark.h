@@ -1,0 +1,78 @@
+#pragma once
+// What the benchmarks that hold the program against a named peer share: a
+// console report that keeps each benchmark's best time per iteration (the
+// least over its repetitions, or their statistic "min": other work on the
+// machine can only make a repetition longer), and a peer program run to its
+// end.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Orvalin::Benchmarks {
+
+// The statistic "min" of a benchmark of many short repetitions, reported
+// alone (ReportAggregatesOnly) in place of one line per repetition.
+inline double Least(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const bool least = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+            if ((run.run_type != Run::RT_Iteration && !least) || run.error_occurred)
+                continue;
+            const double time = run.GetAdjustedRealTime();
+            const auto [kept, added] = m_times.emplace(run.run_name.function_name, time);
+            if (!added && time < kept->second)
+                kept->second = time;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // The best time of the benchmark of that function, or 0 when it did not
+    // run.
+    double Time(const std::string& function) const
+    {
+        const auto found = m_times.find(function);
+        return found == m_times.end() ? 0.0 : found->second;
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+// Runs the program (looked up on PATH) with the arguments, the first being
+// its name, and waits for it; throws when it cannot be started or does not
+// end with exit code 0.
+inline void RunProgram(std::vector<std::string> arguments)
+{
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error(arguments[0] + " could not be started");
+    int status = 0;
+    pid_t waited = 0;
+    do
+        waited = ::waitpid(pid, &status, 0);
+    while (waited < 0 && errno == EINTR);
+    if (waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(arguments[0] + " failed");
+}
+
+}  // namespace Orvalin::Benchmarks
