@@ -115,8 +115,8 @@ void DeployerController::RunBatchFile(const CString& batchFile, const CString& l
                         .count());
                 if (elapsed >= m_batchFileTimeoutMs)
                     break;
-                const auto slice =
-                    static_cast<std::uint32_t>(std::min<std::uint64_t>(BatchWaitSliceMs, m_batchFileTimeoutMs - elapsed));
+                const auto slice = static_cast<std::uint32_t>(
+                    std::min<std::uint64_t>(BatchWaitSliceMs, m_batchFileTimeoutMs - elapsed));
                 waited = process->WaitForExit(slice);
                 if (waited != InterpreterWait::TimedOut)
                     break;

@@ -39,17 +39,20 @@ VersionChain TableChain(const wchar_t* table, const wchar_t* tableColumn, const 
 
 VersionChain DimensionChain()
 {
-    return {{L"vq_dim_tab", L"dt_version_no"}, {L"vq_dim_col", L"dc_version_no"},
-            {L"vq_hie_header", L"hh_version_no"}, {L"vq_hie_link", L"hl_version_no"},
-            TableAttributesCopy, ExtendedPropertiesCopy};
+    return {{L"vq_dim_tab", L"dt_version_no"},
+            {L"vq_dim_col", L"dc_version_no"},
+            {L"vq_hie_header", L"hh_version_no"},
+            {L"vq_hie_link", L"hl_version_no"},
+            TableAttributesCopy,
+            ExtendedPropertiesCopy};
 }
 
 const VersionChain& OlapDimensionChain()
 {
     static const VersionChain chain{
-        {L"vq_olap_dim", L"od_version_no"},         {L"vq_olap_dim_att", L"oda_version_no"},
+        {L"vq_olap_dim", L"od_version_no"},           {L"vq_olap_dim_att", L"oda_version_no"},
         {L"vq_olap_dim_att_src", L"odas_version_no"}, {L"vq_olap_dim_att_rel", L"odar_version_no"},
-        {L"vq_olap_dim_hie", L"odh_version_no"},     {L"vq_olap_dim_hie_level", L"odhl_version_no"}};
+        {L"vq_olap_dim_hie", L"odh_version_no"},      {L"vq_olap_dim_hie_level", L"odhl_version_no"}};
     return chain;
 }
 
@@ -62,8 +65,11 @@ VersionChain CopyChain(int objectType)
             return {{L"vq_pro_header", L"ph_version_no"}, {L"vq_pro_line", L"pl_version_no"}, TableAttributesCopy};
         case 2:
         case 5:
-            return {{L"vq_fact_tab", L"ft_version_no"}, {L"vq_fact_col", L"fc_version_no"},
-                    {L"vq_fact_kpi", L"fk_version_no"}, TableAttributesCopy, ExtendedPropertiesCopy};
+            return {{L"vq_fact_tab", L"ft_version_no"},
+                    {L"vq_fact_col", L"fc_version_no"},
+                    {L"vq_fact_kpi", L"fk_version_no"},
+                    TableAttributesCopy,
+                    ExtendedPropertiesCopy};
         case 3:
             return {{L"vq_scr_header", L"sh_version_no"}, {L"vq_scr_line", L"sl_version_no"}};
         case 4:
@@ -87,15 +93,17 @@ VersionChain CopyChain(int objectType)
         case 10:
             return {{L"vq_index_header", L"ih_version_no"}, {L"vq_index_col", L"ic_version_no"}};
         case 11:
-            return {{L"vq_dbc_connect", L"dc_version_no"}, TableAttributesCopy, ExtendedPropertiesCopy,
+            return {{L"vq_dbc_connect", L"dc_version_no"},
+                    TableAttributesCopy,
+                    ExtendedPropertiesCopy,
                     {L"vq_dbc_default_template", L"ddt_version_no", L"ddt_connect_key"}};
         case 13:
             return TableChain(L"vq_export_tab", L"et_version_no", L"vq_export_col", L"ec_version_no");
         case 15:
-            return {{L"vq_cube_tab", L"ct_version_no"},         {L"vq_cube_mea", L"cm_version_no"},
-                    {L"vq_cube_dim", L"cd_version_no"},         {L"vq_cube_level", L"cl_version_no"},
+            return {{L"vq_cube_tab", L"ct_version_no"},           {L"vq_cube_mea", L"cm_version_no"},
+                    {L"vq_cube_dim", L"cd_version_no"},           {L"vq_cube_level", L"cl_version_no"},
                     {L"vq_cube_level_member", L"clm_version_no"}, {L"vq_cube_part", L"cp_version_no"},
-                    {L"vq_cube_hie", L"ch_version_no"},         {L"vq_cube_drill", L"cdr_version_no"}};
+                    {L"vq_cube_hie", L"ch_version_no"},           {L"vq_cube_drill", L"cdr_version_no"}};
         case 18: {
             VersionChain chain = TableChain(L"vq_view_tab", L"vt_version_no", L"vq_view_col", L"vc_version_no");
             chain.push_back({L"vq_view_repl", L"vr_version_no"});
@@ -107,26 +115,16 @@ VersionChain CopyChain(int objectType)
         case 22:
             return TableChain(L"vq_retro_tab", L"rt_version_no", L"vq_retro_col", L"rc_version_no");
         case 23:
-            return {{L"vq_olap_cube", L"oc_version_no"},
-                    {L"vq_olap_cube_act", L"oca_version_no"},
-                    {L"vq_olap_cube_act_par", L"ocap_version_no"},
-                    {L"vq_olap_cube_act_drill", L"ocad_version_no"},
-                    {L"vq_olap_cube_calc", L"occ_version_no"},
-                    {L"vq_olap_cube_dim", L"ocd_version_no"},
-                    {L"vq_olap_cube_dim_att", L"ocda_version_no"},
-                    {L"vq_olap_cube_dim_hie", L"ocdh_version_no"},
-                    {L"vq_olap_cube_kpi", L"ock_version_no"},
-                    {L"vq_olap_cube_mgp", L"ocm_version_no"},
-                    {L"vq_olap_cube_mgp_mea", L"ocmm_version_no"},
-                    {L"vq_olap_mgp", L"om_version_no"},
-                    {L"vq_olap_mgp_mea", L"omm_version_no"},
-                    {L"vq_olap_mgp_dim", L"omd_version_no"},
-                    {L"vq_olap_mgp_dim_att", L"omda_version_no"},
-                    {L"vq_olap_mgp_part", L"omp_version_no"},
-                    {L"vq_olap_perspect", L"op_version_no"},
-                    {L"vq_olap_perspect_obj", L"opo_version_no"},
-                    {L"vq_olap_trans", L"ot_version_no"},
-                    {L"vq_olap_trans_obj", L"oto_version_no"}};
+            return {{L"vq_olap_cube", L"oc_version_no"},           {L"vq_olap_cube_act", L"oca_version_no"},
+                    {L"vq_olap_cube_act_par", L"ocap_version_no"}, {L"vq_olap_cube_act_drill", L"ocad_version_no"},
+                    {L"vq_olap_cube_calc", L"occ_version_no"},     {L"vq_olap_cube_dim", L"ocd_version_no"},
+                    {L"vq_olap_cube_dim_att", L"ocda_version_no"}, {L"vq_olap_cube_dim_hie", L"ocdh_version_no"},
+                    {L"vq_olap_cube_kpi", L"ock_version_no"},      {L"vq_olap_cube_mgp", L"ocm_version_no"},
+                    {L"vq_olap_cube_mgp_mea", L"ocmm_version_no"}, {L"vq_olap_mgp", L"om_version_no"},
+                    {L"vq_olap_mgp_mea", L"omm_version_no"},       {L"vq_olap_mgp_dim", L"omd_version_no"},
+                    {L"vq_olap_mgp_dim_att", L"omda_version_no"},  {L"vq_olap_mgp_part", L"omp_version_no"},
+                    {L"vq_olap_perspect", L"op_version_no"},       {L"vq_olap_perspect_obj", L"opo_version_no"},
+                    {L"vq_olap_trans", L"ot_version_no"},          {L"vq_olap_trans_obj", L"oto_version_no"}};
         case 24:
             return OlapDimensionChain();
         case 26:
@@ -216,7 +214,8 @@ bool DeployerController::VersionObjectRows(std::int32_t objectKey, const CString
         schema = L"dbo";
 
     std::vector<CString> keyColumns;
-    for (const std::wstring& column : m_dataAccess->GetSysColumnsTable()->GetByTableNameAndDatabaseName(table, schema)) {
+    for (const std::wstring& column :
+         m_dataAccess->GetSysColumnsTable()->GetByTableNameAndDatabaseName(table, schema)) {
         insertPart += L", " + column;
         selectPart += L", " + column;
         if (ContainsIgnoreAsciiCase(column, L"_obj_key"))
