@@ -57,10 +57,9 @@ TEST(DeploymentOptionLookups, TheOptionsTypeOfAnObject)
         int expected;
     };
     const Case cases[] = {
-        {7, L"p", false, 99},  {7, L"P", true, 99},   {7, L"", false, 7},   {7, L"pp", false, 7},
-        {2, L"", false, 5},    {2, L"", true, 5},     {22, L"", true, 21},  {22, L"", false, 22},
-        {21, L"", false, 21},  {18, L"p", false, 18}, {12, L"", true, 12},  {33, L"", true, 33},
-        {5, L"p", false, 5},   {6, L"", false, 6},
+        {7, L"p", false, 99}, {7, L"P", true, 99}, {7, L"", false, 7},   {7, L"pp", false, 7}, {2, L"", false, 5},
+        {2, L"", true, 5},    {22, L"", true, 21}, {22, L"", false, 22}, {21, L"", false, 21}, {18, L"p", false, 18},
+        {12, L"", true, 12},  {33, L"", true, 33}, {5, L"p", false, 5},  {6, L"", false, 6},
     };
     for (const Case& c : cases)
         EXPECT_EQ(OptionsObjectType(c.type, c.stageType, c.versioning), c.expected)
@@ -139,8 +138,7 @@ TEST(DeploymentOptionLookups, TheRunsQuestionsOnTheDefaultOptions)
         {"a new index of a fact table is created", [&](int t) { return NewIndexOption(options, t); }, 5, 1},
         {"an existing index of a fact table is recreated", [&](int t) { return ExistingIndexOption(options, t); }, 5,
          3},
-        {"a dimension view has no index options", [&](int t) { return NewIndexOption(options, t); }, 12,
-         std::nullopt},
+        {"a dimension view has no index options", [&](int t) { return NewIndexOption(options, t); }, 12, std::nullopt},
         {"a view has no existing-index option", [&](int t) { return ExistingIndexOption(options, t); }, 18,
          std::nullopt},
         {"a replaced object is versioned", [&](int t) { return asInt(VersionExistingOption(options, t)); }, 9, 1},
@@ -180,33 +178,57 @@ TEST(DeployerControllerWriteDdl, RecordsByteForByte)
     const auto none = [](DeploymentOptions&) {};
     const DdlCase cases[] = {
         {"default options", none, {L"CREATE TABLE t (c int);"}, "CREATE TABLE t (c int)\r\n;\r\n\r\n"},
-        {"the header and a statement", none, {L"Deployment Application DDL File", L"DROP TABLE t"},
+        {"the header and a statement",
+         none,
+         {L"Deployment Application DDL File", L"DROP TABLE t"},
          "Deployment Application DDL File\r\n;\r\n\r\nDROP TABLE t\r\n;\r\n\r\n"},
-        {"a semicolon with line breaks and blanks after it", none, {L"  DROP TABLE t ;\r\n  \n\t \r\n\r\n"},
+        {"a semicolon with line breaks and blanks after it",
+         none,
+         {L"  DROP TABLE t ;\r\n  \n\t \r\n\r\n"},
          "DROP TABLE t\r\n;\r\n\r\n"},
-        {"a semicolon before a comment stays", none, {L"DROP TABLE t; -- gone\n"},
+        {"a semicolon before a comment stays",
+         none,
+         {L"DROP TABLE t; -- gone\n"},
          "DROP TABLE t; -- gone\r\n;\r\n\r\n"},
-        {"lines of a statement", none, {L"CREATE VIEW v AS\r\nSELECT 1\r\n\r\n"}, "CREATE VIEW v AS\r\nSELECT 1\r\n;\r\n\r\n"},
+        {"lines of a statement",
+         none,
+         {L"CREATE VIEW v AS\r\nSELECT 1\r\n\r\n"},
+         "CREATE VIEW v AS\r\nSELECT 1\r\n;\r\n\r\n"},
         {"white space only", none, {L" \r\n\t "}, ";\r\n\r\n"},
         {"a lone semicolon", none, {L";"}, ";\r\n\r\n"},
         {"an empty statement writes nothing", none, {L""}, ""},
-        {"an empty terminator", [](DeploymentOptions& o) { o.DdlTerminator.Value.clear(); }, {L"DROP TABLE t;", L"X"},
+        {"an empty terminator",
+         [](DeploymentOptions& o) { o.DdlTerminator.Value.clear(); },
+         {L"DROP TABLE t;", L"X"},
          "DROP TABLE t\r\n\r\n\r\nX\r\n\r\n\r\n"},
-        {"a terminator of its own", [](DeploymentOptions& o) { o.DdlTerminator.Value = L"GO"; }, {L"DROP TABLE t"},
+        {"a terminator of its own",
+         [](DeploymentOptions& o) { o.DdlTerminator.Value = L"GO"; },
+         {L"DROP TABLE t"},
          "DROP TABLE t\r\nGO\r\n\r\n"},
         {"line feeds only", [](DeploymentOptions& o) { o.DdlCrlf.Value = false; }, {L"A\r\nB;\n"}, "A\nB\n;\n\n"},
         {"UTF-8", none, {L"SELECT '\u00e9\u20ac'"}, "SELECT '\xc3\xa9\xe2\x82\xac'\r\n;\r\n\r\n"},
         {"encoding 1: narrow text, each line feed of the stream as CR LF",
-         [](DeploymentOptions& o) { o.DdlEncoding.Value = 1; }, {L"A\nB;"}, "A\r\r\nB\r\r\n;\r\r\n\r\r\n"},
-        {"encoding 1 without CR LF", [](DeploymentOptions& o) {
+         [](DeploymentOptions& o) { o.DdlEncoding.Value = 1; },
+         {L"A\nB;"},
+         "A\r\r\nB\r\r\n;\r\r\n\r\r\n"},
+        {"encoding 1 without CR LF",
+         [](DeploymentOptions& o) {
              o.DdlEncoding.Value = 1;
              o.DdlCrlf.Value = false;
-         }, {L"A \u00e9;"}, "A \xc3\xa9\r\n;\r\n\r\n"},
-        {"encoding 0: UTF-16LE", [](DeploymentOptions& o) { o.DdlEncoding.Value = 0; }, {L"A;"}, Utf16Le("A\r\n;\r\n\r\n")},
-        {"encoding 3 without CR LF", [](DeploymentOptions& o) {
+         },
+         {L"A \u00e9;"},
+         "A \xc3\xa9\r\n;\r\n\r\n"},
+        {"encoding 0: UTF-16LE",
+         [](DeploymentOptions& o) { o.DdlEncoding.Value = 0; },
+         {L"A;"},
+         Utf16Le("A\r\n;\r\n\r\n")},
+        {"encoding 3 without CR LF",
+         [](DeploymentOptions& o) {
              o.DdlEncoding.Value = 3;
              o.DdlCrlf.Value = false;
-         }, {L"A;"}, Utf16Le("A\n;\n\n")},
+         },
+         {L"A;"},
+         Utf16Le("A\n;\n\n")},
         {"Log_DDL off writes nothing", [](DeploymentOptions& o) { o.LogDdl.Value = false; }, {L"DROP TABLE t;"}, ""},
     };
     for (const DdlCase& c : cases) {
@@ -311,7 +333,8 @@ TEST(DeployerControllerRunBatchFile, ABlankPathStartsNothing)
         deployment.model.TraceEnabled = true;
         deployment.controller.RunBatchFile(path, L"/logs");
         const std::wstring message =
-            L"Unhandled exception. Please check the log file in the directory /logs. Error message: Invalid command line";
+            L"Unhandled exception. Please check the log file in the directory /logs. Error message: Invalid command "
+            L"line";
         EXPECT_THAT(deployment.view.Starting(L"info: "),
                     ElementsAre(L"Issuing DOS batch file command | " + path, L"**ERROR** | " + message));
         EXPECT_THAT(deployment.log.lines, ElementsAre(L"Issuing DOS batch file command: " + path, message));
@@ -379,8 +402,9 @@ TEST(DeployerControllerRunBatchFile, ACancelDuringTheWaitEndsTheScriptAndItsChil
     deployment.controller.RunBatchFile(script, L"/logs");
     canceller.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    const std::wstring message = L"Unhandled exception. Please check the log file in the directory /logs. Error "
-                                 L"message: Operation has been cancelled";
+    const std::wstring message =
+        L"Unhandled exception. Please check the log file in the directory /logs. Error "
+        L"message: Operation has been cancelled";
     EXPECT_THAT(deployment.view.Starting(L"info: "),
                 ElementsAre(L"Issuing DOS batch file command | " + script, L"**ERROR** | " + message));
     EXPECT_THAT(deployment.log.lines, ElementsAre(L"Issuing DOS batch file command: " + script, message));
@@ -397,8 +421,8 @@ TEST(DeployerControllerRunBatchFile, TheScriptGetsTheRepositoryLogin)
     KelCli::MetaSessionIdentity identity(L"MetaDsn", L"meta_user", L"s3cret pass", L"", L"", 2, 1);
     ScriptedDeployment deployment;
     const auto seen = folder / "seen.txt";
-    const std::wstring script = Script(
-        folder, "login.sh", "printf '%s|%s' \"$KEL_META_USER\" \"$KEL_META_PWD\" > '" + seen.string() + "'\n");
+    const std::wstring script =
+        Script(folder, "login.sh", "printf '%s|%s' \"$KEL_META_USER\" \"$KEL_META_PWD\" > '" + seen.string() + "'\n");
     deployment.controller.RunBatchFile(script, L"/logs");
     EXPECT_EQ(ReadBytes(seen), "meta_user|s3cret pass");
     EXPECT_EQ(std::getenv("KEL_META_PWD"), nullptr);
