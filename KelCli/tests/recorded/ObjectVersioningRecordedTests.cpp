@@ -118,26 +118,16 @@ const std::map<int, Chain>& Chains()
         c[20] = TableChain(L"vq_join_tab", L"jt_version_no", L"vq_join_col", L"jc_version_no");
         c[21] = TableChain(L"vq_retro_tab", L"rt_version_no", L"vq_retro_col", L"rc_version_no");
         c[22] = c[21];
-        c[23] = Tables({{L"vq_olap_cube", L"oc_version_no"},
-                        {L"vq_olap_cube_act", L"oca_version_no"},
-                        {L"vq_olap_cube_act_par", L"ocap_version_no"},
-                        {L"vq_olap_cube_act_drill", L"ocad_version_no"},
-                        {L"vq_olap_cube_calc", L"occ_version_no"},
-                        {L"vq_olap_cube_dim", L"ocd_version_no"},
-                        {L"vq_olap_cube_dim_att", L"ocda_version_no"},
-                        {L"vq_olap_cube_dim_hie", L"ocdh_version_no"},
-                        {L"vq_olap_cube_kpi", L"ock_version_no"},
-                        {L"vq_olap_cube_mgp", L"ocm_version_no"},
-                        {L"vq_olap_cube_mgp_mea", L"ocmm_version_no"},
-                        {L"vq_olap_mgp", L"om_version_no"},
-                        {L"vq_olap_mgp_mea", L"omm_version_no"},
-                        {L"vq_olap_mgp_dim", L"omd_version_no"},
-                        {L"vq_olap_mgp_dim_att", L"omda_version_no"},
-                        {L"vq_olap_mgp_part", L"omp_version_no"},
-                        {L"vq_olap_perspect", L"op_version_no"},
-                        {L"vq_olap_perspect_obj", L"opo_version_no"},
-                        {L"vq_olap_trans", L"ot_version_no"},
-                        {L"vq_olap_trans_obj", L"oto_version_no"}});
+        c[23] = Tables({{L"vq_olap_cube", L"oc_version_no"},           {L"vq_olap_cube_act", L"oca_version_no"},
+                        {L"vq_olap_cube_act_par", L"ocap_version_no"}, {L"vq_olap_cube_act_drill", L"ocad_version_no"},
+                        {L"vq_olap_cube_calc", L"occ_version_no"},     {L"vq_olap_cube_dim", L"ocd_version_no"},
+                        {L"vq_olap_cube_dim_att", L"ocda_version_no"}, {L"vq_olap_cube_dim_hie", L"ocdh_version_no"},
+                        {L"vq_olap_cube_kpi", L"ock_version_no"},      {L"vq_olap_cube_mgp", L"ocm_version_no"},
+                        {L"vq_olap_cube_mgp_mea", L"ocmm_version_no"}, {L"vq_olap_mgp", L"om_version_no"},
+                        {L"vq_olap_mgp_mea", L"omm_version_no"},       {L"vq_olap_mgp_dim", L"omd_version_no"},
+                        {L"vq_olap_mgp_dim_att", L"omda_version_no"},  {L"vq_olap_mgp_part", L"omp_version_no"},
+                        {L"vq_olap_perspect", L"op_version_no"},       {L"vq_olap_perspect_obj", L"opo_version_no"},
+                        {L"vq_olap_trans", L"ot_version_no"},          {L"vq_olap_trans_obj", L"oto_version_no"}});
         c[24] = OlapDimension;
         c[26] = TableChain(L"vq_ods_tab", L"ot_version_no", L"vq_ods_col", L"oc_version_no");
         for (int type = 27; type <= 32; ++type)
@@ -168,14 +158,14 @@ std::wstring CatalogRead(const RdbmsForm& form, const std::wstring& table)
             return L"SELECT a.name FROM sysobjects b, syscolumns a\nWHERE b.id = OBJECT_ID(N'" + schema + L"." + table +
                    L"')\nAND b.id = a.id\nORDER BY colid;";
         case 3:
-            return L"SELECT ColName FROM SYSCAT.Columns\nWHERE TabName = UPPER('" + table + L"')\nAND TabSchema = UPPER('" +
-                   schema + L"')\nORDER BY ColNo;";
+            return L"SELECT ColName FROM SYSCAT.Columns\nWHERE TabName = UPPER('" + table +
+                   L"')\nAND TabSchema = UPPER('" + schema + L"')\nORDER BY ColNo;";
         case 4:
             return L"SELECT ColumnName FROM DBC.ColumnsV\nWHERE TableName = '" + table + L"'\nAND DatabaseName = '" +
                    schema + L"'\nORDER BY ColumnID ;";
         default:
-            return L"SELECT column_name FROM all_tab_columns\nWHERE table_name = UPPER('" + table + L"')\nAND owner = UPPER('" +
-                   schema + L"')\nORDER BY column_id";
+            return L"SELECT column_name FROM all_tab_columns\nWHERE table_name = UPPER('" + table +
+                   L"')\nAND owner = UPPER('" + schema + L"')\nORDER BY column_id";
     }
 }
 
@@ -183,14 +173,18 @@ std::vector<std::wstring> SequenceDraw(const RdbmsForm& form)
 {
     switch (form.rdbmsType) {
         case 2:
-            return SqlIn(form, std::vector<std::wstring>{L"INSERT INTO $vq_version_sequence (vs_date) VALUES (GETDATE())", L"SELECT SCOPE_IDENTITY()"});
+            return SqlIn(form,
+                         std::vector<std::wstring>{L"INSERT INTO $vq_version_sequence (vs_date) VALUES (GETDATE())",
+                                                   L"SELECT SCOPE_IDENTITY()"});
         case 3:
-            return SqlIn(form, std::vector<std::wstring>{L"INSERT INTO $vq_version_sequence (vs_date) VALUES (CURRENT TIMESTAMP)",
-                                L"SELECT IDENTITY_VAL_LOCAL() FROM SYSIBM.SYSDUMMY1"});
+            return SqlIn(form, std::vector<std::wstring>{
+                                   L"INSERT INTO $vq_version_sequence (vs_date) VALUES (CURRENT TIMESTAMP)",
+                                   L"SELECT IDENTITY_VAL_LOCAL() FROM SYSIBM.SYSDUMMY1"});
         case 4:
-            return SqlIn(form, std::vector<std::wstring>{L"INSERT INTO $vq_version_sequence (vs_sequence, vs_date, vs_session) VALUES (NULL, "
-                                L"CURRENT_TIMESTAMP, SESSION)",
-                                L"SELECT MAX(vs_sequence) FROM $vq_version_sequence WHERE vs_session = SESSION"});
+            return SqlIn(form, std::vector<std::wstring>{
+                                   L"INSERT INTO $vq_version_sequence (vs_sequence, vs_date, vs_session) VALUES (NULL, "
+                                   L"CURRENT_TIMESTAMP, SESSION)",
+                                   L"SELECT MAX(vs_sequence) FROM $vq_version_sequence WHERE vs_session = SESSION"});
         default:
             return SqlIn(form, std::vector<std::wstring>{L"SELECT vq_version_seq.nextval FROM dual"});
     }
@@ -200,11 +194,12 @@ std::vector<std::wstring> SequenceDraw(const RdbmsForm& form)
 std::wstring VersionRecord(const RdbmsForm& form, int key, const std::wstring& name, int type)
 {
     const std::wstring user = ReplaceAll(Deployment::EffectiveUserLoginName(), L"'", L"''");
-    std::wstring sql = L"INSERT INTO $vq_obj_versions (ov_version_no, ov_obj_key, ov_obj_name, ov_obj_type_key, "
-                       L"ov_version_description, ov_version_detail, ov_creation_date, ov_retain_till_date, "
-                       L"ov_target_key) VALUES (7, " +
-                       std::to_wstring(key) + L", '" + name + L"', " + std::to_wstring(type) +
-                       L", 'Auto Version on Application Deploy by o''neil', '" + user + L"', ";
+    std::wstring sql =
+        L"INSERT INTO $vq_obj_versions (ov_version_no, ov_obj_key, ov_obj_name, ov_obj_type_key, "
+        L"ov_version_description, ov_version_detail, ov_creation_date, ov_retain_till_date, "
+        L"ov_target_key) VALUES (7, " +
+        std::to_wstring(key) + L", '" + name + L"', " + std::to_wstring(type) +
+        L", 'Auto Version on Application Deploy by o''neil', '" + user + L"', ";
     switch (form.rdbmsType) {
         case 2:
             sql += L"GETDATE(), CONVERT(DATETIME, '2034/3/1', 111), 0)";
@@ -231,11 +226,13 @@ std::wstring PrefixOf(const Copy& copy)
 // <p>_obj_key and <p>_name (no columns for a table with a key column named).
 std::vector<std::wstring> CopyStatements(const RdbmsForm& form, const Copy& copy, int key)
 {
-    const std::wstring columns = copy.key.empty() ? L", " + PrefixOf(copy) + L"_obj_key, " + PrefixOf(copy) + L"_name" : L"";
+    const std::wstring columns =
+        copy.key.empty() ? L", " + PrefixOf(copy) + L"_obj_key, " + PrefixOf(copy) + L"_name" : L"";
     const std::wstring keyColumn = copy.key.empty() ? PrefixOf(copy) + L"_obj_key" : copy.key;
-    return {CatalogRead(form, copy.table),
-            L"INSERT INTO " + std::wstring(form.prefix) + copy.table + L"_v\n(" + copy.column + columns + L")\nSELECT 7" +
-                columns + L"\nFROM " + form.prefix + copy.table + L"\nWHERE " + keyColumn + L" = " + std::to_wstring(key)};
+    return {CatalogRead(form, copy.table), L"INSERT INTO " + std::wstring(form.prefix) + copy.table + L"_v\n(" +
+                                               copy.column + columns + L")\nSELECT 7" + columns + L"\nFROM " +
+                                               form.prefix + copy.table + L"\nWHERE " + keyColumn + L" = " +
+                                               std::to_wstring(key)};
 }
 
 const wchar_t* const Description = L"Auto Version on Application Deploy by o'neil";
@@ -312,10 +309,11 @@ TEST(ObjectVersioningRecorded, EveryCopyChainInEachForm)
             v.Version(42, L"sales", type);
             std::vector<std::wstring> expected;
             if (type == 23)
-                expected.push_back(SqlIn(form, L"SELECT ocd_obj_key, ocd_dim_key, ocd_cube_dim_key, ocd_aggregation, "
-                                               L"ocd_description, ocd_hie_name_style, ocd_member_name_style, ocd_name, "
-                                               L"ocd_visible_ind, ocd_process_dim_ind, ocd_order\nFROM "
-                                               L"$vq_olap_cube_dim WHERE ocd_obj_key = 42"));
+                expected.push_back(SqlIn(form,
+                                         L"SELECT ocd_obj_key, ocd_dim_key, ocd_cube_dim_key, ocd_aggregation, "
+                                         L"ocd_description, ocd_hie_name_style, ocd_member_name_style, ocd_name, "
+                                         L"ocd_visible_ind, ocd_process_dim_ind, ocd_order\nFROM "
+                                         L"$vq_olap_cube_dim WHERE ocd_obj_key = 42"));
             const auto draw = SequenceDraw(form);
             expected.insert(expected.end(), draw.begin(), draw.end());
             for (const Copy& copy : chain) {
@@ -338,8 +336,9 @@ TEST(ObjectVersioningRecorded, TheStageTableOfSqlServer)
     v.Version(42, L"stage_sales", 7);
     const auto sent = v.Sent();
     ASSERT_GE(sent.size(), 4u);
-    EXPECT_EQ(sent[3], L"INSERT INTO dbo.vq_stage_tab_v\n(st_version_no, st_obj_key)\nSELECT 7, st_obj_key\n"
-                       L"FROM dbo.vq_stage_tab\nWHERE st_obj_key = 42");
+    EXPECT_EQ(sent[3],
+              L"INSERT INTO dbo.vq_stage_tab_v\n(st_version_no, st_obj_key)\nSELECT 7, st_obj_key\n"
+              L"FROM dbo.vq_stage_tab\nWHERE st_obj_key = 42");
     // The next table is unknown to the catalog: the chain stops there.
     EXPECT_EQ(sent.size(), 5u);
     EXPECT_THAT(v.view.information,
@@ -354,7 +353,8 @@ TEST(ObjectVersioningRecorded, AKeyColumnThatCannotBeFoundStopsTheChain)
         const wchar_t* message;
     };
     const Case cases[] = {
-        {"two key columns", {L"dc_obj_key", L"dc_name", L"dc_src_OBJ_KEY"},
+        {"two key columns",
+         {L"dc_obj_key", L"dc_name", L"dc_src_OBJ_KEY"},
          L"Unable to version vq_dim_col. Multiple object keys were found."},
         {"none", {L"dc_col_key", L"dc_name"}, L"Unable to version vq_dim_col. No object key was found."},
         {"an unknown table", {}, L"Unable to version vq_dim_col. No object key was found."},
@@ -418,12 +418,11 @@ TEST(ObjectVersioningRecorded, AnOlapCubeWalksItsDimensions)
         for (const std::wstring& statement : sent)
             if (statement.find(L"_v\n(od") != std::wstring::npos)
                 dimensions.push_back(statement.substr(statement.rfind(L"WHERE ")));
-        EXPECT_THAT(dimensions, ElementsAre(L"WHERE od_obj_key = 301", L"WHERE oda_obj_key = 301",
-                                            L"WHERE odas_obj_key = 301", L"WHERE odar_obj_key = 301",
-                                            L"WHERE odh_obj_key = 301", L"WHERE odhl_obj_key = 301",
-                                            L"WHERE od_obj_key = 0", L"WHERE oda_obj_key = 0",
-                                            L"WHERE odas_obj_key = 0", L"WHERE odar_obj_key = 0",
-                                            L"WHERE odh_obj_key = 0", L"WHERE odhl_obj_key = 0"));
+        EXPECT_THAT(dimensions,
+                    ElementsAre(L"WHERE od_obj_key = 301", L"WHERE oda_obj_key = 301", L"WHERE odas_obj_key = 301",
+                                L"WHERE odar_obj_key = 301", L"WHERE odh_obj_key = 301", L"WHERE odhl_obj_key = 301",
+                                L"WHERE od_obj_key = 0", L"WHERE oda_obj_key = 0", L"WHERE odas_obj_key = 0",
+                                L"WHERE odar_obj_key = 0", L"WHERE odh_obj_key = 0", L"WHERE odhl_obj_key = 0"));
         EXPECT_EQ(sent.back(), VersionRecord(form, 42, L"sales_cube", 23));
     }
 
@@ -459,14 +458,15 @@ TEST(ObjectVersioningRecorded, AFailingCopyEndsTheDeployment)
 {
     Versioning v(SqlServerForm);
     v.ChainColumns(Chains().at(7));
-    v.deployer.sql().When(L"INSERT INTO dbo.vq_stage_col_v").Error("42S02", L"Invalid object name 'vq_stage_col_v'.", 208);
+    v.deployer.sql()
+        .When(L"INSERT INTO dbo.vq_stage_col_v")
+        .Error("42S02", L"Invalid object name 'vq_stage_col_v'.", 208);
     try {
         v.Version(42, L"stage_sales", 7);
         ADD_FAILURE() << "no error";
     } catch (const Deployment::DeploymentError& error) {
         EXPECT_EQ(error.Code(), 9);
-        EXPECT_THAT(error.what(),
-                    StartsWith("Deployment error: Invalid metadata: Unable to version vq_stage_col.\n"));
+        EXPECT_THAT(error.what(), StartsWith("Deployment error: Invalid metadata: Unable to version vq_stage_col.\n"));
         EXPECT_THAT(error.what(), ::testing::HasSubstr("Invalid object name 'vq_stage_col_v'."));
     }
     const auto sent = v.Sent();
