@@ -30,7 +30,7 @@ CString TrimmedDdl(const CString& text)
     return text.substr(begin, end - begin);
 }
 
-CString WithoutCharacters(CString text, const wchar_t* characters)
+CString DdlWithoutCharacters(CString text, const wchar_t* characters)
 {
     text.erase(std::remove_if(text.begin(), text.end(),
                               [&](wchar_t c) { return std::wcschr(characters, c) != nullptr && c != L'\0'; }),
@@ -59,9 +59,9 @@ void DeployerController::WriteDdl(const DeploymentOptions& options, const CStrin
 {
     if (!options.LogDdl.Value || statement.empty())
         return;
-    CString text = TrimmedDdl(WithoutCharacters(statement, L"\r"));
+    CString text = TrimmedDdl(DdlWithoutCharacters(statement, L"\r"));
     const std::size_t semicolon = text.rfind(L';');
-    if (semicolon != CString::npos && TrimmedDdl(WithoutCharacters(text.substr(semicolon + 1), L"\r\n")).empty())
+    if (semicolon != CString::npos && TrimmedDdl(DdlWithoutCharacters(text.substr(semicolon + 1), L"\r\n")).empty())
         text.erase(semicolon);
     text = TrimmedDdl(text);
     if (!text.empty())

@@ -6,8 +6,8 @@ namespace Orvalin::Deployment {
 namespace {
 
 template <class T>
-std::optional<T> OptionEntry(const DeploymentOptions& options, int optionsType,
-                             std::optional<DeploymentOption<T>> ObjectTypeDeploymentOptions::*entry)
+std::optional<T> ObjectTypeOptionEntry(const DeploymentOptions& options, int optionsType,
+                                       std::optional<DeploymentOption<T>> ObjectTypeDeploymentOptions::*entry)
 {
     const auto record = options.ObjectKindOptions.find(optionsType);
     if (record == options.ObjectKindOptions.end() || !(record->second.*entry))
@@ -30,42 +30,42 @@ int OptionsObjectType(int objectType, const CString& stageTypeText, bool version
 
 std::optional<int> NewObjectOption(const DeploymentOptions& options, int optionsType)
 {
-    return OptionEntry(options, optionsType, &ObjectTypeDeploymentOptions::New);
+    return ObjectTypeOptionEntry(options, optionsType, &ObjectTypeDeploymentOptions::New);
 }
 
 std::optional<bool> VersionNewOption(const DeploymentOptions& options, int optionsType)
 {
-    return OptionEntry(options, optionsType, &ObjectTypeDeploymentOptions::VersionNew);
+    return ObjectTypeOptionEntry(options, optionsType, &ObjectTypeDeploymentOptions::VersionNew);
 }
 
 std::optional<int> NewIndexOption(const DeploymentOptions& options, int optionsType)
 {
-    return OptionEntry(options, optionsType, &ObjectTypeDeploymentOptions::IndexNew);
+    return ObjectTypeOptionEntry(options, optionsType, &ObjectTypeDeploymentOptions::IndexNew);
 }
 
 std::optional<int> ExistingObjectOption(const DeploymentOptions& options, int optionsType)
 {
-    return OptionEntry(options, optionsType, &ObjectTypeDeploymentOptions::Exists);
+    return ObjectTypeOptionEntry(options, optionsType, &ObjectTypeDeploymentOptions::Exists);
 }
 
 std::optional<bool> VersionExistingOption(const DeploymentOptions& options, int optionsType)
 {
-    return OptionEntry(options, optionsType, &ObjectTypeDeploymentOptions::VersionExisting);
+    return ObjectTypeOptionEntry(options, optionsType, &ObjectTypeDeploymentOptions::VersionExisting);
 }
 
 std::optional<int> ExistingIndexOption(const DeploymentOptions& options, int optionsType)
 {
-    return OptionEntry(options, optionsType, &ObjectTypeDeploymentOptions::IndexExists);
+    return ObjectTypeOptionEntry(options, optionsType, &ObjectTypeDeploymentOptions::IndexExists);
 }
 
 std::optional<bool> ColumnDropOption(const DeploymentOptions& options, int optionsType)
 {
-    return OptionEntry(options, optionsType, &ObjectTypeDeploymentOptions::ColumnDrop);
+    return ObjectTypeOptionEntry(options, optionsType, &ObjectTypeDeploymentOptions::ColumnDrop);
 }
 
 std::optional<bool> AllowSuspectDdlOption(const DeploymentOptions& options, int optionsType)
 {
-    return OptionEntry(options, optionsType, &ObjectTypeDeploymentOptions::AllowSuspectDdl);
+    return ObjectTypeOptionEntry(options, optionsType, &ObjectTypeDeploymentOptions::AllowSuspectDdl);
 }
 
 }  // namespace Orvalin::Deployment

@@ -28,26 +28,22 @@ struct VersionCopy {
 
 using VersionChain = std::vector<VersionCopy>;
 
-const VersionCopy TableAttributesCopy{L"vq_table_attributes", L"ta_version_no"};
-const VersionCopy ExtendedPropertiesCopy{L"vq_ext_prop_value", L"epv_version_no"};
+const VersionCopy VersionedTableAttributes{L"vq_table_attributes", L"ta_version_no"};
+const VersionCopy VersionedExtendedProperties{L"vq_ext_prop_value", L"epv_version_no"};
 
-VersionChain TableChain(const wchar_t* table, const wchar_t* tableColumn, const wchar_t* columns,
-                        const wchar_t* columnsColumn)
+VersionChain VersionedTableChain(const wchar_t* table, const wchar_t* tableColumn, const wchar_t* columns,
+                                 const wchar_t* columnsColumn)
 {
-    return {{table, tableColumn}, {columns, columnsColumn}, TableAttributesCopy, ExtendedPropertiesCopy};
+    return {{table, tableColumn}, {columns, columnsColumn}, VersionedTableAttributes, VersionedExtendedProperties};
 }
 
-VersionChain DimensionChain()
+VersionChain VersionedDimensionChain()
 {
-    return {{L"vq_dim_tab", L"dt_version_no"},
-            {L"vq_dim_col", L"dc_version_no"},
-            {L"vq_hie_header", L"hh_version_no"},
-            {L"vq_hie_link", L"hl_version_no"},
-            TableAttributesCopy,
-            ExtendedPropertiesCopy};
+    return {{L"vq_dim_tab", L"dt_version_no"},  {L"vq_dim_col", L"dc_version_no"}, {L"vq_hie_header", L"hh_version_no"},
+            {L"vq_hie_link", L"hl_version_no"}, VersionedTableAttributes,          VersionedExtendedProperties};
 }
 
-const VersionChain& OlapDimensionChain()
+const VersionChain& VersionedOlapDimensionChain()
 {
     static const VersionChain chain{
         {L"vq_olap_dim", L"od_version_no"},           {L"vq_olap_dim_att", L"oda_version_no"},
@@ -58,62 +54,64 @@ const VersionChain& OlapDimensionChain()
 
 // The tables of an object type in copy order; empty for a type without
 // versions.
-VersionChain CopyChain(int objectType)
+VersionChain VersionCopyChain(int objectType)
 {
     switch (objectType) {
         case 1:
-            return {{L"vq_pro_header", L"ph_version_no"}, {L"vq_pro_line", L"pl_version_no"}, TableAttributesCopy};
+            return {{L"vq_pro_header", L"ph_version_no"}, {L"vq_pro_line", L"pl_version_no"}, VersionedTableAttributes};
         case 2:
         case 5:
             return {{L"vq_fact_tab", L"ft_version_no"},
                     {L"vq_fact_col", L"fc_version_no"},
                     {L"vq_fact_kpi", L"fk_version_no"},
-                    TableAttributesCopy,
-                    ExtendedPropertiesCopy};
+                    VersionedTableAttributes,
+                    VersionedExtendedProperties};
         case 3:
             return {{L"vq_scr_header", L"sh_version_no"}, {L"vq_scr_line", L"sl_version_no"}};
         case 4:
-            return {{L"vq_tem_header", L"th_version_no"}, {L"vq_tem_line", L"tl_version_no"}, TableAttributesCopy};
+            return {{L"vq_tem_header", L"th_version_no"}, {L"vq_tem_line", L"tl_version_no"}, VersionedTableAttributes};
         case 6:
-            return DimensionChain();
+            return VersionedDimensionChain();
         case 12: {
-            VersionChain chain = DimensionChain();
+            VersionChain chain = VersionedDimensionChain();
             chain.push_back({L"vq_view_repl", L"vr_version_no"});
             return chain;
         }
         case 7: {
-            VersionChain chain = TableChain(L"vq_stage_tab", L"st_version_no", L"vq_stage_col", L"sc_version_no");
+            VersionChain chain =
+                VersionedTableChain(L"vq_stage_tab", L"st_version_no", L"vq_stage_col", L"sc_version_no");
             chain.push_back({L"vq_column_relationship", L"cr_version_no"});
             return chain;
         }
         case 8:
-            return TableChain(L"vq_load_tab", L"lt_version_no", L"vq_load_col", L"lc_version_no");
+            return VersionedTableChain(L"vq_load_tab", L"lt_version_no", L"vq_load_col", L"lc_version_no");
         case 9:
-            return TableChain(L"vq_agg_tab", L"at_version_no", L"vq_agg_col", L"ac_version_no");
+            return VersionedTableChain(L"vq_agg_tab", L"at_version_no", L"vq_agg_col", L"ac_version_no");
         case 10:
             return {{L"vq_index_header", L"ih_version_no"}, {L"vq_index_col", L"ic_version_no"}};
         case 11:
             return {{L"vq_dbc_connect", L"dc_version_no"},
-                    TableAttributesCopy,
-                    ExtendedPropertiesCopy,
+                    VersionedTableAttributes,
+                    VersionedExtendedProperties,
                     {L"vq_dbc_default_template", L"ddt_version_no", L"ddt_connect_key"}};
         case 13:
-            return TableChain(L"vq_export_tab", L"et_version_no", L"vq_export_col", L"ec_version_no");
+            return VersionedTableChain(L"vq_export_tab", L"et_version_no", L"vq_export_col", L"ec_version_no");
         case 15:
             return {{L"vq_cube_tab", L"ct_version_no"},           {L"vq_cube_mea", L"cm_version_no"},
                     {L"vq_cube_dim", L"cd_version_no"},           {L"vq_cube_level", L"cl_version_no"},
                     {L"vq_cube_level_member", L"clm_version_no"}, {L"vq_cube_part", L"cp_version_no"},
                     {L"vq_cube_hie", L"ch_version_no"},           {L"vq_cube_drill", L"cdr_version_no"}};
         case 18: {
-            VersionChain chain = TableChain(L"vq_view_tab", L"vt_version_no", L"vq_view_col", L"vc_version_no");
+            VersionChain chain =
+                VersionedTableChain(L"vq_view_tab", L"vt_version_no", L"vq_view_col", L"vc_version_no");
             chain.push_back({L"vq_view_repl", L"vr_version_no"});
             return chain;
         }
         case 20:
-            return TableChain(L"vq_join_tab", L"jt_version_no", L"vq_join_col", L"jc_version_no");
+            return VersionedTableChain(L"vq_join_tab", L"jt_version_no", L"vq_join_col", L"jc_version_no");
         case 21:
         case 22:
-            return TableChain(L"vq_retro_tab", L"rt_version_no", L"vq_retro_col", L"rc_version_no");
+            return VersionedTableChain(L"vq_retro_tab", L"rt_version_no", L"vq_retro_col", L"rc_version_no");
         case 23:
             return {{L"vq_olap_cube", L"oc_version_no"},           {L"vq_olap_cube_act", L"oca_version_no"},
                     {L"vq_olap_cube_act_par", L"ocap_version_no"}, {L"vq_olap_cube_act_drill", L"ocad_version_no"},
@@ -126,16 +124,16 @@ VersionChain CopyChain(int objectType)
                     {L"vq_olap_perspect", L"op_version_no"},       {L"vq_olap_perspect_obj", L"opo_version_no"},
                     {L"vq_olap_trans", L"ot_version_no"},          {L"vq_olap_trans_obj", L"oto_version_no"}};
         case 24:
-            return OlapDimensionChain();
+            return VersionedOlapDimensionChain();
         case 26:
-            return TableChain(L"vq_ods_tab", L"ot_version_no", L"vq_ods_col", L"oc_version_no");
+            return VersionedTableChain(L"vq_ods_tab", L"ot_version_no", L"vq_ods_col", L"oc_version_no");
         case 27:
         case 28:
         case 29:
         case 30:
         case 31:
         case 32:
-            return TableChain(L"vq_normal_tab", L"nt_version_no", L"vq_normal_col", L"nc_version_no");
+            return VersionedTableChain(L"vq_normal_tab", L"nt_version_no", L"vq_normal_col", L"nc_version_no");
         default:
             return {};
     }
@@ -172,7 +170,7 @@ void DeployerController::AllVersion(std::int32_t objectKey, const CString& objec
     const std::int32_t versionNumber = m_dataAccess->GetVersionSequenceTable()->GetNextVersionNumber();
     cancellation.Check();
 
-    const VersionChain chain = CopyChain(objectType);
+    const VersionChain chain = VersionCopyChain(objectType);
     if (chain.empty())
         return;
     for (const VersionCopy& copy : chain) {
@@ -182,7 +180,7 @@ void DeployerController::AllVersion(std::int32_t objectKey, const CString& objec
     }
     bool lastCopied = true;
     for (const std::int32_t dimensionKey : dimensionKeys) {
-        for (const VersionCopy& copy : OlapDimensionChain()) {
+        for (const VersionCopy& copy : VersionedOlapDimensionChain()) {
             lastCopied = VersionObjectRows(dimensionKey, copy.Table, CString(copy.Table) + L"_v", copy.VersionColumn,
                                            versionNumber, copy.KeyColumn);
             if (!lastCopied)

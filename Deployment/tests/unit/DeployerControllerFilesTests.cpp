@@ -25,7 +25,8 @@
 #include "tests/support/TestIsolation.h"
 
 namespace Orvalin::Deployment {
-namespace {
+// Named, so that its helpers meet no other file's in a unity batch.
+namespace controller_files_tests {
 
 using ::testing::ElementsAre;
 using Testing::ScriptedDeployment;
@@ -429,5 +430,5 @@ TEST(DeployerControllerRunBatchFile, TheScriptGetsTheRepositoryLogin)
     EXPECT_EQ(std::getenv("KEL_META_USER"), nullptr);
 }
 
-}  // namespace
+}  // namespace controller_files_tests
 }  // namespace Orvalin::Deployment

@@ -20,7 +20,8 @@
 #include "KelCli/tests/recorded/RecordedDeployer.h"
 
 namespace Orvalin::KelCli {
-namespace {
+// Named, so that its helpers meet no other file's in a unity batch.
+namespace object_versioning_recorded {
 
 using Dao::Testing::AllForms;
 using Dao::Testing::ErrorOf;
@@ -474,5 +475,5 @@ TEST(ObjectVersioningRecorded, AFailingCopyEndsTheDeployment)
     EXPECT_THAT(v.log.lines, ::testing::Contains(StartsWith(L"Suffered an error executing an SQL statement: ")));
 }
 
-}  // namespace
+}  // namespace object_versioning_recorded
 }  // namespace Orvalin::KelCli

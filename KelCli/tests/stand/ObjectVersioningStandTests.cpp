@@ -10,7 +10,8 @@
 #include "KelCli/tests/stand/DeploymentStand.h"
 
 namespace Orvalin::KelCli {
-namespace {
+// Named, so that its helpers meet no other file's in a unity batch.
+namespace object_versioning_stand {
 
 using Dao::Testing::StandForm;
 using Dao::Testing::StandForms;
@@ -43,7 +44,7 @@ const std::vector<VersionedTable> StageTables = {
 // The object's rows of a table; of a versioned twin, those of the version
 // with the version number left out.
 std::vector<Stand::Row> RowsOf(const DeploymentStand& stand, const VersionedTable& table, int key,
-                                               const std::wstring& version = {})
+                               const std::wstring& version = {})
 {
     const std::wstring name = stand.prefix + table.table + (version.empty() ? L"" : L"_v");
     std::wstring sql = L"SELECT * FROM " + name + L" WHERE " + table.keyColumn + L" = " + std::to_wstring(key);
@@ -84,6 +85,7 @@ TEST(ObjectVersioningStand, ADimensionAndAStageTableAreVersioned)
                      L", 1, 2)",
                  L"vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (" + d + L", 'D', 'x')",
                  L"vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (" + s + L", 'S', 'y')",
+                 L"vq_ext_prop_value (epv_def_key, epv_obj_key, epv_value) VALUES (3, " + d + L", 'u')",
                  L"vq_ext_prop_value (epv_def_key, epv_obj_key, epv_value) VALUES (3, " + s + L", 'v')",
                  L"vq_stage_tab (st_obj_key, st_table_name, st_description) VALUES (" + s + L", 'stage_sales', 's')",
                  L"vq_stage_col (sc_obj_key, sc_col_name, sc_order) VALUES (" + s + L", 'amount', 1)",
@@ -96,9 +98,10 @@ TEST(ObjectVersioningStand, ADimensionAndAStageTableAreVersioned)
         stand.controller.AllVersion(dimension, L"dim_customer", 6, description);
         stand.controller.AllVersion(stage, L"stage_sales", 7, description);
 
-        const auto versions = stand.check.Query(L"SELECT ov_version_no, ov_obj_key, ov_obj_name, ov_obj_type_key, "
-                                                L"ov_version_description, ov_target_key FROM " +
-                                                stand.prefix + L"vq_obj_versions ORDER BY ov_obj_key");
+        const auto versions = stand.check.Query(
+            L"SELECT ov_version_no, ov_obj_key, ov_obj_name, ov_obj_type_key, "
+            L"ov_version_description, ov_target_key FROM " +
+            stand.prefix + L"vq_obj_versions ORDER BY ov_obj_key");
         ASSERT_EQ(versions.size(), 2u);
         for (std::size_t i = 0; i < 2; ++i) {
             const int key = i == 0 ? dimension : stage;
@@ -118,5 +121,5 @@ TEST(ObjectVersioningStand, ADimensionAndAStageTableAreVersioned)
     }
 }
 
-}  // namespace
+}  // namespace object_versioning_stand
 }  // namespace Orvalin::KelCli
