@@ -12,6 +12,7 @@
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
 #include "Deployment/DeploymentRegex.h"
+#include "Deployment/StatementTokens.h"
 #include "Deployment/Xml/XapTableState.h"
 #include "Deployment/Xml/XapText.h"
 #include "Deployment/Xml/XapTree.h"

@@ -1,0 +1,264 @@
+#pragma once
+// The deployment engine: one object that loads one deployment application,
+// an XML application file or a file set of text files, into the deployment
+// model against a metadata repository, and then deploys it at most once.
+// Everything it needs from its surroundings comes through the model, the
+// data access, the logger and the object-type lookup given at construction
+// and the view set afterwards; it owns none of them.
+//
+// Files: DeployerController.cpp (the object, its errors and small members,
+// the public operations, the application file set), DeployerControllerLoad.cpp
+// (loading an application), DeployerControllerRun.cpp (the deployment run).
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CommonLib/CString.h"
+#include "CommonLib/Cancellation.h"
+#include "Deployment/IDeployerController.h"
+#include "Deployment/IDeployerDataAccess.h"
+#include "Deployment/ImportedInsertRekeyer.h"
+
+namespace Orvalin::Dao {
+class ISourceMappingTabTable;
+class ISourceMappingParentJoin;
+}  // namespace Orvalin::Dao
+
+namespace Orvalin::Deployment {
+
+class ApplicationTextFile;
+class CXapFile;
+class DeployerModel;
+class IDeployerView;
+struct DeploymentSummary;
+
+// The failure of a load or a deployment: a code and a text made of the
+// code's text, ": " and the detail.
+class DeploymentError : public std::exception {
+public:
+    static constexpr int ImportCompleted = 0;
+    static constexpr int ImportCancelled = 1;
+    static constexpr int OdbcError = 2;
+    static constexpr int UnsupportedDataWarehouse = 3;
+    static constexpr int MetadataMissing = 4;
+    static constexpr int AccessDenied = 5;
+    static constexpr int FileIoError = 6;
+    static constexpr int InvalidImportFile = 7;
+    static constexpr int InvalidImportData = 8;
+    static constexpr int InvalidMetadata = 9;
+    static constexpr int ItemsCheckedOut = 10;
+
+    DeploymentError(int code, const std::string& detail);
+    // The detail in UTF-8.
+    DeploymentError(int code, const std::wstring& detail);
+
+    // "Deployment error: <what the code means>"; "Deployment error" for a code
+    // outside 0 to 10.
+    static std::string CodeText(int code);
+
+    int Code() const noexcept { return m_code; }
+    const char* what() const noexcept override { return m_text.c_str(); }
+
+private:
+    int m_code;
+    std::string m_text;
+};
+
+// The name an application file of a file set has in its folder:
+// "app_" + kind + "_" + number + "_" + version + ".vqt".
+std::wstring ApplicationFileName(const std::wstring& kind, const std::wstring& number, const std::wstring& version);
+
+// The kinds of file of a file set.
+namespace ApplicationFileKind {
+inline constexpr const wchar_t* Identification = L"id";
+inline constexpr const wchar_t* Delete = L"del";
+inline constexpr const wchar_t* Object = L"obj";
+inline constexpr const wchar_t* Extension = L"ext";
+inline constexpr const wchar_t* Connection = L"con";
+inline constexpr const wchar_t* PreSql = L"pre";
+inline constexpr const wchar_t* Template = L"tem";
+inline constexpr const wchar_t* PostSql = L"post";
+inline constexpr const wchar_t* Data = L"data";
+inline constexpr const wchar_t* GroupMap = L"map";
+}  // namespace ApplicationFileKind
+
+// The path of another file of the set, from the object file's path: its
+// last "app_obj_" becomes "app_" + kind + "_".
+std::wstring SiblingApplicationFile(const std::wstring& objectFilePath, const std::wstring& kind);
+
+// The application folder as the engine keeps it: trailing white space taken
+// away and a separator appended unless the last character is one ("\" and
+// "/" both count); an empty text stays empty.
+std::wstring NormaliseApplicationDirectory(const std::wstring& directory);
+
+// The metadata version text "major.minor" of its integer text: values above
+// 9999 are first divided by 1000; an empty text, one without a number or one
+// out of range gives "0.0".
+CString FormatMetaVersionText(const CString& version);
+
+// "a Db2 Data Warehouse", "an Oracle Data Warehouse", "a SQL Server Data
+// Warehouse", "a Teradata Data Warehouse" for the letters D, O, S and T; "an
+// unknown type of meta-repository" for any other.
+const wchar_t* RepositoryKindName(wchar_t kindLetter);
+
+// The login name of the user the program runs as (the name version records
+// carry); empty when the system has none for the user.
+std::wstring EffectiveUserLoginName();
+
+class DeployerController : public IDeployerController, public SourceMapping::IDuplicateNamesResolver {
+public:
+    // None of the pointers is owned; all must outlive the controller. A null
+    // cancel flag is never set.
+    DeployerController(DeployerModel* model, IDeployerDataAccess* dataAccess, ILogger* logger,
+                       IObjTypeInfo* objectTypeInfo, const std::wstring& applicationDirectory,
+                       const std::atomic<bool>* cancelFlag, const std::wstring& versionUserName);
+    ~DeployerController() override;
+    DeployerController(const DeployerController&) = delete;
+    DeployerController& operator=(const DeployerController&) = delete;
+
+    void SetView(IDeployerView* view);
+
+    // Each throws std::runtime_error "A view has not been set yet" without a view.
+    void LoadXmlApplication(const CString& xmlPath) override;
+    void LoadFileSetApplication(const CString& number, const CString& version) override;
+    void DeployXmlApplication(const DeploymentOptionsSource& source) override;
+    void DeployFileSetApplication(const CString& number, const CString& version,
+                                  const DeploymentOptionsSource& source) override;
+
+    // Source-mapping name conflicts of the run.
+    SourceMapping::DuplicateNamesAnswer ResolveDuplicateNames(const SourceMapping::NameInUse& name,
+                                                              const SourceMapping::NameInUse& shortName) override;
+
+    // The small members every step uses --------------------------------------
+
+    // To the logger while the model's trace flag is on.
+    void Trace(const CString& text);
+    // Runs a statement on the repository; traces it while the trace flag is
+    // on; never throws for a failed statement.
+    MetaSqlResult ExecuteMetaStatement(const CString& sql);
+    // "Establishing meta connections"; both repository connections with the
+    // model's login; code 2 when either reports 1.
+    void EstablishMetaConnections();
+    // True when the texts are equal; otherwise the view decides.
+    bool ConfirmMetaVersion(const CString& repositoryVersion, const CString& applicationVersion);
+    // One information entry of the two texts, traced as their concatenation.
+    void ReportInformation(const CString& title, const CString& message);
+    // The first 50 characters of a statement, each line break one blank.
+    static CString StatementExcerpt(const CString& statement);
+
+    // Loading an application ------------------------------------------------
+
+    // The common load: XML when xmlPath is not empty, else the file set named
+    // by the four paths (identification, delete, object, extension).
+    void InstallApplication(const CString& xmlPath, const std::array<CString, 4>& fileSet);
+    // 0 loaded, 1 version refused, 2 meta names unavailable, 3 invalid file.
+    int LoadXmlFile(const CString& repositoryVersion, const CString& xmlPath, DeploymentSummary& summary);
+    bool LoadXmlObjectList(DeploymentSummary& summary);
+    // The XML application's connection and target lines into the model.
+    void LoadXmlConnectionsAndTargets();
+    // The XML application's statements, appended to `text` in blocks of at
+    // least XmlDataBlockLength characters; false on a reader error.
+    bool ReadFirstXmlDataBlock(CString& text, bool& hasText, std::size_t& appended);
+    bool ReadNextXmlDataBlock(CString& text, bool& hasText, std::size_t& appended);
+    static constexpr std::size_t XmlDataBlockLength = 118'001;
+
+    // The block reading over any source of lines with GetFirstLine,
+    // GetNextLine (empty after the last) and ErrorText: restart takes the
+    // lines from the first, otherwise from the next. Lines are appended until
+    // at least XmlDataBlockLength UTF-16 units were appended in this call or
+    // the lines end; false when they end while the source holds an error
+    // text, or when it throws std::logic_error.
+    template <class LineSource>
+    static bool AppendDataBlock(LineSource& source, bool restart, CancellationCheck& cancellation, CString& text,
+                                bool& hasText, std::size_t& appended);
+
+    const std::wstring& ApplicationDirectory() const noexcept { return m_applicationDirectory; }
+    const std::wstring& VersionUserName() const noexcept { return m_versionUserName; }
+    CXapFile* ApplicationReader() noexcept { return m_reader.get(); }
+
+protected:
+    // The deployment run: the phases after the application record was
+    // inserted.
+    virtual void Deploy(const DeploymentOptionsSource& source);
+
+    void RequireView() const;
+    // The shared cancellation check with the command's cancel flag.
+    void CheckCancelled() { m_cancellation.Check(); }
+    // A fatal message to the view, then the error that carries it.
+    [[noreturn]] void Fatal(int code, const CString& text);
+    void Progress(const CString& text);
+    void Information(const CString& title, const CString& message);
+
+    DeployerModel* m_model;
+    IDeployerDataAccess* m_dataAccess;
+    IDeployerView* m_view = nullptr;
+    ILogger* m_logger;
+    IObjTypeInfo* m_objectTypeInfo;
+    std::wstring m_applicationDirectory;
+    const std::atomic<bool>* m_cancelFlag;
+    std::wstring m_versionUserName;
+    std::unique_ptr<CXapFile> m_reader;
+    // Set whenever a line goes into one of the native-load files.
+    bool m_nativeLoadWritten = false;
+    // A run's re-keyer of imported inserts and the two data-access objects it
+    // reads through.
+    std::unique_ptr<SourceMapping::ImportedInsertRekeyer> m_rekeyer;
+    std::shared_ptr<Dao::ISourceMappingTabTable> m_sourceMappingTables;
+    std::shared_ptr<Dao::ISourceMappingParentJoin> m_sourceMappingParentJoin;
+
+private:
+    void DeploySteps(const CString& identifier, const CString& version, const DeploymentOptionsSource& source);
+    void LoginAndCheckRepository(bool xml);
+    void ReadIdentification(ApplicationTextFile& file, const CString& path, const CString& repositoryVersion,
+                            DeploymentSummary& summary);
+    void ReadDeleteFile(const CString& path);
+    void ReadObjectFile(const CString& path);
+    void ReadExtensionFile(const CString& path);
+    void TestShortName(const CString& name, const CString& shortName, int objectType);
+    void DecideDeletes(DeploymentSummary& summary);
+    void DecideObjects(DeploymentSummary& summary);
+    void CollectAffectedJobs(DeploymentSummary& summary);
+    CString TypeName(int objectType);
+
+    CancellationCheck m_cancellation;
+    bool m_runningJobSeen = false;
+};
+
+template <class LineSource>
+bool DeployerController::AppendDataBlock(LineSource& source, bool restart, CancellationCheck& cancellation,
+                                         CString& text, bool& hasText, std::size_t& appended)
+{
+    appended = 0;
+    try {
+        if (restart)
+            source.ErrorText().clear();
+        CString line = restart ? source.GetFirstLine() : source.GetNextLine();
+        if (line.empty() && (restart || source.ErrorText().empty())) {
+            hasText = !text.empty();
+            return true;
+        }
+        while (!line.empty()) {
+            cancellation.Check();
+            text += line;
+            for (const wchar_t c : line)
+                appended += static_cast<std::uint32_t>(c) > 0xFFFF ? 2 : 1;
+            if (appended >= XmlDataBlockLength)
+                break;
+            line = source.GetNextLine();
+        }
+        if (line.empty() && !source.ErrorText().empty())
+            return false;
+    } catch (const std::logic_error&) {
+        return false;
+    }
+    hasText = !text.empty();
+    return true;
+}
+
+}  // namespace Orvalin::Deployment
