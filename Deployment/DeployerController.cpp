@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cwctype>
 #include <stdexcept>
 #include <vector>

@@ -73,8 +73,8 @@ TEST(DeployerControllerStand, TheSampleFileSetGivesItsSummary)
                                 L"dim_product - *** Will replace existing object which is checked out to jane",
                                 L"smpl_daily - *** Existing Job which is running will be retained. NOTE *** Jobs that "
                                 L"are running/failed cannot be updated or renamed *** ",
-                                L"smpl_monthly - New Job", L"smpl_region - New Parameter",
-                                L"update_fact_sales - New", L"smpl_source - New"));
+                                L"smpl_monthly - New Job", L"smpl_region - New Parameter", L"update_fact_sales - New",
+                                L"smpl_source - New"));
         EXPECT_EQ(summary.NewJobCount, 1);
         EXPECT_EQ(summary.ReplaceJobCount, 1);
         EXPECT_EQ(summary.NewParameterCount, 1);
@@ -86,11 +86,11 @@ TEST(DeployerControllerStand, TheSampleFileSetGivesItsSummary)
 
         const auto& information = stand.view.InformationLists();
         ASSERT_FALSE(information.empty());
-        EXPECT_THAT(information.back(),
-                    ElementsAre(L"NOTE ***", L"Jobs in this application CANNOT be updated because they are in a "
-                                             L"running/failed state."));
-        EXPECT_THAT(information, ::testing::Contains(ElementsAre(
-                                     L"stage_old", L"Object will be deleted and possibly dropped.")));
+        EXPECT_THAT(information.back(), ElementsAre(L"NOTE ***",
+                                                    L"Jobs in this application CANNOT be updated because they are in a "
+                                                    L"running/failed state."));
+        EXPECT_THAT(information,
+                    ::testing::Contains(ElementsAre(L"stage_old", L"Object will be deleted and possibly dropped.")));
         EXPECT_THAT(information, ::testing::Contains(ElementsAre(L"smpl_retired_job", L"Job cannot be found.")));
         EXPECT_TRUE(stand.view.FatalErrorText().empty());
         EXPECT_TRUE(stand.model.HasCheckedOutObjects());
@@ -150,9 +150,8 @@ TEST(DeployerControllerStand, FailuresEndWithTheirCodesText)
     };
     const auto fileSet = [](DeploymentStand& stand) { stand.controller.LoadFileSetApplication(L"SMPL", L"1"); };
     const Case cases[] = {
-        {"not a repository",
-         [](DeploymentStand& stand) { stand.Execute(L"DELETE FROM " + stand.prefix + L"vq_meta"); }, fileSet,
-         "Deployment error: Invalid metadata: The specified RDBMS is an invalid metadata repository"},
+        {"not a repository", [](DeploymentStand& stand) { stand.Execute(L"DELETE FROM " + stand.prefix + L"vq_meta"); },
+         fileSet, "Deployment error: Invalid metadata: The specified RDBMS is an invalid metadata repository"},
         {"an old repository", [](DeploymentStand& stand) { stand.SetMetaVersion(8005); }, fileSet,
          "Deployment error: Invalid metadata: The specified RDBMS has an unsupported metadata repository version. "
          "Expected meta >= v8006. Actual version is v8005"},
@@ -165,10 +164,12 @@ TEST(DeployerControllerStand, FailuresEndWithTheirCodesText)
         {"another meta version of an XML application", [](DeploymentStand& stand) { stand.SetMetaVersion(8700); },
          [](DeploymentStand& stand) { stand.controller.LoadXmlApplication(Testing::SampleMartXml()); },
          "Deployment error: Import cancelled: Meta version mismatch"},
-        {"an object of another type", [](DeploymentStand& stand) { stand.InsertObject(L"load_product", 6); },
-         fileSet, "Deployment error: Invalid import data: These application files contain the object load_product,"},
+        {"an object of another type", [](DeploymentStand& stand) { stand.InsertObject(L"load_product", 6); }, fileSet,
+         "Deployment error: Invalid import data: These application files contain the object load_product,"},
         {"not an XML application", [](DeploymentStand&) {},
-         [](DeploymentStand& stand) { stand.controller.LoadXmlApplication(Sample(StandForms().front()) + L"app_id_SMPL_1.vqt"); },
+         [](DeploymentStand& stand) {
+             stand.controller.LoadXmlApplication(Sample(StandForms().front()) + L"app_id_SMPL_1.vqt");
+         },
          "Deployment error: Invalid import file: The specified XML file is an invalid deployment application"},
     };
     for (const StandForm& form : StandForms()) {
@@ -181,9 +182,9 @@ TEST(DeployerControllerStand, FailuresEndWithTheirCodesText)
         }
         SCOPED_TRACE(form.name + ": an application of another repository kind");
         const std::string letter = form.name == "SQL Server" ? "O" : "S";
-        DeploymentStand stand(form, ChangedSample(form, "id",
-                                                  "SMPL\r\n1\r\n8610\r\nSample\r\nd\r\n" + letter +
-                                                      "\r\n8.6.1.0\r\n8006001000\r\n"));
+        DeploymentStand stand(
+            form, ChangedSample(form, "id",
+                                "SMPL\r\n1\r\n8610\r\nSample\r\nd\r\n" + letter + "\r\n8.6.1.0\r\n8006001000\r\n"));
         EXPECT_THAT(ErrorText([&] { stand.controller.LoadFileSetApplication(L"SMPL", L"1"); }),
                     ::testing::StartsWith("Deployment error: Invalid metadata: This application was produced from "));
         EXPECT_THAT(Utf16ToUtf8(stand.view.FatalErrorText()),

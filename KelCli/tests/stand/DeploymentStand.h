@@ -25,7 +25,9 @@ namespace Orvalin::KelCli::Testing {
 // The display names of the repository's object types, read once.
 class StandObjTypeInfo : public Deployment::IObjTypeInfo {
 public:
-    explicit StandObjTypeInfo(IDataAccessLayer& layer) : m_types(KelObjectType::LoadObjectTypeConfigs(layer.GetObjTypeTable())) {}
+    explicit StandObjTypeInfo(IDataAccessLayer& layer)
+        : m_types(KelObjectType::LoadObjectTypeConfigs(layer.GetObjTypeTable()))
+    {}
 
     CString GetObjectTypeName(std::int32_t key) override
     {
@@ -124,9 +126,9 @@ public:
     {
         Execute(L"INSERT INTO " + prefix + L"vq_obj_object (oo_name, oo_type_key) VALUES ('" + name + L"', " +
                 std::to_wstring(type) + L")");
-        return std::stoi(check.Scalar(L"SELECT oo_obj_key FROM " + prefix + L"vq_obj_object WHERE oo_name = '" +
-                                      name + L"'")
-                             .value());
+        return std::stoi(
+            check.Scalar(L"SELECT oo_obj_key FROM " + prefix + L"vq_obj_object WHERE oo_name = '" + name + L"'")
+                .value());
     }
 
     void CheckOut(int objectKey, const std::wstring& user) const
