@@ -95,8 +95,7 @@ public:
     // `onRead` runs after every read of more data.
     StatementCutter(ApplicationDataReader& data, std::function<void()> onRead)
         : m_data(data), m_onRead(std::move(onRead))
-    {
-    }
+    {}
     // Starts over from the beginning of the data.
     void Start();
     // The next statement, its marker included; false when none remains.

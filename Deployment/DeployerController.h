@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -25,8 +25,8 @@
 
 #include "CommonLib/CString.h"
 #include "CommonLib/Cancellation.h"
-#include "Deployment/IDeployerController.h"
 #include "Deployment/DeploymentOptions.h"
+#include "Deployment/IDeployerController.h"
 #include "Deployment/IDeployerDataAccess.h"
 #include "Deployment/IDeployerView.h"
 #include "Deployment/ImportedInsertRekeyer.h"
@@ -189,13 +189,46 @@ public:
 
     // The phases of a run, in the order they run.
     enum class DeployPhase {
-        Rekeyer = 1, Options, ApplicationStatus, CheckedOutObjects, StorageOptionAndUser, VersionOldObjects,
-        DdlRecordingFile, NoChangesNote, ExecutionContext, NativeLoadSetUp, PreSqlFile, TemplateFile, DeleteFile,
-        DropReplacedProcedures, ConnectionFile, DataFirstPass, DataSecondPass, DataVaultRelationships, NativeLoad,
-        RestoreProcedureKeys, RestoreCubeKeys, RestoreJobKeys, RestoreMonitorKeys, LoadTables, VirtualCubeDimensions,
-        GroupProjectFile, OlapAttributeKeys, TablesAndViews, Indexes, ProcedureLineFixes, RoutineGeneration,
-        VersionNewObjects, ProcedureCompilation, GroupsAndProjects, Statistics, PostSqlStatements, PostSqlFile,
-        JoinsAndZeroKeys, EndOfStatementCheck, Completion
+        Rekeyer = 1,
+        Options,
+        ApplicationStatus,
+        CheckedOutObjects,
+        StorageOptionAndUser,
+        VersionOldObjects,
+        DdlRecordingFile,
+        NoChangesNote,
+        ExecutionContext,
+        NativeLoadSetUp,
+        PreSqlFile,
+        TemplateFile,
+        DeleteFile,
+        DropReplacedProcedures,
+        ConnectionFile,
+        DataFirstPass,
+        DataSecondPass,
+        DataVaultRelationships,
+        NativeLoad,
+        RestoreProcedureKeys,
+        RestoreCubeKeys,
+        RestoreJobKeys,
+        RestoreMonitorKeys,
+        LoadTables,
+        VirtualCubeDimensions,
+        GroupProjectFile,
+        OlapAttributeKeys,
+        TablesAndViews,
+        Indexes,
+        ProcedureLineFixes,
+        RoutineGeneration,
+        VersionNewObjects,
+        ProcedureCompilation,
+        GroupsAndProjects,
+        Statistics,
+        PostSqlStatements,
+        PostSqlFile,
+        JoinsAndZeroKeys,
+        EndOfStatementCheck,
+        Completion
     };
     static constexpr int DeployPhaseCount = 40;
     // The phase's name in trace lines.
@@ -226,10 +259,35 @@ public:
 
     // The token passes of a statement, in the order they run.
     enum class StatementPass {
-        ScriptLanguage = 1, ExtendedPropertyDefinitionKey, ConnectionObjectKey, TargetPlaceholderAndJoins,
-        DatabaseAndSchema, SubTableKey, SubKeys, Cube, Olap, Connection, TableSpace, TablePartition, Parameter,
-        Hierarchy, JobName, SchedulerName, JobKeys, UiConfiguration, ColumnKeyMarkers, Tasks, Targets, HierarchyKey,
-        Trim, ObjectKey, LeftOverKeys, JobDependency, LoadType, DefaultLoadScript, DefaultDdlTemplates,
+        ScriptLanguage = 1,
+        ExtendedPropertyDefinitionKey,
+        ConnectionObjectKey,
+        TargetPlaceholderAndJoins,
+        DatabaseAndSchema,
+        SubTableKey,
+        SubKeys,
+        Cube,
+        Olap,
+        Connection,
+        TableSpace,
+        TablePartition,
+        Parameter,
+        Hierarchy,
+        JobName,
+        SchedulerName,
+        JobKeys,
+        UiConfiguration,
+        ColumnKeyMarkers,
+        Tasks,
+        Targets,
+        HierarchyKey,
+        Trim,
+        ObjectKey,
+        LeftOverKeys,
+        JobDependency,
+        LoadType,
+        DefaultLoadScript,
+        DefaultDdlTemplates,
         DefaultPreLoadAction
     };
     static constexpr int StatementPassCount = 30;
@@ -254,8 +312,9 @@ public:
     // is found at the same position again or `resolve` answers false (an
     // argument without its delimiter). Answers DropStatement when `resolve`
     // drops the statement.
-    PassOutcome RepeatTokenPass(CString& sql, const CString& token,
-                                const std::function<std::optional<PassOutcome>(CString& sql, std::size_t position)>& resolve);
+    PassOutcome RepeatTokenPass(
+        CString& sql, const CString& token,
+        const std::function<std::optional<PassOutcome>(CString& sql, std::size_t position)>& resolve);
 
     // The two passes over the application data: the first settles the
     // mappings, the second executes the statements.

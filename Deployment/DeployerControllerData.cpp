@@ -2,17 +2,17 @@
 // tablespace, partition, connection, job, scheduler and target the
 // statements name; the second executes the statements.
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cwctype>
 #include <exception>
 #include <string>
 #include <vector>
 
-#include "CommonLib/CaseCompare.h"
 #include "CommonLib/Cancellation.h"
-#include "CommonLib/TextEncoding.h"
+#include "CommonLib/CaseCompare.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/TextEncoding.h"
 #include "Deployment/ApplicationDataReader.h"
 #include "Deployment/ApplicationTextFile.h"
 #include "Deployment/DeployerController.h"
@@ -290,12 +290,11 @@ void DeployerController::ParseApplicationStatement(const CString& statement, boo
         const std::size_t comma = statement.find(L',', argument);
         resolve(LeadingNumber(statement.substr(argument, comma == CString::npos ? CString::npos : comma - argument)));
         if (comma != CString::npos) {
-            if (const std::size_t second = statement.find(ConnectionReferenceToken, comma);
-                second != CString::npos) {
+            if (const std::size_t second = statement.find(ConnectionReferenceToken, comma); second != CString::npos) {
                 const std::size_t secondArgument = second + ConnectionReferenceToken.size();
                 const std::size_t close = statement.find(L')', secondArgument);
-                resolve(LeadingNumber(statement.substr(
-                    secondArgument, close == CString::npos ? CString::npos : close - secondArgument)));
+                resolve(LeadingNumber(
+                    statement.substr(secondArgument, close == CString::npos ? CString::npos : close - secondArgument)));
             }
         }
         Progress(L"Parsing _VQ&SUB_C_ tokens");
@@ -381,7 +380,8 @@ void DeployerController::ParseApplicationStatement(const CString& statement, boo
         try {
             static const Regex targetPattern(L"_VQ&TGT_([0-9]+)_([0-9]+)");
             for (auto match = targetPattern.Search(statement); match;
-                 match = targetPattern.Search(statement, match->Position() + std::max<std::size_t>(match->Length(), 1))) {
+                 match =
+                     targetPattern.Search(statement, match->Position() + std::max<std::size_t>(match->Length(), 1))) {
                 CheckCancelled();
                 const int targetKey = LeadingNumber(match->Str(1));
                 const int objectKey = LeadingNumber(match->Str(2));
@@ -422,8 +422,7 @@ void DeployerController::ParseApplicationData(ApplicationDataReader& data)
         if (m_dataAccess->GetConnectionInfo(connection, structVqlObject())) {
             int count = 0;
             std::vector<CString> areas;
-            if (m_dataAccess->ListTargetStorage(connection.objKey, 2, false, CString(), count, areas) &&
-                !areas.empty())
+            if (m_dataAccess->ListTargetStorage(connection.objKey, 2, false, CString(), count, areas) && !areas.empty())
                 storageAvailable = true;
         }
     }

@@ -61,28 +61,27 @@ DeployerController::PassOutcome DeployerController::RepeatTokenPass(
 }
 
 DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPass pass, CString& sql,
-                                                                     ExecuteContext& context,
-                                                                     StatementFacts& /*facts*/)
+                                                                     ExecuteContext& context, StatementFacts& /*facts*/)
 {
     switch (pass) {
-    case StatementPass::TargetPlaceholderAndJoins:
-        ReplaceEvery(sql, TargetPlaceholder, L"0");
-        if (sql.find(TableJoinsTable) != CString::npos && context.Counters)
-            ++context.Counters->ItemsTablesJoined;
-        return PassOutcome::Continue;
-    case StatementPass::Trim:
-        sql = TrimmedStatement(sql);
-        if (!sql.empty() && sql.back() == L';')
-            sql.pop_back();
-        return PassOutcome::Continue;
-    case StatementPass::JobDependency:
-        if (context.DropJobStatements && sql.find(JobDependencyTable) != CString::npos)
-            return PassOutcome::DropStatement;
-        return PassOutcome::Continue;
-    default:
-        // The token families resolved by the other steps of the run: their
-        // tokens stay in the text until those steps resolve them.
-        return PassOutcome::Continue;
+        case StatementPass::TargetPlaceholderAndJoins:
+            ReplaceEvery(sql, TargetPlaceholder, L"0");
+            if (sql.find(TableJoinsTable) != CString::npos && context.Counters)
+                ++context.Counters->ItemsTablesJoined;
+            return PassOutcome::Continue;
+        case StatementPass::Trim:
+            sql = TrimmedStatement(sql);
+            if (!sql.empty() && sql.back() == L';')
+                sql.pop_back();
+            return PassOutcome::Continue;
+        case StatementPass::JobDependency:
+            if (context.DropJobStatements && sql.find(JobDependencyTable) != CString::npos)
+                return PassOutcome::DropStatement;
+            return PassOutcome::Continue;
+        default:
+            // The token families resolved by the other steps of the run: their
+            // tokens stay in the text until those steps resolve them.
+            return PassOutcome::Continue;
     }
 }
 

@@ -107,81 +107,81 @@ std::unique_ptr<ApplicationDataReader> DeployerController::OpenApplicationData()
 bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptionsSource& source)
 {
     switch (phase) {
-    case DeployPhase::Rekeyer:
-        m_sourceMappingTables = m_dataAccess->GetSourceMappingTabTable();
-        m_sourceMappingParentJoin = m_dataAccess->GetSourceMappingParentJoin();
-        m_rekeyer = std::make_unique<SourceMapping::ImportedInsertRekeyer>(
-            m_dataAccess->GetRdbmsType(), m_sourceMappingTables, m_sourceMappingParentJoin, *this);
-        return true;
-    case DeployPhase::Options: {
-        const int rdbmsType = m_dataAccess->GetRdbmsType();
-        if (source.Kind == DeploymentOptionsSource::Registry) {
-            m_options = LoadDeploymentOptionsFromRegistry(source.Location, rdbmsType);
-        } else if (source.Kind == DeploymentOptionsSource::XmlFile) {
-            DeploymentOptionsLogin login;
-            m_options = LoadDeploymentOptionsFromXml(source.Location, login, rdbmsType);
-        } else {
-            m_options = DeploymentOptions();
-            InitialiseDeploymentOptions(m_options, rdbmsType, false);
-        }
-        return true;
-    }
-    case DeployPhase::ApplicationStatus:
-        m_model->SetApplicationStatus(L"Completed");
-        return true;
-    case DeployPhase::StorageOptionAndUser:
-        if (m_dataAccess->IsTeradata())
-            m_options.AutoResolveStorage.Value = false;
-        m_systemUserName = EffectiveUserLoginName();
-        return true;
-    case DeployPhase::ExecutionContext: {
-        const DeploymentSummary& summary = m_model->GetSummary();
-        m_counters = DeploymentCounts();
-        m_counters.ItemsAdded = summary.NewObjectCount;
-        m_counters.ItemsReplaced = summary.ReplaceObjectCount;
-        m_counters.ItemsDeleted = summary.DeleteObjectCount;
-        m_context = std::make_unique<ExecuteContext>();
-        m_context->Options = &m_options;
-        m_context->Counters = &m_counters;
-        return true;
-    }
-    case DeployPhase::ConnectionFile:
-        if (m_model->IsXmlApplication()) {
-            LoadXmlConnectionsAndTargets();
+        case DeployPhase::Rekeyer:
+            m_sourceMappingTables = m_dataAccess->GetSourceMappingTabTable();
+            m_sourceMappingParentJoin = m_dataAccess->GetSourceMappingParentJoin();
+            m_rekeyer = std::make_unique<SourceMapping::ImportedInsertRekeyer>(
+                m_dataAccess->GetRdbmsType(), m_sourceMappingTables, m_sourceMappingParentJoin, *this);
+            return true;
+        case DeployPhase::Options: {
+            const int rdbmsType = m_dataAccess->GetRdbmsType();
+            if (source.Kind == DeploymentOptionsSource::Registry) {
+                m_options = LoadDeploymentOptionsFromRegistry(source.Location, rdbmsType);
+            } else if (source.Kind == DeploymentOptionsSource::XmlFile) {
+                DeploymentOptionsLogin login;
+                m_options = LoadDeploymentOptionsFromXml(source.Location, login, rdbmsType);
+            } else {
+                m_options = DeploymentOptions();
+                InitialiseDeploymentOptions(m_options, rdbmsType, false);
+            }
             return true;
         }
-        break;
-    case DeployPhase::DataFirstPass: {
-        m_data = OpenApplicationData();
-        if (m_model->IsFileSetApplication())
-            Trace(L"Parsing application data file");
-        auto* file = dynamic_cast<FileApplicationData*>(m_data.get());
-        if (file) {
-            CString first;
-            file->Start(first);
-            if (!file->StartsAsUnicode()) {
-                Trace(NotUnicodeDataText);
-                Fatal(DeploymentError::ImportCancelled, NotUnicodeDataText);
+        case DeployPhase::ApplicationStatus:
+            m_model->SetApplicationStatus(L"Completed");
+            return true;
+        case DeployPhase::StorageOptionAndUser:
+            if (m_dataAccess->IsTeradata())
+                m_options.AutoResolveStorage.Value = false;
+            m_systemUserName = EffectiveUserLoginName();
+            return true;
+        case DeployPhase::ExecutionContext: {
+            const DeploymentSummary& summary = m_model->GetSummary();
+            m_counters = DeploymentCounts();
+            m_counters.ItemsAdded = summary.NewObjectCount;
+            m_counters.ItemsReplaced = summary.ReplaceObjectCount;
+            m_counters.ItemsDeleted = summary.DeleteObjectCount;
+            m_context = std::make_unique<ExecuteContext>();
+            m_context->Options = &m_options;
+            m_context->Counters = &m_counters;
+            return true;
+        }
+        case DeployPhase::ConnectionFile:
+            if (m_model->IsXmlApplication()) {
+                LoadXmlConnectionsAndTargets();
+                return true;
             }
-        }
-        ParseApplicationData(*m_data);
-        if (file) {
-            CString first;
-            file->Start(first);
-            if (!file->StartsAsUnicode())
-                Fatal(DeploymentError::ImportCancelled, NotUnicodeDataText);
-        }
-        return true;
-    }
-    case DeployPhase::DataSecondPass:
-        if (!m_data)
+            break;
+        case DeployPhase::DataFirstPass: {
             m_data = OpenApplicationData();
-        ExecuteApplicationData(*m_data, *m_context);
-        m_data.reset();
-        m_dataFile.reset();
-        return true;
-    default:
-        break;
+            if (m_model->IsFileSetApplication())
+                Trace(L"Parsing application data file");
+            auto* file = dynamic_cast<FileApplicationData*>(m_data.get());
+            if (file) {
+                CString first;
+                file->Start(first);
+                if (!file->StartsAsUnicode()) {
+                    Trace(NotUnicodeDataText);
+                    Fatal(DeploymentError::ImportCancelled, NotUnicodeDataText);
+                }
+            }
+            ParseApplicationData(*m_data);
+            if (file) {
+                CString first;
+                file->Start(first);
+                if (!file->StartsAsUnicode())
+                    Fatal(DeploymentError::ImportCancelled, NotUnicodeDataText);
+            }
+            return true;
+        }
+        case DeployPhase::DataSecondPass:
+            if (!m_data)
+                m_data = OpenApplicationData();
+            ExecuteApplicationData(*m_data, *m_context);
+            m_data.reset();
+            m_dataFile.reset();
+            return true;
+        default:
+            break;
     }
     Trace(CString(L"Deployment phase ") + std::to_wstring(static_cast<int>(phase)) + L" (" + DeployPhaseName(phase) +
           L") has nothing to do.");

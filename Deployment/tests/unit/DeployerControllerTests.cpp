@@ -266,7 +266,6 @@ TEST(DeployerControllerTest, DeployingChecksTheProductVersionThenRecordsTheAppli
     EXPECT_THAT(deployment.access.appRecords, ElementsAre(L"7|2|Sample|desc", L"||Sample|desc"));
     EXPECT_THAT(deployment.view.events, ElementsAre(L"deployment started", L"deployment started"));
     EXPECT_THAT(deployment.controller.runs, ElementsAre(source, DeploymentOptionsSource{}));
-
 }
 
 TEST(DeployerControllerTest, DuplicateSourceMappingNamesGoToTheView)

@@ -43,8 +43,8 @@ public:
 // A controller whose mapping steps and statement passes are watched.
 class WatchedController : public DeployerController {
 public:
-    using DeployerController::DeployerController;
     using DeployerController::Deploy;
+    using DeployerController::DeployerController;
 
     std::vector<int> passes;
     std::vector<CString> schedulerQuestions;
@@ -222,9 +222,10 @@ TEST(FirstPassTest, PartitionsAreSeenFromTheTwentySecondCharacterOn)
 {
     RunFixture run;
     run.controller.ParseApplicationStatement(L"_VQ&TABLEPARTITION_EARLY# is not seen", false);
-    run.controller.ParseApplicationStatement(L"_VQ&SQL_ insert into t values ('_VQ&TABLEPARTITION_P1#x', "
-                                             L"'_VQ&TABLEPARTITION_NOHASH')",
-                                             false);
+    run.controller.ParseApplicationStatement(
+        L"_VQ&SQL_ insert into t values ('_VQ&TABLEPARTITION_P1#x', "
+        L"'_VQ&TABLEPARTITION_NOHASH')",
+        false);
     EXPECT_THAT(run.view.storageQuestions, ElementsAre(L"P1"));
 }
 
@@ -347,8 +348,7 @@ TEST(ExecutionPassTest, AStatementSpanningTwoBlocksRunsOnce)
     run.controller.ParseApplicationData(data);
     EXPECT_TRUE(data.StartsAsUnicode());
     run.controller.ExecuteApplicationData(data, run.context);
-    EXPECT_THAT(run.access.statements,
-                ElementsAre(L"select 1", L"select '" + value + L"\U0001F600'", L"select 2"));
+    EXPECT_THAT(run.access.statements, ElementsAre(L"select 1", L"select '" + value + L"\U0001F600'", L"select 2"));
     EXPECT_TRUE(run.Traced(L"Beginning application data file parsing"));
 }
 
@@ -370,10 +370,9 @@ TEST(DeploymentRunTest, TheDataFileIsParsedThenExecuted)
     EXPECT_THAT(run.access.statements, ElementsAre(L"insert into t values (1)", L"insert into t values (2)"));
     EXPECT_EQ(run.model.GetApplicationStatus(), L"Completed");
     const auto progress = run.view.Progress();
-    EXPECT_NE(std::find(progress.begin(), progress.end(), L"Read 2 lines from '" +
-                                                              SiblingApplicationFile(run.model.GetObjectFileName(),
-                                                                                     L"data") +
-                                                              L"' (first pass)"),
+    EXPECT_NE(std::find(progress.begin(), progress.end(),
+                        L"Read 2 lines from '" + SiblingApplicationFile(run.model.GetObjectFileName(), L"data") +
+                            L"' (first pass)"),
               progress.end());
     bool ended = false;
     for (const CString& line : run.log.lines)

@@ -23,9 +23,7 @@ using ::testing::ElementsAre;
 
 struct StatementRun {
     explicit StatementRun(const RdbmsForm& form)
-        : repository(form),
-          access(&repository),
-          controller(&model, &access, &log, &types, L"", &cancel, L"")
+        : repository(form), access(&repository), controller(&model, &access, &log, &types, L"", &cancel, L"")
     {
         controller.SetView(&view);
         Deployment::InitialiseDeploymentOptions(options, form.rdbmsType, false);

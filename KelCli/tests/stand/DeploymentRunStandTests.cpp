@@ -38,8 +38,8 @@ std::wstring Parameter(const DeploymentStand& stand, const std::wstring& name)
 {
     try {
         return stand.check
-            .Scalar(L"SELECT dss_parameter_value FROM " + stand.prefix +
-                    L"dss_parameter WHERE dss_parameter_name = '" + name + L"'")
+            .Scalar(L"SELECT dss_parameter_value FROM " + stand.prefix + L"dss_parameter WHERE dss_parameter_name = '" +
+                    name + L"'")
             .value_or(L"(null)");
     } catch (const std::exception&) {
         return L"(none)";
