@@ -21,7 +21,9 @@
 // TargetOperationsIndexes.cpp (indexes and partition look-ups),
 // TargetOperationsTables.cpp (existence and drops), TargetOperationsColumns.cpp
 // (target columns), TargetOperationsStorage.cpp (table storage),
-// TargetOperationsTabular.cpp (tabular-model runs).
+// TargetOperationsTabular.cpp (tabular-model runs),
+// TargetOperationsCreate.cpp (creating tables), TargetOperationsDataTypes.cpp
+// (data type comparison), TargetOperationsAlter.cpp (altering tables).
 #include <sql.h>
 
 #include <array>
@@ -34,6 +36,7 @@
 #include "MetaAccess/MsasTabularRunner.h"
 #include "MetaAccess/VqlTableStorage.h"
 #include "TargetAccess/IView.h"
+#include "TargetAccess/TableChangeList.h"
 #include "TargetAccess/TaskRunContext.h"
 
 namespace Orvalin {
@@ -268,6 +271,49 @@ public:
     // Where the runner looks for the tabular program; empty: beside this
     // program.
     CString tabularProgramFolder;
+
+    // Creating tables (TargetOperationsCreate.cpp) --------------------------
+
+    // Creates the table on its target (executing) or only produces its
+    // statements into the message buffer (generating): the tabular runner,
+    // the table's stored DDL, its DDL template or DDL built from the
+    // repository, then the after-create alterations. An existing table is
+    // refused while executing. keepTokens leaves "$OBJECT$", "$OWNER$",
+    // "$TABLESPACE$" ("$FILEGROUP$") and "$INDEXSPACE$" in the text;
+    // leaveUnsubstituted skips the object's token substitution when
+    // generating; primaryIndexDefault goes to CVqlMetaCom::GetTableStorage.
+    bool CreateOrRecreateTable(structVqlObject& object, bool execute, bool keepTokens, bool leaveUnsubstituted,
+                               bool primaryIndexDefault);
+    // The CREATE TABLE text of the table in its target's dialect (the
+    // template's text when one is linked), ending with the repository's
+    // block terminator.
+    bool BuildCreateTableDdl(const structVqlObject& object, const structVqlTableStorage& storage, CString& ddl,
+                             bool keepTokens);
+    // SQL Server: the table's partition function and scheme; a function that
+    // exists already (error 2714) is dropped with its schemes and made again.
+    bool CreatePartition(const structVqlObject& object, const structVqlTableStorage& storage, bool execute);
+
+    // Data type comparison (TargetOperationsDataTypes.cpp) ------------------
+
+    // Whether the repository's data type text is the type the target's
+    // catalog gives (type name, length, precision, scale), after both are
+    // brought to one form for the database type.
+    static bool DataTypesMatch(int databaseType, CString repositoryType, CString targetType, std::int32_t length,
+                               std::int32_t precision, std::int32_t scale);
+
+    // Altering tables (TargetOperationsAlter.cpp) ---------------------------
+
+    // Compares the table as the repository defines it with the table on its
+    // target and appends one change entry per difference (or the creation
+    // of a missing table, or the validation); changes nothing on the
+    // target. False when a read failed; the entries made before stay.
+    bool AlterTable(structVqlObject object, structTableChangeList& changes, int leaveUnsubstituted);
+    // Pairs the repository's columns with the target's, by name and then by
+    // position and type; partners by 1-based position, 0 for none (index 0
+    // unused).
+    static void MatchColumns(int databaseType, const structVqlColumns& targetColumns,
+                             const structVqlColumns& repositoryColumns, std::vector<int>& targetToRepository,
+                             std::vector<int>& repositoryToTarget);
 
     // State -----------------------------------------------------------------
 

@@ -1,0 +1,533 @@
+// Creating a table on its target: where its DDL comes from (the tabular
+// runner, stored DDL, a DDL template, the adapter, or the statement built
+// here from the repository's columns and storage settings), the SQL Server
+// partitions before it and the alterations some targets need after it.
+// Every statement goes to the message buffer, and runs only when executing.
+#include <sqlext.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "CommonLib/CaseCompare.h"
+#include "CommonLib/SqlText.h"
+#include "CommonLib/TextHelpers.h"
+#include "MetaAccess/MetaTextTrim.h"
+#include "MetaAccess/MsasTabularRunner.h"
+#include "MetaAccess/VqlConnectionRecords.h"
+#include "MetaAccess/VqlMetaCom.h"
+#include "MetaAccess/VqlRecords.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
+#include "TargetAccess/TargetDatabaseTypes.h"
+#include "TargetAccess/TargetOdbc.h"
+#include "TargetAccess/TargetOperations.h"
+#include "_COMMON/TemplateTypes.h"
+
+namespace Orvalin::TargetAccess {
+namespace {
+
+using namespace VqOdbc;
+
+constexpr std::uint32_t CreateTabularMilliseconds = 300000;
+constexpr int CreateAdapterAction = 2;
+constexpr int StoredDdlRequest = 12;
+constexpr int LoadTableTypeKey = 8;
+constexpr SQLINTEGER ObjectAlreadyExists = 2714;
+constexpr unsigned MaximumFreeSpacePercent = 75;
+
+// A partition statement turned into its drop.
+CString AsPartitionDrop(CString text)
+{
+    for (const wchar_t* form : {L"create partition", L"Create Partition", L"CREATE PARTITION"})
+        text = ReplaceAll(text, form, L"DROP PARTITION");
+    return text;
+}
+
+// The first of " as ", " As ", " AS " in the text, in that order of
+// preference.
+std::size_t FindAsKeyword(const CString& text)
+{
+    for (const wchar_t* form : {L" as ", L" As ", L" AS "}) {
+        const std::size_t at = text.find(form);
+        if (at != CString::npos)
+            return at;
+    }
+    return CString::npos;
+}
+
+// One column of the CREATE TABLE list, with its leading ", " (or two spaces
+// for the first).
+CString ColumnEntry(int databaseType, const structVqlColumn& column, bool first)
+{
+    CString entry = first ? L"  " : L", ";
+    entry += column.colName + L" " + column.dataType;
+    if (databaseType == TargetDatabaseType::Teradata) {
+        if (column.compress) {
+            entry += L" COMPRESS";
+            if (!column.compressValue.empty())
+                entry += L" " + column.compressValue;
+        }
+        if (!column.caseSpecificText.empty())
+            entry += L" " + column.caseSpecificText;
+        if (!column.format.empty())
+            entry += L" FORMAT '" + EscapeSqlQuotes(column.format) + L"'";
+        if (!column.displayName.empty())
+            entry += L" TITLE '" + EscapeSqlQuotes(column.displayName) + L"'";
+    }
+    if (!column.defaultValue.empty())
+        entry += L" DEFAULT " + column.defaultValue;
+    if (column.nullsFlag == L"N")
+        entry += L" NOT NULL";
+    if (!column.characterSet.empty())
+        entry +=
+            (databaseType == TargetDatabaseType::Pdw ? L" COLLATE " : L" CHARACTER SET ") + column.characterSet + L" ";
+    return entry;
+}
+
+CString FirstLetter(const CString& text)
+{
+    return text.empty() ? CString() : text.substr(0, 1);
+}
+
+}  // namespace
+
+bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execute, bool keepTokens,
+                                             bool leaveUnsubstituted, bool primaryIndexDefault)
+{
+    ClearDiagnostics();
+    if (metaCom == nullptr) {
+        lastError = L"No repository access for the table.";
+        return false;
+    }
+    if (execute) {
+        if (!TableExists(object))
+            return false;
+        if (object.existsInTarget == 1) {
+            lastError = object.typeName + L" " + object.qualifiedName + L" already exists.";
+            return false;
+        }
+    }
+
+    CString lastStatement;
+    const auto completed = [&] {
+        view->ShowLastSql(lastStatement);
+        object.existsInTarget = 1;
+        metaCom->UpdateMetaTimestamps(object);
+        return true;
+    };
+
+    if (object.dbType == TargetDatabaseType::Tabular) {
+        // The runner makes the table itself: there is nothing to produce.
+        if (!execute)
+            return true;
+        structVqlTarget target;
+        target.targetKey = object.targetKey;
+        if (!metaCom->GetTarget(target)) {
+            lastError = L"Failed to get target info";
+            return false;
+        }
+        MsasTabularRunner runner = MakeTabularRunner(object, target);
+        const int launched = runner.Run(L"--create-or-recreate-table", CreateTabularMilliseconds);
+        ReportTabularRunResult(launched, runner);
+        if (launched != MsasTabularRunner::Ran || (runner.resultCode != 1 && runner.resultCode != -1))
+            return false;
+        object.existsInTarget = 1;
+        metaCom->UpdateMetaTimestamps(object);
+        return true;
+    }
+
+    // The table's own DDL; a failed read counts as none.
+    CString ddl;
+    {
+        CString stored;
+        int found = 0;
+        if (metaCom->GetTableAttributes(object.objKey, StoredDdlRequest, stored, found))
+            ddl = TrimText(stored);
+    }
+    const bool stored = !ddl.empty();
+    if (execute && !stored) {
+        TemplateType templateType;
+        if (!EvaluateDdlTemplate(object, CreateDdlTemplateKind, ddl, templateType) && !lastError.empty())
+            return false;
+    }
+    const bool supplied = !ddl.empty();
+
+    if (object.dbType == TargetDatabaseType::Hive && execute && (stored || !supplied)) {
+        if (!RunAdapterJob(object.connectionKey, object.objKey, CreateAdapterAction))
+            return false;
+        return completed();
+    }
+
+    structVqlTableStorage storage;
+    if (!supplied) {
+        storage.objectKey = object.objKey;
+        storage.objectType = object.objType;
+        storage.databaseType = object.dbType;
+        if (!metaCom->GetTableStorage(storage, primaryIndexDefault)) {
+            TakeMetaComError();
+            return false;
+        }
+        if (object.dbType == TargetDatabaseType::SqlServer && !storage.partitionFunction.empty() &&
+            !storage.partitionScheme.empty() && !CreatePartition(object, storage, execute))
+            return false;
+        if (!BuildCreateTableDdl(object, storage, ddl, keepTokens))
+            return false;
+    }
+
+    if (execute || !leaveUnsubstituted)
+        metaCom->StringSubstitutions(object, ddl, false);
+    messageBuffer += ddl + separator;
+    lastStatement = ddl;
+    if (execute) {
+        TaskRunContext context = view->GetTaskRunContext(object);
+        view->ShowLastSql(ddl);
+        const structVqlObject runFor = object;
+        if (!ExecuteObjectSqlBlock(runFor, ddl, context, false)) {
+            const TaskRunContext reported = RepositoryTaskRunContext(metaCom);
+            view->ReportStatusWithType(L"E", reported.jobName, reported.taskName, reported.sequence,
+                                       context.resultMessage, std::to_wstring(nativeError), LastDiagMessage(),
+                                       reported.taskKey, reported.jobKey, L"");
+            return false;
+        }
+    }
+
+    if (!supplied) {
+        const CString name = keepTokens ? CString(L"$OBJECT$") : object.secondQualifiedName;
+        const CString owner = keepTokens ? CString(L"$OWNER$") : object.owner;
+        const CString subject = object.typeName + L" " + object.qualifiedName;
+        struct Alteration {
+            CString sql;
+            CString failure;
+        };
+        std::vector<Alteration> alterations;
+        switch (object.dbType) {
+            case TargetDatabaseType::Oracle:
+                if (object.objType == LoadTableTypeKey &&
+                    ToAsciiLower(storage.postFix).find(L"logging") == CString::npos) {
+                    const std::optional<std::int32_t> logging = view->GetTableLoggingOption();
+                    if (logging && *logging == 1)
+                        alterations.push_back({L"ALTER TABLE " + name + L" NOLOGGING",
+                                               L"Attempt to alter " + subject + L" nologging has failed.\n"});
+                }
+                break;
+            case TargetDatabaseType::SqlServer:
+                if (storage.vardecimal != 0)
+                    alterations.push_back(
+                        {L"exec sys.sp_tableoption '" + EscapeSqlQuotes(name) + L"', 'vardecimal storage format', 'on'",
+                         L"Alter " + subject + L" vardecimal storage has failed.\n"});
+                break;
+            case TargetDatabaseType::Db2: {
+                CString body;
+                if (storage.pctFree != -1)
+                    body += L"       PCTFREE " + std::to_wstring(storage.pctFree) + L"\n";
+                if (storage.volatileTable != 0)
+                    body += L"       VOLATILE\n";
+                if (storage.appendOnly != 0)
+                    body += L"       APPEND ON\n";
+                if (!storage.indexBuildLog.empty())
+                    body += L"       LOG INDEX BUILD " + storage.indexBuildLog + L"\n";
+                if (!body.empty())
+                    alterations.push_back(
+                        {L"ALTER TABLE " + name + L" \n" + body, L"Alter " + subject + L" has failed.\n"});
+                break;
+            }
+            case TargetDatabaseType::Greenplum:
+                if (!object.owner.empty())
+                    alterations.push_back({L"ALTER TABLE " + name + L" OWNER TO " + owner,
+                                           L"Alter " + subject + L" owner has failed.\n"});
+                break;
+            default:
+                break;
+        }
+        for (Alteration& alteration : alterations) {
+            alteration.sql += object.terminator;
+            messageBuffer += alteration.sql + separator;
+            lastStatement = alteration.sql;
+            if (!execute)
+                continue;
+            PooledConnection taken;
+            if (!Acquire(object.connectionKey, taken))
+                return false;
+            if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, alteration.sql), alteration.sql,
+                                alteration.failure, true, true, true, true, true))
+                return false;
+            ReleaseConnection(taken.slot);
+        }
+    }
+
+    if (!execute)
+        return true;
+    return completed();
+}
+
+bool TargetOperations::BuildCreateTableDdl(const structVqlObject& object, const structVqlTableStorage& storage,
+                                           CString& ddl, bool keepTokens)
+{
+    ddl.clear();
+    if (metaCom == nullptr) {
+        lastError = L"No repository access for the table.";
+        return false;
+    }
+    {
+        CString fromTemplate;
+        TemplateType templateType;
+        if (EvaluateDdlTemplate(object, CreateDdlTemplateKind, fromTemplate, templateType)) {
+            ddl = fromTemplate;
+            return true;
+        }
+        if (!lastError.empty())
+            return false;
+    }
+
+    const int type = object.dbType;
+    if (type == TargetDatabaseType::Hive) {
+        CString errorText;
+        std::vector<CString> lines;
+        const bool made =
+            metaCom->GetAdapterCreateDdl(object.connectionKey, object.objKey, keepTokens, false, errorText, lines);
+        if (!made && !errorText.empty()) {
+            lastError = errorText;
+            messageBuffer += errorText + separator;
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                ddl += separator;
+            ddl += lines[i];
+        }
+        return made;
+    }
+
+    const CString name = keepTokens ? CString(L"$OBJECT$") : object.secondQualifiedName;
+    const CString tablespace = keepTokens
+                                   ? CString(type == TargetDatabaseType::SqlServer ? L"$FILEGROUP$" : L"$TABLESPACE$")
+                                   : object.tablespace;
+    const CString indexSpace = keepTokens ? CString(L"$INDEXSPACE$") : storage.indexSpace;
+
+    CString text;
+    if (type == TargetDatabaseType::Teradata) {
+        text = (storage.multiset ? L"CREATE MULTISET TABLE " : L"CREATE SET TABLE ") + name + L" ";
+        text += storage.fallback ? L" \n, FALLBACK" : L" \n, NO FALLBACK ";
+        if (static_cast<unsigned>(storage.pctFree) <= MaximumFreeSpacePercent)
+            text += L" \n, FREESPACE = " + std::to_wstring(storage.pctFree) + L" PERCENT";
+        if (!storage.dataBlockSize.empty()) {
+            const CString size = ToUpperCase(TrimText(storage.dataBlockSize));
+            if (size == L"MAXIMUM")
+                text += L" \n, MAXIMUM DATABLOCKSIZE ";
+            else if (size == L"MINIMUM")
+                text += L" \n, MINIMUM DATABLOCKSIZE ";
+            else
+                text += L" \n, DATABLOCKSIZE = " + storage.dataBlockSize + L" ";
+        }
+    } else {
+        text = L"CREATE TABLE " + name + L" ";
+    }
+    text += L"(\n";
+
+    const std::unique_ptr<structVqlColumns> columns = structVqlColumns::Create();
+    columns->objKey = object.objKey;
+    columns->objType = object.objType;
+    columns->dbType = type;
+    if (!metaCom->GetColumnInfo(object, *columns)) {
+        TakeMetaComError();
+        return false;
+    }
+    std::int32_t onLine = 0;
+    std::size_t lineLength = 0;
+    for (int i = 1; i <= columns->count; ++i) {
+        const CString entry = ColumnEntry(type, columns->columns[static_cast<std::size_t>(i)], i == 1);
+        ++onLine;
+        lineLength += entry.size();
+        if (onLine > columnsPerLine || lineLength > static_cast<std::size_t>(columnListLineWidth)) {
+            text += L" \n";
+            onLine = 0;
+            lineLength = entry.size();
+        }
+        text += entry;
+    }
+    text += L") \n";
+
+    if (type == TargetDatabaseType::Teradata) {
+        if (storage.hasIndex != 0) {
+            if (storage.uniqueIndex != 0)
+                text += L"UNIQUE ";
+            text += L"PRIMARY INDEX ";
+            if (!storage.indexName.empty())
+                text += storage.indexName;
+            text += L" (" + storage.indexColumns + L") \n";
+        } else {
+            text += L"NO PRIMARY INDEX \n";
+        }
+    }
+    if (type == TargetDatabaseType::Pdw) {
+        text += L"WITH (";
+        const CString kind = ToUpperCase(storage.distributionType);
+        if (FirstLetter(kind) == L"H")
+            text += L"DISTRIBUTION = HASH (" + storage.distributionColumns + L") \n";
+        else if (kind.find(L"ROUND") != CString::npos)
+            text += L"DISTRIBUTION = ROUND_ROBIN \n";
+        else if (FirstLetter(kind) == L"R")
+            text += L"DISTRIBUTION = REPLICATE \n";
+    }
+    if (type == TargetDatabaseType::Netezza) {
+        const CString letter = FirstLetter(storage.distributionType);
+        if (letter == L"H")
+            text += L" DISTRIBUTE ON HASH (" + storage.distributionColumns + L") \n";
+        else if (letter == L"R")
+            text += L" DISTRIBUTE ON RANDOM \n";
+        if (!storage.organizeColumns.empty())
+            text += L" ORGANIZE ON (" + storage.organizeColumns + L") \n";
+    }
+    if (type == TargetDatabaseType::Oracle)
+        text += L" PCTFREE " + std::to_wstring(storage.pctFree) + L" \n";
+    if (type == TargetDatabaseType::Greenplum) {
+        const bool appendOnly = storage.appendOnly != 0;
+        text += appendOnly ? L" WITH (APPENDONLY = TRUE" : L" WITH (APPENDONLY = FALSE";
+        if (appendOnly) {
+            if (!storage.orientation.empty())
+                text += L"\n ,ORIENTATION = " + storage.orientation;
+            if (!storage.dataCompression.empty()) {
+                text += L"\n ,COMPRESSTYPE = " + storage.dataCompression;
+                if (storage.compressionLevel > 0)
+                    text += L"\n ,COMPRESSLEVEL = " + std::to_wstring(storage.compressionLevel);
+            }
+        }
+        if (storage.pctFree > 0)
+            text += L"\n ,FILLFACTOR = " + std::to_wstring(storage.pctFree);
+        text += L" ) \n";
+    }
+    if (type == TargetDatabaseType::Db2 && storage.compressed != 0)
+        text += L" COMPRESS YES ";
+    if (!object.tablespace.empty()) {
+        switch (type) {
+            case TargetDatabaseType::SqlServer:
+                text += L"ON " + tablespace + L" \n";
+                break;
+            case TargetDatabaseType::Db2:
+                text += L"IN " + tablespace + L" \n";
+                break;
+            case TargetDatabaseType::Oracle:
+            case TargetDatabaseType::Greenplum:
+            case TargetDatabaseType::ParAccel:
+                text += L"TABLESPACE " + tablespace + L" \n";
+                break;
+            default:
+                break;
+        }
+    }
+    if (type == TargetDatabaseType::Db2 && !storage.indexSpace.empty())
+        text += L"INDEX IN " + indexSpace + L" \n";
+    if (type == TargetDatabaseType::Oracle) {
+        text += L"STORAGE (";
+        if (storage.initialKb + storage.nextKb != 0)
+            text += L" INITIAL " + std::to_wstring(storage.initialKb) + L"K  NEXT " + std::to_wstring(storage.nextKb) +
+                    L"K ";
+        if (storage.minExtents + storage.maxExtents != 0)
+            text += L" MINEXTENTS " + std::to_wstring(storage.minExtents) + L"  MAXEXTENTS " +
+                    std::to_wstring(storage.maxExtents) + L" ";
+        text += L" PCTINCREASE " + std::to_wstring(storage.pctIncrease) + L" ";
+        if (!EqualsIgnoreAsciiCase(storage.bufferPool, L"(None)"))
+            text += L" BUFFER_POOL " + storage.bufferPool + L" ";
+        text += L") \n";
+    }
+    if (type == TargetDatabaseType::SqlServer && !storage.dataCompression.empty())
+        text += L"WITH ( DATA_COMPRESSION=" + storage.dataCompression + L" ) \n";
+    if (type == TargetDatabaseType::Greenplum) {
+        const CString letter = FirstLetter(storage.distributionType);
+        if (letter == L"H")
+            text += L" DISTRIBUTED BY (" + storage.distributionColumns + L") \n";
+        else if (letter == L"R")
+            text += L" DISTRIBUTED RANDOMLY \n";
+    }
+    if (!TrimText(storage.postFix).empty()) {
+        if (type == TargetDatabaseType::Pdw)
+            text += L"     ,";
+        text += storage.postFix + L" \n";
+    }
+    if (type == TargetDatabaseType::Pdw)
+        text += L"     ) \n";
+    text += metaCom->GetSqlBlockTerminator();
+    ddl = text;
+    return true;
+}
+
+bool TargetOperations::CreatePartition(const structVqlObject& object, const structVqlTableStorage& storage,
+                                       bool execute)
+{
+    if (storage.partitionFunction.empty() || storage.partitionScheme.empty())
+        return true;
+    ClearDiagnostics();
+    const CString subject = object.typeName + L" " + object.qualifiedName;
+    const CString function = storage.partitionFunction + object.terminator;
+    messageBuffer += function + separator;
+
+    if (execute) {
+        PooledConnection taken;
+        if (!Acquire(object.connectionKey, taken))
+            return false;
+        const CString failure = L"Attempt to create Partition Function for " + subject + L" has failed.\n";
+        SQLRETURN code = ExecuteText(taken.statement, function);
+        if (!OdbcSucceeded(code)) {
+            lastSql = function;
+            lastError.clear();
+            ClearDiagnostics();
+            lastReturnCode = code;
+            ReadDiagnostic(taken.slot);
+            if (nativeError != ObjectAlreadyExists) {
+                // The diagnostic is read already: report it as the check
+                // would.
+                ReportFailure(function, failure, true);
+                const CString state = LastSqlState();
+                ReleaseConnection(taken.slot);
+                if (state == L"S0002" || state == L"08S01")
+                    CloseConnection(taken.slot);
+                return false;
+            }
+            // The function exists already: drop the schemes named in the
+            // scheme text and the function, then make it again.
+            CString rest = AsPartitionDrop(storage.partitionScheme);
+            for (;;) {
+                const std::size_t as = FindAsKeyword(rest);
+                if (as == CString::npos)
+                    break;
+                const CString drop = rest.substr(0, as) + object.terminator;
+                messageBuffer += drop + separator;
+                ExecuteText(taken.statement, drop);
+                SQLFreeStmt(taken.statement, SQL_CLOSE);
+                rest.erase(0, as);
+                const std::size_t next = rest.find(L"DROP PARTITION");
+                if (next == CString::npos)
+                    break;
+                rest.erase(0, next);
+            }
+            CString functionDrop = AsPartitionDrop(storage.partitionFunction);
+            const std::size_t open = functionDrop.find(L'(');
+            if (open != CString::npos)
+                functionDrop.resize(open);
+            functionDrop += object.terminator;
+            messageBuffer += functionDrop + separator;
+            ExecuteText(taken.statement, functionDrop);
+            SQLFreeStmt(taken.statement, SQL_CLOSE);
+            code = ExecuteText(taken.statement, function);
+        }
+        if (CheckOdbcResult(taken.slot, code, function, failure, true, true, true, true, true))
+            return false;
+        ReleaseConnection(taken.slot);
+    }
+
+    const CString scheme = storage.partitionScheme + object.terminator;
+    messageBuffer += scheme + separator;
+    if (execute) {
+        PooledConnection taken;
+        if (!Acquire(object.connectionKey, taken))
+            return false;
+        if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, scheme), scheme,
+                            L"Attempt to create Partition Scheme for " + subject + L" has failed.\n", true, true, true,
+                            true, true))
+            return false;
+        ReleaseConnection(taken.slot);
+    }
+    return true;
+}
+
+}  // namespace Orvalin::TargetAccess
