@@ -354,6 +354,11 @@ bool SupportsObjectComments(int databaseType, int key)
     return InSet(key, Commented);
 }
 
+bool SupportsComments(int databaseType, int key)
+{
+    return SupportsObjectComments(databaseType, key);
+}
+
 bool IsOracleFactOrLoadObjectType(int databaseType, int key)
 {
     return key == 8 || (databaseType == 5 && (key == 2 || key == 3 || key == 5));

@@ -79,6 +79,10 @@ bool SupportsCustomRoutine(int databaseType, int key);
 // of a repository on SQL Server or Oracle (the connected repository's type).
 bool SupportsTargetScripts(int databaseType);
 bool SupportsObjectComments(int databaseType, int key);
+// Whether objects of the type take comments on a target of the database
+// type (the target operations' name for SupportsObjectComments): not on PDW
+// (11) or Tabular (12); object types 2, 5 to 9, 12, 18, 21, 22 and 26 to 32.
+bool SupportsComments(int databaseType, int key);
 bool IsOracleFactOrLoadObjectType(int databaseType, int key);
 int ObjectTypeStorageClass(int key);
 

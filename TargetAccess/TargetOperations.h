@@ -23,7 +23,10 @@
 // (target columns), TargetOperationsStorage.cpp (table storage),
 // TargetOperationsTabular.cpp (tabular-model runs),
 // TargetOperationsCreate.cpp (creating tables), TargetOperationsDataTypes.cpp
-// (data type comparison), TargetOperationsAlter.cpp (altering tables).
+// (data type comparison), TargetOperationsAlter.cpp (altering tables),
+// TargetOperationsViews.cpp (views and view replications),
+// TargetOperationsComments.cpp (comments, sequences and moves between
+// schemas), TargetOperationsStatistics.cpp (table statistics).
 #include <sql.h>
 
 #include <array>
@@ -47,6 +50,7 @@ struct structVqlObject;
 struct structVqlProcedure;
 struct structVqlColumns;
 struct structVqlTarget;
+struct structVqlViewInfo;
 
 namespace TargetAccess {
 
@@ -314,6 +318,53 @@ public:
     static void MatchColumns(int databaseType, const structVqlColumns& targetColumns,
                              const structVqlColumns& repositoryColumns, std::vector<int>& targetToRepository,
                              std::vector<int>& repositoryToTarget);
+
+    // Views and view replications (TargetOperationsViews.cpp) --------------
+
+    // Creates the view (object types 12 and 18) on its target from its
+    // columns and definition, a complete user statement or a linked DDL
+    // template (Hive: the adapter); the statement goes to the message buffer
+    // and runs as a SQL block when execute. regenerate drops the user's
+    // definition; scriptForm without execute keeps CREATE for an existing
+    // view and its tokens unreplaced. An existing view that may not be
+    // replaced is refused while executing.
+    bool CreateView(structVqlObject& viewObject, structVqlViewInfo& viewInfo, bool execute, bool regenerate,
+                    bool scriptForm);
+    // Drops the view; an absent one while executing succeeds with "... does
+    // not exist." as the last error.
+    bool DropView(structVqlObject& viewObject, bool execute);
+    // Creates (drops) the copies of the view that vq_view_repl asks for, one
+    // per row, each on its own target; the first failure stops.
+    bool CreateViewReplications(structVqlObject& viewObject, bool execute, bool scriptForm);
+    bool DropViewReplications(structVqlObject& viewObject, bool execute);
+
+    // Comments, sequences and moves (TargetOperationsComments.cpp) ---------
+
+    // The object's description and its columns' source strategies as
+    // comments on the target, one statement each; a comment that fails is
+    // skipped. Objects that take no comments succeed with nothing done.
+    bool ApplyComments(structVqlObject object, bool execute, bool* objectCommented = nullptr,
+                       int* columnsCommented = nullptr);
+    // One comment: on the object for an empty column name.
+    bool ApplyComment(const structVqlObject& object, const CString& columnName, const CString& comment, bool execute);
+    // The sequence of the table's artificial key; one that exists (Oracle
+    // 955) counts as made.
+    bool CreateSequence(structVqlObject object, bool execute);
+    // Moves the table to the schema of its new record (Hive: renames it);
+    // a move the target type or the two locations do not allow is refused
+    // with its reason in refusal.
+    bool MoveTable(structVqlObject current, structVqlObject moved, bool execute, CString& refusal);
+
+    // Table statistics (TargetOperationsStatistics.cpp) ---------------------
+
+    // Runs the table's statistics statements (its attribute text, split at
+    // ";"), each logged into log; every statement is tried, false when any
+    // failed.
+    bool CollectStatistics(structVqlObject& object, bool execute, CString& log);
+    // Drops every Teradata statistics of the table that involves the column
+    // (the last word of columnText). The statistics catalog is read also
+    // when not executing.
+    bool DropStatistics(structVqlObject& object, const CString& columnText, bool execute);
 
     // State -----------------------------------------------------------------
 

@@ -272,6 +272,13 @@ TEST_F(ObjectTypes, PredicatesByDatabaseType)
     EXPECT_TRUE(SupportsUpdateRoutine(4, 18));
     EXPECT_FALSE(SupportsUpdateRoutine(2, 18));
 
+    const std::set<int> commentedKeys = {2, 5, 6, 7, 8, 9, 12, 18, 21, 22, 26, 27, 28, 29, 30, 31, 32};
+    for (int key = -1; key <= 70; ++key) {
+        EXPECT_EQ(SupportsComments(2, key), commentedKeys.count(key) == 1) << key;
+        EXPECT_EQ(SupportsComments(13, key), commentedKeys.count(key) == 1) << key;
+        EXPECT_FALSE(SupportsComments(11, key)) << key;
+        EXPECT_FALSE(SupportsComments(12, key)) << key;
+    }
     EXPECT_TRUE(SupportsObjectComments(2, 21));
     EXPECT_FALSE(SupportsObjectComments(2, 20));
     EXPECT_FALSE(SupportsObjectComments(11, 5));

@@ -1,0 +1,349 @@
+// Comments, sequences and moves between schemas on target databases: an
+// object's description and its columns' texts as comments (extended
+// properties on SQL Server), the sequence of a table's artificial key, and a
+// table moved to the schema of its new location (renamed on Hive). Names
+// written between quotes have their quotes doubled.
+#include <sqlext.h>
+
+#include <utility>
+#include <vector>
+
+#include "CommonLib/Enumerations.h"
+#include "CommonLib/MetaSession.h"
+#include "CommonLib/ObjectTypes.h"
+#include "CommonLib/SqlText.h"
+#include "CommonLib/TextHelpers.h"
+#include "MetaAccess/MetaBoundColumns.h"
+#include "MetaAccess/MetaSqlText.h"
+#include "MetaAccess/MetaTextTrim.h"
+#include "MetaAccess/VqlMetaCom.h"
+#include "MetaAccess/VqlRecords.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
+#include "TargetAccess/TargetDatabaseTypes.h"
+#include "TargetAccess/TargetOdbc.h"
+#include "TargetAccess/TargetOperations.h"
+
+namespace Orvalin::TargetAccess {
+namespace {
+
+using namespace VqOdbc;
+
+constexpr int CommentAdapterAction = 22;
+constexpr int SqlServerPropertyExists = 15233;
+constexpr int OracleNameInUse = 955;
+constexpr std::size_t DescriptionWidth = 256;
+constexpr std::size_t CommentColumnNameWidth = 64;
+constexpr std::size_t SourceStrategyWidth = 2048;
+
+bool CommentsSupported(const structVqlObject& object)
+{
+    return SupportsComments(object.dbType > 0 ? object.dbType : 0, object.objType);
+}
+
+bool IsViewType(int objectType)
+{
+    return objectType == 12 || objectType == 18;
+}
+
+// The rows of a repository read of the object's comment texts, each a pair
+// of texts of the widths; false with the repository's failure taken over.
+bool ReadCommentTexts(TargetOperations& operations, const CString& sql, std::size_t firstWidth, std::size_t secondWidth,
+                      std::vector<std::pair<CString, CString>>& rows)
+{
+    CVqlMetaCom& meta = *operations.metaCom;
+    int slot = 0;
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    SQLHSTMT statement = nullptr;
+    if (!meta.OpenMetaStatement(slot, environment, connection, statement)) {
+        operations.TakeMetaComError();
+        return false;
+    }
+    if (meta.ReportOdbcError(slot, ExecuteText(statement, sql), sql,
+                             L"Attempt to find object description has failed!\n", true, true, true, false, true)) {
+        operations.TakeMetaComError();
+        return false;
+    }
+    MetaBoundColumns columns;
+    const std::size_t first = columns.AddText(firstWidth);
+    const std::size_t second = secondWidth == 0 ? first : columns.AddText(secondWidth);
+    columns.Bind(statement);
+    for (;;) {
+        const SQLRETURN fetched = SQLFetch(statement);
+        if (fetched == SQL_NO_DATA)
+            break;
+        if (meta.ReportOdbcError(slot, fetched, sql, L"Attempt to read object description has failed!\n", true, true,
+                                 true, false, true)) {
+            operations.TakeMetaComError();
+            return false;
+        }
+        rows.emplace_back(TrimRightText(columns.Text(first)),
+                          secondWidth == 0 ? CString() : TrimRightText(columns.Text(second)));
+    }
+    meta.CloseMetaStatement(slot);
+    return true;
+}
+
+// A connection's database as a move compares it: the record's, else its
+// connection's, else "(local)".
+CString MoveDatabase(CVqlMetaCom& meta, const structVqlObject& object)
+{
+    if (!object.database.empty())
+        return object.database;
+    CString database;
+    if (meta.GetConnectionDatabase(object.connectionKey, database) && !database.empty())
+        return database;
+    return L"(local)";
+}
+
+CString MoveText(const wchar_t* format, std::initializer_list<CString> values)
+{
+    CString text = format;
+    std::size_t from = 0;
+    for (const CString& value : values) {
+        const std::size_t at = text.find(L"%s", from);
+        if (at == CString::npos)
+            break;
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return text;
+}
+
+}  // namespace
+
+bool TargetOperations::ApplyComments(structVqlObject object, bool execute, bool* objectCommented, int* columnsCommented)
+{
+    if (!CommentsSupported(object)) {
+        if (objectCommented != nullptr)
+            *objectCommented = false;
+        if (columnsCommented != nullptr)
+            *columnsCommented = 0;
+        return true;
+    }
+    if (metaCom == nullptr) {
+        lastError = L"No repository access for the comments.";
+        return false;
+    }
+    if (object.dbType == TargetDatabaseType::Hive) {
+        if (execute)
+            return RunAdapterJob(object.connectionKey, object.objKey, CommentAdapterAction);
+        std::vector<CString> lines;
+        const bool fetched = metaCom->GetAdapterCommentDdl(object.connectionKey, object.objKey, lastError, lines);
+        if (!fetched && !lastError.empty())
+            messageBuffer += lastError + separator;
+        for (const CString& line : lines)
+            messageBuffer += line + separator;
+        return fetched;
+    }
+
+    const CString key = std::to_wstring(object.objKey);
+    std::vector<std::pair<CString, CString>> rows;
+    const CString descriptionSql =
+        ResolveMetaTablePlaceholders(L"SELECT vq_ZA_description FROM vq_ZAAA_tab WHERE vq_ZA_obj_key = " + key + L" ",
+                                     object.objType, L"TABLE") +
+        MetaStatementTerminator();
+    if (!ReadCommentTexts(*this, descriptionSql, DescriptionWidth, 0, rows))
+        return false;
+    bool commented = false;
+    if (!rows.empty() && !rows.front().first.empty())
+        commented = ApplyComment(object, L"", rows.front().first, execute);
+
+    rows.clear();
+    const CString columnSql = ResolveMetaTablePlaceholders(
+                                  L"SELECT vq_ZA_col_name, vq_ZA_src_strategy FROM "
+                                  L"vq_ZAAA_col WHERE vq_ZA_obj_key = " +
+                                      key + L" ",
+                                  object.objType, L"COLUMN") +
+                              MetaStatementTerminator();
+    if (!ReadCommentTexts(*this, columnSql, CommentColumnNameWidth, SourceStrategyWidth, rows))
+        return false;
+    int count = 0;
+    for (const auto& [column, comment] : rows)
+        if (!comment.empty() && ApplyComment(object, column, comment, execute))
+            ++count;
+
+    if (objectCommented != nullptr)
+        *objectCommented = commented;
+    if (columnsCommented != nullptr)
+        *columnsCommented = count;
+    return true;
+}
+
+bool TargetOperations::ApplyComment(const structVqlObject& object, const CString& columnName, const CString& comment,
+                                    bool execute)
+{
+    if (!CommentsSupported(object))
+        return true;
+    ClearDiagnostics();
+    const int type = object.dbType;
+    if (type == TargetDatabaseType::Hive)
+        return false;
+    const CString text = EscapeSqlQuotes(comment);
+    const bool forView = IsViewType(object.objType);
+
+    CString sql;
+    if (type == TargetDatabaseType::SqlServer) {
+        sql = L"EXECUTE sp_addextendedproperty N'Comment', N'" + text + L"' ";
+        sql += L", N'schema' ";
+        sql += L", N'" + EscapeSqlQuotes(object.schema.empty() ? CString(L"dbo") : object.schema) + L"'";
+        sql += forView ? L", N'view' " : L", N'table' ";
+        sql += L",'" + EscapeSqlQuotes(object.name) + L"'";
+        if (!columnName.empty())
+            sql += L", N'column', N'" + EscapeSqlQuotes(columnName) + L"'";
+    } else if (type == TargetDatabaseType::Custom) {
+        lastError = L"Comments are not supported for custom databases (" + TargetTypeDisplayName(type) + L")";
+        return false;
+    } else {
+        const bool viewComment =
+            forView && (type == TargetDatabaseType::Teradata || type == TargetDatabaseType::Netezza ||
+                        type == TargetDatabaseType::Greenplum || type == TargetDatabaseType::ParAccel);
+        if (!columnName.empty())
+            sql = L"COMMENT ON COLUMN ";
+        else
+            sql = viewComment ? L"COMMENT ON VIEW " : L"COMMENT ON TABLE ";
+        sql += object.secondQualifiedName;
+        if (!columnName.empty())
+            sql += L"." + columnName;
+        sql += L" IS '" + text + L"' ";
+    }
+    sql += object.terminator;
+    messageBuffer += sql + separator;
+    if (!execute)
+        return true;
+
+    PooledConnection taken;
+    if (!Acquire(object.connectionKey, taken))
+        return false;
+    SQLRETURN code = ExecuteText(taken.statement, sql);
+    if (!OdbcSucceeded(code)) {
+        ReadDiagnostic(taken.slot);
+        if (type == TargetDatabaseType::SqlServer && nativeError == SqlServerPropertyExists) {
+            // The property is there from an earlier deployment: update it.
+            sql = ReplaceAll(sql, L"sp_addextendedproperty", L"sp_updateextendedproperty");
+            messageBuffer += sql + separator;
+            SQLFreeStmt(taken.statement, SQL_CLOSE);
+            code = ExecuteText(taken.statement, sql);
+            if (!OdbcSucceeded(code))
+                ReadDiagnostic(taken.slot);
+        }
+    }
+    lastReturnCode = code;
+    ReleaseConnection(taken.slot);
+    if (OdbcSucceeded(code))
+        return true;
+    view->ShowLastSql(sql);
+    return false;
+}
+
+bool TargetOperations::CreateSequence(structVqlObject object, bool execute)
+{
+    ClearDiagnostics();
+    const CString sql = L"CREATE SEQUENCE " + object.qualifiedSequenceName + object.terminator;
+    messageBuffer += sql + separator;
+    if (!execute)
+        return true;
+    PooledConnection taken;
+    if (!Acquire(object.connectionKey, taken))
+        return false;
+    const SQLRETURN code = ExecuteText(taken.statement, sql);
+    if (OdbcSucceeded(code)) {
+        ReleaseConnection(taken.slot);
+        return true;
+    }
+    lastReturnCode = code;
+    lastSql = sql;
+    lastError.clear();
+    ReadDiagnostic(taken.slot);
+    ReleaseConnection(taken.slot);
+    if (nativeError == OracleNameInUse) {
+        lastError = L"Sequence " + object.sequenceName + L" already exists\n";
+        view->ShowInformation(lastError);
+        return true;
+    }
+    view->ShowLastSql(sql);
+    lastError = L"Attempt to Create sequence has failed!\n" + LastDiagMessage();
+    return false;
+}
+
+bool TargetOperations::MoveTable(structVqlObject current, structVqlObject moved, bool execute, CString& refusal)
+{
+    ClearDiagnostics();
+    const int type = current.dbType;
+    if (type != moved.dbType) {
+        refusal =
+            MoveText(L"Moving from %s to %s.", {TargetTypeDisplayName(type), TargetTypeDisplayName(moved.dbType)});
+        return false;
+    }
+    if (metaCom == nullptr) {
+        lastError = L"No repository access for the move.";
+        return false;
+    }
+    const CString schema = metaCom->GetObjectSchema(moved);
+
+    CString sql;
+    switch (type) {
+        case TargetDatabaseType::SqlServer: {
+            const CString from = MoveDatabase(*metaCom, current);
+            CString to = moved.database;
+            if (to.empty())
+                to = moved.connectionKey == current.connectionKey ? from : MoveDatabase(*metaCom, moved);
+            if (from != to) {
+                refusal = MoveText(L"Cannot move between database '%s' and '%s'.", {from, to});
+                return false;
+            }
+            sql = L"ALTER SCHEMA " + schema + L" TRANSFER " + current.schemaQualifiedName;
+            break;
+        }
+        case TargetDatabaseType::Greenplum:
+        case TargetDatabaseType::ParAccel:
+            if (current.database != moved.database) {
+                refusal = MoveText(L"Can not move between database '%s' and '%s'.", {current.database, moved.database});
+                return false;
+            }
+            sql = L"ALTER TABLE " + current.schemaQualifiedName + L" SET SCHEMA " + schema;
+            break;
+        case TargetDatabaseType::Hive:
+            sql = L"ALTER TABLE " + current.qualifiedName + L" RENAME TO " + (schema.empty() ? L"" : schema + L".") +
+                  moved.name;
+            break;
+        case TargetDatabaseType::Pdw:
+            if (current.connectionKey != moved.connectionKey) {
+                refusal = MoveText(L"Can not move between database '%s' and '%s'.", {current.database, moved.database});
+                return false;
+            }
+            sql = L"ALTER SCHEMA " + schema + L" TRANSFER " + current.schemaQualifiedName;
+            break;
+        case TargetDatabaseType::Custom:
+            refusal =
+                MoveText(L"Moving from schema to schema is not supported for custom databases -- from %s to %s (%s)",
+                         {current.qualifiedName, schema, TargetTypeDisplayName(type)});
+            return false;
+        default:
+            refusal = MoveText(L"%s does not support move of %s to %s",
+                               {TargetTypeDisplayName(type), current.qualifiedName, schema});
+            return false;
+    }
+    sql += moved.terminator;
+    messageBuffer += sql + separator;
+    if (!execute)
+        return true;
+
+    PooledConnection taken;
+    if (!Acquire(moved.connectionKey, taken))
+        return false;
+    const SQLRETURN code = ExecuteText(taken.statement, sql);
+    lastSql = sql;
+    lastError.clear();
+    if (OdbcSucceeded(code)) {
+        ReleaseConnection(taken.slot);
+        return true;
+    }
+    // Native error 100 is no failure to report, but the table did not move.
+    if (!CheckOdbcResult(taken.slot, code, sql, L"Attempt to alter db/schema has failed!\n", true, true, true, true,
+                         true))
+        ReleaseConnection(taken.slot);
+    return false;
+}
+
+}  // namespace Orvalin::TargetAccess
