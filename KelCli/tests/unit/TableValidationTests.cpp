@@ -79,8 +79,10 @@ TEST(ProcedureTexts, DropsReplacementsAndTheRepositoryCall)
     EXPECT_NE(SqlServerProcedureDrop(L"dbo.o'p").find(L"object_id('dbo.o''p')"), CString::npos);
 
     EXPECT_EQ(Db2ProcedureDrop(L"-- x\n  CREATE PROCEDURE p()\nBEGIN END\n", L"p"), L"DROP PROCEDURE p");
-    EXPECT_EQ(Db2ProcedureDrop(L"  create function f() returns int\nreturn 1 -- procedure\n", L"f"),
-              L"DROP FUNCTION f");
+    EXPECT_EQ(Db2ProcedureDrop(L"  create function f() returns int\nreturn 1\n", L"f"), L"DROP FUNCTION f");
+    EXPECT_EQ(Db2ProcedureDrop(L"create function f()\n" + CString(100, L' ') + L"-- procedure\n", L"f"),
+              L"DROP FUNCTION f")
+        << "more than 100 characters after the create line's start";
     EXPECT_EQ(Db2ProcedureDrop(L"create procedure p()", L"p"), L"DROP FUNCTION p") << "the last line is not read";
 
     EXPECT_EQ(TeradataReplace(L"CREATE PROCEDURE p", L"P"), L" REPLACE PROCEDURE  p");
