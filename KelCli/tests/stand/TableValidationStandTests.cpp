@@ -153,7 +153,7 @@ TEST_F(TableValidationStand, SqliteReadsThroughTheOdbcCatalog)
     EXPECT_EQ(information->columns[0].name, L"id");
     // The driver's type name is the declared type; the size suffix follows
     // the ODBC type: none for an integer, the size for a text.
-    EXPECT_EQ(information->columns[0].dataType, L"integer");
+    EXPECT_EQ(information->columns[0].dataType, L"INTEGER");
     EXPECT_EQ(information->columns[1].dataType, L"varchar(30)(30)");
     ASSERT_EQ(information->columns[0].additionalInformation.size(), 3u);
     EXPECT_EQ(information->columns[0].additionalInformation[0].key, L"nullable");
