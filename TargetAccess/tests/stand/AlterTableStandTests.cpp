@@ -99,6 +99,18 @@ protected:
                       std::to_wstring(row.scale), row.nullable, row.defaultValue, row.constraint});
     }
 
+    // The eleven columns of the Db2 and Oracle storage rows: the tablespace,
+    // five extent numbers, percent free and four switch texts.
+    static RecordedSql& StorageRowColumns(RecordedSql& rule)
+    {
+        rule.Column(L"tablespace", "varchar");
+        for (const wchar_t* number : {L"a", L"b", L"c", L"d", L"e", L"free"})
+            rule.Column(number, "integer");
+        for (const wchar_t* flag : {L"compression", L"volatile", L"append_mode"})
+            rule.Column(flag, "char");
+        return rule.Column(L"logindexbuild", "varchar");
+    }
+
     // The entries as "status|column key|name|description|DDL".
     static Statements Entries(const structTableChangeList& changes)
     {
@@ -397,18 +409,7 @@ TEST_F(AlterTable, SqlServerFilegroupsRenamesNullsDefaultsAndDrops)
 TEST_F(AlterTable, Db2SwitchesRenamesTypesDefaultsNullsAndAdds)
 {
     RecordedSql sql(RecordedRdbms::Db2);
-    sql.When(L"syscat.tables")
-        .Column(L"tbspace", "varchar")
-        .Column(L"a", "integer")
-        .Column(L"b", "integer")
-        .Column(L"c", "integer")
-        .Column(L"d", "integer")
-        .Column(L"e", "integer")
-        .Column(L"pctfree", "integer")
-        .Column(L"compression", "char")
-        .Column(L"volatile", "char")
-        .Column(L"append_mode", "char")
-        .Column(L"logindexbuild", "varchar")
+    StorageRowColumns(sql.When(L"syscat.tables"))
         .Row({L"TS", L"0", L"0", L"0", L"0", L"0", L"-1", L"N", L" ", L"N", std::nullopt});
     TargetColumns(sql, L"syscat.columns",
                   {{L"ID", L"INTEGER", 4, 4, 0, L"Y", std::nullopt, L""},
@@ -441,18 +442,7 @@ TEST_F(AlterTable, Db2SwitchesRenamesTypesDefaultsNullsAndAdds)
 TEST_F(AlterTable, OracleExtentsTablespaceAndModify)
 {
     RecordedSql sql(RecordedRdbms::Oracle);
-    sql.When(L"all_tables")
-        .Column(L"tablespace_name", "varchar")
-        .Column(L"a", "integer")
-        .Column(L"b", "integer")
-        .Column(L"c", "integer")
-        .Column(L"d", "integer")
-        .Column(L"e", "integer")
-        .Column(L"f", "integer")
-        .Column(L"g", "char")
-        .Column(L"h", "char")
-        .Column(L"i", "char")
-        .Column(L"j", "varchar")
+    StorageRowColumns(sql.When(L"all_tables"))
         .Row({L"USERS", L"65536", L"1048576", L"1", L"2147483645", L"5", L"10", std::nullopt, std::nullopt,
               std::nullopt, std::nullopt});
     TargetColumns(sql, L"all_tab_columns",
