@@ -340,6 +340,28 @@ TEST_F(TableValidationStand, ProceduresCompileOnTheirTarget)
     EXPECT_THAT(traces, ElementsAre(L"Unable to create a target statement handle"));
 }
 
+TEST_F(TableValidationStand, TableSlotsOfTheDataAccessReachTheTarget)
+{
+    target.Execute(L"DROP TABLE cust");
+    structVqlObject table = Cust(L"CREATE TABLE $OBJECT$ (a int)");
+    ASSERT_TRUE(access->TableExists(table));
+    EXPECT_EQ(table.existsInTarget, 0);
+
+    Targets().messageBuffer = L"old{VQ_EOS}";
+    ASSERT_TRUE(access->CreateOrRecreateTable(table, 1, 0, 0, 0, 0, 0)) << Utf16ToUtf8(access->GetLastErrorText());
+    EXPECT_EQ(table.existsInTarget, 1);
+    EXPECT_EQ(Targets().messageBuffer.find(L"old"), CString::npos) << "the buffer was emptied first";
+    EXPECT_EQ(target.Scalar(L"SELECT COUNT(*) FROM information_schema.tables WHERE table_name = 'cust'"), L"1");
+
+    structVqlObject again = table;
+    again.existsInTarget = -1;
+    EXPECT_FALSE(access->CreateOrRecreateTable(again, 1, 0, 0, 0, 0, 0)) << "an existing table is refused";
+    EXPECT_THAT(access->GetLastErrorText(), HasSubstr(L"already exists"));
+
+    ASSERT_TRUE(access->DropTable(table, true)) << Utf16ToUtf8(access->GetLastErrorText());
+    EXPECT_EQ(target.Scalar(L"SELECT COUNT(*) FROM information_schema.tables WHERE table_name = 'cust'"), L"0");
+}
+
 // Procedures compiled on recorded targets: the statements each RDBMS gets.
 class CompileRecorded : public TableValidationStand {
 protected:
@@ -421,6 +443,38 @@ TEST_F(CompileRecorded, TeradataReplacesAndScansForErrorLines)
     EXPECT_FALSE(Compile(sql, 4, L"CREATE MACRO p1 AS (SELECT 1;)\r\n", L"M"));
     EXPECT_THAT(Executed(sql), ElementsAre(L"CREATE MACRO p1 AS (SELECT 1;)\r", L" REPLACE MACRO  p1 AS (SELECT 1;)\r"));
     EXPECT_THAT(traces, ElementsAre(L"Attempt to compile the procedure p1 has failed!!!*** Error :E(L3) bad"));
+}
+
+TEST_F(CompileRecorded, ThroughTheRepositoryProcedure)
+{
+    Stand::RecordedSql sql;
+    Stand::AddTargetConnections(Stand::kSqlServerDsn, MetaSchemaPrefix(),
+                                {Stand::StandLoginConnection(720, L"Recorded", 2, sql.Dsn())});
+    structVqlProcedure procedure;
+    procedure.connectKey = 720;
+    procedure.connectionDbType = 2;
+    procedure.dbType = 2;
+    std::vector<std::wstring> notes;
+    EXPECT_TRUE(access->CompileProcedureThroughRepository(
+        1, L"o'p", L"CREATE PROCEDURE x AS SELECT 'a'", L"", L"u", procedure, structVqlObject{}, true, false,
+        [&](const CString& note) { notes.push_back(note); }, nullptr));
+    EXPECT_THAT(Executed(sql),
+                ElementsAre(L"{ call Vq_Procedure_Compile('o''p', 'CREATE PROCEDURE x AS SELECT 'a'', ?, ?) };"));
+    EXPECT_THAT(notes, ElementsAre(L"-- Compile procedure found in o'p.sql"));
+
+    sql.ClearLog();
+    EXPECT_TRUE(access->CompileProcedureThroughRepository(1, L"p", L"x", L"", L"u", procedure, structVqlObject{},
+                                                          false, false, nullptr, nullptr));
+    EXPECT_TRUE(Executed(sql).empty()) << "nothing runs without execute";
+
+    sql.When(L"Vq_Procedure_Compile").Error("42000", L"no\nsuch", 2812);
+    traces.clear();
+    EXPECT_FALSE(access->CompileProcedureThroughRepository(1, L"p", L"x", L"", L"u", procedure, structVqlObject{},
+                                                           true, false, nullptr,
+                                                           [&](const CString& trace) { traces.push_back(trace); }));
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_THAT(traces[0], ::testing::StartsWith(L"Attempt to compile the procedure p has failed!"));
+    EXPECT_THAT(traces[0], HasSubstr(L"nosuch"));
 }
 
 TEST_F(CompileRecorded, OracleSucceedsOnlyWithoutInformation)
