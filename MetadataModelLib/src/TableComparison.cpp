@@ -36,9 +36,8 @@ void AppendColumnChanges(const ColumnInformation& desired, const ColumnInformati
     if (desired.dataType != actual.dataType)
         changes.emplace_back(ColumnDataTypeChange{desired.name, desired.dataType, actual.dataType});
     for (auto& d : DiffAdditionalInformation(desired.additionalInformation, actual.additionalInformation))
-        changes.emplace_back(ColumnAdditionalInformationChange{desired.name, std::move(d.key),
-                                                               std::move(d.description), std::move(d.expectedValue),
-                                                               std::move(d.actualValue)});
+        changes.emplace_back(ColumnAdditionalInformationChange{desired.name, std::move(d.key), std::move(d.description),
+                                                               std::move(d.expectedValue), std::move(d.actualValue)});
 }
 
 }  // namespace
@@ -132,8 +131,7 @@ TableInformationCompareResult CompareTableInformation(const TableInformation& de
         columnsDiffer = columnsDiffer || changes.size() != before;
     }
     for (std::size_t a = 0; a < actual->columns.size(); ++a) {
-        const bool paired =
-            std::any_of(pairs.begin(), pairs.end(), [a](const auto& pair) { return pair.second == a; });
+        const bool paired = std::any_of(pairs.begin(), pairs.end(), [a](const auto& pair) { return pair.second == a; });
         if (!paired) {
             changes.emplace_back(ColumnDeletion{actual->columns[a].name});
             columnsDiffer = true;

@@ -11,6 +11,7 @@
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "KelCli/Commands/Deployment/DeployerDataAccess.h"
+#include "KelCli/Commands/Deployment/TableValidation.h"
 #include "KelCli/Log/Logging.h"
 #include "KelObjectType/MetaNameContainer.h"
 #include "MetaAccess/VqlMetaCom.h"
@@ -19,7 +20,6 @@
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "RdbmsLib/IConnection.h"
 #include "TargetAccess/TargetOdbc.h"
-#include "KelCli/Commands/Deployment/TableValidation.h"
 #include "TargetAccess/TargetOperations.h"
 
 namespace Orvalin::KelCli {
@@ -260,8 +260,7 @@ bool DeployerDataAccess::CreateOrRecreateTable(structVqlObject& object, int exec
 bool DeployerDataAccess::ApplyComments(structVqlObject object, int execute, bool* objectCommentApplied,
                                        int* columnCommentsApplied)
 {
-    return ClearedTargets().ApplyComments(std::move(object), execute != 0, objectCommentApplied,
-                                          columnCommentsApplied);
+    return ClearedTargets().ApplyComments(std::move(object), execute != 0, objectCommentApplied, columnCommentsApplied);
 }
 
 bool DeployerDataAccess::CreateSequence(structVqlObject object, bool execute)

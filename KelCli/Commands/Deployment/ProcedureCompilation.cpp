@@ -180,9 +180,9 @@ CString TeradataReplace(const CString& text, const CString& procedureType)
                             : procedureType == L"F" ? L" REPLACE FUNCTION "
                                                     : L" REPLACE PROCEDURE ";
     CString replaced = text;
-    for (const wchar_t* create : {L"CREATE PROCEDURE", L"Create Procedure", L"create procedure", L"CREATE FUNCTION",
-                                  L"Create Function", L"create function", L"CREATE MACRO", L"Create Macro",
-                                  L"create macro"})
+    for (const wchar_t* create :
+         {L"CREATE PROCEDURE", L"Create Procedure", L"create procedure", L"CREATE FUNCTION", L"Create Function",
+          L"create function", L"CREATE MACRO", L"Create Macro", L"create macro"})
         replaced = ReplaceAll(replaced, create, keyword);
     return replaced;
 }
@@ -234,8 +234,8 @@ bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& p
         ddlRecorder(L"-- Compile procedure found in " + procedureName + L".sql");
 
     const auto failedOnce = [&](const OdbcError& error) {
-        report(WithoutLineBreaks(L"Attempt to compile the procedure " + procedureName + L" has failed!\n" +
-                                 error.text));
+        report(
+            WithoutLineBreaks(L"Attempt to compile the procedure " + procedureName + L" has failed!\n" + error.text));
         return false;
     };
     // Drops (or replaces) the existing object and runs the text again.
@@ -399,9 +399,9 @@ bool DeployerDataAccess::CompileProcedureThroughRepository(
     const CString codeText = codeLength == SQL_NULL_DATA ? CString() : TargetAccess::UnitsText(code.data(), 255);
     if (std::wcstol(codeText.c_str(), nullptr, 10) >= 0)
         return true;
-    CString text = TrimRight(procedureName + L"\n" +
-                             (messageLength == SQL_NULL_DATA ? CString()
-                                                             : TargetAccess::UnitsText(message.data(), 255)));
+    CString text =
+        TrimRight(procedureName + L"\n" +
+                  (messageLength == SQL_NULL_DATA ? CString() : TargetAccess::UnitsText(message.data(), 255)));
     if (oracle) {
         ResetStatement(pooled.statement);
         VqOdbc::SQLFreeStmt(pooled.statement, SQL_RESET_PARAMS);

@@ -138,9 +138,9 @@ std::optional<TableInformation> FetchThroughStatements(const std::shared_ptr<Rdb
     Dao::RdbmsRowSet<ColumnInformationRow> rows(statement, [columns](ColumnInformationRow& row) {
         row.triples.resize(static_cast<std::size_t>(TripleCount(columns, 6)));
         std::vector<Rdbms::ColumnBinding> bindings = {
-            {L"table_catalog", &row.catalog, NameWidth, 0},   {L"table_schema", &row.schema, NameWidth, 0},
-            {L"table_name", &row.table, NameWidth, 0},        {L"ordinal_position", &row.ordinalPosition, 1, 0},
-            {L"column_name", &row.columnName, NameWidth, 0},  {L"data_type", &row.dataType, NameWidth, 0},
+            {L"table_catalog", &row.catalog, NameWidth, 0},  {L"table_schema", &row.schema, NameWidth, 0},
+            {L"table_name", &row.table, NameWidth, 0},       {L"ordinal_position", &row.ordinalPosition, 1, 0},
+            {L"column_name", &row.columnName, NameWidth, 0}, {L"data_type", &row.dataType, NameWidth, 0},
         };
         BindTriples(row.triples, bindings);
         return bindings;
@@ -254,7 +254,8 @@ std::wstring SizeSuffix(const SQLColumnsRow& row)
 SqlQueryTableInformationFetcher::SqlQueryTableInformationFetcher(std::shared_ptr<Rdbms::IStatement> statement,
                                                                  CString tableInformationSql,
                                                                  CString columnInformationSql)
-    : m_statement(std::move(statement)), m_tableSql(std::move(tableInformationSql)),
+    : m_statement(std::move(statement)),
+      m_tableSql(std::move(tableInformationSql)),
       m_columnSql(std::move(columnInformationSql))
 {}
 
@@ -267,7 +268,9 @@ std::optional<TableInformation> SqlQueryTableInformationFetcher::FetchTableInfor
 
 InformationSchemaTableInformationFetcher::InformationSchemaTableInformationFetcher(
     std::shared_ptr<Rdbms::IStatement> statement, CString catalog, CString schema, CString table)
-    : m_statement(std::move(statement)), m_catalog(std::move(catalog)), m_schema(std::move(schema)),
+    : m_statement(std::move(statement)),
+      m_catalog(std::move(catalog)),
+      m_schema(std::move(schema)),
       m_table(std::move(table))
 {}
 
@@ -292,9 +295,11 @@ std::optional<TableInformation> InformationSchemaTableInformationFetcher::FetchT
                                   InformationSchemaSql(InformationSchemaColumnSql, m_catalog, m_schema, m_table));
 }
 
-OdbcTableInformationFetcher::OdbcTableInformationFetcher(std::shared_ptr<Rdbms::IStatement> statement,
-                                                         CString catalog, CString schema, CString table)
-    : m_statement(std::move(statement)), m_catalog(std::move(catalog)), m_schema(std::move(schema)),
+OdbcTableInformationFetcher::OdbcTableInformationFetcher(std::shared_ptr<Rdbms::IStatement> statement, CString catalog,
+                                                         CString schema, CString table)
+    : m_statement(std::move(statement)),
+      m_catalog(std::move(catalog)),
+      m_schema(std::move(schema)),
       m_table(std::move(table))
 {}
 
@@ -333,16 +338,16 @@ std::optional<TableInformation> OdbcTableInformationFetcher::FetchTableInformati
         if (!rows.MoveNext())
             throw std::runtime_error(MoreThanOneRow);
     }
-    const SQLRETURN columns = VqOdbc::SQLColumnsW(handle, catalog.Data(), catalog.length, schema.Data(),
-                                                  schema.length, table.Data(), table.length, nullptr, 0);
+    const SQLRETURN columns = VqOdbc::SQLColumnsW(handle, catalog.Data(), catalog.length, schema.Data(), schema.length,
+                                                  table.Data(), table.length, nullptr, 0);
     if (columns != SQL_SUCCESS && columns != SQL_SUCCESS_WITH_INFO)
         throw Rdbms::ExceptionBase(columns, L"Error executing SQLColumns",
                                    std::static_pointer_cast<const Rdbms::Statement>(statement));
     Dao::RdbmsRowSet<SQLColumnsRow> rows(statement);
     for (bool atEnd = rows.FetchFirst(); !atEnd; atEnd = rows.MoveNext()) {
         auto& row = rows.Current();
-        for (auto* text : {&row.TableCat, &row.TableSchem, &row.TableName, &row.ColumnName, &row.TypeName,
-                           &row.Remarks, &row.ColumnDef, &row.IsNullable})
+        for (auto* text : {&row.TableCat, &row.TableSchem, &row.TableName, &row.ColumnName, &row.TypeName, &row.Remarks,
+                           &row.ColumnDef, &row.IsNullable})
             text->Validate();
         if (!row.ColumnSize.IsNull())
             row.ColumnSize.Value();
@@ -404,11 +409,11 @@ std::optional<TableInformation> FetchTableInformation(const structVqlObject& obj
         }
         fetcher = std::make_unique<SqlQueryTableInformationFetcher>(statement, statements[0], statements[1]);
     } else {
-        fetcher = std::make_unique<InformationSchemaTableInformationFetcher>(statement, object.database,
-                                                                             object.schema, object.name);
+        fetcher = std::make_unique<InformationSchemaTableInformationFetcher>(statement, object.database, object.schema,
+                                                                             object.name);
         if (!fetcher->IsAvailable())
-            fetcher = std::make_unique<OdbcTableInformationFetcher>(statement, object.database, object.schema,
-                                                                    object.name);
+            fetcher =
+                std::make_unique<OdbcTableInformationFetcher>(statement, object.database, object.schema, object.name);
     }
     if (!fetcher->IsAvailable())
         throw std::runtime_error("No information fetcher available");

@@ -104,9 +104,10 @@ TemporaryTable FetchTableInformationViaTemporaryTable(const structVqlObject& obj
             free = std::move(copy);
     }
     if (!free)
-        throw std::runtime_error(CStringToAnsiString(L"Unable to find an unused temporary table name.  Please clean "
-                                                     L"up tables beginning with '" +
-                                                     prefix + L"'" + TemporaryLocation(object) + L"."));
+        throw std::runtime_error(
+            CStringToAnsiString(L"Unable to find an unused temporary table name.  Please clean "
+                                L"up tables beginning with '" +
+                                prefix + L"'" + TemporaryLocation(object) + L"."));
     structVqlObject copy = std::move(*free);
 
     operations.messageBuffer.clear();
@@ -152,8 +153,9 @@ TableInformationCompareResult ValidateTable(const structVqlObject& object, Targe
         if (allowNoncompliantDdl)
             return SuspectDdlAction::Proceed;
         if (notify)
-            notify({object.name, L"** NOTE ** To allow validation anyway, set the option 'Allow alter table "
-                                 L"processing with noncompliant DDL'."});
+            notify({object.name,
+                    L"** NOTE ** To allow validation anyway, set the option 'Allow alter table "
+                    L"processing with noncompliant DDL'."});
         return SuspectDdlAction::Abort;
     };
     const TemporaryTable temporary = FetchTableInformationViaTemporaryTable(object, operations, suspect);
@@ -183,9 +185,8 @@ CString GenerateAlterDdl(CVqlMetaCom& meta, TargetAccess::TargetOperations& oper
     CString ddl;
     CString error;
     std::vector<CString> messages;
-    if (!meta.GetTemplateClient()->EvaluateAlterDDLSynchronous(linked->GetName(), objectKey,
-                                                              static_cast<ObjectType>(objectType), comparison, ddl,
-                                                              error, messages))
+    if (!meta.GetTemplateClient()->EvaluateAlterDDLSynchronous(
+            linked->GetName(), objectKey, static_cast<ObjectType>(objectType), comparison, ddl, error, messages))
         throw std::runtime_error(CStringToAnsiString(error));
     return ddl;
 }

@@ -113,9 +113,9 @@ CString TemporaryTablePrefix(const structVqlObject& object);
 // Builds the object's table under the first free name of vq_tmp_<short
 // name>1 to 9 from its create DDL, statement by statement on the object's
 // connection; a statement that does not name the table goes to suspectDdl.
-TemporaryTable FetchTableInformationViaTemporaryTable(const structVqlObject& object,
-                                                      TargetAccess::TargetOperations& operations,
-                                                      const std::function<SuspectDdlAction(const CString&)>& suspectDdl);
+TemporaryTable FetchTableInformationViaTemporaryTable(
+    const structVqlObject& object, TargetAccess::TargetOperations& operations,
+    const std::function<SuspectDdlAction(const CString&)>& suspectDdl);
 
 // The comparison of the table built from its create DDL with the table in
 // the target; notify receives (object name, note) pairs.

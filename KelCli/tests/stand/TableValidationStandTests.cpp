@@ -88,8 +88,9 @@ protected:
     std::vector<std::wstring> TemporaryTables() const
     {
         const std::wstring names = target
-                                       .Scalar(L"SELECT string_agg(table_name, ',' ORDER BY table_name) FROM "
-                                               L"information_schema.tables WHERE table_name LIKE 'vq_tmp_%'")
+                                       .Scalar(
+                                           L"SELECT string_agg(table_name, ',' ORDER BY table_name) FROM "
+                                           L"information_schema.tables WHERE table_name LIKE 'vq_tmp_%'")
                                        .value_or(L"");
         return names.empty() ? std::vector<std::wstring>{} : SplitString(names, L',');
     }
@@ -206,12 +207,11 @@ TEST_F(TableValidationStand, AnAddedColumnIsFoundThroughATemporaryTable)
     target.Execute(L"CREATE TABLE vq_tmp_cust1 (x int)");
     target.Execute(L"CREATE TABLE vq_tmp_cust2 (x int)");
     target.Execute(L"CREATE TABLE vq_tmp_cust3 (x int)");
-    const structVqlObject table =
-        Cust(L"CREATE TABLE [TABLEOWNER].[cust] (a int NOT NULL, b varchar(20), c date)<EOS>"
-             L"COMMENT ON TABLE $OBJECT$ IS 'made'");
-    const auto result = access->ValidateTable(table, false, [](const std::vector<CString>& texts) {
-        ADD_FAILURE() << Utf16ToUtf8(texts.at(1));
-    });
+    const structVqlObject table = Cust(
+        L"CREATE TABLE [TABLEOWNER].[cust] (a int NOT NULL, b varchar(20), c date)<EOS>"
+        L"COMMENT ON TABLE $OBJECT$ IS 'made'");
+    const auto result = access->ValidateTable(
+        table, false, [](const std::vector<CString>& texts) { ADD_FAILURE() << Utf16ToUtf8(texts.at(1)); });
     ASSERT_TRUE(result.actualTable);
     ASSERT_EQ(result.changes.size(), 1u);
     EXPECT_EQ(std::get<ColumnAddition>(result.changes[0]).columnName, L"c");
@@ -369,9 +369,9 @@ protected:
     bool Compile(Stand::RecordedSql& sql, int type, const CString& text, const CString& procType = L"P")
     {
         const int key = nextKey++;
-        Stand::AddTargetConnections(Stand::kSqlServerDsn, MetaSchemaPrefix(),
-                                    {Stand::StandLoginConnection(key, L"Recorded " + std::to_wstring(key), type,
-                                                                 sql.Dsn())});
+        Stand::AddTargetConnections(
+            Stand::kSqlServerDsn, MetaSchemaPrefix(),
+            {Stand::StandLoginConnection(key, L"Recorded " + std::to_wstring(key), type, sql.Dsn())});
         structVqlProcedure procedure;
         procedure.connectKey = key;
         procedure.connectionDbType = type;
@@ -406,8 +406,8 @@ TEST_F(CompileRecorded, SqlServerDropsAnExistingObjectAndCreatesItAgain)
         L"IF EXISTS (SELECT name FROM   sysobjects WHERE id = object_id('dbo.p1') AND type = 'P')  DROP PROCEDURE "
         L"dbo.p1 IF EXISTS (SELECT name FROM   sysobjects WHERE id = object_id('dbo.p1') AND (type = 'FN' OR type = "
         L"'TF' OR type = 'IF'))  DROP FUNCTION dbo.p1";
-    EXPECT_THAT(Executed(sql), ElementsAre(L"CREATE PROCEDURE p1\r\nAS SELECT 1", drop,
-                                           L"CREATE PROCEDURE p1\r\nAS SELECT 1"));
+    EXPECT_THAT(Executed(sql),
+                ElementsAre(L"CREATE PROCEDURE p1\r\nAS SELECT 1", drop, L"CREATE PROCEDURE p1\r\nAS SELECT 1"));
     EXPECT_TRUE(traces.empty());
 
     Stand::RecordedSql failing;
@@ -441,7 +441,8 @@ TEST_F(CompileRecorded, TeradataReplacesAndScansForErrorLines)
     sql.When(L"CREATE MACRO").Error("HY000", L"exists", -5588);
     sql.When(L"REPLACE MACRO").Column(L"line", "varchar").Row({L"ok"}).Row({L"*** Error :E(L3) bad"});
     EXPECT_FALSE(Compile(sql, 4, L"CREATE MACRO p1 AS (SELECT 1;)\r\n", L"M"));
-    EXPECT_THAT(Executed(sql), ElementsAre(L"CREATE MACRO p1 AS (SELECT 1;)\r", L" REPLACE MACRO  p1 AS (SELECT 1;)\r"));
+    EXPECT_THAT(Executed(sql),
+                ElementsAre(L"CREATE MACRO p1 AS (SELECT 1;)\r", L" REPLACE MACRO  p1 AS (SELECT 1;)\r"));
     EXPECT_THAT(traces, ElementsAre(L"Attempt to compile the procedure p1 has failed!!!*** Error :E(L3) bad"));
 }
 
@@ -463,14 +464,14 @@ TEST_F(CompileRecorded, ThroughTheRepositoryProcedure)
     EXPECT_THAT(notes, ElementsAre(L"-- Compile procedure found in o'p.sql"));
 
     sql.ClearLog();
-    EXPECT_TRUE(access->CompileProcedureThroughRepository(1, L"p", L"x", L"", L"u", procedure, structVqlObject{},
-                                                          false, false, nullptr, nullptr));
+    EXPECT_TRUE(access->CompileProcedureThroughRepository(1, L"p", L"x", L"", L"u", procedure, structVqlObject{}, false,
+                                                          false, nullptr, nullptr));
     EXPECT_TRUE(Executed(sql).empty()) << "nothing runs without execute";
 
     sql.When(L"Vq_Procedure_Compile").Error("42000", L"no\nsuch", 2812);
     traces.clear();
-    EXPECT_FALSE(access->CompileProcedureThroughRepository(1, L"p", L"x", L"", L"u", procedure, structVqlObject{},
-                                                           true, false, nullptr,
+    EXPECT_FALSE(access->CompileProcedureThroughRepository(1, L"p", L"x", L"", L"u", procedure, structVqlObject{}, true,
+                                                           false, nullptr,
                                                            [&](const CString& trace) { traces.push_back(trace); }));
     ASSERT_EQ(traces.size(), 1u);
     EXPECT_THAT(traces[0], ::testing::StartsWith(L"Attempt to compile the procedure p has failed!"));

@@ -89,8 +89,7 @@ TEST(ProcedureTexts, DropsReplacementsAndTheRepositoryCall)
     EXPECT_EQ(TeradataReplace(L"create macro m", L"M"), L" REPLACE MACRO  m");
     EXPECT_EQ(TeradataReplace(L"Create Function f", L"F"), L" REPLACE FUNCTION  f");
 
-    EXPECT_EQ(RepositoryCompileCall(L"o'p", L"it's\r\n", 5),
-              L"{ call Vq_Procedure_Compile('o''p', 'it''s\n', ?, ?) }");
+    EXPECT_EQ(RepositoryCompileCall(L"o'p", L"it's\r\n", 5), L"{ call Vq_Procedure_Compile('o''p', 'it''s\n', ?, ?) }");
     EXPECT_EQ(RepositoryCompileCall(L"p", L"x", 2), L"{ call Vq_Procedure_Compile('p', 'x', ?, ?) };");
 }
 
