@@ -89,10 +89,12 @@ TEST(TableComparison, ChangesComeInTheirOrder)
                 [&](const auto& expected) {
                     using Kind = std::decay_t<decltype(expected)>;
                     const Kind& got = std::get<Kind>(result.changes[i]);
-                    if constexpr (requires { expected.columnName; })
+                    if constexpr (requires { expected.columnName; }) {
                         EXPECT_EQ(got.columnName, expected.columnName);
-                    if constexpr (requires { expected.actualColumnName; })
+                    }
+                    if constexpr (requires { expected.actualColumnName; }) {
                         EXPECT_EQ(got.actualColumnName, expected.actualColumnName);
+                    }
                     if constexpr (requires { expected.dataType; }) {
                         EXPECT_EQ(got.dataType, expected.dataType);
                         EXPECT_EQ(got.actualDataType, expected.actualDataType);

@@ -276,6 +276,8 @@ InformationSchemaTableInformationFetcher::InformationSchemaTableInformationFetch
 
 bool InformationSchemaTableInformationFetcher::IsAvailable()
 {
+    if (!m_statement)
+        return false;
     try {
         m_statement->ExecDirect(L"SELECT * FROM information_schema.columns WHERE 1=0");
         m_statement->Fetch();
