@@ -483,6 +483,75 @@ TEST_F(CompileRecorded, OracleSucceedsOnlyWithoutInformation)
     Stand::RecordedSql sql(Stand::RecordedRdbms::Oracle);
     EXPECT_TRUE(Compile(sql, 5, L"CREATE PROCEDURE p1 AS -- it's {x}?\r\nBEGIN NULL; END;"));
     EXPECT_THAT(Executed(sql), ElementsAre(L"CREATE PROCEDURE p1 AS -- its x}\nBEGIN NULL; END;"));
+
+    Stand::RecordedSql warned(Stand::RecordedRdbms::Oracle);
+    warned.When(L"CREATE").Info("01000", L"Warning: Procedure created with\ncompilation errors", 24344);
+    EXPECT_FALSE(Compile(warned, 5, L"CREATE PROCEDURE p1 AS BEGIN x; END;"));
+    EXPECT_THAT(traces, ElementsAre(L"Attempt to compile the procedure p1 has failed!Warning: Procedure created "
+                                    L"withcompilation errors"));
+}
+
+TEST_F(CompileRecorded, TeradataTakesAFirstFetchWithoutRowsAsSuccess)
+{
+    Stand::RecordedSql sql(Stand::RecordedRdbms::Teradata);
+    sql.When(L"CREATE PROCEDURE").Column(L"line", "varchar").FetchError("HY000", L"no rows", 10510);
+    EXPECT_TRUE(Compile(sql, 4, L"CREATE PROCEDURE p1 () BEGIN END;"));
+    EXPECT_TRUE(traces.empty());
+
+    Stand::RecordedSql failing(Stand::RecordedRdbms::Teradata);
+    failing.When(L"CREATE PROCEDURE").Column(L"line", "varchar").FetchError("HY000", L"lost", 2801);
+    EXPECT_FALSE(Compile(failing, 4, L"CREATE PROCEDURE p1 () BEGIN END;"));
+    EXPECT_THAT(traces, ElementsAre(L"Attempt to scan compile results has failed!\nlost"));
+}
+
+TEST_F(CompileRecorded, ARefusedIdentifierModeLooksNamesUpInUpperCase)
+{
+    Stand::RecordedSql sql;
+    sql.When(L"information_schema").Error("42S02", L"Invalid object name", 208);
+    sql.When(L"SQLSetStmtAttr(SQL_ATTR_METADATA_ID)", Stand::RecordedSql::Match::Equals)
+        .Error("HYC00", L"Optional feature not implemented");
+    sql.When(L"SQLTablesW", Stand::RecordedSql::Match::Contains)
+        .Column(L"TABLE_CAT", "varchar")
+        .Column(L"TABLE_SCHEM", "varchar")
+        .Column(L"TABLE_NAME", "varchar")
+        .Column(L"TABLE_TYPE", "varchar")
+        .Column(L"REMARKS", "varchar")
+        .Row({std::nullopt, L"DBO", L"ORDERS", L"TABLE", std::nullopt});
+    auto& columns = sql.When(L"SQLColumnsW", Stand::RecordedSql::Match::Contains);
+    for (const wchar_t* name : {L"TABLE_CAT", L"TABLE_SCHEM", L"TABLE_NAME", L"COLUMN_NAME"})
+        columns.Column(name, "varchar");
+    columns.Column(L"DATA_TYPE", "smallint").Column(L"TYPE_NAME", "varchar").Column(L"COLUMN_SIZE", "integer");
+    columns.Column(L"BUFFER_LENGTH", "integer").Column(L"DECIMAL_DIGITS", "smallint");
+    columns.Column(L"NUM_PREC_RADIX", "smallint").Column(L"NULLABLE", "smallint").Column(L"REMARKS", "varchar");
+    columns.Column(L"COLUMN_DEF", "varchar").Column(L"SQL_DATA_TYPE", "smallint");
+    columns.Column(L"SQL_DATETIME_SUB", "smallint").Column(L"CHAR_OCTET_LENGTH", "integer");
+    columns.Column(L"ORDINAL_POSITION", "integer").Column(L"IS_NULLABLE", "varchar");
+    columns.Row({std::nullopt, L"DBO", L"ORDERS", L"ID", L"4", L"int", L"10", L"4", L"0", L"10", L"0", std::nullopt,
+                 std::nullopt, L"4", std::nullopt, std::nullopt, L"1", L"NO"});
+    columns.Row({std::nullopt, L"DBO", L"ORDERS", L"NOTE", L"12", L"varchar", L"20", L"20", std::nullopt, std::nullopt,
+                 L"1", L"a note", L"'x'", L"12", std::nullopt, L"20", L"2", L"yes"});
+    Stand::AddTargetConnections(Stand::kSqlServerDsn, MetaSchemaPrefix(),
+                                {Stand::StandLoginConnection(730, L"Recorded", 2, sql.Dsn())});
+    structVqlObject orders;
+    orders.connectionKey = 730;
+    orders.schema = L"dbo";
+    orders.name = L"Orders";
+    const auto information = FetchTableInformation(orders, Targets());
+    ASSERT_TRUE(information);
+    EXPECT_EQ(information->name, L"ORDERS");
+    EXPECT_EQ(information->catalog, L"") << "a NULL catalog";
+    ASSERT_EQ(information->columns.size(), 2u);
+    EXPECT_EQ(information->columns[0].dataType, L"int") << "an integer gets no suffix";
+    EXPECT_EQ(information->columns[1].dataType, L"varchar(20)");
+    EXPECT_EQ(information->columns[0].additionalInformation[0].value, L"false");
+    EXPECT_EQ(information->columns[1].additionalInformation[0].value, L"false") << "only YES is true";
+    EXPECT_EQ(information->columns[1].additionalInformation[1].value, L"'x'");
+    EXPECT_EQ(information->columns[1].additionalInformation[2].value, L"a note");
+    std::vector<std::wstring> calls;
+    for (const auto& entry : sql.Log())
+        if (entry.kind == "catalog" && !entry.fields.empty() && entry.fields[0])
+            calls.push_back(*entry.fields[0]);
+    EXPECT_THAT(calls, ElementsAre(L"SQLTablesW('', 'DBO', 'ORDERS', '')", L"SQLColumnsW('', 'DBO', 'ORDERS', NULL)"));
 }
 
 }  // namespace
