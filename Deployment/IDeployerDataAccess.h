@@ -33,7 +33,10 @@ class MetaNameContainer;
 class IVqlTemplateCom;
 struct structVqlProcedure;
 // The change list the target operations' table comparison fills.
+namespace TargetAccess {
 struct structTableChangeList;
+}
+using TargetAccess::structTableChangeList;
 
 namespace Dao {
 class ISourceMappingTabTable;

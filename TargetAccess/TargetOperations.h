@@ -24,9 +24,9 @@
 // TargetOperationsTabular.cpp (tabular-model runs),
 // TargetOperationsCreate.cpp (creating tables), TargetOperationsDataTypes.cpp
 // (data type comparison), TargetOperationsAlter.cpp (altering tables),
-// TargetOperationsViews.cpp (views and view replications), TargetOperationsComments.cpp (comments,
-// sequences and moves between schemas), TargetOperationsStatistics.cpp
-// (table statistics).
+// TargetOperationsViews.cpp (views and view replications),
+// TargetOperationsComments.cpp (comments, sequences and moves between
+// schemas), TargetOperationsStatistics.cpp (table statistics).
 #include <sql.h>
 
 #include <array>
@@ -318,6 +318,7 @@ public:
     static void MatchColumns(int databaseType, const structVqlColumns& targetColumns,
                              const structVqlColumns& repositoryColumns, std::vector<int>& targetToRepository,
                              std::vector<int>& repositoryToTarget);
+
     // Views and view replications (TargetOperationsViews.cpp) --------------
 
     // Creates the view (object types 12 and 18) on its target from its

@@ -123,6 +123,16 @@ RecordedSql& RecordedSql::Error(const std::string& sqlState, const std::wstring&
     Append("error\t" + sqlState + "\t" + std::to_string(native) + "\t" + Field(message));
     return *this;
 }
+RecordedSql& RecordedSql::Info(const std::string& sqlState, const std::wstring& message, int native)
+{
+    Append("info\t" + sqlState + "\t" + std::to_string(native) + "\t" + Field(message));
+    return *this;
+}
+RecordedSql& RecordedSql::FetchError(const std::string& sqlState, const std::wstring& message, int native)
+{
+    Append("fetcherror\t" + sqlState + "\t" + std::to_string(native) + "\t" + Field(message));
+    return *this;
+}
 RecordedSql& RecordedSql::NextResult()
 {
     Append("result");

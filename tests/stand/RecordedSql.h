@@ -44,6 +44,10 @@ public:
     RecordedSql& RowCount(long long count);
     RecordedSql& NoData();
     RecordedSql& Error(const std::string& sqlState, const std::wstring& message, int native = 0);
+    // The statement succeeds with this information (SQL_SUCCESS_WITH_INFO).
+    RecordedSql& Info(const std::string& sqlState, const std::wstring& message, int native = 0);
+    // The first fetch of the result fails.
+    RecordedSql& FetchError(const std::string& sqlState, const std::wstring& message, int native = 0);
     RecordedSql& NextResult();
     // The rule answering the SQL Server engine-edition query that a repository
     // connection sends when it connects: version, the edition's number, its name.

@@ -11,6 +11,7 @@
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "KelCli/Commands/Deployment/DeployerDataAccess.h"
+#include "KelCli/Commands/Deployment/TableValidation.h"
 #include "KelCli/Log/Logging.h"
 #include "KelObjectType/MetaNameContainer.h"
 #include "MetaAccess/VqlMetaCom.h"
@@ -63,31 +64,6 @@ CString TrimmedStatement(const CString& text)
         ClearedTargets().lastError = TargetOperationMissing(name); \
         return false; \
     } while (false)
-
-// Procedure compilation ---------------------------------------------------
-
-bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& procedureName,
-                                          const CString& /*procedureText*/, const CString& /*schemaPrefix*/,
-                                          const structVqlProcedure& /*procedure*/, const structVqlObject& /*object*/,
-                                          bool /*execute*/, const Deployment::TextSink& /*ddlRecorder*/,
-                                          const Deployment::TextSink& traceReporter)
-{
-    const CString text = L"Attempt to compile the procedure " + procedureName +
-                         L" has failed!\nProcedure compilation is not available in this build.\n";
-    Targets().lastError = text;
-    if (traceReporter)
-        traceReporter(text);
-    return false;
-}
-
-bool DeployerDataAccess::CompileProcedureThroughRepository(
-    int procedureKey, const CString& procedureName, const CString& procedureText, const CString& schemaPrefix,
-    const CString& /*userName*/, const structVqlProcedure& procedure, const structVqlObject& object, bool execute,
-    bool /*acceptNegative*/, const Deployment::TextSink& ddlRecorder, const Deployment::TextSink& traceReporter)
-{
-    return CompileProcedure(procedureKey, procedureName, procedureText, schemaPrefix, procedure, object, execute,
-                            ddlRecorder, traceReporter);
-}
 
 // Forwarders to the repository access object ------------------------------
 
@@ -207,10 +183,9 @@ std::vector<ObjectTypeSpaces> DeployerDataAccess::GetObjectTypeSpaces()
 
 // Forwarders to the target operations --------------------------------------
 
-bool DeployerDataAccess::MoveTable(structVqlObject /*current*/, structVqlObject /*moved*/, bool /*execute*/,
-                                   CString& /*refusal*/)
+bool DeployerDataAccess::MoveTable(structVqlObject current, structVqlObject moved, bool execute, CString& refusal)
 {
-    KEL_TARGET_OPERATION_MISSING(L"MoveTable");
+    return ClearedTargets().MoveTable(std::move(current), std::move(moved), execute, refusal);
 }
 
 bool DeployerDataAccess::GetProcedureArguments(structVqlProcedure& /*procedure*/, bool /*execute*/)
@@ -224,9 +199,9 @@ bool DeployerDataAccess::ListTeradataDatabases(int /*connectionKey*/, int /*kind
     KEL_TARGET_OPERATION_MISSING(L"ListTeradataDatabases");
 }
 
-bool DeployerDataAccess::TableExists(structVqlObject& /*object*/)
+bool DeployerDataAccess::TableExists(structVqlObject& object)
 {
-    KEL_TARGET_OPERATION_MISSING(L"TableExists");
+    return ClearedTargets().TableExists(object);
 }
 
 bool DeployerDataAccess::GetConnectionInfo(structVqlConnection& /*connection*/, const structVqlObject& /*object*/)
@@ -239,14 +214,14 @@ std::int32_t DeployerDataAccess::CountRows(const structVqlObject& object)
     return Targets().CountRows(object);
 }
 
-bool DeployerDataAccess::DropView(structVqlObject& /*object*/, bool /*execute*/)
+bool DeployerDataAccess::DropView(structVqlObject& object, bool execute)
 {
-    KEL_TARGET_OPERATION_MISSING(L"DropView");
+    return ClearedTargets().DropView(object, execute);
 }
 
-bool DeployerDataAccess::DropViewReplications(structVqlObject& /*object*/, int /*execute*/)
+bool DeployerDataAccess::DropViewReplications(structVqlObject& object, int execute)
 {
-    KEL_TARGET_OPERATION_MISSING(L"DropViewReplications");
+    return ClearedTargets().DropViewReplications(object, execute != 0);
 }
 
 void DeployerDataAccess::NextMessage(bool& more, CString& text)
@@ -259,50 +234,51 @@ const CString& DeployerDataAccess::GetLastErrorText()
     return Targets().lastError;
 }
 
-bool DeployerDataAccess::DropIndex(structVqlObject& /*object*/, int /*indexKey*/, int /*execute*/)
+bool DeployerDataAccess::DropIndex(structVqlObject& object, int indexKey, int execute)
 {
-    KEL_TARGET_OPERATION_MISSING(L"DropIndex");
+    return ClearedTargets().DropIndex(object, indexKey, execute != 0);
 }
 
-bool DeployerDataAccess::DropTable(structVqlObject& /*object*/, bool /*check*/)
+bool DeployerDataAccess::DropTable(structVqlObject& object, bool execute)
 {
-    KEL_TARGET_OPERATION_MISSING(L"DropTable");
+    return ClearedTargets().DropTable(object, execute);
 }
 
-bool DeployerDataAccess::CreateIndex(structVqlObject& /*object*/, int /*indexKey*/, int /*execute*/)
+bool DeployerDataAccess::CreateIndex(structVqlObject& object, int indexKey, int execute)
 {
-    KEL_TARGET_OPERATION_MISSING(L"CreateIndex");
+    return ClearedTargets().CreateIndex(object, indexKey, execute != 0);
 }
 
-bool DeployerDataAccess::CreateOrRecreateTable(structVqlObject& /*object*/, int /*execute*/, int /*keepTokens*/,
-                                               int /*leaveUnsubstituted*/, int /*defaultPrimaryIndex*/, int /*unused1*/,
+bool DeployerDataAccess::CreateOrRecreateTable(structVqlObject& object, int execute, int keepTokens,
+                                               int leaveUnsubstituted, int defaultPrimaryIndex, int /*unused1*/,
                                                int /*unused2*/)
 {
-    KEL_TARGET_OPERATION_MISSING(L"CreateOrRecreateTable");
+    return ClearedTargets().CreateOrRecreateTable(object, execute != 0, keepTokens != 0, leaveUnsubstituted != 0,
+                                                  defaultPrimaryIndex != 0);
 }
 
-bool DeployerDataAccess::ApplyComments(structVqlObject /*object*/, int /*execute*/, bool* /*objectCommentApplied*/,
-                                       int* /*columnCommentsApplied*/)
+bool DeployerDataAccess::ApplyComments(structVqlObject object, int execute, bool* objectCommentApplied,
+                                       int* columnCommentsApplied)
 {
-    KEL_TARGET_OPERATION_MISSING(L"ApplyComments");
+    return ClearedTargets().ApplyComments(std::move(object), execute != 0, objectCommentApplied, columnCommentsApplied);
 }
 
-bool DeployerDataAccess::CreateSequence(structVqlObject /*object*/, bool /*execute*/)
+bool DeployerDataAccess::CreateSequence(structVqlObject object, bool execute)
 {
-    KEL_TARGET_OPERATION_MISSING(L"CreateSequence");
+    return ClearedTargets().CreateSequence(std::move(object), execute);
 }
 
-TableInformationCompareResult DeployerDataAccess::ValidateTable(const structVqlObject& /*object*/,
-                                                                bool /*allowNoncompliantDdl*/,
-                                                                const Deployment::ValidationNotice& /*notify*/)
+TableInformationCompareResult DeployerDataAccess::ValidateTable(const structVqlObject& object,
+                                                                bool allowNoncompliantDdl,
+                                                                const Deployment::ValidationNotice& notify)
 {
-    throw std::runtime_error("Table validation is not available in this build");
+    return Orvalin::ValidateTable(object, Targets(), allowNoncompliantDdl, notify);
 }
 
-CString DeployerDataAccess::GenerateAlterDdl(const CString& /*objectName*/, int /*objectKey*/, int /*objectType*/,
-                                             const TableInformationCompareResult& /*comparison*/)
+CString DeployerDataAccess::GenerateAlterDdl(const CString& objectName, int objectKey, int objectType,
+                                             const TableInformationCompareResult& comparison)
 {
-    throw std::runtime_error("Alter DDL generation is not available in this build");
+    return Orvalin::GenerateAlterDdl(Meta(), Targets(), objectName, objectKey, objectType, comparison);
 }
 
 bool DeployerDataAccess::ExecuteSqlBlock(int connectionKey, structVqlObject object, CString sql,
@@ -337,10 +313,9 @@ Deployment::TargetAttributes DeployerDataAccess::ParseTargetAttributes(const CSt
     return attributes;
 }
 
-bool DeployerDataAccess::AlterTable(structVqlObject /*object*/, structTableChangeList& /*changes*/,
-                                    int /*leaveUnsubstituted*/)
+bool DeployerDataAccess::AlterTable(structVqlObject object, structTableChangeList& changes, int leaveUnsubstituted)
 {
-    KEL_TARGET_OPERATION_MISSING(L"AlterTable");
+    return Targets().AlterTable(std::move(object), changes, leaveUnsubstituted);
 }
 
 bool DeployerDataAccess::IsReorgPending(structVqlObject object)
@@ -353,26 +328,25 @@ bool DeployerDataAccess::ReorgTable(structVqlObject object)
     return Targets().ReorgTable(object);
 }
 
-bool DeployerDataAccess::DropStatistics(structVqlObject& /*object*/, CString /*columnText*/, int /*execute*/)
+bool DeployerDataAccess::DropStatistics(structVqlObject& object, CString columnText, int execute)
 {
-    KEL_TARGET_OPERATION_MISSING(L"DropStatistics");
+    return Targets().DropStatistics(object, columnText, execute != 0);
 }
 
-bool DeployerDataAccess::CreateView(structVqlObject& /*object*/, structVqlViewInfo& /*info*/, int /*execute*/,
-                                    int /*regenerate*/, int /*scriptForm*/)
+bool DeployerDataAccess::CreateView(structVqlObject& object, structVqlViewInfo& info, int execute, int regenerate,
+                                    int scriptForm)
 {
-    KEL_TARGET_OPERATION_MISSING(L"CreateView");
+    return ClearedTargets().CreateView(object, info, execute != 0, regenerate != 0, scriptForm != 0);
 }
 
-bool DeployerDataAccess::CreateViewReplications(structVqlObject& /*object*/, int /*execute*/, int /*scriptForm*/)
+bool DeployerDataAccess::CreateViewReplications(structVqlObject& object, int execute, int scriptForm)
 {
-    KEL_TARGET_OPERATION_MISSING(L"CreateViewReplications");
+    return Targets().CreateViewReplications(object, execute != 0, scriptForm != 0);
 }
 
-bool DeployerDataAccess::CollectStatistics(structVqlObject& /*object*/, int /*execute*/, CString& /*log*/,
-                                           int /*unused*/)
+bool DeployerDataAccess::CollectStatistics(structVqlObject& object, int execute, CString& log, int /*unused*/)
 {
-    KEL_TARGET_OPERATION_MISSING(L"CollectStatistics");
+    return Targets().CollectStatistics(object, execute != 0, log);
 }
 
 bool DeployerDataAccess::HasTargetLocationChanged(const structVqlObject& previous, const structVqlObject& current)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/ErrorOf.h"
 #include "KelCli/Commands/Deployment/DeployerDataAccess.h"
 #include "KelCli/Log/Logging.h"
@@ -212,26 +213,37 @@ TEST(DeployerDataAccessObjects, SlotsWithoutTheirWorkFailWithATextThatSaysSo)
 {
     DeployerDataAccess access(nullptr);
     access.ConnectMetaRepository(L"", L"", L"", 0);
+    structVqlConnection connection;
     structVqlObject table;
     access.TargetOperationsObject()->messageBuffer = L"old{VQ_EOS}";
-    EXPECT_FALSE(access.DropTable(table, true));
-    EXPECT_EQ(access.GetLastErrorText(), L"The target operation DropTable is not available in this build.");
+    EXPECT_FALSE(access.GetConnectionInfo(connection, table));
+    EXPECT_EQ(access.GetLastErrorText(), L"The target operation GetConnectionInfo is not available in this build.");
     EXPECT_TRUE(access.TargetOperationsObject()->messageBuffer.empty());
-    EXPECT_FALSE(access.CreateSequence(table, false));
-    EXPECT_EQ(access.GetLastErrorText(), L"The target operation CreateSequence is not available in this build.");
+}
 
-    EXPECT_EQ(ErrorOf([&] { access.ValidateTable(table, false, nullptr); }),
-              "Table validation is not available in this build");
-    EXPECT_EQ(ErrorOf([&] { access.GenerateAlterDdl(L"t", 1, 5, {}); }),
-              "Alter DDL generation is not available in this build");
+TEST(DeployerDataAccessObjects, TargetSlotsReachTheTargetOperationsAndEmptyTheirBuffer)
+{
+    DeployerDataAccess access(nullptr);
+    access.ConnectMetaRepository(L"", L"", L"", 0);
+    structVqlObject table;
+    table.connectionKey = 4711;
+    table.dbType = 2;
+    table.name = L"t";
+    table.qualifiedName = L"dbo.t";
+    table.existsInTarget = 1;
+    // Generating only: the drop goes to the message buffer, nothing runs.
+    access.TargetOperationsObject()->messageBuffer = L"old{VQ_EOS}";
+    EXPECT_TRUE(access.DropTable(table, false));
+    bool more = true;
+    CString text;
+    access.NextMessage(more, text);
+    EXPECT_NE(text.find(L"DROP TABLE"), CString::npos) << Utf16ToUtf8(text);
+    EXPECT_EQ(text.find(L"old"), CString::npos);
 
-    std::vector<CString> traced;
-    EXPECT_FALSE(access.CompileProcedure(1, L"p_load", L"CREATE PROCEDURE p_load AS SELECT 1", L"", {}, table, true,
-                                         nullptr, [&](const CString& text) { traced.push_back(text); }));
-    ASSERT_EQ(traced.size(), 1u);
-    EXPECT_EQ(traced[0],
-              L"Attempt to compile the procedure p_load has failed!\nProcedure compilation is not available in this "
-              L"build.\n");
+    // Known existence is not asked again.
+    access.TargetOperationsObject()->messageBuffer = L"old{VQ_EOS}";
+    EXPECT_TRUE(access.TableExists(table));
+    EXPECT_TRUE(access.TargetOperationsObject()->messageBuffer.empty());
 }
 
 TEST(DeployerDataAccessObjects, TargetAttributesAreReadFromTheirText)

@@ -159,6 +159,14 @@ AnswerScript AnswerScript::Parse(const std::string& text)
             if (raw[1].size() != 5)
                 fail("an SQLSTATE has five characters");
             rule->error = ScriptError{raw[1], static_cast<int32_t>(toInt(raw[2])), UnescapeField(raw[3])};
+        } else if ((directive == "info" || directive == "fetcherror") && raw.size() == 4) {
+            if (raw[1].size() != 5)
+                fail("an SQLSTATE has five characters");
+            ScriptError answer{raw[1], static_cast<int32_t>(toInt(raw[2])), UnescapeField(raw[3])};
+            if (directive == "info")
+                rule->info = std::move(answer);
+            else
+                result.fetchError = std::move(answer);
         } else if (directive == "result" && raw.size() == 1) {
             rule->results.emplace_back();
         } else {

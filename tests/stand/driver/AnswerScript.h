@@ -15,10 +15,16 @@
 //   rowcount <n>                   rows affected (SQLRowCount)
 //   nodata                         the statement itself returns SQL_NO_DATA
 //   error <SQLSTATE> <native> <message>   the statement fails
+//   info <SQLSTATE> <native> <message>    the statement succeeds with this
+//                                  information (SQL_SUCCESS_WITH_INFO)
+//   fetcherror <SQLSTATE> <native> <message>   the first fetch of the result
+//                                  fails
 //   result                         the following lines describe the next
 //                                  result of the same statement (SQLMoreResults)
 //
 // A statement no rule matches succeeds with no result set and row count 0.
+// Setting the statement attribute SQL_ATTR_METADATA_ID asks the script as
+// the statement "SQLSetStmtAttr(SQL_ATTR_METADATA_ID)": an error refuses it.
 #include <cstdint>
 #include <optional>
 #include <regex>
@@ -34,17 +40,18 @@ struct ScriptColumn {
 
 using ScriptValue = std::optional<std::string>;  // nullopt is NULL
 
+struct ScriptError {
+    std::string state;
+    int32_t native = 0;
+    std::string message;
+};
+
 struct ScriptResult {
     std::vector<ScriptColumn> columns;  // empty: no result set
     std::vector<std::vector<ScriptValue>> rows;
     int64_t rowCount = 0;
     bool noData = false;
-};
-
-struct ScriptError {
-    std::string state;
-    int32_t native = 0;
-    std::string message;
+    std::optional<ScriptError> fetchError;
 };
 
 struct ScriptRule {
@@ -53,6 +60,7 @@ struct ScriptRule {
     std::regex regex;
     int remaining = -1;  // -1: unlimited
     std::optional<ScriptError> error;
+    std::optional<ScriptError> info;
     std::vector<ScriptResult> results;
 };
 

@@ -547,6 +547,10 @@ SQLRETURN Execute(Stmt& s, const std::string& sql)
     if (rule->error)
         return Fail(s, rule->error->state.c_str(), rule->error->message, rule->error->native);
     s.answer = std::move(rule);
+    if (s.answer->info) {
+        s.diags.push_back({s.answer->info->state, s.answer->info->native, s.answer->info->message});
+        return Done(s, SQL_SUCCESS_WITH_INFO);
+    }
     return Done(s, s.answer->results[0].noData ? SQL_NO_DATA : SQL_SUCCESS);
 }
 
@@ -558,6 +562,10 @@ SQLRETURN Fetch(Stmt& s)
     if (s.rowArraySize != 1)
         return Fail(s, "HYC00", "Optional feature not implemented (row arrays)");
     s.getDataOffsets.clear();
+    if (r->fetchError && s.rowIndex == -1) {
+        s.rowIndex = static_cast<long>(r->rows.size());
+        return Fail(s, r->fetchError->state.c_str(), r->fetchError->message, r->fetchError->native);
+    }
     if (static_cast<size_t>(s.rowIndex + 1) >= r->rows.size()) {
         s.rowIndex = static_cast<long>(r->rows.size());
         if (s.rowsFetched)
@@ -836,6 +844,16 @@ SQLRETURN SetStmtAttr(SQLHSTMT handle, SQLINTEGER attribute, SQLPOINTER value)
         s->rowsFetched = static_cast<SQLULEN*>(value);
     if (attribute == SQL_ATTR_ROW_STATUS_PTR)
         s->rowStatus = static_cast<SQLUSMALLINT*>(value);
+    if (attribute == SQL_ATTR_METADATA_ID && !s->dbc->config.script.empty()) {
+        try {
+            Scripts().Load(s->dbc->config.script);
+            const auto rule = Scripts().Answer(s->dbc->config.script, "SQLSetStmtAttr(SQL_ATTR_METADATA_ID)");
+            if (rule && rule->error)
+                return Fail(*s, rule->error->state.c_str(), rule->error->message, rule->error->native);
+        } catch (const std::exception& e) {
+            return Fail(*s, "HY000", e.what());
+        }
+    }
     return Done(*s, SQL_SUCCESS);
 }
 

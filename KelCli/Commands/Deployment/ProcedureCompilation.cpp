@@ -1,0 +1,424 @@
+// Compiling a procedure, function or macro of the repository on its target:
+// directly, with the drop or replacement of an existing object in the way of
+// its RDBMS, or through the repository procedure Vq_Procedure_Compile.
+#include "KelCli/Commands/Deployment/ProcedureCompilation.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <array>
+#include <cwctype>
+
+#include "CommonLib/CaseCompare.h"
+#include "CommonLib/TextConversion.h"
+#include "CommonLib/TextHelpers.h"
+#include "KelCli/Commands/Deployment/DeployerDataAccess.h"
+#include "MetaAccess/VqlProcedureRecords.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
+#include "TargetAccess/TargetOdbc.h"
+#include "TargetAccess/TargetOperations.h"
+
+namespace Orvalin::KelCli {
+
+namespace {
+
+constexpr int SqlServerType = 2;
+constexpr int Db2Type = 3;
+constexpr int TeradataType = 4;
+constexpr int OracleType = 5;
+constexpr int NetezzaType = 6;
+constexpr int GreenplumType = 7;
+constexpr int ParAccelType = 10;
+constexpr int PdwType = 11;
+
+CString WithoutLineBreaks(CString text)
+{
+    std::erase(text, L'\r');
+    std::erase(text, L'\n');
+    return text;
+}
+
+CString TrimRight(const CString& text)
+{
+    const auto last = text.find_last_not_of(L" \t\r\n\f\v");
+    return last == CString::npos ? CString() : text.substr(0, last + 1);
+}
+
+// The first diagnostic of the statement (else the connection's, else the
+// environment's): its text, at most 1024 units, and its native code.
+struct OdbcError {
+    CString text;
+    SQLINTEGER native = 0;
+};
+
+OdbcError ReadError(const TargetAccess::TargetOperations::PooledConnection& pooled)
+{
+    std::array<SQLWCHAR, 6> state{};
+    std::array<SQLWCHAR, 1025> message{};
+    OdbcError error;
+    SQLSMALLINT length = 0;
+    VqOdbc::SQLErrorW(pooled.environment, pooled.connection, pooled.statement, state.data(), &error.native,
+                      message.data(), static_cast<SQLSMALLINT>(message.size() - 1), &length);
+    error.text = TargetAccess::UnitsText(message.data(), 1024);
+    return error;
+}
+
+void ResetStatement(SQLHSTMT statement)
+{
+    VqOdbc::SQLFreeStmt(statement, SQL_UNBIND);
+    VqOdbc::SQLFreeStmt(statement, SQL_CLOSE);
+}
+
+// Netezza, Greenplum, ParAccel: line comments out, the line joined to the
+// next where a comment ended it.
+CString PrepareWithoutComments(const CString& text)
+{
+    CString t = ReplaceAll(TrimRight(text), L"\n", L"\r");
+    CString prepared;
+    std::size_t start = 0;
+    for (std::size_t cr = t.find(L'\r'); cr != CString::npos; cr = t.find(L'\r', start)) {
+        const CString line = t.substr(start, cr + 1 - start);
+        const auto comment = line.find(L"--");
+        if (comment == CString::npos)
+            prepared += line;
+        else if (comment > 0)
+            prepared += line.substr(0, comment);
+        start = cr + 1;
+    }
+    return prepared + t.substr(start);
+}
+
+// Oracle and the rest: in the comment part of a line, the characters a
+// driver would take for markers or quotes go.
+CString PrepareCommentsQuoteFree(const CString& text)
+{
+    CString prepared;
+    std::size_t start = 0;
+    const auto cleanLine = [](CString line) {
+        const auto comment = line.find(L"--");
+        if (comment == CString::npos)
+            return line;
+        CString tail = line.substr(comment);
+        for (wchar_t c : {L'\'', L'?', L'{', L'"'})
+            std::erase(tail, c);
+        return line.substr(0, comment) + tail;
+    };
+    for (std::size_t lf = text.find(L'\n'); lf != CString::npos; lf = text.find(L'\n', start)) {
+        prepared += cleanLine(text.substr(start, lf + 1 - start));
+        start = lf + 1;
+    }
+    if (start < text.size())
+        prepared += text.substr(start);
+    std::erase(prepared, L'\r');
+    return prepared;
+}
+
+}  // namespace
+
+CString PrepareProcedureText(const CString& text, int databaseType, int connectionDbType)
+{
+    CString prepared;
+    switch (databaseType) {
+        case NetezzaType:
+        case GreenplumType:
+        case ParAccelType:
+            prepared = PrepareWithoutComments(text);
+            break;
+        case SqlServerType:
+        case PdwType: {
+            CString t = text;
+            std::erase(t, L'\r');
+            prepared = ReplaceAll(t, L"\n", L"\r\n");
+            break;
+        }
+        case Db2Type:
+        case TeradataType:
+            prepared = text;
+            break;
+        default:
+            prepared = PrepareCommentsQuoteFree(text);
+            break;
+    }
+    if (connectionDbType == TeradataType)
+        prepared = ReplaceAll(ReplaceAll(prepared, L"\r\n", L"\r"), L"\n", L"\r");
+    return prepared;
+}
+
+CString SqlServerProcedureDrop(const CString& fullName)
+{
+    const CString literal = ReplaceAll(fullName, L"'", L"''");
+    return L"IF EXISTS (SELECT name FROM   sysobjects WHERE id = object_id('" + literal +
+           L"') AND type = 'P')  DROP PROCEDURE " + fullName +
+           L" IF EXISTS (SELECT name FROM   sysobjects WHERE id = object_id('" + literal +
+           L"') AND (type = 'FN' OR type = 'TF' OR type = 'IF'))  DROP FUNCTION " + fullName;
+}
+
+CString Db2ProcedureDrop(const CString& text, const CString& name)
+{
+    const CString lower = ToAsciiLower(text);
+    std::size_t start = 0;
+    std::optional<std::size_t> createLine;
+    for (std::size_t lf = lower.find(L'\n'); lf != CString::npos; lf = lower.find(L'\n', start)) {
+        const auto first = lower.find_first_not_of(L" \t\r\f\v", start);
+        if (first != CString::npos && first < lf && lower.compare(first, 6, L"create") == 0) {
+            createLine = start;
+            break;
+        }
+        start = lf + 1;
+    }
+    if (createLine) {
+        const auto procedure = lower.find(L"procedure", *createLine);
+        if (procedure != CString::npos && procedure - *createLine <= 100)
+            return L"DROP PROCEDURE " + name;
+    }
+    return L"DROP FUNCTION " + name;
+}
+
+CString TeradataReplace(const CString& text, const CString& procedureType)
+{
+    const CString keyword = procedureType == L"M"   ? L" REPLACE MACRO "
+                            : procedureType == L"F" ? L" REPLACE FUNCTION "
+                                                    : L" REPLACE PROCEDURE ";
+    CString replaced = text;
+    for (const wchar_t* create :
+         {L"CREATE PROCEDURE", L"Create Procedure", L"create procedure", L"CREATE FUNCTION", L"Create Function",
+          L"create function", L"CREATE MACRO", L"Create Macro", L"create macro"})
+        replaced = ReplaceAll(replaced, create, keyword);
+    return replaced;
+}
+
+CString RepositoryCompileCall(const CString& name, const CString& text, int databaseType)
+{
+    CString body = text;
+    if (databaseType == OracleType) {
+        body = ReplaceAll(body, L"'", L"''");
+        std::erase(body, L'\r');
+    }
+    CString call = L"{ call Vq_Procedure_Compile('" + ReplaceAll(name, L"'", L"''") + L"', '" + body + L"', ?, ?) }";
+    if (databaseType != OracleType)
+        call += L";";
+    return call;
+}
+
+bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& procedureName,
+                                          const CString& procedureText, const CString& /*schemaPrefix*/,
+                                          const structVqlProcedure& procedure, const structVqlObject& object,
+                                          bool execute, const Deployment::TextSink& ddlRecorder,
+                                          const Deployment::TextSink& traceReporter)
+{
+    const auto report = [&](const CString& text) {
+        if (traceReporter)
+            traceReporter(text);
+    };
+    const int databaseType = procedure.connectionDbType;
+    CString prepared = PrepareProcedureText(procedureText, databaseType, procedure.connectionDbType);
+
+    TargetAccess::TargetOperations& targets = Targets();
+    TargetAccess::TargetOperations::PooledConnection pooled;
+    if (!targets.Acquire(procedure.connectKey, pooled)) {
+        report(L"Unable to create a target statement handle");
+        return false;
+    }
+    struct Lease {
+        TargetAccess::TargetOperations& targets;
+        int slot;
+        ~Lease() { targets.ReleaseConnection(slot); }
+    } lease{targets, pooled.slot};
+
+    const auto run = [&](const CString& sql) -> SQLRETURN {
+        return execute ? TargetAccess::ExecuteText(pooled.statement, sql) : SQL_SUCCESS;
+    };
+    const SQLRETURN result = run(prepared);
+    const bool succeeded = result == SQL_SUCCESS || result == SQL_SUCCESS_WITH_INFO;
+    if (ddlRecorder)
+        ddlRecorder(L"-- Compile procedure found in " + procedureName + L".sql");
+
+    const auto failedOnce = [&](const OdbcError& error) {
+        report(
+            WithoutLineBreaks(L"Attempt to compile the procedure " + procedureName + L" has failed!\n" + error.text));
+        return false;
+    };
+    // Drops (or replaces) the existing object and runs the text again.
+    const auto retry = [&](const CString& first, const CString& failureLead, const CString& again) {
+        ResetStatement(pooled.statement);
+        if (!TargetAccess::OdbcSucceeded(run(first))) {
+            const OdbcError error = ReadError(pooled);
+            report(failureLead + L"Attempt to compile procedure failed!\n" + error.text + L"\n" + error.text);
+            return false;
+        }
+        if (again.empty())
+            return true;
+        ResetStatement(pooled.statement);
+        if (TargetAccess::OdbcSucceeded(run(again)))
+            return true;
+        report(ReadError(pooled).text);
+        return false;
+    };
+    // The lines of Teradata's answer that report compile errors.
+    const auto scanTeradata = [&]() {
+        std::array<SQLWCHAR, 4001> line{};
+        SQLLEN indicator = 0;
+        VqOdbc::SQLBindCol(pooled.statement, 1, SQL_C_WCHAR, line.data(), sizeof(line), &indicator);
+        CString collected;
+        for (bool first = true;; first = false) {
+            const SQLRETURN fetched = execute ? VqOdbc::SQLFetch(pooled.statement) : SQL_NO_DATA;
+            if (fetched == SQL_NO_DATA)
+                break;
+            if (!TargetAccess::OdbcSucceeded(fetched)) {
+                const OdbcError error = ReadError(pooled);
+                if (first && (error.native == 0 || error.native == 10510))
+                    break;
+                report(L"Attempt to scan compile results has failed!\n" + error.text);
+                return false;
+            }
+            const CString text = indicator == SQL_NULL_DATA ? CString() : TargetAccess::UnitsText(line.data(), 4000);
+            if (text.find(L":E(L") != CString::npos)
+                collected += text;
+        }
+        if (!collected.empty()) {
+            report(WithoutLineBreaks(L"Attempt to compile the procedure " + procedureName + L" has failed!!!\n\n" +
+                                     collected));
+            return false;
+        }
+        return true;
+    };
+
+    switch (databaseType) {
+        case SqlServerType:
+        case PdwType: {
+            if (succeeded)
+                return true;
+            const OdbcError error = ReadError(pooled);
+            if (error.native != 2714)
+                return failedOnce(error);
+            return retry(SqlServerProcedureDrop(object.qualifiedName),
+                         L"Attempt to drop the procedure " + procedureName + L" for recompile has failed\n", prepared);
+        }
+        case Db2Type: {
+            if (succeeded)
+                return true;
+            const OdbcError error = ReadError(pooled);
+            if (error.native != -456 && error.native != -454)
+                return failedOnce(error);
+            return retry(Db2ProcedureDrop(prepared, procedureName),
+                         L"Attempt to drop the procedure " + procedureName + L" for recompile has failed\n", prepared);
+        }
+        case TeradataType: {
+            if (succeeded)
+                return scanTeradata();
+            const OdbcError error = ReadError(pooled);
+            if (error.native != -5588 && error.native != -5512 && error.native != -3805 && error.native != 5588 &&
+                error.native != 5512 && error.native != 3805)
+                return failedOnce(error);
+            if (!retry(TeradataReplace(prepared, procedure.procType),
+                       L"Attempt to replace the procedure " + procedureName + L" has failed\n", {}))
+                return false;
+            return scanTeradata();
+        }
+        case NetezzaType:
+        case GreenplumType:
+        case ParAccelType: {
+            if (succeeded)
+                return true;
+            CString collected = L"Attempt to compile procedure failed!\n" + ReadError(pooled).text;
+            for (int i = 0; i < 64; ++i) {
+                std::array<SQLWCHAR, 6> state{};
+                std::array<SQLWCHAR, 1025> message{};
+                SQLINTEGER native = 0;
+                SQLSMALLINT length = 0;
+                if (!TargetAccess::OdbcSucceeded(VqOdbc::SQLErrorW(pooled.environment, pooled.connection,
+                                                                   pooled.statement, state.data(), &native,
+                                                                   message.data(), 1024, &length)))
+                    break;
+                collected += TargetAccess::UnitsText(message.data(), 1024) + L"\r\n";
+            }
+            SQLSMALLINT records = 0;
+            VqOdbc::SQLGetDiagFieldW(SQL_HANDLE_STMT, pooled.statement, 0, SQL_DIAG_NUMBER, &records, 0, nullptr);
+            for (SQLSMALLINT record = records; record >= 1; --record) {
+                std::array<SQLWCHAR, 6> state{};
+                std::array<SQLWCHAR, 1025> message{};
+                SQLINTEGER native = 0;
+                SQLSMALLINT length = 0;
+                if (TargetAccess::OdbcSucceeded(VqOdbc::SQLGetDiagRecW(SQL_HANDLE_STMT, pooled.statement, record,
+                                                                       state.data(), &native, message.data(), 1024,
+                                                                       &length)))
+                    collected += TargetAccess::UnitsText(message.data(), 1024) + L"\r\n";
+            }
+            report(WithoutLineBreaks(collected));
+            return true;
+        }
+        default:
+            if (result == SQL_SUCCESS)
+                return true;
+            return failedOnce(ReadError(pooled));
+    }
+}
+
+bool DeployerDataAccess::CompileProcedureThroughRepository(
+    int /*procedureKey*/, const CString& procedureName, const CString& procedureText, const CString& /*schemaPrefix*/,
+    const CString& userName, const structVqlProcedure& procedure, const structVqlObject& /*object*/, bool execute,
+    bool acceptNegative, const Deployment::TextSink& ddlRecorder, const Deployment::TextSink& traceReporter)
+{
+    const auto report = [&](const CString& text) {
+        if (traceReporter)
+            traceReporter(text);
+    };
+    const bool oracle = procedure.dbType == OracleType;
+    const CString call = RepositoryCompileCall(procedureName, procedureText, procedure.dbType);
+
+    TargetAccess::TargetOperations& targets = Targets();
+    TargetAccess::TargetOperations::PooledConnection pooled;
+    if (!targets.Acquire(procedure.connectKey, pooled)) {
+        report(L"Unable to create a target statement handle");
+        return false;
+    }
+    struct Lease {
+        TargetAccess::TargetOperations& targets;
+        int slot;
+        ~Lease() { targets.ReleaseConnection(slot); }
+    } lease{targets, pooled.slot};
+
+    std::array<SQLWCHAR, 256> message{};
+    std::array<SQLWCHAR, 256> code{};
+    SQLLEN messageLength = 0;
+    SQLLEN codeLength = 0;
+    VqOdbc::SQLBindParameter(pooled.statement, 1, SQL_PARAM_OUTPUT, SQL_C_WCHAR, SQL_VARCHAR, 256, 0, message.data(),
+                             sizeof(message), &messageLength);
+    VqOdbc::SQLBindParameter(pooled.statement, 2, SQL_PARAM_OUTPUT, SQL_C_WCHAR, SQL_VARCHAR, 256, 0, code.data(),
+                             sizeof(code), &codeLength);
+    const SQLRETURN result = execute ? TargetAccess::ExecuteText(pooled.statement, call) : SQL_SUCCESS;
+    if (ddlRecorder)
+        ddlRecorder(L"-- Compile procedure found in " + procedureName + L".sql");
+    if (result != SQL_SUCCESS && result != SQL_SUCCESS_WITH_INFO) {
+        report(WithoutLineBreaks(L"Attempt to compile the procedure " + procedureName + L" has failed!\n" +
+                                 ReadError(pooled).text));
+        return false;
+    }
+    if (!execute || acceptNegative)
+        return true;
+    const CString codeText = codeLength == SQL_NULL_DATA ? CString() : TargetAccess::UnitsText(code.data(), 255);
+    if (std::wcstol(codeText.c_str(), nullptr, 10) >= 0)
+        return true;
+    CString text =
+        TrimRight(procedureName + L"\n" +
+                  (messageLength == SQL_NULL_DATA ? CString() : TargetAccess::UnitsText(message.data(), 255)));
+    if (oracle) {
+        ResetStatement(pooled.statement);
+        VqOdbc::SQLFreeStmt(pooled.statement, SQL_RESET_PARAMS);
+        const CString errors = L"SELECT Text  FROM all_errors WHERE name = upper('" +
+                               ReplaceAll(procedureName, L"'", L"''") + L"') AND owner = upper('" +
+                               ReplaceAll(userName, L"'", L"''") + L"') order by line DESC";
+        if (TargetAccess::OdbcSucceeded(TargetAccess::ExecuteText(pooled.statement, errors))) {
+            std::array<SQLWCHAR, 1025> line{};
+            SQLLEN indicator = 0;
+            VqOdbc::SQLBindCol(pooled.statement, 1, SQL_C_WCHAR, line.data(), sizeof(line), &indicator);
+            for (int row = 0; row < 11 && TargetAccess::OdbcSucceeded(VqOdbc::SQLFetch(pooled.statement)); ++row)
+                if (indicator != SQL_NULL_DATA)
+                    text += L"\n" + TargetAccess::UnitsText(line.data(), 1024);
+        }
+    }
+    report(WithoutLineBreaks(text));
+    return false;
+}
+
+}  // namespace Orvalin::KelCli

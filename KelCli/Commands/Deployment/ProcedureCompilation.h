@@ -1,0 +1,26 @@
+#pragma once
+// The texts of compiling a procedure on its target: the text as each RDBMS
+// takes it, the drop of an existing object, the Teradata replacement and
+// the repository procedure's call.
+#include "CommonLib/CString.h"
+
+namespace Orvalin::KelCli {
+
+// The procedure text prepared for the target's database type; Teradata
+// (connectionDbType 4) also ends its lines with CR alone.
+CString PrepareProcedureText(const CString& text, int databaseType, int connectionDbType);
+// SQL Server and PDW: the guarded drop of the procedure or function of the
+// full name (apostrophes doubled inside the literals).
+CString SqlServerProcedureDrop(const CString& fullName);
+// DB2: "DROP PROCEDURE name" when "procedure" follows the first "create"
+// line within 100 characters, else "DROP FUNCTION name".
+CString Db2ProcedureDrop(const CString& text, const CString& name);
+// Teradata: every CREATE PROCEDURE, FUNCTION or MACRO becomes REPLACE of
+// the kind the procedure type letter gives (M macro, F function, else
+// procedure).
+CString TeradataReplace(const CString& text, const CString& procedureType);
+// The call of Vq_Procedure_Compile; Oracle (databaseType 5) doubles the
+// text's apostrophes and drops its CRs, others end the call with ";".
+CString RepositoryCompileCall(const CString& name, const CString& text, int databaseType);
+
+}  // namespace Orvalin::KelCli
