@@ -112,12 +112,27 @@ const std::vector<RowTables>& AllRowTables();
 // the versioned twins a deployment copies an object's rows into), or
 // only change them (the OLAP cubes, whose change time a deployment stamps).
 // The schedulers' status is read only by the metadata access layer.
-inline const std::set<std::string> kTablesReadWithoutRowType = {
-    "vq_wrk_sequence", "vq_version_sequence",     "vq_olap_dim",   "vq_fact_col_v",
-    "vq_dim_col_v",    "vq_stage_col_v",          "vq_load_col_v", "vq_agg_col_v",
-    "vq_export_col_v", "vq_view_col_v",           "vq_join_col_v", "vq_retro_col_v",
-    "vq_ods_col_v",    "vq_normal_col_v",         "vq_olap_cube",  "vq_wrk_scheduler",
-    "vq_dim_tab_v",    "vq_hie_header_v",         "vq_hie_link_v", "vq_ext_prop_value_v",
-    "vq_stage_tab_v",  "vq_column_relationship_v"};
+inline const std::set<std::string> kTablesReadWithoutRowType = {"vq_wrk_sequence",    "vq_version_sequence",
+                                                                "vq_olap_dim",        "vq_fact_col_v",
+                                                                "vq_dim_col_v",       "vq_stage_col_v",
+                                                                "vq_load_col_v",      "vq_agg_col_v",
+                                                                "vq_export_col_v",    "vq_view_col_v",
+                                                                "vq_join_col_v",      "vq_retro_col_v",
+                                                                "vq_ods_col_v",       "vq_normal_col_v",
+                                                                "vq_olap_cube",       "vq_wrk_scheduler",
+                                                                "vq_dim_tab_v",       "vq_hie_header_v",
+                                                                "vq_hie_link_v",      "vq_ext_prop_value_v",
+                                                                "vq_stage_tab_v",     "vq_column_relationship_v",
+                                                                "vq_agg_tab_v",       "vq_cube_dim_v",
+                                                                "vq_cube_hie_v",      "vq_cube_tab_v",
+                                                                "vq_export_tab_v",    "vq_fact_tab_v",
+                                                                "vq_join_tab_v",      "vq_load_tab_v",
+                                                                "vq_normal_tab_v",    "vq_ods_tab_v",
+                                                                "vq_olap_cube_v",     "vq_olap_cube_act_v",
+                                                                "vq_olap_cube_dim_v", "vq_olap_dim_v",
+                                                                "vq_olap_dim_att_v",  "vq_olap_dim_att_src_v",
+                                                                "vq_olap_dim_hie_v",  "vq_olap_mgp_v",
+                                                                "vq_olap_mgp_mea_v",  "vq_retro_tab_v",
+                                                                "vq_view_repl_v",     "vq_view_tab_v"};
 
 }  // namespace Orvalin::Dao::RowTesting
