@@ -63,7 +63,8 @@ void CopySettings(const DeploymentOptionsDescription& options, Deployment::Deplo
 
 ObjTypeInfo::ObjTypeInfo(IMetadataRepository& repository) : ObjTypeInfo(repository.GetDataAccessLayer()) {}
 
-ObjTypeInfo::ObjTypeInfo(IDataAccessLayer& layer) : m_types(KelObjectType::LoadObjectTypeConfigs(layer.GetObjTypeTable()))
+ObjTypeInfo::ObjTypeInfo(IDataAccessLayer& layer)
+    : m_types(KelObjectType::LoadObjectTypeConfigs(layer.GetObjTypeTable()))
 {}
 
 CString ObjTypeInfo::GetObjectTypeName(std::int32_t objectTypeKey)
@@ -87,8 +88,8 @@ DeploymentAppOperations::Results DeploymentAppOperations::Deploy(const Deploymen
     DeployerDataAccess dataAccess(&m_repository, &m_cancelFlag);
     DeploymentTraceLogger logger;
     ObjTypeInfo types(m_repository);
-    Deployment::DeployerController controller(&model, &dataAccess, &logger, &types, options.AppDirectory,
-                                              &m_cancelFlag, options.KelUserName);
+    Deployment::DeployerController controller(&model, &dataAccess, &logger, &types, options.AppDirectory, &m_cancelFlag,
+                                              options.KelUserName);
     DeployerView view(m_login, options, m_progress);
     controller.SetView(&view);
 
@@ -121,8 +122,8 @@ DeploymentAppOperations::Results DeploymentAppOperations::Deploy(const Deploymen
 
 Deployment::DeploymentSummary DeploymentAppOperations::Show(const std::wstring& xmlFileName, bool continueVerMismatch)
 {
-    return Show([&](Deployment::DeployerController& controller) { controller.LoadXmlApplication(xmlFileName); },
-                L"", continueVerMismatch);
+    return Show([&](Deployment::DeployerController& controller) { controller.LoadXmlApplication(xmlFileName); }, L"",
+                continueVerMismatch);
 }
 
 Deployment::DeploymentSummary DeploymentAppOperations::Show(const std::wstring& appNumber,
@@ -142,8 +143,7 @@ Deployment::DeploymentSummary DeploymentAppOperations::Show(
     DeployerDataAccess dataAccess(&m_repository, &m_cancelFlag);
     DeploymentTraceLogger logger;
     ObjTypeInfo types(m_repository);
-    Deployment::DeployerController controller(&model, &dataAccess, &logger, &types, appDirectory, &m_cancelFlag,
-                                              L"");
+    Deployment::DeployerController controller(&model, &dataAccess, &logger, &types, appDirectory, &m_cancelFlag, L"");
     DeploymentOptionsDescription options;
     options.ContinueVerMismatch = continueVerMismatch;
     DeployerView view(m_login, options, m_progress);

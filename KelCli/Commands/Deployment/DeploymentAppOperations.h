@@ -107,8 +107,7 @@ public:
 
     // The applications of the folder (its own entries, in the order listed).
     static std::vector<DeploymentAppListItem> ListAll(IMetadataRepository& repository, const std::wstring& pathName,
-                                                      const std::atomic<bool>& cancelFlag,
-                                                      ProgressSequence* progress);
+                                                      const std::atomic<bool>& cancelFlag, ProgressSequence* progress);
 
 private:
     Deployment::DeploymentSummary Show(const std::function<void(Deployment::DeployerController&)>& load,

@@ -71,10 +71,10 @@ const std::string& DefaultLoadTypeHelp()
 {
     static const std::string help = [] {
         std::string text = "The default load type to use for load tables. One of " + LoadTypeKey(LoadType::External);
-        for (const LoadType type : {LoadType::DbLink, LoadType::Odbc, LoadType::NativeOdbc, LoadType::Ssis,
-                                    LoadType::Tpt, LoadType::TptScript, LoadType::WinFile, LoadType::WinFileScript,
-                                    LoadType::WinFileXml, LoadType::UnixFile, LoadType::UnixFileScript,
-                                    LoadType::NativeSsh, LoadType::Sqoop})
+        for (const LoadType type :
+             {LoadType::DbLink, LoadType::Odbc, LoadType::NativeOdbc, LoadType::Ssis, LoadType::Tpt,
+              LoadType::TptScript, LoadType::WinFile, LoadType::WinFileScript, LoadType::WinFileXml, LoadType::UnixFile,
+              LoadType::UnixFileScript, LoadType::NativeSsh, LoadType::Sqoop})
             text += ", " + LoadTypeKey(type);
         return text + " or " + LoadTypeKey(LoadType::HostScript) + ".";
     }();

@@ -29,15 +29,16 @@ TEST_F(ContextTest, DeployHelpShowsItsFourGroupsAndTheLoadTypes)
     EXPECT_EQ(deploy->Run(false), RunResult::Handled);
     const std::string usage = Output();
     std::size_t at = 0;
-    for (const char* caption : {"Deployment: Deploy Arguments:", "Deployment: Application:", "Deployment: File System:",
-                                "Deployment: Destination Meta Repo:", "Deployment: Options:",
-                                "Metadata Repository Login Arguments:"}) {
+    for (const char* caption :
+         {"Deployment: Deploy Arguments:", "Deployment: Application:", "Deployment: File System:",
+          "Deployment: Destination Meta Repo:", "Deployment: Options:", "Metadata Repository Login Arguments:"}) {
         const std::size_t found = usage.find(caption, at);
         EXPECT_NE(found, std::string::npos) << caption << " in order in\n" << usage;
         at = found == std::string::npos ? at : found;
     }
-    for (const char* option : {"-h [ --help ]", "--app-directory", "--options-location", "--abort-if-connection-name-not-found",
-                               "--default-load-script-template", "-u [ --kel-user-name ]"})
+    for (const char* option :
+         {"-h [ --help ]", "--app-directory", "--options-location", "--abort-if-connection-name-not-found",
+          "--default-load-script-template", "-u [ --kel-user-name ]"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(DefaultLoadTypeHelp(),
               "The default load type to use for load tables. One of External, DbLink, Odbc, NativeOdbc, Ssis, Tpt, "
@@ -55,21 +56,46 @@ TEST_F(ContextTest, DeployHelpShowsItsFourGroupsAndTheLoadTypes)
 
 TEST_F(ContextTest, DeployOptionsReachTheirFieldsUnderEveryName)
 {
-    const DeploymentOptionsDescription none = Make<DeploymentAppDeployCommand>({L"deploy", L"--meta-dsn", L"D"})
-                                                  ->Description();
+    const DeploymentOptionsDescription none =
+        Make<DeploymentAppDeployCommand>({L"deploy", L"--meta-dsn", L"D"})->Description();
     EXPECT_EQ(none.OptionsLocation, OptionsLocationValue::Defaults);
     EXPECT_EQ(none.DefaultLoadType.Value, LoadTypeValue::None);
     EXPECT_FALSE(none.AbortIfTargetNameNotFound || none.ContinueVerMismatch || none.UseOracleProcs);
 
-    const DeploymentOptionsDescription given =
-        Make<DeploymentAppDeployCommand>(
-            {L"deploy", L"--meta-dsn", L"D", L"--app-number", L"7", L"--app-version", L"2", L"--app-dir", L"/apps",
-             L"--options-location", L"REGISTRY", L"--def-load-type", L"hostscript", L"--abort-if-tgt-name-not-found",
-             L"--abort-if-con-name-not-found", L"--abort-if-sched-name-not-found", L"--continue-clear-con",
-             L"--continue-ver-mismatch", L"--use-oracle-procs", L"--dest-con-name", L"C", L"--dest-tgt-name", L"T",
-             L"--dest-sched-name", L"S", L"--def-load-script-con", L"LC", L"--def-load-script-tem", L"LT", L"-u",
-             L"jane", L"--ddl-file-name", L"out.sql"})
-            ->Description();
+    const DeploymentOptionsDescription given = Make<DeploymentAppDeployCommand>({L"deploy",
+                                                                                 L"--meta-dsn",
+                                                                                 L"D",
+                                                                                 L"--app-number",
+                                                                                 L"7",
+                                                                                 L"--app-version",
+                                                                                 L"2",
+                                                                                 L"--app-dir",
+                                                                                 L"/apps",
+                                                                                 L"--options-location",
+                                                                                 L"REGISTRY",
+                                                                                 L"--def-load-type",
+                                                                                 L"hostscript",
+                                                                                 L"--abort-if-tgt-name-not-found",
+                                                                                 L"--abort-if-con-name-not-found",
+                                                                                 L"--abort-if-sched-name-not-found",
+                                                                                 L"--continue-clear-con",
+                                                                                 L"--continue-ver-mismatch",
+                                                                                 L"--use-oracle-procs",
+                                                                                 L"--dest-con-name",
+                                                                                 L"C",
+                                                                                 L"--dest-tgt-name",
+                                                                                 L"T",
+                                                                                 L"--dest-sched-name",
+                                                                                 L"S",
+                                                                                 L"--def-load-script-con",
+                                                                                 L"LC",
+                                                                                 L"--def-load-script-tem",
+                                                                                 L"LT",
+                                                                                 L"-u",
+                                                                                 L"jane",
+                                                                                 L"--ddl-file-name",
+                                                                                 L"out.sql"})
+                                                   ->Description();
     EXPECT_EQ(given.AppNumber, L"7");
     EXPECT_EQ(given.AppVersion, L"2");
     EXPECT_EQ(given.AppDirectory, L"/apps");
@@ -104,12 +130,15 @@ TEST_F(ContextTest, DeploymentOptionsRefuseWhatTheyDoNotName)
     const auto listAll = [this](const std::vector<std::wstring>& line) { Make<DeploymentAppListAllCommand>(line); };
     const Case cases[] = {
         {{L"deploy", L"--meta-dsn", L"D", L"--options-location", L"registry-file"}, deploy, "invalid_option_value"},
-        {{L"deploy", L"--meta-dsn", L"D", L"--default-load-type", L"Script based load"}, deploy,
+        {{L"deploy", L"--meta-dsn", L"D", L"--default-load-type", L"Script based load"},
+         deploy,
          "invalid_option_value"},
         {{L"deploy", L"--meta-dsn", L"D", L"--default-load-type", L"13"}, deploy, "invalid_option_value"},
-        {{L"deploy", L"--meta-dsn", L"D", L"--app-number", L"1", L"--app-number", L"2"}, deploy,
+        {{L"deploy", L"--meta-dsn", L"D", L"--app-number", L"1", L"--app-number", L"2"},
+         deploy,
          "multiple_occurrences"},
-        {{L"deploy", L"--meta-dsn", L"D", L"--options-location", L"xml", L"--options-location", L"xml"}, deploy,
+        {{L"deploy", L"--meta-dsn", L"D", L"--options-location", L"xml", L"--options-location", L"xml"},
+         deploy,
          "multiple_occurrences"},
         {{L"deploy", L"--app-number", L"1"}, deploy, "required_option"},
         {{L"show", L"--meta-dsn", L"D", L"--options-location", L"xml"}, show, "unknown_option"},
@@ -149,9 +178,11 @@ TEST(DeploymentListing, ApplicationIdFilesInEitherEncoding)
         DeploymentAppListItem item;
     };
     const Case cases[] = {
-        {"8-bit, CR LF", "7\r\n2\r\n10010\r\nd\r\nc\r\nD\r\n8.6\r\n",
+        {"8-bit, CR LF",
+         "7\r\n2\r\n10010\r\nd\r\nc\r\nD\r\n8.6\r\n",
          {L"", L"", L"7", L"2", L"d", L"0.10", L"c", L"D", L"8.6"}},
-        {"UTF-16 with its mark", utf16("SMPL\r\n1\r\n8610\r\nSample\r\n\r\nS\r\n8.6.1.0\r\n8006001000\r\n"),
+        {"UTF-16 with its mark",
+         utf16("SMPL\r\n1\r\n8610\r\nSample\r\n\r\nS\r\n8.6.1.0\r\n8006001000\r\n"),
          {L"", L"", L"SMPL", L"1", L"Sample", L"8.610", L"", L"S", L"8.6.1.0"}},
         {"three lines", "7\n2\n8005", {L"", L"", L"7", L"2", L"", L"8.5", L"", L"", L""}},
         {"no meta version", "7\n2\n\nd\n", {L"", L"", L"7", L"2", L"d", L"0.0", L"", L"", L""}},
