@@ -75,28 +75,30 @@ TEST(DeploymentCommandsStand, ListAllInABatchInEachOutputMode)
 
     const std::string list = "deployment list-all --path-name \"" + folder.string() + "\"";
     const std::string out = KelCommandTest::RunBatchOnStand(
-        form, {list, list + " -o json", list + " -o xml", "deployment list-all --path-name \"" + empty.string() + "\""});
+        form,
+        {list, list + " -o json", list + " -o xml", "deployment list-all --path-name \"" + empty.string() + "\""});
 
     EXPECT_THAT(out, HasSubstr("\tRecord: \"APP_ID_7_2.VQT\"\n\t\t" +
                                HumanField("Path Name", (folder / "APP_ID_7_2.VQT").string()) + "\t\t" +
                                HumanField("Number", "7") + "\t\t" + HumanField("Version", "2") + "\t\t" +
-                               HumanField("Description", "d") + "\t\t" + HumanField("Meta Version", "0.10") +
-                               "\t\t" + HumanField("Comments", "c") + "\t\t" + HumanField("Database", "D") + "\t\t" +
+                               HumanField("Description", "d") + "\t\t" + HumanField("Meta Version", "0.10") + "\t\t" +
+                               HumanField("Comments", "c") + "\t\t" + HumanField("Database", "D") + "\t\t" +
                                HumanField("Kel Version", "8.6")))
         << out;
     EXPECT_THAT(out, HasSubstr("\tRecord: \"SampleMart.xml\"\n\t\t" +
                                HumanField("Path Name", (folder / "SampleMart.xml").string()) + "\t\t" +
                                HumanField("Number", "9001") + "\t\t" + HumanField("Version", "3")));
-    EXPECT_THAT(out, HasSubstr("\tRecord: \"Other.xml\"\n\t\t" + HumanField("Path Name", (folder / "Other.xml").string()) +
-                               "\t\t" + HumanField("Number", "9001") + "\t\t" +
-                               HumanField("Version", "Unsupported (8.700)") + "\t\t" +
-                               HumanField("Description",
-                                          "Customers and their sales, from a file and a source database") +
-                               "\t\t" + HumanField("Meta Version", "8700")));
+    EXPECT_THAT(
+        out,
+        HasSubstr("\tRecord: \"Other.xml\"\n\t\t" + HumanField("Path Name", (folder / "Other.xml").string()) + "\t\t" +
+                  HumanField("Number", "9001") + "\t\t" + HumanField("Version", "Unsupported (8.700)") + "\t\t" +
+                  HumanField("Description", "Customers and their sales, from a file and a source database") + "\t\t" +
+                  HumanField("Meta Version", "8700")));
     EXPECT_THAT(out, Not(HasSubstr("app_obj_7_2.vqt")));
     EXPECT_THAT(out, Not(HasSubstr("\"x.xml\"")));
-    EXPECT_THAT(out, HasSubstr("{\"Fields\":[{\"Name\":\"Path Name\",\"Value\":\"" + (folder / "APP_ID_7_2.VQT").string() +
-                               "\"},{\"Name\":\"Number\",\"Value\":\"7\"},{\"Name\":\"Version\",\"Value\":\"2\"}"));
+    EXPECT_THAT(out,
+                HasSubstr("{\"Fields\":[{\"Name\":\"Path Name\",\"Value\":\"" + (folder / "APP_ID_7_2.VQT").string() +
+                          "\"},{\"Name\":\"Number\",\"Value\":\"7\"},{\"Name\":\"Version\",\"Value\":\"2\"}"));
     EXPECT_THAT(out, HasSubstr("\"Record\":\"Other.xml\""));
     EXPECT_THAT(out, HasSubstr("<Field><Name>Meta Version</Name><Value>0.10</Value></Field>"));
     EXPECT_THAT(out, HasSubstr("<Name>Other.xml</Name>"));
@@ -157,13 +159,13 @@ TEST(DeploymentCommandsStand, DeployWritesTheSixRecordsAndOneAuditRow)
                    "1", "--def-load-type", "hostscript", "-u", "jane"});
         const std::string& out = fileSet.out;
         std::size_t at = 0;
-        for (const char* record : {"\tRecord: \"Deployment General\"\n\t\tField \"Add Count\" -> [",
-                                   "\tRecord: \"Deployment Messages\"\n\t\tField \"Key0_Value0\" -> [",
-                                   "\t\tField \"Key0_Value1\" -> [", "\t\tField \"Key1_Value0\" -> [",
-                                   "\tRecord: \"Deployment Fatal Error\"\n\t\tField \"Fatal Error\" -> []",
-                                   "\tRecord: \"Summary Messages\"\n", "\tRecord: \"Summary General\"\n",
-                                   "\tRecord: \"Summary Affected Jobs\"\n",
-                                   "Completed successfully.\nDeploying the application succeeded\n"}) {
+        for (const char* record :
+             {"\tRecord: \"Deployment General\"\n\t\tField \"Add Count\" -> [",
+              "\tRecord: \"Deployment Messages\"\n\t\tField \"Key0_Value0\" -> [", "\t\tField \"Key0_Value1\" -> [",
+              "\t\tField \"Key1_Value0\" -> [", "\tRecord: \"Deployment Fatal Error\"\n\t\tField \"Fatal Error\" -> []",
+              "\tRecord: \"Summary Messages\"\n", "\tRecord: \"Summary General\"\n",
+              "\tRecord: \"Summary Affected Jobs\"\n",
+              "Completed successfully.\nDeploying the application succeeded\n"}) {
             const std::size_t found = out.find(record, at);
             EXPECT_NE(found, std::string::npos) << record << " in order in\n" << out << fileSet.err;
             at = found == std::string::npos ? at : found;
@@ -183,8 +185,8 @@ TEST(DeploymentCommandsStand, DeployWritesTheSixRecordsAndOneAuditRow)
         }
         const auto audit = AuditRows(stand);
         ASSERT_FALSE(audit.empty());
-        EXPECT_EQ(audit.front(), (Stand::Row{L"DeploymentAppDeployCommand",
-                                             L"Selecting all deploymentApps in the meta", L"Success"}));
+        EXPECT_EQ(audit.front(),
+                  (Stand::Row{L"DeploymentAppDeployCommand", L"Selecting all deploymentApps in the meta", L"Success"}));
         EXPECT_EQ(audit.size(), form.name == "SQL Server" ? 3u : 1u);
     }
 }
@@ -228,8 +230,8 @@ TEST(DeploymentCommandsStand, ObjectTypeNamesComeFromTheRepository)
     const StandForm form = StandForms().front();
     Dao::Testing::StandRepository stand(form, {L"vq_obj_type"});
     for (const wchar_t* values : {L"5, 'Fact', 'U'", L"6, NULL, 'U'", L"7, 'Internal', 'S'"})
-        stand.check.Execute(L"INSERT INTO " + stand.prefix + L"vq_obj_type (ot_type_key, ot_description, ot_class) VALUES (" +
-                            values + L")");
+        stand.check.Execute(L"INSERT INTO " + stand.prefix +
+                            L"vq_obj_type (ot_type_key, ot_description, ot_class) VALUES (" + values + L")");
     ObjTypeInfo types(*stand.repository);
     EXPECT_EQ(types.GetObjectTypeName(5), L"Fact");
     EXPECT_EQ(types.GetObjectTypeName(6), L"");
