@@ -288,6 +288,8 @@ struct LoadTypeValue;
       "Use a work around for an Oracle procedure compile limitation on the lengths of strings.") \
     /* Its help names the load types; the deploy command composes it. */ \
     X(DefaultLoadType, "default-load-type,def-load-type", LoadType, nullptr) \
+    /* The same names on "connection add" and "modify": a load type's display name, as text. */ \
+    X(ConnectionDefaultLoadType, "default-load-type,def-load-type", Text, nullptr) \
     X(DefaultLoadScriptConnection, "default-load-script-connection,def-load-script-con", Text, \
       "The name of the connection to default to for load scripts.") \
     X(DefaultLoadScriptTemplate, "default-load-script-template,def-load-script-tem", Text, \
