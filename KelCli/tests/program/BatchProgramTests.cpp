@@ -121,16 +121,17 @@ TEST(BatchProgram, ExitOnErrorStopsTheRestOfTheBatch)
     const std::vector<std::string> lines{"exit-on-error", "deployment show", "version"};
 
     const auto goesOn = repository.Execute(repository.BatchFile(lines, "{\"exit-on-error\": false}"));
-    EXPECT_TRUE(InOrder(goesOn.out, {"Exit on error is currently false\n",
-                                     "An error occurred. The command \"deployment show\" is not available",
-                                     "Showing the version succeeded\n", "Finished executing the file"}));
+    EXPECT_TRUE(
+        InOrder(goesOn.out, {"Exit on error is currently false\n",
+                             "An error occurred. The option --app-dir is required when deploying a VQT application",
+                             "Showing the version succeeded\n", "Finished executing the file"}));
 
     const auto stops = repository.Execute(repository.BatchFile(lines, "{\"exit-on-error\": true}"));
-    EXPECT_TRUE(InOrder(
-        stops.out,
-        {"Exit on error is currently true\n", "An error occurred. The command \"deployment show\" is not available",
-         "An exception occurred during batch processing; exit-on-error is enabled. Exiting the "
-         "application."}));
+    EXPECT_TRUE(
+        InOrder(stops.out, {"Exit on error is currently true\n",
+                            "An error occurred. The option --app-dir is required when deploying a VQT application",
+                            "An exception occurred during batch processing; exit-on-error is enabled. Exiting the "
+                            "application."}));
     EXPECT_EQ(stops.out.find("Showing the version succeeded"), std::string::npos) << stops.out;
     EXPECT_EQ(stops.out.find("Finished executing the file"), std::string::npos);
 }

@@ -76,7 +76,7 @@ TEST(InteractiveProgram, SessionConnectsDisconnectsAndReconnects)
          "Connected to KelBatchRepository (64bit) as [kel]\n"},
         {"disconnect", "Completed successfully.\nDisconnected from KelBatchRepository (64bit)\n"},
         {"show-connection-info", "Not connected to an RDBMS\n"},
-        {"deployment show --meta-dsn x", "An error occurred. The command \"deployment show\" is not available"},
+        {"deployment show --meta-dsn x", "An error occurred. ReturnCode = "},
         {"reconnect", "Completed successfully.\nConnected to KelBatchRepository (64bit) as [kel]\n"},
         // A batch whose connection fails leaves the session's connection as it was.
         {"batch execute -f " + repository.Write("elsewhere.json",

@@ -126,7 +126,7 @@ TEST(OptionsProgram, BadInputIsReportedWithTheSystemsTextAndExitCodeZero)
         {{"--version"}, {{"KEL_API_NO-SUCH-OPTION", "1"}}, "unrecognised option 'no-such-option'"},
         {{"--version"}, {{"KEL_API_NO_SUCH_OPTION", "1"}}, "unrecognised option 'no-such-option'"},
         {{"--version", "-e", "true"}, {}, "unrecognised option '-e'"},
-        {{"deployment", "show", "--name", "x"}, {}, "The command \"deployment show\" is not available in this build."},
+        {{"deployment", "show", "--name", "x"}, {}, "unrecognised option '--name'"},
     };
     for (const auto& c : cases) {
         ProgramRun run;

@@ -135,18 +135,17 @@ TEST_F(KelCliOutputProgram, VersionInEachModeCarriesTheSameRecord)
 
 TEST_F(KelCliOutputProgram, FailureOfARunIsWrittenOnceFramedInTheDocumentModes)
 {
-    const std::string text = "The command \\\"deployment show\\\" is not available in this build.";
-    const std::string plain = "The command \"deployment show\" is not available in this build.";
+    // A single list-all has no login to connect with.
+    const std::string plain = "Failed to connect to the Data Source [] as []";
     for (const char* mode : {"json", "xml"}) {
         std::string unframed;
-        const std::string out = Run({"deployment", "show", "-o", mode});
+        const std::string out = Run({"deployment", "list-all", "--path-name", "x", "-o", mode});
         const auto documents = SplitDocuments(out, unframed);
         ASSERT_EQ(documents.size(), 2u) << out;
         EXPECT_EQ(unframed, "") << mode;
-        const std::string& failure = std::string(mode) == "json" ? text : plain;
-        EXPECT_NE(documents.back().body.find(failure), std::string::npos) << documents.back().body;
-        EXPECT_EQ(KelTest::Count(out, plain) + KelTest::Count(out, text), 1u) << out;
+        EXPECT_NE(documents.back().body.find(plain), std::string::npos) << documents.back().body;
+        EXPECT_EQ(KelTest::Count(out, plain), 1u) << out;
     }
     // A human reader has only the text itself.
-    EXPECT_EQ(Run({"deployment", "show"}), plain);
+    EXPECT_EQ(Run({"deployment", "list-all", "--path-name", "x"}).rfind("ReturnCode = -1, Message = " + plain, 0), 0u);
 }
