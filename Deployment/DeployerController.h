@@ -8,12 +8,16 @@
 //
 // Files: DeployerController.cpp (the object, its errors and small members,
 // the public operations, the application file set), DeployerControllerLoad.cpp
-// (loading an application), DeployerControllerRun.cpp (the deployment run).
+// (loading an application), DeployerControllerRun.cpp (the deployment run),
+// DeployerControllerData.cpp (the two passes over the application data),
+// DeployerControllerExecute.cpp (the execution of one statement).
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -21,8 +25,10 @@
 
 #include "CommonLib/CString.h"
 #include "CommonLib/Cancellation.h"
+#include "Deployment/DeploymentOptions.h"
 #include "Deployment/IDeployerController.h"
 #include "Deployment/IDeployerDataAccess.h"
+#include "Deployment/IDeployerView.h"
 #include "Deployment/ImportedInsertRekeyer.h"
 
 namespace Orvalin::Dao {
@@ -37,6 +43,7 @@ class CXapFile;
 class DeployerModel;
 class IDeployerView;
 struct DeploymentSummary;
+class ApplicationDataReader;
 
 // The failure of a load or a deployment: a code and a text made of the
 // code's text, ": " and the detail.
@@ -178,6 +185,148 @@ public:
     static bool AppendDataBlock(LineSource& source, bool restart, CancellationCheck& cancellation, CString& text,
                                 bool& hasText, std::size_t& appended);
 
+    // The deployment run -----------------------------------------------------
+
+    // The phases of a run, in the order they run.
+    enum class DeployPhase {
+        Rekeyer = 1,
+        Options,
+        ApplicationStatus,
+        CheckedOutObjects,
+        StorageOptionAndUser,
+        VersionOldObjects,
+        DdlRecordingFile,
+        NoChangesNote,
+        ExecutionContext,
+        NativeLoadSetUp,
+        PreSqlFile,
+        TemplateFile,
+        DeleteFile,
+        DropReplacedProcedures,
+        ConnectionFile,
+        DataFirstPass,
+        DataSecondPass,
+        DataVaultRelationships,
+        NativeLoad,
+        RestoreProcedureKeys,
+        RestoreCubeKeys,
+        RestoreJobKeys,
+        RestoreMonitorKeys,
+        LoadTables,
+        VirtualCubeDimensions,
+        GroupProjectFile,
+        OlapAttributeKeys,
+        TablesAndViews,
+        Indexes,
+        ProcedureLineFixes,
+        RoutineGeneration,
+        VersionNewObjects,
+        ProcedureCompilation,
+        GroupsAndProjects,
+        Statistics,
+        PostSqlStatements,
+        PostSqlFile,
+        JoinsAndZeroKeys,
+        EndOfStatementCheck,
+        Completion
+    };
+    static constexpr int DeployPhaseCount = 40;
+    // The phase's name in trace lines.
+    static const wchar_t* DeployPhaseName(DeployPhase phase);
+
+    // The state one run's statement execution carries from one statement to
+    // the next.
+    struct ExecuteContext {
+        DeploymentOptions* Options = nullptr;
+        CString ObjectName;
+        DeploymentCounts* Counters = nullptr;
+        bool DropJobStatements = false;
+        bool ReuseJobKey = false;
+        std::int32_t JobSequenceKey = -1;
+        std::int32_t ExistingJobKey = -1;
+        std::int32_t RenamedJobValue = -1;
+        CString JobName;
+        bool ObjectKeyReused = false;
+        std::int32_t ReusedObjectKey = -1;
+        CString NewObjectKeyText;
+        std::int64_t ConnectionCount = 0;
+        bool UnresolvedConnectionsShown = false;
+        CString PendingLoadText;
+        std::int32_t PendingLoadLength = 0;
+        // Repository statements that failed in this run.
+        std::int32_t FailedStatementCount = 0;
+    };
+
+    // The token passes of a statement, in the order they run.
+    enum class StatementPass {
+        ScriptLanguage = 1,
+        ExtendedPropertyDefinitionKey,
+        ConnectionObjectKey,
+        TargetPlaceholderAndJoins,
+        DatabaseAndSchema,
+        SubTableKey,
+        SubKeys,
+        Cube,
+        Olap,
+        Connection,
+        TableSpace,
+        TablePartition,
+        Parameter,
+        Hierarchy,
+        JobName,
+        SchedulerName,
+        JobKeys,
+        UiConfiguration,
+        ColumnKeyMarkers,
+        Tasks,
+        Targets,
+        HierarchyKey,
+        Trim,
+        ObjectKey,
+        LeftOverKeys,
+        JobDependency,
+        LoadType,
+        DefaultLoadScript,
+        DefaultDdlTemplates,
+        DefaultPreLoadAction
+    };
+    static constexpr int StatementPassCount = 30;
+    enum class PassOutcome { Continue, DropStatement };
+    // What the passes found out about the statement that the execution needs.
+    struct StatementFacts {
+        // The statement inserts a first-class object (its next-key expression
+        // was found) of this type.
+        bool ObjectInsert = false;
+        std::int32_t ObjectType = 0;
+        // The insert creates a new object (rather than reusing a key).
+        bool NewObjectInserted = false;
+    };
+
+    // Resolves the statement's tokens and executes it on the repository, or
+    // diverts it; never throws for a failed statement.
+    void ExecuteSqlOnRdbms(const CString& statement, ExecuteContext& context);
+
+    // A repeating pass's common mechanics: while the token is in the text,
+    // check for cancellation, trace and show progress, and let `resolve` work
+    // on the occurrence at the position given; the pass ends when the token
+    // is found at the same position again or `resolve` answers false (an
+    // argument without its delimiter). Answers DropStatement when `resolve`
+    // drops the statement.
+    PassOutcome RepeatTokenPass(
+        CString& sql, const CString& token,
+        const std::function<std::optional<PassOutcome>(CString& sql, std::size_t position)>& resolve);
+
+    // The two passes over the application data: the first settles the
+    // mappings, the second executes the statements.
+    void ParseApplicationData(ApplicationDataReader& data);
+    void ExecuteApplicationData(ApplicationDataReader& data, ExecuteContext& context);
+    // The handling of one statement in the first pass.
+    void ParseApplicationStatement(const CString& statement, bool storageAvailable);
+
+    // The elapsed-time line of a timed loop: "<name> loop ended. Elapsed time
+    // <s>.<mmm> seconds."
+    static CString LoopEndedText(const CString& name, std::int64_t elapsedMilliseconds);
+
     const std::wstring& ApplicationDirectory() const noexcept { return m_applicationDirectory; }
     const std::wstring& VersionUserName() const noexcept { return m_versionUserName; }
     CXapFile* ApplicationReader() noexcept { return m_reader.get(); }
@@ -186,6 +335,38 @@ protected:
     // The deployment run: the phases after the application record was
     // inserted.
     virtual void Deploy(const DeploymentOptionsSource& source);
+
+    // One phase of the run; false ends the run after it (the delete-only
+    // run). The phases of other steps of the run pass over their work with
+    // a trace line until those steps are present.
+    virtual bool RunDeployPhase(DeployPhase phase, const DeploymentOptionsSource& source);
+    // The application data of the run: the data file of a file set (open
+    // from the first pass to the end of the second) or the XML reader's
+    // lines.
+    std::unique_ptr<ApplicationDataReader> OpenApplicationData();
+    // One token pass; the passes this class does not resolve leave the text
+    // as it is.
+    virtual PassOutcome RunStatementPass(StatementPass pass, CString& sql, ExecuteContext& context,
+                                         StatementFacts& facts);
+    // A procedure or script line goes into the native-load files or the
+    // pending routine text instead of the repository: true when diverted.
+    virtual bool DivertRoutineLine(const CString& sql, ExecuteContext& context);
+    // The default-template links kept when the replaced template was deleted.
+    virtual void RestoreDefaultTemplates(const CString& templateName, int templateKey);
+
+    // The first pass's mapping steps of connections, schedulers and targets.
+    virtual void ResolveApplicationConnection(const CString& statement, std::size_t tokenPosition);
+    virtual void AppResolveConnection(int connectionKey);
+    virtual void ChooseScheduler(const CString& jobName, const CString& schedulerName);
+    virtual void ResolveTarget(int targetKey, int objectKey);
+
+    // The state of the run in progress.
+    DeploymentOptions m_options;
+    DeploymentCounts m_counters;
+    std::unique_ptr<ExecuteContext> m_context;
+    std::wstring m_systemUserName;
+    std::unique_ptr<ApplicationTextFile> m_dataFile;
+    std::unique_ptr<ApplicationDataReader> m_data;
 
     void RequireView() const;
     // The shared cancellation check with the command's cancel flag.

@@ -1,17 +1,191 @@
 // The deployment run: the phases that follow the insertion of the
-// application record.
-#include <stdexcept>
+// application record, in their fixed order.
+#include <string>
 
+#include "CommonLib/TextConversion.h"
+#include "DaoLib/SourceMapping/SourceMappingParentJoin.h"
+#include "DaoLib/SourceMapping/SourceMappingTabTable.h"
+#include "Deployment/ApplicationDataReader.h"
+#include "Deployment/ApplicationTextFile.h"
 #include "Deployment/DeployerController.h"
+#include "Deployment/DeployerModel.h"
+#include "Deployment/DeploymentOptionSources.h"
+#include "Deployment/DeploymentSummary.h"
+#include "Deployment/Xml/XapFile.h"
 
 namespace Orvalin::Deployment {
 
-void DeployerController::Deploy(const DeploymentOptionsSource& /*source*/)
+namespace {
+
+constexpr std::array<const wchar_t*, DeployerController::DeployPhaseCount> DeployPhaseNames{
+    L"Re-keyer",
+    L"Options",
+    L"Application status",
+    L"Checked-out objects",
+    L"Storage option and user",
+    L"Version old objects",
+    L"DDL recording file",
+    L"No-changes note",
+    L"Execution context",
+    L"Native-load set-up",
+    L"Pre-SQL file",
+    L"Template file",
+    L"Delete file",
+    L"Drop replaced procedures",
+    L"Connection file",
+    L"Data file, first pass",
+    L"Data file, second pass",
+    L"Data vault relationships",
+    L"Native load",
+    L"Restore procedure keys",
+    L"Restore cube keys",
+    L"Restore job keys",
+    L"Restore monitor keys",
+    L"Load tables",
+    L"Virtual cube dimensions",
+    L"Group and project file",
+    L"OLAP attribute keys",
+    L"Tables and views",
+    L"Indexes",
+    L"Procedure line fixes",
+    L"Routine generation",
+    L"Version new objects",
+    L"Procedure compilation",
+    L"Groups and projects",
+    L"Statistics",
+    L"Post-SQL statements",
+    L"Application post-SQL file",
+    L"Joins and zero keys",
+    L"End-of-statement check",
+    L"Completion",
+};
+
+}  // namespace
+
+const wchar_t* DeployerController::DeployPhaseName(DeployPhase phase)
 {
-    // The phases of the run come with the run itself; until then a
-    // deployment stops here, after the application record was inserted with
-    // its "Partial Install" status, rather than report a success.
-    throw std::logic_error("The deployment run is not part of this build");
+    const int index = static_cast<int>(phase) - 1;
+    return index >= 0 && index < DeployPhaseCount ? DeployPhaseNames[static_cast<std::size_t>(index)] : L"";
+}
+
+void DeployerController::Deploy(const DeploymentOptionsSource& source)
+{
+    for (int phase = 1; phase <= DeployPhaseCount; ++phase) {
+        CheckCancelled();
+        if (!RunDeployPhase(static_cast<DeployPhase>(phase), source))
+            return;
+    }
+}
+
+std::unique_ptr<ApplicationDataReader> DeployerController::OpenApplicationData()
+{
+    if (m_model->IsXmlApplication()) {
+        if (!m_reader)
+            throw std::logic_error("The controller has deployed its application already; load with a new one");
+        return std::make_unique<LineApplicationData>(m_reader->FileName(), [this](bool start, CString& buffer) {
+            bool hasText = false;
+            std::size_t appended = 0;
+            const bool read = start ? ReadFirstXmlDataBlock(buffer, hasText, appended)
+                                    : ReadNextXmlDataBlock(buffer, hasText, appended);
+            if (!read) {
+                const CString error = m_reader->ErrorText();
+                if (!error.empty())
+                    Information(L"XML Error", error);
+                throw DeploymentError(DeploymentError::InvalidImportData, error);
+            }
+            return appended > 0;
+        });
+    }
+    const CString path = SiblingApplicationFile(m_model->GetObjectFileName(), ApplicationFileKind::Data);
+    Progress(L"Opening '" + path + L"'");
+    m_dataFile = std::make_unique<ApplicationTextFile>();
+    if (!m_dataFile->Open(path))
+        Fatal(DeploymentError::FileIoError, L"Unable to open the file \"" + path + L"\"");
+    return std::make_unique<FileApplicationData>(*m_dataFile);
+}
+
+bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptionsSource& source)
+{
+    switch (phase) {
+        case DeployPhase::Rekeyer:
+            m_sourceMappingTables = m_dataAccess->GetSourceMappingTabTable();
+            m_sourceMappingParentJoin = m_dataAccess->GetSourceMappingParentJoin();
+            m_rekeyer = std::make_unique<SourceMapping::ImportedInsertRekeyer>(
+                m_dataAccess->GetRdbmsType(), m_sourceMappingTables, m_sourceMappingParentJoin, *this);
+            return true;
+        case DeployPhase::Options: {
+            const int rdbmsType = m_dataAccess->GetRdbmsType();
+            if (source.Kind == DeploymentOptionsSource::Registry) {
+                m_options = LoadDeploymentOptionsFromRegistry(source.Location, rdbmsType);
+            } else if (source.Kind == DeploymentOptionsSource::XmlFile) {
+                DeploymentOptionsLogin login;
+                m_options = LoadDeploymentOptionsFromXml(source.Location, login, rdbmsType);
+            } else {
+                m_options = DeploymentOptions();
+                InitialiseDeploymentOptions(m_options, rdbmsType, false);
+            }
+            return true;
+        }
+        case DeployPhase::ApplicationStatus:
+            m_model->SetApplicationStatus(L"Completed");
+            return true;
+        case DeployPhase::StorageOptionAndUser:
+            if (m_dataAccess->IsTeradata())
+                m_options.AutoResolveStorage.Value = false;
+            m_systemUserName = EffectiveUserLoginName();
+            return true;
+        case DeployPhase::ExecutionContext: {
+            const DeploymentSummary& summary = m_model->GetSummary();
+            m_counters = DeploymentCounts();
+            m_counters.ItemsAdded = summary.NewObjectCount;
+            m_counters.ItemsReplaced = summary.ReplaceObjectCount;
+            m_counters.ItemsDeleted = summary.DeleteObjectCount;
+            m_context = std::make_unique<ExecuteContext>();
+            m_context->Options = &m_options;
+            m_context->Counters = &m_counters;
+            return true;
+        }
+        case DeployPhase::ConnectionFile:
+            if (m_model->IsXmlApplication()) {
+                LoadXmlConnectionsAndTargets();
+                return true;
+            }
+            break;
+        case DeployPhase::DataFirstPass: {
+            m_data = OpenApplicationData();
+            if (m_model->IsFileSetApplication())
+                Trace(L"Parsing application data file");
+            auto* file = dynamic_cast<FileApplicationData*>(m_data.get());
+            if (file) {
+                CString first;
+                file->Start(first);
+                if (!file->StartsAsUnicode()) {
+                    Trace(NotUnicodeDataText);
+                    Fatal(DeploymentError::ImportCancelled, NotUnicodeDataText);
+                }
+            }
+            ParseApplicationData(*m_data);
+            if (file) {
+                CString first;
+                file->Start(first);
+                if (!file->StartsAsUnicode())
+                    Fatal(DeploymentError::ImportCancelled, NotUnicodeDataText);
+            }
+            return true;
+        }
+        case DeployPhase::DataSecondPass:
+            if (!m_data)
+                m_data = OpenApplicationData();
+            ExecuteApplicationData(*m_data, *m_context);
+            m_data.reset();
+            m_dataFile.reset();
+            return true;
+        default:
+            break;
+    }
+    Trace(CString(L"Deployment phase ") + std::to_wstring(static_cast<int>(phase)) + L" (" + DeployPhaseName(phase) +
+          L") has nothing to do.");
+    return true;
 }
 
 }  // namespace Orvalin::Deployment

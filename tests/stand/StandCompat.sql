@@ -93,6 +93,10 @@ CREATE FUNCTION public.db_name() RETURNS varchar(128) LANGUAGE sql STABLE AS
 CREATE FUNCTION public.schema_name() RETURNS varchar(128) LANGUAGE sql STABLE AS
   $$ SELECT CAST(current_schema() AS varchar(128)) $$;
 
+-- SQL Server's file groups of the current database: the stand's has only
+-- PRIMARY.
+CREATE VIEW public.sysfilegroups AS SELECT CAST('PRIMARY' AS varchar(128)) AS groupname;
+
 -- SQL Server string concatenation with "+".
 CREATE OPERATOR public.+ (LEFTARG = text, RIGHTARG = text, FUNCTION = textcat);
 

@@ -266,12 +266,6 @@ TEST(DeployerControllerTest, DeployingChecksTheProductVersionThenRecordsTheAppli
     EXPECT_THAT(deployment.access.appRecords, ElementsAre(L"7|2|Sample|desc", L"||Sample|desc"));
     EXPECT_THAT(deployment.view.events, ElementsAre(L"deployment started", L"deployment started"));
     EXPECT_THAT(deployment.controller.runs, ElementsAre(source, DeploymentOptionsSource{}));
-
-    // The run itself comes with its own build step.
-    DeployerController plain(&deployment.model, &deployment.access, &deployment.log, &deployment.types, L"", nullptr,
-                             L"");
-    plain.SetView(&deployment.view);
-    EXPECT_THAT(ErrorText([&] { plain.DeployXmlApplication({}); }), HasSubstr("not part of this build"));
 }
 
 TEST(DeployerControllerTest, DuplicateSourceMappingNamesGoToTheView)

@@ -141,6 +141,8 @@ public:
     std::vector<std::wstring> appRecords;
     std::vector<CString> statements;
     MetaSqlResult statementResult{true, L""};
+    bool fileGroups = false;
+    std::vector<SchedulerStatus> schedulers;
 
     int ConnectMetaRepository(const CString& dsn, const CString& user, const CString& password,
                               int architecture) override
@@ -156,6 +158,13 @@ public:
     bool IsOracle() override { return kind == 'O'; }
     bool IsSqlServer() override { return kind == 'S'; }
     bool IsTeradata() override { return kind == 'T'; }
+    int GetRdbmsType() override { return kind == 'D' ? 3 : kind == 'T' ? 4 : kind == 'O' ? 5 : 2; }
+    bool HasUserFileGroups() override { return fileGroups; }
+    bool GetSchedulerStatus(std::vector<SchedulerStatus>& listed) override
+    {
+        listed = schedulers;
+        return true;
+    }
     CString GetDataWarehouseDatabaseId() override { return databaseId; }
     bool ValidateMetaRepository() override { return repository; }
     std::optional<CString> GetMetaVersionText() override { return versionText; }

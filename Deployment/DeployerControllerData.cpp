@@ -1,0 +1,485 @@
+// The two passes over the application data: the first settles every
+// tablespace, partition, connection, job, scheduler and target the
+// statements name; the second executes the statements.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cwctype>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "CommonLib/Cancellation.h"
+#include "CommonLib/CaseCompare.h"
+#include "CommonLib/TextConversion.h"
+#include "CommonLib/TextEncoding.h"
+#include "Deployment/ApplicationDataReader.h"
+#include "Deployment/ApplicationTextFile.h"
+#include "Deployment/DeployerController.h"
+#include "Deployment/DeployerModel.h"
+#include "Deployment/DeploymentRegex.h"
+#include "Deployment/IDeployerView.h"
+#include "MetaAccess/VqlConnectionRecords.h"
+#include "MetaAccess/VqlRecords.h"
+#include "MetaAccess/VqlSchedulerStatus.h"
+
+namespace Orvalin::Deployment {
+
+namespace {
+
+const CString TableSpaceToken = L"_VQ&TABLESPACE_";
+const CString TablePartitionToken = L"_VQ&TABLEPARTITION_";
+const CString ConnectionToken = L"_VQ&CONNECTION_";
+const CString ConnectionReferenceToken = L"_VQ&SUB_C_";
+const CString TableReferenceToken = L"_VQ&SUB_T_";
+const CString JobNameToken = L"_VQ&JOBNAME#";
+const CString SchedulerNameToken = L"_VQ&SCHEDULERNAME_";
+const CString TargetToken = L"_VQ&TGT_";
+
+// A partition token is looked for from this position of the statement on.
+constexpr std::size_t PartitionSearchStart = 22;
+
+CString TrimmedData(const CString& text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && std::iswspace(static_cast<wint_t>(text[begin])))
+        ++begin;
+    while (end > begin && std::iswspace(static_cast<wint_t>(text[end - 1])))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+std::int64_t ElapsedMilliseconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The leading decimal number of a text (blanks before it allowed); 0 when it
+// has none.
+int LeadingNumber(const CString& text)
+{
+    std::size_t at = 0;
+    while (at < text.size() && std::iswspace(static_cast<wint_t>(text[at])))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == L'-' || text[at] == L'+'))
+        negative = text[at++] == L'-';
+    long long value = 0;
+    for (; at < text.size() && text[at] >= L'0' && text[at] <= L'9' && value < 10'000'000'000LL; ++at)
+        value = value * 10 + (text[at] - L'0');
+    if (value > 2147483647LL)
+        return 0;
+    return static_cast<int>(negative ? -value : value);
+}
+
+bool IsGenericSchedulerName(const CString& name)
+{
+    return name == L"WIN" || name == L"WANY" || name == L"UNIX" || name == L"UANY";
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ reading the data
+
+FileApplicationData::FileApplicationData(ApplicationTextFile& file) : m_file(file), m_name(file.Path()) {}
+
+void FileApplicationData::Start(CString& buffer)
+{
+    buffer.clear();
+    m_carry.clear();
+    m_ended = false;
+    RewindFile(m_file);
+    std::string first(FileBlockBytes, '\0');
+    first.resize(m_file.Read(first.data(), FileBlockBytes));
+    m_unicode = IsUnicodeText(std::string_view(first).substr(0, std::min(first.size(), UnicodeTestBytes)));
+    m_carry = std::move(first);
+    if (m_carry.empty()) {
+        m_ended = true;
+        return;
+    }
+    // The first block decodes as any other.
+    std::string block;
+    block.swap(m_carry);
+    std::size_t whole = block.size() & ~std::size_t{1};
+    if (whole >= 2) {
+        const unsigned unit = static_cast<unsigned char>(block[whole - 2]) |
+                              (static_cast<unsigned>(static_cast<unsigned char>(block[whole - 1])) << 8);
+        if (unit >= 0xD800 && unit <= 0xDBFF)
+            whole -= 2;
+    }
+    m_carry = block.substr(whole);
+    buffer += DecodeUtf16LeText(std::string_view(block).substr(0, whole));
+}
+
+bool FileApplicationData::More(CString& buffer)
+{
+    if (m_ended)
+        return false;
+    std::string block = m_carry;
+    const std::size_t kept = block.size();
+    block.resize(kept + FileBlockBytes);
+    const std::size_t read = m_file.Read(block.data() + kept, FileBlockBytes);
+    block.resize(kept + read);
+    if (read == 0) {
+        m_ended = true;
+        m_carry.clear();
+        // A lone byte or high surrogate at the very end stays as it is.
+        if (!block.empty())
+            buffer += DecodeUtf16LeText(block);
+        return !block.empty();
+    }
+    std::size_t whole = block.size() & ~std::size_t{1};
+    if (whole >= 2) {
+        const unsigned unit = static_cast<unsigned char>(block[whole - 2]) |
+                              (static_cast<unsigned>(static_cast<unsigned char>(block[whole - 1])) << 8);
+        if (unit >= 0xD800 && unit <= 0xDBFF)
+            whole -= 2;
+    }
+    m_carry = block.substr(whole);
+    buffer += DecodeUtf16LeText(std::string_view(block).substr(0, whole));
+    return true;
+}
+
+void StatementCutter::Start()
+{
+    m_data.Start(m_buffer);
+    m_more = true;
+}
+
+bool StatementCutter::ReadMore()
+{
+    if (!m_more)
+        return false;
+    m_more = m_data.More(m_buffer);
+    if (m_onRead)
+        m_onRead();
+    return m_more;
+}
+
+bool StatementCutter::Next(CString& statement)
+{
+    const CString marker = StatementMarker;
+    // Where the search for the next marker goes on after a read.
+    std::size_t searchFrom = 0;
+    for (;;) {
+        const std::size_t first = m_buffer.find(marker);
+        if (first == CString::npos) {
+            // Keep what may be the beginning of a marker cut by the read.
+            const std::size_t keep = std::min(m_buffer.size(), StatementMarkerLength - 1);
+            m_buffer.erase(0, m_buffer.size() - keep);
+            searchFrom = 0;
+            if (ReadMore())
+                continue;
+            if (m_buffer.find(marker) != CString::npos)
+                continue;
+            m_buffer.clear();
+            return false;
+        }
+        if (first > 0) {
+            m_buffer.erase(0, first);
+            searchFrom = 0;
+        }
+        const std::size_t next = m_buffer.find(marker, std::max<std::size_t>(searchFrom, 1));
+        if (next != CString::npos) {
+            statement = TrimmedData(m_buffer.substr(0, next));
+            m_buffer.erase(0, next);
+            return true;
+        }
+        searchFrom = m_buffer.size() >= StatementMarkerLength ? m_buffer.size() - (StatementMarkerLength - 1) : 1;
+        if (ReadMore())
+            continue;
+        if (m_buffer.find(marker, 1) != CString::npos)
+            continue;
+        statement = TrimmedData(m_buffer);
+        m_buffer.clear();
+        return true;
+    }
+}
+
+// ------------------------------------------------------------ the first pass
+
+void DeployerController::ResolveApplicationConnection(const CString& /*statement*/, std::size_t /*tokenPosition*/)
+{
+    // The application's connection records are mapped to repository
+    // connections by the connection steps of the run; until those are
+    // present the record maps nothing.
+}
+
+void DeployerController::AppResolveConnection(int connectionKey)
+{
+    Trace(L"The connection key [" + std::to_wstring(connectionKey) + L"] is left unresolved.");
+}
+
+void DeployerController::ChooseScheduler(const CString& jobName, const CString& schedulerName)
+{
+    Trace(L"The scheduler [" + schedulerName + L"] of the job [" + jobName + L"] is left unresolved.");
+}
+
+void DeployerController::ResolveTarget(int targetKey, int objectKey)
+{
+    Trace(L"The target key [" + std::to_wstring(targetKey) + L"] of the object key [" + std::to_wstring(objectKey) +
+          L"] is left unresolved.");
+}
+
+void DeployerController::ParseApplicationStatement(const CString& statement, bool storageAvailable)
+{
+    const bool autoResolve = m_options.AutoResolveStorage.Value;
+    const auto askStorage = [this](const CString& name, bool autoResolveStorage) {
+        if (m_model->HasTableSpaceMapping(name))
+            return;
+        const NameAnswer answer = m_view->RequestTableSpace(name, autoResolveStorage);
+        if (answer.Result == AnswerCode(PromptResult::Cancelled))
+            throw DeploymentError(DeploymentError::ImportCancelled,
+                                  std::string("User cancelled prompt for tablespace dialog"));
+        m_model->AddTableSpaceMapping(name, answer.Name);
+    };
+
+    // Tablespaces.
+    {
+        CString rest = statement;
+        for (std::size_t p = rest.find(TableSpaceToken); p != CString::npos; p = rest.find(TableSpaceToken)) {
+            CheckCancelled();
+            const std::size_t quote = rest.find(L'\'', p);
+            if (quote != CString::npos) {
+                Trace(L"Processing a _VQ&TABLESPACE_ token");
+                const std::size_t nameStart = std::min(p + TableSpaceToken.size(), quote);
+                const CString name = rest.substr(nameStart, quote - nameStart);
+                if (!name.empty() || (storageAvailable && !autoResolve))
+                    askStorage(name, autoResolve);
+            }
+            rest.erase(0, p + 12);
+            Progress(L"Parsing _VQ&TABLESPACE_ tokens");
+        }
+    }
+
+    // Table partitions.
+    if (statement.size() > PartitionSearchStart) {
+        for (std::size_t p = statement.find(TablePartitionToken, PartitionSearchStart); p != CString::npos;
+             p = statement.find(TablePartitionToken, p + PartitionSearchStart)) {
+            CheckCancelled();
+            const std::size_t nameStart = p + TablePartitionToken.size();
+            const std::size_t hash = statement.find(L'#', nameStart);
+            if (hash != CString::npos) {
+                Trace(L"Processing a _VQ&TABLEPARTITION_ token");
+                const CString name = statement.substr(nameStart, hash - nameStart);
+                if (!name.empty())
+                    askStorage(name, autoResolve);
+            }
+            Progress(L"Parsing _VQ&TABLEPARTITION_ tokens");
+        }
+    }
+
+    // The application's connection record.
+    if (const std::size_t p = statement.find(ConnectionToken); p != CString::npos) {
+        Trace(L"Processing a _VQ&CONNECTION_ token");
+        ResolveApplicationConnection(statement, p);
+        Progress(L"Parsing _VQ&CONNECTION_ tokens");
+    }
+
+    // Connection references.
+    if (const std::size_t p = statement.find(ConnectionReferenceToken); p != CString::npos) {
+        CheckCancelled();
+        Trace(L"Processing a _VQ&SUB_C_ token");
+        const auto resolve = [this](int key) {
+            int newKey = 0;
+            if (key > 0 && !m_model->FindNewKey(key, &newKey))
+                AppResolveConnection(key);
+        };
+        const std::size_t argument = p + ConnectionReferenceToken.size();
+        const std::size_t comma = statement.find(L',', argument);
+        resolve(LeadingNumber(statement.substr(argument, comma == CString::npos ? CString::npos : comma - argument)));
+        if (comma != CString::npos) {
+            if (const std::size_t second = statement.find(ConnectionReferenceToken, comma); second != CString::npos) {
+                const std::size_t secondArgument = second + ConnectionReferenceToken.size();
+                const std::size_t close = statement.find(L')', secondArgument);
+                resolve(LeadingNumber(
+                    statement.substr(secondArgument, close == CString::npos ? CString::npos : close - secondArgument)));
+            }
+        }
+        Progress(L"Parsing _VQ&SUB_C_ tokens");
+    }
+
+    // The table of an index.
+    if (const std::size_t p = statement.find(TableReferenceToken); p != CString::npos) {
+        CheckCancelled();
+        Trace(L"Processing a _VQ&SUB_T_ token");
+        if (ContainsIgnoreAsciiCase(std::wstring_view(statement).substr(0, p), L"vq_index_header")) {
+            const std::size_t argument = p + TableReferenceToken.size();
+            const std::size_t comma = statement.find(L',', argument);
+            const int tableKey =
+                LeadingNumber(statement.substr(argument, comma == CString::npos ? CString::npos : comma - argument));
+            if (!m_model->HasApplicationObjectKey(tableKey))
+                m_view->DeploymentInformation(
+                    {L"An index being imported is associated with a table object which cannot be resolved.\n"
+                     L"This index will become an orphan and the destination metadata will require repair.\n"
+                     L"Run a metadata validate after the load or cancel the load now."});
+        }
+        Progress(L"Parsing _VQ&SUB_T_ tokens");
+    }
+
+    // Job names.
+    if (const std::size_t p = statement.find(JobNameToken); p != CString::npos) {
+        CheckCancelled();
+        Trace(L"Processing a _VQ&JOBNAME# token");
+        const std::size_t nameStart = p + JobNameToken.size();
+        if (const std::size_t hash = statement.find(L'#', nameStart); hash != CString::npos)
+            m_model->AddJob(0, statement.substr(nameStart, hash - nameStart));
+        Progress(L"Parsing _VQ&JOBNAME# tokens");
+    }
+
+    // Schedulers.
+    if (statement.find(SchedulerNameToken) != CString::npos) {
+        CheckCancelled();
+        Trace(L"Processing a _VQ&SCHEDULERNAME_ token");
+        try {
+            static const Regex jobPattern(L"'_VQ&JOBNAME#(.+?)#'");
+            static const Regex schedulerPattern(L"_VQ&SCHEDULERNAME_#(.+?)#");
+            const auto job = jobPattern.Search(statement);
+            const CString jobName = job ? job->Str(1) : CString();
+            if (const auto scheduler = schedulerPattern.Search(statement)) {
+                const CString name = scheduler->Str(1);
+                bool ask = m_options.ChooseSchedulerForEachJob.Value;
+                if (!ask && !m_model->HasSchedulerMapping(name)) {
+                    if (!m_options.MapScheduler.Value) {
+                        ask = true;
+                    } else {
+                        std::vector<SchedulerStatus> schedulers;
+                        const bool listed = m_dataAccess->GetSchedulerStatus(schedulers);
+                        const bool known =
+                            listed && std::any_of(schedulers.begin(), schedulers.end(), [&name](const auto& s) {
+                                return EqualsIgnoreAsciiCase(s.name, name);
+                            });
+                        if (known || IsGenericSchedulerName(name))
+                            m_model->AddSchedulerMapping(name, name);
+                        else
+                            ask = true;
+                    }
+                }
+                if (ask) {
+                    CheckCancelled();
+                    ChooseScheduler(jobName, name);
+                }
+            }
+        } catch (const DeploymentError&) {
+            throw;
+        } catch (const std::runtime_error& error) {
+            if (std::string(error.what()) == OperationCancelledText)
+                throw;
+            const CString text = L"Error while trying to resolve schedulers\n" + Utf8ToUtf16(error.what());
+            if (m_logger)
+                m_logger->Log(text);
+            throw DeploymentError(DeploymentError::InvalidImportData, text);
+        }
+        Progress(L"Parsing _VQ&SCHEDULERNAME_ tokens");
+    }
+
+    // Targets.
+    if (statement.find(TargetToken) != CString::npos) {
+        Trace(L"Processing a _VQ&TGT_ token");
+        try {
+            static const Regex targetPattern(L"_VQ&TGT_([0-9]+)_([0-9]+)");
+            for (auto match = targetPattern.Search(statement); match;
+                 match =
+                     targetPattern.Search(statement, match->Position() + std::max<std::size_t>(match->Length(), 1))) {
+                CheckCancelled();
+                const int targetKey = LeadingNumber(match->Str(1));
+                const int objectKey = LeadingNumber(match->Str(2));
+                if (targetKey == 0) {
+                    Trace(L"Ignoring this token because it uses target key [0]");
+                } else if (!m_model->HasTargetKeyMapping(targetKey)) {
+                    Trace(L"This is the first time the target key [" + std::to_wstring(targetKey) +
+                          L"] has been seen by this parse. Creating state for it.");
+                    ResolveTarget(targetKey, objectKey);
+                }
+            }
+        } catch (const DeploymentError&) {
+            throw;
+        } catch (const std::runtime_error& error) {
+            if (std::string(error.what()) == OperationCancelledText)
+                throw;
+            const CString text = L"Error while trying to resolve targets\n" + Utf8ToUtf16(error.what());
+            if (m_logger)
+                m_logger->Log(text);
+            throw DeploymentError(DeploymentError::InvalidImportData, text);
+        }
+        Progress(L"Parsing _VQ&TGT_ tokens");
+    }
+
+    // Source-mapping names.
+    if (m_rekeyer && m_rekeyer->ParseLineAndStore(statement) == 1)
+        throw DeploymentError(DeploymentError::ImportCancelled,
+                              std::string("User cancelled the resolve duplicate name dialog"));
+}
+
+void DeployerController::ParseApplicationData(ApplicationDataReader& data)
+{
+    m_model->ClearJobs();
+    bool storageAvailable = m_dataAccess->HasUserFileGroups();
+    if (m_dataAccess->IsSqlServer()) {
+        Progress(L"Retrieving meta connection's DB storage info");
+        structVqlConnection connection;
+        if (m_dataAccess->GetConnectionInfo(connection, structVqlObject())) {
+            int count = 0;
+            std::vector<CString> areas;
+            if (m_dataAccess->ListTargetStorage(connection.objKey, 2, false, CString(), count, areas) && !areas.empty())
+                storageAvailable = true;
+        }
+    }
+    Trace(L"Beginning application data file parsing");
+    const auto start = std::chrono::steady_clock::now();
+    StatementCutter cutter(data, [this] { CheckCancelled(); });
+    cutter.Start();
+    CString statement;
+    long long count = 0;
+    for (;;) {
+        CheckCancelled();
+        if (!cutter.Next(statement))
+            break;
+        ParseApplicationStatement(statement, storageAvailable);
+        Progress(L"Read " + std::to_wstring(++count) + L" lines from '" + data.Name() + L"' (first pass)");
+    }
+    Trace(LoopEndedText(L"Application data file parsing", ElapsedMilliseconds(start)));
+}
+
+// ------------------------------------------------------------ the execution pass
+
+void DeployerController::ExecuteApplicationData(ApplicationDataReader& data, ExecuteContext& context)
+{
+    CheckCancelled();
+    Trace(L"Beginning SQL execution main loop");
+    const auto start = std::chrono::steady_clock::now();
+    long long reads = 0;
+    StatementCutter cutter(data, [this, &reads, &data] {
+        CheckCancelled();
+        Progress(L"Read " + std::to_wstring(++reads) + L" lines from '" + data.Name() + L"' (second pass)");
+    });
+    cutter.Start();
+    const CString postMarker = PostStatementMarker;
+    CString piece;
+    long long executed = 0;
+    for (;;) {
+        CheckCancelled();
+        if (!cutter.Next(piece))
+            break;
+        const CString statement = piece.size() > StatementTextOffset ? piece.substr(StatementTextOffset) : CString();
+        if (statement.compare(0, postMarker.size(), postMarker) == 0) {
+            Trace(L"Collating a _VQ&POST_ token for later processing.");
+            m_model->AddPostStatement(statement.substr(postMarker.size()));
+        } else if (!TrimmedData(statement).empty()) {
+            ExecuteSqlOnRdbms(statement, context);
+            Progress(L"Executed " + std::to_wstring(++executed) + L" statements on the metadata repository");
+        }
+    }
+    Trace(LoopEndedText(L"SQL execution main", ElapsedMilliseconds(start)));
+}
+
+CString DeployerController::LoopEndedText(const CString& name, std::int64_t elapsedMilliseconds)
+{
+    wchar_t milliseconds[8];
+    std::swprintf(milliseconds, 8, L"%03d", static_cast<int>(elapsedMilliseconds % 1000));
+    return name + L" loop ended. Elapsed time " + std::to_wstring(elapsedMilliseconds / 1000) + L"." + milliseconds +
+           L" seconds.";
+}
+
+}  // namespace Orvalin::Deployment

@@ -1,0 +1,187 @@
+// The execution of one application statement: its token passes in their
+// fixed order, the re-keying of imported inserts, the statement on the
+// repository and what the repository's keys tell the statements after it.
+#include <cwctype>
+#include <stdexcept>
+#include <string>
+
+#include "CommonLib/ObjectTypes.h"
+#include "DaoLib/Columns/ObjColumnsTable.h"
+#include "DaoLib/SourceMapping/SourceMappingTabTable.h"
+#include "Deployment/DeployerController.h"
+#include "Deployment/DeployerModel.h"
+#include "RdbmsLib/RowSet.h"
+
+namespace Orvalin::Deployment {
+
+namespace {
+
+const wchar_t* const TargetPlaceholder = L"VQ_SUB_TGT_Target";
+const wchar_t* const TableJoinsTable = L"vq_table_joins";
+const wchar_t* const JobDependencyTable = L"vq_wrk_job_dependency";
+
+CString TrimmedStatement(const CString& text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && std::iswspace(static_cast<wint_t>(text[begin])))
+        ++begin;
+    while (end > begin && std::iswspace(static_cast<wint_t>(text[end - 1])))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+void ReplaceEvery(CString& text, const CString& from, const CString& to)
+{
+    for (std::size_t at = text.find(from); at != CString::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+DeployerController::PassOutcome DeployerController::RepeatTokenPass(
+    CString& sql, const CString& token,
+    const std::function<std::optional<PassOutcome>(CString& sql, std::size_t position)>& resolve)
+{
+    std::size_t previous = CString::npos;
+    for (std::size_t position = sql.find(token); position != CString::npos; position = sql.find(token)) {
+        if (position == previous)
+            break;
+        previous = position;
+        CheckCancelled();
+        Trace(L"Processing a " + token + L" token");
+        Progress(L"Parsing " + token + L" tokens");
+        const std::optional<PassOutcome> outcome = resolve(sql, position);
+        if (!outcome)
+            break;
+        if (*outcome == PassOutcome::DropStatement)
+            return PassOutcome::DropStatement;
+    }
+    return PassOutcome::Continue;
+}
+
+DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPass pass, CString& sql,
+                                                                     ExecuteContext& context, StatementFacts& /*facts*/)
+{
+    switch (pass) {
+        case StatementPass::TargetPlaceholderAndJoins:
+            ReplaceEvery(sql, TargetPlaceholder, L"0");
+            if (sql.find(TableJoinsTable) != CString::npos && context.Counters)
+                ++context.Counters->ItemsTablesJoined;
+            return PassOutcome::Continue;
+        case StatementPass::Trim:
+            sql = TrimmedStatement(sql);
+            if (!sql.empty() && sql.back() == L';')
+                sql.pop_back();
+            return PassOutcome::Continue;
+        case StatementPass::JobDependency:
+            if (context.DropJobStatements && sql.find(JobDependencyTable) != CString::npos)
+                return PassOutcome::DropStatement;
+            return PassOutcome::Continue;
+        default:
+            // The token families resolved by the other steps of the run: their
+            // tokens stay in the text until those steps resolve them.
+            return PassOutcome::Continue;
+    }
+}
+
+bool DeployerController::DivertRoutineLine(const CString& /*sql*/, ExecuteContext& /*context*/)
+{
+    // Procedure and script lines go to the repository as they are until the
+    // native-load files and the pending routine text take them.
+    return false;
+}
+
+void DeployerController::RestoreDefaultTemplates(const CString& templateName, int templateKey)
+{
+    Trace(L"Default template links of template [" + templateName + L"] (key " + std::to_wstring(templateKey) +
+          L") are kept as they are.");
+}
+
+void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteContext& context)
+{
+    CString sql = statement;
+    Trace(L"About to execute SQL on the destination RDBMS. SQL begins \"" + StatementExcerpt(sql) + L"...\"");
+
+    StatementFacts facts;
+    for (int pass = 1; pass <= StatementPassCount; ++pass)
+        if (RunStatementPass(static_cast<StatementPass>(pass), sql, context, facts) == PassOutcome::DropStatement)
+            return;
+    if (sql.empty())
+        return;
+    if (DivertRoutineLine(sql, context))
+        return;
+
+    if (m_rekeyer) {
+        sql = m_rekeyer->RewriteInsert(
+            sql, [this](const std::wstring& name) { return m_model->FindSourceMappingKey(name); });
+        sql = m_rekeyer->ResolveSourceMappingParentTokens(sql);
+        sql = m_rekeyer->ResolveSourceMappingColumnTokens(sql, context.ObjectName);
+    }
+
+    Progress(L"Executing SQL \"" + StatementExcerpt(sql) + L"...\" on metadata repository");
+    const MetaSqlResult result = ExecuteMetaStatement(sql);
+    if (!result.Succeeded) {
+        CString message = result.Error;
+        if ((m_dataAccess->IsSqlServer() || m_dataAccess->IsOracle()) &&
+            result.Error.find(L"t_key_short") != CString::npos)
+            message = L"Short name constraint error for object " + context.ObjectName +
+                      L" - table record missing from metadata.";
+        else if (m_dataAccess->IsDb2() && result.Error.find(L"SQL0803N") != CString::npos)
+            message = L"Possible short name constraint error for object " + context.ObjectName +
+                      L" - table record missing from metadata.";
+        Information(sql, message);
+        ++context.FailedStatementCount;
+    }
+
+    if (facts.NewObjectInserted) {
+        const bool nativeLoad = context.Options && context.Options->NativeProcedureLoad.Value;
+        PendingLoadItem routine = m_model->GetPendingLoad();
+        if (!nativeLoad && (routine.Kind == 1 || routine.Kind == 3) && !routine.Text.empty()) {
+            if (routine.Kind == 1)
+                m_dataAccess->SaveProcedureLines(routine.Key, routine.Text);
+            else
+                m_dataAccess->SaveScriptLines(routine.Key, routine.Text);
+            routine.Kind = -1;
+            routine.Text.clear();
+        }
+        const int key = m_dataAccess->GetObjectKey(context.ObjectName);
+        context.NewObjectKeyText = std::to_wstring(key);
+        routine.Key = key;
+        if (!nativeLoad && (facts.ObjectType == 1 || facts.ObjectType == 3))
+            routine.Kind = facts.ObjectType;
+        m_model->SetPendingLoad(routine);
+        m_model->SetNewKeyByName(context.ObjectName, key);
+        if (m_rekeyer)
+            m_rekeyer->SetObjectKey(context.ObjectName, key);
+        Trace(L"A new first class citizen was created. nObjKey=[" + std::to_wstring(key) + L"], sObjName=[" +
+              context.ObjectName + L"]");
+    }
+
+    if (m_rekeyer) {
+        const SourceMapping::InsertedObjectColumn column =
+            m_rekeyer->FindInsertedObjectColumn(sql, context.ObjectName, context.ObjectKeyReused);
+        if (column.Found) {
+            const auto rows = m_dataAccess->GetObjColumnsTable(false)->GetByObjKeyAndColumnName(
+                column.ObjectKey, column.ColumnName, MetaColumnTableName(column.ObjectType),
+                MetaColumnPrefix(column.ObjectType));
+            if (const auto row = Dao::ZeroOrOneRow(rows))
+                m_rekeyer->SetColumnKey(context.ObjectName, column.ColumnName, row->col_key.Value());
+        }
+        if (const auto name = m_rekeyer->FindInsertedSourceMappingName(sql)) {
+            std::int32_t mappingKey = 0;
+            if (m_sourceMappingTables)
+                if (const auto row = Dao::ZeroOrOneRow(m_sourceMappingTables->ListByName(*name))) {
+                    mappingKey = row->smt_source_mapping_key.Value();
+                    m_rekeyer->SetSourceMappingKey(context.ObjectName, *name, mappingKey);
+                }
+            m_rekeyer->SetLastInsertedMappingKey(mappingKey);
+        }
+    }
+
+    if (facts.ObjectInsert && facts.ObjectType == 4)
+        RestoreDefaultTemplates(context.ObjectName, m_dataAccess->GetObjectKey(context.ObjectName));
+    CheckCancelled();
+}
+
+}  // namespace Orvalin::Deployment
