@@ -10,10 +10,14 @@
 // the public operations, the application file set), DeployerControllerLoad.cpp
 // (loading an application), DeployerControllerRun.cpp (the deployment run),
 // DeployerControllerData.cpp (the two passes over the application data),
-// DeployerControllerExecute.cpp (the execution of one statement).
+// DeployerControllerExecute.cpp (the execution of one statement),
+// DeployerControllerVersioning.cpp (versions of objects),
+// DeployerControllerFiles.cpp (the DDL recording file and batch files),
+// DeployerControllerOptions.cpp (the option lookups, DeploymentOptionLookups.h).
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -30,6 +34,7 @@
 #include "Deployment/IDeployerDataAccess.h"
 #include "Deployment/IDeployerView.h"
 #include "Deployment/ImportedInsertRekeyer.h"
+#include "Deployment/StdioFile.h"
 
 namespace Orvalin::Dao {
 class ISourceMappingTabTable;
@@ -42,6 +47,7 @@ class ApplicationTextFile;
 class CXapFile;
 class DeployerModel;
 class IDeployerView;
+struct DeploymentOptions;
 struct DeploymentSummary;
 class ApplicationDataReader;
 
@@ -327,6 +333,29 @@ public:
     // <s>.<mmm> seconds."
     static CString LoopEndedText(const CString& name, std::int64_t elapsedMilliseconds);
 
+    // Versions, DDL recording and batch files (DeployerControllerVersioning.cpp,
+    // DeployerControllerFiles.cpp) -------------------------------------------
+
+    // Copies the object's repository rows into the versioned tables under one
+    // new version number and records the version.
+    void AllVersion(std::int32_t objectKey, const CString& objectName, int objectType, const CString& description);
+    // One table's rows of the object into its versioned twin; false (the
+    // reason shown) when no single key column is found.
+    bool VersionObjectRows(std::int32_t objectKey, const CString& table, const CString& versionedTable,
+                           const CString& versionColumn, int versionNumber, const CString& keyColumn);
+    // One statement into the DDL recording file while Log_DDL is on.
+    void WriteDdl(const DeploymentOptions& options, const CString& statement);
+    // The text's bytes (UTF-8), nothing added.
+    static void WriteNativeLoadLine(const CString& text, CStdioFile& file);
+    // Runs a batch file through the command interpreter and reports how it ended.
+    void RunBatchFile(const CString& batchFile, const CString& logFolder);
+    // The DDL recording file, opened by the run.
+    CStdioFile& DdlFile() noexcept { return m_ddlFile; }
+    static constexpr std::uint32_t BatchFileTimeoutMs = 300'000;
+    // Seams: how long a batch file may run, and the clock of version records.
+    void SetBatchFileTimeout(std::uint32_t milliseconds) noexcept { m_batchFileTimeoutMs = milliseconds; }
+    void SetVersionClock(std::function<std::time_t()> clock) { m_versionClock = std::move(clock); }
+
     const std::wstring& ApplicationDirectory() const noexcept { return m_applicationDirectory; }
     const std::wstring& VersionUserName() const noexcept { return m_versionUserName; }
     CXapFile* ApplicationReader() noexcept { return m_reader.get(); }
@@ -409,6 +438,9 @@ private:
 
     CancellationCheck m_cancellation;
     bool m_runningJobSeen = false;
+    CStdioFile m_ddlFile;
+    std::uint32_t m_batchFileTimeoutMs = BatchFileTimeoutMs;
+    std::function<std::time_t()> m_versionClock;
 };
 
 template <class LineSource>

@@ -108,12 +108,16 @@ const std::vector<RowTables>& AllRowTables();
 // numbers by vq_version_sequence), or names their columns only in the
 // conditions of its statements (the OLAP dimensions of vq_olap_dim), or reads
 // them only inside a statement (the version copies of the object column
-// tables, which a copy of source-mapping columns from a version joins), or
+// tables, which a copy of source-mapping columns from a version joins, and
+// the versioned twins a deployment copies an object's rows into), or
 // only change them (the OLAP cubes, whose change time a deployment stamps).
 // The schedulers' status is read only by the metadata access layer.
 inline const std::set<std::string> kTablesReadWithoutRowType = {
-    "vq_wrk_sequence", "vq_version_sequence", "vq_olap_dim",     "vq_fact_col_v",   "vq_dim_col_v",  "vq_stage_col_v",
-    "vq_load_col_v",   "vq_agg_col_v",        "vq_export_col_v", "vq_view_col_v",   "vq_join_col_v", "vq_retro_col_v",
-    "vq_ods_col_v",    "vq_normal_col_v",     "vq_olap_cube",    "vq_wrk_scheduler"};
+    "vq_wrk_sequence", "vq_version_sequence",     "vq_olap_dim",   "vq_fact_col_v",
+    "vq_dim_col_v",    "vq_stage_col_v",          "vq_load_col_v", "vq_agg_col_v",
+    "vq_export_col_v", "vq_view_col_v",           "vq_join_col_v", "vq_retro_col_v",
+    "vq_ods_col_v",    "vq_normal_col_v",         "vq_olap_cube",  "vq_wrk_scheduler",
+    "vq_dim_tab_v",    "vq_hie_header_v",         "vq_hie_link_v", "vq_ext_prop_value_v",
+    "vq_stage_tab_v",  "vq_column_relationship_v"};
 
 }  // namespace Orvalin::Dao::RowTesting

@@ -20,7 +20,7 @@
 #include "DaoLib/Rows/SchedulerRows.h"
 #include "DaoLib/tests/recorded/RecordedFactory.h"
 #include "KelCli/Commands/Deployment/DeployerDataAccess.h"
-#include "KelCli/tests/recorded/RecordedRepository.h"
+#include "KelCli/tests/recorded/RecordedDeployer.h"
 #include "MetaAccess/VqlRecords.h"
 
 namespace Orvalin::KelCli {
@@ -34,22 +34,14 @@ using Dao::Testing::RdbmsForm;
 using Dao::Testing::RecordedFactory;
 using Dao::Testing::SqlServerForm;
 using Dao::Testing::TeradataForm;
-using RecordedTesting::RecordedRepository;
+using DeployerRecording::Deployer;
+using DeployerRecording::RecordedRepository;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 // Teradata with the database the stand's Teradata form uses.
 const RdbmsForm KelrepoTeradataForm{Stand::RecordedRdbms::Teradata, 4, L"kelrepo.", L";", "Teradata"};
-
-// A repository of the form and the deployer data access over it.
-struct Deployer {
-    explicit Deployer(const RdbmsForm& form) : repository(form), access(&repository) {}
-    Stand::RecordedSql& sql() { return repository.r.sql; }
-
-    RecordedRepository repository;
-    DeployerDataAccess access;
-};
 
 TEST(DeployerDataAccessRecorded, JobKeysAreDrawnInTheFormOfEachRdbms)
 {

@@ -61,7 +61,7 @@ TEST(RepositoryDefaultRowsStand, CodeGenerationSavesFindTheirRowsInEachForm)
             login.Password = stand.password;
             login.Database = form.database;
             login.Architecture = 1;
-            MetadataRepositoryOperations operations(login, Testing::NotCancelled, nullptr);
+            MetadataRepositoryOperations operations(login, Orvalin::Testing::NotCancelled, nullptr);
             operations.CreateTables({});
             std::ifstream rows = operations.OpenVqtFile(L"vql_meta");
             operations.RunVqtFileItems("meta data", rows,

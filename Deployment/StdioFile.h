@@ -1,0 +1,57 @@
+#pragma once
+// The output files of a deployment: the DDL recording file and the
+// native-load command files. Each is written in steps while a run lasts and
+// appears at its path, whole, when it is closed (or when the object goes);
+// the bytes go through the one file writer of CommonLib/FileAccess.h.
+//
+// Text mode writes wide text as UTF-8 with every line feed as carriage return
+// + line feed; binary mode writes wide text as UTF-16LE code units, as they
+// are. Bytes are written as they are in either mode.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace Orvalin {
+class AtomicFileWriter;
+}
+
+namespace Orvalin::Deployment {
+
+// A file that could not be opened, written or put in place.
+class CFileException : public std::runtime_error {
+public:
+    explicit CFileException(const std::string& message) : std::runtime_error(message) {}
+};
+
+class CStdioFile {
+public:
+    CStdioFile();
+    ~CStdioFile();
+    CStdioFile(const CStdioFile&) = delete;
+    CStdioFile& operator=(const CStdioFile&) = delete;
+
+    // Created or truncated when it is closed. An open file is closed first.
+    // CFileException "Unable to open the file <path> for writing." when its
+    // folder takes no new file.
+    void Open(const std::wstring& path, bool textMode);
+    bool IsOpen() const noexcept { return m_writer != nullptr; }
+    bool IsTextMode() const noexcept { return m_textMode; }
+    const std::wstring& Path() const noexcept { return m_path; }
+
+    // CFileException "Unable to write the file <path>" on a failed write or
+    // a file that is not open.
+    void Write(std::string_view bytes);
+    void WriteString(const std::wstring& text);
+
+    // Puts the file in place; nothing when it is not open. CFileException
+    // "Unable to write the file <path>" when that fails.
+    void Close();
+
+private:
+    std::unique_ptr<AtomicFileWriter> m_writer;
+    std::wstring m_path;
+    bool m_textMode = false;
+};
+
+}  // namespace Orvalin::Deployment
