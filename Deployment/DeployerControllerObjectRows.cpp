@@ -40,8 +40,8 @@ const ObjectRowEntry RegistryRows{L"vq_obj_object", L"oo_obj_key"};
 ObjectRowList TableKindRows(const wchar_t* table, const wchar_t* tableKey, const wchar_t* columns,
                             const wchar_t* columnsKey)
 {
-    return {{table, tableKey}, {columns, columnsKey}, AttributeRows, HierarchyLinkRows, HierarchyHeaderRows,
-            CheckoutRows,      RegistryRows};
+    return {{table, tableKey},   {columns, columnsKey}, AttributeRows, HierarchyLinkRows,
+            HierarchyHeaderRows, CheckoutRows,          RegistryRows};
 }
 
 // The rows of the kind in deletion order, and whether the project map
@@ -51,14 +51,21 @@ ObjectRowList RowListOfKind(int kind, bool& projectMapLast)
     projectMapLast = false;
     switch (kind) {
         case 1:
-            return {{L"vq_pro_header", L"ph_obj_key"}, {L"vq_pro_line", L"pl_obj_key"}, ProjectRows, AttributeRows,
-                    CheckoutRows, RegistryRows};
+            return {{L"vq_pro_header", L"ph_obj_key"},
+                    {L"vq_pro_line", L"pl_obj_key"},
+                    ProjectRows,
+                    AttributeRows,
+                    CheckoutRows,
+                    RegistryRows};
         case 2:
         case 5:
             projectMapLast = true;
             return TableKindRows(L"vq_fact_tab", L"ft_obj_key", L"vq_fact_col", L"fc_obj_key");
         case 3:
-            return {{L"vq_scr_header", L"sh_obj_key"}, {L"vq_scr_line", L"sl_obj_key"}, ProjectRows, CheckoutRows,
+            return {{L"vq_scr_header", L"sh_obj_key"},
+                    {L"vq_scr_line", L"sl_obj_key"},
+                    ProjectRows,
+                    CheckoutRows,
                     RegistryRows};
         case 4:
             return {{L"vq_tem_header", L"th_obj_key"},
@@ -90,11 +97,18 @@ ObjectRowList RowListOfKind(int kind, bool& projectMapLast)
             return TableKindRows(L"vq_agg_tab", L"at_obj_key", L"vq_agg_col", L"ac_obj_key");
         case 10:
             projectMapLast = true;
-            return {{L"vq_index_header", L"ih_index_key"}, {L"vq_index_col", L"ic_index_key"}, AttributeRows,
-                    CheckoutRows, RegistryRows};
+            return {{L"vq_index_header", L"ih_index_key"},
+                    {L"vq_index_col", L"ic_index_key"},
+                    AttributeRows,
+                    CheckoutRows,
+                    RegistryRows};
         case 13:
-            return {{L"vq_export_tab", L"et_obj_key"}, {L"vq_export_col", L"ec_obj_key"}, AttributeRows, CheckoutRows,
-                    ProjectRows, RegistryRows};
+            return {{L"vq_export_tab", L"et_obj_key"},
+                    {L"vq_export_col", L"ec_obj_key"},
+                    AttributeRows,
+                    CheckoutRows,
+                    ProjectRows,
+                    RegistryRows};
         case 15:
             return {{L"vq_cube_mea", L"cm_obj_key"},
                     {L"vq_cube_dim", L"cd_obj_key"},
@@ -233,14 +247,16 @@ void DeployerController::DeleteObjectRows(std::int32_t objectKey, const CString&
     try {
         m_dataAccess->GetColumnRelationshipTable()->DeleteByObjKey(objectKey);
     } catch (const Rdbms::ExceptionBase& error) {
-        m_view->DeploymentInformation({L"Received an error while deleting Column Relationships from the Metadata "
-                                       L"Repository",
-                                       WideExceptionMessage(error)});
+        m_view->DeploymentInformation(
+            {L"Received an error while deleting Column Relationships from the Metadata "
+             L"Repository",
+             WideExceptionMessage(error)});
     }
     try {
         m_dataAccess->GetSourceMappingEntityJoin()->DeleteSourceMappingsOfObject(objectKey);
     } catch (const std::exception& error) {
-        m_view->DeploymentInformation({L"Attempt to delete the source mappings has failed!", WideExceptionMessage(error)});
+        m_view->DeploymentInformation(
+            {L"Attempt to delete the source mappings has failed!", WideExceptionMessage(error)});
     }
 }
 

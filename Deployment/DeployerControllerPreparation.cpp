@@ -123,7 +123,8 @@ void DeployerController::OpenDdlRecordingFile()
     }
     m_view->DeploymentInformation({L"**NOTE**", L"All DDL recorded in File " + name});
     Trace(L"*** All DDL recorded in " + name);
-    WriteDdl(m_options, CString(L"Deployment Application DDL File") + (m_options.DdlCrlf.Value ? L"\r\n\r\n" : L"\n\n"));
+    WriteDdl(m_options,
+             CString(L"Deployment Application DDL File") + (m_options.DdlCrlf.Value ? L"\r\n\r\n" : L"\n\n"));
 }
 
 void DeployerController::ShowNoChangesNote()
