@@ -23,7 +23,8 @@ TEST(SqlFileStatements, OnlyStatementsEndedBySemicolonsOutsideLiteralsAreCut)
          L"\ninsert into c values (3)"},
         {L"update a\nset x = 1", {}, L"update a\nset x = 1"},
         {L"update a set t = 'x;y';", {L"update a set t = 'x;y';"}, L""},
-        {L"insert into a values ('it''s; fine');select 1;", {L"insert into a values ('it''s; fine');", L"select 1;"},
+        {L"insert into a values ('it''s; fine');select 1;",
+         {L"insert into a values ('it''s; fine');", L"select 1;"},
          L""},
         {L"", {}, L""},
     };

@@ -40,7 +40,8 @@ struct RowDeletion {
     {
         std::vector<std::wstring> found;
         for (const std::wstring& statement : repository.r.sql.Statements())
-            if (statement.rfind(L"DELETE FROM ", 0) == 0 && statement.find(L"vq_ext_prop_value") == std::wstring::npos &&
+            if (statement.rfind(L"DELETE FROM ", 0) == 0 &&
+                statement.find(L"vq_ext_prop_value") == std::wstring::npos &&
                 statement.find(L"vq_column_relationship") == std::wstring::npos &&
                 statement.find(L"vq_source_mapping") == std::wstring::npos)
                 found.push_back(statement);
@@ -61,7 +62,7 @@ constexpr int FileSet = 1;
 constexpr int XmlApplication = 2;
 
 const RdbmsForm* const DeletionForms[] = {&Dao::Testing::SqlServerForm, &Dao::Testing::OracleForm,
-                                  &Dao::Testing::TeradataForm, &Dao::Testing::Db2Form};
+                                          &Dao::Testing::TeradataForm, &Dao::Testing::Db2Form};
 
 TEST(ObjectRowDeletionRecorded, AStageTableLosesItsRowsAndAFileSetItsProjectMapToo)
 {
@@ -69,14 +70,13 @@ TEST(ObjectRowDeletionRecorded, AStageTableLosesItsRowsAndAFileSetItsProjectMapT
         SCOPED_TRACE(form->name);
         const std::wstring p = form->prefix;
         const std::wstring t = form->terminator;
-        std::vector<std::wstring> expected{
-            L"DELETE FROM " + p + L"vq_stage_tab\nWHERE st_obj_key = 42" + t,
-            L"DELETE FROM " + p + L"vq_stage_col\nWHERE sc_obj_key = 42" + t,
-            L"DELETE FROM " + p + L"vq_table_attributes\nWHERE ta_obj_key = 42" + t,
-            L"DELETE FROM " + p + L"vq_hie_link\nWHERE hl_obj_key = 42" + t,
-            L"DELETE FROM " + p + L"vq_hie_header\nWHERE hh_obj_key = 42" + t,
-            L"DELETE FROM " + p + L"vq_obj_checkout\nWHERE oc_obj_key = 42" + t,
-            L"DELETE FROM " + p + L"vq_obj_object\nWHERE oo_obj_key = 42" + t};
+        std::vector<std::wstring> expected{L"DELETE FROM " + p + L"vq_stage_tab\nWHERE st_obj_key = 42" + t,
+                                           L"DELETE FROM " + p + L"vq_stage_col\nWHERE sc_obj_key = 42" + t,
+                                           L"DELETE FROM " + p + L"vq_table_attributes\nWHERE ta_obj_key = 42" + t,
+                                           L"DELETE FROM " + p + L"vq_hie_link\nWHERE hl_obj_key = 42" + t,
+                                           L"DELETE FROM " + p + L"vq_hie_header\nWHERE hh_obj_key = 42" + t,
+                                           L"DELETE FROM " + p + L"vq_obj_checkout\nWHERE oc_obj_key = 42" + t,
+                                           L"DELETE FROM " + p + L"vq_obj_object\nWHERE oo_obj_key = 42" + t};
         {
             RowDeletion xml(*form, XmlApplication);
             xml.Start();
@@ -137,13 +137,13 @@ TEST(ObjectRowDeletionRecorded, AFailingDeleteIsShownAndTheRestStillRun)
     run.repository.r.sql.When(L"vq_pro_line").Error("42000", L"ORA-00942: table or view does not exist");
     run.Start();
     run.controller.DeleteObjectRows(5, L"update_sales", 1);
-    EXPECT_THAT(run.RowStatements(),
-                ElementsAreArray(std::vector<std::wstring>{
-                    L"DELETE FROM Scott.vq_pro_header\nWHERE ph_obj_key = 5", L"DELETE FROM Scott.vq_pro_line\nWHERE pl_obj_key = 5",
-                    L"DELETE FROM Scott.vq_obj_pro_map\nWHERE opm_obj_key = 5",
-                    L"DELETE FROM Scott.vq_table_attributes\nWHERE ta_obj_key = 5",
-                    L"DELETE FROM Scott.vq_obj_checkout\nWHERE oc_obj_key = 5",
-                    L"DELETE FROM Scott.vq_obj_object\nWHERE oo_obj_key = 5"}));
+    EXPECT_THAT(run.RowStatements(), ElementsAreArray(std::vector<std::wstring>{
+                                         L"DELETE FROM Scott.vq_pro_header\nWHERE ph_obj_key = 5",
+                                         L"DELETE FROM Scott.vq_pro_line\nWHERE pl_obj_key = 5",
+                                         L"DELETE FROM Scott.vq_obj_pro_map\nWHERE opm_obj_key = 5",
+                                         L"DELETE FROM Scott.vq_table_attributes\nWHERE ta_obj_key = 5",
+                                         L"DELETE FROM Scott.vq_obj_checkout\nWHERE oc_obj_key = 5",
+                                         L"DELETE FROM Scott.vq_obj_object\nWHERE oo_obj_key = 5"}));
     ASSERT_EQ(run.view.information.size(), 1u);
     EXPECT_EQ(run.view.information[0][0], L"Attempt to delete object rows has failed!");
     EXPECT_THAT(run.view.information[0][1], ::testing::HasSubstr(L"ORA-00942"));
