@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cwctype>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "Deployment/DeployerModel.h"
 #include "Deployment/DeploymentRegex.h"
 #include "Deployment/IDeployerView.h"
+#include "Deployment/Xml/XapText.h"
 #include "MetaAccess/VqlConnectionRecords.h"
 #include "MetaAccess/VqlRecords.h"
 #include "MetaAccess/VqlSchedulerStatus.h"
@@ -38,17 +40,6 @@ const CString TargetToken = L"_VQ&TGT_";
 
 // A partition token is looked for from this position of the statement on.
 constexpr std::size_t PartitionSearchStart = 22;
-
-CString TrimmedData(const CString& text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && std::iswspace(static_cast<wint_t>(text[begin])))
-        ++begin;
-    while (end > begin && std::iswspace(static_cast<wint_t>(text[end - 1])))
-        --end;
-    return text.substr(begin, end - begin);
-}
 
 std::int64_t ElapsedMilliseconds(std::chrono::steady_clock::time_point start)
 {
@@ -76,6 +67,23 @@ int LeadingNumber(const CString& text)
 bool IsGenericSchedulerName(const CString& name)
 {
     return name == L"WIN" || name == L"WANY" || name == L"UNIX" || name == L"UANY";
+}
+
+// Runs a step that matches patterns: a pattern failure is written to the
+// logger whatever the trace flag, and ends the run with code 8 and the
+// failure's head followed by the pattern library's message.
+void RunPatternStep(ILogger* logger, const wchar_t* failureHead, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const std::runtime_error& error) {
+        if (std::string(error.what()) == OperationCancelledText)
+            throw;
+        const CString text = failureHead + Utf8ToUtf16(error.what());
+        if (logger)
+            logger->Log(text);
+        throw DeploymentError(DeploymentError::InvalidImportData, text);
+    }
 }
 
 }  // namespace
@@ -182,7 +190,7 @@ bool StatementCutter::Next(CString& statement)
         }
         const std::size_t next = m_buffer.find(marker, std::max<std::size_t>(searchFrom, 1));
         if (next != CString::npos) {
-            statement = TrimmedData(m_buffer.substr(0, next));
+            statement = TrimWhiteSpace(std::wstring_view(m_buffer).substr(0, next));
             m_buffer.erase(0, next);
             return true;
         }
@@ -191,7 +199,7 @@ bool StatementCutter::Next(CString& statement)
             continue;
         if (m_buffer.find(marker, 1) != CString::npos)
             continue;
-        statement = TrimmedData(m_buffer);
+        statement = TrimWhiteSpace(m_buffer);
         m_buffer.clear();
         return true;
     }
@@ -332,7 +340,7 @@ void DeployerController::ParseApplicationStatement(const CString& statement, boo
     if (statement.find(SchedulerNameToken) != CString::npos) {
         CheckCancelled();
         Trace(L"Processing a _VQ&SCHEDULERNAME_ token");
-        try {
+        RunPatternStep(m_logger, L"Error while trying to resolve schedulers\n", [&] {
             static const Regex jobPattern(L"'_VQ&JOBNAME#(.+?)#'");
             static const Regex schedulerPattern(L"_VQ&SCHEDULERNAME_#(.+?)#");
             const auto job = jobPattern.Search(statement);
@@ -361,23 +369,14 @@ void DeployerController::ParseApplicationStatement(const CString& statement, boo
                     ChooseScheduler(jobName, name);
                 }
             }
-        } catch (const DeploymentError&) {
-            throw;
-        } catch (const std::runtime_error& error) {
-            if (std::string(error.what()) == OperationCancelledText)
-                throw;
-            const CString text = L"Error while trying to resolve schedulers\n" + Utf8ToUtf16(error.what());
-            if (m_logger)
-                m_logger->Log(text);
-            throw DeploymentError(DeploymentError::InvalidImportData, text);
-        }
+        });
         Progress(L"Parsing _VQ&SCHEDULERNAME_ tokens");
     }
 
     // Targets.
     if (statement.find(TargetToken) != CString::npos) {
         Trace(L"Processing a _VQ&TGT_ token");
-        try {
+        RunPatternStep(m_logger, L"Error while trying to resolve targets\n", [&] {
             static const Regex targetPattern(L"_VQ&TGT_([0-9]+)_([0-9]+)");
             for (auto match = targetPattern.Search(statement); match;
                  match =
@@ -393,16 +392,7 @@ void DeployerController::ParseApplicationStatement(const CString& statement, boo
                     ResolveTarget(targetKey, objectKey);
                 }
             }
-        } catch (const DeploymentError&) {
-            throw;
-        } catch (const std::runtime_error& error) {
-            if (std::string(error.what()) == OperationCancelledText)
-                throw;
-            const CString text = L"Error while trying to resolve targets\n" + Utf8ToUtf16(error.what());
-            if (m_logger)
-                m_logger->Log(text);
-            throw DeploymentError(DeploymentError::InvalidImportData, text);
-        }
+        });
         Progress(L"Parsing _VQ&TGT_ tokens");
     }
 
@@ -466,7 +456,7 @@ void DeployerController::ExecuteApplicationData(ApplicationDataReader& data, Exe
         if (statement.compare(0, postMarker.size(), postMarker) == 0) {
             Trace(L"Collating a _VQ&POST_ token for later processing.");
             m_model->AddPostStatement(statement.substr(postMarker.size()));
-        } else if (!TrimmedData(statement).empty()) {
+        } else if (!TrimWhiteSpace(statement).empty()) {
             ExecuteSqlOnRdbms(statement, context);
             Progress(L"Executed " + std::to_wstring(++executed) + L" statements on the metadata repository");
         }

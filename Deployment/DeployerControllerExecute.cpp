@@ -1,7 +1,6 @@
 // The execution of one application statement: its token passes in their
 // fixed order, the re-keying of imported inserts, the statement on the
 // repository and what the repository's keys tell the statements after it.
-#include <cwctype>
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "DaoLib/SourceMapping/SourceMappingTabTable.h"
 #include "Deployment/DeployerController.h"
 #include "Deployment/DeployerModel.h"
+#include "Deployment/Xml/XapText.h"
 #include "RdbmsLib/RowSet.h"
 
 namespace Orvalin::Deployment {
@@ -19,17 +19,6 @@ namespace {
 const wchar_t* const TargetPlaceholder = L"VQ_SUB_TGT_Target";
 const wchar_t* const TableJoinsTable = L"vq_table_joins";
 const wchar_t* const JobDependencyTable = L"vq_wrk_job_dependency";
-
-CString TrimmedStatement(const CString& text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && std::iswspace(static_cast<wint_t>(text[begin])))
-        ++begin;
-    while (end > begin && std::iswspace(static_cast<wint_t>(text[end - 1])))
-        --end;
-    return text.substr(begin, end - begin);
-}
 
 void ReplaceEvery(CString& text, const CString& from, const CString& to)
 {
@@ -70,7 +59,7 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
                 ++context.Counters->ItemsTablesJoined;
             return PassOutcome::Continue;
         case StatementPass::Trim:
-            sql = TrimmedStatement(sql);
+            sql = TrimWhiteSpace(sql);
             if (!sql.empty() && sql.back() == L';')
                 sql.pop_back();
             return PassOutcome::Continue;
