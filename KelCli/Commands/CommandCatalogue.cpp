@@ -6,6 +6,7 @@
 #include "KelCli/Commands/Batch/BatchCommands.h"
 #include "KelCli/Commands/Connection/ConnectionCommands.h"
 #include "KelCli/Commands/DataTypeMapping/DataTypeMappingCommands.h"
+#include "KelCli/Commands/Deployment/DeploymentCommands.h"
 #include "KelCli/Commands/ExtProp/ExtPropCommands.h"
 #include "KelCli/Commands/FunctionSets/DatabaseFunctionSetCommands.h"
 #include "KelCli/Commands/Help/HelpCommand.h"
@@ -121,9 +122,9 @@ constexpr CommandRow Verbs[] = {
     {L"dtm", L"modify", L"Modify an existing data type mapping set", "Data Type Mapping: Modify Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingModifyCommand", &MakeCommand<DataTypeMappingModifyCommand>},
     {L"dtm", L"show", L"Show the contents of an existing data type mapping set", "Data Type Mapping: Show Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingShowCommand", &MakeCommand<DataTypeMappingShowCommand>},
 
-    {L"deployment", L"deploy", L"Deploy an application into a Data Warehouse", "Deployment: Deploy Arguments", Everywhere, LoginNeed::Required, L"DeploymentAppDeployCommand", nullptr},
-    {L"deployment", L"list-all", L"List all deployment applications in a file system path", "Deployment: List All Arguments", Everywhere, LoginNeed::None, L"DeploymentAppListAllCommand", nullptr},
-    {L"deployment", L"show", L"Show what changes would occur if an existing deployment application was deployed to an RDBMS", "Deployment: Show Arguments", Everywhere, LoginNeed::Required, L"DeploymentAppShowCommand", nullptr},
+    {L"deployment", L"deploy", L"Deploy an application into a Data Warehouse", "Deployment: Deploy Arguments", Everywhere, LoginNeed::Required, L"DeploymentAppDeployCommand", &MakeCommand<DeploymentAppDeployCommand>},
+    {L"deployment", L"list-all", L"List all deployment applications in a file system path", "Deployment: List All Arguments", Everywhere, LoginNeed::None, L"DeploymentAppListAllCommand", &MakeCommand<DeploymentAppListAllCommand>},
+    {L"deployment", L"show", L"Show what changes would occur if an existing deployment application was deployed to an RDBMS", "Deployment: Show Arguments", Everywhere, LoginNeed::Required, L"DeploymentAppShowCommand", &MakeCommand<DeploymentAppShowCommand>},
 
     {L"ext-prop-definition", L"add", L"Add a new extended property definition", "Extended Property Definition: Add Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionAddCommand", &MakeCommand<ExtPropDefinitionAddCommand>},
     {L"ext-prop-definition", L"delete", L"Delete an existing extended property definition", "Extended Property Definition: Delete Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionDeleteCommand", &MakeCommand<ExtPropDefinitionDeleteCommand>},

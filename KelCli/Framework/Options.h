@@ -65,6 +65,8 @@ enum class OptionValueType {
     RoutineOwnerType,  // "Object" or "Source-Mapping", in any letter case
     RoutineOperation,  // "Update", "Custom", "Load" or "Post-Load", in any letter case
     RoutineType,       // "Procedure" or "Script", in any letter case
+    OptionsLocation,   // "Defaults", "Registry" or "Xml", in any letter case
+    LoadType,          // a load type's short name, in any letter case
 };
 
 // Option values that hold one number given by its name, compared without
@@ -85,6 +87,11 @@ struct ApiModeValue {
 void validate(boost::any& target, const std::vector<std::string>& tokens, StartupModeValue*, int);
 void validate(boost::any& target, const std::vector<std::string>& tokens, LoginModeValue*, int);
 void validate(boost::any& target, const std::vector<std::string>& tokens, ApiModeValue*, int);
+
+// The two named values of the deploy command; they and their validators sit
+// with the deployment commands, which alone take them.
+enum class OptionsLocationValue : std::int32_t;
+struct LoadTypeValue;
 
 // X(id, names, value type, help text): names are the long name, further long
 // names and a one-letter short name, separated by commas; a help text of
@@ -210,6 +217,84 @@ void validate(boost::any& target, const std::vector<std::string>& tokens, ApiMod
       "operation as an unspecified user") \
     X(DisableVersioning, "disable-versioning", FlagSwitch, \
       "If specified, Versioning is on by default for Connection [Modify|Delete], use this option to disable it") \
+    /* The applications and settings of the "deployment" commands. */ \
+    X(AppNumber, "app-number", Text, "The application number that's contained within the application ID file") \
+    X(AppVersion, "app-version", Text, "The application version that's contained within the application ID file") \
+    X(AppDirectory, "app-directory,app-dir", Text, \
+      "The path on the local system that contains the set of application files") \
+    X(XmlFileName, "xml-file-name", Text, "The path on the local system to an XML file exported from Orvalin Prism") \
+    X(OptionsLocation, "options-location", OptionsLocation, \
+      "Where to look for the deployment options. Either registry, xml or defaults.") \
+    X(OptionsFileName, "options-file-name", Text, \
+      "If options-location is xml then this must be the path to the XML options file") \
+    X(DdlFileName, "ddl-file-name", Text, "The path to a file to save the generated DDL into") \
+    X(AbortIfTableSpaceNotFound, "abort-if-table-space-not-found", Switch, \
+      "Abort the deployment if the application contains a table space name that is absent from the destination " \
+      "meta repo") \
+    X(DestTableSpace, "dest-table-space", Text, \
+      "The table space name to use in the destination meta repo when the table space name used by the " \
+      "application is absent") \
+    X(AbortIfDuplicateSmName, "abort-if-duplicate-sm-name", Switch, \
+      "Abort the deployment if the application contains a source mapping name, or short name, that's already in " \
+      "use in the destination meta repo") \
+    X(DestSmName, "dest-sm-name", Text, \
+      "The source mapping name to use in the destination meta repo when there's a duplicate name used by the " \
+      "application") \
+    X(DestSmShortName, "dest-sm-short-name", Text, \
+      "The source mapping short name to use in the destination meta repo when there's a duplicate short name used " \
+      "by the application") \
+    X(AbortIfDbNameNotFound, "abort-if-db-name-not-found", Switch, \
+      "Abort the deployment if the application contains a database name that is absent from the destination meta " \
+      "repo") \
+    X(DestDbName, "dest-db-name", Text, \
+      "The database name to use in the destination meta repo when the database name used by the application is " \
+      "absent") \
+    X(AbortIfSchemaNameNotFound, "abort-if-schema-name-not-found", Switch, \
+      "Abort the deployment if the application contains a schema name that is absent from the destination meta " \
+      "repo") \
+    X(DestSchemaName, "dest-schema-name", Text, \
+      "The schema name to use in the destination meta repo when the schema name used by the application is " \
+      "absent") \
+    X(AbortIfConnectionNameNotFound, "abort-if-connection-name-not-found,abort-if-con-name-not-found", Switch, \
+      "Abort the deployment if the application contains a connection name that is absent from the destination " \
+      "meta repo") \
+    X(DestConnectionName, "dest-connection-name,dest-con-name", Text, \
+      "When deployment requires the name of an existing connection it will use the name supplied by this " \
+      "argument") \
+    X(AbortIfTargetNameNotFound, "abort-if-target-name-not-found,abort-if-tgt-name-not-found", Switch, \
+      "Abort the deployment if the application contains a target name that is absent from the destination meta " \
+      "repo") \
+    X(DestTargetName, "dest-target-name,dest-tgt-name", Text, \
+      "The target name to use in the destination meta repo when the target name used by the application is " \
+      "absent") \
+    X(AbortIfSchedulerNameNotFound, "abort-if-scheduler-name-not-found,abort-if-sched-name-not-found", Switch, \
+      "Abort the deployment if the application contains a scheduler name that is absent from the destination " \
+      "meta repo") \
+    X(DestSchedulerName, "dest-scheduler-name,dest-sched-name", Text, \
+      "The scheduler name to use in the destination meta repo when the scheduler name used by the application is " \
+      "absent") \
+    X(DestConfigSourceConnection, "dest-config-source-connection", Text, \
+      "When deployment requires the name of an existing configured connection it will use the name supplied by " \
+      "this argument") \
+    X(ContinueVerMismatch, "continue-ver-mismatch", Switch, \
+      "Continue with the deployment even if the meta repo versions differ between application and the " \
+      "destination repo") \
+    X(ContinueCheckedOut, "continue-checked-out", Switch, \
+      "Continue with the deployment even if one or more items are checked out") \
+    X(ContinueClearConnection, "continue-clear-connection,continue-clear-con", Switch, \
+      "Continue with the deployment if an object's connection is absent from the deployment files. The object's " \
+      "connection will be set to 0.") \
+    X(UseOracleProcs, "use-oracle-procs", Switch, \
+      "Use a work around for an Oracle procedure compile limitation on the lengths of strings.") \
+    /* Its help names the load types; the deploy command composes it. */ \
+    X(DefaultLoadType, "default-load-type,def-load-type", LoadType, nullptr) \
+    /* The same names on "connection add" and "modify": a load type's display name, as text. */ \
+    X(ConnectionDefaultLoadType, "default-load-type,def-load-type", Text, nullptr) \
+    X(DefaultLoadScriptConnection, "default-load-script-connection,def-load-script-con", Text, \
+      "The name of the connection to default to for load scripts.") \
+    X(DefaultLoadScriptTemplate, "default-load-script-template,def-load-script-tem", Text, \
+      "The name of the template to default to for load scripts.") \
+    X(PathName, "path-name", Text, "The file system path whose contents are to be listed") \
     /* The switches and files of "repository validate" and "repository upgrade". */ \
     X(RebuildIndexes, "rebuild-indexes", FlagSwitch, nullptr) \
     X(OutputFile, "output-file", Text, \
@@ -387,6 +472,14 @@ struct OptionValueTypeTraits<OptionValueType::RoutineOperation> {
 template <>
 struct OptionValueTypeTraits<OptionValueType::RoutineType> {
     using Value = RoutineTypeValue;
+};
+template <>
+struct OptionValueTypeTraits<OptionValueType::OptionsLocation> {
+    using Value = OptionsLocationValue;
+};
+template <>
+struct OptionValueTypeTraits<OptionValueType::LoadType> {
+    using Value = LoadTypeValue;
 };
 
 template <OptionId Id>

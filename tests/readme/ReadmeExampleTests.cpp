@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,14 +93,19 @@ TEST(ReadmeHarness, OnlyConsoleBlocksAreExamplesAndMarkersChangeHowTheyRun)
         "```console\n$ KelCli needs a real server\n```\n"
         "~~~~console\n$ echo tilde\n```\nstill inside\n~~~~\n"
         "<!-- example: stand -->\nsome text after the marker\n"
-        "```console\n$ echo plain\n```\n");
-    ASSERT_EQ(examples.size(), 3u);
+        "```console\n$ echo plain\n```\n"
+        "<!-- example: stand empty -->\n"
+        "```console\n$ KelCli repository create\n```\n");
+    ASSERT_EQ(examples.size(), 4u);
     EXPECT_TRUE(examples[0].stand);
+    EXPECT_FALSE(examples[0].emptyDatabase);
     EXPECT_EQ(examples[0].commands[0].command, "KelCli odbc list-dsns");
     EXPECT_FALSE(examples[1].stand);
     EXPECT_EQ(examples[1].commands[0].command, "echo tilde");
     EXPECT_THAT(examples[1].commands[0].expected, ElementsAre("```", "still inside"));
     EXPECT_FALSE(examples[2].stand);  // the marker must come right before the block
+    EXPECT_TRUE(examples[3].stand);
+    EXPECT_TRUE(examples[3].emptyDatabase);
 }
 
 TEST(ReadmeHarness, BlocksWrittenWronglyFailWithTheReason)
@@ -242,7 +248,12 @@ TEST_P(ReadmeExamples, Run)
 TEST_P(ReadmeStandExamples, Run)
 {
     const Orvalin::Stand::StandInfo& stand = Orvalin::Stand::Stand();
-    Orvalin::Stand::FreshRepository fresh;
+    std::optional<Orvalin::Stand::FreshRepository> fresh;
+    std::optional<Orvalin::Stand::EmptyDatabase> empty;
+    if (GetParam().emptyDatabase)
+        empty.emplace();
+    else
+        fresh.emplace();
     ExampleRun run = RunIn("readme-" + std::to_string(GetParam().line));
     run.environment["KEL_STAND_USER"] = Orvalin::Utf16ToUtf8(stand.user);
     run.environment["KEL_STAND_PASSWORD"] = Orvalin::Utf16ToUtf8(stand.password);

@@ -90,7 +90,7 @@ bool ClosesFence(const std::string& line, const std::string& fence)
     return trimmed.size() >= fence.size() && trimmed.find_first_not_of(fence[0]) == std::string::npos;
 }
 
-// "stand", "skip" or "" for the comment "<!-- example: NAME -->".
+// "stand", "stand empty", "skip" or "" for the comment "<!-- example: NAME -->".
 std::string Marker(const std::string& line)
 {
     std::string text = Normalised(line);
@@ -137,8 +137,9 @@ std::vector<ReadmeExample> ParseReadmeExamples(const std::string& markdown)
         const std::string marker = Marker(lastNonEmpty);
         ReadmeExample example;
         example.line = static_cast<int>(i + 1);
-        example.stand = marker == "stand";
-        if (!marker.empty() && marker != "stand" && marker != "skip") {
+        example.stand = marker == "stand" || marker == "stand empty";
+        example.emptyDatabase = marker == "stand empty";
+        if (!marker.empty() && !example.stand && marker != "skip") {
             example.errors.push_back("unknown marker \"" + marker + "\" before the block");
         }
         bool closed = false;

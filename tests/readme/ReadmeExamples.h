@@ -33,6 +33,9 @@
 //                            DSNs, the login is in $KEL_STAND_USER and
 //                            $KEL_STAND_PASSWORD, and the block has a fresh
 //                            repository database of its own;
+//   <!-- example: stand empty -->  the same with an empty database of its
+//                            own, in which the block makes its repository
+//                            (`KelCli repository create`);
 //   <!-- example: skip -->   not run (an example that needs a real
 //                            repository server, say).
 #include <map>
@@ -53,6 +56,7 @@ struct ReadmeCommand {
 struct ReadmeExample {
     int line = 0;  // 1-based line of the opening fence
     bool stand = false;
+    bool emptyDatabase = false;  // a stand example on a database without a repository
     std::vector<ReadmeCommand> commands;
     // What is wrong with the block as written (output before its first
     // command, a block left open); the example fails with these.

@@ -104,9 +104,9 @@ TEST(RunPreparation, CheckedOutObjectsEndTheRunWhenTheViewRefuses)
         EXPECT_THAT(error.what(), HasSubstr("Will not deploy the application because one or more items are checked "
                                             "out by a user. Use the --continue-checked-out argument"));
     }
-    EXPECT_THAT(run.view.information,
-                Contains(ElementsAre(L"Application import ends", L"Option to ignore checked out objects was not taken "
-                                                                 L"- end of application import.")));
+    EXPECT_THAT(run.view.information, Contains(ElementsAre(L"Application import ends",
+                                                           L"Option to ignore checked out objects was not taken "
+                                                           L"- end of application import.")));
 }
 
 TEST(RunPreparation, TheDdlRecordingFileNeedsANameAndStartsWithItsHeader)

@@ -98,13 +98,20 @@ std::vector<OptionGroup> BuildConnectionOptionGroups(ConnectionArguments& a)
         ("meta-repo", po::bool_switch(&a.MetaRepo),
          "If specified, this connection will be considered the metadata repository connection")
         ("notes", TextValue(a.Notes), "Arbitrary notes associated with this connection")
-        ("default-load-type,def-load-type", TextValue(a.DefaultLoadType),
-         "The default load types to be used for load tables created with this connection are,  Database link load, "
-         "Script based load, Integration services load, Externally loaded, Apache sqoop load, ODBC load")
-        ("default-load-script-connection,def-load-script-con", TextValue(a.DefaultLoadScriptConnection),
-         "The default script connection that will be used for load tables created with this connection")
-        ("default-load-script-template,def-load-script-tem", TextValue(a.DefaultLoadScriptTemplate),
-         "The default template that will be used for load table scripts created with this connection")
+        ;
+    // Shared with the deploy command by their names.
+    attributes
+        .Add<OptionId::ConnectionDefaultLoadType>(
+            a.DefaultLoadType,
+            "The default load types to be used for load tables created with this connection are,  Database link load, "
+            "Script based load, Integration services load, Externally loaded, Apache sqoop load, ODBC load")
+        .Add<OptionId::DefaultLoadScriptConnection>(
+            a.DefaultLoadScriptConnection,
+            "The default script connection that will be used for load tables created with this connection")
+        .Add<OptionId::DefaultLoadScriptTemplate>(
+            a.DefaultLoadScriptTemplate,
+            "The default template that will be used for load table scripts created with this connection");
+    LocalOptions{attributes}
         ("def-update-script-con", TextValue(a.DefUpdateScriptCon),
          "The default script connection that will be used for update scripts created with this connection")
         ("def-table-create-ddl-tem", TextValue(a.DefTableCreateDdlTem),

@@ -29,7 +29,9 @@
 
 namespace Orvalin::KelCli {
 
-DeployerDataAccess::DeployerDataAccess(IMetadataRepository* repository) : Repository(repository) {}
+DeployerDataAccess::DeployerDataAccess(IMetadataRepository* repository, const std::atomic<bool>* cancelFlag)
+    : Repository(repository), CancelFlag(cancelFlag)
+{}
 
 DeployerDataAccess::~DeployerDataAccess()
 {
@@ -68,6 +70,7 @@ int DeployerDataAccess::ConnectMetaRepository(const CString& /*dsn*/, const CStr
     // The command is connected already; the access object connects itself
     // with the session's login when it first needs the repository.
     auto meta = std::make_shared<CVqlMetaCom>();
+    meta->cancelFlag = CancelFlag;
     auto targets = std::make_shared<TargetAccess::TargetOperations>(static_cast<TargetAccess::IView*>(this));
     meta->targetOperations = targets.get();
     targets->metaCom = meta.get();

@@ -12,6 +12,7 @@
 // DeployerDataAccessStatements.cpp (statements of its own, job keys, the
 // target choice), DeployerDataAccessForwarders.cpp (the forwarders, the
 // alteration of a table, the view).
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,8 +39,11 @@ public:
     // The oldest meta version a deployment accepts.
     static constexpr std::int32_t MinimumMetaVersion = 8006;
 
-    // repository: the command's connected repository; not owned.
-    explicit DeployerDataAccess(IMetadataRepository* repository);
+    // repository: the command's connected repository; cancelFlag: the
+    // command's cancel flag, which the repository access object looks at
+    // while it waits for an adapter job (none: never cancelled). Neither is
+    // owned.
+    explicit DeployerDataAccess(IMetadataRepository* repository, const std::atomic<bool>* cancelFlag = nullptr);
     // Releases the inserted names, the target operations, then the
     // repository access object.
     ~DeployerDataAccess() override;
@@ -286,6 +290,7 @@ private:
     void RunRepositoryStatement(const std::wstring& sql);
 
     IMetadataRepository* Repository;
+    const std::atomic<bool>* CancelFlag;
     std::int32_t UserKey = 0;
     std::shared_ptr<CVqlMetaCom> MetaCom;
     std::shared_ptr<TargetAccess::TargetOperations> TargetOps;

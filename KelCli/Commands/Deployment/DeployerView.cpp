@@ -66,7 +66,7 @@ Deployment::RenameAnswer ViewAnswerRename(const std::wstring& oldName, bool abor
 }  // namespace
 
 DeployerView::DeployerView(const LoginArguments& login, const DeploymentOptionsDescription& options,
-                           TimedProgressSequence* progress)
+                           ProgressSequence* progress)
     : m_options(&options), m_login(&login), m_progress(progress)
 {}
 

@@ -13,13 +13,12 @@
 namespace Orvalin::KelCli {
 
 struct LoginArguments;
-class TimedProgressSequence;
+class ProgressSequence;
 
 class DeployerView : public Deployment::IDeployerView {
 public:
     // Keeps the three; none is owned. The progress reporter may be null.
-    DeployerView(const LoginArguments& login, const DeploymentOptionsDescription& options,
-                 TimedProgressSequence* progress);
+    DeployerView(const LoginArguments& login, const DeploymentOptionsDescription& options, ProgressSequence* progress);
     ~DeployerView() override;
 
     const Deployment::DeploymentSummary& Summary() const noexcept { return m_summary; }
@@ -76,7 +75,7 @@ private:
     std::vector<std::vector<CString>> m_informationLists;
     const DeploymentOptionsDescription* m_options;
     const LoginArguments* m_login;
-    TimedProgressSequence* m_progress;
+    ProgressSequence* m_progress;
 };
 
 }  // namespace Orvalin::KelCli

@@ -16,30 +16,15 @@
 #include "Deployment/DeployerModel.h"
 #include "KelCli/Commands/Deployment/DeployerDataAccess.h"
 #include "KelCli/Commands/Deployment/DeployerView.h"
+#include "KelCli/Commands/Deployment/DeploymentAppOperations.h"
 #include "KelCli/Commands/Deployment/DeploymentOptionsDescription.h"
 #include "KelCli/Framework/ExecutionContext.h"
 #include "KelObjectType/ObjectTypeConfig.h"
 
 namespace Orvalin::KelCli::Testing {
 
-// The display names of the repository's object types, read once.
-class StandObjTypeInfo : public Deployment::IObjTypeInfo {
-public:
-    explicit StandObjTypeInfo(IDataAccessLayer& layer)
-        : m_types(KelObjectType::LoadObjectTypeConfigs(layer.GetObjTypeTable()))
-    {}
-
-    CString GetObjectTypeName(std::int32_t key) override
-    {
-        for (const KelObjectType::ObjectTypeConfig& type : m_types)
-            if (type.TypeKey == key)
-                return type.Description.value_or(L"");
-        return {};
-    }
-
-private:
-    std::vector<KelObjectType::ObjectTypeConfig> m_types;
-};
+// The display names of the repository's object types, as the commands read them.
+using StandObjTypeInfo = ObjTypeInfo;
 
 class KeptTrace : public Deployment::ILogger {
 public:

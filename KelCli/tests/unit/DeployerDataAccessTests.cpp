@@ -208,6 +208,17 @@ TEST(DeployerDataAccessObjects, ConnectingMakesTwoLinkedObjectsAndAgainReplacesT
     EXPECT_EQ(access.GetTaskRunContext(structVqlObject{}).jobName, L"");
 }
 
+TEST(DeployerDataAccessObjects, TheRepositoryAccessObjectLooksAtTheCommandsCancelFlag)
+{
+    const std::atomic<bool> cancelFlag{false};
+    DeployerDataAccess access(nullptr, &cancelFlag);
+    access.ConnectMetaRepository(L"", L"", L"", 0);
+    EXPECT_EQ(access.MetaComObject()->cancelFlag, &cancelFlag);
+    DeployerDataAccess without(nullptr);
+    without.ConnectMetaRepository(L"", L"", L"", 0);
+    EXPECT_EQ(without.MetaComObject()->cancelFlag, nullptr);
+}
+
 TEST(DeployerDataAccessObjects, SlotsWithoutTheirWorkFailWithATextThatSaysSo)
 {
     DeployerDataAccess access(nullptr);

@@ -3,6 +3,7 @@
 #include <boost/program_options/errors.hpp>
 
 #include "KelCli/Commands/CommandCatalogue.h"
+#include "KelCli/Commands/Deployment/DeploymentCommands.h"
 #include "KelCli/Commands/Help/HelpCommand.h"
 #include "KelCli/Framework/GroupCommand.h"
 #include "KelCli/Framework/ScopeObjects.h"
@@ -130,15 +131,9 @@ TEST_F(ContextTest, GroupWithoutVerbAsksForOneOrRejectsItsOptions)
 
 TEST_F(ContextTest, VerbIsFoundWithoutRegardToCase)
 {
-    auto command = CommandLineParser::Parse({L"deployment", L"SHOW"}, m_context);
+    auto command = CommandLineParser::Parse({L"Deployment", L"SHOW", L"--meta-dsn", L"x"}, m_context);
     auto& group = dynamic_cast<GroupCommand&>(*command);
-    ASSERT_NE(group.SubCommand(), nullptr);
-    try {
-        m_context.Run({L"Deployment", L"Show"});
-        FAIL() << "no exception";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "The command \"deployment show\" is not available in this build.");
-    }
+    ASSERT_NE(dynamic_cast<DeploymentAppShowCommand*>(group.SubCommand()), nullptr);
 }
 
 TEST_F(ContextTest, GroupUsageListsVerbsInCaseInsensitiveOrderAlignedAtColumn30)

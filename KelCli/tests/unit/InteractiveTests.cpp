@@ -77,8 +77,8 @@ TEST_F(InteractiveSession, FailingLinesAreReportedAndTheSessionGoesOn)
 {
     const std::string text = Session({"version --bogus", "deployment show", "output-mode xml", "exit"});
     EXPECT_NE(text.find("An error occurred. unrecognised option '--bogus'\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("An error occurred. The command \"deployment show\" is not available in this build.\n"),
-              std::string::npos);
+    EXPECT_NE(text.find("An error occurred. the option '--meta-dsn' is required but missing\n"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("Output mode was changed to Xml\n"), std::string::npos);
     EXPECT_TRUE(m_context.ExitRequested());
 }

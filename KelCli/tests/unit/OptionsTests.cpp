@@ -7,6 +7,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Commands/Batch/BatchCommands.h"
+#include "KelCli/Commands/Deployment/DeploymentOptionsDescription.h"
 #include "KelCli/Commands/Help/HelpCommand.h"
 #include "KelCli/Commands/Interactive/InteractiveCommands.h"
 #include "KelCli/Framework/Options.h"
@@ -260,6 +261,10 @@ std::optional<std::string> ValueToken(OptionValueType type)
             return "POST-LOAD";
         case OptionValueType::RoutineType:
             return "script";
+        case OptionValueType::OptionsLocation:
+            return "XML";
+        case OptionValueType::LoadType:
+            return "hostscript";
         case OptionValueType::NarrowText:
         case OptionValueType::Text:
             break;

@@ -1,0 +1,155 @@
+#include "KelCli/Commands/Deployment/DeploymentAppOperations.h"
+
+#include <stdexcept>
+
+#include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/Repository/MetadataRepository.h"
+#include "Deployment/DeployerController.h"
+#include "Deployment/DeployerModel.h"
+#include "KelCli/Commands/Deployment/DeployerDataAccess.h"
+#include "KelCli/Commands/Deployment/DeployerView.h"
+#include "KelCli/Commands/Deployment/DeploymentOptionsDescription.h"
+#include "KelCli/Framework/ExecutionContext.h"
+#include "KelCli/Log/Logging.h"
+
+namespace Orvalin::KelCli {
+
+namespace {
+
+// The engine's trace texts, each one record of the program log at the most
+// detailed level.
+class DeploymentTraceLogger : public Deployment::ILogger {
+public:
+    void Log(const CString& text) override { KEL_LOG(trace) << ToLogText(text); }
+};
+
+// Where the deploy options come from, from the record.
+Deployment::DeploymentOptionsSource OptionsSourceOf(const DeploymentOptionsDescription& options)
+{
+    switch (options.OptionsLocation) {
+        case OptionsLocationValue::Registry:
+            return {Deployment::DeploymentOptionsSource::Registry, L"Orvalin"};
+        case OptionsLocationValue::Xml:
+            if (options.OptionsFileName.empty())
+                throw std::runtime_error("The option --options-file-name is required when --options-location is xml");
+            return {Deployment::DeploymentOptionsSource::XmlFile, options.OptionsFileName};
+        case OptionsLocationValue::Defaults:
+            break;
+    }
+    return {Deployment::DeploymentOptionsSource::Defaults, L""};
+}
+
+// The record's settings the model carries for the run.
+void CopySettings(const DeploymentOptionsDescription& options, Deployment::DeployerModel& model)
+{
+    if (!options.DdlFileName.empty())
+        model.SetDdlFileName(options.DdlFileName);
+    if (const std::optional<LoadType> type = options.DefaultLoadType.Type()) {
+        const std::optional<std::wstring> name = LoadTypeToString(*type);
+        if (name && !name->empty())
+            model.SetDefaultLoadTypeName(*name);
+    }
+    if (!options.DefaultLoadScriptConnection.empty())
+        model.SetDefaultLoadScriptConnection(options.DefaultLoadScriptConnection);
+    if (!options.DefaultLoadScriptTemplate.empty())
+        model.SetDefaultLoadScriptTemplate(options.DefaultLoadScriptTemplate);
+    model.SetUseOracleProcs(options.UseOracleProcs);
+    model.SetKelUserName(options.KelUserName);
+}
+
+}  // namespace
+
+// ObjTypeInfo ----------------------------------------------------------------
+
+ObjTypeInfo::ObjTypeInfo(IMetadataRepository& repository) : ObjTypeInfo(repository.GetDataAccessLayer()) {}
+
+ObjTypeInfo::ObjTypeInfo(IDataAccessLayer& layer)
+    : m_types(KelObjectType::LoadObjectTypeConfigs(layer.GetObjTypeTable()))
+{}
+
+CString ObjTypeInfo::GetObjectTypeName(std::int32_t objectTypeKey)
+{
+    for (const KelObjectType::ObjectTypeConfig& type : m_types)
+        if (type.TypeKey == objectTypeKey)
+            return type.Description.value_or(L"");
+    return {};
+}
+
+// DeploymentAppOperations ------------------------------------------------------
+
+DeploymentAppOperations::DeploymentAppOperations(IMetadataRepository& repository, const LoginArguments& login,
+                                                 const std::atomic<bool>& cancelFlag, ProgressSequence* progress)
+    : m_repository(repository), m_login(login), m_cancelFlag(cancelFlag), m_progress(progress)
+{}
+
+DeploymentAppOperations::Results DeploymentAppOperations::Deploy(const DeploymentOptionsDescription& options)
+{
+    Deployment::DeployerModel model;
+    DeployerDataAccess dataAccess(&m_repository, &m_cancelFlag);
+    DeploymentTraceLogger logger;
+    ObjTypeInfo types(m_repository);
+    Deployment::DeployerController controller(&model, &dataAccess, &logger, &types, options.AppDirectory, &m_cancelFlag,
+                                              options.KelUserName);
+    DeployerView view(m_login, options, m_progress);
+    controller.SetView(&view);
+
+    const bool xml = !options.XmlFileName.empty();
+    if (xml) {
+        controller.LoadXmlApplication(options.XmlFileName);
+    } else {
+        if (options.AppNumber.empty())
+            throw std::runtime_error("The option --app-number is required when deploying a VQT application");
+        if (options.AppVersion.empty())
+            throw std::runtime_error("The option --app-version is required when deploying a VQT application");
+        if (options.AppDirectory.empty())
+            throw std::runtime_error("The option --app-dir is required when deploying a VQT application");
+        controller.LoadFileSetApplication(options.AppNumber, options.AppVersion);
+    }
+
+    const Deployment::DeploymentOptionsSource source = OptionsSourceOf(options);
+    CopySettings(options, model);
+    model.AddTableSpaceMapping(L"VQ_DIM_STORAGE", m_login.DimensionSpace);
+    model.AddTableSpaceMapping(L"VQ_DIMINDEX_STORAGE", m_login.IndexSpace);
+    model.AddTableSpaceMapping(L"dssdemo", m_login.Database);
+
+    if (xml)
+        controller.DeployXmlApplication(source);
+    else
+        controller.DeployFileSetApplication(options.AppNumber, options.AppVersion, source);
+
+    return {view.Summary(), view.Counts(), view.FatalErrorText(), view.InformationLists()};
+}
+
+Deployment::DeploymentSummary DeploymentAppOperations::Show(const std::wstring& xmlFileName, bool continueVerMismatch)
+{
+    return Show([&](Deployment::DeployerController& controller) { controller.LoadXmlApplication(xmlFileName); }, L"",
+                continueVerMismatch);
+}
+
+Deployment::DeploymentSummary DeploymentAppOperations::Show(const std::wstring& appNumber,
+                                                            const std::wstring& appVersion,
+                                                            const std::wstring& appDirectory, bool continueVerMismatch)
+{
+    return Show(
+        [&](Deployment::DeployerController& controller) { controller.LoadFileSetApplication(appNumber, appVersion); },
+        appDirectory, continueVerMismatch);
+}
+
+Deployment::DeploymentSummary DeploymentAppOperations::Show(
+    const std::function<void(Deployment::DeployerController&)>& load, const std::wstring& appDirectory,
+    bool continueVerMismatch)
+{
+    Deployment::DeployerModel model;
+    DeployerDataAccess dataAccess(&m_repository, &m_cancelFlag);
+    DeploymentTraceLogger logger;
+    ObjTypeInfo types(m_repository);
+    Deployment::DeployerController controller(&model, &dataAccess, &logger, &types, appDirectory, &m_cancelFlag, L"");
+    DeploymentOptionsDescription options;
+    options.ContinueVerMismatch = continueVerMismatch;
+    DeployerView view(m_login, options, m_progress);
+    controller.SetView(&view);
+    load(controller);
+    return view.Summary();
+}
+
+}  // namespace Orvalin::KelCli
