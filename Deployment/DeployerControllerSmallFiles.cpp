@@ -208,7 +208,8 @@ bool DeployerController::ProcessDeleteFile()
     }
     m_view->DeploymentInformation({L"Application import complete"});
     Trace(L"Application import complete");
-    // The native-load files are opened only after this phase.
+    // The native-load files belong to the native-load step (not yet part
+    // of the run); the DDL recording file is closed here.
     m_ddlFile.Close();
     m_dataAccess->UpdateAppRecord(m_model->GetApplicationStatus(), m_counters.ItemsAdded, m_counters.ItemsReplaced,
                                   m_counters.ItemsCreated, m_counters.ItemsAltered, m_counters.ItemsCompiled,
