@@ -355,6 +355,29 @@ public:
     // <s>.<mmm> seconds."
     static CString LoopEndedText(const CString& name, std::int64_t elapsedMilliseconds);
 
+    // Run preparation, object rows and the application's smaller files
+    // (DeployerControllerPreparation.cpp, DeployerControllerObjectRows.cpp,
+    // DeployerControllerSmallFiles.cpp) --------------------------------------
+
+    // Removes the object's rows from the repository tables of its kind (1 to
+    // 32, 50 a scheduler job, 53 a parameter; any other kind is passed over),
+    // then, for object kinds 1 to 32, its extended property values, column
+    // relationships and source mappings. Failures are shown and passed over.
+    void DeleteObjectRows(std::int32_t objectKey, const CString& objectName, int kind);
+    // Puts the table and its indexes into the project, each unless it is
+    // there already; nothing for a name the repository does not hold.
+    void AddTableToProject(std::int32_t projectKey, const CString& tableName);
+    // The statements of a pre- or post-SQL text: each up to and including a
+    // ";" that stands outside a single-quoted literal; what follows the last
+    // such ";" goes to `rest`.
+    static std::vector<CString> SplitSqlStatements(const CString& text, CString& rest);
+    // "Auto Version on Application Deploy by " and the version user name, or
+    // the system user name when that is empty.
+    CString VersionDescription() const;
+    // The object's stage-table type text ("P" for a permanent stage table);
+    // empty when it is no stage table.
+    virtual CString StageTypeIndicator(std::int32_t objectKey);
+
     const std::wstring& ApplicationDirectory() const noexcept { return m_applicationDirectory; }
     const std::wstring& VersionUserName() const noexcept { return m_versionUserName; }
     CXapFile* ApplicationReader() noexcept { return m_reader.get(); }
@@ -381,6 +404,28 @@ protected:
     virtual bool DivertRoutineLine(const CString& sql, ExecuteContext& context);
     // The default-template links kept when the replaced template was deleted.
     virtual void RestoreDefaultTemplates(const CString& templateName, int templateKey);
+
+    // The phases of the run's preparation and of the application's smaller
+    // files. ProcessDeleteFile answers false when the run ended with it.
+    void LoadRunOptions(const DeploymentOptionsSource& source);
+    void CheckCheckedOutObjects();
+    void VersionOldObjects();
+    void OpenDdlRecordingFile();
+    void ShowNoChangesNote();
+    void ExecutePreSqlFile();
+    void CollectTemplateFile();
+    bool ProcessDeleteFile();
+    void DropReplacedProcedures();
+    void ReadConnectionFile();
+    // A whole SQL file of the set, or nothing when it does not open; a
+    // leading byte-order mark is taken away when asked.
+    std::optional<CString> ReadSqlFile(const CString& path, bool removeByteOrderMark);
+    // The steps on the targets that the delete file calls (the table, view
+    // and index steps): here they only trace what they would do.
+    virtual void DeleteObjectTasks(const CString& objectName);
+    virtual void DropIndex(DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& object);
+    virtual void DropView(DeploymentOptions& options, structVqlObject& object);
+    virtual void DropTableOrJoinIndex(DeploymentOptions& options, structVqlObject& object);
 
     // The first pass's mapping steps of connections, schedulers and targets.
     virtual void ResolveApplicationConnection(const CString& statement, std::size_t tokenPosition);

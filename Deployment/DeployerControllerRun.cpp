@@ -113,26 +113,28 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
             m_rekeyer = std::make_unique<SourceMapping::ImportedInsertRekeyer>(
                 m_dataAccess->GetRdbmsType(), m_sourceMappingTables, m_sourceMappingParentJoin, *this);
             return true;
-        case DeployPhase::Options: {
-            const int rdbmsType = m_dataAccess->GetRdbmsType();
-            if (source.Kind == DeploymentOptionsSource::Registry) {
-                m_options = LoadDeploymentOptionsFromRegistry(source.Location, rdbmsType);
-            } else if (source.Kind == DeploymentOptionsSource::XmlFile) {
-                DeploymentOptionsLogin login;
-                m_options = LoadDeploymentOptionsFromXml(source.Location, login, rdbmsType);
-            } else {
-                m_options = DeploymentOptions();
-                InitialiseDeploymentOptions(m_options, rdbmsType, false);
-            }
+        case DeployPhase::Options:
+            LoadRunOptions(source);
             return true;
-        }
         case DeployPhase::ApplicationStatus:
             m_model->SetApplicationStatus(L"Completed");
+            return true;
+        case DeployPhase::CheckedOutObjects:
+            CheckCheckedOutObjects();
             return true;
         case DeployPhase::StorageOptionAndUser:
             if (m_dataAccess->IsTeradata())
                 m_options.AutoResolveStorage.Value = false;
             m_systemUserName = EffectiveUserLoginName();
+            return true;
+        case DeployPhase::VersionOldObjects:
+            VersionOldObjects();
+            return true;
+        case DeployPhase::DdlRecordingFile:
+            OpenDdlRecordingFile();
+            return true;
+        case DeployPhase::NoChangesNote:
+            ShowNoChangesNote();
             return true;
         case DeployPhase::ExecutionContext: {
             const DeploymentSummary& summary = m_model->GetSummary();
@@ -145,12 +147,25 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
             m_context->Counters = &m_counters;
             return true;
         }
+        case DeployPhase::PreSqlFile:
+            if (m_model->IsFileSetApplication())
+                ExecutePreSqlFile();
+            return true;
+        case DeployPhase::TemplateFile:
+            if (m_model->IsFileSetApplication())
+                CollectTemplateFile();
+            return true;
+        case DeployPhase::DeleteFile:
+            return !m_model->IsFileSetApplication() || !m_model->HasDeleteFile() || ProcessDeleteFile();
+        case DeployPhase::DropReplacedProcedures:
+            DropReplacedProcedures();
+            return true;
         case DeployPhase::ConnectionFile:
-            if (m_model->IsXmlApplication()) {
+            if (m_model->IsXmlApplication())
                 LoadXmlConnectionsAndTargets();
-                return true;
-            }
-            break;
+            else
+                ReadConnectionFile();
+            return true;
         case DeployPhase::DataFirstPass: {
             m_data = OpenApplicationData();
             if (m_model->IsFileSetApplication())

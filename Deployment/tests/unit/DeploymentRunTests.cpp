@@ -359,6 +359,8 @@ struct DataFileRun : RunFixture {
     {
         const auto folder = RunFolder();
         std::ofstream(folder / "app_data_X_1.vqt", std::ios::binary) << bytes;
+        // The connection file a file set always has.
+        std::ofstream(folder / "app_con_X_1.vqt", std::ios::binary) << "";
         model.SetObjectFileName((folder / "app_obj_X_1.vqt").wstring());
     }
 };

@@ -1,0 +1,289 @@
+// The application's smaller files, read before its data: the pre-SQL file
+// run on the repository, the template file, the delete file (with the
+// delete-only run that ends there), the drops of replaced procedures and the
+// connection file.
+#include <chrono>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "CommonLib/TextEncoding.h"
+#include "Deployment/ApplicationLines.h"
+#include "Deployment/ApplicationTextFile.h"
+#include "Deployment/DeployerController.h"
+#include "Deployment/DeployerModel.h"
+#include "MetaAccess/VqlProcedureRecords.h"
+
+namespace Orvalin::Deployment {
+namespace {
+
+std::int64_t SmallFilesLoopMilliseconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Block procedures and BTEQ scripts have nothing to drop on a target.
+bool DroppableProcedureType(const CString& procedureType)
+{
+    return procedureType.empty() || (procedureType[0] != L'B' && procedureType[0] != L'T');
+}
+
+// The leading decimal integer of a template line's key text (blanks and a
+// sign allowed before it); 0 when there is none or it is out of range.
+int TemplateLineKey(const CString& text)
+{
+    try {
+        return std::stoi(text);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+std::vector<CString> DeployerController::SplitSqlStatements(const CString& text, CString& rest)
+{
+    std::vector<CString> statements;
+    std::size_t begin = 0;
+    bool inLiteral = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\'')
+            inLiteral = !inLiteral;
+        else if (text[i] == L';' && !inLiteral) {
+            statements.push_back(text.substr(begin, i + 1 - begin));
+            begin = i + 1;
+        }
+    }
+    rest = text.substr(begin);
+    return statements;
+}
+
+std::optional<CString> DeployerController::ReadSqlFile(const CString& path, bool removeByteOrderMark)
+{
+    CheckCancelled();
+    std::optional<std::wstring> text = ReadTextFile(path, GetFileOpenMode(path));
+    if (text && removeByteOrderMark && !text->empty() && (*text)[0] == L'\xFEFF')
+        text->erase(0, 1);
+    return text;
+}
+
+void DeployerController::ExecutePreSqlFile()
+{
+    const CString path = SiblingApplicationFile(m_model->GetObjectFileName(), ApplicationFileKind::PreSql);
+    Progress(L"Opening '" + path + L"'");
+    const std::optional<CString> text = ReadSqlFile(path, true);
+    if (!text) {
+        Trace(L"No application PreSQL file found.");
+        return;
+    }
+    Trace(L"Application PreSQL file found, opened and executed.");
+    CString rest;
+    std::vector<CString> statements = SplitSqlStatements(*text, rest);
+    if (statements.empty())
+        statements.push_back(*text);
+    for (const CString& statement : statements) {
+        CheckCancelled();
+        m_view->DeploymentInformation({L"Executing PreSQL", statement});
+        ExecuteSqlOnRdbms(statement, *m_context);
+        Progress(L"Executing pre-SQL statements");
+    }
+}
+
+void DeployerController::CollectTemplateFile()
+{
+    CheckCancelled();
+    const CString path = SiblingApplicationFile(m_model->GetObjectFileName(), ApplicationFileKind::Template);
+    Progress(L"Opening '" + path + L"'");
+    ApplicationTextFile file;
+    if (!file.Open(path)) {
+        Trace(L"No application Template file found.");
+        return;
+    }
+    Trace(L"Application Template file found, opened and collected.");
+    m_model->ClearTemplateNames();
+    CString line;
+    for (int lines = 1; file.ReadString(line); ++lines) {
+        CheckCancelled();
+        const std::size_t semicolon = line.find(L';');
+        if (semicolon != CString::npos)
+            m_model->AddTemplateName(TemplateLineKey(line.substr(0, semicolon)), line.substr(semicolon + 1));
+        Progress(L"Read " + std::to_wstring(lines) + L" lines from '" + path + L"'");
+    }
+}
+
+bool DeployerController::ProcessDeleteFile()
+{
+    CheckCancelled();
+    const std::vector<ApplicationObject>& deletes = m_model->GetDeleteObjects();
+    for (const ApplicationObject& item : deletes) {
+        CheckCancelled();
+        if (m_model->HasApplicationObject(item.Name, item.TypeKey) || item.TypeKey == 11 || item.TypeKey == 50 ||
+            item.TypeKey == 53)
+            continue;
+        DeleteObjectTasks(item.Name);
+        Progress(L"Deleting tasks '" + item.Name + L"'");
+    }
+
+    const bool applyChanges = m_options.ApplyChanges.Value;
+    const CString versionedAndDeleted = L"Has been versioned and deleted.";
+    const CString notDropped = L"Has been versioned and deleted ( object not dropped ).";
+    const CString dropped = L"Has been versioned, deleted and dropped.";
+    for (const ApplicationObject& item : deletes) {
+        CheckCancelled();
+        std::int32_t key = m_dataAccess->GetObjectKey(item.Name);
+        if (item.TypeKey == 50)
+            key = m_dataAccess->JobExists(item.Name) ? m_dataAccess->GetJobKey(item.Name) : 0;
+        // A job or parameter the repository does not hold has nothing to
+        // delete: its key would name no rows, or another object's.
+        if (key <= 0 && item.TypeKey != 53)
+            continue;
+        CString outcome;
+        switch (item.TypeKey) {
+            case 1: {
+                structVqlProcedure procedure;
+                procedure.procKey = key;
+                if (!m_dataAccess->GetProcedureInfo(procedure))
+                    continue;
+                if (!DroppableProcedureType(procedure.procType)) {
+                    outcome = versionedAndDeleted;
+                } else if (applyChanges) {
+                    m_dataAccess->DropProcedureOnTarget(procedure, true);
+                    outcome = dropped;
+                } else {
+                    outcome = notDropped;
+                }
+                break;
+            }
+            case 3:
+                outcome = versionedAndDeleted;
+                break;
+            case 15:
+            case 23:
+            case 24:
+                outcome = notDropped;
+                break;
+            case 50:
+            case 53:
+                outcome = L"Has been deleted.";
+                break;
+            default: {
+                structVqlObject object;
+                object.objKey = key;
+                if (m_dataAccess->GetObject(object, true, false) != 0)
+                    continue;
+                if (item.TypeKey == 10) {
+                    DropIndex(m_options, m_counters, object);
+                    outcome = applyChanges ? L"Has been deleted and dropped." : L"Has been deleted.";
+                } else if (item.TypeKey == 12 || item.TypeKey == 18) {
+                    DropView(m_options, object);
+                    outcome = applyChanges ? dropped : notDropped;
+                } else {
+                    DropTableOrJoinIndex(m_options, object);
+                    outcome = applyChanges ? dropped : notDropped;
+                }
+                break;
+            }
+        }
+        const CString description = VersionDescription();
+        AllVersion(key, item.Name, item.TypeKey, description);
+        DeleteObjectRows(key, item.Name, item.TypeKey);
+        m_view->DeploymentInformation({item.Name, outcome});
+        Progress(L"Deleting object '" + item.Name + L"'");
+        Trace(L"Application delete file: " + description + L" " + outcome);
+    }
+
+    if (m_model->HasApplicationObjects())
+        return true;
+
+    // A delete-only set ends here.
+    const CString path = SiblingApplicationFile(m_model->GetObjectFileName(), ApplicationFileKind::PostSql);
+    Progress(L"Opening '" + path + L"'");
+    if (const std::optional<CString> text = ReadSqlFile(path, false)) {
+        Trace(L"Application PostSQL file found, opened and executed.");
+        ExecuteSqlOnRdbms(*text, *m_context);
+        CheckCancelled();
+        Progress(L"Executing post-SQL statements");
+    } else {
+        Trace(L"No application PostSQL file found.");
+    }
+    m_view->DeploymentInformation({L"Application import complete"});
+    Trace(L"Application import complete");
+    // The native-load files belong to the native-load step (not yet part
+    // of the run); the DDL recording file is closed here.
+    m_ddlFile.Close();
+    m_dataAccess->UpdateAppRecord(m_model->GetApplicationStatus(), m_counters.ItemsAdded, m_counters.ItemsReplaced,
+                                  m_counters.ItemsCreated, m_counters.ItemsAltered, m_counters.ItemsCompiled,
+                                  m_counters.ItemsDeleted);
+    CheckCancelled();
+    m_view->DeploymentFinished(m_counters);
+    return false;
+}
+
+void DeployerController::DropReplacedProcedures()
+{
+    Trace(L"Beginning drop replaced procedures loop");
+    const auto start = std::chrono::steady_clock::now();
+    for (const ApplicationObject& object : m_model->GetApplicationObjects()) {
+        CheckCancelled();
+        if (!m_options.ApplyChanges.Value || !m_dataAccess->ObjectExists(object.Name))
+            continue;
+        const std::int32_t key = m_dataAccess->GetObjectKey(object.Name);
+        if (m_dataAccess->GetObjectTypeKey(key) != 1)
+            continue;
+        structVqlProcedure procedure;
+        procedure.procKey = key;
+        if (!m_dataAccess->GetProcedureInfo(procedure) || !DroppableProcedureType(procedure.procType))
+            continue;
+        m_dataAccess->DropProcedureOnTarget(procedure, true);
+        m_view->DeploymentInformation({object.Name, L"Existing procedure has been dropped."});
+        Progress(L"Dropped procedure '" + object.Name + L"'");
+    }
+    Trace(LoopEndedText(L"Drop replaced procedures", SmallFilesLoopMilliseconds(start)));
+}
+
+void DeployerController::ReadConnectionFile()
+{
+    const CString path = SiblingApplicationFile(m_model->GetObjectFileName(), ApplicationFileKind::Connection);
+    Progress(L"Opening '" + path + L"'");
+    ApplicationTextFile file;
+    if (!file.Open(path))
+        Fatal(DeploymentError::FileIoError, L"Unable to open the file \"" + path + L"\"");
+    Trace(L"Parsing application connection file");
+    m_model->ClearConnectionLines();
+    m_model->ClearTargetLines();
+    CString line;
+    for (int lines = 1; file.ReadString(line); ++lines) {
+        CheckCancelled();
+        ConnectionLineRecord connection;
+        TargetLineRecord target;
+        if (ParseConnectionLine(line, connection))
+            m_model->SetConnectionLine(connection.ConnectionKey, connection);
+        else if (ParseTargetLine(*m_model, line, target))
+            m_model->SetTargetLine(target.TargetKey, target);
+        Progress(L"Read " + std::to_wstring(lines) + L" lines from '" + path + L"'");
+    }
+}
+
+// The steps on the targets ------------------------------------------------
+
+void DeployerController::DeleteObjectTasks(const CString& objectName)
+{
+    Trace(L"The scheduler tasks of '" + objectName + L"' are left in place.");
+}
+
+void DeployerController::DropIndex(DeploymentOptions&, DeploymentCounts&, structVqlObject& object)
+{
+    Trace(L"The index '" + object.name + L"' is not dropped on its target.");
+}
+
+void DeployerController::DropView(DeploymentOptions&, structVqlObject& object)
+{
+    Trace(L"The view '" + object.name + L"' is not dropped on its target.");
+}
+
+void DeployerController::DropTableOrJoinIndex(DeploymentOptions&, structVqlObject& object)
+{
+    Trace(L"The table '" + object.name + L"' is not dropped on its target.");
+}
+
+}  // namespace Orvalin::Deployment

@@ -1,0 +1,153 @@
+// The deletion of an object's repository rows by the deployment engine, in
+// the statements each repository form receives.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Deployment/DeployerController.h"
+#include "Deployment/DeployerModel.h"
+#include "Deployment/tests/unit/ScriptedDeployment.h"
+#include "KelCli/Commands/Deployment/DeployerDataAccess.h"
+#include "KelCli/tests/recorded/RecordedRepository.h"
+
+namespace Orvalin::KelCli {
+namespace {
+
+using Dao::Testing::RdbmsForm;
+using RecordedTesting::RecordedRepository;
+using ::testing::ElementsAreArray;
+
+struct RowDeletion {
+    RowDeletion(const RdbmsForm& form, int applicationKind)
+        : repository(form), access(&repository), controller(&model, &access, &log, &types, L"", &cancel, L"")
+    {
+        model.Reset(false, applicationKind);
+        controller.SetView(&view);
+    }
+
+    // Every change touches a row; rules set before this one come first.
+    void Start()
+    {
+        repository.r.ChangesTouchARow();
+        repository.r.sql.ClearLog();
+    }
+
+    // The statements of the row list: those that begin "DELETE FROM ", less
+    // the clean-ups that follow the list.
+    std::vector<std::wstring> RowStatements() const
+    {
+        std::vector<std::wstring> found;
+        for (const std::wstring& statement : repository.r.sql.Statements())
+            if (statement.rfind(L"DELETE FROM ", 0) == 0 &&
+                statement.find(L"vq_ext_prop_value") == std::wstring::npos &&
+                statement.find(L"vq_column_relationship") == std::wstring::npos &&
+                statement.find(L"vq_source_mapping") == std::wstring::npos)
+                found.push_back(statement);
+        return found;
+    }
+
+    RecordedRepository repository;
+    DeployerDataAccess access;
+    Deployment::DeployerModel model;
+    Deployment::Testing::KeptLog log;
+    Deployment::Testing::FixedTypeNames types;
+    Deployment::Testing::ScriptedView view;
+    std::atomic<bool> cancel{false};
+    Deployment::DeployerController controller;
+};
+
+constexpr int FileSet = 1;
+constexpr int XmlApplication = 2;
+
+const RdbmsForm* const DeletionForms[] = {&Dao::Testing::SqlServerForm, &Dao::Testing::OracleForm,
+                                          &Dao::Testing::TeradataForm, &Dao::Testing::Db2Form};
+
+TEST(ObjectRowDeletionRecorded, AStageTableLosesItsRowsAndAFileSetItsProjectMapToo)
+{
+    for (const RdbmsForm* form : DeletionForms) {
+        SCOPED_TRACE(form->name);
+        const std::wstring p = form->prefix;
+        const std::wstring t = form->terminator;
+        std::vector<std::wstring> expected{L"DELETE FROM " + p + L"vq_stage_tab\nWHERE st_obj_key = 42" + t,
+                                           L"DELETE FROM " + p + L"vq_stage_col\nWHERE sc_obj_key = 42" + t,
+                                           L"DELETE FROM " + p + L"vq_table_attributes\nWHERE ta_obj_key = 42" + t,
+                                           L"DELETE FROM " + p + L"vq_hie_link\nWHERE hl_obj_key = 42" + t,
+                                           L"DELETE FROM " + p + L"vq_hie_header\nWHERE hh_obj_key = 42" + t,
+                                           L"DELETE FROM " + p + L"vq_obj_checkout\nWHERE oc_obj_key = 42" + t,
+                                           L"DELETE FROM " + p + L"vq_obj_object\nWHERE oo_obj_key = 42" + t};
+        {
+            RowDeletion xml(*form, XmlApplication);
+            xml.Start();
+            xml.controller.DeleteObjectRows(42, L"stage_sales", 7);
+            EXPECT_THAT(xml.RowStatements(), ElementsAreArray(expected));
+            // The clean-ups of extended properties, column relationships and
+            // source mappings follow the list.
+            EXPECT_GT(xml.repository.r.sql.Statements().size(), expected.size());
+        }
+        RowDeletion fileSet(*form, FileSet);
+        fileSet.Start();
+        fileSet.controller.DeleteObjectRows(42, L"stage_sales", 7);
+        expected.push_back(L"DELETE FROM " + p + L"vq_obj_pro_map\nWHERE opm_obj_key = 42" + t);
+        EXPECT_THAT(fileSet.RowStatements(), ElementsAreArray(expected));
+    }
+}
+
+TEST(ObjectRowDeletionRecorded, ParametersAndJobsAreDeletedByTheirNamesWithQuotesDoubledAndNothingElse)
+{
+    for (const RdbmsForm* form : DeletionForms) {
+        SCOPED_TRACE(form->name);
+        const std::wstring p = form->prefix;
+        const std::wstring t = form->terminator;
+        RowDeletion parameter(*form, FileSet);
+        parameter.Start();
+        parameter.controller.DeleteObjectRows(-1, L"abc", 53);
+        EXPECT_EQ(parameter.repository.r.sql.Statements(),
+                  std::vector<std::wstring>{L"DELETE FROM " + p +
+                                            L"dss_parameter\nWHERE UPPER(dss_parameter_name) = UPPER('abc')" + t});
+
+        RowDeletion job(*form, FileSet);
+        job.Start();
+        job.controller.DeleteObjectRows(7, L"Load O'Brien", 50);
+        EXPECT_EQ(job.repository.r.sql.Statements(),
+                  (std::vector<std::wstring>{
+                      L"DELETE FROM " + p + L"vq_wrk_job_ctrl\nWHERE wjc_job_key = 7" + t,
+                      L"DELETE FROM " + p + L"vq_wrk_task_ctrl\nWHERE wtc_job_key = 7" + t,
+                      L"DELETE FROM " + p +
+                          L"vq_wrk_job_dependency\nWHERE UPPER(wjd_child_job_name) = UPPER('Load O''Brien')" + t,
+                      L"DELETE FROM " + p + L"vq_wrk_dependency\nWHERE wdp_job_key = 7" + t}));
+    }
+}
+
+TEST(ObjectRowDeletionRecorded, KindsWithoutRowsSendNothing)
+{
+    for (const int kind : {0, 11, 14, 16, 17, 19, 25, 33, 99}) {
+        SCOPED_TRACE(kind);
+        RowDeletion run(Dao::Testing::SqlServerForm, FileSet);
+        run.Start();
+        run.controller.DeleteObjectRows(42, L"anything", kind);
+        EXPECT_TRUE(run.repository.r.sql.Statements().empty());
+    }
+}
+
+TEST(ObjectRowDeletionRecorded, AFailingDeleteIsShownAndTheRestStillRun)
+{
+    RowDeletion run(Dao::Testing::OracleForm, XmlApplication);
+    run.repository.r.sql.When(L"vq_pro_line").Error("42000", L"ORA-00942: table or view does not exist");
+    run.Start();
+    run.controller.DeleteObjectRows(5, L"update_sales", 1);
+    EXPECT_THAT(run.RowStatements(), ElementsAreArray(std::vector<std::wstring>{
+                                         L"DELETE FROM Scott.vq_pro_header\nWHERE ph_obj_key = 5",
+                                         L"DELETE FROM Scott.vq_pro_line\nWHERE pl_obj_key = 5",
+                                         L"DELETE FROM Scott.vq_obj_pro_map\nWHERE opm_obj_key = 5",
+                                         L"DELETE FROM Scott.vq_table_attributes\nWHERE ta_obj_key = 5",
+                                         L"DELETE FROM Scott.vq_obj_checkout\nWHERE oc_obj_key = 5",
+                                         L"DELETE FROM Scott.vq_obj_object\nWHERE oo_obj_key = 5"}));
+    ASSERT_EQ(run.view.information.size(), 1u);
+    EXPECT_EQ(run.view.information[0][0], L"Attempt to delete object rows has failed!");
+    EXPECT_THAT(run.view.information[0][1], ::testing::HasSubstr(L"ORA-00942"));
+}
+
+}  // namespace
+}  // namespace Orvalin::KelCli
