@@ -193,6 +193,15 @@ public:
     // The repository access object's last error state (diagnostics, error
     // text, SQL text) becomes this object's.
     void TakeMetaComError();
+    // Opens a repository statement and runs the select on it; false, with
+    // the failure (reported with the message) taken over, when either fails.
+    bool OpenMetaSelect(const CString& sql, const CString& failure, int& slot, SQLHSTMT& statement);
+    // Whether a fetch of that select failed; a failure is reported with the
+    // message and taken over.
+    bool MetaFetchFailed(int slot, SQLRETURN fetched, const CString& sql, const CString& failure);
+    // The repository's record of a connection; on failure the error is
+    // the last error and is shown.
+    bool ReadConnection(int connectionKey, structVqlConnection& connection);
 
     // DDL templates (TargetOperationsTemplates.cpp) -------------------------
 

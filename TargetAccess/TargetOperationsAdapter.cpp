@@ -3,8 +3,10 @@
 // of a repository failure's error state.
 #include <algorithm>
 
+#include "MetaAccess/VqlConnectionRecords.h"
 #include "MetaAccess/VqlMetaCom.h"
 #include "MetaAccess/VqlRecords.h"
+#include "TargetAccess/TargetOdbc.h"
 #include "TargetAccess/TargetOperations.h"
 
 namespace Orvalin::TargetAccess {
@@ -52,6 +54,39 @@ void TargetOperations::TakeMetaComError()
     diagResult = metaCom->lastDiagReturnCode;
     lastError = metaCom->lastError;
     lastSql = metaCom->lastStatement;
+}
+
+bool TargetOperations::OpenMetaSelect(const CString& sql, const CString& failure, int& slot, SQLHSTMT& statement)
+{
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    if (!metaCom->OpenMetaStatement(slot, environment, connection, statement)) {
+        TakeMetaComError();
+        return false;
+    }
+    if (metaCom->ReportOdbcError(slot, ExecuteText(statement, sql), sql, failure, true, true, true, false, true)) {
+        TakeMetaComError();
+        return false;
+    }
+    return true;
+}
+
+bool TargetOperations::MetaFetchFailed(int slot, SQLRETURN fetched, const CString& sql, const CString& failure)
+{
+    if (!metaCom->ReportOdbcError(slot, fetched, sql, failure, true, true, true, false, true))
+        return false;
+    TakeMetaComError();
+    return true;
+}
+
+bool TargetOperations::ReadConnection(int connectionKey, structVqlConnection& connection)
+{
+    connection.objKey = connectionKey;
+    if (metaCom != nullptr && metaCom->GetConnection(connection, false))
+        return true;
+    lastError = L"Failed to retrieve Connection info.";
+    view->ShowError(lastError);
+    return false;
 }
 
 }  // namespace Orvalin::TargetAccess
