@@ -190,6 +190,9 @@ public:
     // lines are the caller's. A failure's text goes to the last error and
     // the message buffer.
     bool DropWithAdapter(const structVqlObject& object, int key, std::vector<CString>& lines);
+    // The adapter's create DDL of the key on the object's connection, as
+    // DropWithAdapter gives its drop DDL.
+    bool CreateWithAdapter(const structVqlObject& object, int key, std::vector<CString>& lines);
     // The repository access object's last error state (diagnostics, error
     // text, SQL text) becomes this object's.
     void TakeMetaComError();

@@ -40,6 +40,19 @@ bool TargetOperations::DropWithAdapter(const structVqlObject& object, int key, s
     return fetched;
 }
 
+bool TargetOperations::CreateWithAdapter(const structVqlObject& object, int key, std::vector<CString>& lines)
+{
+    if (metaCom == nullptr) {
+        lastError = L"No repository access for the adapter service.";
+        messageBuffer += lastError + separator;
+        return false;
+    }
+    const bool fetched = metaCom->GetAdapterCreateDdl(object.connectionKey, key, false, false, lastError, lines);
+    if (!fetched && !lastError.empty())
+        messageBuffer += lastError + separator;
+    return fetched;
+}
+
 void TargetOperations::TakeMetaComError()
 {
     if (metaCom == nullptr)

@@ -635,16 +635,19 @@ bool ComposeCreateIndex(TargetOperations& operations, const structVqlObject& tab
     return true;
 }
 
-// The table's record made its index's: the index's key and type, the table
-// as its parent.
-structVqlObject IndexRecordOf(const structVqlObject& table, std::int32_t indexKey)
+// A custom target's index DDL from the template of the kind, evaluated for
+// the table's record made the index's (its key and type, the table as its
+// parent); false when the template failed with an error.
+bool CustomIndexDdl(TargetOperations& operations, const structVqlObject& table, std::int32_t indexKey, int kind,
+                    CString& sql)
 {
     structVqlObject record = table;
     record.objKey = indexKey;
     record.objType = IndexObjectTypeKey;
     record.parentObjKey = table.objKey;
     record.parentObjType = table.objType;
-    return record;
+    TemplateType templateType;
+    return operations.EvaluateDdlTemplate(record, kind, sql, templateType) || operations.lastError.empty();
 }
 
 }  // namespace
@@ -674,22 +677,15 @@ bool TargetOperations::CreateIndex(structVqlObject& table, std::int32_t indexKey
             }
         } else {
             std::vector<CString> lines;
-            if (!metaCom->GetAdapterCreateDdl(table.connectionKey, indexKey, false, false, lastError, lines)) {
-                if (!lastError.empty())
-                    messageBuffer += lastError + separator;
+            if (!CreateWithAdapter(table, indexKey, lines))
                 return false;
-            }
             for (const CString& line : lines)
                 messageBuffer += line + separator;
         }
     } else {
         CString sql;
-        if (type == indexdb::Custom) {
-            structVqlObject record = IndexRecordOf(table, indexKey);
-            TemplateType templateType;
-            if (!EvaluateDdlTemplate(record, IndexCreateDdlTemplateKind, sql, templateType) && !lastError.empty())
-                return false;
-        }
+        if (type == indexdb::Custom && !CustomIndexDdl(*this, table, indexKey, IndexCreateDdlTemplateKind, sql))
+            return false;
         if (sql.empty() && !ComposeCreateIndex(*this, table, indexKey, index, primaryKey, sql))
             return false;
         messageBuffer += sql + separator;
@@ -754,12 +750,8 @@ bool TargetOperations::DropIndex(structVqlObject& table, std::int32_t indexKey, 
         }
     } else {
         CString sql;
-        if (type == indexdb::Custom) {
-            structVqlObject record = IndexRecordOf(table, indexKey);
-            TemplateType templateType;
-            if (!EvaluateDdlTemplate(record, IndexDropDdlTemplateKind, sql, templateType) && !lastError.empty())
-                return false;
-        }
+        if (type == indexdb::Custom && !CustomIndexDdl(*this, table, indexKey, IndexDropDdlTemplateKind, sql))
+            return false;
         if (sql.empty()) {
             if (IsPrimaryKeyConstraint(index, type)) {
                 sql = L"ALTER TABLE " + table.secondQualifiedName + L" " + L"DROP CONSTRAINT " + index.name + L" ";

@@ -171,13 +171,8 @@ bool TargetOperations::CreateView(structVqlObject& viewObject, structVqlViewInfo
         if (sql.empty() && type == TargetDatabaseType::Hive) {
             if (!execute) {
                 std::vector<CString> lines;
-                const bool fetched = metaCom->GetAdapterCreateDdl(viewObject.connectionKey, viewObject.objKey, false,
-                                                                  false, lastError, lines);
-                if (!fetched) {
-                    if (!lastError.empty())
-                        messageBuffer += lastError + separator;
+                if (!CreateWithAdapter(viewObject, viewObject.objKey, lines))
                     return false;
-                }
                 for (const CString& line : lines)
                     messageBuffer += line + separator;
                 return true;
