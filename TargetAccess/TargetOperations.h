@@ -190,9 +190,21 @@ public:
     // lines are the caller's. A failure's text goes to the last error and
     // the message buffer.
     bool DropWithAdapter(const structVqlObject& object, int key, std::vector<CString>& lines);
+    // The adapter's create DDL of the key on the object's connection, as
+    // DropWithAdapter gives its drop DDL.
+    bool CreateWithAdapter(const structVqlObject& object, int key, std::vector<CString>& lines);
     // The repository access object's last error state (diagnostics, error
     // text, SQL text) becomes this object's.
     void TakeMetaComError();
+    // Opens a repository statement and runs the select on it; false, with
+    // the failure (reported with the message) taken over, when either fails.
+    bool OpenMetaSelect(const CString& sql, const CString& failure, int& slot, SQLHSTMT& statement);
+    // Whether a fetch of that select failed; a failure is reported with the
+    // message and taken over.
+    bool MetaFetchFailed(int slot, SQLRETURN fetched, const CString& sql, const CString& failure);
+    // The repository's record of a connection; on failure the error is
+    // the last error and is shown.
+    bool ReadConnection(int connectionKey, structVqlConnection& connection);
 
     // DDL templates (TargetOperationsTemplates.cpp) -------------------------
 

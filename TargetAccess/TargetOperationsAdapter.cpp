@@ -3,8 +3,10 @@
 // of a repository failure's error state.
 #include <algorithm>
 
+#include "MetaAccess/VqlConnectionRecords.h"
 #include "MetaAccess/VqlMetaCom.h"
 #include "MetaAccess/VqlRecords.h"
+#include "TargetAccess/TargetOdbc.h"
 #include "TargetAccess/TargetOperations.h"
 
 namespace Orvalin::TargetAccess {
@@ -38,6 +40,19 @@ bool TargetOperations::DropWithAdapter(const structVqlObject& object, int key, s
     return fetched;
 }
 
+bool TargetOperations::CreateWithAdapter(const structVqlObject& object, int key, std::vector<CString>& lines)
+{
+    if (metaCom == nullptr) {
+        lastError = L"No repository access for the adapter service.";
+        messageBuffer += lastError + separator;
+        return false;
+    }
+    const bool fetched = metaCom->GetAdapterCreateDdl(object.connectionKey, key, false, false, lastError, lines);
+    if (!fetched && !lastError.empty())
+        messageBuffer += lastError + separator;
+    return fetched;
+}
+
 void TargetOperations::TakeMetaComError()
 {
     if (metaCom == nullptr)
@@ -52,6 +67,39 @@ void TargetOperations::TakeMetaComError()
     diagResult = metaCom->lastDiagReturnCode;
     lastError = metaCom->lastError;
     lastSql = metaCom->lastStatement;
+}
+
+bool TargetOperations::OpenMetaSelect(const CString& sql, const CString& failure, int& slot, SQLHSTMT& statement)
+{
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    if (!metaCom->OpenMetaStatement(slot, environment, connection, statement)) {
+        TakeMetaComError();
+        return false;
+    }
+    if (metaCom->ReportOdbcError(slot, ExecuteText(statement, sql), sql, failure, true, true, true, false, true)) {
+        TakeMetaComError();
+        return false;
+    }
+    return true;
+}
+
+bool TargetOperations::MetaFetchFailed(int slot, SQLRETURN fetched, const CString& sql, const CString& failure)
+{
+    if (!metaCom->ReportOdbcError(slot, fetched, sql, failure, true, true, true, false, true))
+        return false;
+    TakeMetaComError();
+    return true;
+}
+
+bool TargetOperations::ReadConnection(int connectionKey, structVqlConnection& connection)
+{
+    connection.objKey = connectionKey;
+    if (metaCom != nullptr && metaCom->GetConnection(connection, false))
+        return true;
+    lastError = L"Failed to retrieve Connection info.";
+    view->ShowError(lastError);
+    return false;
 }
 
 }  // namespace Orvalin::TargetAccess

@@ -44,6 +44,14 @@ void AddStatement(CString& ddl, const CString& statement, const CString& separat
     ddl += statement + separator;
 }
 
+// The statement that gives a column the default, or drops its default when
+// there is none.
+CString DefaultChange(const CString& table, const CString& name, const CString& defaultValue)
+{
+    return defaultValue.empty() ? table + L" ALTER COLUMN " + name + L" DROP DEFAULT"
+                                : table + L" ALTER COLUMN " + name + L" SET DEFAULT " + defaultValue;
+}
+
 // The target's default as the repository would write it.
 CString NormalisedDefault(int databaseType, const structVqlColumn& repository, const CString& targetDefault)
 {
@@ -312,11 +320,7 @@ ColumnChange ChangedColumn(const AlterContext& alter, const structVqlColumn& rep
             if (typeChanged)
                 AddStatement(ddl, table + L" MODIFY COLUMN (" + name + L" " + dataType + L")", separator);
             if (defaultChanged)
-                AddStatement(ddl,
-                             repository.defaultValue.empty()
-                                 ? table + L" ALTER COLUMN " + name + L" DROP DEFAULT"
-                                 : table + L" ALTER COLUMN " + name + L" SET DEFAULT " + repository.defaultValue,
-                             separator);
+                AddStatement(ddl, DefaultChange(table, name, repository.defaultValue), separator);
             break;
         case TargetDatabaseType::Greenplum:
         case TargetDatabaseType::ParAccel: {
@@ -338,11 +342,7 @@ ColumnChange ChangedColumn(const AlterContext& alter, const structVqlColumn& rep
                 AddStatement(ddl, table + L" ALTER COLUMN " + name + L" TYPE " + written, separator);
             }
             if (defaultChanged)
-                AddStatement(ddl,
-                             repository.defaultValue.empty()
-                                 ? table + L" ALTER COLUMN " + name + L" DROP DEFAULT"
-                                 : table + L" ALTER COLUMN " + name + L" SET DEFAULT " + repository.defaultValue,
-                             separator);
+                AddStatement(ddl, DefaultChange(table, name, repository.defaultValue), separator);
             break;
         }
         case TargetDatabaseType::Hive:

@@ -215,12 +215,8 @@ std::int32_t TargetOperations::CountRows(const structVqlObject& object)
     CString sql;
     if (object.dbType == CustomType) {
         structVqlConnection connection;
-        connection.objKey = object.connectionKey;
-        if (metaCom == nullptr || !metaCom->GetConnection(connection, false)) {
-            lastError = L"Failed to retrieve Connection info.";
-            view->ShowError(lastError);
+        if (!ReadConnection(object.connectionKey, connection))
             return -1;
-        }
         if (!connection.attributeValues.rowCountSql.empty()) {
             sql = metaCom->ReplaceParameterTokens(StripSqlComments(connection.attributeValues.rowCountSql));
             metaCom->StringSubstitutions(object, sql, false);

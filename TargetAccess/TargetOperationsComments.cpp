@@ -52,18 +52,9 @@ bool ReadCommentTexts(TargetOperations& operations, const CString& sql, std::siz
 {
     CVqlMetaCom& meta = *operations.metaCom;
     int slot = 0;
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
     SQLHSTMT statement = nullptr;
-    if (!meta.OpenMetaStatement(slot, environment, connection, statement)) {
-        operations.TakeMetaComError();
+    if (!operations.OpenMetaSelect(sql, L"Attempt to find object description has failed!\n", slot, statement))
         return false;
-    }
-    if (meta.ReportOdbcError(slot, ExecuteText(statement, sql), sql,
-                             L"Attempt to find object description has failed!\n", true, true, true, false, true)) {
-        operations.TakeMetaComError();
-        return false;
-    }
     MetaBoundColumns columns;
     const std::size_t first = columns.AddText(firstWidth);
     const std::size_t second = secondWidth == 0 ? first : columns.AddText(secondWidth);
@@ -72,9 +63,7 @@ bool ReadCommentTexts(TargetOperations& operations, const CString& sql, std::siz
         const SQLRETURN fetched = SQLFetch(statement);
         if (fetched == SQL_NO_DATA)
             break;
-        if (meta.ReportOdbcError(slot, fetched, sql, L"Attempt to read object description has failed!\n", true, true,
-                                 true, false, true)) {
-            operations.TakeMetaComError();
+        if (operations.MetaFetchFailed(slot, fetched, sql, L"Attempt to read object description has failed!\n")) {
             return false;
         }
         rows.emplace_back(TrimRightText(columns.Text(first)),

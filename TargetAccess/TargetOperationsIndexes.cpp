@@ -277,18 +277,9 @@ public:
     {
         const CString sql = HeaderSql();
         int slot = 0;
-        SQLHENV environment = nullptr;
-        SQLHDBC connection = nullptr;
         SQLHSTMT statement = nullptr;
-        if (!m_meta.OpenMetaStatement(slot, environment, connection, statement)) {
-            m_operations.TakeMetaComError();
+        if (!m_operations.OpenMetaSelect(sql, L"Attempt to find index header has failed!\n", slot, statement))
             return false;
-        }
-        if (m_meta.ReportOdbcError(slot, ExecuteText(statement, sql), sql,
-                                   L"Attempt to find index header has failed!\n", true, true, true, false, true)) {
-            m_operations.TakeMetaComError();
-            return false;
-        }
         MetaBoundColumns columns;
         Bind(columns);
         columns.Bind(statement);
@@ -297,9 +288,7 @@ public:
             const SQLRETURN fetched = SQLFetch(statement);
             if (fetched == SQL_NO_DATA)
                 break;
-            if (m_meta.ReportOdbcError(slot, fetched, sql, L"Attempt to read index header has failed!\n", true, true,
-                                       true, false, true)) {
-                m_operations.TakeMetaComError();
+            if (m_operations.MetaFetchFailed(slot, fetched, sql, L"Attempt to read index header has failed!\n")) {
                 return false;
             }
             if (!OdbcSucceeded(fetched))
@@ -476,17 +465,9 @@ bool ReadIndexColumns(TargetOperations& operations, const structVqlObject& table
     const CString readFailure = included ? L"Attempt to read index include columns has failed!\n"
                                          : L"Attempt to read index columns has failed!\n";
     int slot = 0;
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
     SQLHSTMT statement = nullptr;
-    if (!meta.OpenMetaStatement(slot, environment, connection, statement)) {
-        operations.TakeMetaComError();
+    if (!operations.OpenMetaSelect(sql, findFailure, slot, statement))
         return false;
-    }
-    if (meta.ReportOdbcError(slot, ExecuteText(statement, sql), sql, findFailure, true, true, true, false, true)) {
-        operations.TakeMetaComError();
-        return false;
-    }
     MetaBoundColumns columns;
     const std::size_t name = columns.AddText(IndexColumnWidth);
     columns.AddText(IndexColumnWidth);
@@ -497,8 +478,7 @@ bool ReadIndexColumns(TargetOperations& operations, const structVqlObject& table
         const SQLRETURN fetched = SQLFetch(statement);
         if (fetched == SQL_NO_DATA)
             break;
-        if (meta.ReportOdbcError(slot, fetched, sql, readFailure, true, true, true, false, true)) {
-            operations.TakeMetaComError();
+        if (operations.MetaFetchFailed(slot, fetched, sql, readFailure)) {
             return false;
         }
         if (!OdbcSucceeded(fetched))
@@ -655,6 +635,21 @@ bool ComposeCreateIndex(TargetOperations& operations, const structVqlObject& tab
     return true;
 }
 
+// A custom target's index DDL from the template of the kind, evaluated for
+// the table's record made the index's (its key and type, the table as its
+// parent); false when the template failed with an error.
+bool CustomIndexDdl(TargetOperations& operations, const structVqlObject& table, std::int32_t indexKey, int kind,
+                    CString& sql)
+{
+    structVqlObject record = table;
+    record.objKey = indexKey;
+    record.objType = IndexObjectTypeKey;
+    record.parentObjKey = table.objKey;
+    record.parentObjType = table.objType;
+    TemplateType templateType;
+    return operations.EvaluateDdlTemplate(record, kind, sql, templateType) || operations.lastError.empty();
+}
+
 }  // namespace
 
 bool TargetOperations::CreateIndex(structVqlObject& table, std::int32_t indexKey, bool execute)
@@ -682,26 +677,15 @@ bool TargetOperations::CreateIndex(structVqlObject& table, std::int32_t indexKey
             }
         } else {
             std::vector<CString> lines;
-            if (!metaCom->GetAdapterCreateDdl(table.connectionKey, indexKey, false, false, lastError, lines)) {
-                if (!lastError.empty())
-                    messageBuffer += lastError + separator;
+            if (!CreateWithAdapter(table, indexKey, lines))
                 return false;
-            }
             for (const CString& line : lines)
                 messageBuffer += line + separator;
         }
     } else {
         CString sql;
-        if (type == indexdb::Custom) {
-            structVqlObject record = table;
-            record.objKey = indexKey;
-            record.objType = IndexObjectTypeKey;
-            record.parentObjKey = table.objKey;
-            record.parentObjType = table.objType;
-            TemplateType templateType;
-            if (!EvaluateDdlTemplate(record, IndexCreateDdlTemplateKind, sql, templateType) && !lastError.empty())
-                return false;
-        }
+        if (type == indexdb::Custom && !CustomIndexDdl(*this, table, indexKey, IndexCreateDdlTemplateKind, sql))
+            return false;
         if (sql.empty() && !ComposeCreateIndex(*this, table, indexKey, index, primaryKey, sql))
             return false;
         messageBuffer += sql + separator;
@@ -766,16 +750,8 @@ bool TargetOperations::DropIndex(structVqlObject& table, std::int32_t indexKey, 
         }
     } else {
         CString sql;
-        if (type == indexdb::Custom) {
-            structVqlObject record = table;
-            record.objKey = indexKey;
-            record.objType = IndexObjectTypeKey;
-            record.parentObjKey = table.objKey;
-            record.parentObjType = table.objType;
-            TemplateType templateType;
-            if (!EvaluateDdlTemplate(record, IndexDropDdlTemplateKind, sql, templateType) && !lastError.empty())
-                return false;
-        }
+        if (type == indexdb::Custom && !CustomIndexDdl(*this, table, indexKey, IndexDropDdlTemplateKind, sql))
+            return false;
         if (sql.empty()) {
             if (IsPrimaryKeyConstraint(index, type)) {
                 sql = L"ALTER TABLE " + table.secondQualifiedName + L" " + L"DROP CONSTRAINT " + index.name + L" ";

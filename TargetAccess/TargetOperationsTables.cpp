@@ -248,12 +248,8 @@ bool TargetOperations::DropTable(structVqlObject& object, bool execute)
     CString sql;
     if (object.dbType == TargetDatabaseType::Custom) {
         structVqlConnection connection;
-        connection.objKey = object.connectionKey;
-        if (metaCom == nullptr || !metaCom->GetConnection(connection, false)) {
-            lastError = L"Failed to retrieve Connection info.";
-            view->ShowError(lastError);
+        if (!ReadConnection(object.connectionKey, connection))
             return false;
-        }
         if (!connection.attributeValues.dropTableSql.empty()) {
             sql = metaCom->ReplaceParameterTokens(StripSqlComments(connection.attributeValues.dropTableSql));
             metaCom->StringSubstitutions(object, sql, false);

@@ -171,13 +171,8 @@ bool TargetOperations::CreateView(structVqlObject& viewObject, structVqlViewInfo
         if (sql.empty() && type == TargetDatabaseType::Hive) {
             if (!execute) {
                 std::vector<CString> lines;
-                const bool fetched = metaCom->GetAdapterCreateDdl(viewObject.connectionKey, viewObject.objKey, false,
-                                                                  false, lastError, lines);
-                if (!fetched) {
-                    if (!lastError.empty())
-                        messageBuffer += lastError + separator;
+                if (!CreateWithAdapter(viewObject, viewObject.objKey, lines))
                     return false;
-                }
                 for (const CString& line : lines)
                     messageBuffer += line + separator;
                 return true;
@@ -338,12 +333,8 @@ bool TargetOperations::DropView(structVqlObject& viewObject, bool execute)
     CString sql;
     if (type == TargetDatabaseType::Custom) {
         structVqlConnection connection;
-        connection.objKey = viewObject.connectionKey;
-        if (!metaCom->GetConnection(connection, false)) {
-            lastError = L"Failed to retrieve Connection info.";
-            view->ShowError(lastError);
+        if (!ReadConnection(viewObject.connectionKey, connection))
             return false;
-        }
         if (!connection.attributeValues.dropViewSql.empty())
             sql = metaCom->ReplaceParameterTokens(StripSqlComments(connection.attributeValues.dropViewSql));
     }
@@ -387,18 +378,9 @@ static bool ReadViewReplications(TargetOperations& operations, const structVqlOb
         std::to_wstring(viewObject.objKey) + L" ORDER BY vr_order, vr_view_name, vr_repl_key " +
         MetaStatementTerminator();
     int slot = 0;
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
     SQLHSTMT statement = nullptr;
-    if (!meta.OpenMetaStatement(slot, environment, connection, statement)) {
-        operations.TakeMetaComError();
+    if (!operations.OpenMetaSelect(sql, L"Attempt to find Views has failed!\n", slot, statement))
         return false;
-    }
-    if (meta.ReportOdbcError(slot, ExecuteText(statement, sql), sql, L"Attempt to find Views has failed!\n", true, true,
-                             true, false, true)) {
-        operations.TakeMetaComError();
-        return false;
-    }
     MetaBoundColumns columns;
     const std::size_t replicationKey = columns.AddInteger();
     const std::size_t viewName = columns.AddText(64);
@@ -420,9 +402,7 @@ static bool ReadViewReplications(TargetOperations& operations, const structVqlOb
         const SQLRETURN fetched = SQLFetch(statement);
         if (fetched == SQL_NO_DATA)
             break;
-        if (meta.ReportOdbcError(slot, fetched, sql, L"Attempt to fetch Views has failed!\n", true, true, true, false,
-                                 true)) {
-            operations.TakeMetaComError();
+        if (operations.MetaFetchFailed(slot, fetched, sql, L"Attempt to fetch Views has failed!\n")) {
             return false;
         }
         ViewReplicationRow row;
@@ -597,12 +577,8 @@ bool TargetOperations::DropViewReplications(structVqlObject& viewObject, bool ex
     CString customDrop;
     if (type == TargetDatabaseType::Custom) {
         structVqlConnection connection;
-        connection.objKey = viewObject.connectionKey;
-        if (!metaCom->GetConnection(connection, false)) {
-            lastError = L"Failed to retrieve Connection info.";
-            view->ShowError(lastError);
+        if (!ReadConnection(viewObject.connectionKey, connection))
             return false;
-        }
         customDrop = connection.attributeValues.dropViewSql;
     }
     ClearDiagnostics();

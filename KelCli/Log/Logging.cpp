@@ -409,6 +409,31 @@ void RecordWideText(boost::log::record_ostream& stream, const wchar_t* text)
     stream << ToLogText(text ? std::wstring_view(text) : std::wstring_view());
 }
 
+void LogAtViewLevel(int level, std::wstring_view line)
+{
+    const std::string text = ToLogText(line);
+    switch (level) {
+        case 0:
+            KEL_LOG(fatal) << text;
+            break;
+        case 1:
+            KEL_LOG(error) << text;
+            break;
+        case 2:
+            KEL_LOG(warning) << text;
+            break;
+        case 3:
+            KEL_LOG(info) << text;
+            break;
+        case 4:
+            KEL_LOG(debug) << text;
+            break;
+        default:
+            KEL_LOG(trace) << text;
+            break;
+    }
+}
+
 std::string JoinArgumentsForLog(const std::vector<std::wstring>& arguments)
 {
     const auto redacted = RedactPasswordArguments(arguments);

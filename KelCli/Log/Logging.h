@@ -90,6 +90,9 @@ std::string RedactPasswordsInOptionError(std::string text, const std::vector<std
 // Wide text for a record: UTF-8, never throwing (a bad unit becomes U+FFFD).
 std::string ToLogText(std::wstring_view text);
 void RecordWideText(boost::log::record_ostream& stream, const wchar_t* text);
+// A record of a line at a view's numbered level: 0 fatal, 1 error,
+// 2 warning, 3 info, 4 debug, any other trace.
+void LogAtViewLevel(int level, std::wstring_view line);
 
 }  // namespace Orvalin::KelCli
 

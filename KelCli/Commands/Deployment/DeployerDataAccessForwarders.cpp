@@ -432,24 +432,7 @@ namespace {
 // 4 debug.
 void TargetViewLog(int level, const CString& line)
 {
-    const std::string text = ToLogText(L"TargetOperations: " + line);
-    switch (level) {
-        case 0:
-            KEL_LOG(fatal) << text;
-            break;
-        case 1:
-            KEL_LOG(error) << text;
-            break;
-        case 2:
-            KEL_LOG(warning) << text;
-            break;
-        case 3:
-            KEL_LOG(info) << text;
-            break;
-        default:
-            KEL_LOG(debug) << text;
-            break;
-    }
+    LogAtViewLevel(level, L"TargetOperations: " + line);
 }
 
 CString StatusLine(const CString& statusCode, const CString& jobName, const CString& taskName, std::int32_t sequence,

@@ -16,21 +16,7 @@ namespace {
 // 2 warning, 5 trace.
 void ViewLog(int level, const std::wstring& line)
 {
-    const std::string text = ToLogText(line);
-    switch (level) {
-        case 0:
-            KEL_LOG(fatal) << text;
-            break;
-        case 1:
-            KEL_LOG(error) << text;
-            break;
-        case 2:
-            KEL_LOG(warning) << text;
-            break;
-        default:
-            KEL_LOG(trace) << text;
-            break;
-    }
+    LogAtViewLevel(level, line);
 }
 
 std::wstring ViewFlagText(bool flag)

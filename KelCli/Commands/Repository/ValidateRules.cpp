@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <utility>
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/TeradataTypeNames.h"
 #include "DaoLib/Common/Rdbms.h"
 #include "KelCli/Log/Logging.h"
 
@@ -24,53 +24,6 @@ bool StartsWithIgnoringCase(std::wstring_view text, std::wstring_view start)
 std::wstring Unsigned(std::int32_t value)
 {
     return std::to_wstring(static_cast<std::uint32_t>(value));
-}
-
-// Teradata's two-letter type codes (trimmed) and the names they stand for.
-const std::map<std::wstring, std::wstring>& TeradataTypeNames()
-{
-    static const std::map<std::wstring, std::wstring> names = {
-        {L"AT", L"TIME"},
-        {L"BF", L"BYTE"},
-        {L"BO", L"BLOB"},
-        {L"BV", L"VARBYTE"},
-        {L"CF", L"CHAR"},
-        {L"CO", L"CLOB"},
-        {L"CV", L"VARCHAR"},
-        {L"D", L"DECIMAL"},
-        {L"DA", L"DATE"},
-        {L"DH", L"INTERVAL DAY TO HOUR"},
-        {L"DM", L"INTERVAL DAY TO MINUTE"},
-        {L"DS", L"INTERVAL DAY TO SECOND"},
-        {L"DY", L"INTERVAL DAY"},
-        {L"F", L"FLOAT"},
-        {L"GF", L"GRAPHIC"},
-        {L"GV", L"VARGRAPHIC"},
-        {L"HM", L"INTERVAL HOUR TO MINUTE"},
-        {L"HR", L"INTERVAL HOUR"},
-        {L"HS", L"INTERVAL HOUR TO SECOND"},
-        {L"I", L"INTEGER"},
-        {L"I1", L"TINYINT"},
-        {L"I2", L"SMALLINT"},
-        {L"I8", L"BIGINT"},
-        {L"MI", L"INTERVAL MINUTE"},
-        {L"MO", L"INTERVAL MONTH"},
-        {L"MS", L"INTERVAL MINUTE TO SECOND"},
-        {L"N", L"NUMBER"},
-        {L"PD", L"PERIOD(DATE)"},
-        {L"PM", L"PERIOD(TIMESTAMP WITH TIME ZONE)"},
-        {L"PS", L"PERIOD(TIMESTAMP)"},
-        {L"PT", L"PERIOD(TIME)"},
-        {L"PZ", L"PERIOD(TIME WITH TIME ZONE)"},
-        {L"SC", L"INTERVAL SECOND"},
-        {L"SZ", L"TIMESTAMP WITH TIME ZONE"},
-        {L"TS", L"TIMESTAMP"},
-        {L"TZ", L"TIME WITH TIME ZONE"},
-        {L"UT", L"USER DEFINED DATA TYPE"},
-        {L"YM", L"INTERVAL YEAR TO MONTH"},
-        {L"YR", L"INTERVAL YEAR"},
-    };
-    return names;
 }
 
 // One statement per table and kind of change. A statement joins its pairs
@@ -261,9 +214,7 @@ std::wstring NormaliseDataDictionaryType(std::wstring_view type, bool teradata)
     const std::wstring normal = ToUpperCase(boost::algorithm::trim_copy(std::wstring(type)));
     if (!teradata)
         return normal;
-    const auto& names = TeradataTypeNames();
-    const auto found = names.find(normal);
-    return found == names.end() ? L"Unknown" : found->second;
+    return std::wstring(TeradataTypeName(normal));
 }
 
 bool IsAdminViewName(std::wstring_view name)
