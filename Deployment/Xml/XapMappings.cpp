@@ -480,42 +480,65 @@ std::vector<XapHashKeyTable> CXapFile::GetHashKeyColumns()
 
 // ------------------------------------------------------------------- Joins
 
+namespace {
+
+// The fields of one join element that the join maps read.
+struct XapJoinElement {
+    CString constraintName;
+    CString foreignKeyTable;
+    CString foreignKeyColumn;
+    CString referencedTable;
+    CString referencedColumn;
+    bool artificialKey = false;
+
+    bool Complete() const
+    {
+        return !foreignKeyTable.empty() && !foreignKeyColumn.empty() && !referencedTable.empty() &&
+               !referencedColumn.empty();
+    }
+};
+
+XapJoinElement ReadXapJoinElement(const CXMLTag* join)
+{
+    XapJoinElement element;
+    for (std::size_t c = 0; c < join->ChildCount(); ++c) {
+        const CXMLTag* child = join->ChildAt(c);
+        const CString& name = child->Name();
+        if (EqualsIgnoreAsciiCase(name, L"fk_constraint_name")) {
+            element.constraintName = child->Value();
+        } else if (EqualsIgnoreAsciiCase(name, L"fk_table")) {
+            element.foreignKeyTable = child->Value();
+        } else if (EqualsIgnoreAsciiCase(name, L"fk_column")) {
+            element.foreignKeyColumn = child->Value();
+        } else if (EqualsIgnoreAsciiCase(name, L"referenced_table")) {
+            element.referencedTable = child->Value();
+        } else if (EqualsIgnoreAsciiCase(name, L"referenced_column")) {
+            element.referencedColumn = child->Value();
+        } else if (EqualsIgnoreAsciiCase(name, L"assigned_join_types")) {
+            for (std::size_t t = 0; t < child->ChildCount(); ++t) {
+                const CXMLTag* joinType = child->ChildAt(t);
+                if (EqualsIgnoreAsciiCase(joinType->Name(), L"assigned_join_type") &&
+                    EqualsIgnoreAsciiCase(joinType->Value(), L"Artificial key"))
+                    element.artificialKey = true;
+            }
+        }
+    }
+    return element;
+}
+
+}  // namespace
+
 void CXapFile::CollectJoins()
 {
     m_joinColumns.clear();
     if (!m_joins)
         return;
     for (std::size_t j = 0; j < m_joins->ChildCount(); ++j) {
-        const CXMLTag* join = m_joins->ChildAt(j);
-        CString foreignKeyTable;
-        CString foreignKeyColumn;
-        CString referencedTable;
-        CString referencedColumn;
-        bool artificialKey = false;
-        for (std::size_t c = 0; c < join->ChildCount(); ++c) {
-            const CXMLTag* child = join->ChildAt(c);
-            const CString& name = child->Name();
-            if (EqualsIgnoreAsciiCase(name, L"fk_table")) {
-                foreignKeyTable = child->Value();
-            } else if (EqualsIgnoreAsciiCase(name, L"fk_column")) {
-                foreignKeyColumn = child->Value();
-            } else if (EqualsIgnoreAsciiCase(name, L"referenced_table")) {
-                referencedTable = child->Value();
-            } else if (EqualsIgnoreAsciiCase(name, L"referenced_column")) {
-                referencedColumn = child->Value();
-            } else if (EqualsIgnoreAsciiCase(name, L"assigned_join_types")) {
-                for (std::size_t t = 0; t < child->ChildCount(); ++t) {
-                    const CXMLTag* joinType = child->ChildAt(t);
-                    if (EqualsIgnoreAsciiCase(joinType->Name(), L"assigned_join_type") &&
-                        EqualsIgnoreAsciiCase(joinType->Value(), L"Artificial key"))
-                        artificialKey = true;
-                }
-            }
-        }
-        if (foreignKeyTable.empty() || foreignKeyColumn.empty() || referencedTable.empty() || referencedColumn.empty())
+        const XapJoinElement join = ReadXapJoinElement(m_joins->ChildAt(j));
+        if (!join.Complete())
             continue;
-        m_joinColumns[foreignKeyTable][foreignKeyColumn] =
-            XapJoinTarget{artificialKey, referencedTable, referencedColumn};
+        m_joinColumns[join.foreignKeyTable][join.foreignKeyColumn] =
+            XapJoinTarget{join.artificialKey, join.referencedTable, join.referencedColumn};
     }
 }
 
@@ -525,31 +548,12 @@ void CXapFile::CollectJoinConstraints()
     if (!m_joins)
         return;
     for (std::size_t j = 0; j < m_joins->ChildCount(); ++j) {
-        const CXMLTag* join = m_joins->ChildAt(j);
-        CString constraintName;
-        CString foreignKeyTable;
-        CString foreignKeyColumn;
-        CString referencedTable;
-        CString referencedColumn;
-        for (std::size_t c = 0; c < join->ChildCount(); ++c) {
-            const CXMLTag* child = join->ChildAt(c);
-            const CString& name = child->Name();
-            if (EqualsIgnoreAsciiCase(name, L"fk_constraint_name"))
-                constraintName = child->Value();
-            else if (EqualsIgnoreAsciiCase(name, L"fk_table"))
-                foreignKeyTable = child->Value();
-            else if (EqualsIgnoreAsciiCase(name, L"fk_column"))
-                foreignKeyColumn = child->Value();
-            else if (EqualsIgnoreAsciiCase(name, L"referenced_table"))
-                referencedTable = child->Value();
-            else if (EqualsIgnoreAsciiCase(name, L"referenced_column"))
-                referencedColumn = child->Value();
-        }
-        if (foreignKeyTable.empty() || foreignKeyColumn.empty() || referencedTable.empty() || referencedColumn.empty())
+        const XapJoinElement join = ReadXapJoinElement(m_joins->ChildAt(j));
+        if (!join.Complete())
             continue;
         // The first foreign-key column of a referenced column stays.
-        m_joinConstraints[XapJoinConstraintKey{referencedTable, foreignKeyTable, constraintName}].try_emplace(
-            referencedColumn, foreignKeyColumn);
+        m_joinConstraints[XapJoinConstraintKey{join.referencedTable, join.foreignKeyTable, join.constraintName}]
+            .try_emplace(join.referencedColumn, join.foreignKeyColumn);
     }
 }
 
