@@ -53,6 +53,20 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
                                                                      ExecuteContext& context, StatementFacts& /*facts*/)
 {
     switch (pass) {
+        // Names, storage and parameters (DeployerControllerNames.cpp).
+        case StatementPass::ScriptLanguage:
+            return ResolveScriptLanguage(sql, context);
+        case StatementPass::ExtendedPropertyDefinitionKey:
+            return ResolveExtPropDefKey(sql, context);
+        case StatementPass::DatabaseAndSchema:
+            ResolveRepositoryQualifiers(sql);
+            return PassOutcome::Continue;
+        case StatementPass::Connection:
+            return EraseConnectionRecord(sql);
+        case StatementPass::TableSpace:
+            return ResolveStorageNames(sql, context, false);
+        case StatementPass::TablePartition:
+            return ResolveStorageNames(sql, context, true);
         case StatementPass::TargetPlaceholderAndJoins:
             ReplaceEvery(sql, TargetPlaceholder, L"0");
             if (sql.find(TableJoinsTable) != CString::npos && context.Counters)
