@@ -378,6 +378,23 @@ public:
     // empty when it is no stage table.
     virtual CString StageTypeIndicator(std::int32_t objectKey);
 
+    // Connections, schedulers, targets, references to application objects
+    // and name clashes (DeployerControllerConnections.cpp,
+    // DeployerControllerReferences.cpp) ---------------------------------------
+
+    // Moves an existing job of the name (any letter case) to the first free
+    // "<name>_<n>", its dependency rows with it in one transaction, and
+    // answers that name; the name itself when no job has it.
+    CString RenameExistingJob(const CString& name);
+    // The same for a parameter.
+    CString RenameExistingParameter(const CString& name);
+    // The token passes of references to application objects.
+    PassOutcome ResolveConnectionObjectKey(CString& sql);
+    PassOutcome ResolveTemplateKeys(CString& sql, const ExecuteContext& context);
+    PassOutcome ResolveSubKeys(CString& sql, ExecuteContext& context);
+    PassOutcome ResolveHierarchyColumns(CString& sql);
+    PassOutcome ResolveTargetKeys(CString& sql);
+
     const std::wstring& ApplicationDirectory() const noexcept { return m_applicationDirectory; }
     const std::wstring& VersionUserName() const noexcept { return m_versionUserName; }
     CXapFile* ApplicationReader() noexcept { return m_reader.get(); }
@@ -477,6 +494,9 @@ protected:
     virtual void AppResolveConnection(int connectionKey);
     virtual void ChooseScheduler(const CString& jobName, const CString& schedulerName);
     virtual void ResolveTarget(int targetKey, int objectKey);
+    // Makes the default configured connection the connection steps fall
+    // back on when the repository has none.
+    virtual void CreateDefaultConfigConnection();
 
     // The state of the run in progress.
     DeploymentOptions m_options;

@@ -72,6 +72,17 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
             if (sql.find(TableJoinsTable) != CString::npos && context.Counters)
                 ++context.Counters->ItemsTablesJoined;
             return PassOutcome::Continue;
+        // References to application objects (DeployerControllerReferences.cpp).
+        case StatementPass::ConnectionObjectKey:
+            return ResolveConnectionObjectKey(sql);
+        case StatementPass::SubTableKey:
+            return ResolveTemplateKeys(sql, context);
+        case StatementPass::SubKeys:
+            return ResolveSubKeys(sql, context);
+        case StatementPass::Hierarchy:
+            return ResolveHierarchyColumns(sql);
+        case StatementPass::Targets:
+            return ResolveTargetKeys(sql);
         case StatementPass::Trim:
             sql = TrimWhiteSpace(sql);
             if (!sql.empty() && sql.back() == L';')
