@@ -67,6 +67,8 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
             return ResolveStorageNames(sql, context, false);
         case StatementPass::TablePartition:
             return ResolveStorageNames(sql, context, true);
+        case StatementPass::Parameter:
+            return ResolveParameters(sql, context);
         case StatementPass::TargetPlaceholderAndJoins:
             ReplaceEvery(sql, TargetPlaceholder, L"0");
             if (sql.find(TableJoinsTable) != CString::npos && context.Counters)

@@ -81,7 +81,7 @@ bool NamesReadUnderscore(const CString& text, std::size_t& at)
 }  // namespace
 
 std::optional<DeployerController::QuotedName> DeployerController::ParseScriptLanguageName(const CString& sql,
-                                                                                        std::size_t at)
+                                                                                          std::size_t at)
 {
     if (at >= sql.size() || sql[at] != L'\'')
         return std::nullopt;
@@ -190,8 +190,8 @@ DeployerController::PassOutcome DeployerController::ResolveExtPropDefKey(CString
         return PassOutcome::DropStatement;
     }
     if (!key) {
-        const CString message = L"Skipping import of Extended Property with variable name " +
-                                reference->VariableName + L", because it is either not defined or is not in scope.";
+        const CString message = L"Skipping import of Extended Property with variable name " + reference->VariableName +
+                                L", because it is either not defined or is not in scope.";
         Information(context.ObjectName, message);
         Trace(context.ObjectName + L" - " + message);
         return PassOutcome::DropStatement;
@@ -262,6 +262,38 @@ DeployerController::PassOutcome DeployerController::ResolveStorageNames(CString&
         NamesReplaceEveryOccurrence(text, tokenText, replacement);
         return PassOutcome::Continue;
     });
+}
+
+DeployerController::PassOutcome DeployerController::ResolveParameters(CString& sql, ExecuteContext& context)
+{
+    return RepeatTokenPass(
+        sql, NamesParameterToken, [&](CString& text, std::size_t position) -> std::optional<PassOutcome> {
+            const CString name = text.substr(0, position);
+            text.erase(0, position + NamesParameterToken.size());
+            CString message;
+            if (m_dataAccess->ParameterExists(name)) {
+                switch (context.Options ? context.Options->ParameterExists.Value : ParameterJobRename) {
+                    case ParameterJobRetain:
+                        message = L"Parameter " + name;
+                        m_view->DeploymentInformation({message, L"Retained"});
+                        Trace(message + L" - Retained");
+                        return PassOutcome::DropStatement;
+                    case ParameterJobUpdate:
+                        m_dataAccess->GetDssParameterTable()->Delete(name);
+                        message = L"Updating Parameter " + name;
+                        break;
+                    default:
+                        message =
+                            L"Existing Parameter " + name + L" has been renamed to " + RenameExistingParameter(name);
+                        break;
+                }
+            } else {
+                message = L"Adding Parameter " + name;
+            }
+            m_view->DeploymentInformation({message, L"Updating Metadata....."});
+            Trace(message + L" - Updating Metadata.....");
+            return PassOutcome::Continue;
+        });
 }
 
 }  // namespace Orvalin::Deployment

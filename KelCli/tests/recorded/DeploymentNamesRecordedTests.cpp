@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
+#include "DaoLib/Rows/AdminRows.h"
 #include "DaoLib/Rows/ScriptRows.h"
 #include "KelCli/tests/recorded/RecordedStatementRun.h"
 
@@ -77,8 +78,9 @@ TEST(DeploymentNamesRecorded, ScriptLanguagesAreFoundAddedOrTheStatementDropped)
         EXPECT_THAT(statements[3], HasSubstr(L"'Lua',\n'',\n'',\n''\n)"));
         EXPECT_EQ(statements[4], statements[2]);
         EXPECT_EQ(statements[5], L"UPDATE vq_scr_header SET sh_script_language_key = 9 WHERE sh_obj_key = 2");
-        EXPECT_THAT(run.view.information,
-                    ElementsAre(ElementsAre(L"fact_sales", L"Script language does not exist. Adding new language Lua")));
+        EXPECT_THAT(
+            run.view.information,
+            ElementsAre(ElementsAre(L"fact_sales", L"Script language does not exist. Adding new language Lua")));
         EXPECT_TRUE(run.Logged(L"Script language name could not be parsed."));
     }
 }
@@ -142,8 +144,9 @@ TEST(DeploymentNamesRecorded, ExtendedPropertiesThatCannotBeResolvedDropTheState
     for (const CString& line : run.log.lines)
         unparsed += line == L"Extended Property scope and variable name could not be parsed." ? 1 : 0;
     EXPECT_EQ(unparsed, 4);
-    const CString skipped = L"Skipping import of Extended Property with variable name unknown, because it is either "
-                            L"not defined or is not in scope.";
+    const CString skipped =
+        L"Skipping import of Extended Property with variable name unknown, because it is either "
+        L"not defined or is not in scope.";
     EXPECT_THAT(run.view.information, ElementsAre(ElementsAre(L"fact_sales", skipped)));
     EXPECT_TRUE(run.Logged(L"fact_sales - " + skipped));
     int failures = 0;
@@ -176,12 +179,11 @@ TEST(DeploymentNamesRecorded, StorageNamesAreAskedOnceAndMapped)
         L"UPDATE vq_obj_table SET ot_options = 'PARTITION _VQ&TABLEPARTITION_users# AND _VQ&TABLEPARTITION_#'",
         L"UPDATE vq_obj_table SET ot_options = '_VQ&TABLEPARTITION_open'",
     });
-    EXPECT_THAT(statements,
-                ElementsAre(L"UPDATE vq_obj_table SET ot_tablespace = 'TS_NEW', ot_index = 'TS_NEW'",
-                            L"UPDATE vq_obj_table SET ot_tablespace = 'TS_NEW'",
-                            L"UPDATE vq_obj_table SET ot_tablespace = ''",
-                            L"UPDATE vq_obj_table SET ot_options = 'PARTITION TS_NEW AND '",
-                            L"UPDATE vq_obj_table SET ot_options = '_VQ&TABLEPARTITION_open'"));
+    EXPECT_THAT(statements, ElementsAre(L"UPDATE vq_obj_table SET ot_tablespace = 'TS_NEW', ot_index = 'TS_NEW'",
+                                        L"UPDATE vq_obj_table SET ot_tablespace = 'TS_NEW'",
+                                        L"UPDATE vq_obj_table SET ot_tablespace = ''",
+                                        L"UPDATE vq_obj_table SET ot_options = 'PARTITION TS_NEW AND '",
+                                        L"UPDATE vq_obj_table SET ot_options = '_VQ&TABLEPARTITION_open'"));
     EXPECT_THAT(run.view.tableSpaceQuestions, ElementsAre(L"users"));
     EXPECT_TRUE(run.view.autoResolveSeen);
     EXPECT_EQ(run.model.FindTableSpaceMapping(L"USERS").value_or(L"?"), L"TS_NEW");
@@ -212,6 +214,52 @@ TEST(DeploymentNamesRecorded, ACancelledStorageQuestionEndsTheRun)
         EXPECT_THAT(error.what(), HasSubstr("User cancelled prompt for tablespace dialog"));
     }
     EXPECT_THAT(run.repository.r.sql.Statements(), IsEmpty());
+}
+
+TEST(DeploymentNamesRecorded, ParametersUnderEachParameterExistsAction)
+{
+    const std::wstring insert =
+        L"INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value) VALUES "
+        L"('smpl_region', 'North')";
+    const struct {
+        int action;                         // Parameter_Exists; -1 the parameter is new
+        std::vector<std::wstring> changes;  // "$" the prefix; the statements after the look-ups
+        std::vector<CString> information;
+    } cases[] = {
+        {-1, {insert}, {L"Adding Parameter smpl_region", L"Updating Metadata....."}},
+        {0,
+         {L"DELETE FROM $dss_parameter WHERE UPPER(dss_parameter_name) = UPPER('smpl_region')", insert},
+         {L"Updating Parameter smpl_region", L"Updating Metadata....."}},
+        {1, {}, {L"Parameter smpl_region", L"Retained"}},
+        {2,
+         {L"UPDATE $dss_parameter SET     dss_parameter_name = 'smpl_region_1' WHERE UPPER(dss_parameter_name) = "
+          L"UPPER('smpl_region')",
+          insert},
+         {L"Existing Parameter smpl_region has been renamed to smpl_region_1", L"Updating Metadata....."}},
+    };
+    for (const RdbmsForm& form : AllForms) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(form.name) + " action " + std::to_string(c.action));
+            RecordedStatementRun run(form);
+            auto& r = run.repository.r;
+            r.Answer<Dao::DssParameterTableRow>(L"UPPER('smpl_region_1')", {});
+            r.Answer<Dao::DssParameterTableRow>(L"SELECT", c.action < 0
+                                                               ? std::vector<std::vector<std::optional<std::wstring>>>{}
+                                                               : std::vector<std::vector<std::optional<std::wstring>>>{
+                                                                     {L"smpl_region", L"South", L"", L""}});
+            run.options.ParameterExists.Value = c.action < 0 ? 2 : c.action;
+            std::vector<std::wstring> changes;
+            for (const std::wstring& statement : run.Execute({L"smpl_region_VQ&PARAMETER_" + insert + L";"}))
+                if (statement.rfind(L"SELECT", 0) != 0)
+                    changes.push_back(statement);
+            std::vector<std::wstring> expected;
+            for (const std::wstring& change : c.changes)
+                expected.push_back(change == insert ? change : r.Sql(change));
+            EXPECT_EQ(changes, expected);
+            EXPECT_THAT(run.view.information, ElementsAre(c.information));
+            EXPECT_TRUE(run.Logged(c.information[0] + L" - " + c.information[1]));
+        }
+    }
 }
 
 }  // namespace
