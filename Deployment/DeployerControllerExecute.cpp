@@ -76,6 +76,15 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
             return ResolveObjectKey(sql, context, facts);
         case StatementPass::LeftOverKeys:
             return RemoveLeftOverKeyTokens(sql);
+        // Jobs, tasks and scheduling (DeployerControllerJobs.cpp).
+        case StatementPass::JobName:
+            return ResolveJobName(sql, context);
+        case StatementPass::SchedulerName:
+            return ResolveSchedulerName(sql);
+        case StatementPass::JobKeys:
+            return ResolveJobKeys(sql, context);
+        case StatementPass::Tasks:
+            return ResolveTasks(sql, context);
         case StatementPass::TargetPlaceholderAndJoins:
             ReplaceEvery(sql, TargetPlaceholder, L"0");
             if (sql.find(TableJoinsTable) != CString::npos && context.Counters)

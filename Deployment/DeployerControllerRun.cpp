@@ -215,6 +215,11 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
             FixTableJoins();
             FixZeroKeyValues();
             return true;
+        // Groups and projects (DeployerControllerProjects.cpp).
+        case DeployPhase::GroupProjectFile:
+            if (m_model->IsFileSetApplication() && m_options.ImportGroupProjectRelationships.Value)
+                ApplyGroupProjectFile(*m_context);
+            return true;
         default:
             break;
     }
