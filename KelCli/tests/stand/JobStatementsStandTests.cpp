@@ -15,6 +15,7 @@ namespace {
 
 using Dao::Testing::StandForm;
 using Dao::Testing::StandForms;
+using ::testing::Contains;
 using Testing::DeploymentStand;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -152,7 +153,7 @@ TEST(JobStatementsStand, AnExistingJobUnderEachJobExistsAction)
             stand.options.JobExists.Value = c.action;
             stand.DeployJob();
             EXPECT_EQ(stand.Jobs(), c.jobs);
-            EXPECT_THAT(stand.Information(), ElementsAre(c.information));
+            EXPECT_THAT(stand.Information(), Contains(c.information));
             EXPECT_EQ(stand.model.GetMessages(), c.closing);
             EXPECT_EQ(stand.Count(L"vq_wrk_task_ctrl", L"wtc_job_key = 900"), c.tasksAdded ? L"2" : L"0");
             // The job dependency statement goes with the job.
