@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "DaoLib/Rows/ObjectRows.h"
 #include "DaoLib/Rows/SchedulerRows.h"
+#include "DaoLib/Rows/SourceMappingRows.h"
 #include "KelCli/tests/recorded/RecordedStatementRun.h"
 
 namespace Orvalin::KelCli {
@@ -106,6 +108,45 @@ TEST(DeploymentJobKeysRecorded, AnUpdatedJobKeepsTheKeyOfTheJobItReplaces)
         EXPECT_THAT(run.view.information, ElementsAre(ElementsAre(L"nightly", L"The existing Job has been updated.")));
         EXPECT_EQ(run.context.JobSequenceKey, -1);
     }
+}
+
+TEST(DeploymentJobKeysRecorded, TasksAndDependenciesOfTheNewJob)
+{
+    RecordedStatementRun run(Dao::Testing::SqlServerForm);
+    auto& r = run.repository.r;
+    r.ChangesTouchARow();
+    r.AnswerNamed<Dao::WrkJobCtrlTableRow>(L"UPPER('weekly')", {{{L"wjc_job_key", L"12"}}});
+    r.AnswerNamed<Dao::WrkJobCtrlTableRow>(L"vq_wrk_job_ctrl", {});
+    r.AnswerInteger(L"SELECT IDENT_CURRENT", {L"77"});
+    r.AnswerNamed<Dao::ObjObjectTableRow>(L"'fact_sales'", {{{L"oo_obj_key", L"7"}}});
+    r.AnswerNamed<Dao::ObjObjectTableRow>(L"vq_obj_object", {});
+    r.AnswerNamed<Dao::SourceMappingTabTableRow>(L"'sm_orders'", {{{L"smt_source_mapping_key", L"88"}}});
+    r.AnswerNamed<Dao::WrkTaskCtrlTableRow>(L"wtc_order = 1", {{{L"wtc_task_key", L"501"}}});
+    r.AnswerNamed<Dao::WrkTaskCtrlTableRow>(L"UPPER('second')", {{{L"wtc_task_key", L"502"}}});
+    r.AnswerNamed<Dao::WrkTaskCtrlTableRow>(L"vq_wrk_task_ctrl", {});
+    const std::wstring task =
+        L"INSERT INTO vq_wrk_task_ctrl (wtc_job_key, wtc_obj_key, wtc_name, wtc_type, "
+        L"wtc_action_type, wtc_obj_type, wtc_order) VALUES (";
+    const std::wstring dependency =
+        L"INSERT INTO vq_wrk_dependency (wdp_job_key, wdp_parent_task_key, wdp_child_task_key) VALUES (";
+    const std::vector<std::wstring> statements = run.Execute({
+        JobStatements[0],
+        task + L"_VQ&JOBKEY_CURRENT_, _VQ&TASK#fact_sales#, 'load', 'T', 1, 5, 1)",
+        task + L"_VQ&JOBKEY_CURRENT_, _VQ&TASK#sm_orders#, 'map', 'T', 1, 69, 2)",
+        task + L"_VQ&JOBKEY_CURRENT_, _VQ&TASKJOB#weekly#, 'run', 'J', 1, 50, 3)",
+        dependency + L"_VQ&JOBKEY_CURRENT_, _VQ&DEPENDS#1#, _VQ&DEP#1#second#)",
+        dependency + L"_VQ&JOBKEY_CURRENT_, _VQ&DEPENDS#3#, 0)",
+        dependency + L"_VQ&JOBKEY_CURRENT_, 0, _VQ&DEP#1#ghost#)",
+        task + L"_VQ&JOBKEY_CURRENT_, _VQ&TASK#missing_obj#, 'x', 'T', 1, 5, 4)",
+        task + L"_VQ&JOBKEY_CURRENT_, _VQ&TASKJOB#nojob#, 'y', 'J', 1, 50, 5)",
+    });
+    EXPECT_THAT(ApplicationStatements(statements),
+                ElementsAre(L"INSERT INTO vq_wrk_job_ctrl (wjc_job_key, wjc_name) VALUES (77, 'nightly')",
+                            task + L"77, 7, 'load', 'T', 1, 5, 1)", task + L"77, 88, 'map', 'T', 1, 69, 2)",
+                            task + L"77, 12, 'run', 'J', 1, 50, 3)", dependency + L"77, 501, 502)"));
+    EXPECT_EQ(run.model.GetMessages(),
+              L"Task 'missing_obj' of job 'nightly' has been dropped as the task cannot be found.\n"
+              L"Job 'nojob' of job 'nightly' has been dropped as the job cannot be found.\n");
 }
 
 }  // namespace

@@ -136,6 +136,16 @@ TEST(GroupProjectStand, GroupsStopAtTwoHundredAndFifty)
     EXPECT_EQ(Failure(stand, L"_VQ&GROUP#One too many#P#"),
               "8 Deployment error: Invalid import data: A maximum of 250 groups already in use.");
     EXPECT_EQ(stand.GroupRows().size(), 1u);
+
+    // Projects stop at a thousand: project 1 and 2 to 1000.
+    stand.Execute(L"INSERT INTO " + stand.prefix +
+                  L"vq_obj_project (op_project_key, op_description, op_active) SELECT p, 'P' || p, 'Y' FROM "
+                  L"generate_series(2, 1000) p");
+    EXPECT_EQ(Failure(stand, L"_VQ&GROUP#Last#Another#"),
+              "8 Deployment error: Invalid import data: A maximum of 1000 projects already in use.");
+    EXPECT_EQ(Failure(stand, L"_VQ&PARAMETERPROJECT#Another#p#"),
+              "8 Deployment error: Invalid import data: A maximum of 1000 projects already in use.");
+    EXPECT_EQ(stand.ProjectRows().size(), 1000u);
 }
 
 TEST(GroupProjectStand, ProjectLinesMapObjectsJobsAndParameters)
