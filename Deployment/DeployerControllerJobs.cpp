@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/SqlText.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/SourceMapping/SourceMappingTabTable.h"
 #include "Deployment/DeployerController.h"
@@ -158,7 +159,8 @@ DeployerController::PassOutcome DeployerController::ResolveSchedulerName(CString
         if (!match)
             break;
         const CString* mapped = m_model->FindSchedulerMapping(match->Str(1));
-        sql.replace(match->Position(), match->Length(), mapped ? *mapped : CString());
+        // The name stands inside a literal of the statement.
+        sql.replace(match->Position(), match->Length(), mapped ? EscapeSqlQuotes(*mapped) : CString());
     }
     return PassOutcome::Continue;
 }

@@ -102,6 +102,16 @@ TEST(JobStatementsStand, ANewJobIsInsertedWithItsSchedulerAndTasks)
     }
 }
 
+TEST(JobStatementsStand, AMappedSchedulerStaysInsideItsLiteral)
+{
+    const StandForm form = StandForms().front();
+    JobStand stand(form);
+    stand.model.SchedulerMappings.clear();
+    stand.model.AddSchedulerMapping(L"WinSched", L"O'Brien's");
+    stand.DeployJob();
+    EXPECT_THAT(stand.Jobs(), ElementsAre(L"900 nightly O'Brien's"));
+}
+
 TEST(JobStatementsStand, AnUnmappedSchedulerAndAMissingTask)
 {
     const StandForm form = StandForms().front();
