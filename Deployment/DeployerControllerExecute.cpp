@@ -50,14 +50,57 @@ DeployerController::PassOutcome DeployerController::RepeatTokenPass(
 }
 
 DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPass pass, CString& sql,
-                                                                     ExecuteContext& context, StatementFacts& /*facts*/)
+                                                                     ExecuteContext& context, StatementFacts& facts)
 {
     switch (pass) {
+        // Names, storage and parameters (DeployerControllerNames.cpp).
+        case StatementPass::ScriptLanguage:
+            return ResolveScriptLanguage(sql, context);
+        case StatementPass::ExtendedPropertyDefinitionKey:
+            return ResolveExtPropDefKey(sql, context);
+        case StatementPass::DatabaseAndSchema:
+            ResolveRepositoryQualifiers(sql);
+            return PassOutcome::Continue;
+        case StatementPass::Connection:
+            return EraseConnectionRecord(sql);
+        case StatementPass::TableSpace:
+            return ResolveStorageNames(sql, context, false);
+        case StatementPass::TablePartition:
+            return ResolveStorageNames(sql, context, true);
+        case StatementPass::Parameter:
+            return ResolveParameters(sql, context);
+        // Object keys (DeployerControllerKeys.cpp).
+        case StatementPass::HierarchyKey:
+            return ResolveHierarchyKeyToken(sql);
+        case StatementPass::ObjectKey:
+            return ResolveObjectKey(sql, context, facts);
+        case StatementPass::LeftOverKeys:
+            return RemoveLeftOverKeyTokens(sql);
+        // Jobs, tasks and scheduling (DeployerControllerJobs.cpp).
+        case StatementPass::JobName:
+            return ResolveJobName(sql, context);
+        case StatementPass::SchedulerName:
+            return ResolveSchedulerName(sql);
+        case StatementPass::JobKeys:
+            return ResolveJobKeys(sql, context);
+        case StatementPass::Tasks:
+            return ResolveTasks(sql, context);
         case StatementPass::TargetPlaceholderAndJoins:
             ReplaceEvery(sql, TargetPlaceholder, L"0");
             if (sql.find(TableJoinsTable) != CString::npos && context.Counters)
                 ++context.Counters->ItemsTablesJoined;
             return PassOutcome::Continue;
+        // References to application objects (DeployerControllerReferences.cpp).
+        case StatementPass::ConnectionObjectKey:
+            return ResolveConnectionObjectKey(sql);
+        case StatementPass::SubTableKey:
+            return ResolveTemplateKeys(sql, context);
+        case StatementPass::SubKeys:
+            return ResolveSubKeys(sql, context);
+        case StatementPass::Hierarchy:
+            return ResolveHierarchyColumns(sql);
+        case StatementPass::Targets:
+            return ResolveTargetKeys(sql);
         case StatementPass::Trim:
             sql = TrimWhiteSpace(sql);
             if (!sql.empty() && sql.back() == L';')
@@ -79,12 +122,6 @@ bool DeployerController::DivertRoutineLine(const CString& /*sql*/, ExecuteContex
     // Procedure and script lines go to the repository as they are until the
     // native-load files and the pending routine text take them.
     return false;
-}
-
-void DeployerController::RestoreDefaultTemplates(const CString& templateName, int templateKey)
-{
-    Trace(L"Default template links of template [" + templateName + L"] (key " + std::to_wstring(templateKey) +
-          L") are kept as they are.");
 }
 
 void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteContext& context)
@@ -169,7 +206,7 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
     }
 
     if (facts.ObjectInsert && facts.ObjectType == 4)
-        RestoreDefaultTemplates(context.ObjectName, m_dataAccess->GetObjectKey(context.ObjectName));
+        RestoreDefaultTemplates();
     CheckCancelled();
 }
 
