@@ -195,6 +195,15 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
             m_data.reset();
             m_dataFile.reset();
             return true;
+        case DeployPhase::LoadTables:
+            ReconnectLoadTables();
+            return true;
+        case DeployPhase::VirtualCubeDimensions:
+            ResolveVirtualCubeDimensions();
+            return true;
+        case DeployPhase::OlapAttributeKeys:
+            ApplyOlapAttributeKeys();
+            return true;
         default:
             break;
     }
