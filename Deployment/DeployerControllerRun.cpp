@@ -195,6 +195,27 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
             m_data.reset();
             m_dataFile.reset();
             return true;
+        // Keys and repairs (DeployerControllerKeys.cpp, DeployerControllerRepairs.cpp).
+        case DeployPhase::DataVaultRelationships:
+            CreateDataVaultRelationships();
+            return true;
+        case DeployPhase::RestoreProcedureKeys:
+            RestoreRoutineKeysPhase();
+            return true;
+        case DeployPhase::RestoreCubeKeys:
+            RestoreCubeKeysPhase();
+            return true;
+        case DeployPhase::RestoreJobKeys:
+            RestoreJobKeysPhase();
+            return true;
+        case DeployPhase::RestoreMonitorKeys:
+            RestoreMonitorKeysPhase();
+            return true;
+        case DeployPhase::JoinsAndZeroKeys:
+            FixTableJoins();
+            FixZeroKeyValues();
+            return true;
+        // Load tables, cubes and OLAP (DeployerControllerLoadTables.cpp, DeployerControllerCubes.cpp).
         case DeployPhase::LoadTables:
             ReconnectLoadTables();
             return true;
