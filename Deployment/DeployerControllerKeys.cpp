@@ -78,8 +78,7 @@ std::optional<SavedKeys> ReadRoutineKeys(Dao::IObjTableTable& table, RoutineKeyF
         case RoutineKeyForm::BuildUpdateGet:
             if (const auto row =
                     Dao::ZeroOrOneRow(table.GetBuildKeyUpdateKeyGetKeyByObjKey(objectKey, tableName, prefix)))
-                return SavedKeys{row->build_key.ToOptional(), row->update_key.ToOptional(),
-                                 row->get_key.ToOptional()};
+                return SavedKeys{row->build_key.ToOptional(), row->update_key.ToOptional(), row->get_key.ToOptional()};
             return std::nullopt;
         case RoutineKeyForm::BuildUpdate:
             if (const auto row = Dao::ZeroOrOneRow(table.GetBuildKeyUpdateKeyByObjKey(objectKey, tableName, prefix)))
@@ -171,7 +170,15 @@ void DeployerController::SaveReplacedCubeKeys(std::int32_t objectKey)
     const auto row = Dao::ZeroOrOneRow(m_dataAccess->GetCubeTabTable()->GetByObject(objectKey));
     if (!row)
         return;
-    m_model->SetSavedCubeKeys(objectKey, row->ct_connect_key.Value(), row->ct_db_key.Value(), row->ct_src_key.Value());
+    // The keys belong to the entry that replaces the cube under its key; only
+    // without one are they kept under an application key equal to the cube's.
+    std::int32_t entryKey = objectKey;
+    for (const ApplicationObject& entry : m_model->GetApplicationObjects())
+        if (entry.NewKey == objectKey) {
+            entryKey = entry.Key;
+            break;
+        }
+    m_model->SetSavedCubeKeys(entryKey, row->ct_connect_key.Value(), row->ct_db_key.Value(), row->ct_src_key.Value());
 }
 
 void DeployerController::SaveReplacedSourceMappings(std::int32_t objectKey)
@@ -212,10 +219,10 @@ void DeployerController::RestoreDefaultTemplates()
     try {
         const auto table = m_dataAccess->GetDbcDefaultTemplateTable();
         for (const SavedDefaultTemplate& link : links)
-            table->InsertIfConnectionExists(link.ConnectionKey, link.TableTypeKey, link.TableSubType,
-                                            link.TemplateKey, link.OperationType.value_or(L""),
-                                            link.RoutineType.empty() ? std::nullopt
-                                                                     : std::optional<std::wstring>(link.RoutineType));
+            table->InsertIfConnectionExists(
+                link.ConnectionKey, link.TableTypeKey, link.TableSubType, link.TemplateKey,
+                link.OperationType.value_or(L""),
+                link.RoutineType.empty() ? std::nullopt : std::optional<std::wstring>(link.RoutineType));
         m_model->ClearSavedDefaultTemplates();
     } catch (const Rdbms::ExceptionBase& error) {
         m_view->FatalDeploymentError(L"Attempt to restore default templates has failed!\n" +
@@ -420,8 +427,7 @@ std::int32_t DeployerController::ColumnKeyByName(int objectType, std::int32_t ob
     return row ? row->col_key.Value() : 0;
 }
 
-std::int32_t DeployerController::FirstColumnKeyByName(int objectType, std::int32_t objectKey,
-                                                       const CString& columnName)
+std::int32_t DeployerController::FirstColumnKeyByName(int objectType, std::int32_t objectKey, const CString& columnName)
 {
     const auto rows = m_dataAccess->GetObjColumnsTable(false)->GetByObjKeyAndColumnName(
         objectKey, columnName, MetaColumnTableName(objectType), MetaColumnPrefix(objectType));
@@ -430,8 +436,8 @@ std::int32_t DeployerController::FirstColumnKeyByName(int objectType, std::int32
 
 CString DeployerController::FirstColumnName(std::int32_t objectKey, int objectType)
 {
-    const auto rows = m_dataAccess->GetObjColumnsTable(false)->GetByObjKey(
-        objectKey, MetaColumnTableName(objectType), MetaColumnPrefix(objectType), true);
+    const auto rows = m_dataAccess->GetObjColumnsTable(false)->GetByObjKey(objectKey, MetaColumnTableName(objectType),
+                                                                           MetaColumnPrefix(objectType), true);
     return rows->WasEmpty() ? CString() : Rdbms::ToWString(rows->Current().col_name);
 }
 
@@ -487,9 +493,9 @@ std::int32_t DeployerController::ProjectKeyByName(const CString& projectName, co
     }
     const auto rows = m_dataAccess->GetProGroMapTable()->GetByGroupNameAndProjectName(groupName, projectName);
     if (rows->WasEmpty())
-        throw DeploymentError(DeploymentError::InvalidImportData,
-                              L"A Project of name " + projectName + L" in a group of name " + groupName +
-                                  L" should have been created.");
+        throw DeploymentError(
+            DeploymentError::InvalidImportData,
+            L"A Project of name " + projectName + L" in a group of name " + groupName + L" should have been created.");
     return rows->Current().pgm_project_key.Value();
 }
 
@@ -545,10 +551,10 @@ DeployerController::PassOutcome DeployerController::ResolveObjectKey(CString& sq
     const bool sqlServer = m_dataAccess->IsSqlServer();
     const bool teradata = !sqlServer && m_dataAccess->IsTeradata();
     const bool db2 = !sqlServer && !teradata && m_dataAccess->IsDb2();
-    const std::wstring_view nextKey = sqlServer ? std::wstring_view(L"IDENT_CURRENT('vq_obj_object')+1")
+    const std::wstring_view nextKey = sqlServer         ? std::wstring_view(L"IDENT_CURRENT('vq_obj_object')+1")
                                       : teradata || db2 ? Tokens::ObjKeyNext
                                                         : std::wstring_view(L"vq_obj_object_seq.nextval");
-    const std::wstring_view currentKey = sqlServer ? std::wstring_view(L"IDENT_CURRENT('vq_obj_object')")
+    const std::wstring_view currentKey = sqlServer         ? std::wstring_view(L"IDENT_CURRENT('vq_obj_object')")
                                          : teradata || db2 ? Tokens::ObjKeyCurrent
                                                            : std::wstring_view(L"vq_obj_object_seq.currval");
 
@@ -578,6 +584,9 @@ DeployerController::PassOutcome DeployerController::ResolveObjectKey(CString& sq
         if (key > 0) {
             CheckCancelled();
             Trace(L"There is already a first class citizen with the name \"" + name + L"\"");
+            // The object keeps its key: that key is the new key of its entry,
+            // which the kept routine keys are found by.
+            m_model->SetNewKeyByName(name, key);
             SaveReplacedObjectKeys(key, objectType);
             if (objectType == 15)
                 SaveReplacedCubeKeys(key);

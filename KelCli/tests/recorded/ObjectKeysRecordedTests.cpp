@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DaoLib/Rows/AdminRows.h"
 #include "DaoLib/Rows/IndexAndMappingRows.h"
 #include "DaoLib/Rows/LoadStageRows.h"
 #include "DaoLib/Rows/ObjectRows.h"
@@ -71,9 +72,9 @@ struct KeyRun {
         std::vector<std::wstring> found;
         for (const std::wstring& statement : Statements()) {
             const std::size_t first = statement.find_first_not_of(L" \n(");
-            if (first == std::wstring::npos || (statement.compare(first, 6, L"SELECT") != 0 &&
-                                                statement.compare(first, 6, L"Select") != 0 &&
-                                                statement.compare(first, 6, L"select") != 0))
+            if (first == std::wstring::npos ||
+                (statement.compare(first, 6, L"SELECT") != 0 && statement.compare(first, 6, L"Select") != 0 &&
+                 statement.compare(first, 6, L"select") != 0))
                 found.push_back(statement);
         }
         return found;
@@ -175,12 +176,18 @@ TEST(ObjectKeysRecorded, AReplacingObjectTakesOverTheKeyOfTheObjectItsRowsWereDe
         const std::wstring p = c.form->prefix;
         const std::wstring t = c.form->terminator;
         KeyRun run(*c.form);
+        // The application's key of the fact table is not its key here.
+        run.model.AddApplicationObject(7, 5, L"fact_sales");
         run.repository.r.AnswerNamed<Dao::ObjObjectTableRow>(L"UPPER('fact_sales')", {{{L"oo_obj_key", L"42"}}});
+        run.repository.r.Answer(L"vq_fact_tab\nWHERE ft_obj_key = 42", 4, {{L"42", L"12", std::nullopt, L"7"}});
         run.Start();
         run.controller.ExecuteSqlOnRdbms(c.statement, run.context);
         run.controller.ExecuteSqlOnRdbms(c.detail, run.context);
         EXPECT_TRUE(run.context.ObjectKeyReused);
         EXPECT_EQ(run.context.ReusedObjectKey, 42);
+        EXPECT_EQ(run.model.GetApplicationObjects()[0].NewKey, 42);
+        EXPECT_EQ(run.model.GetApplicationObjects()[0].SavedProcedureKeys,
+                  (Deployment::SavedKeys{12, std::nullopt, 7}));
 
         // The rows of key 42 in the deletion order of a fact table, its
         // extended properties, column relationships and source mappings, its
@@ -219,17 +226,18 @@ TEST(ObjectKeysRecorded, TheHierarchyKeyTokenIsResolvedOnTeradataAndDb2Only)
         run.Start();
         run.controller.ExecuteSqlOnRdbms(statement, run.context);
         const bool resolved = form.rdbmsType == 3 || form.rdbmsType == 4;
-        EXPECT_EQ(run.Changes(), std::vector<std::wstring>{resolved ? std::wstring(
-                                                                          L"INSERT INTO vq_hie_link (hl_hie_key) "
-                                                                          L"VALUES (17)")
-                                                                    : statement});
+        EXPECT_EQ(run.Changes(),
+                  std::vector<std::wstring>{resolved ? std::wstring(L"INSERT INTO vq_hie_link (hl_hie_key) "
+                                                                    L"VALUES (17)")
+                                                     : statement});
     }
 }
 
 TEST(ObjectKeysRecorded, LeftOverKeyTokensBecomeNullOnTeradataAndVanishOnDb2)
 {
-    const std::wstring statement = L"INSERT INTO vq_source_mapping_tab (_VQ&OBJKEY_COLUMN_smt_name, smt_key) VALUES "
-                                   L"(_VQ&OBJKEY_NEXT_'m', _VQ&SRCMAPPINGKEY_NEXT_)";
+    const std::wstring statement =
+        L"INSERT INTO vq_source_mapping_tab (_VQ&OBJKEY_COLUMN_smt_name, smt_key) VALUES "
+        L"(_VQ&OBJKEY_NEXT_'m', _VQ&SRCMAPPINGKEY_NEXT_)";
     const struct {
         const RdbmsForm* form;
         const wchar_t* expected;
@@ -277,13 +285,12 @@ TEST(ObjectKeysRecorded, ZeroKeyValuesAreEmptiedForDimensionsAndViewsOfOlderAppl
                 EXPECT_THAT(run.log.lines, IsEmpty());
                 continue;
             }
-            EXPECT_THAT(run.Statements(),
-                        ElementsAre(L"UPDATE " + p + L"vq_dim_col SET " +
-                                        (teradata ? L"dc_zero_key_value" : L"dc_compress_value") +
-                                        L" = '' WHERE dc_obj_key = 11" + t,
-                                    L"UPDATE " + p + L"vq_view_col SET " +
-                                        (teradata ? L"vc_zero_key_value" : L"vc_compress_value") +
-                                        L" = '' WHERE vc_obj_key = 13" + t));
+            EXPECT_THAT(run.Statements(), ElementsAre(L"UPDATE " + p + L"vq_dim_col SET " +
+                                                          (teradata ? L"dc_zero_key_value" : L"dc_compress_value") +
+                                                          L" = '' WHERE dc_obj_key = 11" + t,
+                                                      L"UPDATE " + p + L"vq_view_col SET " +
+                                                          (teradata ? L"vc_zero_key_value" : L"vc_compress_value") +
+                                                          L" = '' WHERE vc_obj_key = 13" + t));
             ASSERT_EQ(run.view.information.size(), 1u);
             EXPECT_EQ(run.view.information[0][0], L"view_sales");
             EXPECT_THAT(run.view.Progress(), ElementsAre(L"Fixed 1 zero key values", L"Fixed 1 zero key values",
@@ -341,11 +348,25 @@ TEST(ObjectKeysRecorded, CubeKeysComeBackFromTheReplacedCubeAndUnsetOnesBecomeZe
 {
     const RdbmsForm& form = Dao::Testing::SqlServerForm;
     {
+        // Kept on the entry that replaces the cube under its key, whatever its
+        // application key.
         KeyRun run(form);
-        run.model.AddApplicationObject(30, 15, L"cube_sales").NewKey = 30;
+        run.model.AddApplicationObject(30, 15, L"cube_other");
+        run.model.AddApplicationObject(8, 15, L"cube_sales").NewKey = 30;
         run.repository.r.AnswerNamed<Dao::CubeTabTableRow>(
-            L"WHERE ct_obj_key = 30", {{{L"ct_obj_key", L"30"}, {L"ct_connect_key", L"4"}, {L"ct_db_key", L"2"},
-                                        {L"ct_src_key", L"9"}}});
+            L"WHERE ct_obj_key = 30",
+            {{{L"ct_obj_key", L"30"}, {L"ct_connect_key", L"4"}, {L"ct_db_key", L"2"}, {L"ct_src_key", L"9"}}});
+        run.Start();
+        run.controller.SaveReplacedCubeKeys(30);
+        EXPECT_EQ(run.model.GetApplicationObjects()[0].SavedCubeKeys, Deployment::SavedKeys{});
+        EXPECT_EQ(run.model.GetApplicationObjects()[1].SavedCubeKeys, (Deployment::SavedKeys{4, 2, 9}));
+    }
+    {
+        KeyRun run(form);
+        run.model.AddApplicationObject(30, 15, L"cube_sales");
+        run.repository.r.AnswerNamed<Dao::CubeTabTableRow>(
+            L"WHERE ct_obj_key = 30",
+            {{{L"ct_obj_key", L"30"}, {L"ct_connect_key", L"4"}, {L"ct_db_key", L"2"}, {L"ct_src_key", L"9"}}});
         run.Start();
         run.controller.SaveReplacedCubeKeys(30);
         const Deployment::SavedKeys expected{4, 2, 9};
@@ -358,8 +379,8 @@ TEST(ObjectKeysRecorded, CubeKeysComeBackFromTheReplacedCubeAndUnsetOnesBecomeZe
         run.model.AddApplicationObject(30, 15, L"cube_sales").NewKey = 30;
         run.model.SetSavedCubeKeys(30, 4, 2, 9);
         run.repository.r.AnswerNamed<Dao::CubeTabTableRow>(
-            L"WHERE ct_obj_key = 30", {{{L"ct_obj_key", L"30"}, {L"ct_connect_key", L"-1"}, {L"ct_db_key", L"5"},
-                                        {L"ct_src_key", L"-1"}}});
+            L"WHERE ct_obj_key = 30",
+            {{{L"ct_obj_key", L"30"}, {L"ct_connect_key", L"-1"}, {L"ct_db_key", L"5"}, {L"ct_src_key", L"-1"}}});
         run.Start();
         run.controller.RestoreCubeKeys(run.model.GetApplicationObjects()[0]);
         EXPECT_THAT(run.Changes(),
@@ -371,8 +392,8 @@ TEST(ObjectKeysRecorded, CubeKeysComeBackFromTheReplacedCubeAndUnsetOnesBecomeZe
         KeyRun run(form);
         run.model.AddApplicationObject(31, 15, L"cube_new").NewKey = 51;
         run.repository.r.AnswerNamed<Dao::CubeTabTableRow>(
-            L"WHERE ct_obj_key = 51", {{{L"ct_obj_key", L"51"}, {L"ct_connect_key", L"-1"}, {L"ct_db_key", L"-1"},
-                                        {L"ct_src_key", L"-1"}}});
+            L"WHERE ct_obj_key = 51",
+            {{{L"ct_obj_key", L"51"}, {L"ct_connect_key", L"-1"}, {L"ct_db_key", L"-1"}, {L"ct_src_key", L"-1"}}});
         run.Start();
         run.controller.RestoreCubeKeysPhase();
         EXPECT_THAT(run.Changes(), ElementsAre(L"UPDATE dbo.vq_cube_tab\nSET ct_connect_key = 0\n, ct_db_key = "
@@ -385,9 +406,11 @@ TEST(ObjectKeysRecorded, PrimaryIndexColumnListsOfInactiveHeadersJoinIndexesAndM
     const RdbmsForm& form = Dao::Testing::TeradataForm;
     {
         KeyRun run(form);
-        run.repository.r.AnswerNamed<Dao::IndexHeaderTableRow>(
-            L"ih_obj_key = 8", {{{L"ih_obj_key", L"8"}, {L"ih_index_key", L"80"}, {L"ih_index_name", L"pi_sales"},
-                                 {L"ih_index_type", L"P"}, {L"ih_active", L"N"}}});
+        run.repository.r.AnswerNamed<Dao::IndexHeaderTableRow>(L"ih_obj_key = 8", {{{L"ih_obj_key", L"8"},
+                                                                                    {L"ih_index_key", L"80"},
+                                                                                    {L"ih_index_name", L"pi_sales"},
+                                                                                    {L"ih_index_type", L"P"},
+                                                                                    {L"ih_active", L"N"}}});
         run.Start();
         EXPECT_EQ(run.controller.PrimaryIndexColumnList(8, 5), L"VQ_NOPI");
         EXPECT_EQ(run.controller.PrimaryIndexColumnList(8, 20), L"");
@@ -423,8 +446,8 @@ TEST(ObjectKeysRecorded, ProjectKeysOfGroupedAndUngroupedProjects)
     {
         // Missing and ungrouped: created under the first free key.
         KeyRun run(form);
-        run.repository.r.AnswerNamed<Dao::ObjProjectTableRow>(L"ORDER BY op_project_key",
-                                                              {{{L"op_project_key", L"2"}}, {{L"op_project_key", L"3"}}});
+        run.repository.r.AnswerNamed<Dao::ObjProjectTableRow>(
+            L"ORDER BY op_project_key", {{{L"op_project_key", L"2"}}, {{L"op_project_key", L"3"}}});
         run.Start();
         EXPECT_EQ(run.controller.ProjectKeyByName(L"Orders", L""), 1);
         ASSERT_EQ(run.Changes().size(), 1u);
@@ -457,7 +480,7 @@ TEST(ObjectKeysRecorded, DataVaultOrdersRestartPerKeyColumnAndTypeAndSkipMissing
 {
     KeyRun run(Dao::Testing::SqlServerForm);
     run.repository.r.AnswerNamed<Dao::StageTabTableRow>(L"UPPER('stage_sat')",
-                                                       {{{L"st_obj_key", L"70"}, {L"st_table_name", L"stage_sat"}}});
+                                                        {{{L"st_obj_key", L"70"}, {L"st_table_name", L"stage_sat"}}});
     const struct {
         const wchar_t* name;
         const wchar_t* key;
@@ -521,22 +544,36 @@ TEST(ObjectKeysRecorded, TableJoinsMissingAnObjectKeyGetTheKeysFoundByName)
 {
     KeyRun run(Dao::Testing::SqlServerForm);
     run.repository.r.AnswerNamed<Dao::TableJoinsTableRow>(
-        L"tj_parent_obj_key = 0 OR",
-        {
-            // The parent is found with its column; the child is whole.
-            {{L"tj_join_key", L"1"}, {L"tj_parent_obj_key", L"0"}, {L"tj_parent_obj_type", L"6"},
-             {L"tj_parent_col_key", L"0"}, {L"tj_child_obj_key", L"12"}, {L"tj_child_obj_type", L"5"},
-             {L"tj_child_col_key", L"120"}, {L"tj_parent_table", L"dim_customer"},
-             {L"tj_parent_column", L"code"}},
-            // The child's table is not in the repository: nothing to write.
-            {{L"tj_join_key", L"2"}, {L"tj_parent_obj_key", L"11"}, {L"tj_parent_obj_type", L"6"},
-             {L"tj_parent_col_key", L"110"}, {L"tj_child_obj_key", L"0"}, {L"tj_child_obj_type", L"5"},
-             {L"tj_child_col_key", L"0"}, {L"tj_child_table", L"fact_gone"}, {L"tj_child_column", L"x"}},
-            // A NULL key column: passed over.
-            {{L"tj_join_key", L"3"}, {L"tj_parent_obj_key", L"0"}, {L"tj_parent_obj_type", L"6"},
-             {L"tj_child_obj_key", L"12"}, {L"tj_child_obj_type", L"5"}, {L"tj_child_col_key", L"120"},
-             {L"tj_parent_table", L"dim_customer"}},
-        });
+        L"tj_parent_obj_key = 0 OR", {
+                                         // The parent is found with its column; the child is whole.
+                                         {{L"tj_join_key", L"1"},
+                                          {L"tj_parent_obj_key", L"0"},
+                                          {L"tj_parent_obj_type", L"6"},
+                                          {L"tj_parent_col_key", L"0"},
+                                          {L"tj_child_obj_key", L"12"},
+                                          {L"tj_child_obj_type", L"5"},
+                                          {L"tj_child_col_key", L"120"},
+                                          {L"tj_parent_table", L"dim_customer"},
+                                          {L"tj_parent_column", L"code"}},
+                                         // The child's table is not in the repository: nothing to write.
+                                         {{L"tj_join_key", L"2"},
+                                          {L"tj_parent_obj_key", L"11"},
+                                          {L"tj_parent_obj_type", L"6"},
+                                          {L"tj_parent_col_key", L"110"},
+                                          {L"tj_child_obj_key", L"0"},
+                                          {L"tj_child_obj_type", L"5"},
+                                          {L"tj_child_col_key", L"0"},
+                                          {L"tj_child_table", L"fact_gone"},
+                                          {L"tj_child_column", L"x"}},
+                                         // A NULL key column: passed over.
+                                         {{L"tj_join_key", L"3"},
+                                          {L"tj_parent_obj_key", L"0"},
+                                          {L"tj_parent_obj_type", L"6"},
+                                          {L"tj_child_obj_key", L"12"},
+                                          {L"tj_child_obj_type", L"5"},
+                                          {L"tj_child_col_key", L"120"},
+                                          {L"tj_parent_table", L"dim_customer"}},
+                                     });
     run.repository.r.AnswerNamed<Dao::ObjObjectTableRow>(L"UPPER('dim_customer')", {{{L"oo_obj_key", L"11"}}});
     run.AnswerWide(L"dc_col_name", {{L"11", L"6", L"111"}});
     run.Start();
@@ -545,6 +582,51 @@ TEST(ObjectKeysRecorded, TableJoinsMissingAnObjectKeyGetTheKeysFoundByName)
                                            L"tj_parent_col_key = 111\nWHERE tj_join_key = 1;"));
     EXPECT_THAT(run.view.Progress(),
                 ElementsAre(L"Fixed 1 table joins", L"Fixed 1 table joins", L"Fixed 1 table joins"));
+}
+
+TEST(ObjectKeysRecorded, DefaultTemplateLinksOfAReplacedTemplateAreInsertedAgainWhereTheirConnectionsRemain)
+{
+    KeyRun run(Dao::Testing::OracleForm);
+    run.repository.r.AnswerNamed<Dao::DbcDefaultTemplateTableRow>(L"ddt_template_key = 60",
+                                                                  {{{L"ddt_connect_key", L"9001"},
+                                                                    {L"ddt_table_type_key", L"5"},
+                                                                    {L"ddt_template_key", L"60"},
+                                                                    {L"ddt_operation_type", L"c"},
+                                                                    {L"dc_name", L"DataWarehouse"},
+                                                                    {L"th_name", L"tem_fact"}},
+                                                                   {{L"ddt_connect_key", L"9002"},
+                                                                    {L"ddt_table_type_key", L"6"},
+                                                                    {L"ddt_template_key", L"60"},
+                                                                    {L"ddt_operation_type", L"c"},
+                                                                    {L"ddt_table_subtype", L"s"},
+                                                                    {L"ddt_routine_type", L"u"},
+                                                                    {L"dc_name", L"Gone"},
+                                                                    {L"th_name", L"tem_fact"}}});
+    run.Start();
+    run.controller.SaveReplacedDefaultTemplates(60);
+    ASSERT_EQ(run.model.GetSavedDefaultTemplates().size(), 2u);
+    run.controller.RestoreDefaultTemplates();
+    const auto changes = run.Changes();
+    ASSERT_EQ(changes.size(), 2u);
+    // Each only while its connection exists: the repository decides.
+    EXPECT_THAT(changes[0], HasSubstr(L"9001, 5, 60, UPPER('c') FROM Dual\nWHERE EXISTS (SELECT 1 FROM "
+                                      L"Scott.vq_dbc_connect WHERE dc_obj_key = 9001)"));
+    EXPECT_THAT(changes[1], HasSubstr(L"9002, 6, 60, UPPER('c'), UPPER('s'), UPPER('u') FROM Dual"));
+    EXPECT_THAT(run.model.GetSavedDefaultTemplates(), IsEmpty());
+    run.repository.r.sql.ClearLog();
+    run.controller.RestoreDefaultTemplates();
+    EXPECT_THAT(run.Statements(), IsEmpty());
+}
+
+TEST(ObjectKeysRecorded, AFailedReadOfSourceMappingsIsReportedAndTheReplacementGoesOn)
+{
+    KeyRun run(Dao::Testing::SqlServerForm);
+    run.repository.r.sql.When(L"WHERE smt_parent_obj_key = 42").Error("42000", L"mapping read refused");
+    run.Start();
+    run.controller.SaveReplacedSourceMappings(42);
+    ASSERT_EQ(run.view.Fatal().size(), 1u);
+    EXPECT_EQ(run.view.Fatal()[0].rfind(L"Attempt to retrieve source mappings has failed!\n", 0), 0u);
+    EXPECT_THAT(run.view.Fatal()[0], HasSubstr(L"mapping read refused"));
 }
 
 }  // namespace
