@@ -22,7 +22,7 @@ using ::testing::ElementsAre;
 
 const testing::Environment* const LoadTableStepsFreshRepository = Dao::Testing::FreshRepositoryForProgram();
 
-std::optional<std::wstring> Value(const DeploymentStand& stand, const std::wstring& sql)
+std::optional<std::wstring> StoredText(const DeploymentStand& stand, const std::wstring& sql)
 {
     return stand.check.Scalar(sql);
 }
@@ -60,8 +60,8 @@ TEST(LoadTableReconnectionStand, DatabaseLinkLoadTablesGetTheirTextsWithAQuoteSt
 
         const auto texts = [&](int loadTable) {
             const std::wstring where = L" FROM " + p + L"vq_load_tab WHERE lt_obj_key = " + std::to_wstring(loadTable);
-            return Value(stand, L"SELECT lt_view_table" + where).value_or(L"(null)") + L" | " +
-                   Value(stand, L"SELECT lt_from_table" + where).value_or(L"(null)");
+            return StoredText(stand, L"SELECT lt_view_table" + where).value_or(L"(null)") + L" | " +
+                   StoredText(stand, L"SELECT lt_from_table" + where).value_or(L"(null)");
         };
         const std::wstring from = form.name == "SQL Server"
                                       ? L"[SRC1].[Sales].o'neil.orders orders,[SRC1].[Sales].x.lines x.lines"
@@ -70,10 +70,10 @@ TEST(LoadTableReconnectionStand, DatabaseLinkLoadTablesGetTheirTextsWithAQuoteSt
         for (const int unchanged : {8102, 8103, 8104})
             EXPECT_EQ(texts(unchanged), L"old | old");
         // Without a view name the view list is emptied.
-        EXPECT_EQ(Value(stand, L"SELECT lt_from_table FROM " + p + L"vq_load_tab WHERE lt_obj_key = 8105"),
+        EXPECT_EQ(StoredText(stand, L"SELECT lt_from_table FROM " + p + L"vq_load_tab WHERE lt_obj_key = 8105"),
                   form.name == "SQL Server" ? L"[SRC1].[Sales].s.t t" : L"s.t@SRC1");
-        EXPECT_EQ(Value(stand, L"SELECT COUNT(*) FROM " + p +
-                                   L"vq_load_tab WHERE lt_obj_key = 8105 AND lt_view_table = 'old'"),
+        EXPECT_EQ(StoredText(stand, L"SELECT COUNT(*) FROM " + p +
+                                        L"vq_load_tab WHERE lt_obj_key = 8105 AND lt_view_table = 'old'"),
                   L"0");
         EXPECT_THAT(view.Progress(),
                     ElementsAre(L"Regenerated 1 load table connections", L"Regenerated 2 load table connections",
@@ -114,8 +114,8 @@ TEST(CubeStepsStand, VirtualCubeSourceDimensionsAndDatabasesMadeOnce)
         stand.controller.ResolveVirtualCubeDimensions();
 
         const auto source = [&](int key) {
-            return Value(stand,
-                         L"SELECT cd_src_dim_key FROM " + p + L"vq_cube_dim WHERE cd_dim_key = " + std::to_wstring(key))
+            return StoredText(stand, L"SELECT cd_src_dim_key FROM " + p + L"vq_cube_dim WHERE cd_dim_key = " +
+                                         std::to_wstring(key))
                 .value_or(L"(null)");
         };
         EXPECT_EQ(source(601), L"501");
@@ -128,12 +128,12 @@ TEST(CubeStepsStand, VirtualCubeSourceDimensionsAndDatabasesMadeOnce)
         // description; a name in any letter case finds it again.
         const std::wstring olap = stand.controller.FindOrCreateOlapDatabase(L"Olap's DB");
         EXPECT_EQ(stand.controller.FindOrCreateOlapDatabase(L"OLAP'S db"), olap);
-        EXPECT_EQ(Value(stand, L"SELECT COUNT(*) FROM " + p + L"vq_olap_db WHERE odb_description = 'Olap''s DB'"),
+        EXPECT_EQ(StoredText(stand, L"SELECT COUNT(*) FROM " + p + L"vq_olap_db WHERE odb_description = 'Olap''s DB'"),
                   L"1");
         const std::int32_t cubeDb = stand.controller.FindOrCreateCubeDatabase(L"Cube DB");
         EXPECT_GT(cubeDb, 0);
         EXPECT_EQ(stand.controller.FindOrCreateCubeDatabase(L"cube db"), cubeDb);
-        EXPECT_EQ(Value(stand, L"SELECT COUNT(*) FROM " + p + L"vq_cube_db"), L"1");
+        EXPECT_EQ(StoredText(stand, L"SELECT COUNT(*) FROM " + p + L"vq_cube_db"), L"1");
     }
 }
 
@@ -163,8 +163,8 @@ TEST(OlapAttributeStepsStand, CollectedArgumentsSetColumnAndOrderByKeys)
         stand.controller.ApplyOlapAttributeKeys();
 
         const auto column = [&](const wchar_t* name) {
-            return Value(stand,
-                         L"SELECT " + std::wstring(name) + L" FROM " + p + L"vq_olap_dim_att WHERE oda_att_key = 71")
+            return StoredText(stand, L"SELECT " + std::wstring(name) + L" FROM " + p +
+                                         L"vq_olap_dim_att WHERE oda_att_key = 71")
                 .value_or(L"(null)");
         };
         EXPECT_EQ(column(L"oda_key_column_key"), L"81");
