@@ -44,6 +44,7 @@ class IStageColTable;
 
 namespace Orvalin::Deployment {
 
+struct ApplicationObject;
 class ApplicationTextFile;
 class CXapFile;
 class DeployerModel;
@@ -468,6 +469,47 @@ public:
     void CreateDataVaultRelationships(const std::vector<XapHashKeyTable>& definitions);
     void FixTableJoins();
     void FixZeroKeyValues();
+
+    // Load table reconnection and cube and OLAP references
+    // (DeployerControllerLoadTables.cpp, DeployerControllerCubes.cpp) ---------
+
+    // Builds the load table's view table and FROM lists again from its source
+    // schema and tables and from its connection; nothing for a load table (or
+    // connection) that is not of type "D".
+    void ReconnectLoadTable(const ApplicationObject& object);
+    // The "_VQ&CUBE_" and "_VQ&OLAP_" passes over every occurrence.
+    PassOutcome ResolveCubeTokens(CString& sql);
+    PassOutcome ResolveOlapTokens(CString& sql);
+    // The cube look-ups: 0 when nothing matches (names compared with LIKE).
+    // The dimension's source dimension key goes to `sourceDimensionKey` when
+    // one is found.
+    std::int32_t FindCubeDimensionKey(std::int32_t cubeKey, const CString& name, std::int32_t* sourceDimensionKey);
+    std::int32_t FindCubeHierarchyKey(std::int32_t cubeKey, std::int32_t dimensionKey, const CString& name);
+    std::int32_t FindOrCreateCubeDatabase(const CString& name);
+    // The OLAP look-ups: the decimal key, or "null" with a trace line when
+    // nothing matches.
+    CString ResolveOlapColumnKey(const CString& objectName, const CString& columnName);
+    CString ResolveOlapAttributeKey(const CString& dimensionName, const CString& sourceTable,
+                                    const CString& attributeName);
+    CString ResolveHierarchyKey(const CString& objectName, const CString& hierarchyName);
+    CString ResolveOlapCubeActionKey(const CString& cubeName, const CString& actionName);
+    CString ResolveOlapMeasureGroupKey(const CString& cubeName, const CString& groupName);
+    CString ResolveOlapDimensionHierarchyKey(const CString& dimensionName, const CString& sourceTable,
+                                             const CString& hierarchyName);
+    CString ResolveOlapCubeDimensionKey(const CString& cubeName, const CString& dimensionName,
+                                        const CString& cubeDimensionName);
+    CString ResolveOlapMeasureKey(const CString& cubeName, const CString& groupName, const CString& measureName);
+    CString FindOrCreateOlapDatabase(const CString& name);
+    // The steps the run takes after the application data: attribute column
+    // and order-by keys from the collected "_VQ&OLAP_SCR_" and
+    // "_VQ&OLAP_ODR_" arguments, and a virtual cube's source dimensions.
+    void ApplyOlapAttributeSource(const CString& argument);
+    void ApplyOlapAttributeOrder(const CString& argument);
+    void ResolveVirtCubeDimKeys(const ApplicationObject& object);
+    // The three phases that call them for the whole application.
+    void ReconnectLoadTables();
+    void ResolveVirtualCubeDimensions();
+    void ApplyOlapAttributeKeys();
 
     const std::wstring& ApplicationDirectory() const noexcept { return m_applicationDirectory; }
     const std::wstring& VersionUserName() const noexcept { return m_versionUserName; }

@@ -106,6 +106,10 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
             if (!sql.empty() && sql.back() == L';')
                 sql.pop_back();
             return PassOutcome::Continue;
+        case StatementPass::Cube:
+            return ResolveCubeTokens(sql);
+        case StatementPass::Olap:
+            return ResolveOlapTokens(sql);
         case StatementPass::JobDependency:
             if (context.DropJobStatements && sql.find(JobDependencyTable) != CString::npos)
                 return PassOutcome::DropStatement;

@@ -220,6 +220,16 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
             if (m_model->IsFileSetApplication() && m_options.ImportGroupProjectRelationships.Value)
                 ApplyGroupProjectFile(*m_context);
             return true;
+        // Load tables, cubes and OLAP (DeployerControllerLoadTables.cpp, DeployerControllerCubes.cpp).
+        case DeployPhase::LoadTables:
+            ReconnectLoadTables();
+            return true;
+        case DeployPhase::VirtualCubeDimensions:
+            ResolveVirtualCubeDimensions();
+            return true;
+        case DeployPhase::OlapAttributeKeys:
+            ApplyOlapAttributeKeys();
+            return true;
         default:
             break;
     }

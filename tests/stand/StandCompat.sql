@@ -17,10 +17,12 @@ CREATE FUNCTION public.scope_identity() RETURNS bigint LANGUAGE sql VOLATILE AS
 -- SQL Server IDENT_CURRENT('table'): the last identity value made for the
 -- table by any session; identity tables draw from the sequence <table>_seq
 -- or the one their identity trigger names, or, made from a definition with
--- IDENTITY, from their identity column's.
+-- IDENTITY, from their identity column's. As on SQL Server, a value written
+-- into such an identity column above the last one made counts as the last.
 CREATE FUNCTION public.ident_current(table_name text) RETURNS bigint LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
   seq regclass := to_regclass(table_name || '_seq');
+  identity_column name;
   result bigint;
 BEGIN
   IF seq IS NULL AND to_regclass(table_name) IS NOT NULL THEN
@@ -29,13 +31,17 @@ BEGIN
     WHERE t.tgrelid = to_regclass(table_name) AND t.tgname = c.relname || '_identity' LIMIT 1;
   END IF;
   IF seq IS NULL AND to_regclass(table_name) IS NOT NULL THEN
-    SELECT pg_get_serial_sequence(table_name, a.attname)::regclass INTO seq
+    SELECT pg_get_serial_sequence(table_name, a.attname)::regclass, a.attname INTO seq, identity_column
     FROM pg_attribute a WHERE a.attrelid = to_regclass(table_name) AND a.attidentity <> '' LIMIT 1;
   END IF;
   IF seq IS NULL THEN
     RETURN NULL;
   END IF;
   EXECUTE format('SELECT last_value FROM %s', seq) INTO result;
+  IF identity_column IS NOT NULL THEN
+    EXECUTE format('SELECT GREATEST(%s, MAX(%I)) FROM %s', result, identity_column, to_regclass(table_name))
+      INTO result;
+  END IF;
   RETURN result;
 END $$;
 
