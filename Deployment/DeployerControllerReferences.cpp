@@ -104,31 +104,32 @@ DeployerController::PassOutcome DeployerController::ResolveConnectionObjectKey(C
 DeployerController::PassOutcome DeployerController::ResolveTemplateKeys(CString& sql, const ExecuteContext& context)
 {
     const CString& objectName = context.ObjectName;
-    return RepeatTokenPass(sql, TemplateKeyToken, [&](CString& text, std::size_t position) -> std::optional<PassOutcome> {
-        const std::size_t argument = position + TemplateKeyToken.size();
-        const std::size_t end = ReferenceArgumentEnd(text, argument);
-        if (end == CString::npos)
-            return std::nullopt;
-        const CString token = text.substr(position, end - position);
-        const CString name = m_model->GetTemplateName(ReferenceNumber(text.substr(argument, end - argument)));
-        if (name.empty()) {
-            Information(objectName, L"Template name could not be found.");
-            Trace(objectName + L" - Template name could not be found.");
+    return RepeatTokenPass(
+        sql, TemplateKeyToken, [&](CString& text, std::size_t position) -> std::optional<PassOutcome> {
+            const std::size_t argument = position + TemplateKeyToken.size();
+            const std::size_t end = ReferenceArgumentEnd(text, argument);
+            if (end == CString::npos)
+                return std::nullopt;
+            const CString token = text.substr(position, end - position);
+            const CString name = m_model->GetTemplateName(ReferenceNumber(text.substr(argument, end - argument)));
+            if (name.empty()) {
+                Information(objectName, L"Template name could not be found.");
+                Trace(objectName + L" - Template name could not be found.");
+                ReplaceEveryReference(text, token, L"NULL");
+                return PassOutcome::Continue;
+            }
+            const int key = m_dataAccess->GetObjectKey(name);
+            if (key > 0) {
+                ReplaceEveryReference(text, token, std::to_wstring(key));
+                return PassOutcome::Continue;
+            }
+            const CString message =
+                L"Template '" + name + L"' could not be found in the destination, the association has been dropped";
+            Information(objectName, message);
+            Trace(objectName + L" " + message);
             ReplaceEveryReference(text, token, L"NULL");
             return PassOutcome::Continue;
-        }
-        const int key = m_dataAccess->GetObjectKey(name);
-        if (key > 0) {
-            ReplaceEveryReference(text, token, std::to_wstring(key));
-            return PassOutcome::Continue;
-        }
-        const CString message =
-            L"Template '" + name + L"' could not be found in the destination, the association has been dropped";
-        Information(objectName, message);
-        Trace(objectName + L" " + message);
-        ReplaceEveryReference(text, token, L"NULL");
-        return PassOutcome::Continue;
-    });
+        });
 }
 
 // _VQ&SUB_<kind><argument> : targets, databases, schemas, source-mapping
@@ -198,8 +199,7 @@ DeployerController::PassOutcome DeployerController::ResolveSubKeys(CString& sql,
             if (first == CString::npos)
                 throw std::out_of_range("invalid vector subscript");
             const std::size_t second = rest.find(L'#', first + 1);
-            const CString parent =
-                rest.substr(first + 1, second == CString::npos ? CString::npos : second - first - 1);
+            const CString parent = rest.substr(first + 1, second == CString::npos ? CString::npos : second - first - 1);
             const int key = m_rekeyer ? m_rekeyer->FindObjectKey(parent) : 0;
             CString value = std::to_wstring(key);
             if (key < 1) {
@@ -266,8 +266,7 @@ DeployerController::PassOutcome DeployerController::ResolveSubKeys(CString& sql,
                 const std::size_t quote = found ? text.find(L'\'', at + 1) : CString::npos;
                 if (quote != CString::npos) {
                     const std::size_t close = text.find(L'\'', quote + 1);
-                    const CString name =
-                        close == CString::npos ? CString() : text.substr(quote + 1, close - quote - 1);
+                    const CString name = close == CString::npos ? CString() : text.substr(quote + 1, close - quote - 1);
                     const int key = std::max(0, m_dataAccess->GetObjectKey(name));
                     if (key > 0)
                         m_model->AddTableKeyMapping(old, key);
