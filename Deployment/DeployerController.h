@@ -382,6 +382,45 @@ public:
     const std::wstring& VersionUserName() const noexcept { return m_versionUserName; }
     CXapFile* ApplicationReader() noexcept { return m_reader.get(); }
 
+    // Destination defaults: the default configured connection, UI
+    // configurations, column keys, load types and default templates
+    // (DeployerControllerDefaults.cpp) ----------------------------------------
+
+    // The repository's UI configurations and scripts by name.
+    class IUiConfigAccess {
+    public:
+        virtual ~IUiConfigAccess() = default;
+        virtual bool CountUiConfigs(const CString& name) = 0;
+        // -1 when there is none.
+        virtual int FindUiConfigKey(const CString& name) = 0;
+        virtual bool InsertUiConfig(const CString& name, const CString& type, const CString& description,
+                                    const CString& configuration) = 0;
+        // The key is left as it is when there is no such script.
+        virtual bool FindScriptKey(const CString& name, int& key) = 0;
+        // The valueColumn of the row of table whose nameColumn is the name and
+        // whose ownerColumn is the owner key; -1 without one.
+        virtual int LookupKeyByName(const CString& table, const CString& nameColumn, const CString& valueColumn,
+                                    const CString& name, const CString& ownerColumn, int ownerKey) = 0;
+    };
+    // A repository access object of its own over the session's login.
+    virtual std::unique_ptr<IUiConfigAccess> OpenUiConfigAccess();
+    // Creates the connection "DefaultConfigConnection" and what it needs.
+    void InsertDefaultConfigConnection();
+    void InsertDefaultUiConfigs();
+    // Makes the script "DefaultBrowseScript" with the lines given.
+    virtual void CreateDefaultBrowseScript(const std::vector<CString>& lines);
+    // Replaces the token's first occurrence by the key of the template that
+    // the destination target's connection links for the link kind, or by
+    // "NULL, NULL" with its quoted name; empties the statement when the
+    // quoted name is missing.
+    void ResolveDefaultDdlTemplateToken(CString& sql, const CString& token, int linkKind);
+    PassOutcome ResolveUiConfigurationTokens(CString& sql);
+    PassOutcome ResolveColumnKeyMarkers(CString& sql);
+    PassOutcome ResolveLoadTypeTokens(CString& sql);
+    PassOutcome ResolveDefaultLoadScriptTokens(CString& sql);
+    PassOutcome ResolveDefaultDdlTemplates(CString& sql);
+    PassOutcome ResolveDefaultPreLoadAction(CString& sql);
+
 protected:
     // The deployment run: the phases after the application record was
     // inserted.

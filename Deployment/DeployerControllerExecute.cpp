@@ -67,6 +67,19 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
             if (context.DropJobStatements && sql.find(JobDependencyTable) != CString::npos)
                 return PassOutcome::DropStatement;
             return PassOutcome::Continue;
+        // Destination defaults (DeployerControllerDefaults.cpp).
+        case StatementPass::UiConfiguration:
+            return ResolveUiConfigurationTokens(sql);
+        case StatementPass::ColumnKeyMarkers:
+            return ResolveColumnKeyMarkers(sql);
+        case StatementPass::LoadType:
+            return ResolveLoadTypeTokens(sql);
+        case StatementPass::DefaultLoadScript:
+            return ResolveDefaultLoadScriptTokens(sql);
+        case StatementPass::DefaultDdlTemplates:
+            return ResolveDefaultDdlTemplates(sql);
+        case StatementPass::DefaultPreLoadAction:
+            return ResolveDefaultPreLoadAction(sql);
         default:
             // The token families resolved by the other steps of the run: their
             // tokens stay in the text until those steps resolve them.
