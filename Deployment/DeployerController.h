@@ -34,6 +34,7 @@
 #include "Deployment/IDeployerDataAccess.h"
 #include "Deployment/IDeployerView.h"
 #include "Deployment/ImportedInsertRekeyer.h"
+#include "Deployment/NativeLoadTexts.h"
 #include "Deployment/StdioFile.h"
 
 namespace Orvalin::Dao {
@@ -50,6 +51,7 @@ class IDeployerView;
 struct DeploymentOptions;
 struct DeploymentSummary;
 class ApplicationDataReader;
+struct ApplicationObject;
 
 // The failure of a load or a deployment: a code and a text made of the
 // code's text, ": " and the detail.
@@ -378,6 +380,38 @@ public:
     // empty when it is no stage table.
     virtual CString StageTypeIndicator(std::int32_t objectKey);
 
+    // Procedures, scripts and the native load (DeployerControllerRoutines.cpp,
+    // NativeLoadTexts.h) -----------------------------------------------------
+
+    // With the compile flag: a procedure with a type that is neither a block
+    // ("B") nor a Teradata script ("T"); without it: a block. False without a
+    // header or type.
+    bool IsCompilableProcedure(const ApplicationObject& entry, bool compile);
+    // Compiles (or only records) one procedure from its lines; a failure is
+    // queued for the retry pass.
+    void CompileProcedureStep(const DeploymentOptions& options, DeploymentCounts& counters,
+                              const ApplicationObject& entry);
+    // True when the procedure compiled (or was recorded).
+    bool ProcedureCompile(const DeploymentOptions& options, std::int32_t key, const CString& name, const CString& code,
+                          const CString& typeLetter);
+    // The same without the procedure's own file and DDL, tracing always.
+    bool ProcedureReCompile(const DeploymentOptions& options, std::int32_t key, const CString& name,
+                            const CString& code, const CString& typeLetter);
+    // Compiles once more each queued procedure not yet compiled.
+    void RetryProcedureCompile(const DeploymentOptions& options, DeploymentCounts& counters);
+    // Puts back the routine keys the replaced object's row had, where the new
+    // row has none.
+    void RestoreProcedureKeys(const ApplicationObject& entry);
+    // A script object with its lines, through the statement execution.
+    void InsertScriptWithLines(const CString& name, const std::vector<CString>& lines);
+    // Phase 10: the load folder and data files, or the way back to ODBC.
+    void SetUpNativeLoad();
+    // Phase 19: the batch files, their runs and result, or the pending
+    // routine text saved.
+    void RunNativeLoad();
+    // The files of the load folder; empty paths before the set-up.
+    const NativeLoadPaths& NativeLoadFiles() const noexcept { return m_nativeLoadPaths; }
+
     const std::wstring& ApplicationDirectory() const noexcept { return m_applicationDirectory; }
     const std::wstring& VersionUserName() const noexcept { return m_versionUserName; }
     CXapFile* ApplicationReader() noexcept { return m_reader.get(); }
@@ -499,6 +533,25 @@ protected:
     std::unique_ptr<CXapFile> m_reader;
     // Set whenever a line goes into one of the native-load files.
     bool m_nativeLoadWritten = false;
+    // The native load's folder and its two data files (procedure lines,
+    // script lines), open from phase 10 to phase 19.
+    NativeLoadPaths m_nativeLoadPaths;
+    CStdioFile m_procedureLoadFile;
+    CStdioFile m_scriptLoadFile;
+    // The compile of ProcedureCompile and ProcedureReCompile.
+    bool CompileProcedureText(const DeploymentOptions& options, std::int32_t key, const CString& name,
+                              const CString& code, bool recompile);
+    // The procedure's own file beside the DDL recording file.
+    bool WriteProcedureFile(const DeploymentOptions& options, const CString& name, const CString& text);
+    // ph_compiled stamped, its statement recorded while Log_DDL is on.
+    void StampProcedureCompiled(const DeploymentOptions& options, std::int32_t key);
+    // The batch text of the repository's RDBMS for the procedure lines (with
+    // the SQL Server format files written) or for the script lines.
+    CString NativeLoadBatchText(bool script);
+    void WriteNativeLoadBatch(const CString& path, const CString& text);
+    void ReadNativeLoadResult();
+    void RevertToOdbcLoad(const CString& reason);
+    NativeLoadRdbms LoadRdbms();
     // A run's re-keyer of imported inserts and the two data-access objects it
     // reads through.
     std::unique_ptr<SourceMapping::ImportedInsertRekeyer> m_rekeyer;

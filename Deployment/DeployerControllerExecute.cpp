@@ -87,13 +87,6 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
     }
 }
 
-bool DeployerController::DivertRoutineLine(const CString& /*sql*/, ExecuteContext& /*context*/)
-{
-    // Procedure and script lines go to the repository as they are until the
-    // native-load files and the pending routine text take them.
-    return false;
-}
-
 void DeployerController::RestoreDefaultTemplates(const CString& templateName, int templateKey)
 {
     Trace(L"Default template links of template [" + templateName + L"] (key " + std::to_wstring(templateKey) +
