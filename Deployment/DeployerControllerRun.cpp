@@ -195,6 +195,12 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
             m_data.reset();
             m_dataFile.reset();
             return true;
+        case DeployPhase::TablesAndViews:
+            DeployTablesAndViews();
+            return true;
+        case DeployPhase::Indexes:
+            DeployIndexes();
+            return true;
         default:
             break;
     }
