@@ -455,6 +455,55 @@ public:
     PassOutcome ResolveDefaultDdlTemplates(CString& sql);
     PassOutcome ResolveDefaultPreLoadAction(CString& sql);
 
+    // Tables, views and indexes on the targets (DeployerControllerTargets.cpp,
+    // DeployerControllerAlter.cpp, DeployerControllerTableLoops.cpp) ---------
+
+    // Brings an existing table in line with its metadata: the custom path for
+    // a Custom (13) target, the built-in path for the others. Object types
+    // outside 2, 5-7, 9, 26-32 are passed over.
+    void AppAlterTable(const DeploymentOptions& options, std::int32_t objectKey, const CString& objectName,
+                       int objectType, bool reorganise, bool columnDropAllowed, bool suspectDdlAllowed);
+    void AppAlterTableCustom(const DeploymentOptions& options, const structVqlObject& object,
+                             const structVqlColumns& columns, bool columnDropAllowed, bool suspectDdlAllowed);
+    void AppAlterTableNonCustom(const DeploymentOptions& options, structVqlObject& object, bool reorganise,
+                                bool columnDropAllowed);
+    // A change of a table validation as the custom alteration judges it.
+    struct DescribedChange {
+        CString DisplayName;
+        CString Description;
+        std::uint32_t Code = 0;
+    };
+    static DescribedChange DescribeTableChange(const structVqlObject& object, const structVqlColumns& columns,
+                                               const TableChange& change);
+    void CreateTableWithComments(const DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& object);
+    void MoveTableSchema(const DeploymentOptions& options, DeploymentCounts& counters, std::int32_t objectKey,
+                         const CString& objectName, int objectType, bool reorganise, bool columnDropAllowed,
+                         bool suspectDdlAllowed, structVqlObject& moved, structVqlObject& previous);
+    void CreateTeradataJoinIndex(const DeploymentOptions& options, std::int32_t objectKey, const CString& objectName);
+    void CreateView(const DeploymentOptions& options, structVqlObject& object, structVqlViewInfo& definition);
+    // Creates each queued view that failed before; an entry is done once one
+    // retry succeeds.
+    void RetryViewCreation(const DeploymentOptions& options);
+    void CreateIndex(const DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& index);
+    void CollectTableStatistics(const DeploymentOptions& options, std::int32_t tableKey);
+    void DropTableStatistics(const DeploymentOptions& options, structVqlObject& object, const CString& displayName);
+    // Phases 28 and 29: the table and view loops with the view retry, and the
+    // index loop, each after its DDL decision.
+    void DeployTablesAndViews();
+    void DeployIndexes();
+    // The object's name and the message to the view, the message alone traced.
+    void ReportTargetMessage(const CString& objectName, const CString& message);
+    // While Log_DDL is on, the target operations' generated statements into
+    // the DDL recording file.
+    void DrainTargetDdl(const DeploymentOptions& options);
+
+    // The key look-ups of key restoration that the target steps read.
+    virtual bool IsPrimaryIndex(std::int32_t indexKey);
+    virtual CString PrimaryIndexName(std::int32_t objectKey);
+    virtual CString PrimaryIndexColumnList(std::int32_t objectKey, int objectType);
+    virtual CString FirstColumnName(std::int32_t objectKey, int objectType);
+    virtual std::int32_t IndexTableKey(std::int32_t indexKey);
+
 protected:
     // The deployment run: the phases after the application record was
     // inserted.
@@ -494,7 +543,7 @@ protected:
     // leading byte-order mark is taken away when asked.
     std::optional<CString> ReadSqlFile(const CString& path, bool removeByteOrderMark);
     // The steps on the targets that the delete file calls (the table, view
-    // and index steps): here they only trace what they would do.
+    // and index steps, DeployerControllerTargets.cpp).
     virtual void DeleteObjectTasks(const CString& objectName);
     virtual void DropIndex(DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& object);
     virtual void DropView(DeploymentOptions& options, structVqlObject& object);

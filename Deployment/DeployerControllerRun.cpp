@@ -201,6 +201,12 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
         case DeployPhase::NativeLoad:
             RunNativeLoad();
             return true;
+        case DeployPhase::TablesAndViews:
+            DeployTablesAndViews();
+            return true;
+        case DeployPhase::Indexes:
+            DeployIndexes();
+            return true;
         default:
             break;
     }
