@@ -412,6 +412,23 @@ public:
     // The files of the load folder; empty paths before the set-up.
     const NativeLoadPaths& NativeLoadFiles() const noexcept { return m_nativeLoadPaths; }
 
+    // Connections, schedulers, targets, references to application objects
+    // and name clashes (DeployerControllerConnections.cpp,
+    // DeployerControllerReferences.cpp) ---------------------------------------
+
+    // Moves an existing job of the name (any letter case) to the first free
+    // "<name>_<n>", its dependency rows with it in one transaction, and
+    // answers that name; the name itself when no job has it.
+    CString RenameExistingJob(const CString& name);
+    // The same for a parameter.
+    CString RenameExistingParameter(const CString& name);
+    // The token passes of references to application objects.
+    PassOutcome ResolveConnectionObjectKey(CString& sql);
+    PassOutcome ResolveTemplateKeys(CString& sql, const ExecuteContext& context);
+    PassOutcome ResolveSubKeys(CString& sql, ExecuteContext& context);
+    PassOutcome ResolveHierarchyColumns(CString& sql);
+    PassOutcome ResolveTargetKeys(CString& sql);
+
     const std::wstring& ApplicationDirectory() const noexcept { return m_applicationDirectory; }
     const std::wstring& VersionUserName() const noexcept { return m_versionUserName; }
     CXapFile* ApplicationReader() noexcept { return m_reader.get(); }
@@ -504,6 +521,51 @@ public:
     virtual CString FirstColumnName(std::int32_t objectKey, int objectType);
     virtual std::int32_t IndexTableKey(std::int32_t indexKey);
 
+    // Names, storage, parameters, jobs and scheduling, groups and projects
+    // (DeployerControllerNames.cpp, DeployerControllerJobs.cpp,
+    // DeployerControllerProjects.cpp) ----------------------------------------
+
+    // A quoted name after a token: the name with each "''" made one quote,
+    // and the position just after its closing quote.
+    struct QuotedName {
+        CString Name;
+        std::size_t End = 0;
+    };
+    // The script language name quoted at `at`; none when no quote stands
+    // there, the closing quote is missing, the name is empty or longer than
+    // 64 UTF-16 units.
+    static std::optional<QuotedName> ParseScriptLanguageName(const CString& sql, std::size_t at);
+    // The argument of an extended-property definition key: scope "_" name;
+    // scope 11 has a connection type letter (H, U, W) or another letter and a
+    // database type before the name. The name loses all white space.
+    struct ExtPropDefReference {
+        std::int32_t Scope = 0;
+        wchar_t Letter = 0;
+        std::optional<std::int32_t> DatabaseType;
+        CString VariableName;
+    };
+    static std::optional<ExtPropDefReference> ParseExtPropDefArgument(const CString& argument);
+    // The statement passes of this area, each on the working text.
+    PassOutcome ResolveScriptLanguage(CString& sql, ExecuteContext& context);
+    PassOutcome ResolveExtPropDefKey(CString& sql, ExecuteContext& context);
+    void ResolveRepositoryQualifiers(CString& sql);
+    PassOutcome EraseConnectionRecord(CString& sql);
+    // Tablespace names, or table partitions (closed by "#") when asked.
+    PassOutcome ResolveStorageNames(CString& sql, ExecuteContext& context, bool partitions);
+    PassOutcome ResolveParameters(CString& sql, ExecuteContext& context);
+    PassOutcome ResolveJobName(CString& sql, ExecuteContext& context);
+    PassOutcome ResolveSchedulerName(CString& sql);
+    PassOutcome ResolveJobKeys(CString& sql, ExecuteContext& context);
+    PassOutcome ResolveTasks(CString& sql, ExecuteContext& context);
+
+    // One line of the group and project file.
+    void ApplyGroupProjectLine(const CString& line, ExecuteContext& context);
+    // The key of the first project of that name (exact); -1 when none.
+    int FindProjectKey(const CString& name);
+    static constexpr std::int32_t MaximumGroups = 250;
+    // The run's phase over the group and project file of a file set.
+    void ApplyGroupProjectFile(ExecuteContext& context);
+
 protected:
     // The deployment run: the phases after the application record was
     // inserted.
@@ -554,6 +616,9 @@ protected:
     virtual void AppResolveConnection(int connectionKey);
     virtual void ChooseScheduler(const CString& jobName, const CString& schedulerName);
     virtual void ResolveTarget(int targetKey, int objectKey);
+    // Makes the default configured connection the connection steps fall
+    // back on when the repository has none.
+    virtual void CreateDefaultConfigConnection();
 
     // The state of the run in progress.
     DeploymentOptions m_options;

@@ -53,11 +53,38 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
                                                                      ExecuteContext& context, StatementFacts& /*facts*/)
 {
     switch (pass) {
+        // Names, storage and parameters (DeployerControllerNames.cpp).
+        case StatementPass::ScriptLanguage:
+            return ResolveScriptLanguage(sql, context);
+        case StatementPass::ExtendedPropertyDefinitionKey:
+            return ResolveExtPropDefKey(sql, context);
+        case StatementPass::DatabaseAndSchema:
+            ResolveRepositoryQualifiers(sql);
+            return PassOutcome::Continue;
+        case StatementPass::Connection:
+            return EraseConnectionRecord(sql);
+        case StatementPass::TableSpace:
+            return ResolveStorageNames(sql, context, false);
+        case StatementPass::TablePartition:
+            return ResolveStorageNames(sql, context, true);
+        case StatementPass::Parameter:
+            return ResolveParameters(sql, context);
         case StatementPass::TargetPlaceholderAndJoins:
             ReplaceEvery(sql, TargetPlaceholder, L"0");
             if (sql.find(TableJoinsTable) != CString::npos && context.Counters)
                 ++context.Counters->ItemsTablesJoined;
             return PassOutcome::Continue;
+        // References to application objects (DeployerControllerReferences.cpp).
+        case StatementPass::ConnectionObjectKey:
+            return ResolveConnectionObjectKey(sql);
+        case StatementPass::SubTableKey:
+            return ResolveTemplateKeys(sql, context);
+        case StatementPass::SubKeys:
+            return ResolveSubKeys(sql, context);
+        case StatementPass::Hierarchy:
+            return ResolveHierarchyColumns(sql);
+        case StatementPass::Targets:
+            return ResolveTargetKeys(sql);
         case StatementPass::Trim:
             sql = TrimWhiteSpace(sql);
             if (!sql.empty() && sql.back() == L';')
