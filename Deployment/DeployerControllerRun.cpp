@@ -147,6 +147,9 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
             m_context->Counters = &m_counters;
             return true;
         }
+        case DeployPhase::NativeLoadSetUp:
+            SetUpNativeLoad();
+            return true;
         case DeployPhase::PreSqlFile:
             if (m_model->IsFileSetApplication())
                 ExecutePreSqlFile();
@@ -194,6 +197,15 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
             ExecuteApplicationData(*m_data, *m_context);
             m_data.reset();
             m_dataFile.reset();
+            return true;
+        case DeployPhase::NativeLoad:
+            RunNativeLoad();
+            return true;
+        case DeployPhase::TablesAndViews:
+            DeployTablesAndViews();
+            return true;
+        case DeployPhase::Indexes:
+            DeployIndexes();
             return true;
         default:
             break;

@@ -264,26 +264,4 @@ void DeployerController::ReadConnectionFile()
     }
 }
 
-// The steps on the targets ------------------------------------------------
-
-void DeployerController::DeleteObjectTasks(const CString& objectName)
-{
-    Trace(L"The scheduler tasks of '" + objectName + L"' are left in place.");
-}
-
-void DeployerController::DropIndex(DeploymentOptions&, DeploymentCounts&, structVqlObject& object)
-{
-    Trace(L"The index '" + object.name + L"' is not dropped on its target.");
-}
-
-void DeployerController::DropView(DeploymentOptions&, structVqlObject& object)
-{
-    Trace(L"The view '" + object.name + L"' is not dropped on its target.");
-}
-
-void DeployerController::DropTableOrJoinIndex(DeploymentOptions&, structVqlObject& object)
-{
-    Trace(L"The table '" + object.name + L"' is not dropped on its target.");
-}
-
 }  // namespace Orvalin::Deployment
