@@ -22,8 +22,8 @@ namespace Orvalin::Deployment {
 
 namespace {
 
-constexpr int ConnectionObjectTypeKey = 11;
-const wchar_t* const DefaultConfigConnectionName = L"DefaultConfigConnection";
+constexpr int ResolvedConnectionTypeKey = 11;
+const wchar_t* const FallbackConfiguredConnectionName = L"DefaultConfigConnection";
 // The blank behind the connection token is skipped with it.
 constexpr std::size_t ConnectionRecordOffset = 16;
 
@@ -171,10 +171,10 @@ void DeployerController::AppResolveConnection(int connectionKey)
     int destinationKey = 0;
     CString destinationName;
     const auto defaultConfigured = [&] {
-        if (m_dataAccess->GetObjectKey(DefaultConfigConnectionName) < 0)
+        if (m_dataAccess->GetObjectKey(FallbackConfiguredConnectionName) < 0)
             CreateDefaultConfigConnection();
-        destinationKey = m_dataAccess->GetObjectKey(DefaultConfigConnectionName);
-        destinationName = DefaultConfigConnectionName;
+        destinationKey = m_dataAccess->GetObjectKey(FallbackConfiguredConnectionName);
+        destinationName = FallbackConfiguredConnectionName;
     };
     const CString missingConfigured =
         L"an object in the application referring to a configured connection which is not present in Data "
@@ -243,15 +243,13 @@ void DeployerController::AppResolveConnection(int connectionKey)
             }
         }
     }
-    m_model->AddApplicationObject(connectionKey, ConnectionObjectTypeKey, destinationName);
+    m_model->AddApplicationObject(connectionKey, ResolvedConnectionTypeKey, destinationName);
     m_model->SetNewKeyByKey(connectionKey, destinationKey);
 }
 
 void DeployerController::CreateDefaultConfigConnection()
 {
-    throw DeploymentError(DeploymentError::MetadataMissing,
-                          std::string("The repository has no default configured connection \"") +
-                              "DefaultConfigConnection\" and none can be made here");
+    InsertDefaultConfigConnection();
 }
 
 // ------------------------------------------------------------ schedulers

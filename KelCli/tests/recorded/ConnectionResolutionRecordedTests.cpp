@@ -6,10 +6,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -92,9 +94,8 @@ public:
         questions.push_back(L"scheduler: " + job + L"/" + name);
         return scheduler;
     }
-    ConnectionDetailsAnswer RequestNewConnectionDetails(const std::vector<ConnectionTargetEntry>&,
-                                                        const CString& name, const CString& type,
-                                                        const CString& rdbms) override
+    ConnectionDetailsAnswer RequestNewConnectionDetails(const std::vector<ConnectionTargetEntry>&, const CString& name,
+                                                        const CString& type, const CString& rdbms) override
     {
         questions.push_back(L"new connection: " + name + L" (" + type + L", " + rdbms + L")");
         return newConnection;
@@ -234,7 +235,8 @@ struct Resolution {
             target.Connection = &model.ConnectionLines.at(*connectionKey);
     }
     // Connection rows answered to the look-ups that contain `pattern`.
-    void ConnectionRows(const std::wstring& pattern, const std::vector<std::map<std::wstring, std::optional<std::wstring>>>& rows)
+    void ConnectionRows(const std::wstring& pattern,
+                        const std::vector<std::map<std::wstring, std::optional<std::wstring>>>& rows)
     {
         repository.r.AnswerNamed<Dao::DbcConnectTableRow>(pattern, rows);
     }
@@ -327,8 +329,9 @@ TEST(ConnectionResolutionRecorded, AConnectionAbsentFromTheApplicationIsClearedO
     Resolution cleared;
     cleared.controller.AppResolveConnection(7);
     ASSERT_EQ(cleared.view.questions.size(), 1u);
-    EXPECT_EQ(cleared.view.questions[0], L"clear: The application has been created without a connection that an "
-                                         L"object is using. Clear the connection and proceed?");
+    EXPECT_EQ(cleared.view.questions[0],
+              L"clear: The application has been created without a connection that an "
+              L"object is using. Clear the connection and proceed?");
     const auto entry = cleared.model.FindApplicationObject(7);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->TypeKey, 11);
@@ -338,8 +341,9 @@ TEST(ConnectionResolutionRecorded, AConnectionAbsentFromTheApplicationIsClearedO
     Resolution refused;
     refused.view.clearConnection = YesNoResult::No;
     int code = 0;
-    EXPECT_EQ(ErrorOf([&] { refused.controller.AppResolveConnection(7); }, &code),
-              "Deployment error: Import cancelled: An object is using a connection that is absent from the application");
+    EXPECT_EQ(
+        ErrorOf([&] { refused.controller.AppResolveConnection(7); }, &code),
+        "Deployment error: Import cancelled: An object is using a connection that is absent from the application");
     EXPECT_EQ(code, 1);
 }
 
@@ -351,7 +355,8 @@ TEST(ConnectionResolutionRecorded, AConnectionOfTheSameNameIsLookedUpInEachFormW
         run.Connection(3, L"O", L"Sales", 0);
         run.Connection(4, L"D", L"O'Hare", -1);
         run.ConnectionRows(L"UPPER('Sales')", {{{L"dc_obj_key", L"31"}, {L"dc_name", L"SALES"}, {L"dc_type", L"O"}}});
-        run.ConnectionRows(L"UPPER('O''Hare')", {{{L"dc_obj_key", L"32"}, {L"dc_name", L"o'hare"}, {L"dc_type", L"D"}}});
+        run.ConnectionRows(L"UPPER('O''Hare')",
+                           {{{L"dc_obj_key", L"32"}, {L"dc_name", L"o'hare"}, {L"dc_type", L"D"}}});
         run.repository.r.sql.ClearLog();
         run.controller.AppResolveConnection(3);
         run.controller.AppResolveConnection(4);
@@ -361,12 +366,12 @@ TEST(ConnectionResolutionRecorded, AConnectionOfTheSameNameIsLookedUpInEachFormW
         EXPECT_EQ(run.model.FindApplicationObject(4)->Name, L"o'hare");
         const std::wstring p = form->prefix;
         const std::wstring t = form->terminator;
-        EXPECT_THAT(FromClauses(run.repository.r.sql.Statements()),
-                    ElementsAre(L"FROM " + p +
-                                    L"vq_dbc_connect\nWHERE UPPER(dc_name) = UPPER('Sales')\nAND dc_db_type_ind = " +
-                                    std::to_wstring(form->rdbmsType) +
-                                    L"\nAND (dc_type = 'D' OR dc_type = 'O' OR dc_type = 'M')" + t,
-                                L"FROM " + p + L"vq_dbc_connect\nWHERE UPPER(dc_name) = UPPER('O''Hare')" + t));
+        EXPECT_THAT(
+            FromClauses(run.repository.r.sql.Statements()),
+            ElementsAre(L"FROM " + p + L"vq_dbc_connect\nWHERE UPPER(dc_name) = UPPER('Sales')\nAND dc_db_type_ind = " +
+                            std::to_wstring(form->rdbmsType) +
+                            L"\nAND (dc_type = 'D' OR dc_type = 'O' OR dc_type = 'M')" + t,
+                        L"FROM " + p + L"vq_dbc_connect\nWHERE UPPER(dc_name) = UPPER('O''Hare')" + t));
     }
 }
 
@@ -378,8 +383,8 @@ TEST(ConnectionResolutionRecorded, TheListsOfConnectionsOfferedAreReadInEachForm
         run.controller.Options().UseExistingConnections.Value = false;
         run.Connection(3, L"O", L"Sales", 0);
         run.Connection(4, L"Z", L"Lake", 0);
-        run.ConnectionRows(L"dc_type IN ('D','M','O')",
-                           {{{L"dc_obj_key", L"31"}, {L"dc_name", L"Src"}}, {{L"dc_obj_key", L"32"}, {L"dc_name", L"Tgt"}}});
+        run.ConnectionRows(L"dc_type IN ('D','M','O')", {{{L"dc_obj_key", L"31"}, {L"dc_name", L"Src"}},
+                                                         {{L"dc_obj_key", L"32"}, {L"dc_name", L"Tgt"}}});
         run.ConnectionRows(L"dc_type IN ('Z')", {{{L"dc_obj_key", L"40"}, {L"dc_name", L"Conf"}}});
         run.view.existingConnection = {PromptResult::Accepted, KeyAndName{32, L"Tgt"}};
         run.view.configuredConnection = {PromptResult::Accepted, KeyAndName{40, L"Conf"}};
@@ -503,10 +508,12 @@ TEST(ConnectionResolutionRecorded, TargetsAreFoundByNameWithTheirConnectionOrAlo
     EXPECT_TRUE(run.Traced(L"The target key [12] is within the connection [3][Sales]."));
     EXPECT_TRUE(run.Traced(L"The database type for target [12] is [SQL Server]"));
     EXPECT_TRUE(run.Traced(L"Even though the target key [13] is in the XML file, its connection is not."));
-    EXPECT_TRUE(run.Traced(L"App_Map_Connections is enabled and App_Map_Targets is enabled. Using CVqlMetaCom to "
-                           L"find a target with the name [Lone] (no connection info is present)"));
-    EXPECT_TRUE(run.Traced(L"A target was found with the name [Lone] and the PK [130]. Saving the PK [130] with the "
-                           L"old PK [13]."));
+    EXPECT_TRUE(
+        run.Traced(L"App_Map_Connections is enabled and App_Map_Targets is enabled. Using CVqlMetaCom to "
+                   L"find a target with the name [Lone] (no connection info is present)"));
+    EXPECT_TRUE(
+        run.Traced(L"A target was found with the name [Lone] and the PK [130]. Saving the PK [130] with the "
+                   L"old PK [13]."));
 }
 
 TEST(ConnectionResolutionRecorded, WithoutMappingTheUserIsAskedEvenWhenTheNameExists)
@@ -522,8 +529,9 @@ TEST(ConnectionResolutionRecorded, WithoutMappingTheUserIsAskedEvenWhenTheNameEx
     EXPECT_THAT(run.view.questions, ElementsAre(L"new target: Stage"));
     EXPECT_THAT(run.access.lookups, ElementsAre(L"list tables with empty connections"));
     EXPECT_EQ(run.model.FindTargetKeyMapping(12), std::optional<int>(121));
-    EXPECT_TRUE(run.Traced(L"App_Map_Connections is enabled. App_Map_Targets is disabled. Target info was supplied in "
-                           L"the XML file, therefore asking the user what to do with it."));
+    EXPECT_TRUE(
+        run.Traced(L"App_Map_Connections is enabled. App_Map_Targets is disabled. Target info was supplied in "
+                   L"the XML file, therefore asking the user what to do with it."));
 }
 
 TEST(ConnectionResolutionRecorded, ANewTargetIsInsertedIntoTheChosenConnectionInEachForm)
@@ -536,13 +544,16 @@ TEST(ConnectionResolutionRecorded, ANewTargetIsInsertedIntoTheChosenConnectionIn
         run.model.AddApplicationObject(60, 5, L"fact_sales");
         run.Target(12, L"Stage", std::nullopt);
         run.view.newTarget = {DetailsResult::AddNew, -1, 8, L"Warehouse", L"", L"Stage_New"};
-        run.repository.r.sql.When(L"^SELECT ", Stand::RecordedSql::Match::Regex).Column(L"value", "integer").Row({L"88"});
+        run.repository.r.sql.When(L"^SELECT ", Stand::RecordedSql::Match::Regex)
+            .Column(L"value", "integer")
+            .Row({L"88"});
         run.repository.r.sql.ClearLog();
         run.controller.ResolveTarget(12, 60);
         EXPECT_EQ(run.model.FindTargetKeyMapping(12), std::optional<int>(88));
         const auto statements = run.repository.r.sql.Statements();
         ASSERT_EQ(statements.size(), 2u);
-        EXPECT_EQ(statements[0], L"INSERT INTO " + std::wstring(form->prefix) + L"vq_dbc_target (" + TargetKeyColumn(*form) +
+        EXPECT_EQ(statements[0], L"INSERT INTO " + std::wstring(form->prefix) + L"vq_dbc_target (" +
+                                     TargetKeyColumn(*form) +
                                      L"dt_connect_key, dt_name, \n    dt_database, \n    dt_schema, \n    dt_work_url, "
                                      L"\n    dt_work_dir, \n    dt_tgt_attributes) VALUES (" +
                                      TargetKeyValue(*form) +
@@ -550,8 +561,9 @@ TEST(ConnectionResolutionRecorded, ANewTargetIsInsertedIntoTheChosenConnectionIn
                                      L"'Owner~=3;dbo;')" +
                                      form->terminator);
         EXPECT_TRUE(run.Traced(L"The target key [12] is listed in the app_con_*.vqt file."));
-        EXPECT_TRUE(run.Traced(L"The RDBMS assigned the key [88] for the new target [Stage_New]. Saving the PK [88] "
-                               L"with the old PK [12]."));
+        EXPECT_TRUE(
+            run.Traced(L"The RDBMS assigned the key [88] for the new target [Stage_New]. Saving the PK [88] "
+                       L"with the old PK [12]."));
     }
 }
 
@@ -577,8 +589,9 @@ TEST(ConnectionResolutionRecorded, TargetQuestionsAndTheirFailures)
     absent.model.AddApplicationObject(60, 5, L"fact_sales");
     EXPECT_EQ(ErrorOf([&] { absent.controller.ResolveTarget(14, 60); }),
               "Deployment error: Import cancelled: User cancelled prompt to choose an existing target dialog");
-    EXPECT_TRUE(absent.Traced(L"Due to the target key [14] being absent, there is no connection information for this "
-                              L"target"));
+    EXPECT_TRUE(
+        absent.Traced(L"Due to the target key [14] being absent, there is no connection information for this "
+                      L"target"));
     absent.view.existingTarget = {PromptResult::Accepted, KeyAndName{140, L"Chosen"}};
     absent.controller.ResolveTarget(14, 60);
     EXPECT_EQ(absent.model.FindTargetKeyMapping(14), std::optional<int>(140));
@@ -589,7 +602,6 @@ TEST(ConnectionResolutionRecorded, TargetQuestionsAndTheirFailures)
               "key 61)");
     EXPECT_EQ(code, 8);
 }
-
 
 // ------------------------------------------------------------ references
 
@@ -636,8 +648,7 @@ TEST(ConnectionResolutionRecorded, DatabaseProcedureScriptAndTableReferences)
               "Deployment error: Import cancelled: User cancelled the prompt for database name dialog");
 
     // A procedure reference closed by ")" is left, and so is what follows it.
-    EXPECT_EQ(run.Execute(L"insert into t values (_VQ&SUB_P_5, _VQ&SUB_S_6, 1)"),
-              L"insert into t values (-1, -1, 1)");
+    EXPECT_EQ(run.Execute(L"insert into t values (_VQ&SUB_P_5, _VQ&SUB_S_6, 1)"), L"insert into t values (-1, -1, 1)");
     EXPECT_EQ(run.Execute(L"insert into t values (1, _VQ&SUB_P_5) where x in (_VQ&SUB_S_6)"),
               L"insert into t values (1, _VQ&SUB_P_5) where x in (_VQ&SUB_S_6)");
 
@@ -683,9 +694,40 @@ TEST(ConnectionResolutionRecorded, TemplateReferencesTakeTheDestinationKeyOrDrop
     EXPECT_EQ(run.Execute(L"insert into t values (_VQ&SUB_TKEY_4, _VQ&SUB_TKEY_5, _VQ&SUB_TKEY_6)"),
               L"insert into t values (404, NULL, NULL)");
     EXPECT_THAT(run.view.information,
-                ElementsAre(std::vector<CString>{L"load_sales", L"Template 'tpl_gone' could not be found in the "
-                                                                L"destination, the association has been dropped"},
+                ElementsAre(std::vector<CString>{L"load_sales",
+                                                 L"Template 'tpl_gone' could not be found in the "
+                                                 L"destination, the association has been dropped"},
                             std::vector<CString>{L"load_sales", L"Template name could not be found."}));
+}
+
+TEST(ConnectionResolutionRecorded, HierarchyColumnsTakeTheKeyOfTheColumnOfTheDeployedObject)
+{
+    Resolution run;
+    run.model.AddApplicationObject(60, 6, L"dim_customer").NewKey = 600;
+    std::vector<std::optional<std::wstring>> column(49);
+    column[0] = L"600";
+    column[1] = L"6";
+    column[2] = L"601";
+    run.repository.r.Answer(L"UPPER('cust_code')", 49, {column});
+    run.repository.r.Answer(L"_col_name", 49);
+    EXPECT_EQ(run.Execute(L"insert into vq_hie_link values (_VQ&HIE#60#cust_code#, _VQ&HIE#60#other#, _VQ&HIE#61#x#)"),
+              L"insert into vq_hie_link values (601, 0, 0)");
+    EXPECT_EQ(run.Execute(L"insert into vq_hie_link values (_VQ&HIE#60#cust_code)"),
+              L"insert into vq_hie_link values (_VQ&HIE#60#cust_code)");
+    // The five diagnostic lines of each token go to the log whatever the
+    // trace flag says.
+    EXPECT_EQ(std::count_if(run.log.lines.begin(), run.log.lines.end(),
+                            [](const CString& line) { return line.rfind(L"Hierarchy column token: ", 0) == 0; }),
+              3);
+}
+
+TEST(ConnectionResolutionRecorded, SourceMappingParentsWithoutARememberedInsertBecomeZero)
+{
+    Resolution run;
+    EXPECT_EQ(run.Execute(L"insert into vq_source_mapping values (_VQ&SUB_M_3_#parent_tab#, 1)"),
+              L"insert into vq_source_mapping values (0, 1)");
+    EXPECT_TRUE(run.Traced(L"Source mapping parent parent_tab could not be mapped."));
+    EXPECT_THROW(run.Execute(L"insert into vq_source_mapping values (_VQ&SUB_M_3_parent, 1)"), std::out_of_range);
 }
 
 // ------------------------------------------------------------ the first pass
@@ -699,14 +741,15 @@ TEST(ConnectionResolutionRecorded, TheFirstPassMapsOrCreatesTheApplicationsConne
     const std::wstring head = L"_VQ&SQL_ _VQ&CONNECTION_ ";
     run.controller.ResolveApplicationConnection(head + L"sales,O,IP,,,,,,,,,,,,,,,,,,,,,2", head.size() - 16);
     EXPECT_EQ(run.model.FindApplicationObject(3)->NewKey, 31);
-    EXPECT_TRUE(run.Traced(L"App_Map_Connections is enabled and the connection [sales] was found in the repo. The "
-                           L"existing key of [31] will be used."));
+    EXPECT_TRUE(
+        run.Traced(L"App_Map_Connections is enabled and the connection [sales] was found in the repo. The "
+                   L"existing key of [31] will be used."));
 
     // Created under a name the user gives, since the name is taken.
     run.access.objectKeys[L"LAKE"] = 7;
     run.view.freeNames = {L"Lake_2"};
-    run.controller.ResolveApplicationConnection(
-        head + L"Lake,O,IP,,,lake,LakeDsn,,,,,,,,,,,,,OdbcDsnArch~=2;64;,,,,8", head.size() - 16);
+    run.controller.ResolveApplicationConnection(head + L"Lake,O,IP,,,lake,LakeDsn,,,,,,,,,,,,,OdbcDsnArch~=2;64;,,,,8",
+                                                head.size() - 16);
     EXPECT_THAT(run.view.questions, ElementsAre(L"new name for: Lake"));
     EXPECT_THAT(run.access.insertedConnections, ElementsAre(L"Lake_2|O|OdbcDsnArch~=2;64;|8"));
     EXPECT_EQ(run.model.FindApplicationObject(4)->NewKey, 501);
@@ -723,7 +766,8 @@ TEST(ConnectionResolutionRecorded, TheFirstPassMapsOrCreatesTheApplicationsConne
     EXPECT_EQ(asked.model.FindApplicationObject(3)->NewKey, 42);
     asked.view.newConnection = {DetailsResult::Cancelled, 0, L""};
     EXPECT_EQ(ErrorOf([&] {
-                  asked.controller.ResolveApplicationConnection(head + L"Src,D,IP,,,,,,,,,,,,,,,,,,,,,5", head.size() - 16);
+                  asked.controller.ResolveApplicationConnection(head + L"Src,D,IP,,,,,,,,,,,,,,,,,,,,,5",
+                                                                head.size() - 16);
               }),
               "Deployment error: Import cancelled: User cancelled prompt for create new connection dialog");
 }
