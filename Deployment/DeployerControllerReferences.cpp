@@ -189,7 +189,11 @@ DeployerController::PassOutcome DeployerController::ResolveSubKeys(CString& sql,
                 else
                     m_model->AddSchemaMapping(name, newName);
             }
-            ReplaceEveryReference(text, token + L",", L"'" + newName + L"',");
+            // The answer is a text literal of the statement: its quotes are doubled.
+            CString literal;
+            for (const wchar_t c : newName)
+                literal += c == L'\'' ? CString(L"''") : CString(1, c);
+            ReplaceEveryReference(text, token + L",", L"'" + literal + L"',");
             return PassOutcome::Continue;
         }
 

@@ -644,6 +644,9 @@ TEST(ConnectionResolutionRecorded, DatabaseProcedureScriptAndTableReferences)
     EXPECT_EQ(run.Execute(L"insert into t values (_VQ&SUB_2_5_old_db, 1)"), L"insert into t values ('new_db', 1)");
     EXPECT_EQ(run.Execute(L"insert into t values (_VQ&SUB_2_6_old_db, 2)"), L"insert into t values ('new_db', 2)");
     EXPECT_THAT(run.view.questions, ElementsAre(L"database: old_db"));
+    // An answer holding a quote stays one text literal.
+    run.view.databases[L"quoted"] = L"o'db";
+    EXPECT_EQ(run.Execute(L"insert into t values (_VQ&SUB_2_5_quoted, 3)"), L"insert into t values ('o''db', 3)");
     EXPECT_EQ(ErrorOf([&] { run.Execute(L"insert into t values (_VQ&SUB_2_5_other, 1)"); }),
               "Deployment error: Import cancelled: User cancelled the prompt for database name dialog");
 
