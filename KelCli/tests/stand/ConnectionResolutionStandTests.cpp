@@ -83,12 +83,13 @@ std::string SampleWithConnections(const StandForm& form, const std::wstring& nam
     std::wstring data = ReadUnicodeFile(folder / "app_data_SMPL_1.vqt");
     if (!data.empty() && data.back() != L'\n')
         data += L"\r\n";
-    data += L"_VQ&SQL_ _VQ&CONNECTION_ smpl_source,O,IP,,,SalesDW,smpl_source_dsn,loader,,,,,,,,,,,,"
-            L"OdbcDsnArch~=2;64;,,,,2\r\n"
-            L"_VQ&SQL_ INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value, dss_parameter_comments) "
-            L"VALUES ('smpl_target_key', '_VQ&TGT_1_1002', _VQ&SUB_C_1008)\r\n"
-            L"_VQ&SQL_ INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value, dss_parameter_comments) "
-            L"VALUES ('smpl_config_key', 'configured', _VQ&SUB_C_1009)\r\n";
+    data +=
+        L"_VQ&SQL_ _VQ&CONNECTION_ smpl_source,O,IP,,,SalesDW,smpl_source_dsn,loader,,,,,,,,,,,,"
+        L"OdbcDsnArch~=2;64;,,,,2\r\n"
+        L"_VQ&SQL_ INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value, dss_parameter_comments) "
+        L"VALUES ('smpl_target_key', '_VQ&TGT_1_1002', _VQ&SUB_C_1008)\r\n"
+        L"_VQ&SQL_ INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value, dss_parameter_comments) "
+        L"VALUES ('smpl_config_key', 'configured', _VQ&SUB_C_1009)\r\n";
     WriteUnicodeFile(folder / "app_data_SMPL_1.vqt", data);
     return folder.string() + "/";
 }
@@ -105,9 +106,9 @@ struct SampleRun {
 
     KelTest::ProgramResult Deploy(const std::string& folder, std::vector<std::string> more = {})
     {
-        std::vector<std::string> arguments{"deployment", "deploy",      "--app-dir",       folder, "--app-number",
-                                           "SMPL",       "--app-version", "1",             "--def-load-type",
-                                           "hostscript", "-u",            "jane"};
+        std::vector<std::string> arguments{
+            "deployment",    "deploy", "--app-dir",       folder,       "--app-number", "SMPL",
+            "--app-version", "1",      "--def-load-type", "hostscript", "-u",           "jane"};
         arguments.insert(arguments.end(), more.begin(), more.end());
         return KelCommandTest::RunOnStand(form, arguments);
     }
@@ -166,9 +167,10 @@ TEST(ConnectionResolutionStand, TheSamplesConnectionsAndTargetInEachForm)
         // connection and, with Map_Targets off, the target's connection.
         run.stand.Execute(L"DELETE FROM " + p + L"dss_parameter");
         const fs::path options = fs::path(KelTest::ScratchFolder()) / "smpl_connection_options.xml";
-        WriteOptionsFile(options, "<Create_new_Connections>No</Create_new_Connections>"
-                                  "<Use_Existing_Connections>No</Use_Existing_Connections>"
-                                  "<Map_Targets>No</Map_Targets>");
+        WriteOptionsFile(options,
+                         "<Create_new_Connections>No</Create_new_Connections>"
+                         "<Use_Existing_Connections>No</Use_Existing_Connections>"
+                         "<Map_Targets>No</Map_Targets>");
         const auto second = run.Deploy(folder, {"--options-location", "xml", "--options-file-name", options.string(),
                                                 "--dest-con-name", "Warehouse"});
         EXPECT_THAT(second.out, HasSubstr("Deploying the application succeeded")) << second.out << second.err;
@@ -180,8 +182,10 @@ TEST(ConnectionResolutionStand, TheSamplesConnectionsAndTargetInEachForm)
         // A target whose connection the application lacks, nothing to answer it with.
         run.stand.Execute(L"DELETE FROM " + p + L"dss_parameter");
         const std::string orphan = SampleWithConnections(form, L"smpl_orphan_target", L"1099");
+        const fs::path targetsOff = fs::path(KelTest::ScratchFolder()) / "smpl_target_options.xml";
+        WriteOptionsFile(targetsOff, "<Map_Targets>No</Map_Targets>");
         const auto third =
-            run.Deploy(orphan, {"--options-location", "xml", "--options-file-name", options.string()});
+            run.Deploy(orphan, {"--options-location", "xml", "--options-file-name", targetsOff.string()});
         EXPECT_THAT(third.out, HasSubstr("User cancelled prompt to create a new target dialog")) << third.out;
         EXPECT_THAT(third.out, Not(HasSubstr("Deploying the application succeeded")));
 
