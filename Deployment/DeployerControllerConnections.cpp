@@ -244,9 +244,7 @@ void DeployerController::AppResolveConnection(int connectionKey)
 
 void DeployerController::CreateDefaultConfigConnection()
 {
-    throw DeploymentError(DeploymentError::MetadataMissing,
-                          std::string("The repository has no default configured connection \"") +
-                              "DefaultConfigConnection\" and none can be made here");
+    InsertDefaultConfigConnection();
 }
 
 // ------------------------------------------------------------ schedulers

@@ -34,6 +34,7 @@ struct DefaultsRun {
         : repository(form), access(&repository), controller(&model, &access, &log, &types, L"", &cancel, L"")
     {
         controller.SetView(&view);
+        model.SetMetaSchemaPrefix(form.prefix);
         InitialiseMetaSessionValues(
             {form.rdbmsType, repository.r.sql.Dsn(), L"kel_user", L"pw", L"metadb", form.prefix, L"kel_user", 1});
         access.ConnectMetaRepository(L"", L"", L"", 1);
@@ -110,12 +111,8 @@ TEST(DeploymentDefaultsRecorded, DefaultConfiguredConnectionInEachForm)
         EXPECT_EQ(inserts[0].rfind(L"insert into " + p + L"vq_ui_config  (", 0), 0u) << inserts[0];
         EXPECT_NE(inserts[0].find(L"'DefaultConnectionConfig','ConnectionProperties','','"), std::wstring::npos);
 
-        // The database token stays until the names pass puts the
-        // repository's database in; either way the rest is exact.
-        const std::size_t tableAt = inserts[1].find(L"vq_table_attributes(");
-        ASSERT_NE(tableAt, std::wstring::npos);
-        const std::wstring database = inserts[1].substr(12, tableAt - 12);
-        EXPECT_TRUE(database == L"_VQ&DATABASE_" || database == p) << database;
+        // The repository's database qualifies the table on Teradata and Db2.
+        const std::wstring database = form.rdbmsType == 3 || form.rdbmsType == 4 ? p : L"";
         const std::wstring head =
             L"insert into " + database +
             L"vq_table_attributes(ta_obj_key, ta_type, ta_ind_1, ta_ind_2, ta_ind_3, ta_ind_4, ta_ind_5, ta_ind_6, "
