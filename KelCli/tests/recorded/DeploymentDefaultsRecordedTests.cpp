@@ -27,6 +27,15 @@ public:
     using DeployerController::DeployerController;
     void CreateDefaultBrowseScript(const std::vector<CString>& lines) override { scriptLines = lines.size(); }
     std::size_t scriptLines = 0;
+    // A run that loaded its procedure lines natively.
+    void StartNativeRun(int rdbmsType)
+    {
+        Deployment::InitialiseDeploymentOptions(m_options, rdbmsType, false);
+        m_options.NativeProcedureLoad.Value = true;
+        m_context = std::make_unique<ExecuteContext>();
+        m_context->Options = &m_options;
+        m_context->Counters = &m_counters;
+    }
 };
 
 struct DefaultsRun {
@@ -145,6 +154,28 @@ TEST(DeploymentDefaultsRecorded, DefaultConfiguredConnectionInEachForm)
                 end,
         };
         EXPECT_EQ(std::vector<std::wstring>(inserts.begin() + 1, inserts.end()), expected);
+    }
+}
+
+TEST(DeploymentDefaultsRecorded, ProcedureLineFixesOfDb2AndSqlServer)
+{
+    for (const RdbmsForm& form : Dao::Testing::AllForms) {
+        SCOPED_TRACE(form.name);
+        DefaultsRun run(form);
+        run.repository.r.ChangesTouchARow();
+        run.controller.StartNativeRun(form.rdbmsType);
+        run.repository.r.sql.ClearLog();
+        run.controller.ApplyProcedureLineFixes();
+        const std::wstring p = form.prefix;
+        std::vector<std::wstring> expected;
+        if (form.rdbmsType == 3)
+            expected = {
+                L"Update " + p + L"vq_pro_line set pl_line = pl_line || CHR(10) where pl_line NOT LIKE '%' || CHR(10)",
+                L"Update " + p + L"vq_scr_line set sl_line = sl_line || CHR(10) where sl_line NOT LIKE '%' || CHR(10)"};
+        if (form.rdbmsType == 2)
+            expected = {L"Update vq_pro_line set pl_line = pl_line + char(10) where right(pl_line,1) <> char(10)",
+                        L"Update vq_scr_line set sl_line = sl_line + char(10) where right(sl_line,1) <> char(10)"};
+        EXPECT_EQ(run.repository.r.sql.Statements(), expected);
     }
 }
 
