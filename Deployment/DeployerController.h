@@ -36,6 +36,9 @@
 #include "Deployment/ImportedInsertRekeyer.h"
 #include "Deployment/NativeLoadTexts.h"
 #include "Deployment/StdioFile.h"
+#include "Routine/GenerateRoutine.h"
+#include "Routine/GenerateRoutineContext.h"
+#include "Routine/GenerateRoutineTypes.h"
 
 namespace Orvalin::Dao {
 class ISourceMappingTabTable;
@@ -471,6 +474,45 @@ public:
     PassOutcome ResolveDefaultLoadScriptTokens(CString& sql);
     PassOutcome ResolveDefaultDdlTemplates(CString& sql);
     PassOutcome ResolveDefaultPreLoadAction(CString& sql);
+
+    // The finishing phases: line fixes, routine generation, versions of new
+    // objects, compilation and retries, groups, statistics, post statements,
+    // the end-of-statement check and the completion
+    // (DeployerControllerFinish.cpp) -----------------------------------------
+
+    // A routine to generate: kind 0 update, 1 custom, 2 load script, 3
+    // post-load; owner type 0 the object, 1 one of its source mappings.
+    struct RoutineRequest {
+        int Kind = 0;
+        CString OwnerName;
+        int OwnerType = 0;
+    };
+    // "update routine", "custom routine", "load script", "post-load routine".
+    static CString RoutineOperationText(int kind);
+    // The requests of the application objects, in list order.
+    std::vector<RoutineRequest> CollectRoutineRequests();
+    // The generator's options for one request.
+    Routine::GenerateRoutineOptions RoutineGenerationOptions(const RoutineRequest& request) const;
+    // Reports a generation's result; a generated routine joins the
+    // application objects.
+    void ReportRoutineGenerationOutcome(const RoutineRequest& request, const CString& operation,
+                                        const Routine::GenerateRoutineResult& result);
+    // The routine generator itself.
+    virtual Routine::GenerateRoutineResult GenerateRoutine(const Routine::GenerateRoutineContext& context,
+                                                           const Routine::GenerateRoutineOptions& options);
+    void ApplyProcedureLineFixes();
+    void GenerateRoutines();
+    void VersionNewObjects();
+    void CompileProceduresAndRetry();
+    void CreateGroupsAndProjects();
+    void InitialiseStatistics();
+    void ExecutePostStatements();
+    void ExecutePostSqlFile();
+    void CheckEndOfStatementIndicator();
+    void CompleteDeployment();
+    // When statements failed on the repository: the information line that
+    // says how many, and the application's status "Partial Install".
+    void ReportFailedStatements();
 
     // Tables, views and indexes on the targets (DeployerControllerTargets.cpp,
     // DeployerControllerAlter.cpp, DeployerControllerTableLoops.cpp) ---------

@@ -24,13 +24,13 @@ namespace Orvalin::Deployment {
 
 namespace {
 
-const wchar_t* const DefaultConfigConnectionName = L"DefaultConfigConnection";
+const wchar_t* const DefaultConfiguredConnectionName = L"DefaultConfigConnection";
 const wchar_t* const DefaultBrowseScriptName = L"DefaultBrowseScript";
 const wchar_t* const DefaultConnectionConfigName = L"DefaultConnectionConfig";
 const wchar_t* const DefaultLoadTableConfigName = L"DefaultLoadTableConfig";
 const wchar_t* const DefaultColumnConfigName = L"DefaultColumnUiConfig";
 const wchar_t* const NoneChoice = L"(None)";
-constexpr int ConnectionObjectTypeKey = 11;
+constexpr int ConnectionOwnerTypeKey = 11;
 constexpr int LoadScriptLinkKind = 131124;
 
 // The big-data adapter and Sqoop attribute pairs of the default configured
@@ -145,9 +145,7 @@ std::unique_ptr<DeployerController::IUiConfigAccess> DeployerController::OpenUiC
 
 void DeployerController::CreateDefaultBrowseScript(const std::vector<CString>& lines)
 {
-    // The script is made by the script step of procedure compilation once it
-    // is part of the run; until then the repository keeps the script it has.
-    Trace(L"The default browse script (" + std::to_wstring(lines.size()) + L" lines) is not created in this run.");
+    InsertScriptWithLines(DefaultBrowseScriptName, lines);
 }
 
 // The default configured connection -------------------------------------------
@@ -168,13 +166,13 @@ void DeployerController::InsertDefaultConfigConnection()
         L"DefLoad~= 0017; Script based load; OdbcDsnArch~= 2; 32; DefSch~= 000;; TptLoadScriptArch~= 2; 32;";
     columns.dc_db_type_ind = 0;
     columns.dc_authentication = L"DefODBCUser~= 1;";
-    m_dataAccess->InsertConnection(DefaultConfigConnectionName, columns);
+    m_dataAccess->InsertConnection(DefaultConfiguredConnectionName, columns);
     InsertDefaultUiConfigs();
 }
 
 void DeployerController::InsertDefaultUiConfigs()
 {
-    const int connectionKey = m_dataAccess->GetObjectKey(DefaultConfigConnectionName);
+    const int connectionKey = m_dataAccess->GetObjectKey(DefaultConfiguredConnectionName);
 
     // Nothing done here counts in the deployment's summary.
     const std::unique_ptr<IUiConfigAccess> configs = OpenUiConfigAccess();
@@ -423,7 +421,7 @@ DeployerController::PassOutcome DeployerController::ResolveDefaultLoadScriptToke
         const CString name = sql.substr(at + TemplateToken.size(), comma - at - TemplateToken.size());
         std::int32_t key = 0;
         if (const auto row = ConnectionRowByName(*m_dataAccess, name))
-            if (const auto linked = m_dataAccess->OpenLinkedTemplate(row->dc_obj_key.Value(), ConnectionObjectTypeKey,
+            if (const auto linked = m_dataAccess->OpenLinkedTemplate(row->dc_obj_key.Value(), ConnectionOwnerTypeKey,
                                                                      LoadScriptLinkKind))
                 key = linked->GetKey();
         const CString& chosen = m_model->GetDefaultLoadScriptTemplate();
@@ -468,7 +466,7 @@ void DeployerController::ResolveDefaultDdlTemplateToken(CString& sql, const CStr
             target.targetKey = *newTargetKey;
             if (m_dataAccess->GetTarget(target))
                 if (const auto linked =
-                        m_dataAccess->OpenLinkedTemplate(target.connection.objKey, ConnectionObjectTypeKey, linkKind))
+                        m_dataAccess->OpenLinkedTemplate(target.connection.objKey, ConnectionOwnerTypeKey, linkKind))
                     templateKey = linked->GetKey();
         }
 

@@ -207,6 +207,35 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
         case DeployPhase::Indexes:
             DeployIndexes();
             return true;
+        // The finishing phases (DeployerControllerFinish.cpp).
+        case DeployPhase::ProcedureLineFixes:
+            ApplyProcedureLineFixes();
+            return true;
+        case DeployPhase::RoutineGeneration:
+            GenerateRoutines();
+            return true;
+        case DeployPhase::VersionNewObjects:
+            VersionNewObjects();
+            return true;
+        case DeployPhase::ProcedureCompilation:
+            CompileProceduresAndRetry();
+            return true;
+        case DeployPhase::Statistics:
+            InitialiseStatistics();
+            return true;
+        case DeployPhase::PostSqlStatements:
+            ExecutePostStatements();
+            return true;
+        case DeployPhase::PostSqlFile:
+            if (m_model->IsFileSetApplication())
+                ExecutePostSqlFile();
+            return true;
+        case DeployPhase::EndOfStatementCheck:
+            CheckEndOfStatementIndicator();
+            return true;
+        case DeployPhase::Completion:
+            CompleteDeployment();
+            return true;
         default:
             break;
     }

@@ -206,6 +206,7 @@ bool DeployerController::ProcessDeleteFile()
     } else {
         Trace(L"No application PostSQL file found.");
     }
+    ReportFailedStatements();
     m_view->DeploymentInformation({L"Application import complete"});
     Trace(L"Application import complete");
     // The native-load files belong to the native-load step (not yet part

@@ -27,6 +27,15 @@ public:
     using DeployerController::DeployerController;
     void CreateDefaultBrowseScript(const std::vector<CString>& lines) override { scriptLines = lines.size(); }
     std::size_t scriptLines = 0;
+    // A run that loaded its procedure lines natively.
+    void StartNativeRun(int rdbmsType)
+    {
+        Deployment::InitialiseDeploymentOptions(m_options, rdbmsType, false);
+        m_options.NativeProcedureLoad.Value = true;
+        m_context = std::make_unique<ExecuteContext>();
+        m_context->Options = &m_options;
+        m_context->Counters = &m_counters;
+    }
 };
 
 struct DefaultsRun {
@@ -34,6 +43,7 @@ struct DefaultsRun {
         : repository(form), access(&repository), controller(&model, &access, &log, &types, L"", &cancel, L"")
     {
         controller.SetView(&view);
+        model.SetMetaSchemaPrefix(form.prefix);
         InitialiseMetaSessionValues(
             {form.rdbmsType, repository.r.sql.Dsn(), L"kel_user", L"pw", L"metadb", form.prefix, L"kel_user", 1});
         access.ConnectMetaRepository(L"", L"", L"", 1);
@@ -110,12 +120,8 @@ TEST(DeploymentDefaultsRecorded, DefaultConfiguredConnectionInEachForm)
         EXPECT_EQ(inserts[0].rfind(L"insert into " + p + L"vq_ui_config  (", 0), 0u) << inserts[0];
         EXPECT_NE(inserts[0].find(L"'DefaultConnectionConfig','ConnectionProperties','','"), std::wstring::npos);
 
-        // The database token stays until the names pass puts the
-        // repository's database in; either way the rest is exact.
-        const std::size_t tableAt = inserts[1].find(L"vq_table_attributes(");
-        ASSERT_NE(tableAt, std::wstring::npos);
-        const std::wstring database = inserts[1].substr(12, tableAt - 12);
-        EXPECT_TRUE(database == L"_VQ&DATABASE_" || database == p) << database;
+        // The repository's database qualifies the table on Teradata and Db2.
+        const std::wstring database = form.rdbmsType == 3 || form.rdbmsType == 4 ? p : L"";
         const std::wstring head =
             L"insert into " + database +
             L"vq_table_attributes(ta_obj_key, ta_type, ta_ind_1, ta_ind_2, ta_ind_3, ta_ind_4, ta_ind_5, ta_ind_6, "
@@ -148,6 +154,28 @@ TEST(DeploymentDefaultsRecorded, DefaultConfiguredConnectionInEachForm)
                 end,
         };
         EXPECT_EQ(std::vector<std::wstring>(inserts.begin() + 1, inserts.end()), expected);
+    }
+}
+
+TEST(DeploymentDefaultsRecorded, ProcedureLineFixesOfDb2AndSqlServer)
+{
+    for (const RdbmsForm& form : Dao::Testing::AllForms) {
+        SCOPED_TRACE(form.name);
+        DefaultsRun run(form);
+        run.repository.r.ChangesTouchARow();
+        run.controller.StartNativeRun(form.rdbmsType);
+        run.repository.r.sql.ClearLog();
+        run.controller.ApplyProcedureLineFixes();
+        const std::wstring p = form.prefix;
+        std::vector<std::wstring> expected;
+        if (form.rdbmsType == 3)
+            expected = {
+                L"Update " + p + L"vq_pro_line set pl_line = pl_line || CHR(10) where pl_line NOT LIKE '%' || CHR(10)",
+                L"Update " + p + L"vq_scr_line set sl_line = sl_line || CHR(10) where sl_line NOT LIKE '%' || CHR(10)"};
+        if (form.rdbmsType == 2)
+            expected = {L"Update vq_pro_line set pl_line = pl_line + char(10) where right(pl_line,1) <> char(10)",
+                        L"Update vq_scr_line set sl_line = sl_line + char(10) where right(sl_line,1) <> char(10)"};
+        EXPECT_EQ(run.repository.r.sql.Statements(), expected);
     }
 }
 
