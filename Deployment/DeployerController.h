@@ -629,12 +629,6 @@ public:
     // the DDL recording file.
     void DrainTargetDdl(const DeploymentOptions& options);
 
-    // The key look-ups of key restoration that the target steps read.
-    virtual bool IsPrimaryIndex(std::int32_t indexKey);
-    virtual CString PrimaryIndexName(std::int32_t objectKey);
-    virtual CString PrimaryIndexColumnList(std::int32_t objectKey, int objectType);
-    virtual CString FirstColumnName(std::int32_t objectKey, int objectType);
-    virtual std::int32_t IndexTableKey(std::int32_t indexKey);
 
     // Names, storage, parameters, jobs and scheduling, groups and projects
     // (DeployerControllerNames.cpp, DeployerControllerJobs.cpp,
