@@ -220,6 +220,9 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
         case DeployPhase::ProcedureCompilation:
             CompileProceduresAndRetry();
             return true;
+        case DeployPhase::GroupsAndProjects:
+            CreateGroupsAndProjects();
+            return true;
         case DeployPhase::Statistics:
             InitialiseStatistics();
             return true;
