@@ -629,7 +629,6 @@ public:
     // the DDL recording file.
     void DrainTargetDdl(const DeploymentOptions& options);
 
-
     // Names, storage, parameters, jobs and scheduling, groups and projects
     // (DeployerControllerNames.cpp, DeployerControllerJobs.cpp,
     // DeployerControllerProjects.cpp) ----------------------------------------
