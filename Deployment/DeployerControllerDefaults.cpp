@@ -402,7 +402,7 @@ DeployerController::PassOutcome DeployerController::ResolveDefaultLoadScriptToke
                 if (key == 0 && IsChosen(chosen))
                     if (const auto found = ConnectionRowByName(*m_dataAccess, chosen))
                         key = found->dc_obj_key.Value();
-            } catch (const std::runtime_error& error) {
+            } catch (const std::exception& error) {
                 const std::string what = error.what();
                 Trace(L"An error occurred while getting the default Script Connection for a Load Table.\n" +
                       CString(what.begin(), what.end()));
