@@ -9,14 +9,11 @@
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/CaseCompare.h"
-#include "CommonLib/ObjectTypes.h"
 #include "CommonLib/TextConversion.h"
-#include "DaoLib/Columns/ObjColumnsTable.h"
 #include "DaoLib/Objects/ObjObjectTable.h"
 #include "Deployment/DeployerController.h"
 #include "Deployment/DeployerModel.h"
 #include "Deployment/DeploymentRegex.h"
-#include "RdbmsLib/RowSet.h"
 
 namespace Orvalin::Deployment {
 
@@ -313,12 +310,8 @@ DeployerController::PassOutcome DeployerController::ResolveHierarchyColumns(CStr
         CString value = L"0";
         const int key = ReferenceNumber(number);
         if (m_model->HasApplicationObjectKey(key))
-            if (const std::optional<ApplicationObject> object = m_model->FindApplicationObject(key)) {
-                const auto rows = m_dataAccess->GetObjColumnsTable(false)->GetByObjKeyAndColumnName(
-                    object->NewKey, name, MetaColumnTableName(object->TypeKey), MetaColumnPrefix(object->TypeKey));
-                const auto row = Dao::ZeroOrOneRow(rows);
-                value = std::to_wstring(row ? row->col_key.Value() : 0);
-            }
+            if (const std::optional<ApplicationObject> object = m_model->FindApplicationObject(key))
+                value = std::to_wstring(ColumnKeyByName(object->TypeKey, object->NewKey, name));
         ReplaceEveryReference(text, token, value);
         return PassOutcome::Continue;
     });
