@@ -114,18 +114,24 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
             if (context.DropJobStatements && sql.find(JobDependencyTable) != CString::npos)
                 return PassOutcome::DropStatement;
             return PassOutcome::Continue;
+        // Destination defaults (DeployerControllerDefaults.cpp).
+        case StatementPass::UiConfiguration:
+            return ResolveUiConfigurationTokens(sql);
+        case StatementPass::ColumnKeyMarkers:
+            return ResolveColumnKeyMarkers(sql);
+        case StatementPass::LoadType:
+            return ResolveLoadTypeTokens(sql);
+        case StatementPass::DefaultLoadScript:
+            return ResolveDefaultLoadScriptTokens(sql);
+        case StatementPass::DefaultDdlTemplates:
+            return ResolveDefaultDdlTemplates(sql);
+        case StatementPass::DefaultPreLoadAction:
+            return ResolveDefaultPreLoadAction(sql);
         default:
             // The token families resolved by the other steps of the run: their
             // tokens stay in the text until those steps resolve them.
             return PassOutcome::Continue;
     }
-}
-
-bool DeployerController::DivertRoutineLine(const CString& /*sql*/, ExecuteContext& /*context*/)
-{
-    // Procedure and script lines go to the repository as they are until the
-    // native-load files and the pending routine text take them.
-    return false;
 }
 
 void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteContext& context)

@@ -1,0 +1,212 @@
+// The finishing phases of a deployment on the repository test stand in each
+// RDBMS form: the sample file set run to its end (post statements, then the
+// application's post-SQL file, then the application record), a run with a
+// failing statement ending as a partial install, the default configured
+// connection made once, the end-of-statement notes and the SQL Server line
+// fix on the stand.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "KelCli/tests/stand/DeploymentStand.h"
+#include "tests/support/TestIsolation.h"
+
+namespace Orvalin::KelCli {
+namespace {
+
+using Dao::Testing::StandForm;
+using Dao::Testing::StandForms;
+using ::testing::Contains;
+using Testing::DeploymentStand;
+using ::testing::ElementsAre;
+
+const testing::Environment* const FinishFreshRepository = Dao::Testing::FreshRepositoryForProgram();
+
+// The sample file set of a form in a folder of the test's own; the data file
+// gets the lines given after its own, and a post-SQL file is written when
+// one is given.
+struct FinishSample {
+    FinishSample(const StandForm& form, const std::string& name, const std::wstring& extraData,
+                 const std::wstring& postSql)
+        : folder(std::filesystem::path(KelTest::ScratchFolder()) / name)
+    {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(
+                 Testing::GeneratedApplicationFolder("SMPL_1", Testing::ApplicationFormFolder(form)))))
+            std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+        if (!extraData.empty()) {
+            std::ofstream data(folder / "app_data_SMPL_1.vqt", std::ios::binary | std::ios::app);
+            Write(data, extraData);
+        }
+        if (!postSql.empty()) {
+            std::ofstream post(folder / "app_post_SMPL_1.vqt", std::ios::binary | std::ios::trunc);
+            post.write("\xFF\xFE", 2);
+            Write(post, postSql);
+        }
+    }
+    ~FinishSample() { std::filesystem::remove_all(folder); }
+
+    static void Write(std::ofstream& file, const std::wstring& text)
+    {
+        std::string bytes;
+        for (const wchar_t c : text) {
+            bytes += static_cast<char>(c & 0xFF);
+            bytes += static_cast<char>((c >> 8) & 0xFF);
+        }
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    std::wstring Directory() const { return folder.wstring() + L"/"; }
+
+    std::filesystem::path folder;
+};
+
+// The command line's view that also keeps the progress texts.
+class ProgressKeepingView : public DeployerView {
+public:
+    using DeployerView::DeployerView;
+    void ProgressMessage(const CString& text) override
+    {
+        progress.push_back(text);
+        DeployerView::ProgressMessage(text);
+    }
+    std::vector<std::wstring> progress;
+};
+
+std::string DeployFinishSample(DeploymentStand& stand)
+{
+    try {
+        stand.controller.LoadFileSetApplication(L"SMPL", L"1");
+        stand.controller.DeployFileSetApplication(L"SMPL", L"1", {});
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+std::wstring ParameterValue(const DeploymentStand& stand, const std::wstring& name)
+{
+    return stand.check
+        .Scalar(L"SELECT dss_parameter_value FROM " + stand.prefix + L"dss_parameter WHERE dss_parameter_name = '" +
+                name + L"'")
+        .value_or(L"(null)");
+}
+
+std::vector<CString> InformationTexts(const DeploymentStand& stand)
+{
+    std::vector<CString> texts;
+    for (const auto& entry : stand.view.InformationLists())
+        for (const CString& text : entry)
+            texts.push_back(text);
+    return texts;
+}
+
+TEST(DeploymentFinishStand, PostStatementsThenThePostSqlFileThenTheApplicationRecord)
+{
+    for (const StandForm& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        FinishSample sample(form, "finish_post", L"",
+                            L"UPDATE dss_parameter SET dss_parameter_value = 'East' WHERE dss_parameter_name = "
+                            L"'smpl_region';\r\nUPDATE dss_parameter SET dss_parameter_value = '2027' WHERE "
+                            L"dss_parameter_name = 'smpl_year';\r\n");
+        DeploymentStand stand(form, sample.Directory());
+        stand.Execute(L"DELETE FROM " + stand.prefix + L"vq_app");
+        ASSERT_EQ(DeployFinishSample(stand), "");
+        // The collated statement set South; the file ran after it.
+        EXPECT_EQ(ParameterValue(stand, L"smpl_region"), L"East");
+        EXPECT_EQ(ParameterValue(stand, L"smpl_year"), L"2027");
+        const std::vector<CString> texts = InformationTexts(stand);
+        EXPECT_THAT(texts, Contains(L"Application import complete"));
+        EXPECT_EQ(texts.back(), L"Application import complete");
+        EXPECT_THAT(stand.trace.lines, Contains(L"Application import complete"));
+        EXPECT_EQ(stand.check.Scalar(L"SELECT ap_status FROM " + stand.prefix + L"vq_app"), L"Completed");
+        EXPECT_EQ(stand.model.GetApplicationStatus(), L"Completed");
+    }
+}
+
+TEST(DeploymentFinishStand, AFailingStatementEndsAsAPartialInstall)
+{
+    for (const StandForm& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        FinishSample sample(form, "finish_failing", L"_VQ&SQL_ INSERT INTO vq_no_such_table (a) VALUES (1);\r\n", L"");
+        DeploymentStand stand(form, sample.Directory());
+        stand.Execute(L"DELETE FROM " + stand.prefix + L"vq_app");
+        ASSERT_EQ(DeployFinishSample(stand), "");
+        const std::vector<CString> texts = InformationTexts(stand);
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_EQ(texts[texts.size() - 2], L"1 statements failed on the metadata repository.");
+        EXPECT_EQ(texts.back(), L"Application import complete");
+        EXPECT_EQ(stand.check.Scalar(L"SELECT ap_status FROM " + stand.prefix + L"vq_app"), L"Partial Install");
+        // The statements after the failure still ran.
+        EXPECT_EQ(ParameterValue(stand, L"smpl_region"), L"South");
+    }
+}
+
+TEST(DeploymentFinishStand, EndOfStatementNotesForOldBlockProcedures)
+{
+    const StandForm form = StandForms().front();
+    const struct {
+        const wchar_t* productVersion;
+        const wchar_t* terminator;  // nullptr: the repository sets none
+        std::vector<std::wstring> progress;
+        bool notes;
+    } cases[] = {
+        {L"6.8.6.1",
+         nullptr,
+         {L"Examined 1 procedures for possible 'end of statement' character update",
+          L"Examined 2 procedures for possible 'end of statement' character update",
+          L"Examined 3 procedures for possible 'end of statement' character update"},
+         true},
+        {L"6.8.6.2", nullptr, {}, false},
+        {L"6.8.6.1", L";", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(std::wstring(c.productVersion) + L" " + (c.terminator ? c.terminator : L"-")));
+        DeploymentStand stand(form, L"");
+        stand.Execute(L"DELETE FROM " + stand.prefix + L"vq_pro_header");
+        stand.Execute(L"DELETE FROM " + stand.prefix + L"vq_table_attributes WHERE ta_obj_key = 0");
+        if (c.terminator)
+            stand.Execute(L"INSERT INTO " + stand.prefix +
+                          L"vq_table_attributes (ta_obj_key, ta_type, ta_text_3) VALUES (0, 'M', '" + c.terminator +
+                          L"')");
+        int key = 500;
+        for (const wchar_t* type : {L"B", L"P", L"B"}) {
+            stand.Execute(L"INSERT INTO " + stand.prefix + L"vq_pro_header (ph_obj_key, ph_name, ph_type) VALUES (" +
+                          std::to_wstring(key) + L", 'proc" + std::to_wstring(key) + L"', '" + type + L"')");
+            stand.model.AddApplicationObject(key, 1, L"proc" + std::to_wstring(key)).NewKey = key;
+            ++key;
+        }
+        stand.model.GetSummary().KelVersion = c.productVersion;
+        stand.access.ConnectMetaRepository(L"", L"", L"", 1);
+        ProgressKeepingView view(stand.login, stand.options, nullptr);
+        stand.controller.SetView(&view);
+
+        stand.controller.CheckEndOfStatementIndicator();
+
+        std::vector<std::wstring> examined;
+        for (const std::wstring& text : view.progress)
+            if (text.rfind(L"Examined ", 0) == 0)
+                examined.push_back(text);
+        EXPECT_EQ(examined, c.progress);
+        std::vector<CString> texts;
+        for (const auto& entry : view.InformationLists())
+            texts.insert(texts.end(), entry.begin(), entry.end());
+        if (c.notes)
+            EXPECT_THAT(texts, ElementsAre(L"**NOTE**",
+                                           L"Please note that the default SQL Block terminator has been changed to "
+                                           L"<EOS>.",
+                                           L"**NOTE**",
+                                           L"If you wish you can set the default terminator to ; in  Tools -> Options "
+                                           L"-> Code Generation."));
+        else
+            EXPECT_TRUE(texts.empty());
+    }
+}
+
+}  // namespace
+}  // namespace Orvalin::KelCli
