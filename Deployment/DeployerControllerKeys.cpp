@@ -138,12 +138,6 @@ bool AnyKey(const SavedKeys& keys)
     return keys[0] || keys[1] || keys[2];
 }
 
-void ReplaceEveryKeyText(CString& text, std::wstring_view from, const CString& to)
-{
-    for (std::size_t at = text.find(from); at != CString::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
 CString ReplacingTrace(std::wstring_view replaced, const CString& by)
 {
     return L"Replacing \"" + CString(replaced) + L"\" with \"" + by + L"\"";
@@ -541,7 +535,7 @@ DeployerController::PassOutcome DeployerController::ResolveHierarchyKeyToken(CSt
     if (sql.find(Tokens::HieKeyCurrent) == CString::npos)
         return PassOutcome::Continue;
     Trace(L"Processing a " + CString(Tokens::HieKeyCurrent) + L" token");
-    ReplaceEveryKeyText(sql, Tokens::HieKeyCurrent, std::to_wstring(MaxHierarchyKey()));
+    sql = ReplaceAll(sql, Tokens::HieKeyCurrent, std::to_wstring(MaxHierarchyKey()));
     return PassOutcome::Continue;
 }
 
@@ -602,13 +596,13 @@ DeployerController::PassOutcome DeployerController::ResolveObjectKey(CString& sq
             const CString keyText = std::to_wstring(key);
             if (db2) {
                 Trace(ReplacingTrace(nextKey, keyText + L","));
-                ReplaceEveryKeyText(sql, nextKey, keyText + L",");
+                sql = ReplaceAll(sql, nextKey, keyText + L",");
                 Trace(L"Replacing \"" + CString(Tokens::ObjKeyColumn) + L"\" with \"oo_obj_key\"");
-                ReplaceEveryKeyText(sql, Tokens::ObjKeyColumn, L"oo_obj_key,");
+                sql = ReplaceAll(sql, Tokens::ObjKeyColumn, L"oo_obj_key,");
             } else {
                 if (sqlServer || teradata)
                     Trace(ReplacingTrace(nextKey, keyText));
-                ReplaceEveryKeyText(sql, nextKey, keyText);
+                sql = ReplaceAll(sql, nextKey, keyText);
             }
             CheckCancelled();
             context.ObjectKeyReused = true;
@@ -625,12 +619,12 @@ DeployerController::PassOutcome DeployerController::ResolveObjectKey(CString& sq
         if (sql.find(currentKey) != CString::npos) {
             const CString keyText = std::to_wstring(context.ReusedObjectKey);
             Trace(ReplacingTrace(currentKey, keyText));
-            ReplaceEveryKeyText(sql, currentKey, keyText);
+            sql = ReplaceAll(sql, currentKey, keyText);
         }
     } else if (!context.ObjectName.empty() && (teradata || db2) && sql.find(Tokens::ObjKeyCurrent) != CString::npos) {
         const CString keyText = std::to_wstring(m_dataAccess->GetObjectKey(context.ObjectName));
         Trace(ReplacingTrace(Tokens::ObjKeyCurrent, keyText));
-        ReplaceEveryKeyText(sql, Tokens::ObjKeyCurrent, keyText);
+        sql = ReplaceAll(sql, Tokens::ObjKeyCurrent, keyText);
     }
     return PassOutcome::Continue;
 }
@@ -638,12 +632,12 @@ DeployerController::PassOutcome DeployerController::ResolveObjectKey(CString& sq
 DeployerController::PassOutcome DeployerController::RemoveLeftOverKeyTokens(CString& sql)
 {
     if (m_dataAccess->IsTeradata()) {
-        ReplaceEveryKeyText(sql, Tokens::ObjKeyNext, L"NULL");
-        ReplaceEveryKeyText(sql, SourceMappingKeyNext, L"NULL");
+        sql = ReplaceAll(sql, Tokens::ObjKeyNext, L"NULL");
+        sql = ReplaceAll(sql, SourceMappingKeyNext, L"NULL");
     } else if (m_dataAccess->IsDb2()) {
-        ReplaceEveryKeyText(sql, Tokens::ObjKeyNext, L"");
-        ReplaceEveryKeyText(sql, SourceMappingKeyNext, L"");
-        ReplaceEveryKeyText(sql, Tokens::ObjKeyColumn, L"");
+        sql = ReplaceAll(sql, Tokens::ObjKeyNext, L"");
+        sql = ReplaceAll(sql, SourceMappingKeyNext, L"");
+        sql = ReplaceAll(sql, Tokens::ObjKeyColumn, L"");
     }
     return PassOutcome::Continue;
 }

@@ -15,6 +15,7 @@
 
 #include "Deployment/DeployerRecords.h"
 #include "KelCli/tests/stand/DeploymentStand.h"
+#include "KelCli/tests/stand/StandProgram.h"
 #include "tests/support/TestIsolation.h"
 
 namespace Orvalin::KelCli {
@@ -99,6 +100,67 @@ std::wstring Value(const DeploymentStand& stand, const std::wstring& sql)
     return stand.check.Scalar(sql).value_or(L"(null)");
 }
 
+// The keys of the three objects that the application replaces.
+struct SeededKeys {
+    int fact = 0;
+    int cube = 0;
+    int tem = 0;
+};
+
+// What a first deployment and the work after it left: the three objects with
+// routine keys of the fact table, a source mapping, a cube's keys and a
+// default template of the template.
+SeededKeys Seed(const DeploymentStand& seed)
+{
+    const std::wstring& p = seed.prefix;
+    for (const wchar_t* sql :
+         {L"vq_fact_tab WHERE ft_table_name = 'fact_keys'", L"vq_tem_header WHERE th_name = 'tem_keys'",
+          L"vq_source_mapping_tab WHERE smt_table_name = 'sm_keys'", L"vq_cube_tab WHERE ct_obj_key > 0",
+          L"vq_dbc_default_template WHERE ddt_connect_key = 9001"})
+        seed.Execute(L"DELETE FROM " + p + sql);
+    SeededKeys keys;
+    keys.fact = seed.InsertObject(L"fact_keys", 5);
+    keys.cube = seed.InsertObject(L"cube_keys", 15);
+    keys.tem = seed.InsertObject(L"tem_keys", 4);
+    seed.Execute(L"INSERT INTO " + p + L"vq_fact_tab (ft_obj_key, ft_table_name, ft_build_key, ft_get_key) VALUES (" +
+                 std::to_wstring(keys.fact) + L", 'fact_keys', 12, 7)");
+    seed.Execute(L"INSERT INTO " + p +
+                 L"vq_source_mapping_tab (smt_source_mapping_key, smt_parent_obj_key, smt_table_name) VALUES (77001, " +
+                 std::to_wstring(keys.fact) + L", 'sm_keys')");
+    seed.Execute(L"INSERT INTO " + p + L"vq_cube_tab (ct_obj_key, ct_connect_key, ct_db_key, ct_src_key) VALUES (" +
+                 std::to_wstring(keys.cube) + L", 4, 2, 9)");
+    seed.Execute(L"INSERT INTO " + p + L"vq_tem_header (th_obj_key, th_name) VALUES (" + std::to_wstring(keys.tem) +
+                 L", 'tem_keys')");
+    seed.Execute(L"INSERT INTO " + p +
+                 L"vq_dbc_default_template (ddt_connect_key, ddt_table_type_key, ddt_template_key, "
+                 L"ddt_operation_type) VALUES (9001, 5, " +
+                 std::to_wstring(keys.tem) + L", 'C')");
+    return keys;
+}
+
+// The repository after a deployment: every object under its key, the cube's
+// connection and source back with the database key the application wrote,
+// the template's default-template link written back.
+void ExpectKeysKept(const DeploymentStand& stand, const SeededKeys& keys)
+{
+    const std::wstring& p = stand.prefix;
+    for (const auto& [name, key] :
+         {std::pair{L"fact_keys", keys.fact}, std::pair{L"cube_keys", keys.cube}, std::pair{L"tem_keys", keys.tem}})
+        EXPECT_EQ(Value(stand, L"SELECT oo_obj_key FROM " + p + L"vq_obj_object WHERE oo_name = '" + name + L"'"),
+                  std::to_wstring(key))
+            << name;
+    EXPECT_EQ(Value(stand, L"SELECT ft_obj_key FROM " + p + L"vq_fact_tab WHERE ft_table_name = 'fact_keys'"),
+              std::to_wstring(keys.fact));
+    const std::wstring cube = L" FROM " + p + L"vq_cube_tab WHERE ct_obj_key = " + std::to_wstring(keys.cube);
+    EXPECT_EQ(Value(stand, L"SELECT ct_connect_key" + cube), L"4");
+    EXPECT_EQ(Value(stand, L"SELECT ct_db_key" + cube), L"5");
+    EXPECT_EQ(Value(stand, L"SELECT ct_src_key" + cube), L"9");
+    EXPECT_EQ(Value(stand, L"SELECT COUNT(*) FROM " + p +
+                               L"vq_dbc_default_template WHERE ddt_connect_key = 9001 AND ddt_template_key = " +
+                               std::to_wstring(keys.tem)),
+              L"1");
+}
+
 TEST(ObjectKeysStand, ReplacedObjectsKeepTheirKeysAndWhatTheApplicationDoesNotCarry)
 {
     for (const StandForm& form : StandForms()) {
@@ -106,33 +168,10 @@ TEST(ObjectKeysStand, ReplacedObjectsKeepTheirKeysAndWhatTheApplicationDoesNotCa
         KeysApplication application(form);
         DeploymentStand seed(form, application.Directory());
         const std::wstring p = seed.prefix;
-        for (const wchar_t* sql :
-             {L"vq_fact_tab WHERE ft_table_name = 'fact_keys'", L"vq_tem_header WHERE th_name = 'tem_keys'",
-              L"vq_source_mapping_tab WHERE smt_table_name = 'sm_keys'", L"vq_cube_tab WHERE ct_obj_key > 0",
-              L"vq_dbc_default_template WHERE ddt_connect_key = 9001"})
-            seed.Execute(L"DELETE FROM " + p + sql);
-
-        // What the first deployment and the work after it left: routine keys
-        // of the fact table, a source mapping, a cube's keys and a default
-        // template of the template.
-        const int fact = seed.InsertObject(L"fact_keys", 5);
-        const int cube = seed.InsertObject(L"cube_keys", 15);
-        const int tem = seed.InsertObject(L"tem_keys", 4);
-        seed.Execute(L"INSERT INTO " + p +
-                     L"vq_fact_tab (ft_obj_key, ft_table_name, ft_build_key, ft_get_key) VALUES (" +
-                     std::to_wstring(fact) + L", 'fact_keys', 12, 7)");
-        seed.Execute(L"INSERT INTO " + p +
-                     L"vq_source_mapping_tab (smt_source_mapping_key, smt_parent_obj_key, smt_table_name) VALUES "
-                     L"(77001, " +
-                     std::to_wstring(fact) + L", 'sm_keys')");
-        seed.Execute(L"INSERT INTO " + p + L"vq_cube_tab (ct_obj_key, ct_connect_key, ct_db_key, ct_src_key) VALUES (" +
-                     std::to_wstring(cube) + L", 4, 2, 9)");
-        seed.Execute(L"INSERT INTO " + p + L"vq_tem_header (th_obj_key, th_name) VALUES (" + std::to_wstring(tem) +
-                     L", 'tem_keys')");
-        seed.Execute(L"INSERT INTO " + p +
-                     L"vq_dbc_default_template (ddt_connect_key, ddt_table_type_key, ddt_template_key, "
-                     L"ddt_operation_type) VALUES (9001, 5, " +
-                     std::to_wstring(tem) + L", 'C')");
+        const SeededKeys keys = Seed(seed);
+        const int fact = keys.fact;
+        const int cube = keys.cube;
+        const int tem = keys.tem;
 
         for (int run = 1; run <= 2; ++run) {
             SCOPED_TRACE(run);
@@ -150,14 +189,7 @@ TEST(ObjectKeysStand, ReplacedObjectsKeepTheirKeysAndWhatTheApplicationDoesNotCa
                 ADD_FAILURE() << error.what();
                 continue;
             }
-            for (const auto& [name, key] :
-                 {std::pair{L"fact_keys", fact}, std::pair{L"cube_keys", cube}, std::pair{L"tem_keys", tem}})
-                EXPECT_EQ(
-                    Value(stand, L"SELECT oo_obj_key FROM " + p + L"vq_obj_object WHERE oo_name = '" + name + L"'"),
-                    std::to_wstring(key))
-                    << name;
-            EXPECT_EQ(Value(stand, L"SELECT ft_obj_key FROM " + p + L"vq_fact_tab WHERE ft_table_name = 'fact_keys'"),
-                      std::to_wstring(fact));
+            ExpectKeysKept(stand, keys);
             // The fact table's routine keys are kept on its entry for the
             // routine steps, its source mapping's key for the mapping's rows.
             const auto& objects = stand.model.GetApplicationObjects();
@@ -168,22 +200,6 @@ TEST(ObjectKeysStand, ReplacedObjectsKeepTheirKeysAndWhatTheApplicationDoesNotCa
             }
             EXPECT_EQ(stand.model.FindSourceMappingKey(L"SM_KEYS"),
                       run == 1 ? std::optional<int>(77001) : std::nullopt);
-            // The cube's connection and source come back, the database key
-            // that the application wrote stays.
-            EXPECT_EQ(Value(stand, L"SELECT ct_connect_key FROM " + p + L"vq_cube_tab WHERE ct_obj_key = " +
-                                       std::to_wstring(cube)),
-                      L"4");
-            EXPECT_EQ(Value(stand,
-                            L"SELECT ct_db_key FROM " + p + L"vq_cube_tab WHERE ct_obj_key = " + std::to_wstring(cube)),
-                      L"5");
-            EXPECT_EQ(Value(stand, L"SELECT ct_src_key FROM " + p + L"vq_cube_tab WHERE ct_obj_key = " +
-                                       std::to_wstring(cube)),
-                      L"9");
-            // The template's default-template link is written back.
-            EXPECT_EQ(Value(stand, L"SELECT COUNT(*) FROM " + p +
-                                       L"vq_dbc_default_template WHERE ddt_connect_key = 9001 AND ddt_template_key = " +
-                                       std::to_wstring(tem)),
-                      L"1");
         }
     }
 }
@@ -228,6 +244,24 @@ TEST(ObjectKeysStand, TheSampleXmlApplicationsDataVaultStageTableGetsItsColumnRe
         EXPECT_EQ(Value(stand, L"SELECT COUNT(*) FROM " + p + L"vq_column_relationship WHERE cr_obj_key = " +
                                    std::to_wstring(table)),
                   L"4");
+    }
+}
+
+TEST(ObjectKeysStand, TheProgramDeploysTheApplicationTwiceOverItsObjectsAndKeepsTheirKeys)
+{
+    for (const StandForm& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        KeysApplication application(form);
+        DeploymentStand stand(form, application.Directory());
+        const SeededKeys keys = Seed(stand);
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            const auto result = KelCommandTest::RunOnStand(
+                form, {"deployment", "deploy", "--app-dir", Utf16ToUtf8(application.Directory()), "--app-number",
+                       "SMPL", "--app-version", "1"});
+            EXPECT_THAT(result.out, ::testing::HasSubstr("Deploying the application succeeded")) << result.err;
+            ExpectKeysKept(stand, keys);
+        }
     }
 }
 
