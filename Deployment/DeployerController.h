@@ -423,6 +423,10 @@ public:
     // While Log_DDL is on, the target operations' generated statements into
     // the DDL recording file.
     void DrainTargetDdl(const DeploymentOptions& options);
+    // The comments and the replicas of a view just created.
+    void CommentAndReplicateView(const DeploymentOptions& options, structVqlObject& object);
+    // The creation or the drop of an index on its table's target.
+    void IndexStep(const DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& index, bool create);
 
     // The key look-ups of key restoration that the target steps read.
     virtual bool IsPrimaryIndex(std::int32_t indexKey);

@@ -83,7 +83,11 @@ public:
         object = found->second;
         return 0;
     }
-    bool TableExists(structVqlObject& object) override { return onTarget.count(object.objKey) != 0; }
+    bool TableExists(structVqlObject& object) override
+    {
+        object.existsInTarget = onTarget.count(object.objKey) != 0 ? 1 : 0;
+        return true;
+    }
     std::int32_t CountRows(const structVqlObject& object) override
     {
         const auto found = rowCounts.find(object.objKey);
@@ -168,8 +172,8 @@ public:
         changes = alterations;
         return true;
     }
-    void ExecuteAlterTableDdl(structVqlObject, const CString& label, const CString& ddl, bool execute,
-                              bool reorganise, const AlterReport& report, const AlterStatement& statement) override
+    void ExecuteAlterTableDdl(structVqlObject, const CString& label, const CString& ddl, bool execute, bool reorganise,
+                              const AlterReport& report, const AlterStatement& statement) override
     {
         alterStatements.push_back(label + L"|" + ddl + L"|" + (execute ? L"run" : L"kept") +
                                   (reorganise ? L"|reorganise" : L""));
@@ -183,10 +187,10 @@ public:
 class TargetController : public DeployerController {
 public:
     using DeployerController::DeployerController;
-    using DeployerController::m_counters;
     using DeployerController::DropIndex;
     using DeployerController::DropTableOrJoinIndex;
     using DeployerController::DropView;
+    using DeployerController::m_counters;
     using DeployerController::m_options;
     std::map<int, int> indexTables;
     std::map<int, CString> stageTypes;
@@ -263,17 +267,39 @@ TEST(TableLoop, TheExistsOptionDecidesWhatHappensToEachTable)
 {
     const std::vector<TableCase> cases{
         {"new", false, false, 0, {L"create fact", L"comment fact"}, L"Attempting to create table fact"},
-        {"existing, NOTHING", true, false, 0, {}, L"Ignoring the table fact because the object type 5 is disabled "
-                                                  L"via options"},
-        {"existing, no option", true, false, -1, {}, L"Ignoring the table fact because there is no option for "
-                                                     L"object type 5"},
-        {"existing, RECREATE", true, false, 3, {L"drop fact", L"create fact", L"comment fact"},
+        {"existing, NOTHING",
+         true,
+         false,
+         0,
+         {},
+         L"Ignoring the table fact because the object type 5 is disabled "
+         L"via options"},
+        {"existing, no option",
+         true,
+         false,
+         -1,
+         {},
+         L"Ignoring the table fact because there is no option for "
+         L"object type 5"},
+        {"existing, RECREATE",
+         true,
+         false,
+         3,
+         {L"drop fact", L"create fact", L"comment fact"},
          L"Attempting to drop table fact"},
         {"existing, ALTER", true, false, 2, {}, L"Attempting to alter table fact"},
-        {"moved, RECREATE", true, true, 3, {L"drop old_fact", L"create fact", L"comment fact"},
+        {"moved, RECREATE",
+         true,
+         true,
+         3,
+         {L"drop old_fact", L"create fact", L"comment fact"},
          L"Attempting to create table fact"},
         {"moved, ALTER", true, true, 2, {L"check move fact", L"move fact"}, L"Attempting to move table fact"},
-        {"moved, ALTER + REORGANIZE", true, true, 4, {L"check move fact", L"move fact"},
+        {"moved, ALTER + REORGANIZE",
+         true,
+         true,
+         4,
+         {L"check move fact", L"move fact"},
          L"Attempting to move (reorg) table fact"},
     };
     for (const TableCase& c : cases) {
@@ -335,10 +361,12 @@ TEST(TableLoop, WithoutApplyOrDdlNothingIsDecided)
     run.controller.DeployTablesAndViews();
     run.controller.DeployIndexes();
     EXPECT_THAT(run.access.calls, IsEmpty());
-    EXPECT_TRUE(run.Traced(L"Neither apply DDL nor generate DDL is enabled - no DDL statements for tables + views on "
-                           L"targets were generated."));
-    EXPECT_TRUE(run.Traced(L"Neither apply DDL nor generate DDL is enabled - no DDL statements for indexes on targets "
-                           L"were generated."));
+    EXPECT_TRUE(
+        run.Traced(L"Neither apply DDL nor generate DDL is enabled - no DDL statements for tables + views on "
+                   L"targets were generated."));
+    EXPECT_TRUE(
+        run.Traced(L"Neither apply DDL nor generate DDL is enabled - no DDL statements for indexes on targets "
+                   L"were generated."));
 }
 
 TEST(TableLoop, APermanentStageTableUsesTheOptionsOfItsOwnType)
@@ -377,8 +405,9 @@ TEST(TableLoop, AppliedNothingButRecordedEveryStatement)
     read << in.rdbuf();
     std::string text = read.str();
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    EXPECT_EQ(text, "-- create fact\n\n\n-- comment fact\n\n\n-- sequence fact\n\n\n-- create view sales_view\n\n\n"
-                          "-- comment sales_view\n\n\n-- replicate sales_view\n\n\n-- create index fact_idx\n\n\n");
+    EXPECT_EQ(text,
+              "-- create fact\n\n\n-- comment fact\n\n\n-- sequence fact\n\n\n-- create view sales_view\n\n\n"
+              "-- comment sales_view\n\n\n-- replicate sales_view\n\n\n-- create index fact_idx\n\n\n");
     EXPECT_THAT(run.Information(), IsEmpty());
     EXPECT_EQ(run.controller.m_counters.ItemsCreated, 0);
     EXPECT_FALSE(run.Traced(L"Deployment is marked as APPLY"));
@@ -430,8 +459,8 @@ TEST(TableSteps, AJoinIndexIsDroppedOnlyWhenChangesAreApplied)
         structVqlObject& join = run.access.Add(20, 20, L"sales_ji", 4);
         join.database = L"dw";
         run.controller.DropTableOrJoinIndex(run.controller.m_options, join);
-        EXPECT_EQ(run.access.statements, apply ? std::vector<CString>{L"DROP JOIN INDEX dw.sales_ji"}
-                                               : std::vector<CString>{});
+        EXPECT_EQ(run.access.statements,
+                  apply ? std::vector<CString>{L"DROP JOIN INDEX dw.sales_ji"} : std::vector<CString>{});
         EXPECT_EQ(run.Information(), apply ? std::vector<std::wstring>{L"sales_ji | Join Index  dw.sales_ji dropped."}
                                            : std::vector<std::wstring>{});
     }
@@ -445,9 +474,9 @@ TEST(TableSteps, AMoveBetweenDatabaseTypesIsNotedAndNothingElseHappens)
     previous.connectionDbType = 5;
     run.controller.MoveTableSchema(run.controller.m_options, run.controller.m_counters, 5, L"fact", 5, false, false,
                                    false, moved, previous);
-    EXPECT_EQ(run.Information(), (std::vector<std::wstring>{
-                                     L"fact | ** NOTE ** this object requires a database change which is not "
-                                     L"supported."}));
+    EXPECT_EQ(run.Information(),
+              (std::vector<std::wstring>{L"fact | ** NOTE ** this object requires a database change which is not "
+                                         L"supported."}));
     EXPECT_THAT(run.access.calls, IsEmpty());
     EXPECT_THAT(run.access.alterStatements, IsEmpty());
 }
@@ -464,7 +493,8 @@ TEST(TableSteps, ARefusedMoveCreatesTheTableAnewAndAltersIt)
     EXPECT_EQ(run.access.calls, (std::vector<std::wstring>{L"check move fact", L"create fact", L"comment fact"}));
     EXPECT_THAT(run.Information(), Contains(L"fact | Cannot change db/schema, the schemas are far apart, will create "
                                             L"new object anyway."));
-    EXPECT_EQ(run.access.alterStatements, (std::vector<std::wstring>{L"fact.region|ALTER TABLE fact ADD region int|run"}));
+    EXPECT_EQ(run.access.alterStatements,
+              (std::vector<std::wstring>{L"fact.region|ALTER TABLE fact ADD region int|run"}));
 }
 
 // Alteration ---------------------------------------------------------------
@@ -581,11 +611,23 @@ TEST(TableAlteration, TheCustomPathReportsItsFailures)
     orderOnly.changes = {ColumnOrderChange{}};
     const std::vector<Case> cases{
         {"column order only", orderOnly, "", "", {}, {L"fact | validated"}},
-        {"no template", CustomChanges(), "", "no Alter DDL template", {},
+        {"no template",
+         CustomChanges(),
+         "",
+         "no Alter DDL template",
+         {},
          {L"fact | validated", L"fact | ** NOTE ** Validate Table failed - no Alter DDL template"}},
-        {"no table information", CustomChanges(), "table information not available", "", {},
+        {"no table information",
+         CustomChanges(),
+         "table information not available",
+         "",
+         {},
          {L"fact | validated", L"fact | ** NOTE ** Validate Table failed - table information not available"}},
-        {"failed block", CustomChanges(), "", "", {L"block fact"},
+        {"failed block",
+         CustomChanges(),
+         "",
+         "",
+         {L"block fact"},
          {L"fact | validated", L"fact | ** NOTE ** Alter Table failed - the target refused"}},
     };
     for (const Case& c : cases) {

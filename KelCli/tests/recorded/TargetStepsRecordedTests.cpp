@@ -54,8 +54,10 @@ public:
 
 struct JoinIndexRun {
     ~JoinIndexRun() { ResetMetaSessionGlobals(); }
-    JoinIndexRun() : repository(Dao::Testing::TeradataForm), access(&repository),
-                     controller(&model, &access, &log, &types, L"", &cancel, L"")
+    JoinIndexRun()
+        : repository(Dao::Testing::TeradataForm),
+          access(&repository),
+          controller(&model, &access, &log, &types, L"", &cancel, L"")
     {
         InitialiseMetaSessionValues({4, repository.r.sql.Dsn(), L"kel", L"pw", L"DW", L"DW.", L"kel", 1});
         access.ConnectMetaRepository(L"", L"", L"", 0);
@@ -72,8 +74,8 @@ struct JoinIndexRun {
                 const std::wstring& postFix = L"")
     {
         Dao::Testing::RecordedFactory& r = repository.r;
-        r.AnswerNamed<Dao::JoinTabTableRow>(L"vq_join_tab\nWHERE",
-                                            {{{L"jt_obj_key", L"20"}, {L"jt_where", where}, {L"jt_post_fix", postFix}}});
+        r.AnswerNamed<Dao::JoinTabTableRow>(
+            L"vq_join_tab\nWHERE", {{{L"jt_obj_key", L"20"}, {L"jt_where", where}, {L"jt_post_fix", postFix}}});
         r.sql.When(L"SELECT DISTINCT jc_src_table").Column(L"jc_src_table", "varchar");
         for (const std::wstring& table : tables)
             r.sql.Row({table});
@@ -121,8 +123,9 @@ Values Column(const std::wstring& name, const std::wstring& table, const std::ws
     return values;
 }
 
-const std::wstring UpdateTimes = L"UPDATE DW.vq_join_tab\nSET jt_dbcreated_dt = CURRENT_TIMESTAMP, jt_dbmodified_dt = "
-                                 L"CURRENT_TIMESTAMP\nWHERE jt_obj_key = 20;";
+const std::wstring UpdateTimes =
+    L"UPDATE DW.vq_join_tab\nSET jt_dbcreated_dt = CURRENT_TIMESTAMP, jt_dbmodified_dt = "
+    L"CURRENT_TIMESTAMP\nWHERE jt_obj_key = 20;";
 
 TEST(JoinIndexRecorded, ASelectTextIsTakenWholeAndFollowedByThePrimaryIndex)
 {
