@@ -29,8 +29,8 @@ namespace {
 
 using Dao::Testing::StandForm;
 using Dao::Testing::StandForms;
-using Testing::DeploymentStand;
 using ::testing::Contains;
+using Testing::DeploymentStand;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -84,7 +84,7 @@ protected:
             L"VALUES (800, 8001, 'region', 1, 'fact_sales', 'region'), (800, 8002, 'amount', 2, 'fact_sales', "
             L"'amount')");
         for (const auto& [key, type, name] : {std::tuple{500, 5, L"fact_sales"}, std::tuple{800, 18, L"v_sales"},
-                                               std::tuple{600, 10, L"fact_sales_ix"}}) {
+                                              std::tuple{600, 10, L"fact_sales_ix"}}) {
             stand.model.AddApplicationObject(key, type, name);
             stand.model.SetNewKeyByKey(key, key);
         }
@@ -129,9 +129,10 @@ protected:
 
     std::wstring Columns(const std::wstring& schema = L"sales") const
     {
-        return OnTarget(L"SELECT string_agg(column_name, ',' ORDER BY ordinal_position) FROM "
-                        L"information_schema.columns WHERE table_schema = '" +
-                        schema + L"' AND table_name = 'fact_sales'");
+        return OnTarget(
+            L"SELECT string_agg(column_name, ',' ORDER BY ordinal_position) FROM "
+            L"information_schema.columns WHERE table_schema = '" +
+            schema + L"' AND table_name = 'fact_sales'");
     }
 
     std::vector<std::wstring> Information() const
@@ -199,8 +200,9 @@ TEST_F(TargetSteps, TheTableItsCommentsSequenceIndexAndViewAreCreated)
     EXPECT_THAT(information, Contains(L"v_sales | View  sales.v_sales created."));
     EXPECT_THAT(information, Contains(L"fact_sales_ix | Index  fact_sales_ix created."));
     EXPECT_EQ(controller.m_counters.ItemsCreated, 2);
-    EXPECT_TRUE(Traced(L"Deployment is marked as APPLY. About to execute DDL statements on targets for tables + "
-                       L"views."));
+    EXPECT_TRUE(
+        Traced(L"Deployment is marked as APPLY. About to execute DDL statements on targets for tables + "
+               L"views."));
     EXPECT_TRUE(Traced(L"CREATE INDEX loop ended. Elapsed time "));
 }
 
@@ -262,8 +264,9 @@ TEST_F(TargetSteps, ATableWhoseTargetChangedIsMovedToItsNewSchema)
     Put(L"INSERT INTO $vq_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_schema) VALUES (903, 701, "
         L"'Sales GP', 'sales'), (904, 701, 'Moved GP', 'moved')");
     Put(L"UPDATE $vq_obj_object SET oo_target_key = 903 WHERE oo_obj_key = 500");
-    direct.Execute(L"CREATE TABLE sales.fact_sales (fact_sales_key integer, region varchar(20), amount "
-                   L"numeric(10,2))");
+    direct.Execute(
+        L"CREATE TABLE sales.fact_sales (fact_sales_key integer, region varchar(20), amount "
+        L"numeric(10,2))");
     direct.Execute(L"INSERT INTO sales.fact_sales VALUES (1, 'North', 2.5)");
     Again(Deployment::TableViewAlter);
     Put(L"UPDATE $vq_obj_object SET oo_target_key = 904 WHERE oo_obj_key = 500");
@@ -332,8 +335,9 @@ TEST(DeleteObjectTasksStand, TheObjectsTasksGoAndAJobTaskThatSharesItsKeyStays)
         stand.InsertJob(41, L"load_old", false);
         stand.InsertJob(42, L"nightly", false);
         const auto task = [&](int job, int key, int object, const wchar_t* type) {
-            put(L"INSERT INTO " + p + L"vq_wrk_task_ctrl (wtc_job_key, wtc_task_key, wtc_obj_key, wtc_name, wtc_type) "
-                                      L"VALUES (" +
+            put(L"INSERT INTO " + p +
+                L"vq_wrk_task_ctrl (wtc_job_key, wtc_task_key, wtc_obj_key, wtc_name, wtc_type) "
+                L"VALUES (" +
                 std::to_wstring(job) + L", " + std::to_wstring(key) + L", " + std::to_wstring(object) + L", 't" +
                 std::to_wstring(job) + L"_" + std::to_wstring(key) + L"', '" + type + L"')");
         };
@@ -343,8 +347,9 @@ TEST(DeleteObjectTasksStand, TheObjectsTasksGoAndAJobTaskThatSharesItsKeyStays)
         task(41, 2, other, L"T");
         task(42, 3, table, L"J");
         task(42, 4, other, L"T");
-        put(L"INSERT INTO " + p + L"vq_wrk_dependency (wdp_job_key, wdp_parent_task_key, wdp_child_task_key) VALUES "
-                                  L"(41, 1, 2), (42, 3, 4)");
+        put(L"INSERT INTO " + p +
+            L"vq_wrk_dependency (wdp_job_key, wdp_parent_task_key, wdp_child_task_key) VALUES "
+            L"(41, 1, 2), (42, 3, 4)");
         stand.access.ConnectMetaRepository(L"", L"", L"", 0);
         stand.controller.SetView(&stand.view);
         struct Tasks : public Deployment::DeployerController {
