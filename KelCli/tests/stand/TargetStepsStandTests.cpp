@@ -19,6 +19,9 @@
 #include "CommonLib/TextConversion.h"
 #include "Deployment/DeploymentOptions.h"
 #include "KelCli/tests/stand/DeploymentStand.h"
+#include "TargetAccess/TargetOdbc.h"
+#include "TargetAccess/TargetOperations.h"
+#include "tests/services/StandInServices.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
 #include "tests/stand/TargetDataSources.h"
@@ -177,6 +180,8 @@ protected:
     std::unique_ptr<Stand::PostgresTarget> target;
     Stand::OdbcConnection direct;
 
+    std::size_t m_seenAlter = 0;
+
 private:
     std::size_t m_seen = 0;
 };
@@ -318,6 +323,58 @@ TEST_F(TargetSteps, AViewWhoseTableIsMissingIsCreatedOnRetry)
     controller.RetryViewCreation(controller.m_options);
     EXPECT_THAT(Information(), Contains(L"sales.v_sales | View (re) created on retry"));
     EXPECT_EQ(OnTarget(L"SELECT COUNT(*) FROM information_schema.views WHERE table_name = 'v_sales'"), L"1");
+}
+
+// A dimension on a Custom connection over a SQLite file: validated against
+// a temporary table built from its create DDL, and altered by the block its
+// Alter DDL template gives through the stand-in template engine.
+TEST_F(TargetSteps, ACustomTableIsAlteredThroughItsTemplate)
+{
+    Stand::SqliteTarget sqlite;
+    Stand::AddTargetConnections(StandForms().front().dsn, stand.prefix,
+                                {Stand::StandLoginConnection(710, L"Lite", 13, sqlite.Dsn())});
+    Put(L"DELETE FROM $vq_dim_tab WHERE dt_obj_key = 520");
+    Put(L"DELETE FROM $vq_table_attributes WHERE ta_obj_key = 520");
+    Put(L"DELETE FROM $vq_tem_header WHERE th_obj_key = 9101");
+    Put(L"INSERT INTO $vq_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (911, 710, 'Lite')");
+    Put(L"INSERT INTO $vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (520, 'cust', 6, 911)");
+    Put(L"INSERT INTO $vq_dim_tab (dt_obj_key, dt_table_name) VALUES (520, 'cust')");
+    stand.Execute(L"INSERT INTO " + stand.prefix +
+                  L"vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (520, 'D', 'CREATE TABLE $OBJECT$ "
+                  L"(a int NOT NULL, b varchar(20), c date)')");
+    // The SQLite file is reached through the target pool, as the steps reach it.
+    const auto onLite = [&](const std::wstring& sql) {
+        TargetAccess::TargetOperations& targets = *stand.access.TargetOperationsObject();
+        TargetAccess::TargetOperations::PooledConnection pooled;
+        EXPECT_TRUE(targets.Acquire(710, pooled));
+        const bool ran = TargetAccess::OdbcSucceeded(TargetAccess::ExecuteText(pooled.statement, sql));
+        targets.ReleaseConnection(pooled.slot);
+        return ran;
+    };
+    ASSERT_TRUE(onLite(L"CREATE TABLE cust (a int NOT NULL, b varchar(20), old int)"));
+    const auto alter = [&] {
+        m_seenAlter = Information().size();
+        controller.AppAlterTable(controller.m_options, 520, L"cust", 6, false, false, false);
+        const std::vector<std::wstring> all = Information();
+        return std::vector<std::wstring>(all.begin() + static_cast<std::ptrdiff_t>(m_seenAlter), all.end());
+    };
+
+    // Without a template the step ends with the note.
+    EXPECT_THAT(alter(), Contains(L"cust | ** NOTE ** Validate Table failed - No Alter DDL template defined for "
+                                  L"object 'cust'"));
+
+    Orvalin::Testing::ServiceScript script;
+    script.OnEvaluate("cust alter", 200, "OK", "text/plain", "ALTER TABLE cust ADD c date");
+    Orvalin::Testing::StandInOperatorSettings engine(script);
+    Put(L"INSERT INTO $vq_tem_header (th_obj_key, th_name, th_type) VALUES (9101, 'cust alter', '6')");
+    Put(L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) VALUES (520, 'L', '9', 9101)");
+    const std::vector<std::wstring> told = alter();
+    EXPECT_THAT(told, Contains(L"cust.old | ** NOTE ** this object requires a column drop which is disabled."));
+    EXPECT_THAT(told, Contains(L"cust | Table Altered - ALTER TABLE cust ADD c date"));
+    EXPECT_TRUE(onLite(L"SELECT c FROM cust"));
+    Put(L"DELETE FROM $vq_dbc_connect WHERE dc_obj_key = 710");
+    Put(L"DELETE FROM $vq_table_attributes WHERE ta_obj_key = 520");
+    Put(L"DELETE FROM $vq_tem_header WHERE th_obj_key = 9101");
 }
 
 // The tasks of a deleted object leave their jobs with their dependencies; a
