@@ -139,6 +139,11 @@ public:
         ++statisticsDrops;
         return Step(L"drop statistics", object);
     }
+    bool CollectStatistics(structVqlObject& object, int, CString& log, int) override
+    {
+        log = L"Statistics collected \n  on two columns \nnot yet ended";
+        return Step(L"collect statistics", object);
+    }
     bool GetColumnInformation(const structVqlObject&, structVqlColumns& columns) override
     {
         columns.count = 2;
@@ -333,6 +338,22 @@ TEST(TableLoop, TheExistsOptionDecidesWhatHappensToEachTable)
     }
 }
 
+TEST(TableLoop, OnlyAlterPlusReorganizeAltersWithReorganisation)
+{
+    for (const int option : {TableViewAlter, TableViewAlterReorganize}) {
+        TargetRun run;
+        run.Object(5, 5, L"fact");
+        run.access.onTarget.insert(5);
+        run.access.alterations.Append(8, 5, 3, L"fact.region", L"", L"ALTER TABLE fact ADD region int");
+        run.Kind(5).Exists->Value = option;
+        run.controller.DeployTablesAndViews();
+        EXPECT_THAT(
+            run.access.alterStatements,
+            ElementsAre(option == TableViewAlter ? L"fact.region|ALTER TABLE fact ADD region int|run"
+                                                 : L"fact.region|ALTER TABLE fact ADD region int|run|reorganise"));
+    }
+}
+
 TEST(TableLoop, RowCountsAreShownUnlessTheCountFails)
 {
     for (const std::int32_t rows : {42, -1}) {
@@ -495,6 +516,18 @@ TEST(TableSteps, ARefusedMoveCreatesTheTableAnewAndAltersIt)
                                             L"new object anyway."));
     EXPECT_EQ(run.access.alterStatements,
               (std::vector<std::wstring>{L"fact.region|ALTER TABLE fact ADD region int|run"}));
+}
+
+TEST(TableSteps, StatisticsReportEachEndedLineOfTheirOutput)
+{
+    TargetRun run;
+    run.access.Add(5, 5, L"fact", 4);
+    run.controller.CollectTableStatistics(run.controller.m_options, 5);
+    run.controller.DropTableStatistics(run.controller.m_options, run.access.records[5], L"fact.old");
+    run.controller.CollectTableStatistics(run.controller.m_options, 77);
+    EXPECT_EQ(run.Information(), (std::vector<std::wstring>{L"fact | Statistics collected", L"fact | on two columns",
+                                                            L"fact | Table dw.fact statistics dropped."}));
+    EXPECT_EQ(run.access.calls, (std::vector<std::wstring>{L"collect statistics fact", L"drop statistics fact"}));
 }
 
 // Alteration ---------------------------------------------------------------
