@@ -108,32 +108,35 @@ void DescribeTables(Bench& bench)
             const std::wstring name = L"bench_t" + key;
             const std::wstring index = std::to_wstring(100000 + t);
             const std::wstring separator = t == first ? L"" : L", ";
-            objects += separator + L"(" + key + L", '" + name + L"', 5, 901), (" + index + L", '" + name +
-                       L"_ix', 10, 901)";
+            objects +=
+                separator + L"(" + key + L", '" + name + L"', 5, 901), (" + index + L", '" + name + L"_ix', 10, 901)";
             tables += separator + L"(" + key + L", '" + name + L"', 't" + key + L"', 'Table number " + key + L"')";
             headers += separator + L"(" + key + L", " + index + L", '" + name + L"_ix', 'Y', 'C')";
             indexColumns += separator + L"(" + key + L", " + index + L", 1, 'c1')";
             for (int c = 1; c <= ColumnCount; ++c)
                 columns += std::wstring(t == first && c == 1 ? L"" : L", ") + L"(" + key + L", " +
                            std::to_wstring(t * 100 + c) + L", 'c" + std::to_wstring(c) + L"', '" +
-                           (c == 1 ? L"integer" : L"varchar(40)") + L"', 'Y', " + std::to_wstring(c) +
-                           L", 'Column " + std::to_wstring(c) + L" of " + name + L"')";
+                           (c == 1 ? L"integer" : L"varchar(40)") + L"', 'Y', " + std::to_wstring(c) + L", 'Column " +
+                           std::to_wstring(c) + L" of " + name + L"')";
             bench.model.AddApplicationObject(t, 5, name);
             bench.model.SetNewKeyByKey(t, t);
         }
-        Put(repository, L"INSERT INTO $vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES " +
-                            objects);
-        Put(repository, L"INSERT INTO $vq_fact_tab (ft_obj_key, ft_table_name, ft_short_name, ft_description) "
-                        L"VALUES " +
-                            tables);
-        Put(repository, L"INSERT INTO $vq_fact_col (fc_obj_key, fc_col_key, fc_col_name, fc_data_type, "
-                        L"fc_nulls_flag, fc_order, fc_src_strategy) VALUES " +
-                            columns);
-        Put(repository, L"INSERT INTO $vq_index_header (ih_obj_key, ih_index_key, ih_index_name, ih_active, "
-                        L"ih_index_type) VALUES " +
-                            headers);
-        Put(repository, L"INSERT INTO $vq_index_col (ic_obj_key, ic_index_key, ic_column_no, ic_column) VALUES " +
-                            indexColumns);
+        Put(repository,
+            L"INSERT INTO $vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES " + objects);
+        Put(repository,
+            L"INSERT INTO $vq_fact_tab (ft_obj_key, ft_table_name, ft_short_name, ft_description) "
+            L"VALUES " +
+                tables);
+        Put(repository,
+            L"INSERT INTO $vq_fact_col (fc_obj_key, fc_col_key, fc_col_name, fc_data_type, "
+            L"fc_nulls_flag, fc_order, fc_src_strategy) VALUES " +
+                columns);
+        Put(repository,
+            L"INSERT INTO $vq_index_header (ih_obj_key, ih_index_key, ih_index_name, ih_active, "
+            L"ih_index_type) VALUES " +
+                headers);
+        Put(repository,
+            L"INSERT INTO $vq_index_col (ic_obj_key, ic_index_key, ic_column_no, ic_column) VALUES " + indexColumns);
     }
     for (int t = 1; t <= TableCount; ++t) {
         bench.model.AddApplicationObject(100000 + t, 10, L"bench_t" + std::to_wstring(t) + L"_ix");
@@ -257,9 +260,10 @@ int main(int argc, char** argv)
     const double psql = reporter.Time("Psql");
     if (deploy > 0 && psql > 0) {
         const double ratio = deploy / psql;
-        std::printf("deployment of %d tables: %.0f ms; psql -f of its %d recorded statements: %.0f ms; ratio %.2f "
-                    "(at most %.1f)\n",
-                    TableCount, deploy, statements, psql, ratio, MostRatio);
+        std::printf(
+            "deployment of %d tables: %.0f ms; psql -f of its %d recorded statements: %.0f ms; ratio %.2f "
+            "(at most %.1f)\n",
+            TableCount, deploy, statements, psql, ratio, MostRatio);
         failed |= ratio > MostRatio;
     }
     benchmark::Shutdown();
