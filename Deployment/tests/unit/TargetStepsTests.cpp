@@ -29,7 +29,7 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using Testing::ScriptedDataAccess;
 
-const CString Separator = L"{VQ_EOS}";
+const CString TargetMessageSeparator = L"{VQ_EOS}";
 
 // Target operations that note each call as "<operation> <object name>",
 // leave one DDL text per call in the message buffer and fail when named in
@@ -71,7 +71,7 @@ public:
     bool Step(const std::wstring& operation, const structVqlObject& object)
     {
         calls.push_back(operation + L" " + object.name);
-        buffer += L"-- " + operation + L" " + object.name + Separator;
+        buffer += L"-- " + operation + L" " + object.name + TargetMessageSeparator;
         return failing.count(operation + L" " + object.name) == 0;
     }
 
@@ -101,9 +101,9 @@ public:
     }
     void NextMessage(bool& more, CString& text) override
     {
-        const std::size_t at = buffer.find(Separator);
+        const std::size_t at = buffer.find(TargetMessageSeparator);
         text = buffer.substr(0, at);
-        buffer = at == CString::npos ? CString() : buffer.substr(at + Separator.size());
+        buffer = at == CString::npos ? CString() : buffer.substr(at + TargetMessageSeparator.size());
         more = !buffer.empty();
     }
     const CString& GetLastErrorText() override { return error; }

@@ -23,7 +23,7 @@ namespace Orvalin::KelCli {
 namespace {
 
 using RecordedTesting::RecordedRepository;
-using Values = std::map<std::wstring, std::optional<std::wstring>>;
+using JoinValues = std::map<std::wstring, std::optional<std::wstring>>;
 
 // The deployer data access of a recorded repository whose object records
 // are given by the test: the join index's record is the one thing not read
@@ -69,9 +69,9 @@ struct JoinIndexRun {
     // The join index row, its columns and source tables, its primary index
     // header and that index's columns; the object's own columns and primary
     // index marks are none.
-    void Answer(const std::wstring& where, const std::vector<Values>& columns, const std::vector<std::wstring>& tables,
-                const std::vector<Values>& header, const std::vector<std::wstring>& indexColumns,
-                const std::wstring& postFix = L"")
+    void Answer(const std::wstring& where, const std::vector<JoinValues>& columns,
+                const std::vector<std::wstring>& tables, const std::vector<JoinValues>& header,
+                const std::vector<std::wstring>& indexColumns, const std::wstring& postFix = L"")
     {
         Dao::Testing::RecordedFactory& r = repository.r;
         r.AnswerNamed<Dao::JoinTabTableRow>(
@@ -82,7 +82,7 @@ struct JoinIndexRun {
         r.Answer(L"ORDER BY jc_primary_index_ind", 60);
         r.Answer(L"= oo_obj_key", 60);
         r.AnswerNamed<Dao::JoinColTableRow>(L"ORDER BY jc_order", columns);
-        std::vector<Values> rows;
+        std::vector<JoinValues> rows;
         for (const std::wstring& column : indexColumns)
             rows.push_back({{L"ic_column", column}});
         r.AnswerNamed<Dao::IndexColTableRow>(L"vq_index_col", rows);
@@ -111,19 +111,19 @@ struct JoinIndexRun {
     Deployment::DeploymentOptions options;
 };
 
-Values Column(const std::wstring& name, const std::wstring& table, const std::wstring& source, int order,
-              const Values& more = {})
+JoinValues JoinColumn(const std::wstring& name, const std::wstring& table, const std::wstring& source, int order,
+                      const JoinValues& more = {})
 {
-    Values values{{L"jc_obj_key", L"20"},
-                  {L"jc_col_name", name},
-                  {L"jc_src_table", table},
-                  {L"jc_src_column", source},
-                  {L"jc_order", std::to_wstring(order)}};
+    JoinValues values{{L"jc_obj_key", L"20"},
+                      {L"jc_col_name", name},
+                      {L"jc_src_table", table},
+                      {L"jc_src_column", source},
+                      {L"jc_order", std::to_wstring(order)}};
     values.insert(more.begin(), more.end());
     return values;
 }
 
-const std::wstring UpdateTimes =
+const std::wstring JoinIndexTimesUpdate =
     L"UPDATE DW.vq_join_tab\nSET jt_dbcreated_dt = CURRENT_TIMESTAMP, jt_dbmodified_dt = "
     L"CURRENT_TIMESTAMP\nWHERE jt_obj_key = 20;";
 
@@ -137,7 +137,7 @@ TEST(JoinIndexRecorded, ASelectTextIsTakenWholeAndFollowedByThePrimaryIndex)
     EXPECT_THAT(run.JoinIndexStatements(),
                 ::testing::ElementsAre(L"CREATE JOIN INDEX sales_ji \nAS \n  select s.a, s.b FROM sales s"
                                        L"PRIMARY INDEX pi_sales (a, b) \nWITH NO LOG\n;",
-                                       UpdateTimes));
+                                       JoinIndexTimesUpdate));
     EXPECT_THAT(run.view.Starting(L"info: "), ::testing::ElementsAre(L"sales_ji | Join Index created"));
     EXPECT_THAT(run.model.GetStatisticsTables(), ::testing::ElementsAre(20));
 }
@@ -145,13 +145,13 @@ TEST(JoinIndexRecorded, ASelectTextIsTakenWholeAndFollowedByThePrimaryIndex)
 TEST(JoinIndexRecorded, ColumnsGiveTheSelectListFromListGroupAndOrder)
 {
     JoinIndexRun run;
-    const Values grouped{{L"jc_group_flag", L"Y"}};
+    const JoinValues grouped{{L"jc_group_flag", L"Y"}};
     run.Answer(L"WHERE s.region <> 'X'",
-               {Column(L"region", L"sales", L"REGION", 1, {{L"jc_group_flag", L"y"}}),
-                Column(L"total", L"sales", L"amount", 2, {{L"jc_sum_flag", L"Y"}, {L"jc_order_by", L"1"}}),
-                Column(L"lines", L"orders", L"id", 3, {{L"jc_count_flag", L"y"}}),
-                Column(L"yr", L"sales", L"sold", 4, {{L"jc_transform_code", L"EXTRACT(YEAR FROM sales.sold)"}}),
-                Column(L"store", L"orders", L"store_id", 5, grouped)},
+               {JoinColumn(L"region", L"sales", L"REGION", 1, {{L"jc_group_flag", L"y"}}),
+                JoinColumn(L"total", L"sales", L"amount", 2, {{L"jc_sum_flag", L"Y"}, {L"jc_order_by", L"1"}}),
+                JoinColumn(L"lines", L"orders", L"id", 3, {{L"jc_count_flag", L"y"}}),
+                JoinColumn(L"yr", L"sales", L"sold", 4, {{L"jc_transform_code", L"EXTRACT(YEAR FROM sales.sold)"}}),
+                JoinColumn(L"store", L"orders", L"store_id", 5, grouped)},
                {L"sales", L"orders"}, {}, {});
     run.controller.CreateTeradataJoinIndex(run.options, 20, L"sales_ji");
     ASSERT_FALSE(run.JoinIndexStatements().empty());
@@ -169,7 +169,7 @@ TEST(JoinIndexRecorded, AnInactivePrimaryIndexAndAFromClauseOfItsOwn)
         JoinIndexRun run;
         run.options.ApplyChanges.Value = apply;
         run.Answer(L" FROM sales s GROUP BY 1 ORDER BY 1 ",
-                   {Column(L"region", L"sales", L"region", 1, {{L"jc_group_flag", L"Y"}, {L"jc_order_by", L"1"}})},
+                   {JoinColumn(L"region", L"sales", L"region", 1, {{L"jc_group_flag", L"Y"}, {L"jc_order_by", L"1"}})},
                    {L"sales"}, {{{L"ih_obj_key", L"20"}, {L"ih_index_name", L"pi_sales"}, {L"ih_active", L"N"}}}, {});
         run.controller.CreateTeradataJoinIndex(run.options, 20, L"sales_ji");
         // Without applying nothing reaches the database, and the index counts
@@ -178,7 +178,7 @@ TEST(JoinIndexRecorded, AnInactivePrimaryIndexAndAFromClauseOfItsOwn)
             EXPECT_THAT(run.JoinIndexStatements(),
                         ::testing::ElementsAre(L"CREATE JOIN INDEX sales_ji \nAS \nSELECT sales.region \n"
                                                L"FROM sales s GROUP BY 1 ORDER BY 1\nPRIMARY INDEX pi_sales () \n;",
-                                               UpdateTimes));
+                                               JoinIndexTimesUpdate));
         else
             EXPECT_THAT(run.JoinIndexStatements(), ::testing::IsEmpty());
         EXPECT_THAT(run.view.Starting(L"info: "), ::testing::ElementsAre(L"sales_ji | Join Index created"));

@@ -40,7 +40,7 @@ using ::testing::Not;
 const testing::Environment* const TargetFreshRepository = Dao::Testing::FreshRepositoryForProgram();
 
 // The controller of the stand with its run's options open to the test.
-class OpenController : public Deployment::DeployerController {
+class TargetStepsController : public Deployment::DeployerController {
 public:
     using DeployerController::DeployerController;
     using DeployerController::m_counters;
@@ -176,7 +176,7 @@ protected:
     }
 
     DeploymentStand stand;
-    OpenController controller;
+    TargetStepsController controller;
     std::unique_ptr<Stand::PostgresTarget> target;
     Stand::OdbcConnection direct;
 
