@@ -472,9 +472,9 @@ public:
     std::int32_t FirstColumnKeyByName(int objectType, std::int32_t objectKey, const CString& columnName);  // -1
     CString FirstColumnName(std::int32_t objectKey, int objectType);
     std::int32_t MaxHierarchyKey();
-    std::int32_t IndexTableKey(std::int32_t indexKey);  // -2
+    virtual std::int32_t IndexTableKey(std::int32_t indexKey);  // -2
     // Whether the index of that key is a primary index (type "P").
-    bool IsPrimaryIndex(std::int32_t indexKey);
+    virtual bool IsPrimaryIndex(std::int32_t indexKey);
     CString PrimaryIndexName(std::int32_t objectKey);
     CString PrimaryIndexColumnList(std::int32_t objectKey, int objectType);
     // The project of that name, in the group of that name when one is given
@@ -715,6 +715,10 @@ public:
     static constexpr std::int32_t MaximumGroups = 250;
     // The run's phase over the group and project file of a file set.
     void ApplyGroupProjectFile(ExecuteContext& context);
+    // The comments and the replicas of a view just created.
+    void CommentAndReplicateView(const DeploymentOptions& options, structVqlObject& object);
+    // The creation or the drop of an index on its table's target.
+    void IndexStep(const DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& index, bool create);
 
 protected:
     // The deployment run: the phases after the application record was

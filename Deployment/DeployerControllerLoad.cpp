@@ -574,7 +574,11 @@ void DeployerController::DecideObjects(DeploymentSummary& summary)
                     structVqlObject record;
                     record.objKey = existingKey;
                     m_dataAccess->GetObject(record, false, false);
-                    record.existsInTarget = m_dataAccess->TableExists(record) ? 1 : 0;
+                    // The check keeps its answer in the record; its result only
+                    // says whether it could tell.
+                    m_dataAccess->TableExists(record);
+                    if (record.existsInTarget != 1)
+                        record.existsInTarget = 0;
                     m_model->SetExistingTableState(name, record.targetKey, record.existsInTarget);
                     if (record.existsInTarget == 1)
                         m_model->SetExistingObject(name, record);

@@ -77,7 +77,7 @@ void DeployerController::DeployTablesAndViews()
             object.objKey = entry.NewKey;
             if (m_dataAccess->GetObject(object, true, false) != 0)
                 continue;
-            object.existsInTarget = m_dataAccess->TableExists(object) ? 1 : 0;
+            m_dataAccess->TableExists(object);
             const CString& name = object.name;
             const std::optional<int> existing = ExistingObjectOption(options, optionsType);
             const bool columnDrop = ColumnDropOption(options, optionsType).value_or(false);
@@ -163,7 +163,7 @@ void DeployerController::DeployTablesAndViews()
             structVqlViewInfo definition;
             if (object.objType == 12 || object.objType == 18)
                 m_dataAccess->GetViewInfo(object, definition, false);
-            object.existsInTarget = m_dataAccess->TableExists(object) ? 1 : 0;
+            m_dataAccess->TableExists(object);
             const CString& name = object.name;
             const std::optional<int> existing = ExistingObjectOption(options, entry.TypeKey);
             structVqlObject previous = entry.ExistingObject;

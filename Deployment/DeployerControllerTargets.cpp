@@ -318,27 +318,43 @@ void DeployerController::CreateTeradataJoinIndex(const DeploymentOptions& option
 void DeployerController::CreateView(const DeploymentOptions& options, structVqlObject& object,
                                     structVqlViewInfo& definition)
 {
+    // Each target operation starts from an empty message buffer: the DDL of
+    // one is drained before the next runs.
     const int apply = options.ApplyChanges.Value ? 1 : 0;
     if (!m_dataAccess->CreateView(object, definition, apply, 0, 0)) {
         ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
         m_model->AddViewRetry(object.objKey, object.qualifiedName, false);
-    } else {
-        m_dataAccess->ApplyComments(object, apply, nullptr, nullptr);
-        m_dataAccess->CreateViewReplications(object, apply, 0);
-        if (apply != 0)
-            ReportTargetMessage(object.name, L"View  " + object.qualifiedName + L" created.");
+        DrainTargetDdl(options);
+        return;
     }
+    DrainTargetDdl(options);
+    CommentAndReplicateView(options, object);
+    if (apply != 0)
+        ReportTargetMessage(object.name, L"View  " + object.qualifiedName + L" created.");
+}
+
+void DeployerController::CommentAndReplicateView(const DeploymentOptions& options, structVqlObject& object)
+{
+    const int apply = options.ApplyChanges.Value ? 1 : 0;
+    m_dataAccess->ApplyComments(object, apply, nullptr, nullptr);
+    DrainTargetDdl(options);
+    m_dataAccess->CreateViewReplications(object, apply, 0);
     DrainTargetDdl(options);
 }
 
 void DeployerController::DropView(DeploymentOptions& options, structVqlObject& object)
 {
     const int apply = options.ApplyChanges.Value ? 1 : 0;
-    if (!m_dataAccess->DropViewReplications(object, apply) || !m_dataAccess->DropView(object, apply != 0))
+    bool dropped = m_dataAccess->DropViewReplications(object, apply);
+    DrainTargetDdl(options);
+    if (dropped) {
+        dropped = m_dataAccess->DropView(object, apply != 0);
+        DrainTargetDdl(options);
+    }
+    if (!dropped)
         ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
     else if (apply != 0)
         ReportTargetMessage(object.name, L"View " + object.qualifiedName + L" dropped.");
-    DrainTargetDdl(options);
 }
 
 void DeployerController::RetryViewCreation(const DeploymentOptions& options)
@@ -361,8 +377,8 @@ void DeployerController::RetryViewCreation(const DeploymentOptions& options)
             m_dataAccess->GetViewInfo(object, definition, false);
         ++tried;
         if (m_dataAccess->CreateView(object, definition, apply, 0, 0)) {
-            m_dataAccess->ApplyComments(object, apply, nullptr, nullptr);
-            m_dataAccess->CreateViewReplications(object, apply, 0);
+            DrainTargetDdl(options);
+            CommentAndReplicateView(options, object);
             Information(entry.Text, L"View (re) created on retry");
             Trace(entry.Text + L" - View (re) created on retry");
             m_model->MarkViewRetryDone(i);
@@ -381,32 +397,37 @@ void DeployerController::RetryViewCreation(const DeploymentOptions& options)
 void DeployerController::CreateIndex(const DeploymentOptions& options, DeploymentCounts& counters,
                                      structVqlObject& index)
 {
-    if (m_dataAccess->IsTeradata() && IsPrimaryIndex(index.objKey))
-        return;
-    const int apply = options.ApplyChanges.Value ? 1 : 0;
-    if (!m_dataAccess->CreateIndex(index, index.objKey, apply)) {
-        ReportTargetMessage(index.name, m_dataAccess->GetLastErrorText());
-    } else if (apply != 0) {
-        ReportTargetMessage(index.name, L"Index  " + index.name + L" created.");
-        ++counters.ItemsCreated;
-    }
-    DrainTargetDdl(options);
-    m_dataAccess->GetObject(index, true, false);
+    IndexStep(options, counters, index, true);
 }
 
 void DeployerController::DropIndex(DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& index)
 {
-    if (m_dataAccess->IsTeradata() && IsPrimaryIndex(index.objKey))
+    IndexStep(options, counters, index, false);
+}
+
+void DeployerController::IndexStep(const DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& index,
+                                   bool create)
+{
+    // The target operations read the index's table into the record they are
+    // given: the index's key and name are kept apart.
+    const std::int32_t key = index.objKey;
+    const CString name = index.name;
+    if (m_dataAccess->IsTeradata() && IsPrimaryIndex(key))
         return;
     const int apply = options.ApplyChanges.Value ? 1 : 0;
-    if (!m_dataAccess->DropIndex(index, index.objKey, apply)) {
-        ReportTargetMessage(index.name, m_dataAccess->GetLastErrorText());
+    const bool done =
+        create ? m_dataAccess->CreateIndex(index, key, apply) : m_dataAccess->DropIndex(index, key, apply);
+    if (!done) {
+        ReportTargetMessage(name, m_dataAccess->GetLastErrorText());
     } else if (apply != 0) {
-        ReportTargetMessage(index.name, L"Index  " + index.name + L" dropped.");
-        ++counters.ItemsDeleted;
+        ReportTargetMessage(name, L"Index  " + name + (create ? L" created." : L" dropped."));
+        ++(create ? counters.ItemsCreated : counters.ItemsDeleted);
     }
     DrainTargetDdl(options);
-    m_dataAccess->GetObject(index, true, false);
+    index = structVqlObject();
+    index.objKey = key;
+    if (m_dataAccess->GetObject(index, true, false) != 0)
+        index.name = name;
 }
 
 // Statistics -------------------------------------------------------------
