@@ -211,7 +211,7 @@ TEST(NativeLoadTextsTest, PendingRoutineLinesKeepOnlyTheLineText)
 TEST(NativeLoadTextsTest, TeradataStatementsKeepTheirLineBreak)
 {
     EXPECT_EQ(TeradataBatchStatement(L"insert into vq_zt_pro_line (a, b, c) values (1, 2, 'x ')  \r\n"),
-              L"insert into vq_zt_pro_line (a, b, c) values (1, 2, 'x '||X'0A')");
+              L"insert into vq_zt_pro_line (a, b, c) values (1, 2, 'x'||X'0A')");
     EXPECT_EQ(TeradataBatchStatement(L"insert into vq_zt_pro_line (a) values (1)"),
               L"insert into vq_zt_pro_line (a) values (1)");
 }
