@@ -84,11 +84,21 @@ struct LoadRun {
         controller.SetView(&view);
         InitialiseDeploymentOptions(controller.Options(), access.GetRdbmsType(), false);
         controller.Options().NativeProcedureLoad.Value = true;
+        if (const char* path = std::getenv("PATH"))
+            m_path = path;
         if (interpreter.empty())
             ::unsetenv("ComSpec");
         else
             ::setenv("ComSpec", interpreter.c_str(), 1);
     }
+    // The interpreter and the search path as they were.
+    ~LoadRun()
+    {
+        ::unsetenv("ComSpec");
+        ::setenv("PATH", m_path.c_str(), 1);
+    }
+    LoadRun(const LoadRun&) = delete;
+    LoadRun& operator=(const LoadRun&) = delete;
 
     void Execute(const CString& statement) { controller.ExecuteSqlOnRdbms(statement, controller.Context()); }
     fs::path Folder() const { return fs::path(controller.NativeLoadFiles().Folder); }
@@ -109,6 +119,9 @@ struct LoadRun {
     std::atomic<bool> cancel{false};
     Testing::ScriptedView view;
     LoadController controller;
+
+private:
+    std::string m_path;
 };
 
 const std::string TeradataSettings =
@@ -236,8 +249,8 @@ TEST(NativeLoadRunTest, SqlServerLinesAndScriptLinesGoToTheirDataFiles)
     run.controller.RunNativeLoad();
 
     const NativeLoadPaths& paths = run.controller.NativeLoadFiles();
-    EXPECT_EQ(run.File(paths.Sql), "42, 1, select 'a'\r\n");
-    EXPECT_EQ(run.File(paths.ScriptSql), "42, 1, echo \xc3\xa9\r\n");
+    EXPECT_EQ(run.File(paths.Sql), "42, 1,select 'a'\r\n");
+    EXPECT_EQ(run.File(paths.ScriptSql), "42, 1,echo \xc3\xa9\r\n");
     EXPECT_EQ(run.File(paths.Bat), "@echo off\r\ncd " + Utf16ToUtf8(paths.Folder) +
                                        "\r\nbcp kel_meta..vq_pro_line in " + Utf16ToUtf8(paths.Sql) + " -T  -f " +
                                        Utf16ToUtf8(paths.Fmt) + " >> " + Utf16ToUtf8(paths.Log) + "\r\nexit\r\n");
@@ -309,6 +322,98 @@ TEST(NativeLoadRunTest, WithoutTheNativeLoadLinesBecomeThePendingRoutine)
     EXPECT_EQ(run.access.saved, std::vector<std::wstring>{L"procedure 42: select 'a', b\nfrom t\n"});
     EXPECT_EQ(run.model.GetPendingLoad().Kind, -1);
     EXPECT_TRUE(run.Traced(L"Native load is disabled. Skipping the execution of SQL command files."));
+}
+
+// ------------------------------------------ the stand-in interpreter and loaders
+
+// The batch files run by the stand-in interpreter, the loaders on PATH, the
+// repository login in the variables the batch files read.
+struct StandInLoad : LoadRun {
+    explicit StandInLoad(char kind, int loaderExit = 0) : LoadRun(kind, KEL_BATCH_STANDIN)
+    {
+        static int counter = 0;
+        record = fs::path(KelTest::ScratchFolder()) / ("loader" + std::to_string(++counter) + ".record");
+        ::setenv("PATH", (std::string(KEL_LOADER_STANDIN_FOLDER) + ":" + std::getenv("PATH")).c_str(), 1);
+        ::setenv("KEL_LOADER_RECORD", record.c_str(), 1);
+        ::setenv("KEL_LOADER_EXIT", std::to_string(loaderExit).c_str(), 1);
+        ::setenv("KEL_META_USER", "meta_user", 1);
+        ::setenv("KEL_META_PWD", "s3cret", 1);
+    }
+    ~StandInLoad()
+    {
+        for (const char* name : {"KEL_LOADER_RECORD", "KEL_LOADER_EXIT", "KEL_META_USER", "KEL_META_PWD"})
+            ::unsetenv(name);
+    }
+    std::string Record() const { return File(record.wstring()); }
+    std::string Commands() const { return File((Folder() / "batch-commands.log").wstring()); }
+
+    fs::path record;
+};
+
+TEST(NativeLoadStandInTest, TeradataPipesItsLogonIntoBteqAndReadsTheExitCode)
+{
+    for (const int exitCode : {0, 8}) {
+        StandInLoad run('T', exitCode);
+        run.model.SetTdpid(L"tdp1");
+        run.controller.SetUpNativeLoad();
+        run.Execute(TeradataLine(1, L"select 1"));
+        run.controller.RunNativeLoad();
+        const NativeLoadPaths& paths = run.controller.NativeLoadFiles();
+        const std::string sql = Utf16ToUtf8(paths.Sql);
+
+        EXPECT_EQ(run.Record(),
+                  "program bteq\n"
+                  "KEL_META_USER set, KEL_META_PWD set\n"
+                  "stdin .Logon  tdp1/meta_user,********; \n"
+                  "stdin .run file " +
+                      sql + " \nexit " + std::to_string(exitCode) + "\n");
+        // The batch as written never holds the password.
+        EXPECT_EQ(run.Commands(), "@echo off\n(echo .Logon  tdp1/%KEL_META_USER%,%KEL_META_PWD%; && echo .run file " +
+                                      sql + " ) | bteq > " + Utf16ToUtf8(paths.Log) + " 2>&1\necho %errorlevel% > " +
+                                      Utf16ToUtf8(paths.Err) + "\n");
+        EXPECT_EQ(run.File(paths.Err), std::to_string(exitCode) + " \r\n");
+        const std::wstring failure = L"Unexpected failure when issuing the following DOS batch file command\n" +
+                                     paths.Bat + L"\nThe result returned was 8";
+        EXPECT_EQ(run.Traced(failure), exitCode == 8);
+        EXPECT_NE(
+            std::find(run.view.information.begin(), run.view.information.end(),
+                      std::vector<CString>{L"Command Exited", L"The DOS batch file command returned the value 0"}),
+            run.view.information.end());
+    }
+}
+
+TEST(NativeLoadStandInTest, SqlServerRunsBcpWithItsFormatFilesAndNoPassword)
+{
+    StandInLoad run('S');
+    run.access.server = L"db1";
+    run.controller.SetUpNativeLoad();
+    run.controller.Context().NewObjectKeyText = L"42";
+    run.Execute(
+        L"insert into vq_pro_line (pl_obj_key, pl_line_no, pl_line) values (IDENT_CURRENT('vq_obj_object'), "
+        L"1, 'select 1')");
+    run.Execute(
+        L"insert into vq_scr_line (sl_obj_key, sl_line_no, sl_line) values (IDENT_CURRENT('vq_obj_object'), "
+        L"1, 'echo 1')");
+    run.controller.RunNativeLoad();
+    const NativeLoadPaths& paths = run.controller.NativeLoadFiles();
+    const auto path = [](const std::wstring& text) { return Utf16ToUtf8(text); };
+    const std::string formatLines =
+        "  1\tSQLCHAR\t0\t4\t\",\"\t1\tpl_obj_key\t\"\"\r\r\n"
+        "  2\tSQLCHAR\t0\t4\t\",\"\t2\tpl_line_no\t\"\"\r\r\n"
+        "  3\tSQLCHAR\t0\t4000\t\"\\r\\n\"\t3\tpl_line\t\tSQL_Latin1_General_CP1_CI_AS\r\r\n";
+    std::string scriptFormatLines = formatLines;
+    for (std::size_t at = scriptFormatLines.find("pl_"); at != std::string::npos;
+         at = scriptFormatLines.find("pl_", at))
+        scriptFormatLines.replace(at, 3, "sl_");
+    EXPECT_EQ(run.Record(), "program bcp\nargument kel_meta..vq_pro_line\nargument in\nargument " + path(paths.Sql) +
+                                "\nargument -T\nargument -Sdb1\nargument -f\nargument " + path(paths.Fmt) +
+                                "\nKEL_META_USER set, KEL_META_PWD set\nfile " + path(paths.Fmt) +
+                                "\n  8.0\r\r\n  4\r\r\n" + formatLines +
+                                "  4\tSQLCHAR\t0\t0\t\"\"\t0\tpl_auto\t\t\"\"\r\r\nexit 0\n"
+                                "program bcp\nargument kel_meta..vq_scr_line\nargument in\nargument " +
+                                path(paths.ScriptSql) + "\nargument -T\nargument -Sdb1\nargument -f\nargument " +
+                                path(paths.ScriptFmt) + "\nKEL_META_USER set, KEL_META_PWD set\nfile " +
+                                path(paths.ScriptFmt) + "\n  8.0\r\r\n  3\r\r\n" + scriptFormatLines + "exit 0\n");
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ TEST(NativeLoadTextsTest, ValueListsOfEachRdbms)
         {NativeLoadRdbms::SqlServer,
          L"insert into vq_pro_line (pl_obj_key, pl_line_no, pl_line) values (IDENT_CURRENT('vq_obj_object'), 3, "
          L"'select ''a''\r\n from t')",
-         L"42, 3, select 'a' from t"},
+         L"42, 3,select 'a' from t"},
         {NativeLoadRdbms::Oracle,
          L"insert into vq_pro_line (pl_obj_key, pl_line_no, pl_line) values (vq_obj_object_seq.currval, 3, 'it''s')",
          L"42, 3, 'it's'"},
