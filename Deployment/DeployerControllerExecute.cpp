@@ -50,9 +50,16 @@ DeployerController::PassOutcome DeployerController::RepeatTokenPass(
 }
 
 DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPass pass, CString& sql,
-                                                                     ExecuteContext& context, StatementFacts& /*facts*/)
+                                                                     ExecuteContext& context, StatementFacts& facts)
 {
     switch (pass) {
+        // Object keys (DeployerControllerKeys.cpp).
+        case StatementPass::HierarchyKey:
+            return ResolveHierarchyKeyToken(sql);
+        case StatementPass::ObjectKey:
+            return ResolveObjectKey(sql, context, facts);
+        case StatementPass::LeftOverKeys:
+            return RemoveLeftOverKeyTokens(sql);
         case StatementPass::TargetPlaceholderAndJoins:
             ReplaceEvery(sql, TargetPlaceholder, L"0");
             if (sql.find(TableJoinsTable) != CString::npos && context.Counters)
@@ -72,12 +79,6 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
             // tokens stay in the text until those steps resolve them.
             return PassOutcome::Continue;
     }
-}
-
-void DeployerController::RestoreDefaultTemplates(const CString& templateName, int templateKey)
-{
-    Trace(L"Default template links of template [" + templateName + L"] (key " + std::to_wstring(templateKey) +
-          L") are kept as they are.");
 }
 
 void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteContext& context)
@@ -162,7 +163,7 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
     }
 
     if (facts.ObjectInsert && facts.ObjectType == 4)
-        RestoreDefaultTemplates(context.ObjectName, m_dataAccess->GetObjectKey(context.ObjectName));
+        RestoreDefaultTemplates();
     CheckCancelled();
 }
 

@@ -201,6 +201,26 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
         case DeployPhase::NativeLoad:
             RunNativeLoad();
             return true;
+        // Keys and repairs (DeployerControllerKeys.cpp, DeployerControllerRepairs.cpp).
+        case DeployPhase::DataVaultRelationships:
+            CreateDataVaultRelationships();
+            return true;
+        case DeployPhase::RestoreProcedureKeys:
+            RestoreRoutineKeysPhase();
+            return true;
+        case DeployPhase::RestoreCubeKeys:
+            RestoreCubeKeysPhase();
+            return true;
+        case DeployPhase::RestoreJobKeys:
+            RestoreJobKeysPhase();
+            return true;
+        case DeployPhase::RestoreMonitorKeys:
+            RestoreMonitorKeysPhase();
+            return true;
+        case DeployPhase::JoinsAndZeroKeys:
+            FixTableJoins();
+            FixZeroKeyValues();
+            return true;
         default:
             break;
     }

@@ -387,6 +387,21 @@ TEST(RoutineKeysSqlTest, OnlyTheMissingKeysTakeTheirSavedValues)
     EXPECT_EQ(run.Sent(before).size(), 3u);
 }
 
+TEST(RoutineKeysSqlTest, TheRestorePhasePutsBackTheKeysItKept)
+{
+    Routines run(Dao::Testing::SqlServerForm);
+    ApplicationObject& load = run.model.AddApplicationObject(1001, 8, L"load_product");
+    load.NewKey = 34;
+    run.model.SetSavedProcedureKeys(34, 9, std::nullopt, std::nullopt);
+    run.repository.Answer(L"lt_script_key", 3, {{L"34", std::nullopt, L"4"}});
+    run.controller.RestoreRoutineKeysPhase();
+    const auto sent = run.Sent(0);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[1].find(L"lt_script_key = 9"), std::wstring::npos) << sent[1];
+    EXPECT_EQ(sent[1].find(L"lt_procedure_key"), std::wstring::npos) << sent[1];
+    EXPECT_EQ(run.view.Progress(), std::vector<std::wstring>{L"Restored 1 procedure keys"});
+}
+
 TEST(ScriptInsertSqlTest, AScriptAndItsLinesInEachForm)
 {
     for (const RdbmsForm& form : AllForms) {
