@@ -90,8 +90,8 @@ int LoadThroughPsql(const std::string& connection, const std::string& table, con
         const std::size_t second = first == std::string::npos ? first : row.find(',', first + 1);
         if (second == std::string::npos)
             return 1;
-        csv << TrimBlanks(row.substr(0, first)) << ',' << TrimBlanks(row.substr(first + 1, second - first - 1))
-            << ',' << CsvField(row.substr(second + 1)) << '\n';
+        csv << TrimBlanks(row.substr(0, first)) << ',' << TrimBlanks(row.substr(first + 1, second - first - 1)) << ','
+            << CsvField(row.substr(second + 1)) << '\n';
         ++rows;
     }
     csv.close();
