@@ -71,9 +71,9 @@ struct KeyRun {
         std::vector<std::wstring> found;
         for (const std::wstring& statement : Statements()) {
             const std::size_t first = statement.find_first_not_of(L" \n(");
-            if (first == std::wstring::npos || (statement.compare(first, 6, L"SELECT") != 0 &&
-                                                statement.compare(first, 6, L"Select") != 0 &&
-                                                statement.compare(first, 6, L"select") != 0))
+            if (first == std::wstring::npos ||
+                (statement.compare(first, 6, L"SELECT") != 0 && statement.compare(first, 6, L"Select") != 0 &&
+                 statement.compare(first, 6, L"select") != 0))
                 found.push_back(statement);
         }
         return found;
@@ -219,17 +219,18 @@ TEST(ObjectKeysRecorded, TheHierarchyKeyTokenIsResolvedOnTeradataAndDb2Only)
         run.Start();
         run.controller.ExecuteSqlOnRdbms(statement, run.context);
         const bool resolved = form.rdbmsType == 3 || form.rdbmsType == 4;
-        EXPECT_EQ(run.Changes(), std::vector<std::wstring>{resolved ? std::wstring(
-                                                                          L"INSERT INTO vq_hie_link (hl_hie_key) "
-                                                                          L"VALUES (17)")
-                                                                    : statement});
+        EXPECT_EQ(run.Changes(),
+                  std::vector<std::wstring>{resolved ? std::wstring(L"INSERT INTO vq_hie_link (hl_hie_key) "
+                                                                    L"VALUES (17)")
+                                                     : statement});
     }
 }
 
 TEST(ObjectKeysRecorded, LeftOverKeyTokensBecomeNullOnTeradataAndVanishOnDb2)
 {
-    const std::wstring statement = L"INSERT INTO vq_source_mapping_tab (_VQ&OBJKEY_COLUMN_smt_name, smt_key) VALUES "
-                                   L"(_VQ&OBJKEY_NEXT_'m', _VQ&SRCMAPPINGKEY_NEXT_)";
+    const std::wstring statement =
+        L"INSERT INTO vq_source_mapping_tab (_VQ&OBJKEY_COLUMN_smt_name, smt_key) VALUES "
+        L"(_VQ&OBJKEY_NEXT_'m', _VQ&SRCMAPPINGKEY_NEXT_)";
     const struct {
         const RdbmsForm* form;
         const wchar_t* expected;
@@ -277,13 +278,12 @@ TEST(ObjectKeysRecorded, ZeroKeyValuesAreEmptiedForDimensionsAndViewsOfOlderAppl
                 EXPECT_THAT(run.log.lines, IsEmpty());
                 continue;
             }
-            EXPECT_THAT(run.Statements(),
-                        ElementsAre(L"UPDATE " + p + L"vq_dim_col SET " +
-                                        (teradata ? L"dc_zero_key_value" : L"dc_compress_value") +
-                                        L" = '' WHERE dc_obj_key = 11" + t,
-                                    L"UPDATE " + p + L"vq_view_col SET " +
-                                        (teradata ? L"vc_zero_key_value" : L"vc_compress_value") +
-                                        L" = '' WHERE vc_obj_key = 13" + t));
+            EXPECT_THAT(run.Statements(), ElementsAre(L"UPDATE " + p + L"vq_dim_col SET " +
+                                                          (teradata ? L"dc_zero_key_value" : L"dc_compress_value") +
+                                                          L" = '' WHERE dc_obj_key = 11" + t,
+                                                      L"UPDATE " + p + L"vq_view_col SET " +
+                                                          (teradata ? L"vc_zero_key_value" : L"vc_compress_value") +
+                                                          L" = '' WHERE vc_obj_key = 13" + t));
             ASSERT_EQ(run.view.information.size(), 1u);
             EXPECT_EQ(run.view.information[0][0], L"view_sales");
             EXPECT_THAT(run.view.Progress(), ElementsAre(L"Fixed 1 zero key values", L"Fixed 1 zero key values",
@@ -344,8 +344,8 @@ TEST(ObjectKeysRecorded, CubeKeysComeBackFromTheReplacedCubeAndUnsetOnesBecomeZe
         KeyRun run(form);
         run.model.AddApplicationObject(30, 15, L"cube_sales").NewKey = 30;
         run.repository.r.AnswerNamed<Dao::CubeTabTableRow>(
-            L"WHERE ct_obj_key = 30", {{{L"ct_obj_key", L"30"}, {L"ct_connect_key", L"4"}, {L"ct_db_key", L"2"},
-                                        {L"ct_src_key", L"9"}}});
+            L"WHERE ct_obj_key = 30",
+            {{{L"ct_obj_key", L"30"}, {L"ct_connect_key", L"4"}, {L"ct_db_key", L"2"}, {L"ct_src_key", L"9"}}});
         run.Start();
         run.controller.SaveReplacedCubeKeys(30);
         const Deployment::SavedKeys expected{4, 2, 9};
@@ -358,8 +358,8 @@ TEST(ObjectKeysRecorded, CubeKeysComeBackFromTheReplacedCubeAndUnsetOnesBecomeZe
         run.model.AddApplicationObject(30, 15, L"cube_sales").NewKey = 30;
         run.model.SetSavedCubeKeys(30, 4, 2, 9);
         run.repository.r.AnswerNamed<Dao::CubeTabTableRow>(
-            L"WHERE ct_obj_key = 30", {{{L"ct_obj_key", L"30"}, {L"ct_connect_key", L"-1"}, {L"ct_db_key", L"5"},
-                                        {L"ct_src_key", L"-1"}}});
+            L"WHERE ct_obj_key = 30",
+            {{{L"ct_obj_key", L"30"}, {L"ct_connect_key", L"-1"}, {L"ct_db_key", L"5"}, {L"ct_src_key", L"-1"}}});
         run.Start();
         run.controller.RestoreCubeKeys(run.model.GetApplicationObjects()[0]);
         EXPECT_THAT(run.Changes(),
@@ -371,8 +371,8 @@ TEST(ObjectKeysRecorded, CubeKeysComeBackFromTheReplacedCubeAndUnsetOnesBecomeZe
         KeyRun run(form);
         run.model.AddApplicationObject(31, 15, L"cube_new").NewKey = 51;
         run.repository.r.AnswerNamed<Dao::CubeTabTableRow>(
-            L"WHERE ct_obj_key = 51", {{{L"ct_obj_key", L"51"}, {L"ct_connect_key", L"-1"}, {L"ct_db_key", L"-1"},
-                                        {L"ct_src_key", L"-1"}}});
+            L"WHERE ct_obj_key = 51",
+            {{{L"ct_obj_key", L"51"}, {L"ct_connect_key", L"-1"}, {L"ct_db_key", L"-1"}, {L"ct_src_key", L"-1"}}});
         run.Start();
         run.controller.RestoreCubeKeysPhase();
         EXPECT_THAT(run.Changes(), ElementsAre(L"UPDATE dbo.vq_cube_tab\nSET ct_connect_key = 0\n, ct_db_key = "
@@ -385,9 +385,11 @@ TEST(ObjectKeysRecorded, PrimaryIndexColumnListsOfInactiveHeadersJoinIndexesAndM
     const RdbmsForm& form = Dao::Testing::TeradataForm;
     {
         KeyRun run(form);
-        run.repository.r.AnswerNamed<Dao::IndexHeaderTableRow>(
-            L"ih_obj_key = 8", {{{L"ih_obj_key", L"8"}, {L"ih_index_key", L"80"}, {L"ih_index_name", L"pi_sales"},
-                                 {L"ih_index_type", L"P"}, {L"ih_active", L"N"}}});
+        run.repository.r.AnswerNamed<Dao::IndexHeaderTableRow>(L"ih_obj_key = 8", {{{L"ih_obj_key", L"8"},
+                                                                                    {L"ih_index_key", L"80"},
+                                                                                    {L"ih_index_name", L"pi_sales"},
+                                                                                    {L"ih_index_type", L"P"},
+                                                                                    {L"ih_active", L"N"}}});
         run.Start();
         EXPECT_EQ(run.controller.PrimaryIndexColumnList(8, 5), L"VQ_NOPI");
         EXPECT_EQ(run.controller.PrimaryIndexColumnList(8, 20), L"");
@@ -423,8 +425,8 @@ TEST(ObjectKeysRecorded, ProjectKeysOfGroupedAndUngroupedProjects)
     {
         // Missing and ungrouped: created under the first free key.
         KeyRun run(form);
-        run.repository.r.AnswerNamed<Dao::ObjProjectTableRow>(L"ORDER BY op_project_key",
-                                                              {{{L"op_project_key", L"2"}}, {{L"op_project_key", L"3"}}});
+        run.repository.r.AnswerNamed<Dao::ObjProjectTableRow>(
+            L"ORDER BY op_project_key", {{{L"op_project_key", L"2"}}, {{L"op_project_key", L"3"}}});
         run.Start();
         EXPECT_EQ(run.controller.ProjectKeyByName(L"Orders", L""), 1);
         ASSERT_EQ(run.Changes().size(), 1u);
@@ -457,7 +459,7 @@ TEST(ObjectKeysRecorded, DataVaultOrdersRestartPerKeyColumnAndTypeAndSkipMissing
 {
     KeyRun run(Dao::Testing::SqlServerForm);
     run.repository.r.AnswerNamed<Dao::StageTabTableRow>(L"UPPER('stage_sat')",
-                                                       {{{L"st_obj_key", L"70"}, {L"st_table_name", L"stage_sat"}}});
+                                                        {{{L"st_obj_key", L"70"}, {L"st_table_name", L"stage_sat"}}});
     const struct {
         const wchar_t* name;
         const wchar_t* key;
@@ -521,22 +523,36 @@ TEST(ObjectKeysRecorded, TableJoinsMissingAnObjectKeyGetTheKeysFoundByName)
 {
     KeyRun run(Dao::Testing::SqlServerForm);
     run.repository.r.AnswerNamed<Dao::TableJoinsTableRow>(
-        L"tj_parent_obj_key = 0 OR",
-        {
-            // The parent is found with its column; the child is whole.
-            {{L"tj_join_key", L"1"}, {L"tj_parent_obj_key", L"0"}, {L"tj_parent_obj_type", L"6"},
-             {L"tj_parent_col_key", L"0"}, {L"tj_child_obj_key", L"12"}, {L"tj_child_obj_type", L"5"},
-             {L"tj_child_col_key", L"120"}, {L"tj_parent_table", L"dim_customer"},
-             {L"tj_parent_column", L"code"}},
-            // The child's table is not in the repository: nothing to write.
-            {{L"tj_join_key", L"2"}, {L"tj_parent_obj_key", L"11"}, {L"tj_parent_obj_type", L"6"},
-             {L"tj_parent_col_key", L"110"}, {L"tj_child_obj_key", L"0"}, {L"tj_child_obj_type", L"5"},
-             {L"tj_child_col_key", L"0"}, {L"tj_child_table", L"fact_gone"}, {L"tj_child_column", L"x"}},
-            // A NULL key column: passed over.
-            {{L"tj_join_key", L"3"}, {L"tj_parent_obj_key", L"0"}, {L"tj_parent_obj_type", L"6"},
-             {L"tj_child_obj_key", L"12"}, {L"tj_child_obj_type", L"5"}, {L"tj_child_col_key", L"120"},
-             {L"tj_parent_table", L"dim_customer"}},
-        });
+        L"tj_parent_obj_key = 0 OR", {
+                                         // The parent is found with its column; the child is whole.
+                                         {{L"tj_join_key", L"1"},
+                                          {L"tj_parent_obj_key", L"0"},
+                                          {L"tj_parent_obj_type", L"6"},
+                                          {L"tj_parent_col_key", L"0"},
+                                          {L"tj_child_obj_key", L"12"},
+                                          {L"tj_child_obj_type", L"5"},
+                                          {L"tj_child_col_key", L"120"},
+                                          {L"tj_parent_table", L"dim_customer"},
+                                          {L"tj_parent_column", L"code"}},
+                                         // The child's table is not in the repository: nothing to write.
+                                         {{L"tj_join_key", L"2"},
+                                          {L"tj_parent_obj_key", L"11"},
+                                          {L"tj_parent_obj_type", L"6"},
+                                          {L"tj_parent_col_key", L"110"},
+                                          {L"tj_child_obj_key", L"0"},
+                                          {L"tj_child_obj_type", L"5"},
+                                          {L"tj_child_col_key", L"0"},
+                                          {L"tj_child_table", L"fact_gone"},
+                                          {L"tj_child_column", L"x"}},
+                                         // A NULL key column: passed over.
+                                         {{L"tj_join_key", L"3"},
+                                          {L"tj_parent_obj_key", L"0"},
+                                          {L"tj_parent_obj_type", L"6"},
+                                          {L"tj_child_obj_key", L"12"},
+                                          {L"tj_child_obj_type", L"5"},
+                                          {L"tj_child_col_key", L"120"},
+                                          {L"tj_parent_table", L"dim_customer"}},
+                                     });
     run.repository.r.AnswerNamed<Dao::ObjObjectTableRow>(L"UPPER('dim_customer')", {{{L"oo_obj_key", L"11"}}});
     run.AnswerWide(L"dc_col_name", {{L"11", L"6", L"111"}});
     run.Start();
