@@ -36,6 +36,15 @@ public:
         saved.push_back(L"script " + std::to_wstring(key) + L": " + text);
         return true;
     }
+    // Objects the repository makes when a statement inserts them: name, key.
+    std::vector<std::pair<CString, int>> madeOnInsert;
+    MetaSqlResult ExecuteMetaSql(const CString& sql) override
+    {
+        for (const auto& [name, key] : madeOnInsert)
+            if (sql.find(L"'" + name + L"'") != CString::npos)
+                objects[name] = {key, 1, L""};
+        return ScriptedDataAccess::ExecuteMetaSql(sql);
+    }
     CString GetMetaDatabaseName() override { return database; }
     CString GetMetaServerName() override { return server; }
     std::pair<std::wstring, std::wstring> GetStatementAffixes() override
@@ -322,6 +331,34 @@ TEST(NativeLoadRunTest, WithoutTheNativeLoadLinesBecomeThePendingRoutine)
     EXPECT_EQ(run.access.saved, std::vector<std::wstring>{L"procedure 42: select 'a', b\nfrom t\n"});
     EXPECT_EQ(run.model.GetPendingLoad().Kind, -1);
     EXPECT_TRUE(run.Traced(L"Native load is disabled. Skipping the execution of SQL command files."));
+}
+
+TEST(NativeLoadRunTest, APendingProcedureIsSavedWhenTheNextObjectIsInserted)
+{
+    LoadRun run('S');
+    run.controller.Options().NativeProcedureLoad.Value = false;
+    run.access.madeOnInsert = {{L"update_fact_sales", 71}, {L"load_product", 72}};
+    const auto insertObject = [&](const std::wstring& name, int type) {
+        run.Execute(
+            L"insert into vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) values "
+            L"(IDENT_CURRENT('vq_obj_object')+1, '" +
+            name + L"', " + std::to_wstring(type) + L", 'Y')");
+    };
+    insertObject(L"update_fact_sales", 1);
+    run.Execute(
+        L"insert into vq_pro_line (pl_obj_key, pl_line_no, pl_line) values (IDENT_CURRENT('vq_obj_object'), 1, "
+        L"'create procedure update_fact_sales')");
+    run.Execute(
+        L"insert into vq_pro_line (pl_obj_key, pl_line_no, pl_line) values (IDENT_CURRENT('vq_obj_object'), 2, "
+        L"'as select 1')");
+    EXPECT_TRUE(run.access.saved.empty());
+    insertObject(L"load_product", 8);
+    EXPECT_EQ(run.access.saved,
+              std::vector<std::wstring>{L"procedure 71: create procedure update_fact_sales\nas select 1\n"});
+    // Only the two object inserts reached the repository.
+    EXPECT_EQ(run.access.statements.size(), 2u);
+    run.controller.RunNativeLoad();
+    EXPECT_EQ(run.access.saved.size(), 1u);
 }
 
 // ------------------------------------------ the stand-in interpreter and loaders
