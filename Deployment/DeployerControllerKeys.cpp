@@ -138,12 +138,6 @@ bool AnyKey(const SavedKeys& keys)
     return keys[0] || keys[1] || keys[2];
 }
 
-void ReplaceEveryKeyText(CString& text, std::wstring_view from, const CString& to)
-{
-    for (std::size_t at = text.find(from); at != CString::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
 CString ReplacingTrace(std::wstring_view replaced, const CString& by)
 {
     return L"Replacing \"" + CString(replaced) + L"\" with \"" + by + L"\"";
@@ -170,7 +164,15 @@ void DeployerController::SaveReplacedCubeKeys(std::int32_t objectKey)
     const auto row = Dao::ZeroOrOneRow(m_dataAccess->GetCubeTabTable()->GetByObject(objectKey));
     if (!row)
         return;
-    m_model->SetSavedCubeKeys(objectKey, row->ct_connect_key.Value(), row->ct_db_key.Value(), row->ct_src_key.Value());
+    // The keys belong to the entry that replaces the cube under its key; only
+    // without one are they kept under an application key equal to the cube's.
+    std::int32_t entryKey = objectKey;
+    for (const ApplicationObject& entry : m_model->GetApplicationObjects())
+        if (entry.NewKey == objectKey) {
+            entryKey = entry.Key;
+            break;
+        }
+    m_model->SetSavedCubeKeys(entryKey, row->ct_connect_key.Value(), row->ct_db_key.Value(), row->ct_src_key.Value());
 }
 
 void DeployerController::SaveReplacedSourceMappings(std::int32_t objectKey)
@@ -535,7 +537,7 @@ DeployerController::PassOutcome DeployerController::ResolveHierarchyKeyToken(CSt
     if (sql.find(Tokens::HieKeyCurrent) == CString::npos)
         return PassOutcome::Continue;
     Trace(L"Processing a " + CString(Tokens::HieKeyCurrent) + L" token");
-    ReplaceEveryKeyText(sql, Tokens::HieKeyCurrent, std::to_wstring(MaxHierarchyKey()));
+    sql = ReplaceAll(sql, Tokens::HieKeyCurrent, std::to_wstring(MaxHierarchyKey()));
     return PassOutcome::Continue;
 }
 
@@ -578,6 +580,9 @@ DeployerController::PassOutcome DeployerController::ResolveObjectKey(CString& sq
         if (key > 0) {
             CheckCancelled();
             Trace(L"There is already a first class citizen with the name \"" + name + L"\"");
+            // The object keeps its key: that key is the new key of its entry,
+            // which the kept routine keys are found by.
+            m_model->SetNewKeyByName(name, key);
             SaveReplacedObjectKeys(key, objectType);
             if (objectType == 15)
                 SaveReplacedCubeKeys(key);
@@ -593,13 +598,13 @@ DeployerController::PassOutcome DeployerController::ResolveObjectKey(CString& sq
             const CString keyText = std::to_wstring(key);
             if (db2) {
                 Trace(ReplacingTrace(nextKey, keyText + L","));
-                ReplaceEveryKeyText(sql, nextKey, keyText + L",");
+                sql = ReplaceAll(sql, nextKey, keyText + L",");
                 Trace(L"Replacing \"" + CString(Tokens::ObjKeyColumn) + L"\" with \"oo_obj_key\"");
-                ReplaceEveryKeyText(sql, Tokens::ObjKeyColumn, L"oo_obj_key,");
+                sql = ReplaceAll(sql, Tokens::ObjKeyColumn, L"oo_obj_key,");
             } else {
                 if (sqlServer || teradata)
                     Trace(ReplacingTrace(nextKey, keyText));
-                ReplaceEveryKeyText(sql, nextKey, keyText);
+                sql = ReplaceAll(sql, nextKey, keyText);
             }
             CheckCancelled();
             context.ObjectKeyReused = true;
@@ -616,12 +621,12 @@ DeployerController::PassOutcome DeployerController::ResolveObjectKey(CString& sq
         if (sql.find(currentKey) != CString::npos) {
             const CString keyText = std::to_wstring(context.ReusedObjectKey);
             Trace(ReplacingTrace(currentKey, keyText));
-            ReplaceEveryKeyText(sql, currentKey, keyText);
+            sql = ReplaceAll(sql, currentKey, keyText);
         }
     } else if (!context.ObjectName.empty() && (teradata || db2) && sql.find(Tokens::ObjKeyCurrent) != CString::npos) {
         const CString keyText = std::to_wstring(m_dataAccess->GetObjectKey(context.ObjectName));
         Trace(ReplacingTrace(Tokens::ObjKeyCurrent, keyText));
-        ReplaceEveryKeyText(sql, Tokens::ObjKeyCurrent, keyText);
+        sql = ReplaceAll(sql, Tokens::ObjKeyCurrent, keyText);
     }
     return PassOutcome::Continue;
 }
@@ -629,12 +634,12 @@ DeployerController::PassOutcome DeployerController::ResolveObjectKey(CString& sq
 DeployerController::PassOutcome DeployerController::RemoveLeftOverKeyTokens(CString& sql)
 {
     if (m_dataAccess->IsTeradata()) {
-        ReplaceEveryKeyText(sql, Tokens::ObjKeyNext, L"NULL");
-        ReplaceEveryKeyText(sql, SourceMappingKeyNext, L"NULL");
+        sql = ReplaceAll(sql, Tokens::ObjKeyNext, L"NULL");
+        sql = ReplaceAll(sql, SourceMappingKeyNext, L"NULL");
     } else if (m_dataAccess->IsDb2()) {
-        ReplaceEveryKeyText(sql, Tokens::ObjKeyNext, L"");
-        ReplaceEveryKeyText(sql, SourceMappingKeyNext, L"");
-        ReplaceEveryKeyText(sql, Tokens::ObjKeyColumn, L"");
+        sql = ReplaceAll(sql, Tokens::ObjKeyNext, L"");
+        sql = ReplaceAll(sql, SourceMappingKeyNext, L"");
+        sql = ReplaceAll(sql, Tokens::ObjKeyColumn, L"");
     }
     return PassOutcome::Continue;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DaoLib/Rows/AdminRows.h"
 #include "DaoLib/Rows/IndexAndMappingRows.h"
 #include "DaoLib/Rows/LoadStageRows.h"
 #include "DaoLib/Rows/ObjectRows.h"
@@ -175,12 +176,18 @@ TEST(ObjectKeysRecorded, AReplacingObjectTakesOverTheKeyOfTheObjectItsRowsWereDe
         const std::wstring p = c.form->prefix;
         const std::wstring t = c.form->terminator;
         KeyRun run(*c.form);
+        // The application's key of the fact table is not its key here.
+        run.model.AddApplicationObject(7, 5, L"fact_sales");
         run.repository.r.AnswerNamed<Dao::ObjObjectTableRow>(L"UPPER('fact_sales')", {{{L"oo_obj_key", L"42"}}});
+        run.repository.r.Answer(L"vq_fact_tab\nWHERE ft_obj_key = 42", 4, {{L"42", L"12", std::nullopt, L"7"}});
         run.Start();
         run.controller.ExecuteSqlOnRdbms(c.statement, run.context);
         run.controller.ExecuteSqlOnRdbms(c.detail, run.context);
         EXPECT_TRUE(run.context.ObjectKeyReused);
         EXPECT_EQ(run.context.ReusedObjectKey, 42);
+        EXPECT_EQ(run.model.GetApplicationObjects()[0].NewKey, 42);
+        EXPECT_EQ(run.model.GetApplicationObjects()[0].SavedProcedureKeys,
+                  (Deployment::SavedKeys{12, std::nullopt, 7}));
 
         // The rows of key 42 in the deletion order of a fact table, its
         // extended properties, column relationships and source mappings, its
@@ -341,8 +348,22 @@ TEST(ObjectKeysRecorded, CubeKeysComeBackFromTheReplacedCubeAndUnsetOnesBecomeZe
 {
     const RdbmsForm& form = Dao::Testing::SqlServerForm;
     {
+        // Kept on the entry that replaces the cube under its key, whatever its
+        // application key.
         KeyRun run(form);
-        run.model.AddApplicationObject(30, 15, L"cube_sales").NewKey = 30;
+        run.model.AddApplicationObject(30, 15, L"cube_other");
+        run.model.AddApplicationObject(8, 15, L"cube_sales").NewKey = 30;
+        run.repository.r.AnswerNamed<Dao::CubeTabTableRow>(
+            L"WHERE ct_obj_key = 30",
+            {{{L"ct_obj_key", L"30"}, {L"ct_connect_key", L"4"}, {L"ct_db_key", L"2"}, {L"ct_src_key", L"9"}}});
+        run.Start();
+        run.controller.SaveReplacedCubeKeys(30);
+        EXPECT_EQ(run.model.GetApplicationObjects()[0].SavedCubeKeys, Deployment::SavedKeys{});
+        EXPECT_EQ(run.model.GetApplicationObjects()[1].SavedCubeKeys, (Deployment::SavedKeys{4, 2, 9}));
+    }
+    {
+        KeyRun run(form);
+        run.model.AddApplicationObject(30, 15, L"cube_sales");
         run.repository.r.AnswerNamed<Dao::CubeTabTableRow>(
             L"WHERE ct_obj_key = 30",
             {{{L"ct_obj_key", L"30"}, {L"ct_connect_key", L"4"}, {L"ct_db_key", L"2"}, {L"ct_src_key", L"9"}}});
@@ -561,6 +582,51 @@ TEST(ObjectKeysRecorded, TableJoinsMissingAnObjectKeyGetTheKeysFoundByName)
                                            L"tj_parent_col_key = 111\nWHERE tj_join_key = 1;"));
     EXPECT_THAT(run.view.Progress(),
                 ElementsAre(L"Fixed 1 table joins", L"Fixed 1 table joins", L"Fixed 1 table joins"));
+}
+
+TEST(ObjectKeysRecorded, DefaultTemplateLinksOfAReplacedTemplateAreInsertedAgainWhereTheirConnectionsRemain)
+{
+    KeyRun run(Dao::Testing::OracleForm);
+    run.repository.r.AnswerNamed<Dao::DbcDefaultTemplateTableRow>(L"ddt_template_key = 60",
+                                                                  {{{L"ddt_connect_key", L"9001"},
+                                                                    {L"ddt_table_type_key", L"5"},
+                                                                    {L"ddt_template_key", L"60"},
+                                                                    {L"ddt_operation_type", L"c"},
+                                                                    {L"dc_name", L"DataWarehouse"},
+                                                                    {L"th_name", L"tem_fact"}},
+                                                                   {{L"ddt_connect_key", L"9002"},
+                                                                    {L"ddt_table_type_key", L"6"},
+                                                                    {L"ddt_template_key", L"60"},
+                                                                    {L"ddt_operation_type", L"c"},
+                                                                    {L"ddt_table_subtype", L"s"},
+                                                                    {L"ddt_routine_type", L"u"},
+                                                                    {L"dc_name", L"Gone"},
+                                                                    {L"th_name", L"tem_fact"}}});
+    run.Start();
+    run.controller.SaveReplacedDefaultTemplates(60);
+    ASSERT_EQ(run.model.GetSavedDefaultTemplates().size(), 2u);
+    run.controller.RestoreDefaultTemplates();
+    const auto changes = run.Changes();
+    ASSERT_EQ(changes.size(), 2u);
+    // Each only while its connection exists: the repository decides.
+    EXPECT_THAT(changes[0], HasSubstr(L"9001, 5, 60, UPPER('c') FROM Dual\nWHERE EXISTS (SELECT 1 FROM "
+                                      L"Scott.vq_dbc_connect WHERE dc_obj_key = 9001)"));
+    EXPECT_THAT(changes[1], HasSubstr(L"9002, 6, 60, UPPER('c'), UPPER('s'), UPPER('u') FROM Dual"));
+    EXPECT_THAT(run.model.GetSavedDefaultTemplates(), IsEmpty());
+    run.repository.r.sql.ClearLog();
+    run.controller.RestoreDefaultTemplates();
+    EXPECT_THAT(run.Statements(), IsEmpty());
+}
+
+TEST(ObjectKeysRecorded, AFailedReadOfSourceMappingsIsReportedAndTheReplacementGoesOn)
+{
+    KeyRun run(Dao::Testing::SqlServerForm);
+    run.repository.r.sql.When(L"WHERE smt_parent_obj_key = 42").Error("42000", L"mapping read refused");
+    run.Start();
+    run.controller.SaveReplacedSourceMappings(42);
+    ASSERT_EQ(run.view.Fatal().size(), 1u);
+    EXPECT_EQ(run.view.Fatal()[0].rfind(L"Attempt to retrieve source mappings has failed!\n", 0), 0u);
+    EXPECT_THAT(run.view.Fatal()[0], HasSubstr(L"mapping read refused"));
 }
 
 }  // namespace
