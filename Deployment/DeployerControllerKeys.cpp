@@ -292,6 +292,8 @@ void DeployerController::RestoreRoutineKeysPhase()
         // An entry with a kept routine key is the procedure steps' to restore.
         if (!AnyKey(entry.SavedProcedureKeys))
             ResetProcedureKeys(entry);
+        else
+            RestoreProcedureKeys(entry);
         Progress(L"Restored " + std::to_wstring(++restored) + L" procedure keys");
     }
 }

@@ -158,9 +158,11 @@ std::optional<std::wstring> ExtractLoadValues(NativeLoadRdbms rdbms, const std::
         case NativeLoadRdbms::SqlServer: {
             std::wstring text = ReplaceAll(WithoutLineBreaks(ValueList(statement, 1)), L"''", L"'");
             text = ReplaceAll(text, L"IDENT_CURRENT('vq_obj_object')", newObjectKeyText);
+            // The line's text follows the second field's comma at once, as bcp
+            // reads it: the blank and the opening quote before it go.
             const std::size_t quote = text.find(L", '");
             if (quote != std::wstring::npos)
-                text.erase(quote + 2, 1);
+                text.erase(quote + 1, 2);
             return text;
         }
         case NativeLoadRdbms::Db2:

@@ -1,0 +1,191 @@
+// The native load of an application of 100 procedures holding 1,000,000
+// lines on the SQL Server form of the repository test stand: the engine
+// diverts each line's INSERT into the data file, writes the batch file and
+// runs it through the stand-in interpreter and bcp (which copies the rows
+// into vq_pro_line through psql); against psql's \copy of the same rows
+// into the empty vq_pro_line, both measured in this run. Fails when the
+// native load takes more than 5 times the copy's time or this process's
+// peak resident memory reaches 128 MB. Needs the stand of the build folder
+// running and the stand-ins built:
+//   bash scripts/stand.sh start build && build/bin/DeploymentNativeLoadBenchmark
+#include <sys/resource.h>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CommonLib/TextConversion.h"
+#include "CommonLib/TextHelpers.h"
+#include "Deployment/DeployerController.h"
+#include "Deployment/DeployerModel.h"
+#include "Deployment/tests/unit/ScriptedDeployment.h"
+#include "benchmarks/support/RatioBenchmark.h"
+#include "tests/stand/Stand.h"
+#include "tests/stand/StandOdbc.h"
+
+namespace {
+
+using namespace Orvalin;
+using namespace Orvalin::Deployment;
+
+constexpr int ProcedureCount = 100;
+constexpr int LinesPerProcedure = 10'000;
+constexpr double MostRatio = 5.0;
+constexpr long MostResidentKilobytes = 128 * 1024;
+
+class BenchController : public DeployerController {
+public:
+    using DeployerController::DeployerController;
+    DeploymentOptions& Options() { return m_options; }
+};
+
+class BenchAccess : public Testing::ScriptedDataAccess {
+public:
+    CString GetMetaDatabaseName() override { return L"kel_meta"; }
+};
+
+struct Bench {
+    std::unique_ptr<Stand::FreshRepository> repository;
+    std::string csv;
+    std::string connection;
+};
+Bench* g_bench = nullptr;
+
+std::wstring LineText(int procedure, int line)
+{
+    return L"select column_" + std::to_wstring(line) + L", 'it''s line " + std::to_wstring(line) + L"' from table_" +
+           std::to_wstring(procedure) + L" -- a line of some sixty characters";
+}
+
+void EmptyLines()
+{
+    const Stand::StandInfo& stand = Stand::Stand();
+    Stand::OdbcConnection(Stand::kSqlServerDsn, stand.user, stand.password).Execute(L"TRUNCATE dbo.vq_pro_line");
+}
+
+void NativeLoad(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        EmptyLines();
+        DeployerModel model;
+        BenchAccess access;
+        Testing::KeptLog log;
+        Testing::FixedTypeNames types;
+        Testing::ScriptedView view;
+        std::atomic<bool> cancel{false};
+        BenchController controller(&model, &access, &log, &types, L"", &cancel, L"bench");
+        controller.SetView(&view);
+        model.Reset(false, 1);
+        model.SetMetaLogin(Stand::kSqlServerDsn, L"bench", L"", 1);
+        InitialiseDeploymentOptions(controller.Options(), 2, false);
+        controller.Options().NativeProcedureLoad.Value = true;
+        DeploymentCounts counters;
+        DeployerController::ExecuteContext context;
+        context.Options = &controller.Options();
+        context.Counters = &counters;
+        state.ResumeTiming();
+
+        controller.SetUpNativeLoad();
+        if (!controller.Options().NativeProcedureLoad.Value)
+            throw std::runtime_error("the native load reverted to the ODBC load");
+        for (int procedure = 1; procedure <= ProcedureCount; ++procedure) {
+            context.NewObjectKeyText = std::to_wstring(procedure);
+            for (int line = 1; line <= LinesPerProcedure; ++line)
+                controller.ExecuteSqlOnRdbms(
+                    L"insert into vq_pro_line (pl_obj_key, pl_line_no, pl_line) values "
+                    L"(IDENT_CURRENT('vq_obj_object'), " +
+                        std::to_wstring(line) + L", '" + LineText(procedure, line) + L"')",
+                    context);
+        }
+        controller.RunNativeLoad();
+        state.PauseTiming();
+        const Stand::StandInfo& stand = Stand::Stand();
+        const auto rows = Stand::OdbcConnection(Stand::kSqlServerDsn, stand.user, stand.password)
+                              .Scalar(L"SELECT COUNT(*) FROM dbo.vq_pro_line");
+        if (rows != std::to_wstring(ProcedureCount * LinesPerProcedure))
+            throw std::runtime_error("the native load loaded " + Utf16ToUtf8(rows.value_or(L"no")) + " lines");
+        state.ResumeTiming();
+    }
+}
+
+void PsqlCopy(benchmark::State& state)
+{
+    const std::vector<std::string> arguments = {
+        "psql",
+        "-X",
+        "-q",
+        "-v",
+        "ON_ERROR_STOP=1",
+        "-d",
+        g_bench->connection,
+        "-c",
+        "\\copy dbo.vq_pro_line (pl_obj_key, pl_line_no, pl_line) FROM '" + g_bench->csv + "' WITH (FORMAT csv)"};
+    for (auto _ : state) {
+        state.PauseTiming();
+        EmptyLines();
+        state.ResumeTiming();
+        Benchmarks::RunProgram(arguments);
+    }
+}
+
+BENCHMARK(NativeLoad)->Iterations(1)->Repetitions(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PsqlCopy)->Iterations(1)->Repetitions(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const Stand::StandInfo& stand = Stand::Stand();
+    Bench bench;
+    g_bench = &bench;
+    bench.repository = std::make_unique<Stand::FreshRepository>();
+    bench.connection = "host=127.0.0.1 port=" + std::to_string(stand.port) +
+                       " dbname=" + Utf16ToUtf8(bench.repository->Database()) + " user=" + Utf16ToUtf8(stand.user);
+
+    // The rows for psql, as the loader gives them to it.
+    bench.csv = Stand::ProcessOdbcIni::Instance().Folder() + "/bench-lines.csv";
+    {
+        std::ofstream file(bench.csv);
+        for (int procedure = 1; procedure <= ProcedureCount; ++procedure)
+            for (int line = 1; line <= LinesPerProcedure; ++line) {
+                // The line as stored: its literal's doubled quotes single
+                // (and no double quote to escape for the CSV).
+                const std::string text = Utf16ToUtf8(ReplaceAll(LineText(procedure, line), L"''", L"'"));
+                file << procedure << ',' << line << ",\"" << text << "\"\n";
+            }
+    }
+    ::setenv("PGPASSWORD", Utf16ToUtf8(stand.password).c_str(), 1);
+    ::setenv("ComSpec", KEL_BATCH_STANDIN, 1);
+    ::setenv("PATH", (std::string(KEL_LOADER_STANDIN_FOLDER) + ":" + std::getenv("PATH")).c_str(), 1);
+    ::setenv("KEL_LOADER_PSQL", bench.connection.c_str(), 1);
+    ::setenv("KEL_LOADER_RECORD", "/dev/null", 1);
+    ::setenv("PGOPTIONS", "-c search_path=dbo", 1);
+
+    Benchmarks::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::remove(bench.csv.c_str());
+
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto time = [&reporter](const char* name) { return reporter.Time(name); };
+    int failed = 0;
+    if (time("NativeLoad") > 0 && time("PsqlCopy") > 0) {
+        const double ratio = time("NativeLoad") / time("PsqlCopy");
+        std::printf("native load / psql \\copy, %d lines: %.2f (at most %.1f)\n", ProcedureCount * LinesPerProcedure,
+                    ratio, MostRatio);
+        failed |= ratio > MostRatio;
+    }
+    std::printf("peak resident memory: %ld MB (below %ld MB)\n", usage.ru_maxrss / 1024, MostResidentKilobytes / 1024);
+    failed |= usage.ru_maxrss >= MostResidentKilobytes;
+    benchmark::Shutdown();
+    return failed;
+}

@@ -1,0 +1,147 @@
+// The bulk-load programs of a native load, for tests: one program installed
+// under the names bteq, sqlldr, bcp and db2cmd (the name it runs as decides
+// which it is). Each run appends to the file KEL_LOADER_RECORD names (else
+// "loader.record" in the current folder):
+//
+//   program <name>
+//   argument <each argument>
+//   KEL_META_USER set|unset, KEL_META_PWD set|unset
+//   stdin <each line read> (bteq only)
+//   file <path> / <each line>   (the control file of sqlldr and db2cmd, the
+//                                format file of bcp)
+//   exit <code>
+//
+// with the value of KEL_META_PWD masked as "********" wherever it shows. It
+// exits with KEL_LOADER_EXIT (default 0). As bcp, when KEL_LOADER_PSQL holds
+// a psql connection string, it loads the data file into the table named by
+// its first argument (after ".."), through psql's \copy.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Masked(std::string text)
+{
+    const char* password = std::getenv("KEL_META_PWD");
+    if (!password || !*password)
+        return text;
+    const std::string value = password;
+    for (std::size_t at = text.find(value); at != std::string::npos; at = text.find(value, at + 8))
+        text.replace(at, value.size(), "********");
+    return text;
+}
+
+void RecordFile(std::ofstream& record, const std::string& path)
+{
+    record << "file " << path << '\n';
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line))
+        record << "  " << Masked(line) << '\n';
+}
+
+std::string BaseName(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string CsvField(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text)
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::string TrimBlanks(const std::string& text)
+{
+    const auto begin = text.find_first_not_of(' ');
+    const auto end = text.find_last_not_of(' ');
+    return begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
+}
+
+// bcp's character format of the load: two fields ended by "," and the line
+// ended by CR LF; loaded as CSV through psql.
+int LoadThroughPsql(const std::string& connection, const std::string& table, const std::string& dataFile,
+                    std::ofstream& record)
+{
+    const std::string prefix = table.find("scr") != std::string::npos ? "sl_" : "pl_";
+    const std::string csvPath = dataFile + ".csv";
+    std::ifstream in(dataFile, std::ios::binary);
+    std::ofstream csv(csvPath, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t rows = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string row = text.substr(start, end - start);
+        start = end + 2;
+        const std::size_t first = row.find(',');
+        const std::size_t second = first == std::string::npos ? first : row.find(',', first + 1);
+        if (second == std::string::npos)
+            return 1;
+        csv << TrimBlanks(row.substr(0, first)) << ',' << TrimBlanks(row.substr(first + 1, second - first - 1)) << ','
+            << CsvField(row.substr(second + 1)) << '\n';
+        ++rows;
+    }
+    csv.close();
+    record << "rows " << rows << '\n';
+    const std::string command = "\\copy " + table + " (" + prefix + "obj_key, " + prefix + "line_no, " + prefix +
+                                "line) FROM '" + csvPath + "' WITH (FORMAT csv)";
+    const std::string line = "psql -q -X -v ON_ERROR_STOP=1 '" + connection + "' -c \"" + command + "\"";
+    const int status = std::system(line.c_str());
+    return status == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string program = BaseName(argv[0]);
+    const char* recordName = std::getenv("KEL_LOADER_RECORD");
+    std::ofstream record(recordName && *recordName ? recordName : "loader.record", std::ios::app);
+    record << "program " << program << '\n';
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    for (const std::string& argument : arguments)
+        record << "argument " << Masked(argument) << '\n';
+    record << "KEL_META_USER " << (std::getenv("KEL_META_USER") ? "set" : "unset") << ", KEL_META_PWD "
+           << (std::getenv("KEL_META_PWD") ? "set" : "unset") << '\n';
+
+    if (program == "bteq") {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            record << "stdin " << Masked(line) << '\n';
+        }
+    }
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (program == "sqlldr" && argument.rfind("control=", 0) == 0)
+            RecordFile(record, argument.substr(8));
+        if ((program == "db2cmd" || program == "bcp") && argument == "-f" && i + 1 < arguments.size())
+            RecordFile(record, arguments[i + 1]);
+    }
+
+    int code = 0;
+    if (const char* exitCode = std::getenv("KEL_LOADER_EXIT"))
+        code = std::atoi(exitCode);
+    const char* psql = std::getenv("KEL_LOADER_PSQL");
+    if (program == "bcp" && code == 0 && psql && *psql && arguments.size() >= 3 && arguments[1] == "in") {
+        const std::size_t dots = arguments[0].find("..");
+        const std::string table = dots == std::string::npos ? arguments[0] : arguments[0].substr(dots + 2);
+        code = LoadThroughPsql(psql, table, arguments[2], record);
+    }
+    record << "exit " << code << '\n';
+    return code;
+}
