@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "KelCli/tests/stand/DeploymentStand.h"
+#include "MetaAccess/VqlMetaCom.h"
 #include "tests/support/TestIsolation.h"
 
 namespace Orvalin::KelCli {
@@ -205,6 +206,52 @@ TEST(DeploymentFinishStand, EndOfStatementNotesForOldBlockProcedures)
                                            L"-> Code Generation."));
         else
             EXPECT_TRUE(texts.empty());
+    }
+}
+
+TEST(DeploymentFinishStand, TheDefaultConfiguredConnectionWithWhatItNeeds)
+{
+    for (const StandForm& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        DeploymentStand stand(form, L"");
+        const std::wstring& p = stand.prefix;
+        for (const wchar_t* table : {L"vq_ui_config", L"vq_scr_header", L"vq_scr_line", L"vq_table_attributes"})
+            stand.Execute(L"DELETE FROM " + p + table);
+        stand.model.SetMetaSchemaPrefix(p);
+        stand.access.ConnectMetaRepository(L"", L"", L"", 1);
+
+        stand.controller.InsertDefaultConfigConnection();
+
+        const auto scalar = [&](const std::wstring& sql) { return stand.check.Scalar(sql).value_or(L"(null)"); };
+        const std::wstring connection =
+            scalar(L"SELECT dc_obj_key FROM " + p + L"vq_dbc_connect WHERE dc_name = 'DefaultConfigConnection'");
+        EXPECT_EQ(scalar(L"SELECT dc_type FROM " + p + L"vq_dbc_connect WHERE dc_obj_key = " + connection), L"Z");
+        EXPECT_EQ(scalar(L"SELECT oo_type_key FROM " + p + L"vq_obj_object WHERE oo_obj_key = " + connection), L"11");
+        const std::wstring connectionConfig =
+            scalar(L"SELECT uc_key FROM " + p + L"vq_ui_config WHERE uc_name = 'DefaultConnectionConfig'");
+        const std::wstring loadTableConfig =
+            scalar(L"SELECT uc_key FROM " + p + L"vq_ui_config WHERE uc_name = 'DefaultLoadTableConfig'");
+        EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM " + p + L"vq_ui_config"), L"2");
+        const std::wstring script =
+            scalar(L"SELECT sh_obj_key FROM " + p + L"vq_scr_header WHERE sh_name = 'DefaultBrowseScript'");
+        std::vector<CString> lines;
+        CVqlMetaCom::ExampleBrowseScriptText(lines);
+        EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM " + p + L"vq_scr_line WHERE sl_obj_key = " + script),
+                  std::to_wstring(lines.size()));
+        EXPECT_EQ(stand.check.Query(L"SELECT ta_type, ta_val_1, ta_val_2, ta_text_1 FROM " + p +
+                                    L"vq_table_attributes WHERE ta_obj_key = " + connection + L" ORDER BY ta_type"),
+                  (std::vector<Stand::Row>{
+                      {L"B", L"0", L"0",
+                       L"CP_HGX_Context[VQH]hgx[VQH]CP_HGX_Host[VQH][VQH]CP_HGX_Port[VQH][VQH]CP_HGX_SqoopBaseTarget"
+                       L"Dir[VQH][VQH]CP_Sqoop_ConnMgr[VQH][VQH]CP_Sqoop_ExportColumns[VQH]1[VQH]CP_Sqoop_OmitDriver"
+                       L"[VQH]0[VQH]CP_Sqoop_QualifyTable[VQH]1[VQH]"},
+                      {L"E", L"0", L"0", L""},
+                      {L"K", script, L"0", L"Windows"},
+                      {L"N", connectionConfig, loadTableConfig, L""}}));
+        // No statement failed (a script language added on the way is noted).
+        for (const auto& entry : stand.view.InformationLists())
+            if (entry.back().rfind(L"Script language does not exist.", 0) != 0)
+                ADD_FAILURE() << Utf16ToUtf8(entry.front()) << " | " << Utf16ToUtf8(entry.back());
     }
 }
 
