@@ -9,10 +9,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "KelCli/tests/stand/DeploymentStand.h"
+#include "KelCli/tests/stand/StandProgram.h"
 #include "MetaAccess/VqlMetaCom.h"
 #include "tests/support/TestIsolation.h"
 
@@ -252,6 +254,64 @@ TEST(DeploymentFinishStand, TheDefaultConfiguredConnectionWithWhatItNeeds)
         for (const auto& entry : stand.view.InformationLists())
             if (entry.back().rfind(L"Script language does not exist.", 0) != 0)
                 ADD_FAILURE() << Utf16ToUtf8(entry.front()) << " | " << Utf16ToUtf8(entry.back());
+    }
+}
+
+// The real program deploys the sample file set: the completion's information
+// line, the application record with the six counts, the finished line of its
+// log.
+TEST(DeploymentFinishStand, TheProgramDeploysTheSampleToItsEnd)
+{
+    for (const StandForm& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        DeploymentStand stand(form, L"");
+        stand.Execute(L"DELETE FROM " + stand.prefix + L"vq_app");
+        const std::filesystem::path data = std::filesystem::path(KelTest::ScratchFolder()) / "finish_program_data";
+        std::filesystem::remove_all(data);
+        KelTest::ProgramRun run;
+        run.arguments = {
+            "deployment",
+            "deploy",
+            "--app-dir",
+            Utf16ToUtf8(Testing::GeneratedApplicationFolder("SMPL_1", Testing::ApplicationFormFolder(form))),
+            "--app-number",
+            "SMPL",
+            "--app-version",
+            "1",
+            "--log-level",
+            "5"};
+        for (auto& option : KelCommandTest::StandLogin(form))
+            run.arguments.push_back(std::move(option));
+        run.environment["KEL_PROGRAM_DATA"] = data.string();
+        run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
+        const KelTest::ProgramResult result = KelTest::RunProgram(run);
+        EXPECT_THAT(result.out, ::testing::HasSubstr("-> [Application import complete]\n")) << result.out;
+        EXPECT_THAT(result.out, ::testing::HasSubstr("Deploying the application succeeded")) << result.out;
+        const auto record = stand.check.Query(
+            L"SELECT ap_status, ap_add_count, ap_replace_count, ap_create_count, ap_alter_count, ap_compile_count, "
+            L"ap_delete_count FROM " +
+            stand.prefix + L"vq_app");
+        ASSERT_EQ(record.size(), 1u);
+        EXPECT_EQ(record[0].at(0), L"Completed");
+        std::string counts;
+        for (std::size_t i = 1; i < record[0].size(); ++i)
+            counts += Utf16ToUtf8(record[0].at(i).value_or(L"-")) + " ";
+        std::string log;
+        if (std::filesystem::exists(data))
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(data))
+                if (entry.is_regular_file() && entry.path().extension() == ".log") {
+                    std::ifstream file(entry.path());
+                    log.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+                }
+        const std::size_t finished = log.find("Deployment finished. Items added [");
+        ASSERT_NE(finished, std::string::npos) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+        const std::string line = log.substr(finished, log.find('\n', finished) - finished);
+        // The record holds the counts the log reports, less the tables joined.
+        std::string logged;
+        for (std::size_t at = line.find('['); at != std::string::npos; at = line.find('[', at + 1))
+            logged += line.substr(at + 1, line.find(']', at) - at - 1) + " ";
+        EXPECT_EQ(logged.substr(0, counts.size()), counts) << line;
+        std::filesystem::remove_all(data);
     }
 }
 
