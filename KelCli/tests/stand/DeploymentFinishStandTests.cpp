@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "KelCli/Commands/Object/RoutineTextRendering.h"
 #include "KelCli/tests/stand/DeploymentStand.h"
 #include "KelCli/tests/stand/StandProgram.h"
 #include "MetaAccess/VqlMetaCom.h"
+#include "Routine/RoutineTextGenerator.h"
+#include "tests/services/StandInServices.h"
 #include "tests/support/TestIsolation.h"
 
 namespace Orvalin::KelCli {
@@ -255,6 +258,77 @@ TEST(DeploymentFinishStand, TheDefaultConfiguredConnectionWithWhatItNeeds)
             if (entry.back().rfind(L"Script language does not exist.", 0) != 0)
                 ADD_FAILURE() << Utf16ToUtf8(entry.front()) << " | " << Utf16ToUtf8(entry.back());
     }
+}
+
+// A controller whose run generates update routines.
+class GeneratingController : public Deployment::DeployerController {
+public:
+    using DeployerController::DeployerController;
+    void GenerateUpdateRoutinesOn(int rdbmsType)
+    {
+        Deployment::InitialiseDeploymentOptions(m_options, rdbmsType, false);
+        m_options.GenerateUpdateRoutines.Value = true;
+    }
+};
+
+TEST(DeploymentFinishStand, UpdateRoutinesGeneratedThenSkipped)
+{
+    const Orvalin::Testing::StandInOperatorSettings engine{Orvalin::Testing::ServiceScript{}};
+    // The rendering the program registers at its start.
+    RegisterTemplateEngineRoutineText();
+    for (const StandForm& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        DeploymentStand stand(form, L"");
+        const std::wstring& p = stand.prefix;
+        for (const wchar_t* table : {L"vq_fact_tab", L"vq_dbc_target", L"vq_tem_header", L"vq_pro_header",
+                                     L"vq_pro_line", L"vq_obj_pro_map", L"vq_table_attributes"})
+            stand.Execute(L"DELETE FROM " + p + table);
+        for (const std::wstring& sql : {
+                 L"INSERT INTO " + p +
+                     L"vq_dbc_connect (dc_obj_key, dc_name, dc_db_type_ind, dc_attributes) VALUES (3, 'Dw', 2, "
+                     L"'DataWarehouse;')",
+                 L"INSERT INTO " + p + L"vq_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (4, 3, 'dw')",
+                 L"INSERT INTO " + p +
+                     L"vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (8, 'fact_sales', 5, 4)",
+                 L"INSERT INTO " + p + L"vq_fact_tab (ft_obj_key, ft_table_name) VALUES (8, 'fact_sales')",
+                 L"INSERT INTO " + p +
+                     L"vq_meta_names (mn_object, mn_default, mn_prefix, mn_name) VALUES ('fact_update', 'N', "
+                     L"'update_', 'Full table name')",
+                 L"INSERT INTO " + p + L"vq_tem_header (th_obj_key, th_name, th_type) VALUES (50, 'upd_tpl', '9')",
+                 L"INSERT INTO " + p +
+                     L"vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (-5, 'M', "
+                     L"'Version:08010~;sbtype:Set~;')",
+                 // fact_sales links its update template.
+                 L"INSERT INTO " + p +
+                     L"vq_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) VALUES (8, 'L', '1', 50)",
+             })
+            stand.Execute(sql);
+        stand.model.Reset(false, 1);
+        stand.model.AddApplicationObject(1002, 5, L"fact_sales").NewKey = 8;
+        stand.access.ConnectMetaRepository(L"", L"", L"", 1);
+        GeneratingController controller(&stand.model, &stand.access, &stand.trace, &stand.types, L"", &stand.cancel,
+                                        L"");
+        controller.SetView(&stand.view);
+        controller.GenerateUpdateRoutinesOn(stand.access.GetRdbmsType());
+
+        controller.GenerateRoutines();
+        controller.GenerateRoutines();
+
+        const std::vector<CString> texts = InformationTexts(stand);
+        ASSERT_EQ(texts.size(), 4u) << Utf16ToUtf8(texts.empty() ? L"" : texts.back());
+        EXPECT_EQ(texts[0], L"fact_sales");
+        EXPECT_EQ(texts[1], L"Successfully generated update routine update_fact_sales.");
+        EXPECT_EQ(texts[3],
+                  L"Skipping generate update routine. A linked routine already exists for the operation of "
+                  L"the routine owner.");
+        // The generated routine joined the application's objects.
+        ASSERT_GE(stand.model.GetApplicationObjects().size(), 2u);
+        EXPECT_EQ(stand.model.GetApplicationObjects()[1].Name, L"update_fact_sales");
+        EXPECT_EQ(
+            stand.check.Scalar(L"SELECT COUNT(*) FROM " + p + L"vq_pro_header WHERE ph_name = 'update_fact_sales'"),
+            L"1");
+    }
+    Routine::RegisterRoutineTextGeneratorFactory({});
 }
 
 // The real program deploys the sample file set: the completion's information
