@@ -269,7 +269,39 @@ public:
         Deployment::InitialiseDeploymentOptions(m_options, rdbmsType, false);
         m_options.GenerateUpdateRoutines.Value = true;
     }
+    // A run whose procedure lines were loaded natively.
+    void NativeLoadRun(int rdbmsType)
+    {
+        Deployment::InitialiseDeploymentOptions(m_options, rdbmsType, false);
+        m_options.NativeProcedureLoad.Value = true;
+        m_context = std::make_unique<ExecuteContext>();
+        m_context->Options = &m_options;
+        m_context->Counters = &m_counters;
+    }
 };
+
+TEST(DeploymentFinishStand, TheSqlServerLineFixEndsEveryLine)
+{
+    const StandForm form = StandForms().front();
+    DeploymentStand stand(form, L"");
+    const std::wstring& p = stand.prefix;
+    stand.Execute(L"DELETE FROM " + p + L"vq_pro_line");
+    stand.Execute(L"DELETE FROM " + p + L"vq_scr_line");
+    stand.Execute(L"INSERT INTO " + p +
+                  L"vq_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (7, 1, 'select 1'), "
+                  L"(7, 2, 'go' || chr(10))");
+    stand.Execute(L"INSERT INTO " + p + L"vq_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (9, 1, 'echo')");
+    GeneratingController controller(&stand.model, &stand.access, &stand.trace, &stand.types, L"", &stand.cancel, L"");
+    controller.SetView(&stand.view);
+    controller.NativeLoadRun(stand.access.GetRdbmsType());
+
+    controller.ApplyProcedureLineFixes();
+
+    EXPECT_EQ(stand.check.Query(L"SELECT pl_line FROM " + p + L"vq_pro_line ORDER BY pl_line_no"),
+              (std::vector<Stand::Row>{{L"select 1\n"}, {L"go\n"}}));
+    EXPECT_EQ(stand.check.Scalar(L"SELECT sl_line FROM " + p + L"vq_scr_line"), L"echo\n");
+    EXPECT_TRUE(stand.view.InformationLists().empty());
+}
 
 TEST(DeploymentFinishStand, UpdateRoutinesGeneratedThenSkipped)
 {
