@@ -70,11 +70,10 @@ std::wstring TakeAttributeField(std::wstring& rest)
             const std::size_t semicolon = rest.find(L';', marker + 2);
             if (semicolon == std::wstring::npos)
                 break;
-            const std::int64_t length =
-                std::max<std::int32_t>(0, ReadRecordInteger(std::wstring_view(rest).substr(marker + 2, semicolon - marker - 2)));
-            const std::size_t end =
-                static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(semicolon) + 1 + length + 1,
-                                                                static_cast<std::int64_t>(rest.size())));
+            const std::int64_t length = std::max<std::int32_t>(
+                0, ReadRecordInteger(std::wstring_view(rest).substr(marker + 2, semicolon - marker - 2)));
+            const std::size_t end = static_cast<std::size_t>(std::min<std::int64_t>(
+                static_cast<std::int64_t>(semicolon) + 1 + length + 1, static_cast<std::int64_t>(rest.size())));
             if (cut < end) {
                 const std::size_t comma = rest.find(L',', end);
                 if (comma == std::wstring::npos) {
@@ -136,8 +135,8 @@ std::wstring RewriteSsisAttributes(std::wstring& rest)
             std::max<std::int64_t>(0, ReadRecordInteger(std::wstring_view(rest).substr(lengthAt, 4)) +
                                           static_cast<std::int64_t>(ConnectStringEntryOverhead));
         consumed += static_cast<std::size_t>(length);
-        return TrimRecordBlanks(std::wstring_view(rest).substr(start, static_cast<std::size_t>(
-                                                                           std::min<std::int64_t>(length, rest.size()))));
+        return TrimRecordBlanks(std::wstring_view(rest).substr(
+            start, static_cast<std::size_t>(std::min<std::int64_t>(length, rest.size()))));
     };
     std::wstring field = entry(L"SSISCON");
     field += entry(L"SSASCON");
@@ -150,10 +149,10 @@ ApplicationConnectionRecord ParseConnectionToken(const std::wstring& text)
     ApplicationConnectionRecord record;
     std::wstring rest = text;
     const std::array<std::wstring*, 19> leading{
-        &record.dc_name,           &record.dc_type,           &record.dc_method,         &record.dc_host_id,
-        &record.dc_dblink_id,      &record.dc_database_id,    &record.dc_odbc_source,    &record.dc_extract_userid,
-        &record.dc_extract_pwd,    &record.dc_admin_userid,   &record.dc_admin_pwd,      &record.dc_work_dir,
-        &record.dc_database_home,  &record.dc_pre_login_act,  &record.dc_login_prompt,   &record.dc_password_prompt,
+        &record.dc_name,           &record.dc_type,           &record.dc_method,           &record.dc_host_id,
+        &record.dc_dblink_id,      &record.dc_database_id,    &record.dc_odbc_source,      &record.dc_extract_userid,
+        &record.dc_extract_pwd,    &record.dc_admin_userid,   &record.dc_admin_pwd,        &record.dc_work_dir,
+        &record.dc_database_home,  &record.dc_pre_login_act,  &record.dc_login_prompt,     &record.dc_password_prompt,
         &record.dc_post_login_act, &record.dc_command_prompt, &record.dc_telnet_attributes};
     for (std::wstring* field : leading)
         *field = TakePlainField(rest);

@@ -10,9 +10,9 @@
 #include <variant>
 
 #include "CommonLib/TextConversion.h"
-#include "RdbmsLib/ExceptionBase.h"
 #include "Deployment/DeployerController.h"
 #include "Deployment/DeployerModel.h"
+#include "RdbmsLib/ExceptionBase.h"
 #include "TargetAccess/TableChangeList.h"
 #include "TargetAccess/TaskRunContext.h"
 
@@ -63,8 +63,8 @@ CString RecreateMessage(std::uint32_t code, const CString& reason)
 }  // namespace
 
 DeployerController::DescribedChange DeployerController::DescribeTableChange(const structVqlObject& object,
-                                                                          const structVqlColumns& columns,
-                                                                          const TableChange& change)
+                                                                            const structVqlColumns& columns,
+                                                                            const TableChange& change)
 {
     DescribedChange described;
     const auto column = [&](const std::wstring& name) {
@@ -78,8 +78,8 @@ DeployerController::DescribedChange DeployerController::DescribeTableChange(cons
                 described.Description = object.name + L" does not exist";
                 described.Code = 1;
             } else if constexpr (std::is_same_v<Kind, TableAdditionalInformationChange>) {
-                described.Description = L"Alter " + item.changedDescription + L" from " + item.actualValue + L" to " +
-                                        item.expectedValue;
+                described.Description =
+                    L"Alter " + item.changedDescription + L" from " + item.actualValue + L" to " + item.expectedValue;
                 described.Code = 2048;
             } else if constexpr (std::is_same_v<Kind, ColumnOrderChange>) {
                 described.Description = L"Columns validate OK - but different column order";
@@ -98,13 +98,12 @@ DeployerController::DescribedChange DeployerController::DescribeTableChange(cons
                 described.Code = 16;
             } else if constexpr (std::is_same_v<Kind, ColumnDataTypeChange>) {
                 column(item.columnName);
-                described.Description =
-                    L"Alter data type from " + item.actualDataType + L" to " + item.dataType;
+                described.Description = L"Alter data type from " + item.actualDataType + L" to " + item.dataType;
                 described.Code = 32;
             } else {
                 column(item.columnName);
-                described.Description = L"Alter " + item.changedDescription + L" from " + item.actualValue + L" to " +
-                                        item.expectedValue;
+                described.Description =
+                    L"Alter " + item.changedDescription + L" from " + item.actualValue + L" to " + item.expectedValue;
                 described.Code = 2048;
             }
         },
@@ -140,7 +139,8 @@ void DeployerController::AppAlterTableCustom(const DeploymentOptions& options, c
 {
     try {
         const TableInformationCompareResult result = m_dataAccess->ValidateTable(
-            object, suspectDdlAllowed, [this](const std::vector<CString>& texts) { m_view->DeploymentInformation(texts); });
+            object, suspectDdlAllowed,
+            [this](const std::vector<CString>& texts) { m_view->DeploymentInformation(texts); });
         TableInformationCompareResult accepted;
         accepted.actualTable = result.actualTable;
         for (const TableChange& change : result.changes) {

@@ -22,8 +22,8 @@ namespace Orvalin::Deployment {
 
 namespace {
 
-constexpr int ConnectionObjectTypeKey = 11;
-const wchar_t* const DefaultConfigConnectionName = L"DefaultConfigConnection";
+constexpr int ResolvedConnectionTypeKey = 11;
+const wchar_t* const FallbackConfiguredConnectionName = L"DefaultConfigConnection";
 // The blank behind the connection token is skipped with it.
 constexpr std::size_t ConnectionRecordOffset = 16;
 
@@ -62,15 +62,17 @@ bool IsTableObjectType(int typeKey)
 
 CString DeployerController::RenameExistingJob(const CString& name)
 {
-    const auto jobs = m_dataAccess->GetWrkJobCtrlTable();
-    const auto taken = [&jobs, this](const CString& candidate) {
+    // Each look-up on a table object of its own: a row set left open keeps
+    // its statement's cursor.
+    const auto taken = [this](const CString& candidate) {
         CheckCancelled();
-        return !jobs->GetByName(candidate)->WasEmpty();
+        return !m_dataAccess->GetWrkJobCtrlTable()->GetByName(candidate)->WasEmpty();
     };
     if (!taken(name))
         return name;
     const CString moved = FirstFreeSuffixedName(name, taken);
     // The job and the dependency rows that name it as a child move together.
+    const auto jobs = m_dataAccess->GetWrkJobCtrlTable();
     const auto dependencies = m_dataAccess->GetWrkJobDependencyTable();
     m_dataAccess->RunInTransaction([&] {
         jobs->Rename(name, moved);
@@ -81,15 +83,14 @@ CString DeployerController::RenameExistingJob(const CString& name)
 
 CString DeployerController::RenameExistingParameter(const CString& name)
 {
-    const auto parameters = m_dataAccess->GetDssParameterTable();
-    const auto taken = [&parameters, this](const CString& candidate) {
+    const auto taken = [this](const CString& candidate) {
         CheckCancelled();
-        return !parameters->SelectByName(candidate)->WasEmpty();
+        return !m_dataAccess->GetDssParameterTable()->SelectByName(candidate)->WasEmpty();
     };
     if (!taken(name))
         return name;
     const CString moved = FirstFreeSuffixedName(name, taken);
-    parameters->Rename(name, moved);
+    m_dataAccess->GetDssParameterTable()->Rename(name, moved);
     return moved;
 }
 
@@ -118,15 +119,17 @@ void DeployerController::ResolveApplicationConnection(const CString& statement, 
         Trace(L"App_Map_Connections is enabled and the connection [" + name +
               L"] was found in the repo. The existing key of [" + std::to_wstring(key) + L"] will be used.");
     } else if (m_options.CreateNewConnections.Value) {
-        Trace((mapExisting ? L"App_Map_Connections is enabled but the repo doesn't contain a connection with the name [" +
-                                 name + L"]. "
-                           : CString()) +
+        Trace((mapExisting
+                   ? L"App_Map_Connections is enabled but the repo doesn't contain a connection with the name [" +
+                         name + L"]. "
+                   : CString()) +
               L"App_Create_Connections is enabled; a new connection named [" + name + L"] will be created.");
         newName = name;
     } else {
-        Trace((mapExisting ? L"App_Map_Connections is enabled, but the repo doesn't contain a connection with the name [" +
-                                 name + L"]. "
-                           : CString()) +
+        Trace((mapExisting
+                   ? L"App_Map_Connections is enabled, but the repo doesn't contain a connection with the name [" +
+                         name + L"]. "
+                   : CString()) +
               L"App_Create_Connections is disabled. Prompting the user to decide what to do.");
         const ConnectionDetailsAnswer answer =
             m_view->RequestNewConnectionDetails(entries, name, ConnectionTypeDisplayNameFromCode(record.dc_type),
@@ -168,10 +171,10 @@ void DeployerController::AppResolveConnection(int connectionKey)
     int destinationKey = 0;
     CString destinationName;
     const auto defaultConfigured = [&] {
-        if (m_dataAccess->GetObjectKey(DefaultConfigConnectionName) < 0)
+        if (m_dataAccess->GetObjectKey(FallbackConfiguredConnectionName) < 0)
             CreateDefaultConfigConnection();
-        destinationKey = m_dataAccess->GetObjectKey(DefaultConfigConnectionName);
-        destinationName = DefaultConfigConnectionName;
+        destinationKey = m_dataAccess->GetObjectKey(FallbackConfiguredConnectionName);
+        destinationName = FallbackConfiguredConnectionName;
     };
     const CString missingConfigured =
         L"an object in the application referring to a configured connection which is not present in Data "
@@ -186,32 +189,34 @@ void DeployerController::AppResolveConnection(int connectionKey)
                                   std::string("An object is using a connection that is absent from the application"));
     } else {
         const bool configured = connection->TypeLetter == L"Z";
-        const auto table = m_dataAccess->GetDbcConnectTable();
+        // A table object per look-up: a row set left open keeps its cursor.
+        const auto table = [this] { return m_dataAccess->GetDbcConnectTable(); };
         bool settled = false;
         if (m_options.UseExistingConnections.Value) {
             std::optional<Dao::DbcConnectTableRow> row;
             if (connection->DatabaseType == -1) {
-                row = Dao::ZeroOrOneRow(table->SelectByName(connection->ConnectionName));
+                row = Dao::ZeroOrOneRow(table()->SelectByName(connection->ConnectionName));
             } else {
                 const int databaseType =
                     connection->DatabaseType == 0 ? m_dataAccess->GetRdbmsType() : connection->DatabaseType;
-                row = Dao::ZeroOrOneRow(table->SelectByNameAndDbType(connection->ConnectionName, databaseType));
+                row = Dao::ZeroOrOneRow(table()->SelectByNameAndDbType(connection->ConnectionName, databaseType));
             }
             if (row) {
                 if (!configured || Rdbms::ToWString(row->dc_type) == L"Z") {
                     destinationKey = row->dc_obj_key.Value();
                     destinationName = Rdbms::ToWString(row->dc_name);
                 } else {
-                    Progress(L"an object in the application is referring to a connection in Data warehouse but it "
-                             L"not of type configured connection so creating a default configured connection and "
-                             L"associating it to object");
+                    Progress(
+                        L"an object in the application is referring to a connection in Data warehouse but it "
+                        L"not of type configured connection so creating a default configured connection and "
+                        L"associating it to object");
                     defaultConfigured();
                 }
                 settled = destinationKey != 0;
             }
         }
         if (!settled && !configured) {
-            const auto choices = ConnectionChoices(table->SelectByTypes(
+            const auto choices = ConnectionChoices(table()->SelectByTypes(
                 {ConnectionLetter(ConnectionType::Database), ConnectionLetter(ConnectionType::Odbc),
                  ConnectionLetter(ConnectionType::AnalysisServer2005)}));
             const ChosenItemAnswer answer = m_view->ChooseExistingConnection(choices);
@@ -222,12 +227,12 @@ void DeployerController::AppResolveConnection(int connectionKey)
             destinationName = answer.Chosen ? answer.Chosen->Name : CString();
         } else if (!settled) {
             const std::wstring letter = ConnectionLetter(ConnectionType::ConfigConnection);
-            if (table->SelectByTypesOrderByName({letter})->WasEmpty()) {
+            if (table()->SelectByTypesOrderByName({letter})->WasEmpty()) {
                 Progress(missingConfigured);
                 defaultConfigured();
             } else {
                 const ChosenItemAnswer answer =
-                    m_view->ChooseConfigSourceConnection(ConnectionChoices(table->SelectByTypes({letter})));
+                    m_view->ChooseConfigSourceConnection(ConnectionChoices(table()->SelectByTypes({letter})));
                 if (answer.Result == PromptResult::Cancelled || !answer.Chosen) {
                     Progress(missingConfigured);
                     defaultConfigured();
@@ -238,7 +243,7 @@ void DeployerController::AppResolveConnection(int connectionKey)
             }
         }
     }
-    m_model->AddApplicationObject(connectionKey, ConnectionObjectTypeKey, destinationName);
+    m_model->AddApplicationObject(connectionKey, ResolvedConnectionTypeKey, destinationName);
     m_model->SetNewKeyByKey(connectionKey, destinationKey);
 }
 
@@ -266,23 +271,23 @@ void DeployerController::ResolveTarget(int targetKey, int objectKey)
 {
     const std::optional<ApplicationObject> object = m_model->FindApplicationObject(objectKey);
     if (!object)
-        throw DeploymentError(DeploymentError::InvalidImportData,
-                              "A target is referencing an object that was not deployed (object key " +
-                                  std::to_string(objectKey) + ")");
+        throw DeploymentError(
+            DeploymentError::InvalidImportData,
+            "A target is referencing an object that was not deployed (object key " + std::to_string(objectKey) + ")");
     const TargetLineRecord* target = m_model->FindTargetLine(targetKey);
     const ConnectionLineRecord* connection = target ? target->Connection : nullptr;
     const CString file = m_model->IsXmlApplication() ? L"XML" : L"app_con_*.vqt";
     const CString keyText = std::to_wstring(targetKey);
 
-    Trace(L"The target key [" + keyText + L"] " + (target ? L"is" : L"is not") + L" listed in the " + file +
-          L" file.");
+    Trace(L"The target key [" + keyText + L"] " + (target ? L"is" : L"is not") + L" listed in the " + file + L" file.");
     if (target && connection)
         Trace(L"The target key [" + keyText + L"] is within the connection [" +
               std::to_wstring(connection->ConnectionKey) + L"][" + connection->ConnectionName + L"].");
     else if (target)
         Trace(L"Even though the target key [" + keyText + L"] is in the " + file + L" file, its connection is not.");
     else
-        Trace(L"Due to the target key [" + keyText + L"] being absent, there is no connection information for this "
+        Trace(L"Due to the target key [" + keyText +
+              L"] being absent, there is no connection information for this "
               L"target");
 
     int databaseType = connection ? connection->DatabaseType : target ? target->DatabaseType : -1;

@@ -9,14 +9,11 @@
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/CaseCompare.h"
-#include "CommonLib/ObjectTypes.h"
 #include "CommonLib/TextConversion.h"
-#include "DaoLib/Columns/ObjColumnsTable.h"
 #include "DaoLib/Objects/ObjObjectTable.h"
 #include "Deployment/DeployerController.h"
 #include "Deployment/DeployerModel.h"
 #include "Deployment/DeploymentRegex.h"
-#include "RdbmsLib/RowSet.h"
 
 namespace Orvalin::Deployment {
 
@@ -104,31 +101,32 @@ DeployerController::PassOutcome DeployerController::ResolveConnectionObjectKey(C
 DeployerController::PassOutcome DeployerController::ResolveTemplateKeys(CString& sql, const ExecuteContext& context)
 {
     const CString& objectName = context.ObjectName;
-    return RepeatTokenPass(sql, TemplateKeyToken, [&](CString& text, std::size_t position) -> std::optional<PassOutcome> {
-        const std::size_t argument = position + TemplateKeyToken.size();
-        const std::size_t end = ReferenceArgumentEnd(text, argument);
-        if (end == CString::npos)
-            return std::nullopt;
-        const CString token = text.substr(position, end - position);
-        const CString name = m_model->GetTemplateName(ReferenceNumber(text.substr(argument, end - argument)));
-        if (name.empty()) {
-            Information(objectName, L"Template name could not be found.");
-            Trace(objectName + L" - Template name could not be found.");
+    return RepeatTokenPass(
+        sql, TemplateKeyToken, [&](CString& text, std::size_t position) -> std::optional<PassOutcome> {
+            const std::size_t argument = position + TemplateKeyToken.size();
+            const std::size_t end = ReferenceArgumentEnd(text, argument);
+            if (end == CString::npos)
+                return std::nullopt;
+            const CString token = text.substr(position, end - position);
+            const CString name = m_model->GetTemplateName(ReferenceNumber(text.substr(argument, end - argument)));
+            if (name.empty()) {
+                Information(objectName, L"Template name could not be found.");
+                Trace(objectName + L" - Template name could not be found.");
+                ReplaceEveryReference(text, token, L"NULL");
+                return PassOutcome::Continue;
+            }
+            const int key = m_dataAccess->GetObjectKey(name);
+            if (key > 0) {
+                ReplaceEveryReference(text, token, std::to_wstring(key));
+                return PassOutcome::Continue;
+            }
+            const CString message =
+                L"Template '" + name + L"' could not be found in the destination, the association has been dropped";
+            Information(objectName, message);
+            Trace(objectName + L" " + message);
             ReplaceEveryReference(text, token, L"NULL");
             return PassOutcome::Continue;
-        }
-        const int key = m_dataAccess->GetObjectKey(name);
-        if (key > 0) {
-            ReplaceEveryReference(text, token, std::to_wstring(key));
-            return PassOutcome::Continue;
-        }
-        const CString message =
-            L"Template '" + name + L"' could not be found in the destination, the association has been dropped";
-        Information(objectName, message);
-        Trace(objectName + L" " + message);
-        ReplaceEveryReference(text, token, L"NULL");
-        return PassOutcome::Continue;
-    });
+        });
 }
 
 // _VQ&SUB_<kind><argument> : targets, databases, schemas, source-mapping
@@ -188,7 +186,11 @@ DeployerController::PassOutcome DeployerController::ResolveSubKeys(CString& sql,
                 else
                     m_model->AddSchemaMapping(name, newName);
             }
-            ReplaceEveryReference(text, token + L",", L"'" + newName + L"',");
+            // The answer is a text literal of the statement: its quotes are doubled.
+            CString literal;
+            for (const wchar_t c : newName)
+                literal += c == L'\'' ? CString(L"''") : CString(1, c);
+            ReplaceEveryReference(text, token + L",", L"'" + literal + L"',");
             return PassOutcome::Continue;
         }
 
@@ -198,8 +200,7 @@ DeployerController::PassOutcome DeployerController::ResolveSubKeys(CString& sql,
             if (first == CString::npos)
                 throw std::out_of_range("invalid vector subscript");
             const std::size_t second = rest.find(L'#', first + 1);
-            const CString parent =
-                rest.substr(first + 1, second == CString::npos ? CString::npos : second - first - 1);
+            const CString parent = rest.substr(first + 1, second == CString::npos ? CString::npos : second - first - 1);
             const int key = m_rekeyer ? m_rekeyer->FindObjectKey(parent) : 0;
             CString value = std::to_wstring(key);
             if (key < 1) {
@@ -266,8 +267,7 @@ DeployerController::PassOutcome DeployerController::ResolveSubKeys(CString& sql,
                 const std::size_t quote = found ? text.find(L'\'', at + 1) : CString::npos;
                 if (quote != CString::npos) {
                     const std::size_t close = text.find(L'\'', quote + 1);
-                    const CString name =
-                        close == CString::npos ? CString() : text.substr(quote + 1, close - quote - 1);
+                    const CString name = close == CString::npos ? CString() : text.substr(quote + 1, close - quote - 1);
                     const int key = std::max(0, m_dataAccess->GetObjectKey(name));
                     if (key > 0)
                         m_model->AddTableKeyMapping(old, key);
@@ -310,12 +310,8 @@ DeployerController::PassOutcome DeployerController::ResolveHierarchyColumns(CStr
         CString value = L"0";
         const int key = ReferenceNumber(number);
         if (m_model->HasApplicationObjectKey(key))
-            if (const std::optional<ApplicationObject> object = m_model->FindApplicationObject(key)) {
-                const auto rows = m_dataAccess->GetObjColumnsTable(false)->GetByObjKeyAndColumnName(
-                    object->NewKey, name, MetaColumnTableName(object->TypeKey), MetaColumnPrefix(object->TypeKey));
-                const auto row = Dao::ZeroOrOneRow(rows);
-                value = std::to_wstring(row ? row->col_key.Value() : 0);
-            }
+            if (const std::optional<ApplicationObject> object = m_model->FindApplicationObject(key))
+                value = std::to_wstring(ColumnKeyByName(object->TypeKey, object->NewKey, name));
         ReplaceEveryReference(text, token, value);
         return PassOutcome::Continue;
     });

@@ -58,8 +58,9 @@ void DeployerController::DeployTablesAndViews()
     if (logDdl)
         Trace(L"Generate DDL is marked as true. DDL statements will be saved for tables + views.");
     if (!apply && !logDdl) {
-        Trace(L"Neither apply DDL nor generate DDL is enabled - no DDL statements for tables + views on targets "
-              L"were generated.");
+        Trace(
+            L"Neither apply DDL nor generate DDL is enabled - no DDL statements for tables + views on targets "
+            L"were generated.");
     } else {
         Trace(L"Beginning CREATE TABLE loop");
         auto start = std::chrono::steady_clock::now();
@@ -70,8 +71,8 @@ void DeployerController::DeployTablesAndViews()
             if (!IsLoopTableType(entry.TypeKey))
                 continue;
             CheckCancelled();
-            const int optionsType = OptionsObjectType(
-                entry.TypeKey, entry.TypeKey == 7 ? StageTypeIndicator(entry.NewKey) : CString());
+            const int optionsType =
+                OptionsObjectType(entry.TypeKey, entry.TypeKey == 7 ? StageTypeIndicator(entry.NewKey) : CString());
             structVqlObject object;
             object.objKey = entry.NewKey;
             if (m_dataAccess->GetObject(object, true, false) != 0)
@@ -88,8 +89,9 @@ void DeployerController::DeployTablesAndViews()
             if (entry.TableExists == 1 && m_dataAccess->HasTargetLocationChanged(previous, object)) {
                 const std::int32_t rows = m_dataAccess->CountRows(previous);
                 if (rows != -1)
-                    Information(previous.name, L"The table " + previous.qualifiedName + L" already exists and contains " +
-                                                   std::to_wstring(rows) + L" rows of data and REQUIRES MOVING.");
+                    Information(previous.name, L"The table " + previous.qualifiedName +
+                                                   L" already exists and contains " + std::to_wstring(rows) +
+                                                   L" rows of data and REQUIRES MOVING.");
                 m_model->MarkTableExisted(entry.Name);
                 if (existing == AlterAction || existing == AlterReorganiseAction) {
                     const bool reorganise = existing == AlterReorganiseAction;
@@ -224,8 +226,9 @@ void DeployerController::DeployIndexes()
     if (logDdl)
         Trace(L"Generate DDL is marked as true. DDL statements will be saved for indexes.");
     if (!apply && !logDdl) {
-        Trace(L"Neither apply DDL nor generate DDL is enabled - no DDL statements for indexes on targets were "
-              L"generated.");
+        Trace(
+            L"Neither apply DDL nor generate DDL is enabled - no DDL statements for indexes on targets were "
+            L"generated.");
         return;
     }
     Trace(L"Beginning CREATE INDEX loop");
@@ -242,8 +245,7 @@ void DeployerController::DeployIndexes()
         if (tableType < 1 || tableType > 33)
             continue;
         CheckCancelled();
-        const int optionsType =
-            OptionsObjectType(tableType, tableType == 7 ? StageTypeIndicator(tableKey) : CString());
+        const int optionsType = OptionsObjectType(tableType, tableType == 7 ? StageTypeIndicator(tableKey) : CString());
         // The index's table key is a repository key: the application object
         // of the table is the one the deployment gave that key.
         bool tableInApplication = false;

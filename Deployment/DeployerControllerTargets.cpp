@@ -112,10 +112,9 @@ void DeployerController::CreateTableWithComments(const DeploymentOptions& option
         ReportTargetMessage(object.name, L"Table  " + object.qualifiedName + L" comments added.");
     DrainTargetDdl(options);
 
-    const int databaseType =
-        object.connectionDbType == 0 ? m_dataAccess->GetRdbmsType() : object.connectionDbType;
-    if ((databaseType == 5 || databaseType == 6 || databaseType == 7 || databaseType == 10) &&
-        object.objType != 12 && object.objType != 18 && !object.artificialKeyColumn.empty()) {
+    const int databaseType = object.connectionDbType == 0 ? m_dataAccess->GetRdbmsType() : object.connectionDbType;
+    if ((databaseType == 5 || databaseType == 6 || databaseType == 7 || databaseType == 10) && object.objType != 12 &&
+        object.objType != 18 && !object.artificialKeyColumn.empty()) {
         if (UpperText(object.artificialKeyDataType).find(L"SERIAL") == CString::npos) {
             if (!m_dataAccess->CreateSequence(object, apply))
                 ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());

@@ -98,8 +98,7 @@ TEST(ApplicationConnectionRecordTest, RecordsKeepLengthPrefixedEntriesWholeAndFi
                       r.dc_server = L"srv";
                       r.dc_db_type_ind = 9;
                   })},
-        {"a connect string with SSISCON1= cut at its first comma",
-         Head(L"Pkg", L"D") + L",SSISCON1=0003;x,y;,,7",
+        {"a connect string with SSISCON1= cut at its first comma", Head(L"Pkg", L"D") + L",SSISCON1=0003;x,y;,,7",
          Expected(L"Pkg", L"D",
                   [](auto& r) {
                       r.dc_connect_string = L"SSISCON1=0003;x";
@@ -116,10 +115,8 @@ TEST(ApplicationConnectionRecordTest, RecordsKeepLengthPrefixedEntriesWholeAndFi
          Expected(L"Short", L"O", [](auto& r) { r.dc_attributes = L"OdbcDsnArch~=2;32;"; })},
         {"a database type 3 followed by a carriage return", Head(L"Db2", L"D") + L",,,,3\r",
          Expected(L"Db2", L"D", [](auto& r) { r.dc_db_type_ind = 3; })},
-        {"a database type that is no number", Head(L"Odd", L"D") + L",,,,x3",
-         Expected(L"Odd", L"D", [](auto&) {})},
-        {"an escaped name holding a comma", Head(L"^^a^;b", L"O") + L",,,,",
-         Expected(L"a,b", L"O", [](auto&) {})},
+        {"a database type that is no number", Head(L"Odd", L"D") + L",,,,x3", Expected(L"Odd", L"D", [](auto&) {})},
+        {"an escaped name holding a comma", Head(L"^^a^;b", L"O") + L",,,,", Expected(L"a,b", L"O", [](auto&) {})},
         {"an attribute length beyond the text", Head(L"Cut", L"O") + L"Note~=0099;abc,x",
          Expected(L"Cut", L"O", [](auto& r) { r.dc_attributes = L"Note~=0099;abc,x"; })},
         {"an empty text", L"", ApplicationConnectionRecord{}},

@@ -175,13 +175,22 @@ TEST(DeploymentCommandsStand, DeployWritesTheSixRecordsAndOneAuditRow)
                   L"South");
 
         if (form.name == "SQL Server") {
+            // The application's targets go into a connection the command names.
+            const int connection = stand.InsertObject(L"StandDW", 11);
+            stand.Execute(L"INSERT INTO " + stand.prefix +
+                          L"vq_dbc_connect (dc_obj_key, dc_name, dc_type, dc_db_type_ind) VALUES (" +
+                          std::to_wstring(connection) + L", 'StandDW', 'D', 2)");
             const auto json = KelCommandTest::RunOnStand(
-                form, {"deployment", "deploy", "--xml-file-name", CommandsSampleMart()}, "json");
+                form, {"deployment", "deploy", "--xml-file-name", CommandsSampleMart(), "--dest-con-name", "StandDW"},
+                "json");
             EXPECT_THAT(json.out, HasSubstr("\"Record\":\"Summary General\""));
             EXPECT_THAT(json.out, HasSubstr("Deploying the application succeeded"));
             const auto xml = KelCommandTest::RunOnStand(
-                form, {"deployment", "deploy", "--xml-file-name", CommandsSampleMart()}, "xml");
+                form, {"deployment", "deploy", "--xml-file-name", CommandsSampleMart(), "--dest-con-name", "StandDW"},
+                "xml");
             EXPECT_THAT(xml.out, HasSubstr("<Name>Deployment Fatal Error</Name>"));
+            stand.Execute(L"DELETE FROM " + stand.prefix + L"vq_dbc_target WHERE dt_connect_key = " +
+                          std::to_wstring(connection));
         }
         const auto audit = AuditRows(stand);
         ASSERT_FALSE(audit.empty());

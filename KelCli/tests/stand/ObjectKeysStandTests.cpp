@@ -62,15 +62,15 @@ public:
             return L"_VQ&SQL_ INSERT INTO vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" +
                    key.next + L", '" + name + L"', " + std::to_wstring(type) + L", 'Y');";
         };
-        Write("data", {object(L"fact_keys", 5),
-                       L"_VQ&SQL_ INSERT INTO vq_fact_tab (ft_obj_key, ft_table_name) VALUES (" + key.current +
-                           L", 'fact_keys');",
-                       object(L"cube_keys", 15),
-                       L"_VQ&SQL_ INSERT INTO vq_cube_tab (ct_obj_key, ct_connect_key, ct_db_key, ct_src_key) VALUES (" +
-                           key.current + L", -1, 5, -1);",
-                       object(L"tem_keys", 4),
-                       L"_VQ&SQL_ INSERT INTO vq_tem_header (th_obj_key, th_name) VALUES (" + key.current +
-                           L", 'tem_keys');"});
+        Write("data",
+              {object(L"fact_keys", 5),
+               L"_VQ&SQL_ INSERT INTO vq_fact_tab (ft_obj_key, ft_table_name) VALUES (" + key.current +
+                   L", 'fact_keys');",
+               object(L"cube_keys", 15),
+               L"_VQ&SQL_ INSERT INTO vq_cube_tab (ct_obj_key, ct_connect_key, ct_db_key, ct_src_key) VALUES (" +
+                   key.current + L", -1, 5, -1);",
+               object(L"tem_keys", 4),
+               L"_VQ&SQL_ INSERT INTO vq_tem_header (th_obj_key, th_name) VALUES (" + key.current + L", 'tem_keys');"});
     }
     ~KeysApplication() { std::filesystem::remove_all(m_folder); }
 
@@ -118,7 +118,8 @@ TEST(ObjectKeysStand, ReplacedObjectsKeepTheirKeysAndWhatTheApplicationDoesNotCa
         const int fact = seed.InsertObject(L"fact_keys", 5);
         const int cube = seed.InsertObject(L"cube_keys", 15);
         const int tem = seed.InsertObject(L"tem_keys", 4);
-        seed.Execute(L"INSERT INTO " + p + L"vq_fact_tab (ft_obj_key, ft_table_name, ft_build_key, ft_get_key) VALUES (" +
+        seed.Execute(L"INSERT INTO " + p +
+                     L"vq_fact_tab (ft_obj_key, ft_table_name, ft_build_key, ft_get_key) VALUES (" +
                      std::to_wstring(fact) + L", 'fact_keys', 12, 7)");
         seed.Execute(L"INSERT INTO " + p +
                      L"vq_source_mapping_tab (smt_source_mapping_key, smt_parent_obj_key, smt_table_name) VALUES "
@@ -138,10 +139,10 @@ TEST(ObjectKeysStand, ReplacedObjectsKeepTheirKeysAndWhatTheApplicationDoesNotCa
             DeploymentStand stand(form, application.Directory());
             // The stand's constructor empties the object registry: put the
             // objects back under their keys.
-            for (const auto& [name, key, type] :
-                 {std::tuple{L"fact_keys", fact, 5}, std::tuple{L"cube_keys", cube, 15}, std::tuple{L"tem_keys", tem, 4}})
+            for (const auto& [name, key, type] : {std::tuple{L"fact_keys", fact, 5}, std::tuple{L"cube_keys", cube, 15},
+                                                  std::tuple{L"tem_keys", tem, 4}})
                 stand.Execute(L"INSERT INTO " + p + L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (" +
-                                  std::to_wstring(key) + L", '" + name + L"', " + std::to_wstring(type) + L")");
+                              std::to_wstring(key) + L", '" + name + L"', " + std::to_wstring(type) + L")");
             try {
                 stand.controller.LoadFileSetApplication(L"SMPL", L"1");
                 stand.controller.DeployFileSetApplication(L"SMPL", L"1", {});
@@ -151,9 +152,9 @@ TEST(ObjectKeysStand, ReplacedObjectsKeepTheirKeysAndWhatTheApplicationDoesNotCa
             }
             for (const auto& [name, key] :
                  {std::pair{L"fact_keys", fact}, std::pair{L"cube_keys", cube}, std::pair{L"tem_keys", tem}})
-                EXPECT_EQ(Value(stand, L"SELECT oo_obj_key FROM " + p + L"vq_obj_object WHERE oo_name = '" + name +
-                                           L"'"),
-                          std::to_wstring(key))
+                EXPECT_EQ(
+                    Value(stand, L"SELECT oo_obj_key FROM " + p + L"vq_obj_object WHERE oo_name = '" + name + L"'"),
+                    std::to_wstring(key))
                     << name;
             EXPECT_EQ(Value(stand, L"SELECT ft_obj_key FROM " + p + L"vq_fact_tab WHERE ft_table_name = 'fact_keys'"),
                       std::to_wstring(fact));
@@ -165,14 +166,15 @@ TEST(ObjectKeysStand, ReplacedObjectsKeepTheirKeysAndWhatTheApplicationDoesNotCa
             if (run == 1) {
                 EXPECT_EQ(objects[0].SavedProcedureKeys, (Deployment::SavedKeys{12, std::nullopt, 7}));
             }
-            EXPECT_EQ(stand.model.FindSourceMappingKey(L"SM_KEYS"), run == 1 ? std::optional<int>(77001) : std::nullopt);
+            EXPECT_EQ(stand.model.FindSourceMappingKey(L"SM_KEYS"),
+                      run == 1 ? std::optional<int>(77001) : std::nullopt);
             // The cube's connection and source come back, the database key
             // that the application wrote stays.
             EXPECT_EQ(Value(stand, L"SELECT ct_connect_key FROM " + p + L"vq_cube_tab WHERE ct_obj_key = " +
                                        std::to_wstring(cube)),
                       L"4");
-            EXPECT_EQ(Value(stand, L"SELECT ct_db_key FROM " + p + L"vq_cube_tab WHERE ct_obj_key = " +
-                                       std::to_wstring(cube)),
+            EXPECT_EQ(Value(stand,
+                            L"SELECT ct_db_key FROM " + p + L"vq_cube_tab WHERE ct_obj_key = " + std::to_wstring(cube)),
                       L"5");
             EXPECT_EQ(Value(stand, L"SELECT ct_src_key FROM " + p + L"vq_cube_tab WHERE ct_obj_key = " +
                                        std::to_wstring(cube)),
