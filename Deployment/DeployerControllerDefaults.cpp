@@ -104,9 +104,14 @@ std::optional<Dao::DbcConnectTableRow> ConnectionRowByName(IDeployerDataAccess& 
     return last;
 }
 
+// A counted attribute of the connection without the blanks in front: the
+// default configured connection writes its load type as "= 0017; Script
+// based load;", whose counted value starts with the blank after the ";".
 CString ConnectionAttribute(const Dao::DbcConnectTableRow& row, const wchar_t* key)
 {
-    return GeneralItems(Rdbms::ToWString(row.dc_attributes)).CountedText(key, std::wstring());
+    CString value = GeneralItems(Rdbms::ToWString(row.dc_attributes)).CountedText(key, std::wstring());
+    value.erase(0, value.find_first_not_of(L' '));
+    return value;
 }
 
 bool IsChosen(const CString& value)

@@ -9,10 +9,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "KelCli/Commands/Object/RoutineTextRendering.h"
 #include "KelCli/tests/stand/DeploymentStand.h"
+#include "KelCli/tests/stand/StandProgram.h"
+#include "MetaAccess/VqlMetaCom.h"
+#include "Routine/RoutineTextGenerator.h"
+#include "tests/services/StandInServices.h"
 #include "tests/support/TestIsolation.h"
 
 namespace Orvalin::KelCli {
@@ -205,6 +211,213 @@ TEST(DeploymentFinishStand, EndOfStatementNotesForOldBlockProcedures)
                                            L"-> Code Generation."));
         else
             EXPECT_TRUE(texts.empty());
+    }
+}
+
+TEST(DeploymentFinishStand, TheDefaultConfiguredConnectionWithWhatItNeeds)
+{
+    for (const StandForm& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        DeploymentStand stand(form, L"");
+        const std::wstring& p = stand.prefix;
+        for (const wchar_t* table : {L"vq_ui_config", L"vq_scr_header", L"vq_scr_line", L"vq_table_attributes"})
+            stand.Execute(L"DELETE FROM " + p + table);
+        stand.model.SetMetaSchemaPrefix(p);
+        stand.access.ConnectMetaRepository(L"", L"", L"", 1);
+
+        stand.controller.InsertDefaultConfigConnection();
+
+        const auto scalar = [&](const std::wstring& sql) { return stand.check.Scalar(sql).value_or(L"(null)"); };
+        const std::wstring connection =
+            scalar(L"SELECT dc_obj_key FROM " + p + L"vq_dbc_connect WHERE dc_name = 'DefaultConfigConnection'");
+        EXPECT_EQ(scalar(L"SELECT dc_type FROM " + p + L"vq_dbc_connect WHERE dc_obj_key = " + connection), L"Z");
+        EXPECT_EQ(scalar(L"SELECT oo_type_key FROM " + p + L"vq_obj_object WHERE oo_obj_key = " + connection), L"11");
+        const std::wstring connectionConfig =
+            scalar(L"SELECT uc_key FROM " + p + L"vq_ui_config WHERE uc_name = 'DefaultConnectionConfig'");
+        const std::wstring loadTableConfig =
+            scalar(L"SELECT uc_key FROM " + p + L"vq_ui_config WHERE uc_name = 'DefaultLoadTableConfig'");
+        EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM " + p + L"vq_ui_config"), L"2");
+        const std::wstring script =
+            scalar(L"SELECT sh_obj_key FROM " + p + L"vq_scr_header WHERE sh_name = 'DefaultBrowseScript'");
+        std::vector<CString> lines;
+        CVqlMetaCom::ExampleBrowseScriptText(lines);
+        EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM " + p + L"vq_scr_line WHERE sl_obj_key = " + script),
+                  std::to_wstring(lines.size()));
+        EXPECT_EQ(stand.check.Query(L"SELECT ta_type, ta_val_1, ta_val_2, ta_text_1 FROM " + p +
+                                    L"vq_table_attributes WHERE ta_obj_key = " + connection + L" ORDER BY ta_type"),
+                  (std::vector<Stand::Row>{
+                      {L"B", L"0", L"0",
+                       L"CP_HGX_Context[VQH]hgx[VQH]CP_HGX_Host[VQH][VQH]CP_HGX_Port[VQH][VQH]CP_HGX_SqoopBaseTarget"
+                       L"Dir[VQH][VQH]CP_Sqoop_ConnMgr[VQH][VQH]CP_Sqoop_ExportColumns[VQH]1[VQH]CP_Sqoop_OmitDriver"
+                       L"[VQH]0[VQH]CP_Sqoop_QualifyTable[VQH]1[VQH]"},
+                      {L"E", L"0", L"0", L""},
+                      {L"K", script, L"0", L"Windows"},
+                      {L"N", connectionConfig, loadTableConfig, L""}}));
+        // No statement failed (a script language added on the way is noted).
+        for (const auto& entry : stand.view.InformationLists())
+            if (entry.back().rfind(L"Script language does not exist.", 0) != 0)
+                ADD_FAILURE() << Utf16ToUtf8(entry.front()) << " | " << Utf16ToUtf8(entry.back());
+    }
+}
+
+// A controller whose run generates update routines.
+class GeneratingController : public Deployment::DeployerController {
+public:
+    using DeployerController::DeployerController;
+    void GenerateUpdateRoutinesOn(int rdbmsType)
+    {
+        Deployment::InitialiseDeploymentOptions(m_options, rdbmsType, false);
+        m_options.GenerateUpdateRoutines.Value = true;
+    }
+    // A run whose procedure lines were loaded natively.
+    void NativeLoadRun(int rdbmsType)
+    {
+        Deployment::InitialiseDeploymentOptions(m_options, rdbmsType, false);
+        m_options.NativeProcedureLoad.Value = true;
+        m_context = std::make_unique<ExecuteContext>();
+        m_context->Options = &m_options;
+        m_context->Counters = &m_counters;
+    }
+};
+
+TEST(DeploymentFinishStand, TheSqlServerLineFixEndsEveryLine)
+{
+    const StandForm form = StandForms().front();
+    DeploymentStand stand(form, L"");
+    const std::wstring& p = stand.prefix;
+    stand.Execute(L"DELETE FROM " + p + L"vq_pro_line");
+    stand.Execute(L"DELETE FROM " + p + L"vq_scr_line");
+    stand.Execute(L"INSERT INTO " + p +
+                  L"vq_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (7, 1, 'select 1'), "
+                  L"(7, 2, 'go' || chr(10))");
+    stand.Execute(L"INSERT INTO " + p + L"vq_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (9, 1, 'echo')");
+    GeneratingController controller(&stand.model, &stand.access, &stand.trace, &stand.types, L"", &stand.cancel, L"");
+    controller.SetView(&stand.view);
+    controller.NativeLoadRun(stand.access.GetRdbmsType());
+
+    controller.ApplyProcedureLineFixes();
+
+    EXPECT_EQ(stand.check.Query(L"SELECT pl_line FROM " + p + L"vq_pro_line ORDER BY pl_line_no"),
+              (std::vector<Stand::Row>{{L"select 1\n"}, {L"go\n"}}));
+    EXPECT_EQ(stand.check.Scalar(L"SELECT sl_line FROM " + p + L"vq_scr_line"), L"echo\n");
+    EXPECT_TRUE(stand.view.InformationLists().empty());
+}
+
+TEST(DeploymentFinishStand, UpdateRoutinesGeneratedThenSkipped)
+{
+    const Orvalin::Testing::StandInOperatorSettings engine{Orvalin::Testing::ServiceScript{}};
+    // The rendering the program registers at its start.
+    RegisterTemplateEngineRoutineText();
+    for (const StandForm& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        DeploymentStand stand(form, L"");
+        const std::wstring& p = stand.prefix;
+        for (const wchar_t* table : {L"vq_fact_tab", L"vq_dbc_target", L"vq_tem_header", L"vq_pro_header",
+                                     L"vq_pro_line", L"vq_obj_pro_map", L"vq_table_attributes"})
+            stand.Execute(L"DELETE FROM " + p + table);
+        for (const std::wstring& sql : {
+                 L"INSERT INTO " + p +
+                     L"vq_dbc_connect (dc_obj_key, dc_name, dc_db_type_ind, dc_attributes) VALUES (3, 'Dw', 2, "
+                     L"'DataWarehouse;')",
+                 L"INSERT INTO " + p + L"vq_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (4, 3, 'dw')",
+                 L"INSERT INTO " + p +
+                     L"vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (8, 'fact_sales', 5, 4)",
+                 L"INSERT INTO " + p + L"vq_fact_tab (ft_obj_key, ft_table_name) VALUES (8, 'fact_sales')",
+                 L"INSERT INTO " + p +
+                     L"vq_meta_names (mn_object, mn_default, mn_prefix, mn_name) VALUES ('fact_update', 'N', "
+                     L"'update_', 'Full table name')",
+                 L"INSERT INTO " + p + L"vq_tem_header (th_obj_key, th_name, th_type) VALUES (50, 'upd_tpl', '9')",
+                 L"INSERT INTO " + p +
+                     L"vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (-5, 'M', "
+                     L"'Version:08010~;sbtype:Set~;')",
+                 // fact_sales links its update template.
+                 L"INSERT INTO " + p +
+                     L"vq_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) VALUES (8, 'L', '1', 50)",
+             })
+            stand.Execute(sql);
+        stand.model.Reset(false, 1);
+        stand.model.AddApplicationObject(1002, 5, L"fact_sales").NewKey = 8;
+        stand.access.ConnectMetaRepository(L"", L"", L"", 1);
+        GeneratingController controller(&stand.model, &stand.access, &stand.trace, &stand.types, L"", &stand.cancel,
+                                        L"");
+        controller.SetView(&stand.view);
+        controller.GenerateUpdateRoutinesOn(stand.access.GetRdbmsType());
+
+        controller.GenerateRoutines();
+        controller.GenerateRoutines();
+
+        const std::vector<CString> texts = InformationTexts(stand);
+        ASSERT_EQ(texts.size(), 4u) << Utf16ToUtf8(texts.empty() ? L"" : texts.back());
+        EXPECT_EQ(texts[0], L"fact_sales");
+        EXPECT_EQ(texts[1], L"Successfully generated update routine update_fact_sales.");
+        EXPECT_EQ(texts[3],
+                  L"Skipping generate update routine. A linked routine already exists for the operation of "
+                  L"the routine owner.");
+        // The generated routine joined the application's objects.
+        ASSERT_GE(stand.model.GetApplicationObjects().size(), 2u);
+        EXPECT_EQ(stand.model.GetApplicationObjects()[1].Name, L"update_fact_sales");
+        EXPECT_EQ(
+            stand.check.Scalar(L"SELECT COUNT(*) FROM " + p + L"vq_pro_header WHERE ph_name = 'update_fact_sales'"),
+            L"1");
+    }
+    Routine::RegisterRoutineTextGeneratorFactory({});
+}
+
+// The real program deploys the sample file set: the completion's information
+// line, the application record with the six counts, the finished line of its
+// log.
+TEST(DeploymentFinishStand, TheProgramDeploysTheSampleToItsEnd)
+{
+    for (const StandForm& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        DeploymentStand stand(form, L"");
+        stand.Execute(L"DELETE FROM " + stand.prefix + L"vq_app");
+        const std::filesystem::path data = std::filesystem::path(KelTest::ScratchFolder()) / "finish_program_data";
+        std::filesystem::remove_all(data);
+        KelTest::ProgramRun run;
+        run.arguments = {
+            "deployment",
+            "deploy",
+            "--app-dir",
+            Utf16ToUtf8(Testing::GeneratedApplicationFolder("SMPL_1", Testing::ApplicationFormFolder(form))),
+            "--app-number",
+            "SMPL",
+            "--app-version",
+            "1",
+            "--log-level",
+            "5"};
+        for (auto& option : KelCommandTest::StandLogin(form))
+            run.arguments.push_back(std::move(option));
+        run.environment["KEL_PROGRAM_DATA"] = data.string();
+        run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
+        const KelTest::ProgramResult result = KelTest::RunProgram(run);
+        EXPECT_THAT(result.out, ::testing::HasSubstr("-> [Application import complete]\n")) << result.out;
+        EXPECT_THAT(result.out, ::testing::HasSubstr("Deploying the application succeeded")) << result.out;
+        const auto record = stand.check.Query(
+            L"SELECT ap_status, ap_add_count, ap_replace_count, ap_create_count, ap_alter_count, ap_compile_count, "
+            L"ap_delete_count FROM " +
+            stand.prefix + L"vq_app");
+        ASSERT_EQ(record.size(), 1u);
+        EXPECT_EQ(record[0].at(0), L"Completed");
+        std::string counts;
+        for (std::size_t i = 1; i < record[0].size(); ++i)
+            counts += Utf16ToUtf8(record[0].at(i).value_or(L"-")) + " ";
+        std::string log;
+        if (std::filesystem::exists(data))
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(data))
+                if (entry.is_regular_file() && entry.path().extension() == ".log") {
+                    std::ifstream file(entry.path());
+                    log.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+                }
+        const std::size_t finished = log.find("Deployment finished. Items added [");
+        ASSERT_NE(finished, std::string::npos) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+        const std::string line = log.substr(finished, log.find('\n', finished) - finished);
+        // The record holds the counts the log reports, less the tables joined.
+        std::string logged;
+        for (std::size_t at = line.find('['); at != std::string::npos; at = line.find('[', at + 1))
+            logged += line.substr(at + 1, line.find(']', at) - at - 1) + " ";
+        EXPECT_EQ(logged.substr(0, counts.size()), counts) << line;
+        std::filesystem::remove_all(data);
     }
 }
 
