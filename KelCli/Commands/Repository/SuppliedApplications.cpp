@@ -168,8 +168,7 @@ void MetadataRepositoryOperations::DeployApplication(const std::wstring& name)
     const DeploymentOptionsDescription options =
         SuppliedApplicationOptions(m_connection, name, folder, space, GetBrandInfo().companyName);
     KEL_LOG(trace) << "The deployment application directory is \"" << ToLogText(folder) << "\"";
-    KEL_LOG(info) << "About to deploy application [" << ToLogText(options.AppNumber) << "][" << ToLogText(name)
-                  << "]";
+    KEL_LOG(info) << "About to deploy application [" << ToLogText(options.AppNumber) << "][" << ToLogText(name) << "]";
     operations.Deploy(options);
     KEL_LOG(info) << "Successfully deployed application [" << ToLogText(options.AppNumber) << "][" << ToLogText(name)
                   << "] to \"" << ToLogText(m_connection.Login().Describe()) << "\"";
