@@ -34,7 +34,11 @@
 #include "Deployment/IDeployerDataAccess.h"
 #include "Deployment/IDeployerView.h"
 #include "Deployment/ImportedInsertRekeyer.h"
+#include "Deployment/NativeLoadTexts.h"
 #include "Deployment/StdioFile.h"
+#include "Routine/GenerateRoutine.h"
+#include "Routine/GenerateRoutineContext.h"
+#include "Routine/GenerateRoutineTypes.h"
 
 namespace Orvalin::Dao {
 class ISourceMappingTabTable;
@@ -50,6 +54,7 @@ class IDeployerView;
 struct DeploymentOptions;
 struct DeploymentSummary;
 class ApplicationDataReader;
+struct ApplicationObject;
 
 // The failure of a load or a deployment: a code and a text made of the
 // code's text, ": " and the detail.
@@ -378,9 +383,230 @@ public:
     // empty when it is no stage table.
     virtual CString StageTypeIndicator(std::int32_t objectKey);
 
+    // Procedures, scripts and the native load (DeployerControllerRoutines.cpp,
+    // NativeLoadTexts.h) -----------------------------------------------------
+
+    // With the compile flag: a procedure with a type that is neither a block
+    // ("B") nor a Teradata script ("T"); without it: a block. False without a
+    // header or type.
+    bool IsCompilableProcedure(const ApplicationObject& entry, bool compile);
+    // Compiles (or only records) one procedure from its lines; a failure is
+    // queued for the retry pass.
+    void CompileProcedureStep(const DeploymentOptions& options, DeploymentCounts& counters,
+                              const ApplicationObject& entry);
+    // True when the procedure compiled (or was recorded).
+    bool ProcedureCompile(const DeploymentOptions& options, std::int32_t key, const CString& name, const CString& code,
+                          const CString& typeLetter);
+    // The same without the procedure's own file and DDL, tracing always.
+    bool ProcedureReCompile(const DeploymentOptions& options, std::int32_t key, const CString& name,
+                            const CString& code, const CString& typeLetter);
+    // Compiles once more each queued procedure not yet compiled.
+    void RetryProcedureCompile(const DeploymentOptions& options, DeploymentCounts& counters);
+    // Puts back the routine keys the replaced object's row had, where the new
+    // row has none.
+    void RestoreProcedureKeys(const ApplicationObject& entry);
+    // A script object with its lines, through the statement execution.
+    void InsertScriptWithLines(const CString& name, const std::vector<CString>& lines);
+    // Phase 10: the load folder and data files, or the way back to ODBC.
+    void SetUpNativeLoad();
+    // Phase 19: the batch files, their runs and result, or the pending
+    // routine text saved.
+    void RunNativeLoad();
+    // The files of the load folder; empty paths before the set-up.
+    const NativeLoadPaths& NativeLoadFiles() const noexcept { return m_nativeLoadPaths; }
+
+    // Connections, schedulers, targets, references to application objects
+    // and name clashes (DeployerControllerConnections.cpp,
+    // DeployerControllerReferences.cpp) ---------------------------------------
+
+    // Moves an existing job of the name (any letter case) to the first free
+    // "<name>_<n>", its dependency rows with it in one transaction, and
+    // answers that name; the name itself when no job has it.
+    CString RenameExistingJob(const CString& name);
+    // The same for a parameter.
+    CString RenameExistingParameter(const CString& name);
+    // The token passes of references to application objects.
+    PassOutcome ResolveConnectionObjectKey(CString& sql);
+    PassOutcome ResolveTemplateKeys(CString& sql, const ExecuteContext& context);
+    PassOutcome ResolveSubKeys(CString& sql, ExecuteContext& context);
+    PassOutcome ResolveHierarchyColumns(CString& sql);
+    PassOutcome ResolveTargetKeys(CString& sql);
+
     const std::wstring& ApplicationDirectory() const noexcept { return m_applicationDirectory; }
     const std::wstring& VersionUserName() const noexcept { return m_versionUserName; }
     CXapFile* ApplicationReader() noexcept { return m_reader.get(); }
+
+    // Destination defaults: the default configured connection, UI
+    // configurations, column keys, load types and default templates
+    // (DeployerControllerDefaults.cpp) ----------------------------------------
+
+    // The repository's UI configurations and scripts by name.
+    class IUiConfigAccess {
+    public:
+        virtual ~IUiConfigAccess() = default;
+        virtual bool CountUiConfigs(const CString& name) = 0;
+        // -1 when there is none.
+        virtual int FindUiConfigKey(const CString& name) = 0;
+        virtual bool InsertUiConfig(const CString& name, const CString& type, const CString& description,
+                                    const CString& configuration) = 0;
+        // The key is left as it is when there is no such script.
+        virtual bool FindScriptKey(const CString& name, int& key) = 0;
+        // The valueColumn of the row of table whose nameColumn is the name and
+        // whose ownerColumn is the owner key; -1 without one.
+        virtual int LookupKeyByName(const CString& table, const CString& nameColumn, const CString& valueColumn,
+                                    const CString& name, const CString& ownerColumn, int ownerKey) = 0;
+    };
+    // A repository access object of its own over the session's login.
+    virtual std::unique_ptr<IUiConfigAccess> OpenUiConfigAccess();
+    // Creates the connection "DefaultConfigConnection" and what it needs.
+    void InsertDefaultConfigConnection();
+    void InsertDefaultUiConfigs();
+    // Makes the script "DefaultBrowseScript" with the lines given.
+    virtual void CreateDefaultBrowseScript(const std::vector<CString>& lines);
+    // Replaces the token's first occurrence by the key of the template that
+    // the destination target's connection links for the link kind, or by
+    // "NULL, NULL" with its quoted name; empties the statement when the
+    // quoted name is missing.
+    void ResolveDefaultDdlTemplateToken(CString& sql, const CString& token, int linkKind);
+    PassOutcome ResolveUiConfigurationTokens(CString& sql);
+    PassOutcome ResolveColumnKeyMarkers(CString& sql);
+    PassOutcome ResolveLoadTypeTokens(CString& sql);
+    PassOutcome ResolveDefaultLoadScriptTokens(CString& sql);
+    PassOutcome ResolveDefaultDdlTemplates(CString& sql);
+    PassOutcome ResolveDefaultPreLoadAction(CString& sql);
+
+    // The finishing phases: line fixes, routine generation, versions of new
+    // objects, compilation and retries, groups, statistics, post statements,
+    // the end-of-statement check and the completion
+    // (DeployerControllerFinish.cpp) -----------------------------------------
+
+    // A routine to generate: kind 0 update, 1 custom, 2 load script, 3
+    // post-load; owner type 0 the object, 1 one of its source mappings.
+    struct RoutineRequest {
+        int Kind = 0;
+        CString OwnerName;
+        int OwnerType = 0;
+    };
+    // "update routine", "custom routine", "load script", "post-load routine".
+    static CString RoutineOperationText(int kind);
+    // The requests of the application objects, in list order.
+    std::vector<RoutineRequest> CollectRoutineRequests();
+    // The generator's options for one request.
+    Routine::GenerateRoutineOptions RoutineGenerationOptions(const RoutineRequest& request) const;
+    // Reports a generation's result; a generated routine joins the
+    // application objects.
+    void ReportRoutineGenerationOutcome(const RoutineRequest& request, const CString& operation,
+                                        const Routine::GenerateRoutineResult& result);
+    // The routine generator itself.
+    virtual Routine::GenerateRoutineResult GenerateRoutine(const Routine::GenerateRoutineContext& context,
+                                                           const Routine::GenerateRoutineOptions& options);
+    void ApplyProcedureLineFixes();
+    void GenerateRoutines();
+    void VersionNewObjects();
+    void CompileProceduresAndRetry();
+    void CreateGroupsAndProjects();
+    void InitialiseStatistics();
+    void ExecutePostStatements();
+    void ExecutePostSqlFile();
+    void CheckEndOfStatementIndicator();
+    void CompleteDeployment();
+    // When statements failed on the repository: the information line that
+    // says how many, and the application's status "Partial Install".
+    void ReportFailedStatements();
+
+    // Tables, views and indexes on the targets (DeployerControllerTargets.cpp,
+    // DeployerControllerAlter.cpp, DeployerControllerTableLoops.cpp) ---------
+
+    // Brings an existing table in line with its metadata: the custom path for
+    // a Custom (13) target, the built-in path for the others. Object types
+    // outside 2, 5-7, 9, 26-32 are passed over.
+    void AppAlterTable(const DeploymentOptions& options, std::int32_t objectKey, const CString& objectName,
+                       int objectType, bool reorganise, bool columnDropAllowed, bool suspectDdlAllowed);
+    void AppAlterTableCustom(const DeploymentOptions& options, const structVqlObject& object,
+                             const structVqlColumns& columns, bool columnDropAllowed, bool suspectDdlAllowed);
+    void AppAlterTableNonCustom(const DeploymentOptions& options, structVqlObject& object, bool reorganise,
+                                bool columnDropAllowed);
+    // A change of a table validation as the custom alteration judges it.
+    struct DescribedChange {
+        CString DisplayName;
+        CString Description;
+        std::uint32_t Code = 0;
+    };
+    static DescribedChange DescribeTableChange(const structVqlObject& object, const structVqlColumns& columns,
+                                               const TableChange& change);
+    void CreateTableWithComments(const DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& object);
+    void MoveTableSchema(const DeploymentOptions& options, DeploymentCounts& counters, std::int32_t objectKey,
+                         const CString& objectName, int objectType, bool reorganise, bool columnDropAllowed,
+                         bool suspectDdlAllowed, structVqlObject& moved, structVqlObject& previous);
+    void CreateTeradataJoinIndex(const DeploymentOptions& options, std::int32_t objectKey, const CString& objectName);
+    void CreateView(const DeploymentOptions& options, structVqlObject& object, structVqlViewInfo& definition);
+    // Creates each queued view that failed before; an entry is done once one
+    // retry succeeds.
+    void RetryViewCreation(const DeploymentOptions& options);
+    void CreateIndex(const DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& index);
+    void CollectTableStatistics(const DeploymentOptions& options, std::int32_t tableKey);
+    void DropTableStatistics(const DeploymentOptions& options, structVqlObject& object, const CString& displayName);
+    // Phases 28 and 29: the table and view loops with the view retry, and the
+    // index loop, each after its DDL decision.
+    void DeployTablesAndViews();
+    void DeployIndexes();
+    // The object's name and the message to the view, the message alone traced.
+    void ReportTargetMessage(const CString& objectName, const CString& message);
+    // While Log_DDL is on, the target operations' generated statements into
+    // the DDL recording file.
+    void DrainTargetDdl(const DeploymentOptions& options);
+
+    // The key look-ups of key restoration that the target steps read.
+    virtual bool IsPrimaryIndex(std::int32_t indexKey);
+    virtual CString PrimaryIndexName(std::int32_t objectKey);
+    virtual CString PrimaryIndexColumnList(std::int32_t objectKey, int objectType);
+    virtual CString FirstColumnName(std::int32_t objectKey, int objectType);
+    virtual std::int32_t IndexTableKey(std::int32_t indexKey);
+
+    // Names, storage, parameters, jobs and scheduling, groups and projects
+    // (DeployerControllerNames.cpp, DeployerControllerJobs.cpp,
+    // DeployerControllerProjects.cpp) ----------------------------------------
+
+    // A quoted name after a token: the name with each "''" made one quote,
+    // and the position just after its closing quote.
+    struct QuotedName {
+        CString Name;
+        std::size_t End = 0;
+    };
+    // The script language name quoted at `at`; none when no quote stands
+    // there, the closing quote is missing, the name is empty or longer than
+    // 64 UTF-16 units.
+    static std::optional<QuotedName> ParseScriptLanguageName(const CString& sql, std::size_t at);
+    // The argument of an extended-property definition key: scope "_" name;
+    // scope 11 has a connection type letter (H, U, W) or another letter and a
+    // database type before the name. The name loses all white space.
+    struct ExtPropDefReference {
+        std::int32_t Scope = 0;
+        wchar_t Letter = 0;
+        std::optional<std::int32_t> DatabaseType;
+        CString VariableName;
+    };
+    static std::optional<ExtPropDefReference> ParseExtPropDefArgument(const CString& argument);
+    // The statement passes of this area, each on the working text.
+    PassOutcome ResolveScriptLanguage(CString& sql, ExecuteContext& context);
+    PassOutcome ResolveExtPropDefKey(CString& sql, ExecuteContext& context);
+    void ResolveRepositoryQualifiers(CString& sql);
+    PassOutcome EraseConnectionRecord(CString& sql);
+    // Tablespace names, or table partitions (closed by "#") when asked.
+    PassOutcome ResolveStorageNames(CString& sql, ExecuteContext& context, bool partitions);
+    PassOutcome ResolveParameters(CString& sql, ExecuteContext& context);
+    PassOutcome ResolveJobName(CString& sql, ExecuteContext& context);
+    PassOutcome ResolveSchedulerName(CString& sql);
+    PassOutcome ResolveJobKeys(CString& sql, ExecuteContext& context);
+    PassOutcome ResolveTasks(CString& sql, ExecuteContext& context);
+
+    // One line of the group and project file.
+    void ApplyGroupProjectLine(const CString& line, ExecuteContext& context);
+    // The key of the first project of that name (exact); -1 when none.
+    int FindProjectKey(const CString& name);
+    static constexpr std::int32_t MaximumGroups = 250;
+    // The run's phase over the group and project file of a file set.
+    void ApplyGroupProjectFile(ExecuteContext& context);
 
 protected:
     // The deployment run: the phases after the application record was
@@ -421,7 +647,7 @@ protected:
     // leading byte-order mark is taken away when asked.
     std::optional<CString> ReadSqlFile(const CString& path, bool removeByteOrderMark);
     // The steps on the targets that the delete file calls (the table, view
-    // and index steps): here they only trace what they would do.
+    // and index steps, DeployerControllerTargets.cpp).
     virtual void DeleteObjectTasks(const CString& objectName);
     virtual void DropIndex(DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& object);
     virtual void DropView(DeploymentOptions& options, structVqlObject& object);
@@ -432,6 +658,9 @@ protected:
     virtual void AppResolveConnection(int connectionKey);
     virtual void ChooseScheduler(const CString& jobName, const CString& schedulerName);
     virtual void ResolveTarget(int targetKey, int objectKey);
+    // Makes the default configured connection the connection steps fall
+    // back on when the repository has none.
+    virtual void CreateDefaultConfigConnection();
 
     // The state of the run in progress.
     DeploymentOptions m_options;
@@ -460,6 +689,25 @@ protected:
     std::unique_ptr<CXapFile> m_reader;
     // Set whenever a line goes into one of the native-load files.
     bool m_nativeLoadWritten = false;
+    // The native load's folder and its two data files (procedure lines,
+    // script lines), open from phase 10 to phase 19.
+    NativeLoadPaths m_nativeLoadPaths;
+    CStdioFile m_procedureLoadFile;
+    CStdioFile m_scriptLoadFile;
+    // The compile of ProcedureCompile and ProcedureReCompile.
+    bool CompileProcedureText(const DeploymentOptions& options, std::int32_t key, const CString& name,
+                              const CString& code, bool recompile);
+    // The procedure's own file beside the DDL recording file.
+    bool WriteProcedureFile(const DeploymentOptions& options, const CString& name, const CString& text);
+    // ph_compiled stamped, its statement recorded while Log_DDL is on.
+    void StampProcedureCompiled(const DeploymentOptions& options, std::int32_t key);
+    // The batch text of the repository's RDBMS for the procedure lines (with
+    // the SQL Server format files written) or for the script lines.
+    CString NativeLoadBatchText(bool script);
+    void WriteNativeLoadBatch(const CString& path, const CString& text);
+    void ReadNativeLoadResult();
+    void RevertToOdbcLoad(const CString& reason);
+    NativeLoadRdbms LoadRdbms();
     // A run's re-keyer of imported inserts and the two data-access objects it
     // reads through.
     std::unique_ptr<SourceMapping::ImportedInsertRekeyer> m_rekeyer;

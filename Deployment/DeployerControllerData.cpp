@@ -207,29 +207,6 @@ bool StatementCutter::Next(CString& statement)
 
 // ------------------------------------------------------------ the first pass
 
-void DeployerController::ResolveApplicationConnection(const CString& /*statement*/, std::size_t /*tokenPosition*/)
-{
-    // The application's connection records are mapped to repository
-    // connections by the connection steps of the run; until those are
-    // present the record maps nothing.
-}
-
-void DeployerController::AppResolveConnection(int connectionKey)
-{
-    Trace(L"The connection key [" + std::to_wstring(connectionKey) + L"] is left unresolved.");
-}
-
-void DeployerController::ChooseScheduler(const CString& jobName, const CString& schedulerName)
-{
-    Trace(L"The scheduler [" + schedulerName + L"] of the job [" + jobName + L"] is left unresolved.");
-}
-
-void DeployerController::ResolveTarget(int targetKey, int objectKey)
-{
-    Trace(L"The target key [" + std::to_wstring(targetKey) + L"] of the object key [" + std::to_wstring(objectKey) +
-          L"] is left unresolved.");
-}
-
 void DeployerController::ParseApplicationStatement(const CString& statement, bool storageAvailable)
 {
     const bool autoResolve = m_options.AutoResolveStorage.Value;

@@ -53,11 +53,38 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
                                                                      ExecuteContext& context, StatementFacts& /*facts*/)
 {
     switch (pass) {
+        // Names, storage and parameters (DeployerControllerNames.cpp).
+        case StatementPass::ScriptLanguage:
+            return ResolveScriptLanguage(sql, context);
+        case StatementPass::ExtendedPropertyDefinitionKey:
+            return ResolveExtPropDefKey(sql, context);
+        case StatementPass::DatabaseAndSchema:
+            ResolveRepositoryQualifiers(sql);
+            return PassOutcome::Continue;
+        case StatementPass::Connection:
+            return EraseConnectionRecord(sql);
+        case StatementPass::TableSpace:
+            return ResolveStorageNames(sql, context, false);
+        case StatementPass::TablePartition:
+            return ResolveStorageNames(sql, context, true);
+        case StatementPass::Parameter:
+            return ResolveParameters(sql, context);
         case StatementPass::TargetPlaceholderAndJoins:
             ReplaceEvery(sql, TargetPlaceholder, L"0");
             if (sql.find(TableJoinsTable) != CString::npos && context.Counters)
                 ++context.Counters->ItemsTablesJoined;
             return PassOutcome::Continue;
+        // References to application objects (DeployerControllerReferences.cpp).
+        case StatementPass::ConnectionObjectKey:
+            return ResolveConnectionObjectKey(sql);
+        case StatementPass::SubTableKey:
+            return ResolveTemplateKeys(sql, context);
+        case StatementPass::SubKeys:
+            return ResolveSubKeys(sql, context);
+        case StatementPass::Hierarchy:
+            return ResolveHierarchyColumns(sql);
+        case StatementPass::Targets:
+            return ResolveTargetKeys(sql);
         case StatementPass::Trim:
             sql = TrimWhiteSpace(sql);
             if (!sql.empty() && sql.back() == L';')
@@ -67,18 +94,24 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
             if (context.DropJobStatements && sql.find(JobDependencyTable) != CString::npos)
                 return PassOutcome::DropStatement;
             return PassOutcome::Continue;
+        // Destination defaults (DeployerControllerDefaults.cpp).
+        case StatementPass::UiConfiguration:
+            return ResolveUiConfigurationTokens(sql);
+        case StatementPass::ColumnKeyMarkers:
+            return ResolveColumnKeyMarkers(sql);
+        case StatementPass::LoadType:
+            return ResolveLoadTypeTokens(sql);
+        case StatementPass::DefaultLoadScript:
+            return ResolveDefaultLoadScriptTokens(sql);
+        case StatementPass::DefaultDdlTemplates:
+            return ResolveDefaultDdlTemplates(sql);
+        case StatementPass::DefaultPreLoadAction:
+            return ResolveDefaultPreLoadAction(sql);
         default:
             // The token families resolved by the other steps of the run: their
             // tokens stay in the text until those steps resolve them.
             return PassOutcome::Continue;
     }
-}
-
-bool DeployerController::DivertRoutineLine(const CString& /*sql*/, ExecuteContext& /*context*/)
-{
-    // Procedure and script lines go to the repository as they are until the
-    // native-load files and the pending routine text take them.
-    return false;
 }
 
 void DeployerController::RestoreDefaultTemplates(const CString& templateName, int templateKey)

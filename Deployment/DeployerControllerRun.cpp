@@ -147,6 +147,9 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
             m_context->Counters = &m_counters;
             return true;
         }
+        case DeployPhase::NativeLoadSetUp:
+            SetUpNativeLoad();
+            return true;
         case DeployPhase::PreSqlFile:
             if (m_model->IsFileSetApplication())
                 ExecutePreSqlFile();
@@ -194,6 +197,44 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
             ExecuteApplicationData(*m_data, *m_context);
             m_data.reset();
             m_dataFile.reset();
+            return true;
+        case DeployPhase::NativeLoad:
+            RunNativeLoad();
+            return true;
+        case DeployPhase::TablesAndViews:
+            DeployTablesAndViews();
+            return true;
+        case DeployPhase::Indexes:
+            DeployIndexes();
+            return true;
+        // The finishing phases (DeployerControllerFinish.cpp).
+        case DeployPhase::ProcedureLineFixes:
+            ApplyProcedureLineFixes();
+            return true;
+        case DeployPhase::RoutineGeneration:
+            GenerateRoutines();
+            return true;
+        case DeployPhase::VersionNewObjects:
+            VersionNewObjects();
+            return true;
+        case DeployPhase::ProcedureCompilation:
+            CompileProceduresAndRetry();
+            return true;
+        case DeployPhase::Statistics:
+            InitialiseStatistics();
+            return true;
+        case DeployPhase::PostSqlStatements:
+            ExecutePostStatements();
+            return true;
+        case DeployPhase::PostSqlFile:
+            if (m_model->IsFileSetApplication())
+                ExecutePostSqlFile();
+            return true;
+        case DeployPhase::EndOfStatementCheck:
+            CheckEndOfStatementIndicator();
+            return true;
+        case DeployPhase::Completion:
+            CompleteDeployment();
             return true;
         default:
             break;

@@ -206,6 +206,7 @@ bool DeployerController::ProcessDeleteFile()
     } else {
         Trace(L"No application PostSQL file found.");
     }
+    ReportFailedStatements();
     m_view->DeploymentInformation({L"Application import complete"});
     Trace(L"Application import complete");
     // The native-load files belong to the native-load step (not yet part
@@ -262,28 +263,6 @@ void DeployerController::ReadConnectionFile()
             m_model->SetTargetLine(target.TargetKey, target);
         Progress(L"Read " + std::to_wstring(lines) + L" lines from '" + path + L"'");
     }
-}
-
-// The steps on the targets ------------------------------------------------
-
-void DeployerController::DeleteObjectTasks(const CString& objectName)
-{
-    Trace(L"The scheduler tasks of '" + objectName + L"' are left in place.");
-}
-
-void DeployerController::DropIndex(DeploymentOptions&, DeploymentCounts&, structVqlObject& object)
-{
-    Trace(L"The index '" + object.name + L"' is not dropped on its target.");
-}
-
-void DeployerController::DropView(DeploymentOptions&, structVqlObject& object)
-{
-    Trace(L"The view '" + object.name + L"' is not dropped on its target.");
-}
-
-void DeployerController::DropTableOrJoinIndex(DeploymentOptions&, structVqlObject& object)
-{
-    Trace(L"The table '" + object.name + L"' is not dropped on its target.");
 }
 
 }  // namespace Orvalin::Deployment

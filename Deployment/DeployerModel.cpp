@@ -767,6 +767,12 @@ const std::vector<ViewRetryItem>& DeployerModel::GetViewRetries() const
     return ViewRetries;
 }
 
+void DeployerModel::MarkViewRetryDone(std::size_t index)
+{
+    if (index < ViewRetries.size())
+        ViewRetries[index].Flag = true;
+}
+
 void DeployerModel::AddProcedureRetry(int key, const CString& name, const CString& text, bool flag)
 {
     ProcedureRetries.push_back({key, name, text, flag});

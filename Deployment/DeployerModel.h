@@ -199,6 +199,7 @@ public:
     bool TableExisted(int newKey) const override;
     void AddViewRetry(int key, const CString& text, bool flag) override;
     const std::vector<ViewRetryItem>& GetViewRetries() const override;
+    void MarkViewRetryDone(std::size_t index) override;
     void AddProcedureRetry(int key, const CString& name, const CString& text, bool flag) override;
     const std::vector<ProcedureRetryItem>& GetProcedureRetries() const override;
     void AddStatisticsTable(int tableKey) override;

@@ -366,6 +366,12 @@ public:
     virtual bool DropProcedureOnTarget(structVqlProcedure& procedure, bool execute) = 0;
     virtual bool ListTargetStorage(int connectionKey, int databaseType, bool partitioned, const CString& partitionText,
                                    int& count, std::vector<CString>& areas) = 0;
+
+    // Renames that touch several tables -----------------------------------
+    // Runs the work as one transaction of the repository connection: every
+    // statement of it takes effect, or none when it throws (the exception
+    // passes through). This default runs the work as it is.
+    virtual void RunInTransaction(const std::function<void()>& work) { work(); }
 };
 
 }  // namespace Deployment

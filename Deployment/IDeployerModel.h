@@ -179,6 +179,8 @@ struct IDeployerModel {
     // Retries and statistics.
     virtual void AddViewRetry(int key, const CString& text, bool flag) = 0;
     virtual const std::vector<ViewRetryItem>& GetViewRetries() const = 0;
+    // The entry at that position of the view retry list succeeded.
+    virtual void MarkViewRetryDone(std::size_t index) = 0;
     virtual void AddProcedureRetry(int key, const CString& name, const CString& text, bool flag) = 0;
     virtual const std::vector<ProcedureRetryItem>& GetProcedureRetries() const = 0;
     virtual void AddStatisticsTable(int tableKey) = 0;

@@ -29,13 +29,17 @@ std::shared_ptr<IRowSet<LoadTabTableRow>> LoadTabTable::GetByName(const std::wst
 
 bool LoadTabTable::ExistsOnceByNameAndType(const std::wstring& name, const std::wstring& type)
 {
-    const auto count = QueryIntegerValue(*m_statement,
-                                         L"SELECT COUNT(lt_obj_key)\nFROM " + m_settings.TablePrefix() +
-                                             L"vq_load_tab\nWHERE UPPER(lt_table_name) = UPPER('" +
-                                             EscapeSqlQuotes(name) + L"')\nAND UPPER(lt_type) = UPPER('" +
-                                             EscapeSqlQuotes(type) + L"')" + m_settings.StatementTerminator(),
-                                         0);
-    return count == 1;
+    return CountByNameAndType(name, type) == 1;
+}
+
+std::int64_t LoadTabTable::CountByNameAndType(const std::wstring& name, const std::wstring& type)
+{
+    return QueryIntegerValue(*m_statement,
+                             L"SELECT COUNT(lt_obj_key)\nFROM " + m_settings.TablePrefix() +
+                                 L"vq_load_tab\nWHERE UPPER(lt_table_name) = UPPER('" + EscapeSqlQuotes(name) +
+                                 L"')\nAND UPPER(lt_type) = UPPER('" + EscapeSqlQuotes(type) + L"')" +
+                                 m_settings.StatementTerminator(),
+                             0);
 }
 
 std::int64_t LoadTabTable::CountByConnectionName(const std::wstring& connectionName)

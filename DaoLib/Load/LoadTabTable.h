@@ -19,6 +19,8 @@ public:
     virtual std::shared_ptr<IRowSet<LoadTabTableRow>> GetByName(const std::wstring& name) = 0;
     // True only when exactly one load table has the name and type.
     virtual bool ExistsOnceByNameAndType(const std::wstring& name, const std::wstring& type) = 0;
+    // The load tables with the name and type, both in any letter case.
+    virtual std::int64_t CountByNameAndType(const std::wstring& name, const std::wstring& type) = 0;
     // The load tables that load through the connection object of that name.
     virtual std::int64_t CountByConnectionName(const std::wstring& connectionName) = 0;
     // Both texts are always written, an empty one as ''; nothing else changes.
@@ -33,6 +35,7 @@ public:
     std::shared_ptr<IRowSet<LoadTabTableRow>> GetByKey(std::int32_t key) override;
     std::shared_ptr<IRowSet<LoadTabTableRow>> GetByName(const std::wstring& name) override;
     bool ExistsOnceByNameAndType(const std::wstring& name, const std::wstring& type) override;
+    std::int64_t CountByNameAndType(const std::wstring& name, const std::wstring& type) override;
     std::int64_t CountByConnectionName(const std::wstring& connectionName) override;
     void UpdateViewAndFromTable(std::int32_t key, const std::wstring& viewTable,
                                 const std::wstring& fromTable) override;

@@ -100,6 +100,9 @@ struct RunFixture {
 TEST(StatementExecutionTest, EveryPassRunsOnceInItsOrder)
 {
     RunFixture run;
+    // A connection this run created, so that its reference keeps the statement.
+    run.model.AddApplicationObject(3, 11, L"c").NewKey = 17;
+    run.model.AddNewConnection(17, L"c");
     run.controller.ExecuteSqlOnRdbms(
         L"insert into vq_table_joins values (_VQ&SCRIPTLANG_a, _VQ&EXTPROPDEFKEY_b, _VQ&CONN_OBJKEY_c, "
         L"VQ_SUB_TGT_Target, _VQ&DATABASE_d, _VQ&SUB_TKEY_e, _VQ&SUB_1_f, _VQ&CUBE_g, _VQ&OLAP_h, _VQ&TABLESPACE_i, "
@@ -113,7 +116,7 @@ TEST(StatementExecutionTest, EveryPassRunsOnceInItsOrder)
         order.push_back(pass);
     EXPECT_EQ(run.controller.passes, order);
     ASSERT_EQ(run.access.statements.size(), 1u);
-    EXPECT_THAT(run.access.statements[0], HasSubstr(L"_VQ&SCRIPTLANG_a, _VQ&EXTPROPDEFKEY_b, _VQ&CONN_OBJKEY_c, 0, "));
+    EXPECT_THAT(run.access.statements[0], HasSubstr(L"_VQ&SCRIPTLANG_a, _VQ&EXTPROPDEFKEY_b, 17, 0, "));
     EXPECT_EQ(run.counters.ItemsTablesJoined, 1);
 }
 

@@ -249,6 +249,8 @@ public:
     bool DropProcedureOnTarget(structVqlProcedure& procedure, bool execute) override;
     bool ListTargetStorage(int connectionKey, int databaseType, bool partitioned, const CString& partitionText,
                            int& count, std::vector<CString>& areas) override;
+    // One transaction of the repository connection.
+    void RunInTransaction(const std::function<void()>& work) override;
 
     // The view the target operations report through (TargetAccess::IView):
     // log lines at the levels 0 fatal, 1 error, 2 warning, 3 info, 4 debug.

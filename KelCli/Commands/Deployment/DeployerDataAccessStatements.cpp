@@ -13,6 +13,7 @@
 #include "MetaAccess/VqlMetaCom.h"
 #include "RdbmsLib/ExceptionBase.h"
 #include "RdbmsLib/IConnection.h"
+#include "RdbmsLib/Transaction.h"
 
 namespace Orvalin::KelCli {
 
@@ -38,6 +39,13 @@ int DeployerDataAccess::ReadSingleInteger(const std::wstring& sql)
 void DeployerDataAccess::RunRepositoryStatement(const std::wstring& sql)
 {
     Repository->GetConnection()->CreateStatement()->ExecDirect(sql);
+}
+
+void DeployerDataAccess::RunInTransaction(const std::function<void()>& work)
+{
+    Rdbms::Transaction transaction(Repository->GetConnection());
+    work();
+    transaction.Commit();
 }
 
 bool DeployerDataAccess::HasUserFileGroups()

@@ -171,6 +171,22 @@ private:
                     return close + 1;
                 }
             }
+            // CHAR(n) as a function (the character of code n), outside table
+            // definitions and casts, where it is a type.
+            if (parts.size() == 1 && !m_definition && EqualsNoCase(first, "CHAR") && !AfterWordAs(out)) {
+                const size_t open = SkipSpaces(sql, end);
+                size_t digits = open < sql.size() && sql[open] == '(' ? SkipSpaces(sql, open + 1) : sql.size();
+                const size_t digitsStart = digits;
+                while (digits < sql.size() && std::isdigit(static_cast<unsigned char>(sql[digits])))
+                    ++digits;
+                const size_t close = SkipSpaces(sql, digits);
+                if (digits > digitsStart && close < sql.size() && sql[close] == ')') {
+                    out += "chr(";
+                    out += sql.substr(digitsStart, digits - digitsStart);
+                    out += ")";
+                    return close + 1;
+                }
+            }
             if (parts.size() == 1 && EqualsNoCase(first, "DATEDIFF")) {
                 const size_t open = SkipSpaces(sql, end);
                 const size_t partStart = open < sql.size() && sql[open] == '(' ? SkipSpaces(sql, open + 1) : sql.size();
@@ -301,6 +317,16 @@ private:
         out += Trim(args[1]);
         out += ")";
         return close + 1;
+    }
+
+    // Whether the text written so far ends with the word AS.
+    static bool AfterWordAs(const std::string& out)
+    {
+        size_t end = out.size();
+        while (end > 0 && std::isspace(static_cast<unsigned char>(out[end - 1])))
+            --end;
+        return end >= 2 && EqualsNoCase(std::string_view(out).substr(end - 2, 2), "AS") &&
+               (end == 2 || !IsWordChar(out[end - 3]));
     }
 
     // Oracle's type names in a table definition.

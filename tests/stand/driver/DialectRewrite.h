@@ -16,6 +16,8 @@
 //   SqlServer   ISNULL(a, b)                      COALESCE(a, b)  (ISNULL is a keyword there)
 //   SqlServer   DATEDIFF(part, a, b)              kel_stand_datediff('part', a, b)
 //   SqlServer   VARCHAR(MAX), NVARCHAR(MAX)       text
+//   SqlServer   CHAR(n) as a function (not in a     chr(n)
+//               table definition or after AS)
 //   SqlServer   INFORMATION_SCHEMA.COLUMNS        public.kel_stand_information_schema_columns
 //                                                 (names compared without case, as SQL Server does)
 //   SqlServer   SET IDENTITY_INSERT t ON          DO $$BEGIN END$$  (keys may always be given)

@@ -1,0 +1,284 @@
+// Phases 28 and 29 of a deployment run: for every table of the application
+// the decision to create, alter, recreate or move it on its target, then the
+// same for the views with one retry of the views that failed, then for the
+// indexes. The steps themselves build, run and record the DDL.
+#include <chrono>
+#include <cwctype>
+#include <optional>
+#include <string>
+
+#include "CommonLib/TextConversion.h"
+#include "Deployment/DeployerController.h"
+#include "Deployment/DeployerModel.h"
+#include "Deployment/DeploymentOptionLookups.h"
+
+namespace Orvalin::Deployment {
+namespace {
+
+bool IsLoopTableType(int type)
+{
+    return type == 2 || (type >= 5 && type <= 9) || (type >= 20 && type <= 22) || (type >= 26 && type <= 32);
+}
+
+std::int64_t TableLoopMilliseconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The trace of an object passed over: the option holds another action, or
+// none at all.
+CString IgnoringText(const wchar_t* kind, const CString& name, int optionsType, bool hasOption)
+{
+    return CString(L"Ignoring the ") + kind + L" " + name + L" because " +
+           (hasOption ? L"the object type " + std::to_wstring(optionsType) + L" is disabled via options"
+                      : L"there is no option for object type " + std::to_wstring(optionsType));
+}
+
+CString LoopLowerText(CString text)
+{
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return text;
+}
+
+constexpr int AlterAction = 2;
+constexpr int RecreateAction = 3;
+constexpr int AlterReorganiseAction = 4;
+constexpr int CreateAction = 1;
+
+}  // namespace
+
+void DeployerController::DeployTablesAndViews()
+{
+    const DeploymentOptions& options = m_options;
+    const bool apply = options.ApplyChanges.Value;
+    const bool logDdl = options.LogDdl.Value;
+    if (apply)
+        Trace(L"Deployment is marked as APPLY. About to execute DDL statements on targets for tables + views.");
+    if (logDdl)
+        Trace(L"Generate DDL is marked as true. DDL statements will be saved for tables + views.");
+    if (!apply && !logDdl) {
+        Trace(L"Neither apply DDL nor generate DDL is enabled - no DDL statements for tables + views on targets "
+              L"were generated.");
+    } else {
+        Trace(L"Beginning CREATE TABLE loop");
+        auto start = std::chrono::steady_clock::now();
+        int tables = 0;
+        // The list is read by position: the steps may add to the model.
+        for (std::size_t i = 0; i < m_model->GetApplicationObjects().size(); ++i) {
+            const ApplicationObject entry = m_model->GetApplicationObjects()[i];
+            if (!IsLoopTableType(entry.TypeKey))
+                continue;
+            CheckCancelled();
+            const int optionsType = OptionsObjectType(
+                entry.TypeKey, entry.TypeKey == 7 ? StageTypeIndicator(entry.NewKey) : CString());
+            structVqlObject object;
+            object.objKey = entry.NewKey;
+            if (m_dataAccess->GetObject(object, true, false) != 0)
+                continue;
+            object.existsInTarget = m_dataAccess->TableExists(object) ? 1 : 0;
+            const CString& name = object.name;
+            const std::optional<int> existing = ExistingObjectOption(options, optionsType);
+            const bool columnDrop = ColumnDropOption(options, optionsType).value_or(false);
+            const bool suspectDdl = AllowSuspectDdlOption(options, optionsType).value_or(false);
+            const auto ignore = [&](const std::optional<int>& option) {
+                Trace(IgnoringText(L"table", name, optionsType, option.has_value()));
+            };
+            structVqlObject previous = entry.ExistingObject;
+            if (entry.TableExists == 1 && m_dataAccess->HasTargetLocationChanged(previous, object)) {
+                const std::int32_t rows = m_dataAccess->CountRows(previous);
+                if (rows != -1)
+                    Information(previous.name, L"The table " + previous.qualifiedName + L" already exists and contains " +
+                                                   std::to_wstring(rows) + L" rows of data and REQUIRES MOVING.");
+                m_model->MarkTableExisted(entry.Name);
+                if (existing == AlterAction || existing == AlterReorganiseAction) {
+                    const bool reorganise = existing == AlterReorganiseAction;
+                    Trace((reorganise ? L"Attempting to move (reorg) table " : L"Attempting to move table ") + name);
+                    MoveTableSchema(options, m_counters, entry.NewKey, name, entry.TypeKey, reorganise, columnDrop,
+                                    suspectDdl, object, previous);
+                } else if (existing == RecreateAction) {
+                    Trace(L"Attempting to drop table " + name);
+                    DropTableOrJoinIndex(m_options, previous);
+                    Trace(L"Attempting to create table " + name);
+                    CreateTableWithComments(options, m_counters, object);
+                } else {
+                    ignore(existing);
+                }
+            } else if (object.existsInTarget == 1) {
+                CString text = L"The table " + object.qualifiedName + L" already exists";
+                bool show = true;
+                if (options.RowCountsOnLoad.Value) {
+                    const std::int32_t rows = m_dataAccess->CountRows(object);
+                    show = rows != -1;
+                    text += L" and contains " + std::to_wstring(rows) + L" rows of data.";
+                } else {
+                    text += L".";
+                }
+                if (show)
+                    Information(name, text);
+                m_model->MarkTableExisted(entry.Name);
+                if (existing == AlterAction || existing == AlterReorganiseAction) {
+                    Trace(L"Attempting to alter table " + name);
+                    AppAlterTable(options, entry.NewKey, name, entry.TypeKey, existing == AlterReorganiseAction,
+                                  columnDrop, suspectDdl);
+                } else if (existing == RecreateAction) {
+                    Trace(L"Attempting to drop table " + name);
+                    DropTableOrJoinIndex(m_options, object);
+                    Trace(L"Attempting to create table " + name);
+                    CreateTableWithComments(options, m_counters, object);
+                } else {
+                    ignore(existing);
+                }
+            } else {
+                Trace(name + L"-" +
+                      (entry.TypeKey == 7 ? LoopLowerText(StageTypeIndicator(entry.NewKey))
+                                          : L"new " + CString(m_objectTypeInfo->GetObjectTypeName(entry.TypeKey))));
+                const std::optional<int> create = NewObjectOption(options, optionsType);
+                if (create == CreateAction) {
+                    Trace(L"Attempting to create table " + name);
+                    CreateTableWithComments(options, m_counters, object);
+                } else {
+                    ignore(create);
+                }
+            }
+            CheckCancelled();
+            Progress(L"Created " + std::to_wstring(++tables) + L" tables");
+        }
+        Trace(LoopEndedText(L"CREATE TABLE", TableLoopMilliseconds(start)));
+
+        Trace(L"Beginning CREATE VIEW loop");
+        start = std::chrono::steady_clock::now();
+        int views = 0;
+        for (std::size_t i = 0; i < m_model->GetApplicationObjects().size(); ++i) {
+            const ApplicationObject entry = m_model->GetApplicationObjects()[i];
+            if (entry.TypeKey != 12 && entry.TypeKey != 18)
+                continue;
+            CheckCancelled();
+            structVqlObject object;
+            object.objKey = entry.NewKey;
+            if (m_dataAccess->GetObject(object, true, false) != 0)
+                continue;
+            structVqlViewInfo definition;
+            if (object.objType == 12 || object.objType == 18)
+                m_dataAccess->GetViewInfo(object, definition, false);
+            object.existsInTarget = m_dataAccess->TableExists(object) ? 1 : 0;
+            const CString& name = object.name;
+            const std::optional<int> existing = ExistingObjectOption(options, entry.TypeKey);
+            structVqlObject previous = entry.ExistingObject;
+            if (entry.TableExists == 1 && m_dataAccess->HasTargetLocationChanged(previous, object)) {
+                const CString text = L"The view " + previous.qualifiedName + L" already exists and REQUIRES MOVING.";
+                Information(previous.name, text);
+                Trace(previous.name + L"-" + text);
+                m_model->MarkTableExisted(entry.Name);
+                if (existing == RecreateAction) {
+                    Trace(L"Attempting to drop view " + name);
+                    DropView(m_options, previous);
+                    object.existsInTarget = 0;
+                    Trace(L"Attempting to create view " + name);
+                    CreateView(options, object, definition);
+                } else {
+                    Trace(IgnoringText(L"view", previous.name, entry.TypeKey, existing.has_value()));
+                }
+            } else if (object.existsInTarget == 1) {
+                Information(name, L"The view " + object.qualifiedName + L" already exists.");
+                m_model->MarkTableExisted(entry.Name);
+                if (existing == RecreateAction) {
+                    if (definition.canReplace == 0) {
+                        Trace(L"Attempting to drop view " + name);
+                        DropView(m_options, object);
+                    }
+                    Trace(L"Attempting to create view " + name);
+                    CreateView(options, object, definition);
+                } else {
+                    Trace(IgnoringText(L"view", name, entry.TypeKey, existing.has_value()));
+                }
+            } else {
+                const std::optional<int> create = NewObjectOption(options, entry.TypeKey);
+                if (create == CreateAction) {
+                    Trace(L"Attempting to create view " + name);
+                    CreateView(options, object, definition);
+                } else {
+                    Trace(IgnoringText(L"view", name, entry.TypeKey, create.has_value()));
+                }
+            }
+            Progress(L"Created " + std::to_wstring(++views) + L" views");
+        }
+        Trace(LoopEndedText(L"CREATE VIEW", TableLoopMilliseconds(start)));
+    }
+
+    CheckCancelled();
+    if (!m_model->GetViewRetries().empty()) {
+        Trace(L"Retrying CREATE VIEW statements");
+        RetryViewCreation(options);
+    }
+    CheckCancelled();
+}
+
+void DeployerController::DeployIndexes()
+{
+    const DeploymentOptions& options = m_options;
+    const bool apply = options.ApplyChanges.Value;
+    const bool logDdl = options.LogDdl.Value;
+    if (apply)
+        Trace(L"Deployment is marked as APPLY. About to execute DDL statements on targets for indexes.");
+    if (logDdl)
+        Trace(L"Generate DDL is marked as true. DDL statements will be saved for indexes.");
+    if (!apply && !logDdl) {
+        Trace(L"Neither apply DDL nor generate DDL is enabled - no DDL statements for indexes on targets were "
+              L"generated.");
+        return;
+    }
+    Trace(L"Beginning CREATE INDEX loop");
+    const auto start = std::chrono::steady_clock::now();
+    int indexes = 0;
+    for (std::size_t i = 0; i < m_model->GetApplicationObjects().size(); ++i) {
+        const ApplicationObject entry = m_model->GetApplicationObjects()[i];
+        if (entry.TypeKey != 10)
+            continue;
+        const std::int32_t tableKey = IndexTableKey(entry.NewKey);
+        if (tableKey <= 0)
+            continue;
+        const int tableType = m_dataAccess->GetObjectTypeKey(tableKey);
+        if (tableType < 1 || tableType > 33)
+            continue;
+        CheckCancelled();
+        const int optionsType =
+            OptionsObjectType(tableType, tableType == 7 ? StageTypeIndicator(tableKey) : CString());
+        // The index's table key is a repository key: the application object
+        // of the table is the one the deployment gave that key.
+        bool tableInApplication = false;
+        for (const ApplicationObject& other : m_model->GetApplicationObjects())
+            tableInApplication = tableInApplication || (other.NewKey == tableKey && other.NewKey > 0);
+        structVqlObject index;
+        index.objKey = entry.NewKey;
+        if (m_dataAccess->GetObject(index, true, false) != 0)
+            continue;
+        const CString name = index.name;
+        if (tableInApplication && !m_model->TableExisted(tableKey)) {
+            const std::optional<int> create = NewIndexOption(options, optionsType);
+            if (create == CreateAction) {
+                Trace(L"Attempting to create index " + name);
+                CreateIndex(options, m_counters, index);
+            } else {
+                Trace(IgnoringText(L"index", name, optionsType, create.has_value()));
+            }
+        } else {
+            const std::optional<int> existing = ExistingIndexOption(options, optionsType);
+            if (existing == RecreateAction) {
+                const std::optional<int> tableOption = ExistingObjectOption(options, optionsType);
+                if (tableOption.has_value() && *tableOption != RecreateAction) {
+                    Trace(L"Attempting to drop index " + name);
+                    DropIndex(m_options, m_counters, index);
+                }
+                Trace(L"Attempting to create index " + name);
+                CreateIndex(options, m_counters, index);
+            } else {
+                Trace(IgnoringText(L"index", name, optionsType, existing.has_value()));
+            }
+        }
+        Progress(L"Created " + std::to_wstring(++indexes) + L" indexes");
+    }
+    Trace(LoopEndedText(L"CREATE INDEX", TableLoopMilliseconds(start)));
+}
+
+}  // namespace Orvalin::Deployment

@@ -1,0 +1,473 @@
+// The per-object steps on the data warehouse targets: creating, dropping and
+// moving tables, Teradata join indexes, views with their retry list,
+// indexes, table statistics and the scheduler tasks of deleted objects. No
+// step stops a deployment: every failure becomes a message.
+#include <algorithm>
+#include <cwctype>
+#include <stdexcept>
+#include <string>
+
+#include "CommonLib/TextConversion.h"
+#include "DaoLib/Common/RowSet.h"
+#include "DaoLib/Joins/JoinColTable.h"
+#include "DaoLib/Joins/JoinTabTable.h"
+#include "DaoLib/Scheduler/TaskAndJobControlJoin.h"
+#include "DaoLib/Scheduler/WrkDependencyTable.h"
+#include "Deployment/DeployerController.h"
+#include "Deployment/DeployerModel.h"
+
+namespace Orvalin::Deployment {
+namespace {
+
+constexpr int TabularDatabaseType = 12;
+constexpr int JoinIndexObjectType = 20;
+
+// The object types whose tables are created and dropped on the targets.
+bool IsTableLikeType(int type)
+{
+    return type == 1 || type == 2 || (type >= 5 && type <= 10) || type == 12 || type == 18 || type == 20 ||
+           type == 22 || (type >= 26 && type <= 32);
+}
+
+CString LowerText(CString text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
+    return text;
+}
+
+CString UpperText(CString text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towupper(c); });
+    return text;
+}
+
+CString LeftTrimmedText(const CString& text)
+{
+    const auto first = text.find_first_not_of(L" \t\r\n\f\v");
+    return first == CString::npos ? CString() : text.substr(first);
+}
+
+CString TrimmedText(const CString& text)
+{
+    const CString left = LeftTrimmedText(text);
+    const auto last = left.find_last_not_of(L" \t\r\n\f\v");
+    return last == CString::npos ? CString() : left.substr(0, last + 1);
+}
+
+bool IsJoinFlagSet(const Rdbms::WCharDataType& flag)
+{
+    const std::wstring value = Rdbms::ToWString(flag);
+    return value == L"Y" || value == L"y";
+}
+
+bool StartsWith(const CString& text, const wchar_t* head)
+{
+    return text.rfind(head, 0) == 0;
+}
+
+}  // namespace
+
+void DeployerController::ReportTargetMessage(const CString& objectName, const CString& message)
+{
+    Information(objectName, message);
+    Trace(message);
+}
+
+void DeployerController::DrainTargetDdl(const DeploymentOptions& options)
+{
+    if (!options.LogDdl.Value)
+        return;
+    bool more = true;
+    while (more) {
+        CString text;
+        m_dataAccess->NextMessage(more, text);
+        WriteDdl(options, text);
+    }
+}
+
+// Tables -----------------------------------------------------------------
+
+void DeployerController::CreateTableWithComments(const DeploymentOptions& options, DeploymentCounts& counters,
+                                                 structVqlObject& object)
+{
+    if (object.connectionDbType == TabularDatabaseType || !IsTableLikeType(object.objType))
+        return;
+    if (object.objType == JoinIndexObjectType && m_dataAccess->IsTeradata()) {
+        CreateTeradataJoinIndex(options, object.objKey, object.name);
+        return;
+    }
+    const bool apply = options.ApplyChanges.Value;
+    if (!m_dataAccess->CreateOrRecreateTable(object, apply ? 1 : 0, 0, 0, 0, 0, 0)) {
+        ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
+    } else if (apply) {
+        ReportTargetMessage(object.name, L"Table  " + object.qualifiedName + L" created.");
+        ++counters.ItemsCreated;
+        m_model->AddStatisticsTable(object.objKey);
+    }
+    DrainTargetDdl(options);
+
+    if (!m_dataAccess->ApplyComments(object, apply ? 1 : 0, nullptr, nullptr))
+        ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
+    else if (apply)
+        ReportTargetMessage(object.name, L"Table  " + object.qualifiedName + L" comments added.");
+    DrainTargetDdl(options);
+
+    const int databaseType =
+        object.connectionDbType == 0 ? m_dataAccess->GetRdbmsType() : object.connectionDbType;
+    if ((databaseType == 5 || databaseType == 6 || databaseType == 7 || databaseType == 10) &&
+        object.objType != 12 && object.objType != 18 && !object.artificialKeyColumn.empty()) {
+        if (UpperText(object.artificialKeyDataType).find(L"SERIAL") == CString::npos) {
+            if (!m_dataAccess->CreateSequence(object, apply))
+                ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
+            else if (apply)
+                ReportTargetMessage(object.name, L"Sequence " + object.sequenceName + L" created.");
+            DrainTargetDdl(options);
+        }
+    }
+}
+
+void DeployerController::DropTableOrJoinIndex(DeploymentOptions& options, structVqlObject& object)
+{
+    if (object.connectionDbType == TabularDatabaseType || !IsTableLikeType(object.objType))
+        return;
+    const bool apply = options.ApplyChanges.Value;
+    if (object.objType == JoinIndexObjectType) {
+        const CString statement =
+            L"DROP JOIN INDEX " + (object.database.empty() ? CString() : object.database + L".") + object.name;
+        WriteDdl(options, statement);
+        // Only a run that applies its changes touches the targets.
+        if (!apply)
+            return;
+        const MetaSqlResult result = ExecuteMetaStatement(statement);
+        if (!result.Succeeded)
+            Information(object.name, result.Error);
+        else
+            ReportTargetMessage(object.name, L"Join Index  " + object.qualifiedName + L" dropped.");
+        return;
+    }
+    if (!m_dataAccess->DropTable(object, apply))
+        ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
+    else if (apply)
+        ReportTargetMessage(object.name, L"Table  " + object.qualifiedName + L" dropped.");
+    DrainTargetDdl(options);
+}
+
+void DeployerController::MoveTableSchema(const DeploymentOptions& options, DeploymentCounts& counters,
+                                         std::int32_t objectKey, const CString& objectName, int objectType,
+                                         bool reorganise, bool columnDropAllowed, bool suspectDdlAllowed,
+                                         structVqlObject& moved, structVqlObject& previous)
+{
+    const CString databaseChangeNote = L"** NOTE ** this object requires a database change which is not supported.";
+    const int type = moved.connectionDbType;
+    bool alter = true;
+    if (type == 4 || type == 5 || type == 6) {
+        if (previous.connectionDbType != type) {
+            ReportTargetMessage(moved.name, databaseChangeNote);
+            alter = false;
+        } else {
+            const std::int32_t created = counters.ItemsCreated;
+            CreateTableWithComments(options, counters, moved);
+            if (counters.ItemsCreated > created)
+                ReportTargetMessage(moved.name, L"The old table '" + previous.qualifiedName +
+                                                    L"' still exists and contains the data. A new table '" +
+                                                    moved.qualifiedName + L"' has been created and is empty.");
+        }
+    } else if (type == 2 || type == 7 || type == 8 || type == 10 || type == 11) {
+        if (previous.connectionDbType != type) {
+            ReportTargetMessage(moved.name, databaseChangeNote);
+            alter = false;
+        } else {
+            CString reason;
+            if (m_dataAccess->MoveTable(previous, moved, false, reason)) {
+                CString unused;
+                if (m_dataAccess->MoveTable(previous, moved, options.ApplyChanges.Value, unused))
+                    ReportTargetMessage(moved.name,
+                                        L"Moved to schema '" + m_dataAccess->GetObjectSchema(moved) + L"' OK.");
+                else
+                    ReportTargetMessage(moved.name, m_dataAccess->GetLastErrorText());
+            } else {
+                ReportTargetMessage(moved.name,
+                                    L"Cannot change db/schema, " + reason + L", will create new object anyway.");
+                CreateTableWithComments(options, counters, moved);
+            }
+        }
+    }
+    DrainTargetDdl(options);
+    if (alter)
+        AppAlterTable(options, objectKey, objectName, objectType, reorganise, columnDropAllowed, suspectDdlAllowed);
+}
+
+// Teradata join indexes ------------------------------------------------------
+
+void DeployerController::CreateTeradataJoinIndex(const DeploymentOptions& options, std::int32_t objectKey,
+                                                 const CString& objectName)
+{
+    const auto joinRows = m_dataAccess->GetJoinTabTable()->GetByObjKey(objectKey);
+    const Dao::JoinTabTableRow* join = Dao::GetOnlyRow(joinRows);
+    if (join == nullptr) {
+        Information(objectName, L"Metadata not found");
+        Trace(objectName + L" - Metadata not found.");
+        return;
+    }
+    const CString where = Rdbms::ToWString(join->jt_where);
+    const CString tablespace = Rdbms::ToWString(join->jt_tablespace);
+    const CString postFix = Rdbms::ToWString(join->jt_post_fix);
+
+    structVqlObject object;
+    object.objKey = objectKey;
+    if (m_dataAccess->GetObject(object, true, false) != 0) {
+        Information(objectName, L"The specified join index (33) could not be found");
+        Trace(objectName + L" - The specified join index (33) could not be found.");
+        return;
+    }
+
+    CString sql = L"CREATE JOIN INDEX " + object.name + L" \nAS \n";
+    if (StartsWith(LowerText(LeftTrimmedText(where)), L"select")) {
+        sql += where;
+    } else {
+        sql += L"SELECT ";
+        std::vector<CString> entries;
+        std::vector<CString> groups;
+        std::vector<CString> orderColumns;
+        const auto columns = m_dataAccess->GetJoinColTable()->GetByObjKey(objectKey);
+        for (; !columns->AtEnd(); columns->MoveNext()) {
+            CheckCancelled();
+            const Dao::JoinColTableRow& column = columns->Current();
+            const CString name = Rdbms::ToWString(column.jc_col_name);
+            const CString table = Rdbms::ToWString(column.jc_src_table);
+            const CString source = table + L"." + Rdbms::ToWString(column.jc_src_column);
+            const CString transform = Rdbms::ToWString(column.jc_transform_code);
+            if (!transform.empty()) {
+                entries.push_back(transform + L" " + name);
+            } else if (IsJoinFlagSet(column.jc_sum_flag)) {
+                entries.push_back(L"SUM(" + source + L") " + name);
+            } else if (IsJoinFlagSet(column.jc_count_flag)) {
+                entries.push_back(L"COUNT(" + source + L") " + name);
+            } else {
+                entries.push_back(UpperText(name) == UpperText(Rdbms::ToWString(column.jc_src_column))
+                                      ? source
+                                      : source + L" " + name);
+                if (IsJoinFlagSet(column.jc_group_flag))
+                    groups.push_back(source);
+            }
+            if (!column.jc_order_by.IsNull() && column.jc_order_by.Value() > 0)
+                orderColumns.push_back(name);
+        }
+        const auto joined = [](const std::vector<CString>& items, const wchar_t* separator) {
+            CString text;
+            for (const CString& item : items)
+                text += (text.empty() ? L"" : separator) + item;
+            return text;
+        };
+        sql += joined(entries, L"\n, ");
+        if (entries.empty()) {
+            sql += L"\n" + where;
+        } else {
+            sql += L" \n";
+            const CString trimmed = TrimmedText(where);
+            const CString lower = LowerText(trimmed);
+            if (!StartsWith(lower, L"from")) {
+                const auto tables = m_dataAccess->GetJoinColTable()->GetSourceTablesByObjKey(objectKey);
+                for (bool first = true; !tables->AtEnd(); tables->MoveNext(), first = false) {
+                    const CString table = Rdbms::ToWString(tables->Current().jc_src_table);
+                    sql += (first ? L"FROM " : L",") + CString(L"[TABLEOWNER].[") + table + L"] " + table;
+                }
+                sql += L"\n";
+            }
+            if (!trimmed.empty())
+                sql += trimmed + L"\n";
+            if (lower.find(L"group by") == CString::npos && !groups.empty())
+                sql += L"GROUP BY " + joined(groups, L"\n, ") + L" \n";
+            if (lower.find(L"order by") == CString::npos && !orderColumns.empty())
+                sql += L"ORDER BY " + joined(orderColumns, L",") + L"\n";
+        }
+    }
+    sql += L"PRIMARY INDEX ";
+    const CString primaryName = PrimaryIndexName(objectKey);
+    if (!primaryName.empty())
+        sql += primaryName;
+    CString columnList = PrimaryIndexColumnList(objectKey, object.objType);
+    if (columnList.empty())
+        columnList = FirstColumnName(objectKey, object.objType);
+    sql += L" (" + columnList + L") ";
+    if (!postFix.empty())
+        sql += L"\n" + postFix;
+    sql += L"\n;";
+    m_dataAccess->StringSubstitutions(object, sql, false);
+
+    MetaSqlResult result{true, L""};
+    if (options.ApplyChanges.Value)
+        result = ExecuteMetaStatement(sql);
+    WriteDdl(options, sql);
+    if (result.Succeeded) {
+        Information(objectName, L"Join Index created");
+        Trace(objectName + L" - Join Index created");
+        if (options.ApplyChanges.Value)
+            m_dataAccess->GetJoinTabTable()->UpdateDbTimestampsByObjKey(objectKey);
+        m_model->AddStatisticsTable(objectKey);
+        return;
+    }
+    Information(objectName, L"Join Index create failed - " + result.Error);
+    Trace(L"Create Join Index " + (tablespace.empty() ? CString() : tablespace + L".") + objectName +
+          L" has Failed!!!.");
+    Trace(objectName + L" - " + sql);
+    Trace(objectName + L" - " + result.Error);
+}
+
+// Views ------------------------------------------------------------------
+
+void DeployerController::CreateView(const DeploymentOptions& options, structVqlObject& object,
+                                    structVqlViewInfo& definition)
+{
+    const int apply = options.ApplyChanges.Value ? 1 : 0;
+    if (!m_dataAccess->CreateView(object, definition, apply, 0, 0)) {
+        ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
+        m_model->AddViewRetry(object.objKey, object.qualifiedName, false);
+    } else {
+        m_dataAccess->ApplyComments(object, apply, nullptr, nullptr);
+        m_dataAccess->CreateViewReplications(object, apply, 0);
+        if (apply != 0)
+            ReportTargetMessage(object.name, L"View  " + object.qualifiedName + L" created.");
+    }
+    DrainTargetDdl(options);
+}
+
+void DeployerController::DropView(DeploymentOptions& options, structVqlObject& object)
+{
+    const int apply = options.ApplyChanges.Value ? 1 : 0;
+    if (!m_dataAccess->DropViewReplications(object, apply) || !m_dataAccess->DropView(object, apply != 0))
+        ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
+    else if (apply != 0)
+        ReportTargetMessage(object.name, L"View " + object.qualifiedName + L" dropped.");
+    DrainTargetDdl(options);
+}
+
+void DeployerController::RetryViewCreation(const DeploymentOptions& options)
+{
+    const int apply = options.ApplyChanges.Value ? 1 : 0;
+    // The list may not grow while it is walked: entries are read by index.
+    const std::size_t count = m_model->GetViewRetries().size();
+    int tried = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        CheckCancelled();
+        const ViewRetryItem entry = m_model->GetViewRetries()[i];
+        if (entry.Flag)
+            continue;
+        structVqlObject object;
+        object.objKey = entry.Key;
+        if (m_dataAccess->GetObject(object, true, false) != 0)
+            continue;
+        structVqlViewInfo definition;
+        if (object.objType == 18 || object.objType == 12)
+            m_dataAccess->GetViewInfo(object, definition, false);
+        ++tried;
+        if (m_dataAccess->CreateView(object, definition, apply, 0, 0)) {
+            m_dataAccess->ApplyComments(object, apply, nullptr, nullptr);
+            m_dataAccess->CreateViewReplications(object, apply, 0);
+            Information(entry.Text, L"View (re) created on retry");
+            Trace(entry.Text + L" - View (re) created on retry");
+            m_model->MarkViewRetryDone(i);
+        } else {
+            Information(entry.Text, L"View (re) create retry failed.");
+            Trace(L"Create view " + entry.Text + L" retry has Failed!!!");
+            Trace(m_dataAccess->GetLastErrorText());
+        }
+        DrainTargetDdl(options);
+    }
+    Progress(L"Recreated " + std::to_wstring(tried) + L" views");
+}
+
+// Indexes ----------------------------------------------------------------
+
+void DeployerController::CreateIndex(const DeploymentOptions& options, DeploymentCounts& counters,
+                                     structVqlObject& index)
+{
+    if (m_dataAccess->IsTeradata() && IsPrimaryIndex(index.objKey))
+        return;
+    const int apply = options.ApplyChanges.Value ? 1 : 0;
+    if (!m_dataAccess->CreateIndex(index, index.objKey, apply)) {
+        ReportTargetMessage(index.name, m_dataAccess->GetLastErrorText());
+    } else if (apply != 0) {
+        ReportTargetMessage(index.name, L"Index  " + index.name + L" created.");
+        ++counters.ItemsCreated;
+    }
+    DrainTargetDdl(options);
+    m_dataAccess->GetObject(index, true, false);
+}
+
+void DeployerController::DropIndex(DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& index)
+{
+    if (m_dataAccess->IsTeradata() && IsPrimaryIndex(index.objKey))
+        return;
+    const int apply = options.ApplyChanges.Value ? 1 : 0;
+    if (!m_dataAccess->DropIndex(index, index.objKey, apply)) {
+        ReportTargetMessage(index.name, m_dataAccess->GetLastErrorText());
+    } else if (apply != 0) {
+        ReportTargetMessage(index.name, L"Index  " + index.name + L" dropped.");
+        ++counters.ItemsDeleted;
+    }
+    DrainTargetDdl(options);
+    m_dataAccess->GetObject(index, true, false);
+}
+
+// Statistics -------------------------------------------------------------
+
+void DeployerController::CollectTableStatistics(const DeploymentOptions& options, std::int32_t tableKey)
+{
+    structVqlObject object;
+    object.objKey = tableKey;
+    if (m_dataAccess->GetObject(object, true, false) != 0)
+        return;
+    const int apply = options.ApplyChanges.Value ? 1 : 0;
+    CString output;
+    if (!m_dataAccess->CollectStatistics(object, apply, output, 0)) {
+        ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
+    } else if (apply != 0) {
+        std::size_t start = 0;
+        for (std::size_t end = output.find(L'\n'); end != CString::npos; end = output.find(L'\n', start)) {
+            const CString line = TrimmedText(output.substr(start, end - start));
+            ReportTargetMessage(object.name, line);
+            start = end + 1;
+        }
+    }
+    DrainTargetDdl(options);
+}
+
+void DeployerController::DropTableStatistics(const DeploymentOptions& options, structVqlObject& object,
+                                             const CString& displayName)
+{
+    const int apply = options.ApplyChanges.Value ? 1 : 0;
+    if (!m_dataAccess->DropStatistics(object, displayName, apply))
+        ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
+    else if (apply != 0)
+        ReportTargetMessage(object.name, L"Table " + object.qualifiedName + L" statistics dropped.");
+    DrainTargetDdl(options);
+}
+
+// Scheduler tasks of a deleted object ---------------------------------------
+
+void DeployerController::DeleteObjectTasks(const CString& objectName)
+{
+    // The object's own tasks (every type but the job tasks) leave their jobs:
+    // first their dependencies, then the tasks themselves, each by its job
+    // and task key, so that a task of another job that shares a key stays.
+    std::vector<std::pair<std::int32_t, std::int32_t>> tasks;
+    const auto rows = m_dataAccess->GetTaskAndJobControlJoin()->GetByObjectName(objectName);
+    for (; !rows->AtEnd(); rows->MoveNext())
+        tasks.emplace_back(rows->Current().wtc_job_key.Value(), rows->Current().wtc_task_key.Value());
+    if (tasks.empty())
+        return;
+    const std::shared_ptr<Dao::IWrkDependencyTable> dependencies = m_dataAccess->GetWrkDependencyTable();
+    for (const auto& [job, task] : tasks) {
+        CheckCancelled();
+        dependencies->DeleteForTask(job, task);
+    }
+    const auto [prefix, terminator] = m_dataAccess->GetStatementAffixes();
+    for (const auto& [job, task] : tasks) {
+        CheckCancelled();
+        ExecuteMetaStatement(L"DELETE FROM " + prefix + L"vq_wrk_task_ctrl\nWHERE wtc_job_key = " +
+                             std::to_wstring(job) + L"\nAND wtc_task_key = " + std::to_wstring(task) + terminator);
+    }
+}
+
+}  // namespace Orvalin::Deployment
