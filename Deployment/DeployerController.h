@@ -43,6 +43,7 @@
 namespace Orvalin::Dao {
 class ISourceMappingTabTable;
 class ISourceMappingParentJoin;
+class IStageColTable;
 }  // namespace Orvalin::Dao
 
 namespace Orvalin::Deployment {
@@ -55,6 +56,8 @@ struct DeploymentOptions;
 struct DeploymentSummary;
 class ApplicationDataReader;
 struct ApplicationObject;
+struct ApplicationJob;
+struct XapHashKeyTable;
 
 // The failure of a load or a deployment: a code and a text made of the
 // code's text, ": " and the detail.
@@ -432,6 +435,76 @@ public:
     PassOutcome ResolveHierarchyColumns(CString& sql);
     PassOutcome ResolveTargetKeys(CString& sql);
 
+    // Keys of replaced objects: keeping them, restoring them, and the key
+    // look-ups of the other steps (DeployerControllerKeys.cpp) ---------------
+
+    // Kept before a replaced object's rows are deleted: its routine keys, a
+    // cube's connection, database and source keys, its source mappings and
+    // the default-template links of a template.
+    void SaveReplacedObjectKeys(std::int32_t objectKey, int objectType);
+    void SaveReplacedCubeKeys(std::int32_t objectKey);
+    void SaveReplacedSourceMappings(std::int32_t objectKey);
+    void SaveReplacedDefaultTemplates(std::int32_t templateKey);
+    // The kept default-template links inserted again (for connections that
+    // still exist); called after a template's statement.
+    virtual void RestoreDefaultTemplates();
+    // The restore phases' steps, one application object or job each.
+    void ResetProcedureKeys(const ApplicationObject& entry);
+    void RestoreCubeKeys(const ApplicationObject& entry);
+    void RestoreCubeDbKeys(const ApplicationObject& entry);
+    void RestoreJobUserIds(const ApplicationJob& job);
+    void RestoreMonitorJobKeys(const ApplicationJob& job, ExecuteContext& context);
+    // The restore phases: routine keys, cube keys, job user keys and (on an
+    // Oracle repository) monitoring job keys.
+    void RestoreRoutineKeysPhase();
+    void RestoreCubeKeysPhase();
+    void RestoreJobKeysPhase();
+    void RestoreMonitorKeysPhase();
+
+    // Look-ups; each gives its value for none as noted.
+    std::int32_t JobKeyByName(const CString& jobName);  // -2
+    std::int32_t CurrentJobKey(ExecuteContext& context);
+    std::int32_t NextJobKey(ExecuteContext& context);
+    std::int32_t TaskKeyByName(const CString& taskName, int actionType, ExecuteContext& context);          // 0
+    std::int32_t TaskKeyByOrder(int order, ExecuteContext& context);                                       // 0
+    std::int32_t ColumnKeyByName(int objectType, std::int32_t objectKey, const CString& columnName);       // 0
+    std::int32_t FirstColumnKeyByName(int objectType, std::int32_t objectKey, const CString& columnName);  // -1
+    CString FirstColumnName(std::int32_t objectKey, int objectType);
+    std::int32_t MaxHierarchyKey();
+    std::int32_t IndexTableKey(std::int32_t indexKey);  // -2
+    // Whether the index of that key is a primary index (type "P").
+    bool IsPrimaryIndex(std::int32_t indexKey);
+    CString PrimaryIndexName(std::int32_t objectKey);
+    CString PrimaryIndexColumnList(std::int32_t objectKey, int objectType);
+    // The project of that name, in the group of that name when one is given
+    // (which must exist); an ungrouped project missing is created.
+    std::int32_t ProjectKeyByName(const CString& projectName, const CString& groupName);
+    // Creates the project under the first free project key; that key.
+    std::int32_t FindFreeProjectKey(const CString& projectName);
+    // The first free key of keys read in ascending order: the first gap after
+    // 0, else the last key + 1.
+    static std::int32_t FirstFreeKey(const std::vector<std::int32_t>& ascendingKeys);
+    static constexpr std::int32_t MaximumProjectKey = 1000;
+    static std::int32_t StageColumnKeyByName(Dao::IStageColTable& table, std::int32_t objectKey,
+                                             const CString& columnName);  // 0
+
+    // The object-key passes of a statement: the hierarchy key, the object
+    // INSERT with the replacement of an existing object under its key, and
+    // the left-over key tokens.
+    PassOutcome ResolveHierarchyKeyToken(CString& sql);
+    PassOutcome ResolveObjectKey(CString& sql, ExecuteContext& context, StatementFacts& facts);
+    PassOutcome RemoveLeftOverKeyTokens(CString& sql);
+
+    // Repairs and job deletion (DeployerControllerRepairs.cpp) ---------------
+    void DeleteTableJoins(std::int32_t objectKey, int objectType);
+    // False (nothing deleted) while the job runs.
+    bool DeleteJob(std::int32_t jobKey, const CString& jobName);
+    void CreateDataVaultRelationships();
+    // The column relationships of the hash key definitions given.
+    void CreateDataVaultRelationships(const std::vector<XapHashKeyTable>& definitions);
+    void FixTableJoins();
+    void FixZeroKeyValues();
+
     const std::wstring& ApplicationDirectory() const noexcept { return m_applicationDirectory; }
     const std::wstring& VersionUserName() const noexcept { return m_versionUserName; }
     CXapFile* ApplicationReader() noexcept { return m_reader.get(); }
@@ -556,13 +629,6 @@ public:
     // the DDL recording file.
     void DrainTargetDdl(const DeploymentOptions& options);
 
-    // The key look-ups of key restoration that the target steps read.
-    virtual bool IsPrimaryIndex(std::int32_t indexKey);
-    virtual CString PrimaryIndexName(std::int32_t objectKey);
-    virtual CString PrimaryIndexColumnList(std::int32_t objectKey, int objectType);
-    virtual CString FirstColumnName(std::int32_t objectKey, int objectType);
-    virtual std::int32_t IndexTableKey(std::int32_t indexKey);
-
     // Names, storage, parameters, jobs and scheduling, groups and projects
     // (DeployerControllerNames.cpp, DeployerControllerJobs.cpp,
     // DeployerControllerProjects.cpp) ----------------------------------------
@@ -628,8 +694,6 @@ protected:
     // A procedure or script line goes into the native-load files or the
     // pending routine text instead of the repository: true when diverted.
     virtual bool DivertRoutineLine(const CString& sql, ExecuteContext& context);
-    // The default-template links kept when the replaced template was deleted.
-    virtual void RestoreDefaultTemplates(const CString& templateName, int templateKey);
 
     // The phases of the run's preparation and of the application's smaller
     // files. ProcessDeleteFile answers false when the run ended with it.

@@ -104,9 +104,14 @@ std::optional<Dao::DbcConnectTableRow> ConnectionRowByName(IDeployerDataAccess& 
     return last;
 }
 
+// A counted attribute of the connection without the blanks in front: the
+// default configured connection writes its load type as "= 0017; Script
+// based load;", whose counted value starts with the blank after the ";".
 CString ConnectionAttribute(const Dao::DbcConnectTableRow& row, const wchar_t* key)
 {
-    return GeneralItems(Rdbms::ToWString(row.dc_attributes)).CountedText(key, std::wstring());
+    CString value = GeneralItems(Rdbms::ToWString(row.dc_attributes)).CountedText(key, std::wstring());
+    value.erase(0, value.find_first_not_of(L' '));
+    return value;
 }
 
 bool IsChosen(const CString& value)
@@ -402,7 +407,7 @@ DeployerController::PassOutcome DeployerController::ResolveDefaultLoadScriptToke
                 if (key == 0 && IsChosen(chosen))
                     if (const auto found = ConnectionRowByName(*m_dataAccess, chosen))
                         key = found->dc_obj_key.Value();
-            } catch (const std::runtime_error& error) {
+            } catch (const std::exception& error) {
                 const std::string what = error.what();
                 Trace(L"An error occurred while getting the default Script Connection for a Load Table.\n" +
                       CString(what.begin(), what.end()));

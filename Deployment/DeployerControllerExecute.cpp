@@ -50,7 +50,7 @@ DeployerController::PassOutcome DeployerController::RepeatTokenPass(
 }
 
 DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPass pass, CString& sql,
-                                                                     ExecuteContext& context, StatementFacts& /*facts*/)
+                                                                     ExecuteContext& context, StatementFacts& facts)
 {
     switch (pass) {
         // Names, storage and parameters (DeployerControllerNames.cpp).
@@ -69,6 +69,22 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
             return ResolveStorageNames(sql, context, true);
         case StatementPass::Parameter:
             return ResolveParameters(sql, context);
+        // Object keys (DeployerControllerKeys.cpp).
+        case StatementPass::HierarchyKey:
+            return ResolveHierarchyKeyToken(sql);
+        case StatementPass::ObjectKey:
+            return ResolveObjectKey(sql, context, facts);
+        case StatementPass::LeftOverKeys:
+            return RemoveLeftOverKeyTokens(sql);
+        // Jobs, tasks and scheduling (DeployerControllerJobs.cpp).
+        case StatementPass::JobName:
+            return ResolveJobName(sql, context);
+        case StatementPass::SchedulerName:
+            return ResolveSchedulerName(sql);
+        case StatementPass::JobKeys:
+            return ResolveJobKeys(sql, context);
+        case StatementPass::Tasks:
+            return ResolveTasks(sql, context);
         case StatementPass::TargetPlaceholderAndJoins:
             ReplaceEvery(sql, TargetPlaceholder, L"0");
             if (sql.find(TableJoinsTable) != CString::npos && context.Counters)
@@ -112,12 +128,6 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
             // tokens stay in the text until those steps resolve them.
             return PassOutcome::Continue;
     }
-}
-
-void DeployerController::RestoreDefaultTemplates(const CString& templateName, int templateKey)
-{
-    Trace(L"Default template links of template [" + templateName + L"] (key " + std::to_wstring(templateKey) +
-          L") are kept as they are.");
 }
 
 void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteContext& context)
@@ -202,7 +212,7 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
     }
 
     if (facts.ObjectInsert && facts.ObjectType == 4)
-        RestoreDefaultTemplates(context.ObjectName, m_dataAccess->GetObjectKey(context.ObjectName));
+        RestoreDefaultTemplates();
     CheckCancelled();
 }
 

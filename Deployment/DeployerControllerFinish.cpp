@@ -235,6 +235,25 @@ void DeployerController::InitialiseStatistics()
     }
 }
 
+void DeployerController::CreateGroupsAndProjects()
+{
+    if (!m_model->IsXmlApplication() || !m_options.ImportGroupProjectRelationships.Value || !m_reader)
+        return;
+    Trace(L"Creating groups and projects");
+    for (const auto& [group, tables] : m_reader->GetGroups()) {
+        CheckCancelled();
+        std::int32_t key = FindProjectKey(group);
+        if (key == -1)
+            key = FindFreeProjectKey(group);
+        if (key == -1)
+            continue;
+        for (const CString& table : tables) {
+            AddTableToProject(key, table);
+            Progress(L"Adding table '" + table + L"' to project " + std::to_wstring(key));
+        }
+    }
+}
+
 // Post statements and the post-SQL file ----------------------------------------
 
 void DeployerController::ExecutePostStatements()

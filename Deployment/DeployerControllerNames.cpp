@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/SqlText.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Admin/DssParameterTable.h"
 #include "DaoLib/ExtendedProperties/ExtPropDefScopeJoin.h"
@@ -247,7 +248,8 @@ DeployerController::PassOutcome DeployerController::ResolveStorageNames(CString&
             return PassOutcome::Continue;
         }
         if (m_model->HasTableSpaceMapping(name)) {
-            NamesReplaceEveryOccurrence(text, tokenText, m_model->FindTableSpaceMapping(name).value_or(CString()));
+            NamesReplaceEveryOccurrence(text, tokenText,
+                                        EscapeSqlQuotes(m_model->FindTableSpaceMapping(name).value_or(CString())));
             return PassOutcome::Continue;
         }
         const bool autoResolve = context.Options && context.Options->AutoResolveStorage.Value;
@@ -259,7 +261,8 @@ DeployerController::PassOutcome DeployerController::ResolveStorageNames(CString&
         if (m_dataAccess->IsSqlServer() && EqualsIgnoreAsciiCase(replacement, L"PRIMARY"))
             replacement.clear();
         m_model->AddTableSpaceMapping(name, replacement);
-        NamesReplaceEveryOccurrence(text, tokenText, replacement);
+        // The name stands inside a literal of the statement.
+        NamesReplaceEveryOccurrence(text, tokenText, EscapeSqlQuotes(replacement));
         return PassOutcome::Continue;
     });
 }

@@ -32,10 +32,8 @@ CString DeployerController::VersionDescription() const
 
 CString DeployerController::StageTypeIndicator(std::int32_t objectKey)
 {
-    const auto rows = m_dataAccess->GetStageTabTable()->GetByKey(objectKey);
-    if (rows->AtEnd())
-        return {};
-    return Rdbms::ToOptionalWString(rows->Current().st_type_ind).value_or(L"");
+    const auto row = Dao::ZeroOrOneRow(m_dataAccess->GetStageTabTable()->GetByKey(objectKey));
+    return row ? Rdbms::ToWString(row->st_type_ind) : CString();
 }
 
 void DeployerController::LoadRunOptions(const DeploymentOptionsSource& source)

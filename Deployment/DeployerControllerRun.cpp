@@ -220,6 +220,9 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
         case DeployPhase::ProcedureCompilation:
             CompileProceduresAndRetry();
             return true;
+        case DeployPhase::GroupsAndProjects:
+            CreateGroupsAndProjects();
+            return true;
         case DeployPhase::Statistics:
             InitialiseStatistics();
             return true;
@@ -235,6 +238,31 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
             return true;
         case DeployPhase::Completion:
             CompleteDeployment();
+            return true;
+        // Keys and repairs (DeployerControllerKeys.cpp, DeployerControllerRepairs.cpp).
+        case DeployPhase::DataVaultRelationships:
+            CreateDataVaultRelationships();
+            return true;
+        case DeployPhase::RestoreProcedureKeys:
+            RestoreRoutineKeysPhase();
+            return true;
+        case DeployPhase::RestoreCubeKeys:
+            RestoreCubeKeysPhase();
+            return true;
+        case DeployPhase::RestoreJobKeys:
+            RestoreJobKeysPhase();
+            return true;
+        case DeployPhase::RestoreMonitorKeys:
+            RestoreMonitorKeysPhase();
+            return true;
+        case DeployPhase::JoinsAndZeroKeys:
+            FixTableJoins();
+            FixZeroKeyValues();
+            return true;
+        // Groups and projects (DeployerControllerProjects.cpp).
+        case DeployPhase::GroupProjectFile:
+            if (m_model->IsFileSetApplication() && m_options.ImportGroupProjectRelationships.Value)
+                ApplyGroupProjectFile(*m_context);
             return true;
         default:
             break;

@@ -100,23 +100,14 @@ struct RunFixture {
 TEST(StatementExecutionTest, EveryPassRunsOnceInItsOrder)
 {
     RunFixture run;
-    // A connection this run created, so that its reference keeps the statement.
-    run.model.AddApplicationObject(3, 11, L"c").NewKey = 17;
-    run.model.AddNewConnection(17, L"c");
-    run.controller.ExecuteSqlOnRdbms(
-        L"insert into vq_table_joins values (_VQ&SCRIPTLANG_a, _VQ&EXTPROPDEFKEY_b, _VQ&CONN_OBJKEY_c, "
-        L"VQ_SUB_TGT_Target, _VQ&DATABASE_d, _VQ&SUB_TKEY_e, _VQ&SUB_1_f, _VQ&CUBE_g, _VQ&OLAP_h, _VQ&TABLESPACE_i, "
-        L"_VQ&TABLEPARTITION_j, _VQ&PARAMETER_k, _VQ&HIE#l, _VQ&JOBNAME#m#, _VQ&SCHEDULERNAME_#n#, "
-        L"_VQ&JOBKEY_NEXT_, _VQ&SUB_BROWSESCRIPT_o, _VQ_COLUMN_KEY_, _VQ&TASK#p#, _VQ&TGT_1_2, "
-        L"_VQ&HIEKEY_CURRENT_, _VQ&OBJKEY_NEXT_, _VQ&LOAD_TYPE_, _VQ&DEFAULT_LOAD_SCRIPT_CONNECTION_, "
-        L"_VQ&DEFAULT_TABLE_CREATE_DDL_TEMPLATE_, _VQ&DEFAULT_PRE_LOAD_ACTION_)",
-        run.context);
+    // No token that a pass resolves by dropping the statement.
+    run.controller.ExecuteSqlOnRdbms(L"insert into vq_table_joins values (1, VQ_SUB_TGT_Target, 2)", run.context);
     std::vector<int> order;
     for (int pass = 1; pass <= DeployerController::StatementPassCount; ++pass)
         order.push_back(pass);
     EXPECT_EQ(run.controller.passes, order);
     ASSERT_EQ(run.access.statements.size(), 1u);
-    EXPECT_THAT(run.access.statements[0], HasSubstr(L"_VQ&SCRIPTLANG_a, _VQ&EXTPROPDEFKEY_b, 17, 0, "));
+    EXPECT_EQ(run.access.statements[0], L"insert into vq_table_joins values (1, 0, 2)");
     EXPECT_EQ(run.counters.ItemsTablesJoined, 1);
 }
 

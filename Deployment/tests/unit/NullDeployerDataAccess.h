@@ -2,11 +2,31 @@
 // A deployer data access that answers every operation with nothing: no
 // rows, false, 0, empty texts. Tests derive from it and give the operations
 // they script their answers.
+#include "DaoLib/Joins/TableJoinsTable.h"
 #include "Deployment/IDeployerDataAccess.h"
 #include "MetaAccess/VqlProcedureRecords.h"
 #include "MetaAccess/VqlTemplateCom.h"
 
 namespace Orvalin::Deployment::Testing {
+
+// A table of joins that holds none: the run's join repair reads it.
+class NoTableJoins : public Dao::ITableJoinsTable {
+public:
+    Rows GetByJoinKey(std::int32_t) override { return None(); }
+    Rows GetByParentObjKey(std::int32_t) override { return None(); }
+    Rows GetByParentColKey(std::int32_t) override { return None(); }
+    Rows GetByChildObjKey(std::int32_t) override { return None(); }
+    Rows GetByChildColKey(std::int32_t) override { return None(); }
+    Rows GetWithZeroObjKey() override { return None(); }
+    bool IsEmpty() override { return true; }
+    void UpdateKeysByJoinKey(std::int32_t, std::optional<std::int32_t>, std::optional<std::int32_t>,
+                             std::optional<std::int32_t>, std::optional<std::int32_t>) override
+    {}
+    void DeleteByObject(std::int32_t, std::int32_t) override {}
+
+private:
+    static Rows None() { return std::make_shared<Dao::EmptyRowSet<Dao::TableJoinsTableRow>>(); }
+};
 
 class NullDeployerDataAccess : public IDeployerDataAccess {
 public:
@@ -97,7 +117,7 @@ public:
     std::shared_ptr<Dao::IIndexColTable> GetIndexColTable() override { return {}; }
     std::shared_ptr<Dao::IHieHeaderTable> GetHieHeaderTable() override { return {}; }
     std::shared_ptr<Dao::IHieLinkTable> GetHieLinkTable() override { return {}; }
-    std::shared_ptr<Dao::ITableJoinsTable> GetTableJoinsTable() override { return {}; }
+    std::shared_ptr<Dao::ITableJoinsTable> GetTableJoinsTable() override { return std::make_shared<NoTableJoins>(); }
     std::shared_ptr<Dao::IDbcTargetTable> GetDbcTargetTable() override { return {}; }
     std::shared_ptr<Dao::IJoinColTable> GetJoinColTable() override { return {}; }
     std::shared_ptr<Dao::IJoinTabTable> GetJoinTabTable() override { return {}; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CommonLib/MetaSession.h"
+#include "DaoLib/Rows/AdminRows.h"
 #include "DaoLib/Rows/ObjectRows.h"
 #include "Deployment/DeployerController.h"
 #include "Deployment/DeployerModel.h"
@@ -176,6 +177,43 @@ TEST(DeploymentDefaultsRecorded, ProcedureLineFixesOfDb2AndSqlServer)
             expected = {L"Update vq_pro_line set pl_line = pl_line + char(10) where right(pl_line,1) <> char(10)",
                         L"Update vq_scr_line set sl_line = sl_line + char(10) where right(sl_line,1) <> char(10)"};
         EXPECT_EQ(run.repository.r.sql.Statements(), expected);
+    }
+}
+
+// Load types and load-script connections from the attributes of the
+// connections named in the statements.
+TEST(DeploymentDefaultsRecorded, LoadTypesAndScriptConnectionsFromConnectionAttributes)
+{
+    for (const RdbmsForm& form : Dao::Testing::AllForms) {
+        SCOPED_TRACE(form.name);
+        DefaultsRun run(form);
+        auto& r = run.repository.r;
+        r.AnswerNamed<Dao::DbcConnectTableRow>(
+            L"UPPER(dc_name) = UPPER('lake')",
+            {{{L"dc_obj_key", L"21"},
+              {L"dc_name", L"lake"},
+              {L"dc_attributes", L"DefLoad~= 0011; Native SSH;DefLoadScriptCon~=6;runner;"}}});
+        r.AnswerNamed<Dao::DbcConnectTableRow>(
+            L"UPPER(dc_name) = UPPER('runner')",
+            {{{L"dc_obj_key", L"22"}, {L"dc_name", L"runner"}}, {{L"dc_obj_key", L"23"}, {L"dc_name", L"runner"}}});
+        r.AnswerNamed<Dao::DbcConnectTableRow>(L"UPPER(dc_name) = UPPER('plain')",
+                                               {{{L"dc_obj_key", L"24"}, {L"dc_name", L"plain"}}});
+        r.AnswerNamed<Dao::DbcConnectTableRow>(L"vq_dbc_connect", {});
+        run.model.SetDefaultLoadTypeName(L"File load");
+        run.model.SetDefaultLoadScriptConnection(L"plain");
+
+        CString sql =
+            L"('_VQ&LOAD_TYPE_ODBC_lake', '_VQ&LOAD_OPTIONS_', '_VQ&LOAD_TYPE_HOST_plain', "
+            L"_VQ&DEFAULT_LOAD_SCRIPT_CONNECTION_lake, 1)";
+        run.controller.ResolveLoadTypeTokens(sql);
+        run.controller.ResolveDefaultLoadScriptTokens(sql);
+        const std::wstring options = form.rdbmsType == 4 ? L"ROUTINE=0008;FastLoad;" : L"";
+        EXPECT_EQ(sql, L"('N', '" + options + L"', 'F', 23, 1)");
+
+        // Without an attribute of its own the deploy default's connection.
+        CString second = L"(_VQ&DEFAULT_LOAD_SCRIPT_CONNECTION_plain, 1)";
+        run.controller.ResolveDefaultLoadScriptTokens(second);
+        EXPECT_EQ(second, L"(24, 1)");
     }
 }
 

@@ -202,6 +202,16 @@ TEST(DeploymentNamesRecorded, PrimaryIsTheDefaultStorageOnSqlServerOnly)
     }
 }
 
+TEST(DeploymentNamesRecorded, AStorageAnswerStaysInsideItsLiteral)
+{
+    RecordedStatementRun run(Dao::Testing::OracleForm);
+    run.view.tableSpaceAnswer.Name = L"TS', ot_options = 'x";
+    EXPECT_THAT(run.Execute({L"UPDATE vq_obj_table SET ot_tablespace = '_VQ&TABLESPACE_USERS'",
+                             L"UPDATE vq_obj_table SET ot_tablespace = '_VQ&TABLESPACE_USERS'"}),
+                ElementsAre(L"UPDATE vq_obj_table SET ot_tablespace = 'TS'', ot_options = ''x'",
+                            L"UPDATE vq_obj_table SET ot_tablespace = 'TS'', ot_options = ''x'"));
+}
+
 TEST(DeploymentNamesRecorded, ACancelledStorageQuestionEndsTheRun)
 {
     RecordedStatementRun run(Dao::Testing::TeradataForm);

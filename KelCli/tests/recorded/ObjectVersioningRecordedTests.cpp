@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/TextHelpers.h"
 #include "DaoLib/Rows/OlapRows.h"
 #include "Deployment/DeployerController.h"
 #include "Deployment/DeployerModel.h"

@@ -172,7 +172,7 @@ TEST(DeploymentCommandsStand, DeployWritesTheSixRecordsAndOneAuditRow)
         }
         EXPECT_EQ(stand.check.Scalar(L"SELECT dss_parameter_value FROM " + stand.prefix +
                                      L"dss_parameter WHERE dss_parameter_name = 'smpl_region'"),
-                  L"North");
+                  L"South");
 
         if (form.name == "SQL Server") {
             const auto json = KelCommandTest::RunOnStand(

@@ -63,7 +63,8 @@ TEST(DeploymentRunStand, TheSampleDataFileWritesItsRows)
         SCOPED_TRACE(form.name);
         DeploymentStand stand(form, SampleFolder(Testing::ApplicationFormFolder(form)));
         EXPECT_EQ(Deploy(stand), "");
-        EXPECT_EQ(Parameter(stand, L"smpl_region"), L"North");
+        // The collated statement ran at the end of the run.
+        EXPECT_EQ(Parameter(stand, L"smpl_region"), L"South");
         EXPECT_EQ(Parameter(stand, L"smpl_year"), L"2026");
         EXPECT_THAT(stand.model.GetPostStatements(),
                     ElementsAre(L"UPDATE dss_parameter SET dss_parameter_value = 'South' WHERE dss_parameter_name = "

@@ -1,0 +1,651 @@
+// Keys of replaced objects: the values an application does not carry, kept
+// before a replaced object's rows are deleted and written back afterwards;
+// the key look-ups of the other steps; and the object-key passes of a
+// statement, which replace an existing object under its own key.
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CommonLib/NumberText.h"
+#include "CommonLib/ObjectTypes.h"
+#include "CommonLib/TextHelpers.h"
+#include "DaoLib/Columns/ObjColumnsTable.h"
+#include "DaoLib/Common/RowSet.h"
+#include "DaoLib/Connections/DbcDefaultTemplateTable.h"
+#include "DaoLib/Indexes/IndexColTable.h"
+#include "DaoLib/Indexes/IndexHeaderTable.h"
+#include "DaoLib/Indexes/ObjIndexColTable.h"
+#include "DaoLib/Objects/HieHeaderTable.h"
+#include "DaoLib/Objects/ObjTableTable.h"
+#include "DaoLib/Olap/CubeTabTable.h"
+#include "DaoLib/Projects/ObjProjectTable.h"
+#include "DaoLib/Projects/ProGroMapTable.h"
+#include "DaoLib/Scheduler/WrkJobCtrlTable.h"
+#include "DaoLib/Scheduler/WrkMonJobTable.h"
+#include "DaoLib/Scheduler/WrkTaskCtrlTable.h"
+#include "DaoLib/SourceMapping/SourceMappingTabTable.h"
+#include "DaoLib/Stage/StageColTable.h"
+#include "Deployment/DeployerController.h"
+#include "Deployment/DeployerModel.h"
+#include "Deployment/StatementTokens.h"
+#include "Deployment/Xml/XapText.h"
+#include "RdbmsLib/ExceptionBase.h"
+
+namespace Orvalin::Deployment {
+namespace {
+
+// Which columns of an object's table row hold its routine keys.
+enum class RoutineKeyForm { None, BuildUpdateGet, BuildUpdate, ScriptProcedure };
+
+RoutineKeyForm RoutineKeyFormOf(int objectType)
+{
+    switch (objectType) {
+        case 5:
+        case 6:
+        case 12:
+        case 18:
+        case 26:
+        case 27:
+        case 28:
+        case 29:
+        case 30:
+        case 31:
+        case 32:
+            return RoutineKeyForm::BuildUpdateGet;
+        case 7:
+        case 9:
+        case 20:
+        case 21:
+        case 22:
+            return RoutineKeyForm::BuildUpdate;
+        case 8:
+        case 13:
+            return RoutineKeyForm::ScriptProcedure;
+        default:
+            return RoutineKeyForm::None;
+    }
+}
+
+// The routine keys of an object's row in the column order of its form (the
+// third empty for the two-key forms); no value for a row that is not there.
+std::optional<SavedKeys> ReadRoutineKeys(Dao::IObjTableTable& table, RoutineKeyForm form, std::int32_t objectKey,
+                                         int objectType)
+{
+    const std::wstring tableName = MetaTableName(objectType);
+    const std::wstring prefix = MetaTableColumnPrefix(objectType);
+    switch (form) {
+        case RoutineKeyForm::BuildUpdateGet:
+            if (const auto row =
+                    Dao::ZeroOrOneRow(table.GetBuildKeyUpdateKeyGetKeyByObjKey(objectKey, tableName, prefix)))
+                return SavedKeys{row->build_key.ToOptional(), row->update_key.ToOptional(), row->get_key.ToOptional()};
+            return std::nullopt;
+        case RoutineKeyForm::BuildUpdate:
+            if (const auto row = Dao::ZeroOrOneRow(table.GetBuildKeyUpdateKeyByObjKey(objectKey, tableName, prefix)))
+                return SavedKeys{row->build_key.ToOptional(), row->update_key.ToOptional(), std::nullopt};
+            return std::nullopt;
+        case RoutineKeyForm::ScriptProcedure:
+            if (const auto row =
+                    Dao::ZeroOrOneRow(table.GetScriptKeyProcedureKeyByObjKey(objectKey, tableName, prefix)))
+                return SavedKeys{row->script_key.ToOptional(), row->procedure_key.ToOptional(), std::nullopt};
+            return std::nullopt;
+        case RoutineKeyForm::None:
+            break;
+    }
+    return std::nullopt;
+}
+
+void WriteRoutineKeys(Dao::IObjTableTable& table, RoutineKeyForm form, std::int32_t objectKey, int objectType,
+                      const SavedKeys& keys)
+{
+    const std::wstring tableName = MetaTableName(objectType);
+    const std::wstring prefix = MetaTableColumnPrefix(objectType);
+    switch (form) {
+        case RoutineKeyForm::BuildUpdateGet:
+            table.UpdateBuildKeyUpdateKeyGetKeyByObjKey(objectKey, tableName, prefix, keys[0], keys[1], keys[2]);
+            break;
+        case RoutineKeyForm::BuildUpdate:
+            table.UpdateBuildKeyUpdateKeyByObjKey(objectKey, tableName, prefix, keys[0], keys[1]);
+            break;
+        case RoutineKeyForm::ScriptProcedure:
+            table.UpdateScriptKeyProcedureKeyByObjKey(objectKey, tableName, prefix, keys[0], keys[1]);
+            break;
+        case RoutineKeyForm::None:
+            break;
+    }
+}
+
+std::size_t RoutineKeyCount(RoutineKeyForm form)
+{
+    return form == RoutineKeyForm::BuildUpdateGet ? 3 : form == RoutineKeyForm::None ? 0 : 2;
+}
+
+// A cube's three keys: for each that holds -1, the value `replacement` gives
+// for its position; no value for the others.
+template <typename Replacement>
+SavedKeys UnsetCubeKeys(const Dao::CubeTabTableRow& row, Replacement replacement)
+{
+    const std::int32_t values[] = {row.ct_connect_key.Value(), row.ct_db_key.Value(), row.ct_src_key.Value()};
+    SavedKeys keys;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (values[i] == -1)
+            keys[i] = replacement(i);
+    return keys;
+}
+
+bool AnyKey(const SavedKeys& keys)
+{
+    return keys[0] || keys[1] || keys[2];
+}
+
+void ReplaceEveryKeyText(CString& text, std::wstring_view from, const CString& to)
+{
+    for (std::size_t at = text.find(from); at != CString::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+CString ReplacingTrace(std::wstring_view replaced, const CString& by)
+{
+    return L"Replacing \"" + CString(replaced) + L"\" with \"" + by + L"\"";
+}
+
+const wchar_t* const SourceMappingKeyNext = L"_VQ&SRCMAPPINGKEY_NEXT_";
+
+}  // namespace
+
+// Keeping ---------------------------------------------------------------------
+
+void DeployerController::SaveReplacedObjectKeys(std::int32_t objectKey, int objectType)
+{
+    const RoutineKeyForm form = RoutineKeyFormOf(objectType);
+    if (form == RoutineKeyForm::None)
+        return;
+    const auto keys = ReadRoutineKeys(*m_dataAccess->GetObjTableTable(false), form, objectKey, objectType);
+    if (keys)
+        m_model->SetSavedProcedureKeys(objectKey, (*keys)[0], (*keys)[1], (*keys)[2]);
+}
+
+void DeployerController::SaveReplacedCubeKeys(std::int32_t objectKey)
+{
+    const auto row = Dao::ZeroOrOneRow(m_dataAccess->GetCubeTabTable()->GetByObject(objectKey));
+    if (!row)
+        return;
+    // The keys belong to the entry that replaces the cube under its key; only
+    // without one are they kept under an application key equal to the cube's.
+    std::int32_t entryKey = objectKey;
+    for (const ApplicationObject& entry : m_model->GetApplicationObjects())
+        if (entry.NewKey == objectKey) {
+            entryKey = entry.Key;
+            break;
+        }
+    m_model->SetSavedCubeKeys(entryKey, row->ct_connect_key.Value(), row->ct_db_key.Value(), row->ct_src_key.Value());
+}
+
+void DeployerController::SaveReplacedSourceMappings(std::int32_t objectKey)
+{
+    try {
+        const auto rows = m_dataAccess->GetSourceMappingTabTable()->ListByParent(objectKey);
+        for (; !rows->AtEnd(); rows->MoveNext())
+            m_model->AddSourceMappingKey(Rdbms::ToWString(rows->Current().smt_table_name),
+                                         rows->Current().smt_source_mapping_key.Value());
+    } catch (const Rdbms::ExceptionBase& error) {
+        m_view->FatalDeploymentError(L"Attempt to retrieve source mappings has failed!\n" +
+                                     WideExceptionMessage(error));
+    }
+}
+
+void DeployerController::SaveReplacedDefaultTemplates(std::int32_t templateKey)
+{
+    try {
+        std::vector<SavedDefaultTemplate> links;
+        const auto rows = m_dataAccess->GetDbcDefaultTemplateTable()->GetByTemplateKey(templateKey);
+        for (; !rows->AtEnd(); rows->MoveNext())
+            links.push_back(ToSavedDefaultTemplate(rows->Current()));
+        for (const SavedDefaultTemplate& link : links)
+            m_model->AddSavedDefaultTemplate(link);
+    } catch (const Rdbms::ExceptionBase& error) {
+        m_view->FatalDeploymentError(L"Attempt to retrieve default templates has failed!\n" +
+                                     WideExceptionMessage(error));
+    }
+}
+
+// Restoring -------------------------------------------------------------------
+
+void DeployerController::RestoreDefaultTemplates()
+{
+    const std::vector<SavedDefaultTemplate> links = m_model->GetSavedDefaultTemplates();
+    if (links.empty())
+        return;
+    try {
+        const auto table = m_dataAccess->GetDbcDefaultTemplateTable();
+        for (const SavedDefaultTemplate& link : links)
+            table->InsertIfConnectionExists(
+                link.ConnectionKey, link.TableTypeKey, link.TableSubType, link.TemplateKey,
+                link.OperationType.value_or(L""),
+                link.RoutineType.empty() ? std::nullopt : std::optional<std::wstring>(link.RoutineType));
+        m_model->ClearSavedDefaultTemplates();
+    } catch (const Rdbms::ExceptionBase& error) {
+        m_view->FatalDeploymentError(L"Attempt to restore default templates has failed!\n" +
+                                     WideExceptionMessage(error));
+    }
+}
+
+void DeployerController::ResetProcedureKeys(const ApplicationObject& entry)
+{
+    const RoutineKeyForm form = RoutineKeyFormOf(entry.TypeKey);
+    if (form == RoutineKeyForm::None)
+        return;
+    const auto table = m_dataAccess->GetObjTableTable(false);
+    const auto keys = ReadRoutineKeys(*table, form, entry.NewKey, entry.TypeKey);
+    if (!keys)
+        return;
+    SavedKeys zeros;
+    bool allSet = true;
+    for (std::size_t i = 0; i < RoutineKeyCount(form); ++i) {
+        const bool set = (*keys)[i] && *(*keys)[i] > 0;
+        if (!set) {
+            zeros[i] = 0;
+            allSet = false;
+        }
+    }
+    if (!allSet)
+        WriteRoutineKeys(*table, form, entry.NewKey, entry.TypeKey, zeros);
+}
+
+void DeployerController::RestoreCubeKeys(const ApplicationObject& entry)
+{
+    const auto table = m_dataAccess->GetCubeTabTable();
+    const auto row = Dao::ZeroOrOneRow(table->GetByObject(entry.NewKey));
+    if (!row)
+        return;
+    SavedKeys saved;
+    m_model->GetSavedCubeKeys(entry.Key, saved[0], saved[1], saved[2]);
+    const SavedKeys keys = UnsetCubeKeys(*row, [&](std::size_t i) { return saved[i]; });
+    if (AnyKey(keys))
+        table->UpdateKeys(entry.NewKey, keys[0], keys[1], keys[2]);
+}
+
+void DeployerController::RestoreCubeDbKeys(const ApplicationObject& entry)
+{
+    const auto table = m_dataAccess->GetCubeTabTable();
+    const auto row = Dao::ZeroOrOneRow(table->GetByObject(entry.NewKey));
+    if (!row)
+        return;
+    const SavedKeys keys = UnsetCubeKeys(*row, [](std::size_t) { return std::optional<int>(0); });
+    if (AnyKey(keys))
+        table->UpdateKeys(entry.NewKey, keys[0], keys[1], keys[2]);
+}
+
+void DeployerController::RestoreJobUserIds(const ApplicationJob& job)
+{
+    m_dataAccess->GetWrkJobCtrlTable()->SetUserKey(job.ResolvedName, job.Key);
+}
+
+void DeployerController::RestoreMonitorJobKeys(const ApplicationJob& job, ExecuteContext& /*context*/)
+{
+    const std::int32_t key = JobKeyByName(job.ResolvedName);
+    m_dataAccess->GetWrkMonJobTable()->SetJobKey(job.ResolvedName, key);
+}
+
+void DeployerController::RestoreRoutineKeysPhase()
+{
+    Trace(L"Restoring procedure keys that were saved.");
+    int restored = 0;
+    for (const ApplicationObject& entry : std::vector<ApplicationObject>(m_model->GetApplicationObjects())) {
+        CheckCancelled();
+        if (RoutineKeyFormOf(entry.TypeKey) == RoutineKeyForm::None)
+            continue;
+        // An entry with a kept routine key is the procedure steps' to restore.
+        if (!AnyKey(entry.SavedProcedureKeys))
+            ResetProcedureKeys(entry);
+        Progress(L"Restored " + std::to_wstring(++restored) + L" procedure keys");
+    }
+}
+
+void DeployerController::RestoreCubeKeysPhase()
+{
+    Trace(L"Restoring cube keys that were saved.");
+    const std::vector<ApplicationObject> entries = m_model->GetApplicationObjects();
+    int restored = 0;
+    for (const ApplicationObject& entry : entries) {
+        CheckCancelled();
+        RestoreCubeKeys(entry);
+        Progress(L"Restored " + std::to_wstring(++restored) + L" cube connection keys");
+    }
+    restored = 0;
+    for (const ApplicationObject& entry : entries) {
+        CheckCancelled();
+        if (entry.TypeKey != 15)
+            continue;
+        RestoreCubeDbKeys(entry);
+        Progress(L"Restored " + std::to_wstring(++restored) + L" cube DB keys");
+    }
+}
+
+void DeployerController::RestoreJobKeysPhase()
+{
+    Trace(L"Restoring job keys that were saved.");
+    int restored = 0;
+    for (const ApplicationJob& job : std::vector<ApplicationJob>(m_model->GetJobs())) {
+        CheckCancelled();
+        RestoreJobUserIds(job);
+        Progress(L"Restored " + std::to_wstring(++restored) + L" job user IDs");
+    }
+}
+
+void DeployerController::RestoreMonitorKeysPhase()
+{
+    if (!m_dataAccess->IsOracle())
+        return;
+    Trace(L"Restoring monitor keys that were saved.");
+    ExecuteContext unused;
+    ExecuteContext& context = m_context ? *m_context : unused;
+    int restored = 0;
+    for (const ApplicationJob& job : std::vector<ApplicationJob>(m_model->GetJobs())) {
+        RestoreMonitorJobKeys(job, context);
+        Progress(L"Restored " + std::to_wstring(++restored) + L" job keys for monitoring");
+    }
+}
+
+// Look-ups --------------------------------------------------------------------
+
+std::int32_t DeployerController::JobKeyByName(const CString& jobName)
+{
+    const auto row = Dao::ZeroOrOneRow(m_dataAccess->GetWrkJobCtrlTable()->GetByName(TrimWhiteSpace(jobName)));
+    return row ? row->wjc_job_key.Value() : -2;
+}
+
+std::int32_t DeployerController::CurrentJobKey(ExecuteContext& context)
+{
+    if (m_dataAccess->IsTeradata())
+        return m_dataAccess->CurrentJobSequenceTeradata();
+    if (m_dataAccess->IsDb2() || m_dataAccess->IsSqlServer())
+        return context.JobSequenceKey;
+    return 0;
+}
+
+std::int32_t DeployerController::NextJobKey(ExecuteContext& context)
+{
+    if (m_dataAccess->IsDb2())
+        context.JobSequenceKey = m_dataAccess->NextJobSequenceDb2();
+    else if (m_dataAccess->IsSqlServer())
+        context.JobSequenceKey = m_dataAccess->CurrentJobSequenceSqlServer();
+    else if (m_dataAccess->IsTeradata())
+        context.JobSequenceKey = m_dataAccess->NextJobSequenceTeradata();
+    else
+        return 0;
+    return context.JobSequenceKey;
+}
+
+namespace {
+
+// The job key the task look-ups read the tasks of; none on a repository of
+// another kind.
+std::optional<std::int32_t> TaskJobKey(IDeployerDataAccess& access, const DeployerController::ExecuteContext& context)
+{
+    if (access.IsOracle())
+        return access.CurrentJobSequenceOracle();
+    if (access.IsSqlServer() || access.IsDb2())
+        return context.JobSequenceKey;
+    if (access.IsTeradata())
+        return access.CurrentJobSequenceTeradata();
+    return std::nullopt;
+}
+
+bool TaskOfCurrentJob(const DeployerController::ExecuteContext& context)
+{
+    return !context.ReuseJobKey && context.JobSequenceKey == -1;
+}
+
+}  // namespace
+
+std::int32_t DeployerController::TaskKeyByName(const CString& taskName, int actionType, ExecuteContext& context)
+{
+    const std::optional<std::int32_t> jobKey = TaskJobKey(*m_dataAccess, context);
+    if (!jobKey)
+        return 0;
+    const auto row = Dao::ZeroOrOneRow(m_dataAccess->GetWrkTaskCtrlTable()->GetByNameJobKeyAndActionType(
+        *jobKey, taskName, actionType, TaskOfCurrentJob(context)));
+    return row ? row->wtc_task_key.Value() : 0;
+}
+
+std::int32_t DeployerController::TaskKeyByOrder(int order, ExecuteContext& context)
+{
+    const std::optional<std::int32_t> jobKey =
+        context.ReuseJobKey ? std::optional<std::int32_t>(context.ExistingJobKey) : TaskJobKey(*m_dataAccess, context);
+    if (!jobKey)
+        return 0;
+    const auto row = Dao::ZeroOrOneRow(
+        m_dataAccess->GetWrkTaskCtrlTable()->GetByJobKeyAndOrder(*jobKey, order, TaskOfCurrentJob(context)));
+    return row ? row->wtc_task_key.Value() : 0;
+}
+
+std::int32_t DeployerController::ColumnKeyByName(int objectType, std::int32_t objectKey, const CString& columnName)
+{
+    const auto row = Dao::ZeroOrOneRow(m_dataAccess->GetObjColumnsTable(false)->GetByObjKeyAndColumnName(
+        objectKey, columnName, MetaColumnTableName(objectType), MetaColumnPrefix(objectType)));
+    return row ? row->col_key.Value() : 0;
+}
+
+std::int32_t DeployerController::FirstColumnKeyByName(int objectType, std::int32_t objectKey, const CString& columnName)
+{
+    const auto rows = m_dataAccess->GetObjColumnsTable(false)->GetByObjKeyAndColumnName(
+        objectKey, columnName, MetaColumnTableName(objectType), MetaColumnPrefix(objectType));
+    return rows->WasEmpty() ? -1 : rows->Current().col_key.Value();
+}
+
+CString DeployerController::FirstColumnName(std::int32_t objectKey, int objectType)
+{
+    const auto rows = m_dataAccess->GetObjColumnsTable(false)->GetByObjKey(objectKey, MetaColumnTableName(objectType),
+                                                                           MetaColumnPrefix(objectType), true);
+    return rows->WasEmpty() ? CString() : Rdbms::ToWString(rows->Current().col_name);
+}
+
+std::int32_t DeployerController::MaxHierarchyKey()
+{
+    return m_dataAccess->GetHieHeaderTable()->GetMaxHieKey();
+}
+
+std::int32_t DeployerController::IndexTableKey(std::int32_t indexKey)
+{
+    const auto row = Dao::ZeroOrOneRow(m_dataAccess->GetIndexHeaderTable()->SelectByIndexKey(indexKey));
+    return row ? row->ih_obj_key.Value() : -2;
+}
+
+bool DeployerController::IsPrimaryIndex(std::int32_t indexKey)
+{
+    // The index steps hand over the index's own key: its header row is read
+    // by ih_index_key.
+    const auto row = Dao::ZeroOrOneRow(m_dataAccess->GetIndexHeaderTable()->SelectByIndexKey(indexKey));
+    return row && Rdbms::ToWString(row->ih_index_type) == L"P";
+}
+
+CString DeployerController::PrimaryIndexName(std::int32_t objectKey)
+{
+    const auto row = Dao::ZeroOrOneRow(m_dataAccess->GetIndexHeaderTable()->SelectByObjKey(objectKey, L'P'));
+    return row ? Rdbms::ToWString(row->ih_index_name) : CString();
+}
+
+CString DeployerController::PrimaryIndexColumnList(std::int32_t objectKey, int objectType)
+{
+    const auto header = Dao::ZeroOrOneRow(m_dataAccess->GetIndexHeaderTable()->SelectByObjKey(objectKey, L'P'));
+    if (header && Rdbms::ToOptionalWString(header->ih_active) == std::optional<std::wstring>(L"N"))
+        return objectType == 20 ? CString() : CString(L"VQ_NOPI");
+    CString list;
+    const auto indexColumns = m_dataAccess->GetIndexColTable()->GetPrimaryIndexColumns(objectKey);
+    for (; !indexColumns->AtEnd(); indexColumns->MoveNext())
+        list += (list.empty() ? L"" : L", ") + Rdbms::ToWString(indexColumns->Current().ic_column);
+    if (!list.empty())
+        return list;
+    const auto markedColumns = m_dataAccess->GetObjIndexColTable()->GetPrimaryIndexColumnsByObjKey(
+        objectKey, MetaColumnTableName(objectType), MetaColumnPrefix(objectType));
+    for (; !markedColumns->AtEnd(); markedColumns->MoveNext())
+        list += (list.empty() ? L"" : L", ") + Rdbms::ToWString(markedColumns->Current().col_name);
+    return list;
+}
+
+std::int32_t DeployerController::ProjectKeyByName(const CString& projectName, const CString& groupName)
+{
+    if (groupName.empty()) {
+        const auto row =
+            Dao::ZeroOrOneRow(m_dataAccess->GetObjProjectTable()->GetUngroupedActiveByDescription(projectName));
+        return row ? row->op_project_key.Value() : FindFreeProjectKey(projectName);
+    }
+    const auto rows = m_dataAccess->GetProGroMapTable()->GetByGroupNameAndProjectName(groupName, projectName);
+    if (rows->WasEmpty())
+        throw DeploymentError(
+            DeploymentError::InvalidImportData,
+            L"A Project of name " + projectName + L" in a group of name " + groupName + L" should have been created.");
+    return rows->Current().pgm_project_key.Value();
+}
+
+std::int32_t DeployerController::FirstFreeKey(const std::vector<std::int32_t>& ascendingKeys)
+{
+    std::int32_t previous = 0;
+    for (const std::int32_t key : ascendingKeys) {
+        if (key > previous + 1)
+            return previous + 1;
+        previous = key;
+    }
+    return previous + 1;
+}
+
+std::int32_t DeployerController::FindFreeProjectKey(const CString& projectName)
+{
+    const auto table = m_dataAccess->GetObjProjectTable();
+    std::vector<std::int32_t> keys;
+    const auto rows = table->GetAll(Dao::SortOrder::Ascending);
+    for (; !rows->AtEnd(); rows->MoveNext())
+        keys.push_back(rows->Current().op_project_key.Value());
+    const std::int32_t key = FirstFreeKey(keys);
+    if (key > MaximumProjectKey)
+        throw DeploymentError(DeploymentError::InvalidImportData,
+                              L"A maximum of " + std::to_wstring(MaximumProjectKey) + L" projects already in use.");
+    table->Insert(key, projectName, true);
+    return key;
+}
+
+std::int32_t DeployerController::StageColumnKeyByName(Dao::IStageColTable& table, std::int32_t objectKey,
+                                                      const CString& columnName)
+{
+    const auto rows = table.ListByObjectKeyAndColumnName(objectKey, columnName);
+    return rows->WasEmpty() ? 0 : rows->Current().sc_col_key.Value();
+}
+
+// The object-key passes -------------------------------------------------------
+
+DeployerController::PassOutcome DeployerController::ResolveHierarchyKeyToken(CString& sql)
+{
+    if (!m_dataAccess->IsTeradata() && !m_dataAccess->IsDb2())
+        return PassOutcome::Continue;
+    if (sql.find(Tokens::HieKeyCurrent) == CString::npos)
+        return PassOutcome::Continue;
+    Trace(L"Processing a " + CString(Tokens::HieKeyCurrent) + L" token");
+    ReplaceEveryKeyText(sql, Tokens::HieKeyCurrent, std::to_wstring(MaxHierarchyKey()));
+    return PassOutcome::Continue;
+}
+
+DeployerController::PassOutcome DeployerController::ResolveObjectKey(CString& sql, ExecuteContext& context,
+                                                                     StatementFacts& facts)
+{
+    const bool sqlServer = m_dataAccess->IsSqlServer();
+    const bool teradata = !sqlServer && m_dataAccess->IsTeradata();
+    const bool db2 = !sqlServer && !teradata && m_dataAccess->IsDb2();
+    const std::wstring_view nextKey = sqlServer         ? std::wstring_view(L"IDENT_CURRENT('vq_obj_object')+1")
+                                      : teradata || db2 ? Tokens::ObjKeyNext
+                                                        : std::wstring_view(L"vq_obj_object_seq.nextval");
+    const std::wstring_view currentKey = sqlServer         ? std::wstring_view(L"IDENT_CURRENT('vq_obj_object')")
+                                         : teradata || db2 ? Tokens::ObjKeyCurrent
+                                                           : std::wstring_view(L"vq_obj_object_seq.currval");
+
+    const std::size_t at = sql.find(nextKey);
+    if (at != CString::npos) {
+        CheckCancelled();
+        Trace(L"Creation of a new first class citizen is occurring.");
+        context.ObjectKeyReused = false;
+        facts.ObjectInsert = true;
+
+        CString rest = sql.substr(at + nextKey.size());
+        rest.erase(0, rest.find_first_not_of(L" \t\r\n,"));
+        const std::size_t nameEnd = rest.find(L',');
+        CString name = TrimWhiteSpace(rest.substr(0, nameEnd));
+        const std::size_t first = name.find_first_not_of(L'\'');
+        name = first == CString::npos ? CString() : name.substr(first, name.find_last_not_of(L'\'') - first + 1);
+        context.ObjectName = name;
+        int objectType = 0;
+        if (nameEnd != CString::npos) {
+            const CString typeText = rest.substr(nameEnd + 1);
+            objectType = LeadingDecimal(TrimWhiteSpace(typeText.substr(0, typeText.find(L','))));
+        }
+        facts.ObjectType = objectType;
+
+        Progress(L"Checking if '" + name + L"' already exists.");
+        const std::int32_t key = m_dataAccess->GetObjectKey(name);
+        if (key > 0) {
+            CheckCancelled();
+            Trace(L"There is already a first class citizen with the name \"" + name + L"\"");
+            // The object keeps its key: that key is the new key of its entry,
+            // which the kept routine keys are found by.
+            m_model->SetNewKeyByName(name, key);
+            SaveReplacedObjectKeys(key, objectType);
+            if (objectType == 15)
+                SaveReplacedCubeKeys(key);
+            Trace(L"Deleting first class citizen rows for object. nObjType=[" + std::to_wstring(objectType) +
+                  L"], nObjKey=[" + std::to_wstring(key) + L"], sObjName=[" + name + L"]");
+            SaveReplacedSourceMappings(key);
+            if (objectType == 4)
+                SaveReplacedDefaultTemplates(key);
+            Progress(L"Deleting existing state for '" + name + L"'");
+            DeleteObjectRows(key, name, objectType);
+            DeleteTableJoins(key, objectType);
+
+            const CString keyText = std::to_wstring(key);
+            if (db2) {
+                Trace(ReplacingTrace(nextKey, keyText + L","));
+                ReplaceEveryKeyText(sql, nextKey, keyText + L",");
+                Trace(L"Replacing \"" + CString(Tokens::ObjKeyColumn) + L"\" with \"oo_obj_key\"");
+                ReplaceEveryKeyText(sql, Tokens::ObjKeyColumn, L"oo_obj_key,");
+            } else {
+                if (sqlServer || teradata)
+                    Trace(ReplacingTrace(nextKey, keyText));
+                ReplaceEveryKeyText(sql, nextKey, keyText);
+            }
+            CheckCancelled();
+            context.ObjectKeyReused = true;
+            context.ReusedObjectKey = key;
+        }
+        if (!name.empty()) {
+            Information(name, L"Updating Metadata.....");
+            Trace(name + L" - Updating Metadata.....");
+            facts.NewObjectInserted = true;
+        }
+    }
+
+    if (context.ObjectKeyReused) {
+        if (sql.find(currentKey) != CString::npos) {
+            const CString keyText = std::to_wstring(context.ReusedObjectKey);
+            Trace(ReplacingTrace(currentKey, keyText));
+            ReplaceEveryKeyText(sql, currentKey, keyText);
+        }
+    } else if (!context.ObjectName.empty() && (teradata || db2) && sql.find(Tokens::ObjKeyCurrent) != CString::npos) {
+        const CString keyText = std::to_wstring(m_dataAccess->GetObjectKey(context.ObjectName));
+        Trace(ReplacingTrace(Tokens::ObjKeyCurrent, keyText));
+        ReplaceEveryKeyText(sql, Tokens::ObjKeyCurrent, keyText);
+    }
+    return PassOutcome::Continue;
+}
+
+DeployerController::PassOutcome DeployerController::RemoveLeftOverKeyTokens(CString& sql)
+{
+    if (m_dataAccess->IsTeradata()) {
+        ReplaceEveryKeyText(sql, Tokens::ObjKeyNext, L"NULL");
+        ReplaceEveryKeyText(sql, SourceMappingKeyNext, L"NULL");
+    } else if (m_dataAccess->IsDb2()) {
+        ReplaceEveryKeyText(sql, Tokens::ObjKeyNext, L"");
+        ReplaceEveryKeyText(sql, SourceMappingKeyNext, L"");
+        ReplaceEveryKeyText(sql, Tokens::ObjKeyColumn, L"");
+    }
+    return PassOutcome::Continue;
+}
+
+}  // namespace Orvalin::Deployment

@@ -1,0 +1,200 @@
+// Groups and projects of a deployment: the lines of a file set's group and
+// project file put the application's objects, jobs and parameters into
+// projects and projects into groups, creating what is missing under the
+// lowest free key.
+#include <string>
+#include <vector>
+
+#include "DaoLib/Projects/ObjGroupTable.h"
+#include "DaoLib/Projects/ObjProMapTable.h"
+#include "DaoLib/Projects/ObjProjectTable.h"
+#include "DaoLib/Projects/ProGroMapTable.h"
+#include "Deployment/ApplicationTextFile.h"
+#include "Deployment/DeployerController.h"
+#include "Deployment/DeployerModel.h"
+#include "Deployment/Xml/XapText.h"
+#include "RdbmsLib/RowSet.h"
+
+namespace Orvalin::Deployment {
+
+namespace {
+
+const CString ProjectsGroupLineToken = L"_VQ&GROUP#";
+const CString ProjectsProjectLineToken = L"_VQ&PROJECT#";
+const CString ProjectsJobProjectLineToken = L"_VQ&JOBPROJECT#";
+const CString ProjectsParameterProjectLineToken = L"_VQ&PARAMETERPROJECT#";
+
+// A line whose whole text is split at every "#": its first part and the
+// detail of the error when the parts are not five.
+struct ProjectsGroupProjectLineKind {
+    const wchar_t* token;
+    const wchar_t* firstPart;
+    const char* tokenizingError;
+};
+
+const ProjectsGroupProjectLineKind ProjectsObjectGroupProjectLine{
+    L"_VQ&OBJGROUPPROJECT#", L"_VQ&OBJGROUPPROJECT",
+    "An error occurred while tokenizing an object, group, project string."};
+const ProjectsGroupProjectLineKind ProjectsJobGroupProjectLine{
+    L"_VQ&JOBGROUPPROJECT#", L"_VQ&JOBGROUPPROJECT",
+    "An error occurred while tokenizing a job, group, project string."};
+const ProjectsGroupProjectLineKind ProjectsParameterGroupProjectLine{
+    L"_VQ&PARAMETERGROUPPROJECT#", L"_VQ&PARAMETERGROUPPROJECT",
+    "An error occurred while tokenizing a parameter, group, project string."};
+
+// The two fields after the token found in the line, each ended by "#";
+// false when the token is missing or either "#" is.
+bool ProjectsTwoLineFields(const CString& line, const CString& token, bool trimmed, CString& first, CString& second)
+{
+    const std::size_t at = line.find(token);
+    if (at == CString::npos)
+        return false;
+    const std::size_t start = at + token.size();
+    const std::size_t firstEnd = line.find(L'#', start);
+    if (firstEnd == CString::npos)
+        return false;
+    const std::size_t secondEnd = line.find(L'#', firstEnd + 1);
+    if (secondEnd == CString::npos)
+        return false;
+    first = line.substr(start, firstEnd - start);
+    second = line.substr(firstEnd + 1, secondEnd - firstEnd - 1);
+    if (trimmed) {
+        first = TrimWhiteSpace(first);
+        second = TrimWhiteSpace(second);
+    }
+    return true;
+}
+
+// Group, project and member name of a line split at every "#".
+std::vector<CString> ProjectsGroupProjectMemberFields(const CString& line, const ProjectsGroupProjectLineKind& kind)
+{
+    std::vector<CString> parts;
+    std::size_t start = 0;
+    for (std::size_t hash = line.find(L'#'); hash != CString::npos; hash = line.find(L'#', start)) {
+        parts.push_back(line.substr(start, hash - start));
+        start = hash + 1;
+    }
+    parts.push_back(line.substr(start));
+    if (parts.size() != 5 || parts[0] != kind.firstPart)
+        throw DeploymentError(DeploymentError::InvalidImportData, std::string(kind.tokenizingError));
+    return {parts[1], parts[2], parts[3]};
+}
+
+}  // namespace
+
+int DeployerController::FindProjectKey(const CString& name)
+{
+    const auto rows = m_dataAccess->GetObjProjectTable()->GetByDescription(name);
+    return rows->WasEmpty() ? -1 : rows->Current().op_project_key.Value();
+}
+
+void DeployerController::ApplyGroupProjectLine(const CString& line, ExecuteContext& /*context*/)
+{
+    CString first;
+    CString second;
+    if (line.find(ProjectsGroupLineToken) != CString::npos) {
+        if (!ProjectsTwoLineFields(line, ProjectsGroupLineToken, false, first, second))
+            return;
+        const CString& groupName = first;
+        const CString& projectName = second;
+        const auto groups = m_dataAccess->GetObjGroupTable();
+        const auto pairs = m_dataAccess->GetProGroMapTable();
+        if (const auto group = Dao::ZeroOrOneRow(groups->GetByDescription(groupName))) {
+            const std::int32_t groupKey = group->og_group_key.Value();
+            if (pairs->GetByGroupKeyAndProjectName(groupKey, projectName)->WasEmpty())
+                pairs->Insert(groupKey, FindFreeProjectKey(projectName));
+        } else {
+            std::vector<std::int32_t> keys;
+            const auto all = groups->GetAll(Dao::SortOrder::Ascending);
+            for (; !all->AtEnd(); all->MoveNext())
+                keys.push_back(all->Current().og_group_key.Value());
+            const std::int32_t groupKey = FirstFreeKey(keys);
+            if (groupKey > MaximumGroups)
+                throw DeploymentError(DeploymentError::InvalidImportData,
+                                      "A maximum of " + std::to_string(MaximumGroups) + " groups already in use.");
+            groups->Insert(groupKey, groupName, true, 0);
+            pairs->Insert(groupKey, FindFreeProjectKey(projectName));
+        }
+    }
+
+    const auto members = m_dataAccess->GetObjProMapTable();
+    if (line.find(ProjectsProjectLineToken) != CString::npos) {
+        if (!ProjectsTwoLineFields(line, ProjectsProjectLineToken, true, first, second))
+            return;
+        const std::int32_t objectKey = m_dataAccess->GetObjectKey(second);
+        if (objectKey <= 0)
+            return;
+        const auto project = Dao::ZeroOrOneRow(m_dataAccess->GetObjProjectTable()->GetByDescription(first));
+        const std::int32_t projectKey = project ? project->op_project_key.Value() : FindFreeProjectKey(first);
+        if (members->GetByProjectKeyAndObjKey(projectKey, objectKey)->WasEmpty())
+            members->Insert(projectKey, objectKey, std::nullopt, std::nullopt);
+    }
+
+    if (line.find(ProjectsJobProjectLineToken) != CString::npos) {
+        if (!ProjectsTwoLineFields(line, ProjectsJobProjectLineToken, true, first, second))
+            return;
+        const std::int32_t jobKey = JobKeyByName(second);
+        if (jobKey <= 0)
+            return;
+        std::int32_t projectKey = FindProjectKey(first);
+        if (projectKey < 0)
+            projectKey = FindFreeProjectKey(first);
+        if (!Dao::ZeroOrOneRow(members->GetByProjectKeyAndJobKey(projectKey, jobKey)))
+            members->Insert(projectKey, std::nullopt, jobKey, std::nullopt);
+    }
+
+    if (line.find(ProjectsParameterProjectLineToken) != CString::npos) {
+        if (!ProjectsTwoLineFields(line, ProjectsParameterProjectLineToken, true, first, second))
+            return;
+        std::int32_t projectKey = FindProjectKey(first);
+        if (projectKey < 0)
+            projectKey = FindFreeProjectKey(first);
+        if (!Dao::ZeroOrOneRow(members->GetByProjectKeyAndParameterName(projectKey, second)))
+            members->Insert(projectKey, std::nullopt, std::nullopt, second);
+    }
+
+    if (line.find(ProjectsObjectGroupProjectLine.token) != CString::npos) {
+        const std::vector<CString> fields = ProjectsGroupProjectMemberFields(line, ProjectsObjectGroupProjectLine);
+        const std::int32_t objectKey = m_dataAccess->GetObjectKey(fields[2]);
+        if (objectKey < 1)
+            return;
+        const std::int32_t projectKey = ProjectKeyByName(fields[1], fields[0]);
+        if (members->GetByProjectKeyAndObjKey(projectKey, objectKey)->WasEmpty())
+            members->Insert(projectKey, objectKey, std::nullopt, std::nullopt);
+    }
+
+    if (line.find(ProjectsJobGroupProjectLine.token) != CString::npos) {
+        const std::vector<CString> fields = ProjectsGroupProjectMemberFields(line, ProjectsJobGroupProjectLine);
+        const std::int32_t jobKey = m_dataAccess->JobExists(fields[2]) ? m_dataAccess->GetJobKey(fields[2]) : -1;
+        if (jobKey < 1)
+            return;
+        const std::int32_t projectKey = ProjectKeyByName(fields[1], fields[0]);
+        if (members->GetByProjectKeyAndJobKey(projectKey, jobKey)->WasEmpty())
+            members->Insert(projectKey, std::nullopt, jobKey, std::nullopt);
+    }
+
+    if (line.find(ProjectsParameterGroupProjectLine.token) != CString::npos) {
+        const std::vector<CString> fields = ProjectsGroupProjectMemberFields(line, ProjectsParameterGroupProjectLine);
+        const std::int32_t projectKey = ProjectKeyByName(fields[1], fields[0]);
+        if (members->GetByProjectKeyAndParameterName(projectKey, fields[2])->WasEmpty())
+            members->Insert(projectKey, std::nullopt, std::nullopt, fields[2]);
+    }
+}
+
+void DeployerController::ApplyGroupProjectFile(ExecuteContext& context)
+{
+    const CString path = SiblingApplicationFile(m_model->GetObjectFileName(), ApplicationFileKind::GroupMap);
+    Progress(L"Opening '" + path + L"'");
+    ApplicationTextFile file;
+    if (!file.Open(path))
+        return;
+    Trace(L"Parsing group/project file.");
+    CString line;
+    for (long long lines = 1; file.ReadString(line); ++lines) {
+        CheckCancelled();
+        ApplyGroupProjectLine(line, context);
+        Progress(L"Read " + std::to_wstring(lines) + L" lines from '" + path + L"'");
+    }
+}
+
+}  // namespace Orvalin::Deployment
