@@ -143,11 +143,8 @@ TEST(RepositoryCreateStand, EachFormCreatesARepositoryThatTheOtherCommandsFind)
         const std::vector<std::string> log = NewLogLines(logsBefore);
         // Every statement of the creation succeeded.
         for (const std::string& line : log) {
-            // A statement of a supplied application that failed. Teradata's
-            // object keys are tokens that this build does not resolve yet.
-            if (!form.teradata)
-                EXPECT_THAT(line, Not(testing::ContainsRegex("Deployment Information=\\[.*ReturnCode = -?[0-9]")))
-                    << line;
+            // A statement of a supplied application that failed.
+            EXPECT_THAT(line, Not(testing::ContainsRegex("Deployment Information=\\[.*ReturnCode = -?[0-9]"))) << line;
             EXPECT_THAT(line, Not(HasSubstr("Suffered"))) << line;
             EXPECT_THAT(line, Not(testing::ContainsRegex("[1-9][0-9]* (create |compile )?statements returned failure")))
                 << line;
@@ -175,13 +172,11 @@ TEST(RepositoryCreateStand, EachFormCreatesARepositoryThatTheOtherCommandsFind)
             << out;
         for (const std::string& name : SuppliedApplications(form))
             EXPECT_THAT(out, HasSubstr("Record: \"app_id_" + SuppliedNumber(form) + "_" + name + ".vqt\"")) << out;
-        // The templates, with their lines. Teradata's object keys are the
-        // deployment's object key tokens, not resolved by this build.
-        if (!form.teradata) {
-            for (const char* name : {"kel_create_table", "kel_truncate_table", "kel_dv2_hash_key",
-                                     "kel_dv2_satellite_change", "kel_sbf_update"})
-                EXPECT_THAT(out, HasSubstr(name)) << out;
-        }
+        // The templates.
+        for (const char* name :
+             {"kel_create_table", "kel_truncate_table", "kel_dv2_hash_key", "kel_dv2_satellite_change"})
+            EXPECT_THAT(out, HasSubstr(name)) << out;
+        EXPECT_EQ(out.find("kel_sbf_update") == std::string::npos, form.teradata) << out;
         EXPECT_THAT(out, HasSubstr(HumanField("Exists", "true")));
         EXPECT_EQ(Occurrences(out, "A metadata repository already exists at the DSN " + description), 1u) << out;
         EXPECT_EQ(Occurrences(out, "Successfully created a new metadata repository"), 1u) << out;
@@ -216,9 +211,6 @@ TEST(RepositoryCreateStand, EachFormCreatesARepositoryThatTheOtherCommandsFind)
         EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM " + prefix + L"vq_app"),
                   std::to_string(SuppliedApplications(form).size()));
         for (const std::string& name : SuppliedApplications(form)) {
-            // Teradata's templates hold object key tokens not resolved yet.
-            if (form.teradata && name != "base_1")
-                continue;
             EXPECT_EQ(scalar(L"SELECT ap_status FROM " + prefix + L"vq_app WHERE ap_identifier = '" +
                              Orvalin::Utf8ToUtf16(SuppliedNumber(form)) + L"' AND ap_version = '" +
                              Orvalin::Utf8ToUtf16(name) + L"'"),
@@ -228,16 +220,15 @@ TEST(RepositoryCreateStand, EachFormCreatesARepositoryThatTheOtherCommandsFind)
         EXPECT_EQ(scalar(L"SELECT dss_parameter_value FROM " + prefix +
                          L"dss_parameter WHERE dss_parameter_name = 'kel_repository_origin'"),
                   "base_1");
-        if (!form.teradata) {
-            // Every template line belongs to the template of its header.
-            EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM " + prefix + L"vq_tem_header h JOIN " + prefix +
-                             L"vq_obj_object o ON o.oo_obj_key = h.th_obj_key AND o.oo_name = h.th_name WHERE "
-                             L"o.oo_type_key = 4"),
-                      "5");
-            EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM " + prefix + L"vq_tem_line l JOIN " + prefix +
-                             L"vq_tem_header h ON h.th_obj_key = l.tl_obj_key"),
-                      "8");
-        }
+        // Every template line belongs to the template of its header (no
+        // set-based templates on Teradata).
+        EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM " + prefix + L"vq_tem_header h JOIN " + prefix +
+                         L"vq_obj_object o ON o.oo_obj_key = h.th_obj_key AND o.oo_name = h.th_name WHERE "
+                         L"o.oo_type_key = 4"),
+                  form.teradata ? "4" : "5");
+        EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM " + prefix + L"vq_tem_line l JOIN " + prefix +
+                         L"vq_tem_header h ON h.th_obj_key = l.tl_obj_key"),
+                  form.teradata ? "6" : "8");
         // The warehouse connection names the server the RDBMS takes.
         const std::string warehouse =
             scalar(L"SELECT dc_database_id FROM " + prefix + L"vq_dbc_connect WHERE dc_name = 'DataWarehouse'");
@@ -266,6 +257,16 @@ TEST(RepositoryCreateStand, UpgradeDeploysTheTemplateApplicationsAgain)
     const StandForm form = Orvalin::Dao::Testing::StandForms().front();
     Orvalin::Stand::EmptyDatabase empty;
     KelCommandTest::RunBatchOnStand(form, {"repository create"});
+    const Orvalin::Stand::StandInfo& stand = Orvalin::Stand::Stand();
+    Orvalin::Stand::OdbcConnection db(form.dsn, stand.user, stand.password);
+    // Name, key and line count of every template.
+    const auto templates = [&db] {
+        return db.Query(
+            L"SELECT h.th_name, h.th_obj_key, (SELECT COUNT(*) FROM vq_tem_line l WHERE l.tl_obj_key = "
+            L"h.th_obj_key) FROM vq_tem_header h ORDER BY h.th_name");
+    };
+    const auto before = templates();
+    ASSERT_EQ(before.size(), 5u);
     const std::set<std::string> logsBefore = ProgramLogFiles();
     const std::string out = KelCommandTest::RunBatchOnStand(form, {"repository upgrade --install-templates"});
     EXPECT_THAT(out, HasSubstr("Successfully upgraded an existing metadata repository")) << out;
@@ -278,4 +279,8 @@ TEST(RepositoryCreateStand, UpgradeDeploysTheTemplateApplicationsAgain)
                                    KelCommandTest::StandDescription(form) + "\""));
     }
     EXPECT_THAT(log, Not(HasSubstr("[SQLT][base_1]")));
+    // Each template was replaced under its key, once.
+    EXPECT_EQ(templates(), before);
+    EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM vq_obj_object WHERE oo_type_key = 4"), L"5");
+    EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM vq_app WHERE ap_status = 'Completed'"), L"7");
 }
