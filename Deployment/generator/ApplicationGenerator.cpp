@@ -1,6 +1,8 @@
 // Writes deployment applications for each repository form from one source:
 //
 //   KelApplicationGenerator <source folder> <output folder> <meta version file>
+//   KelApplicationGenerator --supplied <application folder> <output folder>
+//                           <meta version file> <number>...
 //
 // Every application file of the source folder (".vqt" and ".xml"; UTF-8
 // text, any line ends) is written into
@@ -18,6 +20,17 @@
 //   @CURRENT_KEY:<table>@     repository table (vq_obj_object or
 //                             vq_source_mapping_tab), or of the key just made
 //   @NULL_KEY@                the form's text of a key the repository makes
+//   @NOW@                     the form's current date and time
+//   @APP_NUMBER@              the application number (--supplied only)
+//
+// and a line that begins "@IF:<letters>@" is written, without the marker,
+// only for the forms of those letters.
+//
+// With --supplied, the folder holds one application of the program, named
+// after the folder, as files "app_<kind>.vqt"; each is written for each
+// number given (SQLT SQL Server, VQLT Oracle, TERT Teradata, DB2T Db2) as
+// <output folder>/app_<kind>_<number>_<application>.vqt, in the Unicode form
+// of that RDBMS.
 //
 // An unknown marker, a missing file or a failed write ends the program with
 // a message and exit code 1.
@@ -49,11 +62,14 @@ struct Form {
     const char* letter;
     std::int32_t rdbmsType;
     bool unicode;
+    const char* now;
+    const char* number;  // of the supplied applications
 };
 
 constexpr Form Forms[] = {
-    {"SqlServer", "S", 2, true}, {"Oracle", "O", 5, true},         {"Teradata", "T", 4, true},
-    {"Db2", "D", 3, true},       {"SqlServerAnsi", "S", 2, false},
+    {"SqlServer", "S", 2, true, "GETDATE()", "SQLT"},        {"Oracle", "O", 5, true, "SYSDATE", "VQLT"},
+    {"Teradata", "T", 4, true, "CURRENT_TIMESTAMP", "TERT"}, {"Db2", "D", 3, true, "CURRENT TIMESTAMP", "DB2T"},
+    {"SqlServerAnsi", "S", 2, false, "GETDATE()", ""},
 };
 
 std::string ReadAll(const fs::path& path)
@@ -73,9 +89,35 @@ const KeySequence& SequenceOf(const std::string& table)
     throw std::runtime_error("No key expression for the table " + table);
 }
 
-std::string Expand(const std::string& text, const Form& form, const std::string& metaVersion,
-                   const IDeploymentMetaRepo& dialect)
+// Drops the lines of other forms and the markers of those kept.
+std::string SelectFormLines(const std::string& text, const Form& form)
 {
+    static const std::string conditional = "@IF:";
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(at, end - at);
+        at = end;
+        if (line.rfind(conditional, 0) == 0) {
+            const std::size_t close = line.find('@', conditional.size());
+            if (close == std::string::npos)
+                throw std::runtime_error("A line condition is not closed: " + line.substr(0, 40));
+            const std::string letters = line.substr(conditional.size(), close - conditional.size());
+            if (letters.find(form.letter) == std::string::npos)
+                continue;
+            line.erase(0, close + 1);
+        }
+        out += line;
+    }
+    return out;
+}
+
+std::string Expand(const std::string& source, const Form& form, const std::string& metaVersion,
+                   const IDeploymentMetaRepo& dialect, const std::string& number = {})
+{
+    const std::string text = SelectFormLines(source, form);
     std::string out;
     std::size_t at = 0;
     for (;;) {
@@ -98,6 +140,10 @@ std::string Expand(const std::string& text, const Form& form, const std::string&
             out += ProductVersionText;
         else if (marker == "PRODUCT_VERSION")
             out += ProductVersionDigits;
+        else if (marker == "NOW")
+            out += form.now;
+        else if (marker == "APP_NUMBER" && !number.empty())
+            out += number;
         else if (marker == "NULL_KEY")
             out += wide(dialect.NullKeyLiteral());
         else if (marker.rfind("NEXT_KEY:", 0) == 0)
@@ -135,12 +181,26 @@ std::string Encode(const std::string& utf8, bool unicode)
     return bytes;
 }
 
-void Generate(const fs::path& source, const fs::path& output, const fs::path& versionFile)
+std::string ReadMetaVersion(const fs::path& versionFile)
 {
     std::string metaVersion = ReadAll(versionFile);
     while (!metaVersion.empty() &&
            (metaVersion.back() == '\n' || metaVersion.back() == '\r' || metaVersion.back() == ' '))
         metaVersion.pop_back();
+    return metaVersion;
+}
+
+void Write(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out.flush())
+        throw std::runtime_error("Unable to write " + path.string());
+}
+
+void Generate(const fs::path& source, const fs::path& output, const fs::path& versionFile)
+{
+    const std::string metaVersion = ReadMetaVersion(versionFile);
     std::vector<fs::path> files;
     for (const fs::directory_entry& entry : fs::directory_iterator(source))
         if (entry.is_regular_file() && (entry.path().extension() == ".vqt" || entry.path().extension() == ".xml"))
@@ -149,12 +209,40 @@ void Generate(const fs::path& source, const fs::path& output, const fs::path& ve
         const auto dialect = Orvalin::SourceMapping::CreateDeploymentMetaRepo(form.rdbmsType);
         const fs::path folder = output / form.folder;
         fs::create_directories(folder);
+        for (const fs::path& file : files)
+            Write(folder / file.filename(), Encode(Expand(ReadAll(file), form, metaVersion, *dialect), form.unicode));
+    }
+}
+
+const Form& FormOfNumber(const std::string& number)
+{
+    for (const Form& form : Forms)
+        if (form.unicode && number == form.number)
+            return form;
+    throw std::runtime_error("No repository RDBMS has the application number " + number);
+}
+
+void GenerateSupplied(const fs::path& source, const fs::path& output, const fs::path& versionFile,
+                      const std::vector<std::string>& numbers)
+{
+    const std::string metaVersion = ReadMetaVersion(versionFile);
+    const std::string name = source.filename().string();
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(source)) {
+        const std::string file = entry.path().filename().string();
+        if (entry.is_regular_file() && file.rfind("app_", 0) == 0 && entry.path().extension() == ".vqt")
+            files.push_back(entry.path());
+    }
+    if (files.empty())
+        throw std::runtime_error("The application folder " + source.string() + " holds no application file");
+    fs::create_directories(output);
+    for (const std::string& number : numbers) {
+        const Form& form = FormOfNumber(number);
+        const auto dialect = Orvalin::SourceMapping::CreateDeploymentMetaRepo(form.rdbmsType);
         for (const fs::path& file : files) {
-            const std::string bytes = Encode(Expand(ReadAll(file), form, metaVersion, *dialect), form.unicode);
-            std::ofstream out(folder / file.filename(), std::ios::binary | std::ios::trunc);
-            out << bytes;
-            if (!out.flush())
-                throw std::runtime_error("Unable to write " + (folder / file.filename()).string());
+            const std::string kind = file.stem().string();  // "app_<kind>"
+            Write(output / (kind + "_" + number + "_" + name + ".vqt"),
+                  Encode(Expand(ReadAll(file), form, metaVersion, *dialect, number), true));
         }
     }
 }
@@ -163,12 +251,18 @@ void Generate(const fs::path& source, const fs::path& output, const fs::path& ve
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::cerr << "usage: KelApplicationGenerator <source folder> <output folder> <meta version file>\n";
+    const bool supplied = argc > 1 && std::string(argv[1]) == "--supplied";
+    if (supplied ? argc < 6 : argc != 4) {
+        std::cerr << "usage: KelApplicationGenerator <source folder> <output folder> <meta version file>\n"
+                     "       KelApplicationGenerator --supplied <application folder> <output folder> "
+                     "<meta version file> <number>...\n";
         return 1;
     }
     try {
-        Generate(argv[1], argv[2], argv[3]);
+        if (supplied)
+            GenerateSupplied(argv[2], argv[3], argv[4], std::vector<std::string>(argv + 5, argv + argc));
+        else
+            Generate(argv[1], argv[2], argv[3]);
     } catch (const std::exception& error) {
         std::cerr << "KelApplicationGenerator: " << error.what() << "\n";
         return 1;

@@ -48,6 +48,19 @@ for ext in vqs vqt vtt; do
   done
 done
 grep -qx '[0-9][0-9]*' "$program_dir/Administrator/vql_version.vqt" || fail "vql_version.vqt holds no version"
+# The supplied applications, for each RDBMS they are made for.
+for number in SQLT VQLT TERT; do
+  for name in base_1 templates dv2templates; do
+    for kind in id obj data; do
+      [ -f "$program_dir/Application/app_${kind}_${number}_$name.vqt" ] ||
+        fail "supplied application file app_${kind}_${number}_$name.vqt is missing"
+    done
+  done
+done
+for number in SQLT VQLT; do
+  [ -f "$program_dir/Application/app_id_${number}_sbftemplates.vqt" ] || fail "sbftemplates is missing for $number"
+done
+[ ! -e "$program_dir/Application/app_id_TERT_sbftemplates.vqt" ] || fail "sbftemplates was installed for Teradata"
 [ ! -e "$prefix/lib/kel/StandSetup" ] && [ ! -e "$prefix/lib/kel/KelDefinitionFiles" ] && [ -z "$(find "$prefix" -name '*Tests' -o -name '*.a')" ] ||
   fail "test programs or libraries were installed"
 

@@ -45,6 +45,39 @@ BEGIN
   RETURN result;
 END $$;
 
+-- SQL Server SET IDENTITY_INSERT t OFF (the driver's rewrite): a key inserted
+-- explicitly above the identity's last value becomes its last value, as SQL
+-- Server makes it at the insert, so that IDENT_CURRENT answers it and the next
+-- generated key follows it.
+CREATE FUNCTION public.kel_stand_reseed_identity(table_name text) RETURNS void LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+  tab regclass := to_regclass(table_name);
+  col name;
+  seq regclass;
+  largest bigint;
+  last bigint;
+BEGIN
+  IF tab IS NULL THEN
+    RETURN;
+  END IF;
+  SELECT a.attname, pg_get_serial_sequence(table_name, a.attname)::regclass INTO col, seq
+  FROM pg_attribute a WHERE a.attrelid = tab AND a.attidentity <> '' LIMIT 1;
+  IF seq IS NULL THEN
+    SELECT split_part(encode(t.tgargs, 'escape'), '\000', 1), to_regclass(split_part(encode(t.tgargs, 'escape'), '\000', 2))
+    INTO col, seq
+    FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid
+    WHERE t.tgrelid = tab AND t.tgname = c.relname || '_identity' LIMIT 1;
+  END IF;
+  IF seq IS NULL THEN
+    RETURN;
+  END IF;
+  EXECUTE format('SELECT max(%I) FROM %s', col, tab) INTO largest;
+  EXECUTE format('SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM %s', seq) INTO last;
+  IF largest IS NOT NULL AND largest > last THEN
+    PERFORM setval(seq, largest);
+  END IF;
+END $$;
+
 -- Fills an identity column left NULL (Teradata inserts NULL for it); the
 -- arguments are the column name and its sequence.
 CREATE FUNCTION public.kel_stand_fill_identity() RETURNS trigger LANGUAGE plpgsql AS $$

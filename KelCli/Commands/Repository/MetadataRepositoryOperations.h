@@ -212,8 +212,6 @@ public:
     void Create(const std::wstring& serverName);
     // The steps of a creation between its mark and the mark's removal.
     void CreateObjectsAndRows(const std::wstring& serverName);
-    // The supplied applications a creation could not deploy, in order.
-    const std::vector<std::wstring>& ApplicationsNotDeployed() const noexcept { return m_applicationsNotDeployed; }
 
     // The vql_meta file's rows.
     void InsertDefaultData();
@@ -244,8 +242,13 @@ public:
     // Versions up to 3999 are not written.
     void UpdateMetaTablesVersion(std::int32_t version);
     void InsertDefaultDatabaseFunctionSets();
-    // False when the application could not be deployed (logged as a warning).
-    bool DeployApplication(const std::wstring& name);
+    // Supplied applications (SuppliedApplications.cpp): deploys the
+    // application of that name from the program's "Application" folder into
+    // this repository with the built-in deployment options. A failure is the
+    // deployment engine's exception; what was deployed stays.
+    void DeployApplication(const std::wstring& name);
+    // "templates" and "dv2templates" unless on Db2, then "sbftemplates" on
+    // SQL Server and Oracle; the first failure ends it.
     void InstallTemplateApplications();
     void RunDateProcedures();
     void UpdateTeradataObjectTypeSpaces();
@@ -383,7 +386,6 @@ private:
     std::int32_t m_repositoryMetaVersion = 0;
     CancellationCheck m_cancellation;
     std::unique_ptr<KelCliDaoFactory> m_daoFactory;
-    std::vector<std::wstring> m_applicationsNotDeployed;
 };
 
 }  // namespace Orvalin::KelCli

@@ -69,16 +69,7 @@ RunResult MetadataRepositoryCreateCommand::Run(bool exitOnError)
     run.operations->Create(serverName);
 
     run.batch = GetOutput().CreateBatch();
-    std::vector<std::wstring> messages{L"Successfully created a new metadata repository at the DSN " +
-                                       login.Describe()};
-    const auto& notDeployed = run.operations->ApplicationsNotDeployed();
-    if (!notDeployed.empty()) {
-        std::wstring names;
-        for (const auto& name : notDeployed)
-            names += (names.empty() ? L"" : L", ") + name;
-        messages.push_back(L"The supplied applications were not installed: " + names);
-    }
-    run.batch->Success(messages);
+    run.batch->Success({L"Successfully created a new metadata repository at the DSN " + login.Describe()});
     KEL_LOG(info) << "Creating a new metadata repository succeeded";
     return RunResult::Handled;
 }

@@ -333,28 +333,14 @@ void MetadataRepositoryOperations::InsertDefaultDatabaseFunctionSets()
     }
 }
 
-bool MetadataRepositoryOperations::DeployApplication(const std::wstring& name)
-{
-    // Supplied applications are deployed by the deployment engine, which
-    // this program does not have yet: the creation goes on without them and
-    // says so.
-    KEL_LOG(warning) << "The supplied application '" << ToLogText(name)
-                     << "' was not deployed: this program cannot deploy applications";
-    m_applicationsNotDeployed.push_back(name);
-    return false;
-}
-
 void MetadataRepositoryOperations::InstallTemplateApplications()
 {
-    bool installed = true;
     if (!m_connection.IsDb2()) {
-        installed = DeployApplication(L"templates") && installed;
-        installed = DeployApplication(L"dv2templates") && installed;
+        DeployApplication(L"templates");
+        DeployApplication(L"dv2templates");
     }
     if (m_connection.IsSqlServer() || m_connection.IsOracle())
-        installed = DeployApplication(L"sbftemplates") && installed;
-    if (!installed)
-        KEL_LOG(warning) << "The template applications were not installed";
+        DeployApplication(L"sbftemplates");
 }
 
 void MetadataRepositoryOperations::RunDateProcedures()

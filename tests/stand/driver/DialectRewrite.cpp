@@ -374,6 +374,40 @@ private:
     mutable std::vector<std::string_view> m_drawn;
 };
 
+// SQL Server's SET IDENTITY_INSERT <table> ON|OFF as one statement (a
+// terminator allowed); false for anything else.
+bool RewriteIdentityInsert(std::string_view sql, std::string& out)
+{
+    std::string_view text = Trim(sql);
+    if (!text.empty() && text.back() == ';')
+        text = Trim(text.substr(0, text.size() - 1));
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0; at < text.size();) {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+            ++at;
+        std::size_t end = at;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
+            ++end;
+        if (end > at)
+            words.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    if (words.size() != 4 || !EqualsNoCase(words[0], "SET") || !EqualsNoCase(words[1], "IDENTITY_INSERT"))
+        return false;
+    const std::string_view table = words[2];
+    if (table.find('\'') != std::string_view::npos)
+        return false;
+    if (EqualsNoCase(words[3], "ON")) {
+        out = "DO $$BEGIN END$$";
+        return true;
+    }
+    if (EqualsNoCase(words[3], "OFF")) {
+        out = "DO $$BEGIN PERFORM public.kel_stand_reseed_identity('" + std::string(table) + "'); END$$";
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Dialect ParseDialect(std::string_view name)
@@ -394,6 +428,8 @@ std::string RewriteForDialect(Dialect dialect, std::string_view sql)
     if (dialect == Dialect::None)
         return std::string(sql);
     std::string insert;
+    if (dialect == Dialect::SqlServer && RewriteIdentityInsert(sql, insert))
+        return insert;
     if (dialect == Dialect::Oracle && RewriteInsertAll(sql, insert))
         return Rewriter(dialect, false).Run(insert);
     if (dialect == Dialect::Oracle)

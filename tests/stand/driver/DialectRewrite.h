@@ -20,6 +20,8 @@
 //               table definition or after AS)
 //   SqlServer   INFORMATION_SCHEMA.COLUMNS        public.kel_stand_information_schema_columns
 //                                                 (names compared without case, as SQL Server does)
+//   SqlServer   SET IDENTITY_INSERT t ON          DO $$BEGIN END$$  (keys may always be given)
+//   SqlServer   SET IDENTITY_INSERT t OFF         DO $$BEGIN PERFORM public.kel_stand_reseed_identity('t'); END$$
 //   Oracle      name.NEXTVAL / a.name.NEXTVAL     nextval('name') / nextval('a.name');
 //               (the same name again in one         currval('name'): Oracle draws one
 //               statement)                          value per row)

@@ -52,6 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{Dialect::SqlServer, "SELECT GETDATE(), IDENT_CURRENT('vq_wrk_sequence')",
                     "SELECT GETDATE(), IDENT_CURRENT('vq_wrk_sequence')"},
         RewriteCase{Dialect::SqlServer, "SELECT CONVERT(broken", "SELECT CONVERT(broken"},
+        RewriteCase{Dialect::SqlServer, "SET IDENTITY_INSERT vq_obj_object ON", "DO $$BEGIN END$$"},
+        RewriteCase{Dialect::SqlServer, " set identity_insert vq_obj_object off;",
+                    "DO $$BEGIN PERFORM public.kel_stand_reseed_identity('vq_obj_object'); END$$"},
+        RewriteCase{Dialect::Oracle, "SET IDENTITY_INSERT vq_obj_object ON", "SET IDENTITY_INSERT vq_obj_object ON"},
         RewriteCase{
             Dialect::SqlServer,
             "SELECT CONVERT(integer,DATEDIFF(mi,vq_active_date,GETDATE())/60), DATEDIFF( dd , a, b), DATEDIFF(x)",

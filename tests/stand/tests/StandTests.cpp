@@ -157,6 +157,16 @@ TEST_F(StandRepository, SqlServerFormsWork)
     EXPECT_EQ(db.Scalar(L"SELECT @@IDENTITY"), L"1");
     EXPECT_EQ(db.Scalar(L"SELECT IDENT_CURRENT('vq_kel_api_audit_log')"), L"1");
     EXPECT_EQ(db.Scalar(L"SELECT kaal_name FROM dbo.vq_kel_api_audit_log WHERE kaal_time_started <= getdate()"), L"ab");
+    // A key given while IDENTITY_INSERT is on moves the identity past it.
+    db.Execute(L"SET IDENTITY_INSERT vq_kel_api_audit_log ON");
+    db.Execute(
+        L"INSERT INTO vq_kel_api_audit_log (kaal_key, kaal_name) VALUES (IDENT_CURRENT('vq_kel_api_audit_log')+5, "
+        L"'c')");
+    db.Execute(L"SET IDENTITY_INSERT vq_kel_api_audit_log OFF;");
+    EXPECT_EQ(db.Scalar(L"SELECT IDENT_CURRENT('vq_kel_api_audit_log')"), L"6");
+    db.Execute(L"INSERT INTO vq_kel_api_audit_log (kaal_name) VALUES ('d')");
+    EXPECT_EQ(db.Scalar(L"SELECT @@IDENTITY"), L"7");
+    db.Execute(L"DELETE FROM vq_kel_api_audit_log WHERE kaal_name IN ('c', 'd')");
 
     const auto row = db.Query(
         L"SELECT CONVERT(integer,DATEDIFF(mi,kaal_time_started,kaal_time_finished)/60), "
