@@ -120,8 +120,12 @@ protected:
     PassOutcome RunStatementPass(StatementPass pass, CString& sql, ExecuteContext& context,
                                  StatementFacts& facts) override
     {
-        if (pass == StatementPass::ScriptLanguage)
+        // The statement is kept as it reaches the first pass and goes no
+        // further: the script language look-up has no table here.
+        if (pass == StatementPass::ScriptLanguage) {
             handed.push_back(sql);
+            return PassOutcome::DropStatement;
+        }
         return DeployerController::RunStatementPass(pass, sql, context, facts);
     }
 };
