@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The table and index phases of a deployment of 1,000 fact tables (ten
+# A whole deployment of a generated application of 1,000 fact tables (ten
 # commented columns and one index each) onto a ParAccel target, a PostgreSQL
 # database of the test stand, with the DDL recorded, against psql applying
 # the recorded DDL file to an empty schema of the same server; both measured
