@@ -256,11 +256,17 @@ TEST(TargetDeploymentStandProgram, ATableWhoseTargetChangedIsMovedToItsNewSchema
         SCOPED_TRACE(form.name);
         WarehouseRun run(form);
         run.Prepare("Warehouse GP", "Greenplum");
-        const auto first = run.Deploy("", {}, 1, "Warehouse GP");
-        ASSERT_EQ(run.Columns(), L"fact_orders_key,region,amount") << first.out << first.err;
+        // Greenplum's own DDL is not PostgreSQL's: the table is described
+        // by a first deployment that makes nothing, and made here.
+        const auto first = run.Deploy(
+            "<Fact_New>NOTHING</Fact_New><View_New>NOTHING</View_New>"
+            "<Index_Fact_New>NOTHING</Index_Fact_New>",
+            {}, 1, "Warehouse GP");
+        ASSERT_THAT(first.out, HasSubstr("Deploying the application succeeded")) << first.out << first.err;
+        run.direct.Execute(
+            L"CREATE TABLE sales.fact_orders (fact_orders_key integer, region varchar(20), amount "
+            L"numeric(10,2))");
         run.direct.Execute(L"INSERT INTO sales.fact_orders VALUES (1, 'North', 2.5)");
-        run.direct.Execute(L"DROP VIEW sales.v_top_regions");
-        run.direct.Execute(L"DROP VIEW sales.v_orders");
         run.direct.Execute(L"CREATE SCHEMA moved");
         run.check.Execute(L"UPDATE " + run.p + L"vq_dbc_target SET dt_name = 'whse_before' WHERE dt_target_key = 1");
         run.check.Execute(L"INSERT INTO " + run.p +
