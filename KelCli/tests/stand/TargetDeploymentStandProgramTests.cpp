@@ -64,7 +64,7 @@ public:
 
     // The program deploys the application with these options (XML elements).
     KelTest::ProgramResult Deploy(const std::string& options, std::vector<std::string> more = {}, int version = 1,
-                                  const std::string& connection = "Warehouse")
+                                  const std::string& connection = "Warehouse", const std::string& dataFolder = "")
     {
         const fs::path file = fs::path(KelTest::ScratchFolder()) / "whse_options.xml";
         std::ofstream(file, std::ios::binary | std::ios::trunc)
@@ -93,7 +93,17 @@ public:
                                            "--dest-con-name",
                                            connection};
         arguments.insert(arguments.end(), more.begin(), more.end());
-        return KelCommandTest::RunOnStand(form, arguments);
+        if (dataFolder.empty())
+            return KelCommandTest::RunOnStand(form, arguments);
+        // The program's trace goes to its log file under the data folder.
+        for (auto& option : KelCommandTest::StandLogin(form))
+            arguments.push_back(std::move(option));
+        arguments.insert(arguments.end(), {"--log-level", "5"});
+        KelTest::ProgramRun logged;
+        logged.arguments = std::move(arguments);
+        logged.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
+        logged.environment["KEL_PROGRAM_DATA"] = dataFolder;
+        return KelTest::RunProgram(logged);
     }
 
     std::wstring OnTarget(const std::wstring& sql) const { return direct.Scalar(sql).value_or(L"(null)"); }
@@ -114,6 +124,19 @@ public:
     Stand::OdbcConnection direct;
     const std::wstring p;
 };
+
+// The text of the log files the program wrote under its data folder.
+std::string LogText(const fs::path& dataFolder)
+{
+    std::string text;
+    const fs::path work = dataFolder / "Orvalin" / "Work";
+    if (fs::is_directory(work))
+        for (const auto& entry : fs::directory_iterator(work)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    return text;
+}
 
 // The DDL file's text, whether written as UTF-16 or 8-bit, without CR.
 std::string DdlFileText(const fs::path& path)
@@ -156,12 +179,18 @@ TEST(TargetDeploymentStandProgram, TheTableIndexAndViewsAreMadeAndEachExistsOpti
         run.direct.Execute(L"INSERT INTO sales.fact_orders VALUES (1, 'North', 2.5)");
 
         // NOTHING: told that they exist (with the row count) and left.
+        const fs::path dataFolder = fs::path(KelTest::ScratchFolder()) / "whse_data";
+        fs::remove_all(dataFolder);
         const auto nothing = run.Deploy(
             "<Fact_Exists>NOTHING</Fact_Exists><View_Exists>NOTHING</View_Exists>"
-            "<Index_Fact_Exists>NOTHING</Index_Fact_Exists><Row_Counts_On_Load>Yes</Row_Counts_On_Load>");
+            "<Index_Fact_Exists>NOTHING</Index_Fact_Exists><Row_Counts_On_Load>Yes</Row_Counts_On_Load>",
+            {}, 1, "Warehouse", dataFolder.string());
         EXPECT_THAT(nothing.out, HasSubstr("The table sales.fact_orders already exists and contains 1 rows of data."))
             << nothing.out;
         EXPECT_THAT(nothing.out, HasSubstr("The view sales.v_orders already exists.")) << nothing.out;
+        EXPECT_THAT(LogText(dataFolder),
+                    HasSubstr("Ignoring the table fact_orders because the object type 5 is disabled via options"));
+        fs::remove_all(dataFolder);
         EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM sales.fact_orders"), L"1");
 
         // ALTER: the column the target lacks is added; one only the target
