@@ -1,0 +1,320 @@
+// The real program deploys the application WHSE 1 (a fact table with an
+// artificial key and comments, its index and a view over it) onto a
+// PostgreSQL database reached through a ParAccel connection that
+// "connection add" made, on a repository that "repository create" makes on
+// an empty stand database, in each RDBMS form: what the target holds after
+// the first deployment, and each exists option of a second one.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CommonLib/TextConversion.h"
+#include "CommonLib/TextEncoding.h"
+#include "DaoLib/tests/stand/StandForms.h"
+#include "KelCli/tests/stand/DeploymentStand.h"
+#include "KelCli/tests/stand/StandProgram.h"
+#include "tests/stand/Stand.h"
+#include "tests/stand/StandOdbc.h"
+#include "tests/stand/TargetDataSources.h"
+#include "tests/support/TestIsolation.h"
+
+namespace Orvalin::KelCli {
+namespace {
+
+using Dao::Testing::StandForm;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace fs = std::filesystem;
+
+// One form's repository, the warehouse database and the program's runs.
+class WarehouseRun {
+public:
+    explicit WarehouseRun(const StandForm& form)
+        : form(form),
+          check(form.dsn, Stand::Stand().user, Stand::Stand().password),
+          direct(target.Dsn(), Stand::Stand().user, Stand::Stand().password),
+          p(form.teradata ? form.database + L"." : L"")
+    {}
+
+    // The repository, the connection "Warehouse" over the database and its
+    // target "whse_target" of the schema "sales".
+    void Prepare(const std::string& connection = "Warehouse", const std::string& type = "ParAccel")
+    {
+        const auto created = KelCommandTest::RunOnStand(form, {"repository", "create"});
+        ASSERT_THAT(created.out, HasSubstr("Successfully created a new metadata repository")) << created.err;
+        const auto added = KelCommandTest::RunOnStand(
+            form, {"connection", "add", "--name", connection, "--con-type", "Database", "--odbc-source",
+                   Utf16ToUtf8(target.Dsn()), "--db-type", type, "--method", "ODBC", "--extract-user-id",
+                   Utf16ToUtf8(Stand::Stand().user), "--extract-pwd", Utf16ToUtf8(Stand::Stand().password)});
+        ASSERT_THAT(added.out, HasSubstr("Completed successfully")) << added.out << added.err;
+        check.Execute(L"INSERT INTO " + p +
+                      L"vq_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_schema) SELECT 1, dc_obj_key, "
+                      L"'whse_target', 'sales' FROM " +
+                      p + L"vq_dbc_connect WHERE dc_name = '" + Utf8ToUtf16(connection) + L"'");
+        direct.Execute(L"CREATE SCHEMA sales");
+    }
+
+    // The program deploys the application with these options (XML elements).
+    KelTest::ProgramResult Deploy(const std::string& options, std::vector<std::string> more = {}, int version = 1,
+                                  const std::string& connection = "Warehouse", const std::string& dataFolder = "")
+    {
+        const fs::path file = fs::path(KelTest::ScratchFolder()) / "whse_options.xml";
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Application_Load_Options>"
+            << "<Create_new_Connections>No</Create_new_Connections>"
+               "<Use_Existing_Connections>No</Use_Existing_Connections><Map_Targets>No</Map_Targets>"
+            << options << "</Application_Load_Options>";
+        const std::string folder = Utf16ToUtf8(Testing::GeneratedApplicationFolder(
+            "WHSE_" + std::to_string(version), Testing::ApplicationFormFolder(form)));
+        std::vector<std::string> arguments{"deployment",
+                                           "deploy",
+                                           "--app-dir",
+                                           folder,
+                                           "--app-number",
+                                           "WHSE",
+                                           "--app-version",
+                                           std::to_string(version),
+                                           "--def-load-type",
+                                           "hostscript",
+                                           "-u",
+                                           "jane",
+                                           "--options-location",
+                                           "xml",
+                                           "--options-file-name",
+                                           file.string(),
+                                           "--dest-con-name",
+                                           connection};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        if (dataFolder.empty())
+            return KelCommandTest::RunOnStand(form, arguments);
+        // The program's trace goes to its log file under the data folder.
+        for (auto& option : KelCommandTest::StandLogin(form))
+            arguments.push_back(std::move(option));
+        arguments.insert(arguments.end(), {"--log-level", "5"});
+        KelTest::ProgramRun logged;
+        logged.arguments = std::move(arguments);
+        logged.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
+        logged.environment["KEL_PROGRAM_DATA"] = dataFolder;
+        return KelTest::RunProgram(logged);
+    }
+
+    std::wstring OnTarget(const std::wstring& sql) const { return direct.Scalar(sql).value_or(L"(null)"); }
+    std::wstring Repository(const std::wstring& sql) const { return check.Scalar(sql).value_or(L"(null)"); }
+
+    std::wstring Columns(const std::wstring& schema = L"sales") const
+    {
+        return OnTarget(
+            L"SELECT string_agg(column_name, ',' ORDER BY ordinal_position) FROM information_schema.columns WHERE "
+            L"table_schema = '" +
+            schema + L"' AND table_name = 'fact_orders'");
+    }
+
+    const StandForm& form;
+    Stand::EmptyDatabase empty;
+    Stand::OdbcConnection check;
+    Stand::PostgresTarget target;
+    Stand::OdbcConnection direct;
+    const std::wstring p;
+};
+
+// The text of the log files the program wrote under its data folder.
+std::string LogText(const fs::path& dataFolder)
+{
+    std::string text;
+    const fs::path work = dataFolder / "Orvalin" / "Work";
+    if (fs::is_directory(work))
+        for (const auto& entry : fs::directory_iterator(work)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    return text;
+}
+
+// The DDL file's text, whether written as UTF-16 or 8-bit, without CR.
+std::string DdlFileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
+        text = Utf16ToUtf8(DecodeUtf16LeText(bytes.substr(2)));
+    else
+        text = bytes;
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+TEST(TargetDeploymentStandProgram, TheTableIndexAndViewsAreMadeAndEachExistsOptionActs)
+{
+    for (const StandForm& form : Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        WarehouseRun run(form);
+        run.Prepare();
+
+        // New: the table with its comments and sequence, the index, and the
+        // view over a view, which fails first and is made on the retry.
+        const auto first = run.Deploy("");
+        ASSERT_THAT(first.out, HasSubstr("Deploying the application succeeded")) << first.out << first.err;
+        EXPECT_EQ(run.Columns(), L"fact_orders_key,region,amount") << first.out;
+        EXPECT_EQ(run.OnTarget(L"SELECT obj_description('sales.fact_orders'::regclass, 'pg_class') || '|' || "
+                               L"col_description('sales.fact_orders'::regclass, 2)"),
+                  L"Orders by region|Where it was ordered");
+        EXPECT_EQ(run.OnTarget(L"SELECT nextval('sales.ford_seq')"), L"1");
+        EXPECT_EQ(run.OnTarget(L"SELECT indexname FROM pg_indexes WHERE schemaname = 'sales'"), L"fact_orders_ix");
+        EXPECT_EQ(run.OnTarget(L"SELECT string_agg(table_name, ',' ORDER BY table_name) FROM information_schema.views "
+                               L"WHERE table_schema = 'sales'"),
+                  L"v_orders,v_top_regions");
+        for (const char* text : {"Table  sales.fact_orders created.", "Table  sales.fact_orders comments added.",
+                                 "Sequence ford_seq created.", "View  sales.v_orders created.",
+                                 "Index  fact_orders_ix created.", "View (re) created on retry"})
+            EXPECT_THAT(first.out, HasSubstr(text)) << first.out;
+        run.direct.Execute(L"INSERT INTO sales.fact_orders VALUES (1, 'North', 2.5)");
+
+        // NOTHING: told that they exist (with the row count) and left.
+        const fs::path dataFolder = fs::path(KelTest::ScratchFolder()) / "whse_data";
+        fs::remove_all(dataFolder);
+        const auto nothing = run.Deploy(
+            "<Fact_Exists>NOTHING</Fact_Exists><View_Exists>NOTHING</View_Exists>"
+            "<Index_Fact_Exists>NOTHING</Index_Fact_Exists><Row_Counts_On_Load>Yes</Row_Counts_On_Load>",
+            {}, 1, "Warehouse", dataFolder.string());
+        EXPECT_THAT(nothing.out, HasSubstr("The table sales.fact_orders already exists and contains 1 rows of data."))
+            << nothing.out;
+        EXPECT_THAT(nothing.out, HasSubstr("The view sales.v_orders already exists.")) << nothing.out;
+        EXPECT_THAT(LogText(dataFolder),
+                    HasSubstr("Ignoring the table fact_orders because the object type 5 is disabled via options"));
+        fs::remove_all(dataFolder);
+        EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM sales.fact_orders"), L"1");
+
+        // ALTER: the column the target lacks is added; one only the target
+        // has needs a drop, refused while drops are off.
+        run.direct.Execute(L"DROP VIEW sales.v_top_regions");
+        run.direct.Execute(L"DROP VIEW sales.v_orders");
+        run.direct.Execute(L"ALTER TABLE sales.fact_orders DROP COLUMN amount");
+        run.direct.Execute(L"ALTER TABLE sales.fact_orders ADD COLUMN legacy integer");
+        const std::string alterOptions =
+            "<Fact_Exists>ALTER</Fact_Exists><View_Exists>NOTHING</View_Exists>"
+            "<Index_Fact_Exists>NOTHING</Index_Fact_Exists>";
+        const auto altered = run.Deploy(alterOptions + "<Fact_Column_Drop>No</Fact_Column_Drop>");
+        EXPECT_EQ(run.Columns(), L"fact_orders_key,region,legacy,amount") << altered.out;
+        EXPECT_THAT(altered.out,
+                    HasSubstr("Table Altered - ALTER TABLE sales.fact_orders ADD amount numeric(10,2) NULL"))
+            << altered.out;
+        const std::string dropNote = "** NOTE ** this object requires a column drop which is disabled.";
+        EXPECT_THAT(altered.out, HasSubstr(dropNote)) << altered.out;
+        // With drops allowed the drop is accepted; the ParAccel comparison
+        // gives it no statement, so the column and the row stay.
+        const auto dropping = run.Deploy(alterOptions + "<Fact_Column_Drop>Yes</Fact_Column_Drop>");
+        EXPECT_THAT(dropping.out, Not(HasSubstr(dropNote))) << dropping.out;
+        EXPECT_EQ(run.Columns(), L"fact_orders_key,region,legacy,amount");
+        EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM sales.fact_orders"), L"1");
+
+        // RECREATE: dropped (once the views that depend on it are gone, as
+        // PostgreSQL wants) and made empty as the repository has it; the
+        // views are made again.
+        run.direct.Execute(L"DROP VIEW IF EXISTS sales.v_top_regions");
+        run.direct.Execute(L"DROP VIEW IF EXISTS sales.v_orders");
+        const auto recreated = run.Deploy("<Fact_Exists>RECREATE</Fact_Exists><View_Exists>RECREATE</View_Exists>");
+        EXPECT_EQ(run.Columns(), L"fact_orders_key,region,amount") << recreated.out;
+        EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM sales.fact_orders"), L"0");
+        EXPECT_THAT(recreated.out, HasSubstr("Table  sales.fact_orders dropped.")) << recreated.out;
+        EXPECT_THAT(recreated.out, HasSubstr("Table  sales.fact_orders created."));
+        EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM information_schema.views WHERE table_schema = 'sales'"), L"2");
+
+        // WHSE 2 deletes them: the table is dropped, its tasks leave their
+        // jobs with their dependencies, and a job task of another job whose
+        // key happens to be the table's stays.
+        const std::wstring& p = run.p;
+        const std::wstring table =
+            run.Repository(L"SELECT oo_obj_key FROM " + p + L"vq_obj_object WHERE oo_name = 'fact_orders'");
+        for (const wchar_t* job : {L"41, 'load_orders'", L"42, 'nightly'"})
+            run.check.Execute(L"INSERT INTO " + p + L"vq_wrk_job_ctrl (wjc_job_key, wjc_name) VALUES (" +
+                              std::wstring(job) + L")");
+        run.check.Execute(L"INSERT INTO " + p +
+                          L"vq_wrk_task_ctrl (wtc_job_key, wtc_task_key, wtc_obj_key, wtc_name, wtc_type) VALUES "
+                          L"(41, 1, " +
+                          table + L", 't41_1', 'T'), (42, 3, " + table + L", 't42_3', 'J'), (42, 4, 0, 't42_4', 'T')");
+        run.check.Execute(
+            L"INSERT INTO " + p +
+            L"vq_wrk_dependency (wdp_job_key, wdp_parent_task_key, wdp_child_task_key) VALUES (42, 3, 4)");
+        const auto deleted = run.Deploy("", {}, 2);
+        EXPECT_THAT(deleted.out, HasSubstr("Has been versioned, deleted and dropped.")) << deleted.out << deleted.err;
+        EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'sales'"), L"0");
+        EXPECT_EQ(run.Repository(L"SELECT COUNT(*) FROM " + p + L"vq_wrk_task_ctrl WHERE wtc_job_key = 41"), L"0");
+        EXPECT_EQ(run.Repository(L"SELECT COUNT(*) FROM " + p + L"vq_wrk_task_ctrl WHERE wtc_job_key = 42"), L"2");
+        EXPECT_EQ(run.Repository(L"SELECT COUNT(*) FROM " + p + L"vq_wrk_dependency"), L"1");
+
+        // Without applying, with the DDL logged: nothing reaches PostgreSQL,
+        // the DDL file holds each statement followed by a blank line.
+        run.direct.Execute(L"DROP SCHEMA sales CASCADE");
+        run.direct.Execute(L"CREATE SCHEMA sales");
+        const fs::path ddl = fs::path(KelTest::ScratchFolder()) / "whse_ddl.sql";
+        fs::remove(ddl);
+        const auto logged = run.Deploy("<Apply_Changes>No</Apply_Changes><Log_DDL>Yes</Log_DDL><DDL_FileName>" +
+                                       ddl.string() + "</DDL_FileName>");
+        EXPECT_THAT(logged.out, HasSubstr("Deploying the application succeeded")) << logged.out << logged.err;
+        EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'sales'"), L"0");
+        EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM information_schema.sequences WHERE sequence_schema = 'sales'"),
+                  L"0");
+        const std::string text = DdlFileText(ddl);
+        for (const char* statement :
+             {"CREATE TABLE sales.fact_orders", "COMMENT ON TABLE sales.fact_orders IS 'Orders by region'",
+              "COMMENT ON COLUMN sales.fact_orders.region IS 'Where it was ordered'", "CREATE SEQUENCE",
+              "CREATE INDEX fact_orders_ix ON sales.fact_orders (region)", "VIEW sales.v_orders",
+              "VIEW sales.v_top_regions"})
+            EXPECT_THAT(text, HasSubstr(statement)) << text;
+        EXPECT_THAT(text, Not(HasSubstr("{VQ_EOS}")));
+        ASSERT_GE(text.size(), 2u);
+        EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+        fs::remove(ddl);
+    }
+}
+
+// A Greenplum connection's table whose target now names another schema is
+// moved there with its rows (a ParAccel target's location is not compared).
+TEST(TargetDeploymentStandProgram, ATableWhoseTargetChangedIsMovedToItsNewSchema)
+{
+    for (const StandForm& form : Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        WarehouseRun run(form);
+        run.Prepare("Warehouse GP", "Greenplum");
+        // Greenplum's own DDL is not PostgreSQL's: the table is described
+        // by a first deployment that makes nothing, and made here.
+        const auto first = run.Deploy(
+            "<Fact_New>NOTHING</Fact_New><View_New>NOTHING</View_New>"
+            "<Index_Fact_New>NOTHING</Index_Fact_New>",
+            {}, 1, "Warehouse GP");
+        ASSERT_THAT(first.out, HasSubstr("Deploying the application succeeded")) << first.out << first.err;
+        run.direct.Execute(
+            L"CREATE TABLE sales.fact_orders (fact_orders_key integer, region varchar(20), amount "
+            L"numeric(10,2))");
+        run.direct.Execute(L"INSERT INTO sales.fact_orders VALUES (1, 'North', 2.5)");
+        run.direct.Execute(L"CREATE SCHEMA moved");
+        run.check.Execute(L"UPDATE " + run.p + L"vq_dbc_target SET dt_name = 'whse_before' WHERE dt_target_key = 1");
+        run.check.Execute(L"INSERT INTO " + run.p +
+                          L"vq_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_schema) SELECT 2, "
+                          L"dt_connect_key, 'whse_target', 'moved' FROM " +
+                          run.p + L"vq_dbc_target WHERE dt_target_key = 1");
+
+        const auto moved = run.Deploy(
+            "<Fact_Exists>ALTER</Fact_Exists><View_Exists>NOTHING</View_Exists>"
+            "<Index_Fact_Exists>NOTHING</Index_Fact_Exists><Row_Counts_On_Load>Yes</Row_Counts_On_Load>",
+            {}, 1, "Warehouse GP");
+        EXPECT_EQ(run.Columns(L"moved"), L"fact_orders_key,region,amount") << moved.out << moved.err;
+        EXPECT_EQ(run.Columns(L"sales"), L"(null)");
+        EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM moved.fact_orders"), L"1");
+        EXPECT_THAT(moved.out, HasSubstr("The table sales.fact_orders already exists and contains 1 rows of data and "
+                                         "REQUIRES MOVING."));
+        EXPECT_THAT(moved.out, HasSubstr("Moved to schema 'moved' OK."));
+    }
+}
+
+}  // namespace
+}  // namespace Orvalin::KelCli
