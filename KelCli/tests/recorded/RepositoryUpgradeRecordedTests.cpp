@@ -4,6 +4,7 @@
 // stamp, each driven by scripted answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -88,12 +89,15 @@ TEST(RepositoryUpgradeRecorded, CubeFixRebuildsOnlyEmptyCubeTables)
                              L"DROP TABLE vq_cube_src",   L"DROP TABLE vq_cube_tab",   L"DROP TABLE vq_cube_tab_v"};
     ASSERT_GT(statements.size(), drops.size() + 1);
     EXPECT_EQ(UpgradeTexts(statements.begin() + 1, statements.begin() + 1 + drops.size()), drops);
-    // Then the cube tables the tables file has are created again.
+    // Then every dropped table is created again from the tables file, and
+    // no other.
+    UpgradeTexts created;
     for (auto it = statements.begin() + 1 + drops.size(); it != statements.end(); ++it) {
-        if (it->rfind(L"CREATE TABLE", 0) == 0) {
-            EXPECT_NE(it->find(L"vq_cube_"), std::wstring::npos) << Orvalin::Utf16ToUtf8(*it);
-        }
+        if (it->rfind(L"CREATE TABLE", 0) == 0)
+            created.push_back(L"DROP TABLE " + it->substr(13, it->find_first_of(L"\n (", 13) - 13));
     }
+    std::sort(created.begin(), created.end());
+    EXPECT_EQ(created, drops);
 }
 
 TEST(RepositoryUpgradeRecorded, AttributeKeyRepair)
