@@ -25,6 +25,7 @@
 #include "KelCli/tests/stand/StandProgram.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
+#include "tests/stand/TargetDataSources.h"
 #include "tests/support/TestIsolation.h"
 
 namespace Orvalin::KelCli {
@@ -46,45 +47,66 @@ StandForm FormNamed(const std::string& name)
     throw std::logic_error("no form " + name);
 }
 
+// A procedure (type 1) or script (type 3) of the application: its header's
+// further columns and values, and its lines.
+struct Routine {
+    int type = 1;
+    std::wstring name;
+    std::wstring headerColumns;
+    std::wstring headerValues;
+    std::vector<std::wstring> lines;
+};
+
+// SMPL 1's procedure and script.
+std::vector<Routine> SampleRoutines()
+{
+    return {{1, L"update_fact_sales", L"ph_type", L"'P'", ProcedureLines},
+            {3, L"smpl_script", L"sh_type", L"'X'", ScriptLines}};
+}
+
 // The application in a folder of the test's own: SMPL 1's identification,
-// a procedure and a script with their lines, as the modelling product
-// writes the SQL Server or the Teradata form.
+// procedures and scripts with their lines, as the modelling product writes
+// the SQL Server or the Teradata form.
 class RoutineApplication {
 public:
-    explicit RoutineApplication(const StandForm& form)
+    explicit RoutineApplication(const StandForm& form, const std::vector<Routine>& routines = SampleRoutines())
         : m_folder(std::filesystem::path(KelTest::ScratchFolder()) / "routines")
     {
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
         std::filesystem::copy_file(
-            std::filesystem::path(Testing::GeneratedApplicationFolder("SMPL_1", Testing::ApplicationFormFolder(form))) / "app_id_SMPL_1.vqt",
+            std::filesystem::path(Testing::GeneratedApplicationFolder("SMPL_1", Testing::ApplicationFormFolder(form))) /
+                "app_id_SMPL_1.vqt",
             m_folder / "app_id_SMPL_1.vqt");
-        Write("obj", {L"1;1007;update_fact_sales", L"3;1009;smpl_script"});
         Write("del", {});
         Write("ext", {});
         Write("con", {});
         const bool teradata = form.teradata;
         const std::wstring next = teradata ? L"_VQ&OBJKEY_NEXT_" : L"IDENT_CURRENT('vq_obj_object')+1";
         const std::wstring current = teradata ? L"_VQ&OBJKEY_CURRENT_" : L"IDENT_CURRENT('vq_obj_object')";
-        const std::wstring lineTable = teradata ? L"_VQ&DATABASE_vq_zt_pro_line" : L"vq_pro_line";
-        const std::wstring scriptLineTable = teradata ? L"_VQ&DATABASE_vq_zt_scr_line" : L"vq_scr_line";
-        std::vector<std::wstring> data{
-            L"_VQ&SQL_ INSERT INTO vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" + next +
-                L", 'update_fact_sales', 1, 'Y');",
-            L"_VQ&SQL_ INSERT INTO vq_pro_header (ph_obj_key, ph_name, ph_type) VALUES (" + current +
-                L", 'update_fact_sales', 'P');"};
-        int number = 0;
-        for (const std::wstring& line : ProcedureLines)
-            data.push_back(L"_VQ&SQL_ insert into " + lineTable + L" (pl_obj_key, pl_line_no, pl_line) values (" + current +
-                           L", " + std::to_wstring(++number) + L", '" + Quoted(line) + L"');");
-        data.push_back(L"_VQ&SQL_ INSERT INTO vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" +
-                       next + L", 'smpl_script', 3, 'Y');");
-        data.push_back(L"_VQ&SQL_ INSERT INTO vq_scr_header (sh_obj_key, sh_name, sh_type) VALUES (" + current +
-                       L", 'smpl_script', 'X');");
-        number = 0;
-        for (const std::wstring& line : ScriptLines)
-            data.push_back(L"_VQ&SQL_ insert into " + scriptLineTable + L" (sl_obj_key, sl_line_no, sl_line) values (" + current +
-                           L", " + std::to_wstring(++number) + L", '" + Quoted(line) + L"');");
+        std::vector<std::wstring> objects;
+        std::vector<std::wstring> data;
+        int key = 1007;
+        for (const Routine& routine : routines) {
+            const bool script = routine.type == 3;
+            objects.push_back(std::to_wstring(routine.type) + L";" + std::to_wstring(key++) + L";" + routine.name);
+            data.push_back(
+                L"_VQ&SQL_ INSERT INTO vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" + next +
+                L", '" + routine.name + L"', " + std::to_wstring(routine.type) + L", 'Y');");
+            const std::wstring p = script ? L"sh_" : L"ph_";
+            data.push_back(L"_VQ&SQL_ INSERT INTO " + std::wstring(script ? L"vq_scr_header" : L"vq_pro_header") +
+                           L" (" + p + L"obj_key, " + p + L"name, " + routine.headerColumns + L") VALUES (" + current +
+                           L", '" + routine.name + L"', " + routine.headerValues + L");");
+            const std::wstring table = std::wstring(teradata ? L"_VQ&DATABASE_vq_zt_" : L"vq_") +
+                                       (script ? L"scr_line (sl_" : L"pro_line (pl_");
+            const std::wstring l = script ? L"sl_" : L"pl_";
+            int number = 0;
+            for (const std::wstring& line : routine.lines)
+                data.push_back(L"_VQ&SQL_ insert into " + table + L"obj_key, " + l + L"line_no, " + l +
+                               L"line) values (" + current + L", " + std::to_wstring(++number) + L", '" + Quoted(line) +
+                               L"');");
+        }
+        Write("obj", objects);
         Write("data", data);
     }
     ~RoutineApplication() { std::filesystem::remove_all(m_folder); }
@@ -184,9 +206,9 @@ struct CreatedRepository {
     {
         Stand::OdbcConnection check(form.dsn, Stand::Stand().user, Stand::Stand().password);
         std::vector<std::wstring> lines;
-        for (const Stand::Row& row : check.Query(L"SELECT " + prefix + L"_line FROM " + table + L" JOIN vq_obj_object ON oo_obj_key = " +
-                                                 prefix + L"_obj_key WHERE oo_name = '" + name + L"' ORDER BY " +
-                                                 prefix + L"_line_no")) {
+        for (const Stand::Row& row :
+             check.Query(L"SELECT " + prefix + L"_line FROM " + table + L" JOIN vq_obj_object ON oo_obj_key = " +
+                         prefix + L"_obj_key WHERE oo_name = '" + name + L"' ORDER BY " + prefix + L"_line_no")) {
             std::wstring line = row.at(0).value_or(L"(null)");
             while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r'))
                 line.pop_back();
@@ -214,9 +236,8 @@ std::map<std::string, std::optional<std::string>> NativeLoadEnvironment(const Cr
     return {{"ComSpec", KEL_BATCH_STANDIN},
             {"PATH", std::string(KEL_LOADER_STANDIN_FOLDER) + ":" + std::getenv("PATH")},
             {"KEL_LOADER_RECORD", record},
-            {"KEL_LOADER_PSQL", "host=127.0.0.1 port=" + std::to_string(stand.port) +
-                                    " dbname=" + Utf16ToUtf8(repository.empty.Database()) +
-                                    " user=" + Utf16ToUtf8(stand.user)},
+            {"KEL_LOADER_PSQL", "host=127.0.0.1 port=" + std::to_string(stand.port) + " dbname=" +
+                                    Utf16ToUtf8(repository.empty.Database()) + " user=" + Utf16ToUtf8(stand.user)},
             {"PGPASSWORD", Utf16ToUtf8(stand.password)},
             {"PGOPTIONS", "-c search_path=dbo"}};
 }
@@ -313,20 +334,46 @@ TEST(RoutineDeploymentStandProgram, WithoutCompilationTheProcedureTextLiesBeside
     RoutineApplication application(form);
     const std::filesystem::path ddl = application.Folder() / "ddl" / "deploy.ddl";
     std::filesystem::create_directories(ddl.parent_path());
-    const std::string out = repository.Deploy(
-        application,
-        application.Options({{"Native_Procedure_Load", "No"},
-                             {"Compile_Procedures", "No"},
-                             {"Log_DDL", "Yes"},
-                             {"DDL_FileName", ddl.string()},
-                             {"DDL_CRLF", "No"}}),
-        {});
+    const std::string out = repository.Deploy(application,
+                                              application.Options({{"Native_Procedure_Load", "No"},
+                                                                   {"Compile_Procedures", "No"},
+                                                                   {"Log_DDL", "Yes"},
+                                                                   {"DDL_FileName", ddl.string()},
+                                                                   {"DDL_CRLF", "No"}}),
+                                              {});
     EXPECT_THAT(out, HasSubstr("Deploying the application succeeded")) << out;
     const std::string text = FileText((ddl.parent_path() / "update_fact_sales.sql").string());
-    EXPECT_EQ(text,
-              "create procedure update_fact_sales as\nselect 'it''s', 1, 2\n  from fact_sales\nend\n;")
-        << out;
+    EXPECT_EQ(text, "create procedure update_fact_sales as\nselect 'it''s', 1, 2\n  from fact_sales\nend\n;") << out;
     EXPECT_FALSE(std::filesystem::exists(ddl.parent_path() / "smpl_script.sql"));
+}
+
+// Procedures on a ParAccel target compile there: the first calls the second,
+// which does not exist yet, so its compile fails and is retried once the
+// second has compiled.
+TEST(RoutineDeploymentStandProgram, ProceduresCompileOnTheParAccelTargetOneFailingAndRetried)
+{
+    const StandForm form = FormNamed("SQL Server");
+    CreatedRepository repository(form);
+    Stand::PostgresTarget target;
+    Stand::AddTargetConnections(form.dsn, L"", {Stand::StandLoginConnection(700, L"Warehouse", 10, target.Dsn())});
+    const auto procedure = [](const std::wstring& name, std::vector<std::wstring> lines) {
+        return Routine{1, name, L"ph_type, ph_connect_key", L"'P', 700", std::move(lines)};
+    };
+    RoutineApplication application(
+        form,
+        {procedure(L"smpl_first", {L"CREATE PROCEDURE smpl_first() LANGUAGE SQL", L"AS 'CALL smpl_second()'"}),
+         procedure(L"smpl_second", {L"CREATE PROCEDURE smpl_second() -- the second", L"LANGUAGE SQL AS 'SELECT 1'"})});
+    const std::string out = repository.Deploy(
+        application, application.Options({{"Native_Procedure_Load", "No"}, {"Compile_Procedures", "Yes"}}), {});
+    EXPECT_THAT(out, HasSubstr("Deploying the application succeeded")) << out;
+    EXPECT_THAT(out, HasSubstr("Compile Failed *** will be retried.")) << out;
+    EXPECT_THAT(out, HasSubstr("Compile Retry Succeeded")) << out;
+    EXPECT_EQ(KelCommandTest::Occurrences(out, "Compile Failed"), 1u) << out;
+    EXPECT_THAT(out, HasSubstr("Field \"Compile Count\" -> [2]")) << out;
+    Stand::OdbcConnection check(target.Dsn(), Stand::Stand().user, Stand::Stand().password);
+    EXPECT_EQ(check.Scalar(L"SELECT COUNT(*) FROM pg_proc WHERE proname IN ('smpl_first', 'smpl_second')"), L"2");
+    Stand::OdbcConnection repositoryCheck(form.dsn, Stand::Stand().user, Stand::Stand().password);
+    EXPECT_EQ(repositoryCheck.Scalar(L"SELECT COUNT(*) FROM vq_pro_header WHERE ph_compiled IS NOT NULL"), L"2");
 }
 
 }  // namespace
