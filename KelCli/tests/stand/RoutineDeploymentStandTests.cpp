@@ -373,7 +373,10 @@ TEST(RoutineDeploymentStandProgram, ProceduresCompileOnTheParAccelTargetOneFaili
     Stand::OdbcConnection check(target.Dsn(), Stand::Stand().user, Stand::Stand().password);
     EXPECT_EQ(check.Scalar(L"SELECT COUNT(*) FROM pg_proc WHERE proname IN ('smpl_first', 'smpl_second')"), L"2");
     Stand::OdbcConnection repositoryCheck(form.dsn, Stand::Stand().user, Stand::Stand().password);
-    EXPECT_EQ(repositoryCheck.Scalar(L"SELECT COUNT(*) FROM vq_pro_header WHERE ph_compiled IS NOT NULL"), L"2");
+    EXPECT_EQ(repositoryCheck.Scalar(
+                  L"SELECT COUNT(*) FROM vq_pro_header WHERE ph_compiled IS NOT NULL AND ph_name IN ('smpl_first', "
+                  L"'smpl_second')"),
+              L"2");
 }
 
 }  // namespace
