@@ -344,8 +344,10 @@ bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& p
                                                                        &length)))
                     collected += TargetAccess::UnitsText(message.data(), 1024) + L"\r\n";
             }
+            // A failure here is a failure: answered as success the procedure
+            // would be stamped compiled and never retried.
             report(WithoutLineBreaks(collected));
-            return true;
+            return false;
         }
         default:
             if (result == SQL_SUCCESS)

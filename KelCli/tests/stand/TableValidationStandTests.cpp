@@ -323,14 +323,14 @@ TEST_F(TableValidationStand, ProceduresCompileOnTheirTarget)
     EXPECT_TRUE(traces.empty());
     EXPECT_EQ(target.Scalar(L"SELECT COUNT(*) FROM pg_proc WHERE proname = 'o''p'"), L"1");
 
-    // Once it exists: a failure there, reported but counted as compiled on
-    // Netezza, Greenplum and ParAccel.
+    // Once it exists: a failure there, reported (on Netezza, Greenplum and
+    // ParAccel with every message the driver gives) and answered as one.
     EXPECT_FALSE(compile(1, true));
     ASSERT_EQ(traces.size(), 1u);
     EXPECT_THAT(traces[0], ::testing::StartsWith(L"Attempt to compile the procedure o'p has failed!"));
     EXPECT_EQ(traces[0].find(L'\n'), std::wstring::npos);
     traces.clear();
-    EXPECT_TRUE(compile(10, true));
+    EXPECT_FALSE(compile(10, true));
     ASSERT_EQ(traces.size(), 1u);
     EXPECT_THAT(traces[0], ::testing::StartsWith(L"Attempt to compile procedure failed!"));
 
