@@ -139,13 +139,12 @@ TEST(ObjectRowDeletionRecorded, AVirtualCubeLosesItsCubeRowsAsACubeDoes)
         SCOPED_TRACE(form->name);
         const std::wstring p = form->prefix;
         const std::wstring t = form->terminator;
-        const std::vector<std::wstring> expected{
-            L"DELETE FROM " + p + L"vq_cube_dim\nWHERE cd_obj_key = 42" + t,
-            L"DELETE FROM " + p + L"vq_cube_hie\nWHERE ch_obj_key = 42" + t,
-            L"DELETE FROM " + p + L"vq_cube_tab\nWHERE ct_obj_key = 42" + t,
-            L"DELETE FROM " + p + L"vq_obj_pro_map\nWHERE opm_obj_key = 42" + t,
-            L"DELETE FROM " + p + L"vq_obj_checkout\nWHERE oc_obj_key = 42" + t,
-            L"DELETE FROM " + p + L"vq_obj_object\nWHERE oo_obj_key = 42" + t};
+        const std::vector<std::wstring> expected{L"DELETE FROM " + p + L"vq_cube_dim\nWHERE cd_obj_key = 42" + t,
+                                                 L"DELETE FROM " + p + L"vq_cube_hie\nWHERE ch_obj_key = 42" + t,
+                                                 L"DELETE FROM " + p + L"vq_cube_tab\nWHERE ct_obj_key = 42" + t,
+                                                 L"DELETE FROM " + p + L"vq_obj_pro_map\nWHERE opm_obj_key = 42" + t,
+                                                 L"DELETE FROM " + p + L"vq_obj_checkout\nWHERE oc_obj_key = 42" + t,
+                                                 L"DELETE FROM " + p + L"vq_obj_object\nWHERE oo_obj_key = 42" + t};
         for (const int application : {FileSet, XmlApplication}) {
             SCOPED_TRACE(application);
             RowDeletion run(*form, application);
