@@ -121,6 +121,16 @@ ObjectRowList RowListOfKind(int kind, bool& projectMapLast)
                     ProjectRows,
                     CheckoutRows,
                     RegistryRows};
+        case 16:
+            // A virtual cube is written as a cube's row with its dimensions
+            // and their hierarchies, named after its source cubes: the
+            // cube's tables that it has, in the cube's order.
+            return {{L"vq_cube_dim", L"cd_obj_key"},
+                    {L"vq_cube_hie", L"ch_obj_key"},
+                    {L"vq_cube_tab", L"ct_obj_key"},
+                    ProjectRows,
+                    CheckoutRows,
+                    RegistryRows};
         case 18:
             projectMapLast = true;
             return {{L"vq_view_tab", L"vt_obj_key"},

@@ -122,12 +122,37 @@ TEST(ObjectRowDeletionRecorded, ParametersAndJobsAreDeletedByTheirNamesWithQuote
 
 TEST(ObjectRowDeletionRecorded, KindsWithoutRowsSendNothing)
 {
-    for (const int kind : {0, 11, 14, 16, 17, 19, 25, 33, 99}) {
+    for (const int kind : {0, 11, 14, 17, 19, 25, 33, 99}) {
         SCOPED_TRACE(kind);
         RowDeletion run(Dao::Testing::SqlServerForm, FileSet);
         run.Start();
         run.controller.DeleteObjectRows(42, L"anything", kind);
         EXPECT_TRUE(run.repository.r.sql.Statements().empty());
+    }
+}
+
+// A virtual cube loses the cube rows it has, dimensions and hierarchies
+// before its cube row, and always its project map, whatever the application.
+TEST(ObjectRowDeletionRecorded, AVirtualCubeLosesItsCubeRowsAsACubeDoes)
+{
+    for (const RdbmsForm* form : DeletionForms) {
+        SCOPED_TRACE(form->name);
+        const std::wstring p = form->prefix;
+        const std::wstring t = form->terminator;
+        const std::vector<std::wstring> expected{L"DELETE FROM " + p + L"vq_cube_dim\nWHERE cd_obj_key = 42" + t,
+                                                 L"DELETE FROM " + p + L"vq_cube_hie\nWHERE ch_obj_key = 42" + t,
+                                                 L"DELETE FROM " + p + L"vq_cube_tab\nWHERE ct_obj_key = 42" + t,
+                                                 L"DELETE FROM " + p + L"vq_obj_pro_map\nWHERE opm_obj_key = 42" + t,
+                                                 L"DELETE FROM " + p + L"vq_obj_checkout\nWHERE oc_obj_key = 42" + t,
+                                                 L"DELETE FROM " + p + L"vq_obj_object\nWHERE oo_obj_key = 42" + t};
+        for (const int application : {FileSet, XmlApplication}) {
+            SCOPED_TRACE(application);
+            RowDeletion run(*form, application);
+            run.Start();
+            run.controller.DeleteObjectRows(42, L"Virtual Cube", 16);
+            EXPECT_THAT(run.RowStatements(), ElementsAreArray(expected));
+            EXPECT_GT(run.repository.r.sql.Statements().size(), expected.size());
+        }
     }
 }
 

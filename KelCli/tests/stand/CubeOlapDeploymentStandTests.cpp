@@ -52,15 +52,11 @@ TEST(CubeOlapDeploymentStandProgram, TwoDeploymentsResolveKeysAndMakeEachDatabas
                                                   "--app-version", "1", "--def-load-type", "hostscript", "-u", "jane"});
             EXPECT_THAT(deployed.out, HasSubstr("Deploying the application succeeded")) << deployed.out << deployed.err;
             EXPECT_THAT(deployed.out, HasSubstr("\t\tField \"Fatal Error\" -> []")) << deployed.out;
-            // A failed statement is reported under its own text. None fails,
-            // but for the registry row of the virtual cube deployed again:
-            // replacing an object of that kind keeps its rows.
-            const std::string failed = "_Value0\" -> [INSERT";
-            EXPECT_EQ(KelCommandTest::Occurrences(deployed.out, failed), run == 1 ? 0u : 1u) << deployed.out;
-            if (const std::size_t at = deployed.out.find(failed); at != std::string::npos)
-                EXPECT_THAT(deployed.out.substr(at, deployed.out.find('\n', at) - at),
-                            ::testing::EndsWith("'Virtual Cube', 16)]"));
-            EXPECT_THAT(deployed.out, ::testing::Not(HasSubstr("_Value0\" -> [DELETE FROM vq_cube")));
+            // A failed statement is reported under its own text: none fails,
+            // the second run replacing every object, the virtual cube too.
+            for (const char* statement : {"INSERT", "UPDATE", "DELETE"})
+                EXPECT_THAT(deployed.out, ::testing::Not(HasSubstr(std::string("_Value0\" -> [") + statement)))
+                    << deployed.out;
         }
 
         const auto value = [&](const std::wstring& sql) { return check.Scalar(sql).value_or(L"(null)"); };
@@ -77,6 +73,13 @@ TEST(CubeOlapDeploymentStandProgram, TwoDeploymentsResolveKeysAndMakeEachDatabas
                   form.name == "SQL Server"
                       ? L"[SRCLINK].[Sales].o'neil.orders orders,[SRCLINK].[Sales].x.lines x.lines"
                       : L"o'neil.orders@SRCLINK orders,x.lines@SRCLINK");
+
+        // The virtual cube replaced keeps one row of each of its own.
+        const std::wstring virtualCube = key(L"Virtual Cube");
+        EXPECT_EQ(value(L"SELECT COUNT(*) FROM " + p + L"vq_obj_object WHERE oo_name = 'Virtual Cube'"), L"1");
+        EXPECT_EQ(value(L"SELECT COUNT(*) FROM " + p + L"vq_cube_tab WHERE ct_obj_key = " + virtualCube), L"1");
+        EXPECT_EQ(value(L"SELECT COUNT(*) FROM " + p + L"vq_cube_dim WHERE cd_obj_key = " + virtualCube), L"3");
+        EXPECT_EQ(value(L"SELECT COUNT(*) FROM " + p + L"vq_cube_hie WHERE ch_obj_key = " + virtualCube), L"1");
 
         // Cube references, the virtual cube's source dimensions, one cube
         // database.
