@@ -2,14 +2,16 @@
 // RDBMS form: the sample file set run to its end (post statements, then the
 // application's post-SQL file, then the application record), a run with a
 // failing statement ending as a partial install, the default configured
-// connection made once, the end-of-statement notes and the SQL Server line
-// fix on the stand.
+// connection made once, the end-of-statement notes (and none once the real
+// program's options import set the indicator to ";"), the SQL Server line fix
+// on the stand.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,33 +155,72 @@ TEST(DeploymentFinishStand, AFailingStatementEndsAsAPartialInstall)
     }
 }
 
+// The real program exports the options, the Code Generation "End Of
+// Statement" indicator is set to `indicator` in the file, and the program
+// imports it.
+void ImportEndOfStatementIndicator(const StandForm& form, const std::string& indicator)
+{
+    const std::filesystem::path folder = std::filesystem::path(KelTest::ScratchFolder()) / "finish_eos_options";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string exported = (folder / "exported.xml").string();
+    const std::string edited = (folder / "edited.xml").string();
+    const KelTest::ProgramResult exporting =
+        KelCommandTest::RunOnStand(form, {"options", "export", "--file-name", exported});
+    ASSERT_THAT(exporting.out, ::testing::HasSubstr("Completed successfully")) << exporting.out << exporting.err;
+    std::string file;
+    {
+        std::ifstream in(exported, std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t element = file.find("<End_Of_Statement_Indicator ");
+    ASSERT_NE(element, std::string::npos) << file.substr(0, 2000);
+    const std::size_t value = file.find("<CurrentValue>", element);
+    ASSERT_NE(value, std::string::npos);
+    const std::size_t start = value + std::string("<CurrentValue>").size();
+    const std::size_t end = file.find("</CurrentValue>", start);
+    ASSERT_LT(end, file.find("</End_Of_Statement_Indicator>", element));
+    file.replace(start, end - start, indicator);
+    std::ofstream(edited, std::ios::binary) << file;
+    const KelTest::ProgramResult importing =
+        KelCommandTest::RunOnStand(form, {"options", "import", "--file-name", edited});
+    EXPECT_THAT(importing.out, ::testing::HasSubstr("Completed successfully")) << importing.out << importing.err;
+    std::filesystem::remove_all(folder);
+}
+
 TEST(DeploymentFinishStand, EndOfStatementNotesForOldBlockProcedures)
 {
     const StandForm form = StandForms().front();
     const struct {
         const wchar_t* productVersion;
-        const wchar_t* terminator;  // nullptr: the repository sets none
+        bool semicolonImported;  // the real program's options import set the indicator to ";"
         std::vector<std::wstring> progress;
         bool notes;
     } cases[] = {
         {L"6.8.6.1",
-         nullptr,
+         false,
          {L"Examined 1 procedures for possible 'end of statement' character update",
           L"Examined 2 procedures for possible 'end of statement' character update",
           L"Examined 3 procedures for possible 'end of statement' character update"},
          true},
-        {L"6.8.6.2", nullptr, {}, false},
-        {L"6.8.6.1", L";", {}, false},
+        {L"6.8.6.2", false, {}, false},
+        {L"6.8.6.1", true, {}, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(Utf16ToUtf8(std::wstring(c.productVersion) + L" " + (c.terminator ? c.terminator : L"-")));
+        SCOPED_TRACE(Utf16ToUtf8(std::wstring(c.productVersion) + (c.semicolonImported ? L" ;" : L" -")));
         DeploymentStand stand(form, L"");
         stand.Execute(L"DELETE FROM " + stand.prefix + L"vq_pro_header");
         stand.Execute(L"DELETE FROM " + stand.prefix + L"vq_table_attributes WHERE ta_obj_key = 0");
-        if (c.terminator)
+        if (c.semicolonImported) {
+            // The row the code generation options keep the indicator in, as
+            // repository creation writes it.
             stand.Execute(L"INSERT INTO " + stand.prefix +
-                          L"vq_table_attributes (ta_obj_key, ta_type, ta_text_3) VALUES (0, 'M', '" + c.terminator +
-                          L"')");
+                          L"vq_table_attributes (ta_obj_key, ta_type) VALUES (0, 'M')");
+            ImportEndOfStatementIndicator(form, ";");
+            ASSERT_EQ(stand.check.Scalar(L"SELECT ta_text_3 FROM " + stand.prefix +
+                                         L"vq_table_attributes WHERE ta_obj_key = 0 AND ta_type = 'M'"),
+                      std::optional<std::wstring>(L";"));
+        }
         int key = 500;
         for (const wchar_t* type : {L"B", L"P", L"B"}) {
             stand.Execute(L"INSERT INTO " + stand.prefix + L"vq_pro_header (ph_obj_key, ph_name, ph_type) VALUES (" +
