@@ -2,14 +2,17 @@
 // RDBMS form: the sample file set run to its end (post statements, then the
 // application's post-SQL file, then the application record), a run with a
 // failing statement ending as a partial install, the default configured
-// connection made once, the end-of-statement notes and the SQL Server line
-// fix on the stand.
+// connection made once, the end-of-statement notes (and none once the real
+// program's options import set the indicator to ";"), the SQL Server line fix
+// on the stand, and the real program deploying the sample to its end and then
+// generating an update routine that its next deployment skips.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,33 +156,72 @@ TEST(DeploymentFinishStand, AFailingStatementEndsAsAPartialInstall)
     }
 }
 
+// The real program exports the options, the Code Generation "End Of
+// Statement" indicator is set to `indicator` in the file, and the program
+// imports it.
+void ImportEndOfStatementIndicator(const StandForm& form, const std::string& indicator)
+{
+    const std::filesystem::path folder = std::filesystem::path(KelTest::ScratchFolder()) / "finish_eos_options";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string exported = (folder / "exported.xml").string();
+    const std::string edited = (folder / "edited.xml").string();
+    const KelTest::ProgramResult exporting =
+        KelCommandTest::RunOnStand(form, {"options", "export", "--file-name", exported});
+    ASSERT_THAT(exporting.out, ::testing::HasSubstr("Completed successfully")) << exporting.out << exporting.err;
+    std::string file;
+    {
+        std::ifstream in(exported, std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t element = file.find("<End_Of_Statement_Indicator ");
+    ASSERT_NE(element, std::string::npos) << file.substr(0, 2000);
+    const std::size_t value = file.find("<CurrentValue>", element);
+    ASSERT_NE(value, std::string::npos);
+    const std::size_t start = value + std::string("<CurrentValue>").size();
+    const std::size_t end = file.find("</CurrentValue>", start);
+    ASSERT_LT(end, file.find("</End_Of_Statement_Indicator>", element));
+    file.replace(start, end - start, indicator);
+    std::ofstream(edited, std::ios::binary) << file;
+    const KelTest::ProgramResult importing =
+        KelCommandTest::RunOnStand(form, {"options", "import", "--file-name", edited});
+    EXPECT_THAT(importing.out, ::testing::HasSubstr("Completed successfully")) << importing.out << importing.err;
+    std::filesystem::remove_all(folder);
+}
+
 TEST(DeploymentFinishStand, EndOfStatementNotesForOldBlockProcedures)
 {
     const StandForm form = StandForms().front();
     const struct {
         const wchar_t* productVersion;
-        const wchar_t* terminator;  // nullptr: the repository sets none
+        bool semicolonImported;  // the real program's options import set the indicator to ";"
         std::vector<std::wstring> progress;
         bool notes;
     } cases[] = {
         {L"6.8.6.1",
-         nullptr,
+         false,
          {L"Examined 1 procedures for possible 'end of statement' character update",
           L"Examined 2 procedures for possible 'end of statement' character update",
           L"Examined 3 procedures for possible 'end of statement' character update"},
          true},
-        {L"6.8.6.2", nullptr, {}, false},
-        {L"6.8.6.1", L";", {}, false},
+        {L"6.8.6.2", false, {}, false},
+        {L"6.8.6.1", true, {}, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(Utf16ToUtf8(std::wstring(c.productVersion) + L" " + (c.terminator ? c.terminator : L"-")));
+        SCOPED_TRACE(Utf16ToUtf8(std::wstring(c.productVersion) + (c.semicolonImported ? L" ;" : L" -")));
         DeploymentStand stand(form, L"");
         stand.Execute(L"DELETE FROM " + stand.prefix + L"vq_pro_header");
         stand.Execute(L"DELETE FROM " + stand.prefix + L"vq_table_attributes WHERE ta_obj_key = 0");
-        if (c.terminator)
+        if (c.semicolonImported) {
+            // The row the code generation options keep the indicator in, as
+            // repository creation writes it.
             stand.Execute(L"INSERT INTO " + stand.prefix +
-                          L"vq_table_attributes (ta_obj_key, ta_type, ta_text_3) VALUES (0, 'M', '" + c.terminator +
-                          L"')");
+                          L"vq_table_attributes (ta_obj_key, ta_type) VALUES (0, 'M')");
+            ImportEndOfStatementIndicator(form, ";");
+            ASSERT_EQ(stand.check.Scalar(L"SELECT ta_text_3 FROM " + stand.prefix +
+                                         L"vq_table_attributes WHERE ta_obj_key = 0 AND ta_type = 'M'"),
+                      std::optional<std::wstring>(L";"));
+        }
         int key = 500;
         for (const wchar_t* type : {L"B", L"P", L"B"}) {
             stand.Execute(L"INSERT INTO " + stand.prefix + L"vq_pro_header (ph_obj_key, ph_name, ph_type) VALUES (" +
@@ -363,61 +405,140 @@ TEST(DeploymentFinishStand, UpdateRoutinesGeneratedThenSkipped)
     Routine::RegisterRoutineTextGeneratorFactory({});
 }
 
+// A run of the real program deploying the sample file set of `form`; the
+// text of its logs.
+struct ProgramDeployment {
+    KelTest::ProgramResult result;
+    std::string log;
+};
+
+ProgramDeployment DeploySampleWithProgram(const StandForm& form, std::vector<std::string> more = {})
+{
+    const std::filesystem::path data = std::filesystem::path(KelTest::ScratchFolder()) / "finish_program_data";
+    std::filesystem::remove_all(data);
+    KelTest::ProgramRun run;
+    run.arguments = {"deployment",
+                     "deploy",
+                     "--app-dir",
+                     Utf16ToUtf8(Testing::GeneratedApplicationFolder("SMPL_1", Testing::ApplicationFormFolder(form))),
+                     "--app-number",
+                     "SMPL",
+                     "--app-version",
+                     "1",
+                     "--log-level",
+                     "5"};
+    for (auto& argument : more)
+        run.arguments.push_back(std::move(argument));
+    for (auto& option : KelCommandTest::StandLogin(form))
+        run.arguments.push_back(std::move(option));
+    run.environment["KEL_PROGRAM_DATA"] = data.string();
+    run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
+    ProgramDeployment deployment{KelTest::RunProgram(run), {}};
+    if (std::filesystem::exists(data))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(data))
+            if (entry.is_regular_file() && entry.path().extension() == ".log") {
+                std::ifstream file(entry.path());
+                deployment.log.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            }
+    std::filesystem::remove_all(data);
+    return deployment;
+}
+
+std::string LogEnd(const std::string& log)
+{
+    return log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+}
+
 // The real program deploys the sample file set: the completion's information
 // line, the application record with the six counts, the finished line of its
-// log.
+// log. Then, with the template-engine stand-in as the program's service and
+// options that generate update routines, a deployment generates fact_sales's
+// update routine and the next one skips it.
 TEST(DeploymentFinishStand, TheProgramDeploysTheSampleToItsEnd)
 {
     for (const StandForm& form : StandForms()) {
         SCOPED_TRACE(form.name);
         DeploymentStand stand(form, L"");
-        stand.Execute(L"DELETE FROM " + stand.prefix + L"vq_app");
-        const std::filesystem::path data = std::filesystem::path(KelTest::ScratchFolder()) / "finish_program_data";
-        std::filesystem::remove_all(data);
-        KelTest::ProgramRun run;
-        run.arguments = {
-            "deployment",
-            "deploy",
-            "--app-dir",
-            Utf16ToUtf8(Testing::GeneratedApplicationFolder("SMPL_1", Testing::ApplicationFormFolder(form))),
-            "--app-number",
-            "SMPL",
-            "--app-version",
-            "1",
-            "--log-level",
-            "5"};
-        for (auto& option : KelCommandTest::StandLogin(form))
-            run.arguments.push_back(std::move(option));
-        run.environment["KEL_PROGRAM_DATA"] = data.string();
-        run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
-        const KelTest::ProgramResult result = KelTest::RunProgram(run);
+        const std::wstring& p = stand.prefix;
+        stand.Execute(L"DELETE FROM " + p + L"vq_app");
+        const ProgramDeployment first = DeploySampleWithProgram(form);
+        const KelTest::ProgramResult& result = first.result;
         EXPECT_THAT(result.out, ::testing::HasSubstr("-> [Application import complete]\n")) << result.out;
         EXPECT_THAT(result.out, ::testing::HasSubstr("Deploying the application succeeded")) << result.out;
         const auto record = stand.check.Query(
             L"SELECT ap_status, ap_add_count, ap_replace_count, ap_create_count, ap_alter_count, ap_compile_count, "
             L"ap_delete_count FROM " +
-            stand.prefix + L"vq_app");
+            p + L"vq_app");
         ASSERT_EQ(record.size(), 1u);
         EXPECT_EQ(record[0].at(0), L"Completed");
         std::string counts;
         for (std::size_t i = 1; i < record[0].size(); ++i)
             counts += Utf16ToUtf8(record[0].at(i).value_or(L"-")) + " ";
-        std::string log;
-        if (std::filesystem::exists(data))
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(data))
-                if (entry.is_regular_file() && entry.path().extension() == ".log") {
-                    std::ifstream file(entry.path());
-                    log.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-                }
+        const std::string& log = first.log;
         const std::size_t finished = log.find("Deployment finished. Items added [");
-        ASSERT_NE(finished, std::string::npos) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+        ASSERT_NE(finished, std::string::npos) << LogEnd(log);
         const std::string line = log.substr(finished, log.find('\n', finished) - finished);
         // The record holds the counts the log reports, less the tables joined.
         std::string logged;
         for (std::size_t at = line.find('['); at != std::string::npos; at = line.find('[', at + 1))
             logged += line.substr(at + 1, line.find(']', at) - at - 1) + " ";
         EXPECT_EQ(logged.substr(0, counts.size()), counts) << line;
-        std::filesystem::remove_all(data);
+
+        // What generating fact_sales's update routine needs: its update
+        // template linked, the routine's name, the generation specification.
+        if (stand.check.Query(L"SELECT oo_obj_key FROM " + p + L"vq_obj_object WHERE oo_name = 'fact_sales'").empty())
+            for (const std::wstring& sql : {
+                     L"DELETE FROM " + p + L"vq_dbc_target WHERE dt_target_key = 9004",
+                     L"INSERT INTO " + p +
+                         L"vq_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (9004, 9001, 'dw')",
+                     L"INSERT INTO " + p +
+                         L"vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (9008, "
+                         L"'fact_sales', 5, 9004)",
+                     L"INSERT INTO " + p + L"vq_fact_tab (ft_obj_key, ft_table_name) VALUES (9008, 'fact_sales')",
+                 })
+                stand.Execute(sql);
+        const std::wstring factKey =
+            stand.check.Scalar(L"SELECT oo_obj_key FROM " + p + L"vq_obj_object WHERE oo_name = 'fact_sales'")
+                .value_or(L"0");
+        for (const std::wstring& sql : {
+                 L"DELETE FROM " + p + L"vq_pro_header WHERE ph_name = 'update_fact_sales'",
+                 L"DELETE FROM " + p + L"vq_obj_object WHERE oo_name = 'update_fact_sales'",
+                 L"DELETE FROM " + p + L"vq_obj_pro_map",
+                 L"DELETE FROM " + p + L"vq_tem_header WHERE th_obj_key = 50",
+                 L"DELETE FROM " + p + L"vq_meta_names WHERE mn_object = 'fact_update'",
+                 L"DELETE FROM " + p + L"vq_table_attributes WHERE ta_obj_key IN (-5, " + factKey +
+                     L") AND ta_type IN ('M', 'L')",
+                 L"INSERT INTO " + p +
+                     L"vq_meta_names (mn_object, mn_default, mn_prefix, mn_name) VALUES ('fact_update', 'N', "
+                     L"'update_', 'Full table name')",
+                 L"INSERT INTO " + p + L"vq_tem_header (th_obj_key, th_name, th_type) VALUES (50, 'upd_tpl', '9')",
+                 L"INSERT INTO " + p +
+                     L"vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (-5, 'M', "
+                     L"'Version:08010~;sbtype:Set~;')",
+                 L"INSERT INTO " + p + L"vq_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) VALUES (" +
+                     factKey + L", 'L', '1', 50)",
+             })
+            stand.Execute(sql);
+        const std::filesystem::path options = std::filesystem::path(KelTest::ScratchFolder()) / "finish_generate.xml";
+        std::ofstream(options, std::ios::binary | std::ios::trunc)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Application_Load_Options>"
+               "<Generate_Update_Routines>Yes</Generate_Update_Routines></Application_Load_Options>";
+        const Orvalin::Testing::StandInOperatorSettings engine{Orvalin::Testing::ServiceScript{}};
+        const std::vector<std::string> generating{"--options-location", "xml", "--options-file-name", options.string()};
+        const ProgramDeployment generated = DeploySampleWithProgram(form, generating);
+        EXPECT_THAT(generated.result.out, ::testing::HasSubstr("-> [Application import complete]\n"))
+            << generated.result.out;
+        EXPECT_THAT(generated.log, ::testing::HasSubstr("Successfully generated update routine update_fact_sales."))
+            << LogEnd(generated.log);
+        EXPECT_EQ(
+            stand.check.Scalar(L"SELECT COUNT(*) FROM " + p + L"vq_pro_header WHERE ph_name = 'update_fact_sales'"),
+            L"1");
+        const ProgramDeployment again = DeploySampleWithProgram(form, generating);
+        EXPECT_THAT(again.log, ::testing::HasSubstr("Skipping generate update routine. A linked routine already "
+                                                    "exists for the operation of the routine owner."))
+            << LogEnd(again.log);
+        EXPECT_THAT(again.log, ::testing::Not(::testing::HasSubstr("Successfully generated update routine")));
+        std::filesystem::remove(options);
     }
 }
 
