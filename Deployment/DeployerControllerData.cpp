@@ -20,6 +20,7 @@
 #include "Deployment/DeployerModel.h"
 #include "Deployment/DeploymentRegex.h"
 #include "Deployment/IDeployerView.h"
+#include "Deployment/StatementTokens.h"
 #include "Deployment/Xml/XapText.h"
 #include "MetaAccess/VqlConnectionRecords.h"
 #include "MetaAccess/VqlRecords.h"
@@ -44,24 +45,6 @@ constexpr std::size_t PartitionSearchStart = 22;
 std::int64_t ElapsedMilliseconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The leading decimal number of a text (blanks before it allowed); 0 when it
-// has none.
-int LeadingNumber(const CString& text)
-{
-    std::size_t at = 0;
-    while (at < text.size() && std::iswspace(static_cast<wint_t>(text[at])))
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == L'-' || text[at] == L'+'))
-        negative = text[at++] == L'-';
-    long long value = 0;
-    for (; at < text.size() && text[at] >= L'0' && text[at] <= L'9' && value < 10'000'000'000LL; ++at)
-        value = value * 10 + (text[at] - L'0');
-    if (value > 2147483647LL)
-        return 0;
-    return static_cast<int>(negative ? -value : value);
 }
 
 bool IsGenericSchedulerName(const CString& name)
@@ -273,12 +256,13 @@ void DeployerController::ParseApplicationStatement(const CString& statement, boo
         };
         const std::size_t argument = p + ConnectionReferenceToken.size();
         const std::size_t comma = statement.find(L',', argument);
-        resolve(LeadingNumber(statement.substr(argument, comma == CString::npos ? CString::npos : comma - argument)));
+        resolve(
+            LeadingTokenNumber(statement.substr(argument, comma == CString::npos ? CString::npos : comma - argument)));
         if (comma != CString::npos) {
             if (const std::size_t second = statement.find(ConnectionReferenceToken, comma); second != CString::npos) {
                 const std::size_t secondArgument = second + ConnectionReferenceToken.size();
                 const std::size_t close = statement.find(L')', secondArgument);
-                resolve(LeadingNumber(
+                resolve(LeadingTokenNumber(
                     statement.substr(secondArgument, close == CString::npos ? CString::npos : close - secondArgument)));
             }
         }
@@ -292,8 +276,8 @@ void DeployerController::ParseApplicationStatement(const CString& statement, boo
         if (ContainsIgnoreAsciiCase(std::wstring_view(statement).substr(0, p), L"vq_index_header")) {
             const std::size_t argument = p + TableReferenceToken.size();
             const std::size_t comma = statement.find(L',', argument);
-            const int tableKey =
-                LeadingNumber(statement.substr(argument, comma == CString::npos ? CString::npos : comma - argument));
+            const int tableKey = LeadingTokenNumber(
+                statement.substr(argument, comma == CString::npos ? CString::npos : comma - argument));
             if (!m_model->HasApplicationObjectKey(tableKey))
                 m_view->DeploymentInformation(
                     {L"An index being imported is associated with a table object which cannot be resolved.\n"
@@ -359,8 +343,8 @@ void DeployerController::ParseApplicationStatement(const CString& statement, boo
                  match =
                      targetPattern.Search(statement, match->Position() + std::max<std::size_t>(match->Length(), 1))) {
                 CheckCancelled();
-                const int targetKey = LeadingNumber(match->Str(1));
-                const int objectKey = LeadingNumber(match->Str(2));
+                const int targetKey = LeadingTokenNumber(match->Str(1));
+                const int objectKey = LeadingTokenNumber(match->Str(2));
                 if (targetKey == 0) {
                     Trace(L"Ignoring this token because it uses target key [0]");
                 } else if (!m_model->HasTargetKeyMapping(targetKey)) {

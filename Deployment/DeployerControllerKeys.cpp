@@ -28,44 +28,13 @@
 #include "DaoLib/Stage/StageColTable.h"
 #include "Deployment/DeployerController.h"
 #include "Deployment/DeployerModel.h"
+#include "Deployment/RoutineKeyForm.h"
 #include "Deployment/StatementTokens.h"
 #include "Deployment/Xml/XapText.h"
 #include "RdbmsLib/ExceptionBase.h"
 
 namespace Orvalin::Deployment {
 namespace {
-
-// Which columns of an object's table row hold its routine keys.
-enum class RoutineKeyForm { None, BuildUpdateGet, BuildUpdate, ScriptProcedure };
-
-RoutineKeyForm RoutineKeyFormOf(int objectType)
-{
-    switch (objectType) {
-        case 5:
-        case 6:
-        case 12:
-        case 18:
-        case 26:
-        case 27:
-        case 28:
-        case 29:
-        case 30:
-        case 31:
-        case 32:
-            return RoutineKeyForm::BuildUpdateGet;
-        case 7:
-        case 9:
-        case 20:
-        case 21:
-        case 22:
-            return RoutineKeyForm::BuildUpdate;
-        case 8:
-        case 13:
-            return RoutineKeyForm::ScriptProcedure;
-        default:
-            return RoutineKeyForm::None;
-    }
-}
 
 // The routine keys of an object's row in the column order of its form (the
 // third empty for the two-key forms); no value for a row that is not there.

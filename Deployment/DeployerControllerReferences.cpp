@@ -14,6 +14,7 @@
 #include "Deployment/DeployerController.h"
 #include "Deployment/DeployerModel.h"
 #include "Deployment/DeploymentRegex.h"
+#include "Deployment/StatementTokens.h"
 
 namespace Orvalin::Deployment {
 
@@ -32,24 +33,6 @@ void ReplaceEveryReference(CString& text, const CString& from, const CString& to
         return;
     for (std::size_t at = text.find(from); at != CString::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
-}
-
-// The leading decimal integer of a reference argument (blanks and a sign may
-// lead); 0 when it has none.
-int ReferenceNumber(const CString& text)
-{
-    std::size_t at = 0;
-    while (at < text.size() && std::iswspace(static_cast<wint_t>(text[at])))
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == L'-' || text[at] == L'+'))
-        negative = text[at++] == L'-';
-    long long value = 0;
-    for (; at < text.size() && text[at] >= L'0' && text[at] <= L'9' && value <= 2147483647LL; ++at)
-        value = value * 10 + (text[at] - L'0');
-    if (value > 2147483647LL)
-        return 0;
-    return static_cast<int>(negative ? -value : value);
 }
 
 // The end of a reference's argument that starts at `from`: its first ","
@@ -108,7 +91,7 @@ DeployerController::PassOutcome DeployerController::ResolveTemplateKeys(CString&
             if (end == CString::npos)
                 return std::nullopt;
             const CString token = text.substr(position, end - position);
-            const CString name = m_model->GetTemplateName(ReferenceNumber(text.substr(argument, end - argument)));
+            const CString name = m_model->GetTemplateName(LeadingTokenNumber(text.substr(argument, end - argument)));
             if (name.empty()) {
                 Information(objectName, L"Template name could not be found.");
                 Trace(objectName + L" - Template name could not be found.");
@@ -150,8 +133,8 @@ DeployerController::PassOutcome DeployerController::ResolveSubKeys(CString& sql,
             if (split == CString::npos) {
                 Trace(L"Target could not be mapped.");
             } else {
-                const int objectKey = ReferenceNumber(argument.substr(0, split));
-                const int targetKey = ReferenceNumber(argument.substr(split + 1));
+                const int objectKey = LeadingTokenNumber(argument.substr(0, split));
+                const int targetKey = LeadingTokenNumber(argument.substr(split + 1));
                 if (!m_model->HasTargetKeyMapping(targetKey))
                     ResolveTarget(targetKey, objectKey);
                 const std::optional<int> mapped = m_model->FindTargetKeyMapping(targetKey);
@@ -211,7 +194,7 @@ DeployerController::PassOutcome DeployerController::ResolveSubKeys(CString& sql,
             return PassOutcome::Continue;
         }
 
-        const int old = ReferenceNumber(argument);
+        const int old = LeadingTokenNumber(argument);
         int newKey = 0;
         if (m_model->FindNewKey(old, &newKey)) {
             ReplaceEveryReference(text, token + delimiter, std::to_wstring(newKey) + delimiter);
@@ -308,7 +291,7 @@ DeployerController::PassOutcome DeployerController::ResolveHierarchyColumns(CStr
             m_logger->Log(L"Hierarchy column text from the token: " + fromToken);
         }
         CString value = L"0";
-        const int key = ReferenceNumber(number);
+        const int key = LeadingTokenNumber(number);
         if (m_model->HasApplicationObjectKey(key))
             if (const std::optional<ApplicationObject> object = m_model->FindApplicationObject(key))
                 value = std::to_wstring(ColumnKeyByName(object->TypeKey, object->NewKey, name));
@@ -329,7 +312,7 @@ DeployerController::PassOutcome DeployerController::ResolveTargetKeys(CString& s
         for (auto match = targetPattern.Search(sql); match && match->Matched(1) && match->Matched(2);
              match = targetPattern.Search(sql)) {
             CheckCancelled();
-            const int targetKey = ReferenceNumber(match->Str(1));
+            const int targetKey = LeadingTokenNumber(match->Str(1));
             const int value = targetKey == 0 ? 0 : m_model->FindTargetKeyMapping(targetKey).value_or(0);
             const CString token = match->Str(0);
             ReplaceEveryReference(sql, token, std::to_wstring(value));

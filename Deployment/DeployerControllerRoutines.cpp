@@ -23,6 +23,7 @@
 #include "Deployment/DeployerController.h"
 #include "Deployment/DeployerModel.h"
 #include "Deployment/DeploymentOptions.h"
+#include "Deployment/RoutineKeyForm.h"
 #include "MetaAccess/VqlProcedureRecords.h"
 #include "MetaAccess/VqlRecords.h"
 #include "RdbmsLib/RowSet.h"
@@ -261,35 +262,9 @@ void DeployerController::RetryProcedureCompile(const DeploymentOptions& options,
 void DeployerController::RestoreProcedureKeys(const ApplicationObject& entry)
 {
     const int type = entry.TypeKey;
-    enum class Keys { None, BuildUpdateGet, BuildUpdate, ProcedureScript } keys = Keys::None;
-    switch (type) {
-        case 5:
-        case 6:
-        case 12:
-        case 18:
-        case 26:
-        case 27:
-        case 28:
-        case 29:
-        case 30:
-        case 31:
-        case 32:
-            keys = Keys::BuildUpdateGet;
-            break;
-        case 7:
-        case 9:
-        case 20:
-        case 21:
-        case 22:
-            keys = Keys::BuildUpdate;
-            break;
-        case 8:
-        case 13:
-            keys = Keys::ProcedureScript;
-            break;
-        default:
-            return;
-    }
+    const RoutineKeyForm keys = RoutineKeyFormOf(type);
+    if (keys == RoutineKeyForm::None)
+        return;
     const std::wstring table = MetaTableName(type);
     const std::wstring prefix = MetaTableColumnPrefix(type);
     const auto tables = m_dataAccess->GetObjTableTable(false);
@@ -300,7 +275,7 @@ void DeployerController::RestoreProcedureKeys(const ApplicationObject& entry)
         return current ? std::optional<std::int32_t>() : kept;
     };
 
-    if (keys == Keys::ProcedureScript) {
+    if (keys == RoutineKeyForm::ScriptProcedure) {
         const auto row = Dao::ZeroOrOneRow(tables->GetScriptKeyProcedureKeyByObjKey(entry.NewKey, table, prefix));
         if (!row)
             return;
@@ -313,7 +288,7 @@ void DeployerController::RestoreProcedureKeys(const ApplicationObject& entry)
                                                     fill(procedureKey, saved[1]));
         return;
     }
-    if (keys == Keys::BuildUpdate) {
+    if (keys == RoutineKeyForm::BuildUpdate) {
         const auto row = Dao::ZeroOrOneRow(tables->GetBuildKeyUpdateKeyByObjKey(entry.NewKey, table, prefix));
         if (!row)
             return;

@@ -106,6 +106,10 @@ const Regex& SchedulerNameTokenPattern();
 // connection name up to the end of the line (groups 1 to 3).
 const Regex& ConnectionLinePattern();
 
+// The leading decimal integer of a token's argument (blanks and a sign may
+// lead); 0 when it has none or it does not fit 32 bits.
+int LeadingTokenNumber(std::wstring_view text);
+
 // A path written as a file URL.
 inline constexpr std::wstring_view FileUrlPrefix = L"file:///";
 
