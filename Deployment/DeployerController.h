@@ -658,6 +658,8 @@ public:
     // Creates each queued view that failed before; an entry is done once one
     // retry succeeds.
     void RetryViewCreation(const DeploymentOptions& options);
+    // The index record is spent: the target operations leave its table in
+    // it, and the index loop reads the next index afresh.
     void CreateIndex(const DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& index);
     void CollectTableStatistics(const DeploymentOptions& options, std::int32_t tableKey);
     void DropTableStatistics(const DeploymentOptions& options, structVqlObject& object, const CString& displayName);
@@ -717,7 +719,8 @@ public:
     void ApplyGroupProjectFile(ExecuteContext& context);
     // The comments and the replicas of a view just created.
     void CommentAndReplicateView(const DeploymentOptions& options, structVqlObject& object);
-    // The creation or the drop of an index on its table's target.
+    // The creation or the drop of an index on its table's target; after a
+    // drop the index's record is read again for the step that follows.
     void IndexStep(const DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& index, bool create);
 
 protected:

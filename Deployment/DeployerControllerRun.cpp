@@ -60,6 +60,22 @@ constexpr std::array<const wchar_t*, DeployerController::DeployPhaseCount> Deplo
     L"Completion",
 };
 
+// The table and index loops change no repository setting: the block
+// terminator is read once for all their statements.
+class HeldBlockTerminator {
+public:
+    explicit HeldBlockTerminator(IDeployerDataAccess& access) : m_access(access)
+    {
+        m_access.HoldSqlBlockTerminator(true);
+    }
+    ~HeldBlockTerminator() { m_access.HoldSqlBlockTerminator(false); }
+    HeldBlockTerminator(const HeldBlockTerminator&) = delete;
+    HeldBlockTerminator& operator=(const HeldBlockTerminator&) = delete;
+
+private:
+    IDeployerDataAccess& m_access;
+};
+
 }  // namespace
 
 const wchar_t* DeployerController::DeployPhaseName(DeployPhase phase)
@@ -201,12 +217,16 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
         case DeployPhase::NativeLoad:
             RunNativeLoad();
             return true;
-        case DeployPhase::TablesAndViews:
+        case DeployPhase::TablesAndViews: {
+            const HeldBlockTerminator held(*m_dataAccess);
             DeployTablesAndViews();
             return true;
-        case DeployPhase::Indexes:
+        }
+        case DeployPhase::Indexes: {
+            const HeldBlockTerminator held(*m_dataAccess);
             DeployIndexes();
             return true;
+        }
         // The finishing phases (DeployerControllerFinish.cpp).
         case DeployPhase::ProcedureLineFixes:
             ApplyProcedureLineFixes();

@@ -424,6 +424,8 @@ void DeployerController::IndexStep(const DeploymentOptions& options, DeploymentC
         ++(create ? counters.ItemsCreated : counters.ItemsDeleted);
     }
     DrainTargetDdl(options);
+    if (create)
+        return;
     index = structVqlObject();
     index.objKey = key;
     if (m_dataAccess->GetObject(index, true, false) != 0)

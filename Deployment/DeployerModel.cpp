@@ -82,6 +82,7 @@ void DeployerModel::Reset(bool traceEnabled, int applicationKind)
     TargetLines.clear();
     DeleteObjects.clear();
     ApplicationObjects.clear();
+    m_firstObjectByName.clear();
     PostStatements.clear();
     OlapSourceKeyStatements.clear();
     OlapOrderKeyStatements.clear();
@@ -368,11 +369,27 @@ ApplicationObject& DeployerModel::AddDeleteObject(int typeKey, const CString& na
     return DeleteObjects.emplace_back(NewEntry(-1, typeKey, name));
 }
 
+ApplicationObject* DeployerModel::FirstObjectNamed(const CString& name)
+{
+    return const_cast<ApplicationObject*>(std::as_const(*this).FirstObjectNamed(name));
+}
+
+const ApplicationObject* DeployerModel::FirstObjectNamed(const CString& name) const
+{
+    // An entry the index does not know, or no longer holds, is searched for.
+    const auto found = m_firstObjectByName.find(ToUpperCase(name));
+    if (found != m_firstObjectByName.end() && found->second < ApplicationObjects.size() &&
+        SameName(ApplicationObjects[found->second].Name, name))
+        return &ApplicationObjects[found->second];
+    return FirstOf(ApplicationObjects, [&](const ApplicationObject& o) { return SameName(o.Name, name); });
+}
+
 ApplicationObject& DeployerModel::AddApplicationObject(int key, int typeKey, const CString& name)
 {
     if ((typeKey == ProcedureTypeKey || typeKey == ScriptTypeKey) && HasApplicationObject(name, typeKey))
         DuplicateObjectsFound = true;
     ApplicationObject& entry = ApplicationObjects.emplace_back(NewEntry(key, typeKey, name));
+    m_firstObjectByName.try_emplace(ToUpperCase(name), ApplicationObjects.size() - 1);
     if (typeKey == FactTypeKey)
         FactObjectsFound = true;
     else if (typeKey == OdsTypeKey)
@@ -384,8 +401,7 @@ ApplicationObject& DeployerModel::AddApplicationObject(int key, int typeKey, con
 
 void DeployerModel::SetExistingTableState(const CString& name, int databaseType, int tableExists)
 {
-    if (ApplicationObject* entry =
-            FirstOf(ApplicationObjects, [&](const ApplicationObject& o) { return SameName(o.Name, name); })) {
+    if (ApplicationObject* entry = FirstObjectNamed(name)) {
         entry->TargetDatabaseType = databaseType;
         entry->TableExists = tableExists;
     }
@@ -401,15 +417,13 @@ void DeployerModel::SetConnectionNewKey(const CString& name, int newKey)
 
 void DeployerModel::SetExistingObject(const CString& name, const structVqlObject& object)
 {
-    if (ApplicationObject* entry =
-            FirstOf(ApplicationObjects, [&](const ApplicationObject& o) { return SameName(o.Name, name); }))
+    if (ApplicationObject* entry = FirstObjectNamed(name))
         entry->ExistingObject = object;
 }
 
 void DeployerModel::SetNewKeyByName(const CString& name, int newKey)
 {
-    if (ApplicationObject* entry =
-            FirstOf(ApplicationObjects, [&](const ApplicationObject& o) { return SameName(o.Name, name); }))
+    if (ApplicationObject* entry = FirstObjectNamed(name))
         entry->NewKey = newKey;
 }
 
@@ -611,8 +625,7 @@ int DeployerModel::GetNewConnectionKey(const CString& name) const
 {
     if (FirstOf(NewConnections, [&](const NewConnection& c) { return SameName(c.Name, name); }) == nullptr)
         return -1;
-    const ApplicationObject* entry =
-        FirstOf(ApplicationObjects, [&](const ApplicationObject& o) { return SameName(o.Name, name); });
+    const ApplicationObject* entry = FirstObjectNamed(name);
     return entry == nullptr ? -1 : entry->NewKey;
 }
 
@@ -745,8 +758,7 @@ bool DeployerModel::IsScriptPresent() const
 
 void DeployerModel::MarkTableExisted(const CString& name)
 {
-    if (ApplicationObject* entry =
-            FirstOf(ApplicationObjects, [&](const ApplicationObject& o) { return SameName(o.Name, name); }))
+    if (ApplicationObject* entry = FirstObjectNamed(name))
         entry->TableExisted = true;
 }
 

@@ -8,6 +8,7 @@
 // MetaPassword is the repository password: nothing here writes it anywhere.
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -230,6 +231,14 @@ public:
     void AddSavedDefaultTemplate(const SavedDefaultTemplate& row) override;
     const std::vector<SavedDefaultTemplate>& GetSavedDefaultTemplates() const override;
     void ClearSavedDefaultTemplates() override;
+
+private:
+    // The first application object of each name, keyed by the name in its
+    // Unicode upper case: a deployment looks up each of its thousands of
+    // objects by name several times.
+    ApplicationObject* FirstObjectNamed(const CString& name);
+    const ApplicationObject* FirstObjectNamed(const CString& name) const;
+    std::unordered_map<CString, std::size_t> m_firstObjectByName;
 };
 
 }  // namespace Orvalin::Deployment

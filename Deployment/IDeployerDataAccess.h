@@ -302,6 +302,9 @@ public:
     // Forwarders to the repository access object and the target operations
     // (121-162) ------------------------------------------------------------
     virtual CString GetSqlBlockTerminator() = 0;
+    // While held, the target operations read the block terminator once and
+    // reuse it; a data access without target operations ignores this.
+    virtual void HoldSqlBlockTerminator(bool /*hold*/) {}
     // Owned by the caller; empty when nothing is linked.
     virtual std::unique_ptr<IVqlTemplateCom> OpenLinkedTemplate(int objectKey, int objectType, int linkKind) = 0;
     virtual bool FindTemplate(const CString& namePattern, const std::set<int>& templateTypes,

@@ -32,6 +32,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "CommonLib/CString.h"
@@ -136,6 +137,12 @@ public:
     // block terminator outside quotes. Statements are not trimmed; two
     // terminators in a row give an empty one.
     std::vector<CString> SplitStatements(const structVqlObject& object, const CString& text, bool expandTokens);
+    // The repository's SQL block terminator. While it is held, it is read
+    // once and the same text serves every block: a caller holds it over a
+    // stretch of work that cannot change it (the deployment's table and
+    // index loops). Releasing forgets it.
+    CString SqlBlockTerminator();
+    void HoldSqlBlockTerminator(bool hold);
     // Runs the statements of a block one by one on a connection of the key,
     // gathering their messages, output and row counts into the context
     // (nothing when quiet) and reporting each one's outcome. False on the
@@ -218,7 +225,10 @@ public:
     // (which must be empty on entry) and the template's type; false with an
     // empty last error when no template is linked; false with the reason
     // otherwise, the engine's lines in the message buffer.
-    bool EvaluateDdlTemplate(const structVqlObject& object, int templateKind, CString& ddl, TemplateType& templateType);
+    // `linked`, when given, is set to whether the object links a template of
+    // the kind at all.
+    bool EvaluateDdlTemplate(const structVqlObject& object, int templateKind, CString& ddl, TemplateType& templateType,
+                             bool* linked = nullptr);
 
     // Indexes (TargetOperationsIndexes.cpp) ---------------------------------
 
@@ -302,9 +312,10 @@ public:
                                bool primaryIndexDefault);
     // The CREATE TABLE text of the table in its target's dialect (the
     // template's text when one is linked), ending with the repository's
-    // block terminator.
+    // block terminator. `noTemplate`: the caller has just found that the
+    // table links no DDL template, so the links are not read again.
     bool BuildCreateTableDdl(const structVqlObject& object, const structVqlTableStorage& storage, CString& ddl,
-                             bool keepTokens);
+                             bool keepTokens, bool noTemplate = false);
     // SQL Server: the table's partition function and scheme; a function that
     // exists already (error 2714) is dropped with its schemes and made again.
     bool CreatePartition(const structVqlObject& object, const structVqlTableStorage& storage, bool execute);
@@ -397,6 +408,8 @@ public:
     // The repository access object; set by the creator right after
     // construction, not owned.
     CVqlMetaCom* metaCom = nullptr;
+    bool blockTerminatorHeld = false;
+    std::optional<CString> heldBlockTerminator;
     CString messageBuffer;
     CString separator;
     // Limits of generated column lists wrapped into lines.

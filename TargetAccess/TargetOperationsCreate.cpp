@@ -146,9 +146,10 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
             ddl = TrimText(stored);
     }
     const bool stored = !ddl.empty();
+    bool linked = true;
     if (execute && !stored) {
         TemplateType templateType;
-        if (!EvaluateDdlTemplate(object, CreateDdlTemplateKind, ddl, templateType) && !lastError.empty())
+        if (!EvaluateDdlTemplate(object, CreateDdlTemplateKind, ddl, templateType, &linked) && !lastError.empty())
             return false;
     }
     const bool supplied = !ddl.empty();
@@ -171,7 +172,7 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
         if (object.dbType == TargetDatabaseType::SqlServer && !storage.partitionFunction.empty() &&
             !storage.partitionScheme.empty() && !CreatePartition(object, storage, execute))
             return false;
-        if (!BuildCreateTableDdl(object, storage, ddl, keepTokens))
+        if (!BuildCreateTableDdl(object, storage, ddl, keepTokens, !linked))
             return false;
     }
 
@@ -262,14 +263,18 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
 }
 
 bool TargetOperations::BuildCreateTableDdl(const structVqlObject& object, const structVqlTableStorage& storage,
-                                           CString& ddl, bool keepTokens)
+                                           CString& ddl, bool keepTokens, bool noTemplate)
 {
     ddl.clear();
     if (metaCom == nullptr) {
         lastError = L"No repository access for the table.";
         return false;
     }
-    {
+    if (noTemplate) {
+        // As a lookup that finds no link leaves them.
+        lastError.clear();
+        metaCom->lastError.clear();
+    } else {
         CString fromTemplate;
         TemplateType templateType;
         if (EvaluateDdlTemplate(object, CreateDdlTemplateKind, fromTemplate, templateType)) {
@@ -446,7 +451,7 @@ bool TargetOperations::BuildCreateTableDdl(const structVqlObject& object, const 
     }
     if (type == TargetDatabaseType::Pdw)
         text += L"     ) \n";
-    text += metaCom->GetSqlBlockTerminator();
+    text += SqlBlockTerminator();
     ddl = text;
     return true;
 }

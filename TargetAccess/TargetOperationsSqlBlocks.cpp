@@ -63,6 +63,21 @@ CString StatementDiagnostics(SQLHSTMT statement)
 
 }  // namespace
 
+CString TargetOperations::SqlBlockTerminator()
+{
+    if (!blockTerminatorHeld)
+        return metaCom->GetSqlBlockTerminator();
+    if (!heldBlockTerminator)
+        heldBlockTerminator = metaCom->GetSqlBlockTerminator();
+    return *heldBlockTerminator;
+}
+
+void TargetOperations::HoldSqlBlockTerminator(bool hold)
+{
+    blockTerminatorHeld = hold;
+    heldBlockTerminator.reset();
+}
+
 std::vector<CString> TargetOperations::SplitStatements(const structVqlObject& object, const CString& text,
                                                        bool expandTokens)
 {
@@ -76,7 +91,7 @@ std::vector<CString> TargetOperations::SplitStatements(const structVqlObject& ob
     if (expandTokens)
         metaCom->StringSubstitutions(object, expanded, false);
     expanded += L"\n";
-    const CString terminator = metaCom->GetSqlBlockTerminator();
+    const CString terminator = SqlBlockTerminator();
 
     // A terminator inside a quoted literal does not split, up to the end of
     // the line the literal is on.

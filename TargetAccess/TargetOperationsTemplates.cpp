@@ -23,8 +23,10 @@ constexpr int ViewReplicationRecordTypeKey = 68;
 }  // namespace
 
 bool TargetOperations::EvaluateDdlTemplate(const structVqlObject& object, int templateKind, CString& ddl,
-                                           TemplateType& templateType)
+                                           TemplateType& templateType, bool* linked)
 {
+    if (linked != nullptr)
+        *linked = true;
     if (!ddl.empty())
         return false;
     int ownerKey = object.objKey;
@@ -41,8 +43,11 @@ bool TargetOperations::EvaluateDdlTemplate(const structVqlObject& object, int te
     metaCom->lastError.clear();
 
     const auto kind = static_cast<OperationType>(templateKind);
-    const std::unique_ptr<IVqlTemplateCom> linked = CVqlTemplateCom::OpenLinked(*metaCom, ownerKey, ownerType, kind);
-    if (!linked) {
+    const std::unique_ptr<IVqlTemplateCom> linkedTemplate =
+        CVqlTemplateCom::OpenLinked(*metaCom, ownerKey, ownerType, kind);
+    if (!linkedTemplate) {
+        if (linked != nullptr)
+            *linked = false;
         // No template, or the lookup failed in the repository.
         if (lastError.empty() && !metaCom->lastError.empty())
             lastError += metaCom->lastError;
@@ -52,7 +57,7 @@ bool TargetOperations::EvaluateDdlTemplate(const structVqlObject& object, int te
     std::vector<CString> lines;
     bool evaluated = false;
     try {
-        evaluated = metaCom->GetTemplateClient()->EvaluateSynchronous(linked->GetName(), object.objKey,
+        evaluated = metaCom->GetTemplateClient()->EvaluateSynchronous(linkedTemplate->GetName(), object.objKey,
                                                                       static_cast<ObjectType>(object.objType), L"",
                                                                       kind, ddl, lastError, lines);
     } catch (const std::exception& failure) {
@@ -60,7 +65,7 @@ bool TargetOperations::EvaluateDdlTemplate(const structVqlObject& object, int te
         lastError = WideFromExceptionText(failure.what());
     }
     if (evaluated) {
-        templateType = linked->GetTemplateType();
+        templateType = linkedTemplate->GetTemplateType();
         return true;
     }
     for (const CString& line : lines)

@@ -497,7 +497,7 @@ bool TargetOperations::CreateViewReplications(structVqlObject& viewObject, bool 
         if (!EvaluateDdlTemplate(templateRecord, CreateDdlTemplateKind, sql, templateType) && !lastError.empty())
             return false;
         if (!sql.empty()) {
-            sql = ReplaceAll(sql, metaCom->GetSqlBlockTerminator(), separator);
+            sql = ReplaceAll(sql, SqlBlockTerminator(), separator);
         } else {
             sql = ViewVerb(type, replica.existsInTarget == 1, execute, scriptForm, true);
             const CString& qualifier = teradata ? replica.database : replica.schema;

@@ -190,6 +190,7 @@ public:
     bool GetViewInfo(structVqlObject object, structVqlViewInfo& info, bool quiet) override;
 
     CString GetSqlBlockTerminator() override;
+    void HoldSqlBlockTerminator(bool hold) override;
     std::unique_ptr<IVqlTemplateCom> OpenLinkedTemplate(int objectKey, int objectType, int linkKind) override;
     bool FindTemplate(const CString& namePattern, const std::set<int>& templateTypes,
                       std::vector<std::unique_ptr<IVqlTemplateCom>>& templates) override;

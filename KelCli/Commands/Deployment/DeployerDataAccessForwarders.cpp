@@ -129,6 +129,12 @@ CString DeployerDataAccess::GetSqlBlockTerminator()
     return Meta().GetSqlBlockTerminator();
 }
 
+void DeployerDataAccess::HoldSqlBlockTerminator(bool hold)
+{
+    if (TargetOps)
+        TargetOps->HoldSqlBlockTerminator(hold);
+}
+
 std::unique_ptr<IVqlTemplateCom> DeployerDataAccess::OpenLinkedTemplate(int objectKey, int objectType, int linkKind)
 {
     return CVqlTemplateCom::OpenLinked(Meta(), objectKey, objectType, static_cast<OperationType>(linkKind));
