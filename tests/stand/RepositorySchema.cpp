@@ -41,6 +41,15 @@ std::string SchemaSql(const std::vector<SchemaTable>& tables, const std::vector<
                 sql << ")";
             }
             sql << "\n);\n";
+            // The secondary indexes a real repository carries: reads by an
+            // object's key would otherwise scan the whole table.
+            for (const auto& index : table.indexes) {
+                sql << "CREATE " << (index.unique ? "UNIQUE " : "") << "INDEX " << index.name << " ON " << qualified
+                    << " (";
+                for (size_t i = 0; i < index.columns.size(); ++i)
+                    sql << (i ? ", " : "") << index.columns[i];
+                sql << ");\n";
+            }
             if (table.identity) {
                 sql << "CREATE TRIGGER " << table.name << "_identity BEFORE INSERT ON " << qualified
                     << " FOR EACH ROW EXECUTE FUNCTION public.kel_stand_fill_identity('" << *table.identity << "', '"

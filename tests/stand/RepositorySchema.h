@@ -13,8 +13,8 @@ using Schema::ReadSchemaFolder;
 using Schema::SchemaColumn;
 using Schema::SchemaTable;
 
-// PostgreSQL statements that create the tables (with their sequences and
-// identity triggers) in each of the schemas, which they create first.
+// PostgreSQL statements that create the tables (with their sequences,
+// secondary indexes and identity triggers) in each of the schemas, which they create first.
 std::string SchemaSql(const std::vector<SchemaTable>& tables, const std::vector<std::string>& schemas);
 
 }  // namespace Orvalin::Stand

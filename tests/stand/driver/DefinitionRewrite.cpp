@@ -256,7 +256,6 @@ std::optional<std::string> Teradata(const Statement& s)
     // Secondary indexes follow the primary index: , [UNIQUE] INDEX [name] (columns)
     struct SecondaryIndex {
         bool unique;
-        std::string_view name;
         std::string_view columns;
     };
     std::vector<SecondaryIndex> secondary;
@@ -266,7 +265,7 @@ std::optional<std::string> Teradata(const Statement& s)
         k += uniqueIndex ? 1 : 0;
         if (!s.Is(k, "INDEX") || !s.IsKind(k + 1, Token::Word) || !s.IsKind(k + 2, Token::Group))
             break;
-        secondary.push_back({uniqueIndex, s.Text(k + 1), s.Text(k + 2)});
+        secondary.push_back({uniqueIndex, s.Text(k + 2)});
         next = k + 3;
     }
     if (table == 1 && columns == table + 2 && indexColumns.empty() && !IdentityColumn(s.sql, s.tokens[columns].begin))
@@ -282,10 +281,14 @@ std::optional<std::string> Teradata(const Statement& s)
         out += unique ? "UNIQUE " : "";
         out += "INDEX " + std::string(LastPart(name)) + "_pi ON " + std::string(name) + " " + std::string(indexColumns);
     }
+    // Teradata names a secondary index within its table, PostgreSQL within
+    // the schema: the copy of a table that an upgrade makes beside the old
+    // one would meet the old one's index name. The stand leaves the name to
+    // PostgreSQL; nothing reads a secondary index back by its name there.
     for (const SecondaryIndex& index : secondary) {
         out += ";\nCREATE ";
         out += index.unique ? "UNIQUE " : "";
-        out += "INDEX " + std::string(index.name) + " ON " + std::string(name) + " " + std::string(index.columns);
+        out += "INDEX ON " + std::string(name) + " " + std::string(index.columns);
     }
     // Teradata fills an identity column also when a NULL is inserted for it;
     // PostgreSQL only when the column is left out: the stand's identity

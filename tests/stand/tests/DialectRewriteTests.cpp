@@ -215,8 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
             "CLOB CHARACTER SET UNICODE\n)\nPRIMARY INDEX (a),\nINDEX vq_w_idx1 (b),\nUNIQUE INDEX vq_w_idx2 "
             "(a, b)",
             "CREATE TABLE kelrepo.vq_w (\n    a VARCHAR(64)  NOT NULL,\n    b text \n);\nCREATE INDEX vq_w_pi "
-            "ON kelrepo.vq_w (a);\nCREATE INDEX vq_w_idx1 ON kelrepo.vq_w (b);\nCREATE UNIQUE INDEX vq_w_idx2 ON "
-            "kelrepo.vq_w (a, b)"},
+            "ON kelrepo.vq_w (a);\nCREATE INDEX ON kelrepo.vq_w (b);\nCREATE UNIQUE INDEX ON kelrepo.vq_w (a, b)"},
         RewriteCase{Dialect::Teradata, "SELECT a FROM t WHERE b = 'CHARACTER SET UNICODE' AND c = clob",
                     "SELECT a FROM t WHERE b = 'CHARACTER SET UNICODE' AND c = clob"},
         RewriteCase{Dialect::Teradata, "CREATE VIEW kelrepo.vq_v AS\nLOCKING ROW FOR ACCESS\nSELECT a FROM t",

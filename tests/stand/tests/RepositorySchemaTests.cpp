@@ -79,6 +79,19 @@ TEST(RepositorySchema, NamedSequenceFillsTheIdentity)
               "EXECUTE FUNCTION public.kel_stand_fill_identity('k', 'dbo.vq_demo_seq');\n");
 }
 
+// The described secondary indexes are made beside each table's copy.
+TEST(RepositorySchema, SecondaryIndexesInEverySchema)
+{
+    const SchemaTable table = ParseSchemaTable(
+        R"({"table": "vq_demo_col", "columns": [{"name": "k", "type": "integer"}, {"name": "o", "type": "integer"}],
+            "primaryKey": ["k"], "indexes": [{"name": "vq_demo_col_idx1", "columns": ["o", "k"], "unique": true}]})",
+        "demo");
+    const std::string sql = SchemaSql({table}, {"dbo", "kelrepo"});
+    EXPECT_NE(sql.find("CREATE UNIQUE INDEX vq_demo_col_idx1 ON dbo.vq_demo_col (o, k);\n"), std::string::npos) << sql;
+    EXPECT_NE(sql.find("CREATE UNIQUE INDEX vq_demo_col_idx1 ON kelrepo.vq_demo_col (o, k);\n"), std::string::npos)
+        << sql;
+}
+
 struct BadCase {
     const char* json;
     const char* fault;
