@@ -97,7 +97,8 @@ void DeployerController::CreateTableWithComments(const DeploymentOptions& option
         return;
     }
     const bool apply = options.ApplyChanges.Value;
-    if (!m_dataAccess->CreateOrRecreateTable(object, apply ? 1 : 0, 0, 0, 0, 0, 0)) {
+    const bool created = m_dataAccess->CreateOrRecreateTable(object, apply ? 1 : 0, 0, 0, 0, 0, 0);
+    if (!created) {
         ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
     } else if (apply) {
         ReportTargetMessage(object.name, L"Table  " + object.qualifiedName + L" created.");
@@ -106,11 +107,15 @@ void DeployerController::CreateTableWithComments(const DeploymentOptions& option
     }
     DrainTargetDdl(options);
 
-    if (!m_dataAccess->ApplyComments(object, apply ? 1 : 0, nullptr, nullptr))
-        ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
-    else if (apply)
-        ReportTargetMessage(object.name, L"Table  " + object.qualifiedName + L" comments added.");
-    DrainTargetDdl(options);
+    // A table the target refused has no columns to comment on: its comments
+    // would only fail in turn, while the run reported them added.
+    if (created) {
+        if (!m_dataAccess->ApplyComments(object, apply ? 1 : 0, nullptr, nullptr))
+            ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
+        else if (apply)
+            ReportTargetMessage(object.name, L"Table  " + object.qualifiedName + L" comments added.");
+        DrainTargetDdl(options);
+    }
 
     const int databaseType = object.connectionDbType == 0 ? m_dataAccess->GetRdbmsType() : object.connectionDbType;
     if ((databaseType == 5 || databaseType == 6 || databaseType == 7 || databaseType == 10) && object.objType != 12 &&

@@ -465,8 +465,9 @@ TEST(TableSteps, ATabularTableIsNeitherCreatedNorDroppedAndFailuresAreReported)
     structVqlObject& table = run.access.Add(6, 5, L"fact");
     run.access.failing = {L"create fact"};
     run.controller.CreateTableWithComments(run.controller.m_options, run.controller.m_counters, table);
-    EXPECT_EQ(run.Information(),
-              (std::vector<std::wstring>{L"fact | the target refused", L"fact | Table  dw.fact comments added."}));
+    // Nothing is commented on a table the target refused.
+    EXPECT_EQ(run.Information(), (std::vector<std::wstring>{L"fact | the target refused"}));
+    EXPECT_THAT(run.access.calls, Not(Contains(L"comment fact")));
     EXPECT_EQ(run.controller.m_counters.ItemsCreated, 0);
 }
 
