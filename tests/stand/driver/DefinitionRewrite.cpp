@@ -308,12 +308,17 @@ std::optional<std::string> Teradata(const Statement& s)
 
 bool DefinesTable(std::string_view sql)
 {
+    if (!IsOneOf(FirstPlainWord(sql), {"CREATE", "ALTER"}))
+        return false;
     const Statement s{sql};
     return (s.Is(0, "CREATE") || s.Is(0, "ALTER")) && s.Is(1, "TABLE");
 }
 
 std::string RewriteDefinition(Dialect dialect, std::string_view sql)
 {
+    // Every rewrite here is of a statement that starts with one of these.
+    if (!IsOneOf(FirstPlainWord(sql), {"CREATE", "ALTER", "DROP", "RENAME", "REPLACE"}))
+        return std::string(sql);
     const Statement s{sql};
     std::optional<std::string> out;
     if (dialect == Dialect::SqlServer)

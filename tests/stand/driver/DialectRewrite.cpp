@@ -62,6 +62,8 @@ bool RewriteInsertAll(std::string_view sql, std::string& out)
 // tests c on the updated row, PostgreSQL on the row as it was.
 std::string MoveMergeDelete(std::string_view sql)
 {
+    if (const std::string_view first = FirstPlainWord(sql); !first.empty() && !EqualsNoCase(first, "MERGE"))
+        return std::string(sql);
     const auto words = TopLevelWords(sql);
     const auto word = [&](size_t k) { return Upper(sql.substr(words[k].first, words[k].second - words[k].first)); };
     if (words.empty() || word(0) != "MERGE")

@@ -95,6 +95,11 @@ std::vector<std::string> RoutineSteps(Dialect dialect, std::string_view sql)
 {
     if (dialect == Dialect::None)
         return {};
+    // Only these statements record routines (a first piece that is no plain
+    // word needs the whole reading).
+    if (const std::string_view first = FirstPlainWord(sql);
+        !first.empty() && !IsOneOf(first, {"CREATE", "REPLACE", "ALTER", "DROP", "IF"}))
+        return {};
     const auto words = TopLevelWords(sql);
     if (words.empty())
         return {};

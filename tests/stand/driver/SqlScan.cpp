@@ -119,10 +119,11 @@ size_t ExpectWord(std::string_view sql, size_t pos, std::string_view word)
     return pos + word.size();
 }
 
-std::vector<Token> TopLevelTokens(std::string_view sql)
+namespace {
+
+// The piece that starts at or after `i`, moving `i` past it; false at the end.
+bool NextTopLevelToken(std::string_view sql, size_t& i, Token& token)
 {
-    std::vector<Token> tokens;
-    size_t i = 0;
     while (i < sql.size()) {
         const char c = sql[i];
         if (std::isspace(static_cast<unsigned char>(c))) {
@@ -130,32 +131,66 @@ std::vector<Token> TopLevelTokens(std::string_view sql)
             continue;
         }
         if (const size_t skip = OpaqueLength(sql, i)) {
-            if (c == '\'' || c == '"')
-                tokens.push_back({Token::Quoted, i, i + skip});
+            const size_t begin = i;
             i += skip;
+            if (c == '\'' || c == '"') {
+                token = {Token::Quoted, begin, i};
+                return true;
+            }
             continue;
         }
         if (c == '(') {
             std::vector<std::string_view> ignored;
             size_t close = 0;
             const size_t end = SplitArguments(sql, i, ignored, close) ? close + 1 : sql.size();
-            tokens.push_back({Token::Group, i, end});
+            token = {Token::Group, i, end};
             i = end;
-            continue;
+            return true;
         }
         if (IsWordChar(c)) {
             size_t end = i;
             while (end < sql.size() &&
                    (IsWordChar(sql[end]) || (sql[end] == '.' && end + 1 < sql.size() && IsWordChar(sql[end + 1]))))
                 ++end;
-            tokens.push_back({Token::Word, i, end});
+            token = {Token::Word, i, end};
             i = end;
-            continue;
+            return true;
         }
-        tokens.push_back({Token::Mark, i, i + 1});
+        token = {Token::Mark, i, i + 1};
         ++i;
+        return true;
     }
+    return false;
+}
+
+}  // namespace
+
+std::vector<Token> TopLevelTokens(std::string_view sql)
+{
+    std::vector<Token> tokens;
+    size_t i = 0;
+    for (Token token{}; NextTopLevelToken(sql, i, token);)
+        tokens.push_back(token);
     return tokens;
+}
+
+std::string_view FirstPlainWord(std::string_view sql)
+{
+    size_t i = 0;
+    Token first{};
+    if (!NextTopLevelToken(sql, i, first) || first.kind != Token::Word || !IsWordStart(sql[first.begin]))
+        return {};
+    const std::string_view word = sql.substr(first.begin, first.end - first.begin);
+    return word.find('.') == std::string_view::npos ? word : std::string_view();
+}
+
+bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words)
+{
+    for (const std::string_view candidate : words) {
+        if (EqualsNoCase(word, candidate))
+            return true;
+    }
+    return false;
 }
 
 std::vector<std::pair<size_t, size_t>> TopLevelWords(std::string_view sql)

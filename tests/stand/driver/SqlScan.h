@@ -2,6 +2,7 @@
 // Reading SQL texts the way the stand driver's rewrites need: words, quoted
 // literals and identifiers, comments and parenthesised groups. Quoted text
 // and comments are opaque: nothing inside them is a word or a separator.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,5 +42,12 @@ struct Token {
     size_t end;
 };
 std::vector<Token> TopLevelTokens(std::string_view sql);
+
+// The statement's first piece when it is a plain word (no dotted name, no
+// number), else empty: most statements a driver sees are told apart by it
+// without reading the rest.
+std::string_view FirstPlainWord(std::string_view sql);
+// Whether the word is one of the words, in any letter case.
+bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words);
 
 }  // namespace Orvalin::Stand::Scan
