@@ -20,6 +20,7 @@
 #include "DaoLib/tests/stand/StandForms.h"
 #include "KelCli/tests/stand/DeploymentStand.h"
 #include "KelCli/tests/stand/StandProgram.h"
+#include "tests/services/StandInServices.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
 #include "tests/stand/TargetDataSources.h"
@@ -313,6 +314,52 @@ TEST(TargetDeploymentStandProgram, ATableWhoseTargetChangedIsMovedToItsNewSchema
         EXPECT_THAT(moved.out, HasSubstr("The table sales.fact_orders already exists and contains 1 rows of data and "
                                          "REQUIRES MOVING."));
         EXPECT_THAT(moved.out, HasSubstr("Moved to schema 'moved' OK."));
+    }
+}
+
+// A dimension on a Custom connection over a SQLite file, deployed again with
+// ALTER: without an Alter DDL template the step ends with the note; with one
+// the stand-in template engine gives the block, which adds the column, and
+// the column only the target has is refused while drops are off.
+TEST(TargetDeploymentStandProgram, ACustomTableIsAlteredThroughItsTemplate)
+{
+    for (const StandForm& form : Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        WarehouseRun run(form);
+        Stand::SqliteTarget lite;
+        const auto created = KelCommandTest::RunOnStand(form, {"repository", "create"});
+        ASSERT_THAT(created.out, HasSubstr("Successfully created a new metadata repository")) << created.err;
+        const auto added = KelCommandTest::RunOnStand(
+            form, {"connection", "add", "--name", "Lite", "--con-type", "Database", "--odbc-source",
+                   Utf16ToUtf8(lite.Dsn()), "--db-type", "Custom", "--method", "ODBC"});
+        ASSERT_THAT(added.out, HasSubstr("Completed successfully")) << added.out << added.err;
+        run.check.Execute(L"INSERT INTO " + run.p +
+                          L"vq_dbc_target (dt_target_key, dt_connect_key, dt_name) SELECT 1, dc_obj_key, "
+                          L"'whse_target' FROM " +
+                          run.p + L"vq_dbc_connect WHERE dc_name = 'Lite'");
+        const auto first = run.Deploy("", {}, 3, "Lite");
+        ASSERT_THAT(first.out, HasSubstr("Deploying the application succeeded")) << first.out << first.err;
+        Stand::OdbcConnection sqlite(lite.Dsn(), Stand::Stand().user, Stand::Stand().password);
+        sqlite.Execute(L"DROP TABLE IF EXISTS cust");
+        sqlite.Execute(L"CREATE TABLE cust (a int NOT NULL, b varchar(20), old int)");
+
+        const std::string alter = "<Model_Exists>ALTER</Model_Exists><Model_Column_Drop>No</Model_Column_Drop>";
+        const auto untemplated = run.Deploy(alter, {}, 3, "Lite");
+        EXPECT_THAT(untemplated.out, HasSubstr("** NOTE ** Validate Table failed - No Alter DDL template defined for "
+                                               "object 'cust'"))
+            << untemplated.out << untemplated.err;
+
+        Orvalin::Testing::ServiceScript script;
+        script.OnEvaluate("cust alter", 200, "OK", "text/plain", "ALTER TABLE cust ADD c date");
+        Orvalin::Testing::StandInOperatorSettings engine(script);
+        run.check.Execute(L"INSERT INTO " + run.p +
+                          L"vq_tem_header (th_obj_key, th_name, th_type) VALUES (9101, 'cust alter', '6')");
+        const auto templated = run.Deploy(alter, {}, 3, "Lite");
+        EXPECT_THAT(templated.out, HasSubstr("** NOTE ** this object requires a column drop which is disabled."))
+            << templated.out << templated.err;
+        EXPECT_THAT(templated.out, HasSubstr("Table Altered - ALTER TABLE cust ADD c date")) << templated.out;
+        EXPECT_EQ(sqlite.Scalar(L"SELECT COUNT(*) FROM pragma_table_info('cust') WHERE name = 'c'").value_or(L""),
+                  L"1");
     }
 }
 
