@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -317,10 +318,26 @@ TEST(TargetDeploymentStandProgram, ATableWhoseTargetChangedIsMovedToItsNewSchema
     }
 }
 
+// Whether the program's output reports the message under the name (one pair
+// of its "Deployment Messages").
+bool Reported(const std::string& out, const std::string& name, const std::string& message)
+{
+    const std::string head = " -> [" + name + "]\n\t\tField \"Key";
+    const std::string tail = "_Value1\" -> [" + message + "]\n";
+    for (std::size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+        const std::size_t digits = at + head.size();
+        const std::size_t end = out.find_first_not_of("0123456789", digits);
+        if (end != std::string::npos && end > digits && out.compare(end, tail.size(), tail) == 0)
+            return true;
+    }
+    return false;
+}
+
 // A dimension on a Custom connection over a SQLite file, deployed again with
 // ALTER: without an Alter DDL template the step ends with the note; with one
 // the stand-in template engine gives the block, which adds the column, and
-// the column only the target has is refused while drops are off.
+// the column only the target has is refused while drops are off and handed
+// to the template, and dropped, once they are on.
 TEST(TargetDeploymentStandProgram, ACustomTableIsAlteredThroughItsTemplate)
 {
     for (const StandForm& form : Dao::Testing::StandForms()) {
@@ -340,26 +357,53 @@ TEST(TargetDeploymentStandProgram, ACustomTableIsAlteredThroughItsTemplate)
         const auto first = run.Deploy("", {}, 3, "Lite");
         ASSERT_THAT(first.out, HasSubstr("Deploying the application succeeded")) << first.out << first.err;
         Stand::OdbcConnection sqlite(lite.Dsn(), Stand::Stand().user, Stand::Stand().password);
-        sqlite.Execute(L"DROP TABLE IF EXISTS cust");
+        const auto columns = [&] {
+            return sqlite.Scalar(L"SELECT group_concat(name, ',') FROM pragma_table_info('cust')").value_or(L"");
+        };
+        EXPECT_EQ(columns(), L"a,b,c") << first.out;
+        sqlite.Execute(L"DROP TABLE cust");
         sqlite.Execute(L"CREATE TABLE cust (a int NOT NULL, b varchar(20), old int)");
 
         const std::string alter = "<Model_Exists>ALTER</Model_Exists><Model_Column_Drop>No</Model_Column_Drop>";
         const auto untemplated = run.Deploy(alter, {}, 3, "Lite");
-        EXPECT_THAT(untemplated.out, HasSubstr("** NOTE ** Validate Table failed - No Alter DDL template defined for "
-                                               "object 'cust'"))
+        EXPECT_TRUE(Reported(untemplated.out, "cust",
+                             "** NOTE ** Validate Table failed - No Alter DDL template defined for object 'cust'"))
             << untemplated.out << untemplated.err;
+        EXPECT_THAT(untemplated.out, Not(HasSubstr("Table Altered"))) << untemplated.out;
+        EXPECT_EQ(columns(), L"a,b,old");
 
-        Orvalin::Testing::ServiceScript script;
-        script.OnEvaluate("cust alter", 200, "OK", "text/plain", "ALTER TABLE cust ADD c date");
-        Orvalin::Testing::StandInOperatorSettings engine(script);
+        // The template engine answers with the block it is scripted to give.
+        const auto engineGiving = [](const std::string& block) {
+            Orvalin::Testing::ServiceScript script;
+            script.OnEvaluate("cust alter", 200, "OK", "text/plain", block);
+            return std::make_unique<Orvalin::Testing::StandInOperatorSettings>(script);
+        };
+        auto engine = engineGiving("ALTER TABLE cust ADD c date");
         run.check.Execute(L"INSERT INTO " + run.p +
                           L"vq_tem_header (th_obj_key, th_name, th_type) VALUES (9101, 'cust alter', '6')");
         const auto templated = run.Deploy(alter, {}, 3, "Lite");
-        EXPECT_THAT(templated.out, HasSubstr("** NOTE ** this object requires a column drop which is disabled."))
+        EXPECT_TRUE(
+            Reported(templated.out, "cust.old", "** NOTE ** this object requires a column drop which is disabled."))
             << templated.out << templated.err;
-        EXPECT_THAT(templated.out, HasSubstr("Table Altered - ALTER TABLE cust ADD c date")) << templated.out;
-        EXPECT_EQ(sqlite.Scalar(L"SELECT COUNT(*) FROM pragma_table_info('cust') WHERE name = 'c'").value_or(L""),
-                  L"1");
+        EXPECT_TRUE(Reported(templated.out, "cust", "Table Altered - ALTER TABLE cust ADD c date")) << templated.out;
+        EXPECT_EQ(columns(), L"a,b,old,c");
+        // Only the accepted change reaches the template; the temporary copy
+        // the validation made is gone.
+        const auto evaluated = engine->Requests();
+        ASSERT_EQ(evaluated.size(), 1u);
+        EXPECT_THAT(evaluated[0].body, HasSubstr("\"changes\":[{\"changeType\":{\"_REF\":\"/Types/ChangeType/"
+                                                 "ColumnAddition\"},\"data\":{\"columnName\":\"c\"}}]"));
+        EXPECT_EQ(sqlite.Scalar(L"SELECT group_concat(name, ',') FROM sqlite_master").value_or(L""), L"cust");
+
+        engine.reset();
+        engine = engineGiving("ALTER TABLE cust DROP COLUMN old");
+        const auto dropping =
+            run.Deploy("<Model_Exists>ALTER</Model_Exists><Model_Column_Drop>Yes</Model_Column_Drop>", {}, 3, "Lite");
+        EXPECT_TRUE(Reported(dropping.out, "cust", "Table Altered - ALTER TABLE cust DROP COLUMN old")) << dropping.out;
+        EXPECT_THAT(dropping.out, Not(HasSubstr("column drop which is disabled"))) << dropping.out;
+        ASSERT_EQ(engine->Requests().size(), 1u);
+        EXPECT_THAT(engine->Requests()[0].body, HasSubstr("ColumnDeletion\"},\"data\":{\"columnName\":\"old\"}"));
+        EXPECT_EQ(columns(), L"a,b,c");
     }
 }
 
