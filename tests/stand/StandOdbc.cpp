@@ -20,6 +20,19 @@ SQLWCHAR* Ptr(std::u16string& units)
     return reinterpret_cast<SQLWCHAR*>(units.data());
 }
 
+// unixODBC's SQLConnectW (2.3.11) hands a driver with only narrow entry
+// points (the SQLite driver) a user name and password given as SQL_NTS after
+// converting SQL_MAX_DSN_LENGTH + 1 UTF-16 units of each, whatever the
+// terminator: a short text is read past its end. Zero padding to that length
+// keeps the read inside the buffer and leaves the text as it was.
+std::u16string LoginText(const std::wstring& text)
+{
+    std::u16string units = Units(text);
+    if (units.size() < SQL_MAX_DSN_LENGTH + 1)
+        units.resize(SQL_MAX_DSN_LENGTH + 1, u'\0');
+    return units;
+}
+
 void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const std::string& what)
 {
     if (Succeeded(rc) || rc == SQL_NO_DATA)
@@ -74,7 +87,7 @@ OdbcConnection::OdbcConnection(const std::wstring& dsn, const std::wstring& user
     SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     try {
         Check(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc), SQL_HANDLE_ENV, m_env, "SQLAllocHandle(DBC)");
-        std::u16string d = Units(dsn), u = Units(user), p = Units(password);
+        std::u16string d = Units(dsn), u = LoginText(user), p = LoginText(password);
         Check(SQLConnectW(m_dbc, Ptr(d), SQL_NTS, Ptr(u), SQL_NTS, Ptr(p), SQL_NTS), SQL_HANDLE_DBC, m_dbc,
               "SQLConnectW(" + Utf16ToUtf8(dsn) + ")");
     } catch (...) {

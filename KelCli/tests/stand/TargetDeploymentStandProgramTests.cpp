@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "DaoLib/tests/stand/StandForms.h"
 #include "KelCli/tests/stand/DeploymentStand.h"
 #include "KelCli/tests/stand/StandProgram.h"
+#include "tests/services/StandInServices.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
 #include "tests/stand/TargetDataSources.h"
@@ -313,6 +315,95 @@ TEST(TargetDeploymentStandProgram, ATableWhoseTargetChangedIsMovedToItsNewSchema
         EXPECT_THAT(moved.out, HasSubstr("The table sales.fact_orders already exists and contains 1 rows of data and "
                                          "REQUIRES MOVING."));
         EXPECT_THAT(moved.out, HasSubstr("Moved to schema 'moved' OK."));
+    }
+}
+
+// Whether the program's output reports the message under the name (one pair
+// of its "Deployment Messages").
+bool Reported(const std::string& out, const std::string& name, const std::string& message)
+{
+    const std::string head = " -> [" + name + "]\n\t\tField \"Key";
+    const std::string tail = "_Value1\" -> [" + message + "]\n";
+    for (std::size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+        const std::size_t digits = at + head.size();
+        const std::size_t end = out.find_first_not_of("0123456789", digits);
+        if (end != std::string::npos && end > digits && out.compare(end, tail.size(), tail) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A dimension on a Custom connection over a SQLite file, deployed again with
+// ALTER: without an Alter DDL template the step ends with the note; with one
+// the stand-in template engine gives the block, which adds the column, and
+// the column only the target has is refused while drops are off and handed
+// to the template, and dropped, once they are on.
+TEST(TargetDeploymentStandProgram, ACustomTableIsAlteredThroughItsTemplate)
+{
+    for (const StandForm& form : Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        WarehouseRun run(form);
+        Stand::SqliteTarget lite;
+        const auto created = KelCommandTest::RunOnStand(form, {"repository", "create"});
+        ASSERT_THAT(created.out, HasSubstr("Successfully created a new metadata repository")) << created.err;
+        const auto added = KelCommandTest::RunOnStand(
+            form, {"connection", "add", "--name", "Lite", "--con-type", "Database", "--odbc-source",
+                   Utf16ToUtf8(lite.Dsn()), "--db-type", "Custom", "--method", "ODBC"});
+        ASSERT_THAT(added.out, HasSubstr("Completed successfully")) << added.out << added.err;
+        run.check.Execute(L"INSERT INTO " + run.p +
+                          L"vq_dbc_target (dt_target_key, dt_connect_key, dt_name) SELECT 1, dc_obj_key, "
+                          L"'whse_target' FROM " +
+                          run.p + L"vq_dbc_connect WHERE dc_name = 'Lite'");
+        const auto first = run.Deploy("", {}, 3, "Lite");
+        ASSERT_THAT(first.out, HasSubstr("Deploying the application succeeded")) << first.out << first.err;
+        Stand::OdbcConnection sqlite(lite.Dsn(), Stand::Stand().user, Stand::Stand().password);
+        const auto columns = [&] {
+            return sqlite.Scalar(L"SELECT group_concat(name, ',') FROM pragma_table_info('cust')").value_or(L"");
+        };
+        EXPECT_EQ(columns(), L"a,b,c") << first.out;
+        sqlite.Execute(L"DROP TABLE cust");
+        sqlite.Execute(L"CREATE TABLE cust (a int NOT NULL, b varchar(20), old int)");
+
+        const std::string alter = "<Model_Exists>ALTER</Model_Exists><Model_Column_Drop>No</Model_Column_Drop>";
+        const auto untemplated = run.Deploy(alter, {}, 3, "Lite");
+        EXPECT_TRUE(Reported(untemplated.out, "cust",
+                             "** NOTE ** Validate Table failed - No Alter DDL template defined for object 'cust'"))
+            << untemplated.out << untemplated.err;
+        EXPECT_THAT(untemplated.out, Not(HasSubstr("Table Altered"))) << untemplated.out;
+        EXPECT_EQ(columns(), L"a,b,old");
+
+        // The template engine answers with the block it is scripted to give.
+        const auto engineGiving = [](const std::string& block) {
+            Orvalin::Testing::ServiceScript script;
+            script.OnEvaluate("cust alter", 200, "OK", "text/plain", block);
+            return std::make_unique<Orvalin::Testing::StandInOperatorSettings>(script);
+        };
+        auto engine = engineGiving("ALTER TABLE cust ADD c date");
+        run.check.Execute(L"INSERT INTO " + run.p +
+                          L"vq_tem_header (th_obj_key, th_name, th_type) VALUES (9101, 'cust alter', '6')");
+        const auto templated = run.Deploy(alter, {}, 3, "Lite");
+        EXPECT_TRUE(
+            Reported(templated.out, "cust.old", "** NOTE ** this object requires a column drop which is disabled."))
+            << templated.out << templated.err;
+        EXPECT_TRUE(Reported(templated.out, "cust", "Table Altered - ALTER TABLE cust ADD c date")) << templated.out;
+        EXPECT_EQ(columns(), L"a,b,old,c");
+        // Only the accepted change reaches the template; the temporary copy
+        // the validation made is gone.
+        const auto evaluated = engine->Requests();
+        ASSERT_EQ(evaluated.size(), 1u);
+        EXPECT_THAT(evaluated[0].body, HasSubstr("\"changes\":[{\"changeType\":{\"_REF\":\"/Types/ChangeType/"
+                                                 "ColumnAddition\"},\"data\":{\"columnName\":\"c\"}}]"));
+        EXPECT_EQ(sqlite.Scalar(L"SELECT group_concat(name, ',') FROM sqlite_master").value_or(L""), L"cust");
+
+        engine.reset();
+        engine = engineGiving("ALTER TABLE cust DROP COLUMN old");
+        const auto dropping =
+            run.Deploy("<Model_Exists>ALTER</Model_Exists><Model_Column_Drop>Yes</Model_Column_Drop>", {}, 3, "Lite");
+        EXPECT_TRUE(Reported(dropping.out, "cust", "Table Altered - ALTER TABLE cust DROP COLUMN old")) << dropping.out;
+        EXPECT_THAT(dropping.out, Not(HasSubstr("column drop which is disabled"))) << dropping.out;
+        ASSERT_EQ(engine->Requests().size(), 1u);
+        EXPECT_THAT(engine->Requests()[0].body, HasSubstr("ColumnDeletion\"},\"data\":{\"columnName\":\"old\"}"));
+        EXPECT_EQ(columns(), L"a,b,c");
     }
 }
 

@@ -17,6 +17,7 @@
 #include "RdbmsLib/IStatement.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
+#include "tests/stand/TargetDataSources.h"
 
 using namespace Orvalin::Stand;
 
@@ -64,6 +65,20 @@ TEST(Stand, WrongPasswordIsRefusedByTheServer)
         FAIL() << "logged in with a wrong password";
     } catch (const OdbcError& e) {
         EXPECT_NE(std::string(e.what()).find("password authentication failed"), std::string::npos) << e.what();
+    }
+}
+
+// The SQLite driver has only narrow entry points: the driver manager converts
+// the login for it, and a short one used to be read past its end.
+TEST(Stand, ADriverWithOnlyNarrowEntryPointsTakesTheWideLogin)
+{
+    for (const std::wstring user : {L"", L"u", L"kel"}) {
+        SqliteTarget lite;
+        OdbcConnection db(lite.Dsn(), user, user + L"pw");
+        EXPECT_EQ(db.Info(SQL_DRIVER_NAME), L"sqlite3odbc.so") << Orvalin::Utf16ToUtf8(user);
+        db.Execute(L"CREATE TABLE t (a int)");
+        EXPECT_EQ(db.Execute(L"INSERT INTO t VALUES (1), (2)"), 2);
+        EXPECT_EQ(db.Scalar(L"SELECT SUM(a) FROM t"), L"3");
     }
 }
 
