@@ -2,9 +2,12 @@
 // before a replaced object's rows are deleted and written back afterwards;
 // the key look-ups of the other steps; and the object-key passes of a
 // statement, which replace an existing object under its own key.
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "CommonLib/NumberText.h"
@@ -105,6 +108,76 @@ SavedKeys UnsetCubeKeys(const Dao::CubeTabTableRow& row, Replacement replacement
 bool AnyKey(const SavedKeys& keys)
 {
     return keys[0] || keys[1] || keys[2];
+}
+
+// The cube rows of the entries' new keys, by cube key in the order the
+// table gives them.
+using CubeRows = std::unordered_map<std::int32_t, std::vector<Dao::CubeTabTableRow>>;
+
+CubeRows ReadCubeRows(Dao::ICubeTabTable& table, const std::vector<ApplicationObject>& entries)
+{
+    // A few hundred keys a statement keep each IN list well inside what
+    // every repository RDBMS takes.
+    constexpr std::size_t KeysPerRead = 500;
+    std::vector<std::int32_t> keys;
+    std::unordered_set<std::int32_t> seen;
+    for (const ApplicationObject& entry : entries)
+        if (seen.insert(entry.NewKey).second)
+            keys.push_back(entry.NewKey);
+    CubeRows rows;
+    for (std::size_t at = 0; at < keys.size(); at += KeysPerRead) {
+        const std::vector<std::int32_t> part(
+            keys.begin() + static_cast<std::ptrdiff_t>(at),
+            keys.begin() + static_cast<std::ptrdiff_t>(std::min(keys.size(), at + KeysPerRead)));
+        for (const auto read = table.GetByObjects(part); !read->AtEnd(); read->MoveNext())
+            rows[read->Current().ct_obj_key.Value()].push_back(read->Current());
+    }
+    return rows;
+}
+
+// The one row of a cube, or none; more than one is an error, as the read of
+// the one cube's row has it.
+Dao::CubeTabTableRow* OnlyCubeRow(CubeRows& rows, std::int32_t key)
+{
+    const auto found = rows.find(key);
+    if (found == rows.end() || found->second.empty())
+        return nullptr;
+    if (found->second.size() > 1)
+        throw std::runtime_error(Dao::MoreThanOneRowMessage);
+    return &found->second.front();
+}
+
+// Writes the keys that `keys` gives to the cube and to its row.
+void WriteCubeKeys(Dao::ICubeTabTable& table, std::int32_t cubeKey, Dao::CubeTabTableRow& row, const SavedKeys& keys)
+{
+    if (!AnyKey(keys))
+        return;
+    table.UpdateKeys(cubeKey, keys[0], keys[1], keys[2]);
+    Dao::IntegerColumn* const columns[] = {&row.ct_connect_key, &row.ct_db_key, &row.ct_src_key};
+    for (std::size_t i = 0; i < 3; ++i)
+        if (keys[i])
+            columns[i]->Set(*keys[i]);
+}
+
+// A replaced cube's saved keys take the place of those its new row leaves
+// unset.
+void RestoreSavedCubeKeys(Dao::ICubeTabTable& table, IDeployerModel& model, const ApplicationObject& entry,
+                          CubeRows& rows)
+{
+    Dao::CubeTabTableRow* const row = OnlyCubeRow(rows, entry.NewKey);
+    if (row == nullptr)
+        return;
+    SavedKeys saved;
+    model.GetSavedCubeKeys(entry.Key, saved[0], saved[1], saved[2]);
+    WriteCubeKeys(table, entry.NewKey, *row, UnsetCubeKeys(*row, [&](std::size_t i) { return saved[i]; }));
+}
+
+void ZeroUnsetCubeKeys(Dao::ICubeTabTable& table, const ApplicationObject& entry, CubeRows& rows)
+{
+    Dao::CubeTabTableRow* const row = OnlyCubeRow(rows, entry.NewKey);
+    if (row == nullptr)
+        return;
+    WriteCubeKeys(table, entry.NewKey, *row, UnsetCubeKeys(*row, [](std::size_t) { return std::optional<int>(0); }));
 }
 
 CString ReplacingTrace(std::wstring_view replaced, const CString& by)
@@ -218,25 +291,15 @@ void DeployerController::ResetProcedureKeys(const ApplicationObject& entry)
 void DeployerController::RestoreCubeKeys(const ApplicationObject& entry)
 {
     const auto table = m_dataAccess->GetCubeTabTable();
-    const auto row = Dao::ZeroOrOneRow(table->GetByObject(entry.NewKey));
-    if (!row)
-        return;
-    SavedKeys saved;
-    m_model->GetSavedCubeKeys(entry.Key, saved[0], saved[1], saved[2]);
-    const SavedKeys keys = UnsetCubeKeys(*row, [&](std::size_t i) { return saved[i]; });
-    if (AnyKey(keys))
-        table->UpdateKeys(entry.NewKey, keys[0], keys[1], keys[2]);
+    CubeRows rows = ReadCubeRows(*table, {entry});
+    RestoreSavedCubeKeys(*table, *m_model, entry, rows);
 }
 
 void DeployerController::RestoreCubeDbKeys(const ApplicationObject& entry)
 {
     const auto table = m_dataAccess->GetCubeTabTable();
-    const auto row = Dao::ZeroOrOneRow(table->GetByObject(entry.NewKey));
-    if (!row)
-        return;
-    const SavedKeys keys = UnsetCubeKeys(*row, [](std::size_t) { return std::optional<int>(0); });
-    if (AnyKey(keys))
-        table->UpdateKeys(entry.NewKey, keys[0], keys[1], keys[2]);
+    CubeRows rows = ReadCubeRows(*table, {entry});
+    ZeroUnsetCubeKeys(*table, entry, rows);
 }
 
 void DeployerController::RestoreJobUserIds(const ApplicationJob& job)
@@ -271,10 +334,16 @@ void DeployerController::RestoreCubeKeysPhase()
 {
     Trace(L"Restoring cube keys that were saved.");
     const std::vector<ApplicationObject> entries = m_model->GetApplicationObjects();
+    if (entries.empty())
+        return;
+    // One read of the cube rows serves both loops: the loops' own updates
+    // are the only changes to them, and are kept in the rows as written.
+    const auto table = m_dataAccess->GetCubeTabTable();
+    CubeRows rows = ReadCubeRows(*table, entries);
     int restored = 0;
     for (const ApplicationObject& entry : entries) {
         CheckCancelled();
-        RestoreCubeKeys(entry);
+        RestoreSavedCubeKeys(*table, *m_model, entry, rows);
         Progress(L"Restored " + std::to_wstring(++restored) + L" cube connection keys");
     }
     restored = 0;
@@ -282,7 +351,7 @@ void DeployerController::RestoreCubeKeysPhase()
         CheckCancelled();
         if (entry.TypeKey != 15)
             continue;
-        RestoreCubeDbKeys(entry);
+        ZeroUnsetCubeKeys(*table, entry, rows);
         Progress(L"Restored " + std::to_wstring(++restored) + L" cube DB keys");
     }
 }

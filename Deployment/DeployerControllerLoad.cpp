@@ -9,12 +9,14 @@
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/NumberText.h"
+#include "CommonLib/ObjectTypes.h"
 #include "CommonLib/TextEncoding.h"
 #include "CommonLib/TextHelpers.h"
 #include "Deployment/ApplicationTextFile.h"
 #include "Deployment/DeployerController.h"
 #include "Deployment/DeployerModel.h"
 #include "Deployment/IDeployerView.h"
+#include "Deployment/ObjectNameSnapshot.h"
 #include "Deployment/Xml/XapFile.h"
 
 namespace Orvalin::Deployment {
@@ -441,6 +443,13 @@ void DeployerController::ReadExtensionFile(const CString& path)
 
 void DeployerController::TestShortName(const CString& name, const CString& shortName, int objectType)
 {
+    // Only an owner that the application deletes stops the load: with
+    // nothing to delete there is no owner to look for, though the type must
+    // still be one with a table family (MetaTableName throws otherwise).
+    if (m_model->GetDeleteObjects().empty()) {
+        static_cast<void>(MetaTableName(objectType));
+        return;
+    }
     CString other = name;
     if (!m_dataAccess->FindShortNameOwner(shortName, objectType, &other, nullptr))
         return;
@@ -457,11 +466,14 @@ void DeployerController::DecideDeletes(DeploymentSummary& summary)
     CheckCancelled();
     // A copy: nothing below changes the delete list, but the model may move it.
     const std::vector<ApplicationObject> entries = m_model->GetDeleteObjects();
+    // Nothing below changes the repository's objects: one read of the names
+    // answers the loop.
+    ObjectNames objects(*m_dataAccess, NamesOf(entries));
     for (const ApplicationObject& entry : entries) {
         const CString& name = entry.Name;
-        const int existingKey = m_dataAccess->GetObjectKey(name);
+        const int existingKey = objects.Key(name);
         if (existingKey > 0) {
-            const int existingType = m_dataAccess->GetObjectTypeKey(existingKey);
+            const int existingType = objects.TypeKey(existingKey);
             if (existingType != entry.TypeKey)
                 Fatal(DeploymentError::InvalidImportData,
                       L"These application files contain the object " + name +
@@ -478,7 +490,7 @@ void DeployerController::DecideDeletes(DeploymentSummary& summary)
             text = m_dataAccess->JobExists(name) ? L"Job will be deleted." : L"Job cannot be found.";
         } else if (entry.TypeKey == ParameterType) {
             text = m_dataAccess->ParameterExists(name) ? L"Parameter will be deleted." : L"Parameter cannot be found.";
-        } else if (m_dataAccess->ObjectExists(name)) {
+        } else if (objects.Exists(name)) {
             CString user;
             if (m_dataAccess->GetCheckedOutBy(entry.TypeKey, name, &user)) {
                 text = L"*** Object to be deleted is checked out to " + user;
@@ -504,6 +516,9 @@ void DeployerController::DecideDeletes(DeploymentSummary& summary)
 void DeployerController::DecideObjects(DeploymentSummary& summary)
 {
     const std::size_t count = m_model->GetApplicationObjects().size();
+    // Nothing below changes the repository's objects: one read of the names
+    // answers the loop.
+    ObjectNames objects(*m_dataAccess, NamesOf(m_model->GetApplicationObjects()));
     for (std::size_t i = 0; i < count; ++i) {
         CheckCancelled();
         const ApplicationObject object = m_model->GetApplicationObjects()[i];
@@ -536,7 +551,7 @@ void DeployerController::DecideObjects(DeploymentSummary& summary)
                 ++summary.NewParameterCount;
                 m_model->AddCreateAction(name);
             }
-        } else if (!m_dataAccess->ObjectExists(name)) {
+        } else if (!objects.Exists(name)) {
             text = L"New";
             ++summary.NewObjectCount;
             m_model->AddCreateAction(name);
@@ -553,8 +568,8 @@ void DeployerController::DecideObjects(DeploymentSummary& summary)
             } else if (deleted != deletes.end()) {
                 text = deleted->TypeKey == object.TypeKey ? L"Will replace deleted object of the same object type"
                                                           : L"Will replace deleted object with a different object type";
-            } else if (const int existingKey = m_dataAccess->GetObjectKey(name); existingKey > 0) {
-                int existingType = m_dataAccess->GetObjectTypeKey(existingKey);
+            } else if (const int existingKey = objects.Key(name); existingKey > 0) {
+                int existingType = objects.TypeKey(existingKey);
                 if (m_model->IsXmlApplication()) {
                     std::int32_t tableType = 0;
                     if (m_reader && m_reader->GetTableTypeByName(name, tableType))

@@ -10,6 +10,7 @@
 #include "Deployment/DeployerModel.h"
 #include "Deployment/DeploymentOptionLookups.h"
 #include "Deployment/DeploymentOptionSources.h"
+#include "Deployment/ObjectNameSnapshot.h"
 
 namespace Orvalin::Deployment {
 namespace {
@@ -85,11 +86,14 @@ void DeployerController::VersionOldObjects()
     CheckCancelled();
     Trace(L"Beginning version old objects loop");
     const auto start = std::chrono::steady_clock::now();
+    // Versioning copies an object's rows and leaves the objects as they are:
+    // one read of the names answers the loop.
+    ObjectNames objects(*m_dataAccess, NamesOf(m_model->GetApplicationObjects()));
     for (const ApplicationObject& object : m_model->GetApplicationObjects()) {
         CheckCancelled();
-        if (m_dataAccess->ObjectExists(object.Name)) {
+        if (objects.Exists(object.Name)) {
             const CString description = VersionDescription();
-            const std::int32_t key = m_dataAccess->GetObjectKey(object.Name);
+            const std::int32_t key = objects.Key(object.Name);
             const CString stageType = object.TypeKey == 7 ? StageTypeIndicator(key) : CString();
             const int optionsType = OptionsObjectType(object.TypeKey, stageType, true);
             const std::optional<bool> version = VersionExistingOption(m_options, optionsType);

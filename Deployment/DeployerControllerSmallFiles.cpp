@@ -4,6 +4,7 @@
 // connection file.
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Deployment/ApplicationTextFile.h"
 #include "Deployment/DeployerController.h"
 #include "Deployment/DeployerModel.h"
+#include "Deployment/ObjectNameSnapshot.h"
 #include "MetaAccess/VqlProcedureRecords.h"
 
 namespace Orvalin::Deployment {
@@ -224,12 +226,17 @@ void DeployerController::DropReplacedProcedures()
 {
     Trace(L"Beginning drop replaced procedures loop");
     const auto start = std::chrono::steady_clock::now();
+    // Dropping a procedure on its target leaves the repository's objects as
+    // they are: one read of the names answers the loop.
+    std::optional<ObjectNames> objects;
+    if (m_options.ApplyChanges.Value)
+        objects.emplace(*m_dataAccess, NamesOf(m_model->GetApplicationObjects()));
     for (const ApplicationObject& object : m_model->GetApplicationObjects()) {
         CheckCancelled();
-        if (!m_options.ApplyChanges.Value || !m_dataAccess->ObjectExists(object.Name))
+        if (!objects || !objects->Exists(object.Name))
             continue;
-        const std::int32_t key = m_dataAccess->GetObjectKey(object.Name);
-        if (m_dataAccess->GetObjectTypeKey(key) != 1)
+        const std::int32_t key = objects->Key(object.Name);
+        if (objects->TypeKey(key) != 1)
             continue;
         structVqlProcedure procedure;
         procedure.procKey = key;

@@ -107,6 +107,14 @@ class IUserAdmTable;
 
 namespace Deployment {
 
+// One repository object as a look-up by name sees it; -1 stands for a NULL
+// type key.
+struct NamedObject {
+    CString Name;
+    int Key = -1;
+    int TypeKey = -1;
+};
+
 // Whether the repository's meta version is one this deployment supports.
 struct MetaVersionCheck {
     bool Supported = false;
@@ -375,6 +383,15 @@ public:
     // statement of it takes effect, or none when it throws (the exception
     // passes through). This default runs the work as it is.
     virtual void RunInTransaction(const std::function<void()>& work) { work(); }
+
+    // Many names at once -------------------------------------------------
+    // The repository objects named like any of the names, compared as
+    // ObjectExists compares one, in the order the repository gives them;
+    // nothing when this access answers each name on its own alone.
+    virtual std::optional<std::vector<NamedObject>> FindObjectsNamed(const std::vector<CString>& /*names*/)
+    {
+        return std::nullopt;
+    }
 };
 
 }  // namespace Deployment

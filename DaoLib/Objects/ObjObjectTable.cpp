@@ -108,6 +108,17 @@ IObjObjectTable::Rows ObjObjectTable::GetByName(const std::wstring& name)
     return Select(NameIs(name));
 }
 
+IObjObjectTable::Rows ObjObjectTable::GetByNames(const std::vector<std::wstring>& names)
+{
+    if (names.empty())
+        return std::make_shared<EmptyRowSet<ObjObjectTableRow>>();
+    std::vector<std::wstring> uppers;
+    uppers.reserve(names.size());
+    for (const std::wstring& name : names)
+        uppers.push_back(L"UPPER(" + QuoteSqlString(name) + L")");
+    return Select(L"WHERE UPPER(oo_name) IN (" + JoinWithCommaSpace(uppers) + L")");
+}
+
 IObjObjectTable::Rows ObjObjectTable::GetByTypeKey(std::int32_t typeKey)
 {
     return Select(KeyIs(L"oo_type_key", typeKey));

@@ -25,6 +25,9 @@ public:
     virtual Rows GetAll() = 0;
     virtual Rows GetByObjKey(std::int32_t objKey) = 0;
     virtual Rows GetByName(const std::wstring& name) = 0;
+    // The rows of every name, compared as GetByName compares one, in the
+    // order the table gives them; no names send nothing.
+    virtual Rows GetByNames(const std::vector<std::wstring>& names) = 0;
     virtual Rows GetByTypeKey(std::int32_t typeKey) = 0;
     virtual Rows GetByTypeKeys(const std::vector<std::int32_t>& typeKeys) = 0;
     virtual Rows GetByGroupKey(std::int32_t groupKey) = 0;
@@ -83,6 +86,7 @@ public:
     Rows GetAll() override;
     Rows GetByObjKey(std::int32_t objKey) override;
     Rows GetByName(const std::wstring& name) override;
+    Rows GetByNames(const std::vector<std::wstring>& names) override;
     Rows GetByTypeKey(std::int32_t typeKey) override;
     Rows GetByTypeKeys(const std::vector<std::int32_t>& typeKeys) override;
     Rows GetByGroupKey(std::int32_t groupKey) override;

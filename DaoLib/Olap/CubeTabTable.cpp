@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "CommonLib/SqlText.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -16,6 +17,18 @@ std::shared_ptr<IRowSet<CubeTabTableRow>> CubeTabTable::GetByObject(std::int32_t
 {
     return SelectRows<CubeTabTableRow>(m_statement, m_settings, L"vq_cube_tab",
                                        L"WHERE ct_obj_key = " + std::to_wstring(cubeKey));
+}
+
+std::shared_ptr<IRowSet<CubeTabTableRow>> CubeTabTable::GetByObjects(const std::vector<std::int32_t>& cubeKeys)
+{
+    if (cubeKeys.empty())
+        return std::make_shared<EmptyRowSet<CubeTabTableRow>>();
+    std::vector<std::wstring> keys;
+    keys.reserve(cubeKeys.size());
+    for (const std::int32_t key : cubeKeys)
+        keys.push_back(std::to_wstring(key));
+    return SelectRows<CubeTabTableRow>(m_statement, m_settings, L"vq_cube_tab",
+                                       L"WHERE ct_obj_key IN (" + JoinWithCommaSpace(keys) + L")");
 }
 
 // An UPDATE without SET is no statement: with no key given there is nothing

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Common/RowSet.h"
@@ -15,6 +16,9 @@ class ICubeTabTable {
 public:
     virtual ~ICubeTabTable() = default;
     virtual std::shared_ptr<IRowSet<CubeTabTableRow>> GetByObject(std::int32_t cubeKey) = 0;
+    // The rows of every key given, in the order the table gives them; no keys
+    // send nothing.
+    virtual std::shared_ptr<IRowSet<CubeTabTableRow>> GetByObjects(const std::vector<std::int32_t>& cubeKeys) = 0;
     // Writes the keys that are given; the others keep their values. With no
     // key given nothing is sent.
     virtual void UpdateKeys(std::int32_t cubeKey, std::optional<std::int32_t> connectionKey,
@@ -26,6 +30,7 @@ public:
     CubeTabTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<CubeTabTableRow>> GetByObject(std::int32_t cubeKey) override;
+    std::shared_ptr<IRowSet<CubeTabTableRow>> GetByObjects(const std::vector<std::int32_t>& cubeKeys) override;
     void UpdateKeys(std::int32_t cubeKey, std::optional<std::int32_t> connectionKey,
                     std::optional<std::int32_t> databaseKey, std::optional<std::int32_t> sourceKey) override;
 

@@ -61,6 +61,9 @@ TEST(ObjectRegistrySql, EveryStatementInEachRdbmsForm)
         EXPECT_TRUE(table->GetAll()->WasEmpty());
         table->GetByObjKey(-5);
         table->GetByName(L"ab'cd");
+        EXPECT_TRUE(table->GetByNames({})->WasEmpty());
+        table->GetByNames({L"ab'cd"});
+        table->GetByNames({L"x", L"Y'z"});
         table->GetByTypeKey(11);
         EXPECT_TRUE(table->GetByTypeKeys({})->WasEmpty());
         table->GetByTypeKeys({3});
@@ -99,6 +102,8 @@ TEST(ObjectRegistrySql, EveryStatementInEachRdbmsForm)
                 RegistrySelect + L"",
                 RegistrySelect + L"\nWHERE oo_obj_key = -5",
                 RegistrySelect + L"\nWHERE UPPER(oo_name) = UPPER('ab''cd')",
+                RegistrySelect + L"\nWHERE UPPER(oo_name) IN (UPPER('ab''cd'))",
+                RegistrySelect + L"\nWHERE UPPER(oo_name) IN (UPPER('x'), UPPER('Y''z'))",
                 RegistrySelect + L"\nWHERE oo_type_key = 11",
                 RegistrySelect + L"\nWHERE oo_type_key IN (3)",
                 RegistrySelect + L"\nWHERE oo_type_key IN (1,3,1)",

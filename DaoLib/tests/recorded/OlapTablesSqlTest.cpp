@@ -279,6 +279,12 @@ TEST(CubeTablesSql, EveryStatementInEachRdbmsForm)
         {"by object",
          [](auto& t) { t.GetByObject(30); },
          {OlapSelect<CubeTabTableRow>(L"vq_cube_tab") + L"WHERE ct_obj_key = 30"}},
+        {"by several objects",
+         [](auto& t) {
+             t.GetByObjects({30, -1, 31});
+         },
+         {OlapSelect<CubeTabTableRow>(L"vq_cube_tab") + L"WHERE ct_obj_key IN (30, -1, 31)"}},
+        {"by no object sends nothing", [](auto& t) { t.GetByObjects({}); }, {}},
         {"every key",
          [](auto& t) { t.UpdateKeys(30, 1, 2, 3); },
          {L"UPDATE $vq_cube_tab\nSET ct_connect_key = 1\n, ct_db_key = 2\n, ct_src_key = 3\nWHERE ct_obj_key = 30"}},

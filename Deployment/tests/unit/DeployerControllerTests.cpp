@@ -529,6 +529,34 @@ TEST(DeployerControllerLoadTest, AffectedJobsOfEveryDeletedObjectAreKeptOnce)
     EXPECT_THAT(deployment.view.summary->AffectedJobs, ElementsAre(L"j1", L"j2", L"j3", L"j4"));
 }
 
+// A short name stops the load only when an object to be deleted owns it:
+// without deletes its owner is not looked for, though a type without a table
+// family still fails as the look-up does.
+TEST(DeployerControllerLoadTest, ShortNamesAreLookedUpOnlyWithObjectsToDelete)
+{
+    for (const bool deletes : {false, true}) {
+        SCOPED_TRACE(deletes ? "with deletes" : "without deletes");
+        FileSet files;
+        files.Write("id", Identification());
+        if (deletes)
+            files.Write("del", {"5;old_fact"});
+        else
+            std::filesystem::remove(files.Path("del"));
+        files.Write("obj", {"5;1;fact_sales;fsa", "5;2;fact_costs;fco"});
+        files.Write("ext", {"6;;dim_product;dp;"});
+        ScriptedDeployment deployment(files.Folder());
+        deployment.access.shortNames = {{L"fsa", L"other_fact"}};
+        deployment.controller.LoadFileSetApplication(L"SMPL", L"1");
+        EXPECT_EQ(deployment.access.shortNameLookups, deletes ? 3 : 0);
+    }
+    FileSet files;
+    files.Write("id", Identification());
+    std::filesystem::remove(files.Path("del"));
+    files.Write("obj", {"1;1;proc_load;pl"});
+    ScriptedDeployment refused(files.Folder());
+    EXPECT_THROW(refused.controller.LoadFileSetApplication(L"SMPL", L"1"), std::logic_error);
+}
+
 TEST(DeployerControllerLoadTest, ASevenLineIdentificationLoadsButIsNotDeployed)
 {
     for (const auto& [lineEight, version] :

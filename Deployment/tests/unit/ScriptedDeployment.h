@@ -139,6 +139,7 @@ public:
     // short name -> the object that has it
     std::map<CString, CString, LessIgnoreAsciiCase> shortNames;
     std::vector<std::wstring> appRecords;
+    int shortNameLookups = 0;
     std::vector<CString> statements;
     MetaSqlResult statementResult{true, L""};
     bool fileGroups = false;
@@ -171,6 +172,7 @@ public:
     MetaVersionCheck CheckMetaVersion() override { return version; }
     bool FindShortNameOwner(const CString& shortName, int, CString* tableName, int*) override
     {
+        ++shortNameLookups;
         const auto found = shortNames.find(shortName);
         if (found == shortNames.end() || (tableName != nullptr && EqualsIgnoreAsciiCase(found->second, *tableName)))
             return false;

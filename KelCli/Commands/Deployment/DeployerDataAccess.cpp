@@ -3,8 +3,10 @@
 // application record and the table getters.
 #include "KelCli/Commands/Deployment/DeployerDataAccess.h"
 
+#include <algorithm>
 #include <ctime>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "CommonLib/AttributeItems.h"
 #include "CommonLib/ObjectTypes.h"
@@ -257,6 +259,32 @@ int DeployerDataAccess::GetObjectKey(const CString& objectName)
     if (rows->WasEmpty())
         return -1;
     return rows->Current().oo_obj_key.Value();
+}
+
+// A few hundred names a statement keep each list well inside what every
+// repository RDBMS takes in one IN list.
+std::optional<std::vector<Deployment::NamedObject>> DeployerDataAccess::FindObjectsNamed(
+    const std::vector<CString>& names)
+{
+    constexpr std::size_t NamesPerRead = 500;
+    std::vector<CString> distinct;
+    std::unordered_set<CString> seen;
+    for (const CString& name : names)
+        if (seen.insert(name).second)
+            distinct.push_back(name);
+    std::vector<Deployment::NamedObject> objects;
+    const auto table = GetObjObjectTable();
+    for (std::size_t at = 0; at < distinct.size(); at += NamesPerRead) {
+        const std::vector<CString> part(
+            distinct.begin() + static_cast<std::ptrdiff_t>(at),
+            distinct.begin() + static_cast<std::ptrdiff_t>(std::min(distinct.size(), at + NamesPerRead)));
+        for (const auto rows = table->GetByNames(part); !rows->AtEnd(); rows->MoveNext()) {
+            const Dao::ObjObjectTableRow& row = rows->Current();
+            objects.push_back({Rdbms::ToOptionalWString(row.oo_name).value_or(L""), row.oo_obj_key.Value(),
+                               row.oo_type_key.IsNull() ? -1 : row.oo_type_key.Value()});
+        }
+    }
+    return objects;
 }
 
 int DeployerDataAccess::GetObjectTypeKey(int objectKey)

@@ -81,6 +81,7 @@ public:
     int GetObjectTypeKey(int objectKey) override;
     int GetJobKey(const CString& jobName) override;
     std::vector<CString> ListJobsContainingObjectName(const CString& objectName) override;
+    std::optional<std::vector<Deployment::NamedObject>> FindObjectsNamed(const std::vector<CString>& names) override;
 
     void InsertAppRecord(const std::wstring& identifier, const std::wstring& version, const std::wstring& name,
                          const std::wstring& description) override;

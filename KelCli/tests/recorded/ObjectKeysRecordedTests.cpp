@@ -379,7 +379,7 @@ TEST(ObjectKeysRecorded, CubeKeysComeBackFromTheReplacedCubeAndUnsetOnesBecomeZe
         run.model.AddApplicationObject(30, 15, L"cube_sales").NewKey = 30;
         run.model.SetSavedCubeKeys(30, 4, 2, 9);
         run.repository.r.AnswerNamed<Dao::CubeTabTableRow>(
-            L"WHERE ct_obj_key = 30",
+            L"WHERE ct_obj_key IN (30)",
             {{{L"ct_obj_key", L"30"}, {L"ct_connect_key", L"-1"}, {L"ct_db_key", L"5"}, {L"ct_src_key", L"-1"}}});
         run.Start();
         run.controller.RestoreCubeKeys(run.model.GetApplicationObjects()[0]);
@@ -392,12 +392,48 @@ TEST(ObjectKeysRecorded, CubeKeysComeBackFromTheReplacedCubeAndUnsetOnesBecomeZe
         KeyRun run(form);
         run.model.AddApplicationObject(31, 15, L"cube_new").NewKey = 51;
         run.repository.r.AnswerNamed<Dao::CubeTabTableRow>(
-            L"WHERE ct_obj_key = 51",
+            L"WHERE ct_obj_key IN (51)",
             {{{L"ct_obj_key", L"51"}, {L"ct_connect_key", L"-1"}, {L"ct_db_key", L"-1"}, {L"ct_src_key", L"-1"}}});
         run.Start();
         run.controller.RestoreCubeKeysPhase();
         EXPECT_THAT(run.Changes(), ElementsAre(L"UPDATE dbo.vq_cube_tab\nSET ct_connect_key = 0\n, ct_db_key = "
                                                L"0\n, ct_src_key = 0\nWHERE ct_obj_key = 51;"));
+    }
+    {
+        // One read of every new key's row serves both loops, which see the
+        // first loop's writes: the restored cube is not written again, the
+        // table and a key shared by two entries are read once.
+        KeyRun run(form);
+        run.model.AddApplicationObject(30, 15, L"cube_sales").NewKey = 30;
+        run.model.AddApplicationObject(31, 15, L"cube_new").NewKey = 51;
+        run.model.AddApplicationObject(32, 5, L"fact_sales").NewKey = 52;
+        run.model.AddApplicationObject(33, 5, L"fact_lost").NewKey = 52;
+        run.model.SetSavedCubeKeys(30, 4, 2, 9);
+        run.repository.r.AnswerNamed<Dao::CubeTabTableRow>(
+            L"WHERE ct_obj_key IN (30, 51, 52)",
+            {{{L"ct_obj_key", L"51"}, {L"ct_connect_key", L"-1"}, {L"ct_db_key", L"7"}, {L"ct_src_key", L"-1"}},
+             {{L"ct_obj_key", L"30"}, {L"ct_connect_key", L"-1"}, {L"ct_db_key", L"-1"}, {L"ct_src_key", L"-1"}}});
+        run.Start();
+        run.controller.RestoreCubeKeysPhase();
+        EXPECT_EQ(run.Statements().size(), 3u);
+        EXPECT_THAT(
+            run.Changes(),
+            ElementsAre(L"UPDATE dbo.vq_cube_tab\nSET ct_connect_key = 4\n, ct_db_key = 2\n, ct_src_key = "
+                        L"9\nWHERE ct_obj_key = 30;",
+                        L"UPDATE dbo.vq_cube_tab\nSET ct_connect_key = 0\n, ct_src_key = 0\nWHERE ct_obj_key = 51;"));
+    }
+    {
+        // Two rows of one cube stop the phase at that cube, as its own read
+        // would.
+        KeyRun run(form);
+        run.model.AddApplicationObject(30, 15, L"cube_sales").NewKey = 30;
+        run.repository.r.AnswerNamed<Dao::CubeTabTableRow>(
+            L"WHERE ct_obj_key IN (30)",
+            {{{L"ct_obj_key", L"30"}, {L"ct_connect_key", L"-1"}, {L"ct_db_key", L"1"}, {L"ct_src_key", L"1"}},
+             {{L"ct_obj_key", L"30"}, {L"ct_connect_key", L"-1"}, {L"ct_db_key", L"1"}, {L"ct_src_key", L"1"}}});
+        run.Start();
+        EXPECT_THROW(run.controller.RestoreCubeKeysPhase(), std::runtime_error);
+        EXPECT_TRUE(run.Changes().empty());
     }
 }
 

@@ -7,12 +7,14 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Columns/ObjColumnsTable.h"
 #include "DaoLib/Objects/ObjObjectTable.h"
 #include "DaoLib/tests/stand/StandForms.h"
+#include "Deployment/ObjectNameSnapshot.h"
 #include "KelCli/Commands/Deployment/DeployerDataAccess.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/tests/LogCapture.h"
@@ -134,6 +136,45 @@ TEST(DeployerDataAccessStand, AnApplicationStatementThatFailsGivesItsDiagnostics
         const Deployment::MetaSqlResult done =
             stand.access.ExecuteMetaSql(L"DELETE FROM " + stand.prefix + L"vq_wrk_sequence");
         EXPECT_EQ(done, (Deployment::MetaSqlResult{true, L""}));
+    }
+}
+
+// One read of many names, past the size of one statement's list, answers
+// every name as the reads of one name do, in each form: a name in another
+// case, the first of two objects of a name, a quote; and with a name beyond
+// ASCII among them, which the repository's upper case meets.
+TEST(DeployerDataAccessStand, ManyNamesReadAtOnceAnswerAsOneNameAtATime)
+{
+    for (const StandForm& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        DeployerStand stand(form);
+        const auto objects = stand.access.GetObjObjectTable();
+        for (const auto& [name, type] : std::vector<std::pair<std::wstring, int>>{
+                 {L"Fact_Sales", 5}, {L"FACT_SALES", 6}, {L"dim_product", 6}, {L"O'Brien", 1}, {L"proc_\u00e4", 1}})
+            ASSERT_GT(objects->Insert(name, type, 0, 0, L"", L"Y", 0), 0);
+        std::vector<CString> plain = {L"fact_sales", L"DIM_PRODUCT", L"o'brien", L"dim_product", L"fact_sales"};
+        for (int i = 0; i < 505; ++i)
+            plain.push_back(L"absent_" + std::to_wstring(i));
+        std::vector<CString> mixed = plain;
+        mixed.push_back(L"PROC_\u00c4");
+        for (const std::vector<CString>* names : {&plain, &mixed}) {
+            const auto rows = stand.access.FindObjectsNamed(*names);
+            ASSERT_TRUE(rows);
+            if (names == &plain) {
+                EXPECT_EQ(rows->size(), 4u);
+            }
+            Deployment::ObjectNames read(stand.access, *names);
+            // The names found, one of the first list's absent ones and the
+            // second list's, beyond ASCII.
+            for (const CString& name :
+                 {(*names)[0], (*names)[1], (*names)[2], (*names)[3], (*names)[5], names->back()}) {
+                SCOPED_TRACE(Utf16ToUtf8(name));
+                EXPECT_EQ(read.Exists(name), stand.access.ObjectExists(name));
+                const int key = read.Key(name);
+                EXPECT_EQ(key, stand.access.GetObjectKey(name));
+                EXPECT_EQ(read.TypeKey(key), stand.access.GetObjectTypeKey(key));
+            }
+        }
     }
 }
 
