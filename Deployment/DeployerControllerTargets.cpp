@@ -106,7 +106,9 @@ void DeployerController::CreateTableWithComments(const DeploymentOptions& option
     }
     DrainTargetDdl(options);
 
-    if (!m_dataAccess->ApplyComments(object, apply ? 1 : 0, nullptr, nullptr))
+    // A record read completely holds the table's description.
+    if (!m_dataAccess->ApplyComments(object, apply ? 1 : 0, nullptr, nullptr,
+                                     object.found ? &object.description : nullptr))
         ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
     else if (apply)
         ReportTargetMessage(object.name, L"Table  " + object.qualifiedName + L" comments added.");
@@ -336,7 +338,7 @@ void DeployerController::CreateView(const DeploymentOptions& options, structVqlO
 void DeployerController::CommentAndReplicateView(const DeploymentOptions& options, structVqlObject& object)
 {
     const int apply = options.ApplyChanges.Value ? 1 : 0;
-    m_dataAccess->ApplyComments(object, apply, nullptr, nullptr);
+    m_dataAccess->ApplyComments(object, apply, nullptr, nullptr, nullptr);
     DrainTargetDdl(options);
     m_dataAccess->CreateViewReplications(object, apply, 0);
     DrainTargetDdl(options);
@@ -395,9 +397,9 @@ void DeployerController::RetryViewCreation(const DeploymentOptions& options)
 // Indexes ----------------------------------------------------------------
 
 void DeployerController::CreateIndex(const DeploymentOptions& options, DeploymentCounts& counters,
-                                     structVqlObject& index)
+                                     structVqlObject& index, structVqlObject* table, bool headerHeld)
 {
-    IndexStep(options, counters, index, true);
+    IndexStep(options, counters, index, true, table, headerHeld);
 }
 
 void DeployerController::DropIndex(DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& index)
@@ -406,7 +408,7 @@ void DeployerController::DropIndex(DeploymentOptions& options, DeploymentCounts&
 }
 
 void DeployerController::IndexStep(const DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& index,
-                                   bool create)
+                                   bool create, structVqlObject* table, bool headerHeld)
 {
     // The target operations read the index's table into the record they are
     // given: the index's key and name are kept apart.
@@ -416,7 +418,8 @@ void DeployerController::IndexStep(const DeploymentOptions& options, DeploymentC
         return;
     const int apply = options.ApplyChanges.Value ? 1 : 0;
     const bool done =
-        create ? m_dataAccess->CreateIndex(index, key, apply) : m_dataAccess->DropIndex(index, key, apply);
+        create ? m_dataAccess->CreateIndex(table != nullptr ? *table : index, key, apply, table != nullptr, headerHeld)
+               : m_dataAccess->DropIndex(index, key, apply);
     if (!done) {
         ReportTargetMessage(name, m_dataAccess->GetLastErrorText());
     } else if (apply != 0) {
