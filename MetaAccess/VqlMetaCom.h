@@ -61,6 +61,12 @@ enum class OperationType : std::int32_t;
 // Contributes nothing; the object's second base as the product has it.
 class CVqlMetaComBase {};
 
+// An attribute row's texts read ahead: joined, and whether the row exists.
+struct HeldAttributeText {
+    CString text;
+    int found = 0;
+};
+
 class CVqlMetaCom : public ISpineDiagramDataAccess, public CVqlMetaComBase {
 public:
     static constexpr int MetaSlotCount = 6;
@@ -333,6 +339,12 @@ public:
     // The properties of the object's attribute row of kind "T"; the record
     // keeps its contents when there is none.
     void GetTableProperties(int objectKey, structVqlTableProperties& properties);
+    // The same from the text of that row read ahead.
+    void ParseTableProperties(const HeldAttributeText& row, structVqlTableProperties& properties);
+    // The object's stored DDL (kind "D", request 12) and properties (kind
+    // "T", request 16) attribute rows in one read, each as GetTableAttributes
+    // gives it; false for a failed statement.
+    bool GetStoredDdlAndProperties(int objectKey, HeldAttributeText& ddl, HeldAttributeText& properties);
     // The texts of one attribute row, joined, by request type (2 to 21 and
     // 23); found is 1 when the row exists. False for another number and a
     // failed statement.
@@ -347,7 +359,9 @@ public:
     // The storage of a table-like object (a view: its properties only) for
     // the record's objectKey, objectType and databaseType; the default is
     // whether a Teradata table without primary-index columns has one.
-    bool GetTableStorage(structVqlTableStorage& storage, bool primaryIndexDefault);
+    // `heldProperties`: the properties row read ahead, not read again.
+    bool GetTableStorage(structVqlTableStorage& storage, bool primaryIndexDefault,
+                         const HeldAttributeText* heldProperties = nullptr);
     bool GetPdwClusteredIndex(int objectType, int objectKey, int& indexKey, int& hasIndex, CString& indexName,
                               CString& indexKind, CString& indexColumns);
     bool GetTeradataPrimaryIndex(int objectType, int objectKey, int& indexKey, CString& indexName, int& hasIndex,

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "CommonLib/CaseCompare.h"
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/TextHelpers.h"
 #include "MetaAccess/ITargetOperations.h"
@@ -74,10 +75,16 @@ CString PropertyText(const CString& text, const CString& key)
 
 void CVqlMetaCom::GetTableProperties(int objectKey, structVqlTableProperties& properties)
 {
-    CString text;
-    int found = 0;
-    if (!GetTableAttributes(objectKey, 16, text, found) || found == 0)
+    HeldAttributeText row;
+    if (GetTableAttributes(objectKey, 16, row.text, row.found))
+        ParseTableProperties(row, properties);
+}
+
+void CVqlMetaCom::ParseTableProperties(const HeldAttributeText& row, structVqlTableProperties& properties)
+{
+    if (row.found == 0)
         return;
+    const CString& text = row.text;
     properties.text = text;
     properties.external = HasItem(text, L"VqExternal~") ? 1 : 0;
     if (properties.external != 0)
@@ -150,6 +157,36 @@ bool CVqlMetaCom::GetTableAttributes(int objectKey, int requestType, CString& te
     };
     return RunMetaRead(sql, bound, {L"Attempt to find Table Attributes has failed!\n", true, true},
                        {L"Attempt to read Table Attributes has failed!\n", true, true}, readRow) == ReadOutcome::Done;
+}
+
+bool CVqlMetaCom::GetStoredDdlAndProperties(int objectKey, HeldAttributeText& ddl, HeldAttributeText& properties)
+{
+    ddl = HeldAttributeText();
+    properties = HeldAttributeText();
+    const CString sql = CString(L"SELECT ta_type, ") + CString(kFiveTexts.substr(7)) + L"FROM " + MetaSchemaPrefix() +
+                        L"vq_table_attributes WHERE ta_obj_key = " + std::to_wstring(objectKey) +
+                        L" AND ta_type IN ('D', 'T')" + MetaStatementTerminator();
+    MetaBoundColumns bound;
+    const std::size_t type = bound.AddText(1);
+    for (int i = 0; i < 5; ++i)
+        bound.AddText(4000);
+    // The first row of each kind, as the read of that kind alone takes it
+    // (a repository that compares without case matches either case).
+    const auto readRow = [&] {
+        const CString kind = ToUpperCase(bound.Text(type));
+        HeldAttributeText* row = kind == L"D" ? &ddl : kind == L"T" ? &properties : nullptr;
+        if (row == nullptr || row->found != 0)
+            return;
+        row->found = 1;
+        for (std::size_t i = 1; i <= 5; ++i)
+            row->text += bound.Text(type + i);
+    };
+    if (RunMetaRead(sql, bound, {L"Attempt to find Table Attributes has failed!\n", true, true},
+                    {L"Attempt to read Table Attributes has failed!\n", true, true}, readRow) == ReadOutcome::Done)
+        return true;
+    ddl = HeldAttributeText();
+    properties = HeldAttributeText();
+    return false;
 }
 
 bool CVqlMetaCom::GetSourceMappingAttribute(int key, int& value)

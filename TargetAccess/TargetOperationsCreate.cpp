@@ -31,7 +31,6 @@ using namespace VqOdbc;
 
 constexpr std::uint32_t CreateTabularMilliseconds = 300000;
 constexpr int CreateAdapterAction = 2;
-constexpr int StoredDdlRequest = 12;
 constexpr int LoadTableTypeKey = 8;
 constexpr SQLINTEGER ObjectAlreadyExists = 2714;
 constexpr unsigned MaximumFreeSpacePercent = 75;
@@ -137,14 +136,18 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
         return true;
     }
 
-    // The table's own DDL; a failed read counts as none.
+    // The table's own DDL; a failed read counts as none. Its properties
+    // row comes with it for the storage; a failed read leaves that to the
+    // storage's own read.
     CString ddl;
-    {
-        CString stored;
-        int found = 0;
-        if (metaCom->GetTableAttributes(object.objKey, StoredDdlRequest, stored, found))
-            ddl = TrimText(stored);
-    }
+    HeldAttributeText properties;
+    const bool propertiesHeld = [&] {
+        HeldAttributeText stored;
+        if (!metaCom->GetStoredDdlAndProperties(object.objKey, stored, properties))
+            return false;
+        ddl = TrimText(stored.text);
+        return true;
+    }();
     const bool stored = !ddl.empty();
     bool linked = true;
     if (execute && !stored) {
@@ -165,7 +168,7 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
         storage.objectKey = object.objKey;
         storage.objectType = object.objType;
         storage.databaseType = object.dbType;
-        if (!metaCom->GetTableStorage(storage, primaryIndexDefault)) {
+        if (!metaCom->GetTableStorage(storage, primaryIndexDefault, propertiesHeld ? &properties : nullptr)) {
             TakeMetaComError();
             return false;
         }

@@ -540,6 +540,73 @@ TEST_F(ColumnStorageSql, TablePropertiesReadTheirKeysAndDependentKeys)
     EXPECT_EQ(none.fileFormat, L"kept") << "no attribute row";
 }
 
+TEST_F(ColumnStorageSql, StoredDdlAndPropertiesInOneRead)
+{
+    const Row properties = {L"T", L"VqClust~;", std::nullopt, L"VqTPN1~=1;a;", L"VqTPV1~=2;", L"xy;"};
+    for (const StorageForm& form : kStorageForms) {
+        SCOPED_TRACE(form.rdbmsType);
+        RecordedSql sql(form.rdbms);
+        // The first row of each kind in either letter case; a second row and
+        // a row of another kind are not taken.
+        Answer(sql, L"ta_type IN ('D', 'T')", 6,
+               {{L"d", L"CREATE ", L"TABLE x", {}, {}, {}},
+                properties,
+                {L"D", L"second", {}, {}, {}, {}},
+                {L"X", L"other", {}, {}, {}, {}}});
+        Answer(sql, L"ta_type = 'T'", 5, {{L"VqClust~;", {}, L"VqTPN1~=1;a;", L"VqTPV1~=2;", L"xy;"}});
+        NoRowsElsewhere(sql);
+        StartSession(sql, form);
+        CVqlMetaCom meta;
+        HeldAttributeText ddl{L"old", 2};
+        HeldAttributeText held;
+        ASSERT_TRUE(meta.GetStoredDdlAndProperties(5, ddl, held)) << meta.lastError;
+        EXPECT_EQ(Sent(sql), std::vector<CString>{InStorageForm(
+                                 form,
+                                 L"SELECT ta_type, ta_text_1, ta_text_2, ta_text_3, ta_text_4, ta_text_5 FROM "
+                                 L"$vq_table_attributes WHERE ta_obj_key = 5 AND ta_type IN ('D', 'T')%T")});
+        EXPECT_EQ(ddl.text, L"CREATE TABLE x");
+        EXPECT_EQ(ddl.found, 1);
+        // The properties as their own read gives them, and the storage made
+        // from either alike, without a second read of the row.
+        CString text;
+        int found = 0;
+        ASSERT_TRUE(meta.GetTableAttributes(5, 16, text, found));
+        EXPECT_EQ(held.text, text);
+        EXPECT_EQ(held.found, found);
+        for (const int type : {5, 18}) {
+            SCOPED_TRACE(type);
+            structVqlTableStorage read;
+            read.objectKey = 5;
+            read.objectType = type;
+            structVqlTableStorage fromHeld = read;
+            ASSERT_TRUE(meta.GetTableStorage(read, false)) << meta.lastError;
+            EXPECT_EQ(read.properties.clustered, 1);
+            sql.ClearLog();
+            ASSERT_TRUE(meta.GetTableStorage(fromHeld, false, &held)) << meta.lastError;
+            EXPECT_EQ(fromHeld, read);
+            for (const CString& statement : Sent(sql))
+                EXPECT_EQ(statement.find(L"vq_table_attributes"), CString::npos) << statement;
+        }
+        ResetMetaSessionGlobals();
+    }
+    for (const bool fails : {false, true}) {
+        // No row of either kind; a failed read gives nothing either.
+        RecordedSql sql(RecordedRdbms::SqlServer);
+        if (fails)
+            sql.When(L"ta_type IN").Error("42S02", L"no such table", 208);
+        else
+            Answer(sql, L"ta_type IN", 6, {});
+        StartSession(sql, kStorageForms[0]);
+        CVqlMetaCom meta;
+        HeldAttributeText ddl{L"old", 1};
+        HeldAttributeText held{L"old", 1};
+        EXPECT_EQ(meta.GetStoredDdlAndProperties(5, ddl, held), !fails);
+        EXPECT_EQ(ddl.found + held.found, 0);
+        EXPECT_EQ(ddl.text + held.text, L"");
+        ResetMetaSessionGlobals();
+    }
+}
+
 TEST_F(ColumnStorageSql, TimestampsInEachForm)
 {
     for (const StorageForm& form : kStorageForms) {
