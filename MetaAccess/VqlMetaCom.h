@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -343,8 +344,12 @@ public:
     void ParseTableProperties(const HeldAttributeText& row, structVqlTableProperties& properties);
     // The object's stored DDL (kind "D", request 12) and properties (kind
     // "T", request 16) attribute rows in one read, each as GetTableAttributes
-    // gives it; false for a failed statement.
-    bool GetStoredDdlAndProperties(int objectKey, HeldAttributeText& ddl, HeldAttributeText& properties);
+    // gives it; false for a failed statement. `links`, when given, gets the
+    // object's template links from its "L" row in the same read, as
+    // ReadTemplateLinks gives them; it is left without a value where that
+    // read would differ (a source mapping, a key below 1) or on failure.
+    bool GetStoredDdlAndProperties(int objectKey, int objectType, HeldAttributeText& ddl, HeldAttributeText& properties,
+                                   std::optional<std::map<OperationType, std::int32_t>>* links = nullptr);
     // The texts of one attribute row, joined, by request type (2 to 21 and
     // 23); found is 1 when the row exists. False for another number and a
     // failed statement.

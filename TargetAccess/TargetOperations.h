@@ -32,11 +32,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "CommonLib/CString.h"
+#include "CommonLib/Enumerations.h"
 #include "MetaAccess/ITargetOperations.h"
 #include "MetaAccess/MsasTabularRunner.h"
 #include "MetaAccess/VqlTableStorage.h"
@@ -227,9 +229,10 @@ public:
     // empty last error when no template is linked; false with the reason
     // otherwise, the engine's lines in the message buffer.
     // `linked`, when given, is set to whether the object links a template of
-    // the kind at all.
+    // the kind at all. `heldLinks`: the object's own template links read
+    // ahead (not for an index or a view replica, whose owner is another).
     bool EvaluateDdlTemplate(const structVqlObject& object, int templateKind, CString& ddl, TemplateType& templateType,
-                             bool* linked = nullptr);
+                             bool* linked = nullptr, const std::map<OperationType, std::int32_t>* heldLinks = nullptr);
 
     // Indexes (TargetOperationsIndexes.cpp) ---------------------------------
 
@@ -326,7 +329,8 @@ public:
     // block terminator. `noTemplate`: the caller has just found that the
     // table links no DDL template, so the links are not read again.
     bool BuildCreateTableDdl(const structVqlObject& object, const structVqlTableStorage& storage, CString& ddl,
-                             bool keepTokens, bool noTemplate = false);
+                             bool keepTokens, bool noTemplate = false,
+                             const std::map<OperationType, std::int32_t>* heldLinks = nullptr);
     // SQL Server: the table's partition function and scheme; a function that
     // exists already (error 2714) is dropped with its schemes and made again.
     bool CreatePartition(const structVqlObject& object, const structVqlTableStorage& storage, bool execute);

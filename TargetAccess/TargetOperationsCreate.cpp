@@ -6,6 +6,7 @@
 #include <sqlext.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -137,22 +138,25 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
     }
 
     // The table's own DDL; a failed read counts as none. Its properties
-    // row comes with it for the storage; a failed read leaves that to the
-    // storage's own read.
+    // row and its template links come with it for the storage and the
+    // template; a failed read leaves them to their own reads.
     CString ddl;
     HeldAttributeText properties;
+    std::optional<std::map<OperationType, std::int32_t>> links;
     const bool propertiesHeld = [&] {
         HeldAttributeText stored;
-        if (!metaCom->GetStoredDdlAndProperties(object.objKey, stored, properties))
+        if (!metaCom->GetStoredDdlAndProperties(object.objKey, object.objType, stored, properties, &links))
             return false;
         ddl = TrimText(stored.text);
         return true;
     }();
+    const std::map<OperationType, std::int32_t>* heldLinks = links ? &*links : nullptr;
     const bool stored = !ddl.empty();
     bool linked = true;
     if (execute && !stored) {
         TemplateType templateType;
-        if (!EvaluateDdlTemplate(object, CreateDdlTemplateKind, ddl, templateType, &linked) && !lastError.empty())
+        if (!EvaluateDdlTemplate(object, CreateDdlTemplateKind, ddl, templateType, &linked, heldLinks) &&
+            !lastError.empty())
             return false;
     }
     const bool supplied = !ddl.empty();
@@ -175,7 +179,7 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
         if (object.dbType == TargetDatabaseType::SqlServer && !storage.partitionFunction.empty() &&
             !storage.partitionScheme.empty() && !CreatePartition(object, storage, execute))
             return false;
-        if (!BuildCreateTableDdl(object, storage, ddl, keepTokens, !linked))
+        if (!BuildCreateTableDdl(object, storage, ddl, keepTokens, !linked, heldLinks))
             return false;
     }
 
@@ -266,7 +270,8 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
 }
 
 bool TargetOperations::BuildCreateTableDdl(const structVqlObject& object, const structVqlTableStorage& storage,
-                                           CString& ddl, bool keepTokens, bool noTemplate)
+                                           CString& ddl, bool keepTokens, bool noTemplate,
+                                           const std::map<OperationType, std::int32_t>* heldLinks)
 {
     ddl.clear();
     if (metaCom == nullptr) {
@@ -280,7 +285,7 @@ bool TargetOperations::BuildCreateTableDdl(const structVqlObject& object, const 
     } else {
         CString fromTemplate;
         TemplateType templateType;
-        if (EvaluateDdlTemplate(object, CreateDdlTemplateKind, fromTemplate, templateType)) {
+        if (EvaluateDdlTemplate(object, CreateDdlTemplateKind, fromTemplate, templateType, nullptr, heldLinks)) {
             ddl = fromTemplate;
             return true;
         }

@@ -3,11 +3,13 @@
 // repository, and what they make of the rows that come back.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "CommonLib/Enumerations.h"
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/TextHelpers.h"
 #include "MetaAccess/VqlMetaCom.h"
@@ -559,7 +561,7 @@ TEST_F(ColumnStorageSql, StoredDdlAndPropertiesInOneRead)
         CVqlMetaCom meta;
         HeldAttributeText ddl{L"old", 2};
         HeldAttributeText held;
-        ASSERT_TRUE(meta.GetStoredDdlAndProperties(5, ddl, held)) << meta.lastError;
+        ASSERT_TRUE(meta.GetStoredDdlAndProperties(5, 5, ddl, held)) << meta.lastError;
         EXPECT_EQ(Sent(sql), std::vector<CString>{InStorageForm(
                                  form,
                                  L"SELECT ta_type, ta_text_1, ta_text_2, ta_text_3, ta_text_4, ta_text_5 FROM "
@@ -589,6 +591,75 @@ TEST_F(ColumnStorageSql, StoredDdlAndPropertiesInOneRead)
         }
         ResetMetaSessionGlobals();
     }
+    for (const StorageForm& form : kStorageForms) {
+        // With the template links: every 'L' row's pairs as ReadTemplateLinks
+        // takes them from the same rows.
+        SCOPED_TRACE(form.rdbmsType);
+        const auto row = [](const wchar_t* kind, Row texts, Row indicators, Row values) {
+            Row fields = {kind};
+            texts.resize(5);
+            indicators.resize(12);
+            values.resize(12);
+            for (const Row* part : {&texts, &indicators, &values})
+                fields.insert(fields.end(), part->begin(), part->end());
+            return fields;
+        };
+        std::set<int> integers;
+        for (int i = 19; i <= 30; ++i)
+            integers.insert(i);
+        const Row firstLinks = {L"1", L"2", L"1", L"4", {}};
+        const Row firstKeys = {L"30", L"31", L"99", {}, L"12"};
+        const Row secondLinks = {L"3", L"2"};
+        const Row secondKeys = {L"40", L"41"};
+        RecordedSql sql(form.rdbms);
+        Answer(sql, L"ta_type IN ('D', 'T', 'L')", 30,
+               {row(L"T", {L"VqClust~;"}, {L"1"}, {L"5"}), row(L"L", {}, firstLinks, firstKeys),
+                row(L"l", {}, secondLinks, secondKeys), row(L"D", {L"CREATE x"}, {}, {})},
+               integers);
+        sql.When(L"ta_type = 'L' AND ta_obj_key = 5");
+        for (int n = 1; n <= 12; ++n)
+            sql.Column(L"ta_ind_" + std::to_wstring(n), "varchar");
+        for (int n = 1; n <= 12; ++n)
+            sql.Column(L"ta_val_" + std::to_wstring(n), "integer");
+        for (const auto& [indicators, values] :
+             {std::pair{firstLinks, firstKeys}, std::pair{secondLinks, secondKeys}}) {
+            Row fields = indicators;
+            fields.resize(12);
+            Row keys = values;
+            keys.resize(12);
+            fields.insert(fields.end(), keys.begin(), keys.end());
+            sql.Row(fields);
+        }
+        NoRowsElsewhere(sql);
+        StartSession(sql, form);
+        CVqlMetaCom meta;
+        HeldAttributeText ddl;
+        HeldAttributeText held;
+        std::optional<std::map<OperationType, std::int32_t>> links;
+        ASSERT_TRUE(meta.GetStoredDdlAndProperties(5, 5, ddl, held, &links)) << meta.lastError;
+        CString statement = L"SELECT ta_type, ta_text_1, ta_text_2, ta_text_3, ta_text_4, ta_text_5";
+        for (const wchar_t* name : {L"ta_ind_", L"ta_val_"})
+            for (int n = 1; n <= 12; ++n)
+                statement += L", " + CString(name) + std::to_wstring(n);
+        statement += L" FROM $vq_table_attributes WHERE ta_obj_key = 5 AND ta_type IN ('D', 'T', 'L')%T";
+        EXPECT_EQ(Sent(sql), std::vector<CString>{InStorageForm(form, statement)});
+        EXPECT_EQ(ddl.text, L"CREATE x");
+        EXPECT_EQ(held.text, L"VqClust~;");
+        ASSERT_TRUE(links.has_value());
+        std::map<OperationType, std::int32_t> read;
+        ASSERT_TRUE(meta.ReadTemplateLinks(5, 5, read));
+        EXPECT_EQ(*links, read);
+        EXPECT_EQ(links->size(), 3u) << "three operation types, the first pair of each";
+        // A source mapping's links and those of a key below 1 are not read
+        // here.
+        for (const auto& [key, type] : {std::pair{5, 69}, std::pair{0, 5}}) {
+            sql.ClearLog();
+            ASSERT_TRUE(meta.GetStoredDdlAndProperties(key, type, ddl, held, &links));
+            EXPECT_FALSE(links.has_value());
+            EXPECT_EQ(Sent(sql).front().find(L"ta_ind_1"), CString::npos);
+        }
+        ResetMetaSessionGlobals();
+    }
     for (const bool fails : {false, true}) {
         // No row of either kind; a failed read gives nothing either.
         RecordedSql sql(RecordedRdbms::SqlServer);
@@ -600,7 +671,7 @@ TEST_F(ColumnStorageSql, StoredDdlAndPropertiesInOneRead)
         CVqlMetaCom meta;
         HeldAttributeText ddl{L"old", 1};
         HeldAttributeText held{L"old", 1};
-        EXPECT_EQ(meta.GetStoredDdlAndProperties(5, ddl, held), !fails);
+        EXPECT_EQ(meta.GetStoredDdlAndProperties(5, 5, ddl, held), !fails);
         EXPECT_EQ(ddl.found + held.found, 0);
         EXPECT_EQ(ddl.text + held.text, L"");
         ResetMetaSessionGlobals();
