@@ -258,7 +258,8 @@ bool DeployerDataAccess::CreateIndex(structVqlObject& object, int indexKey, int 
 
 bool DeployerDataAccess::HoldIndexHeader(std::int32_t indexKey, std::int32_t& tableKey)
 {
-    return ClearedTargets().HoldIndexHeader(indexKey, tableKey);
+    // A read only: the DDL messages waiting stay.
+    return Targets().HoldIndexHeader(indexKey, tableKey);
 }
 
 bool DeployerDataAccess::CreateOrRecreateTable(structVqlObject& object, int execute, int keepTokens,
