@@ -659,8 +659,10 @@ public:
     // retry succeeds.
     void RetryViewCreation(const DeploymentOptions& options);
     // The index record is spent: the target operations leave its table in
-    // it, and the index loop reads the next index afresh.
-    void CreateIndex(const DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& index);
+    // it, and the index loop reads the next index afresh. A table record
+    // given (the index's table, read completely) is used in its place.
+    void CreateIndex(const DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& index,
+                     structVqlObject* table = nullptr, bool headerHeld = false);
     void CollectTableStatistics(const DeploymentOptions& options, std::int32_t tableKey);
     void DropTableStatistics(const DeploymentOptions& options, structVqlObject& object, const CString& displayName);
     // Phases 28 and 29: the table and view loops with the view retry, and the
@@ -721,7 +723,8 @@ public:
     void CommentAndReplicateView(const DeploymentOptions& options, structVqlObject& object);
     // The creation or the drop of an index on its table's target; after a
     // drop the index's record is read again for the step that follows.
-    void IndexStep(const DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& index, bool create);
+    void IndexStep(const DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& index, bool create,
+                   structVqlObject* table = nullptr, bool headerHeld = false);
 
 protected:
     // The deployment run: the phases after the application record was

@@ -238,10 +238,23 @@ void DeployerController::DeployIndexes()
         const ApplicationObject entry = m_model->GetApplicationObjects()[i];
         if (entry.TypeKey != 10)
             continue;
-        const std::int32_t tableKey = IndexTableKey(entry.NewKey);
+        // The header read as the index's creation reads it answers for its
+        // table and is held for the creation.
+        std::int32_t tableKey = -2;
+        const bool headerHeld = m_dataAccess->HoldIndexHeader(entry.NewKey, tableKey);
+        if (!headerHeld)
+            tableKey = IndexTableKey(entry.NewKey);
         if (tableKey <= 0)
             continue;
-        const int tableType = m_dataAccess->GetObjectTypeKey(tableKey);
+        // The table as the index's creation reads it: read once here, its
+        // type decides; when it cannot be read completely only its type is
+        // read, and the creation reads it again and reports why.
+        structVqlObject table;
+        table.objKey = tableKey;
+        structVqlObjectLookup lookup;
+        lookup.quiet = true;
+        const bool tableRead = m_dataAccess->GetObjectWithOptions(table, lookup) == 0;
+        const int tableType = tableRead ? table.objType : m_dataAccess->GetObjectTypeKey(tableKey);
         if (tableType < 1 || tableType > 33)
             continue;
         CheckCancelled();
@@ -260,7 +273,7 @@ void DeployerController::DeployIndexes()
             const std::optional<int> create = NewIndexOption(options, optionsType);
             if (create == CreateAction) {
                 Trace(L"Attempting to create index " + name);
-                CreateIndex(options, m_counters, index);
+                CreateIndex(options, m_counters, index, tableRead ? &table : nullptr, headerHeld);
             } else {
                 Trace(IgnoringText(L"index", name, optionsType, create.has_value()));
             }
@@ -273,7 +286,7 @@ void DeployerController::DeployIndexes()
                     DropIndex(m_options, m_counters, index);
                 }
                 Trace(L"Attempting to create index " + name);
-                CreateIndex(options, m_counters, index);
+                CreateIndex(options, m_counters, index, tableRead ? &table : nullptr, headerHeld);
             } else {
                 Trace(IgnoringText(L"index", name, optionsType, existing.has_value()));
             }

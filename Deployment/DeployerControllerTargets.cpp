@@ -108,9 +108,11 @@ void DeployerController::CreateTableWithComments(const DeploymentOptions& option
     DrainTargetDdl(options);
 
     // A table the target refused has no columns to comment on: its comments
-    // would only fail in turn, while the run reported them added.
+    // would only fail in turn, while the run reported them added. A record
+    // read completely holds the table's description.
     if (created) {
-        if (!m_dataAccess->ApplyComments(object, apply ? 1 : 0, nullptr, nullptr))
+        if (!m_dataAccess->ApplyComments(object, apply ? 1 : 0, nullptr, nullptr,
+                                         object.found ? &object.description : nullptr))
             ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
         else if (apply)
             ReportTargetMessage(object.name, L"Table  " + object.qualifiedName + L" comments added.");
@@ -341,7 +343,7 @@ void DeployerController::CreateView(const DeploymentOptions& options, structVqlO
 void DeployerController::CommentAndReplicateView(const DeploymentOptions& options, structVqlObject& object)
 {
     const int apply = options.ApplyChanges.Value ? 1 : 0;
-    m_dataAccess->ApplyComments(object, apply, nullptr, nullptr);
+    m_dataAccess->ApplyComments(object, apply, nullptr, nullptr, nullptr);
     DrainTargetDdl(options);
     m_dataAccess->CreateViewReplications(object, apply, 0);
     DrainTargetDdl(options);
@@ -400,9 +402,9 @@ void DeployerController::RetryViewCreation(const DeploymentOptions& options)
 // Indexes ----------------------------------------------------------------
 
 void DeployerController::CreateIndex(const DeploymentOptions& options, DeploymentCounts& counters,
-                                     structVqlObject& index)
+                                     structVqlObject& index, structVqlObject* table, bool headerHeld)
 {
-    IndexStep(options, counters, index, true);
+    IndexStep(options, counters, index, true, table, headerHeld);
 }
 
 void DeployerController::DropIndex(DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& index)
@@ -411,7 +413,7 @@ void DeployerController::DropIndex(DeploymentOptions& options, DeploymentCounts&
 }
 
 void DeployerController::IndexStep(const DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& index,
-                                   bool create)
+                                   bool create, structVqlObject* table, bool headerHeld)
 {
     // The target operations read the index's table into the record they are
     // given: the index's key and name are kept apart.
@@ -421,7 +423,8 @@ void DeployerController::IndexStep(const DeploymentOptions& options, DeploymentC
         return;
     const int apply = options.ApplyChanges.Value ? 1 : 0;
     const bool done =
-        create ? m_dataAccess->CreateIndex(index, key, apply) : m_dataAccess->DropIndex(index, key, apply);
+        create ? m_dataAccess->CreateIndex(table != nullptr ? *table : index, key, apply, table != nullptr, headerHeld)
+               : m_dataAccess->DropIndex(index, key, apply);
     if (!done) {
         ReportTargetMessage(name, m_dataAccess->GetLastErrorText());
     } else if (apply != 0) {

@@ -339,11 +339,19 @@ public:
     virtual const CString& GetLastErrorText() = 0;
     virtual bool DropIndex(structVqlObject& object, int indexKey, int execute) = 0;
     virtual bool DropTable(structVqlObject& object, bool check) = 0;
-    virtual bool CreateIndex(structVqlObject& object, int indexKey, int execute) = 0;
+    // `tableRead`: the record is the index's table, already read completely;
+    // `headerHeld`: the header HoldIndexHeader read for the index is used.
+    virtual bool CreateIndex(structVqlObject& object, int indexKey, int execute, bool tableRead, bool headerHeld) = 0;
+    // Reads the index's header as its creation does and holds it for the
+    // creation: `tableKey` is its table's key, -2 without a header. False
+    // when that read cannot answer for the table key.
+    virtual bool HoldIndexHeader(std::int32_t indexKey, std::int32_t& tableKey) = 0;
     virtual bool CreateOrRecreateTable(structVqlObject& object, int execute, int keepTokens, int leaveUnsubstituted,
                                        int defaultPrimaryIndex, int unused1, int unused2) = 0;
+    // `description`: the object's description as a complete read of the
+    // record holds it; nullptr reads it.
     virtual bool ApplyComments(structVqlObject object, int execute, bool* objectCommentApplied,
-                               int* columnCommentsApplied) = 0;
+                               int* columnCommentsApplied, const CString* description) = 0;
     virtual bool CreateSequence(structVqlObject object, bool execute) = 0;
     // Failures are exceptions.
     virtual TableInformationCompareResult ValidateTable(const structVqlObject& object, bool allowNoncompliantDdl,

@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,12 @@ enum class OperationType : std::int32_t;
 
 // Contributes nothing; the object's second base as the product has it.
 class CVqlMetaComBase {};
+
+// An attribute row's texts read ahead: joined, and whether the row exists.
+struct HeldAttributeText {
+    CString text;
+    int found = 0;
+};
 
 class CVqlMetaCom : public ISpineDiagramDataAccess, public CVqlMetaComBase {
 public:
@@ -333,6 +340,16 @@ public:
     // The properties of the object's attribute row of kind "T"; the record
     // keeps its contents when there is none.
     void GetTableProperties(int objectKey, structVqlTableProperties& properties);
+    // The same from the text of that row read ahead.
+    void ParseTableProperties(const HeldAttributeText& row, structVqlTableProperties& properties);
+    // The object's stored DDL (kind "D", request 12) and properties (kind
+    // "T", request 16) attribute rows in one read, each as GetTableAttributes
+    // gives it; false for a failed statement. `links`, when given, gets the
+    // object's template links from its "L" row in the same read, as
+    // ReadTemplateLinks gives them; it is left without a value where that
+    // read would differ (a source mapping, a key below 1) or on failure.
+    bool GetStoredDdlAndProperties(int objectKey, int objectType, HeldAttributeText& ddl, HeldAttributeText& properties,
+                                   std::optional<std::map<OperationType, std::int32_t>>* links = nullptr);
     // The texts of one attribute row, joined, by request type (2 to 21 and
     // 23); found is 1 when the row exists. False for another number and a
     // failed statement.
@@ -347,7 +364,9 @@ public:
     // The storage of a table-like object (a view: its properties only) for
     // the record's objectKey, objectType and databaseType; the default is
     // whether a Teradata table without primary-index columns has one.
-    bool GetTableStorage(structVqlTableStorage& storage, bool primaryIndexDefault);
+    // `heldProperties`: the properties row read ahead, not read again.
+    bool GetTableStorage(structVqlTableStorage& storage, bool primaryIndexDefault,
+                         const HeldAttributeText* heldProperties = nullptr);
     bool GetPdwClusteredIndex(int objectType, int objectKey, int& indexKey, int& hasIndex, CString& indexName,
                               CString& indexKind, CString& indexColumns);
     bool GetTeradataPrimaryIndex(int objectType, int objectKey, int& indexKey, CString& indexName, int& hasIndex,

@@ -1,16 +1,22 @@
 // The attribute rows of vq_table_attributes (a table's properties among
 // them), the stamps of a table, index, cube or OLAP cube made or altered in
 // its database, and the database a connection stands for.
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "CommonLib/CaseCompare.h"
 #include "CommonLib/MetaSession.h"
+#include "CommonLib/ObjectTypes.h"
 #include "CommonLib/TextHelpers.h"
 #include "MetaAccess/ITargetOperations.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/MetaSqlText.h"
 #include "MetaAccess/MetaStatementSlot.h"
+#include "MetaAccess/TemplateLinkColumns.h"
 #include "MetaAccess/VqlMetaCom.h"
+#include "MetaAccess/VqlTemplateCom.h"
 
 namespace Orvalin {
 namespace {
@@ -74,10 +80,16 @@ CString PropertyText(const CString& text, const CString& key)
 
 void CVqlMetaCom::GetTableProperties(int objectKey, structVqlTableProperties& properties)
 {
-    CString text;
-    int found = 0;
-    if (!GetTableAttributes(objectKey, 16, text, found) || found == 0)
+    HeldAttributeText row;
+    if (GetTableAttributes(objectKey, 16, row.text, row.found))
+        ParseTableProperties(row, properties);
+}
+
+void CVqlMetaCom::ParseTableProperties(const HeldAttributeText& row, structVqlTableProperties& properties)
+{
+    if (row.found == 0)
         return;
+    const CString& text = row.text;
     properties.text = text;
     properties.external = HasItem(text, L"VqExternal~") ? 1 : 0;
     if (properties.external != 0)
@@ -150,6 +162,67 @@ bool CVqlMetaCom::GetTableAttributes(int objectKey, int requestType, CString& te
     };
     return RunMetaRead(sql, bound, {L"Attempt to find Table Attributes has failed!\n", true, true},
                        {L"Attempt to read Table Attributes has failed!\n", true, true}, readRow) == ReadOutcome::Done;
+}
+
+bool CVqlMetaCom::GetStoredDdlAndProperties(int objectKey, int objectType, HeldAttributeText& ddl,
+                                            HeldAttributeText& properties,
+                                            std::optional<std::map<OperationType, std::int32_t>>* links)
+{
+    ddl = HeldAttributeText();
+    properties = HeldAttributeText();
+    if (links != nullptr)
+        links->reset();
+    // A source mapping keeps its links elsewhere; a key below 1 has none to
+    // read.
+    const bool withLinks = links != nullptr && objectType != SourceMappingObjectTypeKey && objectKey >= 1;
+    const int category = CVqlTemplateCom_Helpers::GetOperationCategory(objectType);
+    // The five texts of kFiveTexts, then the link pairs.
+    CString sql = CString(L"SELECT ta_type, ") + CString(kFiveTexts.substr(7, kFiveTexts.size() - 8));
+    if (withLinks) {
+        for (const wchar_t* name : {L"ta_ind_", L"ta_val_"})
+            for (int n = 1; n <= TemplateLinkPairs; ++n)
+                sql += L", " + CString(name) + std::to_wstring(n);
+    }
+    sql += L" FROM " + MetaSchemaPrefix() + L"vq_table_attributes WHERE ta_obj_key = " + std::to_wstring(objectKey) +
+           (withLinks ? L" AND ta_type IN ('D', 'T', 'L')" : L" AND ta_type IN ('D', 'T')") + MetaStatementTerminator();
+    MetaBoundColumns bound;
+    const std::size_t type = bound.AddText(1);
+    for (int i = 0; i < 5; ++i)
+        bound.AddText(4000);
+    std::optional<TemplateLinkColumns> pairs;
+    std::map<OperationType, std::int32_t> read;
+    if (withLinks)
+        pairs.emplace(bound);
+    // The first row of each kind, as the read of that kind alone takes it
+    // (a repository that compares without case matches either case).
+    const auto readRow = [&] {
+        const CString kind = ToUpperCase(bound.Text(type));
+        if (kind == L"L" && pairs) {
+            // Every row's pairs, the first of each operation type winning.
+            if (category != 0)
+                pairs->ForEachPair([&](wchar_t indicator, std::int32_t templateKey) {
+                    const OperationType operation = CVqlTemplateCom_Helpers::MakeOperationType(indicator, category);
+                    if (operation != OperationType::Unknown)
+                        read.emplace(operation, templateKey);
+                });
+            return;
+        }
+        HeldAttributeText* row = kind == L"D" ? &ddl : kind == L"T" ? &properties : nullptr;
+        if (row == nullptr || row->found != 0)
+            return;
+        row->found = 1;
+        for (std::size_t i = 1; i <= 5; ++i)
+            row->text += bound.Text(type + i);
+    };
+    if (RunMetaRead(sql, bound, {L"Attempt to find Table Attributes has failed!\n", true, true},
+                    {L"Attempt to read Table Attributes has failed!\n", true, true}, readRow) == ReadOutcome::Done) {
+        if (withLinks)
+            *links = std::move(read);
+        return true;
+    }
+    ddl = HeldAttributeText();
+    properties = HeldAttributeText();
+    return false;
 }
 
 bool CVqlMetaCom::GetSourceMappingAttribute(int key, int& value)

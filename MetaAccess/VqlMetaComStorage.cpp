@@ -126,7 +126,8 @@ void ParseTableAttributes(structVqlTableStorage& storage)
     storage.sequenceOption = LengthPrefixedItem(text, L"SeqOption=", 2);
 }
 
-bool CVqlMetaCom::GetTableStorage(structVqlTableStorage& storage, bool primaryIndexDefault)
+bool CVqlMetaCom::GetTableStorage(structVqlTableStorage& storage, bool primaryIndexDefault,
+                                  const HeldAttributeText* heldProperties)
 {
     storage.loaded = false;
     for (CString* text :
@@ -146,14 +147,20 @@ bool CVqlMetaCom::GetTableStorage(structVqlTableStorage& storage, bool primaryIn
     const int type = storage.objectType;
     const int key = storage.objectKey;
 
+    const auto takeProperties = [&] {
+        if (heldProperties != nullptr)
+            ParseTableProperties(*heldProperties, storage.properties);
+        else
+            GetTableProperties(key, storage.properties);
+    };
     if (StoredAsView(type)) {
-        GetTableProperties(key, storage.properties);
+        takeProperties();
         storage.loaded = true;
         return true;
     }
     if (!StoredAsTable(type))
         return false;
-    GetTableProperties(key, storage.properties);
+    takeProperties();
 
     if (database == kTargetTeradata) {
         if (!GetTeradataPrimaryIndex(type, key, storage.indexKey, storage.indexName, storage.hasIndex,

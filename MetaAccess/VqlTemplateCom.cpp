@@ -38,12 +38,15 @@ std::unique_ptr<IVqlTemplateCom> CVqlTemplateCom::Open(CVqlMetaCom& owner, std::
 }
 
 std::unique_ptr<IVqlTemplateCom> CVqlTemplateCom::OpenLinked(CVqlMetaCom& owner, std::int32_t objectKey,
-                                                             std::int32_t objectType, OperationType operationType)
+                                                             std::int32_t objectType, OperationType operationType,
+                                                             const TemplateLinkMap* heldLinks)
 {
     if (operationType == OperationType::Unknown)
         return nullptr;
     TemplateLinkMap links;
-    if (!owner.ReadTemplateLinks(objectKey, objectType, links))
+    if (heldLinks != nullptr)
+        links = *heldLinks;
+    else if (!owner.ReadTemplateLinks(objectKey, objectType, links))
         return nullptr;
     const auto found = links.find(operationType);
     if (found == links.end() || found->second <= 0)

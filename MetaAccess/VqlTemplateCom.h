@@ -118,8 +118,10 @@ public:
     // Empty when the key is not positive or the header cannot be read.
     static std::unique_ptr<IVqlTemplateCom> Open(CVqlMetaCom& owner, std::int32_t templateKey);
     // The template the object links to for the operation type, or empty.
+    // `heldLinks`: the object's links read ahead, not read again.
     static std::unique_ptr<IVqlTemplateCom> OpenLinked(CVqlMetaCom& owner, std::int32_t objectKey,
-                                                       std::int32_t objectType, OperationType operationType);
+                                                       std::int32_t objectType, OperationType operationType,
+                                                       const TemplateLinkMap* heldLinks = nullptr);
 
     CVqlTemplateCom(CVqlMetaCom& owner, TemplateHeader header);
     // Saves pending changes; a save that fails leaves an error record in the

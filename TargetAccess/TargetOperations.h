@@ -32,10 +32,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "CommonLib/CString.h"
+#include "CommonLib/Enumerations.h"
 #include "MetaAccess/ITargetOperations.h"
 #include "MetaAccess/MsasTabularRunner.h"
 #include "MetaAccess/VqlTableStorage.h"
@@ -226,9 +229,10 @@ public:
     // empty last error when no template is linked; false with the reason
     // otherwise, the engine's lines in the message buffer.
     // `linked`, when given, is set to whether the object links a template of
-    // the kind at all.
+    // the kind at all. `heldLinks`: the object's own template links read
+    // ahead (not for an index or a view replica, whose owner is another).
     bool EvaluateDdlTemplate(const structVqlObject& object, int templateKind, CString& ddl, TemplateType& templateType,
-                             bool* linked = nullptr);
+                             bool* linked = nullptr, const std::map<OperationType, std::int32_t>* heldLinks = nullptr);
 
     // Indexes (TargetOperationsIndexes.cpp) ---------------------------------
 
@@ -239,8 +243,18 @@ public:
     // ask the adapter, Custom ones a linked template first. The table record
     // is read anew when the index belongs to another table. Inactive
     // indexes, Teradata primary indexes and indexes on Netezza are refused
-    // (false, shown as information).
-    bool CreateIndex(structVqlObject& table, std::int32_t indexKey, bool execute);
+    // (false, shown as information). `tableRead`: the caller read the
+    // index's table into the record as the index read would (a complete
+    // read, the database column not resolved); it is taken as read here.
+    // `headerHeld`: the header that HoldIndexHeader read for the index is
+    // taken in place of a read of its own.
+    bool CreateIndex(structVqlObject& table, std::int32_t indexKey, bool execute, bool tableRead = false,
+                     bool headerHeld = false);
+    // Reads the index's header row as its creation reads it and holds it
+    // for that creation; `tableKey` is the row's table key, -2 without a
+    // row. False, nothing held, when the read fails or does not give one
+    // row with a table key.
+    bool HoldIndexHeader(std::int32_t indexKey, std::int32_t& tableKey);
     bool DropIndex(structVqlObject& table, std::int32_t indexKey, bool execute);
     // The partitions of an Oracle table in their order; true when it has
     // any. A query that fails gives none.
@@ -315,7 +329,8 @@ public:
     // block terminator. `noTemplate`: the caller has just found that the
     // table links no DDL template, so the links are not read again.
     bool BuildCreateTableDdl(const structVqlObject& object, const structVqlTableStorage& storage, CString& ddl,
-                             bool keepTokens, bool noTemplate = false);
+                             bool keepTokens, bool noTemplate = false,
+                             const std::map<OperationType, std::int32_t>* heldLinks = nullptr);
     // SQL Server: the table's partition function and scheme; a function that
     // exists already (error 2714) is dropped with its schemes and made again.
     bool CreatePartition(const structVqlObject& object, const structVqlTableStorage& storage, bool execute);
@@ -366,8 +381,10 @@ public:
     // The object's description and its columns' source strategies as
     // comments on the target, one statement each; a comment that fails is
     // skipped. Objects that take no comments succeed with nothing done.
+    // `description`: the object's description as the caller's complete read
+    // of the record holds it, not read again; nullptr reads it.
     bool ApplyComments(structVqlObject object, bool execute, bool* objectCommented = nullptr,
-                       int* columnsCommented = nullptr);
+                       int* columnsCommented = nullptr, const CString* description = nullptr);
     // One comment: on the object for an empty column name.
     bool ApplyComment(const structVqlObject& object, const CString& columnName, const CString& comment, bool execute);
     // The sequence of the table's artificial key; one that exists (Oracle
@@ -433,6 +450,10 @@ public:
     std::function<std::uint32_t()> tickCount = SteadyTickCount;
 
 private:
+    // The header rows HoldIndexHeader read, for the index of the key.
+    struct HeldIndexHeader;
+    std::shared_ptr<HeldIndexHeader> m_heldIndexHeader;
+
     bool ValidSlot(int slot) const { return slot >= 0 && slot < PoolSize; }
     // The slot an acquisition of the key takes (a dead idle connection of
     // the key closed), or -1 when every slot is in use.

@@ -101,7 +101,8 @@ CString MoveText(const wchar_t* format, std::initializer_list<CString> values)
 
 }  // namespace
 
-bool TargetOperations::ApplyComments(structVqlObject object, bool execute, bool* objectCommented, int* columnsCommented)
+bool TargetOperations::ApplyComments(structVqlObject object, bool execute, bool* objectCommented, int* columnsCommented,
+                                     const CString* description)
 {
     if (!CommentsSupported(object)) {
         if (objectCommented != nullptr)
@@ -128,12 +129,18 @@ bool TargetOperations::ApplyComments(structVqlObject object, bool execute, bool*
 
     const CString key = std::to_wstring(object.objKey);
     std::vector<std::pair<CString, CString>> rows;
-    const CString descriptionSql =
-        ResolveMetaTablePlaceholders(L"SELECT vq_ZA_description FROM vq_ZAAA_tab WHERE vq_ZA_obj_key = " + key + L" ",
-                                     object.objType, L"TABLE") +
-        MetaStatementTerminator();
-    if (!ReadCommentTexts(*this, descriptionSql, DescriptionWidth, 0, rows))
-        return false;
+    if (description != nullptr) {
+        // The record's read took the same column of the same row, as wide.
+        rows.emplace_back(TrimRightText(*description), CString());
+    } else {
+        const CString descriptionSql =
+            ResolveMetaTablePlaceholders(
+                L"SELECT vq_ZA_description FROM vq_ZAAA_tab WHERE vq_ZA_obj_key = " + key + L" ", object.objType,
+                L"TABLE") +
+            MetaStatementTerminator();
+        if (!ReadCommentTexts(*this, descriptionSql, DescriptionWidth, 0, rows))
+            return false;
+    }
     bool commented = false;
     if (!rows.empty() && !rows.front().first.empty())
         commented = ApplyComment(object, L"", rows.front().first, execute);

@@ -6,6 +6,7 @@
 #include <sqlext.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,7 +32,6 @@ using namespace VqOdbc;
 
 constexpr std::uint32_t CreateTabularMilliseconds = 300000;
 constexpr int CreateAdapterAction = 2;
-constexpr int StoredDdlRequest = 12;
 constexpr int LoadTableTypeKey = 8;
 constexpr SQLINTEGER ObjectAlreadyExists = 2714;
 constexpr unsigned MaximumFreeSpacePercent = 75;
@@ -137,19 +137,26 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
         return true;
     }
 
-    // The table's own DDL; a failed read counts as none.
+    // The table's own DDL; a failed read counts as none. Its properties
+    // row and its template links come with it for the storage and the
+    // template; a failed read leaves them to their own reads.
     CString ddl;
-    {
-        CString stored;
-        int found = 0;
-        if (metaCom->GetTableAttributes(object.objKey, StoredDdlRequest, stored, found))
-            ddl = TrimText(stored);
-    }
+    HeldAttributeText properties;
+    std::optional<std::map<OperationType, std::int32_t>> links;
+    const bool propertiesHeld = [&] {
+        HeldAttributeText stored;
+        if (!metaCom->GetStoredDdlAndProperties(object.objKey, object.objType, stored, properties, &links))
+            return false;
+        ddl = TrimText(stored.text);
+        return true;
+    }();
+    const std::map<OperationType, std::int32_t>* heldLinks = links ? &*links : nullptr;
     const bool stored = !ddl.empty();
     bool linked = true;
     if (execute && !stored) {
         TemplateType templateType;
-        if (!EvaluateDdlTemplate(object, CreateDdlTemplateKind, ddl, templateType, &linked) && !lastError.empty())
+        if (!EvaluateDdlTemplate(object, CreateDdlTemplateKind, ddl, templateType, &linked, heldLinks) &&
+            !lastError.empty())
             return false;
     }
     const bool supplied = !ddl.empty();
@@ -165,14 +172,14 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
         storage.objectKey = object.objKey;
         storage.objectType = object.objType;
         storage.databaseType = object.dbType;
-        if (!metaCom->GetTableStorage(storage, primaryIndexDefault)) {
+        if (!metaCom->GetTableStorage(storage, primaryIndexDefault, propertiesHeld ? &properties : nullptr)) {
             TakeMetaComError();
             return false;
         }
         if (object.dbType == TargetDatabaseType::SqlServer && !storage.partitionFunction.empty() &&
             !storage.partitionScheme.empty() && !CreatePartition(object, storage, execute))
             return false;
-        if (!BuildCreateTableDdl(object, storage, ddl, keepTokens, !linked))
+        if (!BuildCreateTableDdl(object, storage, ddl, keepTokens, !linked, heldLinks))
             return false;
     }
 
@@ -263,7 +270,8 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
 }
 
 bool TargetOperations::BuildCreateTableDdl(const structVqlObject& object, const structVqlTableStorage& storage,
-                                           CString& ddl, bool keepTokens, bool noTemplate)
+                                           CString& ddl, bool keepTokens, bool noTemplate,
+                                           const std::map<OperationType, std::int32_t>* heldLinks)
 {
     ddl.clear();
     if (metaCom == nullptr) {
@@ -277,7 +285,7 @@ bool TargetOperations::BuildCreateTableDdl(const structVqlObject& object, const 
     } else {
         CString fromTemplate;
         TemplateType templateType;
-        if (EvaluateDdlTemplate(object, CreateDdlTemplateKind, fromTemplate, templateType)) {
+        if (EvaluateDdlTemplate(object, CreateDdlTemplateKind, fromTemplate, templateType, nullptr, heldLinks)) {
             ddl = fromTemplate;
             return true;
         }

@@ -269,11 +269,44 @@ CString SqlServerWithClause(const IndexDefinition& index, bool columnstore)
 // The reading of one index's header for CreateIndex (full) or DropIndex.
 class IndexHeaderReader {
 public:
-    IndexHeaderReader(TargetOperations& operations, structVqlObject& table, std::int32_t indexKey, bool full)
-        : m_operations(operations), m_meta(*operations.metaCom), m_table(table), m_indexKey(indexKey), m_full(full)
+    // `tableRead`: the record already holds the index's table as read here.
+    IndexHeaderReader(TargetOperations& operations, structVqlObject& table, std::int32_t indexKey, bool full,
+                      bool tableRead = false)
+        : m_operations(operations),
+          m_meta(*operations.metaCom),
+          m_table(table),
+          m_indexKey(indexKey),
+          m_full(full),
+          m_tableRead(tableRead)
     {}
 
-    bool Read(IndexDefinition& index)
+    // The index from its header rows: read here, or the rows read ahead.
+    bool Read(IndexDefinition& index, const std::vector<MetaBoundColumns>* held = nullptr)
+    {
+        bool found = false;
+        if (held != nullptr) {
+            MetaBoundColumns layout;  // the column positions of the rows
+            Bind(layout);
+            for (const MetaBoundColumns& columns : *held) {
+                found = true;
+                if (!TakeRow(columns, index))
+                    return false;
+            }
+        } else if (!Fetch([&](const MetaBoundColumns& columns) { return TakeRow(columns, index); }, found)) {
+            return false;
+        }
+        if (!found) {
+            m_operations.lastError = L"Index " + std::to_wstring(m_indexKey) + L" was not found in the repository.\n";
+            m_operations.view->ShowError(m_operations.lastError);
+            return false;
+        }
+        return true;
+    }
+
+    // Runs the header read, handing each row to `take`; false when the read
+    // fails or `take` refuses a row.
+    template <typename Take>
+    bool Fetch(const Take& take, bool& found)
     {
         const CString sql = HeaderSql();
         int slot = 0;
@@ -283,7 +316,6 @@ public:
         MetaBoundColumns columns;
         Bind(columns);
         columns.Bind(statement);
-        bool found = false;
         for (;;) {
             const SQLRETURN fetched = SQLFetch(statement);
             if (fetched == SQL_NO_DATA)
@@ -294,19 +326,16 @@ public:
             if (!OdbcSucceeded(fetched))
                 break;
             found = true;
-            if (!TakeRow(columns, index)) {
+            if (!take(columns)) {
                 m_meta.CloseMetaStatement(slot);
                 return false;
             }
         }
         m_meta.CloseMetaStatement(slot);
-        if (!found) {
-            m_operations.lastError = L"Index " + std::to_wstring(m_indexKey) + L" was not found in the repository.\n";
-            m_operations.view->ShowError(m_operations.lastError);
-            return false;
-        }
         return true;
     }
+
+    std::size_t TableKeyColumn() const { return m_tableKey; }
 
 private:
     CString HeaderSql() const
@@ -371,13 +400,16 @@ private:
         index.name = TrimRightText(columns.Text(m_name));
         index.tableKey = columns.Integer(m_tableKey);
         const bool creating = m_full;
-        if (index.tableKey != m_table.objKey) {
-            m_table.objKey = index.tableKey;
-            int result = CVqlMetaCom::ObjectReadFailed;
-            m_meta.GetObject(result, m_table, structVqlObjectLookup{});
-            if (result != CVqlMetaCom::ObjectRead) {
-                m_operations.lastError = m_meta.lastError;
-                return false;
+        const bool read = m_tableRead && index.tableKey == m_table.objKey;
+        if (read || index.tableKey != m_table.objKey) {
+            if (!read) {
+                m_table.objKey = index.tableKey;
+                int result = CVqlMetaCom::ObjectReadFailed;
+                m_meta.GetObject(result, m_table, structVqlObjectLookup{});
+                if (result != CVqlMetaCom::ObjectRead) {
+                    m_operations.lastError = m_meta.lastError;
+                    return false;
+                }
             }
             if (m_table.dbType == indexdb::Netezza)
                 return Refuse(creating ? L"Indexes are not supported on the target database!\n"
@@ -439,6 +471,7 @@ private:
     structVqlObject& m_table;
     std::int32_t m_indexKey;
     bool m_full;
+    bool m_tableRead;
     std::size_t m_name = 0, m_tableKey = 0, m_type = 0, m_keyType = 0, m_unique = 0, m_tablespace = 0;
     std::size_t m_initial = 0, m_next = 0, m_minExtents = 0, m_maxExtents = 0, m_pctIncrease = 0;
     std::size_t m_partitionType = 0, m_parallel = 0, m_clustered = 0, m_options = 0, m_bufferPool = 0;
@@ -652,14 +685,53 @@ bool CustomIndexDdl(TargetOperations& operations, const structVqlObject& table, 
 
 }  // namespace
 
-bool TargetOperations::CreateIndex(structVqlObject& table, std::int32_t indexKey, bool execute)
+struct TargetOperations::HeldIndexHeader {
+    std::int32_t indexKey = 0;
+    std::vector<MetaBoundColumns> rows;
+};
+
+bool TargetOperations::HoldIndexHeader(std::int32_t indexKey, std::int32_t& tableKey)
+{
+    m_heldIndexHeader.reset();
+    if (metaCom == nullptr)
+        return false;
+    structVqlObject unused;
+    IndexHeaderReader reader(*this, unused, indexKey, true);
+    auto held = std::make_shared<HeldIndexHeader>();
+    held->indexKey = indexKey;
+    bool found = false;
+    if (!reader.Fetch(
+            [&](const MetaBoundColumns& columns) {
+                held->rows.push_back(columns);
+                return true;
+            },
+            found))
+        return false;
+    if (held->rows.empty()) {
+        tableKey = -2;
+        return true;
+    }
+    // More rows than one, or no table key, are the key look-up's to refuse.
+    if (held->rows.size() > 1 || held->rows.front().IsNull(reader.TableKeyColumn()))
+        return false;
+    tableKey = held->rows.front().Integer(reader.TableKeyColumn());
+    m_heldIndexHeader = std::move(held);
+    return true;
+}
+
+bool TargetOperations::CreateIndex(structVqlObject& table, std::int32_t indexKey, bool execute, bool tableRead,
+                                   bool headerHeld)
 {
     if (metaCom == nullptr) {
         lastError = L"No repository access for the index.";
         return false;
     }
+    std::shared_ptr<HeldIndexHeader> held;
+    if (headerHeld && m_heldIndexHeader && m_heldIndexHeader->indexKey == indexKey)
+        held = m_heldIndexHeader;
+    m_heldIndexHeader.reset();
     IndexDefinition index;
-    if (!IndexHeaderReader(*this, table, indexKey, true).Read(index))
+    if (!IndexHeaderReader(*this, table, indexKey, true, tableRead).Read(index, held ? &held->rows : nullptr))
         return false;
     const int type = table.dbType;
     const bool primaryKey = IsPrimaryKeyConstraint(index, type);

@@ -23,7 +23,8 @@ constexpr int ViewReplicationRecordTypeKey = 68;
 }  // namespace
 
 bool TargetOperations::EvaluateDdlTemplate(const structVqlObject& object, int templateKind, CString& ddl,
-                                           TemplateType& templateType, bool* linked)
+                                           TemplateType& templateType, bool* linked,
+                                           const std::map<OperationType, std::int32_t>* heldLinks)
 {
     if (linked != nullptr)
         *linked = true;
@@ -34,6 +35,7 @@ bool TargetOperations::EvaluateDdlTemplate(const structVqlObject& object, int te
     if (object.objType == IndexRecordTypeKey || object.objType == ViewReplicationRecordTypeKey) {
         ownerKey = object.parentObjKey > 0 ? object.parentObjKey : object.objKey;
         ownerType = object.parentObjType > 0 ? object.parentObjType : object.objType;
+        heldLinks = nullptr;
     }
     lastError.clear();
     if (metaCom == nullptr) {
@@ -44,7 +46,7 @@ bool TargetOperations::EvaluateDdlTemplate(const structVqlObject& object, int te
 
     const auto kind = static_cast<OperationType>(templateKind);
     const std::unique_ptr<IVqlTemplateCom> linkedTemplate =
-        CVqlTemplateCom::OpenLinked(*metaCom, ownerKey, ownerType, kind);
+        CVqlTemplateCom::OpenLinked(*metaCom, ownerKey, ownerType, kind, heldLinks);
     if (!linkedTemplate) {
         if (linked != nullptr)
             *linked = false;

@@ -257,7 +257,12 @@ public:
     const CString& GetLastErrorText() override { return m_emptyText; }
     bool DropIndex(structVqlObject& /*object*/, int /*indexKey*/, int /*execute*/) override { return {}; }
     bool DropTable(structVqlObject& /*object*/, bool /*check*/) override { return {}; }
-    bool CreateIndex(structVqlObject& /*object*/, int /*indexKey*/, int /*execute*/) override { return {}; }
+    bool CreateIndex(structVqlObject& /*object*/, int /*indexKey*/, int /*execute*/, bool /*tableRead*/,
+                     bool /*headerHeld*/) override
+    {
+        return {};
+    }
+    bool HoldIndexHeader(std::int32_t /*indexKey*/, std::int32_t& /*tableKey*/) override { return false; }
     bool CreateOrRecreateTable(structVqlObject& /*object*/, int /*execute*/, int /*keepTokens*/,
                                int /*leaveUnsubstituted*/, int /*defaultPrimaryIndex*/, int /*unused1*/,
                                int /*unused2*/) override
@@ -265,7 +270,7 @@ public:
         return {};
     }
     bool ApplyComments(structVqlObject /*object*/, int /*execute*/, bool* /*objectCommentApplied*/,
-                       int* /*columnCommentsApplied*/) override
+                       int* /*columnCommentsApplied*/, const CString* /*description*/) override
     {
         return {};
     }

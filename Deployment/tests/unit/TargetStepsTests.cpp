@@ -55,6 +55,11 @@ public:
     std::vector<std::wstring> alterStatements;  // "label|statement|execute|reorganise"
     int timestamps = 0;
     int statisticsDrops = 0;
+    // The index loop's reads ahead: held headers (index key to table key),
+    // tables that cannot be read completely, and what each creation got.
+    std::map<int, std::int32_t> heldHeaders;
+    std::set<int> unreadable;
+    std::vector<std::wstring> creations;
 
     structVqlObject& Add(int key, int type, const std::wstring& name, int databaseType = 10)
     {
@@ -82,6 +87,18 @@ public:
             return 1;
         object = found->second;
         return 0;
+    }
+    int GetObjectWithOptions(structVqlObject& object, const structVqlObjectLookup&) override
+    {
+        return unreadable.count(object.objKey) != 0 ? 1 : GetObject(object, true, false);
+    }
+    bool HoldIndexHeader(std::int32_t indexKey, std::int32_t& tableKey) override
+    {
+        const auto found = heldHeaders.find(indexKey);
+        if (found == heldHeaders.end())
+            return false;
+        tableKey = found->second;
+        return true;
     }
     bool TableExists(structVqlObject& object) override
     {
@@ -111,7 +128,10 @@ public:
     {
         return Step(L"create", object);
     }
-    bool ApplyComments(structVqlObject object, int, bool*, int*) override { return Step(L"comment", object); }
+    bool ApplyComments(structVqlObject object, int, bool*, int*, const CString*) override
+    {
+        return Step(L"comment", object);
+    }
     bool CreateSequence(structVqlObject object, bool) override { return Step(L"sequence", object); }
     bool DropTable(structVqlObject& object, bool) override { return Step(L"drop", object); }
     bool CreateView(structVqlObject& object, structVqlViewInfo&, int, int, int) override
@@ -121,7 +141,14 @@ public:
     bool CreateViewReplications(structVqlObject& object, int, int) override { return Step(L"replicate", object); }
     bool DropView(structVqlObject& object, bool) override { return Step(L"drop view", object); }
     bool DropViewReplications(structVqlObject& object, int) override { return Step(L"unreplicate", object); }
-    bool CreateIndex(structVqlObject& object, int, int) override { return Step(L"create index", object); }
+    // Named after the index: the record may be its table's.
+    bool CreateIndex(structVqlObject& object, int indexKey, int, bool tableRead, bool headerHeld) override
+    {
+        creations.push_back(object.name + (tableRead ? L"|table read" : L"") + (headerHeld ? L"|header held" : L""));
+        structVqlObject index = object;
+        index.name = records[indexKey].name;
+        return Step(L"create index", index);
+    }
     bool DropIndex(structVqlObject& object, int, int) override { return Step(L"drop index", object); }
     bool MoveTable(structVqlObject, structVqlObject moved, bool execute, CString& refusal) override
     {
@@ -768,6 +795,24 @@ TEST(IndexLoop, TheIndexOfARecreatedTableIsCreatedWithoutADrop)
         run.controller.DeployIndexes();
         EXPECT_EQ(run.access.calls, c.calls);
         EXPECT_THAT(run.view.Progress(), Contains(L"Created 1 indexes"));
+    }
+}
+
+TEST(IndexLoop, TheHeaderAndTheTableReadAheadServeTheCreation)
+{
+    for (const bool readable : {true, false}) {
+        TargetRun run;
+        run.Object(5, 5, L"fact");
+        run.Object(10, 10, L"fact_idx");
+        run.access.objects[L"fact"] = {5, 5, L""};
+        run.access.heldHeaders[10] = 5;  // no key look-up answers
+        if (!readable)
+            run.access.unreadable.insert(5);
+        run.controller.DeployIndexes();
+        EXPECT_EQ(run.access.calls, (std::vector<std::wstring>{L"create index fact_idx"}));
+        // A table that cannot be read completely is left to the creation.
+        EXPECT_THAT(run.access.creations,
+                    ElementsAre(readable ? L"fact|table read|header held" : L"fact_idx|header held"));
     }
 }
 

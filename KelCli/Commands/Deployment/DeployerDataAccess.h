@@ -217,11 +217,12 @@ public:
     const CString& GetLastErrorText() override;
     bool DropIndex(structVqlObject& object, int indexKey, int execute) override;
     bool DropTable(structVqlObject& object, bool check) override;
-    bool CreateIndex(structVqlObject& object, int indexKey, int execute) override;
+    bool CreateIndex(structVqlObject& object, int indexKey, int execute, bool tableRead, bool headerHeld) override;
+    bool HoldIndexHeader(std::int32_t indexKey, std::int32_t& tableKey) override;
     bool CreateOrRecreateTable(structVqlObject& object, int execute, int keepTokens, int leaveUnsubstituted,
                                int defaultPrimaryIndex, int unused1, int unused2) override;
-    bool ApplyComments(structVqlObject object, int execute, bool* objectCommentApplied,
-                       int* columnCommentsApplied) override;
+    bool ApplyComments(structVqlObject object, int execute, bool* objectCommentApplied, int* columnCommentsApplied,
+                       const CString* description) override;
     bool CreateSequence(structVqlObject object, bool execute) override;
     TableInformationCompareResult ValidateTable(const structVqlObject& object, bool allowNoncompliantDdl,
                                                 const Deployment::ValidationNotice& notify) override;

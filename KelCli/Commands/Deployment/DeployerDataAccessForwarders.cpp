@@ -250,9 +250,16 @@ bool DeployerDataAccess::DropTable(structVqlObject& object, bool execute)
     return ClearedTargets().DropTable(object, execute);
 }
 
-bool DeployerDataAccess::CreateIndex(structVqlObject& object, int indexKey, int execute)
+bool DeployerDataAccess::CreateIndex(structVqlObject& object, int indexKey, int execute, bool tableRead,
+                                     bool headerHeld)
 {
-    return ClearedTargets().CreateIndex(object, indexKey, execute != 0);
+    return ClearedTargets().CreateIndex(object, indexKey, execute != 0, tableRead, headerHeld);
+}
+
+bool DeployerDataAccess::HoldIndexHeader(std::int32_t indexKey, std::int32_t& tableKey)
+{
+    // A read only: the DDL messages waiting stay.
+    return Targets().HoldIndexHeader(indexKey, tableKey);
 }
 
 bool DeployerDataAccess::CreateOrRecreateTable(structVqlObject& object, int execute, int keepTokens,
@@ -264,9 +271,10 @@ bool DeployerDataAccess::CreateOrRecreateTable(structVqlObject& object, int exec
 }
 
 bool DeployerDataAccess::ApplyComments(structVqlObject object, int execute, bool* objectCommentApplied,
-                                       int* columnCommentsApplied)
+                                       int* columnCommentsApplied, const CString* description)
 {
-    return ClearedTargets().ApplyComments(std::move(object), execute != 0, objectCommentApplied, columnCommentsApplied);
+    return ClearedTargets().ApplyComments(std::move(object), execute != 0, objectCommentApplied, columnCommentsApplied,
+                                          description);
 }
 
 bool DeployerDataAccess::CreateSequence(structVqlObject object, bool execute)

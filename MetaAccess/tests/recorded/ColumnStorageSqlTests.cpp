@@ -3,11 +3,13 @@
 // repository, and what they make of the rows that come back.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "CommonLib/Enumerations.h"
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/TextHelpers.h"
 #include "MetaAccess/VqlMetaCom.h"
@@ -538,6 +540,142 @@ TEST_F(ColumnStorageSql, TablePropertiesReadTheirKeysAndDependentKeys)
     none.fileFormat = L"kept";
     meta.GetTableProperties(6, none);
     EXPECT_EQ(none.fileFormat, L"kept") << "no attribute row";
+}
+
+TEST_F(ColumnStorageSql, StoredDdlAndPropertiesInOneRead)
+{
+    const Row properties = {L"T", L"VqClust~;", std::nullopt, L"VqTPN1~=1;a;", L"VqTPV1~=2;", L"xy;"};
+    for (const StorageForm& form : kStorageForms) {
+        SCOPED_TRACE(form.rdbmsType);
+        RecordedSql sql(form.rdbms);
+        // The first row of each kind in either letter case; a second row and
+        // a row of another kind are not taken.
+        Answer(sql, L"ta_type IN ('D', 'T')", 6,
+               {{L"d", L"CREATE ", L"TABLE x", {}, {}, {}},
+                properties,
+                {L"D", L"second", {}, {}, {}, {}},
+                {L"X", L"other", {}, {}, {}, {}}});
+        Answer(sql, L"ta_type = 'T'", 5, {{L"VqClust~;", {}, L"VqTPN1~=1;a;", L"VqTPV1~=2;", L"xy;"}});
+        NoRowsElsewhere(sql);
+        StartSession(sql, form);
+        CVqlMetaCom meta;
+        HeldAttributeText ddl{L"old", 2};
+        HeldAttributeText held;
+        ASSERT_TRUE(meta.GetStoredDdlAndProperties(5, 5, ddl, held)) << meta.lastError;
+        EXPECT_EQ(Sent(sql), std::vector<CString>{InStorageForm(
+                                 form,
+                                 L"SELECT ta_type, ta_text_1, ta_text_2, ta_text_3, ta_text_4, ta_text_5 FROM "
+                                 L"$vq_table_attributes WHERE ta_obj_key = 5 AND ta_type IN ('D', 'T')%T")});
+        EXPECT_EQ(ddl.text, L"CREATE TABLE x");
+        EXPECT_EQ(ddl.found, 1);
+        // The properties as their own read gives them, and the storage made
+        // from either alike, without a second read of the row.
+        CString text;
+        int found = 0;
+        ASSERT_TRUE(meta.GetTableAttributes(5, 16, text, found));
+        EXPECT_EQ(held.text, text);
+        EXPECT_EQ(held.found, found);
+        for (const int type : {5, 18}) {
+            SCOPED_TRACE(type);
+            structVqlTableStorage read;
+            read.objectKey = 5;
+            read.objectType = type;
+            structVqlTableStorage fromHeld = read;
+            ASSERT_TRUE(meta.GetTableStorage(read, false)) << meta.lastError;
+            EXPECT_EQ(read.properties.clustered, 1);
+            sql.ClearLog();
+            ASSERT_TRUE(meta.GetTableStorage(fromHeld, false, &held)) << meta.lastError;
+            EXPECT_EQ(fromHeld, read);
+            for (const CString& statement : Sent(sql))
+                EXPECT_EQ(statement.find(L"vq_table_attributes"), CString::npos) << statement;
+        }
+        ResetMetaSessionGlobals();
+    }
+    for (const StorageForm& form : kStorageForms) {
+        // With the template links: every 'L' row's pairs as ReadTemplateLinks
+        // takes them from the same rows.
+        SCOPED_TRACE(form.rdbmsType);
+        const auto row = [](const wchar_t* kind, Row texts, Row indicators, Row values) {
+            Row fields = {kind};
+            texts.resize(5);
+            indicators.resize(12);
+            values.resize(12);
+            for (const Row* part : {&texts, &indicators, &values})
+                fields.insert(fields.end(), part->begin(), part->end());
+            return fields;
+        };
+        std::set<int> integers;
+        for (int i = 19; i <= 30; ++i)
+            integers.insert(i);
+        const Row firstLinks = {L"1", L"2", L"1", L"4", {}};
+        const Row firstKeys = {L"30", L"31", L"99", {}, L"12"};
+        const Row secondLinks = {L"3", L"2"};
+        const Row secondKeys = {L"40", L"41"};
+        RecordedSql sql(form.rdbms);
+        Answer(sql, L"ta_type IN ('D', 'T', 'L')", 30,
+               {row(L"T", {L"VqClust~;"}, {L"1"}, {L"5"}), row(L"L", {}, firstLinks, firstKeys),
+                row(L"l", {}, secondLinks, secondKeys), row(L"D", {L"CREATE x"}, {}, {})},
+               integers);
+        sql.When(L"ta_type = 'L' AND ta_obj_key = 5");
+        for (int n = 1; n <= 12; ++n)
+            sql.Column(L"ta_ind_" + std::to_wstring(n), "varchar");
+        for (int n = 1; n <= 12; ++n)
+            sql.Column(L"ta_val_" + std::to_wstring(n), "integer");
+        for (const auto& [indicators, values] :
+             {std::pair{firstLinks, firstKeys}, std::pair{secondLinks, secondKeys}}) {
+            Row fields = indicators;
+            fields.resize(12);
+            Row keys = values;
+            keys.resize(12);
+            fields.insert(fields.end(), keys.begin(), keys.end());
+            sql.Row(fields);
+        }
+        NoRowsElsewhere(sql);
+        StartSession(sql, form);
+        CVqlMetaCom meta;
+        HeldAttributeText ddl;
+        HeldAttributeText held;
+        std::optional<std::map<OperationType, std::int32_t>> links;
+        ASSERT_TRUE(meta.GetStoredDdlAndProperties(5, 5, ddl, held, &links)) << meta.lastError;
+        CString statement = L"SELECT ta_type, ta_text_1, ta_text_2, ta_text_3, ta_text_4, ta_text_5";
+        for (const wchar_t* name : {L"ta_ind_", L"ta_val_"})
+            for (int n = 1; n <= 12; ++n)
+                statement += L", " + CString(name) + std::to_wstring(n);
+        statement += L" FROM $vq_table_attributes WHERE ta_obj_key = 5 AND ta_type IN ('D', 'T', 'L')%T";
+        EXPECT_EQ(Sent(sql), std::vector<CString>{InStorageForm(form, statement)});
+        EXPECT_EQ(ddl.text, L"CREATE x");
+        EXPECT_EQ(held.text, L"VqClust~;");
+        ASSERT_TRUE(links.has_value());
+        std::map<OperationType, std::int32_t> read;
+        ASSERT_TRUE(meta.ReadTemplateLinks(5, 5, read));
+        EXPECT_EQ(*links, read);
+        EXPECT_EQ(links->size(), 3u) << "three operation types, the first pair of each";
+        // A source mapping's links and those of a key below 1 are not read
+        // here.
+        for (const auto& [key, type] : {std::pair{5, 69}, std::pair{0, 5}}) {
+            sql.ClearLog();
+            ASSERT_TRUE(meta.GetStoredDdlAndProperties(key, type, ddl, held, &links));
+            EXPECT_FALSE(links.has_value());
+            EXPECT_EQ(Sent(sql).front().find(L"ta_ind_1"), CString::npos);
+        }
+        ResetMetaSessionGlobals();
+    }
+    for (const bool fails : {false, true}) {
+        // No row of either kind; a failed read gives nothing either.
+        RecordedSql sql(RecordedRdbms::SqlServer);
+        if (fails)
+            sql.When(L"ta_type IN").Error("42S02", L"no such table", 208);
+        else
+            Answer(sql, L"ta_type IN", 6, {});
+        StartSession(sql, kStorageForms[0]);
+        CVqlMetaCom meta;
+        HeldAttributeText ddl{L"old", 1};
+        HeldAttributeText held{L"old", 1};
+        EXPECT_EQ(meta.GetStoredDdlAndProperties(5, 5, ddl, held), !fails);
+        EXPECT_EQ(ddl.found + held.found, 0);
+        EXPECT_EQ(ddl.text + held.text, L"");
+        ResetMetaSessionGlobals();
+    }
 }
 
 TEST_F(ColumnStorageSql, TimestampsInEachForm)

@@ -620,6 +620,92 @@ TEST_F(IndexSql, AnIndexOfAnotherTableReadsItAndRefusesNetezza)
     }
 }
 
+TEST_F(IndexSql, AHeldHeaderAndTableAreNotReadAgain)
+{
+    const CString ddl = L"CREATE NONCLUSTERED INDEX orders_ix ON sales.orders (a) WITH (SORT_IN_TEMPDB = OFF);" + S;
+    const Statements columnReads = {ColumnSql(kSqlServerForm, 7, kKeyColumnsFilter),
+                                    ColumnSql(kSqlServerForm, 7, kIncludeColumnsFilter)};
+    {
+        // The header held for index 7 serves its creation once.
+        RecordedSql sql;
+        Answer(sql, {}, true, {L"a"});
+        Start(sql);
+        std::int32_t tableKey = 0;
+        ASSERT_TRUE(operations->HoldIndexHeader(7, tableKey));
+        EXPECT_EQ(tableKey, 500);
+        structVqlObject table = Table(2);
+        EXPECT_TRUE(operations->CreateIndex(table, 7, false, true, true)) << Utf16ToUtf8(operations->GetLastError());
+        EXPECT_EQ(operations->messageBuffer, ddl);
+        Statements expected = {CreateHeaderSql(kSqlServerForm, 7)};
+        expected.insert(expected.end(), columnReads.begin(), columnReads.end());
+        EXPECT_EQ(Sent(sql), expected);
+        operations->messageBuffer.clear();
+        EXPECT_TRUE(operations->CreateIndex(table, 7, false, true, true));
+        EXPECT_EQ(operations->messageBuffer, ddl);
+        EXPECT_EQ(Sent(sql).size(), expected.size() * 2) << "read again once spent";
+        TearDown();
+    }
+    {
+        // A header held for another index, or not asked for, is not used.
+        for (const bool otherIndex : {true, false}) {
+            RecordedSql sql;
+            Answer(sql, {}, true, {L"a"});
+            Start(sql);
+            std::int32_t tableKey = 0;
+            ASSERT_TRUE(operations->HoldIndexHeader(otherIndex ? 8 : 7, tableKey));
+            structVqlObject table = Table(2);
+            EXPECT_TRUE(operations->CreateIndex(table, 7, false, true, otherIndex));
+            EXPECT_EQ(operations->messageBuffer, ddl);
+            EXPECT_EQ(Sent(sql), (Statements{CreateHeaderSql(kSqlServerForm, otherIndex ? 8 : 7),
+                                             CreateHeaderSql(kSqlServerForm, 7), columnReads[0], columnReads[1]}));
+            TearDown();
+        }
+    }
+    {
+        // The table given as read is refused on Netezza without a read.
+        RecordedSql sql;
+        Answer(sql, {}, true, {L"a"});
+        Start(sql);
+        structVqlObject table = Table(6);
+        EXPECT_FALSE(operations->CreateIndex(table, 7, true, true));
+        EXPECT_EQ(operations->GetLastError(), L"Indexes are not supported on the target database!\n");
+        EXPECT_EQ(Sent(sql), Statements{CreateHeaderSql(kSqlServerForm, 7)});
+        TearDown();
+    }
+    // The key look-up's answers: -2 without a row; nothing held for more
+    // rows than one or a row without a table key, nor for a failed read.
+    struct Case {
+        const char* what;
+        std::vector<Row> rows;
+        bool error;
+        bool held;
+        std::int32_t tableKey;
+    };
+    Row noTable = HeaderRow({}, true);
+    noTable[1] = std::nullopt;
+    for (const Case& c : std::vector<Case>{{"no row", {}, false, true, -2},
+                                           {"two rows", {HeaderRow({}, true), HeaderRow({}, true)}, false, false, 0},
+                                           {"no table key", {noTable}, false, false, 0},
+                                           {"failed", {}, true, false, 0}}) {
+        SCOPED_TRACE(c.what);
+        RecordedSql sql;
+        if (c.error) {
+            sql.When(L"vq_index_header WHERE ih_index_key").Error("42S02", L"no such table", 208);
+        } else {
+            sql.When(L"vq_index_header WHERE ih_index_key");
+            for (const auto& [name, integer] : kCreateColumns)
+                sql.Column(name, integer ? "integer" : "varchar");
+            for (const Row& row : c.rows)
+                sql.Row(row);
+        }
+        Start(sql);
+        std::int32_t tableKey = 0;
+        EXPECT_EQ(operations->HoldIndexHeader(7, tableKey), c.held);
+        EXPECT_EQ(tableKey, c.tableKey);
+        TearDown();
+    }
+}
+
 TEST_F(IndexSql, ExecutedStatementsReachTheTargetAndStampTheIndex)
 {
     RecordedSql sql;

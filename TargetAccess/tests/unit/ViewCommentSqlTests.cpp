@@ -153,6 +153,51 @@ TEST_P(ViewCommentSql, TheCommentReadsOfEachObjectType)
         << Utf16ToUtf8(operations->GetLastError());
 }
 
+TEST_P(ViewCommentSql, ADescriptionTheCallerHoldsIsNotReadAgain)
+{
+    const ReadForm& form = GetParam();
+    // The same comments from the repository's description and from the
+    // caller's: only the column read runs for the held one.
+    struct Case {
+        const wchar_t* description;  // the repository's and the caller's
+        bool held;
+    };
+    std::vector<CString> buffers;
+    for (const Case& c : std::vector<Case>{{L"the sales  ", false}, {L"the sales  ", true}, {L"", true}}) {
+        SCOPED_TRACE(std::to_string(buffers.size()));
+        RecordedSql sql(form.rdbms);
+        sql.When(L"SELECT ft_description").Column(L"ft_description", "varchar").Row({c.description});
+        sql.When(L"SELECT fc_col_name")
+            .Column(L"fc_col_name", "varchar")
+            .Column(L"fc_src_strategy", "varchar")
+            .Row({L"amount", L"summed"})
+            .Row({L"region", L""});
+        Start(sql);
+        structVqlObject record;
+        record.objKey = 500;
+        record.objType = 5;
+        record.dbType = 4;
+        record.name = L"sales";
+        record.secondQualifiedName = L"dw.sales";
+        record.terminator = L";";
+        const CString description = c.description;
+        bool commented = false;
+        int count = 0;
+        EXPECT_TRUE(operations->ApplyComments(record, false, &commented, &count, c.held ? &description : nullptr));
+        EXPECT_EQ(commented, !description.empty());
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(Containing(sql, L"ft_description").size(), c.held ? 0u : 1u);
+        EXPECT_EQ(Containing(sql, L"fc_src_strategy").size(), 1u);
+        buffers.push_back(operations->messageBuffer);
+        TearDown();
+    }
+    EXPECT_EQ(buffers[0],
+              L"COMMENT ON TABLE dw.sales IS 'the sales' ;{VQ_EOS}COMMENT ON COLUMN dw.sales.amount IS "
+              L"'summed' ;{VQ_EOS}");
+    EXPECT_EQ(buffers[1], buffers[0]);
+    EXPECT_EQ(buffers[2], L"COMMENT ON COLUMN dw.sales.amount IS 'summed' ;{VQ_EOS}");
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, ViewCommentSql,
                          ::testing::Values(ReadForm{RecordedRdbms::SqlServer, 2, L"dbo.", L";"},
                                            ReadForm{RecordedRdbms::Oracle, 5, L"kel_user.", L""}),
