@@ -5,30 +5,13 @@
 #include <array>
 #include <cwctype>
 
+#include "CommonLib/NumberText.h"
+
 namespace Orvalin::Deployment {
 
 namespace {
 
 constexpr std::size_t ConnectStringEntryOverhead = 14;  // key "SSISCON", "=", four digits, ";" ... ";"
-
-// A decimal integer at the front of the text: blanks and a sign may lead,
-// reading stops at the first character that is no digit; 0 without digits.
-// Values beyond 32 bits saturate.
-std::int32_t ReadRecordInteger(std::wstring_view text)
-{
-    std::size_t at = 0;
-    while (at < text.size() && std::iswspace(static_cast<wint_t>(text[at])))
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == L'-' || text[at] == L'+'))
-        negative = text[at++] == L'-';
-    std::int64_t value = 0;
-    for (; at < text.size() && text[at] >= L'0' && text[at] <= L'9'; ++at)
-        value = std::min<std::int64_t>(value * 10 + (text[at] - L'0'), std::int64_t{1} << 32);
-    if (negative)
-        value = -value;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 std::wstring TrimRecordBlanks(std::wstring_view text)
 {
@@ -71,7 +54,7 @@ std::wstring TakeAttributeField(std::wstring& rest)
             if (semicolon == std::wstring::npos)
                 break;
             const std::int64_t length = std::max<std::int32_t>(
-                0, ReadRecordInteger(std::wstring_view(rest).substr(marker + 2, semicolon - marker - 2)));
+                0, LeadingDecimal(std::wstring_view(rest).substr(marker + 2, semicolon - marker - 2)));
             const std::size_t end = static_cast<std::size_t>(std::min<std::int64_t>(
                 static_cast<std::int64_t>(semicolon) + 1 + length + 1, static_cast<std::int64_t>(rest.size())));
             if (cut < end) {
@@ -132,7 +115,7 @@ std::wstring RewriteSsisAttributes(std::wstring& rest)
             return std::wstring();
         const std::size_t lengthAt = std::min(start + 8, rest.size());
         const std::int64_t length =
-            std::max<std::int64_t>(0, ReadRecordInteger(std::wstring_view(rest).substr(lengthAt, 4)) +
+            std::max<std::int64_t>(0, LeadingDecimal(std::wstring_view(rest).substr(lengthAt, 4)) +
                                           static_cast<std::int64_t>(ConnectStringEntryOverhead));
         consumed += static_cast<std::size_t>(length);
         return TrimRecordBlanks(std::wstring_view(rest).substr(
@@ -160,7 +143,7 @@ ApplicationConnectionRecord ParseConnectionToken(const std::wstring& text)
     record.dc_connect_string = RewriteSsisAttributes(rest);
     record.dc_server = TakePlainField(rest);
     record.dc_authentication = TakePlainField(rest);
-    record.dc_db_type_ind = ReadRecordInteger(TakePlainField(rest));
+    record.dc_db_type_ind = LeadingDecimal(TakePlainField(rest));
     if (record.dc_telnet_attributes == L"'")
         record.dc_telnet_attributes.clear();
     if (record.dc_server == L"'")

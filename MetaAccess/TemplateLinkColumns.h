@@ -4,10 +4,12 @@
 // the same shape), bound as result columns after any others.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "CommonLib/CString.h"
 #include "MetaAccess/MetaBoundColumns.h"
+#include "_COMMON/VqlTemplateCom_Helpers.h"
 
 namespace Orvalin {
 
@@ -35,6 +37,17 @@ public:
                 continue;
             onPair(indicator.front(), m_columns.Integer(m_values[n]));
         }
+    }
+
+    // Adds the links of the row fetched last, for an object of the operation
+    // category: the first template of each operation type stays.
+    void AddLinks(int category, std::map<OperationType, std::int32_t>& links) const
+    {
+        ForEachPair([&](wchar_t indicator, std::int32_t templateKey) {
+            const OperationType type = CVqlTemplateCom_Helpers::MakeOperationType(indicator, category);
+            if (type != OperationType::Unknown)
+                links.emplace(type, templateKey);
+        });
     }
 
 private:

@@ -200,11 +200,7 @@ bool CVqlMetaCom::GetStoredDdlAndProperties(int objectKey, int objectType, HeldA
         if (kind == L"L" && pairs) {
             // Every row's pairs, the first of each operation type winning.
             if (category != 0)
-                pairs->ForEachPair([&](wchar_t indicator, std::int32_t templateKey) {
-                    const OperationType operation = CVqlTemplateCom_Helpers::MakeOperationType(indicator, category);
-                    if (operation != OperationType::Unknown)
-                        read.emplace(operation, templateKey);
-                });
+                pairs->AddLinks(category, read);
             return;
         }
         HeldAttributeText* row = kind == L"D" ? &ddl : kind == L"T" ? &properties : nullptr;

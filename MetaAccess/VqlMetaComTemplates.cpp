@@ -217,13 +217,7 @@ bool CVqlMetaCom::ReadTemplateLinks(int objectKey, int objectType, std::map<Oper
     sql += MetaStatementTerminator();
     MetaBoundColumns columns;
     const TemplateLinkColumns pairs(columns);
-    const auto readRow = [&] {
-        pairs.ForEachPair([&](wchar_t indicator, std::int32_t templateKey) {
-            const OperationType type = CVqlTemplateCom_Helpers::MakeOperationType(indicator, category);
-            if (type != OperationType::Unknown)
-                links.emplace(type, templateKey);
-        });
-    };
+    const auto readRow = [&] { pairs.AddLinks(category, links); };
     return RunMetaRead(sql, columns, {L"Attempt to find template link record has failed!\n"},
                        {L"Attempt to read template link record has failed!\n"}, readRow) == ReadOutcome::Done;
 }

@@ -81,23 +81,8 @@ void BlockInserts(benchmark::State& state)
 void PsqlInserts(benchmark::State& state)
 {
     const Stand::StandInfo& stand = Stand::Stand();
-    const std::vector<std::string> arguments = {"psql",
-                                                "-X",
-                                                "-q",
-                                                "-v",
-                                                "ON_ERROR_STOP=1",
-                                                "-h",
-                                                "127.0.0.1",
-                                                "-p",
-                                                std::to_string(stand.port),
-                                                "-U",
-                                                Utf16ToUtf8(stand.user),
-                                                "-d",
-                                                Utf16ToUtf8(g_bench->target->Database()),
-                                                "-o",
-                                                "/dev/null",
-                                                "-f",
-                                                g_bench->psqlFile};
+    const std::vector<std::string> arguments = Benchmarks::PsqlFileArguments(
+        stand.port, Utf16ToUtf8(stand.user), Utf16ToUtf8(g_bench->target->Database()), g_bench->psqlFile);
     for (auto _ : state) {
         state.PauseTiming();
         EmptyTable();

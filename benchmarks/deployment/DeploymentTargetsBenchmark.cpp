@@ -256,23 +256,8 @@ void Psql(benchmark::State& state)
             ddl.erase(at, 5);
         std::ofstream(bench.psqlFile) << ddl;
     }
-    const std::vector<std::string> arguments = {"psql",
-                                                "-X",
-                                                "-q",
-                                                "-v",
-                                                "ON_ERROR_STOP=1",
-                                                "-h",
-                                                "127.0.0.1",
-                                                "-p",
-                                                std::to_string(stand.port),
-                                                "-U",
-                                                Utf16ToUtf8(stand.user),
-                                                "-d",
-                                                Utf16ToUtf8(bench.peer->Database()),
-                                                "-o",
-                                                "/dev/null",
-                                                "-f",
-                                                bench.psqlFile};
+    const std::vector<std::string> arguments = Benchmarks::PsqlFileArguments(
+        stand.port, Utf16ToUtf8(stand.user), Utf16ToUtf8(bench.peer->Database()), bench.psqlFile);
     for (auto _ : state) {
         state.PauseTiming();
         EmptySchema(*bench.peer);

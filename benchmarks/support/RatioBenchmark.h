@@ -75,4 +75,13 @@ inline void RunProgram(std::vector<std::string> arguments)
         throw std::runtime_error(arguments[0] + " failed");
 }
 
+// psql applying a file of statements to a database of the server on the
+// local host, stopping at the first error, its output discarded.
+inline std::vector<std::string> PsqlFileArguments(int port, const std::string& user, const std::string& database,
+                                                  const std::string& file)
+{
+    return {"psql", "-X", "-q",     "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p", std::to_string(port), "-U",
+            user,   "-d", database, "-o", "/dev/null",       "-f", file};
+}
+
 }  // namespace Orvalin::Benchmarks

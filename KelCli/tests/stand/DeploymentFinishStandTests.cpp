@@ -18,6 +18,7 @@
 
 #include "KelCli/Commands/Object/RoutineTextRendering.h"
 #include "KelCli/tests/stand/DeploymentStand.h"
+#include "KelCli/tests/stand/StandChecks.h"
 #include "KelCli/tests/stand/StandProgram.h"
 #include "MetaAccess/VqlMetaCom.h"
 #include "Routine/RoutineTextGenerator.h"
@@ -357,25 +358,11 @@ TEST(DeploymentFinishStand, UpdateRoutinesGeneratedThenSkipped)
         for (const wchar_t* table : {L"vq_fact_tab", L"vq_dbc_target", L"vq_tem_header", L"vq_pro_header",
                                      L"vq_pro_line", L"vq_obj_pro_map", L"vq_table_attributes"})
             stand.Execute(L"DELETE FROM " + p + table);
-        for (const std::wstring& sql : {
-                 L"INSERT INTO " + p +
-                     L"vq_dbc_connect (dc_obj_key, dc_name, dc_db_type_ind, dc_attributes) VALUES (3, 'Dw', 2, "
-                     L"'DataWarehouse;')",
-                 L"INSERT INTO " + p + L"vq_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (4, 3, 'dw')",
-                 L"INSERT INTO " + p +
-                     L"vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (8, 'fact_sales', 5, 4)",
-                 L"INSERT INTO " + p + L"vq_fact_tab (ft_obj_key, ft_table_name) VALUES (8, 'fact_sales')",
-                 L"INSERT INTO " + p +
-                     L"vq_meta_names (mn_object, mn_default, mn_prefix, mn_name) VALUES ('fact_update', 'N', "
-                     L"'update_', 'Full table name')",
-                 L"INSERT INTO " + p + L"vq_tem_header (th_obj_key, th_name, th_type) VALUES (50, 'upd_tpl', '9')",
-                 L"INSERT INTO " + p +
-                     L"vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (-5, 'M', "
-                     L"'Version:08010~;sbtype:Set~;')",
-                 // fact_sales links its update template.
-                 L"INSERT INTO " + p +
-                     L"vq_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) VALUES (8, 'L', '1', 50)",
-             })
+        std::vector<std::wstring> rows = KelCommandTest::UpdateRoutineSourceRows(p);
+        // fact_sales links its update template.
+        rows.push_back(L"INSERT INTO " + p +
+                       L"vq_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) VALUES (8, 'L', '1', 50)");
+        for (const std::wstring& sql : rows)
             stand.Execute(sql);
         stand.model.Reset(false, 1);
         stand.model.AddApplicationObject(1002, 5, L"fact_sales").NewKey = 8;

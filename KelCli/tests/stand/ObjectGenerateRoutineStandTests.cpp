@@ -15,6 +15,7 @@
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/TempDir.h"
 #include "DaoLib/tests/stand/StandForms.h"
+#include "KelCli/tests/stand/StandChecks.h"
 #include "KelCli/tests/stand/StandProgram.h"
 #include "tests/services/StandInServices.h"
 
@@ -136,23 +137,7 @@ TEST(ObjectGenerateRoutineStand, TheProgramStartsTheTemplateEngineAndStoresTheRe
                    L"vq_tem_header", L"vq_pro_header", L"vq_pro_line", L"vq_obj_pro_map", L"vq_table_attributes",
                    L"vq_obj_checkout", L"vq_kel_api_audit_log"});
         const std::wstring& p = repository.prefix;
-        for (const std::wstring& sql : {
-                 L"INSERT INTO " + p +
-                     L"vq_dbc_connect (dc_obj_key, dc_name, dc_db_type_ind, dc_attributes) VALUES (3, 'Dw', 2, "
-                     L"'DataWarehouse;')",
-                 L"INSERT INTO " + p + L"vq_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (4, 3, 'dw')",
-                 L"INSERT INTO " + p +
-                     L"vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (8, 'fact_sales', 5, 4)",
-                 L"INSERT INTO " + p + L"vq_fact_tab (ft_obj_key, ft_table_name) VALUES (8, 'fact_sales')",
-                 L"INSERT INTO " + p +
-                     L"vq_meta_names (mn_object, mn_default, mn_prefix, mn_name) VALUES ('fact_update', 'N', "
-                     L"'update_', 'Full table name')",
-                 L"INSERT INTO " + p + L"vq_tem_header (th_obj_key, th_name, th_type) VALUES (50, 'upd_tpl', '9')",
-                 // The default generation specification of fact tables.
-                 L"INSERT INTO " + p +
-                     L"vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (-5, 'M', "
-                     L"'Version:08010~;sbtype:Set~;')",
-             })
+        for (const std::wstring& sql : KelCommandTest::UpdateRoutineSourceRows(p))
             repository.check.Execute(sql);
 
         const auto result =

@@ -14,6 +14,31 @@
 
 namespace KelCommandTest {
 
+// The rows an update routine of a fact table is generated from, with the
+// repository's table names prefixed by `p`: the fact table fact_sales (key
+// 8) on the target dw (4) of the data warehouse connection Dw (3), the
+// update routine's naming rule, the update template upd_tpl (50) and the
+// default generation specification of fact tables.
+inline std::vector<std::wstring> UpdateRoutineSourceRows(const std::wstring& p)
+{
+    return {
+        L"INSERT INTO " + p +
+            L"vq_dbc_connect (dc_obj_key, dc_name, dc_db_type_ind, dc_attributes) VALUES (3, 'Dw', 2, "
+            L"'DataWarehouse;')",
+        L"INSERT INTO " + p + L"vq_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (4, 3, 'dw')",
+        L"INSERT INTO " + p +
+            L"vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (8, 'fact_sales', 5, 4)",
+        L"INSERT INTO " + p + L"vq_fact_tab (ft_obj_key, ft_table_name) VALUES (8, 'fact_sales')",
+        L"INSERT INTO " + p +
+            L"vq_meta_names (mn_object, mn_default, mn_prefix, mn_name) VALUES ('fact_update', 'N', "
+            L"'update_', 'Full table name')",
+        L"INSERT INTO " + p + L"vq_tem_header (th_obj_key, th_name, th_type) VALUES (50, 'upd_tpl', '9')",
+        L"INSERT INTO " + p +
+            L"vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (-5, 'M', "
+            L"'Version:08010~;sbtype:Set~;')",
+    };
+}
+
 // How often `part` occurs in `text`, occurrences not overlapping.
 inline std::size_t Occurrences(const std::string& text, const std::string& part)
 {
