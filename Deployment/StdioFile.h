@@ -33,7 +33,8 @@ public:
 
     // Created or truncated when it is closed. An open file is closed first.
     // CFileException "Unable to open the file <path> for writing." when its
-    // folder takes no new file.
+    // folder takes no new file, "The file system item <path> already exists
+    // and is not a file" when a device, a pipe or a folder has the name.
     void Open(const std::wstring& path, bool textMode);
     bool IsOpen() const noexcept { return m_writer != nullptr; }
     bool IsTextMode() const noexcept { return m_textMode; }
@@ -45,7 +46,8 @@ public:
     void WriteString(const std::wstring& text);
 
     // Puts the file in place; nothing when it is not open. CFileException
-    // "Unable to write the file <path>" when that fails.
+    // "Unable to write the file <path>" when that fails (or the text of Open
+    // when something that is no file took the name meanwhile).
     void Close();
 
 private:

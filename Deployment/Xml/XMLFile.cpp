@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextEncoding.h"
 #include "CommonLib/TextHelpers.h"
@@ -291,11 +292,12 @@ bool CXMLFile::OpenFile()
     // read below reports it.
     m_unicode = GetFileOpenMode(m_fileName) == FileOpenMode::Unicode ? 1 : 0;
     std::optional<std::wstring> text =
-        ReadTextFile(m_fileName, m_unicode != 0 ? FileOpenMode::Unicode : FileOpenMode::Text);
+        ReadTextFile(m_fileName, m_unicode != 0 ? FileOpenMode::Unicode : FileOpenMode::Text, m_cancelFlag);
     if (!text) {
         m_errorText = failure;
         return false;
     }
+    RequireConvertibleText(*text, m_fileName);
     m_documentText = std::move(*text);
     m_root->SetName(m_rootName);
     return true;
@@ -312,8 +314,14 @@ bool CXMLFile::Parse()
     CString pending;
     std::size_t position = 0;
     const std::size_t size = text.size();
+    std::optional<CancellationCheck> cancellation;
+    if (m_cancelFlag != nullptr)
+        cancellation.emplace(*m_cancelFlag);
+    std::size_t steps = 0;
 
     while (position < size) {
+        if (cancellation && (++steps & 0xFFF) == 0)
+            cancellation->Check();
         const wchar_t c = text[position];
         if (c == L'\t' || c == L'\n' || c == L'\r') {
             ++position;

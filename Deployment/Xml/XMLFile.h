@@ -13,6 +13,7 @@
 // are not treated that way.
 //
 // Positions in messages, like every length here, count UTF-16 code units.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -130,11 +131,18 @@ public:
     // exactly as stored when the Unicode test accepts its first bytes (a
     // byte-order mark stays the first character), else as 8-bit text with
     // CR LF read as LF. False, with the error text, when the file cannot be
-    // read; the error text is not cleared otherwise.
+    // read; the error text is not cleared otherwise. std::runtime_error "The
+    // file system item <path> is not a file" for anything but a regular file,
+    // TextConversionError (naming the file and the line) for a lone
+    // surrogate, "Operation has been cancelled" once the cancel flag is set.
     virtual bool OpenFile();
     // Builds the tree under the root from the document text. False on an
     // empty text (no message) and at the first error (with its message).
+    // Looks at the cancel flag as it goes.
     virtual bool Parse();
+    // The command's cancel flag, which reading and parsing look at; it must
+    // outlive the document. None by default.
+    void SetCancelFlag(const std::atomic<bool>* cancelFlag) { m_cancelFlag = cancelFlag; }
     virtual void SetRootName(const CString& name);
     virtual void SetFileName(const CString& path);
     // Appends to the array each distinct element name of the subtree of the
@@ -160,6 +168,7 @@ protected:
     std::int32_t m_unicode = 0;
     CString m_errorText;
     std::unique_ptr<CXMLTag> m_root;
+    const std::atomic<bool>* m_cancelFlag = nullptr;
 
 private:
     void SetParseError(const wchar_t* format, const CString* name, std::size_t position);

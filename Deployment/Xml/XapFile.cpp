@@ -1,10 +1,14 @@
 #include "Deployment/Xml/XapFile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <stdexcept>
 #include <string>
 
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextEncoding.h"
 #include "CommonLib/TextHelpers.h"
@@ -111,20 +115,37 @@ std::int32_t CXapFile::RepositoryDatabaseType() const
 
 bool CXapFile::LoadFile(XapHeader& header)
 {
-    std::ifstream file(Utf16ToUtf8(m_fileName), std::ios::in | std::ios::binary);
-    if (!file.is_open()) {
+    // Only a regular file: a pipe would hold the read, a device never end it.
+    const int fd = OpenRegularFile(PathFromText(m_fileName));
+    if (fd < 0) {
+        if (errno == NotAFileError)
+            throw std::runtime_error(NotAFileText(m_fileName));
         m_errorText = FormatText(L"Unable to open the file [%s] for reading", {m_fileName});
         return false;
     }
     std::string bytes(kHeaderBytes, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
-    file.close();
+    std::size_t count = 0;
+    while (count < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + count, bytes.size() - count);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        count += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    bytes.resize(count);
     if (bytes.empty()) {
         m_errorText = FormatText(L"Unable to read from the file [%s]", {m_fileName});
         return false;
     }
-    const std::wstring text = IsUnicodeText(bytes) ? DecodeUtf16LeText(bytes) : DecodeEightBitText(bytes, true);
+    const bool unicode = IsUnicodeText(bytes);
+    const std::wstring text = unicode ? DecodeUtf16LeText(bytes) : DecodeEightBitText(bytes, true);
+    // A high surrogate at the very end of a cut read has its other half
+    // after the cut.
+    const bool cut =
+        unicode && count == kHeaderBytes && !text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF;
+    RequireConvertibleText(std::wstring_view(text).substr(0, text.size() - (cut ? 1 : 0)), m_fileName);
 
     const std::pair<XapTag, CString*> required[] = {
         {XapTag::ContentIdentifier, &header.Identifier},

@@ -140,7 +140,10 @@ public:
 
     // Fills the header from the header tags found in the file's first 8,192
     // bytes; false with the error text when the file cannot be read or a
-    // required tag is missing.
+    // required tag is missing. std::runtime_error "The file system item
+    // <path> is not a file" for anything but a regular file;
+    // TextConversionError, naming the file and the line, when those bytes
+    // hold a lone surrogate.
     bool LoadFile(XapHeader& header);
     // Reads and parses the whole file, then collects and checks its objects.
     bool LoadApplication();
