@@ -203,8 +203,8 @@ bool DeployerController::WriteProcedureFile(const DeploymentOptions& options, co
     CStdioFile file;
     try {
         file.Open(path, options.DdlEncoding.Value == 1);
-    } catch (const CFileException&) {
-        Fatal(DeploymentError::FileIoError, failure);
+    } catch (const CFileException& error) {
+        Fatal(DeploymentError::FileIoError, FileOpenFailureText(error, failure));
     }
     try {
         if (options.DdlEncoding.Value == 2) {

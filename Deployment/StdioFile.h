@@ -18,11 +18,21 @@ class AtomicFileWriter;
 
 namespace Orvalin::Deployment {
 
-// A file that could not be opened, written or put in place.
+// A file that could not be opened, written or put in place, with the
+// system's error number (NotAFileError for a device, a pipe or a folder at
+// the name).
 class CFileException : public std::runtime_error {
 public:
-    explicit CFileException(const std::string& message) : std::runtime_error(message) {}
+    explicit CFileException(const std::string& message, int error = 0) : std::runtime_error(message), m_error(error) {}
+    int Error() const noexcept { return m_error; }
+
+private:
+    int m_error;
 };
+
+// The text of a failed open: the exception's own for something at the name
+// that is no file, else `fallback`.
+std::wstring FileOpenFailureText(const CFileException& error, const std::wstring& fallback);
 
 class CStdioFile {
 public:

@@ -19,9 +19,12 @@ constexpr std::wstring_view kXmlWhiteSpace = L" \t\n\v\f\r";
 
 constexpr std::size_t kExcerptUnits = 80;
 
-// Appends the run with every apostrophe doubled.
+// Appends the run with every apostrophe doubled, in one allocation at most.
 void AppendDoublingApostrophes(CString& pending, std::wstring_view run)
 {
+    const auto quotes = static_cast<std::size_t>(std::count(run.begin(), run.end(), L'\''));
+    if (pending.capacity() < pending.size() + run.size() + quotes)
+        pending.reserve(pending.size() + run.size() + quotes);
     std::size_t start = 0;
     for (std::size_t quote = run.find(L'\''); quote != std::wstring_view::npos; quote = run.find(L'\'', start)) {
         pending.append(run.substr(start, quote + 1 - start)).append(1, L'\'');
@@ -384,7 +387,7 @@ bool CXMLFile::Parse()
                 return false;
             }
             if (pending.find_first_not_of(kXmlWhiteSpace) != CString::npos)
-                current->SetValue(DecodeXmlEntities(std::move(pending)));
+                current->TakeValue(DecodeXmlEntities(std::move(pending)));
             current = current->GetParent();
             pending.clear();
             position = end + 1;
@@ -431,6 +434,16 @@ bool CXMLFile::Parse()
             CString attributeValue;
             for (std::size_t a = i + 1; a < end; ++a) {
                 const wchar_t n = text[a];
+                if (mode == Mode::Quoted && n != L'"') {
+                    // The value up to its closing quote (or the ">") as it
+                    // stands, taken whole: a long value is never grown piece
+                    // by piece.
+                    const std::wstring_view rest = text.substr(a, end - a);
+                    const std::size_t length = std::min(rest.find(L'"'), rest.size());
+                    attributeValue.append(rest.substr(0, length));
+                    a += length - 1;
+                    continue;
+                }
                 switch (n) {
                     case L' ':
                         if (mode != Mode::Name)
@@ -448,7 +461,9 @@ bool CXMLFile::Parse()
                         } else if (mode == Mode::Value) {
                             mode = Mode::Quoted;
                         } else {
-                            current->AddAttribute(attributeName, DecodeXmlEntities(std::move(attributeValue)));
+                            CXMLAtt* attribute = current->NewAttribute();
+                            attribute->SetName(attributeName);
+                            attribute->TakeValue(DecodeXmlEntities(std::move(attributeValue)));
                             attributeName.clear();
                             attributeValue.clear();
                             mode = Mode::Name;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "CommonLib/CString.h"
@@ -44,6 +45,8 @@ public:
     // The texts without a copy.
     const CString& Name() const { return m_name; }
     const CString& Value() const { return m_value; }
+    // Takes the value over without a copy.
+    void TakeValue(CString value) { m_value = std::move(value); }
 
 private:
     CString m_name;
@@ -95,6 +98,8 @@ public:
     // The texts and lists without a copy and without moving a position.
     const CString& Name() const { return m_name; }
     const CString& Value() const { return m_value; }
+    // Takes the value over without a copy.
+    void TakeValue(CString value) { m_value = std::move(value); }
     std::size_t ChildCount() const { return m_children.size(); }
     CXMLTag* ChildAt(std::size_t index) const { return m_children[index].get(); }
     std::size_t AttributeCount() const { return m_attributes.size(); }
@@ -169,6 +174,10 @@ protected:
     CString m_errorText;
     std::unique_ptr<CXMLTag> m_root;
     const std::atomic<bool>* m_cancelFlag = nullptr;
+
+    // Gives back the document text's memory once the tree is built: a long
+    // application is never held twice over.
+    void ReleaseDocumentText() { CString().swap(m_documentText); }
 
 private:
     void SetParseError(const wchar_t* format, const CString* name, std::size_t position);

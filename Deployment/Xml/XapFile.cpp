@@ -171,7 +171,12 @@ bool CXapFile::LoadFile(XapHeader& header)
 
 bool CXapFile::LoadApplication()
 {
-    return OpenFile() && Parse() && CollectObjects();
+    if (!OpenFile())
+        return false;
+    const bool parsed = Parse();
+    // Everything from here on reads the tree.
+    ReleaseDocumentText();
+    return parsed && CollectObjects();
 }
 
 bool CXapFile::CheckStructure()
@@ -231,8 +236,11 @@ bool CXapFile::CollectObjects()
     if (!m_tables || !m_tables->HasChildren())
         return false;
     for (std::size_t i = 0; i < m_tables->ChildCount(); ++i) {
-        // A table refused for its name leaves its message and loading goes on.
+        // A table refused for its name leaves its message and loading goes
+        // on; a name no repository can hold ends it.
         CollectTable(m_tables->ChildAt(i));
+        if (m_nameTooLong)
+            return false;
         if (i > 0 && m_objectCount >= ObjectLimit) {
             m_errorText = L"The maximum of 99,999 Objects has been reached";
             return false;
@@ -245,6 +253,8 @@ bool CXapFile::CollectObjects()
             continue;
         for (std::size_t i = 0; i < indexes->ChildCount(); ++i) {
             CollectIndex(table, indexes->ChildAt(i));
+            if (m_nameTooLong)
+                return false;
             if (m_objectCount >= ObjectLimit) {
                 m_errorText = L"The maximum of 99,999 Objects has been reached";
                 return false;
@@ -261,6 +271,8 @@ bool CXapFile::CollectObjects()
 
 bool CXapFile::CollectConnection(CXMLTag* element)
 {
+    if (element->AttributeCount() > 0 && !NameFits(element->AttributeAt(0), L"connection"))
+        return false;
     const CString name = XapTree::FirstAttributeValue(element);
     // The connection record separates its fields by commas and names the
     // connection in a token that runs to the next one: a name holding a
@@ -283,6 +295,8 @@ bool CXapFile::CollectTargets()
         return true;
     for (std::size_t i = 0; i < m_storageTargetLocations->ChildCount(); ++i) {
         CXMLTag* target = m_storageTargetLocations->ChildAt(i);
+        if (target->AttributeCount() > 0 && !NameFits(target->AttributeAt(0), L"target"))
+            return false;
         const CString name = XapTree::FirstAttributeValue(target);
         // The target line separates its fields by semicolons.
         for (const CString& text : {name, XapTree::ChildText(target, L"target_location_database"),
@@ -303,9 +317,27 @@ bool CXapFile::CollectTargets()
     return true;
 }
 
+bool CXapFile::NameFits(const CXMLAtt* attribute, const wchar_t* kind)
+{
+    if (attribute == nullptr || attribute->Value().size() <= ObjectNameWidth)
+        return true;
+    const std::wstring_view value = attribute->Value();
+    const std::size_t first = std::min(value.find_first_not_of(L" \t\r\n"), value.size());
+    const std::size_t last = value.find_last_not_of(L" \t\r\n");
+    if (last == std::wstring_view::npos || last + 1 - first <= ObjectNameWidth)
+        return true;
+    m_errorText = FormatText(L"The %s name \"%s...\" is longer than %s characters",
+                             {kind, CString(Utf16Prefix(value.substr(first), ObjectNameWidth)),
+                              Decimal(static_cast<std::int64_t>(ObjectNameWidth))});
+    m_nameTooLong = true;
+    return false;
+}
+
 bool CXapFile::CollectTable(CXMLTag* element)
 {
     const CXMLAtt* nameAttribute = XapTree::LastAttribute(element, L"name");
+    if (!NameFits(nameAttribute, L"table"))
+        return false;
     CString name = nameAttribute ? nameAttribute->Value() : CString();
     if (!XapTree::FirstChild(element, L"short_name"))
         element->AddChild(L"short_name", CString(Utf16Prefix(name, 22)));
@@ -325,6 +357,8 @@ bool CXapFile::CollectTable(CXMLTag* element)
 bool CXapFile::CollectIndex(CXMLTag* table, CXMLTag* element)
 {
     const CXMLAtt* nameAttribute = XapTree::LastAttribute(element, L"name");
+    if (!NameFits(nameAttribute, L"index"))
+        return false;
     const CString name = TrimWhiteSpace(nameAttribute ? nameAttribute->Value() : CString());
     if (!IsValidObjectName(name)) {
         SetErrorText(7, L"index", name);

@@ -85,13 +85,20 @@ public:
         sigemptyset(&action.sa_mask);
         // Interrupted reads and waits go on; the flag ends the command.
         action.sa_flags = SA_RESTART;
-        for (std::size_t i = 0; i < Signals.size(); ++i)
-            ::sigaction(Signals[i], &action, &m_previous[i]);
+        for (std::size_t i = 0; i < Signals.size(); ++i) {
+            // A signal the program was started to ignore (run in the
+            // background by a shell) stays ignored.
+            ::sigaction(Signals[i], nullptr, &m_previous[i]);
+            m_taken[i] = m_previous[i].sa_handler != SIG_IGN;
+            if (m_taken[i])
+                ::sigaction(Signals[i], &action, nullptr);
+        }
     }
     ~InterruptSignals()
     {
         for (std::size_t i = 0; i < Signals.size(); ++i)
-            ::sigaction(Signals[i], &m_previous[i], nullptr);
+            if (m_taken[i])
+                ::sigaction(Signals[i], &m_previous[i], nullptr);
         g_signalCancel.store(nullptr);
         g_signalCommandRunning.store(nullptr);
     }
@@ -101,6 +108,7 @@ public:
 private:
     static constexpr std::array<int, 2> Signals{SIGINT, SIGTERM};
     std::array<struct sigaction, 2> m_previous{};
+    std::array<bool, 2> m_taken{};
 };
 
 bool IsCancel(const std::string& line)
