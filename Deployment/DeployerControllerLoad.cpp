@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommonLib/CaseCompare.h"
@@ -200,9 +201,11 @@ void DeployerController::InstallApplication(const CString& xmlPath, const std::a
         Trace(CString(L"NOTE ***") + L" - " + note);
     }
 
-    m_model->SetSummary(summary);
+    // One copy for the model and one for the view: the summary of a large
+    // application is large.
+    m_model->SetSummary(std::move(summary));
     CheckCancelled();
-    m_view->SummaryFinished(summary);
+    m_view->SummaryFinished(m_model->GetSummary());
 }
 
 void DeployerController::LoginAndCheckRepository(bool xml)

@@ -147,9 +147,12 @@ Deployment::DeploymentSummary DeploymentAppOperations::Show(
     DeploymentOptionsDescription options;
     options.ContinueVerMismatch = continueVerMismatch;
     DeployerView view(m_login, options, m_progress);
+    // Show reports the summary alone: a text per object of a large
+    // application is not kept for nothing.
+    view.KeepInformationLists(false);
     controller.SetView(&view);
     load(controller);
-    return view.Summary();
+    return view.TakeSummary();
 }
 
 }  // namespace Orvalin::KelCli
