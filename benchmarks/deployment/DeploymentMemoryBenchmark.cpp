@@ -127,9 +127,10 @@ std::size_t WriteFileSet(const fs::path& folder, const std::string& number, int 
         WriteFile(name(kind), "");
     std::string data = "\xFF\xFE";
     for (int s = 1; s <= statements; ++s) {
-        std::string statement = "_VQ&SQL_ INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value) VALUES "
-                                "('mem_" +
-                                std::to_string(s) + "', '";
+        std::string statement =
+            "_VQ&SQL_ INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value) VALUES "
+            "('mem_" +
+            std::to_string(s) + "', '";
         const std::size_t fixed = (statement.size() + 4) * 2;
         statement += std::string(statementBytes > fixed ? (statementBytes - fixed) / 2 : 0, 'v') + "');\r\n";
         data += Utf16(statement);
@@ -187,8 +188,7 @@ Measure Run(const std::vector<std::string>& arguments, const fs::path& folder, c
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, measureFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, measureFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -233,8 +233,6 @@ struct Case {
     double largestBytes = 0;
     // The line of the program's output that says it succeeded.
     std::string success;
-    // Rows the runs leave, removed before each.
-    bool clearsParameters = false;
 };
 
 }  // namespace
@@ -262,29 +260,28 @@ int main(int argc, char** argv)
         // The program's log and settings go to the benchmark's folder.
         ::setenv("KEL_PROGRAM_DATA", (folder / "program-data").c_str(), 1);
         const std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "KelCli").string();
-        const std::vector<std::string> login{"--meta-dsn",       Utf16ToUtf8(Stand::kSqlServerDsn),
-                                             "--meta-dsn-arch",  "64",
-                                             "--meta-user-name", Utf16ToUtf8(stand.user),
-                                             "--meta-password",  Utf16ToUtf8(stand.password)};
+        const std::vector<std::string> login{
+            "--meta-dsn",       Utf16ToUtf8(Stand::kSqlServerDsn), "--meta-dsn-arch", "64",
+            "--meta-user-name", Utf16ToUtf8(stand.user),           "--meta-password", Utf16ToUtf8(stand.password)};
         const auto command = [&](std::vector<std::string> words) {
             words.insert(words.begin(), program);
             words.insert(words.end(), login.begin(), login.end());
             return words;
         };
         const auto fileSet = [&](const char* verb, const fs::path& set, const std::string& number) {
-            return command({"deployment", verb, "--app-dir", set.string(), "--app-number", number, "--app-version",
-                            "1"});
+            return command(
+                {"deployment", verb, "--app-dir", set.string(), "--app-number", number, "--app-version", "1"});
         };
 
         std::vector<Case> cases;
         {
             const double largest = static_cast<double>(WriteXmlApplication(folder / "attribute.xml", 20'000'000));
             WriteXmlApplication(folder / "attribute-half.xml", 10'000'000);
-            cases.push_back({"xml-attribute show",
-                             command({"deployment", "show", "--xml-file-name", (folder / "attribute.xml").string()}),
-                             command({"deployment", "show", "--xml-file-name",
-                                      (folder / "attribute-half.xml").string()}),
-                             largest, ShowSucceeded});
+            cases.push_back(
+                {"xml-attribute show",
+                 command({"deployment", "show", "--xml-file-name", (folder / "attribute.xml").string()}),
+                 command({"deployment", "show", "--xml-file-name", (folder / "attribute-half.xml").string()}), largest,
+                 ShowSucceeded});
         }
         {
             const double largest = static_cast<double>(WriteFileSet(folder / "data", "DATA", 1, 200'000, 360));
@@ -292,10 +289,11 @@ int main(int argc, char** argv)
             cases.push_back({"data-file show", fileSet("show", folder / "data", "DATA"),
                              fileSet("show", folder / "data-half", "DATA"), largest, ShowSucceeded});
             cases.push_back({"data-file deploy", fileSet("deploy", folder / "data", "DATA"),
-                             fileSet("deploy", folder / "data-half", "DATA"), largest, DeploySucceeded, true});
+                             fileSet("deploy", folder / "data-half", "DATA"), largest, DeploySucceeded});
         }
         {
-            const double largest = static_cast<double>(WriteFileSet(folder / "parameters", "PARM", 100'000, 100'000, 200));
+            const double largest =
+                static_cast<double>(WriteFileSet(folder / "parameters", "PARM", 100'000, 100'000, 200));
             WriteFileSet(folder / "parameters-half", "PARM", 50'000, 50'000, 200);
             cases.push_back({"parameters show", fileSet("show", folder / "parameters", "PARM"),
                              fileSet("show", folder / "parameters-half", "PARM"), largest, ShowSucceeded});
@@ -313,11 +311,10 @@ int main(int argc, char** argv)
         std::printf("\n%-20s %10s %12s %10s %12s %14s %8s\n", "case", "half s", "half peak", "full s", "full peak",
                     "peak limit", "ratio");
         for (const Case& c : cases) {
-            if (c.clearsParameters)
-                repository.Execute(L"DELETE FROM dbo.dss_parameter");
+            // Each run starts from the same repository: no parameter rows.
+            repository.Execute(L"DELETE FROM dbo.dss_parameter");
             const Measure half = Run(c.half, folder, c.success);
-            if (c.clearsParameters)
-                repository.Execute(L"DELETE FROM dbo.dss_parameter");
+            repository.Execute(L"DELETE FROM dbo.dss_parameter");
             const Measure full = Run(c.full, folder, c.success);
             const double limit = 2 * c.largestBytes + BaseAllowance;
             const double ratio = full.seconds / half.seconds;
@@ -328,9 +325,10 @@ int main(int argc, char** argv)
                         ok ? "" : "  <-- over");
             std::fflush(stdout);
         }
-        std::printf("\npeak limit: twice the largest statement or attribute plus 128 MiB; full / half time at most "
-                    "%.1f\n",
-                    MostHalfRatio);
+        std::printf(
+            "\npeak limit: twice the largest statement or attribute plus 128 MiB; full / half time at most "
+            "%.1f\n",
+            MostHalfRatio);
         if (own)
             fs::remove_all(folder);
         return within ? 0 : 1;
