@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
+#include "benchmarks/support/XmlApplicationText.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
 
@@ -52,18 +53,6 @@ constexpr double BaseAllowance = 128 * MiB;
 constexpr double MostHalfRatio = 2.6;
 const std::string ShowSucceeded = "Showing the contents of the deployment application succeeded";
 const std::string DeploySucceeded = "Deploying the application succeeded";
-
-// ASCII text as UTF-16 little-endian bytes.
-std::string Utf16(const std::string& ascii)
-{
-    std::string bytes;
-    bytes.reserve(ascii.size() * 2);
-    for (const char c : ascii) {
-        bytes += c;
-        bytes += '\0';
-    }
-    return bytes;
-}
 
 void WriteFile(const fs::path& path, const std::string& bytes)
 {
@@ -87,25 +76,15 @@ std::size_t WriteXmlApplication(const fs::path& path, std::size_t attributeBytes
 {
     const std::string attribute(attributeBytes / 2, 'a');
     const std::string text =
-        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<deploy>\r\n\t<xml_version>3</xml_version>\r\n"
-        "\t<content_identifier>9200</content_identifier>\r\n\t<content_version>1</content_version>\r\n"
-        "\t<content_name>Memory</content_name>\r\n\t<description>One large attribute</description>\r\n"
-        "\t<meta_version>8610</meta_version>\r\n\t<configuration>\r\n\t\t<storage_target_locations>\r\n"
-        "\t\t\t<storage_target_location name=\"dw_target\"><target_location_rdbms>SQL Server"
-        "</target_location_rdbms><target_location_database>dw</target_location_database>"
-        "<target_location_schema>dbo</target_location_schema></storage_target_location>\r\n"
-        "\t\t</storage_target_locations>\r\n\t\t<table_types>\r\n\t\t\t<table_type name=\"Stage\" parent=\"Stage\">"
-        "<internal_name>Stage</internal_name><internal_code>7</internal_code><internal_subtype_code>S"
-        "</internal_subtype_code></table_type>\r\n\t\t</table_types>\r\n\t</configuration>\r\n\t<objects>\r\n"
-        "\t\t<tables>\r\n\t\t\t<table name=\"stage_memory\" remark=\"" +
-        attribute +
+        Benchmarks::XmlApplicationHead("9200", "Memory", "One large attribute") +
+        "\t\t<tables>\r\n\t\t\t<table name=\"stage_memory\" remark=\"" + attribute +
         "\">\r\n\t\t\t\t<short_name>stage_memory</short_name>\r\n\t\t\t\t<description>Large</description>\r\n"
         "\t\t\t\t<target_location>dw_target</target_location>\r\n\t\t\t\t<assigned_table_types>"
         "<assigned_table_type parent=\"Stage\">Stage</assigned_table_type></assigned_table_types>\r\n"
         "\t\t\t\t<columns>\r\n\t\t\t\t\t<column name=\"code\"><pk>true</pk><nullable>false</nullable>"
         "<data_type name=\"varchar\"><size>20</size></data_type></column>\r\n\t\t\t\t</columns>\r\n"
         "\t\t\t</table>\r\n\t\t</tables>\r\n\t</objects>\r\n</deploy>\r\n";
-    WriteFile(path, "\xFF\xFE" + Utf16(text));
+    WriteFile(path, "\xFF\xFE" + Benchmarks::AsciiToUtf16(text));
     return attributeBytes;
 }
 
@@ -133,7 +112,7 @@ std::size_t WriteFileSet(const fs::path& folder, const std::string& number, int 
             std::to_string(s) + "', '";
         const std::size_t fixed = (statement.size() + 4) * 2;
         statement += std::string(statementBytes > fixed ? (statementBytes - fixed) / 2 : 0, 'v') + "');\r\n";
-        data += Utf16(statement);
+        data += Benchmarks::AsciiToUtf16(statement);
     }
     WriteFile(name("data"), data);
     return statementBytes;
