@@ -79,8 +79,9 @@ TEST_F(ContextTest, AnIniFileTakesTheSecondNameOfAnOption)
     // wins, as it does over a file.
     const std::string named = folder.Write("named.ini", "name=C\nmeta-dsn=D\n");
     ScopedEnvironment environment("KEL_API_WORK_DIRECTORY", "/e");
-    EXPECT_EQ(Make<ConnectionModifyCommand>({L"modify", L"-c", Wide(named)})->Variables()["work-dir"].as<std::wstring>(),
-              L"/e");
+    EXPECT_EQ(
+        Make<ConnectionModifyCommand>({L"modify", L"-c", Wide(named)})->Variables()["work-dir"].as<std::wstring>(),
+        L"/e");
     EXPECT_EQ(Make<ConnectionModifyCommand>({L"modify", L"--work-dir", L"/l", L"-c", Wide(ini)})
                   ->Variables()["work-dir"]
                   .as<std::wstring>(),
