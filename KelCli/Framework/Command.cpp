@@ -48,11 +48,11 @@ bool IsLoginOption(std::string_view name)
 }
 
 // Every variable whose name begins with the prefix gives the option named by
-// the rest of its name, lower-cased, stored under the option's first name. A shell cannot export a name holding
-// "-", so "_" stands for it there (no long name holds "_"). A name that is no
-// option of the command is the library's unknown-option error, like an
-// unknown option anywhere else. With `passOverLogin`, the variables that
-// name a login option are left alone.
+// the rest of its name, lower-cased, stored under the option's first name. A
+// shell cannot export a name holding "-", so "_" stands for it there (no long
+// name holds "_"). A name that is no option of the command is the library's
+// unknown-option error, like an unknown option anywhere else. With
+// `passOverLogin`, the variables that name a login option are left alone.
 po::parsed_options ParseEnvironment(const po::options_description& description, bool passOverLogin)
 {
     po::parsed_options result(&description);
