@@ -28,6 +28,8 @@ public:
     const Deployment::DeploymentCounts& Counts() const noexcept { return m_counts; }
     const CString& FatalErrorText() const noexcept { return m_fatalErrorText; }
     const std::vector<std::vector<CString>>& InformationLists() const noexcept { return m_informationLists; }
+    // The information texts, moved out; the view keeps none.
+    std::vector<std::vector<CString>> TakeInformationLists() noexcept { return std::move(m_informationLists); }
     // Whether the information texts are kept for InformationLists (they are
     // logged either way): a run that reports only the summary keeps none.
     void KeepInformationLists(bool keep) noexcept { m_keepsInformationLists = keep; }

@@ -117,7 +117,8 @@ DeploymentAppOperations::Results DeploymentAppOperations::Deploy(const Deploymen
     else
         controller.DeployFileSetApplication(options.AppNumber, options.AppVersion, source);
 
-    return {view.Summary(), view.Counts(), view.FatalErrorText(), view.InformationLists()};
+    // Moved out, not copied: a large application's texts are held once.
+    return {view.TakeSummary(), view.Counts(), view.FatalErrorText(), view.TakeInformationLists()};
 }
 
 Deployment::DeploymentSummary DeploymentAppOperations::Show(const std::wstring& xmlFileName, bool continueVerMismatch)
