@@ -204,13 +204,14 @@ public:
         changes = alterations;
         return true;
     }
-    void ExecuteAlterTableDdl(structVqlObject, const CString& label, const CString& ddl, bool execute, bool reorganise,
+    bool ExecuteAlterTableDdl(structVqlObject, const CString& label, const CString& ddl, bool execute, bool reorganise,
                               const AlterReport& report, const AlterStatement& statement) override
     {
         alterStatements.push_back(label + L"|" + ddl + L"|" + (execute ? L"run" : L"kept") +
                                   (reorganise ? L"|reorganise" : L""));
         statement(ddl);
         report(label, L"Table Altered - " + ddl);
+        return true;
     }
 };
 

@@ -87,8 +87,7 @@ std::string KindTable(const std::string& name, const std::string& type)
                                "</uiConfigColumnProperties>") +
            column("dss_version", "<data_type name=\"integer\"/>") +
            column("dss_load_date", "<data_type name=\"datetime\"/>" + assigned("dss_load_date")) +
-           column("dim_customer_key", "<data_type name=\"integer\"/>") +
-           "</columns><indexes><index name=\"" + name +
+           column("dim_customer_key", "<data_type name=\"integer\"/>") + "</columns><indexes><index name=\"" + name +
            "_idx\"><indexed_columns><indexed_column>code</indexed_column></indexed_columns></index></indexes></table>";
 }
 
@@ -104,8 +103,8 @@ std::string EveryKindApplication()
     const struct {
         const char* name;
         int code;
-    } kinds[] = {{"KPI Fact", 2}, {"Aggregate", 9},   {"Join Index", 20}, {"Retro", 21},    {"Retro Copy", 22},
-                 {"Data Store", 26}, {"EDW 3NF", 27}, {"Link", 30},       {"Custom 1", 31}, {"Custom 2", 32}};
+    } kinds[] = {{"KPI Fact", 2},    {"Aggregate", 9}, {"Join Index", 20}, {"Retro", 21},    {"Retro Copy", 22},
+                 {"Data Store", 26}, {"EDW 3NF", 27},  {"Link", 30},       {"Custom 1", 31}, {"Custom 2", 32}};
     std::string types;
     std::string tables;
     std::string joins;
@@ -114,16 +113,17 @@ std::string EveryKindApplication()
         types += "<table_type name=\"" + std::string(kind.name) + "\" parent=\"More\"><internal_code>" + code +
                  "</internal_code><internal_subtype_code>D</internal_subtype_code></table_type>";
         const std::string name = "kind_" + code;
-        tables += KindTable(name, "<assigned_table_type parent=\"More\">" + std::string(kind.name) +
-                                      "</assigned_table_type>");
+        tables += KindTable(
+            name, "<assigned_table_type parent=\"More\">" + std::string(kind.name) + "</assigned_table_type>");
         joins += "<join><fk_table>" + name +
                  "</fk_table><fk_column>dim_customer_key</fk_column><referenced_table>dim_customer</referenced_table>"
                  "<referenced_column>dim_customer_key</referenced_column><assigned_join_types><assigned_join_type>"
                  "Artificial key</assigned_join_type></assigned_join_types></join>";
     }
     // A dimension view: a view that is a dimension too.
-    tables += KindTable("kind_12", "<assigned_table_type parent=\"View\">View</assigned_table_type>"
-                                   "<assigned_table_type parent=\"Dimension\">Dimension</assigned_table_type>");
+    tables += KindTable("kind_12",
+                        "<assigned_table_type parent=\"View\">View</assigned_table_type>"
+                        "<assigned_table_type parent=\"Dimension\">Dimension</assigned_table_type>");
     InsertBefore(xml, "</table_types>", types);
     InsertBefore(xml, "</tables>", tables);
     InsertBefore(xml, "</joins>", joins);
@@ -265,8 +265,8 @@ void ExpectDescribed(std::vector<std::wstring> statements, const std::string& wh
     for (std::wstring& statement : statements)
         statement = WithColumnKeys(statement);
     for (const auto& [name, statement] : Stand::UndescribedNames(Schema(), statements, NotColumns))
-        ADD_FAILURE() << what << ": " << Utf16ToUtf8(name) << " has no description; named by: "
-                      << Utf16ToUtf8(statement);
+        ADD_FAILURE() << what << ": " << Utf16ToUtf8(name)
+                      << " has no description; named by: " << Utf16ToUtf8(statement);
 }
 
 bool Names(const std::vector<std::wstring>& statements, const std::wstring& text)
@@ -338,9 +338,8 @@ TEST(DeploymentStatementColumnsRecorded, TheApplicationsTheBuildWritesInEveryFor
                 }
         ExpectDescribed(Executed(*f.form, statements), f.form->name);
     }
-    for (const char* application :
-         {"WHSE_1", "WHSE_3", "SMPL_1", "OLAP_1", "app_data_SQLT_base_1.vqt", "app_data_VQLT_templates.vqt",
-          "app_data_TERT_dv2templates.vqt"})
+    for (const char* application : {"WHSE_1", "WHSE_3", "SMPL_1", "OLAP_1", "app_data_SQLT_base_1.vqt",
+                                    "app_data_VQLT_templates.vqt", "app_data_TERT_dv2templates.vqt"})
         EXPECT_TRUE(applications.count(application)) << application << " was not looked at";
 }
 

@@ -7,6 +7,7 @@
 // need, load an application and look at what the view gathered.
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,19 @@ inline std::string ApplicationFormFolder(const Dao::Testing::StandForm& form)
     if (form.name == "Teradata")
         return "Teradata";
     return "SqlServer";
+}
+
+// A file of an application as the modelling product writes it: UTF-16
+// little-endian with the byte-order mark, CR LF after each line.
+inline void WriteApplicationFile(const std::filesystem::path& path, const std::vector<std::wstring>& lines)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const std::wstring& line : lines)
+        for (const char16_t unit : ToUtf16Units(line + L"\r\n")) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>(unit >> 8);
+        }
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 inline std::wstring SampleMartXml()
