@@ -392,13 +392,11 @@ bool DeployerDataAccess::ExecuteAlterTableDdl(structVqlObject object, const CStr
         if (report)
             report(label, message);
     };
+    // A target that cannot be reached has said why through the target
+    // operations' view already.
     TargetAccess::TargetOperations::PooledConnection pooled;
-    if (!targets.Acquire(object.connectionKey, pooled)) {
-        const CString& reason = targets.GetLastError();
-        tell(L"** NOTE ** Alter Table failed - " +
-             (reason.empty() ? CString(L"the connection to the target could not be established") : reason));
+    if (!targets.Acquire(object.connectionKey, pooled))
         return false;
-    }
     const auto run = [&](const CString& statement) -> SQLRETURN {
         return execute ? TargetAccess::ExecuteText(pooled.statement, statement) : SQL_SUCCESS;
     };

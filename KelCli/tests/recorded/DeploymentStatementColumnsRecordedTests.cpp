@@ -172,30 +172,17 @@ std::vector<std::wstring> FileStatements(const fs::path& path)
     return CutStatements(data);
 }
 
-// The engine with its phases open to the test.
-class Engine : public Deployment::DeployerController {
-public:
-    using DeployerController::DeployerController;
-    using DeployerController::RunDeployPhase;
-};
-
 // The engine over a recorded repository of the form, its re-keyer made as
 // a run makes it first, and every look-up answered with no row; with
 // `findObjects`, objects and their columns are found by name.
-struct EngineRun {
-    EngineRun(const RdbmsForm& form, bool findObjects)
-        : repository(form), access(&repository), controller(&model, &access, &log, &types, L"", &cancel, L"")
+struct EngineRun : StatementRecording::RecordedStatementRun {
+    EngineRun(const RdbmsForm& form, bool findObjects) : RecordedStatementRun(form)
     {
-        controller.SetView(&view);
-        Deployment::InitialiseDeploymentOptions(options, form.rdbmsType, false);
-        context.Options = &options;
-        context.Counters = &counters;
-        context.ObjectName = L"fact_sales";
         model.SetMetaSchemaPrefix(form.prefix);
         InitialiseMetaSessionValues(
             {form.rdbmsType, repository.r.sql.Dsn(), L"kel_user", L"pw", L"metadb", form.prefix, L"kel_user", 1});
         access.ConnectMetaRepository(L"", L"", L"", 1);
-        controller.RunDeployPhase(Engine::DeployPhase::Rekeyer, {});
+        controller.RunDeployPhase(StatementRecording::RecordedEngine::DeployPhase::Rekeyer, {});
         if (findObjects) {
             repository.r.AnswerNamed<Dao::ObjObjectTableRow>(L"vq_obj_object\nWHERE UPPER(oo_name) = UPPER(",
                                                              {{{L"oo_obj_key", L"7"}, {L"oo_type_key", L"6"}}});
@@ -208,11 +195,11 @@ struct EngineRun {
         repository.r.ChangesTouchARow();
         sql.ClearLog();
     }
-
     ~EngineRun() { ResetMetaSessionGlobals(); }
 
-    // What reached the repository when the engine executed the statements.
-    std::vector<std::wstring> Execute(const std::vector<std::wstring>& statements)
+    // What reached the repository when the engine executed the statements,
+    // each in turn whatever the one before it threw.
+    std::vector<std::wstring> ExecuteEach(const std::vector<std::wstring>& statements)
     {
         for (const std::wstring& statement : statements) {
             try {
@@ -223,24 +210,12 @@ struct EngineRun {
         }
         return repository.r.sql.Statements();
     }
-
-    RecordedTesting::RecordedRepository repository;
-    DeployerDataAccess access;
-    Deployment::DeployerModel model;
-    Deployment::Testing::KeptLog log;
-    Deployment::Testing::FixedTypeNames types;
-    StatementRecording::StorageAnsweringView view;
-    std::atomic<bool> cancel{false};
-    Engine controller;
-    Deployment::DeploymentOptions options;
-    Deployment::DeploymentCounts counters;
-    Deployment::DeployerController::ExecuteContext context;
 };
 
 std::vector<std::wstring> Executed(const RdbmsForm& form, const std::vector<std::wstring>& statements,
                                    bool findObjects = false)
 {
-    return EngineRun(form, findObjects).Execute(statements);
+    return EngineRun(form, findObjects).ExecuteEach(statements);
 }
 
 // The statement with each source mapping column token that names its
@@ -357,7 +332,7 @@ TEST(DeploymentStatementColumnsRecorded, TheEnginesOwnStatementsForObjectsOfEver
             run.model.SetNewKeyByKey(1000 + kind, 2000 + kind);
             run.model.AddJob(1000 + kind, L"job_" + std::to_wstring(kind));
         }
-        using Phase = Engine::DeployPhase;
+        using Phase = StatementRecording::RecordedEngine::DeployPhase;
         try {
             run.controller.RunDeployPhase(Phase::Options, {});
             run.controller.RunDeployPhase(Phase::ExecutionContext, {});

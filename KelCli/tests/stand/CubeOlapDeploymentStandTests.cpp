@@ -50,23 +50,11 @@ std::wstring LatestApplicationStatus(Stand::OdbcConnection& check, const std::ws
         .value_or(L"(null)");
 }
 
-// An options file that leaves the targets alone: the applications' tables
-// are the stand's own database in another RDBMS's dress, which their DDL
-// does not fit.
-std::filesystem::path MetadataOnlyOptions(const StandForm& form)
-{
-    const auto options = FormFolder(form, "metadata_only") / "options.xml";
-    std::ofstream(options, std::ios::binary)
-        << "<?xml version=\"1.0\"?>\n<Application_Load_Options><Apply_Changes>No</Apply_Changes>"
-           "</Application_Load_Options>\n";
-    return options;
-}
-
 // The sample XML application, its metadata only: not a statement fails,
 // and every table and index has each of its columns.
 void ExpectTheSampleMartWithItsColumns(const StandForm& form, Stand::OdbcConnection& check, const std::wstring& p)
 {
-    const auto options = MetadataOnlyOptions(form);
+    const auto options = Testing::MetadataOnlyOptions();
     const auto deployed = KelCommandTest::RunOnStand(
         form, {"deployment", "deploy", "--xml-file-name", Utf16ToUtf8(Testing::SampleMartXml()), "--dest-con-name",
                "DataWarehouse", "--options-location", "xml", "--options-file-name", options.string()});
@@ -179,7 +167,7 @@ TEST(CubeOlapDeploymentStandProgram, TwoDeploymentsResolveKeysAndMakeEachDatabas
                                                   "--options-location",
                                                   "xml",
                                                   "--options-file-name",
-                                                  MetadataOnlyOptions(form).string()};
+                                                  Testing::MetadataOnlyOptions().string()};
         // Without the connection: its references are left NULL and named.
         const auto unconnected = KelCommandTest::RunOnStand(form, deployOlap);
         EXPECT_THAT(unconnected.out, HasSubstr("Deploying the application succeeded"))

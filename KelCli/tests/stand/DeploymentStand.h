@@ -21,6 +21,7 @@
 #include "KelCli/Commands/Deployment/DeploymentOptionsDescription.h"
 #include "KelCli/Framework/ExecutionContext.h"
 #include "KelObjectType/ObjectTypeConfig.h"
+#include "tests/support/TestIsolation.h"
 
 namespace Orvalin::KelCli::Testing {
 
@@ -61,6 +62,19 @@ inline void WriteApplicationFile(const std::filesystem::path& path, const std::v
             bytes += static_cast<char>(unit >> 8);
         }
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// An XML options file, in the test program's scratch folder, that leaves
+// the targets alone: the tables of the applications the tests deploy are
+// the stand's own database in the dress of another RDBMS, whose DDL does
+// not fit it.
+inline std::filesystem::path MetadataOnlyOptions()
+{
+    const auto options = std::filesystem::path(KelTest::ScratchFolder()) / "metadata_only_options.xml";
+    std::ofstream(options, std::ios::binary | std::ios::trunc)
+        << "<?xml version=\"1.0\"?>\n<Application_Load_Options><Apply_Changes>No</Apply_Changes>"
+           "</Application_Load_Options>\n";
+    return options;
 }
 
 inline std::wstring SampleMartXml()
