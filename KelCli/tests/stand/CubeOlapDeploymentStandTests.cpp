@@ -152,22 +152,11 @@ TEST(CubeOlapDeploymentStandProgram, TwoDeploymentsResolveKeysAndMakeEachDatabas
 
         const std::string folder =
             Utf16ToUtf8(Testing::GeneratedApplicationFolder("OLAP_1", Testing::ApplicationFormFolder(form)));
-        const std::vector<std::string> deployOlap{"deployment",
-                                                  "deploy",
-                                                  "--app-dir",
-                                                  folder,
-                                                  "--app-number",
-                                                  "OLAP",
-                                                  "--app-version",
-                                                  "1",
-                                                  "--def-load-type",
-                                                  "hostscript",
-                                                  "-u",
-                                                  "jane",
-                                                  "--options-location",
-                                                  "xml",
-                                                  "--options-file-name",
-                                                  Testing::MetadataOnlyOptions().string()};
+        const std::vector<std::string> deployOlap{
+            "deployment",         "deploy",     "--app-dir",           folder,
+            "--app-number",       "OLAP",       "--app-version",       "1",
+            "--def-load-type",    "hostscript", "--kel-user-name",     "jane",
+            "--options-location", "xml",        "--options-file-name", Testing::MetadataOnlyOptions().string()};
         // Without the connection: its references are left NULL and named.
         const auto unconnected = KelCommandTest::RunOnStand(form, deployOlap);
         EXPECT_THAT(unconnected.out, HasSubstr("Deploying the application succeeded"))
