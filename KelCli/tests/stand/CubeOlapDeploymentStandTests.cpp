@@ -1,5 +1,6 @@
-// The real program deploys the application OLAP 1 twice on a repository that
-// "repository create" makes on an empty stand database, in each RDBMS form:
+// The real program deploys the application OLAP 1 twice on a copy of the
+// repository the program's "repository create" made for the run, in each
+// RDBMS form:
 // the database-link load table's texts are rebuilt from its connection, cube
 // and OLAP references carry the destination's keys (or NULL for what the
 // repository lacks), the attribute keys collected during the run are set,
@@ -29,9 +30,7 @@ TEST(CubeOlapDeploymentStandProgram, TwoDeploymentsResolveKeysAndMakeEachDatabas
     const Stand::StandInfo& info = Stand::Stand();
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
-        Stand::EmptyDatabase empty;
-        const auto created = KelCommandTest::RunOnStand(form, {"repository", "create"});
-        ASSERT_THAT(created.out, HasSubstr("Successfully created a new metadata repository")) << created.err;
+        Stand::CreatedRepository created(form.dsn);
 
         // The source connection the load table reads through is the
         // destination's own.
