@@ -356,6 +356,10 @@ public:
     // The two passes over the application data: the first settles the
     // mappings, the second executes the statements.
     void ParseApplicationData(ApplicationDataReader& data);
+    // Whether the database of the data warehouse connection has file groups
+    // beyond PRIMARY (a SQL Server repository's storage look-up); the
+    // outcome is traced, a failure as none.
+    bool DataWarehouseHasFileGroups();
     void ExecuteApplicationData(ApplicationDataReader& data, ExecuteContext& context);
     // The handling of one statement in the first pass.
     void ParseApplicationStatement(const CString& statement, bool storageAvailable);

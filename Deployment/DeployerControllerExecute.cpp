@@ -127,11 +127,10 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
             return ResolveDefaultDdlTemplates(sql);
         case StatementPass::DefaultPreLoadAction:
             return ResolveDefaultPreLoadAction(sql);
-        default:
-            // The token families resolved by the other steps of the run: their
-            // tokens stay in the text until those steps resolve them.
-            return PassOutcome::Continue;
     }
+    // Every pass has its case above (the compiler names one that lacks it);
+    // only a number outside the passes arrives here.
+    throw std::logic_error("No statement pass has the number " + std::to_string(static_cast<int>(pass)));
 }
 
 void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteContext& context)

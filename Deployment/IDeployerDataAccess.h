@@ -327,9 +327,6 @@ public:
     virtual bool MoveTable(structVqlObject current, structVqlObject moved, bool execute, CString& refusal) = 0;
     virtual CString GetObjectSchema(const structVqlObject& object) = 0;
     virtual std::vector<ObjectTypeSpaces> GetObjectTypeSpaces() = 0;
-    virtual bool GetProcedureArguments(structVqlProcedure& procedure, bool execute) = 0;
-    virtual bool ListTeradataDatabases(int connectionKey, int kind, bool flag, CString filter, int& count,
-                                       std::vector<CString>& databases) = 0;
     virtual bool TableExists(structVqlObject& object) = 0;
     virtual bool GetConnectionInfo(structVqlConnection& connection, const structVqlObject& object) = 0;
     virtual std::int32_t CountRows(const structVqlObject& object) = 0;

@@ -239,12 +239,6 @@ public:
     }
     CString GetObjectSchema(const structVqlObject& /*object*/) override { return {}; }
     std::vector<ObjectTypeSpaces> GetObjectTypeSpaces() override { return {}; }
-    bool GetProcedureArguments(structVqlProcedure& /*procedure*/, bool /*execute*/) override { return {}; }
-    bool ListTeradataDatabases(int /*connectionKey*/, int /*kind*/, bool /*flag*/, CString /*filter*/, int& /*count*/,
-                               std::vector<CString>& /*databases*/) override
-    {
-        return {};
-    }
     bool TableExists(structVqlObject& /*object*/) override { return {}; }
     bool GetConnectionInfo(structVqlConnection& /*connection*/, const structVqlObject& /*object*/) override
     {

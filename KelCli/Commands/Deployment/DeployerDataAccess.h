@@ -205,9 +205,6 @@ public:
     bool MoveTable(structVqlObject current, structVqlObject moved, bool execute, CString& refusal) override;
     CString GetObjectSchema(const structVqlObject& object) override;
     std::vector<ObjectTypeSpaces> GetObjectTypeSpaces() override;
-    bool GetProcedureArguments(structVqlProcedure& procedure, bool execute) override;
-    bool ListTeradataDatabases(int connectionKey, int kind, bool flag, CString filter, int& count,
-                               std::vector<CString>& databases) override;
     bool TableExists(structVqlObject& object) override;
     bool GetConnectionInfo(structVqlConnection& connection, const structVqlObject& object) override;
     std::int32_t CountRows(const structVqlObject& object) override;

@@ -26,13 +26,6 @@ namespace Orvalin::KelCli {
 
 namespace {
 
-// What a slot whose target operation this build lacks leaves as the target
-// operations' last error.
-CString TargetOperationMissing(const wchar_t* operation)
-{
-    return CString(L"The target operation ") + operation + L" is not available in this build.";
-}
-
 // The first diagnostic of the statement, else the connection, else the
 // environment.
 CString FirstDiagnostic(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement)
@@ -56,14 +49,6 @@ CString TrimmedStatement(const CString& text)
 }
 
 }  // namespace
-
-// The seam of the target operations this build does not have yet: the slot
-// fails with a text that names the operation.
-#define KEL_TARGET_OPERATION_MISSING(name) \
-    do { \
-        ClearedTargets().lastError = TargetOperationMissing(name); \
-        return false; \
-    } while (false)
 
 // Forwarders to the repository access object ------------------------------
 
@@ -194,25 +179,14 @@ bool DeployerDataAccess::MoveTable(structVqlObject current, structVqlObject move
     return ClearedTargets().MoveTable(std::move(current), std::move(moved), execute, refusal);
 }
 
-bool DeployerDataAccess::GetProcedureArguments(structVqlProcedure& /*procedure*/, bool /*execute*/)
-{
-    KEL_TARGET_OPERATION_MISSING(L"GetProcedureArguments");
-}
-
-bool DeployerDataAccess::ListTeradataDatabases(int /*connectionKey*/, int /*kind*/, bool /*flag*/, CString /*filter*/,
-                                               int& /*count*/, std::vector<CString>& /*databases*/)
-{
-    KEL_TARGET_OPERATION_MISSING(L"ListTeradataDatabases");
-}
-
 bool DeployerDataAccess::TableExists(structVqlObject& object)
 {
     return ClearedTargets().TableExists(object);
 }
 
-bool DeployerDataAccess::GetConnectionInfo(structVqlConnection& /*connection*/, const structVqlObject& /*object*/)
+bool DeployerDataAccess::GetConnectionInfo(structVqlConnection& connection, const structVqlObject& object)
 {
-    KEL_TARGET_OPERATION_MISSING(L"GetConnectionInfo");
+    return Targets().GetConnectionInfo(connection, object);
 }
 
 std::int32_t DeployerDataAccess::CountRows(const structVqlObject& object)
@@ -378,8 +352,6 @@ bool DeployerDataAccess::ListTargetStorage(int connectionKey, int databaseType, 
 {
     return Targets().ListStorageAreas(connectionKey, databaseType, partitioned, partitionText, count, areas);
 }
-
-#undef KEL_TARGET_OPERATION_MISSING
 
 // The alteration of a table ------------------------------------------------
 

@@ -122,7 +122,7 @@ DeploymentAppDeployCommand::DeploymentAppDeployCommand(const CommandRow& row, Ex
         .Add<OptionId::DefaultLoadType>(o.DefaultLoadType, DefaultLoadTypeHelp().c_str())
         .Add<OptionId::DefaultLoadScriptConnection>(o.DefaultLoadScriptConnection)
         .Add<OptionId::DefaultLoadScriptTemplate>(o.DefaultLoadScriptTemplate)
-        .Add<OptionId::KelUserName>(o.KelUserName, "The KEL user name to insert into version records.");
+        .Add<OptionId::DeployKelUserName>(o.KelUserName);
     SetOwnOptionGroups({&application, &fileSystem, &destination, &settings});
 }
 

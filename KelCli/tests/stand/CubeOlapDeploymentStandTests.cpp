@@ -46,9 +46,9 @@ TEST(CubeOlapDeploymentStandProgram, TwoDeploymentsResolveKeysAndMakeEachDatabas
             Utf16ToUtf8(Testing::GeneratedApplicationFolder("OLAP_1", Testing::ApplicationFormFolder(form)));
         for (int run = 1; run <= 2; ++run) {
             SCOPED_TRACE(run);
-            const auto deployed =
-                KelCommandTest::RunOnStand(form, {"deployment", "deploy", "--app-dir", folder, "--app-number", "OLAP",
-                                                  "--app-version", "1", "--def-load-type", "hostscript", "-u", "jane"});
+            const auto deployed = KelCommandTest::RunOnStand(
+                form, {"deployment", "deploy", "--app-dir", folder, "--app-number", "OLAP", "--app-version", "1",
+                       "--def-load-type", "hostscript", "--kel-user-name", "jane"});
             EXPECT_THAT(deployed.out, HasSubstr("Deploying the application succeeded")) << deployed.out << deployed.err;
             EXPECT_THAT(deployed.out, HasSubstr("\t\tField \"Fatal Error\" -> []")) << deployed.out;
             // A failed statement is reported under its own text: none fails,

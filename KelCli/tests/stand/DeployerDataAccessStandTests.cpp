@@ -1,11 +1,13 @@
 // The deployer data access on the repository test stand, in each RDBMS form:
 // the meta version, the user login, job keys, an inserted connection that the
-// target choice leaves out, application statements, the second connection,
-// and the alteration of a table on a plain PostgreSQL target.
+// target choice leaves out, application statements, a connection record by
+// key, name or data warehouse mark, the second connection, and the
+// alteration of a table on a plain PostgreSQL target.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "KelCli/Commands/Deployment/DeployerDataAccess.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/tests/LogCapture.h"
+#include "MetaAccess/VqlConnectionRecords.h"
 #include "MetaAccess/VqlRecords.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
@@ -209,6 +212,56 @@ TEST(DeployerDataAccessStand, AConnectionTheDeploymentInsertedIsNeverChosenAsTar
         << "an exact match of connection and target stands";
     EXPECT_EQ(stand.access.FindConnectionTargetKey(L"Gone", L"dw", 2, false), std::stoi(existingTarget));
     EXPECT_EQ(stand.access.FindConnectionTargetKey(L"Gone", L"dw", -1, false), std::nullopt);
+}
+
+// A connection record by key, by name whatever its case, or, with neither,
+// the data warehouse connection: the one whose attributes carry the mark as
+// an item of their own, not a longer item that ends in it.
+TEST(DeployerDataAccessStand, AConnectionIsFoundByKeyByNameOrAsTheDataWarehouse)
+{
+    for (const StandForm& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        DeployerStand stand(form);
+        for (const wchar_t* row : {L"31, 'Sales', 'Notes~ 0003;abc;'", L"32, 'Decoy', 'NotDataWarehouse;'",
+                                   L"33, 'Warehouse', 'Notes~ 0001;x;DataWarehouse;'"})
+            stand.check.Execute(L"INSERT INTO " + stand.prefix +
+                                L"vq_dbc_connect (dc_obj_key, dc_name, dc_attributes) VALUES (" + row + L")");
+        for (const wchar_t* target : {L"'Dw'", L"'Stage'"})
+            stand.check.Execute(L"INSERT INTO " + stand.prefix + L"vq_dbc_target (dt_name, dt_connect_key) VALUES (" +
+                                target + L", 33)");
+        std::set<std::int32_t> warehouseTargets;
+        for (const auto& key : stand.check.Query(L"SELECT dt_target_key FROM " + stand.prefix +
+                                                 L"vq_dbc_target WHERE dt_connect_key = 33"))
+            warehouseTargets.insert(std::stoi(key.at(0).value()));
+        ASSERT_EQ(warehouseTargets.size(), 2u);
+
+        struct Case {
+            std::int32_t key;
+            const wchar_t* name;
+            std::optional<std::int32_t> found;  // empty: none
+        };
+        const Case cases[] = {
+            {31, L"", 31}, {31, L"Warehouse", 31}, {0, L"sAlEs", 31},  {-1, L"warehouse", 33},
+            {0, L"", 33},  {99, L"", {}},          {0, L"Nobody", {}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.key) + " " + Utf16ToUtf8(c.name));
+            structVqlConnection connection;
+            connection.objKey = c.key;
+            connection.name = c.name;
+            connection.targetKeys = {7};
+            EXPECT_EQ(stand.access.GetConnectionInfo(connection, structVqlObject()), c.found.has_value());
+            if (c.found) {
+                EXPECT_EQ(connection.objKey, *c.found);
+                EXPECT_EQ(connection.name, *c.found == 31 ? L"Sales" : L"Warehouse");
+                EXPECT_EQ(connection.attributeValues.isDataWarehouse, *c.found == 33);
+                EXPECT_EQ(connection.targetKeys, *c.found == 33 ? warehouseTargets : std::set<std::int32_t>())
+                    << "the connection's targets";
+            } else {
+                EXPECT_EQ(stand.access.GetLastErrorText(), L"The specified connection could not be found.");
+            }
+        }
+    }
 }
 
 TEST(DeployerDataAccessStand, TheSecondConnectionReadsWhileARowSetOfTheFirstIsOpen)

@@ -156,7 +156,7 @@ TEST(DeploymentCommandsStand, DeployWritesTheSixRecordsAndOneAuditRow)
         stand.Execute(L"DELETE FROM " + stand.prefix + L"vq_kel_api_audit_log");
         const auto fileSet = KelCommandTest::RunOnStand(
             form, {"deployment", "deploy", "--app-dir", CommandsFileSet(form), "--app-number", "SMPL", "--app-version",
-                   "1", "--def-load-type", "hostscript", "-u", "jane"});
+                   "1", "--def-load-type", "hostscript", "--kel-user-name", "jane"});
         const std::string& out = fileSet.out;
         std::size_t at = 0;
         for (const char* record :

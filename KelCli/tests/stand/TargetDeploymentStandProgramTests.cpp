@@ -74,24 +74,12 @@ public:
             << options << "</Application_Load_Options>";
         const std::string folder = Utf16ToUtf8(Testing::GeneratedApplicationFolder(
             "WHSE_" + std::to_string(version), Testing::ApplicationFormFolder(form)));
-        std::vector<std::string> arguments{"deployment",
-                                           "deploy",
-                                           "--app-dir",
-                                           folder,
-                                           "--app-number",
-                                           "WHSE",
-                                           "--app-version",
-                                           std::to_string(version),
-                                           "--def-load-type",
-                                           "hostscript",
-                                           "-u",
-                                           "jane",
-                                           "--options-location",
-                                           "xml",
-                                           "--options-file-name",
-                                           file.string(),
-                                           "--dest-con-name",
-                                           connection};
+        std::vector<std::string> arguments{
+            "deployment",         "deploy",     "--app-dir",           folder,
+            "--app-number",       "WHSE",       "--app-version",       std::to_string(version),
+            "--def-load-type",    "hostscript", "--kel-user-name",     "jane",
+            "--options-location", "xml",        "--options-file-name", file.string(),
+            "--dest-con-name",    connection};
         arguments.insert(arguments.end(), more.begin(), more.end());
         if (dataFolder.empty())
             return KelCommandTest::RunOnStand(form, arguments);
