@@ -88,6 +88,20 @@ function(kel_optimize_when_sanitized)
   endforeach()
 endfunction()
 
+# kel_optimize_sources_when_sanitized(<source>...)
+# The same for single sources of a target, in the folder that adds the
+# target: those where the regular expression library's matcher runs (Clang
+# compiles its templates into each such source, where GCC uses the library's
+# own optimized copy). Each is compiled on its own, without the precompiled
+# header.
+function(kel_optimize_sources_when_sanitized)
+  if(NOT KEL_SANITIZE)
+    return()
+  endif()
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O1 SKIP_UNITY_BUILD_INCLUSION ON
+    SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # The compile definitions and include folders of an imported target and of
 # everything it links, followed through INTERFACE_LINK_LIBRARIES.
 function(kel_collect_usage target out_definitions out_includes)
