@@ -109,7 +109,7 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
         case StatementPass::Cube:
             return ResolveCubeTokens(sql);
         case StatementPass::Olap:
-            return ResolveOlapTokens(sql);
+            return ResolveOlapTokens(sql, context);
         case StatementPass::JobDependency:
             if (context.DropJobStatements && sql.find(JobDependencyTable) != CString::npos)
                 return PassOutcome::DropStatement;

@@ -159,6 +159,7 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
             m_counters.ItemsAdded = summary.NewObjectCount;
             m_counters.ItemsReplaced = summary.ReplaceObjectCount;
             m_counters.ItemsDeleted = summary.DeleteObjectCount;
+            m_targetFailures.clear();
             m_context = std::make_unique<ExecuteContext>();
             m_context->Options = &m_options;
             m_context->Counters = &m_counters;

@@ -371,8 +371,9 @@ public:
     virtual bool CreateView(structVqlObject& object, structVqlViewInfo& info, int execute, int regenerate,
                             int scriptForm) = 0;
     virtual bool CreateViewReplications(structVqlObject& object, int execute, int scriptForm) = 0;
-    // Reports only through its callbacks.
-    virtual void ExecuteAlterTableDdl(structVqlObject object, const CString& label, const CString& ddl, bool execute,
+    // Reports through its callbacks; false when the target could not be
+    // reached or a statement failed (after its retry, where one is made).
+    virtual bool ExecuteAlterTableDdl(structVqlObject object, const CString& label, const CString& ddl, bool execute,
                                       bool reorganise, const AlterReport& report, const AlterStatement& statement) = 0;
     virtual bool CollectStatistics(structVqlObject& object, int execute, CString& log, int unused) = 0;
 

@@ -316,10 +316,12 @@ public:
     {
         return {};
     }
-    void ExecuteAlterTableDdl(structVqlObject /*object*/, const CString& /*label*/, const CString& /*ddl*/,
+    bool ExecuteAlterTableDdl(structVqlObject /*object*/, const CString& /*label*/, const CString& /*ddl*/,
                               bool /*execute*/, bool /*reorganise*/, const AlterReport& /*report*/,
                               const AlterStatement& /*statement*/) override
-    {}
+    {
+        return {};
+    }
     bool CollectStatistics(structVqlObject& /*object*/, int /*execute*/, CString& /*log*/, int /*unused*/) override
     {
         return {};

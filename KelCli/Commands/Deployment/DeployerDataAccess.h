@@ -240,7 +240,7 @@ public:
     bool CreateView(structVqlObject& object, structVqlViewInfo& info, int execute, int regenerate,
                     int scriptForm) override;
     bool CreateViewReplications(structVqlObject& object, int execute, int scriptForm) override;
-    void ExecuteAlterTableDdl(structVqlObject object, const CString& label, const CString& ddl, bool execute,
+    bool ExecuteAlterTableDdl(structVqlObject object, const CString& label, const CString& ddl, bool execute,
                               bool reorganise, const Deployment::AlterReport& report,
                               const Deployment::AlterStatement& statement) override;
     bool CollectStatistics(structVqlObject& object, int execute, CString& log, int unused) override;

@@ -355,22 +355,25 @@ bool DeployerDataAccess::ListTargetStorage(int connectionKey, int databaseType, 
 
 // The alteration of a table ------------------------------------------------
 
-void DeployerDataAccess::ExecuteAlterTableDdl(structVqlObject object, const CString& label, const CString& ddl,
+bool DeployerDataAccess::ExecuteAlterTableDdl(structVqlObject object, const CString& label, const CString& ddl,
                                               bool execute, bool reorganise, const Deployment::AlterReport& report,
                                               const Deployment::AlterStatement& onStatement)
 {
     TargetAccess::TargetOperations& targets = Targets();
-    TargetAccess::TargetOperations::PooledConnection pooled;
-    if (!targets.Acquire(object.connectionKey, pooled))
-        return;
-    const auto run = [&](const CString& statement) -> SQLRETURN {
-        return execute ? TargetAccess::ExecuteText(pooled.statement, statement) : SQL_SUCCESS;
-    };
     const auto tell = [&](const CString& message) {
         if (report)
             report(label, message);
     };
+    // A target that cannot be reached has said why through the target
+    // operations' view already.
+    TargetAccess::TargetOperations::PooledConnection pooled;
+    if (!targets.Acquire(object.connectionKey, pooled))
+        return false;
+    const auto run = [&](const CString& statement) -> SQLRETURN {
+        return execute ? TargetAccess::ExecuteText(pooled.statement, statement) : SQL_SUCCESS;
+    };
     targets.messageBuffer = ddl;
+    bool altered = true;
     bool more = true;
     while (more) {
         CString piece;
@@ -397,8 +400,10 @@ void DeployerDataAccess::ExecuteAlterTableDdl(structVqlObject object, const CStr
                         tell(L"** NOTE ** Table Reorged - Alter Table failed on retry - " +
                              FirstDiagnostic(pooled.environment, pooled.connection, pooled.statement));
                 }
+                altered = altered && TargetAccess::OdbcSucceeded(code);
             } else {
                 tell(L"** NOTE ** Alter Table failed - " + diagnostic);
+                altered = false;
             }
         }
         VqOdbc::SQLFreeStmt(pooled.statement, SQL_CLOSE);
@@ -408,6 +413,7 @@ void DeployerDataAccess::ExecuteAlterTableDdl(structVqlObject object, const CStr
         tell(L"Table Reorged after Alter");
     }
     targets.ReleaseConnection(pooled.slot);
+    return altered;
 }
 
 // The view -----------------------------------------------------------------

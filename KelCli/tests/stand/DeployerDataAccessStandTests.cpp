@@ -313,7 +313,7 @@ protected:
     {
         std::vector<std::wstring> reports;
         statements.clear();
-        stand.access.ExecuteAlterTableDdl(
+        altered = stand.access.ExecuteAlterTableDdl(
             table, L"alter_t", ddl, execute, false,
             [&](const CString& label, const CString& message) {
                 EXPECT_EQ(label, L"alter_t");
@@ -336,6 +336,8 @@ protected:
     Stand::OdbcConnection target{Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password};
     structVqlObject table;
     std::vector<std::wstring> statements;
+    // What the last alteration answered: whether every statement succeeded.
+    bool altered = false;
 };
 
 TEST_F(AlterTableStand, StatementsRunInOrderAndAFailureDoesNotStopTheNext)
@@ -349,6 +351,7 @@ TEST_F(AlterTableStand, StatementsRunInOrderAndAFailureDoesNotStopTheNext)
     EXPECT_THAT(reports[1], StartsWith(L"** NOTE ** Alter Table failed - "));
     EXPECT_THAT(reports[1], HasSubstr(L"\"c\""));
     EXPECT_EQ(reports[2], L"Table Altered - ALTER TABLE alter_t ADD d int");
+    EXPECT_FALSE(altered) << "one of the statements failed";
     EXPECT_THAT(statements, ElementsAre(L"ALTER TABLE alter_t ADD c int", L"ALTER TABLE alter_t ADD c int",
                                         L"ALTER TABLE alter_t ADD d int"));
     EXPECT_EQ(Columns(), L"a,c,d");
@@ -360,6 +363,7 @@ TEST_F(AlterTableStand, WithoutExecutingEveryStatementIsReportedAndNothingRuns)
     EXPECT_THAT(reports, ElementsAre(L"Table Altered - ALTER TABLE t ADD c int"));
     EXPECT_THAT(statements, ElementsAre(L"ALTER TABLE t ADD c int"));
     EXPECT_EQ(Alter(L"ALTER TABLE alter_t ADD c int", false).size(), 1u);
+    EXPECT_TRUE(altered);
     EXPECT_EQ(Columns(), L"a");
 }
 
@@ -375,6 +379,7 @@ TEST_F(AlterTableStand, NoTargetConnectionEndsAtOnceWithoutAReport)
     table.connectionKey = 701;
     EXPECT_TRUE(Alter(L"ALTER TABLE alter_t ADD c int", true).empty());
     EXPECT_TRUE(statements.empty());
+    EXPECT_FALSE(altered);
 }
 
 TEST_F(AlterTableStand, TheTargetOperationsReportToTheLogThroughTheDataAccess)

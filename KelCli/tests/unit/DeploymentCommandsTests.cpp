@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,30 @@ TEST_F(ContextTest, DeploymentOptionsRefuseWhatTheyDoNotName)
         }
         EXPECT_EQ(thrown, c.error);
     }
+}
+
+// What a deployment that ran to its end says failed: nothing when all went
+// well, else the counts (in the singular for one) and the engine's fatal
+// error.
+TEST(DeploymentResults, AFailureNamesWhatFailed)
+{
+    const auto failure = [](std::int32_t statements, std::int32_t objects, const wchar_t* fatal) {
+        DeploymentAppOperations::Results results;
+        results.Counts.ItemsCreated = 4;
+        results.Counts.StatementsFailed = statements;
+        results.Counts.TargetObjectsFailed = objects;
+        results.FatalErrorText = fatal;
+        return results.Failure();
+    };
+    EXPECT_EQ(failure(0, 0, L""), std::nullopt);
+    EXPECT_EQ(failure(1, 0, L""),
+              L"Deploying the application failed: 1 repository statement and 0 target objects failed");
+    EXPECT_EQ(failure(20, 1, L""),
+              L"Deploying the application failed: 20 repository statements and 1 target object failed");
+    EXPECT_EQ(failure(0, 0, L"Attempt to retrieve source mappings has failed!"),
+              L"Deploying the application failed: Attempt to retrieve source mappings has failed!");
+    EXPECT_EQ(failure(0, 2, L"Fatal"),
+              L"Deploying the application failed: 0 repository statements and 2 target objects failed; Fatal");
 }
 
 TEST(DeploymentListing, ApplicationIdFilesInEitherEncoding)
