@@ -1115,8 +1115,8 @@ TEST(DeployerControllerXmlTest, XmlFailuresEndWithTheirCodes)
     for (const auto& [name, text] : unreadable) {
         SCOPED_TRACE(name);
         ScriptedDeployment deployment;
-        EXPECT_EQ(ErrorText([&] { deployment.controller.LoadXmlApplication(Utf8ToUtf16((folder / name).string())); }),
-                  text);
+        const auto path = Utf8ToUtf16((folder / name).string());
+        EXPECT_EQ(ErrorText([&] { deployment.controller.LoadXmlApplication(path); }), text);
     }
     EXPECT_GT(laterLine, headerLine);
 
