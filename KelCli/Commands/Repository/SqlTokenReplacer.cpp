@@ -1,7 +1,9 @@
 #include "KelCli/Commands/Repository/SqlTokenReplacer.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "CommonLib/CaseCompare.h"
 #include "DaoLib/Common/Rdbms.h"
 
 namespace Orvalin::KelCli {
@@ -78,9 +80,12 @@ SqlTokenReplacer::SqlTokenReplacer(std::int32_t rdbmsType, std::wstring metaSpac
       m_rdbmsType(rdbmsType)
 {
     const auto plain = [](const std::wstring* value) { return std::vector<TokenReplacement>{{std::nullopt, value}}; };
-    m_rules.push_back({Token(L"(_DATABASE_)", false), true, false, plain(&m_metaSpace)});
-    m_rules.push_back(
-        {Token(L"\\[METABASE\\]"), false, false, {{Rdbms::RdbmsTypeDb2, &m_indexSpace}, {std::nullopt, &m_metaSpace}}});
+    m_rules.push_back({Token(L"(_DATABASE_)", false), L"_DATABASE_", true, false, plain(&m_metaSpace)});
+    m_rules.push_back({Token(L"\\[METABASE\\]"),
+                       L"[METABASE]",
+                       false,
+                       false,
+                       {{Rdbms::RdbmsTypeDb2, &m_indexSpace}, {std::nullopt, &m_metaSpace}}});
     const std::pair<const wchar_t*, const std::wstring*> keyworded[] = {
         {L"_FILEGROUP_", &m_metaSpace},
         {L"_DSSGROUP_", &m_metaSpace},
@@ -94,13 +99,27 @@ SqlTokenReplacer::SqlTokenReplacer(std::int32_t rdbmsType, std::wstring metaSpac
         {L"_METAINDEXSPACE_", &m_metaIndexSpace},
     };
     for (const auto& [token, value] : keyworded)
-        m_rules.push_back({Token(token), false, true, plain(value)});
+        m_rules.push_back({Token(token), token, false, true, plain(value)});
 }
 
 std::wstring SqlTokenReplacer::Replace(const std::wstring& sql) const
 {
     std::wstring result = sql;
+    // A rule's pattern matches only where its token stands, in some letter
+    // case: a text without the token is not searched, which spares most
+    // statements every search. Letters beyond ASCII might fold onto a token's
+    // under the pattern's case rules, so a text with any is always searched.
+    std::wstring upper;
+    bool searchAlways = false;
+    const auto look = [&] {
+        searchAlways = std::any_of(result.begin(), result.end(), [](wchar_t c) { return c > 0x7F; });
+        if (!searchAlways)
+            upper = ToAsciiUpper(result);
+    };
+    look();
     for (const TokenRule& rule : m_rules) {
+        if (!searchAlways && upper.find(rule.token) == std::wstring::npos)
+            continue;
         const std::wstring* value = nullptr;
         for (const TokenReplacement& replacement : rule.replacements) {
             if (replacement.rdbmsType && *replacement.rdbmsType == m_rdbmsType) {
@@ -127,6 +146,8 @@ std::wstring SqlTokenReplacer::Replace(const std::wstring& sql) const
         const std::wstring format = (!keyword.empty() && !value->empty()) ? keyword + *value + suffix : *value + suffix;
         result = boost::regex_replace(result, rule.pattern,
                                       [&format](const boost::wsmatch& match) { return ExpandFormat(match, format); });
+        // The values put in may hold the tokens of the rules that follow.
+        look();
     }
     return result;
 }

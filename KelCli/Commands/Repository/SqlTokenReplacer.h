@@ -33,6 +33,8 @@ private:
     };
     struct TokenRule {
         boost::wregex pattern;
+        // The pattern's token as written, in upper case.
+        std::wstring token;
         bool appendDot;
         bool keywordPrefix;
         std::vector<TokenReplacement> replacements;

@@ -66,6 +66,8 @@ TEST(SqlTokenReplacer, ReplacesTheTokensAsEachRdbmsNeedsThem)
          L"ON A_FILEGROUP_B$C"},
         {"$1 is the group of the database token; $9 and a lone $ stand for themselves", Teradata, L"<$1|$9|$>", L"",
          L"", L"", L"_DATABASE_t", L"<_DATABASE_|$9|$>.t"},
+        {"a value put in is searched for the tokens of the rules that follow", SqlServer, L"_INDEXSPACE_", L"IX", L"",
+         L"", L"_DATABASE_t", L"ON IX.t"},
         {"backslashes in a value stand for themselves", SqlServer, L"a\\nb\\1", L"", L"", L"", L"_FILEGROUP_",
          L"ON a\\nb\\1"},
     };
