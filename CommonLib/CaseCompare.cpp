@@ -103,7 +103,8 @@ std::wstring ToAsciiLower(std::wstring_view text)
 std::wstring ToUpperCase(std::wstring_view text)
 {
     std::u16string units = ToUtf16Units(text);
-    std::transform(units.begin(), units.end(), units.begin(), UpperUnit);
+    for (char16_t *unit = units.data(), *end = unit + units.size(); unit != end; ++unit)
+        *unit = UpperUnit(*unit);
     return FromUtf16Units(units);
 }
 

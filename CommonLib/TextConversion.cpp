@@ -135,18 +135,20 @@ std::wstring WideFromExceptionText(const char* text)
     }
 }
 
+// The conversions below write through a pointer into a string made at its
+// full length: every statement and text the program handles passes them.
 std::u16string ToUtf16Units(std::wstring_view text)
 {
-    std::u16string out;
-    out.reserve(text.size());
-    for (wchar_t wc : text) {
-        const auto c = static_cast<char32_t>(wc);
+    std::u16string out(Utf16Length(text), u'\0');
+    char16_t* unit = out.data();
+    for (const wchar_t *at = text.data(), *end = at + text.size(); at != end; ++at) {
+        const auto c = static_cast<char32_t>(*at);
         if (c >= 0x10000 && c <= 0x10FFFF) {
             const char32_t v = c - 0x10000;
-            out += static_cast<char16_t>(0xD800 + (v >> 10));
-            out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+            *unit++ = static_cast<char16_t>(0xD800 + (v >> 10));
+            *unit++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
         } else if (c < 0x10000) {
-            out += static_cast<char16_t>(c);
+            *unit++ = static_cast<char16_t>(c);
         } else {
             throw std::range_error("bad conversion");
         }
@@ -156,19 +158,21 @@ std::u16string ToUtf16Units(std::wstring_view text)
 
 std::wstring FromUtf16Units(const char16_t* units, std::size_t count)
 {
-    std::wstring out;
-    out.reserve(count);
+    std::wstring out(count, L'\0');
+    wchar_t* character = out.data();
     for (std::size_t i = 0; i < count; ++i) {
         const char16_t u = units[i];
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            out += static_cast<wchar_t>(0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));
+            *character++ =
+                static_cast<wchar_t>(0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));
             ++i;
         } else {
             // A lone surrogate is kept as it stands, as the original platform's
             // wide strings would keep it.
-            out += static_cast<wchar_t>(u);
+            *character++ = static_cast<wchar_t>(u);
         }
     }
+    out.resize(static_cast<std::size_t>(character - out.data()));
     return out;
 }
 

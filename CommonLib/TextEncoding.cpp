@@ -63,22 +63,31 @@ class Utf16LeDecoder {
 public:
     explicit Utf16LeDecoder(std::wstring& text) : m_text(text) {}
 
+    // The characters are written through a pointer into room made for them
+    // once per block rather than appended one by one: the texts decoded here
+    // run to hundreds of megabytes.
     void Add(const char* bytes, std::size_t count)
     {
+        const std::size_t start = m_text.size();
+        // Each pair of bytes makes at most one character, and a waiting half
+        // one more.
+        m_text.resize(start + count / 2 + 2);
+        wchar_t* out = m_text.data() + start;
         std::size_t i = 0;
         if (m_hasOddByte && count > 0) {
-            Unit(static_cast<char16_t>(static_cast<unsigned char>(m_oddByte) |
-                                       (static_cast<unsigned char>(bytes[0]) << 8)));
+            out = Unit(out, static_cast<char16_t>(static_cast<unsigned char>(m_oddByte) |
+                                                  (static_cast<unsigned char>(bytes[0]) << 8)));
             m_hasOddByte = false;
             i = 1;
         }
         for (; i + 1 < count; i += 2)
-            Unit(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                       (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+            out = Unit(out, static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                  (static_cast<unsigned char>(bytes[i + 1]) << 8)));
         if (i < count) {
             m_oddByte = bytes[i];
             m_hasOddByte = true;
         }
+        m_text.resize(static_cast<std::size_t>(out - m_text.data()));
     }
 
     // The end of the text: a waiting high surrogate is kept as it stands; an
@@ -91,22 +100,23 @@ public:
     }
 
 private:
-    void Unit(char16_t unit)
+    wchar_t* Unit(wchar_t* out, char16_t unit)
     {
         if (m_pending != 0) {
             if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                m_text +=
+                *out++ =
                     static_cast<wchar_t>(0x10000 + ((char32_t(m_pending) - 0xD800) << 10) + (char32_t(unit) - 0xDC00));
                 m_pending = 0;
-                return;
+                return out;
             }
-            m_text += static_cast<wchar_t>(m_pending);
+            *out++ = static_cast<wchar_t>(m_pending);
             m_pending = 0;
         }
         if (unit >= 0xD800 && unit <= 0xDBFF)
             m_pending = unit;
         else
-            m_text += static_cast<wchar_t>(unit);
+            *out++ = static_cast<wchar_t>(unit);
+        return out;
     }
 
     std::wstring& m_text;
