@@ -153,9 +153,25 @@ user_sql() {  # database file log
   PGPASSWORD=$user_password psql -X -q -h 127.0.0.1 -p "$port" -U kel_user -d "$1" -f "$2" >"$3" 2>&1 ||
     fail "repository schema set-up failed: $(grep -m 3 ERROR "$3")"
 }
+# The stand user's stored password: a SCRAM-SHA-256 secret whose key is
+# derived in one round rather than the server's 4096. The login stays the
+# whole SCRAM exchange, but the client repeats the derivation at every
+# connection, and the suite connects many thousand times with a throwaway
+# password. (RFC 5802: SaltedPassword is PBKDF2 of the password and salt;
+# the secret keeps SHA-256 of its HMAC of "Client Key" and its HMAC of
+# "Server Key".)
+scram_secret() {  # password
+  perl -MDigest::SHA=hmac_sha256,sha256 -MMIME::Base64 -e '
+    my ($password, $salt) = ($ARGV[0], decode_base64($ARGV[1]));
+    my $salted = hmac_sha256($salt . pack("N", 1), $password);
+    print "SCRAM-SHA-256\$1:", encode_base64($salt, ""), "\$",
+      encode_base64(sha256(hmac_sha256("Client Key", $salted)), ""), ":",
+      encode_base64(hmac_sha256("Server Key", $salted), "");' "$1" "$(head -c 16 /dev/urandom | base64)"
+}
+user_secret=$(scram_secret "$user_password") || fail "cannot make the stand user's password secret (perl)"
 # The tablespace Oracle definitions name (TABLESPACE USERS).
 as_server_user mkdir "$data/tablespace_users"
-admin -d postgres -c "CREATE ROLE kel_user LOGIN CREATEDB PASSWORD '$user_password'" \
+admin -d postgres -c "CREATE ROLE kel_user LOGIN CREATEDB PASSWORD '$user_secret'" \
   -c "CREATE TABLESPACE users OWNER kel_user LOCATION '$data/tablespace_users'" \
   -c "CREATE DATABASE kel_stand_empty_template OWNER kel_user" >/dev/null ||
   fail "cannot create the stand user and database"
