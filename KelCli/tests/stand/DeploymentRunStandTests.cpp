@@ -106,13 +106,14 @@ struct CopiedSample {
     }
     ~CopiedSample() { std::filesystem::remove_all(folder); }
 
+    // UTF-16LE through a pointer: the largest file takes 200 MB.
     void Write(const std::wstring& text)
     {
-        std::string bytes;
-        bytes.reserve(text.size() * 2);
-        for (const wchar_t c : text) {
-            bytes += static_cast<char>(c & 0xFF);
-            bytes += static_cast<char>((c >> 8) & 0xFF);
+        std::string bytes(text.size() * 2, '\0');
+        char* out = bytes.data();
+        for (const wchar_t *c = text.data(), *end = c + text.size(); c != end; ++c) {
+            *out++ = static_cast<char>(*c & 0xFF);
+            *out++ = static_cast<char>((*c >> 8) & 0xFF);
         }
         data.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
