@@ -88,6 +88,13 @@ function(kel_optimize_when_sanitized)
   endforeach()
 endfunction()
 
+# What such code calls of the templates it shares with the unoptimized code
+# (the members of std::basic_string, Boost.Regex's matcher over string
+# iterators) is not inlined under the undefined-behaviour checks, and the
+# linker keeps one copy of each: the first it reads, most often an
+# unoptimized one. So a hot loop there writes through a pointer into a
+# string made at its length rather than appending a character at a time.
+#
 # kel_optimize_sources_when_sanitized(<source>...)
 # The same for single sources of a target, in the folder that adds the
 # target: those where the regular expression library's matcher runs (Clang
