@@ -451,6 +451,8 @@ public:
     virtual void RestoreDefaultTemplates();
     // The restore phases' steps, one application object or job each.
     void ResetProcedureKeys(const ApplicationObject& entry);
+    // The routine keys kept for the entry (DeployerModel::GetSavedProcedureKeys).
+    SavedKeys SavedRoutineKeys(const ApplicationObject& entry);
     void RestoreCubeKeys(const ApplicationObject& entry);
     void RestoreCubeDbKeys(const ApplicationObject& entry);
     void RestoreJobUserIds(const ApplicationJob& job);

@@ -39,7 +39,7 @@ Client::Client(ClientSettings settings)
     : m_host(std::move(settings.host)),
       m_port(settings.port),
       m_contextPath(std::move(settings.contextPath)),
-      m_factory(HttpClient::CreateRealHttpClient),
+      m_factory(HttpClient::MakeReusingClientFactory()),
       m_mechanism(HttpClient::SharedSecret{0, {}})
 {}
 

@@ -3,7 +3,8 @@
 // targets: the DDL of an object (create, drop, comment) and the jobs it runs
 // for them. Requests are signed once SetSharedSecret has given the secret;
 // each returns a deferred result whose taking waits and throws the
-// exceptions of HttpClientExceptions.h.
+// exceptions of HttpClientExceptions.h. A client's requests (and those of
+// its copies) share one connection while the service keeps it open.
 //
 //   HGX::Client client({"127.0.0.1", 8080, "hgx"});
 //   client.SetSharedSecret(secret);

@@ -6,12 +6,16 @@
 # Prints the median and the best of N runs of each in milliseconds, for
 # standard input closed and for standard input left open, and the ratio of the
 # medians (a few runs slowed by other work on the machine move a mean, not a
-# median); the start-up budget is at most 2 times the yardstick.
+# median), with the machine's load average beside it; the start-up budget is
+# at most 1.5 times the yardstick in both modes, and the script exits with 1
+# when either is over it.
 #   benchmarks/startup.sh [path/to/KelCli] [runs]
 set -euo pipefail
 binary=${1:-$(dirname "$0")/../build/bin/KelCli}
 runs=${2:-100}
-budget=2
+# In hundredths.
+budget=150
+over=0
 reference=$(command -v iusql) || {
   echo "iusql (unixODBC) is not installed: nothing to compare with" >&2
   exit 1
@@ -61,9 +65,14 @@ measure() {
     "$(milliseconds "$theirsMedian")" "$(milliseconds "$(best "${theirs[@]}")")" "$runs"
   # Ratio of the medians in hundredths, rounded.
   local ratio=$(((oursMedian * 100 + theirsMedian / 2) / theirsMedian))
-  printf 'stdin %-6s  ratio KelCli/iusql: %d.%02d (budget %d.00): %s\n' "$mode" $((ratio / 100)) $((ratio % 100)) \
-    "$budget" "$( ((ratio <= budget * 100)) && echo within || echo OVER)"
+  local load
+  read -r load _ </proc/loadavg
+  printf 'stdin %-6s  ratio KelCli/iusql: %d.%02d (budget %d.%02d, load average %s): %s\n' "$mode" \
+    $((ratio / 100)) $((ratio % 100)) $((budget / 100)) $((budget % 100)) "$load" \
+    "$( ((ratio <= budget)) && echo within || echo OVER)"
+  ((ratio <= budget)) || over=1
 }
 
 measure closed
 measure open
+exit "$over"
