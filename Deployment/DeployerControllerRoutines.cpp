@@ -404,8 +404,9 @@ bool DeployerController::DivertRoutineLine(const CString& sql, ExecuteContext& c
     } else if (!StartsWith(sql, m_model->GetProcedureLineInsertPrefix())) {
         return false;
     }
-    Trace(L"Not executing the generated DDL; saving it to disk instead. SQL begins \"" + StatementExcerpt(sql) +
-          L"...\"");
+    if (m_model->IsTraceEnabled())
+        Trace(L"Not executing the generated DDL; saving it to disk instead. SQL begins \"" + StatementExcerpt(sql) +
+              L"...\"");
 
     if (!teradata) {
         if (const auto values = ExtractLoadValues(rdbms, sql, context.NewObjectKeyText)) {

@@ -101,13 +101,31 @@ TEST(StatementExecutionTest, EveryPassRunsOnceInItsOrder)
 {
     RunFixture run;
     // No token that a pass resolves by dropping the statement.
-    run.controller.ExecuteSqlOnRdbms(L"insert into vq_table_joins values (1, VQ_SUB_TGT_Target, 2)", run.context);
+    run.controller.ExecuteSqlOnRdbms(L"insert into _VQ&SCHEMA_vq_table_joins values (1, VQ_SUB_TGT_Target, 2)",
+                                     run.context);
     std::vector<int> order;
     for (int pass = 1; pass <= DeployerController::StatementPassCount; ++pass)
         order.push_back(pass);
     EXPECT_EQ(run.controller.passes, order);
     ASSERT_EQ(run.access.statements.size(), 1u);
     EXPECT_EQ(run.access.statements[0], L"insert into vq_table_joins values (1, 0, 2)");
+    EXPECT_EQ(run.counters.ItemsTablesJoined, 1);
+}
+
+// Without a "_VQ&" marker only the passes that look for other texts run, in
+// their order, and the statement comes out as every pass would leave it.
+TEST(StatementExecutionTest, AStatementWithoutATokenMarkerSkipsThePassesOfMarkedTokens)
+{
+    using Pass = DeployerController::StatementPass;
+    RunFixture run;
+    run.controller.ExecuteSqlOnRdbms(L"insert into vq_table_joins values (1, VQ_SUB_TGT_Target, 'R&D', 'VQ&');",
+                                     run.context);
+    std::vector<int> order;
+    for (const Pass pass : {Pass::TargetPlaceholderAndJoins, Pass::JobKeys, Pass::ColumnKeyMarkers, Pass::Trim,
+                            Pass::ObjectKey, Pass::JobDependency})
+        order.push_back(static_cast<int>(pass));
+    EXPECT_EQ(run.controller.passes, order);
+    EXPECT_THAT(run.access.statements, ElementsAre(L"insert into vq_table_joins values (1, 0, 'R&D', 'VQ&')"));
     EXPECT_EQ(run.counters.ItemsTablesJoined, 1);
 }
 
