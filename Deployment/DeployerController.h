@@ -20,6 +20,7 @@
 #include <ctime>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -356,6 +357,10 @@ public:
     // The two passes over the application data: the first settles the
     // mappings, the second executes the statements.
     void ParseApplicationData(ApplicationDataReader& data);
+    // Whether the database of the data warehouse connection has file groups
+    // beyond PRIMARY (a SQL Server repository's storage look-up); the
+    // outcome is traced, a failure as none.
+    bool DataWarehouseHasFileGroups();
     void ExecuteApplicationData(ApplicationDataReader& data, ExecuteContext& context);
     // The handling of one statement in the first pass.
     void ParseApplicationStatement(const CString& statement, bool storageAvailable);
@@ -517,7 +522,7 @@ public:
     void ReconnectLoadTable(const ApplicationObject& object);
     // The "_VQ&CUBE_" and "_VQ&OLAP_" passes over every occurrence.
     PassOutcome ResolveCubeTokens(CString& sql);
-    PassOutcome ResolveOlapTokens(CString& sql);
+    PassOutcome ResolveOlapTokens(CString& sql, const ExecuteContext& context);
     // The cube look-ups: 0 when nothing matches (names compared with LIKE).
     // The dimension's source dimension key goes to `sourceDimensionKey` when
     // one is found.
@@ -627,9 +632,14 @@ public:
     void ExecutePostSqlFile();
     void CheckEndOfStatementIndicator();
     void CompleteDeployment();
-    // When statements failed on the repository: the information line that
-    // says how many, and the application's status "Partial Install".
+    // When statements failed on the repository or objects on their targets:
+    // the information lines that say how many, the counts in the summary
+    // counters, and the application's status "Partial Install".
     void ReportFailedStatements();
+    // The outcome of the latest create, alter, drop or compile of an object
+    // on its target; an object counts as failed when its latest one failed
+    // (a view created on its retry has not failed).
+    void NoteTargetOutcome(std::int32_t objectKey, bool succeeded);
 
     // Tables, views and indexes on the targets (DeployerControllerTargets.cpp,
     // DeployerControllerAlter.cpp, DeployerControllerTableLoops.cpp) ---------
@@ -783,6 +793,8 @@ protected:
     // The state of the run in progress.
     DeploymentOptions m_options;
     DeploymentCounts m_counters;
+    // Whether the latest step on its target failed, by object key.
+    std::map<std::int32_t, bool> m_targetFailures;
     std::unique_ptr<ExecuteContext> m_context;
     std::wstring m_systemUserName;
     std::unique_ptr<ApplicationTextFile> m_dataFile;

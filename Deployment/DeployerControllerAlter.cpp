@@ -173,7 +173,9 @@ void DeployerController::AppAlterTableCustom(const DeploymentOptions& options, c
         record.jobName = L"Develop";
         record.taskName = object.name;
         record.taskKey = object.objKey;
-        if (m_dataAccess->ExecuteSqlBlockOnObjectConnection(object, ddl, record, false)) {
+        const bool altered = m_dataAccess->ExecuteSqlBlockOnObjectConnection(object, ddl, record, false);
+        NoteTargetOutcome(object.objKey, altered);
+        if (altered) {
             ReportInformation(object.name, L"Table Altered - " + ddl);
         } else {
             const CString error = m_dataAccess->GetLastErrorText();
@@ -183,6 +185,7 @@ void DeployerController::AppAlterTableCustom(const DeploymentOptions& options, c
         WriteDdl(options, ddl);
         m_dataAccess->UpdateMetaTimestamps(object);
     } catch (const std::exception& error) {
+        NoteTargetOutcome(object.objKey, false);
         ReportInformation(object.name, L"** NOTE ** Validate Table failed - " + WideExceptionMessage(error));
     }
 }
@@ -202,6 +205,7 @@ void DeployerController::AppAlterTableNonCustom(const DeploymentOptions& options
         const auto index = static_cast<std::size_t>(i);
         return index < values.size() ? values[index] : typename std::decay_t<decltype(values)>::value_type{};
     };
+    bool failedChange = false;
     for (int i = 0; i < changes.count; ++i) {
         CheckCancelled();
         const std::uint32_t code = at(changes.status, i);
@@ -219,10 +223,15 @@ void DeployerController::AppAlterTableNonCustom(const DeploymentOptions& options
             continue;
         if (m_dataAccess->IsTeradata() && (code & (ColumnDropCode | ColumnRebuildBit)) != 0)
             DropTableStatistics(options, object, name);
-        m_dataAccess->ExecuteAlterTableDdl(
+        const bool altered = m_dataAccess->ExecuteAlterTableDdl(
             object, name, statement, apply, reorganise,
             [this](const CString& label, const CString& message) { ReportInformation(label, message); },
             [this, &options](const CString& text) { WriteDdl(options, text); });
+        // One failed change leaves the table unlike its metadata, whatever
+        // the others do.
+        if (!altered || !failedChange)
+            NoteTargetOutcome(object.objKey, altered);
+        failedChange = failedChange || !altered;
         if (apply)
             m_dataAccess->UpdateMetaTimestamps(object);
     }

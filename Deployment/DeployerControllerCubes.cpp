@@ -128,7 +128,7 @@ DeployerController::PassOutcome DeployerController::ResolveCubeTokens(CString& s
     });
 }
 
-DeployerController::PassOutcome DeployerController::ResolveOlapTokens(CString& sql)
+DeployerController::PassOutcome DeployerController::ResolveOlapTokens(CString& sql, const ExecuteContext& context)
 {
     return RepeatTokenPass(sql, OlapToken, [&](CString& text, std::size_t position) -> std::optional<PassOutcome> {
         const std::size_t kindAt = position + OlapToken.size();
@@ -154,6 +154,13 @@ DeployerController::PassOutcome DeployerController::ResolveOlapTokens(CString& s
             withComma = true;
             const int key = m_dataAccess->GetObjectKey(argument);
             value = key > 0 ? KeyText(key) : NullKeyText;
+            // The NULL it leaves (a cube's or load table's connection, an
+            // OLAP cube's dimension) is only understood with its name.
+            if (key <= 0) {
+                const CString missing = MissingObject + L"Object name " + argument + L" could not be found.";
+                Information(context.ObjectName, missing);
+                Trace(context.ObjectName + L" - " + missing);
+            }
         } else if (kind == L"HIE_") {
             if (const auto p = parts(1); !p.empty())
                 value = ResolveHierarchyKey(p[0], p[1]);

@@ -25,6 +25,7 @@
 #include "MetaAccess/VqlConnectionRecords.h"
 #include "MetaAccess/VqlRecords.h"
 #include "MetaAccess/VqlSchedulerStatus.h"
+#include "TargetAccess/TargetDatabaseTypes.h"
 
 namespace Orvalin::Deployment {
 
@@ -363,19 +364,43 @@ void DeployerController::ParseApplicationStatement(const CString& statement, boo
                               std::string("User cancelled the resolve duplicate name dialog"));
 }
 
+bool DeployerController::DataWarehouseHasFileGroups()
+{
+    // Neither outcome stops the run, but the trace must say which one it
+    // was: a connection that cannot be reached looks like one without file
+    // groups otherwise.
+    structVqlConnection connection;
+    if (!m_dataAccess->GetConnectionInfo(connection, structVqlObject())) {
+        Trace(L"The data warehouse connection could not be read: " + m_dataAccess->GetLastErrorText());
+        return false;
+    }
+    const CString named = L"The data warehouse connection '" + connection.name + L"'";
+    int count = 0;
+    std::vector<CString> groups;
+    if (!m_dataAccess->ListTargetStorage(connection.objKey, TargetAccess::TargetDatabaseType::SqlServer, false,
+                                         CString(), count, groups)) {
+        Trace(named + L" gave no list of its database's file groups: " + m_dataAccess->GetLastErrorText());
+        return false;
+    }
+    if (groups.empty()) {
+        Trace(named + L" has no file group other than PRIMARY");
+        return false;
+    }
+    CString list;
+    for (const CString& group : groups)
+        list += (list.empty() ? L"" : L", ") + group;
+    Trace(named + L" has the file groups " + list);
+    return true;
+}
+
 void DeployerController::ParseApplicationData(ApplicationDataReader& data)
 {
     m_model->ClearJobs();
     bool storageAvailable = m_dataAccess->HasUserFileGroups();
     if (m_dataAccess->IsSqlServer()) {
         Progress(L"Retrieving meta connection's DB storage info");
-        structVqlConnection connection;
-        if (m_dataAccess->GetConnectionInfo(connection, structVqlObject())) {
-            int count = 0;
-            std::vector<CString> areas;
-            if (m_dataAccess->ListTargetStorage(connection.objKey, 2, false, CString(), count, areas) && !areas.empty())
-                storageAvailable = true;
-        }
+        if (DataWarehouseHasFileGroups())
+            storageAvailable = true;
     }
     Trace(L"Beginning application data file parsing");
     const auto start = std::chrono::steady_clock::now();

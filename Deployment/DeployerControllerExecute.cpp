@@ -139,7 +139,7 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
         case StatementPass::Cube:
             return ResolveCubeTokens(sql);
         case StatementPass::Olap:
-            return ResolveOlapTokens(sql);
+            return ResolveOlapTokens(sql, context);
         case StatementPass::JobDependency:
             if (context.DropJobStatements && sql.find(JobDependencyTable) != CString::npos)
                 return PassOutcome::DropStatement;
@@ -157,11 +157,10 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
             return ResolveDefaultDdlTemplates(sql);
         case StatementPass::DefaultPreLoadAction:
             return ResolveDefaultPreLoadAction(sql);
-        default:
-            // The token families resolved by the other steps of the run: their
-            // tokens stay in the text until those steps resolve them.
-            return PassOutcome::Continue;
     }
+    // Every pass has its case above (the compiler names one that lacks it);
+    // only a number outside the passes arrives here.
+    throw std::logic_error("No statement pass has the number " + std::to_string(static_cast<int>(pass)));
 }
 
 void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteContext& context)

@@ -341,15 +341,31 @@ void DeployerController::CheckEndOfStatementIndicator()
 
 // The completion -----------------------------------------------------------------
 
+void DeployerController::NoteTargetOutcome(std::int32_t objectKey, bool succeeded)
+{
+    m_targetFailures[objectKey] = !succeeded;
+}
+
 void DeployerController::ReportFailedStatements()
 {
-    if (!m_context || m_context->FailedStatementCount <= 0)
-        return;
-    const CString line =
-        std::to_wstring(m_context->FailedStatementCount) + L" statements failed on the metadata repository.";
-    m_view->DeploymentInformation({line});
-    Trace(line);
-    m_model->SetApplicationStatus(L"Partial Install");
+    m_counters.StatementsFailed = m_context ? m_context->FailedStatementCount : 0;
+    m_counters.TargetObjectsFailed = 0;
+    for (const auto& [key, failed] : m_targetFailures)
+        m_counters.TargetObjectsFailed += failed ? 1 : 0;
+    if (m_counters.StatementsFailed > 0) {
+        const CString line =
+            std::to_wstring(m_counters.StatementsFailed) + L" statements failed on the metadata repository.";
+        m_view->DeploymentInformation({line});
+        Trace(line);
+    }
+    if (m_counters.TargetObjectsFailed > 0) {
+        const CString line = std::to_wstring(m_counters.TargetObjectsFailed) +
+                             L" objects could not be created, altered, dropped or compiled on their targets.";
+        m_view->DeploymentInformation({line});
+        Trace(line);
+    }
+    if (m_counters.StatementsFailed > 0 || m_counters.TargetObjectsFailed > 0)
+        m_model->SetApplicationStatus(L"Partial Install");
 }
 
 void DeployerController::CompleteDeployment()

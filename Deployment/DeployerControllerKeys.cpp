@@ -216,11 +216,14 @@ std::optional<SavedKeys> FillEmptyRoutineKeys(Dao::IObjTableTable& table, const 
 }
 
 // A cube's three keys: for each that holds -1, the value `replacement` gives
-// for its position; no value for the others.
+// for its position; no value for the others. A key left NULL is a reference
+// of the application that named what the repository lacks (reported when
+// the reference was resolved): it is no -1, and stays as it is.
 template <typename Replacement>
 SavedKeys UnsetCubeKeys(const Dao::CubeTabTableRow& row, Replacement replacement)
 {
-    const std::int32_t values[] = {row.ct_connect_key.Value(), row.ct_db_key.Value(), row.ct_src_key.Value()};
+    const std::optional<std::int32_t> values[] = {row.ct_connect_key.ToOptional(), row.ct_db_key.ToOptional(),
+                                                  row.ct_src_key.ToOptional()};
     SavedKeys keys;
     for (std::size_t i = 0; i < 3; ++i)
         if (values[i] == -1)
@@ -331,7 +334,10 @@ void DeployerController::SaveReplacedCubeKeys(std::int32_t objectKey)
             entryKey = entry.Key;
             break;
         }
-    m_model->SetSavedCubeKeys(entryKey, row->ct_connect_key.Value(), row->ct_db_key.Value(), row->ct_src_key.Value());
+    // A key the cube was given as NULL (its reference found nothing) is no
+    // key to keep.
+    m_model->SetSavedCubeKeys(entryKey, row->ct_connect_key.ToOptional(), row->ct_db_key.ToOptional(),
+                              row->ct_src_key.ToOptional());
 }
 
 void DeployerController::SaveReplacedSourceMappings(std::int32_t objectKey)

@@ -98,7 +98,9 @@ void DeployerController::CompileProcedureStep(const DeploymentOptions& options, 
         code += line;
     }
 
-    if (!ProcedureCompile(options, entry.NewKey, entry.Name, code, L"P")) {
+    const bool compiled = ProcedureCompile(options, entry.NewKey, entry.Name, code, L"P");
+    NoteTargetOutcome(entry.NewKey, compiled);
+    if (!compiled) {
         message = L"Compile Failed *** will be retried.";
         m_model->AddProcedureRetry(entry.NewKey, entry.Name, code, false);
     } else {
@@ -234,7 +236,9 @@ void DeployerController::RetryProcedureCompile(const DeploymentOptions& options,
             continue;
         const ProcedureRetryItem entry = retries[index];
         CString message;
-        if (ProcedureReCompile(options, entry.Key, entry.Name, entry.Text, L"P")) {
+        const bool compiled = ProcedureReCompile(options, entry.Key, entry.Name, entry.Text, L"P");
+        NoteTargetOutcome(entry.Key, compiled);
+        if (compiled) {
             message = L"Compile Retry Succeeded";
             ++counters.ItemsCompiled;
             m_model->ProcedureRetries[index].Flag = true;

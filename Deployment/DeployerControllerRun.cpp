@@ -1,5 +1,6 @@
 // The deployment run: the phases that follow the insertion of the
 // application record, in their fixed order.
+#include <stdexcept>
 #include <string>
 
 #include "CommonLib/TextConversion.h"
@@ -158,6 +159,7 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
             m_counters.ItemsAdded = summary.NewObjectCount;
             m_counters.ItemsReplaced = summary.ReplaceObjectCount;
             m_counters.ItemsDeleted = summary.DeleteObjectCount;
+            m_targetFailures.clear();
             m_context = std::make_unique<ExecuteContext>();
             m_context->Options = &m_options;
             m_context->Counters = &m_counters;
@@ -294,12 +296,10 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
         case DeployPhase::OlapAttributeKeys:
             ApplyOlapAttributeKeys();
             return true;
-        default:
-            break;
     }
-    Trace(CString(L"Deployment phase ") + std::to_wstring(static_cast<int>(phase)) + L" (" + DeployPhaseName(phase) +
-          L") has nothing to do.");
-    return true;
+    // Every phase has its case above (the compiler names one that lacks it);
+    // only a number outside the phases arrives here.
+    throw std::logic_error("No deployment phase has the number " + std::to_string(static_cast<int>(phase)));
 }
 
 }  // namespace Orvalin::Deployment

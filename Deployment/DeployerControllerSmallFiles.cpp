@@ -211,9 +211,11 @@ bool DeployerController::ProcessDeleteFile()
     ReportFailedStatements();
     m_view->DeploymentInformation({L"Application import complete"});
     Trace(L"Application import complete");
-    // The native-load files belong to the native-load step (not yet part
-    // of the run); the DDL recording file is closed here.
+    // The run ends before its native-load step, which would close the
+    // native-load files: they are put in place here with the DDL file.
     m_ddlFile.Close();
+    m_procedureLoadFile.Close();
+    m_scriptLoadFile.Close();
     m_dataAccess->UpdateAppRecord(m_model->GetApplicationStatus(), m_counters.ItemsAdded, m_counters.ItemsReplaced,
                                   m_counters.ItemsCreated, m_counters.ItemsAltered, m_counters.ItemsCompiled,
                                   m_counters.ItemsDeleted);

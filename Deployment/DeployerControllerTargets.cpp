@@ -98,6 +98,7 @@ void DeployerController::CreateTableWithComments(const DeploymentOptions& option
     }
     const bool apply = options.ApplyChanges.Value;
     const bool created = m_dataAccess->CreateOrRecreateTable(object, apply ? 1 : 0, 0, 0, 0, 0, 0);
+    NoteTargetOutcome(object.objKey, created);
     if (!created) {
         ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
     } else if (apply) {
@@ -145,13 +146,16 @@ void DeployerController::DropTableOrJoinIndex(DeploymentOptions& options, struct
         if (!apply)
             return;
         const MetaSqlResult result = ExecuteMetaStatement(statement);
+        NoteTargetOutcome(object.objKey, result.Succeeded);
         if (!result.Succeeded)
             Information(object.name, result.Error);
         else
             ReportTargetMessage(object.name, L"Join Index  " + object.qualifiedName + L" dropped.");
         return;
     }
-    if (!m_dataAccess->DropTable(object, apply))
+    const bool dropped = m_dataAccess->DropTable(object, apply);
+    NoteTargetOutcome(object.objKey, dropped);
+    if (!dropped)
         ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
     else if (apply)
         ReportTargetMessage(object.name, L"Table  " + object.qualifiedName + L" dropped.");
@@ -186,7 +190,9 @@ void DeployerController::MoveTableSchema(const DeploymentOptions& options, Deplo
             CString reason;
             if (m_dataAccess->MoveTable(previous, moved, false, reason)) {
                 CString unused;
-                if (m_dataAccess->MoveTable(previous, moved, options.ApplyChanges.Value, unused))
+                const bool movedOk = m_dataAccess->MoveTable(previous, moved, options.ApplyChanges.Value, unused);
+                NoteTargetOutcome(moved.objKey, movedOk);
+                if (movedOk)
                     ReportTargetMessage(moved.name,
                                         L"Moved to schema '" + m_dataAccess->GetObjectSchema(moved) + L"' OK.");
                 else
@@ -304,6 +310,7 @@ void DeployerController::CreateTeradataJoinIndex(const DeploymentOptions& option
     MetaSqlResult result{true, L""};
     if (options.ApplyChanges.Value)
         result = ExecuteMetaStatement(sql);
+    NoteTargetOutcome(objectKey, result.Succeeded);
     WriteDdl(options, sql);
     if (result.Succeeded) {
         Information(objectName, L"Join Index created");
@@ -328,7 +335,9 @@ void DeployerController::CreateView(const DeploymentOptions& options, structVqlO
     // Each target operation starts from an empty message buffer: the DDL of
     // one is drained before the next runs.
     const int apply = options.ApplyChanges.Value ? 1 : 0;
-    if (!m_dataAccess->CreateView(object, definition, apply, 0, 0)) {
+    const bool created = m_dataAccess->CreateView(object, definition, apply, 0, 0);
+    NoteTargetOutcome(object.objKey, created);
+    if (!created) {
         ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
         m_model->AddViewRetry(object.objKey, object.qualifiedName, false);
         DrainTargetDdl(options);
@@ -358,6 +367,7 @@ void DeployerController::DropView(DeploymentOptions& options, structVqlObject& o
         dropped = m_dataAccess->DropView(object, apply != 0);
         DrainTargetDdl(options);
     }
+    NoteTargetOutcome(object.objKey, dropped);
     if (!dropped)
         ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
     else if (apply != 0)
@@ -383,7 +393,9 @@ void DeployerController::RetryViewCreation(const DeploymentOptions& options)
         if (object.objType == 18 || object.objType == 12)
             m_dataAccess->GetViewInfo(object, definition, false);
         ++tried;
-        if (m_dataAccess->CreateView(object, definition, apply, 0, 0)) {
+        const bool created = m_dataAccess->CreateView(object, definition, apply, 0, 0);
+        NoteTargetOutcome(object.objKey, created);
+        if (created) {
             DrainTargetDdl(options);
             CommentAndReplicateView(options, object);
             Information(entry.Text, L"View (re) created on retry");
@@ -425,6 +437,7 @@ void DeployerController::IndexStep(const DeploymentOptions& options, DeploymentC
     const bool done =
         create ? m_dataAccess->CreateIndex(table != nullptr ? *table : index, key, apply, table != nullptr, headerHeld)
                : m_dataAccess->DropIndex(index, key, apply);
+    NoteTargetOutcome(key, done);
     if (!done) {
         ReportTargetMessage(name, m_dataAccess->GetLastErrorText());
     } else if (apply != 0) {

@@ -327,9 +327,6 @@ public:
     virtual bool MoveTable(structVqlObject current, structVqlObject moved, bool execute, CString& refusal) = 0;
     virtual CString GetObjectSchema(const structVqlObject& object) = 0;
     virtual std::vector<ObjectTypeSpaces> GetObjectTypeSpaces() = 0;
-    virtual bool GetProcedureArguments(structVqlProcedure& procedure, bool execute) = 0;
-    virtual bool ListTeradataDatabases(int connectionKey, int kind, bool flag, CString filter, int& count,
-                                       std::vector<CString>& databases) = 0;
     virtual bool TableExists(structVqlObject& object) = 0;
     virtual bool GetConnectionInfo(structVqlConnection& connection, const structVqlObject& object) = 0;
     virtual std::int32_t CountRows(const structVqlObject& object) = 0;
@@ -374,8 +371,9 @@ public:
     virtual bool CreateView(structVqlObject& object, structVqlViewInfo& info, int execute, int regenerate,
                             int scriptForm) = 0;
     virtual bool CreateViewReplications(structVqlObject& object, int execute, int scriptForm) = 0;
-    // Reports only through its callbacks.
-    virtual void ExecuteAlterTableDdl(structVqlObject object, const CString& label, const CString& ddl, bool execute,
+    // Reports through its callbacks; false when the target could not be
+    // reached or a statement failed (after its retry, where one is made).
+    virtual bool ExecuteAlterTableDdl(structVqlObject object, const CString& label, const CString& ddl, bool execute,
                                       bool reorganise, const AlterReport& report, const AlterStatement& statement) = 0;
     virtual bool CollectStatistics(structVqlObject& object, int execute, CString& log, int unused) = 0;
 

@@ -16,7 +16,7 @@
 
 namespace Orvalin::Deployment {
 
-// The seven counts of a finished deployment.
+// The seven counts of a finished deployment, and what failed in it.
 struct DeploymentCounts {
     std::int32_t ItemsAdded = 0;
     std::int32_t ItemsReplaced = 0;
@@ -25,6 +25,10 @@ struct DeploymentCounts {
     std::int32_t ItemsCompiled = 0;
     std::int32_t ItemsDeleted = 0;
     std::int32_t ItemsTablesJoined = 0;
+    // Statements that failed on the repository, and objects whose latest
+    // create, alter, drop or compile on their target failed.
+    std::int32_t StatementsFailed = 0;
+    std::int32_t TargetObjectsFailed = 0;
 
     bool operator==(const DeploymentCounts&) const = default;
 };

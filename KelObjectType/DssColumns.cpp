@@ -124,6 +124,15 @@ void DssColumns::ForEachColumn(Dao::IMetaNamesTable& metaNames) const
     });
 }
 
+void DssColumns::AddMissingColumns(Dao::IMetaNamesTable& metaNames) const
+{
+    ForEachColumn([&](std::wstring_view standardName, const std::wstring& name) {
+        const std::wstring object(standardName);
+        if (metaNames.GetByObject(object)->WasEmpty())
+            metaNames.Insert(object, L"Y", L"", L"", name);
+    });
+}
+
 void DssColumns::ForEachColumn(const Visit& visit) const
 {
     for (const auto& [standardName, field] : kStandardFields)

@@ -57,6 +57,9 @@ public:
     // name (case ignored) get the name with an empty prefix and postfix, their
     // default mark kept; a standard name without a rule gets a new default one.
     void ForEachColumn(Dao::IMetaNamesTable& metaNames) const;
+    // Gives each standard name without a naming rule a new default rule with
+    // its name; the rules there are left as they are.
+    void AddMissingColumns(Dao::IMetaNamesTable& metaNames) const;
 
     std::optional<std::wstring> SourceSystemTable;
     std::optional<std::wstring> SourceSystemKeyColumn;

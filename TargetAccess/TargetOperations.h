@@ -215,6 +215,13 @@ public:
     // The repository's record of a connection; on failure the error is
     // the last error and is shown.
     bool ReadConnection(int connectionKey, structVqlConnection& connection);
+    // The repository's record of a connection as the record asks for it: by
+    // its key when positive, else by its name (upper-cased in the record),
+    // else the data warehouse connection; with the keys of its targets. The
+    // object does not take part in the choice. False, with the repository
+    // access object's error taken over ("The specified connection could not
+    // be found." when no connection answers), when none is read.
+    bool GetConnectionInfo(structVqlConnection& connection, const structVqlObject& object);
 
     // DDL templates (TargetOperationsTemplates.cpp) -------------------------
 

@@ -1,6 +1,6 @@
 // Adapter-managed targets on the target operations' side: the adapter's jobs
-// and drop DDL with their texts in the message buffer, and the taking over
-// of a repository failure's error state.
+// and drop DDL with their texts in the message buffer, the taking over of a
+// repository failure's error state, and the repository's connection records.
 #include <algorithm>
 
 #include "MetaAccess/VqlConnectionRecords.h"
@@ -99,6 +99,18 @@ bool TargetOperations::ReadConnection(int connectionKey, structVqlConnection& co
         return true;
     lastError = L"Failed to retrieve Connection info.";
     view->ShowError(lastError);
+    return false;
+}
+
+bool TargetOperations::GetConnectionInfo(structVqlConnection& connection, const structVqlObject& /*object*/)
+{
+    if (metaCom == nullptr) {
+        lastError = L"Failed to retrieve Connection info.";
+        return false;
+    }
+    if (metaCom->GetConnection(connection, false))
+        return true;
+    TakeMetaComError();
     return false;
 }
 

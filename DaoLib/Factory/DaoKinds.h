@@ -17,7 +17,7 @@ class IStatement;
 namespace Orvalin::Dao {
 
 // Interfaces of every kind; each is defined beside its class.
-#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer, status) class I##iface;
+#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer) class I##iface;
 #include "DaoLib/Factory/DaoKinds.def"
 #undef KEL_DAO_KIND
 
@@ -35,7 +35,7 @@ enum class DaoRule {
 };
 
 enum class DaoKind : std::size_t {
-#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer, status) kind,
+#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer) kind,
 #include "DaoLib/Factory/DaoKinds.def"
 #undef KEL_DAO_KIND
 };
@@ -46,12 +46,11 @@ struct DaoKindInfo {
     DaoForm form;
     DaoRule rule;
     int layerPosition;  // 0: not exposed by the data-access layer
-    bool built;
 };
 
 inline constexpr std::array DaoKindTable = {
-#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer, status) \
-    DaoKindInfo{#kind, #folder, DaoForm::form, DaoRule::rule, layer, std::string_view(#status) == "Built"},
+#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer) \
+    DaoKindInfo{#kind, #folder, DaoForm::form, DaoRule::rule, layer},
 #include "DaoLib/Factory/DaoKinds.def"
 #undef KEL_DAO_KIND
 };
@@ -91,7 +90,7 @@ constexpr bool RuleHasVariant(DaoRule rule, DaoClassVariant variant)
 // The interface a kind's operations return.
 template <DaoKind K>
 struct DaoKindInterface;
-#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer, status) \
+#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer) \
     template <> \
     struct DaoKindInterface<DaoKind::kind> { \
         using Type = I##iface; \
@@ -108,9 +107,8 @@ struct DaoBuildArgs {
 };
 
 // Make<Kind>: builds the chosen class of a kind on its form's members. Each is
-// defined beside its class, as a rule by MakeDaoClass (MakeDaoClass.h); only
-// Built kinds are ever called.
-#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer, status) \
+// defined beside its class, as a rule by MakeDaoClass (MakeDaoClass.h).
+#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer) \
     std::shared_ptr<I##iface> Make##kind(const DaoBuildArgs& args);
 #include "DaoLib/Factory/DaoKinds.def"
 #undef KEL_DAO_KIND

@@ -83,24 +83,12 @@ void KelCliDaoFactory::OpenPooledConnection(Rdbms::PooledConnection& holder) con
                                                   settings.Architecture());
 }
 
-namespace {
-
-[[noreturn]] void RefuseUnbuilt(const Dao::DaoKindInfo& info)
-{
-    throw std::runtime_error("The data-access class for " + std::string(info.name) +
-                             " is not available in this build of the program");
-}
-
-}  // namespace
-
 Dao::DaoBuildArgs KelCliDaoFactory::PrepareCreate(Dao::DaoKind kind,
                                                   const std::shared_ptr<Rdbms::IStatement>& statement) const
 {
     const auto& info = Dao::GetDaoKindInfo(kind);
     // The RDBMS test comes before any statement is made.
     const auto variant = Dao::SelectDaoClass(info.rule, GetSettings().RdbmsType());
-    if (!info.built)
-        RefuseUnbuilt(info);
     return {GetSettings(), statement ? statement : CreateStatementOnActiveConnection(), variant};
 }
 
@@ -111,24 +99,17 @@ Dao::DaoBuildArgs KelCliDaoFactory::PreparePooled(Dao::DaoKind kind, Rdbms::Pool
     OpenPooledConnection(holder);
     const auto& info = Dao::GetDaoKindInfo(kind);
     const auto variant = Dao::SelectDaoClass(info.rule, GetSettings().RdbmsType());
-    if (!info.built)
-        RefuseUnbuilt(info);
     return {GetSettings(), holder.GetStatement(), variant};
 }
 
-#define KEL_DAO_MAKE_Built(kind, args) return Dao::Make##kind(args)
-#define KEL_DAO_MAKE_Pending(kind, args) return nullptr /* PrepareCreate has refused */
-
-#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer, status) \
+#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer) \
     std::shared_ptr<Dao::I##iface> KelCliDaoFactory::Create##kind(const std::shared_ptr<Rdbms::IStatement>& statement) \
     { \
-        [[maybe_unused]] const auto args = PrepareCreate(Dao::DaoKind::kind, statement); \
-        KEL_DAO_MAKE_##status(kind, args); \
+        return Dao::Make##kind(PrepareCreate(Dao::DaoKind::kind, statement)); \
     } \
     std::shared_ptr<Dao::I##iface> KelCliDaoFactory::Create##kind##OnPooledConnection(Rdbms::PooledConnection& holder) \
     { \
-        [[maybe_unused]] const auto args = PreparePooled(Dao::DaoKind::kind, holder); \
-        KEL_DAO_MAKE_##status(kind, args); \
+        return Dao::Make##kind(PreparePooled(Dao::DaoKind::kind, holder)); \
     }
 #include "DaoLib/Factory/DaoKinds.def"
 #undef KEL_DAO_KIND

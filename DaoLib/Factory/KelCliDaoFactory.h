@@ -11,7 +11,7 @@ public:
     KelCliDaoFactory(const Rdbms::MetadataRepository& settings, std::shared_ptr<Rdbms::IConnection> connection);
     ~KelCliDaoFactory() override;
 
-#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer, status) \
+#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer) \
     std::shared_ptr<Dao::I##iface> Create##kind(const std::shared_ptr<Rdbms::IStatement>& statement) override; \
     std::shared_ptr<Dao::I##iface> Create##kind##OnPooledConnection(Rdbms::PooledConnection& holder) override;
 #include "DaoLib/Factory/DaoKinds.def"

@@ -18,7 +18,7 @@ class MetadataDaoFactory {
 public:
     virtual ~MetadataDaoFactory() = default;
 
-#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer, status) \
+#define KEL_DAO_KIND(kind, iface, folder, form, rule, layer) \
     virtual std::shared_ptr<I##iface> Create##kind(const std::shared_ptr<Rdbms::IStatement>& statement) = 0; \
     virtual std::shared_ptr<I##iface> Create##kind##OnPooledConnection(Rdbms::PooledConnection& holder) = 0;
 #include "DaoLib/Factory/DaoKinds.def"

@@ -88,9 +88,7 @@ constexpr CommandRow Words[] = {
 // clang-format on
 
 // The verbs, in each group's registration order; the same columns, with the
-// group's word first and the description its usage shows. A verb whose
-// command class is not built yet has no factory: it answers that it is not
-// available instead of pretending to work.
+// group's word first and the description its usage shows.
 // clang-format off
 constexpr CommandRow Verbs[] = {
     {L"batch", L"execute", L"Execute a batch of commands listed in a JSON file", "Batch: Execute Arguments", Everywhere, LoginNeed::None, L"BatchExecuteCommand", &MakeCommand<BatchExecuteCommand>},

@@ -1,7 +1,10 @@
 #include "KelCli/Framework/Command.h"
 
+#include <boost/program_options/detail/config_file.hpp>
+
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -45,11 +48,11 @@ bool IsLoginOption(std::string_view name)
 }
 
 // Every variable whose name begins with the prefix gives the option named by
-// the rest of its name, lower-cased. A shell cannot export a name holding
-// "-", so "_" stands for it there (no long name holds "_"). A name that is no
-// option of the command is the library's unknown-option error, like an
-// unknown option anywhere else. With `passOverLogin`, the variables that
-// name a login option are left alone.
+// the rest of its name, lower-cased, stored under the option's first name. A
+// shell cannot export a name holding "-", so "_" stands for it there (no long
+// name holds "_"). A name that is no option of the command is the library's
+// unknown-option error, like an unknown option anywhere else. With
+// `passOverLogin`, the variables that name a login option are left alone.
 po::parsed_options ParseEnvironment(const po::options_description& description, bool passOverLogin)
 {
     po::parsed_options result(&description);
@@ -71,11 +74,12 @@ po::parsed_options ParseEnvironment(const po::options_description& description, 
         if (name.empty() || (passOverLogin && IsLoginOption(name))) {
             continue;
         }
-        if (description.find_nothrow(name, false) == nullptr) {
+        const po::option_description* found = description.find_nothrow(name, false);
+        if (found == nullptr) {
             throw po::unknown_option(name);
         }
         po::option option;
-        option.string_key = name;
+        option.string_key = found->key(name);
         option.value.push_back(equals == std::string::npos ? std::string() : variable.substr(equals + 1));
         option.original_tokens.push_back(variable.substr(0, equals));
         result.options.push_back(std::move(option));
@@ -94,6 +98,30 @@ po::parsed_options RefusingNulValues(po::parsed_options parsed)
         }
     }
     return parsed;
+}
+
+// The options of an INI file under every long name they have, as the command
+// line takes them (the library's own reading of such a file knows only the
+// first name of each). Like the environment's, each is stored under its
+// option's first name, as the command line stores it: the switches are
+// found by that name, and one option given under both names is given twice.
+po::parsed_options ParseConfigFile(std::istream& stream, const po::options_description& description)
+{
+    std::set<std::string> names;
+    for (const auto& option : description.options()) {
+        const auto [first, count] = option->long_names();
+        names.insert(first, first + count);
+    }
+    po::parsed_options result(&description);
+    // Walked in place: a copy of the library's end iterator reads a member
+    // it never set.
+    const po::detail::config_file_iterator end;
+    for (po::detail::config_file_iterator option(stream, names, false); option != end; ++option) {
+        result.options.push_back(*option);
+        po::option& read = result.options.back();
+        read.string_key = description.find(read.string_key, false, false, false).key(read.string_key);
+    }
+    return result;
 }
 
 std::string ReadConfigFile(const std::string& path)
@@ -278,7 +306,7 @@ void Command::ParseArguments(std::vector<std::wstring> arguments, const po::opti
         KEL_LOG(trace) << "The config file [" << *configPath << "] was supplied";
         std::istringstream configStream(ReadConfigFile(*configPath));
         KEL_LOG(trace) << "Running the config file parser.";
-        po::store(RefusingNulValues(po::parse_config_file<char>(configStream, full, false)), m_variables, true);
+        po::store(RefusingNulValues(ParseConfigFile(configStream, full)), m_variables, true);
     }
 
     if (HelpRequested()) {

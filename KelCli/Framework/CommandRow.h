@@ -49,7 +49,7 @@ struct CommandRow {
     LoginNeed Login;
     // Names the command's progress sequence.
     const wchar_t* ClassName;
-    // nullptr: the command is not part of this build.
+    // Never nullptr: every word and verb makes its command.
     RowFactory Factory;
 };
 

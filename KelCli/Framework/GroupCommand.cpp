@@ -1,9 +1,5 @@
 #include "KelCli/Framework/GroupCommand.h"
 
-#include <stdexcept>
-
-#include "CommonLib/TextConversion.h"
-
 namespace Orvalin::KelCli {
 
 namespace {
@@ -12,9 +8,6 @@ CommandFactory VerbFactory(const CommandRow& verb)
 {
     return
         [&verb](const std::vector<std::wstring>& commandLine, ExecutionContext& context) -> std::unique_ptr<ICommand> {
-            if (verb.Factory == nullptr) {
-                return std::make_unique<NotAvailableCommand>(verb, commandLine, context);
-            }
             return verb.Factory(verb, commandLine, context);
         };
 }
@@ -46,24 +39,6 @@ GroupCommand::GroupCommand(const CommandRow& row, std::span<const CommandRow> ve
 RunResult GroupCommand::Run(bool exitOnError)
 {
     return RunGroup(exitOnError);
-}
-
-NotAvailableCommand::NotAvailableCommand(const CommandRow& row, const std::vector<std::wstring>& commandLine,
-                                         ExecutionContext& context)
-    : Command(row, context)
-{
-    const GlobalOptions options = ParseGlobalOptions(commandLine);
-    if (options.OutputMode) {
-        SetOutputMode(*options.OutputMode);
-    }
-}
-
-RunResult NotAvailableCommand::Run(bool /*exitOnError*/)
-{
-    // A failure like any other command's: batch and interactive runs report
-    // it and stop under exit-on-error.
-    throw std::runtime_error(std::string("The command \"") + Utf16ToUtf8(Row().Group) + " " + Utf16ToUtf8(Row().Word) +
-                             "\" is not available in this build.");
 }
 
 }  // namespace Orvalin::KelCli

@@ -294,6 +294,8 @@ struct LoadTypeValue;
       "The name of the connection to default to for load scripts.") \
     X(DefaultLoadScriptTemplate, "default-load-script-template,def-load-script-tem", Text, \
       "The name of the template to default to for load scripts.") \
+    /* The same long name as routine generation's, without its short name. */ \
+    X(DeployKelUserName, "kel-user-name", Text, "The KEL user name to insert into version records.") \
     X(PathName, "path-name", Text, "The file system path whose contents are to be listed") \
     /* The switches and files of "repository validate" and "repository upgrade". */ \
     X(RebuildIndexes, "rebuild-indexes", FlagSwitch, nullptr) \

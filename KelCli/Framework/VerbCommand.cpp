@@ -122,7 +122,8 @@ RunResult VerbCommand::Run(bool exitOnError)
         const ApiAudit& audit = *outcome.Audit;
         const std::int64_t finished = std::time(nullptr);
         run.Repository().AddApiAuditLogEntry(audit.Name.empty() ? ClassName() : audit.Name, audit.Description, started,
-                                             finished, 0, audit.Message, audit.Inserted, audit.Updated, audit.Deleted);
+                                             finished, audit.ResultCode, audit.Message, audit.Inserted, audit.Updated,
+                                             audit.Deleted);
     }
     run.EndRecordSet();
     run.m_progress.reset();

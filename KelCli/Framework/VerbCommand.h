@@ -40,6 +40,8 @@ struct ApiAudit {
     std::int32_t Deleted;
     // Empty: the command's class name.
     std::wstring Name;
+    // 0 for work done; another value for work that failed.
+    std::int32_t ResultCode = 0;
 };
 
 // What a verb's work achieved.

@@ -63,9 +63,8 @@ struct DssNameText {
     ForbiddenBy forbiddenBy;
 };
 
-std::vector<DssNameText> DssTableTexts(const InternalOptionsContext& context)
+std::vector<DssNameText> DssTableTexts(bool teradata)
 {
-    const bool teradata = context.IsTeradata();
     return {
         {L"dss_batch", L"dss_batch_table", L"dss_batch_table",
          L"Table used to record batch numbers for data loaded into the data warehouse. Blank to disable.", 0,
@@ -86,9 +85,8 @@ std::vector<DssNameText> DssTableTexts(const InternalOptionsContext& context)
     };
 }
 
-std::vector<DssNameText> DssColumnTexts(const InternalOptionsContext& context)
+std::vector<DssNameText> DssColumnTexts(bool teradata)
 {
-    const bool teradata = context.IsTeradata();
     const auto column = [&](const wchar_t* name, const wchar_t* onTeradata, const wchar_t* otherwise) {
         return DssNameText{
             name, name, name, teradata ? onTeradata : otherwise, 1, DssNameMaximum, ForbiddenBy::Nothing};
@@ -241,6 +239,18 @@ std::wstring AccessibleDssText(const WideStringOption& option)
 
 }  // namespace
 
+KelObjectType::DssColumns DefaultDssNames(bool teradata)
+{
+    KelObjectType::DssColumns names;
+    for (const auto& [key, field] : DssFields())
+        names.*field = std::nullopt;
+    for (const std::vector<DssNameText>& texts : {DssTableTexts(teradata), DssColumnTexts(teradata)})
+        for (const DssNameText& text : texts)
+            if (text.forbiddenBy == ForbiddenBy::Nothing)
+                names.*DssFieldOf(text.key) = text.defaultValue;
+    return names;
+}
+
 void DssNameSection::BuildXml(OptionsXmlDocument& document, XmlElement parent) const
 {
     const XmlElement element = CreateXmlElement(document, parent);
@@ -251,40 +261,40 @@ void DssNameSection::BuildXml(OptionsXmlDocument& document, XmlElement parent) c
 DssTablesSection::DssTablesSection(const InternalOptionsContext& context, const KelObjectType::DssColumns& names)
     : DssNameSection(L"Tables", L"DSS Ancillary Table Naming")
 {
-    for (const DssNameText& text : DssTableTexts(context))
+    for (const DssNameText& text : DssTableTexts(context.IsTeradata()))
         m_options.push_back(MakeDssOption(text, names.*DssFieldOf(text.key)));
 }
 
 DssTablesSection::DssTablesSection(const InternalOptionsContext& context, XmlElement element)
     : DssNameSection(L"Tables", L"DSS Ancillary Table Naming")
 {
-    for (const DssNameText& text : DssTableTexts(context))
+    for (const DssNameText& text : DssTableTexts(context.IsTeradata()))
         m_options.push_back(MakeDssOption(text, element));
 }
 
 const std::vector<std::wstring>& DssTablesSection::Keys()
 {
-    static const std::vector<std::wstring> keys = KeysOfTexts(DssTableTexts(InternalOptionsContext()));
+    static const std::vector<std::wstring> keys = KeysOfTexts(DssTableTexts(false));
     return keys;
 }
 
 DssColumnsSection::DssColumnsSection(const InternalOptionsContext& context, const KelObjectType::DssColumns& names)
     : DssNameSection(L"Columns", L"DSS Ancillary Column Naming")
 {
-    for (const DssNameText& text : DssColumnTexts(context))
+    for (const DssNameText& text : DssColumnTexts(context.IsTeradata()))
         m_options.push_back(MakeDssOption(text, names.*DssFieldOf(text.key)));
 }
 
 DssColumnsSection::DssColumnsSection(const InternalOptionsContext& context, XmlElement element)
     : DssNameSection(L"Columns", L"DSS Ancillary Column Naming")
 {
-    for (const DssNameText& text : DssColumnTexts(context))
+    for (const DssNameText& text : DssColumnTexts(context.IsTeradata()))
         m_options.push_back(MakeDssOption(text, element));
 }
 
 const std::vector<std::wstring>& DssColumnsSection::Keys()
 {
-    static const std::vector<std::wstring> keys = KeysOfTexts(DssColumnTexts(InternalOptionsContext()));
+    static const std::vector<std::wstring> keys = KeysOfTexts(DssColumnTexts(false));
     return keys;
 }
 

@@ -13,6 +13,11 @@
 
 namespace Orvalin::KelOptions {
 
+// The DSS table and column names of the group at their defaults, for a
+// repository that is Teradata or not: the names saving the group writes
+// when no option was changed, those a repository is made with.
+KelObjectType::DssColumns DefaultDssNames(bool teradata);
+
 // A section of text options named after the keys they are stored under.
 class DssNameSection : public OptionSection {
 public:

@@ -152,9 +152,11 @@ inline void RunRoundTrip(Rdbms::IConnection& connection, const RowTables& c, con
                          bool tooWideThroughTable)
 {
     const Stand::SchemaTable& schema = DescribedTable(c.tables.at(0));
+    // An identity column given NULL is filled by the database: it reads back
+    // a value.
     const auto nullable = [&schema](const std::wstring& column) {
         const Stand::SchemaColumn* described = FindColumn(schema, Narrow(column));
-        return described == nullptr || described->nullable;
+        return described == nullptr || (described->nullable && schema.identity != described->name);
     };
     auto scratch = c.makeRow();
     const ColumnBindings bindings = c.bindings(scratch.get());

@@ -94,9 +94,9 @@ TEST(DaoClassSelection, EachRuleChoosesOrRefusesPerRdbmsType)
     }
 }
 
-// The folder column of DaoKinds.def against the tree: a Built kind's class is
+// The folder column of DaoKinds.def against the tree: a kind's class is
 // DaoLib/<folder>/<Kind>.h and .cpp, and a subject folder holds the classes of
-// its own kinds only, each of them marked Built.
+// its own kinds only.
 TEST(DaoKindTable, EveryClassLivesInTheFolderItsKindNames)
 {
     namespace fs = std::filesystem;
@@ -106,8 +106,6 @@ TEST(DaoKindTable, EveryClassLivesInTheFolderItsKindNames)
     for (const auto& info : Dao::DaoKindTable) {
         kinds[std::string(info.name)] = &info;
         folders.insert(std::string(info.folder));
-        if (!info.built)
-            continue;
         for (const char* extension : {".h", ".cpp"}) {
             const fs::path file = daoLib / info.folder / (std::string(info.name) + extension);
             EXPECT_TRUE(fs::is_regular_file(file)) << info.name << " is Built in DaoKinds.def, but " << file
@@ -133,9 +131,6 @@ TEST(DaoKindTable, EveryClassLivesInTheFolderItsKindNames)
             } else if (kind->second->folder != folder) {
                 ADD_FAILURE() << "DaoLib/" << folder << "/" << name << ".h: DaoKinds.def puts " << name << " in folder "
                               << kind->second->folder;
-            } else if (!kind->second->built) {
-                ADD_FAILURE() << "DaoLib/" << folder << "/" << name << ".h exists, but " << name
-                              << " is still Pending in DaoKinds.def";
             }
         }
     }
@@ -171,7 +166,7 @@ protected:
     }
 };
 
-// Built kinds give the class of the RDBMS; refusals come before any statement.
+// Kinds give the class of the RDBMS.
 TEST_F(FactoryTest, CreatesTheClassOfTheRepositoryRdbms)
 {
     struct Case {
@@ -206,25 +201,16 @@ TEST_F(FactoryTest, CreatesTheClassOfTheRepositoryRdbms)
     }
 }
 
-// Kinds whose classes arrive with later subsystems: the rule is still applied
-// first, then a clear refusal, never a stand-in object.
-TEST_F(FactoryTest, KindsWithoutAClassAreRefusedClearly)
+// The RDBMS test comes first: a kind its rule refuses is refused before a
+// statement is asked for, here of a factory that has no connection to give
+// one.
+TEST_F(FactoryTest, ARefusedKindAsksForNoStatement)
 {
-    KelCli::KelCliDaoFactory sqlServer(Settings(2), m_connection);
+    KelCli::KelCliDaoFactory sqlServer(Settings(2), nullptr);
     EXPECT_EQ(ErrorOf([&] { sqlServer.CreateJoinColTable({}); }), "Unsupported metadata repository type");
-    if (!Dao::GetDaoKindInfo(Dao::DaoKind::GetTableSources).built) {
-        EXPECT_EQ(ErrorOf([&] { sqlServer.CreateGetTableSources({}); }),
-                  "The data-access class for GetTableSources is not available in this build of the program");
-    }
-    KelCli::KelCliDaoFactory db2(Settings(3), m_connection);
+    EXPECT_EQ(ErrorOf([&] { sqlServer.CreateUserLoginTable({}); }), "Unable to retrieve an active connection");
+    KelCli::KelCliDaoFactory db2(Settings(3), nullptr);
     EXPECT_EQ(ErrorOf([&] { db2.CreateUserLoginTable({}); }), "Unsupported metadata repository type");
-    // The Teradata-variant rule accepts any type, so an unbuilt kind of it is
-    // refused by its missing class alone.
-    KelCli::KelCliDaoFactory unknown(Settings(9), m_connection);
-    if (!Dao::GetDaoKindInfo(Dao::DaoKind::ObjGenSpecTable).built) {
-        EXPECT_EQ(ErrorOf([&] { unknown.CreateObjGenSpecTable({}); }),
-                  "The data-access class for ObjGenSpecTable is not available in this build of the program");
-    }
 }
 
 // The Teradata-variant rule: Teradata gets its own class, every other type,
@@ -240,8 +226,7 @@ TEST_F(FactoryTest, TeradataVariantKindsGiveTheBaseClassOutsideTeradata)
     }
 }
 
-// The factory's own operations over the RDBMS types: refused, or accepted
-// (an object, or for a kind whose class is still to come, that refusal).
+// The factory's own operations over the RDBMS types: refused, or an object.
 TEST_F(FactoryTest, EachOperationAppliesItsKindsRule)
 {
     using Call = std::function<void(KelCli::KelCliDaoFactory&)>;
@@ -267,12 +252,7 @@ TEST_F(FactoryTest, EachOperationAppliesItsKindsRule)
             KelCli::KelCliDaoFactory factory(Settings(type), m_connection);
             const std::string error = ErrorOf([&] { c.call(factory); });
             const bool refused = std::find(c.refusedTypes.begin(), c.refusedTypes.end(), type) != c.refusedTypes.end();
-            if (refused) {
-                EXPECT_EQ(error, "Unsupported metadata repository type");
-            } else {
-                EXPECT_TRUE(error == "no error" || error.find(" is not available in this build") != std::string::npos)
-                    << error;
-            }
+            EXPECT_EQ(error, refused ? "Unsupported metadata repository type" : "no error");
         }
     }
 }

@@ -103,13 +103,65 @@ TEST(StatementExecutionTest, EveryPassRunsOnceInItsOrder)
     // No token that a pass resolves by dropping the statement.
     run.controller.ExecuteSqlOnRdbms(L"insert into _VQ&SCHEMA_vq_table_joins values (1, VQ_SUB_TGT_Target, 2)",
                                      run.context);
-    std::vector<int> order;
-    for (int pass = 1; pass <= DeployerController::StatementPassCount; ++pass)
-        order.push_back(pass);
-    EXPECT_EQ(run.controller.passes, order);
+    // The passes by name, in the order the token families must be taken up.
+    using P = DeployerController::StatementPass;
+    const std::vector<P> order{
+        P::ScriptLanguage,
+        P::ExtendedPropertyDefinitionKey,
+        P::ConnectionObjectKey,
+        P::TargetPlaceholderAndJoins,
+        P::DatabaseAndSchema,
+        P::SubTableKey,
+        P::SubKeys,
+        P::Cube,
+        P::Olap,
+        P::Connection,
+        P::TableSpace,
+        P::TablePartition,
+        P::Parameter,
+        P::Hierarchy,
+        P::JobName,
+        P::SchedulerName,
+        P::JobKeys,
+        P::UiConfiguration,
+        P::ColumnKeyMarkers,
+        P::Tasks,
+        P::Targets,
+        P::HierarchyKey,
+        P::Trim,
+        P::ObjectKey,
+        P::LeftOverKeys,
+        P::JobDependency,
+        P::LoadType,
+        P::DefaultLoadScript,
+        P::DefaultDdlTemplates,
+        P::DefaultPreLoadAction,
+    };
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(DeployerController::StatementPassCount));
+    std::vector<P> passes;
+    for (const int pass : run.controller.passes)
+        passes.push_back(static_cast<P>(pass));
+    EXPECT_EQ(passes, order);
     ASSERT_EQ(run.access.statements.size(), 1u);
     EXPECT_EQ(run.access.statements[0], L"insert into vq_table_joins values (1, 0, 2)");
     EXPECT_EQ(run.counters.ItemsTablesJoined, 1);
+
+    // Each pass does its own family's work in its place: the tokens of one
+    // statement, written in the reverse order, are taken up in the order of
+    // their passes.
+    RunFixture tokens;
+    tokens.controller.ExecuteSqlOnRdbms(
+        L"insert into t values ('_VQ&DEFAULT_PRE_LOAD_ACTION_0', '_VQ&LOAD_TYPE_ODBC_c', '_VQ&TGT_0_0', "
+        L"'_VQ&SCHEDULERNAME_#s#', '_VQ&HIE#h#', '_VQ&TABLEPARTITION_p#', '_VQ&TABLESPACE_s', '_VQ&OLAP_x', "
+        L"'_VQ&CUBE_x', '_VQ&SUB_TKEY_0')",
+        tokens.context);
+    std::vector<std::wstring> taken;
+    for (const std::wstring& line : tokens.view.Progress())
+        if (line.rfind(L"Parsing ", 0) == 0)
+            taken.push_back(line.substr(8, line.size() - 15));
+    EXPECT_THAT(taken, ElementsAre(L"_VQ&SUB_TKEY_", L"_VQ&CUBE_", L"_VQ&OLAP_", L"_VQ&TABLESPACE_",
+                                   L"_VQ&TABLEPARTITION_", L"_VQ&HIE#", L"_VQ&SCHEDULERNAME_", L"_VQ&TGT_",
+                                   L"_VQ&LOAD_TYPE_", L"_VQ&DEFAULT_PRE_LOAD_ACTION_"));
 }
 
 // Without a "_VQ&" marker only the passes that look for other texts run, in

@@ -239,12 +239,6 @@ public:
     }
     CString GetObjectSchema(const structVqlObject& /*object*/) override { return {}; }
     std::vector<ObjectTypeSpaces> GetObjectTypeSpaces() override { return {}; }
-    bool GetProcedureArguments(structVqlProcedure& /*procedure*/, bool /*execute*/) override { return {}; }
-    bool ListTeradataDatabases(int /*connectionKey*/, int /*kind*/, bool /*flag*/, CString /*filter*/, int& /*count*/,
-                               std::vector<CString>& /*databases*/) override
-    {
-        return {};
-    }
     bool TableExists(structVqlObject& /*object*/) override { return {}; }
     bool GetConnectionInfo(structVqlConnection& /*connection*/, const structVqlObject& /*object*/) override
     {
@@ -322,10 +316,12 @@ public:
     {
         return {};
     }
-    void ExecuteAlterTableDdl(structVqlObject /*object*/, const CString& /*label*/, const CString& /*ddl*/,
+    bool ExecuteAlterTableDdl(structVqlObject /*object*/, const CString& /*label*/, const CString& /*ddl*/,
                               bool /*execute*/, bool /*reorganise*/, const AlterReport& /*report*/,
                               const AlterStatement& /*statement*/) override
-    {}
+    {
+        return {};
+    }
     bool CollectStatistics(structVqlObject& /*object*/, int /*execute*/, CString& /*log*/, int /*unused*/) override
     {
         return {};

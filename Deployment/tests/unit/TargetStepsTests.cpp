@@ -204,13 +204,14 @@ public:
         changes = alterations;
         return true;
     }
-    void ExecuteAlterTableDdl(structVqlObject, const CString& label, const CString& ddl, bool execute, bool reorganise,
+    bool ExecuteAlterTableDdl(structVqlObject, const CString& label, const CString& ddl, bool execute, bool reorganise,
                               const AlterReport& report, const AlterStatement& statement) override
     {
         alterStatements.push_back(label + L"|" + ddl + L"|" + (execute ? L"run" : L"kept") +
                                   (reorganise ? L"|reorganise" : L""));
         statement(ddl);
         report(label, L"Table Altered - " + ddl);
+        return true;
     }
 };
 
@@ -224,6 +225,7 @@ public:
     using DeployerController::DropView;
     using DeployerController::m_counters;
     using DeployerController::m_options;
+    using DeployerController::ReportFailedStatements;
     std::map<int, int> indexTables;
     std::map<int, CString> stageTypes;
 
@@ -751,6 +753,45 @@ TEST(ViewLoop, AFailedViewIsRetriedUntilItIsCreated)
     run.controller.RetryViewCreation(run.controller.m_options);
     EXPECT_EQ(run.access.calls, (std::vector<std::wstring>{L"create view dim_view"}));
     EXPECT_EQ(run.view.Progress().back(), L"Recreated 1 views");
+}
+
+// An object fails when the last of its steps failed: a table that cannot be
+// made, a view that fails its retries, an index; a view made on its retry
+// has not failed. Any failure makes the install partial.
+TEST(TargetFailures, ObjectsWhoseLastStepFailedAreCountedAndTheInstallIsPartial)
+{
+    for (const bool failures : {false, true}) {
+        SCOPED_TRACE(failures);
+        TargetRun run;
+        run.model.SetApplicationStatus(L"Completed");
+        run.Object(5, 5, L"fact");
+        run.Object(6, 6, L"dim");
+        run.Object(18, 18, L"made_on_retry");
+        run.Object(19, 18, L"never_made");
+        run.Object(10, 10, L"fact_ix");
+        run.access.objects[L"fact"] = {5, 5, L""};
+        run.controller.indexTables[10] = 5;
+        run.access.failing = {L"create view made_on_retry"};
+        if (failures)
+            run.access.failing.insert({L"create dim", L"create view never_made", L"create index fact_ix"});
+        run.controller.DeployTablesAndViews();
+        run.access.failing.erase(L"create view made_on_retry");
+        run.controller.RetryViewCreation(run.controller.m_options);
+        run.controller.DeployIndexes();
+        run.controller.ReportFailedStatements();
+
+        EXPECT_THAT(run.Information(), Contains(L"dw.made_on_retry | View (re) created on retry"));
+        EXPECT_EQ(run.controller.m_counters.StatementsFailed, 0);
+        EXPECT_EQ(run.controller.m_counters.TargetObjectsFailed, failures ? 3 : 0);
+        const std::wstring line = L"3 objects could not be created, altered, dropped or compiled on their targets.";
+        if (failures) {
+            EXPECT_THAT(run.Information(), Contains(line));
+            EXPECT_EQ(run.model.GetApplicationStatus(), L"Partial Install");
+        } else {
+            EXPECT_THAT(run.Information(), Not(Contains(::testing::HasSubstr(L"could not be created"))));
+            EXPECT_EQ(run.model.GetApplicationStatus(), L"Completed");
+        }
+    }
 }
 
 TEST(ViewLoop, AnExistingViewIsRecreatedAndDroppedOnlyWhenItCannotReplaceItself)

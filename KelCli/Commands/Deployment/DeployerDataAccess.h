@@ -205,9 +205,6 @@ public:
     bool MoveTable(structVqlObject current, structVqlObject moved, bool execute, CString& refusal) override;
     CString GetObjectSchema(const structVqlObject& object) override;
     std::vector<ObjectTypeSpaces> GetObjectTypeSpaces() override;
-    bool GetProcedureArguments(structVqlProcedure& procedure, bool execute) override;
-    bool ListTeradataDatabases(int connectionKey, int kind, bool flag, CString filter, int& count,
-                               std::vector<CString>& databases) override;
     bool TableExists(structVqlObject& object) override;
     bool GetConnectionInfo(structVqlConnection& connection, const structVqlObject& object) override;
     std::int32_t CountRows(const structVqlObject& object) override;
@@ -243,7 +240,7 @@ public:
     bool CreateView(structVqlObject& object, structVqlViewInfo& info, int execute, int regenerate,
                     int scriptForm) override;
     bool CreateViewReplications(structVqlObject& object, int execute, int scriptForm) override;
-    void ExecuteAlterTableDdl(structVqlObject object, const CString& label, const CString& ddl, bool execute,
+    bool ExecuteAlterTableDdl(structVqlObject object, const CString& label, const CString& ddl, bool execute,
                               bool reorganise, const Deployment::AlterReport& report,
                               const Deployment::AlterStatement& statement) override;
     bool CollectStatistics(structVqlObject& object, int execute, CString& log, int unused) override;

@@ -26,13 +26,6 @@ namespace Orvalin::KelCli {
 
 namespace {
 
-// What a slot whose target operation this build lacks leaves as the target
-// operations' last error.
-CString TargetOperationMissing(const wchar_t* operation)
-{
-    return CString(L"The target operation ") + operation + L" is not available in this build.";
-}
-
 // The first diagnostic of the statement, else the connection, else the
 // environment.
 CString FirstDiagnostic(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement)
@@ -56,14 +49,6 @@ CString TrimmedStatement(const CString& text)
 }
 
 }  // namespace
-
-// The seam of the target operations this build does not have yet: the slot
-// fails with a text that names the operation.
-#define KEL_TARGET_OPERATION_MISSING(name) \
-    do { \
-        ClearedTargets().lastError = TargetOperationMissing(name); \
-        return false; \
-    } while (false)
 
 // Forwarders to the repository access object ------------------------------
 
@@ -194,25 +179,14 @@ bool DeployerDataAccess::MoveTable(structVqlObject current, structVqlObject move
     return ClearedTargets().MoveTable(std::move(current), std::move(moved), execute, refusal);
 }
 
-bool DeployerDataAccess::GetProcedureArguments(structVqlProcedure& /*procedure*/, bool /*execute*/)
-{
-    KEL_TARGET_OPERATION_MISSING(L"GetProcedureArguments");
-}
-
-bool DeployerDataAccess::ListTeradataDatabases(int /*connectionKey*/, int /*kind*/, bool /*flag*/, CString /*filter*/,
-                                               int& /*count*/, std::vector<CString>& /*databases*/)
-{
-    KEL_TARGET_OPERATION_MISSING(L"ListTeradataDatabases");
-}
-
 bool DeployerDataAccess::TableExists(structVqlObject& object)
 {
     return ClearedTargets().TableExists(object);
 }
 
-bool DeployerDataAccess::GetConnectionInfo(structVqlConnection& /*connection*/, const structVqlObject& /*object*/)
+bool DeployerDataAccess::GetConnectionInfo(structVqlConnection& connection, const structVqlObject& object)
 {
-    KEL_TARGET_OPERATION_MISSING(L"GetConnectionInfo");
+    return Targets().GetConnectionInfo(connection, object);
 }
 
 std::int32_t DeployerDataAccess::CountRows(const structVqlObject& object)
@@ -379,26 +353,27 @@ bool DeployerDataAccess::ListTargetStorage(int connectionKey, int databaseType, 
     return Targets().ListStorageAreas(connectionKey, databaseType, partitioned, partitionText, count, areas);
 }
 
-#undef KEL_TARGET_OPERATION_MISSING
-
 // The alteration of a table ------------------------------------------------
 
-void DeployerDataAccess::ExecuteAlterTableDdl(structVqlObject object, const CString& label, const CString& ddl,
+bool DeployerDataAccess::ExecuteAlterTableDdl(structVqlObject object, const CString& label, const CString& ddl,
                                               bool execute, bool reorganise, const Deployment::AlterReport& report,
                                               const Deployment::AlterStatement& onStatement)
 {
     TargetAccess::TargetOperations& targets = Targets();
-    TargetAccess::TargetOperations::PooledConnection pooled;
-    if (!targets.Acquire(object.connectionKey, pooled))
-        return;
-    const auto run = [&](const CString& statement) -> SQLRETURN {
-        return execute ? TargetAccess::ExecuteText(pooled.statement, statement) : SQL_SUCCESS;
-    };
     const auto tell = [&](const CString& message) {
         if (report)
             report(label, message);
     };
+    // A target that cannot be reached has said why through the target
+    // operations' view already.
+    TargetAccess::TargetOperations::PooledConnection pooled;
+    if (!targets.Acquire(object.connectionKey, pooled))
+        return false;
+    const auto run = [&](const CString& statement) -> SQLRETURN {
+        return execute ? TargetAccess::ExecuteText(pooled.statement, statement) : SQL_SUCCESS;
+    };
     targets.messageBuffer = ddl;
+    bool altered = true;
     bool more = true;
     while (more) {
         CString piece;
@@ -425,8 +400,10 @@ void DeployerDataAccess::ExecuteAlterTableDdl(structVqlObject object, const CStr
                         tell(L"** NOTE ** Table Reorged - Alter Table failed on retry - " +
                              FirstDiagnostic(pooled.environment, pooled.connection, pooled.statement));
                 }
+                altered = altered && TargetAccess::OdbcSucceeded(code);
             } else {
                 tell(L"** NOTE ** Alter Table failed - " + diagnostic);
+                altered = false;
             }
         }
         VqOdbc::SQLFreeStmt(pooled.statement, SQL_CLOSE);
@@ -436,6 +413,7 @@ void DeployerDataAccess::ExecuteAlterTableDdl(structVqlObject object, const CStr
         tell(L"Table Reorged after Alter");
     }
     targets.ReleaseConnection(pooled.slot);
+    return altered;
 }
 
 // The view -----------------------------------------------------------------

@@ -1,6 +1,9 @@
 #include "KelCli/Commands/Deployment/DeploymentAppOperations.h"
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
@@ -81,6 +84,29 @@ DeploymentAppOperations::DeploymentAppOperations(IMetadataRepository& repository
                                                  const std::atomic<bool>& cancelFlag, ProgressSequence* progress)
     : m_repository(repository), m_login(login), m_cancelFlag(cancelFlag), m_progress(progress)
 {}
+
+namespace {
+
+std::wstring FailedItemCount(std::int32_t count, const wchar_t* what)
+{
+    return std::to_wstring(count) + L" " + what + (count == 1 ? L"" : L"s");
+}
+
+}  // namespace
+
+std::optional<std::wstring> DeploymentAppOperations::Results::Failure() const
+{
+    const bool failedItems = Counts.StatementsFailed > 0 || Counts.TargetObjectsFailed > 0;
+    if (!failedItems && FatalErrorText.empty())
+        return std::nullopt;
+    std::wstring text = L"Deploying the application failed: ";
+    if (failedItems)
+        text += FailedItemCount(Counts.StatementsFailed, L"repository statement") + L" and " +
+                FailedItemCount(Counts.TargetObjectsFailed, L"target object") + L" failed";
+    if (!FatalErrorText.empty())
+        text += (failedItems ? L"; " : L"") + FatalErrorText;
+    return text;
+}
 
 DeploymentAppOperations::Results DeploymentAppOperations::Deploy(const DeploymentOptionsDescription& options)
 {

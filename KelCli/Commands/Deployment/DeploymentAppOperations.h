@@ -92,6 +92,11 @@ public:
         Deployment::DeploymentCounts Counts;
         CString FatalErrorText;
         std::vector<std::vector<CString>> InformationLists;
+
+        // Nothing when the deployment did all it set out to do; otherwise
+        // what failed: how many repository statements and target objects,
+        // and the fatal error the engine reported.
+        std::optional<std::wstring> Failure() const;
     };
 
     // None is owned; all must outlive the operations. The progress may be null.

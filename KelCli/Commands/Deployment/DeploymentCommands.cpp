@@ -1,7 +1,9 @@
 #include "KelCli/Commands/Deployment/DeploymentCommands.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "CommonLib/Enumerations.h"
@@ -122,7 +124,7 @@ DeploymentAppDeployCommand::DeploymentAppDeployCommand(const CommandRow& row, Ex
         .Add<OptionId::DefaultLoadType>(o.DefaultLoadType, DefaultLoadTypeHelp().c_str())
         .Add<OptionId::DefaultLoadScriptConnection>(o.DefaultLoadScriptConnection)
         .Add<OptionId::DefaultLoadScriptTemplate>(o.DefaultLoadScriptTemplate)
-        .Add<OptionId::KelUserName>(o.KelUserName, "The KEL user name to insert into version records.");
+        .Add<OptionId::DeployKelUserName>(o.KelUserName);
     SetOwnOptionGroups({&application, &fileSystem, &destination, &settings});
 }
 
@@ -173,6 +175,17 @@ VerbOutcome DeploymentAppDeployCommand::Work(VerbRun& run)
     records.Begin(L"Deployment Fatal Error").WriteString(L"Fatal Error", results.FatalErrorText);
     WriteSummary(records, results.Summary, L"Summary Messages", L"Summary General", L"Summary Affected Jobs");
 
+    // A deployment that left statements or objects behind has failed, though
+    // it ran to its end: its records stand, and the failure is said in
+    // place of the success message and in the audit row.
+    if (const std::optional<std::wstring> failure = results.Failure()) {
+        VerbOutcome outcome{{},
+                            L"Deploying the application failed",
+                            ApiAudit(L"Selecting all deploymentApps in the meta", 0, 0, 0, *failure)};
+        outcome.Audit->ResultCode = 1;
+        outcome.Failure = *failure;
+        return outcome;
+    }
     const std::wstring done = L"Deploying the application succeeded";
     return {{done}, done, ApiAudit(L"Selecting all deploymentApps in the meta", 0, 0, 0)};
 }

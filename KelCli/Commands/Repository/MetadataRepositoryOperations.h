@@ -239,6 +239,11 @@ public:
     // Neither fails: a row that cannot be written is logged as a warning.
     void InsertDefaultUser();
     void InsertRepositoryDefaults();
+    // The naming rules of the DSS tables and columns that the repository
+    // lacks, at the names of the options' defaults: the product writes them
+    // at its first login, which this program has none of, and an XML
+    // application cannot be deployed without them.
+    void InsertMissingDssNames();
     // Versions up to 3999 are not written.
     void UpdateMetaTablesVersion(std::int32_t version);
     void InsertDefaultDatabaseFunctionSets();

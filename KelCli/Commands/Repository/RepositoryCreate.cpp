@@ -19,6 +19,7 @@
 #include "CommonLib/SqlText.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Admin/MetaAdminTable.h"
+#include "DaoLib/Admin/MetaNamesTable.h"
 #include "DaoLib/Admin/MetaTable.h"
 #include "DaoLib/Admin/UserAdmTable.h"
 #include "DaoLib/Attributes/TableAttributesTable.h"
@@ -33,6 +34,7 @@
 #include "KelCli/FunctionSets/DatabaseFunctionSet.h"
 #include "KelCli/Install/InstallPaths.h"
 #include "KelCli/Log/Logging.h"
+#include "KelOptions/Groups/DssTablesAndColumnsOptions.h"
 #include "KelOptions/PrivacySettings.h"
 #include "RdbmsLib/IConnection.h"
 #include "RdbmsLib/IStatement.h"
@@ -114,6 +116,8 @@ void MetadataRepositoryOperations::CreateObjectsAndRows(const std::wstring& serv
     InsertDefaultUser();
     CheckCancellation();
     InsertRepositoryDefaults();
+    CheckCancellation();
+    InsertMissingDssNames();
     CheckCancellation();
     DeployApplication(L"base_1");
     CheckCancellation();
@@ -303,6 +307,13 @@ void MetadataRepositoryOperations::InsertRepositoryDefaults()
     } catch (const std::exception& e) {
         KEL_LOG(warning) << "Unable to insert metadata repository defaults. " << e.what();
     }
+}
+
+void MetadataRepositoryOperations::InsertMissingDssNames()
+{
+    ReportProgress(L"Writing the names of the DSS tables and columns");
+    const auto table = Factory().CreateMetaNamesTable(m_connection.Connection()->CreateStatement());
+    KelOptions::DefaultDssNames(m_connection.IsTeradata()).AddMissingColumns(*table);
 }
 
 void MetadataRepositoryOperations::UpdateMetaTablesVersion(std::int32_t version)

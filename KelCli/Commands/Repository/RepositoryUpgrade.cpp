@@ -127,6 +127,8 @@ void MetadataRepositoryOperations::Upgrade(const UpgradeOptions& options)
         FixZeroKeyAndCompressValues();
     }
     CheckCancellation();
+    InsertMissingDssNames();
+    CheckCancellation();
     ValidateDatabaseFunctionSets(options.ReloadFunctionSets);
     KEL_LOG(info) << "Metadata repository upgraded successfully.";
 }

@@ -2,8 +2,11 @@
 // repository the operations are connected to.
 #include "KelCli/Commands/Repository/SuppliedApplications.h"
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 
+#include "CommonLib/TextConversion.h"
 #include "DaoLib/Admin/KelCliAuditLogTable.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
@@ -169,7 +172,11 @@ void MetadataRepositoryOperations::DeployApplication(const std::wstring& name)
         SuppliedApplicationOptions(m_connection, name, folder, space, GetBrandInfo().companyName);
     KEL_LOG(trace) << "The deployment application directory is \"" << ToLogText(folder) << "\"";
     KEL_LOG(info) << "About to deploy application [" << ToLogText(options.AppNumber) << "][" << ToLogText(name) << "]";
-    operations.Deploy(options);
+    // The program's own applications make the repository usable: one that
+    // failed in part leaves a repository that is not.
+    if (const std::optional<std::wstring> failure = operations.Deploy(options).Failure())
+        throw std::runtime_error("The application " + ToLogText(name) + " could not be deployed. " +
+                                 Utf16ToUtf8(*failure));
     KEL_LOG(info) << "Successfully deployed application [" << ToLogText(options.AppNumber) << "][" << ToLogText(name)
                   << "] to \"" << ToLogText(m_connection.Login().Describe()) << "\"";
 }

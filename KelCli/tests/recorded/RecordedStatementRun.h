@@ -29,6 +29,13 @@ public:
     }
 };
 
+// The engine with the phases of its run open to the tests.
+class RecordedEngine : public Deployment::DeployerController {
+public:
+    using DeployerController::DeployerController;
+    using DeployerController::RunDeployPhase;
+};
+
 struct RecordedStatementRun {
     explicit RecordedStatementRun(const Dao::Testing::RdbmsForm& form)
         : repository(form), access(&repository), controller(&model, &access, &log, &types, L"", &cancel, L"")
@@ -66,7 +73,7 @@ struct RecordedStatementRun {
     Deployment::Testing::FixedTypeNames types;
     StorageAnsweringView view;
     std::atomic<bool> cancel{false};
-    Deployment::DeployerController controller;
+    RecordedEngine controller;
     Deployment::DeploymentOptions options;
     Deployment::DeploymentCounts counters;
     Deployment::DeployerController::ExecuteContext context;

@@ -106,9 +106,9 @@ struct SampleRun {
 
     KelTest::ProgramResult Deploy(const std::string& folder, std::vector<std::string> more = {})
     {
-        std::vector<std::string> arguments{
-            "deployment",    "deploy", "--app-dir",       folder,       "--app-number", "SMPL",
-            "--app-version", "1",      "--def-load-type", "hostscript", "-u",           "jane"};
+        std::vector<std::string> arguments{"deployment",      "deploy",     "--app-dir",       folder,
+                                           "--app-number",    "SMPL",       "--app-version",   "1",
+                                           "--def-load-type", "hostscript", "--kel-user-name", "jane"};
         arguments.insert(arguments.end(), more.begin(), more.end());
         return KelCommandTest::RunOnStand(form, arguments);
     }

@@ -1,14 +1,20 @@
-// The real program deploys the application OLAP 1 twice on a repository that
-// "repository create" makes on an empty stand database, in each RDBMS form:
-// the database-link load table's texts are rebuilt from its connection, cube
-// and OLAP references carry the destination's keys (or NULL for what the
-// repository lacks), the attribute keys collected during the run are set,
-// the virtual cube's dimensions get their source dimensions, and the cube
-// and OLAP databases are made once.
+// The real program deploys applications onto a repository that "repository
+// create" makes on an empty stand database, in each RDBMS form. OLAP 1,
+// first without the connection it expects, which it names, then twice with
+// it: the database-link load table's texts are rebuilt from its connection,
+// cube and OLAP references carry the destination's keys (or NULL for what
+// the repository lacks), the attribute keys collected during the run are
+// set, the virtual cube's dimensions get their source dimensions, and the
+// cube and OLAP databases are made once. The sample XML application: every
+// table with every column. A parameter twice, as Parameter_Exists says, and
+// a statement the repository refuses, which fails the deployment.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/tests/stand/StandForms.h"
@@ -17,12 +23,123 @@
 #include "KelCli/tests/stand/StandProgram.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
+#include "tests/support/TestIsolation.h"
 
 namespace Orvalin::KelCli {
 namespace {
 
 using Dao::Testing::StandForm;
 using ::testing::HasSubstr;
+using ::testing::Not;
+
+// A folder of the test's own for the form, emptied first.
+std::filesystem::path FormFolder(const StandForm& form, const std::string& name)
+{
+    const auto folder = std::filesystem::path(KelTest::ScratchFolder()) / (name + "_" + form.name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// The status the latest deployment left in its application record.
+std::wstring LatestApplicationStatus(Stand::OdbcConnection& check, const std::wstring& p)
+{
+    return check
+        .Scalar(L"SELECT ap_status FROM " + p + L"vq_app WHERE ap_app_key = (SELECT MAX(ap_app_key) FROM " + p +
+                L"vq_app)")
+        .value_or(L"(null)");
+}
+
+// The sample XML application, its metadata only: not a statement fails,
+// and every table and index has each of its columns.
+void ExpectTheSampleMartWithItsColumns(const StandForm& form, Stand::OdbcConnection& check, const std::wstring& p)
+{
+    const auto options = Testing::MetadataOnlyOptions();
+    const auto deployed = KelCommandTest::RunOnStand(
+        form, {"deployment", "deploy", "--xml-file-name", Utf16ToUtf8(Testing::SampleMartXml()), "--dest-con-name",
+               "DataWarehouse", "--options-location", "xml", "--options-file-name", options.string()});
+    EXPECT_THAT(deployed.out, HasSubstr("\nDeploying the application succeeded\n")) << deployed.out << deployed.err;
+    EXPECT_THAT(deployed.out, Not(HasSubstr("failed on the metadata repository"))) << deployed.out;
+    EXPECT_EQ(LatestApplicationStatus(check, p), L"Completed");
+    const struct {
+        const wchar_t* object;
+        const wchar_t* table;
+        const wchar_t* prefix;
+        const wchar_t* columns;
+    } objects[] = {
+        {L"load_customer", L"vq_load_col", L"lc", L"3"},       {L"stage_customer", L"vq_stage_col", L"sc", L"2"},
+        {L"stage_customer_dv", L"vq_stage_col", L"sc", L"3"},  {L"dim_customer", L"vq_dim_col", L"dc", L"8"},
+        {L"fact_sales", L"vq_fact_col", L"fc", L"3"},          {L"view_customer", L"vq_view_col", L"vc", L"2"},
+        {L"hub_customer", L"vq_normal_col", L"nc", L"3"},      {L"sat_customer", L"vq_normal_col", L"nc", L"4"},
+        {L"dim_customer_idx_0", L"vq_index_col", L"ic", L"1"}, {L"dim_customer_idx_A", L"vq_index_col", L"ic", L"2"},
+    };
+    for (const auto& o : objects) {
+        const std::wstring key =
+            std::wstring(o.prefix) + (std::wstring(o.prefix) == L"ic" ? L"_index_key" : L"_obj_key");
+        EXPECT_EQ(check
+                      .Scalar(L"SELECT COUNT(*) FROM " + p + o.table + L" JOIN " + p + L"vq_obj_object ON " + key +
+                              L" = oo_obj_key WHERE oo_name = '" + o.object + L"'")
+                      .value_or(L""),
+                  o.columns)
+            << Utf16ToUtf8(o.object);
+    }
+}
+
+// The application of the README, deployed twice: its parameter is added,
+// then the one there renamed, as Parameter_Exists says by default. A
+// version whose statement the repository refuses fails, naming it.
+void ExpectAParameterTwiceAndARefusedStatement(const StandForm& form, Stand::OdbcConnection& check,
+                                               const std::wstring& p)
+{
+    const auto folder = FormFolder(form, "sales");
+    for (const wchar_t* version : {L"1", L"2"}) {
+        const std::wstring v(version);
+        Testing::WriteApplicationFile(folder / ("app_id_SALES_" + Utf16ToUtf8(v) + ".vqt"),
+                                      {L"SALES", v, L"8610", L"Sales", L"A small application",
+                                       form.name == "Oracle" ? L"O"
+                                       : form.teradata       ? L"T"
+                                                             : L"S",
+                                       L"8.6.1.0", L"8006001000"});
+        for (const char* kind : {"del", "ext", "con"})
+            Testing::WriteApplicationFile(folder / ("app_" + std::string(kind) + "_SALES_" + Utf16ToUtf8(v) + ".vqt"),
+                                          {});
+        Testing::WriteApplicationFile(folder / ("app_obj_SALES_" + Utf16ToUtf8(v) + ".vqt"), {L"53;1;sales_region"});
+    }
+    Testing::WriteApplicationFile(folder / "app_data_SALES_1.vqt",
+                                  {L"_VQ&SQL_ sales_region_VQ&PARAMETER_INSERT INTO dss_parameter (dss_parameter_name, "
+                                   L"dss_parameter_value) VALUES ('sales_region', 'North');"});
+    Testing::WriteApplicationFile(folder / "app_data_SALES_2.vqt",
+                                  {L"_VQ&SQL_ UPDATE dss_parameter SET dss_region = 'South';"});
+    const auto deploy = [&](const char* version) {
+        return KelCommandTest::RunOnStand(form, {"deployment", "deploy", "--app-dir", folder.string() + "/",
+                                                 "--app-number", "SALES", "--app-version", version});
+    };
+    const auto first = deploy("1");
+    EXPECT_TRUE(
+        KelCommandTest::ReportedInMessages(first.out, "Adding Parameter sales_region", "Updating Metadata....."))
+        << first.out << first.err;
+    EXPECT_THAT(first.out, HasSubstr("\nDeploying the application succeeded\n"));
+    const auto second = deploy("1");
+    EXPECT_TRUE(KelCommandTest::ReportedInMessages(
+        second.out, "Existing Parameter sales_region has been renamed to sales_region_1", "Updating Metadata....."))
+        << second.out << second.err;
+    EXPECT_THAT(second.out, HasSubstr("\nDeploying the application succeeded\n"));
+    EXPECT_EQ(check
+                  .Scalar(L"SELECT COUNT(*) FROM " + p +
+                          L"dss_parameter WHERE dss_parameter_name IN ('sales_region', 'sales_region_1') AND "
+                          L"dss_parameter_value = 'North'")
+                  .value_or(L""),
+              L"2");
+    EXPECT_EQ(LatestApplicationStatus(check, p), L"Completed");
+
+    const auto refused = deploy("2");
+    EXPECT_THAT(refused.out, HasSubstr("[UPDATE dss_parameter SET dss_region = 'South']")) << refused.out;
+    EXPECT_THAT(refused.out, HasSubstr("[1 statements failed on the metadata repository.]"));
+    EXPECT_THAT(refused.out, HasSubstr("\nAn error occurred. Deploying the application failed: 1 repository statement "
+                                       "and 0 target objects failed\n"));
+    EXPECT_THAT(refused.out, HasSubstr("Record: \"Summary Affected Jobs\"")) << "the six records are written still";
+    EXPECT_EQ(LatestApplicationStatus(check, p), L"Partial Install");
+}
 
 TEST(CubeOlapDeploymentStandProgram, TwoDeploymentsResolveKeysAndMakeEachDatabaseOnce)
 {
@@ -32,6 +149,24 @@ TEST(CubeOlapDeploymentStandProgram, TwoDeploymentsResolveKeysAndMakeEachDatabas
         Stand::EmptyDatabase empty;
         const auto created = KelCommandTest::RunOnStand(form, {"repository", "create"});
         ASSERT_THAT(created.out, HasSubstr("Successfully created a new metadata repository")) << created.err;
+
+        const std::string folder =
+            Utf16ToUtf8(Testing::GeneratedApplicationFolder("OLAP_1", Testing::ApplicationFormFolder(form)));
+        const std::vector<std::string> deployOlap{
+            "deployment",         "deploy",     "--app-dir",           folder,
+            "--app-number",       "OLAP",       "--app-version",       "1",
+            "--def-load-type",    "hostscript", "--kel-user-name",     "jane",
+            "--options-location", "xml",        "--options-file-name", Testing::MetadataOnlyOptions().string()};
+        // Without the connection: its references are left NULL and named.
+        const auto unconnected = KelCommandTest::RunOnStand(form, deployOlap);
+        EXPECT_THAT(unconnected.out, HasSubstr("Deploying the application succeeded"))
+            << unconnected.out << unconnected.err;
+        for (const char* name : {"load_orders", "Sales Cube", "Stock Cube", "Virtual Cube"})
+            EXPECT_TRUE(KelCommandTest::ReportedInMessages(unconnected.out, name,
+                                                           "**Missing object** Object name olap_src could not be "
+                                                           "found."))
+                << name << unconnected.out;
+        EXPECT_THAT(unconnected.out + unconnected.err, Not(HasSubstr("null object")));
 
         // The source connection the load table reads through is the
         // destination's own.
@@ -43,13 +178,9 @@ TEST(CubeOlapDeploymentStandProgram, TwoDeploymentsResolveKeysAndMakeEachDatabas
                       L"vq_dbc_connect (dc_obj_key, dc_name, dc_type, dc_host_id, dc_dblink_id, dc_database_id) "
                       L"VALUES (900001, 'olap_src', 'D', 'SQLNCLI', 'SRCLINK', 'Sales')");
 
-        const std::string folder =
-            Utf16ToUtf8(Testing::GeneratedApplicationFolder("OLAP_1", Testing::ApplicationFormFolder(form)));
         for (int run = 1; run <= 2; ++run) {
             SCOPED_TRACE(run);
-            const auto deployed =
-                KelCommandTest::RunOnStand(form, {"deployment", "deploy", "--app-dir", folder, "--app-number", "OLAP",
-                                                  "--app-version", "1", "--def-load-type", "hostscript", "-u", "jane"});
+            const auto deployed = KelCommandTest::RunOnStand(form, deployOlap);
             EXPECT_THAT(deployed.out, HasSubstr("Deploying the application succeeded")) << deployed.out << deployed.err;
             EXPECT_THAT(deployed.out, HasSubstr("\t\tField \"Fatal Error\" -> []")) << deployed.out;
             // A failed statement is reported under its own text: none fails,
@@ -117,6 +248,9 @@ TEST(CubeOlapDeploymentStandProgram, TwoDeploymentsResolveKeysAndMakeEachDatabas
         EXPECT_EQ(value(L"SELECT oda_name_column_key" + attribute), L"7401");
         EXPECT_EQ(value(L"SELECT oda_key_column_key" + attribute), L"7402");
         EXPECT_EQ(value(L"SELECT oda_order_by_att_key" + attribute), L"7302");
+
+        ExpectTheSampleMartWithItsColumns(form, check, p);
+        ExpectAParameterTwiceAndARefusedStatement(form, check, p);
     }
 }
 

@@ -1,11 +1,13 @@
 // The deployer data access on the repository test stand, in each RDBMS form:
 // the meta version, the user login, job keys, an inserted connection that the
-// target choice leaves out, application statements, the second connection,
-// and the alteration of a table on a plain PostgreSQL target.
+// target choice leaves out, application statements, a connection record by
+// key, name or data warehouse mark, the second connection, and the
+// alteration of a table on a plain PostgreSQL target.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "KelCli/Commands/Deployment/DeployerDataAccess.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/tests/LogCapture.h"
+#include "MetaAccess/VqlConnectionRecords.h"
 #include "MetaAccess/VqlRecords.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
@@ -211,6 +214,56 @@ TEST(DeployerDataAccessStand, AConnectionTheDeploymentInsertedIsNeverChosenAsTar
     EXPECT_EQ(stand.access.FindConnectionTargetKey(L"Gone", L"dw", -1, false), std::nullopt);
 }
 
+// A connection record by key, by name whatever its case, or, with neither,
+// the data warehouse connection: the one whose attributes carry the mark as
+// an item of their own, not a longer item that ends in it.
+TEST(DeployerDataAccessStand, AConnectionIsFoundByKeyByNameOrAsTheDataWarehouse)
+{
+    for (const StandForm& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        DeployerStand stand(form);
+        for (const wchar_t* row : {L"31, 'Sales', 'Notes~ 0003;abc;'", L"32, 'Decoy', 'NotDataWarehouse;'",
+                                   L"33, 'Warehouse', 'Notes~ 0001;x;DataWarehouse;'"})
+            stand.check.Execute(L"INSERT INTO " + stand.prefix +
+                                L"vq_dbc_connect (dc_obj_key, dc_name, dc_attributes) VALUES (" + row + L")");
+        for (const wchar_t* target : {L"'Dw'", L"'Stage'"})
+            stand.check.Execute(L"INSERT INTO " + stand.prefix + L"vq_dbc_target (dt_name, dt_connect_key) VALUES (" +
+                                target + L", 33)");
+        std::set<std::int32_t> warehouseTargets;
+        for (const auto& key : stand.check.Query(L"SELECT dt_target_key FROM " + stand.prefix +
+                                                 L"vq_dbc_target WHERE dt_connect_key = 33"))
+            warehouseTargets.insert(std::stoi(key.at(0).value()));
+        ASSERT_EQ(warehouseTargets.size(), 2u);
+
+        struct Case {
+            std::int32_t key;
+            const wchar_t* name;
+            std::optional<std::int32_t> found;  // empty: none
+        };
+        const Case cases[] = {
+            {31, L"", 31}, {31, L"Warehouse", 31}, {0, L"sAlEs", 31},  {-1, L"warehouse", 33},
+            {0, L"", 33},  {99, L"", {}},          {0, L"Nobody", {}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.key) + " " + Utf16ToUtf8(c.name));
+            structVqlConnection connection;
+            connection.objKey = c.key;
+            connection.name = c.name;
+            connection.targetKeys = {7};
+            EXPECT_EQ(stand.access.GetConnectionInfo(connection, structVqlObject()), c.found.has_value());
+            if (c.found) {
+                EXPECT_EQ(connection.objKey, *c.found);
+                EXPECT_EQ(connection.name, *c.found == 31 ? L"Sales" : L"Warehouse");
+                EXPECT_EQ(connection.attributeValues.isDataWarehouse, *c.found == 33);
+                EXPECT_EQ(connection.targetKeys, *c.found == 33 ? warehouseTargets : std::set<std::int32_t>())
+                    << "the connection's targets";
+            } else {
+                EXPECT_EQ(stand.access.GetLastErrorText(), L"The specified connection could not be found.");
+            }
+        }
+    }
+}
+
 TEST(DeployerDataAccessStand, TheSecondConnectionReadsWhileARowSetOfTheFirstIsOpen)
 {
     DeployerStand stand(StandForms().front());
@@ -260,7 +313,7 @@ protected:
     {
         std::vector<std::wstring> reports;
         statements.clear();
-        stand.access.ExecuteAlterTableDdl(
+        altered = stand.access.ExecuteAlterTableDdl(
             table, L"alter_t", ddl, execute, false,
             [&](const CString& label, const CString& message) {
                 EXPECT_EQ(label, L"alter_t");
@@ -283,6 +336,8 @@ protected:
     Stand::OdbcConnection target{Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password};
     structVqlObject table;
     std::vector<std::wstring> statements;
+    // What the last alteration answered: whether every statement succeeded.
+    bool altered = false;
 };
 
 TEST_F(AlterTableStand, StatementsRunInOrderAndAFailureDoesNotStopTheNext)
@@ -296,6 +351,7 @@ TEST_F(AlterTableStand, StatementsRunInOrderAndAFailureDoesNotStopTheNext)
     EXPECT_THAT(reports[1], StartsWith(L"** NOTE ** Alter Table failed - "));
     EXPECT_THAT(reports[1], HasSubstr(L"\"c\""));
     EXPECT_EQ(reports[2], L"Table Altered - ALTER TABLE alter_t ADD d int");
+    EXPECT_FALSE(altered) << "one of the statements failed";
     EXPECT_THAT(statements, ElementsAre(L"ALTER TABLE alter_t ADD c int", L"ALTER TABLE alter_t ADD c int",
                                         L"ALTER TABLE alter_t ADD d int"));
     EXPECT_EQ(Columns(), L"a,c,d");
@@ -307,6 +363,7 @@ TEST_F(AlterTableStand, WithoutExecutingEveryStatementIsReportedAndNothingRuns)
     EXPECT_THAT(reports, ElementsAre(L"Table Altered - ALTER TABLE t ADD c int"));
     EXPECT_THAT(statements, ElementsAre(L"ALTER TABLE t ADD c int"));
     EXPECT_EQ(Alter(L"ALTER TABLE alter_t ADD c int", false).size(), 1u);
+    EXPECT_TRUE(altered);
     EXPECT_EQ(Columns(), L"a");
 }
 
@@ -322,6 +379,7 @@ TEST_F(AlterTableStand, NoTargetConnectionEndsAtOnceWithoutAReport)
     table.connectionKey = 701;
     EXPECT_TRUE(Alter(L"ALTER TABLE alter_t ADD c int", true).empty());
     EXPECT_TRUE(statements.empty());
+    EXPECT_FALSE(altered);
 }
 
 TEST_F(AlterTableStand, TheTargetOperationsReportToTheLogThroughTheDataAccess)

@@ -156,7 +156,7 @@ TEST(DeploymentCommandsStand, DeployWritesTheSixRecordsAndOneAuditRow)
         stand.Execute(L"DELETE FROM " + stand.prefix + L"vq_kel_api_audit_log");
         const auto fileSet = KelCommandTest::RunOnStand(
             form, {"deployment", "deploy", "--app-dir", CommandsFileSet(form), "--app-number", "SMPL", "--app-version",
-                   "1", "--def-load-type", "hostscript", "-u", "jane"});
+                   "1", "--def-load-type", "hostscript", "--kel-user-name", "jane"});
         const std::string& out = fileSet.out;
         std::size_t at = 0;
         for (const char* record :
@@ -175,7 +175,9 @@ TEST(DeploymentCommandsStand, DeployWritesTheSixRecordsAndOneAuditRow)
                   L"South");
 
         if (form.name == "SQL Server") {
-            // The application's targets go into a connection the command names.
+            // The application's targets go into a connection the command
+            // names, one without a data source: its tables cannot be made,
+            // and the deployment, written out in full, says it failed.
             const int connection = stand.InsertObject(L"StandDW", 11);
             stand.Execute(L"INSERT INTO " + stand.prefix +
                           L"vq_dbc_connect (dc_obj_key, dc_name, dc_type, dc_db_type_ind) VALUES (" +
@@ -184,7 +186,10 @@ TEST(DeploymentCommandsStand, DeployWritesTheSixRecordsAndOneAuditRow)
                 form, {"deployment", "deploy", "--xml-file-name", CommandsSampleMart(), "--dest-con-name", "StandDW"},
                 "json");
             EXPECT_THAT(json.out, HasSubstr("\"Record\":\"Summary General\""));
-            EXPECT_THAT(json.out, HasSubstr("Deploying the application succeeded"));
+            EXPECT_THAT(json.out, HasSubstr("{\"Error Message\":\"Deploying the application failed: 0 repository "
+                                            "statements and "));
+            EXPECT_THAT(json.out, HasSubstr("\"Result\":\"Failure\"")) << json.out;
+            EXPECT_THAT(json.out, Not(HasSubstr("Deploying the application succeeded")));
             const auto xml = KelCommandTest::RunOnStand(
                 form, {"deployment", "deploy", "--xml-file-name", CommandsSampleMart(), "--dest-con-name", "StandDW"},
                 "xml");

@@ -462,6 +462,13 @@ TEST(DeploymentFinishStand, TheProgramDeploysTheSampleToItsEnd)
         for (std::size_t i = 1; i < record[0].size(); ++i)
             counts += Utf16ToUtf8(record[0].at(i).value_or(L"-")) + " ";
         const std::string& log = first.log;
+        if (form.name == "SQL Server") {
+            // The storage look-up of the first pass says why it found nothing.
+            EXPECT_THAT(log, ::testing::HasSubstr("The data warehouse connection 'DataWarehouse' gave no list of its "
+                                                  "database's file groups: No ODBC connection defined for the target "
+                                                  "database"))
+                << LogEnd(log);
+        }
         const std::size_t finished = log.find("Deployment finished. Items added [");
         ASSERT_NE(finished, std::string::npos) << LogEnd(log);
         const std::string line = log.substr(finished, log.find('\n', finished) - finished);

@@ -1,7 +1,8 @@
 // Deploying file-set applications on the repository test stand in each RDBMS
 // form: the statements of the sample application's data file, a data file
-// saved as 8-bit text, a statement of a million characters and a data file
-// of 200 MB.
+// saved as 8-bit text, a statement of a million characters, a data file of
+// 200 MB, the data warehouse's file groups as the storage to choose from, and
+// a replaced procedure dropped from its target.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,8 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "KelCli/tests/stand/DeploymentStand.h"
+#include "tests/stand/Stand.h"
+#include "tests/stand/StandOdbc.h"
+#include "tests/stand/TargetDataSources.h"
 #include "tests/support/TestIsolation.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -23,6 +28,7 @@ namespace {
 
 using Dao::Testing::StandForm;
 using Dao::Testing::StandForms;
+using ::testing::Contains;
 using Testing::DeploymentStand;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -202,6 +208,110 @@ TEST(DeploymentRunStand, TwoHundredMegabytesOfStatementsRunInLittleMemory)
                                  L"dss_parameter WHERE dss_parameter_value = 'padded'"),
               L"2000");
     EXPECT_LT(peak.Kilobytes(), 128 * 1024) << "peak memory in kB";
+}
+
+// An options file of the test's own in the sample's folder.
+Deployment::DeploymentOptionsSource OptionsFile(const CopiedSample& sample, const std::string& elements)
+{
+    const std::filesystem::path path = sample.folder / "options.xml";
+    std::ofstream(path, std::ios::binary)
+        << "<?xml version=\"1.0\"?>\n<Application_Load_Options>" << elements << "</Application_Load_Options>\n";
+    return {Deployment::DeploymentOptionsSource::XmlFile, path.wstring()};
+}
+
+// The data warehouse connection of a SQL Server repository on a database of
+// its own whose file groups the test gives.
+struct DataWarehouseOnTarget {
+    DataWarehouseOnTarget(const DeploymentStand& stand, const std::vector<std::wstring>& fileGroups)
+    {
+        Stand::OdbcConnection database(target.Dsn(), Stand::Stand().user, Stand::Stand().password);
+        database.Execute(L"CREATE SCHEMA dbo");
+        database.Execute(L"CREATE TABLE dbo.sysfilegroups (groupname varchar(128))");
+        for (const std::wstring& group : fileGroups)
+            database.Execute(L"INSERT INTO dbo.sysfilegroups VALUES ('" + group + L"')");
+        stand.Execute(L"DELETE FROM " + stand.prefix + L"vq_dbc_connect WHERE dc_obj_key = 9001");
+        Stand::TargetConnection warehouse = Stand::StandLoginConnection(9001, L"DataWarehouse", 2, target.Dsn());
+        warehouse.dataWarehouse = true;
+        Stand::AddTargetConnections(Stand::kSqlServerDsn, stand.prefix, {warehouse});
+    }
+
+    Stand::PostgresTarget target;
+};
+
+// On a SQL Server repository the storage areas to choose from are the file
+// groups beyond PRIMARY of the data warehouse connection's database (the
+// repository's own has none here): only with one of them is a table space
+// left empty by the application asked about.
+TEST(DeploymentRunStand, TheDataWarehouseFileGroupsDecideWhetherAnEmptyTableSpaceIsAsked)
+{
+    const StandForm form = StandForms().front();
+    struct Case {
+        std::vector<std::wstring> fileGroups;
+        bool asked;
+        const wchar_t* traced;
+    };
+    const Case cases[] = {
+        {{L"PRIMARY", L"FG_DATA", L"FG_INDEX"},
+         true,
+         L"The data warehouse connection 'DataWarehouse' has the file groups FG_DATA, FG_INDEX"},
+        {{L"PRIMARY"}, false, L"The data warehouse connection 'DataWarehouse' has no file group other than PRIMARY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        CopiedSample sample(form, "run_storage");
+        sample.Write(
+            L"_VQ&SQL_ INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value) VALUES "
+            L"('smpl_space', '_VQ&TABLESPACE_');\r\n");
+        sample.data.close();
+        DeploymentStand stand(form, sample.Directory());
+        const DataWarehouseOnTarget warehouse(stand, c.fileGroups);
+        stand.controller.LoadFileSetApplication(L"SMPL", L"1");
+        stand.controller.DeployFileSetApplication(
+            L"SMPL", L"1", OptionsFile(sample, "<Auto_Resolve_Storage>No</Auto_Resolve_Storage>"));
+        EXPECT_EQ(stand.model.HasTableSpaceMapping(L""), c.asked);
+        EXPECT_THAT(stand.trace.lines, Contains(CString(c.traced)));
+        EXPECT_EQ(Parameter(stand, L"smpl_space"), L"");
+    }
+}
+
+// Before the application's statements run, a procedure of the repository
+// that the application replaces is dropped from its target, here a ParAccel
+// function on a PostgreSQL database.
+TEST(DeploymentRunStand, AReplacedParAccelProcedureIsDroppedFromItsTargetFirst)
+{
+    const StandForm form = StandForms().front();
+    DeploymentStand stand(form, SampleFolder(Testing::ApplicationFormFolder(form)));
+    Stand::PostgresTarget target;
+    Stand::AddTargetConnections(Stand::kSqlServerDsn, stand.prefix,
+                                {Stand::StandLoginConnection(700, L"Analytics", 10, target.Dsn())});
+    const std::wstring& p = stand.prefix;
+    stand.Execute(L"INSERT INTO " + p +
+                  L"vq_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_schema) VALUES (701, 700, "
+                  L"'analytics', 'public')");
+    const int key = stand.InsertObject(L"update_fact_sales", 1);
+    stand.Execute(L"UPDATE " + p + L"vq_obj_object SET oo_target_key = 701 WHERE oo_obj_key = " + std::to_wstring(key));
+    stand.Execute(L"INSERT INTO " + p + L"vq_pro_header (ph_obj_key, ph_name, ph_type) VALUES (" +
+                  std::to_wstring(key) + L", 'update_fact_sales', 'P')");
+    Stand::OdbcConnection database(target.Dsn(), Stand::Stand().user, Stand::Stand().password);
+    database.Execute(
+        L"CREATE FUNCTION public.update_fact_sales(p_sequence integer, p_job_name varchar(256), p_task_name "
+        L"varchar(256), p_job_id integer, p_task_id integer, p_parameters varchar[][], p_return_msg varchar(1024), "
+        L"p_status integer) RETURNS integer AS 'SELECT 1' LANGUAGE sql");
+    const auto functions = [&database] {
+        return database.Scalar(L"SELECT COUNT(*) FROM pg_proc WHERE proname = 'update_fact_sales'");
+    };
+    ASSERT_EQ(functions(), L"1");
+
+    EXPECT_EQ(Deploy(stand), "");
+    EXPECT_EQ(functions(), L"0");
+    EXPECT_THAT(stand.view.InformationLists(),
+                Contains(std::vector<CString>{L"update_fact_sales", L"Existing procedure has been dropped."}));
+    const auto at = [&stand](const wchar_t* prefix) {
+        return std::find_if(stand.trace.lines.begin(), stand.trace.lines.end(),
+                            [prefix](const CString& line) { return line.rfind(prefix, 0) == 0; }) -
+               stand.trace.lines.begin();
+    };
+    EXPECT_LT(at(L"Drop replaced procedures loop"), at(L"Beginning application data file parsing"));
 }
 
 }  // namespace

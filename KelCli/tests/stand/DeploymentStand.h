@@ -7,6 +7,7 @@
 // need, load an application and look at what the view gathered.
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "KelCli/Commands/Deployment/DeploymentOptionsDescription.h"
 #include "KelCli/Framework/ExecutionContext.h"
 #include "KelObjectType/ObjectTypeConfig.h"
+#include "tests/support/TestIsolation.h"
 
 namespace Orvalin::KelCli::Testing {
 
@@ -47,6 +49,32 @@ inline std::string ApplicationFormFolder(const Dao::Testing::StandForm& form)
     if (form.name == "Teradata")
         return "Teradata";
     return "SqlServer";
+}
+
+// A file of an application as the modelling product writes it: UTF-16
+// little-endian with the byte-order mark, CR LF after each line.
+inline void WriteApplicationFile(const std::filesystem::path& path, const std::vector<std::wstring>& lines)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const std::wstring& line : lines)
+        for (const char16_t unit : ToUtf16Units(line + L"\r\n")) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>(unit >> 8);
+        }
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// An XML options file, in the test program's scratch folder, that leaves
+// the targets alone: the tables of the applications the tests deploy are
+// the stand's own database in the dress of another RDBMS, whose DDL does
+// not fit it.
+inline std::filesystem::path MetadataOnlyOptions()
+{
+    const auto options = std::filesystem::path(KelTest::ScratchFolder()) / "metadata_only_options.xml";
+    std::ofstream(options, std::ios::binary | std::ios::trunc)
+        << "<?xml version=\"1.0\"?>\n<Application_Load_Options><Apply_Changes>No</Apply_Changes>"
+           "</Application_Load_Options>\n";
+    return options;
 }
 
 inline std::wstring SampleMartXml()

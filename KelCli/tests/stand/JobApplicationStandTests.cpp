@@ -23,21 +23,9 @@ using Dao::Testing::StandForm;
 using Dao::Testing::StandForms;
 using Testing::DeploymentStand;
 using ::testing::HasSubstr;
+using Testing::WriteApplicationFile;
 
 const testing::Environment* const JobApplicationFreshRepository = Dao::Testing::FreshRepositoryForProgram();
-
-// A file of the application as the modelling product writes it: UTF-16
-// little-endian with the byte-order mark, CR LF after each line.
-void WriteApplicationFile(const std::filesystem::path& path, const std::vector<std::wstring>& lines)
-{
-    std::string bytes = "\xFF\xFE";
-    for (const std::wstring& line : lines)
-        for (const char16_t unit : ToUtf16Units(line + L"\r\n")) {
-            bytes += static_cast<char>(unit & 0xFF);
-            bytes += static_cast<char>(unit >> 8);
-        }
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // The application JOBS 1 for the form; its folder.
 std::filesystem::path WriteJobApplication(const StandForm& form)

@@ -4,11 +4,13 @@
 // into vq_pro_line through psql), and taken the ODBC way (kept as the
 // pending routine and saved through the repository's data access). Both
 // ways give the same rows once the run's line fix has ended each loaded
-// line with its line feed.
+// line with its line feed. A run that only deletes puts the load's files in
+// place when it ends early.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
+#include "Deployment/NativeLoadTexts.h"
 #include "KelCli/tests/stand/DeploymentStand.h"
 #include "tests/support/TestIsolation.h"
 
@@ -185,6 +188,44 @@ TEST(NativeLoadStand, BcpLoadsTheLinesTheOdbcLoadSaves)
     stand.ExecuteLines(odbcKey, lines);
     stand.controller.RunNativeLoad();
     EXPECT_EQ(stand.Lines(odbcKey), stand.Lines(nativeKey));
+}
+
+// A file set that only deletes ends its run before the native-load step,
+// which would put the load's data files in place: the end of the delete-only
+// run does it.
+TEST(NativeLoadStand, ADeleteOnlyRunPutsTheLoadFilesInPlace)
+{
+    const StandForm form = SqlServerStandForm();
+    const std::filesystem::path folder = std::filesystem::path(KelTest::ScratchFolder()) / "delete_only";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(
+             Testing::GeneratedApplicationFolder("SMPL_1", Testing::ApplicationFormFolder(form)))))
+        std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+    // No application object: the objects of the delete file only.
+    std::ofstream(folder / "app_obj_SMPL_1.vqt", std::ios::binary | std::ios::trunc).flush();
+    std::ofstream(folder / "options.xml", std::ios::binary)
+        << "<?xml version=\"1.0\"?>\n<Application_Load_Options><Native_Procedure_Load>Yes</Native_Procedure_Load>"
+           "</Application_Load_Options>\n";
+
+    Testing::DeploymentStand stand(form, folder.wstring() + L"/");
+    // Logged on without a password, as a native load on SQL Server needs.
+    stand.login.Password.clear();
+    const LoaderEnvironment environment(KelTest::ScratchFolder() + "/delete-only.record");
+    stand.controller.LoadFileSetApplication(L"SMPL", L"1");
+    ASSERT_FALSE(stand.model.HasApplicationObjects());
+    stand.controller.DeployFileSetApplication(
+        L"SMPL", L"1", {Deployment::DeploymentOptionsSource::XmlFile, (folder / "options.xml").wstring()});
+    const Deployment::NativeLoadPaths& files = stand.controller.NativeLoadFiles();
+    std::string traced;
+    for (const CString& line : stand.trace.lines)
+        traced += Utf16ToUtf8(line) + "\n";
+    ASSERT_FALSE(files.Folder.empty()) << "the native load was set up: " << traced;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(files.Sql)));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(files.ScriptSql)));
+    ASSERT_FALSE(stand.view.InformationLists().empty());
+    EXPECT_EQ(stand.view.InformationLists().back(), std::vector<CString>{L"Application import complete"});
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -258,7 +258,8 @@ TEST(ObjectKeysStand, TheProgramDeploysTheApplicationTwiceOverItsObjectsAndKeeps
             SCOPED_TRACE(run);
             const auto result = KelCommandTest::RunOnStand(
                 form, {"deployment", "deploy", "--app-dir", Utf16ToUtf8(application.Directory()), "--app-number",
-                       "SMPL", "--app-version", "1"});
+                       "SMPL", "--app-version", "1", "--options-location", "xml", "--options-file-name",
+                       Testing::MetadataOnlyOptions().string()});
             EXPECT_THAT(result.out, ::testing::HasSubstr("Deploying the application succeeded")) << result.err;
             ExpectKeysKept(stand, keys);
         }

@@ -220,6 +220,15 @@ TEST(RepositoryCreateStand, EachFormCreatesARepositoryThatTheOtherCommandsFind)
         EXPECT_EQ(scalar(L"SELECT dss_parameter_value FROM " + prefix +
                          L"dss_parameter WHERE dss_parameter_name = 'kel_repository_origin'"),
                   "base_1");
+        // The DSS tables and columns at their option group's defaults, the
+        // file name table on Teradata alone, the count column elsewhere.
+        EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM " + prefix + L"vq_meta_names WHERE mn_object LIKE 'dss%'"), "13");
+        for (const wchar_t* column : {L"dss_create_time", L"dss_version", L"dss_current_flag", L"dss_batch_table"})
+            EXPECT_EQ(scalar(L"SELECT mn_name FROM " + prefix + L"vq_meta_names WHERE mn_object = '" +
+                             std::wstring(column) + L"' AND mn_default = 'Y'"),
+                      Orvalin::Utf16ToUtf8(column));
+        EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM " + prefix + L"vq_meta_names WHERE mn_object = 'dss_file_name'"),
+                  form.teradata ? "1" : "0");
         // Every template line belongs to the template of its header (no
         // set-based templates on Teradata).
         EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM " + prefix + L"vq_tem_header h JOIN " + prefix +
@@ -267,6 +276,9 @@ TEST(RepositoryCreateStand, UpgradeDeploysTheTemplateApplicationsAgain)
     };
     const auto before = templates();
     ASSERT_EQ(before.size(), 5u);
+    // A DSS name the repository lost is written again; one it changed stays.
+    db.Execute(L"DELETE FROM vq_meta_names WHERE mn_object = 'dss_current_flag'");
+    db.Execute(L"UPDATE vq_meta_names SET mn_name = 'row_version' WHERE mn_object = 'dss_version'");
     const std::set<std::string> logsBefore = ProgramLogFiles();
     const std::string out = KelCommandTest::RunBatchOnStand(form, {"repository upgrade --install-templates"});
     EXPECT_THAT(out, HasSubstr("Successfully upgraded an existing metadata repository")) << out;
@@ -283,4 +295,7 @@ TEST(RepositoryCreateStand, UpgradeDeploysTheTemplateApplicationsAgain)
     EXPECT_EQ(templates(), before);
     EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM vq_obj_object WHERE oo_type_key = 4"), L"5");
     EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM vq_app WHERE ap_status = 'Completed'"), L"7");
+    EXPECT_EQ(db.Scalar(L"SELECT mn_name FROM vq_meta_names WHERE mn_object = 'dss_current_flag'"),
+              L"dss_current_flag");
+    EXPECT_EQ(db.Scalar(L"SELECT mn_name FROM vq_meta_names WHERE mn_object = 'dss_version'"), L"row_version");
 }

@@ -14,6 +14,21 @@
 
 namespace KelCommandTest {
 
+// Whether the program's human output reports the message under the name
+// (one pair of a deployment's "Deployment Messages").
+inline bool ReportedInMessages(const std::string& out, const std::string& name, const std::string& message)
+{
+    const std::string head = " -> [" + name + "]\n\t\tField \"Key";
+    const std::string tail = "_Value1\" -> [" + message + "]\n";
+    for (std::size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+        const std::size_t digits = at + head.size();
+        const std::size_t end = out.find_first_not_of("0123456789", digits);
+        if (end != std::string::npos && end > digits && out.compare(end, tail.size(), tail) == 0)
+            return true;
+    }
+    return false;
+}
+
 // The rows an update routine of a fact table is generated from, with the
 // repository's table names prefixed by `p`: the fact table fact_sales (key
 // 8) on the target dw (4) of the data warehouse connection Dw (3), the

@@ -20,6 +20,7 @@
 #include "CommonLib/TextEncoding.h"
 #include "DaoLib/tests/stand/StandForms.h"
 #include "KelCli/tests/stand/DeploymentStand.h"
+#include "KelCli/tests/stand/StandChecks.h"
 #include "KelCli/tests/stand/StandProgram.h"
 #include "tests/services/StandInServices.h"
 #include "tests/stand/Stand.h"
@@ -76,24 +77,12 @@ public:
             << options << "</Application_Load_Options>";
         const std::string folder = Utf16ToUtf8(Testing::GeneratedApplicationFolder(
             "WHSE_" + std::to_string(version), Testing::ApplicationFormFolder(form)));
-        std::vector<std::string> arguments{"deployment",
-                                           "deploy",
-                                           "--app-dir",
-                                           folder,
-                                           "--app-number",
-                                           "WHSE",
-                                           "--app-version",
-                                           std::to_string(version),
-                                           "--def-load-type",
-                                           "hostscript",
-                                           "-u",
-                                           "jane",
-                                           "--options-location",
-                                           "xml",
-                                           "--options-file-name",
-                                           file.string(),
-                                           "--dest-con-name",
-                                           connection};
+        std::vector<std::string> arguments{
+            "deployment",         "deploy",     "--app-dir",           folder,
+            "--app-number",       "WHSE",       "--app-version",       std::to_string(version),
+            "--def-load-type",    "hostscript", "--kel-user-name",     "jane",
+            "--options-location", "xml",        "--options-file-name", file.string(),
+            "--dest-con-name",    connection};
         arguments.insert(arguments.end(), more.begin(), more.end());
         if (dataFolder.empty())
             return KelCommandTest::RunOnStand(form, arguments);
@@ -110,6 +99,13 @@ public:
 
     std::wstring OnTarget(const std::wstring& sql) const { return direct.Scalar(sql).value_or(L"(null)"); }
     std::wstring Repository(const std::wstring& sql) const { return check.Scalar(sql).value_or(L"(null)"); }
+
+    // The status the latest deployment left in its application record.
+    std::wstring LatestStatus() const
+    {
+        return Repository(L"SELECT ap_status FROM " + p + L"vq_app WHERE ap_app_key = (SELECT MAX(ap_app_key) FROM " +
+                          p + L"vq_app)");
+    }
 
     std::wstring Columns(const std::wstring& schema = L"sales") const
     {
@@ -165,6 +161,7 @@ TEST(TargetDeploymentStandProgram, TheTableIndexAndViewsAreMadeAndEachExistsOpti
         // view over a view, which fails first and is made on the retry.
         const auto first = run.Deploy("");
         ASSERT_THAT(first.out, HasSubstr("Deploying the application succeeded")) << first.out << first.err;
+        EXPECT_EQ(run.LatestStatus(), L"Completed");
         EXPECT_EQ(run.Columns(), L"fact_orders_key,region,amount") << first.out;
         EXPECT_EQ(run.OnTarget(L"SELECT obj_description('sales.fact_orders'::regclass, 'pg_class') || '|' || "
                                L"col_description('sales.fact_orders'::regclass, 2)"),
@@ -253,9 +250,27 @@ TEST(TargetDeploymentStandProgram, TheTableIndexAndViewsAreMadeAndEachExistsOpti
         EXPECT_EQ(run.Repository(L"SELECT COUNT(*) FROM " + p + L"vq_wrk_task_ctrl WHERE wtc_job_key = 42"), L"2");
         EXPECT_EQ(run.Repository(L"SELECT COUNT(*) FROM " + p + L"vq_wrk_dependency"), L"1");
 
+        // Onto a target whose schema is missing nothing can be made: the
+        // deployment runs to its end and says it failed.
+        run.direct.Execute(L"DROP SCHEMA sales CASCADE");
+        const auto schemaless = run.Deploy("");
+        EXPECT_THAT(schemaless.out, HasSubstr("\t\tField \"Create Count\" -> [0]")) << schemaless.out;
+        EXPECT_THAT(schemaless.out, HasSubstr("objects could not be created, altered, dropped or compiled on their "
+                                              "targets.]"))
+            << schemaless.out;
+        EXPECT_THAT(schemaless.out,
+                    HasSubstr("An error occurred. Deploying the application failed: 0 repository statements and 4 "
+                              "target objects failed\n"))
+            << schemaless.out;
+        EXPECT_THAT(schemaless.out, Not(HasSubstr("Deploying the application succeeded")));
+        EXPECT_EQ(run.LatestStatus(), L"Partial Install");
+        EXPECT_EQ(run.Repository(L"SELECT kaal_result_code FROM " + p +
+                                 L"vq_kel_api_audit_log WHERE kaal_key = (SELECT MAX(kaal_key) FROM " + p +
+                                 L"vq_kel_api_audit_log)"),
+                  L"1");
+
         // Without applying, with the DDL logged: nothing reaches PostgreSQL,
         // the DDL file holds each statement followed by a blank line.
-        run.direct.Execute(L"DROP SCHEMA sales CASCADE");
         run.direct.Execute(L"CREATE SCHEMA sales");
         const fs::path ddl = fs::path(KelTest::ScratchFolder()) / "whse_ddl.sql";
         fs::remove(ddl);
@@ -318,21 +333,6 @@ TEST(TargetDeploymentStandProgram, ATableWhoseTargetChangedIsMovedToItsNewSchema
     }
 }
 
-// Whether the program's output reports the message under the name (one pair
-// of its "Deployment Messages").
-bool Reported(const std::string& out, const std::string& name, const std::string& message)
-{
-    const std::string head = " -> [" + name + "]\n\t\tField \"Key";
-    const std::string tail = "_Value1\" -> [" + message + "]\n";
-    for (std::size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
-        const std::size_t digits = at + head.size();
-        const std::size_t end = out.find_first_not_of("0123456789", digits);
-        if (end != std::string::npos && end > digits && out.compare(end, tail.size(), tail) == 0)
-            return true;
-    }
-    return false;
-}
-
 // A dimension on a Custom connection over a SQLite file, deployed again with
 // ALTER: without an Alter DDL template the step ends with the note; with one
 // the stand-in template engine gives the block, which adds the column, and
@@ -366,8 +366,9 @@ TEST(TargetDeploymentStandProgram, ACustomTableIsAlteredThroughItsTemplate)
 
         const std::string alter = "<Model_Exists>ALTER</Model_Exists><Model_Column_Drop>No</Model_Column_Drop>";
         const auto untemplated = run.Deploy(alter, {}, 3, "Lite");
-        EXPECT_TRUE(Reported(untemplated.out, "cust",
-                             "** NOTE ** Validate Table failed - No Alter DDL template defined for object 'cust'"))
+        EXPECT_TRUE(KelCommandTest::ReportedInMessages(
+            untemplated.out, "cust",
+            "** NOTE ** Validate Table failed - No Alter DDL template defined for object 'cust'"))
             << untemplated.out << untemplated.err;
         EXPECT_THAT(untemplated.out, Not(HasSubstr("Table Altered"))) << untemplated.out;
         EXPECT_EQ(columns(), L"a,b,old");
@@ -382,10 +383,12 @@ TEST(TargetDeploymentStandProgram, ACustomTableIsAlteredThroughItsTemplate)
         run.check.Execute(L"INSERT INTO " + run.p +
                           L"vq_tem_header (th_obj_key, th_name, th_type) VALUES (9101, 'cust alter', '6')");
         const auto templated = run.Deploy(alter, {}, 3, "Lite");
-        EXPECT_TRUE(
-            Reported(templated.out, "cust.old", "** NOTE ** this object requires a column drop which is disabled."))
+        EXPECT_TRUE(KelCommandTest::ReportedInMessages(
+            templated.out, "cust.old", "** NOTE ** this object requires a column drop which is disabled."))
             << templated.out << templated.err;
-        EXPECT_TRUE(Reported(templated.out, "cust", "Table Altered - ALTER TABLE cust ADD c date")) << templated.out;
+        EXPECT_TRUE(
+            KelCommandTest::ReportedInMessages(templated.out, "cust", "Table Altered - ALTER TABLE cust ADD c date"))
+            << templated.out;
         EXPECT_EQ(columns(), L"a,b,old,c");
         // Only the accepted change reaches the template; the temporary copy
         // the validation made is gone.
@@ -399,7 +402,9 @@ TEST(TargetDeploymentStandProgram, ACustomTableIsAlteredThroughItsTemplate)
         engine = engineGiving("ALTER TABLE cust DROP COLUMN old");
         const auto dropping =
             run.Deploy("<Model_Exists>ALTER</Model_Exists><Model_Column_Drop>Yes</Model_Column_Drop>", {}, 3, "Lite");
-        EXPECT_TRUE(Reported(dropping.out, "cust", "Table Altered - ALTER TABLE cust DROP COLUMN old")) << dropping.out;
+        EXPECT_TRUE(KelCommandTest::ReportedInMessages(dropping.out, "cust",
+                                                       "Table Altered - ALTER TABLE cust DROP COLUMN old"))
+            << dropping.out;
         EXPECT_THAT(dropping.out, Not(HasSubstr("column drop which is disabled"))) << dropping.out;
         ASSERT_EQ(engine->Requests().size(), 1u);
         EXPECT_THAT(engine->Requests()[0].body, HasSubstr("ColumnDeletion\"},\"data\":{\"columnName\":\"old\"}"));

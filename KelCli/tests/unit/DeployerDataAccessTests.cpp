@@ -1,7 +1,6 @@
 // The deployer data access without a repository: the choice of a target by
 // names, the lines its target-operations view writes at their levels, the
-// two linked objects it makes when it connects, and the slots whose work
-// this build does not have.
+// two linked objects it makes when it connects, and its target slots.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -218,18 +217,6 @@ TEST(DeployerDataAccessObjects, TheRepositoryAccessObjectLooksAtTheCommandsCance
     DeployerDataAccess without(nullptr);
     without.ConnectMetaRepository(L"", L"", L"", 0);
     EXPECT_EQ(without.MetaComObject()->cancelFlag, nullptr);
-}
-
-TEST(DeployerDataAccessObjects, SlotsWithoutTheirWorkFailWithATextThatSaysSo)
-{
-    DeployerDataAccess access(nullptr);
-    access.ConnectMetaRepository(L"", L"", L"", 0);
-    structVqlConnection connection;
-    structVqlObject table;
-    access.TargetOperationsObject()->messageBuffer = L"old{VQ_EOS}";
-    EXPECT_FALSE(access.GetConnectionInfo(connection, table));
-    EXPECT_EQ(access.GetLastErrorText(), L"The target operation GetConnectionInfo is not available in this build.");
-    EXPECT_TRUE(access.TargetOperationsObject()->messageBuffer.empty());
 }
 
 TEST(DeployerDataAccessObjects, TargetSlotsReachTheTargetOperationsAndEmptyTheirBuffer)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,9 @@ TEST_F(ContextTest, DeployHelpShowsItsFourGroupsAndTheLoadTypes)
     }
     for (const char* option :
          {"-h [ --help ]", "--app-directory", "--options-location", "--abort-if-connection-name-not-found",
-          "--default-load-script-template", "-u [ --kel-user-name ]"})
+          "--default-load-script-template", "--kel-user-name"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+    EXPECT_EQ(usage.find("-u ["), std::string::npos) << "deploy gives the user name no short name";
     EXPECT_EQ(DefaultLoadTypeHelp(),
               "The default load type to use for load tables. One of External, DbLink, Odbc, NativeOdbc, Ssis, Tpt, "
               "TptScript, WinFile, WinFileScript, WinFileXml, UnixFile, UnixFileScript, NativeSsh, Sqoop or "
@@ -91,7 +93,7 @@ TEST_F(ContextTest, DeployOptionsReachTheirFieldsUnderEveryName)
                                                                                  L"LC",
                                                                                  L"--def-load-script-tem",
                                                                                  L"LT",
-                                                                                 L"-u",
+                                                                                 L"--kel-user-name",
                                                                                  L"jane",
                                                                                  L"--ddl-file-name",
                                                                                  L"out.sql"})
@@ -118,6 +120,34 @@ TEST_F(ContextTest, DeployOptionsReachTheirFieldsUnderEveryName)
     EXPECT_EQ(given.DdlFileName, L"out.sql");
 }
 
+// An INI file names an option by any of its names, as the command line does.
+TEST_F(ContextTest, AnIniFileTakesEveryNameOfADeployOption)
+{
+    TempFolder folder;
+    const std::string ini = folder.Write("deploy.ini",
+                                         "abort-if-tgt-name-not-found=1\napp-dir=/apps\ndest-con-name=C\n"
+                                         "def-load-type=hostscript\ncontinue-clear-con=1\nkel-user-name=jane\n");
+    const DeploymentOptionsDescription read =
+        Make<DeploymentAppDeployCommand>({L"deploy", L"--meta-dsn", L"D", L"-c", Orvalin::Utf8ToUtf16(ini)})
+            ->Description();
+    EXPECT_TRUE(read.AbortIfTargetNameNotFound);
+    EXPECT_EQ(read.AppDirectory, L"/apps");
+    EXPECT_EQ(read.DestConnectionName, L"C");
+    EXPECT_EQ(read.DefaultLoadType.Type(), Orvalin::LoadType::HostScript);
+    EXPECT_TRUE(read.ContinueClearConnection);
+    EXPECT_EQ(read.KelUserName, L"jane");
+    EXPECT_FALSE(read.AbortIfConnectionNameNotFound);
+
+    // Both names of one option are one option there too.
+    const std::string twice = folder.Write("twice.ini", "app-dir=/a\napp-directory=/b\n");
+    EXPECT_THROW(Make<DeploymentAppDeployCommand>({L"deploy", L"--meta-dsn", L"D", L"-c", Orvalin::Utf8ToUtf16(twice)}),
+                 po::multiple_occurrences);
+    const std::string unknown = folder.Write("unknown.ini", "app-folder=/a\n");
+    EXPECT_THROW(
+        Make<DeploymentAppDeployCommand>({L"deploy", L"--meta-dsn", L"D", L"-c", Orvalin::Utf8ToUtf16(unknown)}),
+        po::unknown_option);
+}
+
 TEST_F(ContextTest, DeploymentOptionsRefuseWhatTheyDoNotName)
 {
     struct Case {
@@ -141,6 +171,7 @@ TEST_F(ContextTest, DeploymentOptionsRefuseWhatTheyDoNotName)
          deploy,
          "multiple_occurrences"},
         {{L"deploy", L"--app-number", L"1"}, deploy, "required_option"},
+        {{L"deploy", L"--meta-dsn", L"D", L"-u", L"x"}, deploy, "unknown_option"},
         {{L"show", L"--meta-dsn", L"D", L"--options-location", L"xml"}, show, "unknown_option"},
         {{L"list-all"}, listAll, "required_option"},
         {{L"list-all", L"--path-name", L"p", L"--meta-dsn", L"D"}, listAll, "unknown_option"},
@@ -161,6 +192,30 @@ TEST_F(ContextTest, DeploymentOptionsRefuseWhatTheyDoNotName)
         }
         EXPECT_EQ(thrown, c.error);
     }
+}
+
+// What a deployment that ran to its end says failed: nothing when all went
+// well, else the counts (in the singular for one) and the engine's fatal
+// error.
+TEST(DeploymentResults, AFailureNamesWhatFailed)
+{
+    const auto failure = [](std::int32_t statements, std::int32_t objects, const wchar_t* fatal) {
+        DeploymentAppOperations::Results results;
+        results.Counts.ItemsCreated = 4;
+        results.Counts.StatementsFailed = statements;
+        results.Counts.TargetObjectsFailed = objects;
+        results.FatalErrorText = fatal;
+        return results.Failure();
+    };
+    EXPECT_EQ(failure(0, 0, L""), std::nullopt);
+    EXPECT_EQ(failure(1, 0, L""),
+              L"Deploying the application failed: 1 repository statement and 0 target objects failed");
+    EXPECT_EQ(failure(20, 1, L""),
+              L"Deploying the application failed: 20 repository statements and 1 target object failed");
+    EXPECT_EQ(failure(0, 0, L"Attempt to retrieve source mappings has failed!"),
+              L"Deploying the application failed: Attempt to retrieve source mappings has failed!");
+    EXPECT_EQ(failure(0, 2, L"Fatal"),
+              L"Deploying the application failed: 0 repository statements and 2 target objects failed; Fatal");
 }
 
 TEST(DeploymentListing, ApplicationIdFilesInEitherEncoding)

@@ -163,9 +163,12 @@ TEST(FrameworkCommandTables, EveryGroupHasItsVerbsAndEveryVerbItsGroup)
         EXPECT_NE(verb.Description, nullptr);
         EXPECT_NE(verb.Caption, nullptr);
         EXPECT_NE(verb.ClassName, nullptr);
+        EXPECT_NE(verb.Factory, nullptr);
         ++verbs;
     }
     EXPECT_EQ(verbs, 110u);
+    for (const auto& word : CommandWords())
+        EXPECT_NE(word.Factory, nullptr) << Orvalin::KelCli::ToLogText(word.Word);
     for (const auto& group : CommandGroups()) {
         EXPECT_TRUE(InnerWordTable().count(group.Word));
         EXPECT_TRUE(TopLevelWordTable().count(group.Word));

@@ -7,6 +7,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Commands/Batch/BatchCommands.h"
+#include "KelCli/Commands/Connection/ConnectionCommands.h"
 #include "KelCli/Commands/Deployment/DeploymentOptionsDescription.h"
 #include "KelCli/Commands/Help/HelpCommand.h"
 #include "KelCli/Commands/Interactive/InteractiveCommands.h"
@@ -62,6 +63,29 @@ TEST_F(ContextTest, FirstSourceThatGivesAnOptionWins)
             EXPECT_EQ(FileNameOf(*command), c.expected) << variable;
         }
     }
+}
+
+// Every command's INI file takes each name an option has, the login's too.
+TEST_F(ContextTest, AnIniFileTakesTheSecondNameOfAnOption)
+{
+    TempFolder folder;
+    const std::string ini = folder.Write("modify.ini", "work-directory=/w\nname=C\nmeta-dsn=D\n");
+    auto modify = Make<ConnectionModifyCommand>({L"modify", L"-c", Wide(ini)});
+    ASSERT_TRUE(modify->Variables().count("work-dir"));
+    EXPECT_EQ(modify->Variables()["work-dir"].as<std::wstring>(), L"/w");
+
+    // The environment names it by either name too, and a name on the line
+    // and the other in the file are one option given once each: the line
+    // wins, as it does over a file.
+    const std::string named = folder.Write("named.ini", "name=C\nmeta-dsn=D\n");
+    ScopedEnvironment environment("KEL_API_WORK_DIRECTORY", "/e");
+    EXPECT_EQ(
+        Make<ConnectionModifyCommand>({L"modify", L"-c", Wide(named)})->Variables()["work-dir"].as<std::wstring>(),
+        L"/e");
+    EXPECT_EQ(Make<ConnectionModifyCommand>({L"modify", L"--work-dir", L"/l", L"-c", Wide(ini)})
+                  ->Variables()["work-dir"]
+                  .as<std::wstring>(),
+              L"/l");
 }
 
 TEST_F(ContextTest, EnvironmentNamesAreLowerCasedAndValuesReadAsUtf8)

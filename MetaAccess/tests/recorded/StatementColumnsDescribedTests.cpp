@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cwctype>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -23,7 +22,7 @@
 #include "MetaAccess/VqlProcedureRecords.h"
 #include "MetaAccess/VqlTemplateCom.h"
 #include "tests/stand/RecordedSql.h"
-#include "tests/stand/RepositorySchema.h"
+#include "tests/stand/StatementColumns.h"
 
 namespace Orvalin {
 namespace {
@@ -35,63 +34,6 @@ using Stand::RecordedSql;
 // functions and the names a statement gives its own derived columns.
 const std::set<std::wstring> kNotColumns = {L"current_timestamp", L"db_name", L"tj_part_group_key",
                                             L"tj_relationship_key"};
-
-std::map<std::wstring, std::set<std::wstring>> DescribedColumns()
-{
-    std::map<std::wstring, std::set<std::wstring>> tables;
-    for (const auto& table : Stand::ReadSchemaFolder(std::filesystem::path(KEL_SOURCE_DIR) / "DaoLib/Schema/tables")) {
-        auto& columns = tables[Utf8ToUtf16(table.name)];
-        for (const auto& column : table.columns)
-            columns.insert(Utf8ToUtf16(column.name));
-    }
-    return tables;
-}
-
-// The words of a statement outside its quoted texts, and the names it
-// gives with AS.
-struct StatementWords {
-    std::vector<std::wstring> words;
-    std::set<std::wstring> aliases;
-};
-
-StatementWords WordsOf(const std::wstring& sql)
-{
-    StatementWords result;
-    std::wstring word;
-    bool quoted = false;
-    bool afterAs = false;
-    const auto finish = [&] {
-        if (word.empty())
-            return;
-        if (afterAs)
-            result.aliases.insert(word);
-        afterAs = word == L"AS" || word == L"as";
-        result.words.push_back(word);
-        word.clear();
-    };
-    for (const wchar_t c : sql) {
-        if (c == L'\'') {
-            finish();
-            quoted = !quoted;
-        } else if (!quoted && (std::iswalnum(c) || c == L'_')) {
-            word += c;
-        } else if (!quoted) {
-            finish();
-        }
-    }
-    finish();
-    return result;
-}
-
-bool LooksLikeColumn(const std::wstring& word)
-{
-    if (word.find(L'_') == std::wstring::npos || word.starts_with(L"vq_") || word == L"dss_parameter")
-        return false;
-    for (const wchar_t c : word)
-        if (std::iswupper(c))
-            return false;
-    return !std::iswdigit(word.front());
-}
 
 class StatementColumns : public ::testing::Test {
 protected:
@@ -267,7 +209,6 @@ std::vector<std::wstring> StatementsOfEveryRead()
 
 TEST_F(StatementColumns, EveryColumnAStatementNamesIsDescribed)
 {
-    const auto described = DescribedColumns();
     const std::vector<std::wstring> statements = StatementsOfEveryRead();
     ASSERT_GT(statements.size(), 500u);
     for (const wchar_t* table :
@@ -278,41 +219,12 @@ TEST_F(StatementColumns, EveryColumnAStatementNamesIsDescribed)
         };
         EXPECT_TRUE(std::any_of(statements.begin(), statements.end(), names)) << "no statement reads " << table;
     }
-    std::map<std::wstring, std::wstring> faults;  // by column or table, with one statement that names it
-    for (const std::wstring& statement : statements) {
-        if (statement.find(L"call ") != std::wstring::npos || statement.find(L"CALL ") != std::wstring::npos)
-            continue;  // the work log's procedures take values, not columns
-        if (statement.find(L"vq_Z") != std::wstring::npos)
-            faults.emplace(L"an unresolved placeholder", statement);
-        const StatementWords words = WordsOf(statement);
-        std::vector<const std::set<std::wstring>*> tables;
-        std::vector<std::wstring> vqColumns;  // the scheduler table's columns begin with vq_ too
-        for (const std::wstring& word : words.words) {
-            if (!word.starts_with(L"vq_") && word != L"dss_parameter")
-                continue;
-            const auto table = described.find(word);
-            if (table != described.end())
-                tables.push_back(&table->second);
-            else
-                vqColumns.push_back(word);
-        }
-        for (const std::wstring& word : vqColumns) {
-            bool found = false;
-            for (const auto* columns : tables)
-                found = found || columns->count(word) > 0;
-            if (!found)
-                faults.emplace(L"table or column " + word, statement);
-        }
-        for (const std::wstring& word : words.words) {
-            if (!LooksLikeColumn(word) || kNotColumns.count(word) || words.aliases.count(word))
-                continue;
-            bool found = false;
-            for (const auto* columns : tables)
-                found = found || columns->count(word) > 0;
-            if (!found)
-                faults.emplace(L"column " + word, statement);
-        }
-    }
+    for (const std::wstring& statement : statements)
+        EXPECT_EQ(statement.find(L"vq_Z"), std::wstring::npos)
+            << "an unresolved placeholder in " << Utf16ToUtf8(statement);
+    const auto faults = Stand::UndescribedNames(
+        Stand::ReadDescribedSchema(std::filesystem::path(KEL_SOURCE_DIR) / "DaoLib/Schema/tables"), statements,
+        kNotColumns);
     for (const auto& [what, statement] : faults)
         ADD_FAILURE() << Utf16ToUtf8(what) << " has no description; named by: " << Utf16ToUtf8(statement);
 }
