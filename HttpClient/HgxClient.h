@@ -58,6 +58,10 @@ struct Response {
 class Client {
 public:
     explicit Client(ClientSettings settings);
+    // Sending through the factory's clients: a reusing factory
+    // (HttpClient::MakeReusingClientFactory) shared by several clients lets
+    // them share its connection.
+    Client(ClientSettings settings, HttpClient::ClientFactory factory);
 
     std::future<DDLResponse> GetCommentDdl(int32_t objectKey) const;
     std::future<DDLResponse> GetCreateDdl(int32_t objectKey, bool tokens, bool columnsOnly) const;

@@ -3,7 +3,9 @@
 # commented columns and one index each) onto a ParAccel target, a PostgreSQL
 # database of the test stand, with the DDL recorded, against psql applying
 # the recorded DDL file to an empty schema of the same server; both measured
-# in one run and printed with their ratio (budget: at most 10 times psql).
+# in one run and printed with their ratio and the load average (budget: at
+# most 10 times psql). KEL_BENCH_STATEMENTS=1 adds the repository statements
+# the deployment sent, counted by kind.
 #   benchmarks/deployment.sh [build folder]
 # The build folder (default ./build, a RelWithDebInfo build with the tests and
 # benchmarks on, as scripts/build.sh configures it) needs the benchmark and
