@@ -58,7 +58,7 @@ Fn Target(const char* name)
 
 // While KEL_STAND_STATEMENT_COUNTS names a file, the kind of every statement
 // sent directly is added to it, a line each: the text with its quoted
-// literals and its numbers masked and its blanks folded, cut at 110
+// literals and its numbers masked and its blanks folded, cut at 300
 // characters. Counted by kind, they show where a benchmark's round trips go.
 class StatementKinds {
 public:
@@ -82,7 +82,7 @@ public:
             blank = false;
             kind += c;
         };
-        for (std::size_t at = 0; at < statement.size() && kind.size() < 110; ++at) {
+        for (std::size_t at = 0; at < statement.size() && kind.size() < 300; ++at) {
             const char c = statement[at];
             const bool wordBefore =
                 at > 0 && (std::isalnum(static_cast<unsigned char>(statement[at - 1])) || statement[at - 1] == '_');
