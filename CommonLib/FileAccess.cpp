@@ -63,6 +63,15 @@ bool WriteAll(int fd, std::string_view bytes, int& error)
     return true;
 }
 
+// Whether the name holds something a write must not replace: anything but a
+// regular file or a link (the link itself is replaced, never followed).
+bool HoldsNonFile(const fs::path& path, struct stat& status)
+{
+    if (::lstat(path.c_str(), &status) != 0)
+        return false;
+    return !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode);
+}
+
 // Renames only when nothing has the name; link and unlink where the file
 // system cannot rename that way.
 int RenameWithoutReplacing(const fs::path& from, const fs::path& to)
@@ -101,8 +110,31 @@ void RequireExistingFile(const std::wstring& path)
         FailFileCheck(L"The file " + path + L" does not exist");
     }
     if (!fs::is_regular_file(status)) {
-        FailFileCheck(L"The file system item " + path + L" is not a file");
+        throw std::runtime_error(NotAFileText(path));
     }
+}
+
+std::string NotAFileText(const std::wstring& path)
+{
+    return "The file system item " + Utf16ToUtf8Lossy(path) + " is not a file";
+}
+
+int OpenRegularFile(const fs::path& path)
+{
+    // Non-blocking for the open only: a pipe without a writer would hold it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status {};
+    int error = ::fstat(fd, &status) != 0 ? errno : (S_ISREG(status.st_mode) ? 0 : NotAFileError);
+    if (error == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 void CheckExportTarget(const std::wstring& path, bool force)
@@ -135,6 +167,9 @@ FileWriteOptions ExportWriteOptions(bool force)
 
 std::wstring ExportWriteFailureText(const std::wstring& path, int error, bool opened)
 {
+    if (error == NotAFileError) {
+        return L"The file system item " + path + L" already exists and is not a file";
+    }
     if (error == EEXIST && opened) {
         return L"The file " + path + L" already exists. Use --force to overwrite it.";
     }
@@ -248,7 +283,11 @@ AtomicFileWriter::AtomicFileWriter(fs::path path, FileWriteOptions options)
 {
     std::optional<mode_t> mode = m_options.ExactMode;
     struct stat existing {};
-    if (!mode && m_options.KeepPermissions && ::lstat(m_path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+    if (HoldsNonFile(m_path, existing)) {
+        m_error = NotAFileError;
+        return;
+    }
+    if (!mode && m_options.KeepPermissions && S_ISREG(existing.st_mode))
         mode = existing.st_mode & 07777;
 
     const fs::path folder = m_path.has_parent_path() ? m_path.parent_path() : fs::path(".");
@@ -324,6 +363,13 @@ bool AtomicFileWriter::Commit()
     m_fd = -1;
     if (::close(fd) != 0) {
         Fail(errno);
+        return false;
+    }
+    // Looked at again: something else may have taken the name while the
+    // content was written.
+    struct stat existing {};
+    if (m_options.Existing == ExistingFile::Replace && HoldsNonFile(m_path, existing)) {
+        Fail(NotAFileError);
         return false;
     }
     const int error = m_options.Existing == ExistingFile::Keep

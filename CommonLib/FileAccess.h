@@ -8,9 +8,12 @@
 // link, and is renamed over the target only once it is complete and on disk.
 // A failure part-way (a full disk, a file size limit, a cancellation) leaves
 // the old file whole and no temporary file behind; a link at the target's
-// name is replaced, never followed.
+// name is replaced, never followed. Anything else at the name that is not a
+// regular file (a device, a pipe, a folder, a socket) is never replaced: the
+// write fails with NotAFileError.
 #include <sys/types.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -82,6 +85,16 @@ std::string ReadCheckedFile(const std::filesystem::path& path, const FileReadTex
 // A file's bytes as they are; nothing when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
+// Opens a file to read that must be a regular file (a link to one counts),
+// without ever waiting on what opening a pipe or a device waits for: the
+// descriptor (close-on-exec, blocking reads), or -1 with errno set, to
+// NotAFileError when a pipe, a device, a folder or a socket is at the path.
+int OpenRegularFile(const std::filesystem::path& path);
+
+// "The file system item <path> is not a file", the text of a file to read
+// that is something else.
+std::string NotAFileText(const std::wstring& path);
+
 // ---------------------------------------------------------------- writing
 
 // What a write does with a file already at its path.
@@ -104,14 +117,19 @@ struct FileWriteOptions {
     std::optional<mode_t> ExactMode;
 };
 
+// The error number of a write whose target exists and is neither a regular
+// file nor a link: a device such as /dev/null must stay what it is.
+inline constexpr int NotAFileError = ENOTSUP;
+
 // The write that goes with CheckExportTarget: without `force` the file must
 // be new, so that one made at the name meanwhile is never replaced.
 FileWriteOptions ExportWriteOptions(bool force);
 
-// The text of a failed export write: "The file <path> already exists. Use
-// --force to overwrite it." when something took the name meanwhile, else
-// "Unable to open the file <path> for writing." (nothing written) or "Unable
-// to write the file <path>".
+// The text of a failed write: "The file system item <path> already exists
+// and is not a file" for NotAFileError; "The file <path> already exists. Use
+// --force to overwrite it." when something took the name of an export
+// meanwhile, else "Unable to open the file <path> for writing." (nothing
+// written) or "Unable to write the file <path>".
 std::wstring ExportWriteFailureText(const std::wstring& path, int error, bool opened);
 
 // One file written in steps. The temporary file is made at construction;

@@ -44,4 +44,32 @@ fs::path PrivateTemporaryFolder()
     return folder;
 }
 
+TemporaryRunFolder::TemporaryRunFolder(TemporaryRunFolder&& other) noexcept
+    : m_path(std::move(other.m_path)), m_keep(other.m_keep)
+{
+    other.m_path.clear();
+}
+
+TemporaryRunFolder& TemporaryRunFolder::operator=(TemporaryRunFolder&& other) noexcept
+{
+    if (this != &other) {
+        Remove();
+        m_path = std::move(other.m_path);
+        m_keep = other.m_keep;
+        other.m_path.clear();
+    }
+    return *this;
+}
+
+void TemporaryRunFolder::Remove() noexcept
+{
+    if (m_path.empty() || m_keep)
+        return;
+    // Nothing to report to at this point: what cannot be removed stays in
+    // the user's private folder.
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+    m_path.clear();
+}
+
 }  // namespace Orvalin

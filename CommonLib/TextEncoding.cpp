@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "CommonLib/Cancellation.h"
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 
 namespace Orvalin {
@@ -113,7 +117,9 @@ private:
 
 class FileDescriptor {
 public:
-    explicit FileDescriptor(const std::wstring& path) : m_fd(::open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC)) {}
+    // Only a regular file opens: nothing here waits on a pipe or reads a
+    // device without end.
+    explicit FileDescriptor(const std::wstring& path) : m_fd(OpenRegularFile(PathFromText(path))), m_error(errno) {}
     ~FileDescriptor()
     {
         if (m_fd >= 0)
@@ -123,6 +129,7 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
 
     bool IsOpen() const { return m_fd >= 0; }
+    bool IsNoFile() const { return m_fd < 0 && m_error == NotAFileError; }
     std::size_t Size() const
     {
         struct stat status {};
@@ -140,14 +147,34 @@ public:
 
 private:
     int m_fd;
+    int m_error;
 };
 
-std::optional<std::string> ReadAllBytes(FileDescriptor& file)
+// Looks at the cancel flag, when there is one, as the reading goes on.
+class ReadCancellation {
+public:
+    explicit ReadCancellation(const std::atomic<bool>* flag)
+    {
+        if (flag != nullptr)
+            m_check.emplace(*flag);
+    }
+    void Check()
+    {
+        if (m_check)
+            m_check->Check();
+    }
+
+private:
+    std::optional<CancellationCheck> m_check;
+};
+
+std::optional<std::string> ReadAllBytes(FileDescriptor& file, ReadCancellation& cancellation)
 {
     std::string bytes;
     bytes.reserve(file.Size());
     char block[65536];
     for (;;) {
+        cancellation.Check();
         const ssize_t got = file.Read(block, sizeof block);
         if (got < 0)
             return std::nullopt;
@@ -220,11 +247,52 @@ std::wstring DecodeUtf16LeText(std::string_view bytes)
     return text;
 }
 
-std::optional<std::wstring> ReadTextFile(const std::wstring& path, FileOpenMode mode)
+std::optional<std::size_t> FindLoneSurrogate(std::wstring_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<char32_t>(text[i]);
+        if (c >= 0xD800 && c <= 0xDFFF)
+            return i;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::string LoneSurrogateText(const std::wstring& path, std::size_t line, wchar_t surrogate)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (int shift = 12; shift >= 0; shift -= 4)
+        hex += Digits[(static_cast<unsigned>(surrogate) >> shift) & 0xF];
+    return "The file \"" + Utf16ToUtf8Lossy(path) + "\" holds text that is not valid UTF-16 at line " +
+           std::to_string(line) + " (a lone surrogate U+" + hex + ")";
+}
+
+}  // namespace
+
+TextConversionError::TextConversionError(const std::wstring& path, std::size_t line, wchar_t surrogate)
+    : std::runtime_error(LoneSurrogateText(path, line, surrogate))
+{}
+
+void RequireConvertibleText(std::wstring_view text, const std::wstring& path, std::size_t firstLine)
+{
+    const std::optional<std::size_t> at = FindLoneSurrogate(text);
+    if (!at)
+        return;
+    const auto lineFeeds = static_cast<std::size_t>(std::count(text.begin(), text.begin() + *at, L'\n'));
+    throw TextConversionError(path, firstLine + lineFeeds, text[*at]);
+}
+
+std::optional<std::wstring> ReadTextFile(const std::wstring& path, FileOpenMode mode,
+                                         const std::atomic<bool>* cancelFlag)
 {
     FileDescriptor file(path);
+    if (file.IsNoFile())
+        throw std::runtime_error(NotAFileText(path));
     if (!file.IsOpen())
         return std::nullopt;
+    ReadCancellation cancellation(cancelFlag);
     if (mode == FileOpenMode::Unicode) {
         // Decoded piece by piece: the file's bytes are never held whole
         // beside the text they make.
@@ -233,6 +301,7 @@ std::optional<std::wstring> ReadTextFile(const std::wstring& path, FileOpenMode 
         Utf16LeDecoder decoder(text);
         std::vector<char> block(1 << 20);
         for (;;) {
+            cancellation.Check();
             const ssize_t got = file.Read(block.data(), block.size());
             if (got < 0)
                 return std::nullopt;
@@ -243,7 +312,7 @@ std::optional<std::wstring> ReadTextFile(const std::wstring& path, FileOpenMode 
         decoder.Finish();
         return text;
     }
-    std::optional<std::string> bytes = ReadAllBytes(file);
+    std::optional<std::string> bytes = ReadAllBytes(file, cancellation);
     if (!bytes)
         return std::nullopt;
     std::wstring text = DecodeEightBitText(*bytes);

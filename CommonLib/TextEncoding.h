@@ -3,8 +3,10 @@
 // XML application file, application ID files) are either UTF-16
 // little-endian text or 8-bit text. One test over a file's first bytes
 // decides which, so that every reader of such a file reads it the same way.
+#include <atomic>
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -27,8 +29,8 @@ enum class FileOpenMode {
 };
 
 // The mode a file is read in, from the test over its first bytes; a file
-// that cannot be opened or read gets the text mode (the real open reports
-// the failure).
+// that cannot be opened or read, or is no regular file, gets the text mode
+// (the real open reports the failure).
 FileOpenMode GetFileOpenMode(const std::wstring& path);
 
 // 8-bit text: UTF-8 when the bytes are valid UTF-8, otherwise Windows-1252
@@ -42,9 +44,28 @@ std::wstring DecodeEightBitText(std::string_view bytes, bool mayBeCut = false);
 // stays as the text's first character.
 std::wstring DecodeUtf16LeText(std::string_view bytes);
 
+// Where the text's first lone surrogate is (a half of a pair without the
+// other half, which no other encoding can carry); nothing when there is none.
+std::optional<std::size_t> FindLoneSurrogate(std::wstring_view text);
+
+// A file's text that cannot be converted, naming the file and the line
+// (counted from 1): "The file "<path>" holds text that is not valid UTF-16
+// at line <n> (a lone surrogate U+<hex>)".
+class TextConversionError : public std::runtime_error {
+public:
+    TextConversionError(const std::wstring& path, std::size_t line, wchar_t surrogate);
+};
+
+// Throws TextConversionError when the text holds a lone surrogate; its line
+// is `firstLine` plus the line feeds before it.
+void RequireConvertibleText(std::wstring_view text, const std::wstring& path, std::size_t firstLine = 1);
+
 // A whole file read in the mode: Unicode gives DecodeUtf16LeText of its bytes,
 // Text gives DecodeEightBitText with every CR LF turned into LF. Nothing when
-// the file cannot be opened or read.
-std::optional<std::wstring> ReadTextFile(const std::wstring& path, FileOpenMode mode);
+// the file cannot be opened or read; std::runtime_error "The file system item
+// <path> is not a file" for a pipe, a device, a folder or a socket, and
+// "Operation has been cancelled" once the flag, when given, is set.
+std::optional<std::wstring> ReadTextFile(const std::wstring& path, FileOpenMode mode,
+                                         const std::atomic<bool>* cancelFlag = nullptr);
 
 }  // namespace Orvalin

@@ -10,6 +10,8 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -178,8 +180,14 @@ bool ProductXmlDocument::ReadFile(const std::string& path)
     if (!parser)
         return false;
     parser->sax->internalSubset = &StopAtDocumentType;
-    xmlDoc* document =
-        xmlCtxtReadFile(parser.get(), path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    // Only a regular file is read: a pipe would hold the read for ever and a
+    // device never end it.
+    const int fd = OpenRegularFile(std::filesystem::path(path));
+    if (fd < 0)
+        return false;
+    xmlDoc* document = xmlCtxtReadFd(parser.get(), fd, path.c_str(), nullptr,
+                                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    ::close(fd);
     const bool refused = document != nullptr && (document->intSubset || document->extSubset);
     if (document == nullptr || refused || xmlDocGetRootElement(document) == nullptr) {
         xmlFreeDoc(document);

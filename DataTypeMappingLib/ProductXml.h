@@ -94,7 +94,8 @@ protected:
     ProductXmlDocument();
 
     // Replaces the document by the file's; false, keeping the old one, when
-    // the file cannot be read, is not well-formed or has no root element.
+    // the file cannot be read, is no regular file (a pipe, a device), is not
+    // well-formed or has no root element.
     // Nothing is fetched from elsewhere (no network, no external subset),
     // and a file that declares a document type is refused: reading stops at
     // the declaration, so no entity of the file's own is declared, fetched

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "CommonLib/CString.h"
 
@@ -59,9 +60,15 @@ public:
     bool StartsAsUnicode() const noexcept { return m_unicode; }
 
 private:
+    // Appends the text of the bytes; TextConversionError, naming the file
+    // and the line, when it holds a lone surrogate.
+    void AppendDecoded(CString& buffer, std::string_view bytes);
+
     ApplicationTextFile& m_file;
     CString m_name;
     std::string m_carry;
+    // The line feeds of the text appended since the start.
+    std::size_t m_lineFeeds = 0;
     bool m_unicode = false;
     bool m_ended = false;
 };

@@ -30,6 +30,7 @@
 
 #include "CommonLib/CString.h"
 #include "CommonLib/Cancellation.h"
+#include "CommonLib/PrivateTemporaryFolder.h"
 #include "Deployment/DeploymentOptions.h"
 #include "Deployment/IDeployerController.h"
 #include "Deployment/IDeployerDataAccess.h"
@@ -820,7 +821,9 @@ protected:
     // Set whenever a line goes into one of the native-load files.
     bool m_nativeLoadWritten = false;
     // The native load's folder and its two data files (procedure lines,
-    // script lines), open from phase 10 to phase 19.
+    // script lines), open from phase 10 to phase 19. The folder goes after
+    // the files, when the controller goes.
+    TemporaryRunFolder m_nativeLoadFolder;
     NativeLoadPaths m_nativeLoadPaths;
     CStdioFile m_procedureLoadFile;
     CStdioFile m_scriptLoadFile;

@@ -81,6 +81,7 @@ void FileApplicationData::Start(CString& buffer)
     buffer.clear();
     m_carry.clear();
     m_ended = false;
+    m_lineFeeds = 0;
     RewindFile(m_file);
     std::string first(FileBlockBytes, '\0');
     first.resize(m_file.Read(first.data(), FileBlockBytes));
@@ -101,7 +102,20 @@ void FileApplicationData::Start(CString& buffer)
             whole -= 2;
     }
     m_carry = block.substr(whole);
-    buffer += DecodeUtf16LeText(std::string_view(block).substr(0, whole));
+    AppendDecoded(buffer, std::string_view(block).substr(0, whole));
+}
+
+void FileApplicationData::AppendDecoded(CString& buffer, std::string_view bytes)
+{
+    const std::size_t from = buffer.size();
+    buffer += DecodeUtf16LeText(bytes);
+    // A file that fails the Unicode test is refused as a whole, not for
+    // what its bytes make as UTF-16.
+    if (!m_unicode)
+        return;
+    const std::wstring_view added = std::wstring_view(buffer).substr(from);
+    RequireConvertibleText(added, m_name, m_lineFeeds + 1);
+    m_lineFeeds += static_cast<std::size_t>(std::count(added.begin(), added.end(), L'\n'));
 }
 
 bool FileApplicationData::More(CString& buffer)
@@ -116,9 +130,9 @@ bool FileApplicationData::More(CString& buffer)
     if (read == 0) {
         m_ended = true;
         m_carry.clear();
-        // A lone byte or high surrogate at the very end stays as it is.
+        // A lone byte at the very end is no character.
         if (!block.empty())
-            buffer += DecodeUtf16LeText(block);
+            AppendDecoded(buffer, block);
         return !block.empty();
     }
     std::size_t whole = block.size() & ~std::size_t{1};
@@ -129,7 +143,7 @@ bool FileApplicationData::More(CString& buffer)
             whole -= 2;
     }
     m_carry = block.substr(whole);
-    buffer += DecodeUtf16LeText(std::string_view(block).substr(0, whole));
+    AppendDecoded(buffer, std::string_view(block).substr(0, whole));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommonLib/CaseCompare.h"
@@ -116,7 +117,7 @@ void DeployerController::InstallApplication(const CString& xmlPath, const std::a
 
     LoginAndCheckRepository(xml);
 
-    ApplicationTextFile identification;
+    ApplicationTextFile identification(m_cancelFlag);
     if (!xml) {
         Progress(OpeningText(fileSet[0]));
         if (!identification.Open(fileSet[0]))
@@ -200,9 +201,11 @@ void DeployerController::InstallApplication(const CString& xmlPath, const std::a
         Trace(CString(L"NOTE ***") + L" - " + note);
     }
 
-    m_model->SetSummary(summary);
+    // One copy for the model and one for the view: the summary of a large
+    // application is large.
+    m_model->SetSummary(std::move(summary));
     CheckCancelled();
-    m_view->SummaryFinished(summary);
+    m_view->SummaryFinished(m_model->GetSummary());
 }
 
 void DeployerController::LoginAndCheckRepository(bool xml)
@@ -300,7 +303,8 @@ void DeployerController::ReadIdentification(ApplicationTextFile& file, const CSt
 
     bool productVersionRead = false;
     CString line;
-    for (int number = 1; file.ReadString(line); ++number) {
+    // Eight short lines; nothing after them is read.
+    for (int number = 1; number <= IdentificationLines && file.ReadString(line, IdentificationLineLength); ++number) {
         switch (number) {
             case 1:
                 summary.AppNumber = line;
@@ -358,7 +362,7 @@ void DeployerController::ReadIdentification(ApplicationTextFile& file, const CSt
 void DeployerController::ReadDeleteFile(const CString& path)
 {
     Progress(OpeningText(path));
-    ApplicationTextFile file;
+    ApplicationTextFile file(m_cancelFlag);
     if (!file.Open(path)) {
         Trace(L"No delete file found.");
         return;
@@ -384,7 +388,7 @@ void DeployerController::ReadObjectFile(const CString& path)
 {
     m_model->SetObjectFileName(path);
     Progress(OpeningText(path));
-    ApplicationTextFile file;
+    ApplicationTextFile file(m_cancelFlag);
     if (!file.Open(path))
         Fatal(DeploymentError::FileIoError, UnableToOpenText(path));
     const bool separated = m_model->GetApplicationProductVersion() >= SeparatedObjectLinesVersion;
@@ -419,7 +423,7 @@ void DeployerController::ReadObjectFile(const CString& path)
 void DeployerController::ReadExtensionFile(const CString& path)
 {
     Progress(OpeningText(path));
-    ApplicationTextFile file;
+    ApplicationTextFile file(m_cancelFlag);
     if (!file.Open(path))
         return;
     CString line;
@@ -642,6 +646,7 @@ int DeployerController::LoadXmlFile(const CString& repositoryVersion, const CStr
         return 2;
     }
     m_reader->SetFileName(xmlPath);
+    m_reader->SetCancelFlag(m_cancelFlag);
     m_reader->SetRepositoryKind(m_dataAccess->IsOracle(), m_dataAccess->IsSqlServer(), m_dataAccess->IsDb2(),
                                 m_dataAccess->IsTeradata());
     m_reader->SetMetaSchema(m_model->GetMetaSchema());

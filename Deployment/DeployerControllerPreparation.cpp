@@ -120,8 +120,8 @@ void DeployerController::OpenDdlRecordingFile()
     Progress(L"Opening '" + name + L"'");
     try {
         m_ddlFile.Open(name, m_options.DdlEncoding.Value == 1);
-    } catch (const CFileException&) {
-        Fatal(DeploymentError::FileIoError, L"Unable to open the file \"" + name + L"\"");
+    } catch (const CFileException& error) {
+        Fatal(DeploymentError::FileIoError, FileOpenFailureText(error, L"Unable to open the file \"" + name + L"\""));
     }
     m_view->DeploymentInformation({L"**NOTE**", L"All DDL recorded in File " + name});
     Trace(L"*** All DDL recorded in " + name);

@@ -185,7 +185,7 @@ void DeployerController::ApplyGroupProjectFile(ExecuteContext& context)
 {
     const CString path = SiblingApplicationFile(m_model->GetObjectFileName(), ApplicationFileKind::GroupMap);
     Progress(L"Opening '" + path + L"'");
-    ApplicationTextFile file;
+    ApplicationTextFile file(m_cancelFlag);
     if (!file.Open(path))
         return;
     Trace(L"Parsing group/project file.");

@@ -197,8 +197,8 @@ bool DeployerController::WriteProcedureFile(const DeploymentOptions& options, co
     CStdioFile file;
     try {
         file.Open(path, options.DdlEncoding.Value == 1);
-    } catch (const CFileException&) {
-        Fatal(DeploymentError::FileIoError, failure);
+    } catch (const CFileException& error) {
+        Fatal(DeploymentError::FileIoError, FileOpenFailureText(error, failure));
     }
     try {
         if (options.DdlEncoding.Value == 2) {
@@ -353,7 +353,14 @@ void DeployerController::SetUpNativeLoad()
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr)
         Fatal(DeploymentError::FileIoError, TemporaryFolderFailureText);
+    // The folder holds the text of every procedure: it goes when the run
+    // ends, however it ends, unless the operator keeps it.
+    const bool keep = !GetEnvironmentValue(KeepNativeLoadFilesVariable).value_or(L"").empty();
+    m_nativeLoadFolder = TemporaryRunFolder(buffer.data(), keep);
     const CString folder = Utf8ToUtf16(buffer.data());
+    Trace(keep ? L"The native load folder " + folder + L" is kept after the run (" + KeepNativeLoadFilesVariable +
+                     L" is set)"
+               : L"The native load folder " + folder + L" is removed when the run ends");
     if (const auto reason = NativeLoadFolderUnavailableReason(folder)) {
         RevertToOdbcLoad(*reason);
         return;

@@ -115,7 +115,7 @@ std::unique_ptr<ApplicationDataReader> DeployerController::OpenApplicationData()
     }
     const CString path = SiblingApplicationFile(m_model->GetObjectFileName(), ApplicationFileKind::Data);
     Progress(L"Opening '" + path + L"'");
-    m_dataFile = std::make_unique<ApplicationTextFile>();
+    m_dataFile = std::make_unique<ApplicationTextFile>(m_cancelFlag);
     if (!m_dataFile->Open(path))
         Fatal(DeploymentError::FileIoError, L"Unable to open the file \"" + path + L"\"");
     return std::make_unique<FileApplicationData>(*m_dataFile);

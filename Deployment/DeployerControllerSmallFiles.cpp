@@ -63,7 +63,9 @@ std::vector<CString> DeployerController::SplitSqlStatements(const CString& text,
 std::optional<CString> DeployerController::ReadSqlFile(const CString& path, bool removeByteOrderMark)
 {
     CheckCancelled();
-    std::optional<std::wstring> text = ReadTextFile(path, GetFileOpenMode(path));
+    std::optional<std::wstring> text = ReadTextFile(path, GetFileOpenMode(path), m_cancelFlag);
+    if (text)
+        RequireConvertibleText(*text, path);
     if (text && removeByteOrderMark && !text->empty() && (*text)[0] == L'\xFEFF')
         text->erase(0, 1);
     return text;
@@ -96,7 +98,7 @@ void DeployerController::CollectTemplateFile()
     CheckCancelled();
     const CString path = SiblingApplicationFile(m_model->GetObjectFileName(), ApplicationFileKind::Template);
     Progress(L"Opening '" + path + L"'");
-    ApplicationTextFile file;
+    ApplicationTextFile file(m_cancelFlag);
     if (!file.Open(path)) {
         Trace(L"No application Template file found.");
         return;
@@ -255,7 +257,7 @@ void DeployerController::ReadConnectionFile()
 {
     const CString path = SiblingApplicationFile(m_model->GetObjectFileName(), ApplicationFileKind::Connection);
     Progress(L"Opening '" + path + L"'");
-    ApplicationTextFile file;
+    ApplicationTextFile file(m_cancelFlag);
     if (!file.Open(path))
         Fatal(DeploymentError::FileIoError, L"Unable to open the file \"" + path + L"\"");
     Trace(L"Parsing application connection file");

@@ -85,7 +85,7 @@ void DeployerController::DeployTablesAndViews()
             const auto ignore = [&](const std::optional<int>& option) {
                 Trace(IgnoringText(L"table", name, optionsType, option.has_value()));
             };
-            structVqlObject previous = entry.ExistingObject;
+            structVqlObject previous = entry.ExistingObject ? *entry.ExistingObject : structVqlObject{};
             if (entry.TableExists == 1 && m_dataAccess->HasTargetLocationChanged(previous, object)) {
                 const std::int32_t rows = m_dataAccess->CountRows(previous);
                 if (rows != -1)
@@ -166,7 +166,7 @@ void DeployerController::DeployTablesAndViews()
             m_dataAccess->TableExists(object);
             const CString& name = object.name;
             const std::optional<int> existing = ExistingObjectOption(options, entry.TypeKey);
-            structVqlObject previous = entry.ExistingObject;
+            structVqlObject previous = entry.ExistingObject ? *entry.ExistingObject : structVqlObject{};
             if (entry.TableExists == 1 && m_dataAccess->HasTargetLocationChanged(previous, object)) {
                 const CString text = L"The view " + previous.qualifiedName + L" already exists and REQUIRES MOVING.";
                 Information(previous.name, text);

@@ -1,6 +1,7 @@
 #include "Deployment/DeployerModel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "CommonLib/CaseCompare.h"
 
@@ -136,9 +137,9 @@ DeploymentSummary& DeployerModel::GetSummary()
     return Summary;
 }
 
-void DeployerModel::SetSummary(const DeploymentSummary& summary)
+void DeployerModel::SetSummary(DeploymentSummary summary)
 {
-    Summary = summary;
+    Summary = std::move(summary);
 }
 
 bool DeployerModel::IsXmlApplication() const
@@ -377,19 +378,31 @@ ApplicationObject* DeployerModel::FirstObjectNamed(const CString& name)
 const ApplicationObject* DeployerModel::FirstObjectNamed(const CString& name) const
 {
     // An entry the index does not know, or no longer holds, is searched for.
-    const auto found = m_firstObjectByName.find(ToUpperCase(name));
-    if (found != m_firstObjectByName.end() && found->second < ApplicationObjects.size() &&
-        SameName(ApplicationObjects[found->second].Name, name))
-        return &ApplicationObjects[found->second];
+    const auto [first, last] = m_firstObjectByName.equal_range(NameHash(name));
+    for (auto found = first; found != last; ++found) {
+        if (found->second < ApplicationObjects.size() && SameName(ApplicationObjects[found->second].Name, name))
+            return &ApplicationObjects[found->second];
+    }
     return FirstOf(ApplicationObjects, [&](const ApplicationObject& o) { return SameName(o.Name, name); });
+}
+
+std::size_t DeployerModel::NameHash(const CString& name)
+{
+    return std::hash<CString>{}(ToUpperCase(name));
 }
 
 ApplicationObject& DeployerModel::AddApplicationObject(int key, int typeKey, const CString& name)
 {
     if ((typeKey == ProcedureTypeKey || typeKey == ScriptTypeKey) && HasApplicationObject(name, typeKey))
         DuplicateObjectsFound = true;
+    const std::size_t hash = NameHash(name);
+    const auto [first, last] = m_firstObjectByName.equal_range(hash);
+    const bool known = std::any_of(first, last, [&](const auto& position) {
+        return position.second < ApplicationObjects.size() && SameName(ApplicationObjects[position.second].Name, name);
+    });
     ApplicationObject& entry = ApplicationObjects.emplace_back(NewEntry(key, typeKey, name));
-    m_firstObjectByName.try_emplace(ToUpperCase(name), ApplicationObjects.size() - 1);
+    if (!known)
+        m_firstObjectByName.emplace(hash, ApplicationObjects.size() - 1);
     if (typeKey == FactTypeKey)
         FactObjectsFound = true;
     else if (typeKey == OdsTypeKey)
@@ -418,7 +431,7 @@ void DeployerModel::SetConnectionNewKey(const CString& name, int newKey)
 void DeployerModel::SetExistingObject(const CString& name, const structVqlObject& object)
 {
     if (ApplicationObject* entry = FirstObjectNamed(name))
-        entry->ExistingObject = object;
+        entry->ExistingObject = std::make_shared<const structVqlObject>(object);
 }
 
 void DeployerModel::SetNewKeyByName(const CString& name, int newKey)

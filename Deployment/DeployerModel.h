@@ -84,7 +84,7 @@ public:
 
     void Reset(bool traceEnabled, int applicationKind) override;
     DeploymentSummary& GetSummary() override;
-    void SetSummary(const DeploymentSummary& summary) override;
+    void SetSummary(DeploymentSummary summary) override;
     bool IsXmlApplication() const override;
     bool IsFileSetApplication() const override;
     bool IsTraceEnabled() const override;
@@ -233,12 +233,14 @@ public:
     void ClearSavedDefaultTemplates() override;
 
 private:
-    // The first application object of each name, keyed by the name in its
-    // Unicode upper case: a deployment looks up each of its thousands of
-    // objects by name several times.
+    // The first application object of each name, found by the hash of the
+    // name in its Unicode upper case: a deployment looks up each of its
+    // thousands of objects by name several times. Only positions are kept,
+    // never a second copy of every name.
     ApplicationObject* FirstObjectNamed(const CString& name);
     const ApplicationObject* FirstObjectNamed(const CString& name) const;
-    std::unordered_map<CString, std::size_t> m_firstObjectByName;
+    static std::size_t NameHash(const CString& name);
+    std::unordered_multimap<std::size_t, std::size_t> m_firstObjectByName;
 };
 
 }  // namespace Orvalin::Deployment

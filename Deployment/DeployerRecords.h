@@ -3,6 +3,7 @@
 // connection and target lines, name and key mappings, and the work the
 // deployment engine postpones.
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,7 +50,10 @@ struct ApplicationObject {
     SavedKeys SavedProcedureKeys;
     SavedKeys SavedCubeKeys;  // connection, cube database, source
     bool TableExisted = false;
-    structVqlObject ExistingObject;  // the repository record of the object replaced
+    // The repository record of the object replaced; none for any other. The
+    // record is large: an application of many objects keeps only the few it
+    // has, not one per object.
+    std::shared_ptr<const structVqlObject> ExistingObject;
 };
 
 // A line of the application's connection file: key, type letter and name.

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/Registry.h"
 #include "CommonLib/TextConversion.h"
 #include "DataTypeMappingLib/ProductXml.h"
@@ -61,7 +62,15 @@ void ReadSharedOptions(DeploymentOptions& options, Text text, IsSet isSet)
 // from elsewhere and no document type accepted.
 class DeploymentOptionsXmlDocument : public ProductXmlDocument {
 public:
-    bool Load(const std::wstring& path) { return ReadFile(Utf16ToUtf8(path)); }
+    // Anything but a regular file is refused by name: a pipe would hold the
+    // read for ever and a device never end it.
+    bool Load(const std::wstring& path)
+    {
+        const std::filesystem::file_status status = StatusAllowingAbsent(PathFromText(path));
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+            throw std::runtime_error(NotAFileText(path));
+        return ReadFile(Utf16ToUtf8(path));
+    }
 
     // The whole text of the first child of the root "Application_Load_Options"
     // of that name; nothing when there is none.

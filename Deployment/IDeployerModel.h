@@ -22,7 +22,7 @@ struct IDeployerModel {
     // applicationKind: 0 an XML application file, 1 a file-set application.
     virtual void Reset(bool traceEnabled, int applicationKind) = 0;
     virtual DeploymentSummary& GetSummary() = 0;
-    virtual void SetSummary(const DeploymentSummary& summary) = 0;
+    virtual void SetSummary(DeploymentSummary summary) = 0;
     virtual bool IsXmlApplication() const = 0;
     virtual bool IsFileSetApplication() const = 0;
     virtual bool IsTraceEnabled() const = 0;

@@ -29,6 +29,10 @@ struct NativeLoadPaths {
     std::wstring ScriptFmt;
 };
 
+// The environment variable that, set to any text, keeps a run's load folder
+// and its files after the run; without it the folder goes when the run ends.
+inline constexpr const wchar_t* KeepNativeLoadFilesVariable = L"KEL_KEEP_NATIVE_LOAD_FILES";
+
 // The folder's separator and each file name after it ("app_sql.sql", ...).
 NativeLoadPaths NativeLoadFilePaths(const std::wstring& folder);
 

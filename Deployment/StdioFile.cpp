@@ -2,8 +2,14 @@
 
 #include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/TextEncoding.h"
 
 namespace Orvalin::Deployment {
+
+std::wstring FileOpenFailureText(const CFileException& error, const std::wstring& fallback)
+{
+    return error.Error() == NotAFileError ? DecodeEightBitText(error.what()) : fallback;
+}
 
 CStdioFile::CStdioFile() = default;
 
@@ -22,7 +28,7 @@ void CStdioFile::Open(const std::wstring& path, bool textMode)
     Close();
     auto writer = std::make_unique<AtomicFileWriter>(PathFromText(path));
     if (!writer->IsOpen())
-        throw CFileException("Unable to open the file " + Utf16ToUtf8Lossy(path) + " for writing.");
+        throw CFileException(Utf16ToUtf8Lossy(ExportWriteFailureText(path, writer->Error(), false)), writer->Error());
     m_writer = std::move(writer);
     m_buffer.clear();
     m_path = path;
@@ -79,7 +85,7 @@ void CStdioFile::Close()
     m_buffer.clear();
     const std::unique_ptr<AtomicFileWriter> writer = std::move(m_writer);
     if ((!block.empty() && !writer->Write(block)) || !writer->Commit())
-        throw CFileException("Unable to write the file " + Utf16ToUtf8Lossy(m_path));
+        throw CFileException(Utf16ToUtf8Lossy(ExportWriteFailureText(m_path, writer->Error(), true)), writer->Error());
 }
 
 }  // namespace Orvalin::Deployment

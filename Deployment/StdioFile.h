@@ -22,11 +22,21 @@ class AtomicFileWriter;
 
 namespace Orvalin::Deployment {
 
-// A file that could not be opened, written or put in place.
+// A file that could not be opened, written or put in place, with the
+// system's error number (NotAFileError for a device, a pipe or a folder at
+// the name).
 class CFileException : public std::runtime_error {
 public:
-    explicit CFileException(const std::string& message) : std::runtime_error(message) {}
+    explicit CFileException(const std::string& message, int error = 0) : std::runtime_error(message), m_error(error) {}
+    int Error() const noexcept { return m_error; }
+
+private:
+    int m_error;
 };
+
+// The text of a failed open: the exception's own for something at the name
+// that is no file, else `fallback`.
+std::wstring FileOpenFailureText(const CFileException& error, const std::wstring& fallback);
 
 class CStdioFile {
 public:
@@ -37,7 +47,8 @@ public:
 
     // Created or truncated when it is closed. An open file is closed first.
     // CFileException "Unable to open the file <path> for writing." when its
-    // folder takes no new file.
+    // folder takes no new file, "The file system item <path> already exists
+    // and is not a file" when a device, a pipe or a folder has the name.
     void Open(const std::wstring& path, bool textMode);
     bool IsOpen() const noexcept { return m_writer != nullptr; }
     bool IsTextMode() const noexcept { return m_textMode; }
@@ -49,7 +60,8 @@ public:
     void WriteString(const std::wstring& text);
 
     // Puts the file in place; nothing when it is not open. CFileException
-    // "Unable to write the file <path>" when that fails.
+    // "Unable to write the file <path>" when that fails (or the text of Open
+    // when something that is no file took the name meanwhile).
     void Close();
 
 private:

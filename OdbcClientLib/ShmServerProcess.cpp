@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
@@ -125,6 +126,19 @@ std::unique_ptr<IShmServer> ProcessFactory::StartServer(int architecture, const 
         throw std::runtime_error("CreateProcess failed: " + std::to_string(rc));
     }
 
+    // A process group of its own: an interrupt typed at the terminal goes to
+    // the client's group, whose command is cancelled and still needs the
+    // server to end cleanly. The server ends with its client in any case.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    const std::unique_ptr<posix_spawnattr_t, int (*)(posix_spawnattr_t*)> attributesGuard(&attributes,
+                                                                                          &posix_spawnattr_destroy);
+    rc = posix_spawnattr_setpgroup(&attributes, 0);
+    rc = rc ? rc : posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    if (rc != 0) {
+        throw std::runtime_error("CreateProcess failed: " + std::to_string(rc));
+    }
+
     std::string programName = ServerProgramName(architecture);
     std::string argumentCopy = argument;
     char* argv[] = {programName.data(), argumentCopy.data(), nullptr};
@@ -134,7 +148,7 @@ std::unique_ptr<IShmServer> ProcessFactory::StartServer(int architecture, const 
         // thread waits for its first reply; from then on it may run wherever
         // this thread may.
         const StartOnThisProcessor placement;
-        rc = ::posix_spawn(&pid, program.c_str(), actions.Get(), nullptr, argv, environ);
+        rc = ::posix_spawn(&pid, program.c_str(), actions.Get(), &attributes, argv, environ);
         if (rc == 0) {
             placement.Allowed().ApplyToThread(pid);
         }

@@ -6,19 +6,27 @@
 # in one run and printed with their ratio and the load average (budget: at
 # most 10 times psql). KEL_BENCH_STATEMENTS=1 adds the repository statements
 # the deployment sent, counted by kind.
+# Then the peak memory and time of KelCli itself on large applications (an
+# XML application with one 20 MB attribute, a 72 MB data file of 200,000
+# lines, 100,000 parameters), each against its half-size twin (budget: twice
+# the largest statement or attribute plus 128 MiB, time linear).
 #   benchmarks/deployment.sh [build folder]
 # The build folder (default ./build, a RelWithDebInfo build with the tests and
-# benchmarks on, as scripts/build.sh configures it) needs the benchmark and
+# benchmarks on, as scripts/build.sh configures it) needs the benchmarks and
 # the stand; psql (postgresql-client) must be installed:
-#   cmake --build build --target DeploymentTargetsBenchmark StandSetup KelStandOdbc KelStandRecorderOdbc
+#   cmake --build build --target DeploymentTargetsBenchmark DeploymentMemoryBenchmark KelCli StandSetup \
+#     KelStandOdbc KelStandRecorderOdbc
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$here/build}")
 benchmark=$build/bin/DeploymentTargetsBenchmark
-[ -x "$benchmark" ] || {
-  echo "$benchmark is missing: cmake --build $build --target DeploymentTargetsBenchmark" >&2
-  exit 1
-}
+memory=$build/bin/DeploymentMemoryBenchmark
+for program in "$benchmark" "$memory"; do
+  [ -x "$program" ] || {
+    echo "$program is missing: cmake --build $build --target $(basename "$program")" >&2
+    exit 1
+  }
+done
 command -v psql >/dev/null || {
   echo "psql (postgresql-client) is not installed: nothing to compare with" >&2
   exit 1
@@ -26,3 +34,4 @@ command -v psql >/dev/null || {
 bash "$here/scripts/stand.sh" start "$build" >/dev/null
 trap 'bash "$here/scripts/stand.sh" stop "$build" >/dev/null 2>&1' EXIT
 "$benchmark"
+"$memory"

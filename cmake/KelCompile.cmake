@@ -91,6 +91,37 @@ function(kel_link_cxx_runtime_statically target)
   endif()
 endfunction()
 
+# kel_optimize_when_sanitized(<target>...)
+# Code that nearly every process of the test suite runs through for every
+# statement and text it handles (the text conversions, the stand's ODBC
+# drivers): compiled with -O1 in the sanitized build, where the rest is not
+# optimized. The sanitizers' checks stay; the time the suite spends in it
+# drops to a fraction. Such a target does without the product precompiled
+# header, which is made without optimization and so does not fit.
+function(kel_optimize_when_sanitized)
+  if(NOT KEL_SANITIZE)
+    return()
+  endif()
+  foreach(target ${ARGN})
+    target_compile_options(${target} PRIVATE -O1)
+    set_target_properties(${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON KEL_OPTIMIZED_WHEN_SANITIZED ON)
+  endforeach()
+endfunction()
+
+# kel_optimize_sources_when_sanitized(<source>...)
+# The same for single sources of a target, in the folder that adds the
+# target: those where the regular expression library's matcher runs (Clang
+# compiles its templates into each such source, where GCC uses the library's
+# own optimized copy). Each is compiled on its own, without the precompiled
+# header.
+function(kel_optimize_sources_when_sanitized)
+  if(NOT KEL_SANITIZE)
+    return()
+  endif()
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O1 SKIP_UNITY_BUILD_INCLUSION ON
+    SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # The compile definitions and include folders of an imported target and of
 # everything it links, followed through INTERFACE_LINK_LIBRARIES.
 function(kel_collect_usage target out_definitions out_includes)
@@ -191,7 +222,8 @@ function(kel_apply_product_pch)
       endif()
       get_target_property(own ${target} PRECOMPILE_HEADERS)
       get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
-      if(NOT own AND NOT reused)
+      get_target_property(optimized ${target} KEL_OPTIMIZED_WHEN_SANITIZED)
+      if(NOT own AND NOT reused AND NOT optimized)
         target_precompile_headers(${target} REUSE_FROM KelProductPch)
       endif()
     endforeach()

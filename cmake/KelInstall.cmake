@@ -19,6 +19,9 @@
 
 
 if(TARGET KelCli AND TARGET VqOdbcShmServer32)
+  # Everything the program reads beside itself is made with it.
+  get_property(kel_program_file_targets GLOBAL PROPERTY KEL_PROGRAM_FILE_TARGETS)
+  add_dependencies(KelCli VqOdbcShmServer32 KelHttpRequest ${kel_program_file_targets})
   install(TARGETS KelCli VqOdbcShmServer32 RUNTIME DESTINATION ${KEL_INSTALL_PROGRAM_DIR})
   install(TARGETS KelHttpRequest LIBRARY DESTINATION ${KEL_INSTALL_PROGRAM_DIR})
   foreach(folder "Administrator/Data Type Mappings" "Administrator/Function Sets" "Application" "DocImages")

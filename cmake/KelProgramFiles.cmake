@@ -17,4 +17,15 @@ function(kel_program_files target folder)
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${copies})
   install(FILES ${ARGN} DESTINATION "${KEL_INSTALL_PROGRAM_DIR}/${folder}")
+  kel_program_needs(${target})
+endfunction()
+
+# kel_program_needs(<target>...)
+# Targets that write files the program reads at run time (definition files,
+# set files, the supplied applications) or that the install copies: the
+# program depends on each (cmake/KelInstall.cmake), so that building the
+# program alone, as scripts/build.sh does, leaves it able to run and to be
+# installed.
+function(kel_program_needs)
+  set_property(GLOBAL APPEND PROPERTY KEL_PROGRAM_FILE_TARGETS ${ARGN})
 endfunction()

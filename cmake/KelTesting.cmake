@@ -61,22 +61,25 @@ if(KEL_PRECOMPILED_HEADERS)
 endif()
 kel_test_code(KelTestMain)
 
-# The test run's own temporary folder: CTest puts it in TMPDIR before it
-# starts any test, so every test and whatever it starts writes its temporary
-# files there, and what other programs write into the system's temporary
-# folder meanwhile is none of the run's business (nor the run's files theirs).
-set(KEL_TEST_TMPDIR ${CMAKE_BINARY_DIR}/test-tmp)
-file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-tmpdir.cmake CONTENT
-  "file(MAKE_DIRECTORY [==[${KEL_TEST_TMPDIR}]==])\nset(ENV{TMPDIR} [==[${KEL_TEST_TMPDIR}]==])\n")
-set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/test-tmpdir.cmake)
+# Each ctest run gets a folder of its own below <build>/test-runs, with its
+# temporary folder, a private home, data and settings folder and its stand's
+# state (cmake/KelTestRun.cmake): CTest reads the script before it starts any
+# test and passes the run's folders on to every test through the environment.
+# So what other programs write on the machine meanwhile is none of the run's
+# business (nor the run's files theirs), and two runs in one build folder do
+# not meet.
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-run.cmake CONTENT
+  "set(KEL_TEST_RUNS_FOLDER [==[${CMAKE_BINARY_DIR}/test-runs]==])
+set(KEL_TEST_SOURCE_DIR [==[${CMAKE_SOURCE_DIR}]==])
+include([==[${CMAKE_SOURCE_DIR}/cmake/KelTestRun.cmake]==])
+")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/test-run.cmake)
 
-# Before the first test and after the last one: what the run left outside the
-# build folder or in its temporary folder (tests/support/leftovers.sh). Every
-# test requires the fixture.
-add_test(NAME KelLeftoversBefore
-  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/leftovers.sh record ${CMAKE_BINARY_DIR}/test-leftovers)
-add_test(NAME KelLeftoversAfter
-  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/leftovers.sh check ${CMAKE_BINARY_DIR}/test-leftovers)
+# Before the first test and after the last one: what the run left in its
+# temporary folder and its private home, data and settings folders
+# (tests/support/leftovers.sh). Every test requires the fixture.
+add_test(NAME KelLeftoversBefore COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/leftovers.sh record)
+add_test(NAME KelLeftoversAfter COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/leftovers.sh check)
 set_tests_properties(KelLeftoversBefore PROPERTIES FIXTURES_SETUP KelLeftovers LABELS "unit;program;stand")
 set_tests_properties(KelLeftoversAfter PROPERTIES FIXTURES_CLEANUP KelLeftovers LABELS "unit;program;stand")
 add_test(NAME KelLeftoversCheck COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/leftovers-test.sh)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format lld
+  build-essential clang cmake ninja-build pkg-config clang-format lld
   libboost-program-options-dev libboost-log-dev libboost-filesystem-dev
   libboost-date-time-dev libboost-system-dev libboost-thread-dev libboost-regex-dev
   libcpprest-dev libcrypto++-dev

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Starts or stops the repository test stand by hand, for trying KelCli on it:
 #   bash scripts/stand.sh start [build folder]   then: set -a; . <build>/stand/stand.env; set +a
+#   bash scripts/stand.sh empty [build folder]   the stand's database anew, without a repository,
+#                                                for "repository create"
 #   bash scripts/stand.sh stop  [build folder]
 # Start builds the stand's programs in the build folder first. The tests
 # start and stop their own stand; see tests/stand/README.md.
@@ -18,6 +20,17 @@ case "$action" in
       "$build/lib/libKelStandRecorderOdbc.so" DaoLib/Schema/tables tests/stand/StandCompat.sql
     echo "KelStand: set -a; . $build/stand/stand.env; set +a"
     ;;
+  empty)
+    # The stand starts with an empty repository in its database; a user who
+    # creates one as the program does starts from a database without it.
+    [ -f "$build/stand/stand.env" ] || { echo "stand.sh: no stand is running for $build (start it first)" >&2; exit 2; }
+    # shellcheck disable=SC1091
+    . "$build/stand/stand.env"
+    PGPASSWORD=$KEL_STAND_PASSWORD psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$KEL_STAND_PORT" \
+      -U "$KEL_STAND_USER" -d postgres -c "DROP DATABASE $KEL_STAND_DATABASE WITH (FORCE)" \
+      -c "CREATE DATABASE $KEL_STAND_DATABASE TEMPLATE $KEL_STAND_EMPTY_TEMPLATE"
+    echo "KelStand: the database $KEL_STAND_DATABASE holds no repository now"
+    ;;
   stop) bash tests/stand/stand.sh stop "$build/stand" ;;
-  *) echo "usage: bash scripts/stand.sh start|stop [build folder]" >&2; exit 2 ;;
+  *) echo "usage: bash scripts/stand.sh start|empty|stop [build folder]" >&2; exit 2 ;;
 esac

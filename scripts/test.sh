@@ -7,7 +7,11 @@
 # program run as a user would, the test stand, the install and the README's
 # examples, every process of them sanitized (the program's server and the
 # stand's ODBC drivers too). Without optimisation and with line tables only
-# (-g1: enough for the sanitizers' reports), it compiles fastest.
+# (-g1: enough for the sanitizers' reports), it compiles fastest; and Clang
+# compiles it in less than half the time GCC takes, its programs start faster
+# (the undefined-behaviour checks' data is a fifth of GCC's) and the checks
+# are the same, so the suite's build uses Clang (scripts/build.sh uses the
+# system's default compiler).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -17,6 +21,6 @@ bash scripts/format.sh --check
 # processors: the suite then keeps them busy.
 jobs=$(($(nproc) * 2))
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
-  -DKEL_SANITIZE=ON -DKEL_BUILD_BENCHMARKS=OFF
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKEL_SANITIZE=ON -DKEL_BUILD_BENCHMARKS=OFF
 cmake --build build-sanitize
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"

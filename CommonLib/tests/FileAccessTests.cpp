@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -131,6 +132,58 @@ TEST(FileAccess, ALinkAtTheNameIsReplacedNeverFollowed)
     ASSERT_TRUE(WriteFileAtomically(folder / "dangling", "written"));
     EXPECT_FALSE(fs::exists(folder / "planted"));
     EXPECT_EQ(ReadBytes(folder / "dangling"), "written");
+}
+
+// What sits at a name, as lstat tells it.
+fs::file_type TypeAt(const fs::path& path)
+{
+    return fs::symlink_status(path).type();
+}
+
+TEST(FileAccess, ADevicePipeFolderOrSocketAtTheNameIsNeverReplaced)
+{
+    TempDir folder;
+    std::set<std::string> items;
+    const auto make = [&](const std::string& name, const std::function<int(const char*)>& maker) {
+        if (maker((folder / name).c_str()) == 0)
+            items.insert(name);
+    };
+    make("pipe", [](const char* p) { return ::mkfifo(p, 0600); });
+    // A private node with the numbers of the null device: a write that went
+    // through would make it a regular file, as it once did to /dev/null.
+    // (1, 3) in the kernel's encoding; the header that spells it out defines
+    // macros named major and minor.
+    make("null", [](const char* p) { return ::mknod(p, S_IFCHR | 0600, static_cast<dev_t>(0x103)); });
+    make("folder", [](const char* p) { return ::mkdir(p, 0700); });
+    make("socket", [](const char* p) { return ::mknod(p, S_IFSOCK | 0600, 0); });
+    ASSERT_TRUE(items.count("pipe") && items.count("folder"));
+    for (const std::string& name : items) {
+        SCOPED_TRACE(name);
+        const fs::file_type before = TypeAt(folder / name);
+        for (const FileWriteOptions& options : {FileWriteOptions{}, ExportWriteOptions(true)}) {
+            const FileWriteResult result = WriteFileAtomically(folder / name, "DROP TABLE t;", options);
+            EXPECT_EQ(result.Error, NotAFileError);
+            EXPECT_FALSE(result.Opened);
+        }
+        EXPECT_EQ(TypeAt(folder / name), before);
+    }
+    EXPECT_EQ(Entries(folder.Path()), items) << "no temporary file is left";
+
+    // A pipe made at the name while the content is written is not replaced
+    // either.
+    {
+        AtomicFileWriter writer(folder / "late");
+        ASSERT_TRUE(writer.IsOpen());
+        ASSERT_TRUE(writer.Write("DROP TABLE t;"));
+        ASSERT_EQ(::mkfifo((folder / "late").c_str(), 0600), 0);
+        EXPECT_FALSE(writer.Commit());
+        EXPECT_EQ(writer.Error(), NotAFileError);
+    }
+    EXPECT_EQ(TypeAt(folder / "late"), fs::file_type::fifo);
+    items.insert("late");
+    EXPECT_EQ(Entries(folder.Path()), items);
+    EXPECT_EQ(ExportWriteFailureText(L"/x/deploy.ddl", NotAFileError, false),
+              L"The file system item /x/deploy.ddl already exists and is not a file");
 }
 
 TEST(FileAccess, AFileThatMustBeNewIsNeverPutOverAnything)

@@ -1,15 +1,18 @@
 // The one test of UTF-16 text over a file's first bytes, the 8-bit reading
 // (UTF-8 when valid, else Windows-1252) and whole files in either mode.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
 #include "CommonLib/TextEncoding.h"
+#include "CommonLib/tests/ErrorOf.h"
 #include "CommonLib/tests/TempDir.h"
 
 namespace Orvalin {
 namespace {
 
+using Testing::ErrorOf;
 using Testing::TempDir;
 using Testing::Wide;
 using Testing::WriteBytes;
@@ -98,7 +101,13 @@ TEST(TextEncoding, FilesInTheirMode)
     EXPECT_EQ(ReadTextFile(Wide(folder / "empty.xml"), FileOpenMode::Text), L"");
     EXPECT_EQ(ReadTextFile(Wide(folder / "absent.xml"), FileOpenMode::Text), std::nullopt);
     EXPECT_EQ(ReadTextFile(Wide(folder / "absent.xml"), FileOpenMode::Unicode), std::nullopt);
-    EXPECT_EQ(ReadTextFile(Wide(folder.Path()), FileOpenMode::Unicode), std::nullopt) << "a folder";
+    // Only a regular file is read: a folder or a pipe is named as no file.
+    ASSERT_EQ(::mkfifo((folder / "pipe.xml").c_str(), 0600), 0);
+    for (const auto& item : {folder.Path(), folder / "pipe.xml"}) {
+        EXPECT_EQ(GetFileOpenMode(Wide(item)), FileOpenMode::Text);
+        EXPECT_EQ(ErrorOf([&] { ReadTextFile(Wide(item), FileOpenMode::Unicode); }),
+                  "The file system item " + item.string() + " is not a file");
+    }
 }
 
 TEST(TextEncoding, LargeUnicodeFilesKeepPairsThatSpanTheirPieces)

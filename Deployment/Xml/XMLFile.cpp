@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextEncoding.h"
 #include "CommonLib/TextHelpers.h"
@@ -18,9 +19,12 @@ constexpr std::wstring_view kXmlWhiteSpace = L" \t\n\v\f\r";
 
 constexpr std::size_t kExcerptUnits = 80;
 
-// Appends the run with every apostrophe doubled.
+// Appends the run with every apostrophe doubled, in one allocation at most.
 void AppendDoublingApostrophes(CString& pending, std::wstring_view run)
 {
+    const auto quotes = static_cast<std::size_t>(std::count(run.begin(), run.end(), L'\''));
+    if (pending.capacity() < pending.size() + run.size() + quotes)
+        pending.reserve(pending.size() + run.size() + quotes);
     std::size_t start = 0;
     for (std::size_t quote = run.find(L'\''); quote != std::wstring_view::npos; quote = run.find(L'\'', start)) {
         pending.append(run.substr(start, quote + 1 - start)).append(1, L'\'');
@@ -291,11 +295,12 @@ bool CXMLFile::OpenFile()
     // read below reports it.
     m_unicode = GetFileOpenMode(m_fileName) == FileOpenMode::Unicode ? 1 : 0;
     std::optional<std::wstring> text =
-        ReadTextFile(m_fileName, m_unicode != 0 ? FileOpenMode::Unicode : FileOpenMode::Text);
+        ReadTextFile(m_fileName, m_unicode != 0 ? FileOpenMode::Unicode : FileOpenMode::Text, m_cancelFlag);
     if (!text) {
         m_errorText = failure;
         return false;
     }
+    RequireConvertibleText(*text, m_fileName);
     m_documentText = std::move(*text);
     m_root->SetName(m_rootName);
     return true;
@@ -312,8 +317,14 @@ bool CXMLFile::Parse()
     CString pending;
     std::size_t position = 0;
     const std::size_t size = text.size();
+    std::optional<CancellationCheck> cancellation;
+    if (m_cancelFlag != nullptr)
+        cancellation.emplace(*m_cancelFlag);
+    std::size_t steps = 0;
 
     while (position < size) {
+        if (cancellation && (++steps & 0xFFF) == 0)
+            cancellation->Check();
         const wchar_t c = text[position];
         if (c == L'\t' || c == L'\n' || c == L'\r') {
             ++position;
@@ -376,7 +387,7 @@ bool CXMLFile::Parse()
                 return false;
             }
             if (pending.find_first_not_of(kXmlWhiteSpace) != CString::npos)
-                current->SetValue(DecodeXmlEntities(std::move(pending)));
+                current->TakeValue(DecodeXmlEntities(std::move(pending)));
             current = current->GetParent();
             pending.clear();
             position = end + 1;
@@ -423,6 +434,16 @@ bool CXMLFile::Parse()
             CString attributeValue;
             for (std::size_t a = i + 1; a < end; ++a) {
                 const wchar_t n = text[a];
+                if (mode == Mode::Quoted && n != L'"') {
+                    // The value up to its closing quote (or the ">") as it
+                    // stands, taken whole: a long value is never grown piece
+                    // by piece.
+                    const std::wstring_view rest = text.substr(a, end - a);
+                    const std::size_t length = std::min(rest.find(L'"'), rest.size());
+                    attributeValue.append(rest.substr(0, length));
+                    a += length - 1;
+                    continue;
+                }
                 switch (n) {
                     case L' ':
                         if (mode != Mode::Name)
@@ -440,7 +461,9 @@ bool CXMLFile::Parse()
                         } else if (mode == Mode::Value) {
                             mode = Mode::Quoted;
                         } else {
-                            current->AddAttribute(attributeName, DecodeXmlEntities(std::move(attributeValue)));
+                            CXMLAtt* attribute = current->NewAttribute();
+                            attribute->SetName(attributeName);
+                            attribute->TakeValue(DecodeXmlEntities(std::move(attributeValue)));
                             attributeName.clear();
                             attributeValue.clear();
                             mode = Mode::Name;

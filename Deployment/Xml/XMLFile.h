@@ -13,10 +13,12 @@
 // are not treated that way.
 //
 // Positions in messages, like every length here, count UTF-16 code units.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "CommonLib/CString.h"
@@ -43,6 +45,8 @@ public:
     // The texts without a copy.
     const CString& Name() const { return m_name; }
     const CString& Value() const { return m_value; }
+    // Takes the value over without a copy.
+    void TakeValue(CString value) { m_value = std::move(value); }
 
 private:
     CString m_name;
@@ -94,6 +98,8 @@ public:
     // The texts and lists without a copy and without moving a position.
     const CString& Name() const { return m_name; }
     const CString& Value() const { return m_value; }
+    // Takes the value over without a copy.
+    void TakeValue(CString value) { m_value = std::move(value); }
     std::size_t ChildCount() const { return m_children.size(); }
     CXMLTag* ChildAt(std::size_t index) const { return m_children[index].get(); }
     std::size_t AttributeCount() const { return m_attributes.size(); }
@@ -130,11 +136,18 @@ public:
     // exactly as stored when the Unicode test accepts its first bytes (a
     // byte-order mark stays the first character), else as 8-bit text with
     // CR LF read as LF. False, with the error text, when the file cannot be
-    // read; the error text is not cleared otherwise.
+    // read; the error text is not cleared otherwise. std::runtime_error "The
+    // file system item <path> is not a file" for anything but a regular file,
+    // TextConversionError (naming the file and the line) for a lone
+    // surrogate, "Operation has been cancelled" once the cancel flag is set.
     virtual bool OpenFile();
     // Builds the tree under the root from the document text. False on an
     // empty text (no message) and at the first error (with its message).
+    // Looks at the cancel flag as it goes.
     virtual bool Parse();
+    // The command's cancel flag, which reading and parsing look at; it must
+    // outlive the document. None by default.
+    void SetCancelFlag(const std::atomic<bool>* cancelFlag) { m_cancelFlag = cancelFlag; }
     virtual void SetRootName(const CString& name);
     virtual void SetFileName(const CString& path);
     // Appends to the array each distinct element name of the subtree of the
@@ -160,6 +173,11 @@ protected:
     std::int32_t m_unicode = 0;
     CString m_errorText;
     std::unique_ptr<CXMLTag> m_root;
+    const std::atomic<bool>* m_cancelFlag = nullptr;
+
+    // Gives back the document text's memory once the tree is built: a long
+    // application is never held twice over.
+    void ReleaseDocumentText() { CString().swap(m_documentText); }
 
 private:
     void SetParseError(const wchar_t* format, const CString* name, std::size_t position);

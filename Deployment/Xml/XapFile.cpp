@@ -1,10 +1,14 @@
 #include "Deployment/Xml/XapFile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <stdexcept>
 #include <string>
 
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextEncoding.h"
 #include "CommonLib/TextHelpers.h"
@@ -111,20 +115,37 @@ std::int32_t CXapFile::RepositoryDatabaseType() const
 
 bool CXapFile::LoadFile(XapHeader& header)
 {
-    std::ifstream file(Utf16ToUtf8(m_fileName), std::ios::in | std::ios::binary);
-    if (!file.is_open()) {
+    // Only a regular file: a pipe would hold the read, a device never end it.
+    const int fd = OpenRegularFile(PathFromText(m_fileName));
+    if (fd < 0) {
+        if (errno == NotAFileError)
+            throw std::runtime_error(NotAFileText(m_fileName));
         m_errorText = FormatText(L"Unable to open the file [%s] for reading", {m_fileName});
         return false;
     }
     std::string bytes(kHeaderBytes, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
-    file.close();
+    std::size_t count = 0;
+    while (count < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + count, bytes.size() - count);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        count += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    bytes.resize(count);
     if (bytes.empty()) {
         m_errorText = FormatText(L"Unable to read from the file [%s]", {m_fileName});
         return false;
     }
-    const std::wstring text = IsUnicodeText(bytes) ? DecodeUtf16LeText(bytes) : DecodeEightBitText(bytes, true);
+    const bool unicode = IsUnicodeText(bytes);
+    const std::wstring text = unicode ? DecodeUtf16LeText(bytes) : DecodeEightBitText(bytes, true);
+    // A high surrogate at the very end of a cut read has its other half
+    // after the cut.
+    const bool cut =
+        unicode && count == kHeaderBytes && !text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF;
+    RequireConvertibleText(std::wstring_view(text).substr(0, text.size() - (cut ? 1 : 0)), m_fileName);
 
     const std::pair<XapTag, CString*> required[] = {
         {XapTag::ContentIdentifier, &header.Identifier},
@@ -150,7 +171,12 @@ bool CXapFile::LoadFile(XapHeader& header)
 
 bool CXapFile::LoadApplication()
 {
-    return OpenFile() && Parse() && CollectObjects();
+    if (!OpenFile())
+        return false;
+    const bool parsed = Parse();
+    // Everything from here on reads the tree.
+    ReleaseDocumentText();
+    return parsed && CollectObjects();
 }
 
 bool CXapFile::CheckStructure()
@@ -210,8 +236,11 @@ bool CXapFile::CollectObjects()
     if (!m_tables || !m_tables->HasChildren())
         return false;
     for (std::size_t i = 0; i < m_tables->ChildCount(); ++i) {
-        // A table refused for its name leaves its message and loading goes on.
+        // A table refused for its name leaves its message and loading goes
+        // on; a name no repository can hold ends it.
         CollectTable(m_tables->ChildAt(i));
+        if (m_nameTooLong)
+            return false;
         if (i > 0 && m_objectCount >= ObjectLimit) {
             m_errorText = L"The maximum of 99,999 Objects has been reached";
             return false;
@@ -224,6 +253,8 @@ bool CXapFile::CollectObjects()
             continue;
         for (std::size_t i = 0; i < indexes->ChildCount(); ++i) {
             CollectIndex(table, indexes->ChildAt(i));
+            if (m_nameTooLong)
+                return false;
             if (m_objectCount >= ObjectLimit) {
                 m_errorText = L"The maximum of 99,999 Objects has been reached";
                 return false;
@@ -240,6 +271,8 @@ bool CXapFile::CollectObjects()
 
 bool CXapFile::CollectConnection(CXMLTag* element)
 {
+    if (element->AttributeCount() > 0 && !NameFits(element->AttributeAt(0), L"connection"))
+        return false;
     const CString name = XapTree::FirstAttributeValue(element);
     // The connection record separates its fields by commas and names the
     // connection in a token that runs to the next one: a name holding a
@@ -262,6 +295,8 @@ bool CXapFile::CollectTargets()
         return true;
     for (std::size_t i = 0; i < m_storageTargetLocations->ChildCount(); ++i) {
         CXMLTag* target = m_storageTargetLocations->ChildAt(i);
+        if (target->AttributeCount() > 0 && !NameFits(target->AttributeAt(0), L"target"))
+            return false;
         const CString name = XapTree::FirstAttributeValue(target);
         // The target line separates its fields by semicolons.
         for (const CString& text : {name, XapTree::ChildText(target, L"target_location_database"),
@@ -282,9 +317,27 @@ bool CXapFile::CollectTargets()
     return true;
 }
 
+bool CXapFile::NameFits(const CXMLAtt* attribute, const wchar_t* kind)
+{
+    if (attribute == nullptr || attribute->Value().size() <= ObjectNameWidth)
+        return true;
+    const std::wstring_view value = attribute->Value();
+    const std::size_t first = std::min(value.find_first_not_of(L" \t\r\n"), value.size());
+    const std::size_t last = value.find_last_not_of(L" \t\r\n");
+    if (last == std::wstring_view::npos || last + 1 - first <= ObjectNameWidth)
+        return true;
+    m_errorText = FormatText(L"The %s name \"%s...\" is longer than %s characters",
+                             {kind, CString(Utf16Prefix(value.substr(first), ObjectNameWidth)),
+                              Decimal(static_cast<std::int64_t>(ObjectNameWidth))});
+    m_nameTooLong = true;
+    return false;
+}
+
 bool CXapFile::CollectTable(CXMLTag* element)
 {
     const CXMLAtt* nameAttribute = XapTree::LastAttribute(element, L"name");
+    if (!NameFits(nameAttribute, L"table"))
+        return false;
     CString name = nameAttribute ? nameAttribute->Value() : CString();
     if (!XapTree::FirstChild(element, L"short_name"))
         element->AddChild(L"short_name", CString(Utf16Prefix(name, 22)));
@@ -304,6 +357,8 @@ bool CXapFile::CollectTable(CXMLTag* element)
 bool CXapFile::CollectIndex(CXMLTag* table, CXMLTag* element)
 {
     const CXMLAtt* nameAttribute = XapTree::LastAttribute(element, L"name");
+    if (!NameFits(nameAttribute, L"index"))
+        return false;
     const CString name = TrimWhiteSpace(nameAttribute ? nameAttribute->Value() : CString());
     if (!IsValidObjectName(name)) {
         SetErrorText(7, L"index", name);

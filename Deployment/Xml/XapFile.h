@@ -124,6 +124,10 @@ public:
     // Most connections, targets and objects an application may hold: loading
     // stops when a count reaches these.
     static constexpr std::int32_t ConnectionLimit = 9'999;
+    // The longest name of a table, index, connection or target: the width of
+    // the repository's name columns. A longer one ends the load at once,
+    // before anything copies it.
+    static constexpr std::size_t ObjectNameWidth = 64;
     static constexpr std::int32_t TargetLimit = 9'999;
     static constexpr std::int32_t ObjectLimit = 99'999;
 
@@ -140,7 +144,10 @@ public:
 
     // Fills the header from the header tags found in the file's first 8,192
     // bytes; false with the error text when the file cannot be read or a
-    // required tag is missing.
+    // required tag is missing. std::runtime_error "The file system item
+    // <path> is not a file" for anything but a regular file;
+    // TextConversionError, naming the file and the line, when those bytes
+    // hold a lone surrogate.
     bool LoadFile(XapHeader& header);
     // Reads and parses the whole file, then collects and checks its objects.
     bool LoadApplication();
@@ -234,6 +241,7 @@ protected:
     CXMLTag* m_connections = nullptr;
     CXMLTag* m_tableTypes = nullptr;
     std::uint32_t m_keyCounter = 0;
+    bool m_nameTooLong = false;
     std::int32_t m_objectLineCursor = 0;
     // Connections, targets and objects are numbered from 1: entry 0 of each
     // list is unused.
@@ -277,6 +285,9 @@ private:
     bool CheckStructure();
     bool CollectConnection(CXMLTag* element);
     bool CollectTargets();
+    // False, with the error text, for a name longer than ObjectNameWidth
+    // once trimmed; the kind ("table") names it in the text.
+    bool NameFits(const CXMLAtt* attribute, const wchar_t* kind);
     bool CollectTable(CXMLTag* element);
     bool CollectIndex(CXMLTag* table, CXMLTag* element);
     void AddObject(const CString& name, std::uint32_t key, std::int32_t type, CXMLTag* element, CXMLTag* parent);

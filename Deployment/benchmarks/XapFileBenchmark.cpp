@@ -38,6 +38,7 @@
 #include "CommonLib/TextConversion.h"
 #include "Deployment/Xml/XapFile.h"
 #include "benchmarks/support/RatioBenchmark.h"
+#include "benchmarks/support/XmlApplicationText.h"
 
 extern char** environ;
 
@@ -90,16 +91,7 @@ std::string Table(int table, std::size_t commentLength)
 }
 
 const std::string Head =
-    "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<deploy>\r\n\t<xml_version>3</xml_version>\r\n"
-    "\t<content_identifier>9100</content_identifier>\r\n\t<content_version>1</content_version>\r\n"
-    "\t<content_name>Benchmark</content_name>\r\n\t<description>Generated stage tables</description>\r\n"
-    "\t<meta_version>8610</meta_version>\r\n\t<configuration>\r\n\t\t<storage_target_locations>\r\n"
-    "\t\t\t<storage_target_location name=\"dw_target\"><target_location_rdbms>SQL Server"
-    "</target_location_rdbms><target_location_database>dw</target_location_database>"
-    "<target_location_schema>dbo</target_location_schema></storage_target_location>\r\n"
-    "\t\t</storage_target_locations>\r\n\t\t<table_types>\r\n\t\t\t<table_type name=\"Stage\" parent=\"Stage\">"
-    "<internal_name>Stage</internal_name><internal_code>7</internal_code><internal_subtype_code>S"
-    "</internal_subtype_code></table_type>\r\n\t\t</table_types>\r\n\t</configuration>\r\n\t<objects>\r\n"
+    Benchmarks::XmlApplicationHead("9100", "Benchmark", "Generated stage tables") +
     "\t\t<connections>\r\n\t\t\t<odbc_connection name=\"Source\"><dsn>SourceDsn</dsn><rdbms>SQL Server</rdbms>"
     "</odbc_connection>\r\n\t\t</connections>\r\n\t\t<tables>\r\n";
 const std::string Tail = "\t\t</tables>\r\n\t</objects>\r\n</deploy>\r\n";
@@ -107,12 +99,7 @@ const std::string Tail = "\t\t</tables>\r\n\t</objects>\r\n</deploy>\r\n";
 // Every character of the generated text is ASCII: UTF-16 is each byte and a 0.
 void WriteUtf16(std::ofstream& out, const std::string& ascii)
 {
-    std::string bytes;
-    bytes.reserve(ascii.size() * 2);
-    for (char c : ascii) {
-        bytes += c;
-        bytes += '\0';
-    }
+    const std::string bytes = Benchmarks::AsciiToUtf16(ascii);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 

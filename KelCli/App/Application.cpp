@@ -1,8 +1,11 @@
 #include "KelCli/App/Application.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -45,6 +48,68 @@ void ReportingEscapedExceptions(const char* where, Work&& work, Report&& report)
 }
 
 const char* const CommandActiveText = "A command is active. Only \"cancel\" is accepted.\n";
+
+// The flags of the application whose run the interrupt signals reach, and
+// the last signal taken as a cancel, for the main loop to log. Only
+// lock-free atomics are touched inside the handler.
+std::atomic<std::atomic<bool>*> g_signalCancel{nullptr};
+std::atomic<std::atomic<bool>*> g_signalCommandRunning{nullptr};
+std::atomic<int> g_cancellingSignal{0};
+
+// SIGINT and SIGTERM cancel the running command as "cancel" typed does, so
+// that it ends through its own tidying up (temporary files removed, its
+// records written as far as it came). A second signal, or one with no
+// command running, ends the program at once as the signal does by default.
+extern "C" void CancelOnInterruptSignal(int signal)
+{
+    std::atomic<bool>* cancel = g_signalCancel.load();
+    std::atomic<bool>* running = g_signalCommandRunning.load();
+    if (cancel != nullptr && running != nullptr && running->load() && !cancel->exchange(true)) {
+        g_cancellingSignal.store(signal);
+        return;
+    }
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// The handlers for one run of the application; what was there before comes
+// back when the run ends.
+class InterruptSignals {
+public:
+    InterruptSignals(std::atomic<bool>& cancel, std::atomic<bool>& commandRunning)
+    {
+        g_signalCancel.store(&cancel);
+        g_signalCommandRunning.store(&commandRunning);
+        struct sigaction action {};
+        action.sa_handler = &CancelOnInterruptSignal;
+        sigemptyset(&action.sa_mask);
+        // Interrupted reads and waits go on; the flag ends the command.
+        action.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < Signals.size(); ++i) {
+            // A signal the program was started to ignore (run in the
+            // background by a shell) stays ignored.
+            ::sigaction(Signals[i], nullptr, &m_previous[i]);
+            m_taken[i] = m_previous[i].sa_handler != SIG_IGN;
+            if (m_taken[i])
+                ::sigaction(Signals[i], &action, nullptr);
+        }
+    }
+    ~InterruptSignals()
+    {
+        for (std::size_t i = 0; i < Signals.size(); ++i)
+            if (m_taken[i])
+                ::sigaction(Signals[i], &m_previous[i], nullptr);
+        g_signalCancel.store(nullptr);
+        g_signalCommandRunning.store(nullptr);
+    }
+    InterruptSignals(const InterruptSignals&) = delete;
+    InterruptSignals& operator=(const InterruptSignals&) = delete;
+
+private:
+    static constexpr std::array<int, 2> Signals{SIGINT, SIGTERM};
+    std::array<struct sigaction, 2> m_previous{};
+    std::array<bool, 2> m_taken{};
+};
 
 bool IsCancel(const std::string& line)
 {
@@ -181,6 +246,7 @@ void Application::Run(const std::vector<std::wstring>& commandLine)
     }
     m_cancel.exchange(false);
     m_commandRunning.exchange(false);
+    const InterruptSignals signals(m_cancel, m_commandRunning);
 
     {
         // Both threads start on this processor, where the Command thread runs
@@ -249,6 +315,10 @@ void Application::RunMainLoop(unsigned milliseconds)
         if (!stdInEnded && WaitForStdInThreadDone(0)) {
             stdInEnded = true;
             KEL_LOG(debug) << "Standard input has ended; the command runs on.";
+        }
+        if (const int signal = g_cancellingSignal.exchange(0); signal != 0) {
+            KEL_LOG(info) << (signal == SIGINT ? "SIGINT" : "SIGTERM")
+                          << " received; cancelling the command as \"cancel\" would. A second one ends the program.";
         }
         if (WaitForCommandThreadDone(0)) {
             break;

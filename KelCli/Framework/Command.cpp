@@ -247,7 +247,9 @@ void Command::ParseCommandLine(const std::vector<std::wstring>& commandLine, con
     try {
         ParseArguments(arguments, full, positional);
     } catch (const po::error& error) {
-        const std::string redacted = RedactPasswordsInOptionError(error.what(), arguments);
+        const auto* ambiguous = dynamic_cast<const po::ambiguous_option*>(&error);
+        const std::string redacted = RedactPasswordsInOptionError(
+            error.what(), arguments, ambiguous != nullptr ? ambiguous->alternatives() : std::vector<std::string>{});
         if (redacted == error.what()) {
             throw;
         }

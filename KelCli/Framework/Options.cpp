@@ -15,7 +15,8 @@ namespace Orvalin::KelCli {
 namespace {
 
 // Calls visit(long name, whether the option holds a password) for each long
-// name, and visitShort(letter, ...) for each one-letter name, of every option.
+// name, and visitShort(letter, ...) for each one-letter name, of every option;
+// then visit(name, true) for each connection secret.
 template <class Long, class Short>
 void ForEachOptionName(Long&& visitLong, Short&& visitShort)
 {
@@ -32,6 +33,9 @@ void ForEachOptionName(Long&& visitLong, Short&& visitShort)
             }
             begin = comma + 1;
         }
+    }
+    for (const std::string_view name : ConnectionSecretOptionNames) {
+        visitLong(name, true);
     }
 }
 

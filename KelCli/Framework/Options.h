@@ -400,11 +400,18 @@ constexpr std::string_view ShortName(OptionId id)
     return {};
 }
 
-// Whether an option word as typed ("meta-pa" of "--meta-pa") may stand for an
-// option whose value is a password: an option whose long name holds
-// "password", named whole or by a beginning, in any letter case, as the
-// option library's prefix matching would take it for some command. The log
-// hides the values of such words whatever command reads them.
+// The secret options that the connection commands declare for themselves,
+// outside the table above: the log must know them before any command is
+// made, as it must the table's.
+inline constexpr std::string_view ConnectionSecretOptionNames[] = {"extract-pwd", "admin-pwd", "td-wallet-string",
+                                                                   "jdbc-pwd"};
+
+// Whether an option word as typed ("meta-pa" of "--meta-pa", "ext" of
+// "--ext") may stand for an option whose value is a secret: an option of the
+// table whose long name holds "password", or one of the connection secrets,
+// named whole or by a beginning, in any letter case, as the option library's
+// prefix matching would take it for some command. The log hides the values
+// of such words whatever command reads them.
 bool MayNamePasswordOption(std::wstring_view typed);
 // The same for a one-letter word ("p" of "-p").
 bool IsPasswordShortName(wchar_t letter);

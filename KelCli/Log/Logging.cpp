@@ -1,5 +1,6 @@
 #include "KelCli/Log/Logging.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -375,8 +376,20 @@ std::wstring RedactPasswordsInLine(const std::wstring& line)
     return result;
 }
 
-std::string RedactPasswordsInOptionError(std::string text, const std::vector<std::wstring>& arguments)
+std::string RedactPasswordsInOptionError(std::string text, const std::vector<std::wstring>& arguments,
+                                         const std::vector<std::string>& candidates)
 {
+    // The candidates of an ambiguous word that hold a secret: a word that
+    // may stand for one of them keeps its value out of the text.
+    std::vector<std::wstring> secretCandidates;
+    for (const std::string& candidate : candidates) {
+        // Option names are ASCII.
+        const std::size_t start = std::min(candidate.find_first_not_of('-'), candidate.size());
+        const std::wstring name(candidate.begin() + static_cast<std::ptrdiff_t>(start), candidate.end());
+        if (IsPasswordOptionName(name)) {
+            secretCandidates.push_back(name);
+        }
+    }
     for (const std::wstring& argument : arguments) {
         const std::size_t equals = argument.find(L'=');
         if (argument.size() < 3 || argument.compare(0, 2, L"--") != 0 || equals == std::wstring::npos) {
@@ -384,9 +397,15 @@ std::string RedactPasswordsInOptionError(std::string text, const std::vector<std
         }
         std::size_t valueStart = 0;
         const std::wstring_view name = std::wstring_view(argument).substr(2, equals - 2);
+        const bool beginsSecretCandidate =
+            std::any_of(secretCandidates.begin(), secretCandidates.end(), [&](const std::wstring& candidate) {
+                return name.size() <= candidate.size() &&
+                       EqualsIgnoreAsciiCase(name, std::wstring_view(candidate).substr(0, name.size()));
+            });
         // A name that begins with a whole password option's name is no
         // option of any command, but its value is still the secret typed.
-        if (!IntroducesPassword(argument, valueStart) && !ContainsIgnoreAsciiCase(name, L"-pwd")) {
+        if (!beginsSecretCandidate && !IntroducesPassword(argument, valueStart) &&
+            !ContainsIgnoreAsciiCase(name, L"-pwd")) {
             continue;
         }
         const std::string given = ToLogText(argument);

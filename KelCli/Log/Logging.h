@@ -84,8 +84,11 @@ std::wstring RedactPasswordsInLine(const std::wstring& line);
 // An option error's text (the option library quotes a "--name=value" argument
 // as it was given: ambiguous, unrecognised) with the value of every such
 // argument of `arguments` replaced whose name may stand for a password
-// option as above, or begins with one ("--meta-passwordX=", "--jdbc-pwdX=").
-std::string RedactPasswordsInOptionError(std::string text, const std::vector<std::wstring>& arguments);
+// option as above, or begins with one ("--meta-passwordX=", "--jdbc-pwdX="),
+// or may stand for one of the `candidates` of an ambiguous word ("--ext" of
+// "--extract-pwd", "--extract-user") that holds a secret.
+std::string RedactPasswordsInOptionError(std::string text, const std::vector<std::wstring>& arguments,
+                                         const std::vector<std::string>& candidates = {});
 
 // Wide text for a record: UTF-8, never throwing (a bad unit becomes U+FFFD).
 std::string ToLogText(std::wstring_view text);

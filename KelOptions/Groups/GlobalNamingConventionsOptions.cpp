@@ -47,14 +47,17 @@ std::int32_t NamingKeyOf(ObjectType key)
     return static_cast<std::int32_t>(key);
 }
 
-std::wstring NamingDisplayName(ObjectType key)
-{
-    return ObjectTypeDisplayName(NamingKeyOf(key));
-}
-
 const KelObjectType::NamingDefault& NamingDefaultsOf(ObjectType key)
 {
     return KelObjectType::GetNamingDefaultByKey(NamingKeyOf(key));
+}
+
+// The name from the naming defaults themselves: the common display name
+// follows them only once they have been read, so a section made before that
+// would otherwise take the other table's name.
+std::wstring NamingDisplayName(ObjectType key)
+{
+    return NamingDefaultsOf(key).displayName;
 }
 
 // The option element `title` under a section's element.

@@ -2,14 +2,16 @@
 // Leak checking paused for the life of the object. The driver manager and
 // the driver keep caches they never free before they are unloaded; that is
 // theirs, not a leak of ours.
-#if defined(__SANITIZE_ADDRESS__)
+#include "tests/support/AddressSanitizer.h"
+
+#if KEL_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
 namespace Orvalin::Testing {
 
 struct LeakCheckPause {
-#if defined(__SANITIZE_ADDRESS__)
+#if KEL_ADDRESS_SANITIZER
     LeakCheckPause()
     {
         __lsan_disable();

@@ -131,6 +131,10 @@ TEST(ShmServerLifetime, ServerEndsWhenItsClientIsKilled)
     ASSERT_EQ(::read(pipeFds[0], &server, sizeof server), static_cast<ssize_t>(sizeof server));
     ::close(pipeFds[0]);
     ASSERT_TRUE(ProcessRuns(server));
+    // The terminal's Ctrl-C reaches the client's process group: the client
+    // cancels its command, which still needs its server.
+    EXPECT_EQ(::getpgid(server), server);
+    EXPECT_NE(::getpgid(server), ::getpgid(client));
     ::kill(client, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(client, &status, 0), client);

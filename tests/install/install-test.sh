@@ -3,14 +3,19 @@
 # there as a user would: it must find its shared-memory server and install
 # folders beside itself and connect to a real data source (SQLite through
 # unixODBC, defined in an odbc.ini of its own) through architecture 32, which
-# goes through that server.
+# goes through that server; and, given the running stand's folder, create a
+# repository on the stand from the files installed beside it
+# (tests/stand/stand-repository.sh).
 #
-#   install-test.sh <build folder> <SQLite ODBC driver file>
+#   install-test.sh <build folder> <SQLite ODBC driver file> [<stand folder>]
 set -euo pipefail
 
-[ $# -eq 2 ] || { echo "usage: install-test.sh <build folder> <SQLite ODBC driver>" >&2; exit 2; }
+[ $# -eq 2 ] || [ $# -eq 3 ] ||
+  { echo "usage: install-test.sh <build folder> <SQLite ODBC driver> [<stand folder>]" >&2; exit 2; }
 build=$(cd "$1" && pwd)
 driver=$2
+stand=${3:-}
+stand_script=$(cd "$(dirname "$0")/../stand" && pwd)/stand-repository.sh
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
@@ -88,3 +93,9 @@ out=$(PATH="$prefix/bin:/usr/bin:/bin" KelCli odbc validate-dsn --dsn KelInstall
 mv "$root/moved-server" "$program_dir/VqOdbcShmServer32"
 ! grep -q 'Field "Connected" -> \[true\]' <<<"$out" || fail "connected without the installed server: $out"
 echo "Installed program connected through its own server."
+
+# The installed program creates a repository on the stand (when the run has
+# one: ctest starts it for this test).
+if [ -n "$stand" ]; then
+  bash "$stand_script" "$stand" "$prefix/bin/KelCli" SqlServer "kel_install_$$"
+fi

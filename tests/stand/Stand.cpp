@@ -23,6 +23,14 @@
 namespace Orvalin::Stand {
 namespace {
 
+// The stand of this ctest run (KEL_STAND_FOLDER, set by the run,
+// cmake/KelTestRun.cmake), else the build's own, which stand.sh starts by hand.
+std::string StandFolder()
+{
+    const char* folder = std::getenv("KEL_STAND_FOLDER");
+    return folder != nullptr && *folder != '\0' ? std::string(folder) : std::string(KEL_STAND_FOLDER);
+}
+
 std::mutex& IniMutex()
 {
     static std::mutex m;
@@ -90,7 +98,7 @@ ProcessOdbcIni& ProcessOdbcIni::Instance()
 
 ProcessOdbcIni::ProcessOdbcIni()
 {
-    const std::filesystem::path work = std::string(KEL_STAND_FOLDER) + "-work";
+    const std::filesystem::path work = StandFolder() + "-work";
     // Folders of test processes that ended without tidying up (killed, crashed).
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(work, ignored)) {
@@ -154,7 +162,7 @@ void ProcessOdbcIni::Write()
 const StandInfo& Stand()
 {
     static const StandInfo info = [] {
-        const std::string folder = KEL_STAND_FOLDER;
+        const std::string folder = StandFolder();
         std::map<std::string, std::string> values;
         {
             std::ifstream in(folder + "/stand.env");
@@ -213,6 +221,38 @@ StandDatabase::~StandDatabase()
         // The stand's cluster is thrown away at the end of the run anyway.
     }
 }
+
+std::wstring CreatedRepositoryTemplate(const std::wstring& dsn)
+{
+    if (dsn == kSqlServerDsn)
+        return L"kel_stand_created_sqlserver";
+    if (dsn == kOracleDsn)
+        return L"kel_stand_created_oracle";
+    if (dsn == kTeradataDsn)
+        return L"kel_stand_created_teradata";
+    throw std::invalid_argument("no created repository is made for the data source " + Utf16ToUtf8(dsn) +
+                                " (only for KelStandSqlServer, KelStandOracle and KelStandTeradata)");
+}
+
+namespace {
+
+// The template of the form, checked to be there: a copy of a missing one
+// would fail with PostgreSQL's words, which do not say what to do.
+std::wstring ExistingTemplate(const std::wstring& dsn)
+{
+    const std::wstring name = CreatedRepositoryTemplate(dsn);
+    const StandInfo& s = Stand();
+    OdbcConnection admin(kPostgresDsn, s.user, s.password);
+    if (!admin.Scalar(L"SELECT datname FROM pg_database WHERE datname = '" + name + L"'"))
+        throw std::runtime_error("the stand has no created repository " + Utf16ToUtf8(name) +
+                                 ": the test needs the fixture KelStandRepositories (FIXTURES KelStandRepositories "
+                                 "in its kel_add_test), which makes it");
+    return name;
+}
+
+}  // namespace
+
+CreatedRepository::CreatedRepository(const std::wstring& dsn) : StandDatabase(ExistingTemplate(dsn)) {}
 
 FreshRepository::FreshRepository() : StandDatabase(L"kel_stand_template") {}
 

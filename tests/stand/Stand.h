@@ -65,6 +65,24 @@ public:
     EmptyDatabase();
 };
 
+// A copy of the repository that the real program's `repository create`
+// made once for the run in the form of the stand data source `dsn`
+// (kSqlServerDsn, kOracleDsn or kTeradataDsn): its tables, rows, views,
+// sequences and recorded procedures, in that form's schema (the other forms'
+// schemas are empty, as after a create in an EmptyDatabase). Made from a
+// template in well under a second, where running the program's create takes
+// many. The test program's tests need the fixture KelStandRepositories
+// (tests/stand/CMakeLists.txt), which makes the templates; throws
+// std::runtime_error naming it when the template is missing.
+class CreatedRepository : public StandDatabase {
+public:
+    explicit CreatedRepository(const std::wstring& dsn);
+};
+
+// The database the fixture KelStandRepositories makes for the form of the
+// stand data source `dsn` (tests/stand/stand-repository.sh names it alike).
+std::wstring CreatedRepositoryTemplate(const std::wstring& dsn);
+
 // This process's ODBC configuration: the stand drivers and the data source
 // sections that the stand and RecordedSql add. Every change writes new files
 // and points ODBCSYSINI and ODBCINI at them.

@@ -10,14 +10,17 @@
 //   HOME                       <scratch>/home      (~/.odbc.ini, ~/.local/share, ~/.config)
 //   XDG_DATA_HOME              <scratch>/home/.local/share
 //   XDG_CONFIG_HOME            <scratch>/home/.config
-//   ODBCINI                    <scratch>/home/.odbc.ini, unless already set
-//                              (unixODBC takes the home folder from the
-//                              password database, not HOME); set once, not
-//                              put back before each test
+//   XDG_CACHE_HOME             <scratch>/home/.cache
+//   XDG_STATE_HOME             <scratch>/home/.local/state
+//   ODBCINI                    <scratch>/home/.odbc.ini, unless the parent
+//                              set one of its own (unixODBC takes the home
+//                              folder from the password database, not HOME);
+//                              set once, not put back before each test
 //
 // Child processes (the real KelCli, its server) inherit them. The variables
 // are put back before each test, so a test that changes or removes one
-// affects only itself. The folder lies below <build>/test-scratch and is
+// affects only itself. The folder lies below $KEL_TEST_SCRATCH (in a ctest
+// run, <build>/test-runs/<run>/scratch), else <build>/test-scratch, and is
 // removed when the program ends, whatever its tests left in it; only a
 // program that crashes leaves its folder behind, inside the build folder.
 #include <string>

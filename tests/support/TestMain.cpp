@@ -92,6 +92,10 @@ __attribute__((constructor(101))) void MakeScratchFolder()
         std::abort();
     }
     ::chmod(pattern.c_str(), 0755);
+    // The home the program was started with: a ctest run gives every test one
+    // of the run's own (cmake/KelTestRun.cmake).
+    const char* startHome = std::getenv("HOME");
+    const std::string startOdbcIni = startHome != nullptr ? std::string(startHome) + "/.odbc.ini" : std::string();
     auto* isolation = new Isolation;
     isolation->folder = pattern;
     isolation->owner = ::getpid();
@@ -105,6 +109,8 @@ __attribute__((constructor(101))) void MakeScratchFolder()
         {"HOME", home.string()},
         {"XDG_DATA_HOME", (home / ".local" / "share").string()},
         {"XDG_CONFIG_HOME", (home / ".config").string()},
+        {"XDG_CACHE_HOME", (home / ".cache").string()},
+        {"XDG_STATE_HOME", (home / ".local" / "state").string()},
     };
     for (const auto& [name, value] : isolation->environment) {
         fs::create_directories(value, error);
@@ -120,7 +126,12 @@ __attribute__((constructor(101))) void MakeScratchFolder()
     // password database, not HOME, and makes an empty file there when it
     // looks for one. Set once, not put back before each test: the helpers
     // that give a program data sources of its own point it elsewhere once.
-    ::setenv("ODBCINI", (home / ".odbc.ini").c_str(), 0);
+    // One given by the program's parent is kept, unless it is the file of the
+    // home the program was started with (the ctest run's, which every test
+    // program would otherwise share).
+    const char* odbcIni = std::getenv("ODBCINI");
+    const bool inherited = odbcIni != nullptr && *odbcIni != '\0' && odbcIni != startOdbcIni;
+    ::setenv("ODBCINI", (home / ".odbc.ini").c_str(), inherited ? 0 : 1);
     std::atexit(RemoveScratchFolder);
 }
 

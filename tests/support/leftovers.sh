@@ -1,29 +1,45 @@
 #!/usr/bin/env bash
-# What a test run leaves behind outside the build folder.
+# What a test run leaves behind.
 #
-#   leftovers.sh record <file>   before the first test: lists what is there
-#   leftovers.sh check <file>    after the last test: fails, naming them, when
-#                                entries were added or machine files changed
+#   leftovers.sh record [<file>]  before the first test: lists what is there
+#   leftovers.sh check [<file>]   after the last test: fails, naming them, when
+#                                 entries were added or the user's ODBC file
+#                                 changed
 #
-# Watched: the entries of the test run's own temporary folder ($TMPDIR, which
-# CTest points into the build folder for the run; "record" empties it first)
-# and of the home, data and settings folders, everything below the product's
-# own data and settings folders, and the machine's and the user's ODBC files.
-# The system's temporary folders are not watched: other programs on the
-# machine write there whenever they like. An entry that another program makes
-# and removes while the tests run is let pass: the check looks again after a
-# moment.
+# <file> is the record, by default <run>/leftovers of the ctest run
+# ($KEL_TEST_RUN, cmake/KelTestRun.cmake).
+#
+# Watched: the entries of the run's own temporary folder ($TMPDIR; "record"
+# empties it first when it lies beside the record) and of its home, data and
+# settings folders, everything below the product's own data and settings
+# folders, and the user's ODBC file. CTest points every one of them into the
+# run's own folder, so nothing else on the machine writes there: the system's
+# temporary folders, the real home folder and the machine's files are not
+# watched, other programs change them whenever they like.
 set -euo pipefail
 
-[ $# -eq 2 ] || { echo "usage: leftovers.sh record|check <file>" >&2; exit 2; }
+usage() { echo "usage: leftovers.sh record|check [<file>]" >&2; exit 2; }
+[ $# -ge 1 ] && [ $# -le 2 ] || usage
 mode=$1
-file=$2
+if [ $# -eq 2 ]; then
+  file=$2
+elif [ -n "${KEL_TEST_RUN:-}" ]; then
+  file=$KEL_TEST_RUN/leftovers
+else
+  echo "leftovers.sh: no record file given and no test run (KEL_TEST_RUN) to keep it in" >&2
+  exit 2
+fi
 
 home=${HOME:-/root}
 tmp=${TMPDIR:-/tmp}
-shallow=("$tmp" "$home" "$home/.local/share" "$home/.config")
-deep=("$home/.local/share/Orvalin" "$home/.config/kel" /var/lib/kel /etc/kel)
-files=("$home/.odbc.ini" /etc/odbc.ini /etc/odbcinst.ini)
+data_home=${XDG_DATA_HOME:-$home/.local/share}
+config_home=${XDG_CONFIG_HOME:-$home/.config}
+shallow=("$tmp" "$home" "$home/.local" "$data_home" "$config_home")
+deep=("$data_home/Orvalin" "$config_home/kel")
+for variable in KEL_PROGRAM_DATA KEL_REGISTRY_USER_ROOT KEL_REGISTRY_MACHINE_ROOT; do
+  [ -z "${!variable:-}" ] || deep+=("${!variable}")
+done
+files=("${ODBCINI:-$home/.odbc.ini}")
 
 listing() {
   local dir f
@@ -51,22 +67,14 @@ case "$mode" in
     ;;
   check)
     [ -f "$file" ] || { echo "leftovers.sh: no record $file (run the whole fixture)" >&2; exit 2; }
-    added() { listing | sort -u | comm -13 "$file" - || true; }
-    left=$(added)
-    if [ -n "$left" ]; then
-      sleep 2
-      left=$(comm -12 <(echo "$left") <(added))
-    fi
+    left=$(listing | sort -u | comm -13 "$file" - || true)
     rm -f "$file"
     if [ -n "$left" ]; then
-      echo "The tests left these behind outside the build folder (or changed these files):"
+      echo "The tests left these behind (or changed these files):"
       echo "$left"
       exit 1
     fi
-    echo "Nothing left behind outside the build folder."
+    echo "Nothing left behind in the run's temporary, home, data and settings folders."
     ;;
-  *)
-    echo "usage: leftovers.sh record|check <file>" >&2
-    exit 2
-    ;;
+  *) usage ;;
 esac

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -263,6 +264,18 @@ TEST(DeployerControllerWriteDdl, DefaultsAndAFailedWrite)
     EXPECT_THROW(deployment.controller.WriteDdl(options, L"DROP TABLE t;"), CFileException);
     const auto missing = FilesFolder() / "absent" / "deploy.ddl";
     EXPECT_THROW(deployment.controller.DdlFile().Open(Utf8ToUtf16(missing.string()), false), CFileException);
+    // A pipe (or a device) named as the DDL file stays what it is.
+    const auto pipe = FilesFolder() / "deploy.ddl";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    try {
+        deployment.controller.DdlFile().Open(Utf8ToUtf16(pipe.string()), false);
+        ADD_FAILURE() << "a pipe was taken for the DDL file";
+    } catch (const CFileException& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "The file system item " + pipe.string() + " already exists and is not a file");
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pipe.parent_path()), {}), 1);
 }
 
 TEST(DeployerControllerWriteNativeLoadLine, WritesTheBytesOnly)

@@ -4,14 +4,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/TextEncoding.h"
 #include "Deployment/ApplicationTextFile.h"
 #include "Deployment/DeployerController.h"
 #include "Deployment/tests/unit/ScriptedDeployment.h"
@@ -324,6 +329,55 @@ TEST(ApplicationFileTest, LinesOfEachEncoding)
     EXPECT_FALSE(missing.Open(Utf8ToUtf16((NewFolder() / "none.vqt").string())));
     CString line;
     EXPECT_FALSE(missing.ReadString(line));
+}
+
+// Only a regular file is read: a pipe would hold the read for ever and a
+// device (a link to /dev/zero) never end it. Every text that cannot be
+// converted is named with its file and line; an endless file gives way to
+// the cancel flag.
+TEST(ApplicationFileTest, OnlyRegularFilesAndConvertibleLinesAreRead)
+{
+    const auto folder = NewFolder();
+    ASSERT_EQ(::mkfifo((folder / "pipe.vqt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.vqt");
+    std::filesystem::create_directory(folder / "folder.vqt");
+    for (const char* name : {"pipe.vqt", "zero.vqt", "folder.vqt"}) {
+        const std::wstring path = Utf8ToUtf16((folder / name).string());
+        ApplicationTextFile file;
+        EXPECT_EQ(ErrorText([&] { file.Open(path); }),
+                  "The file system item " + (folder / name).string() + " is not a file");
+        EXPECT_EQ(ErrorText([&] { ReadTextFile(path, GetFileOpenMode(path)); }),
+                  "The file system item " + (folder / name).string() + " is not a file");
+    }
+
+    WriteFile(folder / "lone.vqt",
+              Encode("a\r\nb\r\n", Encoding::Utf16WithMark) + std::string("c\x00\x00\xD8\r\x00\n\x00", 8));
+    ApplicationTextFile lone;
+    ASSERT_TRUE(lone.Open(Utf8ToUtf16((folder / "lone.vqt").string())));
+    CString line;
+    ASSERT_TRUE(lone.ReadString(line));
+    ASSERT_TRUE(lone.ReadString(line));
+    EXPECT_EQ(ErrorText([&] { lone.ReadString(line); }),
+              "The file \"" + (folder / "lone.vqt").string() +
+                  "\" holds text that is not valid UTF-16 at line 3 (a lone surrogate U+D800)");
+
+    WriteFile(folder / "long.vqt", "SMPL\r\n" + std::string(5000, 'x') + "\r\n");
+    ApplicationTextFile longLine;
+    ASSERT_TRUE(longLine.Open(Utf8ToUtf16((folder / "long.vqt").string())));
+    ASSERT_TRUE(longLine.ReadString(line, IdentificationLineLength));
+    EXPECT_EQ(ErrorText([&] { longLine.ReadString(line, IdentificationLineLength); }),
+              "Line 2 of the file \"" + (folder / "long.vqt").string() + "\" is longer than 4096 characters");
+
+    // A line without end: a sparse file of zeros behind a byte-order mark.
+    {
+        std::ofstream endless(folder / "endless.vqt", std::ios::binary);
+        endless << "\xFF\xFE";
+    }
+    std::filesystem::resize_file(folder / "endless.vqt", 64 << 20);
+    std::atomic<bool> cancel{true};
+    ApplicationTextFile cancelled(&cancel);
+    ASSERT_TRUE(cancelled.Open(Utf8ToUtf16((folder / "endless.vqt").string())));
+    EXPECT_EQ(ErrorText([&] { cancelled.ReadString(line); }), "Operation has been cancelled");
 }
 
 // A source of data lines as the XML application reader gives them.
@@ -814,6 +868,80 @@ TEST(DeployerControllerLoadTest, EveryFailureEndsWithItsCodesText)
     }
 }
 
+// An application file that is no regular file, holds a line that cannot be
+// converted or an identification line far too long ends the load with a
+// text that names the file (and the line); nothing waits or reads without
+// end.
+TEST(DeployerControllerLoadTest, UnreadableApplicationFilesAreNamed)
+{
+    struct Case {
+        const char* what;
+        std::function<void(FileSet&)> arrange;
+        std::function<std::string(const FileSet&)> text;
+    };
+    const auto notAFile = [](const char* kind) {
+        return [kind](const FileSet& f) { return "The file system item " + f.Path(kind).string() + " is not a file"; };
+    };
+    const auto pipe = [](const char* kind) {
+        return [kind](FileSet& f) {
+            std::filesystem::remove(f.Path(kind));
+            ASSERT_EQ(::mkfifo(f.Path(kind).c_str(), 0600), 0);
+        };
+    };
+    const Case cases[] = {
+        {"a pipe as the identification file", pipe("id"), notAFile("id")},
+        {"a pipe as the delete file", pipe("del"), notAFile("del")},
+        {"the object file a link to /dev/zero",
+         [](FileSet& f) {
+             std::filesystem::remove(f.Path("obj"));
+             std::filesystem::create_symlink("/dev/zero", f.Path("obj"));
+         },
+         notAFile("obj")},
+        {"a lone surrogate in the identification file",
+         [](FileSet& f) {
+             std::string bytes = Encode(Lines(Identification()), Encoding::Utf16WithMark);
+             // The first unit of line 4 ("Sample") becomes a low surrogate.
+             const std::size_t at = bytes.find(std::string("S\0a\0m", 5));
+             bytes[at] = '\x01';
+             bytes[at + 1] = '\xDC';
+             WriteFile(f.Path("id"), bytes);
+         },
+         [](const FileSet& f) {
+             return "The file \"" + f.Path("id").string() +
+                    "\" holds text that is not valid UTF-16 at line 4 (a lone surrogate U+DC01)";
+         }},
+        {"a lone surrogate in the object file",
+         [](FileSet& f) {
+             WriteFile(f.Path("obj"),
+                       Encode(Lines({"8;1;x"}), Encoding::Utf16WithMark) + std::string("8\0;\0\x00\xD8\r\0\n\0", 10));
+         },
+         [](const FileSet& f) {
+             return "The file \"" + f.Path("obj").string() +
+                    "\" holds text that is not valid UTF-16 at line 2 (a lone surrogate U+D800)";
+         }},
+        {"an identification line far too long",
+         [](FileSet& f) {
+             std::vector<std::string> id = Identification();
+             id[4] = std::string(100'000, 'x');
+             f.Write("id", id);
+         },
+         [](const FileSet& f) {
+             return "Line 5 of the file \"" + f.Path("id").string() + "\" is longer than 4096 characters";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileSet files;
+        files.Write("id", Identification());
+        files.Write("del", {"5;old"});
+        files.Write("obj", {"8;1;x"});
+        c.arrange(files);
+        ScriptedDeployment deployment(files.Folder());
+        EXPECT_EQ(ErrorText([&] { deployment.controller.LoadFileSetApplication(L"SMPL", L"1"); }), c.text(files));
+        EXPECT_FALSE(deployment.view.summary);
+    }
+}
+
 TEST(DeployerControllerLoadTest, AConnectionReplacedByItsLikeIsPassedOver)
 {
     FileSet files;
@@ -955,6 +1083,42 @@ TEST(DeployerControllerXmlTest, XmlFailuresEndWithTheirCodes)
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(deployment.view.Fatal().size(), c.fatal ? 1u : 0u);
     }
+
+    // A pipe as the application file, and a lone surrogate in its header or
+    // after it: each named with the file (and the line).
+    const auto folder = NewFolder();
+    ASSERT_EQ(::mkfifo((folder / "pipe.xml").c_str(), 0600), 0);
+    std::string unicode = Encode(sample, Encoding::Utf16WithMark);
+    const auto surrogateAt = [&](const std::string& ascii, std::size_t from) {
+        const std::string units = Encode(ascii, Encoding::Utf16WithoutMark);
+        std::string text = unicode;
+        const std::size_t at = text.find(units, from);
+        text[at] = '\x00';
+        text[at + 1] = '\xD8';
+        return std::pair{text, static_cast<std::size_t>(std::count(
+                                   sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(at / 2), '\n')) +
+                                   1};
+    };
+    const auto [inHeader, headerLine] = surrogateAt("Customers and their", 0);
+    const auto [afterHeader, laterLine] = surrogateAt("fact_sales", 8192);
+    WriteFile(folder / "header.xml", inHeader);
+    WriteFile(folder / "later.xml", afterHeader);
+    const auto lone = [&](const char* name, std::size_t line) {
+        return "The file \"" + (folder / name).string() + "\" holds text that is not valid UTF-16 at line " +
+               std::to_string(line) + " (a lone surrogate U+D800)";
+    };
+    const std::pair<std::string, std::string> unreadable[] = {
+        {"pipe.xml", "The file system item " + (folder / "pipe.xml").string() + " is not a file"},
+        {"header.xml", lone("header.xml", headerLine)},
+        {"later.xml", lone("later.xml", laterLine)},
+    };
+    for (const auto& [name, text] : unreadable) {
+        SCOPED_TRACE(name);
+        ScriptedDeployment deployment;
+        const auto path = Utf8ToUtf16((folder / name).string());
+        EXPECT_EQ(ErrorText([&] { deployment.controller.LoadXmlApplication(path); }), text);
+    }
+    EXPECT_GT(laterLine, headerLine);
 
     ScriptedDeployment mismatch;
     mismatch.access.versionText = L"8.6";

@@ -129,8 +129,9 @@ TEST_F(DeployerModelTest, ObjectLookUps)
     EXPECT_EQ(objects[3].TargetDatabaseType, 2);
     EXPECT_EQ(objects[3].TableExists, 1);
     EXPECT_EQ(objects[4].TableExists, -1);
-    EXPECT_EQ(objects[3].ExistingObject, existing);
-    EXPECT_EQ(objects[4].ExistingObject, structVqlObject{});
+    ASSERT_TRUE(objects[3].ExistingObject);
+    EXPECT_EQ(*objects[3].ExistingObject, existing);
+    EXPECT_FALSE(objects[4].ExistingObject);
     EXPECT_TRUE(model.TableExisted(90));
     EXPECT_FALSE(model.TableExisted(91));
     EXPECT_FALSE(model.TableExisted(12345));

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
@@ -280,6 +282,41 @@ TEST(NativeLoadRunTest, WithoutDivertedLinesNoBatchIsWrittenOrRun)
     EXPECT_FALSE(fs::exists(run.controller.NativeLoadFiles().Bat));
     EXPECT_FALSE(fs::exists(run.Folder() / "runs"));
     EXPECT_TRUE(run.Traced(L"Native load is enabled. About to execute SQL command files."));
+}
+
+// The folder holds the text of every procedure loaded: it goes when the run
+// ends, loaded, failed or never loaded, unless the operator keeps it.
+TEST(NativeLoadRunTest, TheFolderGoesWithTheRunUnlessKept)
+{
+    const auto folderAfter = [](bool load, bool fail) {
+        fs::path folder;
+        try {
+            LoadRun run('T', ResultWritingInterpreter(fail ? "8\\r\\n" : "0\\r\\n"));
+            run.controller.SetUpNativeLoad();
+            folder = run.Folder();
+            EXPECT_TRUE(fs::is_directory(folder));
+            run.Execute(TeradataLine(1, L"select 1"));
+            if (load)
+                run.controller.RunNativeLoad();
+            EXPECT_TRUE(fs::exists(folder / "app_sql.sql") || !load);
+            if (fail)
+                throw std::runtime_error("the run failed");
+        } catch (const std::runtime_error&) {
+        }
+        return folder;
+    };
+    for (const auto& [load, fail] : {std::pair{true, false}, {true, true}, {false, true}}) {
+        SCOPED_TRACE(std::to_string(load) + std::to_string(fail));
+        const fs::path folder = folderAfter(load, fail);
+        ASSERT_FALSE(folder.empty());
+        EXPECT_FALSE(fs::exists(folder));
+    }
+
+    ::setenv("KEL_KEEP_NATIVE_LOAD_FILES", "1", 1);
+    const fs::path kept = folderAfter(true, false);
+    ::unsetenv("KEL_KEEP_NATIVE_LOAD_FILES");
+    EXPECT_TRUE(fs::exists(kept / "app_sql.sql"));
+    fs::remove_all(kept);
 }
 
 TEST(NativeLoadRunTest, TheResultFileReportsAFailedLoad)

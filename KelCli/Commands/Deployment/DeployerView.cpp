@@ -95,7 +95,8 @@ void DeployerView::DeploymentInformation(const std::vector<CString>& texts)
 {
     if (texts.empty())
         return;
-    m_informationLists.push_back(texts);
+    if (m_keepsInformationLists)
+        m_informationLists.push_back(texts);
     std::wstring line = L"Deployment Information=[";
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (i > 0)

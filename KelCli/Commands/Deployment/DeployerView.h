@@ -5,6 +5,7 @@
 // deployment never waits for a person. It also keeps what the engine reports
 // (summary, counts, the last fatal error, information lists) for the
 // operation to return.
+#include <utility>
 #include <vector>
 
 #include "Deployment/IDeployerView.h"
@@ -22,9 +23,16 @@ public:
     ~DeployerView() override;
 
     const Deployment::DeploymentSummary& Summary() const noexcept { return m_summary; }
+    // The summary, moved out; the view keeps an empty one.
+    Deployment::DeploymentSummary TakeSummary() noexcept { return std::move(m_summary); }
     const Deployment::DeploymentCounts& Counts() const noexcept { return m_counts; }
     const CString& FatalErrorText() const noexcept { return m_fatalErrorText; }
     const std::vector<std::vector<CString>>& InformationLists() const noexcept { return m_informationLists; }
+    // The information texts, moved out; the view keeps none.
+    std::vector<std::vector<CString>> TakeInformationLists() noexcept { return std::move(m_informationLists); }
+    // Whether the information texts are kept for InformationLists (they are
+    // logged either way): a run that reports only the summary keeps none.
+    void KeepInformationLists(bool keep) noexcept { m_keepsInformationLists = keep; }
 
     void SummaryStarting() override;
     void SummaryFinished(const Deployment::DeploymentSummary& summary) override;
@@ -73,6 +81,7 @@ private:
     Deployment::DeploymentCounts m_counts;
     CString m_fatalErrorText;
     std::vector<std::vector<CString>> m_informationLists;
+    bool m_keepsInformationLists = true;
     const DeploymentOptionsDescription* m_options;
     const LoginArguments* m_login;
     ProgressSequence* m_progress;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/FileAccess.h"
@@ -98,7 +99,7 @@ std::optional<DeploymentAppListItem> ReadApplicationIdFile(const std::filesystem
     std::wstring metaVersion;
     for (std::wstring* value : {&item.Number, &item.Version, &metaVersion, &item.Description, &item.Comments,
                                 &item.Database, &item.KelVersion}) {
-        if (!file.ReadString(*value))
+        if (!file.ReadString(*value, Deployment::IdentificationLineLength))
             break;
     }
     file.Close();
@@ -129,14 +130,24 @@ std::optional<DeploymentAppListItem> ReadXmlApplicationHeader(const std::wstring
     return item;
 }
 
-std::vector<DeploymentAppListItem> DeploymentAppOperations::ListAll(IMetadataRepository& repository,
-                                                                    const std::wstring& pathName,
-                                                                    const std::atomic<bool>& cancelFlag,
-                                                                    ProgressSequence* progress)
+DeploymentAppListing DeploymentAppOperations::ListAll(IMetadataRepository& repository, const std::wstring& pathName,
+                                                      const std::atomic<bool>& cancelFlag, ProgressSequence* progress)
 {
     const std::wstring productMetaVersion = ReadProductMetaVersion();
     CancellationCheck cancellation(cancelFlag);
-    std::vector<DeploymentAppListItem> items;
+    DeploymentAppListing listing;
+    // A file that cannot be read is named with what is wrong in it, and the
+    // listing goes on with the others.
+    const auto add = [&](const auto& read) {
+        try {
+            if (std::optional<DeploymentAppListItem> item = read())
+                listing.Items.push_back(std::move(*item));
+        } catch (const std::runtime_error& error) {
+            if (std::string_view(error.what()) == OperationCancelledText)
+                throw;
+            listing.Unreadable.push_back(DecodeEightBitText(error.what()));
+        }
+    };
     // The name, not the whole path: a folder whose own path holds "app_id_"
     // does not make every .vqt file in it an application.
     static const Deployment::Regex idFileName(L"app_id_.+\\.vqt$");
@@ -146,15 +157,12 @@ std::vector<DeploymentAppListItem> DeploymentAppOperations::ListAll(IMetadataRep
         const std::wstring name = LowerCase(ListingPathText(entry.path().filename()));
         if (name.ends_with(L".xml")) {
             DeployerDataAccess dataAccess(&repository, &cancelFlag);
-            if (auto item = ReadXmlApplicationHeader(productMetaVersion, entry.path(), dataAccess))
-                items.push_back(std::move(*item));
+            add([&] { return ReadXmlApplicationHeader(productMetaVersion, entry.path(), dataAccess); });
         }
-        if (idFileName.Contains(name)) {
-            if (auto item = ReadApplicationIdFile(entry.path()))
-                items.push_back(std::move(*item));
-        }
+        if (idFileName.Contains(name))
+            add([&] { return ReadApplicationIdFile(entry.path()); });
     }
-    return items;
+    return listing;
 }
 
 }  // namespace Orvalin::KelCli

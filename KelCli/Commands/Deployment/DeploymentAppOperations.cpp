@@ -143,7 +143,8 @@ DeploymentAppOperations::Results DeploymentAppOperations::Deploy(const Deploymen
     else
         controller.DeployFileSetApplication(options.AppNumber, options.AppVersion, source);
 
-    return {view.Summary(), view.Counts(), view.FatalErrorText(), view.InformationLists()};
+    // Moved out, not copied: a large application's texts are held once.
+    return {view.TakeSummary(), view.Counts(), view.FatalErrorText(), view.TakeInformationLists()};
 }
 
 Deployment::DeploymentSummary DeploymentAppOperations::Show(const std::wstring& xmlFileName, bool continueVerMismatch)
@@ -173,9 +174,12 @@ Deployment::DeploymentSummary DeploymentAppOperations::Show(
     DeploymentOptionsDescription options;
     options.ContinueVerMismatch = continueVerMismatch;
     DeployerView view(m_login, options, m_progress);
+    // Show reports the summary alone: a text per object of a large
+    // application is not kept for nothing.
+    view.KeepInformationLists(false);
     controller.SetView(&view);
     load(controller);
-    return view.Summary();
+    return view.TakeSummary();
 }
 
 }  // namespace Orvalin::KelCli

@@ -72,14 +72,26 @@ std::wstring ReadProductMetaVersion();
 // The same, from the given file.
 std::wstring ReadProductMetaVersion(const std::filesystem::path& file);
 
+// What a folder's listing found: its applications, in the order listed, and
+// for each application file that could not be read, what was wrong and
+// where ("The file "<path>" holds text that is not valid UTF-16 at line 3
+// ...").
+struct DeploymentAppListing {
+    std::vector<DeploymentAppListItem> Items;
+    std::vector<std::wstring> Unreadable;
+};
+
 // An application ID file: its seven lines (number, version, meta version,
 // description, comments, database, product version), the meta version as
-// text. Nothing when the entry is no regular file or cannot be opened.
+// text. Nothing when the entry is no regular file or cannot be opened;
+// TextConversionError for a line that cannot be converted, std::runtime_error
+// for a line longer than an ID file's.
 std::optional<DeploymentAppListItem> ReadApplicationIdFile(const std::filesystem::path& entry);
 
 // The header of an XML application file; its version is "Unsupported (<meta
 // version>)" unless the application's meta version text is the product's.
-// Nothing when the entry is no regular file or its header cannot be read.
+// Nothing when the entry is no regular file or its header cannot be read;
+// TextConversionError when its text cannot be converted.
 std::optional<DeploymentAppListItem> ReadXmlApplicationHeader(const std::wstring& productMetaVersion,
                                                               const std::filesystem::path& entry,
                                                               DeployerDataAccess& dataAccess);
@@ -110,9 +122,10 @@ public:
     Deployment::DeploymentSummary Show(const std::wstring& appNumber, const std::wstring& appVersion,
                                        const std::wstring& appDirectory, bool continueVerMismatch);
 
-    // The applications of the folder (its own entries, in the order listed).
-    static std::vector<DeploymentAppListItem> ListAll(IMetadataRepository& repository, const std::wstring& pathName,
-                                                      const std::atomic<bool>& cancelFlag, ProgressSequence* progress);
+    // The applications of the folder (its own entries, in the order listed);
+    // one that cannot be read keeps none of the others from the list.
+    static DeploymentAppListing ListAll(IMetadataRepository& repository, const std::wstring& pathName,
+                                        const std::atomic<bool>& cancelFlag, ProgressSequence* progress);
 
 private:
     Deployment::DeploymentSummary Show(const std::function<void(Deployment::DeployerController&)>& load,

@@ -8,6 +8,7 @@
 
 #include "CommonLib/Enumerations.h"
 #include "KelCli/Commands/Deployment/DeploymentAppOperations.h"
+#include "KelCli/Log/Logging.h"
 
 namespace Orvalin::KelCli {
 
@@ -246,11 +247,11 @@ VerbOutcome DeploymentAppListAllCommand::Work(VerbRun& run)
     // The command takes no login: a run that is not connected yet connects
     // with nothing, and fails there.
     IMetadataRepository& repository = Repository();
-    const std::vector<DeploymentAppListItem> items =
+    const DeploymentAppListing listing =
         DeploymentAppOperations::ListAll(repository, m_pathName, Context().CancelFlag(), &run.Progress());
 
     run.BeginRecordSet(L"DeploymentApps");
-    for (const DeploymentAppListItem& item : items) {
+    for (const DeploymentAppListItem& item : listing.Items) {
         const RecordScope record = run.Record(item.Name);
         record->WriteString(L"Path Name", item.PathName);
         record->WriteString(L"Number", item.Number);
@@ -261,8 +262,16 @@ VerbOutcome DeploymentAppListAllCommand::Work(VerbRun& run)
         record->WriteString(L"Database", item.Database);
         record->WriteString(L"Kel Version", item.KelVersion);
     }
+    // The files that could not be read, each with what is wrong and where,
+    // before the success line.
+    std::vector<std::wstring> messages;
+    for (const std::wstring& text : listing.Unreadable) {
+        KEL_LOG(warning) << ToLogText(text);
+        messages.push_back(text);
+    }
     const std::wstring done = L"Listing all deployment applications succeeded";
-    return {{done}, done, std::nullopt};
+    messages.push_back(done);
+    return {messages, done, std::nullopt};
 }
 
 }  // namespace Orvalin::KelCli

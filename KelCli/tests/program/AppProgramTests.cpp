@@ -352,6 +352,12 @@ TEST_F(KelCliProgram, OptionErrorsShowNoPasswordValues)
     } cases[] = {
         {{"connection", "add", "--name", "C", "--jdbc-pw=Sup3rSecret"},
          "option '--jdbc-pw=********' is ambiguous and matches '--jdbc-pwd', and '--jdbc-pwd-sec-mode'"},
+        // A word whose candidates include a secret, whatever the others.
+        {{"connection", "add", "--name", "C", "--ext=Sup3rSecret"}, "option '--ext=********' is ambiguous"},
+        {{"connection", "add", "--name", "C", "--adm=Sup3rSecret"}, "option '--adm=********' is ambiguous"},
+        {{"connection", "modify", "--name", "C", "--admin=Sup3rSecret"}, "option '--admin=********' is ambiguous"},
+        {{"connection", "add", "--name", "C", "--jdbc=Sup3rSecret"}, "option '--jdbc=********' is ambiguous"},
+        {{"connection", "add", "--name", "C", "--td=Sup3rSecret"}, "option '--td=********' is ambiguous"},
         {{"connection", "add", "--name", "C", "--meta-passwordX=Sup3rSecret"},
          "unrecognised option '--meta-passwordX=********'"},
         {{"connection", "add", "--name", "C", "--jdbc-pwdX=Sup3rSecret"}, "unrecognised option '--jdbc-pwdX=********'"},

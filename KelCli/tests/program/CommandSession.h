@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,9 @@ public:
         const std::vector<char*> envp = KelTest::ExecPointers(envStrings);
         m_pid = fork();
         if (m_pid == 0) {
+            // As a terminal starts a program, whatever this process ignores.
+            signal(SIGINT, SIG_DFL);
+            signal(SIGTERM, SIG_DFL);
             dup2(in[0], 0);
             dup2(out[1], 1);
             dup2(out[1], 2);
@@ -100,7 +104,45 @@ public:
         }
     }
 
-    // Reads to the end of the output; the exit code, or -1 when it did not end in time.
+    // Whether the program has ended (its output may still be unread).
+    bool HasEnded()
+    {
+        int status = 0;
+        if (!m_ended && waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_ended = true;
+            m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            m_termSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        }
+        return m_ended;
+    }
+
+    // Sends the signal to the program, as a terminal or a service manager
+    // would, and waits until the program has taken it (a signal sent again
+    // before that would be one delivery with the first) or has ended.
+    void Signal(int signal)
+    {
+        kill(m_pid, signal);
+        const std::string pending = "/proc/" + std::to_string(m_pid) + "/status";
+        const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
+        while (!HasEnded() && std::chrono::steady_clock::now() < deadline) {
+            std::ifstream status(pending);
+            unsigned long long mask = 0;
+            bool seen = false;
+            for (std::string line; std::getline(status, line);) {
+                if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+                    mask |= std::stoull(line.substr(7), nullptr, 16);
+                    seen = true;
+                }
+            }
+            if (!seen || (mask & (1ULL << (signal - 1))) == 0) {
+                return;
+            }
+            usleep(1000);
+        }
+    }
+
+    // Reads to the end of the output; the exit code, or -1 when it did not
+    // end in time or ended by a signal (TermSignal says which).
     int WaitForEnd(int timeoutMs = KelTest::PatienceMs)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -108,10 +150,8 @@ public:
         }
         // Asked at least once, even when the reading used up the time.
         for (;;) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_ended = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            if (HasEnded()) {
+                return m_exitCode;
             }
             if (std::chrono::steady_clock::now() >= deadline) {
                 return -1;
@@ -120,6 +160,8 @@ public:
         }
     }
 
+    // The signal that ended the program; 0 when it ended by itself.
+    int TermSignal() const { return m_termSignal; }
     const std::string& Seen() const { return m_seen; }
     std::string Since(std::size_t at) const { return m_seen.substr(at); }
     std::size_t Consumed() const { return m_consumed; }
@@ -151,6 +193,8 @@ private:
     int m_in = -1;
     int m_out = -1;
     bool m_ended = false;
+    int m_exitCode = -1;
+    int m_termSignal = 0;
     std::string m_seen;
     std::size_t m_consumed = 0;
 };

@@ -87,9 +87,7 @@ TEST(CreatedRepositoryObjectRowsStand, OneObjectOfEachKindIsVersionedAndDeletedW
 {
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
-        Stand::EmptyDatabase empty;
-        const std::string out = KelCommandTest::RunBatchOnStand(form, {"repository create"});
-        ASSERT_THAT(out, testing::HasSubstr("Successfully created a new metadata repository")) << out;
+        Stand::CreatedRepository created(form.dsn);
 
         DeploymentStand stand(form, L"");
         const std::wstring schema = stand.prefix.substr(0, stand.prefix.size() - 1);

@@ -1,5 +1,5 @@
-// The real program deploys applications onto a repository that "repository
-// create" makes on an empty stand database, in each RDBMS form. OLAP 1,
+// The real program deploys applications onto a copy of the repository the
+// program's "repository create" made for the run, in each RDBMS form. OLAP 1,
 // first without the connection it expects, which it names, then twice with
 // it: the database-link load table's texts are rebuilt from its connection,
 // cube and OLAP references carry the destination's keys (or NULL for what
@@ -146,9 +146,7 @@ TEST(CubeOlapDeploymentStandProgram, TwoDeploymentsResolveKeysAndMakeEachDatabas
     const Stand::StandInfo& info = Stand::Stand();
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
-        Stand::EmptyDatabase empty;
-        const auto created = KelCommandTest::RunOnStand(form, {"repository", "create"});
-        ASSERT_THAT(created.out, HasSubstr("Successfully created a new metadata repository")) << created.err;
+        Stand::CreatedRepository created(form.dsn);
 
         const std::string folder =
             Utf16ToUtf8(Testing::GeneratedApplicationFolder("OLAP_1", Testing::ApplicationFormFolder(form)));

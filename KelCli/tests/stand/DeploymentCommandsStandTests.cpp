@@ -7,15 +7,25 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sql.h>
+#include <sqlext.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KelCli/Commands/Deployment/DeploymentAppOperations.h"
 #include "KelCli/tests/stand/DeploymentStand.h"
 #include "KelCli/tests/stand/StandProgram.h"
+#include "tests/stand/Stand.h"
+#include "tests/stand/StandOdbc.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestIsolation.h"
 
 namespace Orvalin::KelCli {
@@ -71,6 +81,19 @@ TEST(DeploymentCommandsStand, ListAllInABatchInEachOutputMode)
     other.replace(other.find("<meta_version>8610</meta_version>"), 33, "<meta_version>8700</meta_version>");
     std::ofstream(folder / "Other.xml", std::ios::binary) << other;
     std::filesystem::create_directories(folder / "x.xml");
+    // Two files whose text cannot be converted: each is named, with its
+    // line, and the others are listed all the same.
+    std::string broken = "\xFF\xFE";
+    for (const char c : sample.str())
+        broken += std::string{c, '\0'};
+    broken.replace(broken.find(std::string("C\0u\0s\0t", 7)), 2, "\x00\xD8", 2);
+    std::ofstream(folder / "Broken.xml", std::ios::binary) << broken;
+    std::ofstream(folder / "app_id_9_1.vqt", std::ios::binary) << std::string(
+        "\xFF\xFE"
+        "9\0\r\0\n\0"
+        "1\0\r\0\n\0"
+        "\x01\xDC\r\0\n\0",
+        20);
     const auto empty = CommandsFolder("no_applications");
 
     const std::string list = "deployment list-all --path-name \"" + folder.string() + "\"";
@@ -94,6 +117,11 @@ TEST(DeploymentCommandsStand, ListAllInABatchInEachOutputMode)
                   HumanField("Number", "9001") + "\t\t" + HumanField("Version", "Unsupported (8.700)") + "\t\t" +
                   HumanField("Description", "Customers and their sales, from a file and a source database") + "\t\t" +
                   HumanField("Meta Version", "8700")));
+    EXPECT_THAT(out, HasSubstr("The file \"" + (folder / "Broken.xml").string() +
+                               "\" holds text that is not valid UTF-16 at line 8 (a lone surrogate U+D800)\n"));
+    EXPECT_THAT(out, HasSubstr("The file \"" + (folder / "app_id_9_1.vqt").string() +
+                               "\" holds text that is not valid UTF-16 at line 3 (a lone surrogate U+DC01)\n"));
+    EXPECT_THAT(out, Not(HasSubstr("bad conversion")));
     EXPECT_THAT(out, Not(HasSubstr("app_obj_7_2.vqt")));
     EXPECT_THAT(out, Not(HasSubstr("\"x.xml\"")));
     EXPECT_THAT(out,
@@ -237,6 +265,125 @@ TEST(DeploymentCommandsStand, DeployRefusesMissingOptionsAndDeploysNothing)
     }
     EXPECT_EQ(stand.check.Scalar(L"SELECT COUNT(*) FROM " + stand.prefix + L"vq_app"), L"0") << "nothing deployed";
     EXPECT_TRUE(AuditRows(stand).empty());
+}
+
+// A file-set application whose first data statement writes a table the test
+// holds locked, so that the deployment waits there, its DDL file open, until
+// the test lets it go.
+struct InterruptedDeployment {
+    InterruptedDeployment(const StandForm& form, DeploymentStand& stand)
+        : form(form), stand(stand), folder(CommandsFolder("interrupted"))
+    {
+        stand.Execute(L"DELETE FROM " + stand.prefix + L"vq_app");
+        stand.Execute(L"CREATE TABLE " + stand.prefix + L"intr_gate (x integer)");
+        const auto unicode = [](const std::string& ascii) {
+            std::string bytes = "\xFF\xFE";
+            for (const char c : ascii)
+                bytes += std::string{c, '\0'};
+            return bytes;
+        };
+        std::ofstream(folder / "app_id_INTR_1.vqt", std::ios::binary)
+            << "INTR\r\n1\r\n8610\r\nIntr\r\nStopped\r\nS\r\n8.6.1.0\r\n8006001000\r\n";
+        std::ofstream(folder / "app_obj_INTR_1.vqt", std::ios::binary) << "53;1;intr_region\r\n";
+        for (const char* kind : {"del", "ext", "con"})
+            std::ofstream(folder / ("app_" + std::string(kind) + "_INTR_1.vqt"), std::ios::binary) << "";
+        std::ofstream(folder / "app_data_INTR_1.vqt", std::ios::binary) << unicode(
+            "_VQ&SQL_ INSERT INTO intr_gate (x) VALUES (1);\r\n_VQ&SQL_ INSERT INTO dss_parameter "
+            "(dss_parameter_name, dss_parameter_value) VALUES ('intr_region', 'North');\r\n");
+        std::ofstream(folder / "options.xml", std::ios::binary)
+            << "<?xml version=\"1.0\"?>\n<Application_Load_Options><Log_DDL>Yes</Log_DDL></Application_Load_Options>";
+        SQLSetConnectAttrW(gate.Handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+        gate.Execute(L"LOCK TABLE " + stand.prefix + L"intr_gate IN SHARE MODE");
+    }
+    ~InterruptedDeployment()
+    {
+        Release();
+        stand.Execute(L"DROP TABLE " + stand.prefix + L"intr_gate");
+    }
+
+    std::vector<std::string> Arguments() const
+    {
+        std::vector<std::string> arguments{"deployment",          "deploy",
+                                           "--app-dir",           folder.string(),
+                                           "--app-number",        "INTR",
+                                           "--app-version",       "1",
+                                           "--options-location",  "xml",
+                                           "--options-file-name", (folder / "options.xml").string(),
+                                           "--ddl-file-name",     (folder / "deploy.ddl").string()};
+        for (auto& option : KelCommandTest::StandLogin(form))
+            arguments.push_back(std::move(option));
+        return arguments;
+    }
+    // Whether the deployment waits for the locked table.
+    bool Waiting() const
+    {
+        return watch.Scalar(L"SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND relation = '" + stand.prefix +
+                            L"intr_gate'::regclass") == L"1";
+    }
+    void Release() { SQLEndTran(SQL_HANDLE_DBC, gate.Handle(), SQL_ROLLBACK); }
+    // The hidden temporary files of the DDL file.
+    std::vector<std::string> TemporaryFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() == ".tmp")
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    StandForm form;
+    DeploymentStand& stand;
+    std::filesystem::path folder;
+    Stand::OdbcConnection gate{Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password};
+    Stand::OdbcConnection watch{Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password};
+};
+
+// SIGTERM or Ctrl-C is the command's cancel: the deployment stops as
+// "cancel" typed stops it, its DDL file put in place with what it holds and
+// no temporary file left, the application recorded as a partial install. A
+// second signal ends the program at once.
+TEST(DeploymentCommandsStand, InterruptSignalsCancelTheDeploymentASecondEndsIt)
+{
+    const StandForm form = StandForms().front();
+    DeploymentStand stand(form, L"");
+    const auto waitUntil = [](const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
+        while (!condition() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return condition();
+    };
+    {
+        InterruptedDeployment deployment(form, stand);
+        KelCommandTest::TypedSession session(deployment.Arguments());
+        ASSERT_TRUE(waitUntil([&] { return session.HasEnded() || deployment.Waiting(); }) && !session.HasEnded())
+            << session.WaitForEnd() << session.Seen();
+        EXPECT_EQ(deployment.TemporaryFiles().size(), 1u) << "the DDL file is being written";
+        session.Signal(SIGTERM);
+        deployment.Release();
+        EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+        EXPECT_THAT(session.Seen(), HasSubstr("Operation has been cancelled"));
+        EXPECT_THAT(session.Seen(), Not(HasSubstr("Deploying the application succeeded")));
+        EXPECT_TRUE(deployment.TemporaryFiles().empty());
+        EXPECT_TRUE(std::filesystem::is_regular_file(deployment.folder / "deploy.ddl"));
+        EXPECT_EQ(stand.check.Scalar(L"SELECT ap_status FROM " + stand.prefix + L"vq_app"), L"Partial Install");
+        EXPECT_EQ(stand.check.Scalar(L"SELECT COUNT(*) FROM " + stand.prefix +
+                                     L"dss_parameter WHERE dss_parameter_name = 'intr_region'"),
+                  L"0")
+            << "nothing after the cancel ran";
+    }
+    {
+        InterruptedDeployment deployment(form, stand);
+        KelCommandTest::TypedSession session(deployment.Arguments());
+        ASSERT_TRUE(waitUntil([&] { return session.HasEnded() || deployment.Waiting(); }) && !session.HasEnded())
+            << session.WaitForEnd() << session.Seen();
+        session.Signal(SIGINT);
+        session.Signal(SIGINT);
+        // Still held: only the second signal can have ended it.
+        EXPECT_TRUE(waitUntil([&] { return session.HasEnded(); }));
+        deployment.Release();
+        EXPECT_EQ(session.WaitForEnd(), -1);
+        EXPECT_EQ(session.TermSignal(), SIGINT) << session.Seen();
+    }
 }
 
 TEST(DeploymentCommandsStand, ObjectTypeNamesComeFromTheRepository)

@@ -16,9 +16,10 @@
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
 #include "tests/stand/TargetDataSources.h"
+#include "tests/support/AddressSanitizer.h"
 #include "tests/support/TestIsolation.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if KEL_ADDRESS_SANITIZER
 // The address sanitizer's count of the bytes allocated and not yet freed.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -152,19 +153,19 @@ class MemoryPeak : public Deployment::ILogger {
 public:
     MemoryPeak()
     {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !KEL_ADDRESS_SANITIZER
         std::ofstream("/proc/self/clear_refs") << "5";
 #endif
     }
     void Log(const CString&) override
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if KEL_ADDRESS_SANITIZER
         m_peakBytes = std::max(m_peakBytes, __sanitizer_get_current_allocated_bytes());
 #endif
     }
     long Kilobytes() const
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if KEL_ADDRESS_SANITIZER
         return static_cast<long>(m_peakBytes / 1024);
 #else
         return PeakResidentKilobytes();

@@ -1,6 +1,6 @@
 // The "ext-prop-definition" and "ext-prop-value" commands of the real program
-// on a repository that "repository create" makes on an empty stand database,
-// in each RDBMS form, as one typed session that starts with the creation:
+// on a copy of the repository the program's "repository create" made for the
+// run, in each RDBMS form, as one typed session:
 // the example definitions generated and added, listed, shown, modified,
 // exported, deleted and imported back; values set, shown, listed and cleared
 // on a table, a database connection and a Windows connection; and the
@@ -32,15 +32,14 @@ TEST(ExtPropStandProgram, DefinitionsAndValuesLifeInOneSession)
     const Stand::StandInfo& info = Stand::Stand();
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
-        // The session creates the repository it then works on, with the
-        // scopes and default connections of a new repository.
-        Stand::EmptyDatabase empty;
+        // The session works on a new repository, with its scopes and default
+        // connections.
+        Stand::CreatedRepository created(form.dsn);
         KelCommandTest::StandSession session(form);
         const auto type = [&](const std::string& line, const std::string& answer) { session.Step(line, answer); };
         const std::string done = "Completed successfully.\n";
         const std::string repo = KelCommandTest::StandDescription(form);
         const auto field = KelCommandTest::HumanField;
-        type("repository create", "Successfully created a new metadata repository at the DSN " + repo);
 
         Stand::OdbcConnection check(form.dsn, info.user, info.password);
         const std::wstring p = form.teradata ? form.database + L"." : L"";

@@ -184,11 +184,10 @@ void ExpectNoRepositoryFound(const StandForm& form, bool marked)
 
 void InterruptCreateAtSeveralPoints(const StandForm& form, bool cancelLeavesATable)
 {
+    // What a creation that was never stopped leaves.
     std::map<std::string, std::string> fresh;
     {
-        Orvalin::Stand::EmptyDatabase empty;
-        const auto made = KelCommandTest::RunOnStand(form, {"repository", "create"});
-        ASSERT_THAT(made.out, HasSubstr("Successfully created a new metadata repository")) << made.err;
+        Orvalin::Stand::CreatedRepository created(form.dsn);
         fresh = RepositorySnapshot(form);
     }
     ASSERT_EQ(fresh.count("vq_meta_unfinished"), 0u);

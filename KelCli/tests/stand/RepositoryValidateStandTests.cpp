@@ -1,6 +1,6 @@
 // "repository validate" and "repository upgrade" against the stand in each
 // RDBMS form: a repository made from the shipped definition files by the
-// program's own maintenance steps validates as up to date; a lower version
+// program's "repository create" validates as up to date; a lower version
 // is an old version; a dropped column, a changed width, a missing index,
 // table, Oracle sequence and Oracle procedure each give their lists, ALTER
 // texts and messages; the upgrade from the saved state repairs them, and a
@@ -114,11 +114,10 @@ TEST(RepositoryValidateStand, EachDamageIsFoundAndRepaired)
 {
     for (const StandForm& form : Orvalin::Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
-        Orvalin::Stand::EmptyDatabase empty;
+        Orvalin::Stand::CreatedRepository created(form.dsn);
         const bool oracle = form.dsn == Orvalin::Stand::kOracleDsn;
         const bool sqlServer = form.dsn == Orvalin::Stand::kSqlServerDsn;
         MetadataRepositoryOperations operations(ValidateLogin(form), ValidateNeverCancelled, nullptr);
-        operations.Create(L"");
         const std::wstring description = ValidateLogin(form).Describe();
         const std::wstring verdict = L"Metadata validate complete. The repository at the DSN " + description + L" ";
 
@@ -336,10 +335,9 @@ TEST(RepositoryUpgradeStand, AnOlderJoinKeyAndMissingSequencesAreRepaired)
         if (form.teradata)
             continue;
         SCOPED_TRACE(form.name);
-        Orvalin::Stand::EmptyDatabase empty;
+        Orvalin::Stand::CreatedRepository created(form.dsn);
         const bool oracle = form.dsn == Orvalin::Stand::kOracleDsn;
         MetadataRepositoryOperations operations(ValidateLogin(form), ValidateNeverCancelled, nullptr);
-        operations.Create(L"");
         Orvalin::Stand::OdbcConnection db(Orvalin::Stand::kPostgresDsn, stand.user, stand.password);
         const std::wstring schema = ValidateStandSchema(form);
         if (oracle) {

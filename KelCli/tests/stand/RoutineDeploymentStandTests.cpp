@@ -1,6 +1,6 @@
 // The real program deploys a procedure and a script of the sample application
-// SMPL 1 on a repository that "repository create" makes on an empty stand
-// database, in the SQL Server form: logged on without a password (the data
+// SMPL 1 on a copy of the repository the program's "repository create" made
+// for the run, in the SQL Server form: logged on without a password (the data
 // source holds the login) with ComSpec naming the stand-in interpreter, the
 // lines load natively through the batch file and the stand-in bcp; without
 // ComSpec the run reverts to the ODBC load with its note; with native load
@@ -151,15 +151,13 @@ private:
     std::filesystem::path m_folder;
 };
 
-// A repository made by the program on an empty database. In the SQL Server
+// A copy of the repository the program made. In the SQL Server
 // form a data source of its own holds the stand's login, and the program
 // logs on through it without a password; the Teradata form logs on with the
 // password and has its DataWarehouse connection's database ID (the TDPID).
-struct CreatedRepository {
-    explicit CreatedRepository(const StandForm& form) : form(form)
+struct RoutineRepository {
+    explicit RoutineRepository(const StandForm& form) : form(form), database(form.dsn)
     {
-        const auto created = KelCommandTest::RunOnStand(form, {"repository", "create"});
-        EXPECT_THAT(created.out, HasSubstr("Successfully created a new metadata repository")) << created.err;
         const Stand::StandInfo& info = Stand::Stand();
         if (form.teradata) {
             Stand::OdbcConnection check(form.dsn, info.user, info.password);
@@ -172,7 +170,7 @@ struct CreatedRepository {
             return;
         }
         auto section = Stand::ReadIniFile(info.folder + "/odbc.ini").at(Utf16ToUtf8(form.dsn));
-        section["Database"] = Utf16ToUtf8(empty.Database());
+        section["Database"] = Utf16ToUtf8(database.Database());
         section["Username"] = Utf16ToUtf8(info.user);
         section["Password"] = Utf16ToUtf8(info.password);
         Stand::ProcessOdbcIni::Instance().SetDataSource(LoginDsn, section);
@@ -225,11 +223,11 @@ struct CreatedRepository {
 
     static constexpr const char* LoginDsn = "KelStandSqlServerLogin";
     StandForm form;
-    Stand::EmptyDatabase empty;
+    Stand::CreatedRepository database;
 };
 
 // What the stand-in interpreter and loaders need to reach the stand.
-std::map<std::string, std::optional<std::string>> NativeLoadEnvironment(const CreatedRepository& repository,
+std::map<std::string, std::optional<std::string>> NativeLoadEnvironment(const RoutineRepository& repository,
                                                                         const std::string& record)
 {
     const Stand::StandInfo& stand = Stand::Stand();
@@ -237,7 +235,7 @@ std::map<std::string, std::optional<std::string>> NativeLoadEnvironment(const Cr
             {"PATH", std::string(KEL_LOADER_STANDIN_FOLDER) + ":" + std::getenv("PATH")},
             {"KEL_LOADER_RECORD", record},
             {"KEL_LOADER_PSQL", "host=127.0.0.1 port=" + std::to_string(stand.port) + " dbname=" +
-                                    Utf16ToUtf8(repository.empty.Database()) + " user=" + Utf16ToUtf8(stand.user)},
+                                    Utf16ToUtf8(repository.database.Database()) + " user=" + Utf16ToUtf8(stand.user)},
             {"PGPASSWORD", Utf16ToUtf8(stand.password)},
             {"PGOPTIONS", "-c search_path=dbo"}};
 }
@@ -257,7 +255,7 @@ constexpr const char* RevertNote =
 TEST(RoutineDeploymentStandProgram, NativeOdbcAndPendingLoadsLeaveTheSameLines)
 {
     const StandForm form = FormNamed("SQL Server");
-    CreatedRepository repository(form);
+    RoutineRepository repository(form);
     RoutineApplication application(form);
     const std::string record = KelTest::ScratchFolder() + "/routine-load.record";
     std::filesystem::remove(record);
@@ -301,7 +299,7 @@ TEST(RoutineDeploymentStandProgram, NativeOdbcAndPendingLoadsLeaveTheSameLines)
 TEST(RoutineDeploymentStandProgram, TeradataLoadsThroughBteqAndReportsItsResult)
 {
     const StandForm form = FormNamed("Teradata");
-    CreatedRepository repository(form);
+    RoutineRepository repository(form);
     RoutineApplication application(form);
     const std::string options = application.Options({{"Native_Procedure_Load", "Yes"}, {"Compile_Procedures", "No"}});
     for (const char* code : {"0", "8"}) {
@@ -330,7 +328,7 @@ TEST(RoutineDeploymentStandProgram, TeradataLoadsThroughBteqAndReportsItsResult)
 TEST(RoutineDeploymentStandProgram, WithoutCompilationTheProcedureTextLiesBesideTheDdlFile)
 {
     const StandForm form = FormNamed("SQL Server");
-    CreatedRepository repository(form);
+    RoutineRepository repository(form);
     RoutineApplication application(form);
     const std::filesystem::path ddl = application.Folder() / "ddl" / "deploy.ddl";
     std::filesystem::create_directories(ddl.parent_path());
@@ -353,7 +351,7 @@ TEST(RoutineDeploymentStandProgram, WithoutCompilationTheProcedureTextLiesBeside
 TEST(RoutineDeploymentStandProgram, ProceduresCompileOnTheParAccelTargetOneFailingAndRetried)
 {
     const StandForm form = FormNamed("SQL Server");
-    CreatedRepository repository(form);
+    RoutineRepository repository(form);
     Stand::PostgresTarget target;
     Stand::AddTargetConnections(form.dsn, L"", {Stand::StandLoginConnection(700, L"Warehouse", 10, target.Dsn())});
     const auto procedure = [](const std::wstring& name, std::vector<std::wstring> lines) {

@@ -1,8 +1,8 @@
 // The real program deploys the application WHSE 1 (a fact table with an
 // artificial key and comments, its index and a view over it) onto a
 // PostgreSQL database reached through a ParAccel connection that
-// "connection add" made, on a repository that "repository create" makes on
-// an empty stand database, in each RDBMS form: what the target holds after
+// "connection add" made, on a copy of the repository the program's
+// "repository create" made for the run, in each RDBMS form: what the target holds after
 // the first deployment, and each exists option of a second one.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -47,12 +47,10 @@ public:
           p(form.teradata ? form.database + L"." : L"")
     {}
 
-    // The repository, the connection "Warehouse" over the database and its
-    // target "whse_target" of the schema "sales".
+    // The connection "Warehouse" over the database and its target
+    // "whse_target" of the schema "sales".
     void Prepare(const std::string& connection = "Warehouse", const std::string& type = "ParAccel")
     {
-        const auto created = KelCommandTest::RunOnStand(form, {"repository", "create"});
-        ASSERT_THAT(created.out, HasSubstr("Successfully created a new metadata repository")) << created.err;
         const auto added = KelCommandTest::RunOnStand(
             form, {"connection", "add", "--name", connection, "--con-type", "Database", "--odbc-source",
                    Utf16ToUtf8(target.Dsn()), "--db-type", type, "--method", "ODBC", "--extract-user-id",
@@ -116,7 +114,7 @@ public:
     }
 
     const StandForm& form;
-    Stand::EmptyDatabase empty;
+    Stand::CreatedRepository created{form.dsn};
     Stand::OdbcConnection check;
     Stand::PostgresTarget target;
     Stand::OdbcConnection direct;
@@ -344,8 +342,6 @@ TEST(TargetDeploymentStandProgram, ACustomTableIsAlteredThroughItsTemplate)
         SCOPED_TRACE(form.name);
         WarehouseRun run(form);
         Stand::SqliteTarget lite;
-        const auto created = KelCommandTest::RunOnStand(form, {"repository", "create"});
-        ASSERT_THAT(created.out, HasSubstr("Successfully created a new metadata repository")) << created.err;
         const auto added = KelCommandTest::RunOnStand(
             form, {"connection", "add", "--name", "Lite", "--con-type", "Database", "--odbc-source",
                    Utf16ToUtf8(lite.Dsn()), "--db-type", "Custom", "--method", "ODBC"});

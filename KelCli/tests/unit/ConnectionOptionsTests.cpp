@@ -179,6 +179,23 @@ TEST(ConnectionOptions, UsageShowsSixGroupsInOrder)
     }
 }
 
+// The log hides the values of the connection's secrets before any command
+// is made, from the list the shared options keep of them: every secret the
+// commands declare is on it.
+TEST(ConnectionOptions, EverySecretIsKnownToTheLog)
+{
+    ConnectionArguments arguments;
+    const po::options_description description = BuildConnectionOptionDescription(arguments, "Add");
+    std::vector<std::string> secrets;
+    for (const auto& option : description.options()) {
+        const std::string& name = option->long_name();
+        if (name.ends_with("-pwd") || name.ends_with("wallet-string"))
+            secrets.push_back(name);
+    }
+    EXPECT_EQ(secrets,
+              std::vector<std::string>(std::begin(ConnectionSecretOptionNames), std::end(ConnectionSecretOptionNames)));
+}
+
 TEST(ConnectionOptions, DefaultTemplateValueTypes)
 {
     ObjectTypeValue objectType;

@@ -295,6 +295,22 @@ TEST(LogText, JoinArgumentsForLogRedactsPasswords)
     }
 }
 
+// An ambiguous word keeps its value out of the error's text when one of its
+// candidates holds a secret, whether or not the log knows that option.
+TEST(LogText, AmbiguousWordsWithASecretCandidateHideTheirValues)
+{
+    const std::vector<std::wstring> arguments{L"--fo=s3cret", L"--ba=plain"};
+    const std::string text = "option '--fo=s3cret' is ambiguous; option '--ba=plain' is ambiguous";
+    EXPECT_EQ(RedactPasswordsInOptionError(text, arguments, {"foo-password", "foo-user"}),
+              "option '--fo=********' is ambiguous; option '--ba=plain' is ambiguous");
+    EXPECT_EQ(RedactPasswordsInOptionError(text, arguments, {"--foo-pwd", "--foo-pwd-sec-mode"}),
+              "option '--fo=********' is ambiguous; option '--ba=plain' is ambiguous");
+    EXPECT_EQ(RedactPasswordsInOptionError(text, arguments, {"foo-user", "foo-mode"}), text);
+    // The connection secrets, which no table of shared options holds.
+    EXPECT_EQ(JoinArgumentsForLog({L"--ext=a", L"--adm", L"b", L"--jdbc=c", L"--td", L"d", L"--con-type", L"odbc"}),
+              "[--ext=********, --adm, ********, --jdbc=********, --td, ********, --con-type, odbc]");
+}
+
 TEST(LogText, RedactPasswordsInLine)
 {
     struct Case {

@@ -55,9 +55,7 @@ TEST(MetaReadStand, ConnectionsTargetsAndObjectsOfACreatedRepository)
     const std::string password = Utf16ToUtf8(stand.password);
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
-        Stand::EmptyDatabase empty;
-        ASSERT_THAT(KelCommandTest::RunBatchOnStand(form, {"repository create"}),
-                    HasSubstr("Successfully created a new metadata repository"));
+        Stand::CreatedRepository created(form.dsn);
         const auto repository =
             KelCli::ConnectToMetadataRepository(form.dsn, stand.user, stand.password, form.database, 1);
         CVqlMetaCom meta;
@@ -134,7 +132,7 @@ TEST(MetaReadStand, ConnectionsTargetsAndObjectsOfACreatedRepository)
         EXPECT_TRUE(targets.operations.GetServerAndDatabase(sales, server, port, database, odbcUser, odbcPassword))
             << Utf16ToUtf8(targets.operations.GetLastError());
         EXPECT_FALSE(server.empty());
-        EXPECT_EQ(database, empty.Database());
+        EXPECT_EQ(database, created.Database());
         EXPECT_EQ(odbcPassword, stand.password);
         EXPECT_FALSE(targets.operations.GetServerAndDatabase(structVqlConnection{}, server, port, database, odbcUser,
                                                              odbcPassword));

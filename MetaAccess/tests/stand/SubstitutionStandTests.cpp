@@ -71,9 +71,7 @@ TEST(SubstitutionStand, TokensOfARepositoryTheProgramFilled)
 {
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
-        Stand::EmptyDatabase empty;
-        ASSERT_THAT(KelCommandTest::RunBatchOnStand(form, {"repository create"}),
-                    HasSubstr("Successfully created a new metadata repository"));
+        Stand::CreatedRepository created(form.dsn);
         SubstitutionRepository repository(form);
         // A table on a target of a SQL Server connection, whose object the
         // extended property values find by its name.

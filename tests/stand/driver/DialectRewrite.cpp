@@ -203,6 +203,21 @@ private:
                     return comma + 1;
                 }
             }
+            // OBJECT_ID(name) as a scalar subquery: PostgreSQL then looks the
+            // name up once per statement, not once for every row of the
+            // dictionary views the condition it stands in is tested on.
+            if (parts.size() == 1 && EqualsNoCase(first, "OBJECT_ID")) {
+                const size_t open = SkipSpaces(sql, end);
+                std::vector<std::string_view> args;
+                size_t close = 0;
+                if (open < sql.size() && sql[open] == '(' && SplitArguments(sql, open, args, close) &&
+                    args.size() == 1) {
+                    out += "(SELECT OBJECT_ID(";
+                    out += Run(Trim(args[0]));
+                    out += "))";
+                    return close + 1;
+                }
+            }
             if (parts.size() == 1 && EqualsNoCase(first, "CONVERT")) {
                 const size_t open = SkipSpaces(sql, end);
                 std::vector<std::string_view> args;

@@ -15,6 +15,8 @@
 //   SqlServer   CONVERT(type, expr[, style])      CAST(expr AS type)  (style dropped)
 //   SqlServer   ISNULL(a, b)                      COALESCE(a, b)  (ISNULL is a keyword there)
 //   SqlServer   DATEDIFF(part, a, b)              kel_stand_datediff('part', a, b)
+//   SqlServer   OBJECT_ID(name)                   (SELECT OBJECT_ID(name))  (looked up once, not
+//                                                 once per row of a dictionary view)
 //   SqlServer   VARCHAR(MAX), NVARCHAR(MAX)       text
 //   SqlServer   CHAR(n) as a function (not in a     chr(n)
 //               table definition or after AS)

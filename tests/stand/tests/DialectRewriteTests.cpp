@@ -52,6 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{Dialect::SqlServer, "SELECT GETDATE(), IDENT_CURRENT('vq_wrk_sequence')",
                     "SELECT GETDATE(), IDENT_CURRENT('vq_wrk_sequence')"},
         RewriteCase{Dialect::SqlServer, "SELECT CONVERT(broken", "SELECT CONVERT(broken"},
+        RewriteCase{Dialect::SqlServer,
+                    "SELECT a.name FROM sysobjects b, syscolumns a WHERE b.id = OBJECT_ID(N'dbo.t') AND b.id = a.id",
+                    "SELECT a.name FROM sysobjects b, syscolumns a WHERE b.id = (SELECT OBJECT_ID(N'dbo.t')) AND b.id "
+                    "= a.id"},
+        RewriteCase{Dialect::SqlServer, "SELECT object_id(ISNULL(@n, 'x')), OBJECT_ID(a, b), OBJECT_ID(",
+                    "SELECT (SELECT OBJECT_ID(COALESCE(@n, 'x'))), OBJECT_ID(a, b), OBJECT_ID("},
+        RewriteCase{Dialect::Oracle, "SELECT OBJECT_ID('t') FROM dual", "SELECT OBJECT_ID('t') FROM dual"},
         RewriteCase{Dialect::SqlServer, "SET IDENTITY_INSERT vq_obj_object ON", "DO $$BEGIN END$$"},
         RewriteCase{Dialect::SqlServer, " set identity_insert vq_obj_object off;",
                     "DO $$BEGIN PERFORM public.kel_stand_reseed_identity('vq_obj_object'); END$$"},

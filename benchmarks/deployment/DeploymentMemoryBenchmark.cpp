@@ -1,0 +1,318 @@
+// Peak memory and time of the real program on large deployment applications,
+// each at full size and at half size, on a fresh repository of the test
+// stand (SQL Server form):
+//
+//   xml-attribute   `deployment show` of an XML application (UTF-16, as the
+//                   modelling product exports it) one of whose attributes
+//                   holds 20 MB;
+//   data-file       `deployment show` and `deployment deploy` of a file set
+//                   whose data file is 72 MB of 200,000 statement lines
+//                   (show never reads the data file; deploy runs it);
+//   parameters      `deployment show` of a file set of 100,000 parameters
+//                   with their 100,000 parameter statements.
+//
+// Each run is a program of its own; its peak is the maximum resident set
+// that wait4 reports. Fails when a full-size run's peak passes twice the
+// largest single statement or attribute plus 128 MiB, or when a full-size
+// run takes more than 2.6 times its half-size run (time linear in the
+// input). Needs the stand of the build folder running (benchmarks/deployment.sh
+// starts and stops it) and KelCli beside this program.
+//
+//   DeploymentMemoryBenchmark [folder for the applications]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CommonLib/TextConversion.h"
+#include "benchmarks/support/XmlApplicationText.h"
+#include "tests/stand/Stand.h"
+#include "tests/stand/StandOdbc.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Orvalin;
+
+constexpr double MiB = 1024.0 * 1024.0;
+constexpr double BaseAllowance = 128 * MiB;
+constexpr double MostHalfRatio = 2.6;
+const std::string ShowSucceeded = "Showing the contents of the deployment application succeeded";
+const std::string DeploySucceeded = "Deploying the application succeeded";
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+// An XML application of one table whose element carries an attribute of
+// `attributeBytes` bytes in the file; returns the attribute's size.
+std::size_t WriteXmlApplication(const fs::path& path, std::size_t attributeBytes)
+{
+    const std::string attribute(attributeBytes / 2, 'a');
+    const std::string text =
+        Benchmarks::XmlApplicationHead("9200", "Memory", "One large attribute") +
+        "\t\t<tables>\r\n\t\t\t<table name=\"stage_memory\" remark=\"" + attribute +
+        "\">\r\n\t\t\t\t<short_name>stage_memory</short_name>\r\n\t\t\t\t<description>Large</description>\r\n"
+        "\t\t\t\t<target_location>dw_target</target_location>\r\n\t\t\t\t<assigned_table_types>"
+        "<assigned_table_type parent=\"Stage\">Stage</assigned_table_type></assigned_table_types>\r\n"
+        "\t\t\t\t<columns>\r\n\t\t\t\t\t<column name=\"code\"><pk>true</pk><nullable>false</nullable>"
+        "<data_type name=\"varchar\"><size>20</size></data_type></column>\r\n\t\t\t\t</columns>\r\n"
+        "\t\t\t</table>\r\n\t\t</tables>\r\n\t</objects>\r\n</deploy>\r\n";
+    WriteFile(path, "\xFF\xFE" + Benchmarks::AsciiToUtf16(text));
+    return attributeBytes;
+}
+
+// A file set "<number> 1" in the folder: `parameters` parameters in its
+// object file and, in its data file, `statements` parameter statements of
+// `statementBytes` bytes each (UTF-16, line end included); returns the size
+// of one statement.
+std::size_t WriteFileSet(const fs::path& folder, const std::string& number, int parameters, int statements,
+                         std::size_t statementBytes)
+{
+    fs::create_directories(folder);
+    const auto name = [&](const char* kind) { return folder / ("app_" + std::string(kind) + "_" + number + "_1.vqt"); };
+    WriteFile(name("id"), Lines({number, "1", "8610", "Memory", "Large files", "S", "8.6.1.0", "8006001000"}));
+    std::vector<std::string> objects;
+    for (int p = 1; p <= parameters; ++p)
+        objects.push_back("53;" + std::to_string(p) + ";mem_" + std::to_string(p));
+    WriteFile(name("obj"), Lines(objects));
+    for (const char* kind : {"del", "ext", "con"})
+        WriteFile(name(kind), "");
+    std::string data = "\xFF\xFE";
+    for (int s = 1; s <= statements; ++s) {
+        std::string statement =
+            "_VQ&SQL_ INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value) VALUES "
+            "('mem_" +
+            std::to_string(s) + "', '";
+        const std::size_t fixed = (statement.size() + 4) * 2;
+        statement += std::string(statementBytes > fixed ? (statementBytes - fixed) / 2 : 0, 'v') + "');\r\n";
+        data += Benchmarks::AsciiToUtf16(statement);
+    }
+    WriteFile(name("data"), data);
+    return statementBytes;
+}
+
+struct Measure {
+    double seconds = 0;
+    double peakBytes = 0;
+    std::string output;
+};
+
+// What one measured run does: the program in a process of its own, its
+// output to the file; prints the seconds, the peak in kB and the wait status.
+// A process made fresh for this, so that the peak is the program's alone:
+// the resident set of the process it is forked from counts towards it.
+int MeasureOnly(const char* outputFile, char** programArguments)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid < 0)
+        return 2;
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0)
+            _exit(127);
+        dup2(in, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        execv(programArguments[0], programArguments);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return 2;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%.6f %ld %d\n", seconds, usage.ru_maxrss, status);
+    return 0;
+}
+
+Measure Run(const std::vector<std::string>& arguments, const fs::path& folder, const std::string& success)
+{
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const fs::path outputFile = folder / "output.txt";
+    const fs::path measureFile = folder / "measure.txt";
+    std::vector<std::string> words{self, "--measure", outputFile.string()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (const std::string& word : words)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, measureFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error("the measuring process could not be started");
+    int launcherStatus = 0;
+    if (waitpid(pid, &launcherStatus, 0) != pid || !WIFEXITED(launcherStatus) || WEXITSTATUS(launcherStatus) != 0)
+        throw std::runtime_error("the measuring process failed");
+    Measure measure;
+    long peakKilobytes = 0;
+    int status = 0;
+    std::ifstream(measureFile) >> measure.seconds >> peakKilobytes >> status;
+    measure.peakBytes = static_cast<double>(peakKilobytes) * 1024.0;
+    std::ifstream in(outputFile, std::ios::binary);
+    measure.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // The program ends with 0 whatever the command's outcome: its own line says.
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || measure.output.find(success) == std::string::npos)
+        throw std::runtime_error(arguments[1] + " " + arguments[2] + " did not succeed:\n" + measure.output);
+    return measure;
+}
+
+// The repository rows a load and a deployment need: the meta version of the
+// applications and the DSS column names.
+void PrepareRepository(const Stand::StandInfo& stand)
+{
+    Stand::OdbcConnection repository(Stand::kSqlServerDsn, stand.user, stand.password);
+    repository.Execute(L"INSERT INTO dbo.vq_meta (meta_name) VALUES ('Meta')");
+    repository.Execute(
+        L"INSERT INTO dbo.vq_meta_tables (mt_name, mt_schema, mt_table, mt_version) VALUES ('vq_meta', 'dbo', "
+        L"'vq_meta', 8610)");
+    for (const wchar_t* column : {L"dss_create_time", L"dss_update_time", L"dss_start_date", L"dss_end_date",
+                                  L"dss_version", L"dss_current_flag", L"dss_count"})
+        repository.Execute(
+            L"INSERT INTO dbo.vq_meta_names (mn_object, mn_default, mn_prefix, mn_postfix, mn_name) VALUES ('" +
+            std::wstring(column) + L"', 'Y', '', '', '" + column + L"')");
+}
+
+struct Case {
+    std::string name;
+    std::vector<std::string> full;
+    std::vector<std::string> half;
+    double largestBytes = 0;
+    // The line of the program's output that says it succeeded.
+    std::string success;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && std::string(argv[1]) == "--measure")
+        return MeasureOnly(argv[2], argv + 3);
+    try {
+        const Stand::StandInfo& stand = Stand::Stand();
+        const Stand::FreshRepository fresh;
+        PrepareRepository(stand);
+
+        fs::path folder;
+        bool own = false;
+        if (argc == 2) {
+            folder = argv[1];
+        } else {
+            std::string pattern = (fs::temp_directory_path() / "kel-memory-bench-XXXXXX").string();
+            if (!mkdtemp(pattern.data()))
+                throw std::runtime_error("no temporary folder");
+            folder = pattern;
+            own = true;
+        }
+        // The program's log and settings go to the benchmark's folder.
+        ::setenv("KEL_PROGRAM_DATA", (folder / "program-data").c_str(), 1);
+        const std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "KelCli").string();
+        const std::vector<std::string> login{
+            "--meta-dsn",       Utf16ToUtf8(Stand::kSqlServerDsn), "--meta-dsn-arch", "64",
+            "--meta-user-name", Utf16ToUtf8(stand.user),           "--meta-password", Utf16ToUtf8(stand.password)};
+        const auto command = [&](std::vector<std::string> words) {
+            words.insert(words.begin(), program);
+            words.insert(words.end(), login.begin(), login.end());
+            return words;
+        };
+        const auto fileSet = [&](const char* verb, const fs::path& set, const std::string& number) {
+            return command(
+                {"deployment", verb, "--app-dir", set.string(), "--app-number", number, "--app-version", "1"});
+        };
+
+        std::vector<Case> cases;
+        {
+            const double largest = static_cast<double>(WriteXmlApplication(folder / "attribute.xml", 20'000'000));
+            WriteXmlApplication(folder / "attribute-half.xml", 10'000'000);
+            cases.push_back(
+                {"xml-attribute show",
+                 command({"deployment", "show", "--xml-file-name", (folder / "attribute.xml").string()}),
+                 command({"deployment", "show", "--xml-file-name", (folder / "attribute-half.xml").string()}), largest,
+                 ShowSucceeded});
+        }
+        {
+            const double largest = static_cast<double>(WriteFileSet(folder / "data", "DATA", 1, 200'000, 360));
+            WriteFileSet(folder / "data-half", "DATA", 1, 100'000, 360);
+            cases.push_back({"data-file show", fileSet("show", folder / "data", "DATA"),
+                             fileSet("show", folder / "data-half", "DATA"), largest, ShowSucceeded});
+            cases.push_back({"data-file deploy", fileSet("deploy", folder / "data", "DATA"),
+                             fileSet("deploy", folder / "data-half", "DATA"), largest, DeploySucceeded});
+        }
+        {
+            const double largest =
+                static_cast<double>(WriteFileSet(folder / "parameters", "PARM", 100'000, 100'000, 200));
+            WriteFileSet(folder / "parameters-half", "PARM", 50'000, 50'000, 200);
+            cases.push_back({"parameters show", fileSet("show", folder / "parameters", "PARM"),
+                             fileSet("show", folder / "parameters-half", "PARM"), largest, ShowSucceeded});
+        }
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.is_regular_file())
+                std::printf("%-24s %12ju bytes\n", entry.path().filename().c_str(), fs::file_size(entry.path()));
+        for (const char* set : {"data", "parameters"})
+            std::printf("%-24s %12ju bytes (data file)\n", set,
+                        fs::file_size(folder / set /
+                                      (std::string("app_data_") + (set[0] == 'd' ? "DATA" : "PARM") + "_1.vqt")));
+
+        Stand::OdbcConnection repository(Stand::kSqlServerDsn, stand.user, stand.password);
+        bool within = true;
+        std::printf("\n%-20s %10s %12s %10s %12s %14s %8s\n", "case", "half s", "half peak", "full s", "full peak",
+                    "peak limit", "ratio");
+        for (const Case& c : cases) {
+            // Each run starts from the same repository: no parameter rows.
+            repository.Execute(L"DELETE FROM dbo.dss_parameter");
+            const Measure half = Run(c.half, folder, c.success);
+            repository.Execute(L"DELETE FROM dbo.dss_parameter");
+            const Measure full = Run(c.full, folder, c.success);
+            const double limit = 2 * c.largestBytes + BaseAllowance;
+            const double ratio = full.seconds / half.seconds;
+            const bool ok = full.peakBytes <= limit && ratio <= MostHalfRatio;
+            within = within && ok;
+            std::printf("%-20s %10.2f %8.1f MiB %10.2f %8.1f MiB %10.1f MiB %8.2f %s\n", c.name.c_str(), half.seconds,
+                        half.peakBytes / MiB, full.seconds, full.peakBytes / MiB, limit / MiB, ratio,
+                        ok ? "" : "  <-- over");
+            std::fflush(stdout);
+        }
+        std::printf(
+            "\npeak limit: twice the largest statement or attribute plus 128 MiB; full / half time at most "
+            "%.1f\n",
+            MostHalfRatio);
+        if (own)
+            fs::remove_all(folder);
+        return within ? 0 : 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 2;
+    }
+}
