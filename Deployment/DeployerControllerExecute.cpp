@@ -198,7 +198,13 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
     }
 
     Progress(L"Executing SQL \"" + StatementExcerpt(sql) + L"...\" on metadata repository");
-    const MetaSqlResult result = ExecuteMetaStatement(sql);
+    MetaSqlResult result;
+    {
+        // A new object's insert changes only the objects of its name, which
+        // the key pass has left to the repository.
+        const ForeseenRegistryChange foreseen(*this, facts.NewObjectInserted);
+        result = ExecuteMetaStatement(sql);
+    }
     if (!result.Succeeded) {
         CString message = result.Error;
         if ((m_dataAccess->IsSqlServer() || m_dataAccess->IsOracle()) &&

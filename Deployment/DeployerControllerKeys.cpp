@@ -152,7 +152,8 @@ RoutineKeyRows ReadRoutineKeyRows(Dao::IObjTableTable& table, const std::vector<
             group.keys.push_back(entry.NewKey);
     }
     RoutineKeyRows rows;
-    for (const auto& [unused, group] : groups) {
+    for (const auto& named : groups) {
+        const Group& group = named.second;
         const auto add = [&rows, &group](std::int32_t key, const SavedKeys& keys) {
             rows[{group.tableName, key}].push_back(keys);
         };
@@ -757,7 +758,10 @@ DeployerController::PassOutcome DeployerController::ResolveObjectKey(CString& sq
         facts.ObjectType = objectType;
 
         Progress(L"Checking if '" + name + L"' already exists.");
-        const std::int32_t key = m_dataAccess->GetObjectKey(name);
+        const std::int32_t key = m_registryNames ? m_registryNames->Key(name) : m_dataAccess->GetObjectKey(name);
+        // The statement makes or replaces an object of the name.
+        if (m_registryNames)
+            m_registryNames->Forget(name);
         if (key > 0) {
             CheckCancelled();
             Trace(L"There is already a first class citizen with the name \"" + name + L"\"");
@@ -773,8 +777,12 @@ DeployerController::PassOutcome DeployerController::ResolveObjectKey(CString& sq
             if (objectType == 4)
                 SaveReplacedDefaultTemplates(key);
             Progress(L"Deleting existing state for '" + name + L"'");
-            DeleteObjectRows(key, name, objectType);
-            DeleteTableJoins(key, objectType);
+            {
+                // The registry row deleted is that of the key the name found.
+                const ForeseenRegistryChange foreseen(*this, true);
+                DeleteObjectRows(key, name, objectType);
+                DeleteTableJoins(key, objectType);
+            }
 
             const CString keyText = std::to_wstring(key);
             if (db2) {

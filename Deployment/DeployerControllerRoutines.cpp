@@ -264,6 +264,8 @@ void DeployerController::InsertScriptWithLines(const CString& name, const std::v
     context.Options = &options;
     context.Counters = &counters;
 
+    // A registry object the names read before do not know of.
+    m_registryNames.reset();
     const int key = m_dataAccess->InsertObject(name, 3, 0, 0, true);
     if (key < 1) {
         Progress(L"Failed in adding browse script for default config connection");

@@ -380,6 +380,49 @@ TEST(ExecutionPassTest, StatementsAreCutAsTheFirstPassCutsThem)
     }
 }
 
+// The check before each new object's insert takes its answer from one read
+// of the application's names, and asks the repository again for a name whose
+// objects changed since: the object's own insert, any other change of the
+// registry, a statement that may do anything.
+TEST(ExecutionPassTest, NewObjectsAreCheckedAgainstOneReadOfTheNamesWhileTheRegistryKeepsThem)
+{
+    const CString insertA = L"_VQ&SQL_ INSERT INTO vq_obj_object VALUES (vq_obj_object_seq.nextval, 'fact_a', 5)\n";
+    const CString insertB = L"_VQ&SQL_ INSERT INTO vq_obj_object VALUES (vq_obj_object_seq.nextval, 'fact_b', 5)\n";
+    const struct {
+        const char* what;
+        std::vector<CString> lines;
+        std::vector<CString> asked;
+    } cases[] = {
+        // Only the key of each new object is asked for, after its insert.
+        {"nothing else changes the registry",
+         {insertA, L"_VQ&SQL_ INSERT INTO vq_fact_col VALUES (vq_obj_object_seq.currval, 1)\n",
+          L"_VQ&SQL_ INSERT INTO vq_fact_tab VALUES (IDENT_CURRENT('vq_obj_object'))\n", insertB},
+         {L"fact_a", L"fact_b"}},
+        {"a name inserted before", {insertA, insertA}, {L"fact_a", L"fact_a", L"fact_a"}},
+        {"a change of the registry",
+         {insertA, L"_VQ&SQL_ update kel.VQ_OBJ_OBJECT set oo_name = 'fact_b' where oo_obj_key = 1\n", insertB},
+         {L"fact_a", L"fact_b", L"fact_b"}},
+        {"a procedure call",
+         {insertA, L"_VQ&SQL_ BEGIN rename_objects; END\n", insertB},
+         {L"fact_a", L"fact_b", L"fact_b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFixture run('O');
+        run.access.readsNameSets = true;
+        run.model.AddApplicationObject(1, 5, L"fact_a");
+        run.model.AddApplicationObject(2, 5, L"fact_b");
+        ExecuteLines(c.lines, run);
+        EXPECT_EQ(run.access.keyQuestions, c.asked);
+        EXPECT_EQ(run.access.statements.size(), c.lines.size());
+    }
+    // Without one read of the names each is asked for before and after.
+    RunFixture run('O');
+    run.model.AddApplicationObject(1, 5, L"fact_a");
+    ExecuteLines({insertA}, run);
+    EXPECT_THAT(run.access.keyQuestions, ElementsAre(L"fact_a", L"fact_a"));
+}
+
 std::string Utf16Bytes(const std::wstring& text, bool mark)
 {
     std::string bytes = mark ? "\xFF\xFE" : "";
