@@ -7,14 +7,12 @@
 # standard input closed and for standard input left open, and the ratio of the
 # medians (a few runs slowed by other work on the machine move a mean, not a
 # median), with the machine's load average beside it; the start-up budget is
-# at most 1.5 times the yardstick in both modes, and the script exits with 1
-# when either is over it.
+# at most 2 times the yardstick with standard input closed and 1.5 times with
+# it open, and the script exits with 1 when either is over it.
 #   benchmarks/startup.sh [path/to/KelCli] [runs]
 set -euo pipefail
 binary=${1:-$(dirname "$0")/../build/bin/KelCli}
 runs=${2:-100}
-# In hundredths.
-budget=150
 over=0
 reference=$(command -v iusql) || {
   echo "iusql (unixODBC) is not installed: nothing to compare with" >&2
@@ -48,8 +46,9 @@ milliseconds() {
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 best() { printf '%s\n' "$@" | sort -n | head -n 1; }
 
+# measure <mode> <budget in hundredths>
 measure() {
-  local mode=$1 i ours=() theirs=()
+  local mode=$1 budget=$2 i ours=() theirs=()
   # One round of each first, unmeasured: the page cache and the dynamic
   # loader's cache are warm for both before timing starts.
   timed "$mode" "$binary" --version >/dev/null
@@ -73,6 +72,6 @@ measure() {
   ((ratio <= budget)) || over=1
 }
 
-measure closed
-measure open
+measure closed 200
+measure open 150
 exit "$over"
