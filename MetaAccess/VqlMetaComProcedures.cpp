@@ -212,12 +212,15 @@ bool CVqlMetaCom::GetProcedureInfo(structVqlProcedure& procedure)
         return false;
     const SQLHSTMT statement = slot.Statement();
     std::u16string text = ToUtf16Units(attributeSql);
-    SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+    const SQLRETURN executed =
+        SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
     MetaBoundColumns indicator;
     const std::size_t ind1 = indicator.AddText(1);
     indicator.Bind(statement);
-    // A failed execution or fetch ends the rows as their end does.
-    for (SQLRETURN code = SQLFetch(statement); code == SQL_SUCCESS || code == SQL_SUCCESS_WITH_INFO;
+    // A failed execution or fetch ends the rows as their end does; a failed
+    // execution leaves nothing to fetch.
+    const auto succeeded = [](SQLRETURN code) { return code == SQL_SUCCESS || code == SQL_SUCCESS_WITH_INFO; };
+    for (SQLRETURN code = succeeded(executed) ? SQLFetch(statement) : executed; succeeded(code);
          code = SQLFetch(statement))
         procedure.useProcedureConnection = indicator.Text(ind1) == L"Y";
     return true;

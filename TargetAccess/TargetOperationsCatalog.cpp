@@ -231,8 +231,10 @@ std::int32_t TargetOperations::CountRows(const structVqlObject& object)
     MetaBoundColumns columns;
     const std::size_t rows = columns.AddInteger();
     columns.Bind(taken.statement);
-    ExecuteText(taken.statement, sql);
-    const SQLRETURN fetched = SQLFetch(taken.statement);
+    // A count the target refuses leaves no result: its diagnostic is the one
+    // to report, where a fetch would only be refused as out of sequence.
+    const SQLRETURN executed = ExecuteText(taken.statement, sql);
+    const SQLRETURN fetched = OdbcSucceeded(executed) ? SQLFetch(taken.statement) : executed;
     if (fetched == SQL_NO_DATA) {
         ReleaseConnection(taken.slot);
         return -1;
@@ -246,6 +248,10 @@ std::int32_t TargetOperations::CountRows(const structVqlObject& object)
             ReleaseConnection(taken.slot);
             if (state == L"S0002" || state == L"08S01")
                 CloseConnection(taken.slot);
+            return -1;
+        }
+        if (!OdbcSucceeded(executed)) {
+            ReleaseConnection(taken.slot);
             return -1;
         }
     }
@@ -267,9 +273,8 @@ bool TargetOperations::IsReorgPending(const structVqlObject& object)
     MetaBoundColumns columns;
     const std::size_t pending = columns.AddText(ReorgPendingWidth);
     columns.Bind(taken.statement);
-    ExecuteText(taken.statement, sql);
     CString value;
-    if (SQLFetch(taken.statement) == SQL_SUCCESS)
+    if (OdbcSucceeded(ExecuteText(taken.statement, sql)) && SQLFetch(taken.statement) == SQL_SUCCESS)
         value = columns.Text(pending);
     ReleaseConnection(taken.slot);
     return !value.empty() && value.front() == L'Y';

@@ -865,9 +865,9 @@ bool TargetOperations::ListOraclePartitions(structVqlObject table, std::int32_t&
     const CString sql = L"SELECT partition_name FROM   all_tab_partitions WHERE  UPPER(table_owner) =  UPPER('" +
                         EscapeSqlQuotes(table.schema) + L"') AND    UPPER(table_name) =  UPPER('" +
                         EscapeSqlQuotes(table.name) + L"') ORDER BY partition_position " + table.terminator;
+    // A query that fails leaves nothing to fetch: no partitions are listed.
     lastReturnCode = ExecuteText(taken.statement, sql);
-    // A query that fails leaves nothing to fetch.
-    while ((lastReturnCode = SQLFetch(taken.statement)) == SQL_SUCCESS) {
+    while (OdbcSucceeded(lastReturnCode) && (lastReturnCode = SQLFetch(taken.statement)) == SQL_SUCCESS) {
         const CString partition = columns.Text(name);
         if (std::find(names.begin(), names.end(), partition) == names.end())
             names.push_back(partition);
@@ -896,7 +896,7 @@ bool TargetOperations::ListSqlServerPartitionSchemes(structVqlObject table, std:
         L"ps.function_id) WHERE  t.object_id = object_id(N'" +
         EscapeSqlQuotes(table.secondQualifiedName) + L"')" + table.terminator;
     lastReturnCode = ExecuteText(taken.statement, sql);
-    while ((lastReturnCode = SQLFetch(taken.statement)) == SQL_SUCCESS) {
+    while (OdbcSucceeded(lastReturnCode) && (lastReturnCode = SQLFetch(taken.statement)) == SQL_SUCCESS) {
         for (const auto& [column, list] : {std::pair{function, &functions}, std::pair{scheme, &schemes}}) {
             const CString value = columns.Text(column);
             if (std::find(list->begin(), list->end(), value) == list->end())

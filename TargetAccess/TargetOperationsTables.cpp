@@ -120,10 +120,15 @@ bool TargetOperations::TableExists(structVqlObject& object)
         SQLINTEGER count = -1;
         SQLLEN indicator = 0;
         SQLBindCol(taken.statement, 1, SQL_C_LONG, &count, sizeof count, &indicator);
-        // Only the fetch tells: a statement that fails leaves nothing to fetch.
-        ExecuteText(taken.statement, counting);
+        // A query the target refuses is reported with the target's own
+        // diagnostic: it leaves no result, and a fetch would only be refused
+        // as out of sequence, hiding why.
+        const SQLRETURN executed = ExecuteText(taken.statement, counting);
+        if (executed != SQL_NO_DATA &&
+            CheckOdbcResult(taken.slot, executed, counting, ExistenceFailure, true, true, true, true, true))
+            return false;
         count = -1;
-        const SQLRETURN fetched = SQLFetch(taken.statement);
+        const SQLRETURN fetched = OdbcSucceeded(executed) ? SQLFetch(taken.statement) : SQL_NO_DATA;
         if (fetched != SQL_NO_DATA) {
             if (CheckOdbcResult(taken.slot, fetched, counting, ExistenceFailure, true, true, true, true, true))
                 return false;

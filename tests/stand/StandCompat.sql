@@ -412,8 +412,32 @@ SELECT current_database()::varchar(128) AS table_catalog,
 FROM public.kel_stand_columns
 WHERE schema_name = ANY (current_schemas(false)) AND schema_name <> 'public';
 
--- Oracle: all_tab_columns, user_tab_columns, all_ind_columns, all_objects,
--- user_users (names upper case, as Oracle stores them).
+-- Oracle: all_tables, all_views, all_tab_columns, user_tab_columns,
+-- all_ind_columns, all_objects, user_users (names upper case, as Oracle
+-- stores them).
+-- The tables and views, as the existence check of a target object and the
+-- storage read of an Oracle table ask for them. A table lies in the
+-- tablespace PostgreSQL keeps it in (the default one reads USERS, the
+-- default tablespace of the stand's user); its extents are left to the
+-- tablespace (NULL) and its free space is what its fill factor leaves.
+CREATE VIEW kel_oracle_compat.all_tables AS
+SELECT upper(n.nspname)::varchar(128) AS owner, upper(c.relname)::varchar(128) AS table_name,
+       upper(COALESCE(t.spcname, 'USERS'))::varchar(30) AS tablespace_name,
+       CAST(NULL AS int) AS initial_extent, CAST(NULL AS int) AS next_extent, CAST(NULL AS int) AS min_extents,
+       CAST(NULL AS int) AS max_extents, CAST(NULL AS int) AS pct_increase,
+       100 - COALESCE(substring(array_to_string(c.reloptions, ',') FROM 'fillfactor=([0-9]+)')::int, 100) AS pct_free
+FROM pg_class c
+JOIN pg_namespace n ON n.oid = c.relnamespace
+LEFT JOIN pg_tablespace t ON t.oid = c.reltablespace
+WHERE c.relkind IN ('r', 'p') AND n.nspname NOT IN ('pg_catalog', 'information_schema')
+  AND n.nspname NOT LIKE 'pg\_toast%';
+
+CREATE VIEW kel_oracle_compat.all_views AS
+SELECT upper(schemaname)::varchar(128) AS owner, upper(viewname)::varchar(128) AS view_name,
+       length(definition) AS text_length, definition::text AS text
+FROM pg_views
+WHERE schemaname NOT IN ('pg_catalog', 'information_schema');
+
 CREATE VIEW kel_oracle_compat.all_tab_columns AS
 SELECT upper(schema_name)::varchar(128) AS owner, upper(table_name)::varchar(128) AS table_name,
        upper(column_name)::varchar(128) AS column_name,

@@ -51,7 +51,12 @@ std::wstring LatestApplicationStatus(Stand::OdbcConnection& check, const std::ws
 }
 
 // The sample XML application, its metadata only: not a statement fails,
-// and every table and index has each of its columns.
+// and every table and index has each of its columns. Its targets cannot be
+// made on the stand: they lie in the databases SalesDW and Lake beside the
+// data warehouse's (names of three parts, which one PostgreSQL database
+// cannot hold), and its column types and indexes are written for SQL Server
+// (identity(0,1), datetime, CLUSTERED), which an Oracle or Teradata data
+// warehouse refuses as well.
 void ExpectTheSampleMartWithItsColumns(const StandForm& form, Stand::OdbcConnection& check, const std::wstring& p)
 {
     const auto options = Testing::MetadataOnlyOptions();
@@ -150,11 +155,9 @@ TEST(CubeOlapDeploymentStandProgram, TwoDeploymentsResolveKeysAndMakeEachDatabas
 
         const std::string folder =
             Utf16ToUtf8(Testing::GeneratedApplicationFolder("OLAP_1", Testing::ApplicationFormFolder(form)));
-        const std::vector<std::string> deployOlap{
-            "deployment",         "deploy",     "--app-dir",           folder,
-            "--app-number",       "OLAP",       "--app-version",       "1",
-            "--def-load-type",    "hostscript", "--kel-user-name",     "jane",
-            "--options-location", "xml",        "--options-file-name", Testing::MetadataOnlyOptions().string()};
+        const std::vector<std::string> deployOlap{"deployment",      "deploy",     "--app-dir",       folder,
+                                                  "--app-number",    "OLAP",       "--app-version",   "1",
+                                                  "--def-load-type", "hostscript", "--kel-user-name", "jane"};
         // Without the connection: its references are left NULL and named.
         const auto unconnected = KelCommandTest::RunOnStand(form, deployOlap);
         EXPECT_THAT(unconnected.out, HasSubstr("Deploying the application succeeded"))
@@ -198,6 +201,11 @@ TEST(CubeOlapDeploymentStandProgram, TwoDeploymentsResolveKeysAndMakeEachDatabas
         const std::wstring loadTable = L" FROM " + p + L"vq_load_tab WHERE lt_table_name = 'load_orders'";
         EXPECT_EQ(value(L"SELECT lt_connect_key" + loadTable), L"900001");
         EXPECT_EQ(value(L"SELECT lt_view_table" + loadTable), L"o'neil.orders,x.lines");
+        // Made once on its target, the repository's own database in the
+        // form's dress, and found there by the second run.
+        EXPECT_EQ(value(L"SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE tablename = 'load_orders' AND schemaname "
+                        L"= current_schema()"),
+                  L"1");
         EXPECT_EQ(value(L"SELECT lt_from_table" + loadTable),
                   form.name == "SQL Server"
                       ? L"[SRCLINK].[Sales].o'neil.orders orders,[SRCLINK].[Sales].x.lines x.lines"

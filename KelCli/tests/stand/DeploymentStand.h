@@ -65,9 +65,8 @@ inline void WriteApplicationFile(const std::filesystem::path& path, const std::v
 }
 
 // An XML options file, in the test program's scratch folder, that leaves
-// the targets alone: the tables of the applications the tests deploy are
-// the stand's own database in the dress of another RDBMS, whose DDL does
-// not fit it.
+// the targets alone: for an application whose objects the stand cannot
+// hold.
 inline std::filesystem::path MetadataOnlyOptions()
 {
     const auto options = std::filesystem::path(KelTest::ScratchFolder()) / "metadata_only_options.xml";

@@ -258,10 +258,16 @@ TEST(ObjectKeysStand, TheProgramDeploysTheApplicationTwiceOverItsObjectsAndKeeps
             SCOPED_TRACE(run);
             const auto result = KelCommandTest::RunOnStand(
                 form, {"deployment", "deploy", "--app-dir", Utf16ToUtf8(application.Directory()), "--app-number",
-                       "SMPL", "--app-version", "1", "--options-location", "xml", "--options-file-name",
-                       Testing::MetadataOnlyOptions().string()});
-            EXPECT_THAT(result.out, ::testing::HasSubstr("Deploying the application succeeded")) << result.err;
+                       "SMPL", "--app-version", "1"});
+            EXPECT_THAT(result.out, ::testing::HasSubstr("Deploying the application succeeded"))
+                << result.out << result.err;
             ExpectKeysKept(stand, keys);
+            // The fact table is made on its target, the repository's own
+            // database in the form's dress (its schema).
+            EXPECT_EQ(Value(stand,
+                            L"SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE tablename = 'fact_keys' AND "
+                            L"schemaname = current_schema()"),
+                      L"1");
         }
     }
 }

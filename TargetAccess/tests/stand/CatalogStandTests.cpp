@@ -114,14 +114,18 @@ TEST_F(TargetCatalog, RowCountsOnARecordedTarget)
     EXPECT_EQ(operations->CountRows(table), 0);
     EXPECT_TRUE(view->Of(L"error: ").empty());
 
-    // The statement fails, so the fetch does: reported, the slot released.
+    // The statement fails: reported with the target's own diagnostic, not a
+    // fetch refused after it, and the slot released.
     table.qualifiedName = L"dw.dbo.gone";
     EXPECT_EQ(operations->CountRows(table), -1);
     EXPECT_EQ(operations->GetLastError(), L"Attempt to count rows has failed!\n");
     EXPECT_EQ(operations->lastSql, L"SELECT COUNT(1) FROM dw.dbo.gone ");
+    EXPECT_EQ(operations->LastSqlState(), L"S0002");
     EXPECT_EQ(view->Of(L"sql: "), Statements{L"SELECT COUNT(1) FROM dw.dbo.gone "});
     EXPECT_EQ(view->Of(L"error: "), Statements{L"Attempt to count rows has failed!\n"});
-    EXPECT_EQ(view->Of(L"status E|").size(), 1u);
+    const auto status = view->Of(L"status E|");
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_NE(status[0].find(L"|942|table or view does not exist|"), std::wstring::npos) << Utf16ToUtf8(status[0]);
     for (const TargetOperations::PoolSlot& slot : operations->pool)
         EXPECT_FALSE(slot.inUse);
 }

@@ -134,9 +134,12 @@ TEST_F(TargetTables, CountsNullsMissingRowsAndFailures)
     EXPECT_TRUE(answered);
     EXPECT_TRUE(view->Of(L"error: ").empty());
 
+    // The target's own diagnostic says why, not a fetch refused after it.
     EXPECT_EQ(exists(L"bad", answered), -1);
     EXPECT_FALSE(answered);
-    EXPECT_EQ(operations->GetLastError().rfind(L"Attempt to test if table exists has failed!\n ", 0), 0u);
+    EXPECT_EQ(operations->GetLastError(),
+              L"Attempt to test if table exists has failed!\n Invalid object name 'sysobjects'.");
+    EXPECT_EQ(operations->LastSqlState(), L"S0002");
     EXPECT_EQ(view->Of(L"sql: "), Statements{L"SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N'dbo.bad') ;"});
     EXPECT_FALSE(operations->pool[0].inUse);
 

@@ -149,8 +149,55 @@ std::optional<std::string> SqlServer(const Statement& s)
     return std::nullopt;
 }
 
+// Oracle: CREATE TABLE t (columns) followed by the physical attributes a
+// target table's definition gives: PCTFREE n, TABLESPACE x, STORAGE (...).
+// PostgreSQL keeps the free space of a block as the fill factor and leaves
+// extents to the tablespace; a clause of any other kind leaves the
+// statement alone.
+std::optional<std::string> OracleTableAttributes(const Statement& s)
+{
+    if (!s.Is(0, "CREATE") || !s.Is(1, "TABLE") || !s.IsKind(2, Token::Word) || !s.IsKind(3, Token::Group))
+        return std::nullopt;
+    const size_t end = WithoutTerminators(s, s.Size());
+    std::optional<int> pctFree;
+    std::string_view tablespace;
+    bool storage = false;
+    for (size_t k = 4; k < end;) {
+        if (s.Is(k, "PCTFREE") && s.IsKind(k + 1, Token::Word)) {
+            const std::string_view value = s.Text(k + 1);
+            if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string_view::npos)
+                return std::nullopt;
+            pctFree = std::stoi(std::string(value));
+            k += 2;
+        } else if (s.Is(k, "TABLESPACE") && s.IsKind(k + 1, Token::Word)) {
+            tablespace = s.Text(k + 1);
+            k += 2;
+        } else if (s.Is(k, "STORAGE") && s.IsKind(k + 1, Token::Group)) {
+            storage = true;
+            k += 2;
+        } else {
+            return std::nullopt;
+        }
+    }
+    // PostgreSQL's smallest fill factor is 10.
+    if ((!pctFree && !storage) || (pctFree && *pctFree > 90))
+        return std::nullopt;
+    std::string out(s.sql.substr(0, s.tokens[3].end));
+    if (pctFree)
+        out += " WITH (fillfactor = " + std::to_string(100 - *pctFree) + ")";
+    if (!tablespace.empty())
+        out += " TABLESPACE " + std::string(tablespace);
+    return out + std::string(s.Span(end, s.Size()));
+}
+
 std::optional<std::string> Oracle(const Statement& s)
 {
+    if (auto table = OracleTableAttributes(s))
+        return table;
+    // DROP TABLE t PURGE: PostgreSQL keeps no recycle bin to skip.
+    if (s.Is(0, "DROP") && s.Is(1, "TABLE") && s.IsKind(2, Token::Word) && s.Is(3, "PURGE") &&
+        WithoutTerminators(s, s.Size()) == 4)
+        return std::string(s.sql.substr(0, s.tokens[2].end)) + std::string(s.Span(4, s.Size()));
     // CREATE SEQUENCE ... NOCACHE: PostgreSQL caches no values unless told.
     if (s.Is(0, "CREATE") && s.Is(1, "SEQUENCE")) {
         std::string out;
@@ -241,10 +288,14 @@ std::optional<std::string> Teradata(const Statement& s)
         return std::nullopt;
     const std::string_view name = s.Text(table + 1);
     size_t next = columns + 1;
-    const bool unique = s.Is(next, "UNIQUE");
+    // A table without a primary index (a load table, say) is a plain table.
+    const bool noPrimaryIndex = s.Is(next, "NO") && s.Is(next + 1, "PRIMARY") && s.Is(next + 2, "INDEX");
+    if (noPrimaryIndex)
+        next += 3;
+    const bool unique = !noPrimaryIndex && s.Is(next, "UNIQUE");
     size_t index = unique ? next + 1 : next;
     std::string_view indexColumns;
-    if (s.Is(index, "PRIMARY") && s.Is(index + 1, "INDEX")) {
+    if (!noPrimaryIndex && s.Is(index, "PRIMARY") && s.Is(index + 1, "INDEX")) {
         index += 2;
         if (s.IsKind(index, Token::Word))
             ++index;  // the index's own name
@@ -259,7 +310,7 @@ std::optional<std::string> Teradata(const Statement& s)
         std::string_view columns;
     };
     std::vector<SecondaryIndex> secondary;
-    while (!indexColumns.empty() && s.IsMark(next, ',')) {
+    while ((!indexColumns.empty() || noPrimaryIndex) && s.IsMark(next, ',')) {
         size_t k = next + 1;
         const bool uniqueIndex = s.Is(k, "UNIQUE");
         k += uniqueIndex ? 1 : 0;
@@ -268,7 +319,8 @@ std::optional<std::string> Teradata(const Statement& s)
         secondary.push_back({uniqueIndex, s.Text(k + 2)});
         next = k + 3;
     }
-    if (table == 1 && columns == table + 2 && indexColumns.empty() && !IdentityColumn(s.sql, s.tokens[columns].begin))
+    if (table == 1 && columns == table + 2 && indexColumns.empty() && !noPrimaryIndex &&
+        !IdentityColumn(s.sql, s.tokens[columns].begin))
         return std::nullopt;
     const size_t end = WithoutTerminators(s, s.Size());
     std::string out = "CREATE TABLE " + std::string(name) + " " + std::string(s.Text(columns));

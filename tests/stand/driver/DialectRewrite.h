@@ -50,10 +50,15 @@
 //               NULL|NULL], ...)                  [, ALTER COLUMN c SET|DROP NOT NULL], ...
 //   Oracle      ALTER TABLE t DROP (a, b)         ALTER TABLE t DROP a, DROP b
 //   Oracle      CREATE SEQUENCE ... NOCACHE       (NOCACHE left out: no cache is the default)
+//   Oracle      CREATE TABLE t (cols) [PCTFREE n]  CREATE TABLE t (cols) [WITH (fillfactor =
+//               [TABLESPACE x] [STORAGE (...)]       100 - n)] [TABLESPACE x]  (n up to 90;
+//                                                    extents are the tablespace's)
+//   Oracle      DROP TABLE t PURGE                DROP TABLE t
 //   Teradata    CREATE [SET|MULTISET] TABLE t     CREATE TABLE t (cols);
 //               [, options] (cols) [UNIQUE]         CREATE [UNIQUE] INDEX t_pi ON t (k)
 //               PRIMARY INDEX [name] (k)            (the index DBC.IndicesV reports);
 //               [, [UNIQUE] INDEX i (c) ...]        CREATE [UNIQUE] INDEX i ON t (c) ...
+//               or NO PRIMARY INDEX [, ...]         (no index for it)
 //   Teradata    RENAME TABLE d.a TO d.b           ALTER TABLE d.a RENAME TO b;
 //                                                   ALTER INDEX IF EXISTS d.a_pi RENAME TO b_pi
 //   Teradata    in CREATE TABLE: CHARACTER SET x  (left out), text

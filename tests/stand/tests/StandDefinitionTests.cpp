@@ -203,6 +203,23 @@ TEST_F(StandDefinitions, OracleDefinitionsRunAndShowInItsDictionary)
     EXPECT_EQ(db.Query(columns).size(), 5u);
     EXPECT_EQ(db.Scalar(L"SELECT tablespace FROM pg_tables WHERE tablename = 'vq_ox'"), L"users");
 
+    // A target table with its physical attributes, and a view over it, as
+    // the existence check and the storage read of a target object see them.
+    db.Execute(L"CREATE TABLE " + owner +
+               L".load_ox (\n  a integer\n) \n PCTFREE 20 \nSTORAGE ( INITIAL 64K  NEXT 64K  PCTINCREASE 0 ) \n");
+    db.Execute(L"CREATE VIEW " + owner + L".view_ox AS SELECT a FROM " + owner + L".load_ox");
+    const std::wstring ofOwnerUpper = L"') AND   UPPER(owner) = UPPER('" + owner + L"') ";
+    EXPECT_EQ(db.Scalar(L"SELECT COUNT(1) FROM all_tables WHERE UPPER(table_name) = UPPER('load_ox" + ofOwnerUpper),
+              L"1");
+    EXPECT_EQ(db.Scalar(L"SELECT COUNT(1) FROM all_tables WHERE UPPER(table_name) = UPPER('view_ox" + ofOwnerUpper),
+              L"0");
+    EXPECT_EQ(db.Scalar(L"SELECT COUNT(1) FROM all_views WHERE UPPER(view_name) = UPPER('view_ox" + ofOwnerUpper),
+              L"1");
+    EXPECT_EQ(db.Query(L"SELECT tablespace_name, NVL(initial_extent,0), NVL(pct_free,0) FROM all_tables WHERE owner "
+                       L"= UPPER('" +
+                       owner + L"') AND   table_name = UPPER('load_ox') "),
+              (std::vector<Row>{{L"USERS", L"0", L"20"}}));
+
     const std::wstring indexes =
         L"SELECT UPPER(a.index_name), UPPER(a.table_name), UPPER(a.column_name), UPPER(b.index_type), "
         L"UPPER(b.uniqueness), a.column_position, 0\nFROM all_ind_columns a, all_indexes b\nWHERE "
@@ -262,6 +279,12 @@ TEST_F(StandDefinitions, TeradataDefinitionsRunAndShowInItsDictionary)
         L"      tx_name VARCHAR(64))\nUNIQUE PRIMARY INDEX ( tx_key )";
     db.Execute(table);
     db.Execute(L"CREATE SET TABLE kelrepo.vq_ty (ty_a INTEGER, ty_b VARCHAR(10)) PRIMARY INDEX (ty_b, ty_a)");
+    // A table without a primary index, as a load table is made: no index.
+    db.Execute(
+        L"CREATE MULTISET TABLE kelrepo.load_tx  \n, NO FALLBACK  \n, FREESPACE = 0 PERCENT (\n  a integer) \nNO "
+        L"PRIMARY INDEX \n");
+    EXPECT_EQ(db.Scalar(L"SELECT TableKind FROM DBC.TablesV WHERE TableName = 'load_tx'"), L"T");
+    EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM DBC.IndicesV WHERE TableName = 'load_tx'"), L"0");
     db.Execute(L"ALTER TABLE kelrepo.vq_tx\nADD tx_a VARCHAR(10),\n\nADD tx_b INTEGER");
     db.Execute(L"ALTER TABLE kelrepo.vq_tx\nDROP tx_a,\n\nDROP tx_b");
     const std::wstring indexes =
