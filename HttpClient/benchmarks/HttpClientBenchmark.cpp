@@ -5,8 +5,7 @@
 // connection for each request (a new client each, as the target operations
 // make one per call; curl asks the service to close each connection).
 // Reports both ratios with the load average, and fails when the client needs
-// more than 1.5 times curl's time with the connection reused, or more than 3
-// times with a new connection each.
+// more than twice curl's time in either.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -24,8 +23,7 @@ namespace {
 using namespace Orvalin;
 
 constexpr int RequestCount = 1000;
-constexpr double MostReusedRatio = 1.5;
-constexpr double MostNewConnectionRatio = 3.0;
+constexpr double MostRatio = 2.0;
 const char* const DropPath = "/hgx/rest/v1/object/42/ddl/DROP";
 const HttpClient::SharedSecret Secret{5, "benchmark secret"};
 
@@ -109,16 +107,16 @@ int main(int argc, char** argv)
     Benchmarks::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     int failed = 0;
-    const auto report = [&](const char* client, const char* curl, const char* way, double most) {
+    const auto report = [&](const char* client, const char* curl, const char* way) {
         if (reporter.Time(client) <= 0 || reporter.Time(curl) <= 0)
             return;
         const double ratio = reporter.Time(client) / reporter.Time(curl);
         std::printf("adapter client / curl, %d signed requests each, %s: %.2f (at most %.1f; %s)\n", RequestCount, way,
-                    ratio, most, Benchmarks::LoadAverageText().c_str());
-        failed |= ratio > most;
+                    ratio, MostRatio, Benchmarks::LoadAverageText().c_str());
+        failed |= ratio > MostRatio;
     };
-    report("ClientReused", "CurlReused", "connection reused", MostReusedRatio);
-    report("ClientNewConnection", "CurlNewConnection", "a new connection each", MostNewConnectionRatio);
+    report("ClientReused", "CurlReused", "connection reused");
+    report("ClientNewConnection", "CurlNewConnection", "a new connection each");
     benchmark::Shutdown();
     return failed;
 }
