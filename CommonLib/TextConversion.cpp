@@ -10,49 +10,65 @@ bool IsScalar(char32_t c)
     return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
 }
 
-void AppendUtf8(std::string& out, char32_t c)
+std::size_t Utf8Length(char32_t c)
 {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+// The UTF-8 of the text, measured first and then written in place: the
+// conversions carry whole statements and files, a unit at a time appended
+// to a growing string costing several times the work. A unit that is no
+// Unicode scalar value becomes U+FFFD (`lossy`) or fails the conversion.
+std::string ToUtf8(std::wstring_view text, bool lossy)
+{
+    std::size_t length = 0;
+    for (const wchar_t wc : text) {
+        const auto c = static_cast<char32_t>(wc);
+        if (c < 0x80) {
+            ++length;
+        } else if (IsScalar(c)) {
+            length += Utf8Length(c);
+        } else if (lossy) {
+            length += 3;
+        } else {
+            throw std::range_error("bad conversion");
+        }
     }
+    std::string out(length, '\0');
+    char* at = out.data();
+    for (const wchar_t wc : text) {
+        auto c = static_cast<char32_t>(wc);
+        if (c < 0x80) {
+            *at++ = static_cast<char>(c);
+            continue;
+        }
+        if (!IsScalar(c))
+            c = U'\uFFFD';
+        if (c < 0x800) {
+            *at++ = static_cast<char>(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            *at++ = static_cast<char>(0xE0 | (c >> 12));
+            *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            *at++ = static_cast<char>(0xF0 | (c >> 18));
+            *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
 }
 
 }  // namespace
 
 std::string Utf16ToUtf8(std::wstring_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t wc : text) {
-        const auto c = static_cast<char32_t>(wc);
-        if (!IsScalar(c))
-            throw std::range_error("bad conversion");
-        AppendUtf8(out, c);
-    }
-    return out;
+    return ToUtf8(text, false);
 }
 
 std::string Utf16ToUtf8Lossy(std::wstring_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t wc : text) {
-        const auto c = static_cast<char32_t>(wc);
-        AppendUtf8(out, IsScalar(c) ? c : U'\uFFFD');
-    }
-    return out;
+    return ToUtf8(text, true);
 }
 
 std::string QuotedForMessage(std::wstring_view text)

@@ -3,9 +3,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cwctype>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "CommonLib/NumberText.h"
@@ -25,6 +27,48 @@ const std::atomic<bool> NeverCancelled{false};
 bool IsDirectorySeparator(wchar_t c)
 {
     return c == L'\\' || c == L'/';
+}
+
+wchar_t AsciiUpperChar(wchar_t c)
+{
+    return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+}
+
+bool IsNameChar(wchar_t c)
+{
+    return std::iswalnum(static_cast<wint_t>(c)) || c == L'_' || c == L'$' || c == L'#';
+}
+
+// Whether a repository statement may change which objects the registry's
+// names meet: a write that names the registry table (its key sequence, and
+// the table's name as a text, as IDENT_CURRENT takes it, are not the table),
+// or any statement that is neither a read nor a plain write of rows (a
+// procedure call or a block may do anything).
+bool MayChangeObjectRegistry(const CString& sql)
+{
+    const std::size_t start = sql.find_first_not_of(L" \t\r\n(");
+    if (start == CString::npos)
+        return false;
+    CString head;
+    for (std::size_t at = start; at < sql.size() && head.size() < 6; ++at)
+        head += AsciiUpperChar(sql[at]);
+    if (head == L"SELECT")
+        return false;
+    if (head != L"INSERT" && head != L"UPDATE" && head != L"DELETE")
+        return true;
+    static constexpr std::wstring_view Table = L"VQ_OBJ_OBJECT";
+    const auto same = [](wchar_t a, wchar_t b) { return AsciiUpperChar(a) == b; };
+    for (auto at = sql.begin();;) {
+        at = std::search(at, sql.end(), Table.begin(), Table.end(), same);
+        if (at == sql.end())
+            return false;
+        const auto after = at + static_cast<std::ptrdiff_t>(Table.size());
+        const bool sequence = after != sql.end() && IsNameChar(*after);
+        const bool text = at != sql.begin() && *(at - 1) == L'\'';
+        if (!sequence && !text)
+            return true;
+        at = after;
+    }
 }
 
 }  // namespace
@@ -190,6 +234,8 @@ CString DeployerController::StatementExcerpt(const CString& statement)
 
 MetaSqlResult DeployerController::ExecuteMetaStatement(const CString& sql)
 {
+    if (m_registryNames && !m_registryChangeForeseen && MayChangeObjectRegistry(sql))
+        m_registryNames.reset();
     const bool trace = m_model->IsTraceEnabled();
     if (trace)
         m_logger->Log(L"About to execute SQL on the statement. SQL begins \"" + StatementExcerpt(sql) + L"...\"");

@@ -37,6 +37,7 @@
 #include "Deployment/IDeployerView.h"
 #include "Deployment/ImportedInsertRekeyer.h"
 #include "Deployment/NativeLoadTexts.h"
+#include "Deployment/ObjectNameSnapshot.h"
 #include "Deployment/StdioFile.h"
 #include "Routine/GenerateRoutine.h"
 #include "Routine/GenerateRoutineContext.h"
@@ -457,6 +458,8 @@ public:
     virtual void RestoreDefaultTemplates();
     // The restore phases' steps, one application object or job each.
     void ResetProcedureKeys(const ApplicationObject& entry);
+    // The routine keys kept for the entry (DeployerModel::GetSavedProcedureKeys).
+    SavedKeys SavedRoutineKeys(const ApplicationObject& entry);
     void RestoreCubeKeys(const ApplicationObject& entry);
     void RestoreCubeDbKeys(const ApplicationObject& entry);
     void RestoreJobUserIds(const ApplicationJob& job);
@@ -795,6 +798,28 @@ protected:
     // Whether the latest step on its target failed, by object key.
     std::map<std::int32_t, bool> m_targetFailures;
     std::unique_ptr<ExecuteContext> m_context;
+    // The registry's objects of the application's names as one read found
+    // them, for the execution pass's check of each new object's name: kept
+    // while the only changes to the registry are those it is told of.
+    std::optional<ObjectNames> m_registryNames;
+    // Set while the registry changes as m_registryNames was told.
+    bool m_registryChangeForeseen = false;
+    // Sets m_registryChangeForeseen for its lifetime.
+    class ForeseenRegistryChange {
+    public:
+        ForeseenRegistryChange(DeployerController& controller, bool foreseen)
+            : m_flag(controller.m_registryChangeForeseen), m_was(m_flag)
+        {
+            m_flag = m_flag || foreseen;
+        }
+        ~ForeseenRegistryChange() { m_flag = m_was; }
+        ForeseenRegistryChange(const ForeseenRegistryChange&) = delete;
+        ForeseenRegistryChange& operator=(const ForeseenRegistryChange&) = delete;
+
+    private:
+        bool& m_flag;
+        bool m_was;
+    };
     std::wstring m_systemUserName;
     std::unique_ptr<ApplicationTextFile> m_dataFile;
     std::unique_ptr<ApplicationDataReader> m_data;

@@ -156,6 +156,8 @@ void DeployerController::ResolveApplicationConnection(const CString& statement, 
             *newName = answer.Name;
         }
         Trace(L"Using CVqlMetaCom to insert a new connection. sNewConnectionName=[" + *newName + L"].");
+        // A registry object the names read before do not know of.
+        m_registryNames.reset();
         key = m_dataAccess->InsertConnection(*newName, NewConnectionColumns(record));
         m_model->AddNewConnection(key, *newName);
         Trace(L"The RDBMS assigned the key [" + std::to_wstring(key) + L"] for the new connection [" + *newName +

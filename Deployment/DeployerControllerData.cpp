@@ -445,6 +445,13 @@ void DeployerController::ExecuteApplicationData(ApplicationDataReader& data, Exe
         Progress(L"Read " + std::to_wstring(++reads) + L" lines from '" + data.Name() + L"' (second pass)");
     });
     cutter.Start();
+    // One read of the application's names answers the check before each new
+    // object's insert, while nothing else changes the registry.
+    m_registryNames.emplace(*m_dataAccess, NamesOf(m_model->GetApplicationObjects()));
+    struct Forget {
+        std::optional<ObjectNames>& names;
+        ~Forget() { names.reset(); }
+    } forget{m_registryNames};
     const CString postMarker = PostStatementMarker;
     CString piece;
     long long executed = 0;

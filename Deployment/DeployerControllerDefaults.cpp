@@ -171,6 +171,8 @@ void DeployerController::InsertDefaultConfigConnection()
         L"DefLoad~= 0017; Script based load; OdbcDsnArch~= 2; 32; DefSch~= 000;; TptLoadScriptArch~= 2; 32;";
     columns.dc_db_type_ind = 0;
     columns.dc_authentication = L"DefODBCUser~= 1;";
+    // A registry object the names read before do not know of.
+    m_registryNames.reset();
     m_dataAccess->InsertConnection(DefaultConfiguredConnectionName, columns);
     InsertDefaultUiConfigs();
 }

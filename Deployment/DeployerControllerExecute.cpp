@@ -26,6 +26,36 @@ void ReplaceEvery(CString& text, const CString& from, const CString& to)
         text.replace(at, from.size(), to);
 }
 
+// Whether the text holds "_VQ&", what every token begins with: looked for by
+// its rare "&", as statements are full of underscores.
+bool HasTokenMarker(const CString& text)
+{
+    for (std::size_t at = text.find(L'&', 3); at != CString::npos; at = text.find(L'&', at + 1))
+        if (text.compare(at - 3, 3, L"_VQ") == 0)
+            return true;
+    return false;
+}
+
+// The passes that act on "_VQ&" tokens alone: on a statement without the
+// marker each would search for its tokens in vain and leave it as it was,
+// having said and asked nothing. The others look for other texts too
+// (sequence and table names, column-key markers) or always act (the trim).
+bool ActsOnMarkedTokensOnly(DeployerController::StatementPass pass)
+{
+    using Pass = DeployerController::StatementPass;
+    switch (pass) {
+        case Pass::TargetPlaceholderAndJoins:
+        case Pass::JobKeys:
+        case Pass::ColumnKeyMarkers:
+        case Pass::Trim:
+        case Pass::ObjectKey:
+        case Pass::JobDependency:
+            return false;
+        default:
+            return true;
+    }
+}
+
 }  // namespace
 
 DeployerController::PassOutcome DeployerController::RepeatTokenPass(
@@ -136,12 +166,25 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
 void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteContext& context)
 {
     CString sql = statement;
-    Trace(L"About to execute SQL on the destination RDBMS. SQL begins \"" + StatementExcerpt(sql) + L"...\"");
+    // Built only for the trace: a native load passes a million lines here.
+    if (m_model->IsTraceEnabled())
+        Trace(L"About to execute SQL on the destination RDBMS. SQL begins \"" + StatementExcerpt(sql) + L"...\"");
 
     StatementFacts facts;
-    for (int pass = 1; pass <= StatementPassCount; ++pass)
-        if (RunStatementPass(static_cast<StatementPass>(pass), sql, context, facts) == PassOutcome::DropStatement)
+    // Most statements (a native load's million lines) hold no token: the
+    // passes that look for nothing else are passed over while the statement
+    // has no marker, which any other pass may bring in.
+    bool marked = HasTokenMarker(sql);
+    for (int number = 1; number <= StatementPassCount; ++number) {
+        const auto pass = static_cast<StatementPass>(number);
+        const bool onlyMarked = ActsOnMarkedTokensOnly(pass);
+        if (!marked && onlyMarked)
+            continue;
+        if (RunStatementPass(pass, sql, context, facts) == PassOutcome::DropStatement)
             return;
+        if (!marked && !onlyMarked)
+            marked = HasTokenMarker(sql);
+    }
     if (sql.empty())
         return;
     if (DivertRoutineLine(sql, context))
@@ -155,7 +198,13 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
     }
 
     Progress(L"Executing SQL \"" + StatementExcerpt(sql) + L"...\" on metadata repository");
-    const MetaSqlResult result = ExecuteMetaStatement(sql);
+    MetaSqlResult result;
+    {
+        // A new object's insert changes only the objects of its name, which
+        // the key pass has left to the repository.
+        const ForeseenRegistryChange foreseen(*this, facts.NewObjectInserted);
+        result = ExecuteMetaStatement(sql);
+    }
     if (!result.Succeeded) {
         CString message = result.Error;
         if ((m_dataAccess->IsSqlServer() || m_dataAccess->IsOracle()) &&

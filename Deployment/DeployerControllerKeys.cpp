@@ -3,9 +3,11 @@
 // the key look-ups of the other steps; and the object-key passes of a
 // statement, which replace an existing object under its own key.
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -92,6 +94,128 @@ std::size_t RoutineKeyCount(RoutineKeyForm form)
     return form == RoutineKeyForm::BuildUpdateGet ? 3 : form == RoutineKeyForm::None ? 0 : 2;
 }
 
+// What the row's empty keys (NULL, 0 or below) take: the saved keys (a saved
+// key without a value leaves its column alone), or 0 without saved keys;
+// none when the row has all the keys of its form.
+std::optional<SavedKeys> KeysForEmpty(RoutineKeyForm form, const SavedKeys& row, const std::optional<SavedKeys>& saved)
+{
+    SavedKeys keys;
+    bool anyEmpty = false;
+    for (std::size_t i = 0; i < RoutineKeyCount(form); ++i) {
+        if (row[i] && *row[i] > 0)
+            continue;
+        anyEmpty = true;
+        keys[i] = saved ? (*saved)[i] : std::optional<std::int32_t>(0);
+    }
+    if (!anyEmpty)
+        return std::nullopt;
+    return keys;
+}
+
+// A few hundred keys a statement keep each IN list well inside what every
+// repository RDBMS takes.
+constexpr std::size_t KeysPerRead = 500;
+
+template <typename Read>
+void ReadInParts(const std::vector<std::int32_t>& keys, Read read)
+{
+    for (std::size_t at = 0; at < keys.size(); at += KeysPerRead)
+        read(std::vector<std::int32_t>(
+            keys.begin() + static_cast<std::ptrdiff_t>(at),
+            keys.begin() + static_cast<std::ptrdiff_t>(std::min(keys.size(), at + KeysPerRead))));
+}
+
+// The routine keys of the rows of the entries' new keys, by header table and
+// object key, in the column order of each form (as ReadRoutineKeys gives
+// them), each key's rows in the order the table gives them.
+using RoutineKeyRows = std::map<std::pair<std::wstring, std::int32_t>, std::vector<SavedKeys>>;
+
+RoutineKeyRows ReadRoutineKeyRows(Dao::IObjTableTable& table, const std::vector<ApplicationObject>& entries)
+{
+    struct Group {
+        RoutineKeyForm form;
+        std::wstring tableName;
+        std::wstring prefix;
+        std::vector<std::int32_t> keys;
+        std::unordered_set<std::int32_t> seen;
+    };
+    std::map<std::tuple<RoutineKeyForm, std::wstring, std::wstring>, Group> groups;
+    for (const ApplicationObject& entry : entries) {
+        const RoutineKeyForm form = RoutineKeyFormOf(entry.TypeKey);
+        if (form == RoutineKeyForm::None)
+            continue;
+        const std::wstring tableName = MetaTableName(entry.TypeKey);
+        const std::wstring prefix = MetaTableColumnPrefix(entry.TypeKey);
+        Group& group =
+            groups.try_emplace({form, tableName, prefix}, Group{form, tableName, prefix, {}, {}}).first->second;
+        if (group.seen.insert(entry.NewKey).second)
+            group.keys.push_back(entry.NewKey);
+    }
+    RoutineKeyRows rows;
+    for (const auto& named : groups) {
+        const Group& group = named.second;
+        const auto add = [&rows, &group](std::int32_t key, const SavedKeys& keys) {
+            rows[{group.tableName, key}].push_back(keys);
+        };
+        ReadInParts(group.keys, [&](const std::vector<std::int32_t>& part) {
+            switch (group.form) {
+                case RoutineKeyForm::BuildUpdateGet:
+                    for (const auto read =
+                             table.GetBuildKeyUpdateKeyGetKeyByObjKeys(part, group.tableName, group.prefix);
+                         !read->AtEnd(); read->MoveNext()) {
+                        const auto& row = read->Current();
+                        add(row.obj_key.Value(),
+                            {row.build_key.ToOptional(), row.update_key.ToOptional(), row.get_key.ToOptional()});
+                    }
+                    break;
+                case RoutineKeyForm::BuildUpdate:
+                    for (const auto read = table.GetBuildKeyUpdateKeyByObjKeys(part, group.tableName, group.prefix);
+                         !read->AtEnd(); read->MoveNext()) {
+                        const auto& row = read->Current();
+                        add(row.obj_key.Value(),
+                            {row.build_key.ToOptional(), row.update_key.ToOptional(), std::nullopt});
+                    }
+                    break;
+                case RoutineKeyForm::ScriptProcedure:
+                    for (const auto read = table.GetScriptKeyProcedureKeyByObjKeys(part, group.tableName, group.prefix);
+                         !read->AtEnd(); read->MoveNext()) {
+                        const auto& row = read->Current();
+                        add(row.obj_key.Value(),
+                            {row.script_key.ToOptional(), row.procedure_key.ToOptional(), std::nullopt});
+                    }
+                    break;
+                case RoutineKeyForm::None:
+                    break;
+            }
+        });
+    }
+    return rows;
+}
+
+// The one row of an object, or none; more than one is an error, as the read
+// of the one object's row has it.
+SavedKeys* OnlyRoutineKeyRow(RoutineKeyRows& rows, const std::wstring& tableName, std::int32_t key)
+{
+    const auto found = rows.find({tableName, key});
+    if (found == rows.end() || found->second.empty())
+        return nullptr;
+    if (found->second.size() > 1)
+        throw std::runtime_error(Dao::MoreThanOneRowMessage);
+    return &found->second.front();
+}
+
+// Writes what the row's empty keys take (KeysForEmpty); returns the keys
+// written, none when nothing was.
+std::optional<SavedKeys> FillEmptyRoutineKeys(Dao::IObjTableTable& table, const ApplicationObject& entry,
+                                              const SavedKeys& row, const std::optional<SavedKeys>& saved)
+{
+    const RoutineKeyForm form = RoutineKeyFormOf(entry.TypeKey);
+    const std::optional<SavedKeys> keys = KeysForEmpty(form, row, saved);
+    if (keys)
+        WriteRoutineKeys(table, form, entry.NewKey, entry.TypeKey, *keys);
+    return keys;
+}
+
 // A cube's three keys: for each that holds -1, the value `replacement` gives
 // for its position; no value for the others. A key left NULL is a reference
 // of the application that named what the repository lacks (reported when
@@ -119,22 +243,16 @@ using CubeRows = std::unordered_map<std::int32_t, std::vector<Dao::CubeTabTableR
 
 CubeRows ReadCubeRows(Dao::ICubeTabTable& table, const std::vector<ApplicationObject>& entries)
 {
-    // A few hundred keys a statement keep each IN list well inside what
-    // every repository RDBMS takes.
-    constexpr std::size_t KeysPerRead = 500;
     std::vector<std::int32_t> keys;
     std::unordered_set<std::int32_t> seen;
     for (const ApplicationObject& entry : entries)
         if (seen.insert(entry.NewKey).second)
             keys.push_back(entry.NewKey);
     CubeRows rows;
-    for (std::size_t at = 0; at < keys.size(); at += KeysPerRead) {
-        const std::vector<std::int32_t> part(
-            keys.begin() + static_cast<std::ptrdiff_t>(at),
-            keys.begin() + static_cast<std::ptrdiff_t>(std::min(keys.size(), at + KeysPerRead)));
+    ReadInParts(keys, [&](const std::vector<std::int32_t>& part) {
         for (const auto read = table.GetByObjects(part); !read->AtEnd(); read->MoveNext())
             rows[read->Current().ct_obj_key.Value()].push_back(read->Current());
-    }
+    });
     return rows;
 }
 
@@ -278,20 +396,25 @@ void DeployerController::ResetProcedureKeys(const ApplicationObject& entry)
     if (form == RoutineKeyForm::None)
         return;
     const auto table = m_dataAccess->GetObjTableTable(false);
-    const auto keys = ReadRoutineKeys(*table, form, entry.NewKey, entry.TypeKey);
-    if (!keys)
+    if (const auto row = ReadRoutineKeys(*table, form, entry.NewKey, entry.TypeKey))
+        FillEmptyRoutineKeys(*table, entry, *row, std::nullopt);
+}
+
+void DeployerController::RestoreProcedureKeys(const ApplicationObject& entry)
+{
+    const RoutineKeyForm form = RoutineKeyFormOf(entry.TypeKey);
+    if (form == RoutineKeyForm::None)
         return;
-    SavedKeys zeros;
-    bool allSet = true;
-    for (std::size_t i = 0; i < RoutineKeyCount(form); ++i) {
-        const bool set = (*keys)[i] && *(*keys)[i] > 0;
-        if (!set) {
-            zeros[i] = 0;
-            allSet = false;
-        }
-    }
-    if (!allSet)
-        WriteRoutineKeys(*table, form, entry.NewKey, entry.TypeKey, zeros);
+    const auto table = m_dataAccess->GetObjTableTable(false);
+    if (const auto row = ReadRoutineKeys(*table, form, entry.NewKey, entry.TypeKey))
+        FillEmptyRoutineKeys(*table, entry, *row, SavedRoutineKeys(entry));
+}
+
+SavedKeys DeployerController::SavedRoutineKeys(const ApplicationObject& entry)
+{
+    SavedKeys saved;
+    m_model->GetSavedProcedureKeys(entry.Key, saved[0], saved[1], saved[2]);
+    return saved;
 }
 
 void DeployerController::RestoreCubeKeys(const ApplicationObject& entry)
@@ -322,16 +445,31 @@ void DeployerController::RestoreMonitorJobKeys(const ApplicationJob& job, Execut
 void DeployerController::RestoreRoutineKeysPhase()
 {
     Trace(L"Restoring procedure keys that were saved.");
+    const std::vector<ApplicationObject> entries = m_model->GetApplicationObjects();
+    // One read of each header table's routine keys serves the loop (as
+    // ResetProcedureKeys and RestoreProcedureKeys read them one by one): the
+    // loop's own writes, each to its entry's row, are the only changes to
+    // them, and are kept in the rows as written.
+    const bool anyForm = std::any_of(entries.begin(), entries.end(), [](const ApplicationObject& entry) {
+        return RoutineKeyFormOf(entry.TypeKey) != RoutineKeyForm::None;
+    });
+    const auto table = anyForm ? m_dataAccess->GetObjTableTable(false) : nullptr;
+    RoutineKeyRows rows = anyForm ? ReadRoutineKeyRows(*table, entries) : RoutineKeyRows();
     int restored = 0;
-    for (const ApplicationObject& entry : std::vector<ApplicationObject>(m_model->GetApplicationObjects())) {
+    for (const ApplicationObject& entry : entries) {
         CheckCancelled();
-        if (RoutineKeyFormOf(entry.TypeKey) == RoutineKeyForm::None)
+        const RoutineKeyForm form = RoutineKeyFormOf(entry.TypeKey);
+        if (form == RoutineKeyForm::None)
             continue;
-        // An entry with a kept routine key is the procedure steps' to restore.
-        if (!AnyKey(entry.SavedProcedureKeys))
-            ResetProcedureKeys(entry);
-        else
-            RestoreProcedureKeys(entry);
+        if (SavedKeys* const row = OnlyRoutineKeyRow(rows, MetaTableName(entry.TypeKey), entry.NewKey)) {
+            // An entry with a kept routine key gets it back; the others get 0.
+            const std::optional<SavedKeys> saved =
+                AnyKey(entry.SavedProcedureKeys) ? std::optional<SavedKeys>(SavedRoutineKeys(entry)) : std::nullopt;
+            if (const auto written = FillEmptyRoutineKeys(*table, entry, *row, saved))
+                for (std::size_t i = 0; i < RoutineKeyCount(form); ++i)
+                    if ((*written)[i])
+                        (*row)[i] = (*written)[i];
+        }
         Progress(L"Restored " + std::to_wstring(++restored) + L" procedure keys");
     }
 }
@@ -620,7 +758,10 @@ DeployerController::PassOutcome DeployerController::ResolveObjectKey(CString& sq
         facts.ObjectType = objectType;
 
         Progress(L"Checking if '" + name + L"' already exists.");
-        const std::int32_t key = m_dataAccess->GetObjectKey(name);
+        const std::int32_t key = m_registryNames ? m_registryNames->Key(name) : m_dataAccess->GetObjectKey(name);
+        // The statement makes or replaces an object of the name.
+        if (m_registryNames)
+            m_registryNames->Forget(name);
         if (key > 0) {
             CheckCancelled();
             Trace(L"There is already a first class citizen with the name \"" + name + L"\"");
@@ -636,8 +777,12 @@ DeployerController::PassOutcome DeployerController::ResolveObjectKey(CString& sq
             if (objectType == 4)
                 SaveReplacedDefaultTemplates(key);
             Progress(L"Deleting existing state for '" + name + L"'");
-            DeleteObjectRows(key, name, objectType);
-            DeleteTableJoins(key, objectType);
+            {
+                // The registry row deleted is that of the key the name found.
+                const ForeseenRegistryChange foreseen(*this, true);
+                DeleteObjectRows(key, name, objectType);
+                DeleteTableJoins(key, objectType);
+            }
 
             const CString keyText = std::to_wstring(key);
             if (db2) {

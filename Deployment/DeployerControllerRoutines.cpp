@@ -63,14 +63,6 @@ CString TrimmedOnTheRight(CString text)
     return text;
 }
 
-// The row's key, or none when it is NULL or not above 0.
-std::optional<std::int32_t> SetKey(const Dao::IntegerColumn& column)
-{
-    if (column.IsNull() || column.Value() <= 0)
-        return std::nullopt;
-    return column.Value();
-}
-
 }  // namespace
 
 // ------------------------------------------------------- procedure compiles
@@ -261,63 +253,6 @@ void DeployerController::RetryProcedureCompile(const DeploymentOptions& options,
     }
 }
 
-// ----------------------------------------------------------- routine keys
-
-void DeployerController::RestoreProcedureKeys(const ApplicationObject& entry)
-{
-    const int type = entry.TypeKey;
-    const RoutineKeyForm keys = RoutineKeyFormOf(type);
-    if (keys == RoutineKeyForm::None)
-        return;
-    const std::wstring table = MetaTableName(type);
-    const std::wstring prefix = MetaTableColumnPrefix(type);
-    const auto tables = m_dataAccess->GetObjTableTable(false);
-    std::optional<std::int32_t> saved[3];
-    const auto readSaved = [&] { m_model->GetSavedProcedureKeys(entry.Key, saved[0], saved[1], saved[2]); };
-    // Each key the row lacks takes its saved value; the keys it has stay.
-    const auto fill = [&](const std::optional<std::int32_t>& current, const std::optional<std::int32_t>& kept) {
-        return current ? std::optional<std::int32_t>() : kept;
-    };
-
-    if (keys == RoutineKeyForm::ScriptProcedure) {
-        const auto row = Dao::ZeroOrOneRow(tables->GetScriptKeyProcedureKeyByObjKey(entry.NewKey, table, prefix));
-        if (!row)
-            return;
-        const auto procedureKey = SetKey(row->procedure_key);
-        const auto scriptKey = SetKey(row->script_key);
-        if (procedureKey && scriptKey)
-            return;
-        readSaved();
-        tables->UpdateScriptKeyProcedureKeyByObjKey(entry.NewKey, table, prefix, fill(scriptKey, saved[0]),
-                                                    fill(procedureKey, saved[1]));
-        return;
-    }
-    if (keys == RoutineKeyForm::BuildUpdate) {
-        const auto row = Dao::ZeroOrOneRow(tables->GetBuildKeyUpdateKeyByObjKey(entry.NewKey, table, prefix));
-        if (!row)
-            return;
-        const auto buildKey = SetKey(row->build_key);
-        const auto updateKey = SetKey(row->update_key);
-        if (buildKey && updateKey)
-            return;
-        readSaved();
-        tables->UpdateBuildKeyUpdateKeyByObjKey(entry.NewKey, table, prefix, fill(buildKey, saved[0]),
-                                                fill(updateKey, saved[1]));
-        return;
-    }
-    const auto row = Dao::ZeroOrOneRow(tables->GetBuildKeyUpdateKeyGetKeyByObjKey(entry.NewKey, table, prefix));
-    if (!row)
-        return;
-    const auto buildKey = SetKey(row->build_key);
-    const auto updateKey = SetKey(row->update_key);
-    const auto getKey = SetKey(row->get_key);
-    if (buildKey && updateKey && getKey)
-        return;
-    readSaved();
-    tables->UpdateBuildKeyUpdateKeyGetKeyByObjKey(entry.NewKey, table, prefix, fill(buildKey, saved[0]),
-                                                  fill(updateKey, saved[1]), fill(getKey, saved[2]));
-}
-
 // ------------------------------------------------------ a script and lines
 
 void DeployerController::InsertScriptWithLines(const CString& name, const std::vector<CString>& lines)
@@ -329,6 +264,8 @@ void DeployerController::InsertScriptWithLines(const CString& name, const std::v
     context.Options = &options;
     context.Counters = &counters;
 
+    // A registry object the names read before do not know of.
+    m_registryNames.reset();
     const int key = m_dataAccess->InsertObject(name, 3, 0, 0, true);
     if (key < 1) {
         Progress(L"Failed in adding browse script for default config connection");
@@ -480,8 +417,9 @@ bool DeployerController::DivertRoutineLine(const CString& sql, ExecuteContext& c
     } else if (!StartsWith(sql, m_model->GetProcedureLineInsertPrefix())) {
         return false;
     }
-    Trace(L"Not executing the generated DDL; saving it to disk instead. SQL begins \"" + StatementExcerpt(sql) +
-          L"...\"");
+    if (m_model->IsTraceEnabled())
+        Trace(L"Not executing the generated DDL; saving it to disk instead. SQL begins \"" + StatementExcerpt(sql) +
+              L"...\"");
 
     if (!teradata) {
         if (const auto values = ExtractLoadValues(rdbms, sql, context.NewObjectKeyText)) {

@@ -71,6 +71,22 @@ ObjectNameSnapshot::Answer ObjectNameSnapshot::Find(const CString& name, NamedOb
     return Answer::Present;
 }
 
+void ObjectNameSnapshot::Forget(const CString& name)
+{
+    // A name that is not plain may meet the same objects: nothing is known
+    // of them after.
+    if (!IsPlainName(name)) {
+        *this = ObjectNameSnapshot();
+        return;
+    }
+    const auto entry = m_byName.find(AsciiUpper(name));
+    if (entry == m_byName.end())
+        return;
+    if (entry->second.First)
+        m_typeByKey.erase(entry->second.First->Key);
+    m_byName.erase(entry);
+}
+
 std::optional<int> ObjectNameSnapshot::TypeKeyOf(int key) const
 {
     const auto found = m_typeByKey.find(key);

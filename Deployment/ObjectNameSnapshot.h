@@ -42,6 +42,9 @@ public:
     Answer Find(const CString& name, NamedObject* object = nullptr) const;
     // The type key of an object the snapshot found by its name.
     std::optional<int> TypeKeyOf(int key) const;
+    // Leaves the name, in every spelling, to the repository from now on: the
+    // objects it meets are about to change.
+    void Forget(const CString& name);
 
     // Whether the name is one the snapshot can answer for.
     static bool IsPlainName(const CString& name);
@@ -67,6 +70,8 @@ public:
     bool Exists(const CString& name);
     int Key(const CString& name);
     int TypeKey(int key);
+    // See ObjectNameSnapshot::Forget.
+    void Forget(const CString& name) { m_snapshot.Forget(name); }
 
 private:
     IDeployerDataAccess& m_access;

@@ -30,27 +30,41 @@ void CStdioFile::Open(const std::wstring& path, bool textMode)
     if (!writer->IsOpen())
         throw CFileException(Utf16ToUtf8Lossy(ExportWriteFailureText(path, writer->Error(), false)), writer->Error());
     m_writer = std::move(writer);
+    m_buffer.clear();
     m_path = path;
     m_textMode = textMode;
 }
 
 void CStdioFile::Write(std::string_view bytes)
 {
-    if (m_writer == nullptr || !m_writer->Write(bytes))
+    if (m_writer == nullptr)
+        throw CFileException("Unable to write the file " + Utf16ToUtf8Lossy(m_path));
+    m_buffer.append(bytes);
+    if (m_buffer.size() >= BlockBytes)
+        Flush();
+}
+
+void CStdioFile::Flush()
+{
+    const std::string block = std::move(m_buffer);
+    m_buffer.clear();
+    if (!block.empty() && !m_writer->Write(block))
         throw CFileException("Unable to write the file " + Utf16ToUtf8Lossy(m_path));
 }
 
 void CStdioFile::WriteString(const std::wstring& text)
 {
     if (m_textMode) {
-        std::string bytes;
-        bytes.reserve(text.size());
-        for (const char c : Utf16ToUtf8Lossy(text)) {
-            if (c == '\n')
-                bytes += '\r';
-            bytes += c;
+        const std::string bytes = Utf16ToUtf8Lossy(text);
+        const std::string_view all(bytes);
+        std::size_t start = 0;
+        for (std::size_t lineFeed = all.find('\n'); lineFeed != std::string_view::npos;
+             lineFeed = all.find('\n', start)) {
+            Write(all.substr(start, lineFeed - start));
+            Write("\r\n");
+            start = lineFeed + 1;
         }
-        Write(bytes);
+        Write(all.substr(start));
         return;
     }
     std::string bytes;
@@ -67,8 +81,10 @@ void CStdioFile::Close()
 {
     if (m_writer == nullptr)
         return;
+    const std::string block = std::move(m_buffer);
+    m_buffer.clear();
     const std::unique_ptr<AtomicFileWriter> writer = std::move(m_writer);
-    if (!writer->Commit())
+    if ((!block.empty() && !writer->Write(block)) || !writer->Commit())
         throw CFileException(Utf16ToUtf8Lossy(ExportWriteFailureText(m_path, writer->Error(), true)), writer->Error());
 }
 

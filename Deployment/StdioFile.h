@@ -6,7 +6,11 @@
 //
 // Text mode writes wide text as UTF-8 with every line feed as carriage return
 // + line feed; binary mode writes wide text as UTF-16LE code units, as they
-// are. Bytes are written as they are in either mode.
+// are. Bytes are written as they are in either mode. Writes are gathered in
+// a buffer and go to the file in blocks (a native load writes a million
+// lines): a failed write is reported by the write or the close that sends
+// its block.
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -61,7 +65,11 @@ public:
     void Close();
 
 private:
+    static constexpr std::size_t BlockBytes = 64 * 1024;
+    void Flush();
+
     std::unique_ptr<AtomicFileWriter> m_writer;
+    std::string m_buffer;
     std::wstring m_path;
     bool m_textMode = false;
 };

@@ -1,11 +1,7 @@
 #include "HttpClient/AuthMechanisms.h"
 
 #include <sstream>
-
-#include <cryptopp/base64.h>
-#include <cryptopp/filters.h>
-#include <cryptopp/hmac.h>
-#include <cryptopp/sha.h>
+#include <stdexcept>
 
 #include "CommonLib/TextConversion.h"
 
@@ -15,18 +11,11 @@ namespace detail {
 
 std::string HmacSha256Base64(const std::string& key, const std::string& message)
 {
-    CryptoPP::HMAC<CryptoPP::SHA256> mac(reinterpret_cast<const CryptoPP::byte*>(key.data()), key.size());
-    std::string encoded;
-    CryptoPP::StringSource pipeline(
-        message, true,
-        new CryptoPP::HashFilter(mac, new CryptoPP::Base64Encoder(new CryptoPP::StringSink(encoded), false)));
-    return encoded;
+    return MakeHmacSha256Signer(key)->SignBase64(message);
 }
 
-}  // namespace detail
-
-std::wstring BuildSharedSecretHeader(const SharedSecret& secret, const std::wstring& absoluteUri,
-                                     const web::json::value& body)
+std::wstring SharedSecretHeader(int32_t secretId, const MessageSigner& signer, const std::wstring& absoluteUri,
+                                const web::json::value& body)
 {
     std::string message = Utf16ToUtf8(absoluteUri);
     message.push_back('\0');
@@ -35,23 +24,49 @@ std::wstring BuildSharedSecretHeader(const SharedSecret& secret, const std::wstr
         message += body.serialize();
     std::string signature;
     try {
-        signature = detail::HmacSha256Base64(secret.bytes, message);
-    } catch (const CryptoPP::Exception& e) {
+        signature = signer.SignBase64(message);
+    } catch (const std::runtime_error& e) {
         throw LocalException("authorization header", e.what(), "");
     }
-    return L"VQL-SharedSecret-v1 SecretType=Metadata, SecretId=" + std::to_wstring(secret.id) + L", HMAC=\"" +
+    return L"VQL-SharedSecret-v1 SecretType=Metadata, SecretId=" + std::to_wstring(secretId) + L", HMAC=\"" +
            Utf8ToUtf16(signature) + L"\"";
+}
+
+}  // namespace detail
+
+std::wstring BuildSharedSecretHeader(const SharedSecret& secret, const std::wstring& absoluteUri,
+                                     const web::json::value& body)
+{
+    std::shared_ptr<const detail::MessageSigner> signer;
+    try {
+        signer = detail::MakeHmacSha256Signer(secret.bytes);
+    } catch (const std::runtime_error& e) {
+        throw LocalException("authorization header", e.what(), "");
+    }
+    return detail::SharedSecretHeader(secret.id, *signer, absoluteUri, body);
+}
+
+SharedSecretAuthMechanism::SharedSecretAuthMechanism(SharedSecret secret) : m_secret(std::move(secret))
+{
+    if (!m_secret.bytes.empty()) {
+        try {
+            m_signer = detail::MakeHmacSha256Signer(m_secret.bytes);
+        } catch (const std::runtime_error& e) {
+            throw LocalException("authorization header", e.what(), "");
+        }
+    }
 }
 
 void SharedSecretAuthMechanism::Apply(web::http::http_request& request, const web::uri& baseUri,
                                       const web::json::value& body) const
 {
-    if (m_secret.bytes.empty())
+    if (!m_signer)
         return;
     // The URI the request reaches: the base with the request's path and
     // query appended, as the library joins them to send it.
     const std::string absolute = web::uri_builder(baseUri).append(request.request_uri()).to_string();
-    request.headers().add("Authorization", Utf16ToUtf8(BuildSharedSecretHeader(m_secret, Utf8ToUtf16(absolute), body)));
+    request.headers().add("Authorization",
+                          Utf16ToUtf8(detail::SharedSecretHeader(m_secret.id, *m_signer, Utf8ToUtf16(absolute), body)));
 }
 
 bool SharedSecretAuthMechanism::Validate(const web::http::http_request&, web::http::http_response&) const

@@ -13,6 +13,7 @@
 //
 // Neither writes a secret, a signature or a token anywhere but the header.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "HttpClient/RequestCore.h"
@@ -27,9 +28,14 @@ struct SharedSecret {
     std::string bytes;
 };
 
+namespace detail {
+class MessageSigner;
+}  // namespace detail
+
 class SharedSecretAuthMechanism : public AuthMechanism {
 public:
-    explicit SharedSecretAuthMechanism(SharedSecret secret) : m_secret(std::move(secret)) {}
+    // Keys its signer once, for every request it signs (copies share it).
+    explicit SharedSecretAuthMechanism(SharedSecret secret);
 
     void Apply(web::http::http_request& request, const web::uri& baseUri, const web::json::value& body) const override;
     // Always true: the program only sends.
@@ -37,6 +43,8 @@ public:
 
 private:
     SharedSecret m_secret;
+    // None without secret bytes.
+    std::shared_ptr<const detail::MessageSigner> m_signer;
 };
 
 class BearerTokenAuthMechanism : public AuthMechanism {
@@ -67,8 +75,28 @@ std::wstring BuildSharedSecretHeader(const SharedSecret& secret, const std::wstr
 bool ReplyUnauthorized(web::http::http_response& reply, const std::string& message);
 
 namespace detail {
+
+// HMAC-SHA256 under one key (RequestSignature.cpp: with the crypto library,
+// in the library the program loads on first use). Safe to share between
+// threads.
+class MessageSigner {
+public:
+    virtual ~MessageSigner() = default;
+    // Base64 (standard alphabet, padded, one line) of HMAC-SHA256(key,
+    // message). A failure of the crypto library is std::runtime_error with
+    // its text.
+    virtual std::string SignBase64(const std::string& message) const = 0;
+};
+
+std::shared_ptr<const MessageSigner> MakeHmacSha256Signer(const std::string& key);
+
 // Base64 (standard alphabet, padded, one line) of HMAC-SHA256(key, message).
 std::string HmacSha256Base64(const std::string& key, const std::string& message);
+
+// BuildSharedSecretHeader with a signer keyed with the secret's bytes.
+std::wstring SharedSecretHeader(int32_t secretId, const MessageSigner& signer, const std::wstring& absoluteUri,
+                                const web::json::value& body);
+
 }  // namespace detail
 
 }  // namespace Orvalin::HttpClient

@@ -35,11 +35,13 @@ HttpClient::LocalException ParseFailure(const std::string& operation, const std:
 
 }  // namespace
 
-Client::Client(ClientSettings settings)
+Client::Client(ClientSettings settings) : Client(std::move(settings), HttpClient::MakeReusingClientFactory()) {}
+
+Client::Client(ClientSettings settings, HttpClient::ClientFactory factory)
     : m_host(std::move(settings.host)),
       m_port(settings.port),
       m_contextPath(std::move(settings.contextPath)),
-      m_factory(HttpClient::CreateRealHttpClient),
+      m_factory(std::move(factory)),
       m_mechanism(HttpClient::SharedSecret{0, {}})
 {}
 

@@ -3,7 +3,8 @@
 // targets: the DDL of an object (create, drop, comment) and the jobs it runs
 // for them. Requests are signed once SetSharedSecret has given the secret;
 // each returns a deferred result whose taking waits and throws the
-// exceptions of HttpClientExceptions.h.
+// exceptions of HttpClientExceptions.h. A client's requests (and those of
+// its copies) share one connection while the service keeps it open.
 //
 //   HGX::Client client({"127.0.0.1", 8080, "hgx"});
 //   client.SetSharedSecret(secret);
@@ -57,6 +58,10 @@ struct Response {
 class Client {
 public:
     explicit Client(ClientSettings settings);
+    // Sending through the factory's clients: a reusing factory
+    // (HttpClient::MakeReusingClientFactory) shared by several clients lets
+    // them share its connection.
+    Client(ClientSettings settings, HttpClient::ClientFactory factory);
 
     std::future<DDLResponse> GetCommentDdl(int32_t objectKey) const;
     std::future<DDLResponse> GetCreateDdl(int32_t objectKey, bool tokens, bool columnsOnly) const;

@@ -4,7 +4,8 @@
 // use (KelCli/App/LazyLibraries.sh) cannot link such references, only calls.
 // Such a program takes this function from a library of its own that links
 // the HTTP library (KelHttpRequest); everything else here only calls the
-// library. That library holds nothing else, so it needs nothing of ours.
+// library. That library holds besides only the request signing
+// (RequestSignature.cpp), so it needs nothing else of ours.
 #include <stdexcept>
 
 #include "HttpClient/RequestCore.h"

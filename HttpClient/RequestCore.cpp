@@ -2,27 +2,80 @@
 
 #include <chrono>
 #include <exception>
+#include <mutex>
 #include <stdexcept>
+
+#include <pplx/threadpool.h>
 
 #include "CommonLib/TextConversion.h"
 
 namespace Orvalin::HttpClient {
 
 RealHttpClient::RealHttpClient(const web::uri& baseUri, const web::http::client::http_client_config& configuration)
-    : m_client(baseUri, configuration)
+    : m_client(std::make_shared<web::http::client::http_client>(baseUri, configuration))
 {}
+
+RealHttpClient::RealHttpClient(std::shared_ptr<web::http::client::http_client> shared) : m_client(std::move(shared)) {}
 
 pplx::task<web::http::http_response> RealHttpClient::Send(web::http::http_request request,
                                                           const pplx::cancellation_token& token)
 {
-    return m_client.request(std::move(request), token);
+    return m_client->request(std::move(request), token);
 }
+
+namespace {
+
+// The library's one pool of threads runs every network step of a request and
+// every continuation. The program's requests go one at a time and each step
+// is short: more threads only hand each step to another thread to run (some
+// thirty thread switches a request, where one thread needs a handful). Set
+// before the library starts its pool, with the first client; a pool that
+// something else started first stays as it is.
+void UseOneLibraryThread()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        try {
+            crossplat::threadpool::initialize_with_threads(1);
+        } catch (const std::runtime_error&) {
+        }
+    });
+}
+
+web::http::client::http_client_config ClientConfiguration()
+{
+    UseOneLibraryThread();
+    web::http::client::http_client_config configuration;
+    configuration.set_timeout(std::chrono::seconds(RequestTimeoutSeconds));
+    return configuration;
+}
+
+// The library client a reusing factory hands out, and its base URI.
+struct ReusedClient {
+    std::mutex mutex;
+    web::uri baseUri;
+    std::shared_ptr<web::http::client::http_client> client;
+};
+
+}  // namespace
 
 std::unique_ptr<detail::HttpClient> CreateRealHttpClient(const web::uri& baseUri)
 {
-    web::http::client::http_client_config configuration;
-    configuration.set_timeout(std::chrono::seconds(RequestTimeoutSeconds));
-    return std::make_unique<RealHttpClient>(baseUri, configuration);
+    return std::make_unique<RealHttpClient>(baseUri, ClientConfiguration());
+}
+
+ClientFactory MakeReusingClientFactory()
+{
+    auto reused = std::make_shared<ReusedClient>();
+    return [reused](const web::uri& baseUri) -> std::unique_ptr<detail::HttpClient> {
+        std::lock_guard lock(reused->mutex);
+        // A client still sending for a replaced one keeps its own alive.
+        if (!reused->client || reused->baseUri != baseUri) {
+            reused->client = std::make_shared<web::http::client::http_client>(baseUri, ClientConfiguration());
+            reused->baseUri = baseUri;
+        }
+        return std::make_unique<RealHttpClient>(reused->client);
+    };
 }
 
 namespace {

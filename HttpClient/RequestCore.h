@@ -40,15 +40,17 @@ public:
 
 }  // namespace detail
 
-// Over the HTTP library's client.
+// Over the HTTP library's client, which it holds alone or shares with the
+// other clients of a reusing factory.
 class RealHttpClient : public detail::HttpClient {
 public:
     RealHttpClient(const web::uri& baseUri, const web::http::client::http_client_config& configuration);
+    explicit RealHttpClient(std::shared_ptr<web::http::client::http_client> shared);
     pplx::task<web::http::http_response> Send(web::http::http_request request,
                                               const pplx::cancellation_token& token) override;
 
 private:
-    web::http::client::http_client m_client;
+    std::shared_ptr<web::http::client::http_client> m_client;
 };
 
 // Makes a client for a base URI; the caller owns it alone.
@@ -56,8 +58,17 @@ using ClientFactory = std::function<std::unique_ptr<detail::HttpClient>(const we
 
 inline constexpr int RequestTimeoutSeconds = 900;
 
-// The default factory: the library's client with a request time-out of 900 s.
+// The default factory: the library's client with a request time-out of 900 s,
+// a new one (and so a new connection) for every request.
 std::unique_ptr<detail::HttpClient> CreateRealHttpClient(const web::uri& baseUri);
+
+// A factory whose clients all send through one library client (configured as
+// CreateRealHttpClient's) for as long as the base URI stays the same, so that
+// a service's requests reuse its connection instead of opening one each; a
+// request to another base URI (a service started again elsewhere) replaces
+// it. Copies of the factory share that client. The service clients keep one
+// such factory each.
+ClientFactory MakeReusingClientFactory();
 
 // The authorisation of a request (AuthMechanisms.h).
 class AuthMechanism {

@@ -65,7 +65,7 @@ web::json::value BuildEvaluateBody(const std::string& templateName, const Evalua
     return body;
 }
 
-Client::Client() : m_factory(HttpClient::CreateRealHttpClient) {}
+Client::Client() : m_factory(HttpClient::MakeReusingClientFactory()) {}
 
 Client::~Client() = default;
 

@@ -265,6 +265,10 @@ template <std::size_t N>
 void BlankColumns(CString& sql, const MissingColumn (&columns)[N])
 {
     for (const MissingColumn& column : columns) {
+        // Most statements name few of these columns: one search each, and
+        // nothing made for those absent.
+        if (sql.find(column.name) == CString::npos)
+            continue;
         CString replacement = column.zero ? L"0" : L"CAST(NULL AS CHAR)";
         // A name written with the blank or comma after it keeps that.
         const wchar_t last = column.name.back();

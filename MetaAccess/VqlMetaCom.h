@@ -478,6 +478,12 @@ public:
     // while an adapter job is waited for; set by whoever creates the
     // object, not owned.
     const std::atomic<bool>* cancelFlag = nullptr;
+
+private:
+    // The connection to the adapter service that the clients made by
+    // MakeAdapterClient share (VqlMetaComAdapter.cpp); made with the first.
+    struct AdapterConnection;
+    std::shared_ptr<AdapterConnection> m_adapterConnection;
 };
 
 // A text in the thread's ANSI code page (UTF-8 here), up to its first zero

@@ -196,6 +196,13 @@ bool CVqlMetaCom::GetAdapterSettings(int connectionKey, HadoopAdapterSettings& s
     return parsed;
 }
 
+// One library client serves every adapter call of this object while the
+// adapter stays where it is: its calls for a deployment's objects reuse the
+// service's connection instead of opening one each.
+struct CVqlMetaCom::AdapterConnection {
+    HttpClient::ClientFactory factory = HttpClient::MakeReusingClientFactory();
+};
+
 HGX::Client CVqlMetaCom::MakeAdapterClient(int connectionKey, bool withSecret)
 {
     HadoopAdapterSettings settings;
@@ -208,7 +215,9 @@ HGX::Client CVqlMetaCom::MakeAdapterClient(int connectionKey, bool withSecret)
     client.port = settings.port.empty() ? DefaultAdapterPort : LeadingDecimal(settings.port);
     client.contextPath =
         settings.contextPath.empty() ? std::string(DefaultAdapterContext) : CStringToAnsiString(settings.contextPath);
-    HGX::Client made(std::move(client));
+    if (!m_adapterConnection)
+        m_adapterConnection = std::make_shared<AdapterConnection>();
+    HGX::Client made(std::move(client), m_adapterConnection->factory);
     if (withSecret) {
         std::int32_t secretId = 0;
         CString secret;

@@ -3,7 +3,10 @@
 // metadata access layer (CVqlMetaCom): plain values, filled by its reads and
 // handed by value or reference to the code that builds and runs DDL.
 #include <array>
+#include <cstddef>
+#include <deque>
 #include <memory>
+#include <stdexcept>
 
 #include "CommonLib/CString.h"
 #include "MetaAccess/VqlConnectionRecords.h"
@@ -152,8 +155,39 @@ struct structVqlColumn {
     bool operator==(const structVqlColumn&) const = default;
 };
 
+// The entries of a column list, numbered 0 to `Last`, each made when it is
+// first written to: a list holds the entries it was filled with, not the
+// thousands a full one would (megabytes made and cleared again for every
+// table a deployment creates). An entry read before it was written reads as
+// a new one. Entries keep their place while later ones are made.
+template <std::size_t Last>
+class VqlColumnEntries {
+public:
+    structVqlColumn& operator[](std::size_t index)
+    {
+        if (index > Last)
+            throw std::out_of_range("column entry beyond the list's last");
+        while (m_entries.size() <= index)
+            m_entries.emplace_back();
+        return m_entries[index];
+    }
+
+    const structVqlColumn& operator[](std::size_t index) const
+    {
+        if (index < m_entries.size())
+            return m_entries[index];
+        if (index > Last)
+            throw std::out_of_range("column entry beyond the list's last");
+        static const structVqlColumn unwritten;
+        return unwritten;
+    }
+
+private:
+    std::deque<structVqlColumn> m_entries;
+};
+
 // The ordered column list of one object: entries 1 to count, entry 0 never
-// used. Too large for the stack, so only Create makes one.
+// used. Only Create makes one.
 struct structVqlColumns {
     static constexpr int MaxColumns = 2048;
 
@@ -164,7 +198,7 @@ struct structVqlColumns {
     int objType = 0;  // 69 for a source mapping
     int dbType = -1;
     int count = 0;
-    std::array<structVqlColumn, MaxColumns + 1> columns;
+    VqlColumnEntries<MaxColumns> columns;
 
 private:
     structVqlColumns() = default;

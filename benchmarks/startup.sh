@@ -6,12 +6,14 @@
 # Prints the median and the best of N runs of each in milliseconds, for
 # standard input closed and for standard input left open, and the ratio of the
 # medians (a few runs slowed by other work on the machine move a mean, not a
-# median); the start-up budget is at most 2 times the yardstick.
+# median), with the machine's load average beside it; the start-up budget is
+# at most 2 times the yardstick with standard input closed and 1.5 times with
+# it open, and the script exits with 1 when either is over it.
 #   benchmarks/startup.sh [path/to/KelCli] [runs]
 set -euo pipefail
 binary=${1:-$(dirname "$0")/../build/bin/KelCli}
 runs=${2:-100}
-budget=2
+over=0
 reference=$(command -v iusql) || {
   echo "iusql (unixODBC) is not installed: nothing to compare with" >&2
   exit 1
@@ -44,8 +46,9 @@ milliseconds() {
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 best() { printf '%s\n' "$@" | sort -n | head -n 1; }
 
+# measure <mode> <budget in hundredths>
 measure() {
-  local mode=$1 i ours=() theirs=()
+  local mode=$1 budget=$2 i ours=() theirs=()
   # One round of each first, unmeasured: the page cache and the dynamic
   # loader's cache are warm for both before timing starts.
   timed "$mode" "$binary" --version >/dev/null
@@ -61,9 +64,14 @@ measure() {
     "$(milliseconds "$theirsMedian")" "$(milliseconds "$(best "${theirs[@]}")")" "$runs"
   # Ratio of the medians in hundredths, rounded.
   local ratio=$(((oursMedian * 100 + theirsMedian / 2) / theirsMedian))
-  printf 'stdin %-6s  ratio KelCli/iusql: %d.%02d (budget %d.00): %s\n' "$mode" $((ratio / 100)) $((ratio % 100)) \
-    "$budget" "$( ((ratio <= budget * 100)) && echo within || echo OVER)"
+  local load
+  read -r load _ </proc/loadavg
+  printf 'stdin %-6s  ratio KelCli/iusql: %d.%02d (budget %d.%02d, load average %s): %s\n' "$mode" \
+    $((ratio / 100)) $((ratio % 100)) $((budget / 100)) $((budget % 100)) "$load" \
+    "$( ((ratio <= budget)) && echo within || echo OVER)"
+  ((ratio <= budget)) || over=1
 }
 
-measure closed
-measure open
+measure closed 200
+measure open 150
+exit "$over"

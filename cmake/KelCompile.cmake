@@ -71,6 +71,26 @@ function(kel_pack_relocations target)
   endif()
 endfunction()
 
+# kel_link_cxx_runtime_statically(<program>)
+# Loading the shared C++ runtime, and binding the program's thousands of
+# references to it (every class's type information and virtual table refers
+# to it), took a third of a "--version" run: the program links it in. It
+# exports none of it, so a C++ library it loads on first use (the HTTP and
+# JSON library, the request maker) binds to the shared runtime of its own;
+# only standard types of the one compiler release cross between the two, as
+# they do between the program and any such library. Sanitizer builds keep the
+# shared runtime their run-time library expects.
+if(NOT KEL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(KEL_CXX_RUNTIME_STATIC ON)
+else()
+  set(KEL_CXX_RUNTIME_STATIC OFF)
+endif()
+function(kel_link_cxx_runtime_statically target)
+  if(KEL_CXX_RUNTIME_STATIC)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()
+
 # kel_optimize_when_sanitized(<target>...)
 # Code that nearly every process of the test suite runs through for every
 # statement and text it handles (the text conversions, the stand's ODBC

@@ -25,6 +25,39 @@ std::shared_ptr<IRowSet<Row>> ObjTableTable::Select(const std::wstring& tableNam
                                 bindings);
 }
 
+template <typename Row>
+std::shared_ptr<IRowSet<Row>> ObjTableTable::SelectByObjKeys(const std::vector<std::int32_t>& objKeys,
+                                                             const std::wstring& tableName,
+                                                             const std::wstring& columnPrefix)
+{
+    if (objKeys.empty())
+        return std::make_shared<EmptyRowSet<Row>>();
+    std::vector<std::wstring> keys;
+    keys.reserve(objKeys.size());
+    for (const std::int32_t key : objKeys)
+        keys.push_back(std::to_wstring(key));
+    return Select<Row>(tableName, columnPrefix,
+                       L"WHERE " + columnPrefix + L"_obj_key IN (" + JoinWithCommaSpace(keys) + L")");
+}
+
+std::shared_ptr<IRowSet<ObjTableScriptKeyProcedureKeyRow>> ObjTableTable::GetScriptKeyProcedureKeyByObjKeys(
+    const std::vector<std::int32_t>& objKeys, const std::wstring& tableName, const std::wstring& columnPrefix)
+{
+    return SelectByObjKeys<ObjTableScriptKeyProcedureKeyRow>(objKeys, tableName, columnPrefix);
+}
+
+std::shared_ptr<IRowSet<ObjTableBuildKeyUpdateKeyRow>> ObjTableTable::GetBuildKeyUpdateKeyByObjKeys(
+    const std::vector<std::int32_t>& objKeys, const std::wstring& tableName, const std::wstring& columnPrefix)
+{
+    return SelectByObjKeys<ObjTableBuildKeyUpdateKeyRow>(objKeys, tableName, columnPrefix);
+}
+
+std::shared_ptr<IRowSet<ObjTableBuildKeyUpdateKeyGetKeyRow>> ObjTableTable::GetBuildKeyUpdateKeyGetKeyByObjKeys(
+    const std::vector<std::int32_t>& objKeys, const std::wstring& tableName, const std::wstring& columnPrefix)
+{
+    return SelectByObjKeys<ObjTableBuildKeyUpdateKeyGetKeyRow>(objKeys, tableName, columnPrefix);
+}
+
 std::shared_ptr<IRowSet<ObjTableScriptKeyProcedureKeyRow>> ObjTableTable::GetScriptKeyProcedureKeyByObjKey(
     std::int32_t objKey, const std::wstring& tableName, const std::wstring& columnPrefix)
 {

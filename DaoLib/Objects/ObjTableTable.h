@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Rows/CoreRows.h"
@@ -23,6 +24,14 @@ public:
         std::int32_t objKey, const std::wstring& tableName, const std::wstring& columnPrefix) = 0;
     virtual std::shared_ptr<IRowSet<ObjTableBuildKeyUpdateKeyGetKeyRow>> GetBuildKeyUpdateKeyGetKeyByObjKey(
         std::int32_t objKey, const std::wstring& tableName, const std::wstring& columnPrefix) = 0;
+    // The same rows of several objects in one read ("<prefix>_obj_key IN
+    // (...)"), in the order the table gives them; none for no key.
+    virtual std::shared_ptr<IRowSet<ObjTableScriptKeyProcedureKeyRow>> GetScriptKeyProcedureKeyByObjKeys(
+        const std::vector<std::int32_t>& objKeys, const std::wstring& tableName, const std::wstring& columnPrefix) = 0;
+    virtual std::shared_ptr<IRowSet<ObjTableBuildKeyUpdateKeyRow>> GetBuildKeyUpdateKeyByObjKeys(
+        const std::vector<std::int32_t>& objKeys, const std::wstring& tableName, const std::wstring& columnPrefix) = 0;
+    virtual std::shared_ptr<IRowSet<ObjTableBuildKeyUpdateKeyGetKeyRow>> GetBuildKeyUpdateKeyGetKeyByObjKeys(
+        const std::vector<std::int32_t>& objKeys, const std::wstring& tableName, const std::wstring& columnPrefix) = 0;
     virtual std::shared_ptr<IRowSet<ObjTableTableRow>> GetByObjKey(std::int32_t objKey, const std::wstring& tableName,
                                                                    const std::wstring& columnPrefix) = 0;
     virtual std::shared_ptr<IRowSet<ObjTableTableRow>> GetByTableName(const std::wstring& name,
@@ -54,6 +63,15 @@ public:
         std::int32_t objKey, const std::wstring& tableName, const std::wstring& columnPrefix) override;
     std::shared_ptr<IRowSet<ObjTableBuildKeyUpdateKeyGetKeyRow>> GetBuildKeyUpdateKeyGetKeyByObjKey(
         std::int32_t objKey, const std::wstring& tableName, const std::wstring& columnPrefix) override;
+    std::shared_ptr<IRowSet<ObjTableScriptKeyProcedureKeyRow>> GetScriptKeyProcedureKeyByObjKeys(
+        const std::vector<std::int32_t>& objKeys, const std::wstring& tableName,
+        const std::wstring& columnPrefix) override;
+    std::shared_ptr<IRowSet<ObjTableBuildKeyUpdateKeyRow>> GetBuildKeyUpdateKeyByObjKeys(
+        const std::vector<std::int32_t>& objKeys, const std::wstring& tableName,
+        const std::wstring& columnPrefix) override;
+    std::shared_ptr<IRowSet<ObjTableBuildKeyUpdateKeyGetKeyRow>> GetBuildKeyUpdateKeyGetKeyByObjKeys(
+        const std::vector<std::int32_t>& objKeys, const std::wstring& tableName,
+        const std::wstring& columnPrefix) override;
     std::shared_ptr<IRowSet<ObjTableTableRow>> GetByObjKey(std::int32_t objKey, const std::wstring& tableName,
                                                            const std::wstring& columnPrefix) override;
     std::shared_ptr<IRowSet<ObjTableTableRow>> GetByTableName(const std::wstring& name, const std::wstring& tableName,
@@ -73,6 +91,9 @@ private:
     template <typename Row>
     std::shared_ptr<IRowSet<Row>> Select(const std::wstring& tableName, const std::wstring& columnPrefix,
                                          const std::wstring& condition);
+    template <typename Row>
+    std::shared_ptr<IRowSet<Row>> SelectByObjKeys(const std::vector<std::int32_t>& objKeys,
+                                                  const std::wstring& tableName, const std::wstring& columnPrefix);
     void UpdateKeys(std::int32_t objKey, const std::wstring& tableName, const std::wstring& columnPrefix,
                     std::initializer_list<std::pair<const wchar_t*, std::optional<std::int32_t>>> keys);
 

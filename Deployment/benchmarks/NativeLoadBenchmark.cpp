@@ -3,9 +3,11 @@
 // diverts each line's INSERT into the data file, writes the batch file and
 // runs it through the stand-in interpreter and bcp (which copies the rows
 // into vq_pro_line through psql); against psql's \copy of the same rows
-// into the empty vq_pro_line, both measured in this run. Fails when the
-// native load takes more than 5 times the copy's time or this process's
-// peak resident memory reaches 128 MB. Needs the stand of the build folder
+// into the empty vq_pro_line, both measured in this run. Prints the ratio
+// with the load average and how the native load's time split between the
+// program's own work and the loader stand-ins'. Fails when the native load
+// takes more than 2 times the copy's time or this process's peak resident
+// memory reaches 128 MB. Needs the stand of the build folder
 // running and the stand-ins built:
 //   bash scripts/stand.sh start build && build/bin/DeploymentNativeLoadBenchmark
 #include <sys/resource.h>
@@ -13,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -37,7 +40,7 @@ using namespace Orvalin::Deployment;
 
 constexpr int ProcedureCount = 100;
 constexpr int LinesPerProcedure = 10'000;
-constexpr double MostRatio = 5.0;
+constexpr double MostRatio = 2.0;
 constexpr long MostResidentKilobytes = 128 * 1024;
 
 class BenchController : public DeployerController {
@@ -51,17 +54,59 @@ public:
     CString GetMetaDatabaseName() override { return L"kel_meta"; }
 };
 
+// How one native load's time split: the engine's own work on the lines
+// (each statement's passes, its values extracted, the data files written),
+// then the batch run (its files written, the interpreter started and waited
+// for, its result read), of which the loader stand-ins it started used
+// `loadersCpu` of processor time.
+struct Split {
+    double total = 0;
+    double lines = 0;
+    double batch = 0;
+    double loadersCpu = 0;
+};
+
 struct Bench {
     std::unique_ptr<Stand::FreshRepository> repository;
     std::string csv;
     std::string connection;
+    Split fastest;
 };
 Bench* g_bench = nullptr;
 
+double Milliseconds(std::chrono::steady_clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+double ChildrenCpuMilliseconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+// The decimal digits of a number of this benchmark (never negative): the
+// statements are made here at the rate the engine takes them, where the
+// library's wide formatting would cost as much as the engine's own work.
+std::wstring Digits(int number)
+{
+    wchar_t digits[12];
+    wchar_t* end = digits + 12;
+    wchar_t* at = end;
+    do {
+        *--at = static_cast<wchar_t>(L'0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    return std::wstring(at, end);
+}
+
 std::wstring LineText(int procedure, int line)
 {
-    return L"select column_" + std::to_wstring(line) + L", 'it''s line " + std::to_wstring(line) + L"' from table_" +
-           std::to_wstring(procedure) + L" -- a line of some sixty characters";
+    const std::wstring number = Digits(line);
+    return L"select column_" + number + L", 'it''s line " + number + L"' from table_" + Digits(procedure) +
+           L" -- a line of some sixty characters";
 }
 
 void EmptyLines()
@@ -93,20 +138,28 @@ void NativeLoad(benchmark::State& state)
         context.Counters = &counters;
         state.ResumeTiming();
 
+        const auto start = std::chrono::steady_clock::now();
         controller.SetUpNativeLoad();
         if (!controller.Options().NativeProcedureLoad.Value)
             throw std::runtime_error("the native load reverted to the ODBC load");
         for (int procedure = 1; procedure <= ProcedureCount; ++procedure) {
-            context.NewObjectKeyText = std::to_wstring(procedure);
+            context.NewObjectKeyText = Digits(procedure);
             for (int line = 1; line <= LinesPerProcedure; ++line)
                 controller.ExecuteSqlOnRdbms(
                     L"insert into vq_pro_line (pl_obj_key, pl_line_no, pl_line) values "
                     L"(IDENT_CURRENT('vq_obj_object'), " +
-                        std::to_wstring(line) + L", '" + LineText(procedure, line) + L"')",
+                        Digits(line) + L", '" + LineText(procedure, line) + L"')",
                     context);
         }
+        const auto linesDone = std::chrono::steady_clock::now();
+        const double childrenBefore = ChildrenCpuMilliseconds();
         controller.RunNativeLoad();
+        const auto end = std::chrono::steady_clock::now();
         state.PauseTiming();
+        const Split split{Milliseconds(end - start), Milliseconds(linesDone - start), Milliseconds(end - linesDone),
+                          ChildrenCpuMilliseconds() - childrenBefore};
+        if (g_bench->fastest.total == 0 || split.total < g_bench->fastest.total)
+            g_bench->fastest = split;
         const Stand::StandInfo& stand = Stand::Stand();
         const auto rows = Stand::OdbcConnection(Stand::kSqlServerDsn, stand.user, stand.password)
                               .Scalar(L"SELECT COUNT(*) FROM dbo.vq_pro_line");
@@ -180,8 +233,14 @@ int main(int argc, char** argv)
     int failed = 0;
     if (time("NativeLoad") > 0 && time("PsqlCopy") > 0) {
         const double ratio = time("NativeLoad") / time("PsqlCopy");
-        std::printf("native load / psql \\copy, %d lines: %.2f (at most %.1f)\n", ProcedureCount * LinesPerProcedure,
-                    ratio, MostRatio);
+        std::printf("native load / psql \\copy, %d lines: %.2f (at most %.1f; %s)\n",
+                    ProcedureCount * LinesPerProcedure, ratio, MostRatio, Benchmarks::LoadAverageText().c_str());
+        const Split& split = bench.fastest;
+        std::printf(
+            "the fastest native load, %.0f ms: the program's own work on the lines (passes, values, data files) %.0f "
+            "ms; the batch run (its files, starting and waiting for it, its result) %.0f ms, the loader stand-ins "
+            "using %.0f ms of processor time\n",
+            split.total, split.lines, split.batch, split.loadersCpu);
         failed |= ratio > MostRatio;
     }
     std::printf("peak resident memory: %ld MB (below %ld MB)\n", usage.ru_maxrss / 1024, MostResidentKilobytes / 1024);

@@ -37,6 +37,7 @@
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/TextConversion.h"
 #include "Deployment/Xml/XapFile.h"
+#include "benchmarks/support/RatioBenchmark.h"
 #include "benchmarks/support/XmlApplicationText.h"
 
 extern char** environ;
@@ -236,7 +237,8 @@ int main(int argc, char** argv)
         std::printf("Conversion, 50 MB:        %7.3f s  %8ld kB peak\n", convert.seconds, convert.peakKilobytes);
         std::printf("Conversion, 25 MB:        %7.3f s  %8ld kB peak\n", convertHalf.seconds,
                     convertHalf.peakKilobytes);
-        std::printf("time / xmllint:   %.2f (at most %.1f)\n", timeRatio, MostTimeRatio);
+        std::printf("time / xmllint:   %.2f (at most %.1f; %s)\n", timeRatio, MostTimeRatio,
+                    Benchmarks::LoadAverageText().c_str());
         std::printf("memory / xmllint: %.2f (at most %.1f)\n", memoryRatio, MostMemoryRatio);
         std::printf("25 MB / 50 MB:    %.2f (at most %.1f)\n", halfShare, MostHalfShare);
         std::printf("conversion / xmllint:        %.2f (at most %.1f)\n", convertRatio, MostConvertRatio);

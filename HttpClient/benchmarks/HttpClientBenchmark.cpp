@@ -1,7 +1,11 @@
-// 1,000 signed "get drop DDL" round trips through the adapter client, against
-// the same 1,000 requests made by curl with a new connection each, both on one
-// stand-in adapter that checks every signature. Reports the ratio of the two
-// and fails when the client needs more than 3 times curl's time.
+// 1,000 signed "get drop DDL" round trips through the adapter client against
+// the same 1,000 requests made by one curl run, all on one stand-in adapter
+// that checks every signature; in two ways: with the connection reused (one
+// client for all requests; curl keeps its connection), and with a new
+// connection for each request (a new client each, as the target operations
+// make one per call; curl asks the service to close each connection).
+// Reports both ratios with the load average, and fails when the client needs
+// more than twice curl's time in either.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,16 +23,22 @@ namespace {
 using namespace Orvalin;
 
 constexpr int RequestCount = 1000;
-constexpr double MostRatio = 3.0;
+constexpr double MostRatio = 2.0;
 const char* const DropPath = "/hgx/rest/v1/object/42/ddl/DROP";
 const HttpClient::SharedSecret Secret{5, "benchmark secret"};
 
 Testing::StandInAdapter* g_adapter = nullptr;
 
-void ClientRoundTrips(benchmark::State& state)
+HGX::Client SignedClient()
 {
     HGX::Client client({"127.0.0.1", g_adapter->Port(), "hgx"});
     client.SetSharedSecret(Secret);
+    return client;
+}
+
+void ClientReused(benchmark::State& state)
+{
+    const HGX::Client client = SignedClient();
     // The library's threads start with its first request.
     client.GetDropDdl(42).get();
     for (auto _ : state) {
@@ -37,36 +47,52 @@ void ClientRoundTrips(benchmark::State& state)
     }
 }
 
-void CurlRoundTrips(benchmark::State& state)
+void ClientNewConnection(benchmark::State& state)
+{
+    SignedClient().GetDropDdl(42).get();
+    for (auto _ : state) {
+        for (int i = 0; i < RequestCount; ++i)
+            benchmark::DoNotOptimize(SignedClient().GetDropDdl(42).get());
+    }
+}
+
+// One curl run of all requests; `close` asks the service to close each
+// connection after its reply, so that curl opens one for the next.
+void RunCurl(benchmark::State& state, bool close)
 {
     const std::string url = "http://127.0.0.1:" + std::to_string(g_adapter->Port()) + DropPath;
     const std::string authorization = "Authorization: " + Utf16ToUtf8(HttpClient::BuildSharedSecretHeader(
                                                               Secret, Utf8ToUtf16(url), web::json::value::null()));
-    std::vector<std::string> arguments = {"curl",
-                                          "--silent",
-                                          "--fail",
-                                          "--output",
-                                          "/dev/null",
-                                          "-H",
-                                          "Connection: close",
-                                          "-H",
-                                          "Accept: application/json",
-                                          "-H",
-                                          authorization};
+    std::vector<std::string> arguments = {"curl", "--silent",   "--fail", "-H", "Accept: application/json",
+                                          "-H",   authorization};
+    if (close) {
+        arguments.push_back("-H");
+        arguments.push_back("Connection: close");
+    }
     for (int i = 0; i < RequestCount; ++i) {
         // Each URL writes to an output of its own.
-        if (i > 0) {
-            arguments.push_back("--output");
-            arguments.push_back("/dev/null");
-        }
+        arguments.push_back("--output");
+        arguments.push_back("/dev/null");
         arguments.push_back(url);
     }
     for (auto _ : state)
         Benchmarks::RunProgram(arguments);
 }
 
-BENCHMARK(ClientRoundTrips)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CurlRoundTrips)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+void CurlReused(benchmark::State& state)
+{
+    RunCurl(state, false);
+}
+
+void CurlNewConnection(benchmark::State& state)
+{
+    RunCurl(state, true);
+}
+
+BENCHMARK(ClientReused)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CurlReused)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ClientNewConnection)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CurlNewConnection)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -80,12 +106,17 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     Benchmarks::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double client = reporter.Time("ClientRoundTrips");
-    const double curl = reporter.Time("CurlRoundTrips");
-    if (client <= 0 || curl <= 0)
-        return 0;
-    const double ratio = client / curl;
-    std::printf("adapter client / curl, %d signed requests each: %.2f (at most %.1f)\n", RequestCount, ratio,
-                MostRatio);
-    return ratio <= MostRatio ? 0 : 1;
+    int failed = 0;
+    const auto report = [&](const char* client, const char* curl, const char* way) {
+        if (reporter.Time(client) <= 0 || reporter.Time(curl) <= 0)
+            return;
+        const double ratio = reporter.Time(client) / reporter.Time(curl);
+        std::printf("adapter client / curl, %d signed requests each, %s: %.2f (at most %.1f; %s)\n", RequestCount, way,
+                    ratio, MostRatio, Benchmarks::LoadAverageText().c_str());
+        failed |= ratio > MostRatio;
+    };
+    report("ClientReused", "CurlReused", "connection reused");
+    report("ClientNewConnection", "CurlNewConnection", "a new connection each");
+    benchmark::Shutdown();
+    return failed;
 }

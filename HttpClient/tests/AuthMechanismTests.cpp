@@ -28,6 +28,13 @@ TEST(SharedSecret, TheMacIsHmacSha256InBase64)
               "sDRMYdjbOFNcqK/OrwvxK4gdwgDJgz2nJuk3bC4yz/c=");
     EXPECT_EQ(detail::HmacSha256Base64("Jefe", "what do ya want for nothing?"),
               "W9zBRr9gdU5qBCQmCJV1x1oAPwidJzmDnexYuWTsOEM=");
+    // A signer keyed once signs message after message, each on its own.
+    const auto signer = detail::MakeHmacSha256Signer("Jefe");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(signer->SignBase64("what do ya want for nothing?"), "W9zBRr9gdU5qBCQmCJV1x1oAPwidJzmDnexYuWTsOEM=")
+            << i;
+        EXPECT_EQ(signer->SignBase64(""), detail::HmacSha256Base64("Jefe", "")) << i;
+    }
 }
 
 TEST(SharedSecret, TheHeaderSignsTheUriANulByteAndTheBodyBytes)

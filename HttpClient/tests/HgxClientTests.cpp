@@ -67,6 +67,38 @@ TEST(HgxClient, EachRequestReachesItsPathWithItsMethodQueryAndBody)
     }
 }
 
+// A client keeps the service's connection for its requests and those of its
+// copies; another client, and one given a factory of its own, open another.
+// Clients given one reusing factory share its connection.
+TEST(HgxClient, AClientsRequestsShareItsConnection)
+{
+    ServiceScript script;
+    script.On("GET", "/hgx/rest/v1/object/42/ddl/DROP", 200, "OK", "application/json", "[]");
+    StandInAdapter adapter(script);
+    const ClientSettings settings{"127.0.0.1", adapter.Port(), "hgx"};
+    const Client client(settings);
+    client.GetDropDdl(42).get();
+    client.GetDropDdl(42).get();
+    const Client copy = client;
+    copy.GetDropDdl(42).get();
+    Client(settings).GetDropDdl(42).get();
+    Client(settings, HttpClient::CreateRealHttpClient).GetDropDdl(42).get();
+    const HttpClient::ClientFactory shared = HttpClient::MakeReusingClientFactory();
+    Client(settings, shared).GetDropDdl(42).get();
+    Client(settings, shared).GetDropDdl(42).get();
+
+    std::vector<int> connections;
+    for (const auto& request : adapter.Requests())
+        connections.push_back(request.connection);
+    ASSERT_EQ(connections.size(), 7u);
+    EXPECT_EQ(connections[1], connections[0]);
+    EXPECT_EQ(connections[2], connections[0]);
+    EXPECT_NE(connections[3], connections[0]);
+    EXPECT_NE(connections[4], connections[3]);
+    EXPECT_NE(connections[5], connections[4]);
+    EXPECT_EQ(connections[6], connections[5]);
+}
+
 TEST(HgxClient, DdlRepliesAreArraysOfStatements)
 {
     struct Case {

@@ -176,8 +176,8 @@ int main(int argc, char** argv)
     int failed = 0;
     if (time("BlockInserts") > 0 && time("PsqlInserts") > 0) {
         const double ratio = time("BlockInserts") / time("PsqlInserts");
-        std::printf("SQL block / psql -f, %d INSERTs each: %.2f (at most %.1f)\n", StatementCount, ratio,
-                    MostBlockRatio);
+        std::printf("SQL block / psql -f, %d INSERTs each: %.2f (at most %.1f; %s)\n", StatementCount, ratio,
+                    MostBlockRatio, Benchmarks::LoadAverageText().c_str());
         failed |= ratio > MostBlockRatio;
     }
     if (time("SplitBlock") > 0 && time("SplitDoubleBlock") > 0) {

@@ -4,21 +4,26 @@
 // recorded, against psql applying that recorded DDL file to an empty schema of
 // the same server, both in one run. The deployment loads the application
 // files and runs every phase, as `deployment deploy` does: the repository
-// rows come from the application's data file. Prints both times and their
-// ratio, and fails when the deployment needs more than 10 times psql's time.
-// Needs the stand of the build folder running (benchmarks/deployment.sh
-// starts and stops it).
+// rows come from the application's data file. Prints both times, their ratio
+// and the load average, and fails when the deployment needs more than 10
+// times psql's time. With KEL_BENCH_STATEMENTS set it also prints the
+// repository statements the deployment sent, counted by kind (the stand's
+// driver notes them). Needs the stand of the build folder running
+// (benchmarks/deployment.sh starts and stops it).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommonLib/MetaSession.h"
@@ -101,6 +106,8 @@ struct Bench {
     std::string applicationFolder;
     std::string ddlFile;
     std::string psqlFile;
+    // Where the stand's driver notes the kind of each statement, when asked.
+    std::string statementKinds;
     int tablesCreated = 0;
 };
 Bench* g_bench = nullptr;
@@ -226,9 +233,12 @@ void Deploy(benchmark::State& state)
         EmptySchema(*bench.target);
         std::filesystem::remove(bench.ddlFile);
         state.ResumeTiming();
+        if (!bench.statementKinds.empty())
+            ::setenv("KEL_STAND_STATEMENT_COUNTS", bench.statementKinds.c_str(), 1);
         bench.controller->LoadFileSetApplication(ApplicationNumber, ApplicationVersion);
         bench.controller->DeployFileSetApplication(ApplicationNumber, ApplicationVersion, {});
         state.PauseTiming();
+        ::unsetenv("KEL_STAND_STATEMENT_COUNTS");
         const Stand::StandInfo& stand = Stand::Stand();
         Stand::OdbcConnection target(bench.target->Dsn(), stand.user, stand.password);
         bench.tablesCreated =
@@ -271,6 +281,23 @@ void Psql(benchmark::State& state)
 BENCHMARK(Deploy)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Psql)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The kinds the stand's driver noted, most frequent first, with their counts.
+void PrintStatementKinds(const std::string& file)
+{
+    std::map<std::string, int> counts;
+    std::ifstream in(file);
+    int total = 0;
+    for (std::string line; std::getline(in, line); ++total)
+        ++counts[line];
+    std::vector<std::pair<int, std::string>> kinds;
+    for (const auto& [kind, count] : counts)
+        kinds.emplace_back(count, kind);
+    std::sort(kinds.begin(), kinds.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::printf("repository statements of the deployment: %d, by kind:\n", total);
+    for (const auto& [count, kind] : kinds)
+        std::printf("%7d  %s\n", count, kind.c_str());
+}
+
 int Statements(const std::string& file)
 {
     std::ifstream in(file);
@@ -300,6 +327,10 @@ int main(int argc, char** argv)
     bench.applicationFolder = folder + "/bench-application";
     bench.ddlFile = folder + "/bench-deployment.sql";
     bench.psqlFile = folder + "/bench-deployment-psql.sql";
+    if (std::getenv("KEL_BENCH_STATEMENTS") != nullptr) {
+        bench.statementKinds = folder + "/bench-statement-kinds";
+        std::remove(bench.statementKinds.c_str());
+    }
     WriteApplication(bench.applicationFolder);
     bench.access = std::make_unique<KelCli::DeployerDataAccess>(bench.repository.get());
     bench.access->ConnectMetaRepository(L"", L"", L"", 0);
@@ -338,11 +369,15 @@ int main(int argc, char** argv)
         const double ratio = deploy / psql;
         std::printf(
             "deployment of an application of %d tables: %.0f ms; psql -f of its %d recorded statements: %.0f ms; "
-            "ratio %.2f (at most %.1f)\n",
-            TableCount, deploy, statements, psql, ratio, MostRatio);
+            "ratio %.2f (at most %.1f; %s)\n",
+            TableCount, deploy, statements, psql, ratio, MostRatio, Benchmarks::LoadAverageText().c_str());
         failed |= ratio > MostRatio;
     } else {
         failed = 1;
+    }
+    if (!bench.statementKinds.empty()) {
+        PrintStatementKinds(bench.statementKinds);
+        std::remove(bench.statementKinds.c_str());
     }
     benchmark::Shutdown();
     return failed;

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -73,6 +75,19 @@ inline void RunProgram(std::vector<std::string> arguments)
     while (waited < 0 && errno == EINTR);
     if (waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error(arguments[0] + " failed");
+}
+
+// The machine's load average over the last minute, for the line of a ratio:
+// other work on the machine slows the program and its peer alike only while
+// both have the processors they need.
+inline std::string LoadAverageText()
+{
+    double load[1] = {0};
+    if (::getloadavg(load, 1) != 1)
+        return "load average unknown";
+    char text[48];
+    std::snprintf(text, sizeof text, "load average %.2f", load[0]);
+    return text;
 }
 
 // psql applying a file of statements to a database of the server on the

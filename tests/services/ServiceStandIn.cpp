@@ -87,6 +87,8 @@ std::map<std::string, std::vector<ScriptedReply>> g_script;
 std::map<std::string, std::size_t> g_served;
 std::mutex g_scriptMutex;
 std::atomic<int> g_requestCount{0};
+// Connections accepted, each numbered from 1 in its turn.
+std::atomic<int> g_connectionCount{0};
 std::mutex g_stderrMutex;
 
 std::string Environment(const char* name)
@@ -377,7 +379,9 @@ std::string ExpectedSignature(const http::request<http::string_body>& request)
            Base64(mac, length) + "\"";
 }
 
-void LogRequest(const http::request<http::string_body>& request)
+// The request's file is named by its number and that of the connection it
+// came over.
+void LogRequest(const http::request<http::string_body>& request, int connection)
 {
     if (g_settings.logFolder.empty())
         return;
@@ -387,7 +391,7 @@ void LogRequest(const http::request<http::string_body>& request)
         text += std::string(field.name_string()) + ": " + std::string(field.value()) + "\r\n";
     text += "\r\n" + request.body();
     char name[32];
-    std::snprintf(name, sizeof name, "/%06d.request", ++g_requestCount);
+    std::snprintf(name, sizeof name, "/%06d-%06d.request", ++g_requestCount, connection);
     const std::string path = g_settings.logFolder + name;
     const std::string partial = path + ".partial";
     {
@@ -452,7 +456,7 @@ ScriptedReply Answer(const http::request<http::string_body>& request)
     return ScriptedReply{404, "Not Found", std::string("text/plain"), "Nothing is scripted for " + key};
 }
 
-void Serve(tcp::socket socket)
+void Serve(tcp::socket socket, int connection)
 {
     beast::flat_buffer buffer;
     beast::error_code error;
@@ -461,7 +465,7 @@ void Serve(tcp::socket socket)
         http::read(socket, buffer, request, error);
         if (error)
             break;
-        LogRequest(request);
+        LogRequest(request, connection);
         const ScriptedReply reply = Answer(request);
         http::response<http::string_body> response;
         response.version(request.version());
@@ -539,6 +543,6 @@ int main(int argc, char** argv)
         beast::error_code error;
         acceptor.accept(socket, error);
         if (!error)
-            std::thread(Serve, std::move(socket)).detach();
+            std::thread(Serve, std::move(socket), ++g_connectionCount).detach();
     }
 }

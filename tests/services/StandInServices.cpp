@@ -183,8 +183,14 @@ std::vector<ReceivedRequest> ReadReceivedRequests(const fs::path& folder)
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     std::vector<ReceivedRequest> requests;
-    for (const fs::path& file : files)
+    for (const fs::path& file : files) {
         requests.push_back(ParseRequest(ReadFile(file)));
+        // "<request>-<connection>.request"
+        const std::string stem = file.stem().string();
+        const std::size_t dash = stem.find('-');
+        if (dash != std::string::npos)
+            requests.back().connection = std::stoi(stem.substr(dash + 1));
+    }
     return requests;
 }
 

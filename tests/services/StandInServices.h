@@ -40,6 +40,9 @@ private:
 };
 
 struct ReceivedRequest {
+    // The connection it came over, numbered from 1 in the order the service
+    // accepted them.
+    int connection = 0;
     std::string method;
     std::string target;
     std::vector<std::pair<std::string, std::string>> headers;

@@ -34,6 +34,11 @@ TEST(ObjectTablesSql, RoutineKeysAndWholeRowsInEachRdbmsForm)
         table->GetScriptKeyProcedureKeyByObjKey(17, L"vq_load_tab", L"lt");
         table->GetBuildKeyUpdateKeyByObjKey(17, L"vq_stage_tab", L"st");
         EXPECT_TRUE(table->GetBuildKeyUpdateKeyGetKeyByObjKey(-1, L"vq_dim_tab", L"dt")->WasEmpty());
+        table->GetScriptKeyProcedureKeyByObjKeys({17, 18}, L"vq_load_tab", L"lt");
+        table->GetBuildKeyUpdateKeyByObjKeys({17}, L"vq_stage_tab", L"st");
+        table->GetBuildKeyUpdateKeyGetKeyByObjKeys({-1, 17, 19}, L"vq_dim_tab", L"dt");
+        // No key: nothing is sent.
+        EXPECT_TRUE(table->GetBuildKeyUpdateKeyGetKeyByObjKeys({}, L"vq_dim_tab", L"dt")->AtEnd());
         table->GetByObjKey(17, L"vq_dim_tab", L"dt");
         table->GetByObjKey(17, L"vq_load_tab", L"lt");
         table->GetByTableName(L"Dim'Cust", L"vq_source_mapping_tab", L"smt");
@@ -57,6 +62,12 @@ TEST(ObjectTablesSql, RoutineKeysAndWholeRowsInEachRdbmsForm)
                       L"WHERE st_obj_key = 17",
                       L"SELECT dt_obj_key, dt_build_key, dt_update_key, dt_get_key\nFROM $vq_dim_tab\n"
                       L"WHERE dt_obj_key = -1",
+                      L"SELECT lt_obj_key, lt_script_key, lt_procedure_key\nFROM $vq_load_tab\n"
+                      L"WHERE lt_obj_key IN (17, 18)",
+                      L"SELECT st_obj_key, st_build_key, st_update_key\nFROM $vq_stage_tab\n"
+                      L"WHERE st_obj_key IN (17)",
+                      L"SELECT dt_obj_key, dt_build_key, dt_update_key, dt_get_key\nFROM $vq_dim_tab\n"
+                      L"WHERE dt_obj_key IN (-1, 17, 19)",
                       L"SELECT dt_obj_key, dt_table_name, dt_display_name, dt_short_name, dt_schema, dt_description, "
                       L"dt_active, dt_build_key, dt_update_key, dt_author, dt_type_ind, dt_gen_spec, dt_attributes, " +
                           Docs(L"dt") + L"dt_where, dt_comments\nFROM $vq_dim_tab\nWHERE dt_obj_key = 17",

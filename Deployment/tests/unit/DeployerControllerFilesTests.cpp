@@ -292,6 +292,28 @@ TEST(DeployerControllerWriteNativeLoadLine, WritesTheBytesOnly)
     EXPECT_EQ(ReadBytes(path), "bcp \"x\xc3\xa9\"\nno line end\r\n");
 }
 
+// Writes are gathered into blocks: a file of many writes, far larger than a
+// block, holds them all in their order, text and bytes mixed, and appears
+// only when it is closed.
+TEST(DeployerControllerStdioFile, ManyWritesReachTheFileInTheirOrderWhenItIsClosed)
+{
+    const auto path = FilesFolder() / "lines.sql";
+    std::string expected;
+    {
+        CStdioFile file;
+        file.Open(Utf8ToUtf16(path.string()), true);
+        for (int i = 0; i < 20000; ++i) {
+            file.WriteString(L"line " + std::to_wstring(i) + L" \u00e9\n");
+            file.Write("|");
+            expected += "line " + std::to_string(i) + " \xc3\xa9\r\n|";
+        }
+        EXPECT_FALSE(std::filesystem::exists(path));
+        file.Close();
+        EXPECT_FALSE(file.IsOpen());
+    }
+    EXPECT_EQ(ReadBytes(path), expected);
+}
+
 // ------------------------------------------------------------ batch files
 
 std::wstring Script(const std::filesystem::path& folder, const std::string& name, const std::string& body)

@@ -101,7 +101,8 @@ TEST(StatementExecutionTest, EveryPassRunsOnceInItsOrder)
 {
     RunFixture run;
     // No token that a pass resolves by dropping the statement.
-    run.controller.ExecuteSqlOnRdbms(L"insert into vq_table_joins values (1, VQ_SUB_TGT_Target, 2)", run.context);
+    run.controller.ExecuteSqlOnRdbms(L"insert into _VQ&SCHEMA_vq_table_joins values (1, VQ_SUB_TGT_Target, 2)",
+                                     run.context);
     // The passes by name, in the order the token families must be taken up.
     using P = DeployerController::StatementPass;
     const std::vector<P> order{
@@ -161,6 +162,23 @@ TEST(StatementExecutionTest, EveryPassRunsOnceInItsOrder)
     EXPECT_THAT(taken, ElementsAre(L"_VQ&SUB_TKEY_", L"_VQ&CUBE_", L"_VQ&OLAP_", L"_VQ&TABLESPACE_",
                                    L"_VQ&TABLEPARTITION_", L"_VQ&HIE#", L"_VQ&SCHEDULERNAME_", L"_VQ&TGT_",
                                    L"_VQ&LOAD_TYPE_", L"_VQ&DEFAULT_PRE_LOAD_ACTION_"));
+}
+
+// Without a "_VQ&" marker only the passes that look for other texts run, in
+// their order, and the statement comes out as every pass would leave it.
+TEST(StatementExecutionTest, AStatementWithoutATokenMarkerSkipsThePassesOfMarkedTokens)
+{
+    using Pass = DeployerController::StatementPass;
+    RunFixture run;
+    run.controller.ExecuteSqlOnRdbms(L"insert into vq_table_joins values (1, VQ_SUB_TGT_Target, 'R&D', 'VQ&');",
+                                     run.context);
+    std::vector<int> order;
+    for (const Pass pass : {Pass::TargetPlaceholderAndJoins, Pass::JobKeys, Pass::ColumnKeyMarkers, Pass::Trim,
+                            Pass::ObjectKey, Pass::JobDependency})
+        order.push_back(static_cast<int>(pass));
+    EXPECT_EQ(run.controller.passes, order);
+    EXPECT_THAT(run.access.statements, ElementsAre(L"insert into vq_table_joins values (1, 0, 'R&D', 'VQ&')"));
+    EXPECT_EQ(run.counters.ItemsTablesJoined, 1);
 }
 
 TEST(StatementExecutionTest, StatementsAreTrimmedAndLoseOneSemicolon)
@@ -360,6 +378,49 @@ TEST(ExecutionPassTest, StatementsAreCutAsTheFirstPassCutsThem)
         EXPECT_EQ(ExecuteLines(c.lines, run), c.executed) << c.lines[0].substr(0, 40);
         EXPECT_EQ(run.model.GetPostStatements(), c.collated);
     }
+}
+
+// The check before each new object's insert takes its answer from one read
+// of the application's names, and asks the repository again for a name whose
+// objects changed since: the object's own insert, any other change of the
+// registry, a statement that may do anything.
+TEST(ExecutionPassTest, NewObjectsAreCheckedAgainstOneReadOfTheNamesWhileTheRegistryKeepsThem)
+{
+    const CString insertA = L"_VQ&SQL_ INSERT INTO vq_obj_object VALUES (vq_obj_object_seq.nextval, 'fact_a', 5)\n";
+    const CString insertB = L"_VQ&SQL_ INSERT INTO vq_obj_object VALUES (vq_obj_object_seq.nextval, 'fact_b', 5)\n";
+    const struct {
+        const char* what;
+        std::vector<CString> lines;
+        std::vector<CString> asked;
+    } cases[] = {
+        // Only the key of each new object is asked for, after its insert.
+        {"nothing else changes the registry",
+         {insertA, L"_VQ&SQL_ INSERT INTO vq_fact_col VALUES (vq_obj_object_seq.currval, 1)\n",
+          L"_VQ&SQL_ INSERT INTO vq_fact_tab VALUES (IDENT_CURRENT('vq_obj_object'))\n", insertB},
+         {L"fact_a", L"fact_b"}},
+        {"a name inserted before", {insertA, insertA}, {L"fact_a", L"fact_a", L"fact_a"}},
+        {"a change of the registry",
+         {insertA, L"_VQ&SQL_ update kel.VQ_OBJ_OBJECT set oo_name = 'fact_b' where oo_obj_key = 1\n", insertB},
+         {L"fact_a", L"fact_b", L"fact_b"}},
+        {"a procedure call",
+         {insertA, L"_VQ&SQL_ BEGIN rename_objects; END\n", insertB},
+         {L"fact_a", L"fact_b", L"fact_b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFixture run('O');
+        run.access.readsNameSets = true;
+        run.model.AddApplicationObject(1, 5, L"fact_a");
+        run.model.AddApplicationObject(2, 5, L"fact_b");
+        ExecuteLines(c.lines, run);
+        EXPECT_EQ(run.access.keyQuestions, c.asked);
+        EXPECT_EQ(run.access.statements.size(), c.lines.size());
+    }
+    // Without one read of the names each is asked for before and after.
+    RunFixture run('O');
+    run.model.AddApplicationObject(1, 5, L"fact_a");
+    ExecuteLines({insertA}, run);
+    EXPECT_THAT(run.access.keyQuestions, ElementsAre(L"fact_a", L"fact_a"));
 }
 
 std::string Utf16Bytes(const std::wstring& text, bool mark)

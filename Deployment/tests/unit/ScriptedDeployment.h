@@ -144,6 +144,10 @@ public:
     MetaSqlResult statementResult{true, L""};
     bool fileGroups = false;
     std::vector<SchedulerStatus> schedulers;
+    // Whether the objects of many names come in one read.
+    bool readsNameSets = false;
+    // The names asked for one by one, in order.
+    std::vector<CString> keyQuestions;
 
     int ConnectMetaRepository(const CString& dsn, const CString& user, const CString& password,
                               int architecture) override
@@ -194,8 +198,22 @@ public:
     bool IsJobRunning(int key) override { return runningJobs.count(key) != 0; }
     int GetObjectKey(const CString& name) override
     {
+        keyQuestions.push_back(name);
         const auto found = objects.find(name);
         return found == objects.end() ? -1 : found->second.key;
+    }
+    std::optional<std::vector<NamedObject>> FindObjectsNamed(const std::vector<CString>& names) override
+    {
+        if (!readsNameSets)
+            return std::nullopt;
+        std::vector<NamedObject> found;
+        for (const auto& entry : objects) {
+            const CString& name = entry.first;
+            if (std::any_of(names.begin(), names.end(),
+                            [&name](const CString& asked) { return EqualsIgnoreAsciiCase(asked, name); }))
+                found.push_back({name, entry.second.key, entry.second.type});
+        }
+        return found;
     }
     int GetObjectTypeKey(int key) override
     {

@@ -158,6 +158,13 @@ TEST_F(KelCliProgram, DocumentLibrariesAreLoadedOnlyForTheirOutputMode)
         if (!c.xml) {
             EXPECT_EQ(loading("libicu"), "") << mode;
         }
+#if KEL_CXX_RUNTIME_STATIC
+        // The C++ runtime is the program's own: only a library loaded on
+        // first use brings the shared one along.
+        if (!c.json && !c.xml) {
+            EXPECT_EQ(loading("libstdc++"), "") << mode;
+        }
+#endif
     }
 }
 

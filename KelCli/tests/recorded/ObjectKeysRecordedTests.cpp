@@ -342,6 +342,42 @@ TEST(ObjectKeysRecorded, RoutineKeysAreKeptOnTheReplacingEntryAndUnsetOnesBecome
         EXPECT_EQ(run.Statements().size(), 3u);
         EXPECT_THAT(run.view.Progress(), ElementsAre(L"Restored 1 procedure keys", L"Restored 2 procedure keys"));
     }
+    {
+        // One read of each header table serves the loop, whose writes its
+        // later entries see: the kept keys come back to the replacing fact
+        // table, a second entry of its key finds them set and writes nothing,
+        // the new fact table's unset keys become 0, a key without a row is
+        // passed over.
+        KeyRun run(form);
+        run.model.AddApplicationObject(7, 5, L"fact_sales").NewKey = 42;
+        run.model.AddApplicationObject(8, 5, L"fact_sales_again").NewKey = 42;
+        run.model.AddApplicationObject(9, 5, L"fact_new").NewKey = 43;
+        run.model.AddApplicationObject(10, 5, L"fact_lost").NewKey = 44;
+        run.model.AddApplicationObject(11, 6, L"dim_customer").NewKey = 45;
+        run.model.SetSavedProcedureKeys(42, 12, 13, 14);
+        run.repository.r.Answer(L"WHERE ft_obj_key IN (42, 43, 44)", 4,
+                                {{L"43", std::nullopt, L"6", L"0"}, {L"42", std::nullopt, L"-1", L"3"}});
+        run.repository.r.Answer(L"WHERE dt_obj_key IN (45)", 4, {{L"45", L"1", L"2", L"3"}});
+        run.Start();
+        run.controller.RestoreRoutineKeysPhase();
+        EXPECT_THAT(run.Changes(), ElementsAre(L"UPDATE dbo.vq_fact_tab SET ft_build_key = 12\n, ft_update_key = 13\n"
+                                               L"WHERE ft_obj_key = 42;",
+                                               L"UPDATE dbo.vq_fact_tab SET ft_build_key = 0\n, ft_get_key = 0\n"
+                                               L"WHERE ft_obj_key = 43;"));
+        EXPECT_EQ(run.Statements().size(), 4u);
+        EXPECT_EQ(run.view.Progress().size(), 5u);
+    }
+    {
+        // Two rows of one object stop the phase at that object, as its own
+        // read would.
+        KeyRun run(form);
+        run.model.AddApplicationObject(7, 5, L"fact_sales").NewKey = 42;
+        run.repository.r.Answer(L"WHERE ft_obj_key IN (42)", 4,
+                                {{L"42", std::nullopt, L"1", L"1"}, {L"42", std::nullopt, L"1", L"1"}});
+        run.Start();
+        EXPECT_THROW(run.controller.RestoreRoutineKeysPhase(), std::runtime_error);
+        EXPECT_TRUE(run.Changes().empty());
+    }
 }
 
 TEST(ObjectKeysRecorded, CubeKeysComeBackFromTheReplacedCubeAndUnsetOnesBecomeZero)

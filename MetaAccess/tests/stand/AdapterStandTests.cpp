@@ -188,6 +188,8 @@ TEST_F(AdapterStand, DdlComesFromTheConfiguredAdapterSignedWithTheSharedSecret)
         const std::optional<std::string> signature = requests[i].Header("Authorization");
         ASSERT_TRUE(signature) << i;
         EXPECT_NE(signature->find("SecretId=7,"), std::string::npos) << *signature;
+        // Every call went to the one adapter, over its one connection.
+        EXPECT_EQ(requests[i].connection, requests[0].connection) << i;
     }
 }
 

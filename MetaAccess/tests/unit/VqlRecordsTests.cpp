@@ -1,6 +1,10 @@
 // The object and column records: their starting values and their copies.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+
 #include "MetaAccess/VqlRecords.h"
 
 namespace Orvalin {
@@ -44,7 +48,7 @@ TEST(VqlRecords, ACopyOfAFilledObjectEqualsItFieldByField)
     EXPECT_NE(assigned, filled) << "every doc takes part";
 }
 
-TEST(VqlRecords, ANewColumnListHoldsEmptyEntriesOnTheHeap)
+TEST(VqlRecords, ANewColumnListReadsAsEmptyEntriesUpToItsLastAndKeepsWhatIsWritten)
 {
     const std::unique_ptr<structVqlColumns> columns = structVqlColumns::Create();
     ASSERT_NE(columns, nullptr);
@@ -53,10 +57,22 @@ TEST(VqlRecords, ANewColumnListHoldsEmptyEntriesOnTheHeap)
     EXPECT_EQ(columns->objType, 0);
     EXPECT_EQ(columns->dbType, -1);
     EXPECT_EQ(columns->count, 0);
-    ASSERT_EQ(columns->columns.size(), 2049u);
     const structVqlColumn empty;
-    for (const structVqlColumn& column : columns->columns)
-        EXPECT_EQ(column, empty);
+    const structVqlColumns& read = *columns;
+    for (std::size_t i = 0; i <= structVqlColumns::MaxColumns; ++i)
+        EXPECT_EQ(read.columns[i], empty) << i;
+    EXPECT_THROW((void)read.columns[structVqlColumns::MaxColumns + 1], std::out_of_range);
+    EXPECT_THROW(columns->columns[structVqlColumns::MaxColumns + 1], std::out_of_range);
+
+    // An entry written keeps its place while later ones are made; those
+    // between read as new ones.
+    structVqlColumn& third = columns->columns[3];
+    third.colName = L"c3";
+    columns->columns[structVqlColumns::MaxColumns].colName = L"last";
+    EXPECT_EQ(third.colName, L"c3");
+    EXPECT_EQ(read.columns[3].colName, L"c3");
+    EXPECT_EQ(read.columns[structVqlColumns::MaxColumns].colName, L"last");
+    EXPECT_EQ(read.columns[4], empty);
     EXPECT_EQ(empty.colKey, 0);
     EXPECT_FALSE(empty.compress || empty.additive || empty.eul || empty.artificialKey || empty.partitionColumn);
     EXPECT_EQ(empty.joinKind + empty.joinKindAsRead + empty.clusterOrder + empty.clusterSortOrder + empty.skewOrder, 0);

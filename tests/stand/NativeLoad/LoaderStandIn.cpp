@@ -24,6 +24,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -54,19 +55,26 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string CsvField(const std::string& text)
+// The text as a quoted CSV field, its quotes doubled, appended to `out`.
+void AppendCsvField(std::string& out, std::string_view text)
 {
-    std::string out = "\"";
-    for (const char c : text)
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
+    out += '"';
+    for (std::size_t start = 0;;) {
+        const std::size_t quote = text.find('"', start);
+        out.append(text.substr(start, quote == std::string_view::npos ? std::string_view::npos : quote + 1 - start));
+        if (quote == std::string_view::npos)
+            break;
+        out += '"';
+        start = quote + 1;
+    }
+    out += '"';
 }
 
-std::string TrimBlanks(const std::string& text)
+std::string_view TrimBlanks(std::string_view text)
 {
     const auto begin = text.find_first_not_of(' ');
     const auto end = text.find_last_not_of(' ');
-    return begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
+    return begin == std::string_view::npos ? std::string_view() : text.substr(begin, end - begin + 1);
 }
 
 // bcp's character format of the load: two fields ended by "," and the line
@@ -77,23 +85,33 @@ int LoadThroughPsql(const std::string& connection, const std::string& table, con
     const std::string prefix = table.find("scr") != std::string::npos ? "sl_" : "pl_";
     const std::string csvPath = dataFile + ".csv";
     std::ifstream in(dataFile, std::ios::binary);
-    std::ofstream csv(csvPath, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Converted in memory and written at once: bcp loads at the speed of the
+    // database, which this conversion must not hide.
+    std::string converted;
+    converted.reserve(text.size() + text.size() / 8);
     std::size_t rows = 0;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string row = text.substr(start, end - start);
+    const std::string_view all(text);
+    for (std::size_t start = 0; start < all.size();) {
+        std::size_t end = all.find("\r\n", start);
+        if (end == std::string_view::npos)
+            end = all.size();
+        const std::string_view row = all.substr(start, end - start);
         start = end + 2;
         const std::size_t first = row.find(',');
-        const std::size_t second = first == std::string::npos ? first : row.find(',', first + 1);
-        if (second == std::string::npos)
+        const std::size_t second = first == std::string_view::npos ? first : row.find(',', first + 1);
+        if (second == std::string_view::npos)
             return 1;
-        csv << TrimBlanks(row.substr(0, first)) << ',' << TrimBlanks(row.substr(first + 1, second - first - 1)) << ','
-            << CsvField(row.substr(second + 1)) << '\n';
+        converted.append(TrimBlanks(row.substr(0, first)));
+        converted += ',';
+        converted.append(TrimBlanks(row.substr(first + 1, second - first - 1)));
+        converted += ',';
+        AppendCsvField(converted, row.substr(second + 1));
+        converted += '\n';
         ++rows;
     }
+    std::ofstream csv(csvPath, std::ios::binary);
+    csv.write(converted.data(), static_cast<std::streamsize>(converted.size()));
     csv.close();
     record << "rows " << rows << '\n';
     const std::string command = "\\copy " + table + " (" + prefix + "obj_key, " + prefix + "line_no, " + prefix +

@@ -11,6 +11,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,75 @@ template <typename Fn>
 Fn Target(const char* name)
 {
     return reinterpret_cast<Fn>(TargetSymbol(name));
+}
+
+// While KEL_STAND_STATEMENT_COUNTS names a file, the kind of every statement
+// sent directly is added to it, a line each: the text with its quoted
+// literals and its numbers masked and its blanks folded, cut at 300
+// characters. Counted by kind, they show where a benchmark's round trips go.
+class StatementKinds {
+public:
+    ~StatementKinds()
+    {
+        if (m_file != nullptr)
+            std::fclose(m_file);
+    }
+
+    void Add(const SQLWCHAR* text, SQLINTEGER length)
+    {
+        const char* path = std::getenv("KEL_STAND_STATEMENT_COUNTS");
+        if (path == nullptr || *path == '\0')
+            return;
+        const std::string statement = FromSqlWide(text, length);
+        std::string kind;
+        bool blank = false;
+        const auto put = [&kind, &blank](char c) {
+            if (blank && !kind.empty())
+                kind += ' ';
+            blank = false;
+            kind += c;
+        };
+        for (std::size_t at = 0; at < statement.size() && kind.size() < 300; ++at) {
+            const char c = statement[at];
+            const bool wordBefore =
+                at > 0 && (std::isalnum(static_cast<unsigned char>(statement[at - 1])) || statement[at - 1] == '_');
+            if (c == '\'') {
+                const std::size_t close = statement.find('\'', at + 1);
+                at = close == std::string::npos ? statement.size() : close;
+                put('?');
+            } else if (std::isdigit(static_cast<unsigned char>(c)) && !wordBefore) {
+                while (at + 1 < statement.size() && std::isdigit(static_cast<unsigned char>(statement[at + 1])))
+                    ++at;
+                put('N');
+            } else if (std::isspace(static_cast<unsigned char>(c))) {
+                blank = true;
+            } else {
+                put(c);
+            }
+        }
+        std::lock_guard lock(m_mutex);
+        if (m_file == nullptr || m_path != path) {
+            if (m_file != nullptr)
+                std::fclose(m_file);
+            m_path = path;
+            m_file = std::fopen(path, "a");
+        }
+        if (m_file != nullptr) {
+            std::fprintf(m_file, "%s\n", kind.c_str());
+            std::fflush(m_file);
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_path;
+    std::FILE* m_file = nullptr;
+};
+
+StatementKinds& Kinds()
+{
+    static StatementKinds kinds;
+    return kinds;
 }
 
 // An output parameter the application bound, answered by the driver for a
@@ -405,6 +475,7 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER lengt
         return SQL_ERROR;
     if (const auto answered = AnswerCall(stmt, text, length))
         return *answered;
+    Kinds().Add(text, length);
     SQLRETURN rc = SQL_ERROR;
     for (std::u16string& step : Steps(stmt, text, length)) {
         rc = real(stmt, reinterpret_cast<SQLWCHAR*>(step.data()), SQL_NTS);
