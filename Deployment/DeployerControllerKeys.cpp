@@ -154,35 +154,34 @@ RoutineKeyRows ReadRoutineKeyRows(Dao::IObjTableTable& table, const std::vector<
     RoutineKeyRows rows;
     for (const auto& named : groups) {
         const Group& group = named.second;
-        const auto add = [&rows, &group](std::int32_t key, const SavedKeys& keys) {
-            rows[{group.tableName, key}].push_back(keys);
+        // Each form's rows go in as (object key, its routine keys).
+        const auto addAll = [&rows, &group](auto read, auto keysOf) {
+            for (; !read->AtEnd(); read->MoveNext()) {
+                const auto& row = read->Current();
+                rows[{group.tableName, row.obj_key.Value()}].push_back(keysOf(row));
+            }
         };
         ReadInParts(group.keys, [&](const std::vector<std::int32_t>& part) {
             switch (group.form) {
                 case RoutineKeyForm::BuildUpdateGet:
-                    for (const auto read =
-                             table.GetBuildKeyUpdateKeyGetKeyByObjKeys(part, group.tableName, group.prefix);
-                         !read->AtEnd(); read->MoveNext()) {
-                        const auto& row = read->Current();
-                        add(row.obj_key.Value(),
-                            {row.build_key.ToOptional(), row.update_key.ToOptional(), row.get_key.ToOptional()});
-                    }
+                    addAll(table.GetBuildKeyUpdateKeyGetKeyByObjKeys(part, group.tableName, group.prefix),
+                           [](const auto& row) {
+                               return SavedKeys{row.build_key.ToOptional(), row.update_key.ToOptional(),
+                                                row.get_key.ToOptional()};
+                           });
                     break;
                 case RoutineKeyForm::BuildUpdate:
-                    for (const auto read = table.GetBuildKeyUpdateKeyByObjKeys(part, group.tableName, group.prefix);
-                         !read->AtEnd(); read->MoveNext()) {
-                        const auto& row = read->Current();
-                        add(row.obj_key.Value(),
-                            {row.build_key.ToOptional(), row.update_key.ToOptional(), std::nullopt});
-                    }
+                    addAll(table.GetBuildKeyUpdateKeyByObjKeys(part, group.tableName, group.prefix),
+                           [](const auto& row) {
+                               return SavedKeys{row.build_key.ToOptional(), row.update_key.ToOptional(), std::nullopt};
+                           });
                     break;
                 case RoutineKeyForm::ScriptProcedure:
-                    for (const auto read = table.GetScriptKeyProcedureKeyByObjKeys(part, group.tableName, group.prefix);
-                         !read->AtEnd(); read->MoveNext()) {
-                        const auto& row = read->Current();
-                        add(row.obj_key.Value(),
-                            {row.script_key.ToOptional(), row.procedure_key.ToOptional(), std::nullopt});
-                    }
+                    addAll(
+                        table.GetScriptKeyProcedureKeyByObjKeys(part, group.tableName, group.prefix),
+                        [](const auto& row) {
+                            return SavedKeys{row.script_key.ToOptional(), row.procedure_key.ToOptional(), std::nullopt};
+                        });
                     break;
                 case RoutineKeyForm::None:
                     break;

@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client odbc-postgresql libsqliteodbc
   systemd libsystemd-dev dbus dbus-daemon
-  time
+  time perl
 )
 
 missing=()
