@@ -41,6 +41,39 @@ CString LoopLowerText(CString text)
     return text;
 }
 
+// The objects of a loop read at once before it, dropped after it however it
+// ends.
+class LoopObjectSnapshot {
+public:
+    LoopObjectSnapshot(IDeployerDataAccess& access, const std::vector<ApplicationObject>& objects,
+                       bool (*inLoop)(int type), bool tableReads)
+        : m_access(access)
+    {
+        std::vector<int> keys;
+        for (const ApplicationObject& object : objects)
+            if (inLoop(object.TypeKey))
+                keys.push_back(object.NewKey);
+        m_access.SnapshotObjects(keys, tableReads);
+    }
+    ~LoopObjectSnapshot() { m_access.DropObjectSnapshot(); }
+    LoopObjectSnapshot(const LoopObjectSnapshot&) = delete;
+    LoopObjectSnapshot& operator=(const LoopObjectSnapshot&) = delete;
+
+private:
+    IDeployerDataAccess& m_access;
+};
+
+bool IsViewType(int type)
+{
+    return type == 12 || type == 18;
+}
+
+// An index and the tables an index can be on.
+bool IsIndexLoopType(int type)
+{
+    return type == 10 || IsLoopTableType(type);
+}
+
 constexpr int AlterAction = 2;
 constexpr int RecreateAction = 3;
 constexpr int AlterReorganiseAction = 4;
@@ -65,6 +98,8 @@ void DeployerController::DeployTablesAndViews()
         Trace(L"Beginning CREATE TABLE loop");
         auto start = std::chrono::steady_clock::now();
         int tables = 0;
+        std::optional<LoopObjectSnapshot> snapshot;
+        snapshot.emplace(*m_dataAccess, m_model->GetApplicationObjects(), IsLoopTableType, true);
         // The list is read by position: the steps may add to the model.
         for (std::size_t i = 0; i < m_model->GetApplicationObjects().size(); ++i) {
             const ApplicationObject entry = m_model->GetApplicationObjects()[i];
@@ -151,6 +186,8 @@ void DeployerController::DeployTablesAndViews()
         Trace(L"Beginning CREATE VIEW loop");
         start = std::chrono::steady_clock::now();
         int views = 0;
+        snapshot.reset();
+        snapshot.emplace(*m_dataAccess, m_model->GetApplicationObjects(), IsViewType, true);
         for (std::size_t i = 0; i < m_model->GetApplicationObjects().size(); ++i) {
             const ApplicationObject entry = m_model->GetApplicationObjects()[i];
             if (entry.TypeKey != 12 && entry.TypeKey != 18)
@@ -234,6 +271,8 @@ void DeployerController::DeployIndexes()
     Trace(L"Beginning CREATE INDEX loop");
     const auto start = std::chrono::steady_clock::now();
     int indexes = 0;
+    // The index's creation reads the objects of its table and index alone.
+    const LoopObjectSnapshot snapshot(*m_dataAccess, m_model->GetApplicationObjects(), IsIndexLoopType, false);
     for (std::size_t i = 0; i < m_model->GetApplicationObjects().size(); ++i) {
         const ApplicationObject entry = m_model->GetApplicationObjects()[i];
         if (entry.TypeKey != 10)

@@ -398,6 +398,13 @@ public:
     {
         return std::nullopt;
     }
+    // Reads the objects of the keys at once for the object reads of a phase
+    // to answer from, with `tableReads` the tables' columns, storage and
+    // stored DDL too (CVqlMetaCom::TakeObjectSnapshot); every later read is
+    // still the repository's answer. The snapshot lasts until the next or
+    // DropObjectSnapshot.
+    virtual void SnapshotObjects(const std::vector<int>& /*keys*/, bool /*tableReads*/) {}
+    virtual void DropObjectSnapshot() {}
 };
 
 }  // namespace Deployment

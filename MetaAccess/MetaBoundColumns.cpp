@@ -2,6 +2,8 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+
 #include "CommonLib/TextConversion.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 
@@ -63,6 +65,41 @@ std::int32_t MetaBoundColumns::Integer(std::size_t index) const
 bool MetaBoundColumns::IsNull(std::size_t index) const
 {
     return m_columns.at(index).indicator == SQL_NULL_DATA;
+}
+
+MetaBoundColumns::HeldRow MetaBoundColumns::Hold(std::size_t count) const
+{
+    HeldRow row;
+    row.reserve(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        const Column& column = m_columns.at(index);
+        HeldValue value;
+        value.null = column.indicator == SQL_NULL_DATA;
+        value.integer = column.integer;
+        if (column.text && !value.null) {
+            std::size_t length = 0;
+            while (length + 1 < column.units.size() && column.units[length] != 0)
+                ++length;
+            value.units.assign(column.units.begin(), column.units.begin() + static_cast<std::ptrdiff_t>(length));
+        }
+        row.push_back(std::move(value));
+    }
+    return row;
+}
+
+void MetaBoundColumns::Load(const HeldRow& row)
+{
+    for (std::size_t index = 0; index < row.size(); ++index) {
+        Column& column = m_columns.at(index);
+        const HeldValue& value = row[index];
+        column.integer = value.integer;
+        column.indicator = value.null ? SQL_NULL_DATA : static_cast<SQLLEN>(value.units.size() * sizeof(SQLWCHAR));
+        if (column.text) {
+            const std::size_t length = std::min(value.units.size(), column.units.size() - 1);
+            std::copy_n(value.units.begin(), length, column.units.begin());
+            column.units[length] = 0;
+        }
+    }
 }
 
 }  // namespace Orvalin

@@ -20,6 +20,8 @@ public:
     std::size_t AddText(std::size_t width);
     std::size_t AddInteger();
 
+    std::size_t Count() const { return m_columns.size(); }
+
     // Binds the declared columns as columns 1 to n of the statement.
     void Bind(SQLHSTMT statement);
 
@@ -27,6 +29,18 @@ public:
     CString Text(std::size_t index) const;
     std::int32_t Integer(std::size_t index) const;
     bool IsNull(std::size_t index) const;
+
+    // The values of the first `count` columns of the row fetched last, kept
+    // as the buffers held them, to be put back by Load into columns declared
+    // alike as if the row had been fetched again.
+    struct HeldValue {
+        bool null = true;
+        SQLINTEGER integer = 0;
+        std::vector<SQLWCHAR> units;  // without the terminator
+    };
+    using HeldRow = std::vector<HeldValue>;
+    HeldRow Hold(std::size_t count) const;
+    void Load(const HeldRow& row);
 
 private:
     struct Column {

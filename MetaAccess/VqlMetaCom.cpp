@@ -9,6 +9,7 @@
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/SqlText.h"
 #include "CommonLib/TextConversion.h"
+#include "MetaAccess/HeldObjectRecords.h"
 #include "MetaAccess/MetaAccessLog.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/OracleSessionIdentifier.h"
@@ -268,6 +269,20 @@ CVqlMetaCom::ReadOutcome CVqlMetaCom::RunMetaRead(const CString& sql, MetaBoundC
                                                   const ReadCheck& execute, const ReadCheck& fetch,
                                                   const std::function<void()>& onRow)
 {
+    if (m_objectSnapshot) {
+        const HeldReads::Read* held = m_objectSnapshot->FindRead(sql);
+        if (m_objectSnapshot->Touched())
+            m_objectSnapshot.reset();
+        else if (held != nullptr && held->width == columns.Count()) {
+            // A copy: a read the rows lead to may drop the snapshot.
+            const std::vector<MetaBoundColumns::HeldRow> rows = held->rows;
+            for (const MetaBoundColumns::HeldRow& row : rows) {
+                columns.Load(row);
+                onRow();
+            }
+            return ReadOutcome::Done;
+        }
+    }
     int slot = 0;
     SQLHENV environment = nullptr;
     SQLHDBC connection = nullptr;

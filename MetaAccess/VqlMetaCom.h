@@ -50,6 +50,9 @@ class Client;
 struct HadoopAdapterSettings;
 
 class MetaBoundColumns;
+struct HeldObject;
+struct HeldReads;
+class ObjectRecordSnapshot;
 
 // Procedures, code lines and templates (VqlProcedureRecords.h,
 // VqlTemplateCom.h).
@@ -162,6 +165,16 @@ public:
     int& GetObject(int& result, structVqlObject& object, const structVqlObjectLookup& lookup);
     // A source mapping when the record's objType is 69.
     int& GetObject(int& result, structVqlObject& object, bool quiet, bool basicOnly);
+    // Reads the objects of the keys (with their settings and artificial key
+    // columns) in a few statements, for GetObject to answer from while no
+    // statement that may write the tables read has gone out since
+    // (HeldObjectRecords.h); with `tableReads` also the column lists,
+    // storage rows and stored DDL and properties of the tables among them,
+    // for GetColumnInfo, GetTableStorage and GetStoredDdlAndProperties.
+    // Replaces the snapshot held before. False when there is no key or a
+    // read failed: then none is held.
+    bool TakeObjectSnapshot(const std::vector<int>& keys, bool tableReads = true);
+    void DropObjectSnapshot();
     // The qualified names again for dbType, nothing quoted.
     void RebuildObjectQualifiers(structVqlObject& object);
     // The stored definition of a dimension view (type 12) or view (18).
@@ -312,6 +325,19 @@ private:
     // GetObject's read of the object (or a source mapping's parent) once the
     // request is checked.
     int ReadObjectRecord(structVqlObject& object, const structVqlObjectLookup& lookup);
+    // The snapshot's rows of the object when they answer for the lookup.
+    const HeldObject* HeldObjectFor(int objKey, const structVqlObjectLookup& lookup);
+    // The reads of one object each that the snapshot holds, by statement
+    // text: `perKey` gives the text of a key's read, `inList` that of the
+    // read of a list of keys, whose columns are those of the read of one
+    // (`columns`, up to keyColumn) and then the key.
+    bool HoldReadsByKey(const std::vector<int>& keys, MetaBoundColumns& columns, std::size_t keyColumn,
+                        const std::function<CString(const CString&)>& inList, const std::function<CString(int)>& perKey,
+                        const ReadCheck& execute, const ReadCheck& fetch, HeldReads& into);
+    bool HoldColumnLists(int objectType, const std::vector<int>& keys, HeldReads& into);
+    bool HoldStorageRows(int objectType, const std::vector<int>& keys, HeldReads& into);
+    bool HoldStoredDdlAndProperties(const std::vector<int>& keys, HeldReads& into);
+    std::unique_ptr<ObjectRecordSnapshot> m_objectSnapshot;
     // Runs the default-schema statement on a pooled connection of the target
     // connection and keeps the last value it returns, right-trimmed.
     bool QueryTargetSchema(CString& schema, const CString& sql, int connectionKey);

@@ -17,6 +17,7 @@
 #include "MetaAccess/TemplateLinkColumns.h"
 #include "MetaAccess/VqlMetaCom.h"
 #include "MetaAccess/VqlTemplateCom.h"
+#include "OdbcClientLib/WriteWatch.h"
 
 namespace Orvalin {
 namespace {
@@ -74,6 +75,24 @@ const AttributeRequest* FindAttributeRequest(int type)
 CString PropertyText(const CString& text, const CString& key)
 {
     return GetProperty(text, key, L"");
+}
+
+// The stored DDL and properties rows (and the links row `withLinks`) of an
+// object (`condition` on its key: "= 5"), or of many (`keyLast`: "IN (5,
+// 6)"), with the object key after the other columns.
+CString StoredDdlAndPropertiesSql(const CString& condition, bool withLinks, bool keyLast)
+{
+    // The five texts of kFiveTexts, then the link pairs.
+    CString sql = CString(L"SELECT ta_type, ") + CString(kFiveTexts.substr(7, kFiveTexts.size() - 8));
+    if (withLinks) {
+        for (const wchar_t* name : {L"ta_ind_", L"ta_val_"})
+            for (int n = 1; n <= TemplateLinkPairs; ++n)
+                sql += L", " + CString(name) + std::to_wstring(n);
+    }
+    if (keyLast)
+        sql += L", ta_obj_key";
+    return sql + L" FROM " + MetaSchemaPrefix() + L"vq_table_attributes WHERE ta_obj_key " + condition +
+           (withLinks ? L" AND ta_type IN ('D', 'T', 'L')" : L" AND ta_type IN ('D', 'T')") + MetaStatementTerminator();
 }
 
 }  // namespace
@@ -176,15 +195,7 @@ bool CVqlMetaCom::GetStoredDdlAndProperties(int objectKey, int objectType, HeldA
     // read.
     const bool withLinks = links != nullptr && objectType != SourceMappingObjectTypeKey && objectKey >= 1;
     const int category = CVqlTemplateCom_Helpers::GetOperationCategory(objectType);
-    // The five texts of kFiveTexts, then the link pairs.
-    CString sql = CString(L"SELECT ta_type, ") + CString(kFiveTexts.substr(7, kFiveTexts.size() - 8));
-    if (withLinks) {
-        for (const wchar_t* name : {L"ta_ind_", L"ta_val_"})
-            for (int n = 1; n <= TemplateLinkPairs; ++n)
-                sql += L", " + CString(name) + std::to_wstring(n);
-    }
-    sql += L" FROM " + MetaSchemaPrefix() + L"vq_table_attributes WHERE ta_obj_key = " + std::to_wstring(objectKey) +
-           (withLinks ? L" AND ta_type IN ('D', 'T', 'L')" : L" AND ta_type IN ('D', 'T')") + MetaStatementTerminator();
+    const CString sql = StoredDdlAndPropertiesSql(L"= " + std::to_wstring(objectKey), withLinks, false);
     MetaBoundColumns bound;
     const std::size_t type = bound.AddText(1);
     for (int i = 0; i < 5; ++i)
@@ -219,6 +230,23 @@ bool CVqlMetaCom::GetStoredDdlAndProperties(int objectKey, int objectType, HeldA
     ddl = HeldAttributeText();
     properties = HeldAttributeText();
     return false;
+}
+
+bool CVqlMetaCom::HoldStoredDdlAndProperties(const std::vector<int>& keys, HeldReads& into)
+{
+    MetaBoundColumns bound;
+    bound.AddText(1);
+    for (int i = 0; i < 5; ++i)
+        bound.AddText(4000);
+    const TemplateLinkColumns pairs(bound);
+    const std::size_t keyColumn = bound.Count();
+    bound.AddInteger();
+    return HoldReadsByKey(
+        keys, bound, keyColumn,
+        [](const CString& list) { return StoredDdlAndPropertiesSql(L"IN (" + list + L")", true, true); },
+        [](int key) { return StoredDdlAndPropertiesSql(L"= " + std::to_wstring(key), true, false); },
+        {L"Attempt to find Table Attributes has failed!\n", true, true},
+        {L"Attempt to read Table Attributes has failed!\n", true, true}, into);
 }
 
 bool CVqlMetaCom::GetSourceMappingAttribute(int key, int& value)
@@ -265,7 +293,9 @@ bool CVqlMetaCom::UpdateMetaTimestamps(structVqlObject object)
     sql += MetaStatementTerminator();
     sql = object.objType == 10 ? SqlFunctionPlaceholders(sql, -1)
                                : ResolveMetaTablePlaceholders(sql, object.objType, L"TABLE");
-    // A stamp of an object without its row is no failure.
+    // A stamp of an object without its row is no failure. The stamps are
+    // none of the columns an object snapshot holds.
+    const VqOdbc::AccountedWrite unseen;
     MetaStatementSlot slot(*this);
     return slot.Held() && slot.Execute(sql, L"Attempt to update Meta Timestamps has failed!\n", true);
 }

@@ -53,6 +53,44 @@ CString WithoutLineComments(const CString& code)
     return TrimText(text);
 }
 
+// The column read of an object: `keys` is its key, or a list of keys when
+// `keyLast`, which selects the object key after the columns and orders by
+// it first.
+CString ColumnListSql(int objectType, int listType, bool sourceMapping, int listKey, const CString& keys, bool keyLast)
+{
+    CString sql =
+        L"SELECT vq_ZA_col_key, vq_ZA_col_name, vq_ZA_data_type, vq_ZA_nulls_flag, vq_ZA_format, "
+        L"vq_ZA_display_name,vq_ZA_case_flag, vq_ZA_compress_flag, vq_ZA_compress_value, vq_ZA_default_value, "
+        L"vq_ZA_numeric_flag, vq_ZB_src_table, vq_ZB_src_column, vq_ZB_src_strategy, vq_ZB_transform_type, "
+        L"vq_ZB_transform_code, vq_ZB_attributes ,vq_ZB_join_flag ,vq_ZA_key_type, vq_ZB_pre_join_source, "
+        L"vq_ZA_additive_flag, vq_ZA_zero_key_value, vq_ZA_eul_flag, vq_ZA_artificial_key_ind";
+    for (int doc = 1; doc <= VqlDocCount; ++doc)
+        sql += L", vq_ZA_doc_" + std::to_wstring(doc);
+    if (keyLast)
+        sql += L", vq_ZA_obj_key";
+    sql += L" FROM vq_ZAAA_col ";
+    if (sourceMapping)
+        sql += L"LEFT JOIN " + MetaSchemaPrefix() +
+               L"vq_source_mapping_col ON vq_ZA_col_key = smc_parent_col_key AND smc_source_mapping_key = " +
+               std::to_wstring(listKey) + L" ";
+    sql += keyLast ? L"WHERE vq_ZA_obj_key IN (" + keys + L") ORDER BY vq_ZA_obj_key, vq_ZA_order"
+                   : L"WHERE vq_ZA_obj_key = " + keys + L" ORDER BY vq_ZA_order";
+    sql = ResolveMetaTableAndColumnPlaceholders(sql, objectType, L"COLUMN", listType, L"COLUMN");
+    NullMissingMetaColumns(sql, -1, L"COLUMN");
+    return sql + MetaStatementTerminator();
+}
+
+// The columns ColumnListSql selects before the object key.
+std::size_t AddColumnListColumns(MetaBoundColumns& bound)
+{
+    bound.AddInteger();
+    for (const std::size_t width : kColumnTextWidths)
+        bound.AddText(width);
+    for (int doc = 1; doc <= VqlDocCount; ++doc)
+        bound.AddText(4000);
+    return 1 + std::size(kColumnTextWidths) + VqlDocCount;
+}
+
 CString ColumnSourceExpression(const structVqlColumn& column)
 {
     CString expression = WithoutLineComments(column.transformCode);
@@ -116,30 +154,10 @@ bool CVqlMetaCom::GetColumnInfo(const structVqlObject& object, structVqlColumns&
         return false;
     }
 
-    CString sql =
-        L"SELECT vq_ZA_col_key, vq_ZA_col_name, vq_ZA_data_type, vq_ZA_nulls_flag, vq_ZA_format, "
-        L"vq_ZA_display_name,vq_ZA_case_flag, vq_ZA_compress_flag, vq_ZA_compress_value, vq_ZA_default_value, "
-        L"vq_ZA_numeric_flag, vq_ZB_src_table, vq_ZB_src_column, vq_ZB_src_strategy, vq_ZB_transform_type, "
-        L"vq_ZB_transform_code, vq_ZB_attributes ,vq_ZB_join_flag ,vq_ZA_key_type, vq_ZB_pre_join_source, "
-        L"vq_ZA_additive_flag, vq_ZA_zero_key_value, vq_ZA_eul_flag, vq_ZA_artificial_key_ind";
-    for (int doc = 1; doc <= VqlDocCount; ++doc)
-        sql += L", vq_ZA_doc_" + std::to_wstring(doc);
-    sql += L" FROM vq_ZAAA_col ";
-    if (sourceMapping)
-        sql += L"LEFT JOIN " + MetaSchemaPrefix() +
-               L"vq_source_mapping_col ON vq_ZA_col_key = smc_parent_col_key AND smc_source_mapping_key = " +
-               std::to_wstring(list.objKey) + L" ";
-    sql += L"WHERE vq_ZA_obj_key = " + std::to_wstring(key) + L" ORDER BY vq_ZA_order";
-    sql = ResolveMetaTableAndColumnPlaceholders(sql, objectType, L"COLUMN", list.objType, L"COLUMN");
-    NullMissingMetaColumns(sql, -1, L"COLUMN");
-    sql += MetaStatementTerminator();
-
+    const CString sql =
+        ColumnListSql(objectType, list.objType, sourceMapping, list.objKey, std::to_wstring(key), false);
     MetaBoundColumns bound;
-    bound.AddInteger();
-    for (const std::size_t width : kColumnTextWidths)
-        bound.AddText(width);
-    for (int doc = 1; doc <= VqlDocCount; ++doc)
-        bound.AddText(4000);
+    AddColumnListColumns(bound);
 
     const CString objectName = object.parentName.empty() ? object.name : object.parentName;
     std::vector<CString> manualJoinTables;
@@ -274,6 +292,18 @@ bool CVqlMetaCom::GetTableRelationships(int objectKey, std::vector<TableRelation
     if (current.relationshipKey != 0)
         relationships.push_back(current);
     return true;
+}
+
+bool CVqlMetaCom::HoldColumnLists(int objectType, const std::vector<int>& keys, HeldReads& into)
+{
+    MetaBoundColumns bound;
+    const std::size_t keyColumn = AddColumnListColumns(bound);
+    bound.AddInteger();
+    return HoldReadsByKey(
+        keys, bound, keyColumn,
+        [objectType](const CString& list) { return ColumnListSql(objectType, objectType, false, 0, list, true); },
+        [objectType](int key) { return ColumnListSql(objectType, objectType, false, 0, std::to_wstring(key), false); },
+        {L"Attempt to find meta columns has failed!\n"}, {L"Attempt to read meta columns has failed!\n"}, into);
 }
 
 }  // namespace Orvalin

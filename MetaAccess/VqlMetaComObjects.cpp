@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cwctype>
 #include <exception>
+#include <functional>
 #include <initializer_list>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,6 +19,7 @@
 #include "CommonLib/ObjectTypes.h"
 #include "CommonLib/SqlText.h"
 #include "CommonLib/TextConversion.h"
+#include "MetaAccess/HeldObjectRecords.h"
 #include "MetaAccess/ITargetOperations.h"
 #include "MetaAccess/MetaAccessLog.h"
 #include "MetaAccess/MetaBoundColumns.h"
@@ -94,6 +98,180 @@ CString SafeObjectTypeName(int objectType)
         return std::to_wstring(objectType);
     }
 }
+
+// The keys as comma lists of a few hundred each, which keeps each IN list
+// well inside what every repository RDBMS takes in one statement.
+std::vector<CString> KeyLists(const std::vector<int>& keys)
+{
+    constexpr std::size_t KeysPerRead = 500;
+    std::vector<CString> lists;
+    for (std::size_t at = 0; at < keys.size(); at += KeysPerRead) {
+        CString list;
+        for (std::size_t i = at; i < std::min(keys.size(), at + KeysPerRead); ++i)
+            list += (i == at ? L"" : L", ") + std::to_wstring(keys[i]);
+        lists.push_back(std::move(list));
+    }
+    return lists;
+}
+
+// The object read with its target and connection, for the condition given.
+CString ObjectRecordSql(bool resolveDatabase, const CString& condition)
+{
+    const bool sqlServer = GetMetaRepositoryRdbmsType() == 2;
+    const CString prefix = MetaSchemaPrefix();
+    CString sql =
+        L"SELECT oo_obj_key, oo_name, oo_type_key, %VQCOALESCE%(dt_target_key,0)  , dc_obj_key, dc_db_type_ind";
+    if (!resolveDatabase) {
+        sql += L", dt_database";
+    } else {
+        sql += L", CASE WHEN dt_target_key IS NOT NULL THEN ";
+        sql += sqlServer ? L"CASE WHEN COALESCE(dt_database,'') = '' AND dc_attributes LIKE '%DataWarehouse;%' THEN "
+                           L"db_name() ELSE dt_database END"
+                         : L"dt_database";
+        sql += L" ELSE ";
+        sql += sqlServer ? L"db_name()" : L"''";
+        sql += L" END";
+    }
+    sql += L", dt_schema, dc_database_id, dt_tgt_attributes  FROM " + prefix + L"vq_obj_object LEFT JOIN " + prefix +
+           L"vq_dbc_target ON dt_target_key = oo_target_key LEFT JOIN " + prefix +
+           L"vq_dbc_connect ON dc_obj_key = dt_connect_key " + condition;
+    return SqlFunctionPlaceholders(sql + MetaStatementTerminator(), -1);
+}
+
+struct ObjectRecordColumns {
+    MetaBoundColumns bound;
+    std::size_t objKey = bound.AddInteger();
+    std::size_t name = bound.AddText(64);
+    std::size_t type = bound.AddInteger();
+    std::size_t targetKey = bound.AddInteger();
+    std::size_t connectionKey = bound.AddInteger();
+    std::size_t connectionDbType = bound.AddInteger();
+    std::size_t targetDatabase = bound.AddText(1024);
+    std::size_t targetSchema = bound.AddText(1024);
+    std::size_t connectionDatabase = bound.AddText(1024);
+    std::size_t targetAttributes = bound.AddText(4000);
+
+    ObjectRecordRow Row() const
+    {
+        return ObjectRecordRow{bound.Integer(objKey),
+                               bound.Text(name),
+                               bound.Integer(type),
+                               bound.Integer(targetKey),
+                               bound.Integer(connectionKey),
+                               bound.Integer(connectionDbType),
+                               bound.Text(targetDatabase),
+                               bound.Text(targetSchema),
+                               bound.Text(connectionDatabase),
+                               bound.Text(targetAttributes)};
+    }
+};
+
+// The settings read of the type's own table; `keyFirst` selects the object
+// key before them.
+CString ObjectSettingsSql(int objectType, bool keyFirst, const CString& condition)
+{
+    CString settings = keyFirst ? L"SELECT vq_ZA_obj_key, " : L"SELECT ";
+    settings +=
+        L"vq_ZA_short_name, vq_ZA_display_name, vq_ZA_description, vq_ZA_schema, vq_ZA_tablespace, "
+        L"vq_ZA_tablespace2";
+    if (IsOneOf(objectType, {2, 5, 6, 12}) || (objectType >= 26 && objectType <= 32))
+        settings += L", vq_ZA_build_key, vq_ZA_update_key, vq_ZA_get_key, 0, 0";
+    else if (IsOneOf(objectType, {7, 9, 18, 20, 21, 22}))
+        settings += L", vq_ZA_build_key, vq_ZA_update_key, 0, 0, 0";
+    else if (IsOneOf(objectType, {8, 13}))
+        settings += L", 0, vq_ZA_procedure_key, 0, vq_ZA_script_key, 0";
+    else
+        settings += L", 0, 0, 0, 0, 0";
+    settings += L", vq_ZA_type_ind";
+    for (int doc = 1; doc <= VqlDocCount; ++doc)
+        settings += L", vq_ZA_doc_" + std::to_wstring(doc);
+    settings += L" FROM vq_ZAAA_tab " + condition;
+    settings = ResolveMetaTablePlaceholders(settings, objectType, L"TABLE");
+    NullMissingMetaColumns(settings, -1, L"TABLE");
+    return settings + MetaStatementTerminator();
+}
+
+struct ObjectSettingsColumns {
+    explicit ObjectSettingsColumns(bool keyFirst) : objKey(keyFirst ? bound.AddInteger() : 0)
+    {
+        shortName = bound.AddText(64);
+        displayName = bound.AddText(64);
+        description = bound.AddText(256);
+        bound.AddText(64);  // the type's own schema, not kept
+        tablespace = bound.AddText(64);
+        tablespace2 = bound.AddText(64);
+        buildKey = bound.AddInteger();
+        updateKey = bound.AddInteger();
+        getKey = bound.AddInteger();
+        scriptKey = bound.AddInteger();
+        bound.AddInteger();  // always 0
+        typeInd = bound.AddText(1);
+        firstDoc = bound.AddText(4000);
+        for (int doc = 2; doc <= VqlDocCount; ++doc)
+            bound.AddText(4000);
+    }
+
+    ObjectSettingsRow Row() const
+    {
+        ObjectSettingsRow row{bound.Text(shortName),
+                              bound.Text(displayName),
+                              bound.Text(description),
+                              bound.Text(tablespace),
+                              bound.Text(tablespace2),
+                              bound.Integer(buildKey),
+                              bound.Integer(updateKey),
+                              bound.Integer(getKey),
+                              bound.Integer(scriptKey),
+                              bound.Text(typeInd),
+                              {}};
+        for (std::size_t doc = 0; doc < row.docs.size(); ++doc)
+            row.docs[doc] = bound.Text(firstDoc + doc);
+        return row;
+    }
+
+    MetaBoundColumns bound;
+    std::size_t objKey;
+    std::size_t shortName = 0;
+    std::size_t displayName = 0;
+    std::size_t description = 0;
+    std::size_t tablespace = 0;
+    std::size_t tablespace2 = 0;
+    std::size_t buildKey = 0;
+    std::size_t updateKey = 0;
+    std::size_t getKey = 0;
+    std::size_t scriptKey = 0;
+    std::size_t typeInd = 0;
+    std::size_t firstDoc = 0;
+};
+
+CString ArtificialKeySql(int objectType, bool keyFirst, const CString& condition)
+{
+    return ResolveMetaTableAndColumnPlaceholders(
+        CString(keyFirst ? L"SELECT vq_ZA_obj_key, " : L"SELECT ") +
+            L"vq_ZB_col_name, vq_ZB_data_type, vq_ZA_artificial_seq FROM  vq_ZAAA_tab, vq_ZBBB_col WHERE " + condition +
+            L" AND vq_ZA_obj_key = vq_ZB_obj_key AND vq_ZB_artificial_key_ind = 'Y' ",
+        objectType, L"TABLE", objectType, L"COLUMN");
+}
+
+struct ArtificialKeyColumns {
+    explicit ArtificialKeyColumns(bool keyFirst) : objKey(keyFirst ? bound.AddInteger() : 0)
+    {
+        columnName = bound.AddText(64);
+        dataType = bound.AddText(256);
+        sequence = bound.AddText(4000);
+    }
+
+    ArtificialKeyRow Row() const
+    {
+        return ArtificialKeyRow{RightTrimmed(bound.Text(columnName)), bound.Text(dataType), bound.Text(sequence)};
+    }
+
+    MetaBoundColumns bound;
+    std::size_t objKey;
+    std::size_t columnName = 0;
+    std::size_t dataType = 0;
+    std::size_t sequence = 0;
+};
 
 }  // namespace
 
@@ -220,72 +398,26 @@ int& CVqlMetaCom::GetObject(int& result, structVqlObject& object, const structVq
 int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObjectLookup& lookup)
 {
     const int rdbmsType = GetMetaRepositoryRdbmsType();
-    const CString prefix = MetaSchemaPrefix();
-    const CString terminator = MetaStatementTerminator();
-    const bool sqlServer = rdbmsType == 2;
+    // A copy: a read on the way may drop the snapshot.
+    std::optional<HeldObject> held;
+    if (const HeldObject* found = HeldObjectFor(object.objKey, lookup))
+        held = *found;
 
     // The object with its target and connection.
-    CString sql =
-        L"SELECT oo_obj_key, oo_name, oo_type_key, %VQCOALESCE%(dt_target_key,0)  , dc_obj_key, dc_db_type_ind";
-    if (!lookup.resolveDatabase) {
-        sql += L", dt_database";
+    std::optional<ObjectRecordRow> row;
+    if (held) {
+        row = lookup.resolveDatabase ? held->resolvedRecord : held->record;
     } else {
-        sql += L", CASE WHEN dt_target_key IS NOT NULL THEN ";
-        sql += sqlServer ? L"CASE WHEN COALESCE(dt_database,'') = '' AND dc_attributes LIKE '%DataWarehouse;%' THEN "
-                           L"db_name() ELSE dt_database END"
-                         : L"dt_database";
-        sql += L" ELSE ";
-        sql += sqlServer ? L"db_name()" : L"''";
-        sql += L" END";
+        const CString condition = object.objKey > 0
+                                      ? L"WHERE oo_obj_key = " + std::to_wstring(object.objKey) + L" "
+                                      : L"WHERE UPPER(oo_name) = '" + EscapeSqlQuotes(ToUpperCase(object.name)) + L"' ";
+        ObjectRecordColumns columns;
+        if (RunMetaRead(ObjectRecordSql(lookup.resolveDatabase, condition), columns.bound,
+                        {L"Attempt to find object target info has failed!\n"},
+                        {L"Attempt to read object info has failed!\n"},
+                        [&] { row = columns.Row(); }) != ReadOutcome::Done)
+            return ObjectReadFailed;
     }
-    sql += L", dt_schema, dc_database_id, dt_tgt_attributes  FROM " + prefix + L"vq_obj_object LEFT JOIN " + prefix +
-           L"vq_dbc_target ON dt_target_key = oo_target_key LEFT JOIN " + prefix +
-           L"vq_dbc_connect ON dc_obj_key = dt_connect_key ";
-    if (object.objKey > 0)
-        sql += L"WHERE oo_obj_key = " + std::to_wstring(object.objKey) + L" ";
-    else
-        sql += L"WHERE UPPER(oo_name) = '" + EscapeSqlQuotes(ToUpperCase(object.name)) + L"' ";
-    sql = SqlFunctionPlaceholders(sql + terminator, -1);
-
-    MetaBoundColumns columns;
-    const std::size_t objKey = columns.AddInteger();
-    const std::size_t name = columns.AddText(64);
-    const std::size_t type = columns.AddInteger();
-    const std::size_t targetKey = columns.AddInteger();
-    const std::size_t connectionKey = columns.AddInteger();
-    const std::size_t connectionDbType = columns.AddInteger();
-    const std::size_t targetDatabase = columns.AddText(1024);
-    const std::size_t targetSchema = columns.AddText(1024);
-    const std::size_t connectionDatabase = columns.AddText(1024);
-    const std::size_t targetAttributesText = columns.AddText(4000);
-    struct ObjectRow {
-        int objKey = 0;
-        CString name;
-        int type = 0;
-        int targetKey = 0;
-        int connectionKey = 0;
-        int connectionDbType = 0;
-        CString targetDatabase;
-        CString targetSchema;
-        CString connectionDatabase;
-        CString targetAttributes;
-    };
-    std::optional<ObjectRow> row;
-    const auto readRow = [&] {
-        row = ObjectRow{columns.Integer(objKey),
-                        columns.Text(name),
-                        columns.Integer(type),
-                        columns.Integer(targetKey),
-                        columns.Integer(connectionKey),
-                        columns.Integer(connectionDbType),
-                        columns.Text(targetDatabase),
-                        columns.Text(targetSchema),
-                        columns.Text(connectionDatabase),
-                        columns.Text(targetAttributesText)};
-    };
-    if (RunMetaRead(sql, columns, {L"Attempt to find object target info has failed!\n"},
-                    {L"Attempt to read object info has failed!\n"}, readRow) != ReadOutcome::Done)
-        return ObjectReadFailed;
     if (!row) {
         lastError = object.objKey <= 0
                         ? L"Referenced object (" + object.name + L") could not be found."
@@ -346,68 +478,37 @@ int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObject
     }
 
     // The settings of the type's own table.
-    CString settings =
-        L"SELECT vq_ZA_short_name, vq_ZA_display_name, vq_ZA_description, vq_ZA_schema, "
-        L"vq_ZA_tablespace, vq_ZA_tablespace2";
-    if (IsOneOf(object.objType, {2, 5, 6, 12}) || (object.objType >= 26 && object.objType <= 32))
-        settings += L", vq_ZA_build_key, vq_ZA_update_key, vq_ZA_get_key, 0, 0";
-    else if (IsOneOf(object.objType, {7, 9, 18, 20, 21, 22}))
-        settings += L", vq_ZA_build_key, vq_ZA_update_key, 0, 0, 0";
-    else if (IsOneOf(object.objType, {8, 13}))
-        settings += L", 0, vq_ZA_procedure_key, 0, vq_ZA_script_key, 0";
-    else
-        settings += L", 0, 0, 0, 0, 0";
-    settings += L", vq_ZA_type_ind";
-    for (int doc = 1; doc <= VqlDocCount; ++doc)
-        settings += L", vq_ZA_doc_" + std::to_wstring(doc);
-    settings += L" FROM vq_ZAAA_tab WHERE vq_ZA_obj_key = " + std::to_wstring(object.objKey);
-    settings = ResolveMetaTablePlaceholders(settings, object.objType, L"TABLE");
-    NullMissingMetaColumns(settings, -1, L"TABLE");
-    settings += terminator;
-
-    MetaBoundColumns detail;
-    const std::size_t shortName = detail.AddText(64);
-    const std::size_t displayName = detail.AddText(64);
-    const std::size_t description = detail.AddText(256);
-    detail.AddText(64);  // the type's own schema, not kept
-    const std::size_t tablespace = detail.AddText(64);
-    const std::size_t tablespace2 = detail.AddText(64);
-    const std::size_t buildKey = detail.AddInteger();
-    const std::size_t updateKey = detail.AddInteger();
-    const std::size_t getKey = detail.AddInteger();
-    const std::size_t scriptKey = detail.AddInteger();
-    detail.AddInteger();  // always 0
-    const std::size_t typeInd = detail.AddText(1);
-    const std::size_t firstDoc = detail.AddText(4000);
-    for (int doc = 2; doc <= VqlDocCount; ++doc)
-        detail.AddText(4000);
-    int rows = 0;
-    const auto readDetail = [&] {
-        ++rows;
-        object.shortName = detail.Text(shortName);
-        object.displayName = detail.Text(displayName);
-        object.description = detail.Text(description);
-        object.tablespace = detail.Text(tablespace);
-        object.tablespace2 = detail.Text(tablespace2);
-        object.buildKey = detail.Integer(buildKey);
-        object.updateKey = detail.Integer(updateKey);
-        object.getKey = detail.Integer(getKey);
-        object.scriptKey = detail.Integer(scriptKey);
-        object.typeInd = detail.Text(typeInd);
-        for (std::size_t doc = 0; doc < object.docs.size(); ++doc)
-            object.docs[doc] = detail.Text(firstDoc + doc);
-        if (object.objType != 21 && object.objType != 22 && (object.typeInd == L"H" || object.typeInd == L"C"))
-            object.isHistoryType = true;
-        if (object.typeInd == L"R")
-            object.isRangeType = true;
-    };
-    if (RunMetaRead(settings, detail, {L"Attempt to find object additional info has failed!\n"},
-                    {L"Attempt to read object additional info has failed!\n"}, readDetail) != ReadOutcome::Done)
-        return ObjectReadFailed;
-    if (rows == 0) {
+    std::optional<ObjectSettingsRow> settings;
+    if (held && held->settingsRead) {
+        settings = held->settings;
+    } else {
+        ObjectSettingsColumns detail(false);
+        if (RunMetaRead(
+                ObjectSettingsSql(object.objType, false, L"WHERE vq_ZA_obj_key = " + std::to_wstring(object.objKey)),
+                detail.bound, {L"Attempt to find object additional info has failed!\n"},
+                {L"Attempt to read object additional info has failed!\n"},
+                [&] { settings = detail.Row(); }) != ReadOutcome::Done)
+            return ObjectReadFailed;
+    }
+    if (!settings) {
         lastError = L"The specified object detail could not be found.";
         return ObjectReadFailed;
     }
+    object.shortName = settings->shortName;
+    object.displayName = settings->displayName;
+    object.description = settings->description;
+    object.tablespace = settings->tablespace;
+    object.tablespace2 = settings->tablespace2;
+    object.buildKey = settings->buildKey;
+    object.updateKey = settings->updateKey;
+    object.getKey = settings->getKey;
+    object.scriptKey = settings->scriptKey;
+    object.typeInd = settings->typeInd;
+    object.docs = settings->docs;
+    if (object.objType != 21 && object.objType != 22 && (object.typeInd == L"H" || object.typeInd == L"C"))
+        object.isHistoryType = true;
+    if (object.typeInd == L"R")
+        object.isRangeType = true;
 
     // The schema and database an object without them lives in.
     if (object.targetKey < 1) {
@@ -427,28 +528,22 @@ int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObject
         GetDefaultSchema(object.schema, 7, object.connectionKey);
 
     if (HasArtificialKey(object.objType)) {
-        const CString keySql = ResolveMetaTableAndColumnPlaceholders(
-            L"SELECT vq_ZB_col_name, vq_ZB_data_type, vq_ZA_artificial_seq FROM  vq_ZAAA_tab, vq_ZBBB_col WHERE "
-            L"vq_ZA_obj_key = " +
-                std::to_wstring(object.objKey) +
-                L" AND vq_ZA_obj_key = vq_ZB_obj_key AND vq_ZB_artificial_key_ind = 'Y' ",
-            object.objType, L"TABLE", object.objType, L"COLUMN");
-        MetaBoundColumns key;
-        const std::size_t columnName = key.AddText(64);
-        const std::size_t dataType = key.AddText(256);
-        const std::size_t sequence = key.AddText(4000);
-        int keyRows = 0;
-        CString sequenceColumn;
-        const auto readKey = [&] {
-            ++keyRows;
-            object.artificialKeyColumn = RightTrimmed(key.Text(columnName));
-            object.artificialKeyDataType = key.Text(dataType);
-            sequenceColumn = key.Text(sequence);
-        };
-        if (RunMetaRead(keySql, key, {L"Attempt to find artificial key column has failed!\n"},
-                        {L"Attempt to read artificial key column info has failed!\n"}, readKey) != ReadOutcome::Done)
-            return ObjectReadFailed;
-        if (keyRows > 0) {
+        std::optional<ArtificialKeyRow> keyRow;
+        if (held && held->keyRead) {
+            keyRow = held->key;
+        } else {
+            ArtificialKeyColumns key(false);
+            if (RunMetaRead(
+                    ArtificialKeySql(object.objType, false, L"vq_ZA_obj_key = " + std::to_wstring(object.objKey)),
+                    key.bound, {L"Attempt to find artificial key column has failed!\n"},
+                    {L"Attempt to read artificial key column info has failed!\n"},
+                    [&] { keyRow = key.Row(); }) != ReadOutcome::Done)
+                return ObjectReadFailed;
+        }
+        if (keyRow) {
+            object.artificialKeyColumn = keyRow->columnName;
+            object.artificialKeyDataType = keyRow->dataType;
+            const CString& sequenceColumn = keyRow->sequence;
             if (IsSequenceKeyDatabase(object.dbType) && !IsOneOf(object.objType, {12, 13, 18}))
                 object.artificialKeyUsesSequence =
                     ToUpperCase(object.artificialKeyDataType).find(L"SERIAL") == CString::npos;
@@ -468,6 +563,143 @@ int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObject
     object.BuildQualifiedNames(targetAttributes);
     object.found = true;
     return ObjectRead;
+}
+
+const HeldObject* CVqlMetaCom::HeldObjectFor(int objKey, const structVqlObjectLookup& lookup)
+{
+    if (!m_objectSnapshot || objKey <= 0)
+        return nullptr;
+    if (m_objectSnapshot->Touched()) {
+        m_objectSnapshot.reset();
+        return nullptr;
+    }
+    return m_objectSnapshot->Find(objKey);
+}
+
+bool CVqlMetaCom::HoldReadsByKey(const std::vector<int>& keys, MetaBoundColumns& columns, std::size_t keyColumn,
+                                 const std::function<CString(const CString&)>& inList,
+                                 const std::function<CString(int)>& perKey, const ReadCheck& execute,
+                                 const ReadCheck& fetch, HeldReads& into)
+{
+    std::unordered_map<int, HeldReads::Read*> byKey;
+    for (const int key : keys) {
+        HeldReads::Read& read = into.reads[perKey(key)];
+        read = HeldReads::Read{keyColumn, {}};
+        byKey.emplace(key, &read);
+    }
+    for (const CString& list : KeyLists(keys)) {
+        if (RunMetaRead(inList(list), columns, execute, fetch, [&] {
+                const auto found = byKey.find(columns.Integer(keyColumn));
+                if (found != byKey.end())
+                    found->second->rows.push_back(columns.Hold(keyColumn));
+            }) != ReadOutcome::Done)
+            return false;
+    }
+    return true;
+}
+
+void CVqlMetaCom::DropObjectSnapshot()
+{
+    m_objectSnapshot.reset();
+}
+
+bool CVqlMetaCom::TakeObjectSnapshot(const std::vector<int>& keys, bool tableReads)
+{
+    m_objectSnapshot.reset();
+    std::vector<int> distinct;
+    for (const int key : keys)
+        if (key > 0 && std::find(distinct.begin(), distinct.end(), key) == distinct.end())
+            distinct.push_back(key);
+    if (distinct.empty())
+        return false;
+    // The tables of every read, watched from before the first of them until
+    // the snapshot's own watch takes over.
+    std::vector<std::u16string> tables = {u"vq_obj_object", u"vq_dbc_target", u"vq_dbc_connect",
+                                          u"vq_table_attributes"};
+    const VqOdbc::WriteWatch recordWatch(tables);
+
+    std::unordered_map<int, HeldObject> objects;
+    const auto inParts = [](const std::vector<int>& all, const std::function<bool(const CString&)>& read) {
+        for (const CString& list : KeyLists(all))
+            if (!read(list))
+                return false;
+        return true;
+    };
+
+    // The object in both forms of its database.
+    for (const bool resolveDatabase : {false, true}) {
+        ObjectRecordColumns record;
+        if (!inParts(distinct, [&](const CString& list) {
+                return RunMetaRead(ObjectRecordSql(resolveDatabase, L"WHERE oo_obj_key IN (" + list + L") "),
+                                   record.bound, {L"Attempt to find object target info has failed!\n"},
+                                   {L"Attempt to read object info has failed!\n"}, [&] {
+                                       ObjectRecordRow row = record.Row();
+                                       HeldObject& held = objects[row.objKey];
+                                       (resolveDatabase ? held.resolvedRecord : held.record) = std::move(row);
+                                   }) == ReadOutcome::Done;
+            }))
+            return false;
+    }
+
+    std::map<int, std::vector<int>> keysByType;
+    for (const int key : distinct) {
+        const HeldObject& held = objects[key];
+        if (held.record && HasPerTypeTableRead(held.record->type))
+            keysByType[held.record->type].push_back(key);
+    }
+    for (const auto& [type, typeKeys] : keysByType) {
+        for (const CString& name : {CString(L"vq_ZAAA_tab"), CString(L"vq_ZBBB_col")}) {
+            const CString resolved = ResolveMetaTableAndColumnPlaceholders(name, type, L"TABLE", type, L"COLUMN");
+            tables.push_back(ToUtf16Units(ToAsciiLower(resolved.substr(resolved.rfind(L'.') + 1))));
+        }
+    }
+    const VqOdbc::WriteWatch typeWatch(tables);
+    HeldReads reads;
+
+    for (const auto& [type, typeKeys] : keysByType) {
+        const int objectType = type;
+        ObjectSettingsColumns settings(true);
+        if (!inParts(typeKeys, [&](const CString& list) {
+                return RunMetaRead(ObjectSettingsSql(objectType, true, L"WHERE vq_ZA_obj_key IN (" + list + L")"),
+                                   settings.bound, {L"Attempt to find object additional info has failed!\n"},
+                                   {L"Attempt to read object additional info has failed!\n"}, [&] {
+                                       const auto found = objects.find(settings.bound.Integer(settings.objKey));
+                                       if (found != objects.end())
+                                           found->second.settings = settings.Row();
+                                   }) == ReadOutcome::Done;
+            }))
+            return false;
+        for (const int key : typeKeys)
+            objects[key].settingsRead = true;
+        if (tableReads &&
+            (!HoldColumnLists(objectType, typeKeys, reads) || !HoldStorageRows(objectType, typeKeys, reads)))
+            return false;
+        if (!HasArtificialKey(objectType))
+            continue;
+        ArtificialKeyColumns artificialKey(true);
+        if (!inParts(typeKeys, [&](const CString& list) {
+                return RunMetaRead(ArtificialKeySql(objectType, true, L"vq_ZA_obj_key IN (" + list + L")"),
+                                   artificialKey.bound, {L"Attempt to find artificial key column has failed!\n"},
+                                   {L"Attempt to read artificial key column info has failed!\n"}, [&] {
+                                       const auto found =
+                                           objects.find(artificialKey.bound.Integer(artificialKey.objKey));
+                                       if (found != objects.end())
+                                           found->second.key = artificialKey.Row();
+                                   }) == ReadOutcome::Done;
+            }))
+            return false;
+        for (const int key : typeKeys)
+            objects[key].keyRead = true;
+    }
+    std::vector<int> tableKeys;
+    for (const auto& [type, typeKeys] : keysByType)
+        tableKeys.insert(tableKeys.end(), typeKeys.begin(), typeKeys.end());
+    if (tableReads && !HoldStoredDdlAndProperties(tableKeys, reads))
+        return false;
+    m_objectSnapshot = std::make_unique<ObjectRecordSnapshot>(std::move(objects), std::move(reads), std::move(tables));
+    if (recordWatch.Touched() || typeWatch.Touched())
+        m_objectSnapshot.reset();
+    return m_objectSnapshot != nullptr;
 }
 
 bool CVqlMetaCom::GetViewInfo(structVqlObject object, structVqlViewInfo& info, bool quiet)

@@ -107,6 +107,36 @@ CString IndexColumnsSql(int indexKey)
            std::to_wstring(indexKey) + L" ORDER BY ic_column_no" + MetaStatementTerminator();
 }
 
+// The storage row of an object (`condition` on its key: "= 5"), or of many
+// (`keyLast`: "IN (5, 6)"), with the object key after the storage columns.
+CString StorageRowSql(int objectType, const CString& condition, bool keyLast)
+{
+    CString sql = ResolveMetaTablePlaceholders(
+        CString(L"SELECT vq_ZA_initial_kb, vq_ZA_next_kb, vq_ZA_min_extents, vq_ZA_max_extents, vq_ZA_pct_increase, "
+                L"vq_ZA_pct_free, vq_ZA_post_fix, vq_ZA_multiset_ind, vq_ZA_fallback_ind, vq_ZA_data_block_size, "
+                L"vq_ZA_attributes, vq_ZA_indexspace , vq_ZA_type_ind") +
+            (keyLast ? L", vq_ZA_obj_key" : L"") + L" FROM vq_ZAAA_tab WHERE vq_ZA_obj_key " + condition + L" ",
+        objectType, L"TABLE");
+    sql += MetaStatementTerminator();
+    NullMissingMetaColumns(sql, -1, L"TABLE");
+    return sql;
+}
+
+// The columns StorageRowSql selects before the object key.
+std::size_t AddStorageRowColumns(MetaBoundColumns& bound)
+{
+    for (int i = 0; i < 6; ++i)
+        bound.AddInteger();
+    bound.AddText(4000);  // post fix
+    bound.AddText(1);     // multiset
+    bound.AddText(1);     // fallback
+    bound.AddText(24);    // data block size
+    bound.AddText(4000);  // attributes
+    bound.AddText(64);    // index space
+    bound.AddText(1);     // type indicator
+    return 13;
+}
+
 }  // namespace
 
 void ParseTableAttributes(structVqlTableStorage& storage)
@@ -239,25 +269,16 @@ bool CVqlMetaCom::GetTableStorage(structVqlTableStorage& storage, bool primaryIn
 
 bool CVqlMetaCom::ReadStorageRow(structVqlTableStorage& storage, CString& typeIndicator)
 {
-    CString sql = ResolveMetaTablePlaceholders(
-        L"SELECT vq_ZA_initial_kb, vq_ZA_next_kb, vq_ZA_min_extents, vq_ZA_max_extents, vq_ZA_pct_increase, "
-        L"vq_ZA_pct_free, vq_ZA_post_fix, vq_ZA_multiset_ind, vq_ZA_fallback_ind, vq_ZA_data_block_size, "
-        L"vq_ZA_attributes, vq_ZA_indexspace , vq_ZA_type_ind FROM vq_ZAAA_tab WHERE vq_ZA_obj_key = " +
-            std::to_wstring(storage.objectKey) + L" ",
-        storage.objectType, L"TABLE");
-    sql += MetaStatementTerminator();
-    NullMissingMetaColumns(sql, -1, L"TABLE");
-
+    const CString sql = StorageRowSql(storage.objectType, L"= " + std::to_wstring(storage.objectKey), false);
     MetaBoundColumns bound;
-    for (int i = 0; i < 6; ++i)
-        bound.AddInteger();
-    const std::size_t postFix = bound.AddText(4000);
-    const std::size_t multiset = bound.AddText(1);
-    const std::size_t fallback = bound.AddText(1);
-    const std::size_t dataBlockSize = bound.AddText(24);
-    const std::size_t attributes = bound.AddText(4000);
-    const std::size_t indexSpace = bound.AddText(64);
-    const std::size_t typeInd = bound.AddText(1);
+    AddStorageRowColumns(bound);
+    const std::size_t postFix = 6;
+    const std::size_t multiset = 7;
+    const std::size_t fallback = 8;
+    const std::size_t dataBlockSize = 9;
+    const std::size_t attributes = 10;
+    const std::size_t indexSpace = 11;
+    const std::size_t typeInd = 12;
     const int database = storage.databaseType;
     bool first = true;
     const auto readRow = [&] {
@@ -505,6 +526,19 @@ bool CVqlMetaCom::GetHiveColumnLists(structVqlTableStorage& storage)
     for (const auto& [order, name] : skew)
         AppendListName(storage.skewColumns, name);
     return true;
+}
+
+bool CVqlMetaCom::HoldStorageRows(int objectType, const std::vector<int>& keys, HeldReads& into)
+{
+    MetaBoundColumns bound;
+    const std::size_t keyColumn = AddStorageRowColumns(bound);
+    bound.AddInteger();
+    return HoldReadsByKey(
+        keys, bound, keyColumn,
+        [objectType](const CString& list) { return StorageRowSql(objectType, L"IN (" + list + L")", true); },
+        [objectType](int key) { return StorageRowSql(objectType, L"= " + std::to_wstring(key), false); },
+        {L"Attempt to find table storage properties has failed!\n"},
+        {L"Attempt to read table storage properties has failed!\n"}, into);
 }
 
 }  // namespace Orvalin

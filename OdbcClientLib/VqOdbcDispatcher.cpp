@@ -4,6 +4,7 @@
 #include "OdbcBridgeCommonLib/OdbcResult.h"
 #include "OdbcBridgeCommonLib/Precondition.h"
 #include "OdbcClientLib/VqOdbcDirectBackEnd.h"
+#include "OdbcClientLib/WriteWatch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -782,6 +783,8 @@ SQLRETURN SQLAllocStmt(SQLHDBC connection, SQLHSTMT* statement)
 
 SQLRETURN SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER textLength)
 {
+    // Noted before it runs: a statement that fails may still have written.
+    NoteStatement(text, textLength);
     return VqOdbcDispatcher::Instance().ExecDirect(statement, text, textLength);
 }
 

@@ -287,6 +287,18 @@ std::optional<std::vector<Deployment::NamedObject>> DeployerDataAccess::FindObje
     return objects;
 }
 
+void DeployerDataAccess::SnapshotObjects(const std::vector<int>& keys, bool tableReads)
+{
+    if (MetaCom)
+        MetaCom->TakeObjectSnapshot(keys, tableReads);
+}
+
+void DeployerDataAccess::DropObjectSnapshot()
+{
+    if (MetaCom)
+        MetaCom->DropObjectSnapshot();
+}
+
 int DeployerDataAccess::GetObjectTypeKey(int objectKey)
 {
     const auto rows = GetObjObjectTable()->GetByObjKey(objectKey);

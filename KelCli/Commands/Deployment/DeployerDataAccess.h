@@ -82,6 +82,8 @@ public:
     int GetJobKey(const CString& jobName) override;
     std::vector<CString> ListJobsContainingObjectName(const CString& objectName) override;
     std::optional<std::vector<Deployment::NamedObject>> FindObjectsNamed(const std::vector<CString>& names) override;
+    void SnapshotObjects(const std::vector<int>& keys, bool tableReads) override;
+    void DropObjectSnapshot() override;
 
     void InsertAppRecord(const std::wstring& identifier, const std::wstring& version, const std::wstring& name,
                          const std::wstring& description) override;

@@ -15,6 +15,7 @@
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Columns/ObjColumnsTable.h"
 #include "DaoLib/Objects/ObjObjectTable.h"
+#include "DaoLib/Objects/ObjTableTable.h"
 #include "DaoLib/tests/stand/StandForms.h"
 #include "Deployment/ObjectNameSnapshot.h"
 #include "KelCli/Commands/Deployment/DeployerDataAccess.h"
@@ -178,6 +179,46 @@ TEST(DeployerDataAccessStand, ManyNamesReadAtOnceAnswerAsOneNameAtATime)
                 EXPECT_EQ(read.TypeKey(key), stand.access.GetObjectTypeKey(key));
             }
         }
+    }
+}
+
+// A phase reads its objects at once; what it writes of them on the way (the
+// keys of one table, another's name) is what the next read of each gives.
+TEST(DeployerDataAccessStand, ObjectsReadAtOnceAreReadAgainOnceThePhaseChangesThem)
+{
+    for (const StandForm& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        DeployerStand stand(form);
+        stand.check.Execute(L"DELETE FROM " + stand.prefix + L"vq_fact_tab");
+        const auto objects = stand.access.GetObjObjectTable();
+        std::vector<int> keys;
+        for (const wchar_t* name : {L"fact_sales", L"fact_stock"}) {
+            keys.push_back(objects->Insert(name, 5, 0, 0, L"", L"Y", 0));
+            ASSERT_GT(keys.back(), 0);
+            stand.check.Execute(L"INSERT INTO " + stand.prefix +
+                                L"vq_fact_tab (ft_obj_key, ft_short_name, ft_build_key, ft_update_key) VALUES (" +
+                                std::to_wstring(keys.back()) + L", 'fs', 3, 4)");
+        }
+        const auto read = [&](int key) {
+            structVqlObject object;
+            object.objKey = key;
+            EXPECT_EQ(stand.access.GetObject(object, true, false), 0) << Utf16ToUtf8(stand.access.GetLastErrorText());
+            return object;
+        };
+        stand.access.SnapshotObjects(keys, true);
+        EXPECT_EQ(read(keys[0]).buildKey, 3);
+        EXPECT_EQ(read(keys[1]).name, L"fact_stock");
+
+        stand.access.GetObjTableTable(false)->UpdateBuildKeyUpdateKeyByObjKey(keys[0], L"vq_fact_tab", L"ft", 7, 8);
+        const structVqlObject changed = read(keys[0]);
+        EXPECT_EQ(changed.buildKey, 7);
+        EXPECT_EQ(changed.updateKey, 8);
+
+        stand.access.SnapshotObjects(keys, true);
+        ASSERT_TRUE(objects->UpdateByObjKey(keys[1], L"fact_stock_2", 5, 0, 0, L"", L"Y", 0));
+        EXPECT_EQ(read(keys[1]).name, L"fact_stock_2");
+        EXPECT_EQ(read(keys[0]).buildKey, 7);
+        stand.access.DropObjectSnapshot();
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <sqlext.h>
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
 #include "MetaAccess/VqlMetaCom.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "TargetAccess/tests/support/LinkedTargetOperations.h"
 #include "tests/stand/RecordedSql.h"
 
@@ -602,6 +605,222 @@ TEST_F(MetaReadSql, EachTypeReadsItsOwnSettingsColumns)
         ASSERT_EQ(sent.size(), 2u);
         EXPECT_EQ(sent[1], L"SELECT " + c.columns);
     }
+}
+
+// A settings row of a dimension or normalized table: key first when `key`.
+Values SettingsRow(std::optional<CString> key, const CString& shortName, const CString& buildKey)
+{
+    Values row;
+    if (key)
+        row.push_back(*key);
+    for (const CString& value :
+         {shortName, CString(L"O B"), CString(L"the table"), CString(L"ignored"), CString(L"ts"), CString(), buildKey,
+          CString(L"12"), CString(L"13"), CString(L"0"), CString(L"0"), CString(L"H")})
+        row.push_back(value);
+    for (int doc = 1; doc <= 16; ++doc)
+        row.push_back(L"d" + std::to_wstring(doc));
+    return row;
+}
+
+RecordedSql& SettingsColumns(RecordedSql& sql, bool key)
+{
+    if (key)
+        sql.Column(L"key", "integer");
+    for (const char* column : {"short", "display", "description", "schema", "ts", "ts2"})
+        sql.Column(std::wstring(column, column + std::char_traits<char>::length(column)), "varchar");
+    for (const char* column : {"build", "update", "get", "script", "zero"})
+        sql.Column(std::wstring(column, column + std::char_traits<char>::length(column)), "integer");
+    sql.Column(L"type_ind", "varchar");
+    for (int doc = 1; doc <= 16; ++doc)
+        sql.Column(L"doc" + std::to_wstring(doc), "varchar");
+    return sql;
+}
+
+// The bulk column read of the tables whose column prefix is `p` + "c".
+CString ColumnListIn(const CString& p, const CString& keys)
+{
+    const CString c = p + L"c_";
+    CString sql = L"SELECT " + c + L"col_key, " + c + L"col_name, " + c + L"data_type, " + c + L"nulls_flag, " + c +
+                  L"format, " + c + L"display_name," + c + L"case_flag, " + c + L"compress_flag, " + c +
+                  L"compress_value, " + c + L"default_value, " + c + L"numeric_flag, " + c + L"src_table, " + c +
+                  L"src_column, " + c + L"src_strategy, " + c + L"transform_type, " + c + L"transform_code, " + c +
+                  L"attributes ," + c + L"join_flag ," + c + L"key_type, " + c + L"pre_join_source, " + c +
+                  L"additive_flag, " + c + L"zero_key_value, " + c + L"eul_flag, " + c + L"artificial_key_ind" +
+                  DocColumns(p + L"c") + L", " + c + L"obj_key FROM $vq_" + (p == L"d" ? L"dim" : L"normal") +
+                  L"_col WHERE " + c + L"obj_key IN (" + keys + L") ORDER BY " + c + L"obj_key, " + c + L"order%T";
+    return sql;
+}
+
+CString StorageIn(const CString& p, const CString& table, const CString& keys)
+{
+    CString sql = L"SELECT ";
+    for (const wchar_t* column :
+         {L"initial_kb", L"next_kb", L"min_extents", L"max_extents", L"pct_increase", L"pct_free", L"post_fix",
+          L"multiset_ind", L"fallback_ind", L"data_block_size", L"attributes"})
+        sql += p + L"_" + column + L", ";
+    return sql + p + L"_indexspace , " + p + L"_type_ind, " + p + L"_obj_key FROM $" + table + L" WHERE " + p +
+           L"_obj_key IN (" + keys + L") %T";
+}
+
+CString LinkColumns()
+{
+    CString text;
+    for (const wchar_t* name : {L"ta_ind_", L"ta_val_"})
+        for (int n = 1; n <= 12; ++n)
+            text += (text.empty() ? L"" : L", ") + CString(name) + std::to_wstring(n);
+    return text;
+}
+
+TEST_F(MetaReadSql, ObjectSnapshotStatementsInEachForm)
+{
+    for (const ReadForm& form : kReadForms) {
+        SCOPED_TRACE(form.rdbmsType);
+        RecordedSql sql(form.rdbms);
+        sql.When(L"LEFT JOIN " + form.prefix + L"vq_dbc_target")
+            .Column(L"oo_obj_key", "integer")
+            .Column(L"oo_name", "varchar")
+            .Column(L"oo_type_key", "integer")
+            .Column(L"target", "integer")
+            .Column(L"dc_obj_key", "integer")
+            .Column(L"dc_db_type_ind", "integer")
+            .Column(L"dt_database", "varchar")
+            .Column(L"dt_schema", "varchar")
+            .Column(L"dc_database_id", "varchar")
+            .Column(L"dt_tgt_attributes", "varchar")
+            .Row({L"40", L"dim_a", L"6", L"7", L"3", L"2", L"DW", L"dbo", L"conndb", L""})
+            .Row({L"41", L"norm_b", L"29", L"7", L"3", L"2", L"DW", L"dbo", L"conndb", L""});
+        SettingsColumns(sql.When(L"SELECT dt_obj_key, dt_short_name"), true).Row(SettingsRow(L"40", L"da", L"21"));
+        SettingsColumns(sql.When(L"SELECT nt_obj_key, nt_short_name"), true).Row(SettingsRow(L"41", L"nb", L"31"));
+        SettingsColumns(sql.When(L"SELECT nt_short_name"), false).Row(SettingsRow(std::nullopt, L"nb", L"32"));
+        sql.When(L"SELECT dt_obj_key, dc_col_name")
+            .Column(L"key", "integer")
+            .Column(L"dc_col_name", "varchar")
+            .Column(L"dc_data_type", "varchar")
+            .Column(L"dt_artificial_seq", "varchar")
+            .Row({L"40", L"da_key  ", L"integer", {}});
+        NoRows(sql, L"artificial_key_ind", 4);
+        NoRows(sql, L"_col_key, ", 42);
+        NoRows(sql, L"_initial_kb, ", 14);
+        NoRows(sql, L"vq_table_attributes", 31);
+        StartSession(sql, form);
+        CVqlMetaCom meta;
+
+        ASSERT_TRUE(meta.TakeObjectSnapshot({41, 40, 42, 41, 0})) << meta.lastError;
+        const std::vector<CString> bulk = Sent(sql);
+        int result = -1;
+        structVqlObject dimension;
+        dimension.objKey = 40;
+        EXPECT_EQ(meta.GetObject(result, dimension, false, false), CVqlMetaCom::ObjectRead) << meta.lastError;
+        EXPECT_EQ(dimension.name, L"dim_a");
+        EXPECT_EQ(dimension.buildKey, 21);
+        EXPECT_EQ(dimension.artificialKeyColumn, L"da_key");
+        EXPECT_TRUE(dimension.isHistoryType);
+        EXPECT_EQ(dimension.qualifiedName, L"DW.dbo.dim_a");
+        structVqlObject normal;
+        normal.objKey = 41;
+        EXPECT_EQ(meta.GetObject(result, normal, false, false), CVqlMetaCom::ObjectRead) << meta.lastError;
+        EXPECT_EQ(normal.buildKey, 31);
+        EXPECT_EQ(normal.artificialKeyColumn, L"");
+        structVqlObject missing;
+        missing.objKey = 42;
+        EXPECT_EQ(meta.GetObject(result, missing, false, false), CVqlMetaCom::ObjectNotFound);
+        EXPECT_EQ(meta.lastError, L"Referenced object (key - 42) could not be found.");
+        auto columns = structVqlColumns::Create();
+        columns->objKey = 41;
+        columns->objType = 29;
+        EXPECT_TRUE(meta.GetColumnInfo(normal, *columns));
+        EXPECT_TRUE(columns->filled);
+        HeldAttributeText ddl;
+        HeldAttributeText properties;
+        std::optional<std::map<OperationType, std::int32_t>> links;
+        EXPECT_TRUE(meta.GetStoredDdlAndProperties(41, 29, ddl, properties, &links));
+        EXPECT_TRUE(links.has_value());
+        EXPECT_EQ(Sent(sql), bulk) << "every read answered by the snapshot";
+
+        const CString objectFrom =
+            L", dt_schema, dc_database_id, dt_tgt_attributes  FROM $vq_obj_object LEFT JOIN $vq_dbc_target ON "
+            L"dt_target_key = oo_target_key LEFT JOIN $vq_dbc_connect ON dc_obj_key = dt_connect_key ";
+        const CString objectSelect =
+            L"SELECT oo_obj_key, oo_name, oo_type_key, %C(dt_target_key,0)  , dc_obj_key, dc_db_type_ind, "
+            L"dt_database" +
+            objectFrom;
+        const CString resolvedSelect =
+            L"SELECT oo_obj_key, oo_name, oo_type_key, %C(dt_target_key,0)  , dc_obj_key, dc_db_type_ind" +
+            CString(form.rdbmsType == 2 ? L", CASE WHEN dt_target_key IS NOT NULL THEN CASE WHEN "
+                                          L"COALESCE(dt_database,'') = '' AND dc_attributes LIKE '%DataWarehouse;%' "
+                                          L"THEN db_name() ELSE dt_database END ELSE db_name() END"
+                                        : L", CASE WHEN dt_target_key IS NOT NULL THEN dt_database ELSE '' END") +
+            objectFrom;
+        EXPECT_EQ(
+            bulk,
+            Expected(form, {objectSelect + L"WHERE oo_obj_key IN (41, 40, 42) %T",
+                            resolvedSelect + L"WHERE oo_obj_key IN (41, 40, 42) %T",
+                            L"SELECT dt_obj_key, dt_short_name, dt_display_name, dt_description, dt_schema, "
+                            L"dt_tablespace, CAST(NULL AS CHAR), dt_build_key, dt_update_key, dt_get_key, 0, 0, "
+                            L"dt_type_ind" +
+                                DocColumns(L"dt") + L" FROM $vq_dim_tab WHERE dt_obj_key IN (40)%T",
+                            ColumnListIn(L"d", L"40"), StorageIn(L"dt", L"vq_dim_tab", L"40"),
+                            L"SELECT dt_obj_key, dc_col_name, dc_data_type, dt_artificial_seq FROM  $vq_dim_tab, "
+                            L"$vq_dim_col WHERE dt_obj_key IN (40) AND dt_obj_key = dc_obj_key AND "
+                            L"dc_artificial_key_ind = 'Y' ",
+                            L"SELECT nt_obj_key, nt_short_name, nt_display_name, nt_description, nt_schema, "
+                            L"nt_tablespace, CAST(NULL AS CHAR), nt_build_key, nt_update_key, nt_get_key, 0, 0, "
+                            L"nt_type_ind" +
+                                DocColumns(L"nt") + L" FROM $vq_normal_tab WHERE nt_obj_key IN (41)%T",
+                            ColumnListIn(L"n", L"41"), StorageIn(L"nt", L"vq_normal_tab", L"41"),
+                            L"SELECT nt_obj_key, nc_col_name, nc_data_type, nt_artificial_seq FROM  $vq_normal_tab, "
+                            L"$vq_normal_col WHERE nt_obj_key IN (41) AND nt_obj_key = nc_obj_key AND "
+                            L"nc_artificial_key_ind = 'Y' ",
+                            L"SELECT ta_type, ta_text_1, ta_text_2, ta_text_3, ta_text_4, ta_text_5, " + LinkColumns() +
+                                L", ta_obj_key FROM $vq_table_attributes WHERE ta_obj_key IN (40, 41) AND ta_type IN "
+                                L"('D', 'T', 'L')%T"}));
+
+        // The read that resolves the database is held too; a read after a
+        // write to a table the snapshot holds goes to the repository.
+        structVqlObjectLookup resolving;
+        resolving.resolveDatabase = true;
+        structVqlObject resolved;
+        resolved.objKey = 40;
+        EXPECT_EQ(meta.GetObject(result, resolved, resolving), CVqlMetaCom::ObjectRead);
+        EXPECT_EQ(resolved.name, L"dim_a");
+        EXPECT_EQ(Sent(sql), bulk);
+        int slot = 0;
+        SQLHENV environment = nullptr;
+        SQLHDBC connection = nullptr;
+        SQLHSTMT statement = nullptr;
+        ASSERT_TRUE(meta.OpenMetaStatement(slot, environment, connection, statement));
+        std::u16string write = u"UPDATE vq_normal_tab SET nt_build_key = 32 WHERE nt_obj_key = 41";
+        VqOdbc::SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(write.data()), SQL_NTS);
+        meta.CloseMetaStatement(slot);
+        const std::size_t written = Sent(sql).size();
+        EXPECT_EQ(meta.GetObject(result, normal, false, false), CVqlMetaCom::ObjectRead) << meta.lastError;
+        EXPECT_EQ(normal.buildKey, 32);
+        EXPECT_EQ(Sent(sql).size(), written + 3);
+    }
+}
+
+TEST_F(MetaReadSql, ObjectSnapshotReadsFiveHundredKeysAStatement)
+{
+    RecordedSql sql(RecordedRdbms::Oracle);
+    NoRows(sql, L"vq_obj_object", 10);
+    StartSession(sql, kReadForms[3]);
+    CVqlMetaCom meta;
+    std::vector<int> keys;
+    for (int key = 1; key <= 501; ++key)
+        keys.push_back(key);
+    ASSERT_TRUE(meta.TakeObjectSnapshot(keys));
+    const std::vector<CString> sent = Sent(sql);
+    ASSERT_EQ(sent.size(), 4u) << "two for each form of the database";
+    for (const std::size_t first : {0u, 2u}) {
+        EXPECT_NE(sent[first].find(L"IN (1, 2, "), CString::npos);
+        EXPECT_NE(sent[first].find(L", 500) "), CString::npos);
+        EXPECT_NE(sent[first + 1].find(L"WHERE oo_obj_key IN (501) "), CString::npos);
+    }
+    structVqlObject object;
+    object.objKey = 501;
+    int result = -1;
+    EXPECT_EQ(meta.GetObject(result, object, true, false), CVqlMetaCom::ObjectNotFound);
+    EXPECT_EQ(Sent(sql).size(), 4u);
 }
 
 TEST_F(MetaReadSql, ObjectLookupsThatReadNothingOrFindNothing)

@@ -1,0 +1,100 @@
+#include "OdbcClientLib/WriteWatch.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace Orvalin::VqOdbc {
+namespace {
+
+std::mutex g_watchesMutex;
+std::vector<WriteWatch*> g_watches;
+std::atomic<int> g_watchCount{0};
+thread_local int t_accountedDepth = 0;
+
+bool IsBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
+}
+
+// A query alone: it starts with SELECT (after blanks and opening
+// parentheses) and no second statement follows a semicolon outside quotes.
+bool IsLoneQuery(const std::u16string& lower)
+{
+    std::size_t at = 0;
+    while (at < lower.size() && (IsBlank(lower[at]) || lower[at] == u'('))
+        ++at;
+    if (lower.compare(at, 6, u"select") != 0)
+        return false;
+    char16_t quote = 0;
+    bool ended = false;
+    for (; at < lower.size(); ++at) {
+        const char16_t c = lower[at];
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == u'\'' || c == u'"') {
+            if (ended)
+                return false;
+            quote = c;
+        } else if (c == u';') {
+            ended = true;
+        } else if (ended && !IsBlank(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+WriteWatch::WriteWatch(std::vector<std::u16string> tables) : m_tables(std::move(tables))
+{
+    const std::lock_guard lock(g_watchesMutex);
+    g_watches.push_back(this);
+    ++g_watchCount;
+}
+
+WriteWatch::~WriteWatch()
+{
+    const std::lock_guard lock(g_watchesMutex);
+    g_watches.erase(std::remove(g_watches.begin(), g_watches.end(), this), g_watches.end());
+    --g_watchCount;
+}
+
+AccountedWrite::AccountedWrite()
+{
+    ++t_accountedDepth;
+}
+
+AccountedWrite::~AccountedWrite()
+{
+    --t_accountedDepth;
+}
+
+void NoteStatement(const SQLWCHAR* text, SQLINTEGER length)
+{
+    if (g_watchCount.load() == 0 || t_accountedDepth > 0 || text == nullptr)
+        return;
+    std::size_t units = 0;
+    if (length == SQL_NTS) {
+        while (text[units] != 0)
+            ++units;
+    } else if (length > 0) {
+        units = static_cast<std::size_t>(length);
+    }
+    std::u16string lower(reinterpret_cast<const char16_t*>(text), units);
+    for (char16_t& c : lower)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    if (IsLoneQuery(lower))
+        return;
+    const std::lock_guard lock(g_watchesMutex);
+    for (WriteWatch* watch : g_watches)
+        if (std::any_of(watch->m_tables.begin(), watch->m_tables.end(),
+                        [&lower](const std::u16string& table) { return lower.find(table) != std::u16string::npos; }))
+            watch->m_touched = true;
+}
+
+}  // namespace Orvalin::VqOdbc
