@@ -325,8 +325,8 @@ private:
     // GetObject's read of the object (or a source mapping's parent) once the
     // request is checked.
     int ReadObjectRecord(structVqlObject& object, const structVqlObjectLookup& lookup);
-    // The snapshot's rows of the object when they answer for the lookup.
-    const HeldObject* HeldObjectFor(int objKey, const structVqlObjectLookup& lookup);
+    // The snapshot's rows of the object, when it holds them.
+    const HeldObject* HeldObjectFor(int objKey);
     // The reads of one object each that the snapshot holds, by statement
     // text: `perKey` gives the text of a key's read, `inList` that of the
     // read of a list of keys, whose columns are those of the read of one

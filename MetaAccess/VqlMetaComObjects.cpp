@@ -400,7 +400,7 @@ int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObject
     const int rdbmsType = GetMetaRepositoryRdbmsType();
     // A copy: a read on the way may drop the snapshot.
     std::optional<HeldObject> held;
-    if (const HeldObject* found = HeldObjectFor(object.objKey, lookup))
+    if (const HeldObject* found = HeldObjectFor(object.objKey))
         held = *found;
 
     // The object with its target and connection.
@@ -565,7 +565,7 @@ int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObject
     return ObjectRead;
 }
 
-const HeldObject* CVqlMetaCom::HeldObjectFor(int objKey, const structVqlObjectLookup& lookup)
+const HeldObject* CVqlMetaCom::HeldObjectFor(int objKey)
 {
     if (!m_objectSnapshot || objKey <= 0)
         return nullptr;
