@@ -28,8 +28,8 @@ inline bool OdbcFailedHard(SQLRETURN code)
 // tables a target has (anything but a comment or an index creation) is
 // counted in CatalogChangeCount before it is sent.
 SQLRETURN ExecuteText(SQLHSTMT statement, const CString& sql);
-// The same for a read of our own that changes nothing on the target: not
-// counted.
+// The same for a read of our own (a catalog query, a repository select)
+// that changes no tables: not counted.
 SQLRETURN ExecuteCatalogRead(SQLHSTMT statement, const CString& sql);
 // How many statements of this process that may have changed a target's
 // tables ExecuteText has sent: a reader of a target's catalog that holds
