@@ -77,6 +77,22 @@ private:
     IDeployerDataAccess& m_access;
 };
 
+// The table loop asks whether each table exists: the target operations
+// read each target schema's tables once for all of them.
+class HeldTargetTableCatalog {
+public:
+    explicit HeldTargetTableCatalog(IDeployerDataAccess& access) : m_access(access)
+    {
+        m_access.HoldTargetTableCatalog(true);
+    }
+    ~HeldTargetTableCatalog() { m_access.HoldTargetTableCatalog(false); }
+    HeldTargetTableCatalog(const HeldTargetTableCatalog&) = delete;
+    HeldTargetTableCatalog& operator=(const HeldTargetTableCatalog&) = delete;
+
+private:
+    IDeployerDataAccess& m_access;
+};
+
 }  // namespace
 
 const wchar_t* DeployerController::DeployPhaseName(DeployPhase phase)
@@ -221,6 +237,7 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
             return true;
         case DeployPhase::TablesAndViews: {
             const HeldBlockTerminator held(*m_dataAccess);
+            const HeldTargetTableCatalog heldCatalog(*m_dataAccess);
             DeployTablesAndViews();
             return true;
         }

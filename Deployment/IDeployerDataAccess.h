@@ -313,6 +313,11 @@ public:
     // While held, the target operations read the block terminator once and
     // reuse it; a data access without target operations ignores this.
     virtual void HoldSqlBlockTerminator(bool /*hold*/) {}
+    // While held, the target operations answer whether tables exist from one
+    // read of each target schema's tables (TargetOperations::
+    // HoldTableCatalog); a data access without target operations ignores
+    // this.
+    virtual void HoldTargetTableCatalog(bool /*hold*/) {}
     // Owned by the caller; empty when nothing is linked.
     virtual std::unique_ptr<IVqlTemplateCom> OpenLinkedTemplate(int objectKey, int objectType, int linkKind) = 0;
     virtual bool FindTemplate(const CString& namePattern, const std::set<int>& templateTypes,

@@ -1,17 +1,75 @@
 #include "TargetAccess/TargetOdbc.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cwctype>
+#include <string_view>
 #include <vector>
 
+#include "CommonLib/CaseCompare.h"
 #include "CommonLib/TextConversion.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 
 namespace Orvalin::TargetAccess {
+namespace {
 
-SQLRETURN ExecuteText(SQLHSTMT statement, const CString& sql)
+std::atomic<std::uint64_t> g_catalogChanges{0};
+
+// The word (letters, digits and underscores) at `at` after any blanks;
+// `at` moves past it.
+std::wstring_view NextWord(const CString& text, std::size_t& at)
+{
+    while (at < text.size() && std::iswspace(text[at]))
+        ++at;
+    const std::size_t start = at;
+    while (at < text.size() && (std::iswalnum(text[at]) || text[at] == L'_'))
+        ++at;
+    return std::wstring_view(text).substr(start, at - start);
+}
+
+SQLRETURN SendText(SQLHSTMT statement, const CString& sql)
 {
     std::u16string text = ToUtf16Units(sql);
     return VqOdbc::SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
+}
+
+}  // namespace
+
+bool LeavesTablesAlone(const CString& sql)
+{
+    std::size_t at = 0;
+    const std::wstring_view first = NextWord(sql, at);
+    if (EqualsIgnoreAsciiCase(first, L"COMMENT"))
+        return true;
+    if (!EqualsIgnoreAsciiCase(first, L"CREATE"))
+        return false;
+    // At most two qualifiers before INDEX.
+    for (int words = 0; words < 3; ++words) {
+        const std::wstring_view word = NextWord(sql, at);
+        if (EqualsIgnoreAsciiCase(word, L"INDEX"))
+            return true;
+        if (!EqualsIgnoreAsciiCase(word, L"UNIQUE") && !EqualsIgnoreAsciiCase(word, L"CLUSTERED") &&
+            !EqualsIgnoreAsciiCase(word, L"NONCLUSTERED") && !EqualsIgnoreAsciiCase(word, L"BITMAP"))
+            return false;
+    }
+    return false;
+}
+
+SQLRETURN ExecuteText(SQLHSTMT statement, const CString& sql)
+{
+    if (!LeavesTablesAlone(sql))
+        g_catalogChanges.fetch_add(1, std::memory_order_relaxed);
+    return SendText(statement, sql);
+}
+
+SQLRETURN ExecuteCatalogRead(SQLHSTMT statement, const CString& sql)
+{
+    return SendText(statement, sql);
+}
+
+std::uint64_t CatalogChangeCount()
+{
+    return g_catalogChanges.load(std::memory_order_relaxed);
 }
 
 CString UnitsText(const SQLWCHAR* units, std::size_t capacity)

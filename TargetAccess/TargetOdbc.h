@@ -1,10 +1,12 @@
 #pragma once
 // The few ODBC steps the target operations' files share: a statement text
-// run through the dispatcher, a text of a UTF-16 buffer, an information text
-// of a connection.
+// run through the dispatcher (with the count of those that may change a
+// target's tables), a text of a UTF-16 buffer, an information text of a
+// connection.
 #include <sql.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include "CommonLib/CString.h"
 
@@ -22,8 +24,21 @@ inline bool OdbcFailedHard(SQLRETURN code)
     return code == SQL_ERROR || code == SQL_INVALID_HANDLE;
 }
 
-// SQLExecDirectW of the text, null-terminated.
+// SQLExecDirectW of the text, null-terminated. A text that may change which
+// tables a target has (anything but a comment or an index creation) is
+// counted in CatalogChangeCount before it is sent.
 SQLRETURN ExecuteText(SQLHSTMT statement, const CString& sql);
+// The same for a read of our own (a catalog query, a repository select)
+// that changes no tables: not counted.
+SQLRETURN ExecuteCatalogRead(SQLHSTMT statement, const CString& sql);
+// How many statements of this process that may have changed a target's
+// tables ExecuteText has sent: a reader of a target's catalog that holds
+// what it read knows it is stale when the count moved.
+std::uint64_t CatalogChangeCount();
+// Whether a statement text leaves the target's list of tables as it is, by
+// its leading words: COMMENT, or CREATE [UNIQUE|CLUSTERED|NONCLUSTERED|
+// BITMAP] INDEX.
+bool LeavesTablesAlone(const CString& sql);
 
 // The text of a buffer of `capacity` units, up to its first zero.
 CString UnitsText(const SQLWCHAR* units, std::size_t capacity);

@@ -278,6 +278,18 @@ public:
     // True when the state is known afterwards; Other and Custom targets
     // count a failing probe as absent.
     bool TableExists(structVqlObject& object);
+    // While held, TableExists answers for the tables of Db2, Teradata,
+    // Oracle, Netezza, Greenplum and ParAccel targets from one read of the
+    // table names of the schema (database) per connection, in place of a
+    // counting query per table: a caller holds it over a stretch of work
+    // that asks about many tables (the deployment's table loop). The
+    // creations and drops made here keep it right; any other statement that
+    // may change a target's tables ends the reads for the rest of the hold,
+    // and each table is then asked on its own. Views, names outside plain
+    // ASCII and the repository's own connection are always asked on their
+    // own, and so is every table when the read fails. Releasing forgets
+    // what was read.
+    void HoldTableCatalog(bool hold);
     // Drops the table from its target: the statement goes to the message
     // buffer and runs when execute (Hive asks the adapter, Tabular the
     // runner). Dropping an absent table while executing succeeds with
@@ -460,6 +472,25 @@ private:
     // The header rows HoldIndexHeader read, for the index of the key.
     struct HeldIndexHeader;
     std::shared_ptr<HeldIndexHeader> m_heldIndexHeader;
+    // What HoldTableCatalog read.
+    struct HeldTableCatalog;
+    std::shared_ptr<HeldTableCatalog> m_heldTableCatalog;
+    // A longer table name makes a read of a catalog untrusted.
+    static constexpr std::size_t CatalogNameCapacity = 256;
+
+    // The held answer for the object's table (1 present, 0 absent); none
+    // when it is to be asked on its own, or, with readFirst, when its
+    // catalog is to be read first.
+    std::optional<int> HeldTableExistence(const structVqlObject& object, bool& readFirst);
+    // Reads and holds the table names of the object's catalog query on the
+    // statement; false, the reads given up and nothing reported, when the
+    // read failed.
+    bool ReadHeldTableCatalog(const structVqlObject& object, SQLHSTMT statement);
+    // After one statement of ours created (exists) or dropped the object's
+    // table, named `statementName` in that statement; anything else since
+    // `changesBefore` ends the held reads.
+    void FollowTableChange(const structVqlObject& object, bool exists, std::uint64_t changesBefore,
+                           const CString& statementName);
 
     bool ValidSlot(int slot) const { return slot >= 0 && slot < PoolSize; }
     // The slot an acquisition of the key takes (a dead idle connection of

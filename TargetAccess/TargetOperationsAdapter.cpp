@@ -77,7 +77,8 @@ bool TargetOperations::OpenMetaSelect(const CString& sql, const CString& failure
         TakeMetaComError();
         return false;
     }
-    if (metaCom->ReportOdbcError(slot, ExecuteText(statement, sql), sql, failure, true, true, true, false, true)) {
+    if (metaCom->ReportOdbcError(slot, ExecuteCatalogRead(statement, sql), sql, failure, true, true, true, false,
+                                 true)) {
         TakeMetaComError();
         return false;
     }

@@ -230,7 +230,7 @@ bool TargetOperations::GetDbColumnInfo(structVqlObject& object, structVqlColumns
         if (object.dbType == TargetDatabaseType::Pdw)
             UseDatabase(taken.slot, object.database);
         const CString sql = query + object.terminator;
-        if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, sql), sql,
+        if (CheckOdbcResult(taken.slot, ExecuteCatalogRead(taken.statement, sql), sql,
                             L"Attempt to get DB column info for " + object.typeName + L" " + object.qualifiedName +
                                 L" has failed.\n",
                             true, true, true, true, true))
@@ -323,7 +323,7 @@ bool TargetOperations::GetDbColumnInfo(structVqlObject& object, structVqlColumns
 
         if (hive) {
             const CString sql = L"DESCRIBE " + schema + L"." + table + object.terminator;
-            if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, sql), sql,
+            if (CheckOdbcResult(taken.slot, ExecuteCatalogRead(taken.statement, sql), sql,
                                 L"Attempt to get column partition info for " + object.typeName + L" " +
                                     object.qualifiedName + L" has failed.\n",
                                 true, true, true, true, true))

@@ -6,6 +6,7 @@
 #include <sqlext.h>
 
 #include <cstdint>
+#include <cwctype>
 #include <map>
 #include <memory>
 #include <optional>
@@ -83,6 +84,27 @@ CString ColumnEntry(int databaseType, const structVqlColumn& column, bool first)
         entry +=
             (databaseType == TargetDatabaseType::Pdw ? L" COLLATE " : L" CHARACTER SET ") + column.characterSet + L" ";
     return entry;
+}
+
+// The name a CREATE [SET|MULTISET] TABLE statement gives its table; empty
+// for any other text.
+CString CreatedTableName(const CString& ddl)
+{
+    std::size_t at = 0;
+    const auto word = [&] {
+        while (at < ddl.size() && std::iswspace(ddl[at]))
+            ++at;
+        const std::size_t start = at;
+        while (at < ddl.size() && !std::iswspace(ddl[at]) && ddl[at] != L'(')
+            ++at;
+        return ddl.substr(start, at - start);
+    };
+    if (!EqualsIgnoreAsciiCase(word(), L"CREATE"))
+        return {};
+    CString next = word();
+    if (EqualsIgnoreAsciiCase(next, L"SET") || EqualsIgnoreAsciiCase(next, L"MULTISET"))
+        next = word();
+    return EqualsIgnoreAsciiCase(next, L"TABLE") ? word() : CString();
 }
 
 CString FirstLetter(const CString& text)
@@ -191,6 +213,7 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
         TaskRunContext context = view->GetTaskRunContext(object);
         view->ShowLastSql(ddl);
         const structVqlObject runFor = object;
+        const std::uint64_t changesBefore = CatalogChangeCount();
         if (!ExecuteObjectSqlBlock(runFor, ddl, context, false)) {
             const TaskRunContext reported = RepositoryTaskRunContext(metaCom);
             view->ReportStatusWithType(L"E", reported.jobName, reported.taskName, reported.sequence,
@@ -198,6 +221,7 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
                                        reported.taskKey, reported.jobKey, L"");
             return false;
         }
+        FollowTableChange(object, true, changesBefore, CreatedTableName(ddl));
     }
 
     if (!supplied) {

@@ -57,8 +57,8 @@ bool RunStorageRead(TargetOperations& operations, int connectionKey, const Stora
         return false;
     if (beforeExecute)
         beforeExecute(taken.slot);
-    if (operations.CheckOdbcResult(taken.slot, ExecuteText(taken.statement, read.sql), read.sql, read.executeFailure,
-                                   true, true, true, read.pass100, true))
+    if (operations.CheckOdbcResult(taken.slot, ExecuteCatalogRead(taken.statement, read.sql), read.sql,
+                                   read.executeFailure, true, true, true, read.pass100, true))
         return false;
     columns.Bind(taken.statement);
     const CString& fetchFailure = read.fetchFailure.empty() ? read.executeFailure : read.fetchFailure;

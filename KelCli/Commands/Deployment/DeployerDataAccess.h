@@ -194,6 +194,7 @@ public:
 
     CString GetSqlBlockTerminator() override;
     void HoldSqlBlockTerminator(bool hold) override;
+    void HoldTargetTableCatalog(bool hold) override;
     std::unique_ptr<IVqlTemplateCom> OpenLinkedTemplate(int objectKey, int objectType, int linkKind) override;
     bool FindTemplate(const CString& namePattern, const std::set<int>& templateTypes,
                       std::vector<std::unique_ptr<IVqlTemplateCom>>& templates) override;

@@ -120,6 +120,12 @@ void DeployerDataAccess::HoldSqlBlockTerminator(bool hold)
         TargetOps->HoldSqlBlockTerminator(hold);
 }
 
+void DeployerDataAccess::HoldTargetTableCatalog(bool hold)
+{
+    if (TargetOps)
+        TargetOps->HoldTableCatalog(hold);
+}
+
 std::unique_ptr<IVqlTemplateCom> DeployerDataAccess::OpenLinkedTemplate(int objectKey, int objectType, int linkKind)
 {
     return CVqlTemplateCom::OpenLinked(Meta(), objectKey, objectType, static_cast<OperationType>(linkKind));

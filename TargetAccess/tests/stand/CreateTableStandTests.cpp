@@ -297,6 +297,49 @@ TEST_F(CreateTable, AnExistingTableIsRefusedAndGeneratingProducesEverything)
     EXPECT_TRUE(sql.Log().empty());
 }
 
+// While the target's catalog is held, the table's own creation and drop
+// are followed without asking the target again; a statement of another
+// kind ends the reads, and the counting query asks.
+TEST_F(CreateTable, AHeldCatalogFollowsTheTablesCreationAndDrop)
+{
+    AddColumns();
+    RecordedSql sql;
+    sql.When(L"SELECT table_name").Column(L"name", "varchar").Row({L"other"});
+    sql.When(L"COUNT(1)").Column(L"n", "integer").Row({L"1"});
+    AddConnections({Connection(210, 10, sql.Dsn())});
+    operations->HoldTableCatalog(true);
+    const CString read =
+        L"SELECT table_name FROM INFORMATION_SCHEMA.TABLES WHERE UPPER(table_schema) = UPPER('sales') ;";
+
+    structVqlObject table = Table(210, 10);
+    ASSERT_TRUE(operations->CreateOrRecreateTable(table, true, false, false, true))
+        << Utf16ToUtf8(operations->GetLastError());
+    structVqlObject again = Table(210, 10);
+    EXPECT_TRUE(operations->TableExists(again));
+    EXPECT_EQ(again.existsInTarget, 1);
+    ASSERT_TRUE(operations->DropTable(again, true)) << Utf16ToUtf8(operations->GetLastError());
+    structVqlObject gone = Table(210, 10);
+    EXPECT_TRUE(operations->TableExists(gone));
+    EXPECT_EQ(gone.existsInTarget, 0);
+    const Statements followed = TargetStatements(sql);
+    ASSERT_EQ(followed.size(), 3u) << Utf16ToUtf8(followed.back());
+    EXPECT_EQ(followed[0], read);
+    EXPECT_EQ(followed[1].rfind(L"CREATE TABLE sales.orders (", 0), 0u) << Utf16ToUtf8(followed[1]);
+    EXPECT_EQ(followed[2], L"DROP TABLE sales.orders;");
+
+    sql.ClearLog();
+    TaskRunContext context;
+    ASSERT_TRUE(operations->ExecuteSqlBlock(210, table, L"ALTER TABLE sales.other RENAME TO orders", context, true));
+    structVqlObject renamed = Table(210, 10);
+    EXPECT_TRUE(operations->TableExists(renamed));
+    EXPECT_EQ(renamed.existsInTarget, 1);
+    EXPECT_EQ(TargetStatements(sql),
+              (Statements{L"ALTER TABLE sales.other RENAME TO orders",
+                          L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE UPPER(table_name) = UPPER('orders') "
+                          L"AND   UPPER(table_schema) = UPPER('sales') ;"}));
+    EXPECT_TRUE(view->Of(L"error: ").empty());
+}
+
 TEST_F(CreateTable, AfterCreateAlterationsPerType)
 {
     AddColumns();

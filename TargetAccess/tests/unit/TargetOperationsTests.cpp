@@ -6,6 +6,7 @@
 
 #include <sqlext.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -231,6 +232,32 @@ TEST(EmptyView, LogsEveryReportAndAnswersForARunWithoutAUser)
     EXPECT_EQ(view.GetTaskRunContext(structVqlObject{}), TaskRunContext{}) << "no repository access object";
 }
 
+// Only comments and index creations leave a target's tables as they are.
+TEST(TargetCatalogChanges, CountedByTheStatementsLeadingWords)
+{
+    const std::pair<CString, bool> cases[] = {
+        {L"COMMENT ON TABLE s.t IS 'x'", true},
+        {L"  comment on column s.t.c IS 'x'", true},
+        {L"CREATE INDEX i ON s.t (c)", true},
+        {L"create unique index i ON s.t (c)", true},
+        {L"CREATE UNIQUE CLUSTERED INDEX i ON s.t (c)", true},
+        {L"CREATE NONCLUSTERED INDEX i ON s.t (c)", true},
+        {L"CREATE BITMAP INDEX i ON s.t (c)", true},
+        {L"CREATE TABLE s.t (c integer)", false},
+        {L"CREATE UNIQUE TABLE s.t (c integer)", false},
+        {L"CREATE INDEXES", false},
+        {L"CREATE INDEX_T (c integer)", false},
+        {L"COMMENTS", false},
+        {L"DROP TABLE s.t", false},
+        {L"ALTER TABLE s.t OWNER TO u", false},
+        {L"SELECT 1 INTO s.copy", false},
+        {L"-- COMMENT\nDROP TABLE s.t", false},
+        {L"", false},
+    };
+    for (const auto& [sql, alone] : cases)
+        EXPECT_EQ(LeavesTablesAlone(sql), alone) << Utf16ToUtf8(sql);
+}
+
 // The pool on connection key 0, the repository's own database, here a
 // recorded data source.
 class RepositoryKeyPool : public ::testing::Test {
@@ -267,6 +294,24 @@ TEST_F(RepositoryKeyPool, AnArchitectureOtherThan32Or64BitsThrowsAndFreesTheSlot
     EXPECT_EQ(operations.pool[0].connection, nullptr);
     EXPECT_EQ(VqOdbcDispatcher::Instance().OpenHandles(), before) << "the allocated handles are freed";
     EXPECT_EQ(Connects(sql), 0);
+}
+
+TEST_F(RepositoryKeyPool, StatementsThatMayChangeTablesAreCountedReadsAreNot)
+{
+    RecordedSql recorded;
+    StartSession(recorded.Dsn(), 2);
+    RecordingView view;
+    TargetOperations operations(&view);
+    Taken taken;
+    ASSERT_TRUE(Acquire(operations, 0, taken));
+    const std::uint64_t before = CatalogChangeCount();
+    ExecuteText(taken.statement, L"COMMENT ON TABLE t IS 'x'");
+    ExecuteCatalogRead(taken.statement, L"SELECT table_name FROM INFORMATION_SCHEMA.TABLES");
+    EXPECT_EQ(CatalogChangeCount(), before);
+    ExecuteText(taken.statement, L"SELECT f()");
+    ExecuteText(taken.statement, L"DROP TABLE t");
+    EXPECT_EQ(CatalogChangeCount(), before + 2);
+    operations.ReleaseConnection(taken.slot);
 }
 
 TEST_F(RepositoryKeyPool, OneKeyTwiceHoldsTwoSlotsAndElevenInUseRefuseATwelfth)
