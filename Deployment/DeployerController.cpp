@@ -232,9 +232,14 @@ CString DeployerController::StatementExcerpt(const CString& statement)
     return excerpt;
 }
 
+bool DeployerController::ResetsRegistryNames(const CString& sql) const
+{
+    return m_registryNames && !m_registryChangeForeseen && MayChangeObjectRegistry(sql);
+}
+
 MetaSqlResult DeployerController::ExecuteMetaStatement(const CString& sql)
 {
-    if (m_registryNames && !m_registryChangeForeseen && MayChangeObjectRegistry(sql))
+    if (ResetsRegistryNames(sql))
         m_registryNames.reset();
     const bool trace = m_model->IsTraceEnabled();
     if (trace)

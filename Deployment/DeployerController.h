@@ -167,6 +167,8 @@ public:
     // Runs a statement on the repository; traces it while the trace flag is
     // on; never throws for a failed statement.
     MetaSqlResult ExecuteMetaStatement(const CString& sql);
+    // Whether the statement drops the registry's names read before it.
+    bool ResetsRegistryNames(const CString& sql) const;
     // "Establishing meta connections"; both repository connections with the
     // model's login; code 2 when either reports 1.
     void EstablishMetaConnections();
@@ -343,8 +345,20 @@ public:
     };
 
     // Resolves the statement's tokens and executes it on the repository, or
-    // diverts it; never throws for a failed statement.
+    // diverts it; never throws for a failed statement. In the execution pass
+    // of the application data a statement whose execution needs nothing
+    // afterwards waits in the pending batch instead (see FlushMetaBatch).
     void ExecuteSqlOnRdbms(const CString& statement, ExecuteContext& context);
+    // Sends the pending batch: as one atomic request, or, when that fails,
+    // one statement at a time, each failure said and counted as a statement
+    // executed alone says it. Whatever reads the repository, acts on it or
+    // says anything while statements wait calls this first.
+    void FlushMetaBatch();
+    // Says a failed repository statement of the application data and counts it.
+    void ReportFailedMetaStatement(const CString& sql, const CString& error, const CString& objectName,
+                                   ExecuteContext& context);
+    // The information entry, or, while statements wait, its place after them.
+    void InformationAfterPending(const CString& title, const CString& message);
 
     // A repeating pass's common mechanics: while the token is in the text,
     // check for cancellation, trace and show progress, and let `resolve` work
@@ -804,6 +818,25 @@ protected:
     std::optional<ObjectNames> m_registryNames;
     // Set while the registry changes as m_registryNames was told.
     bool m_registryChangeForeseen = false;
+    // Whether statements of the application data may wait to be sent in one
+    // request with others: in its execution pass, the trace off, on a
+    // repository form that has such requests.
+    bool m_metaBatching = false;
+    // A statement waiting, or an information entry to give after those
+    // before it.
+    struct PendingMetaEntry {
+        CString Sql;
+        CString ObjectName;
+        ExecuteContext* Context = nullptr;
+        bool IsInformation = false;
+        CString Title;
+        CString Message;
+    };
+    // ExecuteSqlOnRdbms calls under way: one a pass makes runs at once.
+    int m_executeDepth = 0;
+    std::vector<PendingMetaEntry> m_metaBatch;
+    std::size_t m_metaBatchStatements = 0;
+    std::size_t m_metaBatchLength = 0;
     // Sets m_registryChangeForeseen for its lifetime.
     class ForeseenRegistryChange {
     public:

@@ -452,22 +452,41 @@ void DeployerController::ExecuteApplicationData(ApplicationDataReader& data, Exe
         std::optional<ObjectNames>& names;
         ~Forget() { names.reset(); }
     } forget{m_registryNames};
+    // The trace shows each statement as it runs: while it is kept, none waits.
+    m_metaBatching =
+        !(m_model->IsTraceEnabled() && m_logger && m_logger->KeepsTexts()) && m_dataAccess->MetaBatchSupported();
+    struct EndBatching {
+        bool& batching;
+        ~EndBatching() { batching = false; }
+    } endBatching{m_metaBatching};
     const CString postMarker = PostStatementMarker;
     CString piece;
     long long executed = 0;
-    for (;;) {
-        CheckCancelled();
-        if (!cutter.Next(piece))
-            break;
-        const CString statement = piece.size() > StatementTextOffset ? piece.substr(StatementTextOffset) : CString();
-        if (statement.compare(0, postMarker.size(), postMarker) == 0) {
-            Trace(L"Collating a _VQ&POST_ token for later processing.");
-            m_model->AddPostStatement(statement.substr(postMarker.size()));
-        } else if (!TrimWhiteSpace(statement).empty()) {
-            ExecuteSqlOnRdbms(statement, context);
-            Progress(L"Executed " + std::to_wstring(++executed) + L" statements on the metadata repository");
+    try {
+        for (;;) {
+            CheckCancelled();
+            if (!cutter.Next(piece))
+                break;
+            const CString statement =
+                piece.size() > StatementTextOffset ? piece.substr(StatementTextOffset) : CString();
+            if (statement.compare(0, postMarker.size(), postMarker) == 0) {
+                Trace(L"Collating a _VQ&POST_ token for later processing.");
+                m_model->AddPostStatement(statement.substr(postMarker.size()));
+            } else if (!TrimWhiteSpace(statement).empty()) {
+                ExecuteSqlOnRdbms(statement, context);
+                Progress(L"Executed " + std::to_wstring(++executed) + L" statements on the metadata repository");
+            }
         }
+    } catch (...) {
+        // A cancel or an error ends the run after every statement before it,
+        // as when each was sent at once; its own error is the one that counts.
+        try {
+            FlushMetaBatch();
+        } catch (...) {
+        }
+        throw;
     }
+    FlushMetaBatch();
     Trace(LoopEndedText(L"SQL execution main", ElapsedMilliseconds(start)));
 }
 

@@ -1,6 +1,8 @@
 // The execution of one application statement: its token passes in their
 // fixed order, the re-keying of imported inserts, the statement on the
 // repository and what the repository's keys tell the statements after it.
+#include <cwctype>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -54,6 +56,70 @@ bool ActsOnMarkedTokensOnly(DeployerController::StatementPass pass)
         default:
             return true;
     }
+}
+
+// Whether a pass may read the repository or say something for the
+// statement, which the statements waiting to be sent must come before: the
+// passes that only rewrite the text do not, nor does the object-key pass,
+// which sends the waiting statements itself before it reads or says
+// anything.
+bool PassMayReachOut(DeployerController::StatementPass pass, const CString& sql)
+{
+    using Pass = DeployerController::StatementPass;
+    switch (pass) {
+        case Pass::TargetPlaceholderAndJoins:
+        case Pass::Trim:
+        case Pass::ObjectKey:
+        case Pass::JobDependency:
+            return false;
+        case Pass::JobKeys:
+            return sql.find(L"_VQ&") != CString::npos || sql.find(L"vq_wrk_sequence") != CString::npos ||
+                   sql.find(L"vq_job_seq") != CString::npos;
+        case Pass::ColumnKeyMarkers:
+            return sql.find(L"_VQ_COL_KEY_") != CString::npos;
+        default:
+            return true;
+    }
+}
+
+// Statements of a batch bound: so many, or so much text (in UTF-16 units).
+constexpr std::size_t MetaBatchMostStatements = 100;
+constexpr std::size_t MetaBatchMostLength = 32 * 1024;
+
+// Whether the statement may go with others in one request and be the same
+// statement there: a plain write of rows, with no terminator, parameter
+// marker, bind name or comment outside its literals (each would read
+// differently in a block or a multi-statement request) and its quotes
+// closed.
+bool IsBatchableStatement(const CString& sql)
+{
+    const std::size_t start = sql.find_first_not_of(L" \t\r\n");
+    if (start == CString::npos || sql.size() < start + 7 || !std::iswspace(static_cast<wint_t>(sql[start + 6])))
+        return false;
+    CString head;
+    for (std::size_t at = start; at < start + 6; ++at)
+        head += static_cast<wchar_t>(std::towupper(static_cast<wint_t>(sql[at])));
+    if (head != L"INSERT" && head != L"UPDATE" && head != L"DELETE")
+        return false;
+    wchar_t quote = 0;
+    for (std::size_t at = start; at < sql.size(); ++at) {
+        const wchar_t c = sql[at];
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == L'\'' || c == L'"') {
+            quote = c;
+            continue;
+        }
+        if (c == L';' || c == L'?' || c == L':')
+            return false;
+        const wchar_t next = at + 1 < sql.size() ? sql[at + 1] : L'\0';
+        if ((c == L'-' && next == L'-') || (c == L'/' && next == L'*'))
+            return false;
+    }
+    return quote == 0;
 }
 
 }  // namespace
@@ -165,6 +231,13 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
 
 void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteContext& context)
 {
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(++d) {}
+        ~Depth() { --depth; }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
+    } depth(m_executeDepth);
     CString sql = statement;
     // Built only for the trace: a native load passes a million lines here.
     if (m_model->IsTraceEnabled())
@@ -180,6 +253,8 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
         const bool onlyMarked = ActsOnMarkedTokensOnly(pass);
         if (!marked && onlyMarked)
             continue;
+        if (!m_metaBatch.empty() && PassMayReachOut(pass, sql))
+            FlushMetaBatch();
         if (RunStatementPass(pass, sql, context, facts) == PassOutcome::DropStatement)
             return;
         if (!marked && !onlyMarked)
@@ -190,7 +265,14 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
     if (DivertRoutineLine(sql, context))
         return;
 
+    // The rekeyer acts on the statements of the source mappings the
+    // application brings (reading the repository before and after them) and
+    // reads the key of each source mapping inserted; it leaves the others
+    // as they are.
+    const bool rekeyed = m_rekeyer && !m_rekeyer->Objects().empty();
     if (m_rekeyer) {
+        if (rekeyed)
+            FlushMetaBatch();
         sql = m_rekeyer->RewriteInsert(
             sql, [this](const std::wstring& name) { return m_model->FindSourceMappingKey(name); });
         sql = m_rekeyer->ResolveSourceMappingParentTokens(sql);
@@ -198,24 +280,35 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
     }
 
     Progress(L"Executing SQL \"" + StatementExcerpt(sql) + L"...\" on metadata repository");
-    MetaSqlResult result;
+    // A statement that needs nothing afterwards waits for the next ones; a
+    // new object's insert may end the batch, as its key is read after it.
+    // The statement that drops the registry's names and those the rekeyer or
+    // a default template reads after go alone.
+    const std::optional<std::wstring> insertedMapping =
+        m_rekeyer ? m_rekeyer->FindInsertedSourceMappingName(sql) : std::nullopt;
+    const bool readAfter = rekeyed || insertedMapping || (facts.ObjectInsert && facts.ObjectType == 4);
     {
         // A new object's insert changes only the objects of its name, which
         // the key pass has left to the repository.
         const ForeseenRegistryChange foreseen(*this, facts.NewObjectInserted);
-        result = ExecuteMetaStatement(sql);
-    }
-    if (!result.Succeeded) {
-        CString message = result.Error;
-        if ((m_dataAccess->IsSqlServer() || m_dataAccess->IsOracle()) &&
-            result.Error.find(L"t_key_short") != CString::npos)
-            message = L"Short name constraint error for object " + context.ObjectName +
-                      L" - table record missing from metadata.";
-        else if (m_dataAccess->IsDb2() && result.Error.find(L"SQL0803N") != CString::npos)
-            message = L"Possible short name constraint error for object " + context.ObjectName +
-                      L" - table record missing from metadata.";
-        Information(sql, message);
-        ++context.FailedStatementCount;
+        if (m_metaBatching && m_executeDepth == 1 && !readAfter && !ResetsRegistryNames(sql) &&
+            IsBatchableStatement(sql)) {
+            m_metaBatchLength += sql.size();
+            ++m_metaBatchStatements;
+            m_metaBatch.push_back({sql, context.ObjectName, &context, false, {}, {}});
+            if (!facts.NewObjectInserted) {
+                if (m_metaBatchStatements >= MetaBatchMostStatements || m_metaBatchLength >= MetaBatchMostLength)
+                    FlushMetaBatch();
+                CheckCancelled();
+                return;
+            }
+            FlushMetaBatch();
+        } else {
+            FlushMetaBatch();
+            const MetaSqlResult result = ExecuteMetaStatement(sql);
+            if (!result.Succeeded)
+                ReportFailedMetaStatement(sql, result.Error, context.ObjectName, context);
+        }
     }
 
     if (facts.NewObjectInserted) {
@@ -252,7 +345,7 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
             if (const auto row = Dao::ZeroOrOneRow(rows))
                 m_rekeyer->SetColumnKey(context.ObjectName, column.ColumnName, row->col_key.Value());
         }
-        if (const auto name = m_rekeyer->FindInsertedSourceMappingName(sql)) {
+        if (const auto& name = insertedMapping) {
             std::int32_t mappingKey = 0;
             if (m_sourceMappingTables)
                 if (const auto row = Dao::ZeroOrOneRow(m_sourceMappingTables->ListByName(*name))) {
@@ -266,6 +359,55 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
     if (facts.ObjectInsert && facts.ObjectType == 4)
         RestoreDefaultTemplates();
     CheckCancelled();
+}
+
+void DeployerController::ReportFailedMetaStatement(const CString& sql, const CString& error, const CString& objectName,
+                                                   ExecuteContext& context)
+{
+    CString message = error;
+    if ((m_dataAccess->IsSqlServer() || m_dataAccess->IsOracle()) && error.find(L"t_key_short") != CString::npos)
+        message = L"Short name constraint error for object " + objectName + L" - table record missing from metadata.";
+    else if (m_dataAccess->IsDb2() && error.find(L"SQL0803N") != CString::npos)
+        message = L"Possible short name constraint error for object " + objectName +
+                  L" - table record missing from metadata.";
+    Information(sql, message);
+    ++context.FailedStatementCount;
+}
+
+void DeployerController::InformationAfterPending(const CString& title, const CString& message)
+{
+    if (m_metaBatch.empty())
+        Information(title, message);
+    else
+        m_metaBatch.push_back({{}, {}, nullptr, true, title, message});
+}
+
+void DeployerController::FlushMetaBatch()
+{
+    if (m_metaBatch.empty())
+        return;
+    std::vector<PendingMetaEntry> batch;
+    batch.swap(m_metaBatch);
+    m_metaBatchStatements = 0;
+    m_metaBatchLength = 0;
+    std::vector<CString> statements;
+    for (const PendingMetaEntry& entry : batch)
+        if (!entry.IsInformation)
+            statements.push_back(entry.Sql);
+    // A batch that fails leaves nothing: its statements then run one at a
+    // time, which says and counts each failure as always.
+    const bool sent = statements.size() > 1 && m_dataAccess->ExecuteMetaBatch(statements);
+    for (const PendingMetaEntry& entry : batch) {
+        if (entry.IsInformation) {
+            Information(entry.Title, entry.Message);
+            continue;
+        }
+        if (sent)
+            continue;
+        const MetaSqlResult result = m_dataAccess->ExecuteMetaSql(entry.Sql);
+        if (!result.Succeeded)
+            ReportFailedMetaStatement(entry.Sql, result.Error, entry.ObjectName, *entry.Context);
+    }
 }
 
 }  // namespace Orvalin::Deployment

@@ -757,11 +757,14 @@ DeployerController::PassOutcome DeployerController::ResolveObjectKey(CString& sq
         facts.ObjectType = objectType;
 
         Progress(L"Checking if '" + name + L"' already exists.");
+        if (!m_registryNames || !m_registryNames->Answers(name))
+            FlushMetaBatch();
         const std::int32_t key = m_registryNames ? m_registryNames->Key(name) : m_dataAccess->GetObjectKey(name);
         // The statement makes or replaces an object of the name.
         if (m_registryNames)
             m_registryNames->Forget(name);
         if (key > 0) {
+            FlushMetaBatch();
             CheckCancelled();
             Trace(L"There is already a first class citizen with the name \"" + name + L"\"");
             // The object keeps its key: that key is the new key of its entry,
@@ -799,7 +802,7 @@ DeployerController::PassOutcome DeployerController::ResolveObjectKey(CString& sq
             context.ReusedObjectKey = key;
         }
         if (!name.empty()) {
-            Information(name, L"Updating Metadata.....");
+            InformationAfterPending(name, L"Updating Metadata.....");
             Trace(name + L" - Updating Metadata.....");
             facts.NewObjectInserted = true;
         }
@@ -812,6 +815,7 @@ DeployerController::PassOutcome DeployerController::ResolveObjectKey(CString& sq
             sql = ReplaceAll(sql, currentKey, keyText);
         }
     } else if (!context.ObjectName.empty() && (teradata || db2) && sql.find(Tokens::ObjKeyCurrent) != CString::npos) {
+        FlushMetaBatch();
         const CString keyText = std::to_wstring(m_dataAccess->GetObjectKey(context.ObjectName));
         Trace(ReplacingTrace(Tokens::ObjKeyCurrent, keyText));
         sql = ReplaceAll(sql, Tokens::ObjKeyCurrent, keyText);

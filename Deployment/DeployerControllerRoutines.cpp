@@ -400,6 +400,7 @@ bool DeployerController::DivertRoutineLine(const CString& sql, ExecuteContext& c
         if (sql.compare(0, 12, L"insert into ") != 0 ||
             (sql.find(L"vq_pro_line (") == CString::npos && sql.find(L"vq_scr_line (") == CString::npos))
             return false;
+        FlushMetaBatch();
         Trace(L"Not executing the generated DDL; saving it in memory for later processing. SQL begins \"" +
               StatementExcerpt(sql) + L"...\"");
         m_model->AppendPendingLoadText(PendingRoutineLine(sql, context.NewObjectKeyText));
@@ -417,6 +418,7 @@ bool DeployerController::DivertRoutineLine(const CString& sql, ExecuteContext& c
     } else if (!StartsWith(sql, m_model->GetProcedureLineInsertPrefix())) {
         return false;
     }
+    FlushMetaBatch();
     if (m_model->IsTraceEnabled())
         Trace(L"Not executing the generated DDL; saving it to disk instead. SQL begins \"" + StatementExcerpt(sql) +
               L"...\"");

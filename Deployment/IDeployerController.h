@@ -26,6 +26,10 @@ class ILogger {
 public:
     virtual ~ILogger() = default;
     virtual void Log(const CString& text) = 0;
+    // Whether the texts are kept anywhere. The model's trace flag is on for
+    // every run; while the texts go nowhere, the engine need not keep the
+    // order its trace would show (it may send statements in batches).
+    virtual bool KeepsTexts() const { return true; }
 };
 
 // The display name of an object type key; empty when the key is unknown.

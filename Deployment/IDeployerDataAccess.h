@@ -272,6 +272,12 @@ public:
     // The two integers after the type key are not read.
     virtual int InsertObject(const CString& objectName, int objectTypeKey, int unused1, int unused2, bool active) = 0;
     virtual MetaSqlResult ExecuteMetaSql(const CString& sql) = 0;
+    // Whether the repository takes several statements in one atomic request.
+    virtual bool MetaBatchSupported() { return false; }
+    // The statements in one atomic request: true when each succeeded; false
+    // when the request failed and left none of their effects (the statements
+    // then run one at a time, to find the failing ones).
+    virtual bool ExecuteMetaBatch(const std::vector<CString>& /*statements*/) { return false; }
     virtual int NextJobSequenceDb2() = 0;
     virtual int CurrentJobSequenceSqlServer() = 0;
     virtual int NextJobSequenceTeradata() = 0;

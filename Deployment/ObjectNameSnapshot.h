@@ -69,6 +69,8 @@ public:
 
     bool Exists(const CString& name);
     int Key(const CString& name);
+    // Whether the snapshot answers for the name, without the repository.
+    bool Answers(const CString& name) const { return m_snapshot.Find(name) != ObjectNameSnapshot::Answer::Unknown; }
     int TypeKey(int key);
     // See ObjectNameSnapshot::Forget.
     void Forget(const CString& name) { m_snapshot.Forget(name); }

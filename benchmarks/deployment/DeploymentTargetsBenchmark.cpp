@@ -64,6 +64,7 @@ public:
         if (shown)
             std::fprintf(stderr, "%s\n", Utf16ToUtf8(text).c_str());
     }
+    bool KeepsTexts() const override { return shown; }
 };
 
 // The run's options as the defaults give them, with the changes applied and

@@ -248,7 +248,10 @@ public:
 class KeptLog : public ILogger {
 public:
     std::vector<CString> lines;
+    // Whether the engine is told that the lines are kept.
+    bool keeps = true;
     void Log(const CString& text) override { lines.push_back(text); }
+    bool KeepsTexts() const override { return keeps; }
 };
 
 class FixedTypeNames : public IObjTypeInfo {

@@ -14,9 +14,11 @@
 // alteration of a table, the view).
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "CommonLib/Enumerations.h"
 #include "Deployment/IDeployerDataAccess.h"
 #include "TargetAccess/EmptyViewBase.h"
 
@@ -161,6 +163,8 @@ public:
     int InsertConnection(const CString& connectionName, const Dao::IDbcConnectTable::OptionalColumns& columns) override;
     int InsertObject(const CString& objectName, int objectTypeKey, int unused1, int unused2, bool active) override;
     Deployment::MetaSqlResult ExecuteMetaSql(const CString& sql) override;
+    bool MetaBatchSupported() override;
+    bool ExecuteMetaBatch(const std::vector<CString>& statements) override;
     int NextJobSequenceDb2() override;
     int CurrentJobSequenceSqlServer() override;
     int NextJobSequenceTeradata() override;
@@ -314,6 +318,23 @@ std::optional<int> ChooseDeploymentTarget(const std::vector<ConnectionTargetEntr
                                           const std::vector<ConnectionTargetEntry>& listed,
                                           const std::vector<CString>& insertedConnections, int repositoryType,
                                           const CString& targetName, int databaseType);
+
+// The repository forms' requests of several statements, each atomic: the
+// whole request fails and leaves nothing when one of its statements fails.
+//   Oracle     BEGIN s1; s2; END;  (an anonymous block: its effects go when it raises)
+//   SQL Server SET XACT_ABORT ON; BEGIN TRANSACTION; s1; s2; COMMIT TRANSACTION;
+//              SET XACT_ABORT OFF;  (an error rolls the transaction back and ends
+//              the batch; Cleanup then ends what the batch left, as a compile
+//              error leaves the transaction open)
+//   Teradata   s1;s2  (a multi-statement request, one transaction in Teradata mode)
+//   Db2        BEGIN ATOMIC s1; s2; END
+struct MetaBatchRequest {
+    CString Text;
+    // Sent after a failed request; empty when none is needed.
+    CString Cleanup;
+};
+// None for a form without such a request.
+std::optional<MetaBatchRequest> MakeMetaBatchRequest(RdbmsType form, const std::vector<CString>& statements);
 
 }  // namespace KelCli
 }  // namespace Orvalin

@@ -13,6 +13,7 @@
 #include "MetaAccess/VqlMetaCom.h"
 #include "RdbmsLib/ExceptionBase.h"
 #include "RdbmsLib/IConnection.h"
+#include "RdbmsLib/Statement.h"
 #include "RdbmsLib/Transaction.h"
 
 namespace Orvalin::KelCli {
@@ -79,6 +80,68 @@ Deployment::MetaSqlResult DeployerDataAccess::ExecuteMetaSql(const CString& sql)
         return {false, WideFromExceptionText(error.what())};
     }
     return {true, L""};
+}
+
+bool DeployerDataAccess::MetaBatchSupported()
+{
+    const auto form = RepositoryTypeFromInt(GetRdbmsType());
+    return form && MakeMetaBatchRequest(*form, {L""}).has_value();
+}
+
+bool DeployerDataAccess::ExecuteMetaBatch(const std::vector<CString>& statements)
+{
+    const auto form = RepositoryTypeFromInt(GetRdbmsType());
+    const std::optional<MetaBatchRequest> request = form ? MakeMetaBatchRequest(*form, statements) : std::nullopt;
+    if (!request)
+        return false;
+    const auto statement = Repository->GetConnection()->CreateStatement();
+    try {
+        statement->ExecDirect(request->Text);
+        // A statement of the request that fails after the first reports its
+        // error with the result it would have given.
+        if (const auto results = std::dynamic_pointer_cast<Rdbms::Statement>(statement))
+            while (results->MoreResults() != Rdbms::SqlResult::NoData) {
+            }
+    } catch (const Rdbms::ExceptionBase&) {
+        if (!request->Cleanup.empty()) {
+            try {
+                Repository->GetConnection()->CreateStatement()->ExecDirect(request->Cleanup);
+            } catch (const Rdbms::ExceptionBase&) {
+                // Nothing was left open.
+            }
+        }
+        return false;
+    }
+    return true;
+}
+
+std::optional<MetaBatchRequest> MakeMetaBatchRequest(RdbmsType form, const std::vector<CString>& statements)
+{
+    if (statements.empty())
+        return std::nullopt;
+    const auto joined = [&statements](const wchar_t* separator) {
+        CString text;
+        for (const CString& statement : statements)
+            text += statement + separator;
+        return text;
+    };
+    switch (form) {
+        case RdbmsType::Oracle:
+            return MetaBatchRequest{L"BEGIN\n" + joined(L";\n") + L"END;", L""};
+        case RdbmsType::SqlServer:
+            return MetaBatchRequest{L"SET XACT_ABORT ON;\nBEGIN TRANSACTION;\n" + joined(L";\n") +
+                                        L"COMMIT TRANSACTION;\nSET XACT_ABORT OFF;",
+                                    L"IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION;\nSET XACT_ABORT OFF;"};
+        case RdbmsType::Teradata: {
+            CString text = joined(L";\n");
+            text.resize(text.size() - 2);
+            return MetaBatchRequest{text, L""};
+        }
+        case RdbmsType::Db2:
+            return MetaBatchRequest{L"BEGIN ATOMIC\n" + joined(L";\n") + L"END", L""};
+        default:
+            return std::nullopt;
+    }
 }
 
 // Job keys ------------------------------------------------------------------

@@ -24,6 +24,8 @@ namespace {
 class DeploymentTraceLogger : public Deployment::ILogger {
 public:
     void Log(const CString& text) override { KEL_LOG(trace) << ToLogText(text); }
+    // Trace records are written at the most detailed level only.
+    bool KeepsTexts() const override { return GetLogLevel() >= MaxLogLevel; }
 };
 
 // Where the deploy options come from, from the record.

@@ -4,9 +4,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "DaoLib/Objects/ObjObjectTable.h"
+#include "Deployment/ApplicationDataReader.h"
 #include "Deployment/DeployerController.h"
 #include "Deployment/DeployerModel.h"
 #include "Deployment/tests/unit/ScriptedDeployment.h"
@@ -87,6 +94,153 @@ TEST(DeploymentStatementsRecorded, StatementsReachTheRepositoryTrimmedAndFailure
             EXPECT_THAT(run.view.information[0][1], ::testing::HasSubstr(L"Duplicate unique prime key error"));
         EXPECT_EQ(run.context.FailedStatementCount, 1);
     }
+}
+
+// ------------------------------------------------------------ the execution pass's batches
+
+// The execution pass over the statements, one given per read of the data;
+// `beforeRead(n)` runs before the n-th statement (from 0) is given.
+void ExecutePass(StatementRun& run, const std::vector<std::wstring>& statements,
+                 const std::function<void(std::size_t)>& beforeRead = {})
+{
+    std::size_t next = 0;
+    Deployment::LineApplicationData data(L"app.dat", [&](bool start, CString& buffer) {
+        if (start)
+            next = 0;
+        if (next == statements.size())
+            return false;
+        if (beforeRead)
+            beforeRead(next);
+        buffer += L"_VQ&SQL_ " + statements[next++] + L"\r\n";
+        return true;
+    });
+    run.controller.ExecuteApplicationData(data, run.context);
+}
+
+const std::vector<std::wstring> ThreeWrites = {
+    L"insert into vq_fact_col (fc_obj_key, fc_col_name) values (7, 'a')",
+    L"insert into vq_fact_col (fc_obj_key, fc_col_name) values (7, 'b')",
+    L"update vq_fact_tab set ft_description = 'c' where ft_obj_key = 7",
+};
+
+// Each form's request of several statements, around the three writes.
+struct BatchForm {
+    const RdbmsForm* form;
+    std::wstring request;
+    // What the form sends after a failed request.
+    std::vector<std::wstring> cleanup;
+};
+
+std::vector<BatchForm> BatchForms()
+{
+    const std::wstring a = ThreeWrites[0], b = ThreeWrites[1], c = ThreeWrites[2];
+    return {
+        {&Dao::Testing::OracleForm, L"BEGIN\n" + a + L";\n" + b + L";\n" + c + L";\nEND;", {}},
+        {&Dao::Testing::SqlServerForm,
+         L"SET XACT_ABORT ON;\nBEGIN TRANSACTION;\n" + a + L";\n" + b + L";\n" + c +
+             L";\nCOMMIT TRANSACTION;\nSET XACT_ABORT OFF;",
+         {L"IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION;\nSET XACT_ABORT OFF;"}},
+        {&Dao::Testing::TeradataForm, a + L";\n" + b + L";\n" + c, {}},
+        {&Dao::Testing::Db2Form, L"BEGIN ATOMIC\n" + a + L";\n" + b + L";\n" + c + L";\nEND", {}},
+    };
+}
+
+TEST(DeploymentStatementsRecorded, TheExecutionPassSendsItsWritesInOneRequestOfTheForm)
+{
+    for (const BatchForm& batch : BatchForms()) {
+        SCOPED_TRACE(batch.form->name);
+        StatementRun run(*batch.form);
+        run.log.keeps = false;
+        run.repository.r.ChangesTouchARow();
+        run.repository.r.sql.ClearLog();
+        ExecutePass(run, ThreeWrites);
+        EXPECT_THAT(run.repository.r.sql.Statements(), ElementsAre(batch.request));
+        EXPECT_TRUE(run.view.information.empty());
+        EXPECT_EQ(run.context.FailedStatementCount, 0);
+    }
+}
+
+TEST(DeploymentStatementsRecorded, AFailedRequestRunsItsStatementsOneByOneAsBefore)
+{
+    for (const BatchForm& batch : BatchForms()) {
+        SCOPED_TRACE(batch.form->name);
+        StatementRun run(*batch.form);
+        run.log.keeps = false;
+        // The RDBMS refuses the request for its second statement, then that
+        // statement alone.
+        run.repository.r.sql.When(L"'b'").Error("23000", L"unique constraint violated");
+        run.repository.r.ChangesTouchARow();
+        run.repository.r.sql.ClearLog();
+        ExecutePass(run, ThreeWrites);
+        std::vector<std::wstring> expected{batch.request};
+        expected.insert(expected.end(), batch.cleanup.begin(), batch.cleanup.end());
+        expected.insert(expected.end(), ThreeWrites.begin(), ThreeWrites.end());
+        EXPECT_EQ(run.repository.r.sql.Statements(), expected);
+        ASSERT_EQ(run.view.information.size(), 1u);
+        EXPECT_EQ(run.view.information[0][0], ThreeWrites[1]);
+        EXPECT_THAT(run.view.information[0][1], ::testing::HasSubstr(L"unique constraint violated"));
+        EXPECT_EQ(run.context.FailedStatementCount, 1);
+    }
+}
+
+// The model's trace flag is on in every run: the statements wait only while
+// the logger keeps no trace text.
+TEST(DeploymentStatementsRecorded, WithTheTraceKeptEachStatementGoesAlone)
+{
+    StatementRun run(Dao::Testing::OracleForm);
+    ASSERT_TRUE(run.model.IsTraceEnabled());
+    run.repository.r.ChangesTouchARow();
+    run.repository.r.sql.ClearLog();
+    ExecutePass(run, ThreeWrites);
+    EXPECT_EQ(run.repository.r.sql.Statements(), ThreeWrites);
+    EXPECT_TRUE(std::any_of(run.log.lines.begin(), run.log.lines.end(), [](const CString& line) {
+        return line.starts_with(L"About to execute SQL on the statement. SQL begins \"update vq_fact_tab");
+    }));
+}
+
+TEST(DeploymentStatementsRecorded, ACancelSendsTheWaitingStatementsFirst)
+{
+    StatementRun run(Dao::Testing::OracleForm);
+    run.log.keeps = false;
+    run.repository.r.ChangesTouchARow();
+    run.repository.r.sql.ClearLog();
+    // The first two statements have run (waiting) when the read of the
+    // fourth sees the cancel, the third not yet cut.
+    std::vector<std::wstring> four = ThreeWrites;
+    four.push_back(L"insert into vq_fact_col (fc_obj_key, fc_col_name) values (7, 'd')");
+    EXPECT_THROW(ExecutePass(run, four,
+                             [&run](std::size_t next) {
+                                 if (next == 3) {
+                                     run.cancel = true;
+                                     // The cancel flag is looked at every 200 ms.
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                                 }
+                             }),
+                 std::runtime_error);
+    EXPECT_THAT(run.repository.r.sql.Statements(),
+                ElementsAre(L"BEGIN\n" + ThreeWrites[0] + L";\n" + ThreeWrites[1] + L";\nEND;"));
+}
+
+TEST(DeploymentStatementsRecorded, ANewObjectsInsertEndsTheRequestBeforeItsKeyIsRead)
+{
+    StatementRun run(Dao::Testing::OracleForm);
+    run.log.keeps = false;
+    run.repository.r.ChangesTouchARow();
+    run.repository.r.sql.ClearLog();
+    const std::wstring object =
+        L"insert into vq_obj_object (oo_obj_key, oo_name, oo_type_key) values (vq_obj_object_seq.nextval, "
+        L"'fact_new', 5)";
+    // The application's object, whose name the registry is read for once.
+    run.model.AddApplicationObject(1, 5, L"fact_new");
+    run.repository.r.Answer<Dao::ObjObjectTableRow>(L"FROM Scott.vq_obj_object", {});
+    ExecutePass(run, {ThreeWrites[0], object, ThreeWrites[1], ThreeWrites[2]});
+    const std::vector<std::wstring> sent = run.repository.r.sql.Statements();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_THAT(sent[0], ::testing::HasSubstr(L"UPPER(oo_name) IN ("));
+    EXPECT_EQ(sent[1], L"BEGIN\n" + ThreeWrites[0] + L";\n" + object + L";\nEND;");
+    EXPECT_THAT(sent[2], ::testing::HasSubstr(L"UPPER(oo_name) ="));
+    EXPECT_EQ(sent[3], L"BEGIN\n" + ThreeWrites[1] + L";\n" + ThreeWrites[2] + L";\nEND;");
+    EXPECT_THAT(run.view.information, ElementsAre(std::vector<CString>{L"fact_new", L"Updating Metadata....."}));
 }
 
 }  // namespace

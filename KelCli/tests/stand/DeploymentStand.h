@@ -31,7 +31,10 @@ using StandObjTypeInfo = ObjTypeInfo;
 class KeptTrace : public Deployment::ILogger {
 public:
     std::vector<CString> lines;
+    // Whether the engine is told that the lines are kept.
+    bool keeps = true;
     void Log(const CString& text) override { lines.push_back(text); }
+    bool KeepsTexts() const override { return keeps; }
 };
 
 // The folder the build writes an application into for a form:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <vector>
 
 #include "tests/stand/driver/DefinitionRewrite.h"
@@ -425,6 +426,114 @@ bool RewriteIdentityInsert(std::string_view sql, std::string& out)
     return false;
 }
 
+// The statement texts of a text, cut at the semicolons outside literals,
+// quoted identifiers, comments and parentheses, each trimmed; empty pieces
+// left out.
+std::vector<std::string_view> TopLevelStatements(std::string_view sql)
+{
+    std::vector<std::string_view> pieces;
+    size_t begin = 0;
+    int depth = 0;
+    for (size_t at = 0; at <= sql.size();) {
+        if (at == sql.size() || (sql[at] == ';' && depth == 0)) {
+            const std::string_view piece = Trim(sql.substr(begin, at - begin));
+            if (!piece.empty())
+                pieces.push_back(piece);
+            begin = ++at;
+            continue;
+        }
+        if (const size_t opaque = OpaqueLength(sql, at)) {
+            at += opaque;
+            continue;
+        }
+        depth += sql[at] == '(' ? 1 : sql[at] == ')' ? -1 : 0;
+        ++at;
+    }
+    return pieces;
+}
+
+bool IsRowWrite(std::string_view statement)
+{
+    return IsOneOf(FirstPlainWord(statement), {"INSERT", "UPDATE", "DELETE"});
+}
+
+// Whether the piece is exactly these words, in any letter case and spacing.
+bool IsWords(std::string_view piece, std::initializer_list<std::string_view> words)
+{
+    size_t at = 0;
+    for (const std::string_view word : words) {
+        at = ExpectWord(piece, at, word);
+        if (at == std::string_view::npos)
+            return false;
+    }
+    return SkipSpaces(piece, at) == piece.size();
+}
+
+// A request of several row writes in the form the repository client sends
+// for its RDBMS (KelCli's MakeMetaBatchRequest): the writes, or nothing for
+// another text. PostgreSQL runs them sent as one text in one implicit
+// transaction, which a failing one rolls back whole, as the RDBMS does.
+//   Oracle     BEGIN w; w; END;
+//   SqlServer  SET XACT_ABORT ON; BEGIN TRANSACTION; w; w; COMMIT TRANSACTION; SET XACT_ABORT OFF;
+//   Teradata   w; w
+//   Db2        BEGIN ATOMIC w; w; END
+std::optional<std::vector<std::string_view>> BatchedWrites(Dialect dialect, std::string_view sql)
+{
+    std::vector<std::string_view> pieces = TopLevelStatements(sql);
+    if (pieces.size() < 2)
+        return std::nullopt;
+    const auto strip = [&pieces](std::initializer_list<std::string_view> first,
+                                 std::initializer_list<std::string_view> last) {
+        if (pieces.size() < 2 || !IsWords(pieces.back(), last))
+            return false;
+        size_t at = 0;
+        for (const std::string_view word : first) {
+            at = ExpectWord(pieces.front(), at, word);
+            if (at == std::string_view::npos)
+                return false;
+        }
+        pieces.front() = Trim(pieces.front().substr(at));
+        pieces.pop_back();
+        if (pieces.front().empty())
+            pieces.erase(pieces.begin());
+        return true;
+    };
+    switch (dialect) {
+        case Dialect::Oracle:
+            if (!strip({"BEGIN"}, {"END"}))
+                return std::nullopt;
+            break;
+        case Dialect::Db2:
+            if (!strip({"BEGIN", "ATOMIC"}, {"END"}))
+                return std::nullopt;
+            break;
+        case Dialect::SqlServer:
+            if (pieces.size() < 5 || !IsWords(pieces[0], {"SET", "XACT_ABORT", "ON"}) ||
+                !IsWords(pieces[1], {"BEGIN", "TRANSACTION"}) ||
+                !IsWords(pieces[pieces.size() - 2], {"COMMIT", "TRANSACTION"}) ||
+                !IsWords(pieces.back(), {"SET", "XACT_ABORT", "OFF"}))
+                return std::nullopt;
+            pieces.erase(pieces.end() - 2, pieces.end());
+            pieces.erase(pieces.begin(), pieces.begin() + 2);
+            break;
+        default:
+            break;
+    }
+    if (pieces.empty() || !std::all_of(pieces.begin(), pieces.end(), IsRowWrite))
+        return std::nullopt;
+    return pieces;
+}
+
+// What a SQL Server client sends after a failed batch, to end a transaction
+// the batch may have left open: PostgreSQL leaves none.
+bool IsBatchCleanup(std::string_view sql)
+{
+    const std::vector<std::string_view> pieces = TopLevelStatements(sql);
+    return pieces.size() == 2 && IsWords(pieces[1], {"SET", "XACT_ABORT", "OFF"}) &&
+           ExpectWord(pieces[0], 0, "IF") != std::string_view::npos &&
+           Upper(pieces[0]).find("@@TRANCOUNT") != std::string::npos;
+}
+
 }  // namespace
 
 Dialect ParseDialect(std::string_view name)
@@ -444,6 +553,14 @@ std::string RewriteForDialect(Dialect dialect, std::string_view sql)
 {
     if (dialect == Dialect::None)
         return std::string(sql);
+    if (const auto writes = BatchedWrites(dialect, sql)) {
+        std::string batch;
+        for (const std::string_view write : *writes)
+            batch += RewriteForDialect(dialect, write) + ";\n";
+        return batch;
+    }
+    if (dialect == Dialect::SqlServer && IsBatchCleanup(sql))
+        return "DO $$BEGIN END$$";
     std::string insert;
     if (dialect == Dialect::SqlServer && RewriteIdentityInsert(sql, insert))
         return insert;

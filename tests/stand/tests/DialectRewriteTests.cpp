@@ -248,6 +248,23 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{Dialect::Teradata, "SELECT lock, 'LOCK ROW FOR ACCESS' FROM t",
                     "SELECT lock, 'LOCK ROW FOR ACCESS' FROM t"},
         RewriteCase{Dialect::SqlServer, "REPLACE VIEW v AS SELECT 1", "REPLACE VIEW v AS SELECT 1"},
+        // A request of several row writes in each form (one text, which
+        // PostgreSQL runs in one implicit transaction), each write rewritten
+        // on its own; anything else in such a shape is no request.
+        RewriteCase{Dialect::Oracle,
+                    "BEGIN\nINSERT INTO t (a, b) VALUES (s.nextval, 'x;y');\nUPDATE u SET c = s.currval;\nEND;",
+                    "INSERT INTO t (a, b) VALUES (nextval('s'), 'x;y');\nUPDATE u SET c = currval('s');\n"},
+        RewriteCase{Dialect::Oracle, "BEGIN kel_step(1); END;", "BEGIN kel_step(1); END;"},
+        RewriteCase{Dialect::SqlServer,
+                    "SET XACT_ABORT ON;\nBEGIN TRANSACTION;\nINSERT INTO t (a) VALUES (ISNULL(1, 2));\nDELETE FROM u;\n"
+                    "COMMIT TRANSACTION;\nSET XACT_ABORT OFF;",
+                    "INSERT INTO t (a) VALUES (COALESCE(1, 2));\nDELETE FROM u;\n"},
+        RewriteCase{Dialect::SqlServer, "IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION;\nSET XACT_ABORT OFF;",
+                    "DO $$BEGIN END$$"},
+        RewriteCase{Dialect::Teradata, "INSERT INTO t (a) VALUES (1);\nDELETE FROM t WHERE b = SESSION",
+                    "INSERT INTO t (a) VALUES (1);\nDELETE FROM t WHERE b = pg_backend_pid();\n"},
+        RewriteCase{Dialect::Db2, "BEGIN ATOMIC\nINSERT INTO t (a) VALUES (CURRENT TIMESTAMP);\nDELETE FROM u;\nEND",
+                    "INSERT INTO t (a) VALUES (CURRENT_TIMESTAMP);\nDELETE FROM u;\n"},
         // An unterminated literal leaves the rest of the text alone.
         RewriteCase{Dialect::SqlServer, "SELECT 'abc @@IDENTITY", "SELECT 'abc @@IDENTITY"},
         RewriteCase{Dialect::SqlServer, "SELECT 'it''s', @@IDENTITY", "SELECT 'it''s', kel_stand_identity()"}));
