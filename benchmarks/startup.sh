@@ -7,8 +7,8 @@
 # standard input closed and for standard input left open, and the ratio of the
 # medians (a few runs slowed by other work on the machine move a mean, not a
 # median), with the machine's load average beside it; the start-up budget is
-# at most 2 times the yardstick with standard input closed and 1.5 times with
-# it open, and the script exits with 1 when either is over it.
+# at most 1.5 times the yardstick with standard input closed and open alike,
+# and the script exits with 1 when either is over it.
 #   benchmarks/startup.sh [path/to/KelCli] [runs]
 set -euo pipefail
 binary=${1:-$(dirname "$0")/../build/bin/KelCli}
@@ -72,6 +72,6 @@ measure() {
   ((ratio <= budget)) || over=1
 }
 
-measure closed 200
+measure closed 150
 measure open 150
 exit "$over"

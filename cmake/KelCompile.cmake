@@ -31,6 +31,11 @@ if(KEL_UNITY_BUILD)
 endif()
 
 add_compile_options(-Wall -Wextra -Winvalid-pch -fPIC)
+# Each function in a section of its own: the program's link lays out the
+# functions a start runs through side by side (kel_link_for_start_up).
+if(NOT KEL_SANITIZE)
+  add_compile_options(-ffunction-sections)
+endif()
 if(KEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -68,6 +73,41 @@ endif()
 function(kel_pack_relocations target)
   if(KEL_HAVE_PACKED_RELOCATIONS AND NOT KEL_SANITIZE)
     target_link_options(${target} PRIVATE -fuse-ld=bfd LINKER:-z,pack-relative-relocs)
+  endif()
+endfunction()
+
+# kel_link_for_start_up(<program> <order file>)
+# Links a program that starts once per command for a short start.
+#
+# A position-independent program has every pointer of its tables, virtual
+# tables and type information relocated at each start: the loader writes to
+# each page of them (over 70 for KelCli), and each write makes a private copy
+# of the page, a fault that costs a start more than the whole of a
+# "--version" run's own work. Linked at a fixed address, the program needs no
+# such relocations and reads those pages from the file as they are needed.
+# The price is that the program's own image no longer moves from run to run;
+# its libraries, stack, heap and threads' stacks still do. Packagers who want
+# the image moved too turn KEL_FIXED_ADDRESS_PROGRAMS off; the program is then
+# position-independent with its relocations packed (kel_pack_relocations).
+#
+# At a fixed address, lld lays out the functions the order file names (those
+# a start runs through, KelCli/App/StartUpOrder.sh) side by side at the start
+# of the code: a start then reads its code from a few pages, where the
+# compiler's order spreads it over more than fifty, each a fault of its own.
+# Names the program no longer has are passed over.
+option(KEL_FIXED_ADDRESS_PROGRAMS "Link the product's programs at a fixed address, for a faster start" ON)
+function(kel_link_for_start_up target order)
+  if(KEL_SANITIZE)
+    return()
+  endif()
+  if(NOT KEL_FIXED_ADDRESS_PROGRAMS)
+    kel_pack_relocations(${target})
+    return()
+  endif()
+  target_link_options(${target} PRIVATE -no-pie)
+  if(KEL_HAVE_LLD)
+    target_link_options(${target} PRIVATE LINKER:--symbol-ordering-file=${order} LINKER:--no-warn-symbol-ordering)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${order})
   endif()
 endfunction()
 

@@ -103,7 +103,13 @@ findNamed() {
   done
   return 0
 }
-for name in "${named[@]}" stdc++ m.so.6 c.so.6 gcc_s.so.1; do
+# The C++ runtime: its archive, whose references count as the program's own,
+# when the program links it in (-static-libstdc++).
+cxxRuntime=stdc++
+for word in "${words[@]}"; do
+  [[ $word == -static-libstdc++ ]] && cxxRuntime=:libstdc++.a
+done
+for name in "${named[@]}" "$cxxRuntime" m.so.6 c.so.6 gcc_s.so.1; do
   case $name in
   :*) file=$(findNamed "$name" "${name#:}") ;;
   *.so.*) file=$(findNamed "$name" "lib$name") ;;
@@ -119,6 +125,19 @@ done
 for library in "${lazy[@]}"; do
   [[ -f $library ]] || fail "the library to load on first use $library does not exist"
 done
+
+# A library the compiler driver links by itself (the mathematics library) may
+# be one of those loaded on first use: its symbols are then served by stubs,
+# not by the library the driver names, which the link leaves out when it is
+# given --as-needed.
+startup=()
+for file in "${shared[@]}"; do
+  for library in "${lazy[@]}"; do
+    [[ $(realpath "$file") == "$(realpath "$library")" ]] && continue 2
+  done
+  startup+=("$file")
+done
+shared=("${startup[@]}")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <latch>
 #include <stdexcept>
 #include <string>
@@ -209,15 +210,16 @@ TEST_F(LazyLibraries, ALibraryThatCannotBeLoadedIsReportedToTheCaller)
     }
 }
 
-// The link script run on the given objects into <folder>/out.so, with a
-// temporary folder of its own (<folder>/tmp), which it must leave empty.
+// The link script run on the given objects into <folder>/out.so, with
+// `library` loaded on first use and a temporary folder of its own
+// (<folder>/tmp), which it must leave empty.
 struct LazyLink {
-    explicit LazyLink(const std::vector<std::string>& objects)
+    explicit LazyLink(const std::vector<std::string>& objects, const std::string& library = KEL_LIBXML2_FILE)
         : folder(boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("kel-lazy-%%%%-%%%%"))
     {
         boost::filesystem::create_directories(folder / "tmp");
         const std::string description = (folder / "libraries.txt").string();
-        std::ofstream(description) << "readelf " << KEL_READELF << "\nlibrary " << KEL_LIBXML2_FILE << "\n";
+        std::ofstream(description) << "readelf " << KEL_READELF << "\nlibrary " << library << "\n";
         KelTest::ProgramRun run;
         run.program = KEL_LAZY_LINK_SCRIPT;
         run.environment["TMPDIR"] = (folder / "tmp").string();
@@ -227,6 +229,8 @@ struct LazyLink {
         run.arguments.insert(run.arguments.end(), {"-o", (folder / "out.so").string()});
         result = KelTest::RunProgram(run);
         linked = boost::filesystem::exists(folder / "out.so");
+        std::ifstream stubFile((folder / "stubs.s").string());
+        stubs.assign(std::istreambuf_iterator<char>(stubFile), std::istreambuf_iterator<char>());
         for (boost::filesystem::directory_iterator it(folder / "tmp"), end; it != end; ++it) {
             leftInTemporaryFolder.push_back(it->path().filename().string());
         }
@@ -236,6 +240,8 @@ struct LazyLink {
     boost::filesystem::path folder;
     KelTest::ProgramResult result;
     bool linked = false;
+    // The stubs the link wrote.
+    std::string stubs;
     std::vector<std::string> leftInTemporaryFolder;
 };
 
@@ -247,6 +253,18 @@ TEST_F(LazyLibraries, ALinkLeavesNothingInTheTemporaryFolder)
     EXPECT_EQ(link.result.exitCode, 0) << link.result.err;
     EXPECT_TRUE(link.linked);
     EXPECT_EQ(link.leftInTemporaryFolder, std::vector<std::string>{});
+}
+
+// The mathematics library, which the compiler driver links by itself, may
+// be loaded on first use too (as the program loads it): its functions are
+// served by stubs, not by the library the driver names.
+TEST_F(LazyLibraries, ALibraryTheDriverLinksByItselfIsServedByStubsToo)
+{
+    const LazyLink link({KEL_MATH_USE}, KEL_MATH_LIBRARY_FILE);
+    ASSERT_TRUE(link.result.exited);
+    EXPECT_EQ(link.result.exitCode, 0) << link.result.err;
+    EXPECT_TRUE(link.linked);
+    EXPECT_NE(link.stubs.find("\ncbrt:\n"), std::string::npos) << link.stubs;
 }
 
 // A variable is read in place, with no call that could load its library
