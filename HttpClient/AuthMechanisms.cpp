@@ -14,22 +14,24 @@ std::string HmacSha256Base64(const std::string& key, const std::string& message)
     return MakeHmacSha256Signer(key)->SignBase64(message);
 }
 
-std::wstring SharedSecretHeader(int32_t secretId, const MessageSigner& signer, const std::wstring& absoluteUri,
-                                const web::json::value& body)
+std::string SharedSecretHeader(int32_t secretId, const MessageSigner& signer, const std::string& absoluteUri,
+                               const std::string* body)
 {
-    std::string message = Utf16ToUtf8(absoluteUri);
+    std::string message;
+    message.reserve(absoluteUri.size() + 1 + (body ? body->size() : 0));
+    message += absoluteUri;
     message.push_back('\0');
     // Byte for byte the body the request carries.
-    if (!body.is_null())
-        message += body.serialize();
+    if (body)
+        message += *body;
     std::string signature;
     try {
         signature = signer.SignBase64(message);
     } catch (const std::runtime_error& e) {
         throw LocalException("authorization header", e.what(), "");
     }
-    return L"VQL-SharedSecret-v1 SecretType=Metadata, SecretId=" + std::to_wstring(secretId) + L", HMAC=\"" +
-           Utf8ToUtf16(signature) + L"\"";
+    return "VQL-SharedSecret-v1 SecretType=Metadata, SecretId=" + std::to_string(secretId) + ", HMAC=\"" + signature +
+           "\"";
 }
 
 }  // namespace detail
@@ -43,7 +45,9 @@ std::wstring BuildSharedSecretHeader(const SharedSecret& secret, const std::wstr
     } catch (const std::runtime_error& e) {
         throw LocalException("authorization header", e.what(), "");
     }
-    return detail::SharedSecretHeader(secret.id, *signer, absoluteUri, body);
+    const std::string bytes = body.is_null() ? std::string() : body.serialize();
+    return Utf8ToUtf16(
+        detail::SharedSecretHeader(secret.id, *signer, Utf16ToUtf8(absoluteUri), body.is_null() ? nullptr : &bytes));
 }
 
 SharedSecretAuthMechanism::SharedSecretAuthMechanism(SharedSecret secret) : m_secret(std::move(secret))
@@ -58,15 +62,17 @@ SharedSecretAuthMechanism::SharedSecretAuthMechanism(SharedSecret secret) : m_se
 }
 
 void SharedSecretAuthMechanism::Apply(web::http::http_request& request, const web::uri& baseUri,
-                                      const web::json::value& body) const
+                                      const std::string* body) const
 {
     if (!m_signer)
         return;
     // The URI the request reaches: the base with the request's path and
     // query appended, as the library joins them to send it.
     const std::string absolute = web::uri_builder(baseUri).append(request.request_uri()).to_string();
-    request.headers().add("Authorization",
-                          Utf16ToUtf8(detail::SharedSecretHeader(m_secret.id, *m_signer, Utf8ToUtf16(absolute), body)));
+    // Only a URI that is text can be signed.
+    if (FirstInvalidUtf8(absolute) != std::string::npos)
+        throw std::range_error("bad conversion");
+    request.headers().add("Authorization", detail::SharedSecretHeader(m_secret.id, *m_signer, absolute, body));
 }
 
 bool SharedSecretAuthMechanism::Validate(const web::http::http_request&, web::http::http_response&) const
@@ -74,7 +80,7 @@ bool SharedSecretAuthMechanism::Validate(const web::http::http_request&, web::ht
     return true;
 }
 
-void BearerTokenAuthMechanism::Apply(web::http::http_request& request, const web::uri&, const web::json::value&) const
+void BearerTokenAuthMechanism::Apply(web::http::http_request& request, const web::uri&, const std::string*) const
 {
     request.headers()["Authorization"] = "Bearer " + Utf16ToUtf8(m_token);
 }

@@ -37,7 +37,7 @@ public:
     // Keys its signer once, for every request it signs (copies share it).
     explicit SharedSecretAuthMechanism(SharedSecret secret);
 
-    void Apply(web::http::http_request& request, const web::uri& baseUri, const web::json::value& body) const override;
+    void Apply(web::http::http_request& request, const web::uri& baseUri, const std::string* body) const override;
     // Always true: the program only sends.
     bool Validate(const web::http::http_request& request, web::http::http_response& reply) const override;
 
@@ -52,7 +52,7 @@ public:
     explicit BearerTokenAuthMechanism(std::wstring token) : m_token(std::move(token)) {}
 
     // Sets "Authorization" to "Bearer " and the token, replacing any value.
-    void Apply(web::http::http_request& request, const web::uri& baseUri, const web::json::value& body) const override;
+    void Apply(web::http::http_request& request, const web::uri& baseUri, const std::string* body) const override;
     // Accepts everything when the token is empty; otherwise the header must
     // be "Bearer" (in that case), one space and exactly the token. A refusal
     // fills the reply (ReplyUnauthorized) with "Missing Authorization
@@ -93,9 +93,10 @@ std::shared_ptr<const MessageSigner> MakeHmacSha256Signer(const std::string& key
 // Base64 (standard alphabet, padded, one line) of HMAC-SHA256(key, message).
 std::string HmacSha256Base64(const std::string& key, const std::string& message);
 
-// BuildSharedSecretHeader with a signer keyed with the secret's bytes.
-std::wstring SharedSecretHeader(int32_t secretId, const MessageSigner& signer, const std::wstring& absoluteUri,
-                                const web::json::value& body);
+// BuildSharedSecretHeader, in UTF-8, with a signer keyed with the secret's
+// bytes, for the body's bytes (null for none).
+std::string SharedSecretHeader(int32_t secretId, const MessageSigner& signer, const std::string& absoluteUri,
+                               const std::string* body);
 
 }  // namespace detail
 

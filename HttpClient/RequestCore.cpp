@@ -4,6 +4,7 @@
 #include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include <pplx/threadpool.h>
 
@@ -17,21 +18,45 @@ RealHttpClient::RealHttpClient(const web::uri& baseUri, const web::http::client:
 
 RealHttpClient::RealHttpClient(std::shared_ptr<web::http::client::http_client> shared) : m_client(std::move(shared)) {}
 
+namespace {
+
+// While it lives, the first task the HTTP library schedules from this thread
+// runs here at once (LibraryScheduler.cpp).
+class StartHere {
+public:
+    StartHere() { detail::RunNextTaskHere(true); }
+    ~StartHere() { detail::RunNextTaskHere(false); }
+    StartHere(const StartHere&) = delete;
+    StartHere& operator=(const StartHere&) = delete;
+};
+
+}  // namespace
+
 pplx::task<web::http::http_response> RealHttpClient::Send(web::http::http_request request,
                                                           const pplx::cancellation_token& token)
 {
+    // The library hands the start of the request to its thread as a task,
+    // the first it schedules here; this thread runs it instead, and the
+    // request goes out (or its address lookup starts) before this returns.
+    const StartHere startHere;
     return m_client->request(std::move(request), token);
 }
 
 namespace {
 
+class RunAtOnceScheduler final : public pplx::scheduler_interface {
+public:
+    void schedule(pplx::TaskProc_t task, void* parameter) override { task(parameter); }
+};
+
 // The library's one pool of threads runs every network step of a request and
 // every continuation. The program's requests go one at a time and each step
 // is short: more threads only hand each step to another thread to run (some
-// thirty thread switches a request, where one thread needs a handful). Set
-// before the library starts its pool, with the first client; a pool that
-// something else started first stays as it is.
-void UseOneLibraryThread()
+// thirty thread switches a request, where one thread needs a handful). Its
+// tasks go to that pool through the scheduler of LibraryScheduler.cpp. Both
+// are set before the library starts its pool and makes its own scheduler,
+// with the first client; what something else set up first stays as it is.
+void SetUpLibrary()
 {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -39,25 +64,50 @@ void UseOneLibraryThread()
             crossplat::threadpool::initialize_with_threads(1);
         } catch (const std::runtime_error&) {
         }
+        try {
+            pplx::set_ambient_scheduler(detail::MakeLibraryScheduler());
+        } catch (const pplx::invalid_operation&) {
+        }
     });
 }
 
 web::http::client::http_client_config ClientConfiguration()
 {
-    UseOneLibraryThread();
+    SetUpLibrary();
     web::http::client::http_client_config configuration;
     configuration.set_timeout(std::chrono::seconds(RequestTimeoutSeconds));
     return configuration;
 }
 
+// Ends the library client's life on the library's thread: closing its kept
+// connection is then no longer part of the caller's work, which goes on to
+// its next request meanwhile.
+void ReleaseOnLibraryThread(std::shared_ptr<web::http::client::http_client> client)
+{
+    if (client && client.use_count() == 1)
+        pplx::create_task([client = std::move(client)] {});
+}
+
 // The library client a reusing factory hands out, and its base URI.
 struct ReusedClient {
+    ~ReusedClient() { ReleaseOnLibraryThread(std::move(client)); }
+
     std::mutex mutex;
     web::uri baseUri;
     std::shared_ptr<web::http::client::http_client> client;
 };
 
 }  // namespace
+
+namespace detail {
+
+pplx::task_options RunAtOnce()
+{
+    static const std::shared_ptr<pplx::scheduler_interface> scheduler = std::make_shared<RunAtOnceScheduler>();
+    return pplx::task_options(scheduler);
+}
+
+}  // namespace detail
 
 std::unique_ptr<detail::HttpClient> CreateRealHttpClient(const web::uri& baseUri)
 {
@@ -71,7 +121,8 @@ ClientFactory MakeReusingClientFactory()
         std::lock_guard lock(reused->mutex);
         // A client still sending for a replaced one keeps its own alive.
         if (!reused->client || reused->baseUri != baseUri) {
-            reused->client = std::make_shared<web::http::client::http_client>(baseUri, ClientConfiguration());
+            ReleaseOnLibraryThread(std::exchange(
+                reused->client, std::make_shared<web::http::client::http_client>(baseUri, ClientConfiguration())));
             reused->baseUri = baseUri;
         }
         return std::make_unique<RealHttpClient>(reused->client);
@@ -94,14 +145,16 @@ pplx::task<ResponseData> ReadReply(const web::http::http_response& response, con
     data.reasonPhrase = HeaderText(response.reason_phrase());
     data.contentType = HeaderText(response.headers().content_type());
     // The library reads the body as text only for a textual content type.
-    return response.extract_string().then([data, operation](const std::string& body) mutable {
-        try {
-            data.body = Utf8ToUtf16(body);
-        } catch (const std::range_error&) {
-            throw LocalException(operation, "The reply body is not UTF-8 text", "");
-        }
-        return data;
-    });
+    return response.extract_string().then(
+        [data, operation](const std::string& body) mutable {
+            try {
+                data.body = Utf8ToUtf16(body);
+            } catch (const std::range_error&) {
+                throw LocalException(operation, "The reply body is not UTF-8 text", "");
+            }
+            return data;
+        },
+        detail::RunAtOnce());
 }
 
 }  // namespace
@@ -118,13 +171,16 @@ pplx::task<ResponseData> InvokeRequestTask(const web::uri& baseUri, const AuthMe
         web::http::http_request request = detail::NewHttpRequest(method);
         request.set_request_uri(requestUri);
         request.headers().add("Accept", "application/json");
-        mechanism.Apply(request, baseUri, body);
+        // The bytes the request carries are the bytes signed.
+        const std::string bytes = body.is_null() ? std::string() : body.serialize();
+        mechanism.Apply(request, baseUri, body.is_null() ? nullptr : &bytes);
         if (!body.is_null())
-            detail::SetBody(request, body.serialize(), "application/json");
+            detail::SetBody(request, bytes, "application/json");
         // The request and its reading run to their end on the library's
         // threads after the client is gone.
         return client->Send(std::move(request), pplx::cancellation_token::none())
-            .then([operation](const web::http::http_response& response) { return ReadReply(response, operation); });
+            .then([operation](const web::http::http_response& response) { return ReadReply(response, operation); },
+                  detail::RunAtOnce());
     } catch (const std::exception& e) {
         throw LocalException(operation, e.what(), "");
     }

@@ -75,9 +75,9 @@ class AuthMechanism {
 public:
     virtual ~AuthMechanism() = default;
     // Adds what the mechanism needs to the request; the body is not yet
-    // attached when this runs, so it comes separately.
-    virtual void Apply(web::http::http_request& request, const web::uri& baseUri,
-                       const web::json::value& body) const = 0;
+    // attached when this runs, so its bytes (as the request will carry them)
+    // come separately, null for none.
+    virtual void Apply(web::http::http_request& request, const web::uri& baseUri, const std::string* body) const = 0;
     // For a receiving side: true when the incoming request is authorised;
     // when false the reply has been filled.
     virtual bool Validate(const web::http::http_request& request, web::http::http_response& reply) const = 0;
@@ -111,6 +111,18 @@ namespace detail {
 // A request of the HTTP library with the method (NewHttpRequest.cpp).
 web::http::http_request NewHttpRequest(const std::wstring& method);
 
+// The scheduler the program gives the HTTP library for its tasks
+// (LibraryScheduler.cpp): the library's own, but after RunNextTaskHere(true)
+// the next task scheduled from this thread runs at once, here.
+std::shared_ptr<pplx::scheduler_interface> MakeLibraryScheduler();
+void RunNextTaskHere(bool run);
+
+// Options for the continuations of a request's tasks: each runs at once on
+// the thread that completes the task before it (as a rule the library's),
+// instead of being queued to the library's thread pool to run after whatever
+// is queued there. They are short and wait for nothing.
+pplx::task_options RunAtOnce();
+
 // Gives the message the bytes as its body, with the content type and their
 // length. The library's own way from a text reads the text's bytes through a
 // stream of another character type, which the sanitizers rightly refuse.
@@ -126,12 +138,14 @@ void SetBody(Message& message, const std::string& bytes, const std::string& cont
 template <typename T>
 void ObserveFailure(const pplx::task<T>& task)
 {
-    task.then([](const pplx::task<T>& done) {
-        try {
-            done.get();
-        } catch (...) {
-        }
-    });
+    task.then(
+        [](const pplx::task<T>& done) {
+            try {
+                done.get();
+            } catch (...) {
+            }
+        },
+        RunAtOnce());
 }
 
 }  // namespace detail
@@ -160,11 +174,13 @@ std::future<T> InvokeRequest(const web::uri& baseUri, const AuthMechanism& mecha
                              const std::string& operation)
 {
     pplx::task<T> parsed = InvokeRequestTask(baseUri, mechanism, factory, requestUri, body, operation, method)
-                               .then([operation](const ResponseData& reply) -> T {
-                                   if (reply.status >= 400)
-                                       throw RemoteException(operation, ExtractErrorData(reply));
-                                   return ParseResponse(std::type_identity<T>{}, operation, reply);
-                               });
+                               .then(
+                                   [operation](const ResponseData& reply) -> T {
+                                       if (reply.status >= 400)
+                                           throw RemoteException(operation, ExtractErrorData(reply));
+                                       return ParseResponse(std::type_identity<T>{}, operation, reply);
+                                   },
+                                   detail::RunAtOnce());
     return DeferResult(std::move(parsed), operation);
 }
 

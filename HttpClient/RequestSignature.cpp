@@ -1,14 +1,15 @@
 // The signing of requests with the crypto library, which builds objects of
 // its own when a program starts: linked into the library the program loads
 // on first use (KelHttpRequest), only a run that signs a request builds them.
-// Only standard types cross the library's border, its failures included.
+// Only standard types cross the library's border, its failures included. The
+// MAC's Base64 text comes from the HTTP library, which that library links.
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-#include <cryptopp/base64.h>
-#include <cryptopp/filters.h>
+#include <cpprest/asyncrt_utils.h>
 #include <cryptopp/hmac.h>
 #include <cryptopp/sha.h>
 
@@ -26,18 +27,21 @@ public:
 
     std::string SignBase64(const std::string& message) const override
     {
-        std::string encoded;
-        // Finishing a message leaves the keyed MAC ready for the next one.
-        std::lock_guard lock(m_mutex);
-        try {
-            CryptoPP::StringSource pipeline(
-                message, true,
-                new CryptoPP::HashFilter(m_mac, new CryptoPP::Base64Encoder(new CryptoPP::StringSink(encoded), false)));
-        } catch (const CryptoPP::Exception& e) {
-            m_mac.Restart();
-            throw std::runtime_error(e.what());
+        std::vector<unsigned char> digest(CryptoPP::HMAC<CryptoPP::SHA256>::DIGESTSIZE);
+        {
+            // Finishing a message leaves the keyed MAC ready for the next one.
+            std::lock_guard lock(m_mutex);
+            try {
+                m_mac.CalculateDigest(digest.data(), reinterpret_cast<const CryptoPP::byte*>(message.data()),
+                                      message.size());
+            } catch (const CryptoPP::Exception& e) {
+                m_mac.Restart();
+                throw std::runtime_error(e.what());
+            }
         }
-        return encoded;
+        // Called directly, without a chain of the crypto library's filters
+        // to build for each message.
+        return utility::conversions::to_base64(digest);
     }
 
 private:

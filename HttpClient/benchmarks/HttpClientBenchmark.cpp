@@ -5,7 +5,7 @@
 // connection for each request (a new client each, as the target operations
 // make one per call; curl asks the service to close each connection).
 // Reports both ratios with the load average, and fails when the client needs
-// more than twice curl's time in either.
+// more than 1.5 times curl's time in either.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,7 +23,7 @@ namespace {
 using namespace Orvalin;
 
 constexpr int RequestCount = 1000;
-constexpr double MostRatio = 2.0;
+constexpr double MostRatio = 1.5;
 const char* const DropPath = "/hgx/rest/v1/object/42/ddl/DROP";
 const HttpClient::SharedSecret Secret{5, "benchmark secret"};
 

@@ -131,7 +131,7 @@ TEST(BearerToken, TheTokenGoesOutInPlaceOfAnyAuthorizationBefore)
     for (const std::wstring& token : {std::wstring(L"t0ken-42"), std::wstring()}) {
         web::http::http_request request(web::http::methods::GET);
         request.headers().add("Authorization", "Basic old");
-        BearerTokenAuthMechanism(token).Apply(request, web::uri("http://127.0.0.1:1/"), web::json::value::null());
+        BearerTokenAuthMechanism(token).Apply(request, web::uri("http://127.0.0.1:1/"), nullptr);
         EXPECT_EQ(request.headers()["Authorization"], "Bearer " + Utf16ToUtf8(token));
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "HttpClient/RequestCore.h"
 #include "HttpClient/tests/HttpClientTestSupport.h"
 #include "tests/services/StandInServices.h"
+#include "tests/support/Patience.h"
 
 namespace Orvalin::HttpClient {
 namespace {
@@ -154,9 +156,40 @@ TEST(RequestCore, AServiceThatCannotBeReachedFailsOnlyWhenTheResultIsTaken)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
+// The caller's thread writes a request on a kept connection itself: it goes
+// out while every thread of the library's pool is still busy with other work.
+TEST(RequestCore, ARequestOnAKeptConnectionGoesOutWithoutTheLibrarysThreads)
+{
+    ServiceScript script;
+    script.On("GET", "/kept", 200, "OK", "application/json", "{}");
+    StandInAdapter service(script);
+    const ClientFactory factory = MakeReusingClientFactory();
+    Request(service, L"GET", "/kept", web::json::value::null(), kUnsigned, factory).get();
+
+    // More tasks than the pool has threads, each waiting for the request.
+    std::promise<void> arrived;
+    const std::shared_future<void> released = arrived.get_future().share();
+    std::vector<pplx::task<void>> busy;
+    for (int i = 0; i < 64; ++i)
+        busy.push_back(pplx::create_task([released] { released.wait(); }));
+    std::future<Raw> second = Request(service, L"GET", "/kept", web::json::value::null(), kUnsigned, factory);
+    const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
+    while (service.Requests().size() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool wentOut = service.Requests().size() == 2;
+    arrived.set_value();
+
+    EXPECT_TRUE(wentOut);
+    EXPECT_EQ(second.get().reply.status, 200);
+    pplx::when_all(busy.begin(), busy.end()).wait();
+    const auto requests = service.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].connection, requests[0].connection);
+}
+
 class ThrowingMechanism : public AuthMechanism {
 public:
-    void Apply(web::http::http_request&, const web::uri&, const web::json::value&) const override
+    void Apply(web::http::http_request&, const web::uri&, const std::string*) const override
     {
         throw LocalException("authorization header", "no key", "");
     }
