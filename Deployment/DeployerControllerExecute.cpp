@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "CommonLib/ObjectTypes.h"
 #include "DaoLib/Columns/ObjColumnsTable.h"
@@ -120,6 +121,36 @@ bool IsBatchableStatement(const CString& sql)
             return false;
     }
     return quote == 0;
+}
+
+// Whether the statement draws a new key from a sequence or an identity
+// column. A key drawn inside a batch that then fails is not given back, so
+// the statements of the batch run again one by one would read the next key
+// as the current one: such a statement goes alone, with nothing before it in
+// its request.
+bool DrawsRepositoryKey(const CString& sql)
+{
+    CString lower;
+    lower.reserve(sql.size());
+    for (const wchar_t c : sql)
+        lower += static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    if (lower.find(L"nextval") != CString::npos || lower.find(L"next value for") != CString::npos)
+        return true;
+    // The repository's tables whose keys an identity column gives.
+    const std::size_t start = lower.find_first_not_of(L" \t\r\n");
+    if (start == CString::npos || lower.compare(start, 6, L"insert") != 0)
+        return false;
+    const std::size_t into = lower.find(L"into", start + 6);
+    const std::size_t name = into == CString::npos ? CString::npos : lower.find_first_not_of(L" \t\r\n", into + 4);
+    if (name == CString::npos)
+        return false;
+    const std::size_t end = lower.find_first_of(L"( \t\r\n", name);
+    const CString table = lower.substr(name, end == CString::npos ? CString::npos : end - name);
+    for (const std::wstring_view identity : {L"vq_obj_object", L"vq_source_mapping_tab", L"vq_wrk_sequence"})
+        if (table.size() >= identity.size() &&
+            table.compare(table.size() - identity.size(), identity.size(), identity) == 0)
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -280,10 +311,10 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
     }
 
     Progress(L"Executing SQL \"" + StatementExcerpt(sql) + L"...\" on metadata repository");
-    // A statement that needs nothing afterwards waits for the next ones; a
-    // new object's insert may end the batch, as its key is read after it.
-    // The statement that drops the registry's names and those the rekeyer or
-    // a default template reads after go alone.
+    // A statement that needs nothing afterwards waits for the next ones.
+    // A statement that draws a key (a new object's insert among them, whose
+    // key is read after it), the statement that drops the registry's names
+    // and those the rekeyer or a default template reads after go alone.
     const std::optional<std::wstring> insertedMapping =
         m_rekeyer ? m_rekeyer->FindInsertedSourceMappingName(sql) : std::nullopt;
     const bool readAfter = rekeyed || insertedMapping || (facts.ObjectInsert && facts.ObjectType == 4);
@@ -292,17 +323,14 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
         // the key pass has left to the repository.
         const ForeseenRegistryChange foreseen(*this, facts.NewObjectInserted);
         if (m_metaBatching && m_executeDepth == 1 && !readAfter && !ResetsRegistryNames(sql) &&
-            IsBatchableStatement(sql)) {
+            !facts.NewObjectInserted && !DrawsRepositoryKey(sql) && IsBatchableStatement(sql)) {
             m_metaBatchLength += sql.size();
             ++m_metaBatchStatements;
             m_metaBatch.push_back({sql, context.ObjectName, &context, false, {}, {}});
-            if (!facts.NewObjectInserted) {
-                if (m_metaBatchStatements >= MetaBatchMostStatements || m_metaBatchLength >= MetaBatchMostLength)
-                    FlushMetaBatch();
-                CheckCancelled();
-                return;
-            }
-            FlushMetaBatch();
+            if (m_metaBatchStatements >= MetaBatchMostStatements || m_metaBatchLength >= MetaBatchMostLength)
+                FlushMetaBatch();
+            CheckCancelled();
+            return;
         } else {
             FlushMetaBatch();
             const MetaSqlResult result = ExecuteMetaStatement(sql);

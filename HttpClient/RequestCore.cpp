@@ -88,10 +88,11 @@ void ReleaseOnLibraryThread(std::shared_ptr<web::http::client::http_client> clie
         pplx::create_task([client = std::move(client)] {});
 }
 
-// The library client a reusing factory hands out, and its base URI.
+// The library client a reusing factory hands out, and its base URI. The
+// factory's own end releases it in place: no request follows, and a task
+// left to the library's threads then may never run (at the program's exit,
+// when they are gone), leaving the client and its connection behind.
 struct ReusedClient {
-    ~ReusedClient() { ReleaseOnLibraryThread(std::move(client)); }
-
     std::mutex mutex;
     web::uri baseUri;
     std::shared_ptr<web::http::client::http_client> client;

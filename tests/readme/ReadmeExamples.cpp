@@ -1,5 +1,6 @@
 #include "tests/readme/ReadmeExamples.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -242,9 +243,18 @@ bool OutputMatches(std::vector<std::string> expected, const std::string& output)
     while (!expected.empty() && expected.back().empty()) {
         expected.pop_back();
     }
+    // A step that runs long writes a timed "Progress:" line: one the example
+    // does not show depends on the machine's speed, not on the program.
+    constexpr std::string_view TimedProgress = "Progress: ";
+    const bool progressShown = std::any_of(expected.begin(), expected.end(),
+                                           [&](const std::string& line) { return line.rfind(TimedProgress, 0) == 0; });
     std::vector<std::string> lines;
     for (const auto& line : SplitLines(output)) {
-        lines.push_back(Normalised(line));
+        std::string normalised = Normalised(line);
+        if (!progressShown && normalised.rfind(TimedProgress, 0) == 0) {
+            continue;
+        }
+        lines.push_back(std::move(normalised));
     }
     while (!lines.empty() && lines.back().empty()) {
         lines.pop_back();

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "DaoLib/Objects/ObjObjectTable.h"
@@ -221,7 +222,10 @@ TEST(DeploymentStatementsRecorded, ACancelSendsTheWaitingStatementsFirst)
                 ElementsAre(L"BEGIN\n" + ThreeWrites[0] + L";\n" + ThreeWrites[1] + L";\nEND;"));
 }
 
-TEST(DeploymentStatementsRecorded, ANewObjectsInsertEndsTheRequestBeforeItsKeyIsRead)
+// A key drawn in a request that fails is not given back: the statements
+// before it, run again one by one, would take the next key for theirs. So a
+// statement that draws a key has a request of its own.
+TEST(DeploymentStatementsRecorded, ANewObjectsInsertGoesAloneBeforeItsKeyIsRead)
 {
     StatementRun run(Dao::Testing::OracleForm);
     run.log.keeps = false;
@@ -233,14 +237,35 @@ TEST(DeploymentStatementsRecorded, ANewObjectsInsertEndsTheRequestBeforeItsKeyIs
     // The application's object, whose name the registry is read for once.
     run.model.AddApplicationObject(1, 5, L"fact_new");
     run.repository.r.Answer<Dao::ObjObjectTableRow>(L"FROM Scott.vq_obj_object", {});
-    ExecutePass(run, {ThreeWrites[0], object, ThreeWrites[1], ThreeWrites[2]});
+    ExecutePass(run, {ThreeWrites[0], ThreeWrites[1], object, ThreeWrites[1], ThreeWrites[2]});
     const std::vector<std::wstring> sent = run.repository.r.sql.Statements();
-    ASSERT_EQ(sent.size(), 4u);
+    ASSERT_EQ(sent.size(), 5u);
     EXPECT_THAT(sent[0], ::testing::HasSubstr(L"UPPER(oo_name) IN ("));
-    EXPECT_EQ(sent[1], L"BEGIN\n" + ThreeWrites[0] + L";\n" + object + L";\nEND;");
-    EXPECT_THAT(sent[2], ::testing::HasSubstr(L"UPPER(oo_name) ="));
-    EXPECT_EQ(sent[3], L"BEGIN\n" + ThreeWrites[1] + L";\n" + ThreeWrites[2] + L";\nEND;");
+    EXPECT_EQ(sent[1], L"BEGIN\n" + ThreeWrites[0] + L";\n" + ThreeWrites[1] + L";\nEND;");
+    EXPECT_EQ(sent[2], object);
+    EXPECT_THAT(sent[3], ::testing::HasSubstr(L"UPPER(oo_name) ="));
+    EXPECT_EQ(sent[4], L"BEGIN\n" + ThreeWrites[1] + L";\n" + ThreeWrites[2] + L";\nEND;");
     EXPECT_THAT(run.view.information, ElementsAre(std::vector<CString>{L"fact_new", L"Updating Metadata....."}));
+}
+
+TEST(DeploymentStatementsRecorded, EveryStatementThatDrawsAKeyGoesAlone)
+{
+    const std::vector<std::pair<const RdbmsForm*, std::wstring>> draws = {
+        {&Dao::Testing::OracleForm, L"insert into vq_index_col (ic_index_key) values (vq_obj_object_seq.NEXTVAL)"},
+        {&Dao::Testing::Db2Form, L"insert into vq_index_col (ic_index_key) values (NEXT VALUE FOR vq_seq)"},
+        {&Dao::Testing::SqlServerForm, L"INSERT INTO dbo.vq_wrk_sequence (vq_date) VALUES (GETDATE())"},
+        {&Dao::Testing::SqlServerForm, L"insert into vq_source_mapping_tab(smt_name) values ('m')"},
+    };
+    for (const auto& [form, statement] : draws) {
+        SCOPED_TRACE(statement);
+        StatementRun run(*form);
+        run.log.keeps = false;
+        run.repository.r.ChangesTouchARow();
+        run.repository.r.sql.ClearLog();
+        ExecutePass(run, {ThreeWrites[0], statement, ThreeWrites[1]});
+        EXPECT_EQ(run.repository.r.sql.Statements(),
+                  (std::vector<std::wstring>{ThreeWrites[0], statement, ThreeWrites[1]}));
+    }
 }
 
 }  // namespace
