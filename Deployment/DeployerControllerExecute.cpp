@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "CommonLib/CaseCompare.h"
 #include "CommonLib/ObjectTypes.h"
 #include "DaoLib/Columns/ObjColumnsTable.h"
 #include "DaoLib/SourceMapping/SourceMappingTabTable.h"
@@ -130,10 +131,7 @@ bool IsBatchableStatement(const CString& sql)
 // its request.
 bool DrawsRepositoryKey(const CString& sql)
 {
-    CString lower;
-    lower.reserve(sql.size());
-    for (const wchar_t c : sql)
-        lower += static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    const CString lower = ToAsciiLower(sql);
     if (lower.find(L"nextval") != CString::npos || lower.find(L"next value for") != CString::npos)
         return true;
     // The repository's tables whose keys an identity column gives.
