@@ -244,17 +244,34 @@ struct ObjectSettingsColumns {
     std::size_t firstDoc = 0;
 };
 
-CString ArtificialKeySql(int objectType, bool keyFirst, const CString& condition)
+CString ArtificialKeySql(int objectType, const CString& condition)
 {
     return ResolveMetaTableAndColumnPlaceholders(
-        CString(keyFirst ? L"SELECT vq_ZA_obj_key, " : L"SELECT ") +
-            L"vq_ZB_col_name, vq_ZB_data_type, vq_ZA_artificial_seq FROM  vq_ZAAA_tab, vq_ZBBB_col WHERE " + condition +
-            L" AND vq_ZA_obj_key = vq_ZB_obj_key AND vq_ZB_artificial_key_ind = 'Y' ",
+        L"SELECT vq_ZB_col_name, vq_ZB_data_type, vq_ZA_artificial_seq FROM  vq_ZAAA_tab, vq_ZBBB_col WHERE " +
+            condition + L" AND vq_ZA_obj_key = vq_ZB_obj_key AND vq_ZB_artificial_key_ind = 'Y' ",
+        objectType, L"TABLE", objectType, L"COLUMN");
+}
+
+// The bulk form reads the key columns and the tables' sequence names apart:
+// a planner that has not yet seen the rows a deployment just wrote joins the
+// two tables by scanning the whole column table once for each table.
+CString ArtificialKeyColumnsInSql(int objectType, const CString& list)
+{
+    return ResolveMetaTableAndColumnPlaceholders(
+        L"SELECT vq_ZB_obj_key, vq_ZB_col_name, vq_ZB_data_type FROM vq_ZBBB_col WHERE vq_ZB_obj_key IN (" + list +
+            L") AND vq_ZB_artificial_key_ind = 'Y' ",
+        objectType, L"TABLE", objectType, L"COLUMN");
+}
+
+CString ArtificialSequencesInSql(int objectType, const CString& list)
+{
+    return ResolveMetaTableAndColumnPlaceholders(
+        L"SELECT vq_ZA_obj_key, vq_ZA_artificial_seq FROM vq_ZAAA_tab WHERE vq_ZA_obj_key IN (" + list + L") ",
         objectType, L"TABLE", objectType, L"COLUMN");
 }
 
 struct ArtificialKeyColumns {
-    explicit ArtificialKeyColumns(bool keyFirst) : objKey(keyFirst ? bound.AddInteger() : 0)
+    ArtificialKeyColumns()
     {
         columnName = bound.AddText(64);
         dataType = bound.AddText(256);
@@ -267,7 +284,6 @@ struct ArtificialKeyColumns {
     }
 
     MetaBoundColumns bound;
-    std::size_t objKey;
     std::size_t columnName = 0;
     std::size_t dataType = 0;
     std::size_t sequence = 0;
@@ -532,12 +548,11 @@ int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObject
         if (held && held->keyRead) {
             keyRow = held->key;
         } else {
-            ArtificialKeyColumns key(false);
-            if (RunMetaRead(
-                    ArtificialKeySql(object.objType, false, L"vq_ZA_obj_key = " + std::to_wstring(object.objKey)),
-                    key.bound, {L"Attempt to find artificial key column has failed!\n"},
-                    {L"Attempt to read artificial key column info has failed!\n"},
-                    [&] { keyRow = key.Row(); }) != ReadOutcome::Done)
+            ArtificialKeyColumns key;
+            if (RunMetaRead(ArtificialKeySql(object.objType, L"vq_ZA_obj_key = " + std::to_wstring(object.objKey)),
+                            key.bound, {L"Attempt to find artificial key column has failed!\n"},
+                            {L"Attempt to read artificial key column info has failed!\n"},
+                            [&] { keyRow = key.Row(); }) != ReadOutcome::Done)
                 return ObjectReadFailed;
         }
         if (keyRow) {
@@ -676,15 +691,39 @@ bool CVqlMetaCom::TakeObjectSnapshot(const std::vector<int>& keys, bool tableRea
             return false;
         if (!HasArtificialKey(objectType))
             continue;
-        ArtificialKeyColumns artificialKey(true);
+        // A key needs its column and its table's row, as the join of the
+        // single read has them.
+        std::map<int, ArtificialKeyRow> keyColumns;
+        MetaBoundColumns keyColumn;
+        const std::size_t columnObjKey = keyColumn.AddInteger();
+        const std::size_t columnName = keyColumn.AddText(64);
+        const std::size_t dataType = keyColumn.AddText(256);
         if (!inParts(typeKeys, [&](const CString& list) {
-                return RunMetaRead(ArtificialKeySql(objectType, true, L"vq_ZA_obj_key IN (" + list + L")"),
-                                   artificialKey.bound, {L"Attempt to find artificial key column has failed!\n"},
+                return RunMetaRead(ArtificialKeyColumnsInSql(objectType, list), keyColumn,
+                                   {L"Attempt to find artificial key column has failed!\n"},
                                    {L"Attempt to read artificial key column info has failed!\n"}, [&] {
-                                       const auto found =
-                                           objects.find(artificialKey.bound.Integer(artificialKey.objKey));
-                                       if (found != objects.end())
-                                           found->second.key = artificialKey.Row();
+                                       keyColumns[keyColumn.Integer(columnObjKey)] = ArtificialKeyRow{
+                                           RightTrimmed(keyColumn.Text(columnName)), keyColumn.Text(dataType), {}};
+                                   }) == ReadOutcome::Done;
+            }))
+            return false;
+        std::vector<int> keyed;
+        for (const auto& entry : keyColumns)
+            keyed.push_back(entry.first);
+        MetaBoundColumns sequence;
+        const std::size_t sequenceObjKey = sequence.AddInteger();
+        const std::size_t sequenceName = sequence.AddText(4000);
+        if (!inParts(keyed, [&](const CString& list) {
+                return RunMetaRead(ArtificialSequencesInSql(objectType, list), sequence,
+                                   {L"Attempt to find artificial key column has failed!\n"},
+                                   {L"Attempt to read artificial key column info has failed!\n"}, [&] {
+                                       const int key = sequence.Integer(sequenceObjKey);
+                                       const auto column = keyColumns.find(key);
+                                       const auto found = objects.find(key);
+                                       if (column == keyColumns.end() || found == objects.end())
+                                           return;
+                                       found->second.key = column->second;
+                                       found->second.key->sequence = sequence.Text(sequenceName);
                                    }) == ReadOutcome::Done;
             }))
             return false;

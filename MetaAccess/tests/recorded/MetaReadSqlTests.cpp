@@ -692,13 +692,16 @@ TEST_F(MetaReadSql, ObjectSnapshotStatementsInEachForm)
         SettingsColumns(sql.When(L"SELECT dt_obj_key, dt_short_name"), true).Row(SettingsRow(L"40", L"da", L"21"));
         SettingsColumns(sql.When(L"SELECT nt_obj_key, nt_short_name"), true).Row(SettingsRow(L"41", L"nb", L"31"));
         SettingsColumns(sql.When(L"SELECT nt_short_name"), false).Row(SettingsRow(std::nullopt, L"nb", L"32"));
-        sql.When(L"SELECT dt_obj_key, dc_col_name")
-            .Column(L"key", "integer")
+        sql.When(L"SELECT dc_obj_key, dc_col_name")
+            .Column(L"dc_obj_key", "integer")
             .Column(L"dc_col_name", "varchar")
             .Column(L"dc_data_type", "varchar")
+            .Row({L"40", L"da_key  ", L"integer"});
+        sql.When(L"SELECT dt_obj_key, dt_artificial_seq")
+            .Column(L"dt_obj_key", "integer")
             .Column(L"dt_artificial_seq", "varchar")
-            .Row({L"40", L"da_key  ", L"integer", {}});
-        NoRows(sql, L"artificial_key_ind", 4);
+            .Row({L"40", L"dim_a_sq"});
+        NoRows(sql, L"artificial_key_ind", 3);
         NoRows(sql, L"_col_key, ", 42);
         NoRows(sql, L"_initial_kb, ", 14);
         NoRows(sql, L"vq_table_attributes", 31);
@@ -714,6 +717,7 @@ TEST_F(MetaReadSql, ObjectSnapshotStatementsInEachForm)
         EXPECT_EQ(dimension.name, L"dim_a");
         EXPECT_EQ(dimension.buildKey, 21);
         EXPECT_EQ(dimension.artificialKeyColumn, L"da_key");
+        EXPECT_EQ(dimension.sequenceName, L"dim_a_sq");
         EXPECT_TRUE(dimension.isHistoryType);
         EXPECT_EQ(dimension.qualifiedName, L"DW.dbo.dim_a");
         structVqlObject normal;
@@ -760,17 +764,16 @@ TEST_F(MetaReadSql, ObjectSnapshotStatementsInEachForm)
                             L"dt_type_ind" +
                                 DocColumns(L"dt") + L" FROM $vq_dim_tab WHERE dt_obj_key IN (40)%T",
                             ColumnListIn(L"d", L"40"), StorageIn(L"dt", L"vq_dim_tab", L"40"),
-                            L"SELECT dt_obj_key, dc_col_name, dc_data_type, dt_artificial_seq FROM  $vq_dim_tab, "
-                            L"$vq_dim_col WHERE dt_obj_key IN (40) AND dt_obj_key = dc_obj_key AND "
-                            L"dc_artificial_key_ind = 'Y' ",
+                            L"SELECT dc_obj_key, dc_col_name, dc_data_type FROM $vq_dim_col WHERE dc_obj_key IN "
+                            L"(40) AND dc_artificial_key_ind = 'Y' ",
+                            L"SELECT dt_obj_key, dt_artificial_seq FROM $vq_dim_tab WHERE dt_obj_key IN (40) ",
                             L"SELECT nt_obj_key, nt_short_name, nt_display_name, nt_description, nt_schema, "
                             L"nt_tablespace, CAST(NULL AS CHAR), nt_build_key, nt_update_key, nt_get_key, 0, 0, "
                             L"nt_type_ind" +
                                 DocColumns(L"nt") + L" FROM $vq_normal_tab WHERE nt_obj_key IN (41)%T",
                             ColumnListIn(L"n", L"41"), StorageIn(L"nt", L"vq_normal_tab", L"41"),
-                            L"SELECT nt_obj_key, nc_col_name, nc_data_type, nt_artificial_seq FROM  $vq_normal_tab, "
-                            L"$vq_normal_col WHERE nt_obj_key IN (41) AND nt_obj_key = nc_obj_key AND "
-                            L"nc_artificial_key_ind = 'Y' ",
+                            L"SELECT nc_obj_key, nc_col_name, nc_data_type FROM $vq_normal_col WHERE nc_obj_key IN "
+                            L"(41) AND nc_artificial_key_ind = 'Y' ",
                             L"SELECT ta_type, ta_text_1, ta_text_2, ta_text_3, ta_text_4, ta_text_5, " + LinkColumns() +
                                 L", ta_obj_key FROM $vq_table_attributes WHERE ta_obj_key IN (40, 41) AND ta_type IN "
                                 L"('D', 'T', 'L')%T"}));
