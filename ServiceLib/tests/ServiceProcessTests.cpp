@@ -163,11 +163,13 @@ TEST_F(ServiceChild, AFailedStartGivesItsTextAndLeavesNoChild)
 TEST_F(ServiceChild, AChildThatNeverWritesItsFirstLineFailsTheStartAfterTheFirstLineTimeOutAndIsEnded)
 {
     ::setenv("KEL_DOUBLE_MODE", "mute", 1);
+    // Long enough for the double to start and note its process on a busy
+    // machine before the time-out ends it.
     const auto begun = std::chrono::steady_clock::now();
-    EXPECT_EQ(FailureOf([] { StartServiceProcess(kDouble, {}, KelTest::PatienceMs, nullptr, 300); }),
-              "The service did not answer within 300 ms");
+    EXPECT_EQ(FailureOf([] { StartServiceProcess(kDouble, {}, KelTest::PatienceMs, nullptr, 1500); }),
+              "The service did not answer within 1500 ms");
     const auto took = std::chrono::steady_clock::now() - begun;
-    EXPECT_GE(took, 300ms);
+    EXPECT_GE(took, 1500ms);
     EXPECT_LT(took, KelTest::Patience) << "ended at once, without the exit time-out";
     const std::vector<std::string> pid = Lines(Record(), "pid ");
     ASSERT_EQ(pid.size(), 1u);
