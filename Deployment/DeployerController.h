@@ -351,9 +351,22 @@ public:
     void ExecuteSqlOnRdbms(const CString& statement, ExecuteContext& context);
     // Sends the pending batch: as one atomic request, or, when that fails,
     // one statement at a time, each failure said and counted as a statement
-    // executed alone says it. Whatever reads the repository, acts on it or
+    // executed alone says it; then, with `takeKeys`, reads the keys of the
+    // new objects inserted. Whatever reads the repository, acts on it or
     // says anything while statements wait calls this first.
-    void FlushMetaBatch();
+    void FlushMetaBatch(bool takeKeys = true);
+    // What follows a new object's insert: its key read by its name and given
+    // to the routine waiting for it, the model and the rekeyer.
+    // `key`: the key already read for the name, else it is read now.
+    void TakeNewObjectKey(const CString& name, std::int32_t objectType, ExecuteContext& context,
+                          std::optional<int> key = std::nullopt);
+    // The keys of the new objects whose inserts have gone, read together by
+    // their names, each taken as TakeNewObjectKey takes it, in their order.
+    void TakePendingNewObjectKeys();
+    // Whether a new object's insert may lead a request of statements sent
+    // later, its key read once that request has gone: nothing in between
+    // needs the key (no routine lines, no objects to rekey).
+    bool NewObjectKeyMayWait(const StatementFacts& facts) const;
     // Says a failed repository statement of the application data and counts it.
     void ReportFailedMetaStatement(const CString& sql, const CString& error, const CString& objectName,
                                    ExecuteContext& context);
@@ -835,6 +848,14 @@ protected:
     // ExecuteSqlOnRdbms calls under way: one a pass makes runs at once.
     int m_executeDepth = 0;
     std::vector<PendingMetaEntry> m_metaBatch;
+    // The new objects whose inserts lead a batch, pending or sent: their
+    // keys are read once their batches have gone and anything needs them.
+    struct PendingNewObject {
+        CString Name;
+        std::int32_t Type = 0;
+        ExecuteContext* Context = nullptr;
+    };
+    std::vector<PendingNewObject> m_pendingNewObjects;
     std::size_t m_metaBatchStatements = 0;
     std::size_t m_metaBatchLength = 0;
     // Sets m_registryChangeForeseen for its lifetime.

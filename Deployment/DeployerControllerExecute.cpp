@@ -87,6 +87,8 @@ bool PassMayReachOut(DeployerController::StatementPass pass, const CString& sql)
 // Statements of a batch bound: so many, or so much text (in UTF-16 units).
 constexpr std::size_t MetaBatchMostStatements = 100;
 constexpr std::size_t MetaBatchMostLength = 32 * 1024;
+// New objects whose keys wait to be read in one statement, at most.
+constexpr std::size_t PendingNewObjectsMost = 500;
 
 // Whether the statement may go with others in one request and be the same
 // statement there: a plain write of rows, with no terminator, parameter
@@ -310,9 +312,13 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
 
     Progress(L"Executing SQL \"" + StatementExcerpt(sql) + L"...\" on metadata repository");
     // A statement that needs nothing afterwards waits for the next ones.
-    // A statement that draws a key (a new object's insert among them, whose
-    // key is read after it), the statement that drops the registry's names
-    // and those the rekeyer or a default template reads after go alone.
+    // A statement that draws a key goes alone, the statement that drops the
+    // registry's names and those the rekeyer or a default template reads
+    // after too. A new object's insert may lead a request instead: nothing
+    // before it there reads the current key, so the request, run again one
+    // statement at a time after a failure, keys each row as before; the
+    // object's key is read once the request has gone and something needs
+    // it, with those of the objects inserted since.
     const std::optional<std::wstring> insertedMapping =
         m_rekeyer ? m_rekeyer->FindInsertedSourceMappingName(sql) : std::nullopt;
     const bool readAfter = rekeyed || insertedMapping || (facts.ObjectInsert && facts.ObjectType == 4);
@@ -320,13 +326,20 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
         // A new object's insert changes only the objects of its name, which
         // the key pass has left to the repository.
         const ForeseenRegistryChange foreseen(*this, facts.NewObjectInserted);
+        const bool leads = facts.NewObjectInserted && NewObjectKeyMayWait(facts);
         if (m_metaBatching && m_executeDepth == 1 && !readAfter && !ResetsRegistryNames(sql) &&
-            !facts.NewObjectInserted && !DrawsRepositoryKey(sql) && IsBatchableStatement(sql)) {
+            (leads || (!facts.NewObjectInserted && !DrawsRepositoryKey(sql))) && IsBatchableStatement(sql)) {
+            if (leads) {
+                FlushMetaBatch(false);
+                m_pendingNewObjects.push_back({context.ObjectName, facts.ObjectType, &context});
+            }
             m_metaBatchLength += sql.size();
             ++m_metaBatchStatements;
             m_metaBatch.push_back({sql, context.ObjectName, &context, false, {}, {}});
-            if (m_metaBatchStatements >= MetaBatchMostStatements || m_metaBatchLength >= MetaBatchMostLength)
+            if (m_pendingNewObjects.size() >= PendingNewObjectsMost)
                 FlushMetaBatch();
+            else if (m_metaBatchStatements >= MetaBatchMostStatements || m_metaBatchLength >= MetaBatchMostLength)
+                FlushMetaBatch(false);
             CheckCancelled();
             return;
         } else {
@@ -337,29 +350,8 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
         }
     }
 
-    if (facts.NewObjectInserted) {
-        const bool nativeLoad = context.Options && context.Options->NativeProcedureLoad.Value;
-        PendingLoadItem routine = m_model->GetPendingLoad();
-        if (!nativeLoad && (routine.Kind == 1 || routine.Kind == 3) && !routine.Text.empty()) {
-            if (routine.Kind == 1)
-                m_dataAccess->SaveProcedureLines(routine.Key, routine.Text);
-            else
-                m_dataAccess->SaveScriptLines(routine.Key, routine.Text);
-            routine.Kind = -1;
-            routine.Text.clear();
-        }
-        const int key = m_dataAccess->GetObjectKey(context.ObjectName);
-        context.NewObjectKeyText = std::to_wstring(key);
-        routine.Key = key;
-        if (!nativeLoad && (facts.ObjectType == 1 || facts.ObjectType == 3))
-            routine.Kind = facts.ObjectType;
-        m_model->SetPendingLoad(routine);
-        m_model->SetNewKeyByName(context.ObjectName, key);
-        if (m_rekeyer)
-            m_rekeyer->SetObjectKey(context.ObjectName, key);
-        Trace(L"A new first class citizen was created. nObjKey=[" + std::to_wstring(key) + L"], sObjName=[" +
-              context.ObjectName + L"]");
-    }
+    if (facts.NewObjectInserted)
+        TakeNewObjectKey(context.ObjectName, facts.ObjectType, context);
 
     if (m_rekeyer) {
         const SourceMapping::InsertedObjectColumn column =
@@ -387,6 +379,74 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
     CheckCancelled();
 }
 
+bool DeployerController::NewObjectKeyMayWait(const StatementFacts& facts) const
+{
+    // The rekeyer's objects are those of the first pass; without any, it
+    // keeps no key.
+    if ((m_rekeyer && !m_rekeyer->Objects().empty()) || facts.ObjectType == 1 || facts.ObjectType == 3)
+        return false;
+    // Routine lines waiting for this insert are saved before it is read.
+    const PendingLoadItem& routine = m_model->GetPendingLoad();
+    return !((routine.Kind == 1 || routine.Kind == 3) && !routine.Text.empty());
+}
+
+void DeployerController::TakePendingNewObjectKeys()
+{
+    if (m_pendingNewObjects.empty())
+        return;
+    std::vector<PendingNewObject> objects;
+    objects.swap(m_pendingNewObjects);
+    std::vector<CString> names;
+    for (const PendingNewObject& object : objects)
+        names.push_back(object.Name);
+    // One read answers the names it can answer as the repository would; any
+    // other is read on its own.
+    ObjectNameSnapshot snapshot;
+    if (objects.size() > 1)
+        if (const std::optional<std::vector<NamedObject>> rows = m_dataAccess->FindObjectsNamed(names))
+            snapshot = ObjectNameSnapshot(names, *rows);
+    for (const PendingNewObject& object : objects) {
+        NamedObject found;
+        std::optional<int> key;
+        switch (snapshot.Find(object.Name, &found)) {
+            case ObjectNameSnapshot::Answer::Present:
+                key = found.Key;
+                break;
+            case ObjectNameSnapshot::Answer::Absent:
+                key = -1;
+                break;
+            case ObjectNameSnapshot::Answer::Unknown:
+                break;
+        }
+        TakeNewObjectKey(object.Name, object.Type, *object.Context, key);
+    }
+}
+
+void DeployerController::TakeNewObjectKey(const CString& name, std::int32_t objectType, ExecuteContext& context,
+                                          std::optional<int> knownKey)
+{
+    const bool nativeLoad = context.Options && context.Options->NativeProcedureLoad.Value;
+    PendingLoadItem routine = m_model->GetPendingLoad();
+    if (!nativeLoad && (routine.Kind == 1 || routine.Kind == 3) && !routine.Text.empty()) {
+        if (routine.Kind == 1)
+            m_dataAccess->SaveProcedureLines(routine.Key, routine.Text);
+        else
+            m_dataAccess->SaveScriptLines(routine.Key, routine.Text);
+        routine.Kind = -1;
+        routine.Text.clear();
+    }
+    const int key = knownKey ? *knownKey : m_dataAccess->GetObjectKey(name);
+    context.NewObjectKeyText = std::to_wstring(key);
+    routine.Key = key;
+    if (!nativeLoad && (objectType == 1 || objectType == 3))
+        routine.Kind = objectType;
+    m_model->SetPendingLoad(routine);
+    m_model->SetNewKeyByName(name, key);
+    if (m_rekeyer)
+        m_rekeyer->SetObjectKey(name, key);
+    Trace(L"A new first class citizen was created. nObjKey=[" + std::to_wstring(key) + L"], sObjName=[" + name + L"]");
+}
+
 void DeployerController::ReportFailedMetaStatement(const CString& sql, const CString& error, const CString& objectName,
                                                    ExecuteContext& context)
 {
@@ -408,10 +468,13 @@ void DeployerController::InformationAfterPending(const CString& title, const CSt
         m_metaBatch.push_back({{}, {}, nullptr, true, title, message});
 }
 
-void DeployerController::FlushMetaBatch()
+void DeployerController::FlushMetaBatch(bool takeKeys)
 {
-    if (m_metaBatch.empty())
+    if (m_metaBatch.empty()) {
+        if (takeKeys)
+            TakePendingNewObjectKeys();
         return;
+    }
     std::vector<PendingMetaEntry> batch;
     batch.swap(m_metaBatch);
     m_metaBatchStatements = 0;
@@ -434,6 +497,8 @@ void DeployerController::FlushMetaBatch()
         if (!result.Succeeded)
             ReportFailedMetaStatement(entry.Sql, result.Error, entry.ObjectName, *entry.Context);
     }
+    if (takeKeys)
+        TakePendingNewObjectKeys();
 }
 
 }  // namespace Orvalin::Deployment

@@ -222,30 +222,63 @@ TEST(DeploymentStatementsRecorded, ACancelSendsTheWaitingStatementsFirst)
                 ElementsAre(L"BEGIN\n" + ThreeWrites[0] + L";\n" + ThreeWrites[1] + L";\nEND;"));
 }
 
-// A key drawn in a request that fails is not given back: the statements
-// before it, run again one by one, would take the next key for theirs. So a
-// statement that draws a key has a request of its own.
-TEST(DeploymentStatementsRecorded, ANewObjectsInsertGoesAloneBeforeItsKeyIsRead)
+// A key drawn in a request that fails is not given back: a statement before
+// it, run again one by one, would take the next key for its own. So a
+// statement that draws a key has nothing before it in its request: a new
+// object's insert leads the request of the rows after it, and its key is
+// read once that request has gone; any other goes alone.
+std::wstring NewObjectInsertOf(const std::wstring& name)
+{
+    return L"insert into vq_obj_object (oo_obj_key, oo_name, oo_type_key) values (vq_obj_object_seq.nextval, '" + name +
+           L"', 5)";
+}
+const std::wstring NewObjectInsert = NewObjectInsertOf(L"fact_new");
+
+// The keys of the new objects are read together, once their requests have
+// gone.
+TEST(DeploymentStatementsRecorded, ANewObjectsInsertLeadsTheRequestOfTheRowsAfterIt)
 {
     StatementRun run(Dao::Testing::OracleForm);
     run.log.keeps = false;
     run.repository.r.ChangesTouchARow();
     run.repository.r.sql.ClearLog();
-    const std::wstring object =
-        L"insert into vq_obj_object (oo_obj_key, oo_name, oo_type_key) values (vq_obj_object_seq.nextval, "
-        L"'fact_new', 5)";
-    // The application's object, whose name the registry is read for once.
+    // The application's objects, whose names the registry is read for once.
     run.model.AddApplicationObject(1, 5, L"fact_new");
+    run.model.AddApplicationObject(2, 5, L"fact_next");
     run.repository.r.Answer<Dao::ObjObjectTableRow>(L"FROM Scott.vq_obj_object", {});
-    ExecutePass(run, {ThreeWrites[0], ThreeWrites[1], object, ThreeWrites[1], ThreeWrites[2]});
+    const std::wstring next = NewObjectInsertOf(L"fact_next");
+    ExecutePass(
+        run, {ThreeWrites[0], ThreeWrites[1], NewObjectInsert, ThreeWrites[1], ThreeWrites[2], next, ThreeWrites[2]});
     const std::vector<std::wstring> sent = run.repository.r.sql.Statements();
     ASSERT_EQ(sent.size(), 5u);
     EXPECT_THAT(sent[0], ::testing::HasSubstr(L"UPPER(oo_name) IN ("));
     EXPECT_EQ(sent[1], L"BEGIN\n" + ThreeWrites[0] + L";\n" + ThreeWrites[1] + L";\nEND;");
-    EXPECT_EQ(sent[2], object);
-    EXPECT_THAT(sent[3], ::testing::HasSubstr(L"UPPER(oo_name) ="));
-    EXPECT_EQ(sent[4], L"BEGIN\n" + ThreeWrites[1] + L";\n" + ThreeWrites[2] + L";\nEND;");
-    EXPECT_THAT(run.view.information, ElementsAre(std::vector<CString>{L"fact_new", L"Updating Metadata....."}));
+    EXPECT_EQ(sent[2], L"BEGIN\n" + NewObjectInsert + L";\n" + ThreeWrites[1] + L";\n" + ThreeWrites[2] + L";\nEND;");
+    EXPECT_EQ(sent[3], L"BEGIN\n" + next + L";\n" + ThreeWrites[2] + L";\nEND;");
+    EXPECT_EQ(sent[4], sent[0]);
+    EXPECT_THAT(run.view.information, ElementsAre(std::vector<CString>{L"fact_new", L"Updating Metadata....."},
+                                                  std::vector<CString>{L"fact_next", L"Updating Metadata....."}));
+}
+
+TEST(DeploymentStatementsRecorded, ARequestLedByANewObjectsInsertThatFailsRunsAgainOneByOneBeforeTheKeyRead)
+{
+    StatementRun run(Dao::Testing::OracleForm);
+    run.log.keeps = false;
+    run.repository.r.sql.When(L"'b'").Error("23000", L"unique constraint violated");
+    run.repository.r.ChangesTouchARow();
+    run.repository.r.sql.ClearLog();
+    run.model.AddApplicationObject(1, 5, L"fact_new");
+    run.repository.r.Answer<Dao::ObjObjectTableRow>(L"FROM Scott.vq_obj_object", {});
+    ExecutePass(run, {NewObjectInsert, ThreeWrites[1], ThreeWrites[2]});
+    const std::vector<std::wstring> sent = run.repository.r.sql.Statements();
+    ASSERT_EQ(sent.size(), 6u);
+    EXPECT_EQ(sent[1], L"BEGIN\n" + NewObjectInsert + L";\n" + ThreeWrites[1] + L";\n" + ThreeWrites[2] + L";\nEND;");
+    EXPECT_THAT((std::vector<std::wstring>{sent[2], sent[3], sent[4]}),
+                ElementsAre(NewObjectInsert, ThreeWrites[1], ThreeWrites[2]));
+    EXPECT_THAT(sent[5], ::testing::HasSubstr(L"UPPER(oo_name) ="));
+    ASSERT_EQ(run.view.information.size(), 2u);
+    EXPECT_EQ(run.view.information[1][0], ThreeWrites[1]);
+    EXPECT_EQ(run.context.FailedStatementCount, 1);
 }
 
 TEST(DeploymentStatementsRecorded, EveryStatementThatDrawsAKeyGoesAlone)

@@ -137,6 +137,12 @@ TEST(MetaBatchStand, RowsInARequestTakeTheKeyOfTheirObject)
         EXPECT_THAT(stand.Values(L"SELECT o.oo_name || '.' || c.fc_col_name FROM " + stand.prefix +
                                  L"vq_fact_col c JOIN " + objects + L"c.fc_obj_key ORDER BY 1"),
                     ElementsAre(L"fact_one.a", L"fact_one.b", L"fact_two.c"));
+        // The keys the objects were given, read together after their rows.
+        std::vector<std::wstring> given;
+        for (const Deployment::ApplicationObject& object : stand.model.GetApplicationObjects())
+            given.push_back(object.Name + L"." + std::to_wstring(object.NewKey));
+        EXPECT_EQ(given, stand.Values(L"SELECT oo_name || '.' || CAST(oo_obj_key AS VARCHAR(12)) FROM " + stand.prefix +
+                                      L"vq_obj_object WHERE oo_name LIKE 'fact_%' ORDER BY oo_obj_key"));
     }
 }
 
@@ -169,6 +175,13 @@ TEST(MetaBatchStand, AFailingStatementInARequestIsReportedAsAlone)
         EXPECT_THAT(stand.Values(L"SELECT ft_description FROM " + stand.prefix + L"vq_fact_tab"), ElementsAre(L"done"));
         EXPECT_THAT(stand.Values(L"SELECT fc_col_name FROM " + stand.prefix + L"vq_fact_col ORDER BY fc_col_name"),
                     ElementsAre(L"a", L"c"));
+        // Run again one by one, the rows after the object's insert take the
+        // key it drew then.
+        if (form.name != "SQL Server")
+            EXPECT_THAT(
+                stand.Values(L"SELECT o.oo_name || '.' || c.fc_col_name FROM " + stand.prefix + L"vq_fact_col c JOIN " +
+                             stand.prefix + L"vq_obj_object o ON o.oo_obj_key = c.fc_obj_key ORDER BY 1"),
+                ElementsAre(L"fact_batch.a", L"fact_batch.c"));
         EXPECT_EQ(context.FailedStatementCount, 1);
         const auto& information = stand.view.InformationLists();
         ASSERT_EQ(information.size(), 2u);
