@@ -20,8 +20,8 @@ bool CVqlMetaCom::HoldIndexReads(const std::vector<int>& keys, HeldReads& into)
     header.AddInteger();
     MetaBoundColumns dropLayout;
     const IndexHeaderColumns drop(dropLayout, false);
-    const std::size_t dropColumns[] = {full.name,   full.tableKey,      full.type,  full.keyType,
-                                       full.foreignFlag, full.unique, full.partitionType, full.active};
+    const std::size_t dropColumns[] = {full.name,        full.tableKey, full.type,          full.keyType,
+                                       full.foreignFlag, full.unique,   full.partitionType, full.active};
     const auto wholeRow = [&full](const MetaBoundColumns& row) {
         return std::optional<MetaBoundColumns::HeldRow>(row.Hold(full.count));
     };
@@ -35,7 +35,8 @@ bool CVqlMetaCom::HoldIndexReads(const std::vector<int>& keys, HeldReads& into)
     const ReadCheck headerFind{L"Attempt to find index header has failed!\n", true};
     const ReadCheck headerRead{L"Attempt to read index header has failed!\n", true};
     if (!HoldReadsByKey(
-            keys, header, full.count, [](const CString& list) { return IndexHeaderSql(true, L"IN (" + list + L")", true); },
+            keys, header, full.count,
+            [](const CString& list) { return IndexHeaderSql(true, L"IN (" + list + L")", true); },
             {{[](int key) { return IndexHeaderSql(true, L"= " + std::to_wstring(key), false); }, full.count, wholeRow},
              {[](int key) { return IndexHeaderSql(false, L"= " + std::to_wstring(key), false); }, drop.count, dropRow}},
             headerFind, headerRead, into))
@@ -49,13 +50,12 @@ bool CVqlMetaCom::HoldIndexReads(const std::vector<int>& keys, HeldReads& into)
     const std::size_t keyColumn = columns.AddInteger();
     const std::size_t isKey = columns.AddInteger();
     const std::size_t isIncluded = columns.AddInteger();
-    const auto rowsOf = [](IndexColumnRows rows) {
-        return [rows](int key) { return IndexColumnSql(key, rows); };
-    };
+    const auto rowsOf = [](IndexColumnRows rows) { return [rows](int key) { return IndexColumnSql(key, rows); }; };
     const auto when = [](std::optional<std::size_t> flag) {
         return [flag](const MetaBoundColumns& row) {
-            return !flag || row.Integer(*flag) == 1 ? std::optional<MetaBoundColumns::HeldRow>(row.Hold(IndexColumnCount))
-                                                    : std::nullopt;
+            return !flag || row.Integer(*flag) == 1
+                       ? std::optional<MetaBoundColumns::HeldRow>(row.Hold(IndexColumnCount))
+                       : std::nullopt;
         };
     };
     return HoldReadsByKey(keys, columns, keyColumn, IndexColumnsInSql,
@@ -81,8 +81,12 @@ bool CVqlMetaCom::HoldCommentTexts(int objectType, const std::vector<int>& keys,
         const std::size_t keyColumn = description.AddInteger();
         if (!HoldReadsByKey(
                 keys, description, keyColumn,
-                [objectType](const CString& list) { return CommentDescriptionSql(objectType, L"IN (" + list + L")", true); },
-                [objectType](int key) { return CommentDescriptionSql(objectType, L"= " + std::to_wstring(key), false); },
+                [objectType](const CString& list) {
+                    return CommentDescriptionSql(objectType, L"IN (" + list + L")", true);
+                },
+                [objectType](int key) {
+                    return CommentDescriptionSql(objectType, L"= " + std::to_wstring(key), false);
+                },
                 find, read, into))
             return false;
     }
