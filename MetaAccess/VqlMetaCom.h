@@ -170,12 +170,12 @@ public:
     // statement that may write the tables read has gone out since
     // (HeldObjectRecords.h); with `tableReads` also the column lists,
     // storage rows and stored DDL and properties of the tables among them,
-    // for GetColumnInfo, GetTableStorage and GetStoredDdlAndProperties.
+    // for GetColumnInfo, GetTableStorage and GetStoredDdlAndProperties, and
+    // the comment texts of the tables and views among them; the header and
+    // column rows of the indexes among them in any case. The last two answer
+    // the target operations' reads of the repository (HeldReadRows).
     // Replaces the snapshot held before. False when there is no key or a
     // read failed: then none is held.
-    // With the objects, the header and column rows of the indexes among
-    // them, for the target operations' index reads; with `tableReads` also
-    // the comment texts of the tables and views among them.
     bool TakeObjectSnapshot(const std::vector<int>& keys, bool tableReads = true);
     void DropObjectSnapshot();
     // The rows the object snapshot holds for the read of the statement text,

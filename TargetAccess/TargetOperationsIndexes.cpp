@@ -304,8 +304,8 @@ public:
     {
         const CString sql = IndexHeaderSql(m_full, L"= " + std::to_wstring(m_indexKey), false);
         MetaBoundColumns columns;
-        IndexHeaderColumns(columns, m_full);
-        if (const auto held = m_meta.HeldReadRows(sql, columns.Count())) {
+        const IndexHeaderColumns declared(columns, m_full);
+        if (const auto held = m_meta.HeldReadRows(sql, declared.count)) {
             for (const MetaBoundColumns::HeldRow& row : *held) {
                 columns.Load(row);
                 found = true;
