@@ -271,7 +271,8 @@ void DeployerController::DeployIndexes()
     Trace(L"Beginning CREATE INDEX loop");
     const auto start = std::chrono::steady_clock::now();
     int indexes = 0;
-    // The index's creation reads the objects of its table and index alone.
+    // The index's creation reads the objects of its table and index, and the
+    // index's header and column rows, which the snapshot holds with them.
     const LoopObjectSnapshot snapshot(*m_dataAccess, m_model->GetApplicationObjects(), IsIndexLoopType, false);
     for (std::size_t i = 0; i < m_model->GetApplicationObjects().size(); ++i) {
         const ApplicationObject entry = m_model->GetApplicationObjects()[i];

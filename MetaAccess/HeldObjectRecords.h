@@ -3,8 +3,10 @@
 // connection, the settings of its type's table, its artificial key column),
 // and a snapshot of them for many objects read at once, which the object
 // read consults before it asks the repository; with it the rows of other
-// reads of the same objects (their column lists, storage and stored DDL),
-// which every read of the metadata access consults by its statement text. The snapshot holds what its
+// reads of the same objects (their column lists, storage and stored DDL, an
+// index's header and columns, comment texts), which every read of the
+// metadata access and the target operations' reads of the repository
+// consult by their statement text. The snapshot holds what its
 // reads returned, absences included, and keeps a watch on the tables they
 // read: once a statement that may have written one of them went out, it
 // answers for nothing.

@@ -269,19 +269,12 @@ CVqlMetaCom::ReadOutcome CVqlMetaCom::RunMetaRead(const CString& sql, MetaBoundC
                                                   const ReadCheck& execute, const ReadCheck& fetch,
                                                   const std::function<void()>& onRow)
 {
-    if (m_objectSnapshot) {
-        const HeldReads::Read* held = m_objectSnapshot->FindRead(sql);
-        if (m_objectSnapshot->Touched())
-            m_objectSnapshot.reset();
-        else if (held != nullptr && held->width == columns.Count()) {
-            // A copy: a read the rows lead to may drop the snapshot.
-            const std::vector<MetaBoundColumns::HeldRow> rows = held->rows;
-            for (const MetaBoundColumns::HeldRow& row : rows) {
-                columns.Load(row);
-                onRow();
-            }
-            return ReadOutcome::Done;
+    if (const std::optional<std::vector<MetaBoundColumns::HeldRow>> held = HeldReadRows(sql, columns.Count())) {
+        for (const MetaBoundColumns::HeldRow& row : *held) {
+            columns.Load(row);
+            onRow();
         }
+        return ReadOutcome::Done;
     }
     int slot = 0;
     SQLHENV environment = nullptr;

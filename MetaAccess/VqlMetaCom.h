@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "CommonLib/CString.h"
+#include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/SpineDiagramDataAccess.h"
 #include "MetaAccess/VqlConnectionRecords.h"
 #include "MetaAccess/VqlObjectTypeSpaces.h"
@@ -49,7 +50,6 @@ class Client;
 }
 struct HadoopAdapterSettings;
 
-class MetaBoundColumns;
 struct HeldObject;
 struct HeldReads;
 class ObjectRecordSnapshot;
@@ -170,11 +170,19 @@ public:
     // statement that may write the tables read has gone out since
     // (HeldObjectRecords.h); with `tableReads` also the column lists,
     // storage rows and stored DDL and properties of the tables among them,
-    // for GetColumnInfo, GetTableStorage and GetStoredDdlAndProperties.
+    // for GetColumnInfo, GetTableStorage and GetStoredDdlAndProperties, and
+    // the comment texts of the tables and views among them; the header and
+    // column rows of the indexes among them in any case. The last two answer
+    // the target operations' reads of the repository (HeldReadRows).
     // Replaces the snapshot held before. False when there is no key or a
     // read failed: then none is held.
     bool TakeObjectSnapshot(const std::vector<int>& keys, bool tableReads = true);
     void DropObjectSnapshot();
+    // The rows the object snapshot holds for the read of the statement text,
+    // for `width` columns declared as that read declares them, as the read
+    // would fetch them; the error state is left as the read leaves it.
+    // Nothing when no such read is held: the caller makes it.
+    std::optional<std::vector<MetaBoundColumns::HeldRow>> HeldReadRows(const CString& sql, std::size_t width);
     // The qualified names again for dbType, nothing quoted.
     void RebuildObjectQualifiers(structVqlObject& object);
     // The stored definition of a dimension view (type 12) or view (18).
@@ -334,6 +342,24 @@ private:
     bool HoldReadsByKey(const std::vector<int>& keys, MetaBoundColumns& columns, std::size_t keyColumn,
                         const std::function<CString(const CString&)>& inList, const std::function<CString(int)>& perKey,
                         const ReadCheck& execute, const ReadCheck& fetch, HeldReads& into);
+    // One of several reads of one key that the read of a list answers at
+    // once: the text of a key's read, the number of columns it binds, and
+    // the row it fetches for a row of the read of the list (none: the row is
+    // not one of its rows).
+    struct HeldReadForm {
+        std::function<CString(int)> perKey;
+        std::size_t width = 0;
+        std::function<std::optional<MetaBoundColumns::HeldRow>(const MetaBoundColumns&)> row;
+    };
+    bool HoldReadsByKey(const std::vector<int>& keys, MetaBoundColumns& columns, std::size_t keyColumn,
+                        const std::function<CString(const CString&)>& inList, const std::vector<HeldReadForm>& forms,
+                        const ReadCheck& execute, const ReadCheck& fetch, HeldReads& into);
+    // The target operations' reads (TargetObjectReads.h): the headers in
+    // both forms and the column rows in all three of the indexes; the
+    // comment texts of the objects of a type, with the description of a
+    // view, which a view's comments read.
+    bool HoldIndexReads(const std::vector<int>& keys, HeldReads& into);
+    bool HoldCommentTexts(int objectType, const std::vector<int>& keys, HeldReads& into);
     bool HoldColumnLists(int objectType, const std::vector<int>& keys, HeldReads& into);
     bool HoldStorageRows(int objectType, const std::vector<int>& keys, HeldReads& into);
     bool HoldStoredDdlAndProperties(const std::vector<int>& keys, HeldReads& into);

@@ -24,6 +24,7 @@
 #include "MetaAccess/MetaAccessLog.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/MetaSqlText.h"
+#include "MetaAccess/TargetObjectReads.h"
 #include "MetaAccess/VqlMetaCom.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 
@@ -596,21 +597,56 @@ bool CVqlMetaCom::HoldReadsByKey(const std::vector<int>& keys, MetaBoundColumns&
                                  const std::function<CString(int)>& perKey, const ReadCheck& execute,
                                  const ReadCheck& fetch, HeldReads& into)
 {
-    std::unordered_map<int, HeldReads::Read*> byKey;
+    const HeldReadForm form{perKey, keyColumn, [keyColumn](const MetaBoundColumns& row) {
+                                return std::optional<MetaBoundColumns::HeldRow>(row.Hold(keyColumn));
+                            }};
+    return HoldReadsByKey(keys, columns, keyColumn, inList, {form}, execute, fetch, into);
+}
+
+bool CVqlMetaCom::HoldReadsByKey(const std::vector<int>& keys, MetaBoundColumns& columns, std::size_t keyColumn,
+                                 const std::function<CString(const CString&)>& inList,
+                                 const std::vector<HeldReadForm>& forms, const ReadCheck& execute,
+                                 const ReadCheck& fetch, HeldReads& into)
+{
+    // A key's reads, in the order of the forms.
+    std::unordered_map<int, std::vector<HeldReads::Read*>> byKey;
     for (const int key : keys) {
-        HeldReads::Read& read = into.reads[perKey(key)];
-        read = HeldReads::Read{keyColumn, {}};
-        byKey.emplace(key, &read);
+        std::vector<HeldReads::Read*>& reads = byKey[key];
+        for (const HeldReadForm& form : forms) {
+            HeldReads::Read& read = into.reads[form.perKey(key)];
+            read = HeldReads::Read{form.width, {}};
+            reads.push_back(&read);
+        }
     }
     for (const CString& list : KeyLists(keys)) {
         if (RunMetaRead(inList(list), columns, execute, fetch, [&] {
                 const auto found = byKey.find(columns.Integer(keyColumn));
-                if (found != byKey.end())
-                    found->second->rows.push_back(columns.Hold(keyColumn));
+                if (found == byKey.end())
+                    return;
+                for (std::size_t i = 0; i < forms.size(); ++i)
+                    if (std::optional<MetaBoundColumns::HeldRow> row = forms[i].row(columns))
+                        found->second[i]->rows.push_back(std::move(*row));
             }) != ReadOutcome::Done)
             return false;
     }
     return true;
+}
+
+std::optional<std::vector<MetaBoundColumns::HeldRow>> CVqlMetaCom::HeldReadRows(const CString& sql, std::size_t width)
+{
+    if (!m_objectSnapshot)
+        return std::nullopt;
+    const HeldReads::Read* held = m_objectSnapshot->FindRead(sql);
+    if (m_objectSnapshot->Touched()) {
+        m_objectSnapshot.reset();
+        return std::nullopt;
+    }
+    if (held == nullptr || held->width != width)
+        return std::nullopt;
+    // The read's own success leaves the statement and no failure.
+    ReportOdbcError(0, SQL_SUCCESS, sql, {}, false, true, true, false, true);
+    // A copy: a read the rows lead to may drop the snapshot.
+    return held->rows;
 }
 
 void CVqlMetaCom::DropObjectSnapshot()
@@ -668,6 +704,14 @@ bool CVqlMetaCom::TakeObjectSnapshot(const std::vector<int>& keys, bool tableRea
             tables.push_back(ToUtf16Units(ToAsciiLower(resolved.substr(resolved.rfind(L'.') + 1))));
         }
     }
+    std::vector<int> indexKeys;
+    for (const int key : distinct) {
+        const HeldObject& held = objects[key];
+        if (held.record && held.record->type == IndexObjectTypeKey)
+            indexKeys.push_back(key);
+    }
+    if (!indexKeys.empty())
+        tables.insert(tables.end(), {u"vq_index_header", u"vq_index_col"});
     const VqOdbc::WriteWatch typeWatch(tables);
     HeldReads reads;
 
@@ -687,7 +731,8 @@ bool CVqlMetaCom::TakeObjectSnapshot(const std::vector<int>& keys, bool tableRea
         for (const int key : typeKeys)
             objects[key].settingsRead = true;
         if (tableReads &&
-            (!HoldColumnLists(objectType, typeKeys, reads) || !HoldStorageRows(objectType, typeKeys, reads)))
+            (!HoldColumnLists(objectType, typeKeys, reads) || !HoldStorageRows(objectType, typeKeys, reads) ||
+             !HoldCommentTexts(objectType, typeKeys, reads)))
             return false;
         if (!HasArtificialKey(objectType))
             continue;
@@ -733,7 +778,7 @@ bool CVqlMetaCom::TakeObjectSnapshot(const std::vector<int>& keys, bool tableRea
     std::vector<int> tableKeys;
     for (const auto& [type, typeKeys] : keysByType)
         tableKeys.insert(tableKeys.end(), typeKeys.begin(), typeKeys.end());
-    if (tableReads && !HoldStoredDdlAndProperties(tableKeys, reads))
+    if ((tableReads && !HoldStoredDdlAndProperties(tableKeys, reads)) || !HoldIndexReads(indexKeys, reads))
         return false;
     m_objectSnapshot = std::make_unique<ObjectRecordSnapshot>(std::move(objects), std::move(reads), std::move(tables));
     if (recordWatch.Touched() || typeWatch.Touched())

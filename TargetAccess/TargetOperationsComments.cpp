@@ -14,8 +14,8 @@
 #include "CommonLib/SqlText.h"
 #include "CommonLib/TextHelpers.h"
 #include "MetaAccess/MetaBoundColumns.h"
-#include "MetaAccess/MetaSqlText.h"
 #include "MetaAccess/MetaTextTrim.h"
+#include "MetaAccess/TargetObjectReads.h"
 #include "MetaAccess/VqlMetaCom.h"
 #include "MetaAccess/VqlRecords.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
@@ -31,9 +31,6 @@ using namespace VqOdbc;
 constexpr int CommentAdapterAction = 22;
 constexpr int SqlServerPropertyExists = 15233;
 constexpr int OracleNameInUse = 955;
-constexpr std::size_t DescriptionWidth = 256;
-constexpr std::size_t CommentColumnNameWidth = 64;
-constexpr std::size_t SourceStrategyWidth = 2048;
 
 bool CommentsSupported(const structVqlObject& object)
 {
@@ -51,13 +48,24 @@ bool ReadCommentTexts(TargetOperations& operations, const CString& sql, std::siz
                       std::vector<std::pair<CString, CString>>& rows)
 {
     CVqlMetaCom& meta = *operations.metaCom;
+    MetaBoundColumns columns;
+    const std::size_t first = columns.AddText(firstWidth);
+    const std::size_t second = secondWidth == 0 ? first : columns.AddText(secondWidth);
+    const auto take = [&] {
+        rows.emplace_back(TrimRightText(columns.Text(first)),
+                          secondWidth == 0 ? CString() : TrimRightText(columns.Text(second)));
+    };
+    if (const auto held = meta.HeldReadRows(sql, columns.Count())) {
+        for (const MetaBoundColumns::HeldRow& row : *held) {
+            columns.Load(row);
+            take();
+        }
+        return true;
+    }
     int slot = 0;
     SQLHSTMT statement = nullptr;
     if (!operations.OpenMetaSelect(sql, L"Attempt to find object description has failed!\n", slot, statement))
         return false;
-    MetaBoundColumns columns;
-    const std::size_t first = columns.AddText(firstWidth);
-    const std::size_t second = secondWidth == 0 ? first : columns.AddText(secondWidth);
     columns.Bind(statement);
     for (;;) {
         const SQLRETURN fetched = SQLFetch(statement);
@@ -66,8 +74,7 @@ bool ReadCommentTexts(TargetOperations& operations, const CString& sql, std::siz
         if (operations.MetaFetchFailed(slot, fetched, sql, L"Attempt to read object description has failed!\n")) {
             return false;
         }
-        rows.emplace_back(TrimRightText(columns.Text(first)),
-                          secondWidth == 0 ? CString() : TrimRightText(columns.Text(second)));
+        take();
     }
     meta.CloseMetaStatement(slot);
     return true;
@@ -132,27 +139,17 @@ bool TargetOperations::ApplyComments(structVqlObject object, bool execute, bool*
     if (description != nullptr) {
         // The record's read took the same column of the same row, as wide.
         rows.emplace_back(TrimRightText(*description), CString());
-    } else {
-        const CString descriptionSql =
-            ResolveMetaTablePlaceholders(
-                L"SELECT vq_ZA_description FROM vq_ZAAA_tab WHERE vq_ZA_obj_key = " + key + L" ", object.objType,
-                L"TABLE") +
-            MetaStatementTerminator();
-        if (!ReadCommentTexts(*this, descriptionSql, DescriptionWidth, 0, rows))
-            return false;
+    } else if (!ReadCommentTexts(*this, CommentDescriptionSql(object.objType, L"= " + key, false),
+                                 CommentDescriptionWidth, 0, rows)) {
+        return false;
     }
     bool commented = false;
     if (!rows.empty() && !rows.front().first.empty())
         commented = ApplyComment(object, L"", rows.front().first, execute);
 
     rows.clear();
-    const CString columnSql = ResolveMetaTablePlaceholders(
-                                  L"SELECT vq_ZA_col_name, vq_ZA_src_strategy FROM "
-                                  L"vq_ZAAA_col WHERE vq_ZA_obj_key = " +
-                                      key + L" ",
-                                  object.objType, L"COLUMN") +
-                              MetaStatementTerminator();
-    if (!ReadCommentTexts(*this, columnSql, CommentColumnNameWidth, SourceStrategyWidth, rows))
+    if (!ReadCommentTexts(*this, CommentColumnsSql(object.objType, L"= " + key, false), CommentColumnNameWidth,
+                          CommentSourceStrategyWidth, rows))
         return false;
     int count = 0;
     for (const auto& [column, comment] : rows)

@@ -16,8 +16,8 @@
 #include "CommonLib/NumberText.h"
 #include "CommonLib/SqlText.h"
 #include "MetaAccess/MetaBoundColumns.h"
-#include "MetaAccess/MetaSqlText.h"
 #include "MetaAccess/MetaTextTrim.h"
+#include "MetaAccess/TargetObjectReads.h"
 #include "MetaAccess/VqlMetaCom.h"
 #include "MetaAccess/VqlRecords.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
@@ -44,13 +44,8 @@ constexpr int Pdw = 11;
 constexpr int Custom = 13;
 }  // namespace indexdb
 
-constexpr int IndexObjectTypeKey = 10;
 constexpr int AdapterCreateAction = 2;
 constexpr int AdapterDropAction = 1;
-constexpr std::size_t IndexNameWidth = 64;
-constexpr std::size_t IndexOneCharacter = 1;
-constexpr std::size_t IndexLongTextWidth = 4000;
-constexpr std::size_t IndexColumnWidth = 64;
 constexpr std::size_t PartitionNameWidth = 127;
 
 // One index of the repository, as both operations read it.
@@ -277,7 +272,8 @@ public:
           m_table(table),
           m_indexKey(indexKey),
           m_full(full),
-          m_tableRead(tableRead)
+          m_tableRead(tableRead),
+          m_at(m_layout, full)
     {}
 
     // The index from its header rows: read here, or the rows read ahead.
@@ -285,8 +281,6 @@ public:
     {
         bool found = false;
         if (held != nullptr) {
-            MetaBoundColumns layout;  // the column positions of the rows
-            Bind(layout);
             for (const MetaBoundColumns& columns : *held) {
                 found = true;
                 if (!TakeRow(columns, index))
@@ -308,13 +302,22 @@ public:
     template <typename Take>
     bool Fetch(const Take& take, bool& found)
     {
-        const CString sql = HeaderSql();
+        const CString sql = IndexHeaderSql(m_full, L"= " + std::to_wstring(m_indexKey), false);
+        MetaBoundColumns columns;
+        const IndexHeaderColumns declared(columns, m_full);
+        if (const auto held = m_meta.HeldReadRows(sql, declared.count)) {
+            for (const MetaBoundColumns::HeldRow& row : *held) {
+                columns.Load(row);
+                found = true;
+                if (!take(columns))
+                    return false;
+            }
+            return true;
+        }
         int slot = 0;
         SQLHSTMT statement = nullptr;
         if (!m_operations.OpenMetaSelect(sql, L"Attempt to find index header has failed!\n", slot, statement))
             return false;
-        MetaBoundColumns columns;
-        Bind(columns);
         columns.Bind(statement);
         for (;;) {
             const SQLRETURN fetched = SQLFetch(statement);
@@ -335,70 +338,15 @@ public:
         return true;
     }
 
-    std::size_t TableKeyColumn() const { return m_tableKey; }
+    std::size_t TableKeyColumn() const { return m_at.tableKey; }
 
 private:
-    CString HeaderSql() const
-    {
-        CString sql = L"SELECT ";
-        sql += L"ih_index_name, ih_obj_key";
-        sql += L",ih_index_type, ih_key_type, ih_foreign_flag";
-        if (m_full) {
-            sql += L",ih_unique";
-            sql += L",ih_tablespace, ih_initial_kb, ih_next_kb";
-            sql += L",ih_min_extents, ih_max_extents, ih_pct_increase";
-            sql += L",ih_partition_type, ih_parallel";
-            sql += L",ih_clustered_ind, ih_index_options, ih_buffer_pool_ind, ih_pct_free";
-            sql += L",ih_index_partition, ih_index_order_by";
-            sql += L",ih_pct_free2, ih_min_pct_used";
-            sql += L",ih_where ";
-        } else {
-            sql += L",ih_unique, ih_partition_type ";
-        }
-        sql += L",%VQCOALESCE%(ih_active,'N')";
-        sql += L"FROM  " + MetaSchemaPrefix() + L"vq_index_header ";
-        sql += L"WHERE ih_index_key = " + std::to_wstring(m_indexKey) + L" ";
-        return SqlFunctionPlaceholders(sql, -1) + MetaStatementTerminator();
-    }
-
-    void Bind(MetaBoundColumns& columns)
-    {
-        m_name = columns.AddText(IndexNameWidth);
-        m_tableKey = columns.AddInteger();
-        m_type = columns.AddText(IndexOneCharacter);
-        m_keyType = columns.AddText(IndexOneCharacter);
-        columns.AddText(IndexOneCharacter);  // the foreign flag, not used
-        m_unique = columns.AddText(IndexOneCharacter);
-        if (m_full) {
-            m_tablespace = columns.AddText(IndexNameWidth);
-            m_initial = columns.AddInteger();
-            m_next = columns.AddInteger();
-            m_minExtents = columns.AddInteger();
-            m_maxExtents = columns.AddInteger();
-            m_pctIncrease = columns.AddInteger();
-            m_partitionType = columns.AddText(IndexOneCharacter);
-            m_parallel = columns.AddInteger();
-            m_clustered = columns.AddText(IndexOneCharacter);
-            m_options = columns.AddText(IndexLongTextWidth);
-            m_bufferPool = columns.AddText(IndexOneCharacter);
-            m_pctFree = columns.AddInteger();
-            m_hashBy = columns.AddText(IndexLongTextWidth);
-            m_hashOrderBy = columns.AddText(IndexLongTextWidth);
-            m_pctFree2 = columns.AddInteger();
-            m_minPctUsed = columns.AddInteger();
-            m_where = columns.AddText(IndexLongTextWidth);
-        } else {
-            m_partitionType = columns.AddText(IndexOneCharacter);
-        }
-        m_active = columns.AddText(IndexOneCharacter);
-    }
-
     // One header row; false when the index is refused or its table cannot
     // be read.
     bool TakeRow(const MetaBoundColumns& columns, IndexDefinition& index)
     {
-        index.name = TrimRightText(columns.Text(m_name));
-        index.tableKey = columns.Integer(m_tableKey);
+        index.name = TrimRightText(columns.Text(m_at.name));
+        index.tableKey = columns.Integer(m_at.tableKey);
         const bool creating = m_full;
         const bool read = m_tableRead && index.tableKey == m_table.objKey;
         if (read || index.tableKey != m_table.objKey) {
@@ -415,38 +363,38 @@ private:
                 return Refuse(creating ? L"Indexes are not supported on the target database!\n"
                                        : L"Indexes are not supported on the index target database!\n");
         }
-        if (columns.Text(m_active) == L"N")
+        if (columns.Text(m_at.active) == L"N")
             return Refuse(creating ? L"Index is flagged as Inactive so will not be created!\n"
                                    : L"Index is flagged as Inactive so will not be dropped!\n");
-        index.type = columns.Text(m_type);
+        index.type = columns.Text(m_at.type);
         if (index.TypeLetter() == L'P' && m_table.dbType == indexdb::Teradata)
             return Refuse(creating ? L"Index is flagged as a Primary Index so will not be created!\n"
                                    : L"Index is flagged as a Primary Index so will not be dropped!\n");
 
-        index.keyType = columns.Text(m_keyType);
-        index.unique = columns.Text(m_unique);
-        index.partitionType = columns.Text(m_partitionType);
+        index.keyType = columns.Text(m_at.keyType);
+        index.unique = columns.Text(m_at.unique);
+        index.partitionType = columns.Text(m_at.partitionType);
         if (m_full) {
             // A NULL percentage means "not given" on DB2, where 0 is a value.
             const auto percentage = [&](std::size_t column) {
                 return columns.IsNull(column) && m_table.dbType == indexdb::Db2 ? -1 : columns.Integer(column);
             };
-            index.tablespace = TrimRightText(columns.Text(m_tablespace));
-            index.initialKb = columns.Integer(m_initial);
-            index.nextKb = columns.Integer(m_next);
-            index.minExtents = columns.Integer(m_minExtents);
-            index.maxExtents = columns.Integer(m_maxExtents);
-            index.pctIncrease = columns.Integer(m_pctIncrease);
-            index.parallel = columns.Integer(m_parallel);
-            index.clustered = columns.Text(m_clustered);
-            index.options = columns.Text(m_options);
-            index.bufferPool = columns.Text(m_bufferPool);
-            index.pctFree = percentage(m_pctFree);
-            index.hashBy = columns.Text(m_hashBy);
-            index.hashOrderBy = columns.Text(m_hashOrderBy);
-            index.pctFree2 = percentage(m_pctFree2);
-            index.minPctUsed = percentage(m_minPctUsed);
-            index.where = columns.Text(m_where);
+            index.tablespace = TrimRightText(columns.Text(m_at.tablespace));
+            index.initialKb = columns.Integer(m_at.initial);
+            index.nextKb = columns.Integer(m_at.next);
+            index.minExtents = columns.Integer(m_at.minExtents);
+            index.maxExtents = columns.Integer(m_at.maxExtents);
+            index.pctIncrease = columns.Integer(m_at.pctIncrease);
+            index.parallel = columns.Integer(m_at.parallel);
+            index.clustered = columns.Text(m_at.clustered);
+            index.options = columns.Text(m_at.options);
+            index.bufferPool = columns.Text(m_at.bufferPool);
+            index.pctFree = percentage(m_at.pctFree);
+            index.hashBy = columns.Text(m_at.hashBy);
+            index.hashOrderBy = columns.Text(m_at.hashOrderBy);
+            index.pctFree2 = percentage(m_at.pctFree2);
+            index.minPctUsed = percentage(m_at.minPctUsed);
+            index.where = columns.Text(m_at.where);
         }
         index.artificialKey = !index.keyType.empty() && std::towupper(index.keyType.front()) == L'A';
         index.isUnique = IsYes(index.unique);
@@ -472,11 +420,8 @@ private:
     std::int32_t m_indexKey;
     bool m_full;
     bool m_tableRead;
-    std::size_t m_name = 0, m_tableKey = 0, m_type = 0, m_keyType = 0, m_unique = 0, m_tablespace = 0;
-    std::size_t m_initial = 0, m_next = 0, m_minExtents = 0, m_maxExtents = 0, m_pctIncrease = 0;
-    std::size_t m_partitionType = 0, m_parallel = 0, m_clustered = 0, m_options = 0, m_bufferPool = 0;
-    std::size_t m_pctFree = 0, m_hashBy = 0, m_hashOrderBy = 0, m_pctFree2 = 0, m_minPctUsed = 0, m_where = 0;
-    std::size_t m_active = 0;
+    MetaBoundColumns m_layout;  // the column positions of the rows
+    IndexHeaderColumns m_at;
 };
 
 // The names of the index's column rows (included ones or the key ones on
@@ -486,27 +431,30 @@ bool ReadIndexColumns(TargetOperations& operations, const structVqlObject& table
                       CString& list)
 {
     CVqlMetaCom& meta = *operations.metaCom;
-    CString sql = L"SELECT ic_column, ic_foreign_table, ic_foreign_column ";
-    sql += L"FROM " + MetaSchemaPrefix() + L"vq_index_col ";
-    sql += L"WHERE ic_index_key = " + std::to_wstring(indexKey) + L" ";
-    if (table.dbType == indexdb::SqlServer)
-        sql +=
-            CString(L"AND COALESCE(NULLIF(RTRIM(LTRIM(ic_include_flag)),''),'N') = ") + (included ? L"'Y' " : L"'N' ");
-    sql += L"ORDER BY ic_column_no " + MetaStatementTerminator();
+    const CString sql = IndexColumnSql(indexKey, table.dbType != indexdb::SqlServer ? IndexColumnRows::All
+                                                 : included                         ? IndexColumnRows::Included
+                                                                                    : IndexColumnRows::Key);
     const CString findFailure = included ? L"Attempt to find index include columns has failed!\n"
                                          : L"Attempt to find index columns has failed!\n";
     const CString readFailure = included ? L"Attempt to read index include columns has failed!\n"
                                          : L"Attempt to read index columns has failed!\n";
-    int slot = 0;
-    SQLHSTMT statement = nullptr;
-    if (!operations.OpenMetaSelect(sql, findFailure, slot, statement))
-        return false;
     MetaBoundColumns columns;
     const std::size_t name = columns.AddText(IndexColumnWidth);
     columns.AddText(IndexColumnWidth);
     columns.AddText(IndexColumnWidth);
-    columns.Bind(statement);
     list.clear();
+    if (const auto held = meta.HeldReadRows(sql, columns.Count())) {
+        for (const MetaBoundColumns::HeldRow& row : *held) {
+            columns.Load(row);
+            AppendListName(list, TrimText(columns.Text(name)));
+        }
+        return true;
+    }
+    int slot = 0;
+    SQLHSTMT statement = nullptr;
+    if (!operations.OpenMetaSelect(sql, findFailure, slot, statement))
+        return false;
+    columns.Bind(statement);
     for (;;) {
         const SQLRETURN fetched = SQLFetch(statement);
         if (fetched == SQL_NO_DATA)

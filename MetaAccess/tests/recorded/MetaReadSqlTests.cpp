@@ -705,6 +705,7 @@ TEST_F(MetaReadSql, ObjectSnapshotStatementsInEachForm)
         NoRows(sql, L"_col_key, ", 42);
         NoRows(sql, L"_initial_kb, ", 14);
         NoRows(sql, L"vq_table_attributes", 31);
+        NoRows(sql, L"_src_strategy, ", 3);
         StartSession(sql, form);
         CVqlMetaCom meta;
 
@@ -764,6 +765,8 @@ TEST_F(MetaReadSql, ObjectSnapshotStatementsInEachForm)
                             L"dt_type_ind" +
                                 DocColumns(L"dt") + L" FROM $vq_dim_tab WHERE dt_obj_key IN (40)%T",
                             ColumnListIn(L"d", L"40"), StorageIn(L"dt", L"vq_dim_tab", L"40"),
+                            L"SELECT dc_col_name, dc_src_strategy, dc_obj_key FROM $vq_dim_col WHERE dc_obj_key IN "
+                            L"(40) %T",
                             L"SELECT dc_obj_key, dc_col_name, dc_data_type FROM $vq_dim_col WHERE dc_obj_key IN "
                             L"(40) AND dc_artificial_key_ind = 'Y' ",
                             L"SELECT dt_obj_key, dt_artificial_seq FROM $vq_dim_tab WHERE dt_obj_key IN (40) ",
@@ -772,6 +775,8 @@ TEST_F(MetaReadSql, ObjectSnapshotStatementsInEachForm)
                             L"nt_type_ind" +
                                 DocColumns(L"nt") + L" FROM $vq_normal_tab WHERE nt_obj_key IN (41)%T",
                             ColumnListIn(L"n", L"41"), StorageIn(L"nt", L"vq_normal_tab", L"41"),
+                            L"SELECT nc_col_name, nc_src_strategy, nc_obj_key FROM $vq_normal_col WHERE nc_obj_key "
+                            L"IN (41) %T",
                             L"SELECT nc_obj_key, nc_col_name, nc_data_type FROM $vq_normal_col WHERE nc_obj_key IN "
                             L"(41) AND nc_artificial_key_ind = 'Y' ",
                             L"SELECT ta_type, ta_text_1, ta_text_2, ta_text_3, ta_text_4, ta_text_5, " + LinkColumns() +
@@ -799,6 +804,209 @@ TEST_F(MetaReadSql, ObjectSnapshotStatementsInEachForm)
         EXPECT_EQ(meta.GetObject(result, normal, false, false), CVqlMetaCom::ObjectRead) << meta.lastError;
         EXPECT_EQ(normal.buildKey, 32);
         EXPECT_EQ(Sent(sql).size(), written + 3);
+    }
+}
+
+// The index loop's and the comments' reads of the target operations: read
+// at once for the snapshot, they answer each index and object as its own
+// read does, in the rows' order; a write to a table they read sends the
+// reads to the repository again.
+TEST_F(MetaReadSql, ObjectSnapshotHoldsTheIndexAndCommentReadsInEachForm)
+{
+    const std::vector<std::pair<CString, std::optional<CString>>> factColumns = {
+        {L"note  ", L"Free text "}, {L"id", L"The key"}, {L"amount", std::nullopt}};
+    // Index 70's column rows by their number, with their include flags.
+    const std::vector<std::pair<CString, CString>> indexColumns = {{L"b", L"N"}, {L"c", L"Y"}, {L"a", L" "}};
+    for (const ReadForm& form : kReadForms) {
+        SCOPED_TRACE(form.rdbmsType);
+        RecordedSql sql(form.rdbms);
+        sql.When(L"LEFT JOIN " + form.prefix + L"vq_dbc_target")
+            .Column(L"oo_obj_key", "integer")
+            .Column(L"oo_name", "varchar")
+            .Column(L"oo_type_key", "integer")
+            .Column(L"target", "integer")
+            .Column(L"dc_obj_key", "integer")
+            .Column(L"dc_db_type_ind", "integer")
+            .Column(L"dt_database", "varchar")
+            .Column(L"dt_schema", "varchar")
+            .Column(L"dc_database_id", "varchar")
+            .Column(L"dt_tgt_attributes", "varchar")
+            .Row({L"70", L"orders_ix", L"10", L"7", L"3", L"5", L"DW", L"sales", L"conndb", L""})
+            .Row({L"40", L"orders", L"5", L"7", L"3", L"5", L"DW", L"sales", L"conndb", L""})
+            .Row({L"80", L"orders_v", L"18", L"7", L"3", L"5", L"DW", L"sales", L"conndb", L""});
+        SettingsColumns(sql.When(L"SELECT ft_obj_key, ft_short_name"), true).Row(SettingsRow(L"40", L"o", L"21"));
+        SettingsColumns(sql.When(L"SELECT vt_obj_key, vt_short_name"), true).Row(SettingsRow(L"80", L"v", L"22"));
+        // The reads of a list of keys, then those of one key.
+        sql.When(L"SELECT fc_col_name, fc_src_strategy, fc_obj_key")
+            .Column(L"fc_col_name", "varchar")
+            .Column(L"fc_src_strategy", "varchar")
+            .Column(L"fc_obj_key", "integer");
+        for (const auto& [name, text] : factColumns)
+            sql.Row({name, text, L"40"});
+        sql.When(L"SELECT vt_description, vt_obj_key")
+            .Column(L"vt_description", "varchar")
+            .Column(L"vt_obj_key", "integer")
+            .Row({L"A view  ", L"80"});
+        sql.When(L"SELECT vc_col_name, vc_src_strategy, vc_obj_key")
+            .Column(L"vc_col_name", "varchar")
+            .Column(L"vc_src_strategy", "varchar")
+            .Column(L"vc_obj_key", "integer")
+            .Row({L"v1", L"View column", L"80"});
+        const auto header = [&sql](bool full, bool keyLast) {
+            for (const wchar_t* name :
+                 {L"ih_index_name", L"ih_obj_key", L"ih_index_type", L"ih_key_type", L"ih_foreign_flag", L"ih_unique"})
+                sql.Column(name, CString(name) == L"ih_obj_key" ? "integer" : "varchar");
+            const int more = full ? 17 : 1;
+            for (int i = 1; i <= more; ++i)
+                sql.Column(L"c" + std::to_wstring(i), full && i >= 2 && i <= 6 ? "integer" : "varchar");
+            sql.Column(L"active", "varchar");
+            Values row = {L"orders_ix", L"40", {}, {}, {}, L"N"};
+            row.resize(row.size() + static_cast<std::size_t>(more));
+            row.push_back(L"Y");
+            if (keyLast) {
+                sql.Column(L"ih_index_key", "integer");
+                row.push_back(L"70");
+            }
+            sql.Row(row);
+        };
+        sql.When(L"vq_index_header WHERE ih_index_key IN");
+        header(true, true);
+        sql.When(L"ih_unique, ih_partition_type ,");
+        header(false, false);
+        sql.When(L"vq_index_header WHERE ih_index_key = 70");
+        header(true, false);
+        sql.When(L"vq_index_col WHERE ic_index_key IN");
+        for (const wchar_t* name : {L"ic_column", L"ic_foreign_table", L"ic_foreign_column"})
+            sql.Column(name, "varchar");
+        sql.Column(L"ic_index_key", "integer").Column(L"key", "integer").Column(L"included", "integer");
+        for (const auto& [name, flag] : indexColumns)
+            sql.Row({name, {}, {}, L"70", flag == L"Y" ? L"0" : L"1", flag == L"Y" ? L"1" : L"0"});
+        for (const CString& flag : {CString(L"'N' "), CString(L"'Y' "), CString()}) {
+            sql.When(flag.empty() ? CString(L"WHERE ic_index_key = 70 ORDER")
+                                  : L"= " + flag + L"ORDER BY ic_column_no");
+            for (const wchar_t* name : {L"ic_column", L"ic_foreign_table", L"ic_foreign_column"})
+                sql.Column(name, "varchar");
+            for (const auto& [name, rowFlag] : indexColumns)
+                if (flag.empty() || (rowFlag == L"Y") == (flag == L"'Y' "))
+                    sql.Row({name, {}, {}});
+        }
+        sql.When(L"SELECT fc_col_name, fc_src_strategy FROM")
+            .Column(L"fc_col_name", "varchar")
+            .Column(L"fc_src_strategy", "varchar");
+        for (const auto& [name, text] : factColumns)
+            sql.Row({name, text});
+        sql.When(L"SELECT vt_description FROM").Column(L"vt_description", "varchar").Row({L"A view  "});
+        sql.When(L"SELECT vc_col_name, vc_src_strategy FROM")
+            .Column(L"vc_col_name", "varchar")
+            .Column(L"vc_src_strategy", "varchar")
+            .Row({L"v1", L"View column"});
+        sql.When(L"INSERT INTO").RowCount(1);
+        NoRows(sql, L"artificial_key_ind", 3);
+        NoRows(sql, L"_col_key, ", 42);
+        NoRows(sql, L"_initial_kb, ", 14);
+        NoRows(sql, L"vq_table_attributes", 31);
+        StartSession(sql, form);
+        CVqlMetaCom meta;
+        TargetAccess::Testing::LinkedTargetOperations targets(meta);
+        TargetAccess::TargetOperations& operations = targets.operations;
+
+        // The index's table on a SQL Server and on an Oracle target, the
+        // fact table and the view on Oracle.
+        const auto object = [](int key, int type, int databaseType, const CString& name) {
+            structVqlObject record;
+            record.objKey = key;
+            record.objType = type;
+            record.typeName = L"Fact Table";
+            record.dbType = databaseType;
+            record.name = name;
+            record.schema = L"sales";
+            record.qualifiedName = L"sales." + name;
+            record.secondQualifiedName = L"sales." + name;
+            record.schemaQualifiedName = L"sales." + name;
+            record.terminator = databaseType == 5 ? L"" : L";";
+            return record;
+        };
+        const CString description = L"The orders";
+        // Everything the loops ask the target operations for: the DDL and
+        // comment statements they make of the reads' rows.
+        const auto loops = [&] {
+            operations.messageBuffer.clear();
+            std::int32_t tableKey = 0;
+            EXPECT_TRUE(operations.HoldIndexHeader(70, tableKey));
+            EXPECT_EQ(tableKey, 40);
+            structVqlObject sqlServer = object(40, 5, 2, L"orders");
+            EXPECT_TRUE(operations.CreateIndex(sqlServer, 70, false, true, true)) << operations.GetLastError();
+            structVqlObject oracle = object(40, 5, 5, L"orders");
+            EXPECT_TRUE(operations.CreateIndex(oracle, 70, false, true, false)) << operations.GetLastError();
+            EXPECT_TRUE(operations.DropIndex(sqlServer, 70, false)) << operations.GetLastError();
+            EXPECT_TRUE(operations.ApplyComments(oracle, false, nullptr, nullptr, &description));
+            EXPECT_TRUE(operations.ApplyComments(object(80, 18, 5, L"orders_v"), false));
+            return operations.messageBuffer;
+        };
+
+        ASSERT_TRUE(meta.TakeObjectSnapshot({70, 40, 80})) << meta.lastError;
+        const std::vector<CString> bulk = Sent(sql);
+        const CString held = loops();
+        EXPECT_EQ(Sent(sql), bulk) << "every read answered by the snapshot";
+        std::vector<CString> targetReads;
+        for (const CString& statement : bulk)
+            for (const wchar_t* start : {L"SELECT ih_", L"SELECT ic_", L"SELECT fc_col_name, ",
+                                         L"SELECT vt_description, ", L"SELECT vc_col_name, "})
+                if (statement.starts_with(start))
+                    targetReads.push_back(statement);
+        const CString flag = L"COALESCE(NULLIF(RTRIM(LTRIM(ic_include_flag)),''),'N')";
+        EXPECT_EQ(
+            targetReads,
+            Expected(form, {L"SELECT fc_col_name, fc_src_strategy, fc_obj_key FROM $vq_fact_col WHERE fc_obj_key IN "
+                            L"(40) %T",
+                            L"SELECT vt_description, vt_obj_key FROM $vq_view_tab WHERE vt_obj_key IN (80) %T",
+                            L"SELECT vc_col_name, vc_src_strategy, vc_obj_key FROM $vq_view_col WHERE vc_obj_key IN "
+                            L"(80) %T",
+                            L"SELECT ih_index_name, ih_obj_key,ih_index_type, ih_key_type, "
+                            L"ih_foreign_flag,ih_unique,ih_tablespace, ih_initial_kb, ih_next_kb,ih_min_extents, "
+                            L"ih_max_extents, ih_pct_increase,ih_partition_type, ih_parallel,ih_clustered_ind, "
+                            L"ih_index_options, ih_buffer_pool_ind, ih_pct_free,ih_index_partition, "
+                            L"ih_index_order_by,ih_pct_free2, ih_min_pct_used,ih_where ,%C(ih_active,'N'), "
+                            L"ih_index_key FROM  $vq_index_header WHERE ih_index_key IN (70) %T",
+                            L"SELECT ic_column, ic_foreign_table, ic_foreign_column, ic_index_key, CASE WHEN " + flag +
+                                L" = 'N' THEN 1 ELSE 0 END, CASE WHEN " + flag +
+                                L" = 'Y' THEN 1 ELSE 0 END FROM $vq_index_col WHERE ic_index_key IN (70) ORDER BY "
+                                L"ic_index_key, ic_column_no %T"}));
+        const CString s = operations.separator;
+        EXPECT_NE(held.find(L"CREATE NONCLUSTERED INDEX orders_ix ON sales.orders (b,a) INCLUDE (c) WITH "
+                            L"(SORT_IN_TEMPDB = OFF);" +
+                            s),
+                  CString::npos)
+            << Utf16ToUtf8(held);
+        EXPECT_NE(held.find(L"(b,c,a)"), CString::npos);
+        EXPECT_NE(held.find(L"COMMENT ON TABLE sales.orders IS 'The orders' " + s +
+                            L"COMMENT ON COLUMN sales.orders.note IS 'Free text' " + s +
+                            L"COMMENT ON COLUMN sales.orders.id IS 'The key' " + s +
+                            L"COMMENT ON TABLE sales.orders_v IS 'A view' " + s +
+                            L"COMMENT ON COLUMN sales.orders_v.v1 IS 'View column' " + s),
+                  CString::npos)
+            << Utf16ToUtf8(held);
+
+        // Read one by one, the same statements come of them.
+        meta.DropObjectSnapshot();
+        EXPECT_EQ(loops(), held);
+        const std::size_t single = Sent(sql).size() - bulk.size();
+        EXPECT_EQ(single, 9u) << "three header reads, three of column rows and three of comment texts";
+
+        // A write to a table the snapshot read sends the reads to the
+        // repository again.
+        ASSERT_TRUE(meta.TakeObjectSnapshot({70, 40, 80})) << meta.lastError;
+        int slot = 0;
+        SQLHENV environment = nullptr;
+        SQLHDBC connection = nullptr;
+        SQLHSTMT statement = nullptr;
+        ASSERT_TRUE(meta.OpenMetaStatement(slot, environment, connection, statement));
+        std::u16string write = u"INSERT INTO vq_index_col (ic_index_key, ic_column_no, ic_column) VALUES (70, 4, 'd')";
+        VqOdbc::SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(write.data()), SQL_NTS);
+        meta.CloseMetaStatement(slot);
+        const std::size_t written = Sent(sql).size();
+        EXPECT_EQ(loops(), held);
+        EXPECT_EQ(Sent(sql).size(), written + single);
     }
 }
 

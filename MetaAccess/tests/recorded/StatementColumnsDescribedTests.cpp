@@ -58,6 +58,22 @@ std::vector<std::wstring> StatementsOfEveryRead()
         sql.Row(
             {std::to_wstring(100 + type), L"t", std::to_wstring(type), L"7", L"3", L"2", L"DW", L"dbo", L"db", L""});
     }
+    // The same objects read at once.
+    sql.When(L"WHERE oo_obj_key IN (");
+    sql.Column(L"oo_obj_key", "integer").Column(L"oo_name", "varchar").Column(L"oo_type_key", "integer");
+    sql.Column(L"target", "integer").Column(L"dc_obj_key", "integer").Column(L"dc_db_type_ind", "integer");
+    for (const wchar_t* text : {L"database", L"schema", L"connection database", L"attributes"})
+        sql.Column(text, "varchar");
+    for (int type = 1; type <= 33; ++type)
+        sql.Row(
+            {std::to_wstring(100 + type), L"t", std::to_wstring(type), L"7", L"3", L"2", L"DW", L"dbo", L"db", L""});
+    sql.When(L"^SELECT [a-z]+_obj_key, [a-z]+_col_name, [a-z]+_data_type FROM ", RecordedSql::Match::Regex)
+        .Column(L"key", "integer")
+        .Column(L"n", "varchar")
+        .Column(L"t", "varchar");
+    sql.When(L"^SELECT [a-z]+_obj_key, [a-z]+_short_name, ", RecordedSql::Match::Regex).Column(L"key", "integer");
+    for (int i = 1; i <= 28; ++i)
+        sql.Column(L"c" + std::to_wstring(i), i >= 7 && i <= 11 ? "integer" : "varchar");
     sql.When(L"_short_name, ");
     for (int i = 1; i <= 28; ++i)
         sql.Column(L"c" + std::to_wstring(i), i >= 7 && i <= 11 ? "integer" : "varchar");
@@ -204,6 +220,16 @@ std::vector<std::wstring> StatementsOfEveryRead()
     meta.CountUiConfigs(L"n");
     int key = 0;
     meta.FindScriptKey(L"s", key);
+
+    // The snapshot of the deployment's table, view and index loops: objects
+    // of every type they deploy.
+    std::vector<int> keys;
+    for (int type = 1; type <= 33; ++type)
+        if (type == 2 || (type >= 5 && type <= 10) || type == 12 || type == 18 || (type >= 20 && type <= 22) ||
+            (type >= 26 && type <= 32))
+            keys.push_back(100 + type);
+    EXPECT_TRUE(meta.TakeObjectSnapshot(keys)) << Utf16ToUtf8(meta.lastError);
+    meta.DropObjectSnapshot();
     return sql.Statements();
 }
 
