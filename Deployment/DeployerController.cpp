@@ -237,6 +237,11 @@ bool DeployerController::ResetsRegistryNames(const CString& sql) const
     return m_registryNames && !m_registryChangeForeseen && MayChangeObjectRegistry(sql);
 }
 
+bool DeployerController::MetaBatchingAllowed() const
+{
+    return !(m_model->IsTraceEnabled() && m_logger && m_logger->KeepsTexts()) && m_dataAccess->MetaBatchSupported();
+}
+
 MetaSqlResult DeployerController::ExecuteMetaStatement(const CString& sql)
 {
     if (ResetsRegistryNames(sql))

@@ -355,6 +355,10 @@ public:
     // new objects inserted. Whatever reads the repository, acts on it or
     // says anything while statements wait calls this first.
     void FlushMetaBatch(bool takeKeys = true);
+    // Whether repository writes may wait and go several in one request: the
+    // repository takes such requests, and no trace that shows each statement
+    // as it runs is kept.
+    bool MetaBatchingAllowed() const;
     // What follows a new object's insert: its key read by its name and given
     // to the routine waiting for it, the model and the rekeyer.
     // `key`: the key already read for the name, else it is read now.

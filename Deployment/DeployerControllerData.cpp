@@ -452,9 +452,7 @@ void DeployerController::ExecuteApplicationData(ApplicationDataReader& data, Exe
         std::optional<ObjectNames>& names;
         ~Forget() { names.reset(); }
     } forget{m_registryNames};
-    // The trace shows each statement as it runs: while it is kept, none waits.
-    m_metaBatching =
-        !(m_model->IsTraceEnabled() && m_logger && m_logger->KeepsTexts()) && m_dataAccess->MetaBatchSupported();
+    m_metaBatching = MetaBatchingAllowed();
     struct EndBatching {
         bool& batching;
         ~EndBatching() { batching = false; }

@@ -94,6 +94,73 @@ std::size_t RoutineKeyCount(RoutineKeyForm form)
     return form == RoutineKeyForm::BuildUpdateGet ? 3 : form == RoutineKeyForm::None ? 0 : 2;
 }
 
+// The routine-key writes of a loop, waiting to go several in one atomic
+// request (IDeployerDataAccess::ExecuteMetaBatch), at most MostWaiting
+// together. A request that fails leaves nothing and goes again one write at
+// a time through the header table, which throws at a failing write as the
+// loop did when it wrote it; the writes after it are not sent, as the loop
+// ended there. Without batching each write goes at once.
+class RoutineKeyWrites {
+public:
+    static constexpr std::size_t MostWaiting = 100;
+
+    RoutineKeyWrites(IDeployerDataAccess& access, Dao::IObjTableTable& table, bool batching)
+        : m_access(access), m_table(table), m_batching(batching)
+    {}
+
+    void Write(RoutineKeyForm form, std::int32_t objectKey, int objectType, const SavedKeys& keys)
+    {
+        if (!m_batching) {
+            WriteRoutineKeys(m_table, form, objectKey, objectType, keys);
+            return;
+        }
+        Dao::IObjTableTable::KeyColumnValues columns;
+        for (std::size_t i = 0; i < RoutineKeyCount(form); ++i)
+            columns.emplace_back(RoutineKeyColumn(form, i), keys[i]);
+        const std::optional<std::wstring> text =
+            m_table.KeysUpdateText(objectKey, MetaTableName(objectType), MetaTableColumnPrefix(objectType), columns);
+        if (!text)
+            return;
+        m_waiting.push_back({form, objectKey, objectType, keys, *text});
+        if (m_waiting.size() >= MostWaiting)
+            Send();
+    }
+
+    void Send()
+    {
+        std::vector<Waiting> waiting;
+        waiting.swap(m_waiting);
+        std::vector<CString> statements;
+        for (const Waiting& write : waiting)
+            statements.push_back(write.text);
+        if (statements.size() > 1 && m_access.ExecuteMetaBatch(statements))
+            return;
+        for (const Waiting& write : waiting)
+            WriteRoutineKeys(m_table, write.form, write.objectKey, write.objectType, write.keys);
+    }
+
+private:
+    // The key columns of each form, in the order of its keys.
+    static const wchar_t* RoutineKeyColumn(RoutineKeyForm form, std::size_t at)
+    {
+        static const wchar_t* const buildUpdateGet[] = {L"_build_key", L"_update_key", L"_get_key"};
+        static const wchar_t* const scriptProcedure[] = {L"_script_key", L"_procedure_key"};
+        return form == RoutineKeyForm::ScriptProcedure ? scriptProcedure[at] : buildUpdateGet[at];
+    }
+
+    struct Waiting {
+        RoutineKeyForm form;
+        std::int32_t objectKey;
+        int objectType;
+        SavedKeys keys;
+        CString text;
+    };
+    IDeployerDataAccess& m_access;
+    Dao::IObjTableTable& m_table;
+    bool m_batching;
+    std::vector<Waiting> m_waiting;
+};
+
 // What the row's empty keys (NULL, 0 or below) take: the saved keys (a saved
 // key without a value leaves its column alone), or 0 without saved keys;
 // none when the row has all the keys of its form.
@@ -205,13 +272,13 @@ SavedKeys* OnlyRoutineKeyRow(RoutineKeyRows& rows, const std::wstring& tableName
 
 // Writes what the row's empty keys take (KeysForEmpty); returns the keys
 // written, none when nothing was.
-std::optional<SavedKeys> FillEmptyRoutineKeys(Dao::IObjTableTable& table, const ApplicationObject& entry,
+std::optional<SavedKeys> FillEmptyRoutineKeys(RoutineKeyWrites& writes, const ApplicationObject& entry,
                                               const SavedKeys& row, const std::optional<SavedKeys>& saved)
 {
     const RoutineKeyForm form = RoutineKeyFormOf(entry.TypeKey);
     const std::optional<SavedKeys> keys = KeysForEmpty(form, row, saved);
     if (keys)
-        WriteRoutineKeys(table, form, entry.NewKey, entry.TypeKey, *keys);
+        writes.Write(form, entry.NewKey, entry.TypeKey, *keys);
     return keys;
 }
 
@@ -395,8 +462,9 @@ void DeployerController::ResetProcedureKeys(const ApplicationObject& entry)
     if (form == RoutineKeyForm::None)
         return;
     const auto table = m_dataAccess->GetObjTableTable(false);
+    RoutineKeyWrites writes(*m_dataAccess, *table, false);
     if (const auto row = ReadRoutineKeys(*table, form, entry.NewKey, entry.TypeKey))
-        FillEmptyRoutineKeys(*table, entry, *row, std::nullopt);
+        FillEmptyRoutineKeys(writes, entry, *row, std::nullopt);
 }
 
 void DeployerController::RestoreProcedureKeys(const ApplicationObject& entry)
@@ -405,8 +473,9 @@ void DeployerController::RestoreProcedureKeys(const ApplicationObject& entry)
     if (form == RoutineKeyForm::None)
         return;
     const auto table = m_dataAccess->GetObjTableTable(false);
+    RoutineKeyWrites writes(*m_dataAccess, *table, false);
     if (const auto row = ReadRoutineKeys(*table, form, entry.NewKey, entry.TypeKey))
-        FillEmptyRoutineKeys(*table, entry, *row, SavedRoutineKeys(entry));
+        FillEmptyRoutineKeys(writes, entry, *row, SavedRoutineKeys(entry));
 }
 
 SavedKeys DeployerController::SavedRoutineKeys(const ApplicationObject& entry)
@@ -454,23 +523,37 @@ void DeployerController::RestoreRoutineKeysPhase()
     });
     const auto table = anyForm ? m_dataAccess->GetObjTableTable(false) : nullptr;
     RoutineKeyRows rows = anyForm ? ReadRoutineKeyRows(*table, entries) : RoutineKeyRows();
+    // Nothing in the loop reads the repository: its writes wait to the end,
+    // or until a hundred wait. They go before the loop ends however it ends;
+    // a failing one throws before whatever ended it, as it came first.
+    std::optional<RoutineKeyWrites> writes;
+    if (anyForm)
+        writes.emplace(*m_dataAccess, *table, MetaBatchingAllowed());
     int restored = 0;
-    for (const ApplicationObject& entry : entries) {
-        CheckCancelled();
-        const RoutineKeyForm form = RoutineKeyFormOf(entry.TypeKey);
-        if (form == RoutineKeyForm::None)
-            continue;
-        if (SavedKeys* const row = OnlyRoutineKeyRow(rows, MetaTableName(entry.TypeKey), entry.NewKey)) {
-            // An entry with a kept routine key gets it back; the others get 0.
-            const std::optional<SavedKeys> saved =
-                AnyKey(entry.SavedProcedureKeys) ? std::optional<SavedKeys>(SavedRoutineKeys(entry)) : std::nullopt;
-            if (const auto written = FillEmptyRoutineKeys(*table, entry, *row, saved))
-                for (std::size_t i = 0; i < RoutineKeyCount(form); ++i)
-                    if ((*written)[i])
-                        (*row)[i] = (*written)[i];
+    try {
+        for (const ApplicationObject& entry : entries) {
+            CheckCancelled();
+            const RoutineKeyForm form = RoutineKeyFormOf(entry.TypeKey);
+            if (form == RoutineKeyForm::None)
+                continue;
+            if (SavedKeys* const row = OnlyRoutineKeyRow(rows, MetaTableName(entry.TypeKey), entry.NewKey)) {
+                // An entry with a kept routine key gets it back; the others get 0.
+                const std::optional<SavedKeys> saved =
+                    AnyKey(entry.SavedProcedureKeys) ? std::optional<SavedKeys>(SavedRoutineKeys(entry)) : std::nullopt;
+                if (const auto written = FillEmptyRoutineKeys(*writes, entry, *row, saved))
+                    for (std::size_t i = 0; i < RoutineKeyCount(form); ++i)
+                        if ((*written)[i])
+                            (*row)[i] = (*written)[i];
+            }
+            Progress(L"Restored " + std::to_wstring(++restored) + L" procedure keys");
         }
-        Progress(L"Restored " + std::to_wstring(++restored) + L" procedure keys");
+    } catch (...) {
+        if (writes)
+            writes->Send();
+        throw;
     }
+    if (writes)
+        writes->Send();
 }
 
 void DeployerController::RestoreCubeKeysPhase()

@@ -61,36 +61,34 @@ constexpr std::array<const wchar_t*, DeployerController::DeployPhaseCount> Deplo
     L"Completion",
 };
 
-// The table and index loops change no repository setting: the block
-// terminator is read once for all their statements.
-class HeldBlockTerminator {
+// A holding of the data access for a phase, ended however the phase ends:
+// - the block terminator: the table and index loops change no repository
+//   setting, so it is read once for all their statements;
+// - the target table catalog: the table loop asks whether each table
+//   exists, and the target operations read each target schema's tables
+//   once for all of them;
+// - the stamps of the objects made and altered, which go to the repository
+//   several in a request, sent before anything may read them.
+class HeldForPhase {
 public:
-    explicit HeldBlockTerminator(IDeployerDataAccess& access) : m_access(access)
+    using Hold = void (IDeployerDataAccess::*)(bool);
+    HeldForPhase(IDeployerDataAccess& access, Hold hold, bool held = true)
+        : m_access(access), m_hold(held ? hold : nullptr)
     {
-        m_access.HoldSqlBlockTerminator(true);
+        if (m_hold != nullptr)
+            (m_access.*m_hold)(true);
     }
-    ~HeldBlockTerminator() { m_access.HoldSqlBlockTerminator(false); }
-    HeldBlockTerminator(const HeldBlockTerminator&) = delete;
-    HeldBlockTerminator& operator=(const HeldBlockTerminator&) = delete;
+    ~HeldForPhase()
+    {
+        if (m_hold != nullptr)
+            (m_access.*m_hold)(false);
+    }
+    HeldForPhase(const HeldForPhase&) = delete;
+    HeldForPhase& operator=(const HeldForPhase&) = delete;
 
 private:
     IDeployerDataAccess& m_access;
-};
-
-// The table loop asks whether each table exists: the target operations
-// read each target schema's tables once for all of them.
-class HeldTargetTableCatalog {
-public:
-    explicit HeldTargetTableCatalog(IDeployerDataAccess& access) : m_access(access)
-    {
-        m_access.HoldTargetTableCatalog(true);
-    }
-    ~HeldTargetTableCatalog() { m_access.HoldTargetTableCatalog(false); }
-    HeldTargetTableCatalog(const HeldTargetTableCatalog&) = delete;
-    HeldTargetTableCatalog& operator=(const HeldTargetTableCatalog&) = delete;
-
-private:
-    IDeployerDataAccess& m_access;
+    Hold m_hold;
 };
 
 }  // namespace
@@ -236,13 +234,15 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
             RunNativeLoad();
             return true;
         case DeployPhase::TablesAndViews: {
-            const HeldBlockTerminator held(*m_dataAccess);
-            const HeldTargetTableCatalog heldCatalog(*m_dataAccess);
+            const HeldForPhase terminator(*m_dataAccess, &IDeployerDataAccess::HoldSqlBlockTerminator);
+            const HeldForPhase catalog(*m_dataAccess, &IDeployerDataAccess::HoldTargetTableCatalog);
+            const HeldForPhase stamps(*m_dataAccess, &IDeployerDataAccess::HoldMetaStamps, MetaBatchingAllowed());
             DeployTablesAndViews();
             return true;
         }
         case DeployPhase::Indexes: {
-            const HeldBlockTerminator held(*m_dataAccess);
+            const HeldForPhase terminator(*m_dataAccess, &IDeployerDataAccess::HoldSqlBlockTerminator);
+            const HeldForPhase stamps(*m_dataAccess, &IDeployerDataAccess::HoldMetaStamps, MetaBatchingAllowed());
             DeployIndexes();
             return true;
         }

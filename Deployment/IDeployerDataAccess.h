@@ -319,6 +319,10 @@ public:
     // While held, the target operations read the block terminator once and
     // reuse it; a data access without target operations ignores this.
     virtual void HoldSqlBlockTerminator(bool /*hold*/) {}
+    // While held, the stamps of the objects made and altered wait and go
+    // several in one atomic request (CVqlMetaCom::HoldMetaStamps); ending
+    // the holding sends what waits.
+    virtual void HoldMetaStamps(bool /*hold*/) {}
     // While held, the target operations answer whether tables exist from one
     // read of each target schema's tables (TargetOperations::
     // HoldTableCatalog); a data access without target operations ignores

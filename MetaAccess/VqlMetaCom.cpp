@@ -9,6 +9,7 @@
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/SqlText.h"
 #include "CommonLib/TextConversion.h"
+#include "MetaAccess/HeldMetaStamps.h"
 #include "MetaAccess/HeldObjectRecords.h"
 #include "MetaAccess/MetaAccessLog.h"
 #include "MetaAccess/MetaBoundColumns.h"
@@ -64,6 +65,7 @@ CVqlMetaCom::CVqlMetaCom()
 
 CVqlMetaCom::~CVqlMetaCom()
 {
+    HoldMetaStamps(false);
     templateClient.reset();
     for (int slot = 0; slot < MetaSlotCount; ++slot)
         ReleaseSlotHandles(slot);
@@ -198,6 +200,7 @@ bool CVqlMetaCom::ReportOdbcError(int slot, SQLSMALLINT returnCode, CString stat
                                   bool appendDiagnostic, bool infoIsSuccess, bool closeOnError,
                                   bool nativeError100IsSuccess, bool check)
 {
+    ++m_reportedResults;
     if (!statement.empty())
         lastStatement = std::move(statement);
     lastError.clear();

@@ -59,6 +59,7 @@ class ObjectRecordSnapshot;
 struct structVqlProcedure;
 struct TemplateHeader;
 class MetaStatementSlot;
+class HeldMetaStamps;
 class IVqlTemplateCom;
 enum class OperationType : std::int32_t;
 
@@ -409,7 +410,18 @@ public:
     // ta_val_1 of the key's attribute row of kind "E", 0 without one.
     bool GetSourceMappingAttribute(int key, int& value);
     // Stamps the index, cube, OLAP cube or table as created and altered now.
+    // While stamps are held, the stamp waits (true) and goes with the next
+    // ones in one atomic request of the repository's form: at most
+    // HeldStampsMost together, and before anything that may read them or
+    // follow them in the work log (HeldMetaStamps.h).
     bool UpdateMetaTimestamps(structVqlObject object);
+    // Holds the stamps, on a repository whose form has such requests; ending
+    // the holding sends what waits.
+    void HoldMetaStamps(bool hold);
+    // Sends the stamps that wait; a request that fails goes again one stamp
+    // at a time, which reports each failure as a stamp sent at once does.
+    void SendHeldMetaStamps();
+    static constexpr std::size_t HeldStampsMost = 100;
     // The database of a connection, as the target database operations see it.
     bool GetConnectionDatabase(int connectionKey, CString& databaseName);
 
@@ -431,6 +443,14 @@ public:
     bool GetHiveColumnLists(structVqlTableStorage& storage);
 
 private:
+    friend class HeldMetaStamps;
+    // The stamp as UpdateMetaTimestamps sends it at once.
+    bool SendMetaStamp(const CString& sql);
+    std::unique_ptr<HeldMetaStamps> m_heldStamps;
+    // How many results ReportOdbcError has judged: whether anything was
+    // reported since a stamp was held.
+    std::uint64_t m_reportedResults = 0;
+
     // The names of a one-column read, joined with "," (empty names left out).
     bool ReadColumnNameList(const CString& sql, const ReadCheck& execute, const ReadCheck& fetch, CString& list);
     // The storage columns of the object type's table.

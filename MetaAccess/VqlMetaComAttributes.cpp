@@ -10,6 +10,7 @@
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/ObjectTypes.h"
 #include "CommonLib/TextHelpers.h"
+#include "MetaAccess/HeldMetaStamps.h"
 #include "MetaAccess/ITargetOperations.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/MetaSqlText.h"
@@ -293,6 +294,15 @@ bool CVqlMetaCom::UpdateMetaTimestamps(structVqlObject object)
     sql += MetaStatementTerminator();
     sql = object.objType == 10 ? SqlFunctionPlaceholders(sql, -1)
                                : ResolveMetaTablePlaceholders(sql, object.objType, L"TABLE");
+    if (m_heldStamps) {
+        m_heldStamps->Add(sql);
+        return true;
+    }
+    return SendMetaStamp(sql);
+}
+
+bool CVqlMetaCom::SendMetaStamp(const CString& sql)
+{
     // A stamp of an object without its row is no failure. The stamps are
     // none of the columns an object snapshot holds.
     const VqOdbc::AccountedWrite unseen;

@@ -158,6 +158,8 @@ bool CVqlMetaCom::InsertTaskLog(int number1, int number2, int number3, int numbe
 
 bool CVqlMetaCom::RunWorkLogCall(const CString& procedureAndArguments, const CString& failureMessage)
 {
+    // A held stamp that fails writes its row before this one.
+    SendHeldMetaStamps();
     int slot = 0;
     SQLHENV environment = nullptr;
     SQLHDBC connection = nullptr;

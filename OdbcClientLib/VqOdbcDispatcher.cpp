@@ -3,6 +3,7 @@
 #include "CommonLib/TextConversion.h"
 #include "OdbcBridgeCommonLib/OdbcResult.h"
 #include "OdbcBridgeCommonLib/Precondition.h"
+#include "OdbcClientLib/HeldWrites.h"
 #include "OdbcClientLib/VqOdbcDirectBackEnd.h"
 #include "OdbcClientLib/WriteWatch.h"
 
@@ -783,6 +784,8 @@ SQLRETURN SQLAllocStmt(SQLHDBC connection, SQLHSTMT* statement)
 
 SQLRETURN SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER textLength)
 {
+    // The writes held back go first when the statement may read them.
+    SendHeldWritesBefore(text, textLength);
     // Noted before it runs: a statement that fails may still have written.
     NoteStatement(text, textLength);
     return VqOdbcDispatcher::Instance().ExecDirect(statement, text, textLength);

@@ -97,20 +97,28 @@ std::shared_ptr<IRowSet<ObjTableTableRow>> ObjTableTable::GetByTableName(const s
 }
 
 // One line per key given: "SET " before the first, ", " before the others.
-void ObjTableTable::UpdateKeys(std::int32_t objKey, const std::wstring& tableName, const std::wstring& columnPrefix,
-                               std::initializer_list<std::pair<const wchar_t*, std::optional<std::int32_t>>> keys)
+std::optional<std::wstring> ObjTableTable::KeysUpdateText(std::int32_t objKey, const std::wstring& tableName,
+                                                          const std::wstring& columnPrefix,
+                                                          const KeyColumnValues& keys) const
 {
     std::wstring sql = L"UPDATE " + m_prefix + tableName + L" ";
     bool first = true;
     for (const auto& [suffix, value] : keys) {
         if (!value)
             continue;
-        sql += (first ? L"SET " : L", ") + columnPrefix + suffix + std::to_wstring(*value) + L"\n";
+        sql += (first ? L"SET " : L", ") + columnPrefix + suffix + L" = " + std::to_wstring(*value) + L"\n";
         first = false;
     }
     if (first)
-        return;
-    m_statement->ExecDirect(sql + L"WHERE " + columnPrefix + L"_obj_key = " + std::to_wstring(objKey) + m_terminator);
+        return std::nullopt;
+    return sql + L"WHERE " + columnPrefix + L"_obj_key = " + std::to_wstring(objKey);
+}
+
+void ObjTableTable::UpdateKeys(std::int32_t objKey, const std::wstring& tableName, const std::wstring& columnPrefix,
+                               const KeyColumnValues& keys)
+{
+    if (const auto sql = KeysUpdateText(objKey, tableName, columnPrefix, keys))
+        m_statement->ExecDirect(*sql + m_terminator);
 }
 
 void ObjTableTable::UpdateScriptKeyProcedureKeyByObjKey(std::int32_t objKey, const std::wstring& tableName,
@@ -118,7 +126,7 @@ void ObjTableTable::UpdateScriptKeyProcedureKeyByObjKey(std::int32_t objKey, con
                                                         std::optional<std::int32_t> scriptKey,
                                                         std::optional<std::int32_t> procedureKey)
 {
-    UpdateKeys(objKey, tableName, columnPrefix, {{L"_script_key = ", scriptKey}, {L"_procedure_key = ", procedureKey}});
+    UpdateKeys(objKey, tableName, columnPrefix, {{L"_script_key", scriptKey}, {L"_procedure_key", procedureKey}});
 }
 
 void ObjTableTable::UpdateBuildKeyUpdateKeyByObjKey(std::int32_t objKey, const std::wstring& tableName,
@@ -126,7 +134,7 @@ void ObjTableTable::UpdateBuildKeyUpdateKeyByObjKey(std::int32_t objKey, const s
                                                     std::optional<std::int32_t> buildKey,
                                                     std::optional<std::int32_t> updateKey)
 {
-    UpdateKeys(objKey, tableName, columnPrefix, {{L"_build_key = ", buildKey}, {L"_update_key = ", updateKey}});
+    UpdateKeys(objKey, tableName, columnPrefix, {{L"_build_key", buildKey}, {L"_update_key", updateKey}});
 }
 
 void ObjTableTable::UpdateBuildKeyUpdateKeyGetKeyByObjKey(std::int32_t objKey, const std::wstring& tableName,
@@ -136,7 +144,7 @@ void ObjTableTable::UpdateBuildKeyUpdateKeyGetKeyByObjKey(std::int32_t objKey, c
                                                           std::optional<std::int32_t> getKey)
 {
     UpdateKeys(objKey, tableName, columnPrefix,
-               {{L"_build_key = ", buildKey}, {L"_update_key = ", updateKey}, {L"_get_key = ", getKey}});
+               {{L"_build_key", buildKey}, {L"_update_key", updateKey}, {L"_get_key", getKey}});
 }
 
 std::shared_ptr<IObjTableTable> MakeObjTableTable(const DaoBuildArgs& args)

@@ -50,6 +50,13 @@ public:
                                                        std::optional<std::int32_t> buildKey,
                                                        std::optional<std::int32_t> updateKey,
                                                        std::optional<std::int32_t> getKey) = 0;
+    // The statement the updates above send, without its terminator: it sets
+    // each key column ("<prefix>_build_key" for "_build_key") that has a
+    // value, in the order given; none when none has.
+    using KeyColumnValues = std::vector<std::pair<std::wstring, std::optional<std::int32_t>>>;
+    virtual std::optional<std::wstring> KeysUpdateText(std::int32_t objKey, const std::wstring& tableName,
+                                                       const std::wstring& columnPrefix,
+                                                       const KeyColumnValues& keys) const = 0;
 };
 
 class ObjTableTable : public IObjTableTable {
@@ -86,6 +93,9 @@ public:
                                                const std::wstring& columnPrefix, std::optional<std::int32_t> buildKey,
                                                std::optional<std::int32_t> updateKey,
                                                std::optional<std::int32_t> getKey) override;
+    std::optional<std::wstring> KeysUpdateText(std::int32_t objKey, const std::wstring& tableName,
+                                               const std::wstring& columnPrefix,
+                                               const KeyColumnValues& keys) const override;
 
 private:
     template <typename Row>
@@ -95,7 +105,7 @@ private:
     std::shared_ptr<IRowSet<Row>> SelectByObjKeys(const std::vector<std::int32_t>& objKeys,
                                                   const std::wstring& tableName, const std::wstring& columnPrefix);
     void UpdateKeys(std::int32_t objKey, const std::wstring& tableName, const std::wstring& columnPrefix,
-                    std::initializer_list<std::pair<const wchar_t*, std::optional<std::int32_t>>> keys);
+                    const KeyColumnValues& keys);
 
     std::wstring m_prefix;
     std::wstring m_terminator;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "CommonLib/Enumerations.h"
+#include "CommonLib/MetaBatchRequest.h"
 #include "Deployment/IDeployerDataAccess.h"
 #include "TargetAccess/EmptyViewBase.h"
 
@@ -198,6 +199,7 @@ public:
 
     CString GetSqlBlockTerminator() override;
     void HoldSqlBlockTerminator(bool hold) override;
+    void HoldMetaStamps(bool hold) override;
     void HoldTargetTableCatalog(bool hold) override;
     std::unique_ptr<IVqlTemplateCom> OpenLinkedTemplate(int objectKey, int objectType, int linkKind) override;
     bool FindTemplate(const CString& namePattern, const std::set<int>& templateTypes,
@@ -318,23 +320,6 @@ std::optional<int> ChooseDeploymentTarget(const std::vector<ConnectionTargetEntr
                                           const std::vector<ConnectionTargetEntry>& listed,
                                           const std::vector<CString>& insertedConnections, int repositoryType,
                                           const CString& targetName, int databaseType);
-
-// The repository forms' requests of several statements, each atomic: the
-// whole request fails and leaves nothing when one of its statements fails.
-//   Oracle     BEGIN s1; s2; END;  (an anonymous block: its effects go when it raises)
-//   SQL Server SET XACT_ABORT ON; BEGIN TRANSACTION; s1; s2; COMMIT TRANSACTION;
-//              SET XACT_ABORT OFF;  (an error rolls the transaction back and ends
-//              the batch; Cleanup then ends what the batch left, as a compile
-//              error leaves the transaction open)
-//   Teradata   s1;s2  (a multi-statement request, one transaction in Teradata mode)
-//   Db2        BEGIN ATOMIC s1; s2; END
-struct MetaBatchRequest {
-    CString Text;
-    // Sent after a failed request; empty when none is needed.
-    CString Cleanup;
-};
-// None for a form without such a request.
-std::optional<MetaBatchRequest> MakeMetaBatchRequest(RdbmsType form, const std::vector<CString>& statements);
 
 }  // namespace KelCli
 }  // namespace Orvalin

@@ -120,6 +120,11 @@ void DeployerDataAccess::HoldSqlBlockTerminator(bool hold)
         TargetOps->HoldSqlBlockTerminator(hold);
 }
 
+void DeployerDataAccess::HoldMetaStamps(bool hold)
+{
+    Meta().HoldMetaStamps(hold);
+}
+
 void DeployerDataAccess::HoldTargetTableCatalog(bool hold)
 {
     if (TargetOps)

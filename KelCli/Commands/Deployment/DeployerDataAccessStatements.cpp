@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/MetaBatchRequest.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
@@ -85,7 +86,7 @@ Deployment::MetaSqlResult DeployerDataAccess::ExecuteMetaSql(const CString& sql)
 bool DeployerDataAccess::MetaBatchSupported()
 {
     const auto form = RepositoryTypeFromInt(GetRdbmsType());
-    return form && MakeMetaBatchRequest(*form, {L""}).has_value();
+    return form && HasMetaBatchRequest(*form);
 }
 
 bool DeployerDataAccess::ExecuteMetaBatch(const std::vector<CString>& statements)
@@ -113,35 +114,6 @@ bool DeployerDataAccess::ExecuteMetaBatch(const std::vector<CString>& statements
         return false;
     }
     return true;
-}
-
-std::optional<MetaBatchRequest> MakeMetaBatchRequest(RdbmsType form, const std::vector<CString>& statements)
-{
-    if (statements.empty())
-        return std::nullopt;
-    const auto joined = [&statements](const wchar_t* separator) {
-        CString text;
-        for (const CString& statement : statements)
-            text += statement + separator;
-        return text;
-    };
-    switch (form) {
-        case RdbmsType::Oracle:
-            return MetaBatchRequest{L"BEGIN\n" + joined(L";\n") + L"END;", L""};
-        case RdbmsType::SqlServer:
-            return MetaBatchRequest{L"SET XACT_ABORT ON;\nBEGIN TRANSACTION;\n" + joined(L";\n") +
-                                        L"COMMIT TRANSACTION;\nSET XACT_ABORT OFF;",
-                                    L"IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION;\nSET XACT_ABORT OFF;"};
-        case RdbmsType::Teradata: {
-            CString text = joined(L";\n");
-            text.resize(text.size() - 2);
-            return MetaBatchRequest{text, L""};
-        }
-        case RdbmsType::Db2:
-            return MetaBatchRequest{L"BEGIN ATOMIC\n" + joined(L";\n") + L"END", L""};
-        default:
-            return std::nullopt;
-    }
 }
 
 // Job keys ------------------------------------------------------------------

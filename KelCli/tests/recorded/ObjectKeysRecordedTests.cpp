@@ -380,6 +380,98 @@ TEST(ObjectKeysRecorded, RoutineKeysAreKeptOnTheReplacingEntryAndUnsetOnesBecome
     }
 }
 
+// The restoring loop's writes of three fact tables: the kept keys of the
+// first, zeros for the unset keys of the other two.
+struct RoutineKeyLoop {
+    explicit RoutineKeyLoop(const RdbmsForm& form, bool traceKept, const wchar_t* refused = nullptr) : run(form)
+    {
+        run.log.keeps = traceKept;
+        run.model.AddApplicationObject(7, 5, L"fact_sales").NewKey = 42;
+        run.model.AddApplicationObject(9, 5, L"fact_new").NewKey = 43;
+        run.model.AddApplicationObject(10, 5, L"fact_newer").NewKey = 44;
+        run.model.SetSavedProcedureKeys(42, 12, 13, 14);
+        run.repository.r.Answer(
+            L"WHERE ft_obj_key IN (42, 43, 44)", 4,
+            {{L"43", std::nullopt, L"6", L"0"}, {L"42", std::nullopt, L"-1", L"3"}, {L"44", std::nullopt, L"6", L"0"}});
+        if (refused != nullptr)
+            run.repository.r.sql.When(refused).Error("23000", L"refused");
+        run.Start();
+        try {
+            run.controller.RestoreRoutineKeysPhase();
+        } catch (const std::exception& error) {
+            thrown = error.what();
+        }
+    }
+    // The statements after the read.
+    std::vector<std::wstring> Writes() const
+    {
+        const auto all = run.Statements();
+        return std::vector<std::wstring>(all.begin() + 1, all.end());
+    }
+
+    KeyRun run;
+    std::string thrown;
+};
+
+std::wstring RoutineKeyRequest(const RdbmsForm& form, const std::vector<std::wstring>& statements)
+{
+    std::wstring joined;
+    for (const std::wstring& statement : statements)
+        joined += statement + L";\n";
+    switch (form.rdbms) {
+        case Stand::RecordedRdbms::Oracle:
+            return L"BEGIN\n" + joined + L"END;";
+        case Stand::RecordedRdbms::SqlServer:
+            return L"SET XACT_ABORT ON;\nBEGIN TRANSACTION;\n" + joined + L"COMMIT TRANSACTION;\nSET XACT_ABORT OFF;";
+        case Stand::RecordedRdbms::Db2:
+            return L"BEGIN ATOMIC\n" + joined + L"END";
+        default:
+            return joined.substr(0, joined.size() - 2);
+    }
+}
+
+TEST(ObjectKeysRecorded, RestoredRoutineKeysGoInOneRequestOfTheFormUnlessTheTraceIsKept)
+{
+    for (const RdbmsForm& form : Dao::Testing::AllForms) {
+        SCOPED_TRACE(form.name);
+        const std::wstring table = L"UPDATE " + std::wstring(form.prefix) + L"vq_fact_tab SET ";
+        const std::vector<std::wstring> writes = {
+            table + L"ft_build_key = 12\n, ft_update_key = 13\nWHERE ft_obj_key = 42",
+            table + L"ft_build_key = 0\n, ft_get_key = 0\nWHERE ft_obj_key = 43",
+            table + L"ft_build_key = 0\n, ft_get_key = 0\nWHERE ft_obj_key = 44",
+        };
+        const RoutineKeyLoop batched(form, false);
+        EXPECT_THAT(batched.Writes(), ElementsAre(RoutineKeyRequest(form, writes)));
+        EXPECT_EQ(batched.run.view.Progress().size(), 3u);
+        const RoutineKeyLoop traced(form, true);
+        std::vector<std::wstring> alone;
+        for (const std::wstring& write : writes)
+            alone.push_back(write + form.terminator);
+        EXPECT_EQ(traced.Writes(), alone);
+    }
+}
+
+// A refused request leaves nothing: its writes go again one at a time, and
+// the refused one ends the phase with the error it gave alone, the writes
+// after it not sent.
+TEST(ObjectKeysRecorded, ARefusedRequestOfRoutineKeysGoesAgainOneByOneAsBefore)
+{
+    for (const RdbmsForm& form : Dao::Testing::AllForms) {
+        SCOPED_TRACE(form.name);
+        const RoutineKeyLoop alone(form, true, L"ft_obj_key = 43");
+        const RoutineKeyLoop batched(form, false, L"ft_obj_key = 43");
+        EXPECT_THAT(alone.thrown, HasSubstr("refused"));
+        EXPECT_EQ(batched.thrown, alone.thrown);
+        const std::vector<std::wstring> aloneWrites = alone.Writes();
+        ASSERT_EQ(aloneWrites.size(), 2u);
+        std::vector<std::wstring> expected = batched.Writes();
+        ASSERT_GE(expected.size(), 1u);
+        expected.resize(form.rdbms == Stand::RecordedRdbms::SqlServer ? 2 : 1);
+        expected.insert(expected.end(), aloneWrites.begin(), aloneWrites.end());
+        EXPECT_EQ(batched.Writes(), expected);
+    }
+}
+
 TEST(ObjectKeysRecorded, CubeKeysComeBackFromTheReplacedCubeAndUnsetOnesBecomeZero)
 {
     const RdbmsForm& form = Dao::Testing::SqlServerForm;

@@ -715,6 +715,119 @@ TEST_F(ColumnStorageSql, TimestampsInEachForm)
     }
 }
 
+// Each form's request of several stamps, around the statements.
+CString StampRequest(const StorageForm& form, const std::vector<CString>& statements)
+{
+    CString joined;
+    for (const CString& statement : statements)
+        joined += statement + L";\n";
+    switch (form.rdbms) {
+        case RecordedRdbms::Oracle:
+            return L"BEGIN\n" + joined + L"END;";
+        case RecordedRdbms::SqlServer:
+            return L"SET XACT_ABORT ON;\nBEGIN TRANSACTION;\n" + joined + L"COMMIT TRANSACTION;\nSET XACT_ABORT OFF;";
+        case RecordedRdbms::Db2:
+            return L"BEGIN ATOMIC\n" + joined + L"END";
+        default:
+            return joined.substr(0, joined.size() - 2);
+    }
+}
+
+structVqlObject Stamped(int key, int type)
+{
+    structVqlObject object;
+    object.objKey = key;
+    object.objType = type;
+    return object;
+}
+
+TEST_F(ColumnStorageSql, HeldStampsGoInOneRequestBeforeAReadOfTheirTables)
+{
+    for (const StorageForm& form : kStorageForms) {
+        SCOPED_TRACE(form.rdbmsType);
+        RecordedSql sql(form.rdbms);
+        NoRowsElsewhere(sql);
+        StartSession(sql, form);
+        CVqlMetaCom meta;
+        meta.HoldMetaStamps(true);
+        EXPECT_TRUE(meta.UpdateMetaTimestamps(Stamped(4, 10)));
+        EXPECT_TRUE(meta.UpdateMetaTimestamps(Stamped(9, 5)));
+        EXPECT_EQ(meta.lastStatement, InStorageForm(form,
+                                                    L"UPDATE $vq_fact_tab SET    ft_dbcreated_dt = %N, "
+                                                    L"ft_dbmodified_dt = %N WHERE  ft_obj_key = 9 %T"));
+        EXPECT_TRUE(Sent(sql).empty());
+        // A read of another table leaves them waiting; one of a stamped
+        // table sends them first.
+        int value = 1;
+        EXPECT_TRUE(meta.GetSourceMappingAttribute(9, value));
+        int indexKey = 0, hasIndex = 0;
+        CString name, kind, columns;
+        EXPECT_TRUE(meta.GetPdwClusteredIndex(5, 9, indexKey, hasIndex, name, kind, columns));
+        EXPECT_TRUE(meta.UpdateMetaTimestamps(Stamped(23, 23)));
+        meta.HoldMetaStamps(false);
+
+        const std::vector<CString> sent = Sent(sql);
+        ASSERT_EQ(sent.size(), 4u);
+        EXPECT_NE(sent[0].find(L"vq_table_attributes"), CString::npos);
+        EXPECT_EQ(sent[1], StampRequest(form, {InStorageForm(form,
+                                                             L"UPDATE $vq_index_header SET ih_rebuilt = %N WHERE  "
+                                                             L"ih_index_key = 4"),
+                                               InStorageForm(form,
+                                                             L"UPDATE $vq_fact_tab SET    ft_dbcreated_dt = %N, "
+                                                             L"ft_dbmodified_dt = %N WHERE  ft_obj_key = 9")}));
+        EXPECT_NE(sent[2].find(L"vq_index_header WHERE ih_obj_key"), CString::npos);
+        // One stamp alone goes as it always did.
+        EXPECT_EQ(sent[3], InStorageForm(form,
+                                         L"UPDATE $vq_olap_cube SET oc_modified_dt = %N WHERE  "
+                                         L"oc_obj_key = 23 %T"));
+    }
+}
+
+// A request with a failing stamp leaves nothing; its stamps then go one at a
+// time, the failure reported, its error row written and the object's last
+// error left as when each stamp was sent at once.
+TEST_F(ColumnStorageSql, AFailedRequestOfStampsSendsThemAgainOneByOne)
+{
+    for (const StorageForm& form : kStorageForms) {
+        SCOPED_TRACE(form.rdbmsType);
+        struct Outcome {
+            std::vector<CString> sent;
+            CString error;
+            CString statement;
+        };
+        const auto run = [&form](bool held) {
+            RecordedSql sql(form.rdbms);
+            sql.When(L"et_obj_key = 13").Error("42S22", L"no such column");
+            StartSession(sql, form);
+            CVqlMetaCom meta;
+            meta.HoldMetaStamps(held);
+            for (const auto& [key, type] : {std::pair{9, 5}, std::pair{4, 10}, std::pair{13, 13}})
+                EXPECT_EQ(meta.UpdateMetaTimestamps(Stamped(key, type)), held || key != 13);
+            meta.HoldMetaStamps(false);
+            Outcome outcome{Sent(sql), meta.lastError, meta.lastStatement};
+            ResetMetaSessionGlobals();
+            return outcome;
+        };
+        const Outcome alone = run(false);
+        const Outcome held = run(true);
+        std::vector<CString> expected{StampRequest(
+            form, {InStorageForm(form,
+                                 L"UPDATE $vq_fact_tab SET    ft_dbcreated_dt = %N, ft_dbmodified_dt = %N "
+                                 L"WHERE  ft_obj_key = 9"),
+                   InStorageForm(form, L"UPDATE $vq_index_header SET ih_rebuilt = %N WHERE  ih_index_key = 4"),
+                   InStorageForm(form,
+                                 L"UPDATE $vq_export_tab SET    et_dbcreated_dt = %N, et_dbmodified_dt = %N "
+                                 L"WHERE  et_obj_key = 13")})};
+        if (form.rdbms == RecordedRdbms::SqlServer)
+            expected.push_back(L"IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION;\nSET XACT_ABORT OFF;");
+        expected.insert(expected.end(), alone.sent.begin(), alone.sent.end());
+        EXPECT_EQ(held.sent, expected);
+        EXPECT_EQ(held.error, L"Attempt to update Meta Timestamps has failed!\n");
+        EXPECT_EQ(held.error, alone.error);
+        EXPECT_EQ(held.statement, alone.statement);
+    }
+}
+
 // The storage row of a table: the six numbers, the post fix, the multiset
 // and fallback indicators, the data block size, the attributes, the index
 // space and the type indicator.

@@ -470,7 +470,7 @@ bool IsWords(std::string_view piece, std::initializer_list<std::string_view> wor
 }
 
 // A request of several row writes in the form the repository client sends
-// for its RDBMS (KelCli's MakeMetaBatchRequest): the writes, or nothing for
+// for its RDBMS (CommonLib's MakeMetaBatchRequest): the writes, or nothing for
 // another text. PostgreSQL runs them sent as one text in one implicit
 // transaction, which a failing one rolls back whole, as the RDBMS does.
 //   Oracle     BEGIN w; w; END;

@@ -1,0 +1,45 @@
+#pragma once
+// The stamps of a CVqlMetaCom held back while a deployment creates and
+// alters its tables, views and indexes, and sent several in one atomic
+// request of the repository's form (CommonLib/MetaBatchRequest.h) on one of
+// its statement slots. They go when HeldStampsMost wait; before a statement
+// of any connection that names a stamped table, and before any statement
+// once the first has waited a second (OdbcClientLib/HeldWrites.h); before a
+// work-log row; when the holding ends and when the object goes. A stamp
+// takes the repository's clock when it is sent: at most a second, and the
+// statement that ran meanwhile, after the stamp sent at once.
+#include <cstdint>
+#include <vector>
+
+#include "CommonLib/CString.h"
+#include "CommonLib/Enumerations.h"
+#include "OdbcClientLib/HeldWrites.h"
+
+namespace Orvalin {
+
+class CVqlMetaCom;
+
+class HeldMetaStamps : public VqOdbc::WriteHolder {
+public:
+    HeldMetaStamps(CVqlMetaCom& meta, RdbmsType form);
+    ~HeldMetaStamps() override;
+
+    // The stamp waits; the object's last statement and error are those a
+    // stamp sent at once leaves when it succeeds.
+    void Add(const CString& sql);
+
+protected:
+    void SendHeld() override;
+
+private:
+    // The stamps in one request; false when it failed or was not sent,
+    // which leaves nothing written.
+    bool SendRequest(const std::vector<CString>& stamps);
+
+    CVqlMetaCom& m_meta;
+    RdbmsType m_form;
+    std::vector<CString> m_stamps;
+    std::uint64_t m_reportedAtLast = 0;
+};
+
+}  // namespace Orvalin

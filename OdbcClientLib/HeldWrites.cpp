@@ -1,0 +1,103 @@
+#include "OdbcClientLib/HeldWrites.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+namespace Orvalin::VqOdbc {
+namespace {
+
+std::mutex g_holdersMutex;
+std::vector<WriteHolder*> g_holders;
+std::atomic<int> g_waiting{0};
+thread_local int t_sendingDepth = 0;
+
+std::u16string LowerUnits(const SQLWCHAR* text, std::size_t units)
+{
+    std::u16string lower(reinterpret_cast<const char16_t*>(text), units);
+    for (char16_t& c : lower)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    return lower;
+}
+
+}  // namespace
+
+WriteHolder::WriteHolder() : m_thread(std::this_thread::get_id())
+{
+    const std::lock_guard lock(g_holdersMutex);
+    g_holders.push_back(this);
+}
+
+WriteHolder::~WriteHolder()
+{
+    const std::lock_guard lock(g_holdersMutex);
+    if (m_since)
+        --g_waiting;
+    g_holders.erase(std::remove(g_holders.begin(), g_holders.end(), this), g_holders.end());
+}
+
+void WriteHolder::NoteHeldWrite(const std::wstring& table)
+{
+    std::u16string name;
+    for (const wchar_t c : table.substr(table.find_last_of(L'.') == std::wstring::npos ? 0 : table.find_last_of(L'.') + 1))
+        name += static_cast<char16_t>(c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c);
+    const std::lock_guard lock(g_holdersMutex);
+    if (std::find(m_tables.begin(), m_tables.end(), name) == m_tables.end())
+        m_tables.push_back(name);
+    if (!m_since) {
+        m_since = std::chrono::steady_clock::now();
+        ++g_waiting;
+    }
+}
+
+void WriteHolder::SendNow()
+{
+    {
+        const std::lock_guard lock(g_holdersMutex);
+        if (!m_since)
+            return;
+        m_since.reset();
+        m_tables.clear();
+        --g_waiting;
+    }
+    struct Sending {
+        Sending() { ++t_sendingDepth; }
+        ~Sending() { --t_sendingDepth; }
+        Sending(const Sending&) = delete;
+        Sending& operator=(const Sending&) = delete;
+    } sending;
+    SendHeld();
+}
+
+void SendHeldWritesBefore(const SQLWCHAR* text, SQLINTEGER length)
+{
+    if (g_waiting.load() == 0 || t_sendingDepth > 0 || text == nullptr)
+        return;
+    std::size_t units = 0;
+    if (length == SQL_NTS) {
+        while (text[units] != 0)
+            ++units;
+    } else if (length > 0) {
+        units = static_cast<std::size_t>(length);
+    }
+    const std::u16string lower = LowerUnits(text, units);
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<WriteHolder*> due;
+    {
+        const std::lock_guard lock(g_holdersMutex);
+        for (WriteHolder* holder : g_holders)
+            if (holder->m_since && holder->m_thread == std::this_thread::get_id() &&
+                (now - *holder->m_since >= WriteHolder::MostWait ||
+                 std::any_of(holder->m_tables.begin(), holder->m_tables.end(),
+                             [&lower](const std::u16string& table) { return lower.find(table) != std::u16string::npos; })))
+                due.push_back(holder);
+    }
+    // Only this thread removes its own holders: those found are still there.
+    for (WriteHolder* holder : due)
+        holder->SendNow();
+}
+
+}  // namespace Orvalin::VqOdbc
