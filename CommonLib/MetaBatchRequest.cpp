@@ -40,8 +40,8 @@ CString WithoutStatementTerminator(const CString& sql)
 {
     CString text = sql;
     const auto trimBlanks = [&text] {
-        while (!text.empty() && (text.back() == L' ' || text.back() == L'\t' || text.back() == L'\r' ||
-                                 text.back() == L'\n'))
+        while (!text.empty() &&
+               (text.back() == L' ' || text.back() == L'\t' || text.back() == L'\r' || text.back() == L'\n'))
             text.pop_back();
     };
     trimBlanks();

@@ -41,8 +41,9 @@ WriteHolder::~WriteHolder()
 
 void WriteHolder::NoteHeldWrite(const std::wstring& table)
 {
+    const std::size_t dot = table.find_last_of(L'.');
     std::u16string name;
-    for (const wchar_t c : table.substr(table.find_last_of(L'.') == std::wstring::npos ? 0 : table.find_last_of(L'.') + 1))
+    for (const wchar_t c : table.substr(dot == std::wstring::npos ? 0 : dot + 1))
         name += static_cast<char16_t>(c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c);
     const std::lock_guard lock(g_holdersMutex);
     if (std::find(m_tables.begin(), m_tables.end(), name) == m_tables.end())
@@ -91,8 +92,9 @@ void SendHeldWritesBefore(const SQLWCHAR* text, SQLINTEGER length)
         for (WriteHolder* holder : g_holders)
             if (holder->m_since && holder->m_thread == std::this_thread::get_id() &&
                 (now - *holder->m_since >= WriteHolder::MostWait ||
-                 std::any_of(holder->m_tables.begin(), holder->m_tables.end(),
-                             [&lower](const std::u16string& table) { return lower.find(table) != std::u16string::npos; })))
+                 std::any_of(holder->m_tables.begin(), holder->m_tables.end(), [&lower](const std::u16string& table) {
+                     return lower.find(table) != std::u16string::npos;
+                 })))
                 due.push_back(holder);
     }
     // Only this thread removes its own holders: those found are still there.

@@ -324,6 +324,48 @@ TEST_P(ColumnStorageStand, StampsAndTheDatabaseOfAConnection)
     EXPECT_EQ(meta.lastError, L"The specified connection could not be found.");
 }
 
+// Held stamps reach the rows in one request when the holding ends; with a
+// failing stamp among them each goes again alone: the others written, the
+// failure reported as a stamp sent at once reports it.
+TEST_P(ColumnStorageStand, HeldStampsWriteTheirRowsAndAFailingOneIsReportedAsAlone)
+{
+    Put(L"INSERT INTO $vq_fact_tab (ft_obj_key) VALUES (1104)");
+    Put(L"INSERT INTO $vq_fact_tab (ft_obj_key) VALUES (1105)");
+    Put(L"INSERT INTO $vq_index_header (ih_obj_key, ih_index_key) VALUES (1104, 4)");
+    const auto stamped = [this](const CString& sql) {
+        const auto rows = Get(sql);
+        return rows.size() == 1 && rows[0][0].has_value();
+    };
+    const auto stamp = [](CVqlMetaCom& meta, int key, int type) {
+        structVqlObject object;
+        object.objKey = key;
+        object.objType = type;
+        return meta.UpdateMetaTimestamps(object);
+    };
+    CVqlMetaCom meta;
+    meta.HoldMetaStamps(true);
+    EXPECT_TRUE(stamp(meta, 1104, 5));
+    EXPECT_TRUE(stamp(meta, 4, 10));
+    EXPECT_FALSE(stamped(L"SELECT ft_dbcreated_dt FROM $vq_fact_tab WHERE ft_obj_key = 1104")) << "still waiting";
+    meta.HoldMetaStamps(false);
+    EXPECT_TRUE(stamped(L"SELECT ft_dbcreated_dt FROM $vq_fact_tab WHERE ft_obj_key = 1104"));
+    EXPECT_TRUE(stamped(L"SELECT ih_rebuilt FROM $vq_index_header"));
+
+    const auto failing = [&](bool held) {
+        CVqlMetaCom meta;
+        meta.HoldMetaStamps(held);
+        EXPECT_EQ(stamp(meta, 1105, 5), true);
+        EXPECT_EQ(stamp(meta, 700, 69), held);
+        meta.HoldMetaStamps(false);
+        return meta.lastError;
+    };
+    const CString alone = failing(false);
+    EXPECT_EQ(alone, L"Attempt to update Meta Timestamps has failed!\n");
+    Put(L"UPDATE $vq_fact_tab SET ft_dbcreated_dt = NULL WHERE ft_obj_key = 1105");
+    EXPECT_EQ(failing(true), alone);
+    EXPECT_TRUE(stamped(L"SELECT ft_dbcreated_dt FROM $vq_fact_tab WHERE ft_obj_key = 1105"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, ColumnStorageStand, ::testing::ValuesIn(kStorageStandForms),
                          [](const ::testing::TestParamInfo<const wchar_t*>& info) {
                              return Utf16ToUtf8(std::wstring(info.param).substr(std::wstring(L"KelStand").size()));
