@@ -6,8 +6,9 @@
 // of any connection that names a stamped table, and before any statement
 // once the first has waited a second (OdbcClientLib/HeldWrites.h); before a
 // work-log row; when the holding ends and when the object goes. A stamp
-// takes the repository's clock when it is sent: at most a second, and the
-// statement that ran meanwhile, after the stamp sent at once.
+// takes the repository's clock when it is sent: later than the stamp sent at
+// once by at most a second and the one statement that ran as the second
+// passed.
 #include <cstdint>
 #include <vector>
 

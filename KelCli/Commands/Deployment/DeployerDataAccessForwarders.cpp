@@ -122,7 +122,8 @@ void DeployerDataAccess::HoldSqlBlockTerminator(bool hold)
 
 void DeployerDataAccess::HoldMetaStamps(bool hold)
 {
-    Meta().HoldMetaStamps(hold);
+    if (MetaCom)
+        MetaCom->HoldMetaStamps(hold);
 }
 
 void DeployerDataAccess::HoldTargetTableCatalog(bool hold)
