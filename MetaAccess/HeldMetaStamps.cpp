@@ -46,7 +46,6 @@ HeldMetaStamps::~HeldMetaStamps() = default;
 void HeldMetaStamps::Add(const CString& sql)
 {
     m_meta.ReportOdbcError(-1, SQL_SUCCESS, sql, L"", false, true, false, false, false);
-    m_reportedAtLast = m_meta.m_reportedResults;
     NoteHeldWrite(UpdatedTable(sql));
     m_stamps.push_back(sql);
     if (m_stamps.size() >= CVqlMetaCom::HeldStampsMost)
@@ -55,13 +54,13 @@ void HeldMetaStamps::Add(const CString& sql)
 
 void HeldMetaStamps::SendHeld()
 {
+    // What ran since the last stamp left the last statement and error the
+    // object shows: the stamps sent now must not replace them.
+    const bool ranSince = !ShowsLastStamp();
     std::vector<CString> stamps;
     stamps.swap(m_stamps);
     if (stamps.empty())
         return;
-    // Statements reported since the last stamp left the last statement and
-    // error the object shows: the stamps sent now must not replace them.
-    const bool reportedSince = m_meta.m_reportedResults != m_reportedAtLast;
     const CVqlMetaCom::ErrorState shown = m_meta.SaveErrorState();
     const bool sent = stamps.size() > 1 && SendRequest(stamps);
     m_meta.RestoreErrorState(shown);
@@ -69,8 +68,16 @@ void HeldMetaStamps::SendHeld()
         return;
     for (const CString& sql : stamps)
         m_meta.SendMetaStamp(sql);
-    if (reportedSince)
+    if (ranSince)
         m_meta.RestoreErrorState(shown);
+}
+
+bool HeldMetaStamps::ShowsLastStamp() const
+{
+    const CVqlMetaCom& meta = m_meta;
+    return !m_stamps.empty() && meta.lastStatement == m_stamps.back() && meta.lastError.empty() &&
+           meta.lastReturnCode == SQL_SUCCESS && meta.lastNativeError == 0 && meta.lastDiagLength == 0 &&
+           meta.lastSqlState[0] == 0 && meta.lastDiagMessage[0] == 0;
 }
 
 bool HeldMetaStamps::SendRequest(const std::vector<CString>& stamps)

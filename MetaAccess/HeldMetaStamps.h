@@ -9,7 +9,6 @@
 // takes the repository's clock when it is sent: later than the stamp sent at
 // once by at most a second and the one statement that ran as the second
 // passed.
-#include <cstdint>
 #include <vector>
 
 #include "CommonLib/CString.h"
@@ -37,10 +36,13 @@ private:
     // which leaves nothing written.
     bool SendRequest(const std::vector<CString>& stamps);
 
+    // Whether the object shows the last statement and error the last held
+    // stamp left: nothing has run since.
+    bool ShowsLastStamp() const;
+
     CVqlMetaCom& m_meta;
     RdbmsType m_form;
     std::vector<CString> m_stamps;
-    std::uint64_t m_reportedAtLast = 0;
 };
 
 }  // namespace Orvalin

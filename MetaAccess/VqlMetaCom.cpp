@@ -200,7 +200,6 @@ bool CVqlMetaCom::ReportOdbcError(int slot, SQLSMALLINT returnCode, CString stat
                                   bool appendDiagnostic, bool infoIsSuccess, bool closeOnError,
                                   bool nativeError100IsSuccess, bool check)
 {
-    ++m_reportedResults;
     if (!statement.empty())
         lastStatement = std::move(statement);
     lastError.clear();

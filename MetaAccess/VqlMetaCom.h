@@ -447,9 +447,6 @@ private:
     // The stamp as UpdateMetaTimestamps sends it at once.
     bool SendMetaStamp(const CString& sql);
     std::unique_ptr<HeldMetaStamps> m_heldStamps;
-    // How many results ReportOdbcError has judged: whether anything was
-    // reported since a stamp was held.
-    std::uint64_t m_reportedResults = 0;
 
     // The names of a one-column read, joined with "," (empty names left out).
     bool ReadColumnNameList(const CString& sql, const ReadCheck& execute, const ReadCheck& fetch, CString& list);

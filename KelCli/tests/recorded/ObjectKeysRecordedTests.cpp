@@ -383,16 +383,20 @@ TEST(ObjectKeysRecorded, RoutineKeysAreKeptOnTheReplacingEntryAndUnsetOnesBecome
 // The restoring loop's writes of three fact tables: the kept keys of the
 // first, zeros for the unset keys of the other two.
 struct RoutineKeyLoop {
-    explicit RoutineKeyLoop(const RdbmsForm& form, bool traceKept, const wchar_t* refused = nullptr) : run(form)
+    // `twice`: the last table has two rows, which stops the loop there.
+    explicit RoutineKeyLoop(const RdbmsForm& form, bool traceKept, const wchar_t* refused = nullptr, bool twice = false)
+        : run(form)
     {
         run.log.keeps = traceKept;
         run.model.AddApplicationObject(7, 5, L"fact_sales").NewKey = 42;
         run.model.AddApplicationObject(9, 5, L"fact_new").NewKey = 43;
         run.model.AddApplicationObject(10, 5, L"fact_newer").NewKey = 44;
         run.model.SetSavedProcedureKeys(42, 12, 13, 14);
-        run.repository.r.Answer(
-            L"WHERE ft_obj_key IN (42, 43, 44)", 4,
-            {{L"43", std::nullopt, L"6", L"0"}, {L"42", std::nullopt, L"-1", L"3"}, {L"44", std::nullopt, L"6", L"0"}});
+        std::vector<std::vector<std::optional<std::wstring>>> rows = {
+            {L"43", std::nullopt, L"6", L"0"}, {L"42", std::nullopt, L"-1", L"3"}, {L"44", std::nullopt, L"6", L"0"}};
+        if (twice)
+            rows.push_back(rows.back());
+        run.repository.r.Answer(L"WHERE ft_obj_key IN (42, 43, 44)", 4, rows);
         if (refused != nullptr)
             run.repository.r.sql.When(refused).Error("23000", L"refused");
         run.Start();
@@ -470,6 +474,20 @@ TEST(ObjectKeysRecorded, ARefusedRequestOfRoutineKeysGoesAgainOneByOneAsBefore)
         expected.insert(expected.end(), aloneWrites.begin(), aloneWrites.end());
         EXPECT_EQ(batched.Writes(), expected);
     }
+}
+
+// A loop that stops sends the writes before the stop first, as it did when
+// each went at once.
+TEST(ObjectKeysRecorded, RoutineKeyWritesWaitingWhenTheLoopStopsGoFirst)
+{
+    const RdbmsForm& form = Dao::Testing::OracleForm;
+    const RoutineKeyLoop alone(form, true, nullptr, true);
+    const RoutineKeyLoop batched(form, false, nullptr, true);
+    EXPECT_EQ(alone.thrown, Dao::MoreThanOneRowMessage);
+    EXPECT_EQ(batched.thrown, alone.thrown);
+    const std::vector<std::wstring> writes = alone.Writes();
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_THAT(batched.Writes(), ElementsAre(RoutineKeyRequest(form, writes)));
 }
 
 TEST(ObjectKeysRecorded, CubeKeysComeBackFromTheReplacedCubeAndUnsetOnesBecomeZero)

@@ -795,14 +795,19 @@ TEST_F(ColumnStorageSql, AFailedRequestOfStampsSendsThemAgainOneByOne)
             CString error;
             CString statement;
         };
-        const auto run = [&form](bool held) {
+        // `readAfter`: a read of another table follows the stamps.
+        const auto run = [&form](bool held, bool readAfter = false) {
             RecordedSql sql(form.rdbms);
             sql.When(L"et_obj_key = 13").Error("42S22", L"no such column");
+            NoRowsElsewhere(sql);
             StartSession(sql, form);
             CVqlMetaCom meta;
             meta.HoldMetaStamps(held);
             for (const auto& [key, type] : {std::pair{9, 5}, std::pair{4, 10}, std::pair{13, 13}})
                 EXPECT_EQ(meta.UpdateMetaTimestamps(Stamped(key, type)), held || key != 13);
+            int value = 0;
+            if (readAfter)
+                EXPECT_TRUE(meta.GetSourceMappingAttribute(9, value));
             meta.HoldMetaStamps(false);
             Outcome outcome{Sent(sql), meta.lastError, meta.lastStatement};
             ResetMetaSessionGlobals();
@@ -825,6 +830,13 @@ TEST_F(ColumnStorageSql, AFailedRequestOfStampsSendsThemAgainOneByOne)
         EXPECT_EQ(held.error, L"Attempt to update Meta Timestamps has failed!\n");
         EXPECT_EQ(held.error, alone.error);
         EXPECT_EQ(held.statement, alone.statement);
+        // The read's outcome stays the last one shown.
+        const Outcome readAlone = run(false, true);
+        const Outcome readHeld = run(true, true);
+        EXPECT_EQ(readHeld.error, L"");
+        EXPECT_EQ(readHeld.error, readAlone.error);
+        EXPECT_NE(readHeld.statement.find(L"vq_table_attributes"), CString::npos);
+        EXPECT_EQ(readHeld.statement, readAlone.statement);
     }
 }
 
