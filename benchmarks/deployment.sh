@@ -4,7 +4,7 @@
 # database of the test stand, with the DDL recorded, against psql applying
 # the recorded DDL file to an empty schema of the same server; both measured
 # in one run and printed with their ratio and the load average (budget: at
-# most 10 times psql). KEL_BENCH_STATEMENTS=1 adds the repository statements
+# most 3 times psql). KEL_BENCH_STATEMENTS=1 adds the repository statements
 # the deployment sent, counted by kind.
 # Then the peak memory and time of KelCli itself on large applications (an
 # XML application with one 20 MB attribute, a 72 MB data file of 200,000

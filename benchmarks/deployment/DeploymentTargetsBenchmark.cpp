@@ -5,7 +5,7 @@
 // the same server, both in one run. The deployment loads the application
 // files and runs every phase, as `deployment deploy` does: the repository
 // rows come from the application's data file. Prints both times, their ratio
-// and the load average, and fails when the deployment needs more than 10
+// and the load average, and fails when the deployment needs more than 3
 // times psql's time. With KEL_BENCH_STATEMENTS set it also prints the
 // repository statements the deployment sent, counted by kind (the stand's
 // driver notes them). Needs the stand of the build folder running
@@ -49,7 +49,7 @@ using namespace Orvalin;
 constexpr int TableCount = 1000;
 constexpr int ColumnCount = 10;
 constexpr int ConnectionKey = 700;
-constexpr double MostRatio = 10.0;
+constexpr double MostRatio = 3.0;
 // The repository in its Oracle form: new object keys come from its sequence.
 const std::wstring RepositoryDsn = Stand::kOracleDsn;
 constexpr const wchar_t* ApplicationNumber = L"BENCH";
