@@ -17,6 +17,7 @@
 // its first argument (after ".."), through psql's \copy.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -78,19 +79,34 @@ std::string_view TrimBlanks(std::string_view text)
 }
 
 // bcp's character format of the load: two fields ended by "," and the line
-// ended by CR LF; loaded as CSV through psql.
+// ended by CR LF; loaded as CSV through psql, which takes the rows while they
+// are converted, as bcp sends them while it reads its file.
 int LoadThroughPsql(const std::string& connection, const std::string& table, const std::string& dataFile,
                     std::ofstream& record)
 {
     const std::string prefix = table.find("scr") != std::string::npos ? "sl_" : "pl_";
-    const std::string csvPath = dataFile + ".csv";
     std::ifstream in(dataFile, std::ios::binary);
+    if (!in)
+        return 1;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // Converted in memory and written at once: bcp loads at the speed of the
-    // database, which this conversion must not hide.
+    const std::string command = "\\copy " + table + " (" + prefix + "obj_key, " + prefix + "line_no, " + prefix +
+                                "line) FROM STDIN WITH (FORMAT csv)";
+    const std::string line = "psql -q -X -v ON_ERROR_STOP=1 '" + connection + "' -c \"" + command + "\"";
+    // A psql that ends early fails the load, not this program.
+    std::signal(SIGPIPE, SIG_IGN);
+    FILE* psql = ::popen(line.c_str(), "w");
+    if (psql == nullptr)
+        return 1;
+    constexpr std::size_t Block = 1 << 20;
     std::string converted;
-    converted.reserve(text.size() + text.size() / 8);
+    converted.reserve(Block + Block / 4);
+    bool written = true;
+    const auto send = [&psql, &converted, &written] {
+        written = written && std::fwrite(converted.data(), 1, converted.size(), psql) == converted.size();
+        converted.clear();
+    };
     std::size_t rows = 0;
+    bool malformed = false;
     const std::string_view all(text);
     for (std::size_t start = 0; start < all.size();) {
         std::size_t end = all.find("\r\n", start);
@@ -100,8 +116,10 @@ int LoadThroughPsql(const std::string& connection, const std::string& table, con
         start = end + 2;
         const std::size_t first = row.find(',');
         const std::size_t second = first == std::string_view::npos ? first : row.find(',', first + 1);
-        if (second == std::string_view::npos)
-            return 1;
+        if (second == std::string_view::npos) {
+            malformed = true;
+            break;
+        }
         converted.append(TrimBlanks(row.substr(0, first)));
         converted += ',';
         converted.append(TrimBlanks(row.substr(first + 1, second - first - 1)));
@@ -109,16 +127,19 @@ int LoadThroughPsql(const std::string& connection, const std::string& table, con
         AppendCsvField(converted, row.substr(second + 1));
         converted += '\n';
         ++rows;
+        if (converted.size() >= Block)
+            send();
     }
-    std::ofstream csv(csvPath, std::ios::binary);
-    csv.write(converted.data(), static_cast<std::streamsize>(converted.size()));
-    csv.close();
+    // A malformed line loads nothing: a row of one field fails the copy,
+    // which takes none of the rows sent before it.
+    if (malformed)
+        converted = "malformed\n";
+    send();
+    const int status = ::pclose(psql);
+    if (malformed)
+        return 1;
     record << "rows " << rows << '\n';
-    const std::string command = "\\copy " + table + " (" + prefix + "obj_key, " + prefix + "line_no, " + prefix +
-                                "line) FROM '" + csvPath + "' WITH (FORMAT csv)";
-    const std::string line = "psql -q -X -v ON_ERROR_STOP=1 '" + connection + "' -c \"" + command + "\"";
-    const int status = std::system(line.c_str());
-    return status == 0 ? 0 : 1;
+    return written && status == 0 ? 0 : 1;
 }
 
 }  // namespace
