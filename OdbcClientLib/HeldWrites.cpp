@@ -6,6 +6,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "OdbcClientLib/WriteWatch.h"
+
 namespace Orvalin::VqOdbc {
 namespace {
 
@@ -13,15 +15,6 @@ std::mutex g_holdersMutex;
 std::vector<WriteHolder*> g_holders;
 std::atomic<int> g_waiting{0};
 thread_local int t_sendingDepth = 0;
-
-std::u16string LowerUnits(const SQLWCHAR* text, std::size_t units)
-{
-    std::u16string lower(reinterpret_cast<const char16_t*>(text), units);
-    for (char16_t& c : lower)
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
-    return lower;
-}
 
 }  // namespace
 
@@ -77,24 +70,14 @@ void SendHeldWritesBefore(const SQLWCHAR* text, SQLINTEGER length)
 {
     if (g_waiting.load() == 0 || t_sendingDepth > 0 || text == nullptr)
         return;
-    std::size_t units = 0;
-    if (length == SQL_NTS) {
-        while (text[units] != 0)
-            ++units;
-    } else if (length > 0) {
-        units = static_cast<std::size_t>(length);
-    }
-    const std::u16string lower = LowerUnits(text, units);
+    const std::u16string lower = LoweredStatement(text, length);
     const auto now = std::chrono::steady_clock::now();
     std::vector<WriteHolder*> due;
     {
         const std::lock_guard lock(g_holdersMutex);
         for (WriteHolder* holder : g_holders)
             if (holder->m_since && holder->m_thread == std::this_thread::get_id() &&
-                (now - *holder->m_since >= WriteHolder::MostWait ||
-                 std::any_of(holder->m_tables.begin(), holder->m_tables.end(), [&lower](const std::u16string& table) {
-                     return lower.find(table) != std::u16string::npos;
-                 })))
+                (now - *holder->m_since >= WriteHolder::MostWait || NamesAnyTable(lower, holder->m_tables)))
                 due.push_back(holder);
     }
     // Only this thread removes its own holders: those found are still there.

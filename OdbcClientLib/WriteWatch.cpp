@@ -73,10 +73,8 @@ AccountedWrite::~AccountedWrite()
     --t_accountedDepth;
 }
 
-void NoteStatement(const SQLWCHAR* text, SQLINTEGER length)
+std::u16string LoweredStatement(const SQLWCHAR* text, SQLINTEGER length)
 {
-    if (g_watchCount.load() == 0 || t_accountedDepth > 0 || text == nullptr)
-        return;
     std::size_t units = 0;
     if (length == SQL_NTS) {
         while (text[units] != 0)
@@ -88,12 +86,25 @@ void NoteStatement(const SQLWCHAR* text, SQLINTEGER length)
     for (char16_t& c : lower)
         if (c >= u'A' && c <= u'Z')
             c = static_cast<char16_t>(c - u'A' + u'a');
+    return lower;
+}
+
+bool NamesAnyTable(const std::u16string& lower, const std::vector<std::u16string>& tables)
+{
+    return std::any_of(tables.begin(), tables.end(),
+                       [&lower](const std::u16string& table) { return lower.find(table) != std::u16string::npos; });
+}
+
+void NoteStatement(const SQLWCHAR* text, SQLINTEGER length)
+{
+    if (g_watchCount.load() == 0 || t_accountedDepth > 0 || text == nullptr)
+        return;
+    const std::u16string lower = LoweredStatement(text, length);
     if (IsLoneQuery(lower))
         return;
     const std::lock_guard lock(g_watchesMutex);
     for (WriteWatch* watch : g_watches)
-        if (std::any_of(watch->m_tables.begin(), watch->m_tables.end(),
-                        [&lower](const std::u16string& table) { return lower.find(table) != std::u16string::npos; }))
+        if (NamesAnyTable(lower, watch->m_tables))
             watch->m_touched = true;
 }
 

@@ -44,4 +44,10 @@ public:
 // `length`: SQL_NTS or the number of units.
 void NoteStatement(const SQLWCHAR* text, SQLINTEGER length);
 
+// The statement's text with its ASCII letters in lower case, as the watches
+// and the write holders (HeldWrites.h) match names in it; `length` as above.
+std::u16string LoweredStatement(const SQLWCHAR* text, SQLINTEGER length);
+// Whether the lowered text names any of the tables (lower case, no schema).
+bool NamesAnyTable(const std::u16string& lower, const std::vector<std::u16string>& tables);
+
 }  // namespace Orvalin::VqOdbc
