@@ -146,6 +146,19 @@ RecordedSql& NoRows(RecordedSql& sql, const CString& pattern, int columns)
     return sql;
 }
 
+// The columns of the object read with its target and connection.
+RecordedSql& ObjectRecordColumns(RecordedSql& sql)
+{
+    const std::pair<const wchar_t*, const char*> columns[] = {
+        {L"oo_obj_key", "integer"},       {L"oo_name", "varchar"},    {L"oo_type_key", "integer"},
+        {L"target", "integer"},           {L"dc_obj_key", "integer"}, {L"dc_db_type_ind", "integer"},
+        {L"dt_database", "varchar"},      {L"dt_schema", "varchar"},  {L"dc_database_id", "varchar"},
+        {L"dt_tgt_attributes", "varchar"}};
+    for (const auto& column : columns)
+        sql.Column(column.first, column.second);
+    return sql;
+}
+
 class MetaReadSql : public ::testing::Test {
 protected:
     void TearDown() override { ResetMetaSessionGlobals(); }
@@ -410,17 +423,7 @@ TEST_F(MetaReadSql, ObjectStatementsInEachForm)
             .Column(L"smt_build_key", "integer")
             .Column(L"smt_update_key", "integer")
             .Row({L"40", L"sm_load", L"sml", L"mapping", L"3", L"4"});
-        sql.When(L"LEFT JOIN " + form.prefix + L"vq_dbc_target")
-            .Column(L"oo_obj_key", "integer")
-            .Column(L"oo_name", "varchar")
-            .Column(L"oo_type_key", "integer")
-            .Column(L"target", "integer")
-            .Column(L"dc_obj_key", "integer")
-            .Column(L"dc_db_type_ind", "integer")
-            .Column(L"dt_database", "varchar")
-            .Column(L"dt_schema", "varchar")
-            .Column(L"dc_database_id", "varchar")
-            .Column(L"dt_tgt_attributes", "varchar")
+        ObjectRecordColumns(sql.When(L"LEFT JOIN " + form.prefix + L"vq_dbc_target"))
             .Row({L"40", L"o'b", L"6", L"7", L"3", L"2", L"DW", L"dbo", L"conndb", L"TGTOWNER=own;"});
         sql.When(L"SELECT dt_short_name").Column(L"dt_short_name", "varchar").Column(L"dt_display_name", "varchar");
         sql.Column(L"dt_description", "varchar").Column(L"dt_schema", "varchar").Column(L"dt_tablespace", "varchar");
@@ -676,17 +679,7 @@ TEST_F(MetaReadSql, ObjectSnapshotStatementsInEachForm)
     for (const ReadForm& form : kReadForms) {
         SCOPED_TRACE(form.rdbmsType);
         RecordedSql sql(form.rdbms);
-        sql.When(L"LEFT JOIN " + form.prefix + L"vq_dbc_target")
-            .Column(L"oo_obj_key", "integer")
-            .Column(L"oo_name", "varchar")
-            .Column(L"oo_type_key", "integer")
-            .Column(L"target", "integer")
-            .Column(L"dc_obj_key", "integer")
-            .Column(L"dc_db_type_ind", "integer")
-            .Column(L"dt_database", "varchar")
-            .Column(L"dt_schema", "varchar")
-            .Column(L"dc_database_id", "varchar")
-            .Column(L"dt_tgt_attributes", "varchar")
+        ObjectRecordColumns(sql.When(L"LEFT JOIN " + form.prefix + L"vq_dbc_target"))
             .Row({L"40", L"dim_a", L"6", L"7", L"3", L"2", L"DW", L"dbo", L"conndb", L""})
             .Row({L"41", L"norm_b", L"29", L"7", L"3", L"2", L"DW", L"dbo", L"conndb", L""});
         SettingsColumns(sql.When(L"SELECT dt_obj_key, dt_short_name"), true).Row(SettingsRow(L"40", L"da", L"21"));
@@ -820,17 +813,7 @@ TEST_F(MetaReadSql, ObjectSnapshotHoldsTheIndexAndCommentReadsInEachForm)
     for (const ReadForm& form : kReadForms) {
         SCOPED_TRACE(form.rdbmsType);
         RecordedSql sql(form.rdbms);
-        sql.When(L"LEFT JOIN " + form.prefix + L"vq_dbc_target")
-            .Column(L"oo_obj_key", "integer")
-            .Column(L"oo_name", "varchar")
-            .Column(L"oo_type_key", "integer")
-            .Column(L"target", "integer")
-            .Column(L"dc_obj_key", "integer")
-            .Column(L"dc_db_type_ind", "integer")
-            .Column(L"dt_database", "varchar")
-            .Column(L"dt_schema", "varchar")
-            .Column(L"dc_database_id", "varchar")
-            .Column(L"dt_tgt_attributes", "varchar")
+        ObjectRecordColumns(sql.When(L"LEFT JOIN " + form.prefix + L"vq_dbc_target"))
             .Row({L"70", L"orders_ix", L"10", L"7", L"3", L"5", L"DW", L"sales", L"conndb", L""})
             .Row({L"40", L"orders", L"5", L"7", L"3", L"5", L"DW", L"sales", L"conndb", L""})
             .Row({L"80", L"orders_v", L"18", L"7", L"3", L"5", L"DW", L"sales", L"conndb", L""});
