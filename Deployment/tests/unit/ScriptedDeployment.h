@@ -5,6 +5,7 @@
 // and an object-type lookup of fixed names.
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "CommonLib/CaseCompare.h"
+#include "Deployment/ApplicationDataReader.h"
 #include "Deployment/DeployerController.h"
 #include "Deployment/DeployerModel.h"
 #include "Deployment/IDeployerView.h"
@@ -301,5 +303,25 @@ struct ScriptedDeployment {
     ScriptedView view;
     RecordingController controller;
 };
+
+// A data file of the statements, each behind its SQL marker and followed by
+// `ending`, one given per read; `beforeRead(n)` runs before the n-th
+// statement (from 0) is given.
+inline LineApplicationData StatementData(std::vector<std::wstring> statements, std::wstring ending = L"\r\n",
+                                         std::function<void(std::size_t)> beforeRead = {})
+{
+    return LineApplicationData(
+        L"app.dat", [statements = std::move(statements), ending = std::move(ending), beforeRead = std::move(beforeRead),
+                     next = std::size_t{0}](bool start, CString& buffer) mutable {
+            if (start)
+                next = 0;
+            if (next == statements.size())
+                return false;
+            if (beforeRead)
+                beforeRead(next);
+            buffer += L"_VQ&SQL_ " + statements[next++] + ending;
+            return true;
+        });
+}
 
 }  // namespace Orvalin::Deployment::Testing

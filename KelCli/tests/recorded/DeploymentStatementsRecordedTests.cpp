@@ -104,17 +104,7 @@ TEST(DeploymentStatementsRecorded, StatementsReachTheRepositoryTrimmedAndFailure
 void ExecutePass(StatementRun& run, const std::vector<std::wstring>& statements,
                  const std::function<void(std::size_t)>& beforeRead = {})
 {
-    std::size_t next = 0;
-    Deployment::LineApplicationData data(L"app.dat", [&](bool start, CString& buffer) {
-        if (start)
-            next = 0;
-        if (next == statements.size())
-            return false;
-        if (beforeRead)
-            beforeRead(next);
-        buffer += L"_VQ&SQL_ " + statements[next++] + L"\r\n";
-        return true;
-    });
+    Deployment::LineApplicationData data = Deployment::Testing::StatementData(statements, L"\r\n", beforeRead);
     run.controller.ExecuteApplicationData(data, run.context);
 }
 

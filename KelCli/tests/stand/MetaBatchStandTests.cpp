@@ -12,6 +12,7 @@
 #include "CommonLib/TextConversion.h"
 #include "Deployment/ApplicationDataReader.h"
 #include "Deployment/DeploymentOptions.h"
+#include "Deployment/tests/unit/ScriptedDeployment.h"
 #include "KelCli/tests/stand/DeploymentStand.h"
 #include "tests/stand/StandOdbc.h"
 
@@ -53,15 +54,7 @@ public:
         Deployment::InitialiseDeploymentOptions(runOptions, access.GetRdbmsType(), false);
         context.Options = &runOptions;
         context.Counters = &counters;
-        std::size_t given = 0;
-        Deployment::LineApplicationData data(L"app.dat", [&](bool start, CString& buffer) {
-            if (start)
-                given = 0;
-            if (given == statements.size())
-                return false;
-            buffer += L"_VQ&SQL_ " + statements[given++] + L";\r\n";
-            return true;
-        });
+        Deployment::LineApplicationData data = Deployment::Testing::StatementData(statements, L";\r\n");
         controller.ExecuteApplicationData(data, context);
         return context;
     }
