@@ -6,8 +6,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include <pplx/threadpool.h>
-
 #include "CommonLib/TextConversion.h"
 
 namespace Orvalin::HttpClient {
@@ -35,9 +33,9 @@ public:
 pplx::task<web::http::http_response> RealHttpClient::Send(web::http::http_request request,
                                                           const pplx::cancellation_token& token)
 {
-    // The library hands the start of the request to its thread as a task,
-    // the first it schedules here; this thread runs it instead, and the
-    // request goes out (or its address lookup starts) before this returns.
+    // The library queues the start of the request as a task, the first it
+    // schedules here; this thread runs it at once instead, and the request
+    // goes out (or its address lookup starts) before this returns.
     const StartHere startHere;
     return m_client->request(std::move(request), token);
 }
@@ -49,49 +47,27 @@ public:
     void schedule(pplx::TaskProc_t task, void* parameter) override { task(parameter); }
 };
 
-// The library's one pool of threads runs every network step of a request and
-// every continuation. The program's requests go one at a time and each step
-// is short: more threads only hand each step to another thread to run (some
-// thirty thread switches a request, where one thread needs a handful). Its
-// tasks go to that pool through the scheduler of LibraryScheduler.cpp. Both
-// are set before the library starts its pool and makes its own scheduler,
-// with the first client; what something else set up first stays as it is.
-void SetUpLibrary()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        try {
-            crossplat::threadpool::initialize_with_threads(1);
-        } catch (const std::runtime_error&) {
-        }
-        try {
-            pplx::set_ambient_scheduler(detail::MakeLibraryScheduler());
-        } catch (const pplx::invalid_operation&) {
-        }
-    });
-}
-
 web::http::client::http_client_config ClientConfiguration()
 {
-    SetUpLibrary();
+    detail::SetUpLibrary();
     web::http::client::http_client_config configuration;
     configuration.set_timeout(std::chrono::seconds(RequestTimeoutSeconds));
     return configuration;
 }
 
-// Ends the library client's life on the library's thread: closing its kept
-// connection is then no longer part of the caller's work, which goes on to
-// its next request meanwhile.
-void ReleaseOnLibraryThread(std::shared_ptr<web::http::client::http_client> client)
+// Ends the library client's life among the library's queued work: closing
+// its kept connection is then no longer part of the request that replaced
+// it, whose caller runs it while it waits.
+void ReleaseLater(std::shared_ptr<web::http::client::http_client> client)
 {
     if (client && client.use_count() == 1)
         pplx::create_task([client = std::move(client)] {});
 }
 
 // The library client a reusing factory hands out, and its base URI. The
-// factory's own end releases it in place: no request follows, and a task
-// left to the library's threads then may never run (at the program's exit,
-// when they are gone), leaving the client and its connection behind.
+// factory's own end releases it in place: no request follows, whose wait
+// would run a task left to the library's queue, and the client and its
+// connection would stay behind until the program's exit.
 struct ReusedClient {
     std::mutex mutex;
     web::uri baseUri;
@@ -122,7 +98,7 @@ ClientFactory MakeReusingClientFactory()
         std::lock_guard lock(reused->mutex);
         // A client still sending for a replaced one keeps its own alive.
         if (!reused->client || reused->baseUri != baseUri) {
-            ReleaseOnLibraryThread(std::exchange(
+            ReleaseLater(std::exchange(
                 reused->client, std::make_shared<web::http::client::http_client>(baseUri, ClientConfiguration())));
             reused->baseUri = baseUri;
         }
@@ -177,8 +153,8 @@ pplx::task<ResponseData> InvokeRequestTask(const web::uri& baseUri, const AuthMe
         mechanism.Apply(request, baseUri, body.is_null() ? nullptr : &bytes);
         if (!body.is_null())
             detail::SetBody(request, bytes, "application/json");
-        // The request and its reading run to their end on the library's
-        // threads after the client is gone.
+        // The request and its reading run to their end as the library's work
+        // after the client is gone.
         return client->Send(std::move(request), pplx::cancellation_token::none())
             .then([operation](const web::http::http_response& response) { return ReadReply(response, operation); },
                   detail::RunAtOnce());

@@ -111,16 +111,34 @@ namespace detail {
 // A request of the HTTP library with the method (NewHttpRequest.cpp).
 web::http::http_request NewHttpRequest(const std::wstring& method);
 
-// The scheduler the program gives the HTTP library for its tasks
-// (LibraryScheduler.cpp): the library's own, but after RunNextTaskHere(true)
-// the next task scheduled from this thread runs at once, here.
-std::shared_ptr<pplx::scheduler_interface> MakeLibraryScheduler();
+// How the HTTP library runs its work (LibraryScheduler.cpp), set up before
+// the first client: without threads of its own, by the threads that wait
+// for it. After RunNextTaskHere(true) the next task scheduled from this
+// thread runs at once, here.
+void SetUpLibrary();
 void RunNextTaskHere(bool run);
+// Runs the library's next queued step on this thread, or waits a short while
+// for one; false when the library has threads of its own that run its work.
+bool RunLibraryWork();
+// Runs what is ready in the library's queue, without waiting for more.
+void RunReadyLibraryWork();
+
+// Waits for the task on this thread, running the library's work meanwhile
+// and then what the task's end left ready (its continuations that observe
+// it), so that nothing of it waits in the queue for the next request.
+template <typename T>
+void Await(const pplx::task<T>& task)
+{
+    while (!task.is_done() && RunLibraryWork()) {
+    }
+    RunReadyLibraryWork();
+    task.wait();
+}
 
 // Options for the continuations of a request's tasks: each runs at once on
-// the thread that completes the task before it (as a rule the library's),
-// instead of being queued to the library's thread pool to run after whatever
-// is queued there. They are short and wait for nothing.
+// the thread that completes the task before it (as a rule the caller's, as
+// it runs the library's work), instead of being queued behind whatever is
+// queued there. They are short and wait for nothing.
 pplx::task_options RunAtOnce();
 
 // Gives the message the bytes as its body, with the content type and their
@@ -159,6 +177,7 @@ std::future<T> DeferResult(pplx::task<T> task, std::string operation)
     detail::ObserveFailure(task);
     return std::async(std::launch::deferred, [task = std::move(task), operation = std::move(operation)]() -> T {
         try {
+            detail::Await(task);
             return task.get();
         } catch (const web::http::http_exception& e) {
             throw LocalException(operation, e.what(), "");

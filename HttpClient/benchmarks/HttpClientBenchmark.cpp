@@ -8,8 +8,8 @@
 // Reports both ratios with the load average, and fails when the client needs
 // more than 1.5 times curl's time with the connection reused, or 2.5 times
 // with a new one each: the library looks up the address of each new
-// connection on a thread of its own, and hands the connection to its network
-// thread after, where curl takes an address given as numbers as it is.
+// connection on a thread of its own and waits for it, where curl takes an
+// address given as numbers as it is.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -44,7 +44,7 @@ HGX::Client SignedClient()
 void ClientReused(benchmark::State& state)
 {
     const HGX::Client client = SignedClient();
-    // The library's threads start with its first request.
+    // The library is set up with its first request.
     client.GetDropDdl(42).get();
     for (auto _ : state) {
         for (int i = 0; i < RequestCount; ++i)

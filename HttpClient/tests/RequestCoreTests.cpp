@@ -157,7 +157,7 @@ TEST(RequestCore, AServiceThatCannotBeReachedFailsOnlyWhenTheResultIsTaken)
 }
 
 // The caller's thread writes a request on a kept connection itself: it goes
-// out while every thread of the library's pool is still busy with other work.
+// out at once, while the library's queue still holds other work.
 TEST(RequestCore, ARequestOnAKeptConnectionGoesOutWithoutTheLibrarysThreads)
 {
     ServiceScript script;
@@ -166,7 +166,7 @@ TEST(RequestCore, ARequestOnAKeptConnectionGoesOutWithoutTheLibrarysThreads)
     const ClientFactory factory = MakeReusingClientFactory();
     Request(service, L"GET", "/kept", web::json::value::null(), kUnsigned, factory).get();
 
-    // More tasks than the pool has threads, each waiting for the request.
+    // Tasks queued before it, each waiting for the request.
     std::promise<void> arrived;
     const std::shared_future<void> released = arrived.get_future().share();
     std::vector<pplx::task<void>> busy;
@@ -185,6 +185,36 @@ TEST(RequestCore, ARequestOnAKeptConnectionGoesOutWithoutTheLibrarysThreads)
     const auto requests = service.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].connection, requests[0].connection);
+}
+
+// Each waiting thread runs the library's work, which may end another's
+// request: every thread still gets its own replies, and soon. A thread that
+// missed the end of its request would wait for the library's next timer,
+// half a minute away.
+TEST(RequestCore, ThreadsWaitingAtOnceEachGetTheirReplies)
+{
+    ServiceScript script;
+    script.On("GET", "/a", 200, "OK", "application/json", R"("a")");
+    script.On("GET", "/b", 200, "OK", "application/json", R"("b")");
+    StandInAdapter service(script);
+    const ClientFactory factory = MakeReusingClientFactory();
+    constexpr int Threads = 4;
+    constexpr int Requests = 100;
+    std::vector<std::future<std::vector<std::wstring>>> bodies;
+    for (int t = 0; t < Threads; ++t)
+        bodies.push_back(std::async(std::launch::async, [&service, &factory, t] {
+            std::vector<std::wstring> got;
+            const std::string target = t % 2 == 0 ? "/a" : "/b";
+            for (int i = 0; i < Requests; ++i)
+                got.push_back(
+                    Request(service, L"GET", target, web::json::value::null(), kUnsigned, factory).get().reply.body);
+            return got;
+        }));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int t = 0; t < Threads; ++t) {
+        ASSERT_EQ(bodies[t].wait_until(deadline), std::future_status::ready) << "thread " << t;
+        EXPECT_EQ(bodies[t].get(), std::vector<std::wstring>(Requests, t % 2 == 0 ? LR"("a")" : LR"("b")"));
+    }
 }
 
 class ThrowingMechanism : public AuthMechanism {
