@@ -17,12 +17,13 @@
 // its first argument (after ".."), through psql's \copy.
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -78,17 +79,33 @@ std::string_view TrimBlanks(std::string_view text)
     return begin == std::string_view::npos ? std::string_view() : text.substr(begin, end - begin + 1);
 }
 
-// bcp's character format of the load: two fields ended by "," and the line
-// ended by CR LF; loaded as CSV through psql, which takes the rows while they
-// are converted, as bcp sends them while it reads its file.
+// One row of bcp's character format (two fields ended by "," and the rest)
+// as a CSV line appended to `out`; false for a row of fewer fields.
+bool AppendCsvRow(std::string& out, std::string_view row)
+{
+    const std::size_t first = row.find(',');
+    const std::size_t second = first == std::string_view::npos ? first : row.find(',', first + 1);
+    if (second == std::string_view::npos)
+        return false;
+    out.append(TrimBlanks(row.substr(0, first)));
+    out += ',';
+    out.append(TrimBlanks(row.substr(first + 1, second - first - 1)));
+    out += ',';
+    AppendCsvField(out, row.substr(second + 1));
+    out += '\n';
+    return true;
+}
+
+// bcp's character format of the load, each line ended by CR LF; loaded as
+// CSV through psql, which takes the rows while the file is read and
+// converted, as bcp sends them while it reads its file.
 int LoadThroughPsql(const std::string& connection, const std::string& table, const std::string& dataFile,
                     std::ofstream& record)
 {
     const std::string prefix = table.find("scr") != std::string::npos ? "sl_" : "pl_";
-    std::ifstream in(dataFile, std::ios::binary);
-    if (!in)
+    std::unique_ptr<FILE, int (*)(FILE*)> data(std::fopen(dataFile.c_str(), "rb"), &std::fclose);
+    if (!data)
         return 1;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string command = "\\copy " + table + " (" + prefix + "obj_key, " + prefix + "line_no, " + prefix +
                                 "line) FROM STDIN WITH (FORMAT csv)";
     const std::string line = "psql -q -X -v ON_ERROR_STOP=1 '" + connection + "' -c \"" + command + "\"";
@@ -107,26 +124,37 @@ int LoadThroughPsql(const std::string& connection, const std::string& table, con
     };
     std::size_t rows = 0;
     bool malformed = false;
-    const std::string_view all(text);
-    for (std::size_t start = 0; start < all.size();) {
-        std::size_t end = all.find("\r\n", start);
-        if (end == std::string_view::npos)
-            end = all.size();
-        const std::string_view row = all.substr(start, end - start);
-        start = end + 2;
-        const std::size_t first = row.find(',');
-        const std::size_t second = first == std::string_view::npos ? first : row.find(',', first + 1);
-        if (second == std::string_view::npos) {
+    // What was read and not yet converted: the start of a row whose end has
+    // not been read yet.
+    std::string text;
+    std::vector<char> block(Block);
+    for (bool end = false; !end && !malformed;) {
+        const std::size_t count = std::fread(block.data(), 1, block.size(), data.get());
+        end = count < block.size();
+        // A file that cannot be read to its end loads nothing either.
+        if (std::ferror(data.get())) {
             malformed = true;
             break;
         }
-        converted.append(TrimBlanks(row.substr(0, first)));
-        converted += ',';
-        converted.append(TrimBlanks(row.substr(first + 1, second - first - 1)));
-        converted += ',';
-        AppendCsvField(converted, row.substr(second + 1));
-        converted += '\n';
-        ++rows;
+        text.append(block.data(), count);
+        const std::string_view all(text);
+        std::size_t start = 0;
+        for (;;) {
+            std::size_t rowEnd = all.find("\r\n", start);
+            if (rowEnd == std::string_view::npos) {
+                // The file's last row needs no line end.
+                if (!end || start == all.size())
+                    break;
+                rowEnd = all.size();
+            }
+            if (!AppendCsvRow(converted, all.substr(start, rowEnd - start))) {
+                malformed = true;
+                break;
+            }
+            ++rows;
+            start = std::min(rowEnd + 2, all.size());
+        }
+        text.erase(0, start);
         if (converted.size() >= Block)
             send();
     }
