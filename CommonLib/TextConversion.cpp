@@ -1,5 +1,6 @@
 #include "CommonLib/TextConversion.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace Orvalin {
@@ -15,11 +16,9 @@ std::size_t Utf8Length(char32_t c)
     return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
-// The UTF-8 of the text, measured first and then written in place: the
-// conversions carry whole statements and files, a unit at a time appended
-// to a growing string costing several times the work. A unit that is no
-// Unicode scalar value becomes U+FFFD (`lossy`) or fails the conversion.
-std::string ToUtf8(std::wstring_view text, bool lossy)
+// The number of UTF-8 bytes of the text. A unit that is no Unicode scalar
+// value takes the three of U+FFFD (`lossy`) or fails the conversion.
+std::size_t Utf8Size(std::wstring_view text, bool lossy)
 {
     std::size_t length = 0;
     for (const wchar_t wc : text) {
@@ -34,8 +33,13 @@ std::string ToUtf8(std::wstring_view text, bool lossy)
             throw std::range_error("bad conversion");
         }
     }
-    std::string out(length, '\0');
-    char* at = out.data();
+    return length;
+}
+
+// Writes the UTF-8 of the text at `at`, which has room for it (Utf8Size), a
+// unit that is no Unicode scalar value as U+FFFD.
+void EncodeUtf8(std::wstring_view text, char* at)
+{
     for (const wchar_t wc : text) {
         auto c = static_cast<char32_t>(wc);
         if (c < 0x80) {
@@ -56,6 +60,15 @@ std::string ToUtf8(std::wstring_view text, bool lossy)
         }
         *at++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+// The UTF-8 of the text, measured first and then written in place: the
+// conversions carry whole statements and files, a unit at a time appended
+// to a growing string costing several times the work.
+std::string ToUtf8(std::wstring_view text, bool lossy)
+{
+    std::string out(Utf8Size(text, lossy), '\0');
+    EncodeUtf8(text, out.data());
     return out;
 }
 
@@ -69,6 +82,24 @@ std::string Utf16ToUtf8(std::wstring_view text)
 std::string Utf16ToUtf8Lossy(std::wstring_view text)
 {
     return ToUtf8(text, true);
+}
+
+void AppendUtf8Lossy(std::string& out, std::wstring_view text)
+{
+    // Most texts are ASCII, a byte a unit: copied at once, and written again
+    // only when a unit was not.
+    const std::size_t start = out.size();
+    out.resize(start + text.size());
+    char* at = out.data() + start;
+    std::uint32_t units = 0;
+    for (const wchar_t c : text) {
+        units |= static_cast<std::uint32_t>(c);
+        *at++ = static_cast<char>(c);
+    }
+    if (units < 0x80)
+        return;
+    out.resize(start + Utf8Size(text, true));
+    EncodeUtf8(text, out.data() + start);
 }
 
 std::string QuotedForMessage(std::wstring_view text)

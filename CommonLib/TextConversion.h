@@ -14,6 +14,9 @@ std::string Utf16ToUtf8(std::wstring_view text);
 // Wide text to UTF-8 for texts that must get through whatever they hold (the
 // log): a value that is not a Unicode scalar value becomes U+FFFD.
 std::string Utf16ToUtf8Lossy(std::wstring_view text);
+// The same appended to `out`, with no string of its own: for writers that
+// gather many texts in one buffer.
+void AppendUtf8Lossy(std::string& out, std::wstring_view text);
 // A name inside a message: in double quotes, UTF-8, whatever it holds.
 std::string QuotedForMessage(std::wstring_view text);
 // UTF-8 to wide text, characters beyond U+FFFF included. Throws

@@ -851,6 +851,8 @@ protected:
     };
     // ExecuteSqlOnRdbms calls under way: one a pass makes runs at once.
     int m_executeDepth = 0;
+    // The text of the statement the outermost of them executes.
+    CString m_statementText;
     std::vector<PendingMetaEntry> m_metaBatch;
     // The new objects whose inserts lead a batch, pending or sent: their
     // keys are read once their batches have gone and anything needs them.
@@ -908,6 +910,9 @@ protected:
     NativeLoadPaths m_nativeLoadPaths;
     CStdioFile m_procedureLoadFile;
     CStdioFile m_scriptLoadFile;
+    // The values of the line last written into a data file, kept for its
+    // room: the next line's are written over them.
+    CString m_loadValues;
     // The compile of ProcedureCompile and ProcedureReCompile.
     bool CompileProcedureText(const DeploymentOptions& options, std::int32_t key, const CString& name,
                               const CString& code, bool recompile);

@@ -1,7 +1,9 @@
 // The execution of one application statement: its token passes in their
 // fixed order, the re-keying of imported inserts, the statement on the
 // repository and what the repository's keys tell the statements after it.
+#include <algorithm>
 #include <cwctype>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,11 +22,11 @@ namespace Orvalin::Deployment {
 
 namespace {
 
-const wchar_t* const TargetPlaceholder = L"VQ_SUB_TGT_Target";
-const wchar_t* const TableJoinsTable = L"vq_table_joins";
+constexpr std::wstring_view TargetPlaceholder = L"VQ_SUB_TGT_Target";
+constexpr std::wstring_view TableJoinsTable = L"vq_table_joins";
 const wchar_t* const JobDependencyTable = L"vq_wrk_job_dependency";
 
-void ReplaceEvery(CString& text, const CString& from, const CString& to)
+void ReplaceEvery(CString& text, std::wstring_view from, std::wstring_view to)
 {
     for (std::size_t at = text.find(from); at != CString::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -38,6 +40,49 @@ bool HasTokenMarker(const CString& text)
         if (text.compare(at - 3, 3, L"_VQ") == 0)
             return true;
     return false;
+}
+
+// A text besides "_VQ&" tokens that the target placeholder, job-key or
+// column-key pass looks for (or a part of one), with where in it its first
+// "q" or "Q" is: each holds the "q" of "vq" or the "Q" of "VQ", letters
+// statements hold little else, by which a statement is looked through for
+// all of them at once.
+struct UnmarkedPassText {
+    std::wstring_view Text;
+    std::size_t Q;
+    constexpr UnmarkedPassText(std::wstring_view text) : Text(text), Q(text.find_first_of(L"qQ")) {}
+};
+constexpr UnmarkedPassText UnmarkedPassTexts[] = {TargetPlaceholder, TableJoinsTable,
+                                                  std::wstring_view(L"vq_wrk_sequence"),
+                                                  std::wstring_view(L"vq_job_seq"), std::wstring_view(L"_VQ_COL_KEY_")};
+static_assert(std::all_of(std::begin(UnmarkedPassTexts), std::end(UnmarkedPassTexts),
+                          [](const UnmarkedPassText& pass) { return pass.Q != std::wstring_view::npos; }),
+              "each text the passes look for holds a \"q\" or a \"Q\"");
+
+// Whether the text holds one of UnmarkedPassTexts.
+bool HoldsUnmarkedPassText(std::wstring_view text)
+{
+    for (const wchar_t q : {L'q', L'Q'})
+        for (std::size_t at = text.find(q); at != std::wstring_view::npos; at = text.find(q, at + 1))
+            for (const UnmarkedPassText& pass : UnmarkedPassTexts) {
+                // Its last character first, which tells most apart at once.
+                const std::size_t start = at - pass.Q;
+                if (pass.Text[pass.Q] == q && at >= pass.Q && start + pass.Text.size() <= text.size() &&
+                    text[start + pass.Text.size() - 1] == pass.Text.back() &&
+                    text.compare(start, pass.Text.size(), pass.Text) == 0)
+                    return true;
+            }
+    return false;
+}
+
+// The passes of UnmarkedPassTexts, which a statement without a marker or
+// any of those texts passes through as it came, having said and asked
+// nothing. All of them come before the trim and the object-key pass, the
+// first passes that may change such a statement.
+bool LooksForUnmarkedPassTexts(DeployerController::StatementPass pass)
+{
+    using Pass = DeployerController::StatementPass;
+    return pass == Pass::TargetPlaceholderAndJoins || pass == Pass::JobKeys || pass == Pass::ColumnKeyMarkers;
 }
 
 // The passes that act on "_VQ&" tokens alone: on a statement without the
@@ -229,7 +274,7 @@ DeployerController::PassOutcome DeployerController::RunStatementPass(StatementPa
         case StatementPass::Targets:
             return ResolveTargetKeys(sql);
         case StatementPass::Trim:
-            sql = TrimWhiteSpace(sql);
+            TrimWhiteSpaceInPlace(sql);
             if (!sql.empty() && sql.back() == L';')
                 sql.pop_back();
             return PassOutcome::Continue;
@@ -269,7 +314,12 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
         Depth(const Depth&) = delete;
         Depth& operator=(const Depth&) = delete;
     } depth(m_executeDepth);
-    CString sql = statement;
+    // The outermost call (a native load's million lines come here one by
+    // one) writes the statement over the last one's, in a buffer that keeps
+    // its room.
+    CString nested;
+    CString& sql = m_executeDepth == 1 ? m_statementText : nested;
+    sql = statement;
     // Built only for the trace: a native load passes a million lines here.
     if (m_model->IsTraceEnabled())
         Trace(L"About to execute SQL on the destination RDBMS. SQL begins \"" + StatementExcerpt(sql) + L"...\"");
@@ -279,16 +329,21 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
     // passes that look for nothing else are passed over while the statement
     // has no marker, which any other pass may bring in.
     bool marked = HasTokenMarker(sql);
+    // Nor do most hold the texts some other passes look for.
+    const bool plain = !marked && !HoldsUnmarkedPassText(sql);
     for (int number = 1; number <= StatementPassCount; ++number) {
         const auto pass = static_cast<StatementPass>(number);
         const bool onlyMarked = ActsOnMarkedTokensOnly(pass);
-        if (!marked && onlyMarked)
+        if ((!marked && onlyMarked) || (plain && LooksForUnmarkedPassTexts(pass)))
             continue;
         if (!m_metaBatch.empty() && PassMayReachOut(pass, sql))
             FlushMetaBatch();
         if (RunStatementPass(pass, sql, context, facts) == PassOutcome::DropStatement)
             return;
-        if (!marked && !onlyMarked)
+        // The trim takes white space and a ";" off the ends only, and the
+        // job-dependency pass keeps or drops the statement: neither can
+        // bring a marker in.
+        if (!marked && !onlyMarked && pass != StatementPass::Trim && pass != StatementPass::JobDependency)
             marked = HasTokenMarker(sql);
     }
     if (sql.empty())

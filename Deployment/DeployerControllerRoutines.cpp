@@ -424,8 +424,9 @@ bool DeployerController::DivertRoutineLine(const CString& sql, ExecuteContext& c
               L"...\"");
 
     if (!teradata) {
-        if (const auto values = ExtractLoadValues(rdbms, sql, context.NewObjectKeyText)) {
-            (script ? m_scriptLoadFile : m_procedureLoadFile).WriteString(*values + L"\n");
+        if (ExtractLoadValues(rdbms, sql, context.NewObjectKeyText, m_loadValues)) {
+            m_loadValues += L'\n';
+            (script ? m_scriptLoadFile : m_procedureLoadFile).WriteString(m_loadValues);
             m_nativeLoadWritten = true;
         }
         CheckCancelled();

@@ -28,15 +28,15 @@ std::wstring WithoutLineBreaks(std::wstring text)
 
 // The text after the first "values (" (all of it without one), ended
 // `dropAtEnd` characters before the last ")".
-std::wstring ValueList(const std::wstring& statement, std::size_t dropAtEnd)
+std::wstring_view ValueList(std::wstring_view statement, std::size_t dropAtEnd)
 {
-    std::wstring text = statement;
+    std::wstring_view text = statement;
     const std::size_t values = text.find(L"values (");
-    if (values != std::wstring::npos)
-        text.erase(0, values + 8);
+    if (values != std::wstring_view::npos)
+        text.remove_prefix(values + 8);
     const std::size_t close = text.rfind(L')');
-    if (close != std::wstring::npos)
-        text.erase(close >= dropAtEnd ? close - dropAtEnd : 0);
+    if (close != std::wstring_view::npos)
+        text = text.substr(0, close >= dropAtEnd ? close - dropAtEnd : 0);
     return text;
 }
 
@@ -147,34 +147,88 @@ std::wstring WithCarriageReturns(const std::wstring& text)
     return ReplaceAll(text, L"\n", L"\r\n");
 }
 
+bool ExtractLoadValues(NativeLoadRdbms rdbms, std::wstring_view statement, std::wstring_view newObjectKeyText,
+                       std::wstring& values)
+{
+    values.clear();
+    std::wstring_view token;
+    switch (rdbms) {
+        case NativeLoadRdbms::Oracle:
+            token = L"vq_obj_object_seq.currval";
+            break;
+        case NativeLoadRdbms::SqlServer:
+            token = L"IDENT_CURRENT('vq_obj_object')";
+            break;
+        case NativeLoadRdbms::Db2:
+            token = L"_VQ&OBJKEY_CURRENT_";
+            break;
+        default:
+            return false;
+    }
+    // The value list, without its line breaks; for Oracle and SQL Server
+    // each "''" then one quote (as the text without the breaks pairs them).
+    // A native load diverts a million lines here: the list goes into the
+    // caller's buffer, a line without breaks in runs between its quotes.
+    const bool singleQuotes = rdbms != NativeLoadRdbms::Db2;
+    const std::wstring_view list = ValueList(statement, rdbms == NativeLoadRdbms::SqlServer ? 1 : 0);
+    if (list.find(L'\n') == std::wstring_view::npos && list.find(L'\r') == std::wstring_view::npos) {
+        std::size_t from = 0;
+        if (singleQuotes)
+            for (std::size_t quote = list.find(L'\''); quote != std::wstring_view::npos;
+                 quote = list.find(L'\'', from)) {
+                values.append(list.substr(from, quote + 1 - from));
+                from = quote + 1 < list.size() && list[quote + 1] == L'\'' ? quote + 2 : quote + 1;
+            }
+        values.append(list.substr(from));
+    } else {
+        values.resize(list.size());
+        wchar_t* at = values.data();
+        bool quote = false;  // a quote read, not yet written
+        for (const wchar_t c : list) {
+            if (c == L'\n' || c == L'\r')
+                continue;
+            if (singleQuotes && c == L'\'') {
+                if (quote)
+                    *at++ = L'\'';
+                quote = !quote;
+                continue;
+            }
+            if (quote) {
+                *at++ = L'\'';
+                quote = false;
+            }
+            *at++ = c;
+        }
+        if (quote)
+            *at++ = L'\'';
+        values.resize(static_cast<std::size_t>(at - values.data()));
+    }
+
+    for (std::size_t key = values.find(token); key != std::wstring::npos;
+         key = values.find(token, key + newObjectKeyText.size()))
+        values.replace(key, token.size(), newObjectKeyText);
+    if (rdbms == NativeLoadRdbms::SqlServer) {
+        // The line's text follows the second field's comma at once, as bcp
+        // reads it: the blank and the opening quote before it go.
+        const std::size_t quoted = values.find(L", '");
+        if (quoted != std::wstring::npos)
+            values.erase(quoted + 1, 2);
+    }
+    return true;
+}
+
 std::optional<std::wstring> ExtractLoadValues(NativeLoadRdbms rdbms, const std::wstring& statement,
                                               const std::wstring& newObjectKeyText)
 {
-    switch (rdbms) {
-        case NativeLoadRdbms::Oracle: {
-            std::wstring text = ReplaceAll(WithoutLineBreaks(ValueList(statement, 0)), L"''", L"'");
-            return ReplaceAll(text, L"vq_obj_object_seq.currval", newObjectKeyText);
-        }
-        case NativeLoadRdbms::SqlServer: {
-            std::wstring text = ReplaceAll(WithoutLineBreaks(ValueList(statement, 1)), L"''", L"'");
-            text = ReplaceAll(text, L"IDENT_CURRENT('vq_obj_object')", newObjectKeyText);
-            // The line's text follows the second field's comma at once, as bcp
-            // reads it: the blank and the opening quote before it go.
-            const std::size_t quote = text.find(L", '");
-            if (quote != std::wstring::npos)
-                text.erase(quote + 1, 2);
-            return text;
-        }
-        case NativeLoadRdbms::Db2:
-            return ReplaceAll(WithoutLineBreaks(ValueList(statement, 0)), L"_VQ&OBJKEY_CURRENT_", newObjectKeyText);
-        default:
-            return std::nullopt;
-    }
+    std::wstring values;
+    if (!ExtractLoadValues(rdbms, statement, newObjectKeyText, values))
+        return std::nullopt;
+    return values;
 }
 
 std::wstring PendingRoutineLine(const std::wstring& statement, const std::wstring& newObjectKeyText)
 {
-    std::wstring text = ReplaceAll(WithoutLineBreaks(ValueList(statement, 1)), L"''", L"'");
+    std::wstring text = ReplaceAll(WithoutLineBreaks(std::wstring(ValueList(statement, 1))), L"''", L"'");
     text = ReplaceAll(text, L"IDENT_CURRENT('vq_obj_object')", newObjectKeyText);
     const std::size_t quote = text.find(L", '");
     if (quote != std::wstring::npos)

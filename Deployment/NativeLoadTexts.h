@@ -6,6 +6,7 @@
 // writes and runs what they give (DeployerControllerRoutines.cpp).
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Orvalin::Deployment {
 
@@ -71,6 +72,10 @@ std::wstring WithCarriageReturns(const std::wstring& text);
 // it (without the line end); none for an RDBMS without a native load.
 std::optional<std::wstring> ExtractLoadValues(NativeLoadRdbms rdbms, const std::wstring& statement,
                                               const std::wstring& newObjectKeyText);
+// The same written into `values` (whose room a caller keeps from line to
+// line); false, with `values` empty, for an RDBMS without a native load.
+bool ExtractLoadValues(NativeLoadRdbms rdbms, std::wstring_view statement, std::wstring_view newObjectKeyText,
+                       std::wstring& values);
 // The text of a line insert kept for the pending routine: the line's text
 // and "\n".
 std::wstring PendingRoutineLine(const std::wstring& statement, const std::wstring& newObjectKeyText);

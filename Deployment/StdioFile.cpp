@@ -31,6 +31,7 @@ void CStdioFile::Open(const std::wstring& path, bool textMode)
         throw CFileException(Utf16ToUtf8Lossy(ExportWriteFailureText(path, writer->Error(), false)), writer->Error());
     m_writer = std::move(writer);
     m_buffer.clear();
+    m_buffer.reserve(BlockBytes + BlockBytes / 4);
     m_path = path;
     m_textMode = textMode;
 }
@@ -46,25 +47,30 @@ void CStdioFile::Write(std::string_view bytes)
 
 void CStdioFile::Flush()
 {
-    const std::string block = std::move(m_buffer);
+    // The buffer keeps its room for the next block.
+    const bool written = m_buffer.empty() || m_writer->Write(m_buffer);
     m_buffer.clear();
-    if (!block.empty() && !m_writer->Write(block))
+    if (!written)
         throw CFileException("Unable to write the file " + Utf16ToUtf8Lossy(m_path));
 }
 
-void CStdioFile::WriteString(const std::wstring& text)
+void CStdioFile::WriteString(std::wstring_view text)
 {
+    if (m_writer == nullptr)
+        throw CFileException("Unable to write the file " + Utf16ToUtf8Lossy(m_path));
     if (m_textMode) {
-        const std::string bytes = Utf16ToUtf8Lossy(text);
-        const std::string_view all(bytes);
+        // Converted straight into the buffer, each line feed after a carriage
+        // return.
         std::size_t start = 0;
-        for (std::size_t lineFeed = all.find('\n'); lineFeed != std::string_view::npos;
-             lineFeed = all.find('\n', start)) {
-            Write(all.substr(start, lineFeed - start));
-            Write("\r\n");
+        for (std::size_t lineFeed = text.find(L'\n'); lineFeed != std::wstring_view::npos;
+             lineFeed = text.find(L'\n', start)) {
+            AppendUtf8Lossy(m_buffer, text.substr(start, lineFeed - start));
+            m_buffer += "\r\n";
             start = lineFeed + 1;
         }
-        Write(all.substr(start));
+        AppendUtf8Lossy(m_buffer, text.substr(start));
+        if (m_buffer.size() >= BlockBytes)
+            Flush();
         return;
     }
     std::string bytes;

@@ -57,7 +57,7 @@ public:
     // CFileException "Unable to write the file <path>" on a failed write or
     // a file that is not open.
     void Write(std::string_view bytes);
-    void WriteString(const std::wstring& text);
+    void WriteString(std::wstring_view text);
 
     // Puts the file in place; nothing when it is not open. CFileException
     // "Unable to write the file <path>" when that fails (or the text of Open

@@ -111,6 +111,29 @@ TEST(TextConversion, LossyUtf8ReplacesWhatIsNoCharacter)
               "x\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
+// Appended after what the string held, ASCII or not: an ASCII text is copied
+// at once, any other converted as Utf16ToUtf8Lossy converts it.
+TEST(TextConversion, AppendedLossyUtf8FollowsWhatTheStringHeld)
+{
+    const struct {
+        std::wstring text;
+        std::string appended;
+    } cases[] = {
+        {L"", ""},
+        {L"plain, 'quoted'\r\n\x7f", "plain, 'quoted'\r\n\x7f"},
+        {L"\x80", "\xC2\x80"},
+        {L"ascii then \u00e9 and \U0001F600 then ascii", "ascii then \xC3\xA9 and \xF0\x9F\x98\x80 then ascii"},
+        {std::wstring(L"x") + static_cast<wchar_t>(0xD800) + L"y" + static_cast<wchar_t>(0x110000),
+         "x\xEF\xBF\xBDy\xEF\xBF\xBD"},
+        {std::wstring(1, static_cast<wchar_t>(-1)), "\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "held|";
+        AppendUtf8Lossy(out, c.text);
+        EXPECT_EQ(out, "held|" + c.appended) << c.appended;
+    }
+}
+
 // The three forms differ only outside ASCII.
 TEST(CaseCompare, EachFormFoldsWhatItSays)
 {

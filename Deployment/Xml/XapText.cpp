@@ -38,13 +38,27 @@ CString FormatText(std::wstring_view pattern, std::initializer_list<std::wstring
 
 namespace Orvalin::Deployment {
 
+namespace {
+constexpr std::wstring_view WhiteSpace = L" \t\n\v\f\r";
+}  // namespace
+
 CString TrimWhiteSpace(std::wstring_view text)
 {
-    constexpr std::wstring_view whiteSpace = L" \t\n\v\f\r";
-    const std::size_t first = text.find_first_not_of(whiteSpace);
+    const std::size_t first = text.find_first_not_of(WhiteSpace);
     if (first == std::wstring_view::npos)
         return {};
-    return CString(text.substr(first, text.find_last_not_of(whiteSpace) - first + 1));
+    return CString(text.substr(first, text.find_last_not_of(WhiteSpace) - first + 1));
+}
+
+void TrimWhiteSpaceInPlace(CString& text)
+{
+    const std::size_t first = text.find_first_not_of(WhiteSpace);
+    if (first == CString::npos) {
+        text.clear();
+        return;
+    }
+    text.erase(text.find_last_not_of(WhiteSpace) + 1);
+    text.erase(0, first);
 }
 
 }  // namespace Orvalin::Deployment

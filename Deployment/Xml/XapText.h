@@ -21,5 +21,7 @@ namespace Orvalin::Deployment {
 
 // The text without the white space (blank, TAB, LF, VT, FF, CR) at both ends.
 CString TrimWhiteSpace(std::wstring_view text);
+// The same done to the text itself, which keeps its room.
+void TrimWhiteSpaceInPlace(CString& text);
 
 }  // namespace Orvalin::Deployment

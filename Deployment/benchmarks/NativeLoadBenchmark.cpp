@@ -87,10 +87,11 @@ double ChildrenCpuMilliseconds()
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
-// The decimal digits of a number of this benchmark (never negative): the
-// statements are made here at the rate the engine takes them, where the
-// library's wide formatting would cost as much as the engine's own work.
-std::wstring Digits(int number)
+// The decimal digits of a number of this benchmark (never negative), after
+// the text: the statements are made here at the rate the engine takes them,
+// where the library's wide formatting, or a new string for each piece, would
+// cost as much as the engine's own work.
+void AppendDigits(std::wstring& text, int number)
 {
     wchar_t digits[12];
     wchar_t* end = digits + 12;
@@ -99,14 +100,44 @@ std::wstring Digits(int number)
         *--at = static_cast<wchar_t>(L'0' + number % 10);
         number /= 10;
     } while (number > 0);
-    return std::wstring(at, end);
+    text.append(at, end);
+}
+
+std::wstring Digits(int number)
+{
+    std::wstring text;
+    AppendDigits(text, number);
+    return text;
+}
+
+void AppendLineText(std::wstring& text, int procedure, int line)
+{
+    text += L"select column_";
+    AppendDigits(text, line);
+    text += L", 'it''s line ";
+    AppendDigits(text, line);
+    text += L"' from table_";
+    AppendDigits(text, procedure);
+    text += L" -- a line of some sixty characters";
 }
 
 std::wstring LineText(int procedure, int line)
 {
-    const std::wstring number = Digits(line);
-    return L"select column_" + number + L", 'it''s line " + number + L"' from table_" + Digits(procedure) +
-           L" -- a line of some sixty characters";
+    std::wstring text;
+    AppendLineText(text, procedure, line);
+    return text;
+}
+
+// The insert of a line, written over the last one's.
+void LineInsert(std::wstring& statement, int procedure, int line)
+{
+    statement.assign(
+        L"insert into vq_pro_line (pl_obj_key, pl_line_no, pl_line) values "
+        L"(IDENT_CURRENT('vq_obj_object'), ");
+    AppendDigits(statement, line);
+    statement += L", '";
+    AppendLineText(statement, procedure, line);
+    statement += L"')";
 }
 
 void EmptyLines()
@@ -142,14 +173,13 @@ void NativeLoad(benchmark::State& state)
         controller.SetUpNativeLoad();
         if (!controller.Options().NativeProcedureLoad.Value)
             throw std::runtime_error("the native load reverted to the ODBC load");
+        std::wstring statement;
         for (int procedure = 1; procedure <= ProcedureCount; ++procedure) {
             context.NewObjectKeyText = Digits(procedure);
-            for (int line = 1; line <= LinesPerProcedure; ++line)
-                controller.ExecuteSqlOnRdbms(
-                    L"insert into vq_pro_line (pl_obj_key, pl_line_no, pl_line) values "
-                    L"(IDENT_CURRENT('vq_obj_object'), " +
-                        Digits(line) + L", '" + LineText(procedure, line) + L"')",
-                    context);
+            for (int line = 1; line <= LinesPerProcedure; ++line) {
+                LineInsert(statement, procedure, line);
+                controller.ExecuteSqlOnRdbms(statement, context);
+            }
         }
         const auto linesDone = std::chrono::steady_clock::now();
         const double childrenBefore = ChildrenCpuMilliseconds();

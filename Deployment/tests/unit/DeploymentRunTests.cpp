@@ -181,6 +181,54 @@ TEST(StatementExecutionTest, AStatementWithoutATokenMarkerSkipsThePassesOfMarked
     EXPECT_EQ(run.counters.ItemsTablesJoined, 1);
 }
 
+// Without a marker, the passes that look for texts of their own run when the
+// statement holds one of them, wherever it stands in it; a statement that
+// holds none of them (a native load's lines) passes only the trim, the
+// object-key and the job-dependency passes, and comes out the same.
+TEST(StatementExecutionTest, AStatementWithoutTheirTextsPassesByThePassesThatLookForThem)
+{
+    using Pass = DeployerController::StatementPass;
+    const auto numbers = [](std::initializer_list<Pass> passes) {
+        std::vector<int> order;
+        for (const Pass pass : passes)
+            order.push_back(static_cast<int>(pass));
+        return order;
+    };
+    const std::vector<int> plain = numbers({Pass::Trim, Pass::ObjectKey, Pass::JobDependency});
+    const std::vector<int> all = numbers({Pass::TargetPlaceholderAndJoins, Pass::JobKeys, Pass::ColumnKeyMarkers,
+                                          Pass::Trim, Pass::ObjectKey, Pass::JobDependency});
+    const std::vector<int> dropped = numbers({Pass::TargetPlaceholderAndJoins, Pass::JobKeys, Pass::ColumnKeyMarkers});
+    const struct {
+        const wchar_t* given;
+        std::vector<std::wstring> executed;  // none: dropped
+        const std::vector<int>& passes;
+        int joins;
+    } cases[] = {
+        {L"update vq_other set q = 'Q' where vq_x = 'VQ_Y' and qvq_ = 'VQ'",
+         {L"update vq_other set q = 'Q' where vq_x = 'VQ_Y' and qvq_ = 'VQ'"},
+         plain,
+         0},
+        {L"update t set a = VQ_SUB_TGT_Target", {L"update t set a = 0"}, all, 0},
+        {L"delete from vq_table_joins where tj_join_key = 1",
+         {L"delete from vq_table_joins where tj_join_key = 1"},
+         all,
+         1},
+        {L"update t set k = IDENT_CURRENT('vq_wrk_sequence')", {L"update t set k = 7"}, all, 0},
+        {L"update t set k = vq_job_seq.nextval", {L"update t set k = 7"}, all, 0},
+        {L"select 1 from vq_job_seq", {L"select 1 from vq_job_seq"}, all, 0},
+        {L"_VQ_COL_KEY_NAME_k_COL_KEY_NAME_END_ from t", {}, dropped, 0},
+    };
+    for (const auto& c : cases) {
+        RunFixture run;
+        run.context.ReuseJobKey = true;
+        run.context.ExistingJobKey = 7;
+        run.controller.ExecuteSqlOnRdbms(c.given, run.context);
+        EXPECT_EQ(run.controller.passes, c.passes) << c.given;
+        EXPECT_EQ(run.access.statements, c.executed) << c.given;
+        EXPECT_EQ(run.counters.ItemsTablesJoined, c.joins) << c.given;
+    }
+}
+
 TEST(StatementExecutionTest, StatementsAreTrimmedAndLoseOneSemicolon)
 {
     const struct {

@@ -191,6 +191,31 @@ TEST(NativeLoadTextsTest, ValueListsOfEachRdbms)
         {NativeLoadRdbms::Db2,
          L"insert into kel.vq_scr_line (sl_obj_key, sl_line_no, sl_line) values (_VQ&OBJKEY_CURRENT_, 1, 'it''s')",
          L"42, 1, 'it''s'"},
+        // Doubled quotes become single left to right, in a line with line
+        // breaks as in one without: the breaks go first, so a quote before a
+        // break and one after it are a pair.
+        {NativeLoadRdbms::SqlServer,
+         L"insert into vq_pro_line (pl_obj_key, pl_line_no, pl_line) values (IDENT_CURRENT('vq_obj_object'), 4, "
+         L"'''''x''')",
+         L"42, 4,''x'"},
+        {NativeLoadRdbms::SqlServer,
+         L"insert into vq_pro_line (pl_obj_key, pl_line_no, pl_line) values (IDENT_CURRENT('vq_obj_object'), 5, "
+         L"'a'\r\n'b')",
+         L"42, 5,a'b"},
+        {NativeLoadRdbms::SqlServer,
+         L"insert into vq_pro_line (pl_obj_key, pl_line_no, pl_line) values (IDENT_CURRENT('vq_obj_object'), 6, "
+         L"'a''\n'' b''')",
+         L"42, 6,a'' b'"},
+        {NativeLoadRdbms::Oracle,
+         L"insert into vq_pro_line (pl_obj_key, pl_line_no, pl_line) values (vq_obj_object_seq.currval, 6, "
+         L"'it''''s ''')",
+         L"42, 6, 'it''s ''"},
+        {NativeLoadRdbms::Oracle,
+         L"insert into vq_pro_line (pl_obj_key, pl_line_no, pl_line) values (vq_obj_object_seq.currval, 7, 'x'\n'')",
+         L"42, 7, 'x''"},
+        {NativeLoadRdbms::Db2,
+         L"insert into kel.vq_pro_line (pl_obj_key, pl_line_no, pl_line) values (_VQ&OBJKEY_CURRENT_, 7, 'a''\n''b')",
+         L"42, 7, 'a''''b'"},
         {NativeLoadRdbms::Teradata, L"insert into vq_zt_pro_line (a) values (1)", std::nullopt},
         {NativeLoadRdbms::Other, L"insert into vq_pro_line (a) values (1)", std::nullopt},
     };
