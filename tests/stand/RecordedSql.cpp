@@ -173,4 +173,21 @@ void RecordedSql::ClearLog()
     std::ofstream(m_log, std::ios::trunc);
 }
 
+std::wstring AtomicRequest(RecordedRdbms rdbms, const std::vector<std::wstring>& statements)
+{
+    std::wstring joined;
+    for (const std::wstring& statement : statements)
+        joined += statement + L";\n";
+    switch (rdbms) {
+        case RecordedRdbms::Oracle:
+            return L"BEGIN\n" + joined + L"END;";
+        case RecordedRdbms::SqlServer:
+            return L"SET XACT_ABORT ON;\nBEGIN TRANSACTION;\n" + joined + L"COMMIT TRANSACTION;\nSET XACT_ABORT OFF;";
+        case RecordedRdbms::Db2:
+            return L"BEGIN ATOMIC\n" + joined + L"END";
+        default:
+            return joined.empty() ? joined : joined.substr(0, joined.size() - 2);
+    }
+}
+
 }  // namespace Orvalin::Stand

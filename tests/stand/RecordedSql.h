@@ -69,4 +69,10 @@ private:
     std::string m_text;
 };
 
+// The request in which the form sends several repository statements as one
+// atomic unit, written out as a recorded test expects it: each statement
+// ended by ";" on a line of its own, inside Oracle's BEGIN … END block, SQL
+// Server's transaction, or Db2's BEGIN ATOMIC; Teradata's joined by ";".
+std::wstring AtomicRequest(RecordedRdbms rdbms, const std::vector<std::wstring>& statements);
+
 }  // namespace Orvalin::Stand

@@ -417,23 +417,6 @@ struct RoutineKeyLoop {
     std::string thrown;
 };
 
-std::wstring RoutineKeyRequest(const RdbmsForm& form, const std::vector<std::wstring>& statements)
-{
-    std::wstring joined;
-    for (const std::wstring& statement : statements)
-        joined += statement + L";\n";
-    switch (form.rdbms) {
-        case Stand::RecordedRdbms::Oracle:
-            return L"BEGIN\n" + joined + L"END;";
-        case Stand::RecordedRdbms::SqlServer:
-            return L"SET XACT_ABORT ON;\nBEGIN TRANSACTION;\n" + joined + L"COMMIT TRANSACTION;\nSET XACT_ABORT OFF;";
-        case Stand::RecordedRdbms::Db2:
-            return L"BEGIN ATOMIC\n" + joined + L"END";
-        default:
-            return joined.substr(0, joined.size() - 2);
-    }
-}
-
 TEST(ObjectKeysRecorded, RestoredRoutineKeysGoInOneRequestOfTheFormUnlessTheTraceIsKept)
 {
     for (const RdbmsForm& form : Dao::Testing::AllForms) {
@@ -445,7 +428,7 @@ TEST(ObjectKeysRecorded, RestoredRoutineKeysGoInOneRequestOfTheFormUnlessTheTrac
             table + L"ft_build_key = 0\n, ft_get_key = 0\nWHERE ft_obj_key = 44",
         };
         const RoutineKeyLoop batched(form, false);
-        EXPECT_THAT(batched.Writes(), ElementsAre(RoutineKeyRequest(form, writes)));
+        EXPECT_THAT(batched.Writes(), ElementsAre(Stand::AtomicRequest(form.rdbms, writes)));
         EXPECT_EQ(batched.run.view.Progress().size(), 3u);
         const RoutineKeyLoop traced(form, true);
         std::vector<std::wstring> alone;
@@ -487,7 +470,7 @@ TEST(ObjectKeysRecorded, RoutineKeyWritesWaitingWhenTheLoopStopsGoFirst)
     EXPECT_EQ(batched.thrown, alone.thrown);
     const std::vector<std::wstring> writes = alone.Writes();
     ASSERT_EQ(writes.size(), 2u);
-    EXPECT_THAT(batched.Writes(), ElementsAre(RoutineKeyRequest(form, writes)));
+    EXPECT_THAT(batched.Writes(), ElementsAre(Stand::AtomicRequest(form.rdbms, writes)));
 }
 
 TEST(ObjectKeysRecorded, CubeKeysComeBackFromTheReplacedCubeAndUnsetOnesBecomeZero)

@@ -715,24 +715,6 @@ TEST_F(ColumnStorageSql, TimestampsInEachForm)
     }
 }
 
-// Each form's request of several stamps, around the statements.
-CString StampRequest(const StorageForm& form, const std::vector<CString>& statements)
-{
-    CString joined;
-    for (const CString& statement : statements)
-        joined += statement + L";\n";
-    switch (form.rdbms) {
-        case RecordedRdbms::Oracle:
-            return L"BEGIN\n" + joined + L"END;";
-        case RecordedRdbms::SqlServer:
-            return L"SET XACT_ABORT ON;\nBEGIN TRANSACTION;\n" + joined + L"COMMIT TRANSACTION;\nSET XACT_ABORT OFF;";
-        case RecordedRdbms::Db2:
-            return L"BEGIN ATOMIC\n" + joined + L"END";
-        default:
-            return joined.substr(0, joined.size() - 2);
-    }
-}
-
 structVqlObject Stamped(int key, int type)
 {
     structVqlObject object;
@@ -769,12 +751,13 @@ TEST_F(ColumnStorageSql, HeldStampsGoInOneRequestBeforeAReadOfTheirTables)
         const std::vector<CString> sent = Sent(sql);
         ASSERT_EQ(sent.size(), 4u);
         EXPECT_NE(sent[0].find(L"vq_table_attributes"), CString::npos);
-        EXPECT_EQ(sent[1], StampRequest(form, {InStorageForm(form,
-                                                             L"UPDATE $vq_index_header SET ih_rebuilt = %N WHERE  "
-                                                             L"ih_index_key = 4"),
-                                               InStorageForm(form,
-                                                             L"UPDATE $vq_fact_tab SET    ft_dbcreated_dt = %N, "
-                                                             L"ft_dbmodified_dt = %N WHERE  ft_obj_key = 9")}));
+        EXPECT_EQ(sent[1],
+                  Stand::AtomicRequest(form.rdbms, {InStorageForm(form,
+                                                                  L"UPDATE $vq_index_header SET ih_rebuilt = %N WHERE  "
+                                                                  L"ih_index_key = 4"),
+                                                    InStorageForm(form,
+                                                                  L"UPDATE $vq_fact_tab SET    ft_dbcreated_dt = %N, "
+                                                                  L"ft_dbmodified_dt = %N WHERE  ft_obj_key = 9")}));
         EXPECT_NE(sent[2].find(L"vq_index_header WHERE ih_obj_key"), CString::npos);
         // One stamp alone goes as it always did.
         EXPECT_EQ(sent[3], InStorageForm(form,
@@ -815,14 +798,14 @@ TEST_F(ColumnStorageSql, AFailedRequestOfStampsSendsThemAgainOneByOne)
         };
         const Outcome alone = run(false);
         const Outcome held = run(true);
-        std::vector<CString> expected{StampRequest(
-            form, {InStorageForm(form,
-                                 L"UPDATE $vq_fact_tab SET    ft_dbcreated_dt = %N, ft_dbmodified_dt = %N "
-                                 L"WHERE  ft_obj_key = 9"),
-                   InStorageForm(form, L"UPDATE $vq_index_header SET ih_rebuilt = %N WHERE  ih_index_key = 4"),
-                   InStorageForm(form,
-                                 L"UPDATE $vq_export_tab SET    et_dbcreated_dt = %N, et_dbmodified_dt = %N "
-                                 L"WHERE  et_obj_key = 13")})};
+        std::vector<CString> expected{Stand::AtomicRequest(
+            form.rdbms, {InStorageForm(form,
+                                       L"UPDATE $vq_fact_tab SET    ft_dbcreated_dt = %N, ft_dbmodified_dt = %N "
+                                       L"WHERE  ft_obj_key = 9"),
+                         InStorageForm(form, L"UPDATE $vq_index_header SET ih_rebuilt = %N WHERE  ih_index_key = 4"),
+                         InStorageForm(form,
+                                       L"UPDATE $vq_export_tab SET    et_dbcreated_dt = %N, et_dbmodified_dt = %N "
+                                       L"WHERE  et_obj_key = 13")})};
         if (form.rdbms == RecordedRdbms::SqlServer)
             expected.push_back(L"IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION;\nSET XACT_ABORT OFF;");
         expected.insert(expected.end(), alone.sent.begin(), alone.sent.end());
