@@ -12,6 +12,7 @@
 
 using KelTest::ProgramRun;
 using KelTest::RunProgram;
+using KelTest::WithoutProgress;
 using Orvalin::Testing::TestDataSources;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -66,7 +67,7 @@ protected:
 TEST_F(OdbcProgram, ListDsnsOf64BitListsTheDataSourcesWithTheirDrivers)
 {
     const auto result = Run({"odbc", "list-dsns", "--dsn-arch", "64"});
-    EXPECT_EQ(result.out,
+    EXPECT_EQ(WithoutProgress(result.out),
               "Record Set: \"DSNs\"\n"
               "\tRecord: \"DSN\"\n"
               "\t\tField \"DataSourceName\" -> [KelSqlite]\n"
@@ -149,7 +150,7 @@ TEST_F(OdbcProgram, NoDataSourcesGiveAnEmptyRecordSet)
 TEST_F(OdbcProgram, ValidateDsnConnectsToARealDataSource)
 {
     const auto result = Run({"odbc", "validate-dsn", "--dsn", TestDataSources::SqliteDsn, "--dsn-arch", "64"});
-    EXPECT_EQ(result.out,
+    EXPECT_EQ(WithoutProgress(result.out),
               "Record Set: \"Connection Result\"\n"
               "\tRecord: \"DSN\"\n"
               "\t\tField \"Connected\" -> [true]\n"

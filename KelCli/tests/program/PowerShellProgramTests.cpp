@@ -25,6 +25,7 @@
 using KelTest::ProgramResult;
 using KelTest::ProgramRun;
 using KelTest::RunProgram;
+using KelTest::WithoutProgress;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -163,7 +164,8 @@ TEST_F(PowerShellProgram, InstallModuleCopiesTheFileIntoAFolderNamedAfterItsStem
 
     const ProgramResult result = Run({"powershell", "install-module", "--file-name", file.string()});
 
-    EXPECT_EQ(result.out, HumanInstallation({"VqlPowershellCore"}, "Installing PowerShell module succeeded"));
+    EXPECT_EQ(WithoutProgress(result.out),
+              HumanInstallation({"VqlPowershellCore"}, "Installing PowerShell module succeeded"));
     const fs::path copy = Modules() / "VqlPowershellCore" / "VqlPowershellCore.psm1";
     EXPECT_EQ(ReadBytes(copy), ReadBytes(file));
     EXPECT_TRUE(fs::exists(file)) << "the source stays";
@@ -185,7 +187,7 @@ TEST_F(PowerShellProgram, InstallModuleTakesAnyNameAndLooksForABareNameInTheCurr
     const ProgramResult result =
         Run({"powershell", "install-module", "--file-name", "Helpers.psm1"}, Source().string());
 
-    EXPECT_EQ(result.out, HumanInstallation({"Helpers"}, "Installing PowerShell module succeeded"));
+    EXPECT_EQ(WithoutProgress(result.out), HumanInstallation({"Helpers"}, "Installing PowerShell module succeeded"));
     EXPECT_TRUE(fs::is_regular_file(Modules() / "Helpers" / "Helpers.psm1"));
     EXPECT_THAT(LogText(), HasSubstr("Validating the source path of [" + Source().generic_string() + "]"));
 }
@@ -209,7 +211,7 @@ TEST_F(PowerShellProgram, InstallModulesTakesOnlyTheQualifyingFilesOfTheFolderIn
 
     const ProgramResult result = Run({"powershell", "install-modules", "--modules-directory", Source().string()});
 
-    EXPECT_EQ(result.out, HumanInstallation(expected, "Installing PowerShell modules succeeded"));
+    EXPECT_EQ(WithoutProgress(result.out), HumanInstallation(expected, "Installing PowerShell modules succeeded"));
     std::vector<std::string> installed;
     for (const auto& entry : fs::recursive_directory_iterator(Modules())) {
         if (entry.is_regular_file()) {
@@ -227,7 +229,8 @@ TEST_F(PowerShellProgram, InstallModulesOnAFolderWithoutModulesStillPreparesTheM
     AddSourceFile("Readme.txt");
     for (const char* option : {"--modules-directory", "--modules-dir", "-d"}) {
         const ProgramResult result = Run({"powershell", "install-modules", option, Source().string()});
-        EXPECT_EQ(result.out, HumanInstallation({}, "Installing PowerShell modules succeeded")) << option;
+        EXPECT_EQ(WithoutProgress(result.out), HumanInstallation({}, "Installing PowerShell modules succeeded"))
+            << option;
     }
     EXPECT_TRUE(fs::is_directory(Modules()));
     EXPECT_TRUE(fs::is_empty(Modules()));
@@ -243,7 +246,8 @@ TEST_F(PowerShellProgram, ARepeatedInstallationOverwritesTheCopyAndExtendsTheMod
     WriteText(file, "# second edition\n");
     const ProgramResult again = Run({"powershell", "install-module", "--file-name", file.string()});
 
-    EXPECT_EQ(again.out, HumanInstallation({"VqlPowershellCore"}, "Installing PowerShell module succeeded"));
+    EXPECT_EQ(WithoutProgress(again.out),
+              HumanInstallation({"VqlPowershellCore"}, "Installing PowerShell module succeeded"));
     const fs::path copy = Modules() / "VqlPowershellCore" / "VqlPowershellCore.psm1";
     EXPECT_EQ(ReadBytes(copy), "# second edition\n");
     const auto path = ModulePath();
@@ -295,7 +299,8 @@ TEST_F(PowerShellProgram, AMissingModulePathIsLoggedAndNotCreated)
 
     const ProgramResult result = Run({"powershell", "install-module", "--file-name", file.string()});
 
-    EXPECT_EQ(result.out, HumanInstallation({"VqlPowershellCore"}, "Installing PowerShell module succeeded"));
+    EXPECT_EQ(WithoutProgress(result.out),
+              HumanInstallation({"VqlPowershellCore"}, "Installing PowerShell module succeeded"));
     EXPECT_FALSE(ModulePath());
     EXPECT_THAT(LogText(), HasSubstr("Unable to update the PowerShell module path.\nThe environment variable "
                                      "PsModulePath does not exist."));
@@ -309,7 +314,8 @@ TEST_F(PowerShellProgram, ASettingsStoreThatCannotBeOpenedIsLoggedAndTheInstalla
 
     const ProgramResult result = Run({"powershell", "install-module", "--file-name", file.string()});
 
-    EXPECT_EQ(result.out, HumanInstallation({"VqlPowershellCore"}, "Installing PowerShell module succeeded"));
+    EXPECT_EQ(WithoutProgress(result.out),
+              HumanInstallation({"VqlPowershellCore"}, "Installing PowerShell module succeeded"));
     EXPECT_TRUE(fs::is_regular_file(Modules() / "VqlPowershellCore" / "VqlPowershellCore.psm1"));
     const std::string log = LogText();
     EXPECT_THAT(log, HasSubstr("Unable to update the PowerShell module path.\nMessage : "));

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -219,6 +220,23 @@ inline ProgramResult RunProgram(const ProgramRun& run)
         result.exitCode = WEXITSTATUS(status);
     }
     return result;
+}
+
+// Standard output without the progress lines, which a step writes when it
+// happens to take long enough (a loaded machine), so a test cannot expect them.
+inline std::string WithoutProgress(const std::string& out)
+{
+    std::istringstream lines(out);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Progress: ", 0) != 0) {
+            kept += line + "\n";
+        }
+    }
+    if (!out.empty() && out.back() != '\n' && !kept.empty()) {
+        kept.pop_back();
+    }
+    return kept;
 }
 
 }  // namespace KelTest

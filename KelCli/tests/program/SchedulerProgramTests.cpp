@@ -31,6 +31,7 @@
 using KelTest::ProgramResult;
 using KelTest::ProgramRun;
 using KelTest::RunProgram;
+using KelTest::WithoutProgress;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -40,20 +41,6 @@ namespace Scm = Orvalin::Scm;
 namespace {
 
 using Orvalin::Testing::ReadBytes;
-
-// Standard output without the progress lines, which come when a step takes
-// long enough.
-std::string WithoutProgress(const std::string& out)
-{
-    std::istringstream lines(out);
-    std::string kept;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("Progress: ", 0) != 0) {
-            kept += line + "\n";
-        }
-    }
-    return kept;
-}
 
 // The password line of a configuration file.
 std::string PasswordLine(const std::wstring& password)

@@ -136,6 +136,7 @@ std::wstring PaddedStatement(const std::wstring& name, std::size_t length)
     return text;
 }
 
+#if !KEL_ADDRESS_SANITIZER
 long PeakResidentKilobytes()
 {
     std::ifstream status("/proc/self/status");
@@ -145,6 +146,7 @@ long PeakResidentKilobytes()
             return std::stol(line.substr(6));
     return -1;
 }
+#endif
 
 // The peak memory of a run. Without the address sanitizer: the process's
 // peak resident memory from the start of the run. With it, whose shadow

@@ -52,8 +52,10 @@ TEST(LoadTableReconnectionStand, DatabaseLinkLoadTablesGetTheirTextsWithAQuoteSt
                       L"(8104, 'load_d', 'D', NULL, 's', 't', 'v', 'old', 'old'), "
                       L"(8105, 'load_e', 'D', 9101, 's', 't', NULL, 'old', 'old')");
         int key = 8101;
-        for (const wchar_t* name : {L"load_a", L"load_b", L"load_c", L"load_d", L"load_e"})
-            stand.model.AddApplicationObject(key, 8, name).NewKey = key++;
+        for (const wchar_t* name : {L"load_a", L"load_b", L"load_c", L"load_d", L"load_e"}) {
+            stand.model.AddApplicationObject(key, 8, name).NewKey = key;
+            ++key;
+        }
         stand.model.AddApplicationObject(1, 5, L"a_fact").NewKey = 8101;
 
         stand.controller.ReconnectLoadTables();
