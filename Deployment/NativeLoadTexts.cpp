@@ -19,13 +19,6 @@ std::wstring TrimmedRight(std::wstring text)
     return text;
 }
 
-std::wstring WithoutLineBreaks(std::wstring text)
-{
-    std::erase(text, L'\n');
-    std::erase(text, L'\r');
-    return text;
-}
-
 // The text after the first "values (" (all of it without one), ended
 // `dropAtEnd` characters before the last ")".
 std::wstring_view ValueList(std::wstring_view statement, std::size_t dropAtEnd)
@@ -38,6 +31,56 @@ std::wstring_view ValueList(std::wstring_view statement, std::size_t dropAtEnd)
     if (close != std::wstring_view::npos)
         text = text.substr(0, close >= dropAtEnd ? close - dropAtEnd : 0);
     return text;
+}
+
+// SQL Server's text for the key of the routine just inserted.
+constexpr std::wstring_view SqlServerCurrentKey = L"IDENT_CURRENT('vq_obj_object')";
+
+// The value list of a line insert (ValueList) written into `values` without
+// its line breaks, each "''" then one quote when `pairQuotes` (as the text
+// without the breaks pairs them), and `newObjectKeyText` for each `keyToken`.
+// A native load diverts a million lines here: the list goes into the
+// caller's buffer, a line without breaks in runs between its quotes.
+void LineValues(std::wstring_view statement, std::size_t dropAtEnd, bool pairQuotes, std::wstring_view keyToken,
+                std::wstring_view newObjectKeyText, std::wstring& values)
+{
+    values.clear();
+    const std::wstring_view list = ValueList(statement, dropAtEnd);
+    if (list.find(L'\n') == std::wstring_view::npos && list.find(L'\r') == std::wstring_view::npos) {
+        std::size_t from = 0;
+        if (pairQuotes)
+            for (std::size_t quote = list.find(L'\''); quote != std::wstring_view::npos;
+                 quote = list.find(L'\'', from)) {
+                values.append(list.substr(from, quote + 1 - from));
+                from = quote + 1 < list.size() && list[quote + 1] == L'\'' ? quote + 2 : quote + 1;
+            }
+        values.append(list.substr(from));
+    } else {
+        values.resize(list.size());
+        wchar_t* at = values.data();
+        bool quote = false;  // a quote read, not yet written
+        for (const wchar_t c : list) {
+            if (c == L'\n' || c == L'\r')
+                continue;
+            if (pairQuotes && c == L'\'') {
+                if (quote)
+                    *at++ = L'\'';
+                quote = !quote;
+                continue;
+            }
+            if (quote) {
+                *at++ = L'\'';
+                quote = false;
+            }
+            *at++ = c;
+        }
+        if (quote)
+            *at++ = L'\'';
+        values.resize(static_cast<std::size_t>(at - values.data()));
+    }
+    for (std::size_t key = values.find(keyToken); key != std::wstring::npos;
+         key = values.find(keyToken, key + newObjectKeyText.size()))
+        values.replace(key, keyToken.size(), newObjectKeyText);
 }
 
 }  // namespace
@@ -150,86 +193,32 @@ std::wstring WithCarriageReturns(const std::wstring& text)
 bool ExtractLoadValues(NativeLoadRdbms rdbms, std::wstring_view statement, std::wstring_view newObjectKeyText,
                        std::wstring& values)
 {
-    values.clear();
-    std::wstring_view token;
     switch (rdbms) {
         case NativeLoadRdbms::Oracle:
-            token = L"vq_obj_object_seq.currval";
-            break;
-        case NativeLoadRdbms::SqlServer:
-            token = L"IDENT_CURRENT('vq_obj_object')";
-            break;
+            LineValues(statement, 0, true, L"vq_obj_object_seq.currval", newObjectKeyText, values);
+            return true;
+        case NativeLoadRdbms::SqlServer: {
+            LineValues(statement, 1, true, SqlServerCurrentKey, newObjectKeyText, values);
+            // The line's text follows the second field's comma at once, as bcp
+            // reads it: the blank and the opening quote before it go.
+            const std::size_t quoted = values.find(L", '");
+            if (quoted != std::wstring::npos)
+                values.erase(quoted + 1, 2);
+            return true;
+        }
         case NativeLoadRdbms::Db2:
-            token = L"_VQ&OBJKEY_CURRENT_";
-            break;
+            LineValues(statement, 0, false, L"_VQ&OBJKEY_CURRENT_", newObjectKeyText, values);
+            return true;
         default:
+            values.clear();
             return false;
     }
-    // The value list, without its line breaks; for Oracle and SQL Server
-    // each "''" then one quote (as the text without the breaks pairs them).
-    // A native load diverts a million lines here: the list goes into the
-    // caller's buffer, a line without breaks in runs between its quotes.
-    const bool singleQuotes = rdbms != NativeLoadRdbms::Db2;
-    const std::wstring_view list = ValueList(statement, rdbms == NativeLoadRdbms::SqlServer ? 1 : 0);
-    if (list.find(L'\n') == std::wstring_view::npos && list.find(L'\r') == std::wstring_view::npos) {
-        std::size_t from = 0;
-        if (singleQuotes)
-            for (std::size_t quote = list.find(L'\''); quote != std::wstring_view::npos;
-                 quote = list.find(L'\'', from)) {
-                values.append(list.substr(from, quote + 1 - from));
-                from = quote + 1 < list.size() && list[quote + 1] == L'\'' ? quote + 2 : quote + 1;
-            }
-        values.append(list.substr(from));
-    } else {
-        values.resize(list.size());
-        wchar_t* at = values.data();
-        bool quote = false;  // a quote read, not yet written
-        for (const wchar_t c : list) {
-            if (c == L'\n' || c == L'\r')
-                continue;
-            if (singleQuotes && c == L'\'') {
-                if (quote)
-                    *at++ = L'\'';
-                quote = !quote;
-                continue;
-            }
-            if (quote) {
-                *at++ = L'\'';
-                quote = false;
-            }
-            *at++ = c;
-        }
-        if (quote)
-            *at++ = L'\'';
-        values.resize(static_cast<std::size_t>(at - values.data()));
-    }
-
-    for (std::size_t key = values.find(token); key != std::wstring::npos;
-         key = values.find(token, key + newObjectKeyText.size()))
-        values.replace(key, token.size(), newObjectKeyText);
-    if (rdbms == NativeLoadRdbms::SqlServer) {
-        // The line's text follows the second field's comma at once, as bcp
-        // reads it: the blank and the opening quote before it go.
-        const std::size_t quoted = values.find(L", '");
-        if (quoted != std::wstring::npos)
-            values.erase(quoted + 1, 2);
-    }
-    return true;
-}
-
-std::optional<std::wstring> ExtractLoadValues(NativeLoadRdbms rdbms, const std::wstring& statement,
-                                              const std::wstring& newObjectKeyText)
-{
-    std::wstring values;
-    if (!ExtractLoadValues(rdbms, statement, newObjectKeyText, values))
-        return std::nullopt;
-    return values;
 }
 
 std::wstring PendingRoutineLine(const std::wstring& statement, const std::wstring& newObjectKeyText)
 {
-    std::wstring text = ReplaceAll(WithoutLineBreaks(std::wstring(ValueList(statement, 1))), L"''", L"'");
-    text = ReplaceAll(text, L"IDENT_CURRENT('vq_obj_object')", newObjectKeyText);
+    std::wstring text;
+    LineValues(statement, 1, true, SqlServerCurrentKey, newObjectKeyText, text);
     const std::size_t quote = text.find(L", '");
     if (quote != std::wstring::npos)
         text.erase(0, quote + 3);

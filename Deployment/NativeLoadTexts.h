@@ -69,11 +69,9 @@ std::wstring Db2BatchText(const NativeLoadPaths& paths, const std::wstring& data
 std::wstring WithCarriageReturns(const std::wstring& text);
 
 // The value list of a diverted line insert as the RDBMS's data file holds
-// it (without the line end); none for an RDBMS without a native load.
-std::optional<std::wstring> ExtractLoadValues(NativeLoadRdbms rdbms, const std::wstring& statement,
-                                              const std::wstring& newObjectKeyText);
-// The same written into `values` (whose room a caller keeps from line to
-// line); false, with `values` empty, for an RDBMS without a native load.
+// it (without the line end), written into `values`, whose room a caller
+// keeps from line to line; false, with `values` empty, for an RDBMS without
+// a native load.
 bool ExtractLoadValues(NativeLoadRdbms rdbms, std::wstring_view statement, std::wstring_view newObjectKeyText,
                        std::wstring& values);
 // The text of a line insert kept for the pending routine: the line's text

@@ -219,8 +219,14 @@ TEST(NativeLoadTextsTest, ValueListsOfEachRdbms)
         {NativeLoadRdbms::Teradata, L"insert into vq_zt_pro_line (a) values (1)", std::nullopt},
         {NativeLoadRdbms::Other, L"insert into vq_pro_line (a) values (1)", std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ExtractLoadValues(c.rdbms, c.statement, L"42"), c.values) << c.statement;
+    // The buffer holds the last line's values, as it does in a native load.
+    std::wstring values = L"the last line's values";
+    for (const auto& c : cases) {
+        const bool extracted = ExtractLoadValues(c.rdbms, c.statement, L"42", values);
+        EXPECT_EQ(extracted ? std::optional(values) : std::nullopt, c.values) << c.statement;
+        if (!extracted)
+            EXPECT_EQ(values, L"");
+    }
 }
 
 TEST(NativeLoadTextsTest, PendingRoutineLinesKeepOnlyTheLineText)
