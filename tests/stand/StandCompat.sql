@@ -136,6 +136,27 @@ CREATE FUNCTION public.schema_name() RETURNS varchar(128) LANGUAGE sql STABLE AS
 -- PRIMARY.
 CREATE VIEW public.sysfilegroups AS SELECT CAST('PRIMARY' AS varchar(128)) AS groupname;
 
+-- SQL Server's application locks owned by the session (sp_getapplock and
+-- sp_releaseapplock, called as {? = call ...}; driver/RoutineRecord.h):
+-- PostgreSQL's advisory locks of the session, which end with it, keyed by
+-- the resource name. Exclusive locks of the session only; a timeout of 0
+-- asks once (-1: another session holds it), a negative one waits.
+CREATE FUNCTION public.sp_getapplock(resource text, lock_mode text, lock_owner text DEFAULT 'Transaction',
+                                     lock_timeout integer DEFAULT -1) RETURNS integer LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+  IF lower(lock_mode) <> 'exclusive' OR lower(lock_owner) <> 'session' OR lock_timeout > 0 THEN
+    RAISE EXCEPTION 'sp_getapplock: the stand emulates Exclusive locks of the Session, asked once or waited for';
+  END IF;
+  IF lock_timeout < 0 THEN
+    PERFORM pg_advisory_lock(hashtext(resource));
+    RETURN 0;
+  END IF;
+  RETURN CASE WHEN pg_try_advisory_lock(hashtext(resource)) THEN 0 ELSE -1 END;
+END $$;
+CREATE FUNCTION public.sp_releaseapplock(resource text, lock_owner text DEFAULT 'Transaction') RETURNS integer
+  LANGUAGE sql VOLATILE AS
+  $$ SELECT CASE WHEN pg_advisory_unlock(hashtext(resource)) THEN 0 ELSE -999 END $$;
+
 -- SQL Server string concatenation with "+".
 CREATE OPERATOR public.+ (LEFTARG = text, RIGHTARG = text, FUNCTION = textcat);
 

@@ -114,7 +114,8 @@ const std::vector<RowTables>& AllRowTables();
 // The schedulers' status is read only by the metadata access layer. The
 // further tables of cubes, OLAP cubes and dimensions, fact KPIs and load
 // actions are only deleted from and copied into their twins by a deployment
-// (and the cube sources only dropped and made again by an upgrade).
+// (and the cube sources only dropped and made again by an upgrade). The
+// deployment lock's table is only locked, never read (Repository/DeploymentLock.h).
 inline const std::set<std::string> kTablesReadWithoutRowType = {"vq_wrk_sequence",
                                                                 "vq_version_sequence",
                                                                 "vq_olap_dim",
@@ -206,6 +207,7 @@ inline const std::set<std::string> kTablesReadWithoutRowType = {"vq_wrk_sequence
                                                                 "vq_olap_trans",
                                                                 "vq_olap_trans_obj",
                                                                 "vq_olap_trans_obj_v",
-                                                                "vq_olap_trans_v"};
+                                                                "vq_olap_trans_v",
+                                                                "vq_deploy_lock"};
 
 }  // namespace Orvalin::Dao::RowTesting

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "DaoLib/Factory/DataAccessLayer.h"
+#include "DaoLib/Repository/DeploymentLock.h"
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "Deployment/DeployerController.h"
 #include "Deployment/DeployerModel.h"
 #include "KelCli/Commands/Deployment/DeployerDataAccess.h"
 #include "KelCli/Commands/Deployment/DeployerView.h"
 #include "KelCli/Commands/Deployment/DeploymentOptionsDescription.h"
+#include "KelCli/Commands/Deployment/DeploymentTurn.h"
 #include "KelCli/Framework/ExecutionContext.h"
 #include "KelCli/Log/Logging.h"
 
@@ -112,6 +114,20 @@ std::optional<std::wstring> DeploymentAppOperations::Results::Failure() const
 
 DeploymentAppOperations::Results DeploymentAppOperations::Deploy(const DeploymentOptionsDescription& options)
 {
+    const bool xml = !options.XmlFileName.empty();
+    if (!xml) {
+        if (options.AppNumber.empty())
+            throw std::runtime_error("The option --app-number is required when deploying a VQT application");
+        if (options.AppVersion.empty())
+            throw std::runtime_error("The option --app-version is required when deploying a VQT application");
+        if (options.AppDirectory.empty())
+            throw std::runtime_error("The option --app-dir is required when deploying a VQT application");
+    }
+    // One deployment at a time per repository, from before the load reads
+    // what the repository holds until the last held write has gone out: the
+    // turn is made first, so that it goes last.
+    const std::unique_ptr<DeploymentLock> turn =
+        TakeDeploymentTurn(m_repository, m_login.Describe(), m_cancelFlag, m_progress);
     Deployment::DeployerModel model;
     DeployerDataAccess dataAccess(&m_repository, &m_cancelFlag);
     DeploymentTraceLogger logger;
@@ -121,18 +137,10 @@ DeploymentAppOperations::Results DeploymentAppOperations::Deploy(const Deploymen
     DeployerView view(m_login, options, m_progress);
     controller.SetView(&view);
 
-    const bool xml = !options.XmlFileName.empty();
-    if (xml) {
+    if (xml)
         controller.LoadXmlApplication(options.XmlFileName);
-    } else {
-        if (options.AppNumber.empty())
-            throw std::runtime_error("The option --app-number is required when deploying a VQT application");
-        if (options.AppVersion.empty())
-            throw std::runtime_error("The option --app-version is required when deploying a VQT application");
-        if (options.AppDirectory.empty())
-            throw std::runtime_error("The option --app-dir is required when deploying a VQT application");
+    else
         controller.LoadFileSetApplication(options.AppNumber, options.AppVersion);
-    }
 
     const Deployment::DeploymentOptionsSource source = OptionsSourceOf(options);
     CopySettings(options, model);

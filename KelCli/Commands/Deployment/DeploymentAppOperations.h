@@ -115,7 +115,9 @@ public:
     DeploymentAppOperations(IMetadataRepository& repository, const LoginArguments& login,
                             const std::atomic<bool>& cancelFlag, ProgressSequence* progress);
 
-    // Loads and deploys the application the record names.
+    // Loads and deploys the application the record names, in its turn: it
+    // waits first while another deployment into the repository runs
+    // (DeploymentTurn.h), and holds the repository until it has ended.
     Results Deploy(const DeploymentOptionsDescription& options);
     // Loads an XML application, or a file set, and returns its summary.
     Deployment::DeploymentSummary Show(const std::wstring& xmlFileName, bool continueVerMismatch);

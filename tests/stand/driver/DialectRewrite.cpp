@@ -524,6 +524,30 @@ std::optional<std::vector<std::string_view>> BatchedWrites(Dialect dialect, std:
     return pieces;
 }
 
+// Teradata's request for a table lock before a statement:
+//   LOCK[ING] TABLE t FOR EXCLUSIVE [NOWAIT] statement
+// becomes PostgreSQL's LOCK TABLE of the same mode before the statement (its
+// readers do not wait for that mode, Teradata's do: the program takes it on a
+// table nothing else reads). Empty for any other text.
+std::string TableLockRequest(std::string_view sql, std::string& statement)
+{
+    const std::vector<Token> tokens = TopLevelTokens(sql);
+    const auto word = [&](size_t k, std::string_view expected) {
+        return k < tokens.size() && tokens[k].kind == Token::Word &&
+               EqualsNoCase(sql.substr(tokens[k].begin, tokens[k].end - tokens[k].begin), expected);
+    };
+    if (tokens.size() < 6 || !(word(0, "LOCK") || word(0, "LOCKING")) || !word(1, "TABLE") ||
+        tokens[2].kind != Token::Word || !word(3, "FOR") || !word(4, "EXCLUSIVE"))
+        return {};
+    const bool nowait = word(5, "NOWAIT");
+    const size_t rest = nowait ? 6 : 5;
+    if (rest >= tokens.size())
+        return {};
+    statement = std::string(Trim(sql.substr(tokens[rest].begin)));
+    return "LOCK TABLE " + std::string(sql.substr(tokens[2].begin, tokens[2].end - tokens[2].begin)) +
+           " IN EXCLUSIVE MODE" + (nowait ? " NOWAIT" : "");
+}
+
 // What a SQL Server client sends after a failed batch, to end a transaction
 // the batch may have left open: PostgreSQL leaves none.
 bool IsBatchCleanup(std::string_view sql)
@@ -561,6 +585,11 @@ std::string RewriteForDialect(Dialect dialect, std::string_view sql)
     }
     if (dialect == Dialect::SqlServer && IsBatchCleanup(sql))
         return "DO $$BEGIN END$$";
+    if (dialect == Dialect::Teradata) {
+        std::string locked;
+        if (const std::string lock = TableLockRequest(sql, locked); !lock.empty())
+            return lock + ";\n" + RewriteForDialect(dialect, locked);
+    }
     std::string insert;
     if (dialect == Dialect::SqlServer && RewriteIdentityInsert(sql, insert))
         return insert;

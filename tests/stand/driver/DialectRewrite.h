@@ -64,6 +64,8 @@
 //   Teradata    in CREATE TABLE: CHARACTER SET x  (left out), text
 //               of a column, CLOB
 //   Teradata    LOCK[ING] ROW FOR ACCESS          (left out)
+//   Teradata    LOCK[ING] TABLE t FOR EXCLUSIVE   LOCK TABLE t IN EXCLUSIVE MODE [NOWAIT];
+//               [NOWAIT] statement                  statement
 //   Teradata    REPLACE VIEW                      CREATE OR REPLACE VIEW
 //   Teradata    SESSION (the session number)      pg_backend_pid()
 //   Teradata    CAST(x AS type FORMAT 'layout')   CAST(x AS type )  (layout dropped)

@@ -311,8 +311,19 @@ std::optional<SQLRETURN> AnswerCall(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER le
 using GetDiagRecWFn = SQLRETURN(SQL_API*)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLWCHAR*, SQLINTEGER*, SQLWCHAR*,
                                           SQLSMALLINT, SQLSMALLINT*);
 
+// The dialect of a connection's or statement's handle.
+Dialect DialectOfHandle(SQLSMALLINT type, SQLHANDLE handle)
+{
+    if (type == SQL_HANDLE_STMT)
+        return Known().DialectOfStatement(handle);
+    if (type == SQL_HANDLE_DBC)
+        return Known().ConfigOfConnection(handle).dialect;
+    return Dialect::None;
+}
+
 // The native code a stand failure chose for a diagnostic record (its
-// message carries it), or false for any other record.
+// message carries it), or the dialect's own for a lock refused at once;
+// false for any other record.
 bool StandNativeCode(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, int& code)
 {
     const auto real = Target<GetDiagRecWFn>("SQLGetDiagRecW");
@@ -327,6 +338,10 @@ bool StandNativeCode(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, int
     if (!Orvalin::Succeeded(rc))
         return false;
     try {
+        if (FromSqlWide(state, SQL_NTS) == "55P03") {
+            code = LockNotAvailableNativeCode(DialectOfHandle(type, handle));
+            return code != 0;
+        }
         return NativeCodeOf(FromSqlWide(message, SQL_NTS), code);
     } catch (const std::exception&) {
         return false;

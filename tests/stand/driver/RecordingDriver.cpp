@@ -136,6 +136,7 @@ struct Binding {
     SQLPOINTER value;
     SQLLEN length;
     SQLLEN* indicator;
+    SQLSMALLINT inputOutput = SQL_PARAM_INPUT;
 };
 
 struct Stmt : Handle {
@@ -547,6 +548,24 @@ SQLRETURN Execute(Stmt& s, const std::string& sql)
     if (rule->error)
         return Fail(s, rule->error->state.c_str(), rule->error->message, rule->error->native);
     s.answer = std::move(rule);
+    // A procedure's output parameters (its return value first) take the
+    // values of the answer's first row, column by column, as a driver
+    // writes them; the call then has no result set.
+    ScriptResult& first = s.answer->results[0];
+    size_t column = 0;
+    for (const auto& [number, binding] : s.params) {
+        if (binding.inputOutput == SQL_PARAM_INPUT || first.rows.empty() || column >= first.columns.size())
+            continue;
+        const SQLRETURN put = PutValue(s, first.rows[0][column], first.columns[column].type, binding.type,
+                                       binding.value, binding.length, binding.indicator, nullptr);
+        if (put == SQL_ERROR)
+            return Done(s, SQL_ERROR);
+        ++column;
+    }
+    if (column > 0) {
+        first.columns.clear();
+        first.rows.clear();
+    }
     if (s.answer->info) {
         s.diags.push_back({s.answer->info->state, s.answer->info->native, s.answer->info->message});
         return Done(s, SQL_SUCCESS_WITH_INFO);
@@ -1176,8 +1195,9 @@ SQLRETURN SQL_API SQLExecute(SQLHSTMT handle)
     return Guarded(*s, [&] { return Execute(*s, s->prepared); });
 }
 
-SQLRETURN SQL_API SQLBindParameter(SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT, SQLSMALLINT cType, SQLSMALLINT,
-                                   SQLULEN, SQLSMALLINT, SQLPOINTER value, SQLLEN length, SQLLEN* indicator)
+SQLRETURN SQL_API SQLBindParameter(SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT inputOutput, SQLSMALLINT cType,
+                                   SQLSMALLINT, SQLULEN, SQLSMALLINT, SQLPOINTER value, SQLLEN length,
+                                   SQLLEN* indicator)
 {
     Stmt* s = As<Stmt>(handle, kStmtMagic);
     if (s == nullptr)
@@ -1185,7 +1205,7 @@ SQLRETURN SQL_API SQLBindParameter(SQLHSTMT handle, SQLUSMALLINT number, SQLSMAL
     s->diags.clear();
     if (number == 0)
         return Fail(*s, "07009", "Invalid descriptor index");
-    s->params[number] = Binding{cType, value, length, indicator};
+    s->params[number] = Binding{cType, value, length, indicator, inputOutput};
     return Done(*s, SQL_SUCCESS);
 }
 

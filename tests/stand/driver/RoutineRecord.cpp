@@ -210,6 +210,11 @@ CallAnswer AnswerOfCall(Dialect dialect, std::string_view sql)
     }
     const std::string name = routine->schema ? *routine->schema + "." + routine->name : routine->name;
     const std::string_view given = Trim(call.substr(open + 1, close - open - 1));
+    // A system procedure of SQL Server is no routine of the program's: the
+    // compatibility function of its name answers.
+    if (dialect == Dialect::SqlServer && !routine->schema && Upper(routine->name).rfind("SP_", 0) == 0 &&
+        outputs != CallOutputs::MessageAndCode)
+        return {"SELECT public." + Lower(routine->name) + "(" + std::string(given) + ")", outputs};
     const std::string recorded = "FROM public.kel_stand_call(" + Literal(name) + ", " + Literal(given) + ")";
     return {outputs == CallOutputs::MessageAndCode ? "SELECT result_message, result_code " + recorded
                                                    : "SELECT result_code " + recorded,
@@ -229,6 +234,23 @@ bool NativeCodeOf(std::string_view message, int& code)
         return false;
     code = static_cast<int>(value);
     return true;
+}
+
+int LockNotAvailableNativeCode(Dialect dialect)
+{
+    switch (dialect) {
+        case Dialect::SqlServer:
+            return 1222;
+        case Dialect::Oracle:
+            return 54;
+        case Dialect::Teradata:
+            return 7423;
+        case Dialect::Db2:
+            return -911;
+        case Dialect::None:
+            break;
+    }
+    return 0;
 }
 
 }  // namespace Orvalin::Stand

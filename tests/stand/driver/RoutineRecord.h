@@ -26,6 +26,9 @@
 //                                                  (output parameter 1) is the answer's
 //                                                  result code, else 0
 //   call n(a, b) [;] (Teradata)                    as with braces
+//   {?=call sp_n(a, b)} (SQL Server, no schema)    not recorded: a system procedure,
+//                                                  answered by the compatibility
+//                                                  function sp_n(a, b) (StandCompat.sql)
 //
 // A name without a schema is the data source's own (its first schema). A
 // test scripts a compile fault with a row of public.kel_stand_compile_fault
@@ -61,5 +64,11 @@ CallAnswer AnswerOfCall(Dialect dialect, std::string_view sql);
 // The native error code a stand diagnostic message carries
 // ("kel_stand_native=<code>;"), or false when it carries none.
 bool NativeCodeOf(std::string_view message, int& code);
+
+// The native code with which the dialect refuses a lock that another session
+// holds, when the request may not wait: what a PostgreSQL refusal of that
+// kind (SQLSTATE 55P03) reports. Oracle's ORA-00054, Teradata's 7423, Db2's
+// SQL0911N, SQL Server's 1222; 0 for no dialect.
+int LockNotAvailableNativeCode(Dialect dialect);
 
 }  // namespace Orvalin::Stand

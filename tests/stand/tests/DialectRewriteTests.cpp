@@ -247,6 +247,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "CREATE VIEW kelrepo.vq_v AS\nSELECT a FROM t"},
         RewriteCase{Dialect::Teradata, "SELECT lock, 'LOCK ROW FOR ACCESS' FROM t",
                     "SELECT lock, 'LOCK ROW FOR ACCESS' FROM t"},
+        // A table lock before a statement: PostgreSQL's lock of the same mode first.
+        RewriteCase{Dialect::Teradata,
+                    "LOCKING TABLE kelrepo.vq_deploy_lock FOR EXCLUSIVE NOWAIT\nSELECT COUNT(*) FROM "
+                    "kelrepo.vq_deploy_lock;",
+                    "LOCK TABLE kelrepo.vq_deploy_lock IN EXCLUSIVE MODE NOWAIT;\nSELECT COUNT(*) FROM "
+                    "kelrepo.vq_deploy_lock;"},
+        RewriteCase{Dialect::Teradata, "lock table t for exclusive SELECT SESSION",
+                    "LOCK TABLE t IN EXCLUSIVE MODE;\nSELECT pg_backend_pid()"},
+        RewriteCase{Dialect::Teradata, "LOCKING TABLE t FOR WRITE SELECT 1", "LOCKING TABLE t FOR WRITE SELECT 1"},
+        RewriteCase{Dialect::Teradata, "LOCKING TABLE t FOR EXCLUSIVE NOWAIT", "LOCKING TABLE t FOR EXCLUSIVE NOWAIT"},
         RewriteCase{Dialect::SqlServer, "REPLACE VIEW v AS SELECT 1", "REPLACE VIEW v AS SELECT 1"},
         // A request of several row writes in each form (one text, which
         // PostgreSQL runs in one implicit transaction), each write rewritten

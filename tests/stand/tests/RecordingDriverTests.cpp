@@ -186,6 +186,30 @@ TEST(RecordingDriver, SeveralResultsAndPreparedStatementsWithParameters)
     EXPECT_EQ(log[4].fields, (std::vector<std::optional<std::wstring>>{L"2", std::nullopt}));
 }
 
+TEST(RecordingDriver, OutputParametersTakeTheFirstRowAndLeaveNoResult)
+{
+    RecordedSql sql(RecordedRdbms::SqlServer);
+    sql.When(L"sp_getapplock").Column(L"result", "integer").Column(L"note", "varchar").Row({L"-1", L"held"});
+    OdbcConnection db(sql.Dsn(), L"u", L"p");
+    SQLHSTMT stmt = nullptr;
+    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, db.Handle(), &stmt), SQL_SUCCESS);
+    int32_t result = 0;
+    SQLLEN resultLength = SQL_NULL_DATA;
+    SQLWCHAR note[8] = {};
+    SQLLEN noteLength = 0;
+    SQLBindParameter(stmt, 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &result, 0, &resultLength);
+    SQLBindParameter(stmt, 2, SQL_PARAM_OUTPUT, SQL_C_WCHAR, SQL_WVARCHAR, 8, 0, note, sizeof note, &noteLength);
+    std::u16string text = U(L"{? = call sp_getapplock(N'x', 'Exclusive', 'Session', 0, ?)}");
+    ASSERT_EQ(SQLExecDirectW(stmt, P(text), SQL_NTS), SQL_SUCCESS);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(resultLength, static_cast<SQLLEN>(sizeof result));
+    EXPECT_EQ(Orvalin::FromUtf16Units(std::u16string(reinterpret_cast<char16_t*>(note))), L"held");
+    SQLSMALLINT columns = -1;
+    ASSERT_EQ(SQLNumResultCols(stmt, &columns), SQL_SUCCESS);
+    EXPECT_EQ(columns, 0);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
 TEST(RecordingDriver, CatalogueFunctionsAnswerLikeStatements)
 {
     RecordedSql sql(RecordedRdbms::SqlServer);

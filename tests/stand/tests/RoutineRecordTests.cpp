@@ -116,6 +116,17 @@ TEST(RoutineRecord, AProcedureCallIsRecordedAndAnsweredWithItsOutputParameters)
         {Dialect::Teradata,
          "call kelrepo.p(0, ?, ?);",
          {messageAndCode + "'kelrepo.p', '0, ?, ?')", CallOutputs::MessageAndCode}},
+        // A system procedure of SQL Server: its compatibility function answers.
+        {Dialect::SqlServer,
+         "{? = call sp_getapplock(N'vq_deploy_lock', 'Exclusive', 'Session', 0)}",
+         {"SELECT public.sp_getapplock(N'vq_deploy_lock', 'Exclusive', 'Session', 0)", CallOutputs::ReturnValue}},
+        {Dialect::SqlServer,
+         "{?=call SP_RELEASEAPPLOCK(N'x', 'Session')}",
+         {"SELECT public.sp_releaseapplock(N'x', 'Session')", CallOutputs::ReturnValue}},
+        {Dialect::SqlServer, "{call dbo.sp_mine(1)}", {code + "'dbo.sp_mine', '1')", CallOutputs::None}},
+        {Dialect::Oracle,
+         "{?=call sp_getapplock('x')}",
+         {code + "'sp_getapplock', '''x''')", CallOutputs::ReturnValue}},
         // No call.
         {Dialect::SqlServer, "{call p(1, ?)}", {}},
         {Dialect::SqlServer, "call p(?, ?)", {}},

@@ -1,0 +1,131 @@
+// The exact SQL of the deployment lock in every RDBMS form, through the
+// recording stand driver: how it is asked for, how a refusal because
+// another session holds it is told from any other failure, and how it is
+// given back.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DaoLib/Repository/DeploymentLock.h"
+#include "DaoLib/tests/recorded/RecordedFactory.h"
+#include "RdbmsLib/Environment.h"
+#include "RdbmsLib/IConnection.h"
+#include "tests/stand/RecordedSql.h"
+
+namespace Orvalin {
+namespace {
+
+using Dao::Testing::RdbmsForm;
+using Stand::RecordedSql;
+
+// The lock over a session of its own to a recorded data source of the form.
+struct LockSession {
+    explicit LockSession(const RdbmsForm& form)
+        : sql(form.rdbms),
+          environment(Rdbms::Environment::Create(10)),
+          lock(std::make_unique<KelCli::DeploymentLock>(environment->Connect(sql.Dsn(), L"u", L"p", 1), form.rdbmsType,
+                                                        form.prefix, form.terminator))
+    {}
+
+    // What the session was sent after connecting: each entry of the log as
+    // its kind and fields joined by blanks.
+    std::vector<std::wstring> Sent() const
+    {
+        std::vector<std::wstring> entries;
+        for (const Stand::RecordedEntry& entry : sql.Log()) {
+            if (entry.kind == "connect")
+                continue;
+            std::wstring text(entry.kind.begin(), entry.kind.end());
+            for (const auto& field : entry.fields)
+                text += L" " + field.value_or(L"NULL");
+            entries.push_back(text);
+        }
+        return entries;
+    }
+
+    RecordedSql sql;
+    std::shared_ptr<Rdbms::IEnvironment> environment;
+    std::unique_ptr<KelCli::DeploymentLock> lock;
+};
+
+TEST(DeploymentLockSql, SqlServerAsksForAnApplicationLockOfTheSessionOnce)
+{
+    const std::wstring take = L"exec {? = call sp_getapplock(N'vq_deploy_lock', 'Exclusive', 'Session', 0)}";
+    const std::wstring giveBack = L"exec {? = call sp_releaseapplock(N'vq_deploy_lock', 'Session')}";
+    LockSession session(Dao::Testing::SqlServerForm);
+    session.sql.When(L"sp_getapplock").Times(1).Column(L"result", "integer").Row({L"-1"});
+    session.sql.When(L"sp_getapplock").Column(L"result", "integer").Row({L"1"});
+    session.sql.When(L"sp_releaseapplock").Column(L"result", "integer").Row({L"0"});
+    EXPECT_FALSE(session.lock->NeedsTable());
+    EXPECT_FALSE(session.lock->TryTake()) << "another session holds it";
+    EXPECT_FALSE(session.lock->Held());
+    EXPECT_TRUE(session.lock->TryTake()) << "granted after a wait counts as granted";
+    EXPECT_TRUE(session.lock->TryTake()) << "held: not asked for again";
+    session.lock.reset();
+    EXPECT_EQ(session.Sent(),
+              (std::vector<std::wstring>{take, L"param 1 NULL", take, L"param 1 NULL", giveBack, L"param 1 NULL"}));
+
+    // Any other answer is a failure; a lock never held is not given back.
+    for (const wchar_t* answer : {L"-999", L"-3"}) {
+        LockSession refused(Dao::Testing::SqlServerForm);
+        refused.sql.When(L"sp_getapplock").Column(L"result", "integer").Row({answer});
+        EXPECT_EQ(Dao::Testing::ErrorOf([&] { refused.lock->TryTake(); }),
+                  "sp_getapplock refused the deployment lock with the answer " + Utf16ToUtf8(answer));
+        refused.lock.reset();
+        EXPECT_EQ(refused.sql.Statements().size(), 1u);
+    }
+}
+
+TEST(DeploymentLockSql, TheOtherFormsLockTheTableInAnOpenTransaction)
+{
+    struct Case {
+        const RdbmsForm& form;
+        std::vector<std::wstring> once;
+        std::wstring lock;
+        int held;
+    };
+    const Case cases[] = {
+        {Dao::Testing::OracleForm, {}, L"LOCK TABLE Scott.vq_deploy_lock IN EXCLUSIVE MODE NOWAIT", 54},
+        {Dao::Testing::TeradataForm,
+         {},
+         L"LOCKING TABLE DW.vq_deploy_lock FOR EXCLUSIVE NOWAIT\nSELECT COUNT(*) FROM DW.vq_deploy_lock;",
+         7423},
+        {Dao::Testing::Db2Form,
+         {L"exec SET CURRENT LOCK TIMEOUT NOT WAIT;"},
+         L"LOCK TABLE DB2ADMIN.vq_deploy_lock IN EXCLUSIVE MODE;",
+         -911},
+        {Dao::Testing::Db2Form,
+         {L"exec SET CURRENT LOCK TIMEOUT NOT WAIT;"},
+         L"LOCK TABLE DB2ADMIN.vq_deploy_lock IN EXCLUSIVE MODE;",
+         -913},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.form.name) + " " + std::to_string(c.held));
+        LockSession session(c.form);
+        session.sql.When(L"vq_deploy_lock").Times(1).Error("HY000", L"resource busy", c.held);
+        EXPECT_TRUE(session.lock->NeedsTable());
+        EXPECT_FALSE(session.lock->TryTake()) << "another session holds it";
+        EXPECT_TRUE(session.lock->TryTake());
+        EXPECT_TRUE(session.lock->TryTake()) << "held: not asked for again";
+        session.lock.reset();
+        // A refusal ends its transaction; the lock is held in the next one
+        // until it is given back.
+        std::vector<std::wstring> expected = c.once;
+        for (int request = 0; request < 2; ++request)
+            expected.insert(expected.end(), {L"autocommit off", L"exec " + c.lock, L"rollback", L"autocommit on"});
+        EXPECT_EQ(session.Sent(), expected);
+
+        // Any other failure leaves as it is, its transaction ended.
+        LockSession failed(c.form);
+        failed.sql.When(L"vq_deploy_lock").Error("42S02", L"no such table", 942);
+        EXPECT_NE(Dao::Testing::ErrorOf([&] { failed.lock->TryTake(); }).find("no such table"), std::string::npos);
+        EXPECT_FALSE(failed.lock->Held());
+        failed.lock.reset();
+        EXPECT_EQ(failed.Sent().back(), L"autocommit on");
+    }
+}
+
+}  // namespace
+}  // namespace Orvalin

@@ -1,0 +1,39 @@
+#pragma once
+// A deployment's turn in its repository: the repository-wide deployment lock
+// (DaoLib/Repository/DeploymentLock.h), held by a session of its own for the
+// whole of the deployment. Whoever writes through an application's key
+// expressions waits for it first: the deploy command, and the repository
+// commands for the applications they install.
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace Orvalin::KelCli {
+
+class DeploymentLock;
+class IMetadataRepository;
+class ProgressSequence;
+
+// How long a deployment waits for another one into its repository, and how
+// often it asks in the meantime.
+struct DeploymentTurnWait {
+    std::chrono::steady_clock::duration limit = std::chrono::minutes(10);
+    std::chrono::steady_clock::duration interval = std::chrono::seconds(1);
+};
+
+// Opens the lock's session to the repository and takes the lock, waiting
+// while another deployment holds it: asked again every interval, with a
+// progress line "Waiting for another deployment into the metadata
+// repository to end" and the time waited so far, the cancel flag looked at
+// in between ("Operation has been cancelled"). Refused, with nothing
+// written, when the other deployment has not ended within the limit, or
+// when the repository lacks the lock's table. `repositoryDescription` names
+// the repository in those refusals (LoginArguments::Describe). The lock is
+// held until the returned object goes; the progress may be null.
+std::unique_ptr<DeploymentLock> TakeDeploymentTurn(IMetadataRepository& repository,
+                                                   const std::wstring& repositoryDescription,
+                                                   const std::atomic<bool>& cancelFlag, ProgressSequence* progress,
+                                                   const DeploymentTurnWait& wait = {});
+
+}  // namespace Orvalin::KelCli

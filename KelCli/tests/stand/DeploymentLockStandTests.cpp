@@ -1,0 +1,379 @@
+// Deployments into one repository run one at a time, on the stand in each
+// RDBMS form, in repositories the real `repository create` made: the
+// statements of an application key their rows by the repository's latest
+// key, so a deployment that ran while another stood still would attach its
+// rows to the other's objects. Deployments started while one runs wait for
+// it, saying so, and leave what deployments one after the other leave; a
+// waiting one can be cancelled and has written nothing; a deployment killed
+// while it holds the repository holds up nothing; a wait has a limit; a
+// repository without the lock's table is refused until upgraded.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sql.h>
+#include <sqlext.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/ErrorOf.h"
+#include "DaoLib/Repository/DeploymentLock.h"
+#include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/tests/stand/StandForms.h"
+#include "KelCli/Commands/Deployment/DeploymentTurn.h"
+#include "KelCli/tests/stand/DeploymentStand.h"
+#include "KelCli/tests/stand/StandProgram.h"
+#include "tests/stand/Stand.h"
+#include "tests/stand/StandOdbc.h"
+#include "tests/support/Patience.h"
+#include "tests/support/TestIsolation.h"
+
+namespace Orvalin::KelCli {
+namespace {
+
+using Dao::Testing::StandForm;
+using Dao::Testing::StandForms;
+using KelCommandTest::TypedSession;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const char* const WaitingText = "Waiting for another deployment into the metadata repository to end";
+
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
+    while (!condition() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return condition();
+}
+
+// Whether the program says it waits for another deployment (false when it
+// ended first).
+bool SaysItWaits(TypedSession& session)
+{
+    bool said = false;
+    WaitUntil([&] { return said || session.HasEnded() || (said = session.WaitFor(WaitingText, 100)); });
+    return said;
+}
+
+// The schema of the form's repository tables in the stand database.
+std::wstring SchemaOf(const StandForm& form)
+{
+    if (form.teradata)
+        return form.database;
+    return form.name == "Oracle" ? Stand::Stand().user : L"dbo";
+}
+
+// The prefix a statement on the form's data source gives a repository table.
+std::wstring PrefixOf(const StandForm& form)
+{
+    return form.teradata ? form.database + L"." : L"";
+}
+
+// A file-set application of three fact tables of three columns each,
+// "<name>_t<n>" and "<name>_t<n>_c<m>", written as the modelling product
+// writes it for the form, its rows keyed by the form's key expressions. A
+// gated one writes the table lock_gate between its first table's object row
+// and the rows keyed by it: there it waits while the test holds the gate.
+class LockApplication {
+public:
+    LockApplication(const StandForm& form, const std::string& name, int firstKey, bool gated)
+        : m_name(name), m_folder(std::filesystem::path(KelTest::ScratchFolder()) / ("lock_" + name))
+    {
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        const bool oracle = form.name == "Oracle";
+        const std::wstring next = form.teradata ? L"_VQ&OBJKEY_NEXT_, "
+                                  : oracle      ? L"vq_obj_object_seq.nextval, "
+                                                : L"IDENT_CURRENT('vq_obj_object')+1, ";
+        const std::wstring current = form.teradata ? L"_VQ&OBJKEY_CURRENT_, "
+                                     : oracle      ? L"vq_obj_object_seq.currval, "
+                                                   : L"IDENT_CURRENT('vq_obj_object'), ";
+        const std::wstring letter = form.teradata ? L"T" : oracle ? L"O" : L"S";
+        const std::wstring number = Utf8ToUtf16(Upper());
+        Write("id", {number, L"1", L"8610", L"Lock " + number, L"One at a time", letter, L"8.6.1.0", L"8006001000"});
+        std::vector<std::wstring> objects;
+        std::vector<std::wstring> data;
+        for (int t = 1; t <= 3; ++t) {
+            const std::wstring table = Utf8ToUtf16(name) + L"_t" + std::to_wstring(t);
+            objects.push_back(L"5;" + std::to_wstring(firstKey + t) + L";" + table);
+            data.push_back(
+                L"_VQ&SQL_ INSERT INTO vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" + next +
+                L"'" + table + L"', 5, 'Y');");
+            if (gated && t == 1)
+                data.push_back(L"_VQ&SQL_ INSERT INTO lock_gate (x) VALUES (1) /* held */;");
+            data.push_back(L"_VQ&SQL_ INSERT INTO vq_fact_tab (ft_obj_key, ft_table_name) VALUES (" + current + L"'" +
+                           table + L"');");
+            for (int c = 1; c <= 3; ++c)
+                data.push_back(
+                    L"_VQ&SQL_ INSERT INTO vq_fact_col (fc_obj_key, fc_col_key, fc_col_name, fc_data_type, "
+                    L"fc_order) VALUES (" +
+                    current + std::to_wstring((firstKey + t) * 10 + c) + L", '" + table + L"_c" + std::to_wstring(c) +
+                    L"', 'integer', " + std::to_wstring(c) + L");");
+        }
+        Write("obj", objects);
+        Write("data", data);
+        for (const char* kind : {"del", "ext", "con"})
+            Write(kind, {});
+    }
+    ~LockApplication() { std::filesystem::remove_all(m_folder); }
+
+    // `deployment deploy` of the application on the stand in the form,
+    // metadata only, through the ODBC architecture given.
+    std::vector<std::string> Arguments(const StandForm& form, const std::string& architecture = "64") const
+    {
+        std::vector<std::string> arguments{
+            "deployment",         "deploy", "--app-dir",           m_folder.string() + "/",
+            "--app-number",       Upper(),  "--app-version",       "1",
+            "--options-location", "xml",    "--options-file-name", Testing::MetadataOnlyOptions().string()};
+        for (std::string& option : KelCommandTest::StandLogin(form))
+            arguments.push_back(option == "64" ? architecture : option);
+        return arguments;
+    }
+
+private:
+    std::string Upper() const
+    {
+        std::string upper = m_name;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return upper;
+    }
+
+    void Write(const std::string& kind, const std::vector<std::wstring>& lines) const
+    {
+        Testing::WriteApplicationFile(m_folder / ("app_" + kind + "_" + Upper() + "_1.vqt"), lines);
+    }
+
+    std::string m_name;
+    std::filesystem::path m_folder;
+};
+
+// The table lock_gate of the form's schema, which a gated application writes:
+// held, it stops that application there.
+class Gate {
+public:
+    explicit Gate(const StandForm& form) : m_table(SchemaOf(form) + L".lock_gate")
+    {
+        m_holder.Execute(L"CREATE TABLE " + m_table + L" (x integer)");
+        SQLSetConnectAttrW(m_holder.Handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    }
+    ~Gate()
+    {
+        Release();
+        SQLSetConnectAttrW(m_holder.Handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        m_holder.Execute(L"DROP TABLE " + m_table);
+    }
+
+    void Hold() { m_holder.Execute(L"LOCK TABLE " + m_table + L" IN SHARE MODE"); }
+    void Release() { SQLEndTran(SQL_HANDLE_DBC, m_holder.Handle(), SQL_ROLLBACK); }
+    // Whether a session waits at the gate.
+    bool Waited() const
+    {
+        return m_watch.Scalar(L"SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND relation = '" + m_table +
+                              L"'::regclass") != L"0";
+    }
+
+private:
+    std::wstring m_table;
+    Stand::OdbcConnection m_holder{Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password};
+    Stand::OdbcConnection m_watch{Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password};
+};
+
+// What the deployments left in the repository, by name: each object of the
+// applications with its table row and the columns keyed to it, the
+// applications' records and their objects, and the audit rows.
+std::vector<std::wstring> RepositoryRows(const StandForm& form)
+{
+    const Stand::StandInfo& stand = Stand::Stand();
+    Stand::OdbcConnection check(form.dsn, stand.user, stand.password);
+    const std::wstring p = PrefixOf(form);
+    std::vector<std::wstring> rows;
+    for (const std::wstring& query :
+         {L"SELECT o.oo_name, t.ft_table_name, c.fc_col_name, c.fc_order FROM " + p + L"vq_obj_object o LEFT JOIN " +
+              p + L"vq_fact_tab t ON t.ft_obj_key = o.oo_obj_key LEFT JOIN " + p +
+              L"vq_fact_col c ON c.fc_obj_key = o.oo_obj_key WHERE o.oo_name LIKE 'lk%' ORDER BY 1, 2, 3",
+          L"SELECT fc_col_name FROM " + p + L"vq_fact_col WHERE fc_col_name LIKE 'lk%' AND fc_obj_key NOT IN (SELECT " +
+              L"oo_obj_key FROM " + p + L"vq_obj_object WHERE oo_name LIKE 'lk%') ORDER BY 1",
+          L"SELECT a.ap_identifier, a.ap_version, a.ap_status, ao.ao_object, ao.ao_action FROM " + p +
+              L"vq_app a LEFT JOIN " + p + L"vq_app_obj ao ON ao.ao_app_key = a.ap_app_key ORDER BY 1, 2, 4, 5",
+          L"SELECT kaal_name, kaal_result_code, kaal_result_message FROM " + p +
+              L"vq_kel_api_audit_log ORDER BY 1, 3"}) {
+        rows.push_back(L"-- " + query.substr(0, 40));
+        for (const Stand::Row& row : check.Query(query)) {
+            std::wstring line;
+            for (const auto& value : row)
+                line += value.value_or(L"NULL") + L"|";
+            rows.push_back(line);
+        }
+    }
+    return rows;
+}
+
+void ExpectSucceeded(TypedSession& session)
+{
+    EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+    EXPECT_THAT(session.Seen(), HasSubstr("\nDeploying the application succeeded\n"));
+}
+
+void ExpectCancelled(TypedSession& session)
+{
+    EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+    EXPECT_THAT(session.Seen(), HasSubstr("Operation has been cancelled"));
+    EXPECT_THAT(session.Seen(), Not(HasSubstr("Deploying the application")));
+}
+
+TEST(DeploymentLockStand, DeploymentsAtOnceRunOneAfterTheOtherAndLeaveWhatDeploymentsInTurnLeave)
+{
+    for (const StandForm& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        const LockApplication first(form, "lka", 100, true);
+        const LockApplication second(form, "lkb", 200, false);
+        const LockApplication third(form, "lkc", 300, false);
+
+        std::vector<std::wstring> inTurn;
+        {
+            const Stand::CreatedRepository created(form.dsn);
+            const Gate gate(form);
+            for (const LockApplication* application : {&first, &second}) {
+                TypedSession session(application->Arguments(form));
+                ExpectSucceeded(session);
+            }
+            inTurn = RepositoryRows(form);
+        }
+
+        const Stand::CreatedRepository created(form.dsn);
+        Gate gate(form);
+        gate.Hold();
+        TypedSession running(first.Arguments(form));
+        ASSERT_TRUE(WaitUntil([&] { return running.HasEnded() || gate.Waited(); }) && !running.HasEnded())
+            << running.Seen();
+        // Through the shared-memory server, whose connections the lock's
+        // session is one more of.
+        TypedSession waiting(second.Arguments(form, "32"));
+        EXPECT_TRUE(SaysItWaits(waiting)) << waiting.Seen();
+        {
+            TypedSession typed(third.Arguments(form));
+            TypedSession interrupted(third.Arguments(form));
+            TypedSession terminated(third.Arguments(form));
+            for (TypedSession* session : {&typed, &interrupted, &terminated})
+                ASSERT_TRUE(SaysItWaits(*session)) << session->Seen();
+            typed.Type("cancel");
+            interrupted.Signal(SIGINT);
+            terminated.Signal(SIGTERM);
+            for (TypedSession* session : {&typed, &interrupted, &terminated})
+                ExpectCancelled(*session);
+        }
+        gate.Release();
+        ExpectSucceeded(running);
+        ExpectSucceeded(waiting);
+        // The cancelled ones wrote nothing: not even an audit row.
+        EXPECT_EQ(RepositoryRows(form), inTurn);
+    }
+}
+
+TEST(DeploymentLockStand, ADeploymentKilledWhileItHoldsTheRepositoryHoldsUpNothing)
+{
+    for (const StandForm& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        const LockApplication killed(form, "lkk", 400, true);
+        const LockApplication next(form, "lkn", 500, false);
+        const Stand::CreatedRepository created(form.dsn);
+        Gate gate(form);
+        gate.Hold();
+        TypedSession holder(killed.Arguments(form, "32"));
+        ASSERT_TRUE(WaitUntil([&] { return holder.HasEnded() || gate.Waited(); }) && !holder.HasEnded())
+            << holder.Seen();
+        TypedSession waiting(next.Arguments(form));
+        ASSERT_TRUE(SaysItWaits(waiting)) << waiting.Seen();
+        holder.Signal(SIGKILL);
+        // The killed program's statement still waits at the gate: the lock
+        // went with its own session.
+        ExpectSucceeded(waiting);
+        EXPECT_EQ(holder.WaitForEnd(), -1);
+        EXPECT_EQ(holder.TermSignal(), SIGKILL);
+        gate.Release();
+        const std::vector<std::wstring> rows = RepositoryRows(form);
+        for (int t = 1; t <= 3; ++t)
+            for (int c = 1; c <= 3; ++c) {
+                const std::wstring table = L"lkn_t" + std::to_wstring(t);
+                EXPECT_THAT(rows, ::testing::Contains(table + L"|" + table + L"|" + table + L"_c" + std::to_wstring(c) +
+                                                      L"|" + std::to_wstring(c) + L"|"));
+            }
+    }
+}
+
+// In the program itself: a wait ends with the refusal once its limit has
+// passed, and the lock is taken as soon as its holder gives it back.
+TEST(DeploymentLockStand, AWaitIsRefusedAfterItsLimitAndTheLockFollowsItsHolder)
+{
+    for (const StandForm& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        const Stand::CreatedRepository created(form.dsn);
+        const Stand::StandInfo& stand = Stand::Stand();
+        const auto connect = [&] {
+            return ConnectToMetadataRepository(form.dsn, stand.user, stand.password, form.database, 1);
+        };
+        const auto holding = connect();
+        const auto waiting = connect();
+        const std::atomic<bool> cancel{false};
+        auto held = TakeDeploymentTurn(*holding, L"Holder", cancel, nullptr);
+        ASSERT_TRUE(held && held->Held());
+        const DeploymentTurnWait briefly{std::chrono::seconds(1), std::chrono::milliseconds(100)};
+        EXPECT_EQ(Orvalin::Testing::ErrorOf(
+                      [&] { TakeDeploymentTurn(*waiting, L"Waiter (64bit)", cancel, nullptr, briefly); }),
+                  "The metadata repository at the DSN Waiter (64bit) is still taken by another deployment after 1 "
+                  "second: this deployment did not start and changed nothing. Deploy again when the other one has "
+                  "ended.");
+        held.reset();
+        const auto taken = TakeDeploymentTurn(*waiting, L"Waiter (64bit)", cancel, nullptr, briefly);
+        EXPECT_TRUE(taken && taken->Held());
+    }
+}
+
+// A repository of an earlier release has no lock table: where the form
+// locks that table, a deployment is refused, having written nothing, until
+// "repository upgrade" has added it. SQL Server's lock needs no table.
+TEST(DeploymentLockStand, ARepositoryWithoutTheLockTableIsRefusedUntilUpgraded)
+{
+    for (const StandForm& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        const LockApplication application(form, "lku", 600, false);
+        const Stand::CreatedRepository created(form.dsn);
+        const Stand::StandInfo& stand = Stand::Stand();
+        Stand::OdbcConnection check(form.dsn, stand.user, stand.password);
+        check.Execute(L"DROP TABLE " + PrefixOf(form) + L"vq_deploy_lock");
+        const std::vector<std::wstring> before = RepositoryRows(form);
+        TypedSession refused(application.Arguments(form));
+        EXPECT_EQ(refused.WaitForEnd(), 0) << refused.Seen();
+        if (form.name == "SQL Server") {
+            EXPECT_THAT(refused.Seen(), HasSubstr("\nDeploying the application succeeded\n"));
+            continue;
+        }
+        EXPECT_THAT(refused.Seen(),
+                    HasSubstr("The metadata repository at the DSN " + KelCommandTest::StandDescription(form) +
+                              " has no table vq_deploy_lock, which keeps deployments into it one at a time. Run "
+                              "\"repository upgrade\" to add it, then deploy again."));
+        EXPECT_EQ(RepositoryRows(form), before);
+        if (!form.teradata)
+            continue;
+        std::vector<std::string> upgrade{"repository", "upgrade"};
+        for (std::string& option : KelCommandTest::StandLogin(form))
+            upgrade.push_back(std::move(option));
+        TypedSession upgraded(upgrade);
+        EXPECT_EQ(upgraded.WaitForEnd(), 0) << upgraded.Seen();
+        TypedSession deployed(application.Arguments(form));
+        ExpectSucceeded(deployed);
+    }
+}
+
+}  // namespace
+}  // namespace Orvalin::KelCli
