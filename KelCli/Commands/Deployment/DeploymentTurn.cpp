@@ -27,7 +27,8 @@ std::string RepositoryAt(const std::wstring& repositoryDescription)
     return "The metadata repository at the DSN " + Utf16ToUtf8(repositoryDescription);
 }
 
-std::wstring WholeMinutes(std::chrono::steady_clock::duration duration)
+// Whole minutes, or whole seconds below a minute.
+std::wstring DurationText(std::chrono::steady_clock::duration duration)
 {
     const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(duration).count();
     if (minutes >= 1)
@@ -84,7 +85,7 @@ std::unique_ptr<DeploymentLock> TakeDeploymentTurn(IMetadataRepository& reposito
         if (waited >= wait.limit) {
             const std::string refusal = RepositoryAt(repositoryDescription) +
                                         " is still taken by another deployment after " +
-                                        Utf16ToUtf8(WholeMinutes(wait.limit)) +
+                                        Utf16ToUtf8(DurationText(wait.limit)) +
                                         ": this deployment did not start and changed nothing. Deploy again when "
                                         "the other one has ended.";
             KEL_LOG(error) << refusal;
@@ -95,7 +96,7 @@ std::unique_ptr<DeploymentLock> TakeDeploymentTurn(IMetadataRepository& reposito
                           << " is running: waiting for it to end";
         waiting = true;
         ReportIfDue(progress, L"Waiting for another deployment into the metadata repository to end: " +
-                                  WholeMinutes(waited) + L" so far");
+                                  DurationText(waited) + L" so far");
         const auto next = std::chrono::steady_clock::now() + wait.interval;
         for (auto now = std::chrono::steady_clock::now(); now < next; now = std::chrono::steady_clock::now()) {
             ThrowIfCancelled(cancelFlag);
