@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "CommonLib/ObjectTypes.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Joins/JoinColTable.h"
@@ -138,8 +139,8 @@ void DeployerController::CreateTableWithComments(const DeploymentOptions& option
 bool DeployerController::HasKeySequence(const structVqlObject& object)
 {
     const int databaseType = object.connectionDbType == 0 ? m_dataAccess->GetRdbmsType() : object.connectionDbType;
-    return (databaseType == 5 || databaseType == 6 || databaseType == 7 || databaseType == 10) &&
-           object.objType != 12 && object.objType != 18 && !object.artificialKeyColumn.empty() &&
+    return IsSequenceKeyDatabase(databaseType) && object.objType != 12 && object.objType != 18 &&
+           !object.artificialKeyColumn.empty() &&
            UpperText(object.artificialKeyDataType).find(L"SERIAL") == CString::npos;
 }
 
