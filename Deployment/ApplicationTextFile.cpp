@@ -112,8 +112,6 @@ bool ApplicationTextFile::ReadString(CString& line, std::size_t most)
         if (lineFeed && bytes.size() >= 2 && bytes[bytes.size() - 2] == '\r' && bytes.back() == '\0')
             bytes.resize(bytes.size() - 2);
         line = DecodeUtf16LeText(bytes);
-        if (m_atStart && !line.empty() && line.front() == L'\uFEFF')
-            line.erase(0, 1);
         RequireConvertibleText(line, m_path, number);
     } else {
         while (!lineFeed && Fill()) {
@@ -134,6 +132,9 @@ bool ApplicationTextFile::ReadString(CString& line, std::size_t most)
             bytes.pop_back();
         line = DecodeEightBitText(bytes);
     }
+    // The mark of either kind of file (UTF-8's reads as the same character).
+    if (m_atStart && !line.empty() && line.front() == L'\uFEFF')
+        line.erase(0, 1);
     if (line.size() > most)
         tooLong();
     m_atStart = false;

@@ -7,8 +7,8 @@
 // before the line feed is not part of the line, in both kinds of file (left
 // there, it would change the values the lines carry). A last line without a
 // line feed is a line; an empty file has none. The byte-order mark of a
-// Unicode file is no part of its first line. 8-bit lines are read as UTF-8
-// when they are valid UTF-8, otherwise as Windows-1252.
+// Unicode file, or of a UTF-8 one, is no part of its first line. 8-bit lines
+// are read as UTF-8 when they are valid UTF-8, otherwise as Windows-1252.
 //
 // Only a regular file is read: a pipe or a device at the path (a link to
 // /dev/zero, say) would never end or never begin. Reading looks at the

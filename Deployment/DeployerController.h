@@ -695,6 +695,9 @@ public:
     static DescribedChange DescribeTableChange(const structVqlObject& object, const structVqlColumns& columns,
                                                const TableChange& change);
     void CreateTableWithComments(const DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& object);
+    // Whether the table's artificial key draws from a sequence of its own on
+    // its target: made with the table, dropped with it.
+    bool HasKeySequence(const structVqlObject& object);
     void MoveTableSchema(const DeploymentOptions& options, DeploymentCounts& counters, std::int32_t objectKey,
                          const CString& objectName, int objectType, bool reorganise, bool columnDropAllowed,
                          bool suspectDdlAllowed, structVqlObject& moved, structVqlObject& previous);

@@ -47,6 +47,13 @@ CString LoadTrimmed(std::wstring_view text)
     return CString(text);
 }
 
+// A line of white space only (a file written with nothing in it may still
+// hold a line end) names no object.
+bool IsBlankLine(const CString& line)
+{
+    return LoadTrimmed(line).empty();
+}
+
 bool IsTableType(int type)
 {
     return (type >= 5 && type <= 9) || type == 2 || (type >= 20 && type <= 22) || (type >= 26 && type <= 32);
@@ -372,7 +379,7 @@ void DeployerController::ReadDeleteFile(const CString& path)
     const bool separated = m_model->GetApplicationProductVersion() >= SeparatedDeleteLinesVersion;
     CString line;
     for (int number = 1; file.ReadString(line); ++number) {
-        if (separated) {
+        if (separated && !IsBlankLine(line)) {
             const std::size_t separator = line.find(L';');
             const int type =
                 separator == CString::npos ? 0 : LeadingDecimal(std::wstring_view(line).substr(0, separator));
@@ -395,6 +402,10 @@ void DeployerController::ReadObjectFile(const CString& path)
     CString line;
     for (int number = 1; file.ReadString(line); ++number) {
         CheckCancelled();
+        if (IsBlankLine(line)) {
+            Progress(ReadLinesText(number, path));
+            continue;
+        }
         int type = 0;
         int key = 0;
         CString name;

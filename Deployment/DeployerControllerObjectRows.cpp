@@ -34,6 +34,12 @@ const ObjectRowEntry HierarchyHeaderRows{L"vq_hie_header", L"hh_obj_key"};
 const ObjectRowEntry CheckoutRows{L"vq_obj_checkout", L"oc_obj_key"};
 const ObjectRowEntry ProjectRows{L"vq_obj_pro_map", L"opm_obj_key"};
 const ObjectRowEntry RegistryRows{L"vq_obj_object", L"oo_obj_key"};
+// The attribute values of an object and of its columns (an XML application
+// writes them): left behind, the object's next definition under the same key
+// would meet its old values, and its old columns' values would name columns
+// that are gone.
+const ObjectRowEntry ObjectAttributeRows{L"vq_object_attributes", L"oat_obj_key"};
+const ObjectRowEntry ColumnAttributeRows{L"vq_column_attributes", L"ca_obj_key"};
 
 // A table kind: its table and column rows, then attributes, hierarchies,
 // check-out and registry; the project map last for a file set.
@@ -46,7 +52,7 @@ ObjectRowList TableKindRows(const wchar_t* table, const wchar_t* tableKey, const
 
 // The rows of the kind in deletion order, and whether the project map
 // follows them for a file-set application; empty for a kind without rows.
-ObjectRowList RowListOfKind(int kind, bool& projectMapLast)
+ObjectRowList KindRowList(int kind, bool& projectMapLast)
 {
     projectMapLast = false;
     switch (kind) {
@@ -215,6 +221,16 @@ ObjectRowList RowListOfKind(int kind, bool& projectMapLast)
         default:
             return {};
     }
+}
+
+// The kind's rows; an object's attribute values go right before its
+// registry row, which ends the list of every object kind.
+ObjectRowList RowListOfKind(int kind, bool& projectMapLast)
+{
+    ObjectRowList rows = KindRowList(kind, projectMapLast);
+    if (kind >= 1 && kind <= 32 && !rows.empty())
+        rows.insert(rows.end() - 1, {ObjectAttributeRows, ColumnAttributeRows});
+    return rows;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "CommonLib/ObjectTypes.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Joins/JoinColTable.h"
@@ -120,17 +121,27 @@ void DeployerController::CreateTableWithComments(const DeploymentOptions& option
         DrainTargetDdl(options);
     }
 
-    const int databaseType = object.connectionDbType == 0 ? m_dataAccess->GetRdbmsType() : object.connectionDbType;
-    if ((databaseType == 5 || databaseType == 6 || databaseType == 7 || databaseType == 10) && object.objType != 12 &&
-        object.objType != 18 && !object.artificialKeyColumn.empty()) {
-        if (UpperText(object.artificialKeyDataType).find(L"SERIAL") == CString::npos) {
-            if (!m_dataAccess->CreateSequence(object, apply))
-                ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
-            else if (apply)
-                ReportTargetMessage(object.name, L"Sequence " + object.sequenceName + L" created.");
-            DrainTargetDdl(options);
+    if (HasKeySequence(object)) {
+        bool found = false;
+        if (!m_dataAccess->CreateSequence(object, apply, found)) {
+            // The table's key has nothing to draw from: the table is not
+            // deployed.
+            NoteTargetOutcome(object.objKey, false);
+            ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
+        } else if (apply) {
+            ReportTargetMessage(object.name, L"Sequence " + object.sequenceName +
+                                                 (found ? CString(L" already exists.") : CString(L" created.")));
         }
+        DrainTargetDdl(options);
     }
+}
+
+bool DeployerController::HasKeySequence(const structVqlObject& object)
+{
+    const int databaseType = object.connectionDbType == 0 ? m_dataAccess->GetRdbmsType() : object.connectionDbType;
+    return IsSequenceKeyDatabase(databaseType) && object.objType != 12 && object.objType != 18 &&
+           !object.artificialKeyColumn.empty() &&
+           UpperText(object.artificialKeyDataType).find(L"SERIAL") == CString::npos;
 }
 
 void DeployerController::DropTableOrJoinIndex(DeploymentOptions& options, structVqlObject& object)
@@ -160,6 +171,19 @@ void DeployerController::DropTableOrJoinIndex(DeploymentOptions& options, struct
     else if (apply)
         ReportTargetMessage(object.name, L"Table  " + object.qualifiedName + L" dropped.");
     DrainTargetDdl(options);
+
+    // The sequence belongs to the table alone: left behind, it would stand
+    // in the way of the next table made with its name.
+    if (dropped && HasKeySequence(object)) {
+        bool found = false;
+        if (!m_dataAccess->DropSequence(object, apply, found)) {
+            NoteTargetOutcome(object.objKey, false);
+            ReportTargetMessage(object.name, m_dataAccess->GetLastErrorText());
+        } else if (apply && found) {
+            ReportTargetMessage(object.name, L"Sequence " + object.sequenceName + L" dropped.");
+        }
+        DrainTargetDdl(options);
+    }
 }
 
 void DeployerController::MoveTableSchema(const DeploymentOptions& options, DeploymentCounts& counters,

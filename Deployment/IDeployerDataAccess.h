@@ -364,7 +364,10 @@ public:
     // record holds it; nullptr reads it.
     virtual bool ApplyComments(structVqlObject object, int execute, bool* objectCommentApplied,
                                int* columnCommentsApplied, const CString* description) = 0;
-    virtual bool CreateSequence(structVqlObject object, bool execute) = 0;
+    // `found`: the target had the table's sequence already (it is used), or
+    // had it to drop.
+    virtual bool CreateSequence(structVqlObject object, bool execute, bool& found) = 0;
+    virtual bool DropSequence(structVqlObject object, bool execute, bool& found) = 0;
     // Failures are exceptions.
     virtual TableInformationCompareResult ValidateTable(const structVqlObject& object, bool allowNoncompliantDdl,
                                                         const ValidationNotice& notify) = 0;

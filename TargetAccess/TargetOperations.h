@@ -406,9 +406,17 @@ public:
                        int* columnsCommented = nullptr, const CString* description = nullptr);
     // One comment: on the object for an empty column name.
     bool ApplyComment(const structVqlObject& object, const CString& columnName, const CString& comment, bool execute);
-    // The sequence of the table's artificial key; one that exists (Oracle
-    // 955) counts as made.
-    bool CreateSequence(structVqlObject object, bool execute);
+    // The sequence of the table's artificial key. One of the name that is
+    // there already is the table's: it counts as made, and `found` (when
+    // given) says so; another object of the name is a failure.
+    bool CreateSequence(structVqlObject object, bool execute, bool* found = nullptr);
+    // Drops the table's sequence; none there to drop counts as dropped, and
+    // `found` (when given) tells the two apart.
+    bool DropSequence(structVqlObject object, bool execute, bool* found = nullptr);
+    // Whether the target holds a sequence of the table's sequence name in
+    // its schema; nothing when its catalog cannot be asked (Oracle,
+    // Greenplum and ParAccel can be) or does not answer.
+    std::optional<bool> SequenceExists(const structVqlObject& object);
     // Moves the table to the schema of its new record (Hive: renames it);
     // a move the target type or the two locations do not allow is refused
     // with its reason in refusal.

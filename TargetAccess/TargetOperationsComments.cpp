@@ -5,6 +5,7 @@
 // written between quotes have their quotes doubled.
 #include <sqlext.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -229,9 +230,47 @@ bool TargetOperations::ApplyComment(const structVqlObject& object, const CString
     return false;
 }
 
-bool TargetOperations::CreateSequence(structVqlObject object, bool execute)
+std::optional<bool> TargetOperations::SequenceExists(const structVqlObject& object)
+{
+    const CString name = L"UPPER('" + EscapeSqlQuotes(object.sequenceName) + L"')";
+    const CString schema = L"UPPER('" + EscapeSqlQuotes(object.schema) + L"')";
+    CString sql;
+    switch (object.dbType) {
+        case TargetDatabaseType::Oracle:
+            sql = object.schema.empty() ? L"SELECT COUNT(1) FROM user_sequences WHERE UPPER(sequence_name) = " + name
+                                        : L"SELECT COUNT(1) FROM all_sequences WHERE UPPER(sequence_name) = " + name +
+                                              L" AND UPPER(sequence_owner) = " + schema;
+            break;
+        case TargetDatabaseType::Greenplum:
+        case TargetDatabaseType::ParAccel:
+            sql = L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.SEQUENCES WHERE UPPER(sequence_name) = " + name;
+            if (!object.schema.empty())
+                sql += L" AND UPPER(sequence_schema) = " + schema;
+            break;
+        default:
+            return std::nullopt;
+    }
+    sql += object.terminator;
+    PooledConnection taken;
+    if (!Acquire(object.connectionKey, taken))
+        return std::nullopt;
+    SQLINTEGER count = -1;
+    SQLLEN indicator = 0;
+    SQLBindCol(taken.statement, 1, SQL_C_LONG, &count, sizeof count, &indicator);
+    std::optional<bool> exists;
+    if (OdbcSucceeded(ExecuteCatalogRead(taken.statement, sql)) && OdbcSucceeded(SQLFetch(taken.statement)) &&
+        indicator != SQL_NULL_DATA)
+        exists = count > 0;
+    ReleaseConnection(taken.slot);
+    return exists;
+}
+
+bool TargetOperations::CreateSequence(structVqlObject object, bool execute, bool* found)
 {
     ClearDiagnostics();
+    lastError.clear();
+    if (found != nullptr)
+        *found = false;
     const CString sql = L"CREATE SEQUENCE " + object.qualifiedSequenceName + object.terminator;
     messageBuffer += sql + separator;
     if (!execute)
@@ -246,16 +285,57 @@ bool TargetOperations::CreateSequence(structVqlObject object, bool execute)
     }
     lastReturnCode = code;
     lastSql = sql;
-    lastError.clear();
     ReadDiagnostic(taken.slot);
     ReleaseConnection(taken.slot);
-    if (nativeError == OracleNameInUse) {
+    // Only a sequence of the name is the table's: another object of the name
+    // (a table, say) refuses it as well, and the key would have no sequence.
+    // Where the catalog cannot be asked, Oracle's "name in use" stands for it.
+    const std::optional<bool> exists = SequenceExists(object);
+    if (exists.value_or(object.dbType == TargetDatabaseType::Oracle && nativeError == OracleNameInUse)) {
         lastError = L"Sequence " + object.sequenceName + L" already exists\n";
         view->ShowInformation(lastError);
+        if (found != nullptr)
+            *found = true;
         return true;
     }
     view->ShowLastSql(sql);
     lastError = L"Attempt to Create sequence has failed!\n" + LastDiagMessage();
+    return false;
+}
+
+bool TargetOperations::DropSequence(structVqlObject object, bool execute, bool* found)
+{
+    ClearDiagnostics();
+    lastError.clear();
+    if (found != nullptr)
+        *found = false;
+    const CString sql = L"DROP SEQUENCE " + object.qualifiedSequenceName + object.terminator;
+    messageBuffer += sql + separator;
+    if (!execute)
+        return true;
+    PooledConnection taken;
+    if (!Acquire(object.connectionKey, taken))
+        return false;
+    const SQLRETURN code = ExecuteText(taken.statement, sql);
+    if (OdbcSucceeded(code)) {
+        ReleaseConnection(taken.slot);
+        if (found != nullptr)
+            *found = true;
+        return true;
+    }
+    lastReturnCode = code;
+    lastSql = sql;
+    ReadDiagnostic(taken.slot);
+    ReleaseConnection(taken.slot);
+    // A table made before its sequence was, or whose sequence went another
+    // way, has none to drop.
+    if (SequenceExists(object) == false) {
+        lastError = L"Sequence " + object.sequenceName + L" does not exist\n";
+        view->ShowInformation(lastError);
+        return true;
+    }
+    view->ShowLastSql(sql);
+    lastError = L"Attempt to drop sequence has failed!\n" + LastDiagMessage();
     return false;
 }
 

@@ -303,6 +303,11 @@ TEST(ApplicationFileTest, LinesOfEachEncoding)
          {L"a\U0001F600z"},
          FileOpenMode::Unicode},
         {"UTF-8", "caf\xC3\xA9\r\nb\rc\n", {L"caf\u00e9", L"b\rc"}, FileOpenMode::Text},
+        {"UTF-8 with its mark",
+         "\xEF\xBB\xBF"
+         "5;1;a\r\n",
+         {L"5;1;a"},
+         FileOpenMode::Text},
         {"Windows-1252", "caf\xE9\r\n", {L"caf\u00e9"}, FileOpenMode::Text},
         {"a last carriage return without a line feed stays", "a\r", {L"a\r"}, FileOpenMode::Text},
         {"empty", "", {}, FileOpenMode::Text},
@@ -652,14 +657,15 @@ TEST(DeployerControllerLoadTest, ObjectAndDeleteLinesOfOlderApplications)
         std::vector<std::wstring> deletesRead;
     };
     const Case cases[] = {
+        // Blank lines name nothing.
         {"6000000000",
-         {"5;120;dim_customer", "7"},
-         {" gone_object ", "6;b ;x"},
+         {"5;120;dim_customer", "", "7", " \t"},
+         {" gone_object ", "  ", "6;b ;x"},
          {L"5 120 dim_customer", L"0 0 7"},
          {L"0 gone_object", L"6 b ;x"}},
         {"5999999999", {"5;120;dim_customer;dcu"}, {"6;b"}, {L"5 120 dim_customer"}, {}},
         {"4999999999",
-         {"005  120dim_customer ", "5;120;dim_customer"},
+         {"005  120dim_customer ", " ", "5;120;dim_customer"},
          {"6;b"},
          {L"5 120 dim_customer", L"5 20 m_customer"},
          {}},

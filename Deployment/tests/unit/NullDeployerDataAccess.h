@@ -268,7 +268,8 @@ public:
     {
         return {};
     }
-    bool CreateSequence(structVqlObject /*object*/, bool /*execute*/) override { return {}; }
+    bool CreateSequence(structVqlObject /*object*/, bool /*execute*/, bool& /*found*/) override { return {}; }
+    bool DropSequence(structVqlObject /*object*/, bool /*execute*/, bool& /*found*/) override { return {}; }
     TableInformationCompareResult ValidateTable(const structVqlObject& /*object*/, bool /*allowNoncompliantDdl*/,
                                                 const ValidationNotice& /*notify*/) override
     {

@@ -132,7 +132,16 @@ public:
     {
         return Step(L"comment", object);
     }
-    bool CreateSequence(structVqlObject object, bool) override { return Step(L"sequence", object); }
+    bool CreateSequence(structVqlObject object, bool, bool& found) override
+    {
+        found = false;
+        return Step(L"sequence", object);
+    }
+    bool DropSequence(structVqlObject object, bool, bool& found) override
+    {
+        found = true;
+        return Step(L"drop sequence", object);
+    }
     bool DropTable(structVqlObject& object, bool) override { return Step(L"drop", object); }
     bool CreateView(structVqlObject& object, structVqlViewInfo&, int, int, int) override
     {
@@ -481,6 +490,27 @@ TEST(TableSteps, ACreatedTableIsCountedWithItsSequenceUnlessSerial)
             expected.push_back(L"fact | Sequence fact_seq created.");
         EXPECT_EQ(run.Information(), expected);
     }
+}
+
+// A table whose sequence cannot be made has nothing to draw its keys from:
+// it counts as failed. A table dropped takes its sequence along.
+TEST(TableSteps, TheSequenceOfATableFailsItAndGoesWithIt)
+{
+    TargetRun run;
+    structVqlObject& table = run.access.Add(5, 5, L"fact");
+    table.artificialKeyColumn = L"fact_key";
+    table.artificialKeyDataType = L"integer";
+    table.sequenceName = L"fact_seq";
+    run.access.failing = {L"sequence fact"};
+    run.controller.CreateTableWithComments(run.controller.m_options, run.controller.m_counters, table);
+    run.controller.ReportFailedStatements();
+    EXPECT_EQ(run.controller.m_counters.TargetObjectsFailed, 1);
+    EXPECT_THAT(run.Information(), Contains(L"fact | the target refused"));
+
+    run.controller.DropTableOrJoinIndex(run.controller.m_options, table);
+    EXPECT_EQ(run.access.calls, (std::vector<std::wstring>{L"create fact", L"comment fact", L"sequence fact",
+                                                           L"drop fact", L"drop sequence fact"}));
+    EXPECT_THAT(run.Information(), Contains(L"fact | Sequence fact_seq dropped."));
 }
 
 TEST(TableSteps, ATabularTableIsNeitherCreatedNorDroppedAndFailuresAreReported)

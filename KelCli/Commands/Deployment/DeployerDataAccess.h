@@ -229,7 +229,8 @@ public:
                                int defaultPrimaryIndex, int unused1, int unused2) override;
     bool ApplyComments(structVqlObject object, int execute, bool* objectCommentApplied, int* columnCommentsApplied,
                        const CString* description) override;
-    bool CreateSequence(structVqlObject object, bool execute) override;
+    bool CreateSequence(structVqlObject object, bool execute, bool& found) override;
+    bool DropSequence(structVqlObject object, bool execute, bool& found) override;
     TableInformationCompareResult ValidateTable(const structVqlObject& object, bool allowNoncompliantDdl,
                                                 const Deployment::ValidationNotice& notify) override;
     CString GenerateAlterDdl(const CString& objectName, int objectKey, int objectType,

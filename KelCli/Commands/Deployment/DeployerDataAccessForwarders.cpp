@@ -263,9 +263,14 @@ bool DeployerDataAccess::ApplyComments(structVqlObject object, int execute, bool
                                           description);
 }
 
-bool DeployerDataAccess::CreateSequence(structVqlObject object, bool execute)
+bool DeployerDataAccess::CreateSequence(structVqlObject object, bool execute, bool& found)
 {
-    return ClearedTargets().CreateSequence(std::move(object), execute);
+    return ClearedTargets().CreateSequence(std::move(object), execute, &found);
+}
+
+bool DeployerDataAccess::DropSequence(structVqlObject object, bool execute, bool& found)
+{
+    return ClearedTargets().DropSequence(std::move(object), execute, &found);
 }
 
 TableInformationCompareResult DeployerDataAccess::ValidateTable(const structVqlObject& object,

@@ -193,16 +193,18 @@ TEST(ObjectKeysRecorded, AReplacingObjectTakesOverTheKeyOfTheObjectItsRowsWereDe
         // extended properties, column relationships and source mappings, its
         // table joins, then the statement carrying 42 and its column row.
         const std::vector<std::wstring> changes = run.Changes();
-        ASSERT_EQ(changes.size(), 17u);
+        ASSERT_EQ(changes.size(), 19u);
         EXPECT_EQ(changes[0], L"DELETE FROM " + p + L"vq_fact_tab\nWHERE ft_obj_key = 42" + t);
-        EXPECT_EQ(changes[6], L"DELETE FROM " + p + L"vq_obj_object\nWHERE oo_obj_key = 42" + t);
-        EXPECT_EQ(changes[7], L"DELETE FROM " + p + L"vq_obj_pro_map\nWHERE opm_obj_key = 42" + t);
-        EXPECT_EQ(changes[14], L"DELETE FROM " + p +
+        EXPECT_EQ(changes[6], L"DELETE FROM " + p + L"vq_object_attributes\nWHERE oat_obj_key = 42" + t);
+        EXPECT_EQ(changes[7], L"DELETE FROM " + p + L"vq_column_attributes\nWHERE ca_obj_key = 42" + t);
+        EXPECT_EQ(changes[8], L"DELETE FROM " + p + L"vq_obj_object\nWHERE oo_obj_key = 42" + t);
+        EXPECT_EQ(changes[9], L"DELETE FROM " + p + L"vq_obj_pro_map\nWHERE opm_obj_key = 42" + t);
+        EXPECT_EQ(changes[16], L"DELETE FROM " + p +
                                    L"vq_table_joins WHERE (tj_parent_obj_key = 42 AND tj_parent_obj_type = 5) OR "
                                    L"(tj_child_obj_key = 42 AND tj_child_obj_type = 5)" +
                                    t);
-        EXPECT_EQ(changes[15], c.asReplaced);
-        EXPECT_EQ(changes[16], c.detailReplaced);
+        EXPECT_EQ(changes[17], c.asReplaced);
+        EXPECT_EQ(changes[18], c.detailReplaced);
 
         std::vector<std::wstring> replacing;
         for (const CString& line : run.log.lines)

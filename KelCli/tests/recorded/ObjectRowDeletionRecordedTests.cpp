@@ -76,6 +76,8 @@ TEST(ObjectRowDeletionRecorded, AStageTableLosesItsRowsAndAFileSetItsProjectMapT
                                            L"DELETE FROM " + p + L"vq_hie_link\nWHERE hl_obj_key = 42" + t,
                                            L"DELETE FROM " + p + L"vq_hie_header\nWHERE hh_obj_key = 42" + t,
                                            L"DELETE FROM " + p + L"vq_obj_checkout\nWHERE oc_obj_key = 42" + t,
+                                           L"DELETE FROM " + p + L"vq_object_attributes\nWHERE oat_obj_key = 42" + t,
+                                           L"DELETE FROM " + p + L"vq_column_attributes\nWHERE ca_obj_key = 42" + t,
                                            L"DELETE FROM " + p + L"vq_obj_object\nWHERE oo_obj_key = 42" + t};
         {
             RowDeletion xml(*form, XmlApplication);
@@ -139,12 +141,15 @@ TEST(ObjectRowDeletionRecorded, AVirtualCubeLosesItsCubeRowsAsACubeDoes)
         SCOPED_TRACE(form->name);
         const std::wstring p = form->prefix;
         const std::wstring t = form->terminator;
-        const std::vector<std::wstring> expected{L"DELETE FROM " + p + L"vq_cube_dim\nWHERE cd_obj_key = 42" + t,
-                                                 L"DELETE FROM " + p + L"vq_cube_hie\nWHERE ch_obj_key = 42" + t,
-                                                 L"DELETE FROM " + p + L"vq_cube_tab\nWHERE ct_obj_key = 42" + t,
-                                                 L"DELETE FROM " + p + L"vq_obj_pro_map\nWHERE opm_obj_key = 42" + t,
-                                                 L"DELETE FROM " + p + L"vq_obj_checkout\nWHERE oc_obj_key = 42" + t,
-                                                 L"DELETE FROM " + p + L"vq_obj_object\nWHERE oo_obj_key = 42" + t};
+        const std::vector<std::wstring> expected{
+            L"DELETE FROM " + p + L"vq_cube_dim\nWHERE cd_obj_key = 42" + t,
+            L"DELETE FROM " + p + L"vq_cube_hie\nWHERE ch_obj_key = 42" + t,
+            L"DELETE FROM " + p + L"vq_cube_tab\nWHERE ct_obj_key = 42" + t,
+            L"DELETE FROM " + p + L"vq_obj_pro_map\nWHERE opm_obj_key = 42" + t,
+            L"DELETE FROM " + p + L"vq_obj_checkout\nWHERE oc_obj_key = 42" + t,
+            L"DELETE FROM " + p + L"vq_object_attributes\nWHERE oat_obj_key = 42" + t,
+            L"DELETE FROM " + p + L"vq_column_attributes\nWHERE ca_obj_key = 42" + t,
+            L"DELETE FROM " + p + L"vq_obj_object\nWHERE oo_obj_key = 42" + t};
         for (const int application : {FileSet, XmlApplication}) {
             SCOPED_TRACE(application);
             RowDeletion run(*form, application);
@@ -168,6 +173,8 @@ TEST(ObjectRowDeletionRecorded, AFailingDeleteIsShownAndTheRestStillRun)
                                          L"DELETE FROM Scott.vq_obj_pro_map\nWHERE opm_obj_key = 5",
                                          L"DELETE FROM Scott.vq_table_attributes\nWHERE ta_obj_key = 5",
                                          L"DELETE FROM Scott.vq_obj_checkout\nWHERE oc_obj_key = 5",
+                                         L"DELETE FROM Scott.vq_object_attributes\nWHERE oat_obj_key = 5",
+                                         L"DELETE FROM Scott.vq_column_attributes\nWHERE ca_obj_key = 5",
                                          L"DELETE FROM Scott.vq_obj_object\nWHERE oo_obj_key = 5"}));
     ASSERT_EQ(run.view.information.size(), 1u);
     EXPECT_EQ(run.view.information[0][0], L"Attempt to delete object rows has failed!");

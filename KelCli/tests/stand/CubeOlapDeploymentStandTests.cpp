@@ -5,9 +5,10 @@
 // cube and OLAP references carry the destination's keys (or NULL for what
 // the repository lacks), the attribute keys collected during the run are
 // set, the virtual cube's dimensions get their source dimensions, and the
-// cube and OLAP databases are made once. The sample XML application: every
-// table with every column. A parameter twice, as Parameter_Exists says, and
-// a statement the repository refuses, which fails the deployment.
+// cube and OLAP databases are made once. The sample XML application twice:
+// every table with every column, and the same rows after each. A parameter
+// twice, as Parameter_Exists says, and a statement the repository refuses,
+// which fails the deployment.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -50,43 +51,105 @@ std::wstring LatestApplicationStatus(Stand::OdbcConnection& check, const std::ws
         .value_or(L"(null)");
 }
 
+// What the sample XML application leaves in the repository: the rows of
+// each table it writes, and the attribute values with what they belong to
+// (a column's by its name, "(none)" for a column that is not there).
+std::vector<std::wstring> SampleMartRows(Stand::OdbcConnection& check, const std::wstring& p)
+{
+    std::vector<std::wstring> rows;
+    for (const wchar_t* table : {L"vq_obj_object",
+                                 L"vq_load_tab",
+                                 L"vq_load_col",
+                                 L"vq_stage_tab",
+                                 L"vq_stage_col",
+                                 L"vq_dim_tab",
+                                 L"vq_dim_col",
+                                 L"vq_fact_tab",
+                                 L"vq_fact_col",
+                                 L"vq_view_tab",
+                                 L"vq_view_col",
+                                 L"vq_normal_tab",
+                                 L"vq_normal_col",
+                                 L"vq_index_header",
+                                 L"vq_index_col",
+                                 L"vq_table_attributes",
+                                 L"vq_ext_prop_value",
+                                 L"vq_source_mapping_tab",
+                                 L"vq_source_mapping_col",
+                                 L"vq_table_joins",
+                                 L"vq_obj_pro_map",
+                                 L"vq_object_attributes",
+                                 L"vq_column_attributes"})
+        rows.push_back(std::wstring(table) + L" " +
+                       check.Scalar(L"SELECT COUNT(*) FROM " + p + table).value_or(L"(null)"));
+    const auto add = [&](const std::wstring& sql) {
+        for (const Stand::Row& row : check.Query(sql)) {
+            std::wstring text;
+            for (const auto& value : row)
+                text += L"|" + value.value_or(L"(none)");
+            rows.push_back(text);
+        }
+    };
+    add(L"SELECT oo_name, oat_att_type, oat_att_values_json FROM " + p + L"vq_object_attributes JOIN " + p +
+        L"vq_obj_object ON oo_obj_key = oat_obj_key ORDER BY oo_name, oat_att_type");
+    add(L"SELECT oo_name, dc_col_name, ca_att_type, ca_att_values_json FROM " + p + L"vq_column_attributes JOIN " + p +
+        L"vq_obj_object ON oo_obj_key = ca_obj_key LEFT JOIN " + p +
+        L"vq_dim_col ON dc_obj_key = ca_obj_key AND dc_col_key = ca_col_key ORDER BY oo_name, dc_col_name");
+    return rows;
+}
+
 // The sample XML application, its metadata only: not a statement fails,
-// and every table and index has each of its columns. Its targets cannot be
-// made on the stand: they lie in the databases SalesDW and Lake beside the
-// data warehouse's (names of three parts, which one PostgreSQL database
-// cannot hold), and its column types and indexes are written for SQL Server
-// (identity(0,1), datetime, CLUSTERED), which an Oracle or Teradata data
-// warehouse refuses as well.
-void ExpectTheSampleMartWithItsColumns(const StandForm& form, Stand::OdbcConnection& check, const std::wstring& p)
+// and every table and index has each of its columns. Deployed again, it
+// replaces each of its objects and leaves the rows the first deployment
+// left. Its targets cannot be made on the stand: they lie in the databases
+// SalesDW and Lake beside the data warehouse's (names of three parts, which
+// one PostgreSQL database cannot hold), and its column types and indexes are
+// written for SQL Server (identity(0,1), datetime, CLUSTERED), which an
+// Oracle or Teradata data warehouse refuses as well.
+void ExpectTheSampleMartTwiceWithItsColumns(const StandForm& form, Stand::OdbcConnection& check, const std::wstring& p)
 {
     const auto options = Testing::MetadataOnlyOptions();
-    const auto deployed = KelCommandTest::RunOnStand(
-        form, {"deployment", "deploy", "--xml-file-name", Utf16ToUtf8(Testing::SampleMartXml()), "--dest-con-name",
-               "DataWarehouse", "--options-location", "xml", "--options-file-name", options.string()});
-    EXPECT_THAT(deployed.out, HasSubstr("\nDeploying the application succeeded\n")) << deployed.out << deployed.err;
-    EXPECT_THAT(deployed.out, Not(HasSubstr("failed on the metadata repository"))) << deployed.out;
-    EXPECT_EQ(LatestApplicationStatus(check, p), L"Completed");
-    const struct {
-        const wchar_t* object;
-        const wchar_t* table;
-        const wchar_t* prefix;
-        const wchar_t* columns;
-    } objects[] = {
-        {L"load_customer", L"vq_load_col", L"lc", L"3"},       {L"stage_customer", L"vq_stage_col", L"sc", L"2"},
-        {L"stage_customer_dv", L"vq_stage_col", L"sc", L"3"},  {L"dim_customer", L"vq_dim_col", L"dc", L"8"},
-        {L"fact_sales", L"vq_fact_col", L"fc", L"3"},          {L"view_customer", L"vq_view_col", L"vc", L"2"},
-        {L"hub_customer", L"vq_normal_col", L"nc", L"3"},      {L"sat_customer", L"vq_normal_col", L"nc", L"4"},
-        {L"dim_customer_idx_0", L"vq_index_col", L"ic", L"1"}, {L"dim_customer_idx_A", L"vq_index_col", L"ic", L"2"},
-    };
-    for (const auto& o : objects) {
-        const std::wstring key =
-            std::wstring(o.prefix) + (std::wstring(o.prefix) == L"ic" ? L"_index_key" : L"_obj_key");
-        EXPECT_EQ(check
-                      .Scalar(L"SELECT COUNT(*) FROM " + p + o.table + L" JOIN " + p + L"vq_obj_object ON " + key +
-                              L" = oo_obj_key WHERE oo_name = '" + o.object + L"'")
-                      .value_or(L""),
-                  o.columns)
-            << Utf16ToUtf8(o.object);
+    std::vector<std::wstring> firstRows;
+    for (const int run : {1, 2}) {
+        SCOPED_TRACE(run);
+        const auto deployed = KelCommandTest::RunOnStand(
+            form, {"deployment", "deploy", "--xml-file-name", Utf16ToUtf8(Testing::SampleMartXml()), "--dest-con-name",
+                   "DataWarehouse", "--options-location", "xml", "--options-file-name", options.string()});
+        EXPECT_THAT(deployed.out, HasSubstr("\nDeploying the application succeeded\n")) << deployed.out << deployed.err;
+        EXPECT_THAT(deployed.out, Not(HasSubstr("failed on the metadata repository"))) << deployed.out;
+        EXPECT_EQ(LatestApplicationStatus(check, p), L"Completed");
+        const struct {
+            const wchar_t* object;
+            const wchar_t* table;
+            const wchar_t* prefix;
+            const wchar_t* columns;
+        } objects[] = {
+            {L"load_customer", L"vq_load_col", L"lc", L"3"},
+            {L"stage_customer", L"vq_stage_col", L"sc", L"2"},
+            {L"stage_customer_dv", L"vq_stage_col", L"sc", L"3"},
+            {L"dim_customer", L"vq_dim_col", L"dc", L"8"},
+            {L"fact_sales", L"vq_fact_col", L"fc", L"3"},
+            {L"view_customer", L"vq_view_col", L"vc", L"2"},
+            {L"hub_customer", L"vq_normal_col", L"nc", L"3"},
+            {L"sat_customer", L"vq_normal_col", L"nc", L"4"},
+            {L"dim_customer_idx_0", L"vq_index_col", L"ic", L"1"},
+            {L"dim_customer_idx_A", L"vq_index_col", L"ic", L"2"},
+        };
+        for (const auto& o : objects) {
+            const std::wstring key =
+                std::wstring(o.prefix) + (std::wstring(o.prefix) == L"ic" ? L"_index_key" : L"_obj_key");
+            EXPECT_EQ(check
+                          .Scalar(L"SELECT COUNT(*) FROM " + p + o.table + L" JOIN " + p + L"vq_obj_object ON " + key +
+                                  L" = oo_obj_key WHERE oo_name = '" + o.object + L"'")
+                          .value_or(L""),
+                      o.columns)
+                << Utf16ToUtf8(o.object);
+        }
+        const std::vector<std::wstring> rows = SampleMartRows(check, p);
+        if (run == 1)
+            firstRows = rows;
+        else
+            EXPECT_EQ(rows, firstRows);
     }
 }
 
@@ -255,7 +318,7 @@ TEST(CubeOlapDeploymentStandProgram, TwoDeploymentsResolveKeysAndMakeEachDatabas
         EXPECT_EQ(value(L"SELECT oda_key_column_key" + attribute), L"7402");
         EXPECT_EQ(value(L"SELECT oda_order_by_att_key" + attribute), L"7302");
 
-        ExpectTheSampleMartWithItsColumns(form, check, p);
+        ExpectTheSampleMartTwiceWithItsColumns(form, check, p);
         ExpectAParameterTwiceAndARefusedStatement(form, check, p);
     }
 }

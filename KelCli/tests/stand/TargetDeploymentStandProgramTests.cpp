@@ -96,6 +96,15 @@ public:
     }
 
     std::wstring OnTarget(const std::wstring& sql) const { return direct.Scalar(sql).value_or(L"(null)"); }
+    // Every table, view, index and sequence of the schema sales as
+    // name:kind, and the table's columns.
+    std::wstring TargetObjects() const
+    {
+        return OnTarget(
+                   L"SELECT string_agg(c.relname || ':' || c.relkind::text, ',' ORDER BY c.relname) FROM "
+                   L"pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'sales'") +
+               L" " + Columns();
+    }
     std::wstring Repository(const std::wstring& sql) const { return check.Scalar(sql).value_or(L"(null)"); }
 
     // The status the latest deployment left in its application record.
@@ -289,6 +298,53 @@ TEST(TargetDeploymentStandProgram, TheTableIndexAndViewsAreMadeAndEachExistsOpti
         ASSERT_GE(text.size(), 2u);
         EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
         fs::remove(ddl);
+    }
+}
+
+// The table of WHSE 1 draws its keys from a sequence of its own. WHSE 2,
+// whose object file holds only a byte-order mark and so no object, drops
+// the table with its sequence, and WHSE 1 again makes what it made the first
+// time. Where a table holds the sequence's name the sequence cannot be made:
+// the deployment fails, counting the table.
+TEST(TargetDeploymentStandProgram, ATablesSequenceIsMadeAndDroppedWithIt)
+{
+    for (const StandForm& form : Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        WarehouseRun run(form);
+        run.Prepare();
+        const std::string version2 =
+            Utf16ToUtf8(Testing::GeneratedApplicationFolder("WHSE_2", Testing::ApplicationFormFolder(form)));
+        const auto shown = KelCommandTest::RunOnStand(
+            form, {"deployment", "show", "--app-dir", version2, "--app-number", "WHSE", "--app-version", "2"});
+        EXPECT_THAT(shown.out, HasSubstr(KelCommandTest::HumanField("New Object", "0"))) << shown.out << shown.err;
+        EXPECT_THAT(shown.out, Not(HasSubstr(" - New]")));
+
+        const auto first = run.Deploy("");
+        EXPECT_THAT(first.out, HasSubstr("Deploying the application succeeded")) << first.out << first.err;
+        const std::wstring made = run.TargetObjects();
+        EXPECT_THAT(made, HasSubstr(L"ford_seq:S"));
+        const auto deleted = run.Deploy("", {}, 2);
+        EXPECT_THAT(deleted.out, HasSubstr("Deploying the application succeeded")) << deleted.out << deleted.err;
+        EXPECT_THAT(deleted.out, HasSubstr(KelCommandTest::HumanField("Add Count", "0")));
+        EXPECT_TRUE(KelCommandTest::ReportedInMessages(deleted.out, "fact_orders", "Sequence ford_seq dropped."))
+            << deleted.out;
+        EXPECT_EQ(run.TargetObjects(), L"(null) (null)");
+        const auto again = run.Deploy("");
+        EXPECT_THAT(again.out, HasSubstr("Deploying the application succeeded")) << again.out << again.err;
+        EXPECT_THAT(again.out, Not(HasSubstr("Attempt to Create sequence has failed!")));
+        EXPECT_EQ(run.TargetObjects(), made);
+        EXPECT_EQ(run.OnTarget(L"SELECT nextval('sales.ford_seq')"), L"1");
+
+        run.direct.Execute(L"DROP TABLE sales.fact_orders CASCADE");
+        run.direct.Execute(L"DROP SEQUENCE sales.ford_seq");
+        run.direct.Execute(L"CREATE TABLE sales.ford_seq (id integer)");
+        const auto blocked = run.Deploy("");
+        EXPECT_THAT(blocked.out, HasSubstr("Attempt to Create sequence has failed!")) << blocked.out << blocked.err;
+        EXPECT_THAT(blocked.out, HasSubstr("An error occurred. Deploying the application failed: 0 repository "
+                                           "statements and 1 target object failed\n"));
+        EXPECT_THAT(blocked.out, Not(HasSubstr("Deploying the application succeeded")));
+        EXPECT_EQ(run.LatestStatus(), L"Partial Install");
+        EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM information_schema.sequences"), L"0");
     }
 }
 

@@ -178,21 +178,39 @@ TEST_F(TargetComments, SequencesAndAnOracleSequenceThatExists)
     oracle.When(L"CREATE SEQUENCE").Error("42000", L"ORA-00955: name is already used by an existing object", 955);
     RecordedSql refusing(RecordedRdbms::Oracle);
     refusing.When(L"CREATE SEQUENCE").Error("42000", L"ORA-01031: insufficient privileges", 1031);
-    AddConnections({Connection(320, 5, oracle.Dsn()), Connection(321, 5, refusing.Dsn())});
+    // The name is a table's: the catalog has no sequence of it.
+    RecordedSql tableNamed(RecordedRdbms::Oracle);
+    tableNamed.When(L"CREATE SEQUENCE").Error("42000", L"ORA-00955: name is already used by an existing object", 955);
+    tableNamed.When(L"all_sequences").Column(L"count", "integer").Row({L"0"});
+    AddConnections(
+        {Connection(320, 5, oracle.Dsn()), Connection(321, 5, refusing.Dsn()), Connection(322, 5, tableNamed.Dsn())});
 
     EXPECT_TRUE(operations->CreateSequence(Table(320, 5), false));
     EXPECT_EQ(operations->messageBuffer, L"CREATE SEQUENCE sales.orders_seq" + kCommentEos);
     EXPECT_TRUE(TargetStatements(oracle).empty());
 
-    EXPECT_TRUE(operations->CreateSequence(Table(320, 5), true));
+    oracle.When(L"all_sequences").Column(L"count", "integer").Row({L"1"});
+    bool found = false;
+    EXPECT_TRUE(operations->CreateSequence(Table(320, 5), true, &found));
+    EXPECT_TRUE(found);
     EXPECT_EQ(operations->GetLastError(), L"Sequence orders_seq already exists\n");
     EXPECT_EQ(view->Of(L"information: "), Statements{L"Sequence orders_seq already exists\n"});
+    EXPECT_EQ(TargetStatements(oracle),
+              (Statements{L"CREATE SEQUENCE sales.orders_seq",
+                          L"SELECT COUNT(1) FROM all_sequences WHERE UPPER(sequence_name) = UPPER('orders_seq') AND "
+                          L"UPPER(sequence_owner) = UPPER('sales')"}));
+
+    EXPECT_FALSE(operations->CreateSequence(Table(322, 5), true, &found));
+    EXPECT_FALSE(found);
+    EXPECT_EQ(operations->GetLastError().rfind(L"Attempt to Create sequence has failed!\nORA-00955", 0), 0u)
+        << Utf16ToUtf8(operations->GetLastError());
 
     EXPECT_FALSE(operations->CreateSequence(Table(321, 5), true));
     EXPECT_EQ(operations->GetLastError().rfind(L"Attempt to Create sequence has failed!\n", 0), 0u);
     EXPECT_NE(operations->GetLastError().find(L"ORA-01031"), std::wstring::npos)
         << Utf16ToUtf8(operations->GetLastError());
-    EXPECT_EQ(view->Of(L"sql: "), Statements{L"CREATE SEQUENCE sales.orders_seq"});
+    EXPECT_EQ(view->Of(L"sql: "),
+              (Statements{L"CREATE SEQUENCE sales.orders_seq", L"CREATE SEQUENCE sales.orders_seq"}));
     for (const TargetOperations::PoolSlot& slot : operations->pool)
         EXPECT_FALSE(slot.inUse);
 }
@@ -309,10 +327,28 @@ TEST_F(TargetComments, CommentsASequenceAndAMoveOnAPostgresTarget)
               L"Customers' orders|The order's key|-|Orders by id|Its key");
 
     operations->messageBuffer.clear();
-    ASSERT_TRUE(operations->CreateSequence(table, true)) << Utf16ToUtf8(operations->GetLastError());
+    bool found = true;
+    ASSERT_TRUE(operations->CreateSequence(table, true, &found)) << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_FALSE(found);
     EXPECT_EQ(direct.Scalar(L"SELECT nextval('sales.orders_seq')"), L"1");
-    EXPECT_FALSE(operations->CreateSequence(table, true)) << "PostgreSQL's own failure is no Oracle 955";
+    // The sequence that is there is the table's, and keeps its values.
+    EXPECT_TRUE(operations->CreateSequence(table, true, &found)) << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_TRUE(found);
+    EXPECT_EQ(operations->GetLastError(), L"Sequence orders_seq already exists\n");
+    EXPECT_EQ(direct.Scalar(L"SELECT nextval('sales.orders_seq')"), L"2");
+    ASSERT_TRUE(operations->DropSequence(table, true, &found)) << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_TRUE(found);
+    EXPECT_EQ(direct.Scalar(L"SELECT COUNT(*) FROM information_schema.sequences"), L"0");
+    EXPECT_TRUE(operations->DropSequence(table, true, &found)) << "none there to drop";
+    EXPECT_FALSE(found);
+    // A table that holds the name leaves the key without a sequence.
+    direct.Execute(L"CREATE TABLE sales.orders_seq (id integer)");
+    EXPECT_FALSE(operations->CreateSequence(table, true, &found));
+    EXPECT_FALSE(found);
     EXPECT_EQ(operations->GetLastError().rfind(L"Attempt to Create sequence has failed!\n", 0), 0u);
+    EXPECT_TRUE(operations->DropSequence(table, true, &found)) << "the table is no sequence to drop";
+    EXPECT_FALSE(found);
+    direct.Execute(L"DROP TABLE sales.orders_seq");
 
     operations->messageBuffer.clear();
     CString refusal;
