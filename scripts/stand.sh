@@ -4,8 +4,11 @@
 #   bash scripts/stand.sh empty [build folder]   the stand's database anew, without a repository,
 #                                                for "repository create"
 #   bash scripts/stand.sh stop  [build folder]
-# Start builds the stand's programs in the build folder first. The tests
-# start and stop their own stand; see tests/stand/README.md.
+# Start builds the stand's programs in the build folder first (or takes those
+# a folder that is no configured build holds). The environment file points
+# ODBCINI at the stand's data sources, which name their driver files: the
+# machine's drivers and system data sources stay. The tests start and stop
+# their own stand; see tests/stand/README.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 action=${1:-}
