@@ -332,10 +332,14 @@ public:
         }
         if (m_pid == 0) {
             setpgid(0, 0);
-            const int null = open("/dev/null", O_RDONLY);
-            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (null < 0 || out < 0 || dup2(null, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 ||
-                dup2(commands[0], 3) < 0 || dup2(statuses[1], 4) < 0) {
+            // Copies above the descriptors being set, so that none is
+            // overwritten before it is moved into place.
+            const int commandCopy = fcntl(commands[0], F_DUPFD_CLOEXEC, 10);
+            const int statusCopy = fcntl(statuses[1], F_DUPFD_CLOEXEC, 10);
+            const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (commandCopy < 0 || statusCopy < 0 || null < 0 || out < 0 || dup2(null, 0) < 0 || dup2(out, 1) < 0 ||
+                dup2(out, 2) < 0 || dup2(commandCopy, 3) < 0 || dup2(statusCopy, 4) < 0) {
                 _exit(126);
             }
             execve(argv[0], argv.data(), envp.data());
