@@ -78,6 +78,14 @@ bool ProcessFactory::ServerExists(int architecture) const
 
 namespace {
 
+// What a user who copied the program without its server needs to know: which
+// file it looked for and what the system said.
+[[noreturn]] void FailToStart(const std::string& program, int error)
+{
+    throw std::runtime_error("The shared-memory ODBC server " + program +
+                             " could not be started: " + std::generic_category().message(error));
+}
+
 // Spawn file actions that always get destroyed.
 class FileActions {
 public:
@@ -91,11 +99,11 @@ private:
 
 // A close-on-exec copy above the descriptors the child expects, so that
 // moving it into place can never overwrite the other one.
-Shm::UniqueFd HighCopy(int fd)
+Shm::UniqueFd HighCopy(int fd, const std::string& program)
 {
     Shm::UniqueFd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 10));
     if (!copy.Valid()) {
-        throw std::runtime_error("CreateProcess failed: " + std::to_string(errno));
+        FailToStart(program, errno);
     }
     return copy;
 }
@@ -106,8 +114,8 @@ std::unique_ptr<IShmServer> ProcessFactory::StartServer(int architecture, const 
                                                         int managementSocket, int managementBuffer)
 {
     const std::string program = ProgramPath(architecture).string();
-    const Shm::UniqueFd socketCopy = HighCopy(managementSocket);
-    const Shm::UniqueFd bufferCopy = HighCopy(managementBuffer);
+    const Shm::UniqueFd socketCopy = HighCopy(managementSocket, program);
+    const Shm::UniqueFd bufferCopy = HighCopy(managementBuffer, program);
 
     FileActions actions;
     int rc = 0;
@@ -123,7 +131,7 @@ std::unique_ptr<IShmServer> ProcessFactory::StartServer(int architecture, const 
     // opened without close-on-exec.
     rc = rc ? rc : posix_spawn_file_actions_addclosefrom_np(actions.Get(), Shm::ServerManagementBufferFd + 1);
     if (rc != 0) {
-        throw std::runtime_error("CreateProcess failed: " + std::to_string(rc));
+        FailToStart(program, rc);
     }
 
     // A process group of its own: an interrupt typed at the terminal goes to
@@ -136,7 +144,7 @@ std::unique_ptr<IShmServer> ProcessFactory::StartServer(int architecture, const 
     rc = posix_spawnattr_setpgroup(&attributes, 0);
     rc = rc ? rc : posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     if (rc != 0) {
-        throw std::runtime_error("CreateProcess failed: " + std::to_string(rc));
+        FailToStart(program, rc);
     }
 
     std::string programName = ServerProgramName(architecture);
@@ -154,7 +162,7 @@ std::unique_ptr<IShmServer> ProcessFactory::StartServer(int architecture, const 
         }
     }
     if (rc != 0) {
-        throw std::runtime_error("CreateProcess failed: " + std::to_string(rc));
+        FailToStart(program, rc);
     }
     return std::make_unique<Process>(pid);
 }

@@ -14,6 +14,9 @@ function(kel_add_benchmark name)
   endif()
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
+  # A library that is no target of this build (a test library while the tests
+  # are left out, say) fails the configure, not a link much later.
+  set_target_properties(${name} PROPERTIES LINK_LIBRARIES_ONLY_TARGETS ON)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark KelOdbcTestDrivers)
   target_compile_definitions(${name} PRIVATE ${kel_test_definitions})
 endfunction()

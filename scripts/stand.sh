@@ -4,8 +4,11 @@
 #   bash scripts/stand.sh empty [build folder]   the stand's database anew, without a repository,
 #                                                for "repository create"
 #   bash scripts/stand.sh stop  [build folder]
-# Start builds the stand's programs in the build folder first. The tests
-# start and stop their own stand; see tests/stand/README.md.
+# Start builds the stand's programs in the build folder first (or takes those
+# a folder that is no configured build holds). The environment file points
+# ODBCINI at the stand's data sources, which name their driver files: the
+# machine's drivers and system data sources stay. The tests start and stop
+# their own stand; see tests/stand/README.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 action=${1:-}
@@ -13,9 +16,14 @@ build=$(realpath -m "${2:-build}")
 case "$action" in
   start)
     # The stand's own programs are no part of the program's build: they are
-    # built here, in the given build folder, when they are missing or old.
-    [ -f "$build/build.ninja" ] || { echo "stand.sh: $build is no configured build folder (run scripts/build.sh)" >&2; exit 2; }
-    cmake --build "$build" --target StandSetup KelStandOdbc KelStandRecorderOdbc
+    # built here, in the given build folder, when they are missing or old. A
+    # folder that only holds them (built elsewhere) is taken as it is.
+    if [ -f "$build/build.ninja" ]; then
+      cmake --build "$build" --target StandSetup KelStandOdbc KelStandRecorderOdbc
+    elif [ ! -x "$build/bin/StandSetup" ]; then
+      echo "stand.sh: $build is no configured build folder (run scripts/build.sh)" >&2
+      exit 2
+    fi
     bash tests/stand/stand.sh start "$build/stand" "$build/bin/StandSetup" "$build/lib/libKelStandOdbc.so" \
       "$build/lib/libKelStandRecorderOdbc.so" DaoLib/Schema/tables tests/stand/StandCompat.sql
     echo "KelStand: set -a; . $build/stand/stand.env; set +a"

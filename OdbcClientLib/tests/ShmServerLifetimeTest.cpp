@@ -99,7 +99,8 @@ TEST(ShmServerLifetime, MissingServerProgramFailsTheFirstRequest)
         backEnd.AllocEnv(&env);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "CreateProcess failed: 2");
+        EXPECT_EQ(std::string(error.what()), "The shared-memory ODBC server " + (empty / "VqOdbcShmServer32").string() +
+                                                 " could not be started: No such file or directory");
     }
     std::filesystem::remove_all(empty);
     EXPECT_TRUE(ProcessFactory().ServerExists(0));

@@ -1,6 +1,6 @@
-// The examples of README.md, run with the real program (see ReadmeExamples.h
-// for how they are written), and the tests of the harness itself on a
-// sample file of its own.
+// The examples of README.md, run with the real program in reading order in
+// one shell (see ReadmeExamples.h for how they are written), and the tests
+// of the harness itself on a sample file of its own.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CommonLib/TextConversion.h"
 #include "tests/readme/ReadmeExamples.h"
-#include "tests/stand/Stand.h"
 #include "tests/support/TestIsolation.h"
 
 namespace KelTest {
@@ -68,7 +66,6 @@ TEST(ReadmeHarness, ReadsCommandsWithTheLinesTheyMustWrite)
     ASSERT_EQ(examples.size(), 1u);
     const auto& example = examples[0];
     EXPECT_EQ(example.line, 2);
-    EXPECT_FALSE(example.stand);
     EXPECT_THAT(example.errors, IsEmpty());
     ASSERT_EQ(example.commands.size(), 3u);
     EXPECT_EQ(example.commands[0].line, 3);
@@ -82,30 +79,26 @@ TEST(ReadmeHarness, ReadsCommandsWithTheLinesTheyMustWrite)
     EXPECT_EQ(example.commands[2].exitCode, 1);
 }
 
-TEST(ReadmeHarness, OnlyConsoleBlocksAreExamplesAndMarkersChangeHowTheyRun)
+TEST(ReadmeHarness, OnlyConsoleBlocksAreExamplesAndSkipLeavesOneOut)
 {
     const auto examples = ParseReadmeExamples(
         "```sh\n$ not an example\n```\n"
         "    $ indented, not an example\n"
-        "<!-- example: stand -->\n\n"
         "```console\n$ KelCli odbc list-dsns\n```\n"
-        "<!-- example: skip -->\n"
+        "<!-- example: skip -->\n\n"
         "```console\n$ KelCli needs a real server\n```\n"
         "~~~~console\n$ echo tilde\n```\nstill inside\n~~~~\n"
-        "<!-- example: stand -->\nsome text after the marker\n"
-        "```console\n$ echo plain\n```\n"
-        "<!-- example: stand empty -->\n"
-        "```console\n$ KelCli repository create\n```\n");
-    ASSERT_EQ(examples.size(), 4u);
-    EXPECT_TRUE(examples[0].stand);
-    EXPECT_FALSE(examples[0].emptyDatabase);
+        "<!-- example: skip -->\nsome text after the marker\n"
+        "```console\n$ echo plain\n```\n");
+    ASSERT_EQ(examples.size(), 3u);
     EXPECT_EQ(examples[0].commands[0].command, "KelCli odbc list-dsns");
-    EXPECT_FALSE(examples[1].stand);
     EXPECT_EQ(examples[1].commands[0].command, "echo tilde");
     EXPECT_THAT(examples[1].commands[0].expected, ElementsAre("```", "still inside"));
-    EXPECT_FALSE(examples[2].stand);  // the marker must come right before the block
-    EXPECT_TRUE(examples[3].stand);
-    EXPECT_TRUE(examples[3].emptyDatabase);
+    // The marker must come right before the block.
+    EXPECT_EQ(examples[2].commands[0].command, "echo plain");
+    for (const auto& example : examples) {
+        EXPECT_THAT(example.errors, IsEmpty());
+    }
 }
 
 TEST(ReadmeHarness, BlocksWrittenWronglyFailWithTheReason)
@@ -118,13 +111,16 @@ TEST(ReadmeHarness, BlocksWrittenWronglyFailWithTheReason)
         {"```console\n$ KelCli --version\n", "the block is not closed"},
         {"```console\n```\n", "the block has no command"},
         {"<!-- example: stnad -->\n```console\n$ true\n```\n", "unknown marker \"stnad\" before the block"},
+        // What a marker would set up, a reader would not see.
+        {"<!-- example: stand -->\n```console\n$ true\n```\n", "unknown marker \"stand\" before the block"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.markdown);
         const auto examples = ParseReadmeExamples(c.markdown);
         ASSERT_EQ(examples.size(), 1u);
         EXPECT_THAT(examples[0].errors, ElementsAre(c.error));
-        EXPECT_THAT(RunReadmeExample(examples[0], {}), ElementsAre(c.error));
+        EXPECT_THAT(RunReadmeExamples(examples, {}),
+                    ElementsAre(std::string("the block at line ") + std::to_string(examples[0].line) + ": " + c.error));
     }
 }
 
@@ -174,98 +170,95 @@ ExampleRun RunIn(const std::string& folder)
     return run;
 }
 
-TEST(ReadmeHarnessProgram, TheSampleFileRuns)
+TEST(ReadmeHarnessProgram, TheSampleFileRunsInOneShell)
 {
     const auto examples = ParseReadmeExamples(ReadTextFile(KEL_SOURCE_DIR "/tests/readme/SampleReadme.md"));
-    ASSERT_EQ(examples.size(), 3u);
-    for (const auto& example : examples) {
-        SCOPED_TRACE("example at line " + std::to_string(example.line));
-        EXPECT_FALSE(example.stand);
-        const auto problems = RunReadmeExample(example, RunIn("sample-" + std::to_string(example.line)));
-        EXPECT_THAT(problems, IsEmpty()) << Joined(problems);
-    }
+    ASSERT_EQ(examples.size(), 4u);
+    const auto problems = RunReadmeExamples(examples, RunIn("sample"));
+    EXPECT_THAT(problems, IsEmpty()) << Joined(problems);
 }
 
-TEST(ReadmeHarnessProgram, WrongOutputAndExitCodesAreCaught)
+TEST(ReadmeHarnessProgram, WrongOutputExitCodesAndAnEndedShellAreCaught)
 {
     const auto examples = ParseReadmeExamples(
         "```console\n"
         "$ KelCli --version\n"
         "Field \"Product Name\" -> [NOT KEL]\n"
         "$ KelCli --version # exit 3\n"
-        "$ exit 4\n"
+        "$ (exit 4)\n"
         "$ echo reached\n"
         "reached\n"
+        "$ exit 5\n"
+        "$ echo not reached\n"
         "```\n");
     ASSERT_EQ(examples.size(), 1u);
-    const auto problems = RunReadmeExample(examples[0], RunIn("wrong"));
-    ASSERT_EQ(problems.size(), 3u) << Joined(problems);
+    const auto problems = RunReadmeExamples(examples, RunIn("wrong"));
+    ASSERT_EQ(problems.size(), 4u) << Joined(problems);
     EXPECT_THAT(problems[0], testing::StartsWith("line 2 `KelCli --version`: it did not write what the example shows"));
     EXPECT_THAT(problems[0], testing::HasSubstr("[NOT KEL]"));
     EXPECT_THAT(problems[1], testing::StartsWith("line 4 `KelCli --version # exit 3`: exit code 0, expected 3"));
-    EXPECT_THAT(problems[2], testing::StartsWith("line 5 `exit 4`: exit code 4, expected 0"));
+    EXPECT_THAT(problems[2], testing::StartsWith("line 5 `(exit 4)`: exit code 4, expected 0"));
+    EXPECT_EQ(problems[3], "line 8 `exit 5`: ended the shell; the commands after it did not run");
+}
+
+TEST(ReadmeHarnessProgram, ACommandThatDoesNotEndEndsTheRun)
+{
+    auto examples = ParseReadmeExamples("```console\n$ sleep 600\n$ echo not reached\n```\n");
+    ExampleRun run = RunIn("hang");
+    run.timeoutMs = 1000;
+    const auto problems = RunReadmeExamples(examples, run);
+    EXPECT_THAT(problems, ElementsAre("line 2 `sleep 600`: did not end within 1 s"));
 }
 
 // ---------------------------------------------------------------------------
-// README.md itself: each example is a test of its own, named by the line of
-// its block.
+// README.md itself, read from top to bottom in one shell, in a checkout as
+// its reader has it after the README's first command: the source tree, with
+// the built programs in ./build, and the program installed (on the PATH).
+// Everything else the examples need, the test stand included, they set up
+// themselves, as the README shows it.
 
-std::vector<ReadmeExample> ExamplesOfReadme(bool stand)
-{
-    std::vector<ReadmeExample> chosen;
-    for (auto& example : ParseReadmeExamples(ReadTextFile(KEL_SOURCE_DIR "/README.md"))) {
-        if (example.stand == stand) {
-            chosen.push_back(example);
+// The README's stand ends with the test, whatever became of the examples.
+class StandStoppedAtTheEnd {
+public:
+    explicit StandStoppedAtTheEnd(fs::path checkout) : m_checkout(std::move(checkout)) {}
+    ~StandStoppedAtTheEnd()
+    {
+        if (fs::exists(m_checkout / "build" / "stand" / "stand.env")) {
+            const std::string stop = "cd '" + m_checkout.string() + "' && bash scripts/stand.sh stop >/dev/null 2>&1";
+            EXPECT_EQ(std::system(stop.c_str()), 0);
         }
     }
-    return chosen;
-}
+    StandStoppedAtTheEnd(const StandStoppedAtTheEnd&) = delete;
+    StandStoppedAtTheEnd& operator=(const StandStoppedAtTheEnd&) = delete;
 
-}  // namespace
+private:
+    fs::path m_checkout;
+};
 
-// How GoogleTest shows an example in test listings and failures.
-void PrintTo(const ReadmeExample& example, std::ostream* out)
+TEST(Readme, EveryExampleRunsInReadingOrderInOneShell)
 {
-    *out << "the block at line " << example.line;
-}
-
-namespace {
-
-std::string ExampleName(const testing::TestParamInfo<ReadmeExample>& info)
-{
-    return "Line" + std::to_string(info.param.line);
-}
-
-class ReadmeExamples : public testing::TestWithParam<ReadmeExample> {};
-class ReadmeStandExamples : public testing::TestWithParam<ReadmeExample> {};
-
-TEST_P(ReadmeExamples, Run)
-{
-    const auto problems = RunReadmeExample(GetParam(), RunIn("readme-" + std::to_string(GetParam().line)));
+    const fs::path checkout = FreshWorkingFolder("readme");
+    for (const auto& entry : fs::directory_iterator(KEL_SOURCE_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind('.', 0) != 0 && name.rfind("build", 0) != 0) {
+            fs::create_symlink(entry.path(), checkout / name);
+        }
+    }
+    for (const char* folder : {"bin", "lib"}) {
+        fs::create_directories(checkout / "build");
+        fs::create_directory_symlink(fs::path(KEL_BINARY_DIR) / folder, checkout / "build" / folder);
+    }
+    const StandStoppedAtTheEnd stand(checkout);
+    ExampleRun run;
+    run.program = ProgramUnderTest();
+    run.workingFolder = checkout.string();
+    // The README's stand takes a port of its own.
+    run.environment["KEL_STAND_PORT"] = std::nullopt;
+    const auto examples = ParseReadmeExamples(ReadTextFile(KEL_SOURCE_DIR "/README.md"));
+    ASSERT_FALSE(examples.empty());
+    const auto problems = RunReadmeExamples(examples, run);
     EXPECT_THAT(problems, IsEmpty()) << Joined(problems);
 }
-
-TEST_P(ReadmeStandExamples, Run)
-{
-    const Orvalin::Stand::StandInfo& stand = Orvalin::Stand::Stand();
-    std::optional<Orvalin::Stand::FreshRepository> fresh;
-    std::optional<Orvalin::Stand::EmptyDatabase> empty;
-    if (GetParam().emptyDatabase)
-        empty.emplace();
-    else
-        fresh.emplace();
-    ExampleRun run = RunIn("readme-" + std::to_string(GetParam().line));
-    run.environment["KEL_STAND_USER"] = Orvalin::Utf16ToUtf8(stand.user);
-    run.environment["KEL_STAND_PASSWORD"] = Orvalin::Utf16ToUtf8(stand.password);
-    const auto problems = RunReadmeExample(GetParam(), run);
-    EXPECT_THAT(problems, IsEmpty()) << Joined(problems);
-}
-
-INSTANTIATE_TEST_SUITE_P(Readme, ReadmeExamples, testing::ValuesIn(ExamplesOfReadme(false)), ExampleName);
-INSTANTIATE_TEST_SUITE_P(Readme, ReadmeStandExamples, testing::ValuesIn(ExamplesOfReadme(true)), ExampleName);
-// README.md may have no example of a kind.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ReadmeExamples);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ReadmeStandExamples);
 
 }  // namespace
 }  // namespace KelTest

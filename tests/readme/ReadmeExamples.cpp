@@ -1,12 +1,22 @@
 #include "tests/readme/ReadmeExamples.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 #include "KelCli/tests/program/ProgramRunner.h"
 
@@ -91,7 +101,8 @@ bool ClosesFence(const std::string& line, const std::string& fence)
     return trimmed.size() >= fence.size() && trimmed.find_first_not_of(fence[0]) == std::string::npos;
 }
 
-// "stand", "stand empty", "skip" or "" for the comment "<!-- example: NAME -->".
+// "skip" (or whatever else NAME is) for the comment "<!-- example: NAME -->";
+// "" for any other line.
 std::string Marker(const std::string& line)
 {
     std::string text = Normalised(line);
@@ -138,9 +149,7 @@ std::vector<ReadmeExample> ParseReadmeExamples(const std::string& markdown)
         const std::string marker = Marker(lastNonEmpty);
         ReadmeExample example;
         example.line = static_cast<int>(i + 1);
-        example.stand = marker == "stand" || marker == "stand empty";
-        example.emptyDatabase = marker == "stand empty";
-        if (!marker.empty() && !example.stand && marker != "skip") {
+        if (!marker.empty() && marker != "skip") {
             example.errors.push_back("unknown marker \"" + marker + "\" before the block");
         }
         bool closed = false;
@@ -276,51 +285,183 @@ bool OutputMatches(std::vector<std::string> expected, const std::string& output)
     return reach[lines.size()];
 }
 
-std::vector<std::string> RunReadmeExample(const ReadmeExample& example, const ExampleRun& run)
+namespace {
+
+// One bash that runs command texts one after the other, as typed into one
+// shell. Each text is sourced from a file of the harness's own folder with
+// its input from /dev/null and its output into another file; the shell tells
+// the exit code of each on a pipe. The shell leads a process group of its
+// own, which is ended with it.
+class ExampleShell {
+public:
+    ExampleShell(const ExampleRun& run, const fs::path& harness) : m_harness(harness)
+    {
+        fs::create_directories(m_harness / "bin");
+        fs::remove(m_harness / "bin" / "KelCli");
+        fs::create_symlink(run.program, m_harness / "bin" / "KelCli");
+
+        std::map<std::string, std::string> environment = InheritedEnvironment();
+        for (const auto& [name, value] : run.environment) {
+            if (value) {
+                environment[name] = *value;
+            } else {
+                environment.erase(name);
+            }
+        }
+        const auto inherited = environment.find("PATH");
+        environment["PATH"] = (m_harness / "bin").string() + ":" +
+                              (inherited != environment.end() ? inherited->second : std::string("/usr/bin:/bin"));
+        std::vector<std::string> environmentTexts = EnvironmentStrings(environment);
+        const std::vector<char*> envp = ExecPointers(environmentTexts);
+
+        // The folders are ours, without a quote in them.
+        const std::string script = "cd '" + run.workingFolder + "' || exit 125\n" + "while read -r <&3; do . '" +
+                                   (m_harness / "command").string() + "' </dev/null >'" +
+                                   (m_harness / "output").string() + "' 2>&1 3<&- 4>&-; echo \"$?\" >&4; done\n";
+        std::vector<std::string> arguments = {"/bin/bash", "--noprofile", "--norc", "-c", script};
+        const std::vector<char*> argv = ExecPointers(arguments);
+        const std::string log = (m_harness / "shell.log").string();
+
+        int commands[2], statuses[2];
+        if (pipe2(commands, O_CLOEXEC) != 0 || pipe2(statuses, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        m_pid = fork();
+        if (m_pid < 0) {
+            throw std::runtime_error("fork failed");
+        }
+        if (m_pid == 0) {
+            setpgid(0, 0);
+            // Copies above the descriptors being set, so that none is
+            // overwritten before it is moved into place.
+            const int commandCopy = fcntl(commands[0], F_DUPFD_CLOEXEC, 10);
+            const int statusCopy = fcntl(statuses[1], F_DUPFD_CLOEXEC, 10);
+            const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (commandCopy < 0 || statusCopy < 0 || null < 0 || out < 0 || dup2(null, 0) < 0 || dup2(out, 1) < 0 ||
+                dup2(out, 2) < 0 || dup2(commandCopy, 3) < 0 || dup2(statusCopy, 4) < 0) {
+                _exit(126);
+            }
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        setpgid(m_pid, m_pid);
+        close(commands[0]);
+        close(statuses[1]);
+        m_commands = commands[1];
+        m_statuses = statuses[0];
+        signal(SIGPIPE, SIG_IGN);
+    }
+
+    ~ExampleShell()
+    {
+        if (m_commands >= 0) {
+            close(m_commands);  // the shell's loop ends
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int status = 0;
+        while (waitpid(m_pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // Whatever the commands left running in the shell's group goes with it.
+        kill(-m_pid, SIGKILL);
+        waitpid(m_pid, &status, 0);
+        close(m_statuses);
+    }
+
+    ExampleShell(const ExampleShell&) = delete;
+    ExampleShell& operator=(const ExampleShell&) = delete;
+
+    struct Outcome {
+        enum { Ended, TimedOut, ShellEnded } how = Ended;
+        int exitCode = 0;
+        std::string output;
+    };
+
+    Outcome Run(const std::string& command, int timeoutMs)
+    {
+        std::ofstream(m_harness / "command", std::ios::binary | std::ios::trunc) << command << "\n";
+        Outcome outcome;
+        if (write(m_commands, "\n", 1) != 1) {
+            outcome.how = Outcome::ShellEnded;
+            return outcome;
+        }
+        std::string status;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (status.empty() || status.back() != '\n') {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                    .count();
+            if (left <= 0) {
+                outcome.how = Outcome::TimedOut;
+                kill(-m_pid, SIGKILL);
+                return outcome;
+            }
+            pollfd fd{m_statuses, POLLIN, 0};
+            if (poll(&fd, 1, static_cast<int>(std::min<long long>(left, 100))) <= 0) {
+                continue;
+            }
+            char c = 0;
+            const ssize_t n = read(m_statuses, &c, 1);
+            if (n == 0 || (n < 0 && errno != EINTR)) {
+                outcome.how = Outcome::ShellEnded;
+                return outcome;
+            }
+            if (n == 1) {
+                status += c;
+            }
+        }
+        outcome.exitCode = std::atoi(status.c_str());
+        outcome.output = ReadTextFile((m_harness / "output").string());
+        return outcome;
+    }
+
+private:
+    fs::path m_harness;
+    pid_t m_pid = -1;
+    int m_commands = -1;
+    int m_statuses = -1;
+};
+
+}  // namespace
+
+std::vector<std::string> RunReadmeExamples(const std::vector<ReadmeExample>& examples, const ExampleRun& run)
 {
-    std::vector<std::string> problems = example.errors;
+    std::vector<std::string> problems;
+    for (const ReadmeExample& example : examples) {
+        for (const std::string& error : example.errors) {
+            problems.push_back("the block at line " + std::to_string(example.line) + ": " + error);
+        }
+    }
     if (!problems.empty()) {
         return problems;
     }
-    // `KelCli` on the PATH: a folder that holds only a link to the program.
     const fs::path work = run.workingFolder;
-    const fs::path path = work / ".path";
-    fs::create_directories(path);
-    fs::remove(path / "KelCli");
-    fs::create_symlink(run.program, path / "KelCli");
-
-    for (const ReadmeCommand& command : example.commands) {
-        ProgramRun program;
-        program.program = "/bin/bash";
-        // The folder is one of ours (no quote in it); the command is the
-        // README's text, run as a user would type it.
-        program.arguments = {"-c", "cd '" + work.string() + "' || exit 125\n" + command.command};
-        for (const auto& [name, value] : run.environment) {
-            program.environment[name] = value;
-        }
-        const char* inherited = std::getenv("PATH");
-        program.environment["PATH"] = path.string() + ":" + (inherited ? inherited : "/usr/bin:/bin");
-        program.timeoutMs = run.timeoutMs;
-        const ProgramResult result = RunProgram(program);
-
-        const std::string where = "line " + std::to_string(command.line) + " `" + command.command + "`";
-        const std::string output = result.out + result.err;
-        if (result.timedOut) {
-            problems.push_back(where + ": did not end within " + std::to_string(run.timeoutMs / 1000) + " s");
-            break;
-        }
-        if (!result.exited || result.exitCode != command.exitCode) {
-            problems.push_back(where + ": exit code " +
-                               (result.exited ? std::to_string(result.exitCode) : std::string("(killed)")) +
-                               ", expected " + std::to_string(command.exitCode) + "; it wrote:\n" + output);
-            continue;
-        }
-        if (!OutputMatches(command.expected, output)) {
-            std::string text = where + ": it did not write what the example shows:\n";
-            for (const auto& line : command.expected) {
-                text += "  " + line + "\n";
+    ExampleShell shell(run, work.parent_path() / (work.filename().string() + "-shell"));
+    for (const ReadmeExample& example : examples) {
+        for (const ReadmeCommand& command : example.commands) {
+            const ExampleShell::Outcome outcome = shell.Run(command.command, run.timeoutMs);
+            const std::string where = "line " + std::to_string(command.line) + " `" + command.command + "`";
+            if (outcome.how == ExampleShell::Outcome::TimedOut) {
+                problems.push_back(where + ": did not end within " + std::to_string(run.timeoutMs / 1000) + " s");
+                return problems;
             }
-            problems.push_back(text + "it wrote:\n" + output);
+            if (outcome.how == ExampleShell::Outcome::ShellEnded) {
+                problems.push_back(where + ": ended the shell; the commands after it did not run");
+                return problems;
+            }
+            if (outcome.exitCode != command.exitCode) {
+                problems.push_back(where + ": exit code " + std::to_string(outcome.exitCode) + ", expected " +
+                                   std::to_string(command.exitCode) + "; it wrote:\n" + outcome.output);
+                continue;
+            }
+            if (!OutputMatches(command.expected, outcome.output)) {
+                std::string text = where + ": it did not write what the example shows:\n";
+                for (const auto& line : command.expected) {
+                    text += "  " + line + "\n";
+                }
+                problems.push_back(text + "it wrote:\n" + outcome.output);
+            }
         }
     }
     return problems;

@@ -13,9 +13,14 @@
 //   Content-Type: application/json
 //   ```
 //
-// A line that starts with "$ " is a command, run by bash in a working folder
-// of the block's own (so a command may use the files an earlier command of
-// the block made), with `KelCli` on the PATH. A command line that ends with
+// A line that starts with "$ " is a command. The commands of a file run in
+// the order the file gives them, every block's after the block before, in
+// one bash of their own, as a reader who types them into one shell would run
+// them: what a command leaves (a file in the working folder, a variable set
+// or exported, a folder changed into) stays for the commands after it, in
+// the later blocks too, and nothing is set up between them. The shell starts
+// in the working folder with `KelCli` on the PATH; each command reads
+// nothing (its standard input is /dev/null). A command line that ends with
 // "\" goes on on the next line. The lines after a command, up to the next
 // command or the end of the block, are its output: what the command wrote
 // (standard output and standard error together), line by line, all of it and
@@ -24,21 +29,15 @@
 // lines at the end of either left out. Only markers stand for what varies: a
 // line "..." for any number of lines, "..." within a line for any text (a
 // build stamp, a time, a user name). Every command must end with exit code 0,
-// unless its line ends with a comment "# exit N".
+// unless its line ends with a comment "# exit N"; a command must not end the
+// shell (`exit`), which would end a reader's too.
 //
-// An HTML comment on the last non-empty line before the block changes how it
-// runs:
-//   <!-- example: stand -->  with the test stand's data sources (see
-//                            tests/stand/README.md): their names work as
-//                            DSNs, the login is in $KEL_STAND_USER and
-//                            $KEL_STAND_PASSWORD, and the block has a fresh
-//                            repository database of its own;
-//   <!-- example: stand empty -->  the same with an empty database of its
-//                            own, in which the block makes its repository
-//                            (`KelCli repository create`);
-//   <!-- example: skip -->   not run (an example that needs a real
-//                            repository server, say).
+// The HTML comment "<!-- example: skip -->" on the last non-empty line before
+// a block leaves the block out (an example that needs a real repository
+// server, say); any other such comment is an error, since it would set up
+// what a reader cannot see.
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,8 +54,6 @@ struct ReadmeCommand {
 
 struct ReadmeExample {
     int line = 0;  // 1-based line of the opening fence
-    bool stand = false;
-    bool emptyDatabase = false;  // a stand example on a database without a repository
     std::vector<ReadmeCommand> commands;
     // What is wrong with the block as written (output before its first
     // command, a block left open); the example fails with these.
@@ -75,12 +72,17 @@ bool OutputMatches(std::vector<std::string> expected, const std::string& output)
 struct ExampleRun {
     std::string program;  // what `KelCli` runs
     std::string workingFolder;
-    std::map<std::string, std::string> environment;  // added for every command
-    int timeoutMs = PatienceMs;
+    // Changes to the inherited environment of the shell: a value of
+    // std::nullopt removes the variable.
+    std::map<std::string, std::optional<std::string>> environment;
+    int timeoutMs = PatienceMs;  // for each command
 };
 
-// Runs the commands of an example in order; the problems found, empty when
-// every command ended as expected and wrote what it should.
-std::vector<std::string> RunReadmeExample(const ReadmeExample& example, const ExampleRun& run);
+// Runs the commands of the examples in order in one shell; the problems
+// found, empty when every command ended as expected and wrote what it
+// should. An example written wrongly fails with its errors before anything
+// runs; a command that does not end within the time, or ends the shell, ends
+// the run.
+std::vector<std::string> RunReadmeExamples(const std::vector<ReadmeExample>& examples, const ExampleRun& run);
 
 }  // namespace KelTest

@@ -187,11 +187,8 @@ const StandInfo& Stand()
         s.teradataDatabase = Utf8ToUtf16(values["KEL_STAND_TERADATA_DATABASE"]);
         if (s.port == 0 || s.user.empty())
             throw std::runtime_error(folder + "/stand.env is incomplete");
-        for (const auto& [name, section] : ReadIniFile(folder + "/odbc.ini")) {
-            auto copy = section;
-            if (copy["Driver"] == "KelStand" || copy["Driver"] == "PostgreSQL Unicode")
-                StandSources()[name] = copy;
-        }
+        for (const auto& [name, section] : ReadIniFile(folder + "/odbc.ini"))
+            StandSources()[name] = section;
         PointStandSourcesAt(s.database);
         return s;
     }();

@@ -64,7 +64,7 @@ arguments=(repository create --meta-dsn "$dsn" --meta-dsn-arch 64 --meta-user-na
 out=$(env HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config" \
   KEL_PROGRAM_DATA="$work/data" KEL_REGISTRY_USER_ROOT="$work/registry/user" \
   KEL_REGISTRY_MACHINE_ROOT="$work/registry/machine" TMPDIR="$work/tmp" \
-  ODBCSYSINI="$ODBCSYSINI" ODBCINI="$work/odbc.ini" "$program" "${arguments[@]}" </dev/null 2>&1) ||
+  ODBCINI="$work/odbc.ini" "$program" "${arguments[@]}" </dev/null 2>&1) ||
   fail "repository create in the $form form exited with $?: $out"
 grep -q "Successfully created a new metadata repository" <<<"$out" || fail "repository create in the $form form: $out"
 

@@ -143,7 +143,6 @@ KEL_STAND_DATABASE=kel_stand
 KEL_STAND_TEMPLATE=kel_stand_template
 KEL_STAND_EMPTY_TEMPLATE=kel_stand_empty_template
 KEL_STAND_TERADATA_DATABASE=kelrepo
-ODBCSYSINI=$stand/sys
 ODBCINI=$stand/odbc.ini
 ENV
 chmod 600 "$stand/stand.env"
@@ -189,6 +188,10 @@ user_sql kel_stand_template "$data/setup.sql" "$data/setup.log"
 admin -d postgres -c "ALTER DATABASE kel_stand_template WITH IS_TEMPLATE true ALLOW_CONNECTIONS false" \
   -c "CREATE DATABASE kel_stand OWNER kel_user TEMPLATE kel_stand_template" >/dev/null
 
+# The stand's drivers by name, for data sources of one's own
+# (ODBCSYSINI=<stand>/sys). The environment file does not point there: the
+# stand's data sources name their driver files, so that whoever sources it
+# keeps the drivers and system data sources of the machine.
 mkdir -p "$stand/sys"
 : > "$stand/sys/odbc.ini"
 cat > "$stand/sys/odbcinst.ini" <<INI
@@ -208,7 +211,7 @@ INI
 dsn() {  # name dialect dbms-name dbms-version session-sql
   cat <<INI
 [$1]
-Driver = KelStand
+Driver = $forwarding
 Servername = 127.0.0.1
 Port = $port
 Database = kel_stand
@@ -228,7 +231,7 @@ INI
   dsn KelStandUnknown None "Quillon Data Engine" "01.00.0000" "SET search_path TO public"
   cat <<INI
 [KelStandPostgres]
-Driver = PostgreSQL Unicode
+Driver = $target
 Servername = 127.0.0.1
 Port = $port
 Database = kel_stand

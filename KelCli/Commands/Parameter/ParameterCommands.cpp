@@ -1,6 +1,7 @@
 #include "KelCli/Commands/Parameter/ParameterCommands.h"
 #include "CommonLib/TextHelpers.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "KelCli/Commands/Parameter/ParameterOperations.h"
@@ -78,18 +79,22 @@ ParameterModifyCommand::ParameterModifyCommand(const CommandRow& row, ExecutionC
         .Add<OptionId::Comments>(m_comments);
 }
 
-// An option given with an empty text counts as absent, so it changes nothing
-// either.
+// An option given with an empty text is given: it empties the value or the
+// comments, which no other command can do.
 void ParameterModifyCommand::CheckOptions() const
 {
-    if (!GivenText(m_value) && !GivenText(m_comments)) {
+    if (!Has(OptionId::Value) && !Has(OptionId::Comments)) {
         throw std::runtime_error("Either the --value program option or the --comments program option is required");
     }
 }
 
 VerbOutcome ParameterModifyCommand::Work(VerbRun& run)
 {
-    ParameterOperationsOf(run, Context()).Modify(m_name, GivenText(m_value), GivenText(m_comments));
+    const auto given = [this](OptionId id, const std::wstring& text) {
+        return Has(id) ? std::optional<std::wstring>(text) : std::nullopt;
+    };
+    ParameterOperationsOf(run, Context())
+        .Modify(m_name, given(OptionId::Value, m_value), given(OptionId::Comments, m_comments));
     return {{L"The existing parameter " + InDoubleQuotes(m_name) + L"=" + InDoubleQuotes(m_value) +
              L" was updated within " + Context().LoginInfo().Describe()},
             L"Modifying the parameter succeeded",

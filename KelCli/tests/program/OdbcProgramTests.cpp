@@ -170,6 +170,33 @@ TEST_F(OdbcProgram, ValidateDsnOf32BitGoesThroughTheServerProgram)
     EXPECT_THAT(LogText(), HasSubstr("Attempting to login to the DSN named [KelSqlite], architecture 32-bit."));
 }
 
+// Copied without the files it needs beside itself, the program names the
+// server it could not start and what the system said, then ends.
+TEST_F(OdbcProgram, AProgramCopiedAloneNamesTheServerItLacks)
+{
+    const std::filesystem::path alone = m_folder / "alone";
+    std::filesystem::create_directories(alone);
+    std::error_code linked;
+    std::filesystem::create_hard_link(KelTest::KelCliPath(), alone / "KelCli", linked);
+    if (linked) {
+        std::filesystem::copy_file(KelTest::KelCliPath(), alone / "KelCli");
+    }
+    ProgramRun run;
+    run.program = (alone / "KelCli").string();
+    run.arguments = {"odbc", "validate-dsn", "--dsn", TestDataSources::SqliteDsn, "--dsn-arch", "32"};
+    run.environment["ODBCSYSINI"] = (m_folder / "odbc").string();
+    run.environment["ODBCINI"] = (m_folder / "odbc" / "user-odbc.ini").string();
+    run.environment["KEL_PROGRAM_DATA"] = (m_folder / "data").string();
+    const auto result = RunProgram(run);
+    EXPECT_FALSE(result.exited && result.exitCode == 0);
+    EXPECT_THAT(result.err, HasSubstr("An internal error has occurred and this application will exit.\n\n"
+                                      "The shared-memory ODBC server " +
+                                      (alone / "VqOdbcShmServer32").string() +
+                                      " could not be started: No such file or directory\n"))
+        << result.out;
+    EXPECT_THAT(result.out, Not(HasSubstr("Connected")));
+}
+
 TEST_F(OdbcProgram, ValidateDsnFailsWithTheConnectionError)
 {
     struct Case {

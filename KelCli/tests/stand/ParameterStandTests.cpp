@@ -56,11 +56,21 @@ TEST(ParameterStandProgram, ParametersLifeInOneSession)
              "\tRecord: \"Parameter\"\n\t\tField \"Name\" -> [bare]\n\t\tField \"Value\" -> []\n\t\tField "
              "\"Comments\" -> []\n");
 
-        // Only the texts given change; a modify that gives none fails first.
+        // Only the texts given change; an empty text given empties the value
+        // or the comments; a modify that gives none fails first.
         type("parameter modify -n BARE --comments kept",
              done + "The existing parameter \"BARE\"=\"\" was updated within " + repo + "\n");
-        type("parameter modify -n bare -v \"\"",
-             "Either the --value program option or the --comments program option is required");
+        type("parameter modify -n loaddate -v \"\"",
+             done + "The existing parameter \"loaddate\"=\"\" was updated within " + repo + "\n");
+        type("parameter modify -n LoadDate --comments \"\" -v 2024-02-29",
+             done + "The existing parameter \"LoadDate\"=\"2024-02-29\" was updated within " + repo + "\n");
+        EXPECT_EQ(stored(),
+                  (std::vector<Stand::Row>{{L"LoadDate", L"2024-02-29", L""}, {L"bare", std::nullopt, L"kept"}}));
+        type("parameter modify -n LoadDate --value \"\"",
+             done + "The existing parameter \"LoadDate\"=\"\" was updated within " + repo + "\n");
+        EXPECT_EQ(stored(), (std::vector<Stand::Row>{{L"LoadDate", L"", L""}, {L"bare", std::nullopt, L"kept"}}));
+        type("parameter modify -n LoadDate -v 2024-01-31 --comments \"the day's load\"",
+             done + "The existing parameter \"LoadDate\"=\"2024-01-31\" was updated within " + repo + "\n");
         type("parameter modify -n nothing -v 1", "No parameter exists named \"nothing\"");
 
         type("parameter rename --old-name bare --new-name loaddate", "A parameter already exists named \"loaddate\"");
@@ -85,12 +95,16 @@ TEST(ParameterStandProgram, ParametersLifeInOneSession)
                                                   {L"ParameterShowCommand", L"0", L"0", L"0"},
                                                   {L"ParameterListAllCommand", L"0", L"0", L"0"},
                                                   {L"ParameterModifyCommand", L"0", L"1", L"0"},
+                                                  {L"ParameterModifyCommand", L"0", L"1", L"0"},
+                                                  {L"ParameterModifyCommand", L"0", L"1", L"0"},
+                                                  {L"ParameterModifyCommand", L"0", L"1", L"0"},
+                                                  {L"ParameterModifyCommand", L"0", L"1", L"0"},
                                                   {L"ParameterRenameCommand", L"0", L"1", L"0"},
                                                   {L"ParameterDeleteCommand", L"0", L"0", L"1"}}));
     }
-    // The empty modify is refused before the repository is reached.
-    const auto result = KelCommandTest::RunOnStand(StandForm{"none", L"KelNoSuchDsn", L""},
-                                                   {"parameter", "modify", "-n", "x", "--comments", ""});
+    // The modify that gives neither text is refused before the repository is reached.
+    const auto result =
+        KelCommandTest::RunOnStand(StandForm{"none", L"KelNoSuchDsn", L""}, {"parameter", "modify", "-n", "x"});
     EXPECT_THAT(result.out, HasSubstr("Either the --value program option or the --comments program option is required"))
         << result.out;
 }

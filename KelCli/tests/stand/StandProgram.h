@@ -52,7 +52,7 @@ inline KelTest::ProgramResult RunOnStand(const Orvalin::Dao::Testing::StandForm&
     }
     KelTest::ProgramRun run;
     run.arguments = std::move(arguments);
-    // Input that ends asks the running command to stop.
+    // Input open until the program ends, as a terminal keeps it.
     run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
     return KelTest::RunProgram(run);
 }
