@@ -4,7 +4,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
+#include "CommonLib/Cancellation.h"
+#include "CommonLib/TextConversion.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "Deployment/DeployerController.h"
@@ -112,6 +115,18 @@ std::optional<std::wstring> DeploymentAppOperations::Results::Failure() const
 
 DeploymentAppOperations::Results DeploymentAppOperations::Deploy(const DeploymentOptionsDescription& options)
 {
+    const bool xml = !options.XmlFileName.empty();
+    if (!xml) {
+        if (options.AppNumber.empty())
+            throw std::runtime_error("The option --app-number is required when deploying a VQT application");
+        if (options.AppVersion.empty())
+            throw std::runtime_error("The option --app-version is required when deploying a VQT application");
+        if (options.AppDirectory.empty())
+            throw std::runtime_error("The option --app-dir is required when deploying a VQT application");
+    }
+    // Options the command line lacks are refused before anything is read.
+    const Deployment::DeploymentOptionsSource source = OptionsSourceOf(options);
+
     Deployment::DeployerModel model;
     DeployerDataAccess dataAccess(&m_repository, &m_cancelFlag);
     DeploymentTraceLogger logger;
@@ -121,32 +136,35 @@ DeploymentAppOperations::Results DeploymentAppOperations::Deploy(const Deploymen
     DeployerView view(m_login, options, m_progress);
     controller.SetView(&view);
 
-    const bool xml = !options.XmlFileName.empty();
-    if (xml) {
-        controller.LoadXmlApplication(options.XmlFileName);
-    } else {
-        if (options.AppNumber.empty())
-            throw std::runtime_error("The option --app-number is required when deploying a VQT application");
-        if (options.AppVersion.empty())
-            throw std::runtime_error("The option --app-version is required when deploying a VQT application");
-        if (options.AppDirectory.empty())
-            throw std::runtime_error("The option --app-dir is required when deploying a VQT application");
-        controller.LoadFileSetApplication(options.AppNumber, options.AppVersion);
+    CString stoppedBy;
+    try {
+        if (xml)
+            controller.LoadXmlApplication(options.XmlFileName);
+        else
+            controller.LoadFileSetApplication(options.AppNumber, options.AppVersion);
+
+        CopySettings(options, model);
+        model.AddTableSpaceMapping(L"VQ_DIM_STORAGE", m_login.DimensionSpace);
+        model.AddTableSpaceMapping(L"VQ_DIMINDEX_STORAGE", m_login.IndexSpace);
+        model.AddTableSpaceMapping(L"dssdemo", m_login.Database);
+
+        if (xml)
+            controller.DeployXmlApplication(source);
+        else
+            controller.DeployFileSetApplication(options.AppNumber, options.AppVersion, source);
+    } catch (const std::exception& error) {
+        // A cancel keeps its own ending. Any other error, whether the
+        // application was refused before the run or the run stopped part-way,
+        // is the deployment's failure: reported with what the run had done.
+        if (std::string_view(error.what()) == OperationCancelledText || m_cancelFlag.load())
+            throw;
+        KEL_LOG(error) << "The deployment stopped: " << error.what();
+        stoppedBy = WideFromExceptionText(error.what());
     }
 
-    const Deployment::DeploymentOptionsSource source = OptionsSourceOf(options);
-    CopySettings(options, model);
-    model.AddTableSpaceMapping(L"VQ_DIM_STORAGE", m_login.DimensionSpace);
-    model.AddTableSpaceMapping(L"VQ_DIMINDEX_STORAGE", m_login.IndexSpace);
-    model.AddTableSpaceMapping(L"dssdemo", m_login.Database);
-
-    if (xml)
-        controller.DeployXmlApplication(source);
-    else
-        controller.DeployFileSetApplication(options.AppNumber, options.AppVersion, source);
-
     // Moved out, not copied: a large application's texts are held once.
-    return {view.TakeSummary(), view.Counts(), view.FatalErrorText(), view.TakeInformationLists()};
+    return {view.TakeSummary(), view.Counts(), stoppedBy.empty() ? view.FatalErrorText() : stoppedBy,
+            view.TakeInformationLists()};
 }
 
 Deployment::DeploymentSummary DeploymentAppOperations::Show(const std::wstring& xmlFileName, bool continueVerMismatch)
