@@ -36,10 +36,10 @@ namespace Orvalin::KelCli {
 namespace {
 
 using Dao::Testing::StandForm;
-using Testing::WarehouseRun;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using Testing::WarehouseRun;
 
 // The schema that holds the form's repository tables, as plain PostgreSQL
 // names it.
@@ -59,12 +59,12 @@ Stand::OdbcConnection PlainSession()
 void RefuseUpdates(const StandForm& form, const std::wstring& table, const std::wstring& condition,
                    const std::wstring& message)
 {
-    const std::wstring schema = RepositorySchema(form);
+    const std::wstring function = RepositorySchema(form) + L".kel_refuse_" + table;
     Stand::OdbcConnection plain = PlainSession();
-    plain.Execute(L"CREATE FUNCTION " + schema + L".kel_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF " +
-                  condition + L" THEN RAISE EXCEPTION '" + message + L"'; END IF; RETURN NEW; END $$");
-    plain.Execute(L"CREATE TRIGGER kel_refuse BEFORE UPDATE ON " + schema + L"." + table +
-                  L" FOR EACH ROW EXECUTE FUNCTION " + schema + L".kel_refuse()");
+    plain.Execute(L"CREATE FUNCTION " + function + L"() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF " + condition +
+                  L" THEN RAISE EXCEPTION '" + message + L"'; END IF; RETURN NEW; END $$");
+    plain.Execute(L"CREATE TRIGGER kel_refuse BEFORE UPDATE ON " + RepositorySchema(form) + L"." + table +
+                  L" FOR EACH ROW EXECUTE FUNCTION " + function + L"()");
 }
 
 // The result code and message of the newest audit row.
@@ -82,9 +82,9 @@ std::string ReadmeApplication(const std::string& name, const wchar_t* letter)
     const auto folder = std::filesystem::path(KelTest::ScratchFolder()) / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    Testing::WriteApplicationFile(folder / "app_id_SALES_1.vqt", {L"SALES", L"1", L"8610", L"Sales",
-                                                                  L"A small application", letter, L"8.6.1.0",
-                                                                  L"8006001000"});
+    Testing::WriteApplicationFile(
+        folder / "app_id_SALES_1.vqt",
+        {L"SALES", L"1", L"8610", L"Sales", L"A small application", letter, L"8.6.1.0", L"8006001000"});
     for (const char* kind : {"del", "ext", "con"})
         Testing::WriteApplicationFile(folder / ("app_" + std::string(kind) + "_SALES_1.vqt"), {});
     Testing::WriteApplicationFile(folder / "app_obj_SALES_1.vqt", {L"53;1;sales_region"});
@@ -104,56 +104,62 @@ std::vector<std::string> DeployReadme(const std::string& folder)
     return {"deployment", "deploy", "--app-dir", folder, "--app-number", "SALES", "--app-version", "1"};
 }
 
-// A stamp the repository refuses, held with the others or sent alone, and a
-// routine key it refuses: a failed repository statement, counted and named;
-// the stamp's run goes on to its end, the routine key's stops there.
+// Stamps the repository refuses, one held with others (the table's) and one
+// sent alone (the index's), and a routine key it refuses: each a failed
+// repository statement, counted; a refused stamp named by its statement and
+// error. The stamps' run goes on to its end, the routine key's stops there.
 TEST(DeploymentOutcomeStandProgram, ARefusedStampOrRoutineKeyFailsTheDeploymentWithItsCount)
 {
-    struct Case {
-        const char* name;
+    struct Refusal {
         const wchar_t* table;
         const wchar_t* condition;
         const wchar_t* message;
-        bool sentAlone;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Refusal> refusals;
+        const char* failed;
         bool runsToItsEnd;
     };
     const Case cases[] = {
-        {"table stamp, held", L"vq_fact_tab", L"NEW.ft_dbmodified_dt IS DISTINCT FROM OLD.ft_dbmodified_dt",
-         L"stamp of fact_orders refused", false, true},
-        {"index stamp, sent alone", L"vq_index_header", L"NEW.ih_rebuilt IS DISTINCT FROM OLD.ih_rebuilt",
-         L"stamp of fact_orders_ix refused", true, true},
-        {"routine key", L"vq_fact_tab",
-         L"(NEW.ft_build_key, NEW.ft_update_key, NEW.ft_get_key) IS DISTINCT FROM (OLD.ft_build_key, "
-         L"OLD.ft_update_key, OLD.ft_get_key)",
-         L"routine key of fact_orders refused", false, false},
+        {"stamps",
+         {{L"vq_fact_tab", L"NEW.ft_dbmodified_dt IS DISTINCT FROM OLD.ft_dbmodified_dt",
+           L"stamp of fact_orders refused"},
+          {L"vq_index_header", L"NEW.ih_rebuilt IS DISTINCT FROM OLD.ih_rebuilt", L"stamp of fact_orders_ix refused"}},
+         "2 repository statements and 0 target objects failed\n",
+         true},
+        {"routine key",
+         {{L"vq_fact_tab",
+           L"(NEW.ft_build_key, NEW.ft_update_key, NEW.ft_get_key) IS DISTINCT FROM (OLD.ft_build_key, "
+           L"OLD.ft_update_key, OLD.ft_get_key)",
+           L"routine key of fact_orders refused"}},
+         "1 repository statement and 0 target objects failed; ReturnCode = ",
+         false},
     };
     for (const StandForm& form : Dao::Testing::StandForms()) {
         for (const Case& c : cases) {
             SCOPED_TRACE(form.name + ": " + c.name);
             WarehouseRun run(form);
             run.Prepare();
-            RefuseUpdates(form, c.table, c.condition, c.message);
-            const std::filesystem::path data = std::filesystem::path(KelTest::ScratchFolder()) / "outcome_data";
-            std::filesystem::remove_all(data);
-            // The trace level sends each stamp alone.
-            const auto deployed = run.Deploy("", {}, 1, "Warehouse", c.sentAlone ? data.string() : "");
-            std::filesystem::remove_all(data);
+            for (const Refusal& refusal : c.refusals)
+                RefuseUpdates(form, refusal.table, refusal.condition, refusal.message);
+            const auto deployed = run.Deploy("");
             const std::string& out = deployed.out;
 
-            EXPECT_THAT(out, HasSubstr(Utf16ToUtf8(c.message))) << out << deployed.err;
-            EXPECT_THAT(out, HasSubstr("[1 statements failed on the metadata repository.]"));
-            const std::string failed =
-                "\nAn error occurred. Deploying the application failed: 1 repository statement and 0 target objects "
-                "failed";
-            EXPECT_THAT(out, HasSubstr(failed + (c.runsToItsEnd ? "\n" : "; ReturnCode = ")));
+            for (const Refusal& refusal : c.refusals)
+                EXPECT_THAT(out, HasSubstr(Utf16ToUtf8(refusal.message))) << out << deployed.err;
+            EXPECT_THAT(out,
+                        HasSubstr("\nAn error occurred. Deploying the application failed: " + std::string(c.failed)));
+            EXPECT_THAT(out, HasSubstr("[" + std::to_string(c.refusals.size()) +
+                                       " statements failed on the metadata repository.]"));
             EXPECT_THAT(out, Not(HasSubstr("succeeded")));
             EXPECT_THAT(out, HasSubstr("\tRecord: \"Deployment General\"\n\t\tField \"Add Count\" -> [4]"));
             EXPECT_EQ(run.LatestStatus(), L"Partial Install");
             EXPECT_THAT(Utf16ToUtf8(LatestAudit(run)),
-                        ::testing::StartsWith("1 Deploying the application failed: 1 repository statement"));
+                        ::testing::StartsWith("1 Deploying the application failed: " +
+                                              std::to_string(c.refusals.size()) + " repository statement"));
             if (c.runsToItsEnd) {
-                // The refused stamp is named by its statement and error.
-                EXPECT_THAT(out, HasSubstr("Attempt to update Meta Timestamps has failed!")) << out;
+                EXPECT_EQ(KelCommandTest::Occurrences(out, "Attempt to update Meta Timestamps has failed!"), 2u) << out;
                 EXPECT_THAT(out, HasSubstr("[Application import complete]"));
                 EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'fact_orders_ix'"), L"1");
             } else {
@@ -191,8 +197,9 @@ TEST(DeploymentOutcomeStandProgram, ASessionTheServerEndsEndsTheRunWithItsSummar
             arguments.push_back(std::move(option));
         arguments.insert(arguments.end(), {"--output-mode", "json"});
         KelCommandTest::TypedSession session(arguments);
-        ASSERT_TRUE(waitUntil([&] { return session.HasEnded() || watch.Scalar(L"SELECT COUNT(*) " + waiting) == L"1"; }) &&
-                    !session.HasEnded())
+        ASSERT_TRUE(
+            waitUntil([&] { return session.HasEnded() || watch.Scalar(L"SELECT COUNT(*) " + waiting) == L"1"; }) &&
+            !session.HasEnded())
             << session.WaitForEnd() << session.Seen();
         watch.Execute(L"SELECT pg_terminate_backend(pid) " + waiting);
         SQLEndTran(SQL_HANDLE_DBC, gate.Handle(), SQL_ROLLBACK);
@@ -202,6 +209,7 @@ TEST(DeploymentOutcomeStandProgram, ASessionTheServerEndsEndsTheRunWithItsSummar
         EXPECT_THAT(out, HasSubstr("\"Record\":\"Deployment General\"")) << out;
         EXPECT_THAT(out, HasSubstr("\"Record\":\"Summary General\""));
         EXPECT_THAT(out, HasSubstr("{\"Error Message\":\"Deploying the application failed: "));
+        EXPECT_THAT(out, HasSubstr("[State=08S01"));
         EXPECT_THAT(out, HasSubstr("\"Result\":\"Failure\""));
         EXPECT_THAT(out, Not(HasSubstr("\"Result\":\"Success\"")));
         EXPECT_EQ(run.LatestStatus(), L"Partial Install");
@@ -223,15 +231,17 @@ TEST(DeploymentOutcomeStandProgram, AnApplicationRefusedBeforeTheRunIsAFailedDep
         const wchar_t* other = form.name == "SQL Server" ? L"O" : L"S";
         const auto arguments = DeployReadme(ReadmeApplication("outcome_refused", other));
         const std::string refusal =
-            std::string("Deploying the application failed: Deployment error: Invalid metadata: This application was "
-                        "produced from ") +
+            std::string(
+                "Deploying the application failed: Deployment error: Invalid metadata: This application was "
+                "produced from ") +
             (form.name == "SQL Server" ? "an Oracle" : "a SQL Server") + " Data Warehouse.";
 
         const auto human = KelCommandTest::RunOnStand(form, arguments);
         EXPECT_THAT(human.out, HasSubstr("\nAn error occurred. " + refusal)) << human.out << human.err;
         EXPECT_THAT(human.out, EndsWith(" Data Warehouse\n"));
-        EXPECT_THAT(human.out, HasSubstr("\tRecord: \"Deployment Fatal Error\"\n\t\tField \"Fatal Error\" -> [Deployment "
-                                         "error: Invalid metadata: "));
+        EXPECT_THAT(human.out,
+                    HasSubstr("\tRecord: \"Deployment Fatal Error\"\n\t\tField \"Fatal Error\" -> [Deployment "
+                              "error: Invalid metadata: "));
         EXPECT_THAT(Utf16ToUtf8(LatestAudit(run)), ::testing::StartsWith("1 " + refusal));
 
         const auto json = KelCommandTest::RunOnStand(form, arguments, "json");
@@ -264,10 +274,10 @@ TEST(DeploymentOutcomeStandProgram, EachObjectHasOneOutcome)
         EXPECT_EQ(KelCommandTest::Occurrences(views.out, "View (re) create retry failed."), 2u) << views.out;
 
         const auto smpl = KelCommandTest::RunOnStand(
-            form, {"deployment", "deploy", "--app-dir",
-                   Utf16ToUtf8(Testing::GeneratedApplicationFolder("SMPL_1", Testing::ApplicationFormFolder(form))),
-                   "--app-number", "SMPL", "--app-version", "1", "--def-load-type", "hostscript", "--kel-user-name",
-                   "jane"});
+            form,
+            {"deployment", "deploy", "--app-dir",
+             Utf16ToUtf8(Testing::GeneratedApplicationFolder("SMPL_1", Testing::ApplicationFormFolder(form))),
+             "--app-number", "SMPL", "--app-version", "1", "--def-load-type", "hostscript", "--kel-user-name", "jane"});
         EXPECT_TRUE(KelCommandTest::ReportedInMessages(smpl.out, "smpl_retired_param", "Parameter cannot be found."))
             << smpl.out << smpl.err;
         EXPECT_EQ(KelCommandTest::Occurrences(smpl.out, "[smpl_retired_param]"), 1u) << smpl.out;

@@ -33,9 +33,9 @@ namespace Orvalin::KelCli {
 namespace {
 
 using Dao::Testing::StandForm;
-using Testing::WarehouseRun;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using Testing::WarehouseRun;
 
 namespace fs = std::filesystem;
 

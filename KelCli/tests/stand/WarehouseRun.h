@@ -59,8 +59,8 @@ public:
             << "<Create_new_Connections>No</Create_new_Connections>"
                "<Use_Existing_Connections>No</Use_Existing_Connections><Map_Targets>No</Map_Targets>"
             << options << "</Application_Load_Options>";
-        const std::string folder = Utf16ToUtf8(
-            GeneratedApplicationFolder("WHSE_" + std::to_string(version), ApplicationFormFolder(form)));
+        const std::string folder =
+            Utf16ToUtf8(GeneratedApplicationFolder("WHSE_" + std::to_string(version), ApplicationFormFolder(form)));
         std::vector<std::string> arguments{
             "deployment",         "deploy",     "--app-dir",           folder,
             "--app-number",       "WHSE",       "--app-version",       std::to_string(version),
