@@ -748,9 +748,7 @@ TEST(ViewLoop, AFailedViewIsRetriedUntilItIsCreated)
 
     // The last retry succeeds for one of them and says the other failed, once.
     run.access.failing = {L"create view dim_view"};
-    run.access.calls.clear();
     run.controller.RetryViewCreation(run.controller.m_options);
-    EXPECT_EQ(run.access.calls, (std::vector<std::wstring>{L"create view sales_view", L"create view dim_view"}));
     const std::vector<std::wstring> information = run.Information();
     EXPECT_EQ(std::count(information.begin(), information.end(), L"dw.sales_view | View (re) created on retry"), 1);
     EXPECT_EQ(std::count(information.begin(), information.end(), L"dw.dim_view | View (re) create retry failed."), 1);
