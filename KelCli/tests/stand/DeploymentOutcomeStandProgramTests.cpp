@@ -160,6 +160,10 @@ TEST(DeploymentOutcomeStandProgram, ARefusedStampOrRoutineKeyFailsTheDeploymentW
                                               std::to_string(c.refusals.size()) + " repository statement"));
             if (c.runsToItsEnd) {
                 EXPECT_EQ(KelCommandTest::Occurrences(out, "Attempt to update Meta Timestamps has failed!"), 2u) << out;
+                // Each in the work log too.
+                EXPECT_EQ(PlainSession().Scalar(L"SELECT COUNT(*) FROM public.kel_stand_call WHERE name ILIKE "
+                                                L"'%VqWrkError' AND arguments LIKE '%Meta Timestamps%'"),
+                          L"2");
                 EXPECT_THAT(out, HasSubstr("[Application import complete]"));
                 EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'fact_orders_ix'"), L"1");
             } else {
