@@ -669,6 +669,14 @@ public:
     // the information lines that say how many, the counts in the summary
     // counters, and the application's status "Partial Install".
     void ReportFailedStatements();
+    // The stamps the repository refused, each said and counted as a failed
+    // repository statement of the run.
+    void ReportFailedMetaStamps();
+    // A run that stops on an error other than a cancel ends as one that ran
+    // to its end with failures does: what failed is said and counted, and
+    // the view gets the counts so far. Never throws: the error that stopped
+    // the run is the one to report.
+    void ReportStoppedRun() noexcept;
     // The outcome of the latest create, alter, drop or compile of an object
     // on its target; an object counts as failed when its latest one failed
     // (a view created on its retry has not failed).
@@ -704,8 +712,9 @@ public:
     void CreateTeradataJoinIndex(const DeploymentOptions& options, std::int32_t objectKey, const CString& objectName);
     void CreateView(const DeploymentOptions& options, structVqlObject& object, structVqlViewInfo& definition);
     // Creates each queued view that failed before; an entry is done once one
-    // retry succeeds.
-    void RetryViewCreation(const DeploymentOptions& options);
+    // retry succeeds. A view that fails is said to have failed on the last
+    // retry only, so that each view has one outcome.
+    void RetryViewCreation(const DeploymentOptions& options, bool lastRetry = true);
     // The index record is spent: the target operations leave its table in
     // it, and the index loop reads the next index afresh. A table record
     // given (the index's table, read completely) is used in its place.

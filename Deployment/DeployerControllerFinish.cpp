@@ -346,8 +346,28 @@ void DeployerController::NoteTargetOutcome(std::int32_t objectKey, bool succeede
     m_targetFailures[objectKey] = !succeeded;
 }
 
+void DeployerController::ReportFailedMetaStamps()
+{
+    for (const MetaStatementFailure& failure : m_dataAccess->TakeFailedMetaStamps()) {
+        if (m_context)
+            ReportFailedMetaStatement(failure.Sql, failure.Error, L"", *m_context);
+        else
+            Information(failure.Sql, failure.Error);
+    }
+}
+
+void DeployerController::ReportStoppedRun() noexcept
+{
+    try {
+        ReportFailedStatements();
+        m_view->DeploymentFinished(m_counters);
+    } catch (...) {
+    }
+}
+
 void DeployerController::ReportFailedStatements()
 {
+    ReportFailedMetaStamps();
     m_counters.StatementsFailed = m_context ? m_context->FailedStatementCount : 0;
     m_counters.TargetObjectsFailed = 0;
     for (const auto& [key, failed] : m_targetFailures)

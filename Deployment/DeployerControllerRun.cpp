@@ -2,6 +2,7 @@
 // application record, in their fixed order.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/SourceMapping/SourceMappingParentJoin.h"
@@ -13,6 +14,7 @@
 #include "Deployment/DeploymentOptionSources.h"
 #include "Deployment/DeploymentSummary.h"
 #include "Deployment/Xml/XapFile.h"
+#include "RdbmsLib/ExceptionBase.h"
 
 namespace Orvalin::Deployment {
 
@@ -101,10 +103,27 @@ const wchar_t* DeployerController::DeployPhaseName(DeployPhase phase)
 
 void DeployerController::Deploy(const DeploymentOptionsSource& source)
 {
-    for (int phase = 1; phase <= DeployPhaseCount; ++phase) {
-        CheckCancelled();
-        if (!RunDeployPhase(static_cast<DeployPhase>(phase), source))
-            return;
+    try {
+        for (int phase = 1; phase <= DeployPhaseCount; ++phase) {
+            CheckCancelled();
+            const bool goesOn = RunDeployPhase(static_cast<DeployPhase>(phase), source);
+            // A phase's stamps have all gone when it ends (held ones too).
+            ReportFailedMetaStamps();
+            if (!goesOn)
+                return;
+        }
+    } catch (const std::exception& error) {
+        // A cancel ends as a cancel; any other error after the counts so far.
+        const bool cancelled = std::string_view(error.what()) == OperationCancelledText ||
+                               (m_cancelFlag != nullptr && m_cancelFlag->load());
+        if (!cancelled) {
+            // An ODBC failure that ends the run is a repository statement
+            // that failed (the target operations answer theirs).
+            if (m_context && dynamic_cast<const Rdbms::ExceptionBase*>(&error) != nullptr)
+                ++m_context->FailedStatementCount;
+            ReportStoppedRun();
+        }
+        throw;
     }
 }
 

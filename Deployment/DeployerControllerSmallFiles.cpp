@@ -138,8 +138,9 @@ bool DeployerController::ProcessDeleteFile()
         if (item.TypeKey == 50)
             key = m_dataAccess->JobExists(item.Name) ? m_dataAccess->GetJobKey(item.Name) : 0;
         // A job or parameter the repository does not hold has nothing to
-        // delete: its key would name no rows, or another object's.
-        if (key <= 0 && item.TypeKey != 53)
+        // delete: its key would name no rows, or another object's. The
+        // summary said so already; it gets no second outcome.
+        if (item.TypeKey == 53 ? !m_dataAccess->ParameterExists(item.Name) : key <= 0)
             continue;
         CString outcome;
         switch (item.TypeKey) {

@@ -248,7 +248,8 @@ void DeployerController::DeployTablesAndViews()
     CheckCancelled();
     if (!m_model->GetViewRetries().empty()) {
         Trace(L"Retrying CREATE VIEW statements");
-        RetryViewCreation(options);
+        // The views are retried once more after the procedures are compiled.
+        RetryViewCreation(options, false);
     }
     CheckCancelled();
 }

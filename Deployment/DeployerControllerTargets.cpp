@@ -398,7 +398,7 @@ void DeployerController::DropView(DeploymentOptions& options, structVqlObject& o
         ReportTargetMessage(object.name, L"View " + object.qualifiedName + L" dropped.");
 }
 
-void DeployerController::RetryViewCreation(const DeploymentOptions& options)
+void DeployerController::RetryViewCreation(const DeploymentOptions& options, bool lastRetry)
 {
     const int apply = options.ApplyChanges.Value ? 1 : 0;
     // The list may not grow while it is walked: entries are read by index.
@@ -426,7 +426,8 @@ void DeployerController::RetryViewCreation(const DeploymentOptions& options)
             Trace(entry.Text + L" - View (re) created on retry");
             m_model->MarkViewRetryDone(i);
         } else {
-            Information(entry.Text, L"View (re) create retry failed.");
+            if (lastRetry)
+                Information(entry.Text, L"View (re) create retry failed.");
             Trace(L"Create view " + entry.Text + L" retry has Failed!!!");
             Trace(m_dataAccess->GetLastErrorText());
         }

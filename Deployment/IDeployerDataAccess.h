@@ -132,6 +132,12 @@ struct MetaSqlResult {
     bool operator==(const MetaSqlResult&) const = default;
 };
 
+// A repository statement that failed and why.
+struct MetaStatementFailure {
+    CString Sql;
+    CString Error;
+};
+
 // A target's attribute text with the four values read from it.
 using TargetAttributes = structVqlTargetAttributes;
 
@@ -323,6 +329,10 @@ public:
     // several in one atomic request (CVqlMetaCom::HoldMetaStamps); ending
     // the holding sends what waits.
     virtual void HoldMetaStamps(bool /*hold*/) {}
+    // The stamps the repository refused since the last call, each as its
+    // statement and the error (CVqlMetaCom::TakeFailedMetaStamps): a stamp
+    // sent at once and one held alike.
+    virtual std::vector<MetaStatementFailure> TakeFailedMetaStamps() { return {}; }
     // While held, the target operations answer whether tables exist from one
     // read of each target schema's tables (TargetOperations::
     // HoldTableCatalog); a data access without target operations ignores

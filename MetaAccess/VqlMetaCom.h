@@ -422,6 +422,16 @@ public:
     // at a time, which reports each failure as a stamp sent at once does.
     void SendHeldMetaStamps();
     static constexpr std::size_t HeldStampsMost = 100;
+    // A stamp the repository refused, whether it was sent at once or held:
+    // its statement and why it failed.
+    struct FailedMetaStamp {
+        CString Sql;
+        CString Error;
+    };
+    // The stamps refused since the last call, in the order they failed. The
+    // callers ignore a stamp's result (and a held stamp has none yet): its
+    // failure waits here for the one who counts failed statements.
+    std::vector<FailedMetaStamp> TakeFailedMetaStamps();
     // The database of a connection, as the target database operations see it.
     bool GetConnectionDatabase(int connectionKey, CString& databaseName);
 
@@ -447,6 +457,7 @@ private:
     // The stamp as UpdateMetaTimestamps sends it at once.
     bool SendMetaStamp(const CString& sql);
     std::unique_ptr<HeldMetaStamps> m_heldStamps;
+    std::vector<FailedMetaStamp> m_failedStamps;
 
     // The names of a one-column read, joined with "," (empty names left out).
     bool ReadColumnNameList(const CString& sql, const ReadCheck& execute, const ReadCheck& fetch, CString& list);

@@ -307,7 +307,21 @@ bool CVqlMetaCom::SendMetaStamp(const CString& sql)
     // none of the columns an object snapshot holds.
     const VqOdbc::AccountedWrite unseen;
     MetaStatementSlot slot(*this);
-    return slot.Held() && slot.Execute(sql, L"Attempt to update Meta Timestamps has failed!\n", true);
+    if (!slot.Held()) {
+        m_failedStamps.push_back({sql, lastError});
+        return false;
+    }
+    if (slot.Execute(sql, L"Attempt to update Meta Timestamps has failed!\n", true))
+        return true;
+    m_failedStamps.push_back({sql, lastError + LastDiagMessage()});
+    return false;
+}
+
+std::vector<CVqlMetaCom::FailedMetaStamp> CVqlMetaCom::TakeFailedMetaStamps()
+{
+    std::vector<FailedMetaStamp> failed;
+    failed.swap(m_failedStamps);
+    return failed;
 }
 
 bool CVqlMetaCom::GetConnectionDatabase(int connectionKey, CString& databaseName)

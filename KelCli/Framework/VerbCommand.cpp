@@ -121,9 +121,17 @@ RunResult VerbCommand::Run(bool exitOnError)
     if (outcome.Audit) {
         const ApiAudit& audit = *outcome.Audit;
         const std::int64_t finished = std::time(nullptr);
-        run.Repository().AddApiAuditLogEntry(audit.Name.empty() ? ClassName() : audit.Name, audit.Description, started,
-                                             finished, audit.ResultCode, audit.Message, audit.Inserted, audit.Updated,
-                                             audit.Deleted);
+        try {
+            run.Repository().AddApiAuditLogEntry(audit.Name.empty() ? ClassName() : audit.Name, audit.Description,
+                                                 started, finished, audit.ResultCode, audit.Message, audit.Inserted,
+                                                 audit.Updated, audit.Deleted);
+        } catch (const std::exception& error) {
+            // Work that failed (its repository connection lost, say) is
+            // reported as it failed; the missing row is only logged.
+            if (!outcome.Failure)
+                throw;
+            KEL_LOG(error) << "The audit row could not be written: " << error.what();
+        }
     }
     run.EndRecordSet();
     run.m_progress.reset();

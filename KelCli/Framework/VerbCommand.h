@@ -8,7 +8,9 @@
 //
 // A failure leaves at once: no success message, no "succeeded" line and no
 // audit row. Whether the batch is then flushed with what it holds is the
-// verb's choice (FailedBatch).
+// verb's choice (FailedBatch). Work that ends in a failure it handled itself
+// (VerbOutcome::Failure) is reported whole even when its audit row cannot be
+// written.
 #include <cstdint>
 #include <memory>
 #include <optional>

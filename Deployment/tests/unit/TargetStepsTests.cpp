@@ -762,6 +762,8 @@ TEST(TableAlteration, EachChangeIsDescribedWithItsCode)
 
 // Views ------------------------------------------------------------------
 
+// Each view has one outcome: a failed retry is said only when it was the
+// last, and a view made on a later retry was never said to have failed.
 TEST(ViewLoop, AFailedViewIsRetriedUntilItIsCreated)
 {
     TargetRun run;
@@ -771,18 +773,17 @@ TEST(ViewLoop, AFailedViewIsRetriedUntilItIsCreated)
     run.controller.DeployTablesAndViews();
     EXPECT_EQ(run.model.GetViewRetries().size(), 2u);
     EXPECT_TRUE(run.Traced(L"Retrying CREATE VIEW statements"));
-    EXPECT_THAT(run.Information(), Contains(L"dw.sales_view | View (re) create retry failed."));
     EXPECT_TRUE(run.Traced(L"Create view dw.sales_view retry has Failed!!!"));
+    EXPECT_THAT(run.Information(), Not(Contains(HasSubstr(L"retry failed.")))) << "a later retry follows";
 
-    // The second retry succeeds for one of them; the third tries the other alone.
+    // The last retry succeeds for one of them and says the other failed, once.
     run.access.failing = {L"create view dim_view"};
-    run.access.calls.clear();
     run.controller.RetryViewCreation(run.controller.m_options);
-    EXPECT_THAT(run.Information(), Contains(L"dw.sales_view | View (re) created on retry"));
-    run.access.calls.clear();
-    run.controller.RetryViewCreation(run.controller.m_options);
-    EXPECT_EQ(run.access.calls, (std::vector<std::wstring>{L"create view dim_view"}));
-    EXPECT_EQ(run.view.Progress().back(), L"Recreated 1 views");
+    const std::vector<std::wstring> information = run.Information();
+    EXPECT_EQ(std::count(information.begin(), information.end(), L"dw.sales_view | View (re) created on retry"), 1);
+    EXPECT_EQ(std::count(information.begin(), information.end(), L"dw.dim_view | View (re) create retry failed."), 1);
+    EXPECT_THAT(information, Not(Contains(L"dw.sales_view | View (re) create retry failed.")));
+    EXPECT_EQ(run.view.Progress().back(), L"Recreated 2 views");
 }
 
 // An object fails when the last of its steps failed: a table that cannot be

@@ -200,6 +200,7 @@ public:
     CString GetSqlBlockTerminator() override;
     void HoldSqlBlockTerminator(bool hold) override;
     void HoldMetaStamps(bool hold) override;
+    std::vector<Deployment::MetaStatementFailure> TakeFailedMetaStamps() override;
     void HoldTargetTableCatalog(bool hold) override;
     std::unique_ptr<IVqlTemplateCom> OpenLinkedTemplate(int objectKey, int objectType, int linkKind) override;
     bool FindTemplate(const CString& namePattern, const std::set<int>& templateTypes,

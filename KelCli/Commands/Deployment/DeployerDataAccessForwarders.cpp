@@ -5,6 +5,8 @@
 
 #include <array>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "CommonLib/Enumerations.h"
 #include "CommonLib/ObjectTypes.h"
@@ -124,6 +126,15 @@ void DeployerDataAccess::HoldMetaStamps(bool hold)
 {
     if (MetaCom)
         MetaCom->HoldMetaStamps(hold);
+}
+
+std::vector<Deployment::MetaStatementFailure> DeployerDataAccess::TakeFailedMetaStamps()
+{
+    std::vector<Deployment::MetaStatementFailure> failures;
+    if (MetaCom)
+        for (CVqlMetaCom::FailedMetaStamp& stamp : MetaCom->TakeFailedMetaStamps())
+            failures.push_back({std::move(stamp.Sql), std::move(stamp.Error)});
+    return failures;
 }
 
 void DeployerDataAccess::HoldTargetTableCatalog(bool hold)

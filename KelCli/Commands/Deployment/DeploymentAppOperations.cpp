@@ -4,7 +4,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
+#include "CommonLib/Cancellation.h"
+#include "CommonLib/TextConversion.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/DeploymentLock.h"
 #include "DaoLib/Repository/MetadataRepository.h"
@@ -123,11 +126,13 @@ DeploymentAppOperations::Results DeploymentAppOperations::Deploy(const Deploymen
         if (options.AppDirectory.empty())
             throw std::runtime_error("The option --app-dir is required when deploying a VQT application");
     }
+    // Options the command line lacks are refused before anything is read.
+    const Deployment::DeploymentOptionsSource source = OptionsSourceOf(options);
+
     // One deployment at a time per repository, from before the load reads
     // what the repository holds until the last held write has gone out: the
-    // turn is made first, so that it goes last.
-    const std::unique_ptr<DeploymentLock> turn =
-        TakeDeploymentTurn(m_repository, m_login.Describe(), m_cancelFlag, m_progress);
+    // turn is declared first, so that it goes last.
+    std::unique_ptr<DeploymentLock> turn;
     Deployment::DeployerModel model;
     DeployerDataAccess dataAccess(&m_repository, &m_cancelFlag);
     DeploymentTraceLogger logger;
@@ -137,24 +142,36 @@ DeploymentAppOperations::Results DeploymentAppOperations::Deploy(const Deploymen
     DeployerView view(m_login, options, m_progress);
     controller.SetView(&view);
 
-    if (xml)
-        controller.LoadXmlApplication(options.XmlFileName);
-    else
-        controller.LoadFileSetApplication(options.AppNumber, options.AppVersion);
+    CString stoppedBy;
+    try {
+        turn = TakeDeploymentTurn(m_repository, m_login.Describe(), m_cancelFlag, m_progress);
+        if (xml)
+            controller.LoadXmlApplication(options.XmlFileName);
+        else
+            controller.LoadFileSetApplication(options.AppNumber, options.AppVersion);
 
-    const Deployment::DeploymentOptionsSource source = OptionsSourceOf(options);
-    CopySettings(options, model);
-    model.AddTableSpaceMapping(L"VQ_DIM_STORAGE", m_login.DimensionSpace);
-    model.AddTableSpaceMapping(L"VQ_DIMINDEX_STORAGE", m_login.IndexSpace);
-    model.AddTableSpaceMapping(L"dssdemo", m_login.Database);
+        CopySettings(options, model);
+        model.AddTableSpaceMapping(L"VQ_DIM_STORAGE", m_login.DimensionSpace);
+        model.AddTableSpaceMapping(L"VQ_DIMINDEX_STORAGE", m_login.IndexSpace);
+        model.AddTableSpaceMapping(L"dssdemo", m_login.Database);
 
-    if (xml)
-        controller.DeployXmlApplication(source);
-    else
-        controller.DeployFileSetApplication(options.AppNumber, options.AppVersion, source);
+        if (xml)
+            controller.DeployXmlApplication(source);
+        else
+            controller.DeployFileSetApplication(options.AppNumber, options.AppVersion, source);
+    } catch (const std::exception& error) {
+        // A cancel keeps its own ending. Any other error, whether the
+        // application was refused before the run or the run stopped part-way,
+        // is the deployment's failure: reported with what the run had done.
+        if (std::string_view(error.what()) == OperationCancelledText || m_cancelFlag.load())
+            throw;
+        KEL_LOG(error) << "The deployment stopped: " << error.what();
+        stoppedBy = WideFromExceptionText(error.what());
+    }
 
     // Moved out, not copied: a large application's texts are held once.
-    return {view.TakeSummary(), view.Counts(), view.FatalErrorText(), view.TakeInformationLists()};
+    return {view.TakeSummary(), view.Counts(), stoppedBy.empty() ? view.FatalErrorText() : stoppedBy,
+            view.TakeInformationLists()};
 }
 
 Deployment::DeploymentSummary DeploymentAppOperations::Show(const std::wstring& xmlFileName, bool continueVerMismatch)

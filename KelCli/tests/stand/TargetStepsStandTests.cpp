@@ -318,10 +318,11 @@ TEST_F(TargetSteps, AViewWhoseTableIsMissingIsCreatedOnRetry)
     controller.m_options.ObjectKindOptions[5].New->Value = Deployment::TableViewNothing;
     Run();
     EXPECT_THAT(stand.model.GetViewRetries(), ::testing::SizeIs(1));
-    EXPECT_THAT(Information(), Contains(L"sales.v_sales | View (re) create retry failed."));
+    EXPECT_THAT(Information(), Not(Contains(HasSubstr(L"retry failed.")))) << "the last retry is still to come";
     direct.Execute(L"CREATE TABLE sales.fact_sales (region varchar(20), amount numeric(10,2))");
     controller.RetryViewCreation(controller.m_options);
     EXPECT_THAT(Information(), Contains(L"sales.v_sales | View (re) created on retry"));
+    EXPECT_THAT(Information(), Not(Contains(HasSubstr(L"retry failed."))));
     EXPECT_EQ(OnTarget(L"SELECT COUNT(*) FROM information_schema.views WHERE table_name = 'v_sales'"), L"1");
 }
 

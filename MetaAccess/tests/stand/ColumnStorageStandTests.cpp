@@ -3,6 +3,7 @@
 // and of a source mapping, manual joins, multi-part join relationships, the
 // storage of tables on each kind of target, the stamps of a table, an index
 // and an OLAP cube, and the database of a connection on PostgreSQL.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -326,7 +327,8 @@ TEST_P(ColumnStorageStand, StampsAndTheDatabaseOfAConnection)
 
 // Held stamps reach the rows in one request when the holding ends; with a
 // failing stamp among them each goes again alone: the others written, the
-// failure reported as a stamp sent at once reports it.
+// failure reported as a stamp sent at once reports it, and kept, with its
+// statement, for whoever counts failed statements.
 TEST_P(ColumnStorageStand, HeldStampsWriteTheirRowsAndAFailingOneIsReportedAsAlone)
 {
     Put(L"INSERT INTO $vq_fact_tab (ft_obj_key) VALUES (1104)");
@@ -357,10 +359,16 @@ TEST_P(ColumnStorageStand, HeldStampsWriteTheirRowsAndAFailingOneIsReportedAsAlo
         EXPECT_EQ(stamp(meta, 1105, 5), true);
         EXPECT_EQ(stamp(meta, 700, 69), held);
         meta.HoldMetaStamps(false);
-        return meta.lastError;
+        const std::vector<CVqlMetaCom::FailedMetaStamp> failed = meta.TakeFailedMetaStamps();
+        EXPECT_TRUE(meta.TakeFailedMetaStamps().empty()) << "taken once";
+        return std::vector<CString>{meta.lastError, failed.size() == 1 ? failed[0].Sql : L"",
+                                    failed.size() == 1 ? failed[0].Error : L""};
     };
-    const CString alone = failing(false);
-    EXPECT_EQ(alone, L"Attempt to update Meta Timestamps has failed!\n");
+    const std::vector<CString> alone = failing(false);
+    EXPECT_EQ(alone[0], L"Attempt to update Meta Timestamps has failed!\n");
+    EXPECT_THAT(alone[1], ::testing::HasSubstr(L"vq_source_mapping_tab SET")) << Utf16ToUtf8(alone[1]);
+    EXPECT_THAT(alone[2], ::testing::StartsWith(L"Attempt to update Meta Timestamps has failed!\nERROR: "))
+        << Utf16ToUtf8(alone[2]);
     Put(L"UPDATE $vq_fact_tab SET ft_dbcreated_dt = NULL WHERE ft_obj_key = 1105");
     EXPECT_EQ(failing(true), alone);
     EXPECT_TRUE(stamped(L"SELECT ft_dbcreated_dt FROM $vq_fact_tab WHERE ft_obj_key = 1105"));
