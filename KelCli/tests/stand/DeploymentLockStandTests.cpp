@@ -340,8 +340,9 @@ TEST(DeploymentLockStand, AWaitIsRefusedAfterItsLimitAndTheLockFollowsItsHolder)
 }
 
 // A repository of an earlier release has no lock table: where the form
-// locks that table, a deployment is refused, having written nothing, until
-// "repository upgrade" has added it. SQL Server's lock needs no table.
+// locks that table, a deployment is refused, having written nothing but its
+// failing audit row, until "repository upgrade" has added it. SQL Server's
+// lock needs no table.
 TEST(DeploymentLockStand, ARepositoryWithoutTheLockTableIsRefusedUntilUpgraded)
 {
     for (const StandForm& form : StandForms()) {
@@ -358,11 +359,15 @@ TEST(DeploymentLockStand, ARepositoryWithoutTheLockTableIsRefusedUntilUpgraded)
             EXPECT_THAT(refused.Seen(), HasSubstr("\nDeploying the application succeeded\n"));
             continue;
         }
-        EXPECT_THAT(refused.Seen(),
-                    HasSubstr("The metadata repository at the DSN " + KelCommandTest::StandDescription(form) +
-                              " has no table vq_deploy_lock, which keeps deployments into it one at a time. Run "
-                              "\"repository upgrade\" to add it, then deploy again."));
-        EXPECT_EQ(RepositoryRows(form), before);
+        const std::string refusal = "The metadata repository at the DSN " +
+                                    KelCommandTest::StandDescription(form) +
+                                    " has no table vq_deploy_lock, which keeps deployments into it one at a time. "
+                                    "Run \"repository upgrade\" to add it, then deploy again.";
+        EXPECT_THAT(refused.Seen(), HasSubstr("An error occurred. Deploying the application failed: " + refusal));
+        std::vector<std::wstring> audited = before;
+        audited.push_back(L"DeploymentAppDeployCommand|1|Deploying the application failed: " + Utf8ToUtf16(refusal) +
+                          L"|");
+        EXPECT_EQ(RepositoryRows(form), audited);
         if (!form.teradata)
             continue;
         std::vector<std::string> upgrade{"repository", "upgrade"};
