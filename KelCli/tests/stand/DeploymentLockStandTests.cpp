@@ -359,8 +359,7 @@ TEST(DeploymentLockStand, ARepositoryWithoutTheLockTableIsRefusedUntilUpgraded)
             EXPECT_THAT(refused.Seen(), HasSubstr("\nDeploying the application succeeded\n"));
             continue;
         }
-        const std::string refusal = "The metadata repository at the DSN " +
-                                    KelCommandTest::StandDescription(form) +
+        const std::string refusal = "The metadata repository at the DSN " + KelCommandTest::StandDescription(form) +
                                     " has no table vq_deploy_lock, which keeps deployments into it one at a time. "
                                     "Run \"repository upgrade\" to add it, then deploy again.";
         EXPECT_THAT(refused.Seen(), HasSubstr("An error occurred. Deploying the application failed: " + refusal));
