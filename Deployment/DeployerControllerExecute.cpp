@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/ObjectTypes.h"
@@ -481,21 +482,23 @@ void DeployerController::TakeNewObjectKey(const CString& name, std::int32_t obje
                                           std::optional<int> knownKey)
 {
     const bool nativeLoad = context.Options && context.Options->NativeProcedureLoad.Value;
-    PendingLoadItem routine = m_model->GetPendingLoad();
-    if (!nativeLoad && (routine.Kind == 1 || routine.Kind == 3) && !routine.Text.empty()) {
+    // The record is read and changed where it is: a procedure's text may be
+    // the largest thing a run holds, and is never copied.
+    if (const PendingLoadItem& routine = m_model->GetPendingLoad();
+        !nativeLoad && (routine.Kind == 1 || routine.Kind == 3) && !routine.Text.empty()) {
         if (routine.Kind == 1)
             m_dataAccess->SaveProcedureLines(routine.Key, routine.Text);
         else
             m_dataAccess->SaveScriptLines(routine.Key, routine.Text);
-        routine.Kind = -1;
-        routine.Text.clear();
+        m_model->ClearPendingLoad();
     }
     const int key = knownKey ? *knownKey : m_dataAccess->GetObjectKey(name);
     context.NewObjectKeyText = std::to_wstring(key);
+    PendingLoadItem routine = m_model->TakePendingLoad();
     routine.Key = key;
     if (!nativeLoad && (objectType == 1 || objectType == 3))
         routine.Kind = objectType;
-    m_model->SetPendingLoad(routine);
+    m_model->SetPendingLoad(std::move(routine));
     m_model->SetNewKeyByName(name, key);
     if (m_rekeyer)
         m_rekeyer->SetObjectKey(name, key);

@@ -3,11 +3,14 @@
 // objects, creating a script with its lines, and the lines of procedures and
 // scripts on their way to the repository: the native load's folder, data
 // files and batch files, or the pending routine text when it is off.
+#include <algorithm>
 #include <cstdlib>
 #include <cwctype>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "CommonLib/CaseCompare.h"
@@ -56,11 +59,25 @@ bool IsPlainFileName(const CString& name)
            name.find(L'\0') == CString::npos;
 }
 
-CString TrimmedOnTheRight(CString text)
+std::wstring_view TrimmedOnTheRight(std::wstring_view text)
 {
     while (!text.empty() && std::iswspace(static_cast<wint_t>(text.back())))
-        text.pop_back();
+        text.remove_suffix(1);
     return text;
+}
+
+// The text appended, each line feed made CR LF when `crlf`.
+void AppendWithLineEnds(CString& to, std::wstring_view text, bool crlf)
+{
+    if (!crlf) {
+        to.append(text);
+        return;
+    }
+    for (std::size_t lf = text.find(L'\n'); lf != std::wstring_view::npos; lf = text.find(L'\n')) {
+        to.append(text.substr(0, lf)).append(L"\r\n");
+        text.remove_prefix(lf + 1);
+    }
+    to.append(text);
 }
 
 }  // namespace
@@ -81,7 +98,7 @@ bool DeployerController::IsCompilableProcedure(const ApplicationObject& entry, b
 void DeployerController::CompileProcedureStep(const DeploymentOptions& options, DeploymentCounts& counters,
                                               const ApplicationObject& entry)
 {
-    const auto lines = m_dataAccess->GetProLineTable()->GetByKey(entry.NewKey);
+    auto lines = m_dataAccess->GetProLineTable()->GetByKey(entry.NewKey);
     CString message = options.CompileProcedures.Value ? L"Compiling..." : L"Saving...";
     Information(entry.Name, message);
     Trace(entry.Name + L" - " + message);
@@ -97,12 +114,17 @@ void DeployerController::CompileProcedureStep(const DeploymentOptions& options, 
         }
         code += line;
     }
+    // The text is held while it compiles, and kept for a retry: the rows it
+    // was read from (which a driver may hold whole) and the room its growth
+    // left go first.
+    lines.reset();
+    code.shrink_to_fit();
 
     const bool compiled = ProcedureCompile(options, entry.NewKey, entry.Name, code, L"P");
     NoteTargetOutcome(entry.NewKey, compiled);
     if (!compiled) {
         message = L"Compile Failed *** will be retried.";
-        m_model->AddProcedureRetry(entry.NewKey, entry.Name, code, false);
+        m_model->AddProcedureRetry(entry.NewKey, entry.Name, std::move(code), false);
     } else {
         message = L"Compiled";
         ++counters.ItemsCompiled;
@@ -173,7 +195,8 @@ bool DeployerController::CompileProcedureText(const DeploymentOptions& options, 
         return m_dataAccess->CompileProcedureThroughRepository(
             key, name, text, m_model->GetMetaSchemaPrefix(), m_model->GetMetaUser(), procedure, object,
             options.CompileProcedures.Value, !recompile && options.LogDdl.Value, ddl, trace);
-    return m_dataAccess->CompileProcedure(key, name, text, m_model->GetMetaSchemaPrefix(), procedure, object,
+    // The compile makes the target's text from this one, which then goes.
+    return m_dataAccess->CompileProcedure(key, name, std::move(text), m_model->GetMetaSchemaPrefix(), procedure, object,
                                           options.CompileProcedures.Value, ddl, trace);
 }
 
@@ -190,10 +213,16 @@ bool DeployerController::WriteProcedureFile(const DeploymentOptions& options, co
     if (!IsPlainFileName(name))
         Fatal(DeploymentError::FileIoError, failure);
 
-    CString content = TrimmedOnTheRight(text) + L"\n";
-    content += options.DdlTerminator.Value;
-    if (options.DdlCrlf.Value)
-        content = ReplaceAll(content, L"\n", L"\r\n");
+    // Made in one piece: a procedure's text may be the largest thing a run
+    // holds.
+    const std::wstring_view kept = TrimmedOnTheRight(text);
+    CString content;
+    const bool crlf = options.DdlCrlf.Value;
+    content.reserve(kept.size() + (crlf ? static_cast<std::size_t>(std::count(kept.begin(), kept.end(), L'\n')) : 0) +
+                    2 * options.DdlTerminator.Value.size() + 2);
+    AppendWithLineEnds(content, kept, crlf);
+    AppendWithLineEnds(content, L"\n", crlf);
+    AppendWithLineEnds(content, options.DdlTerminator.Value, crlf);
     CStdioFile file;
     try {
         file.Open(path, options.DdlEncoding.Value == 1);
@@ -234,7 +263,9 @@ void DeployerController::RetryProcedureCompile(const DeploymentOptions& options,
     for (std::size_t index = 0; index < retries.size(); ++index) {
         if (retries[index].Flag)
             continue;
-        const ProcedureRetryItem entry = retries[index];
+        // Nothing adds a retry while they run: the entry (with the text of
+        // its procedure) is read where it stands.
+        const ProcedureRetryItem& entry = retries[index];
         CString message;
         const bool compiled = ProcedureReCompile(options, entry.Key, entry.Name, entry.Text, L"P");
         NoteTargetOutcome(entry.Key, compiled);
@@ -561,7 +592,7 @@ void DeployerController::RunNativeLoad()
 {
     if (!m_options.NativeProcedureLoad.Value) {
         Trace(L"Native load is disabled. Skipping the execution of SQL command files.");
-        const PendingLoadItem routine = m_model->GetPendingLoad();
+        const PendingLoadItem& routine = m_model->GetPendingLoad();
         if (!routine.Text.empty() && (routine.Kind == 1 || routine.Kind == 3)) {
             if (routine.Kind == 1)
                 m_dataAccess->SaveProcedureLines(routine.Key, routine.Text);

@@ -719,9 +719,9 @@ const std::vector<CString>& DeployerModel::GetOlapOrderKeyStatements() const
     return OlapOrderKeyStatements;
 }
 
-void DeployerModel::SetPendingLoad(const PendingLoadItem& item)
+void DeployerModel::SetPendingLoad(PendingLoadItem item)
 {
-    PendingLoad = item;
+    PendingLoad = std::move(item);
 }
 
 void DeployerModel::AppendPendingLoadText(const CString& text)
@@ -736,7 +736,17 @@ const PendingLoadItem& DeployerModel::GetPendingLoad() const
 
 void DeployerModel::ClearPendingLoad()
 {
-    PendingLoad = PendingLoadItem{0, -1, {}};
+    PendingLoad.Key = 0;
+    PendingLoad.Kind = -1;
+    // Assigning an empty text would keep the storage of the one it replaces.
+    CString().swap(PendingLoad.Text);
+}
+
+PendingLoadItem DeployerModel::TakePendingLoad()
+{
+    PendingLoadItem item = std::move(PendingLoad);
+    ClearPendingLoad();
+    return item;
 }
 
 void DeployerModel::SetMessages(const CString& text)
@@ -798,9 +808,9 @@ void DeployerModel::MarkViewRetryDone(std::size_t index)
         ViewRetries[index].Flag = true;
 }
 
-void DeployerModel::AddProcedureRetry(int key, const CString& name, const CString& text, bool flag)
+void DeployerModel::AddProcedureRetry(int key, const CString& name, CString text, bool flag)
 {
-    ProcedureRetries.push_back({key, name, text, flag});
+    ProcedureRetries.push_back({key, name, std::move(text), flag});
 }
 
 const std::vector<ProcedureRetryItem>& DeployerModel::GetProcedureRetries() const

@@ -186,10 +186,11 @@ public:
     const std::vector<CString>& GetOlapSourceKeyStatements() const override;
     void AddOlapOrderKeyStatement(const CString& statement) override;
     const std::vector<CString>& GetOlapOrderKeyStatements() const override;
-    void SetPendingLoad(const PendingLoadItem& item) override;
+    void SetPendingLoad(PendingLoadItem item) override;
     void AppendPendingLoadText(const CString& text) override;
     const PendingLoadItem& GetPendingLoad() const override;
     void ClearPendingLoad() override;
+    PendingLoadItem TakePendingLoad() override;
     void SetMessages(const CString& text) override;
     void AppendMessage(const CString& text) override;
     void ClearMessages() override;
@@ -201,7 +202,7 @@ public:
     void AddViewRetry(int key, const CString& text, bool flag) override;
     const std::vector<ViewRetryItem>& GetViewRetries() const override;
     void MarkViewRetryDone(std::size_t index) override;
-    void AddProcedureRetry(int key, const CString& name, const CString& text, bool flag) override;
+    void AddProcedureRetry(int key, const CString& name, CString text, bool flag) override;
     const std::vector<ProcedureRetryItem>& GetProcedureRetries() const override;
     void AddStatisticsTable(int tableKey) override;
     const std::vector<int>& GetStatisticsTables() const override;

@@ -296,7 +296,8 @@ public:
                                                        int databaseType, bool includeTabular) = 0;
 
     // Procedure compilation (109-110) -------------------------------------
-    virtual bool CompileProcedure(int procedureKey, const CString& procedureName, const CString& procedureText,
+    // The text is taken: the target's text is made from it, and it goes.
+    virtual bool CompileProcedure(int procedureKey, const CString& procedureName, CString procedureText,
                                   const CString& schemaPrefix, const structVqlProcedure& procedure,
                                   const structVqlObject& object, bool execute, const TextSink& ddlRecorder,
                                   const TextSink& traceReporter) = 0;

@@ -158,11 +158,14 @@ struct IDeployerModel {
     virtual const std::vector<CString>& GetOlapOrderKeyStatements() const = 0;
 
     // The procedure or script collected for a native load.
-    virtual void SetPendingLoad(const PendingLoadItem& item) = 0;
+    virtual void SetPendingLoad(PendingLoadItem item) = 0;
     virtual void AppendPendingLoadText(const CString& text) = 0;
     virtual const PendingLoadItem& GetPendingLoad() const = 0;
-    // Key 0, kind -1, empty text.
+    // Key 0, kind -1, empty text; the text's storage goes with it (a
+    // procedure's may be large).
     virtual void ClearPendingLoad() = 0;
+    // The record, taken out; the model's is then as ClearPendingLoad leaves it.
+    virtual PendingLoadItem TakePendingLoad() = 0;
 
     // The accumulated message text.
     virtual void SetMessages(const CString& text) = 0;
@@ -181,7 +184,7 @@ struct IDeployerModel {
     virtual const std::vector<ViewRetryItem>& GetViewRetries() const = 0;
     // The entry at that position of the view retry list succeeded.
     virtual void MarkViewRetryDone(std::size_t index) = 0;
-    virtual void AddProcedureRetry(int key, const CString& name, const CString& text, bool flag) = 0;
+    virtual void AddProcedureRetry(int key, const CString& name, CString text, bool flag) = 0;
     virtual const std::vector<ProcedureRetryItem>& GetProcedureRetries() const = 0;
     virtual void AddStatisticsTable(int tableKey) = 0;
     virtual const std::vector<int>& GetStatisticsTables() const = 0;

@@ -218,7 +218,7 @@ public:
     // a procedure's through the repository's save procedure where it offers
     // that. Only inserts: the caller deletes the old lines first. Code that
     // gives no line stores nothing and succeeds.
-    bool SaveCodeLines(int key, CString code, int kind);
+    bool SaveCodeLines(int key, const CString& code, int kind);
     bool SaveTemplateLines(int key, CString code);
     // Whether procedure code may go through the save procedure; asked of the
     // repository once.
@@ -377,7 +377,7 @@ private:
     FastSaveOutcome FastSaveProcedure(int key, const CString& code);
     // Runs one call of the save procedure and reads its two outputs.
     FastSaveOutcome CallProcedureSave(const CString& call, std::int32_t& resultCode, CString& resultMessage);
-    bool StoreCodeLines(int key, const std::vector<CString>& lines, int kind);
+    bool StoreCodeLines(int key, const std::vector<std::wstring_view>& lines, int kind);
     // The row counts of the statements of a batch after its first add up to
     // expected; else the failure is reported.
     bool CheckInsertedRows(MetaStatementSlot& slot, const CString& sql, long long expected, const CString& word);

@@ -151,16 +151,17 @@ CVqlMetaCom::FastSaveOutcome CVqlMetaCom::CallProcedureSave(const CString& call,
 
 bool CVqlMetaCom::SaveTemplateLines(int key, CString code)
 {
-    return SaveCodeLines(key, std::move(code), TemplateCode);
+    return SaveCodeLines(key, code, TemplateCode);
 }
 
-bool CVqlMetaCom::SaveCodeLines(int key, CString code, int kind)
+bool CVqlMetaCom::SaveCodeLines(int key, const CString& code, int kind)
 {
     if (CodeLineTableOf(kind) == nullptr) {
         lastError = L"Invalid code kind " + std::to_wstring(kind) + L" for saving code lines.";
         return false;
     }
-    const std::vector<CString> lines = StoredCodeLines(code);
+    // Views into the code: a procedure of many lines is not held twice.
+    const std::vector<std::wstring_view> lines = StoredCodeLineViews(code);
     // Code without any line stores nothing.
     if (lines.empty())
         return true;
@@ -197,7 +198,7 @@ CVqlMetaCom::FastSaveOutcome CVqlMetaCom::FastSaveProcedure(int key, const CStri
     return resultCode < 0 ? FastSaveOutcome::StoreLines : FastSaveOutcome::Saved;
 }
 
-bool CVqlMetaCom::StoreCodeLines(int key, const std::vector<CString>& lines, int kind)
+bool CVqlMetaCom::StoreCodeLines(int key, const std::vector<std::wstring_view>& lines, int kind)
 {
     const CodeLineTable& table = *CodeLineTableOf(kind);
     const int rdbmsType = GetMetaRepositoryRdbmsType();
@@ -224,6 +225,9 @@ bool CVqlMetaCom::StoreCodeLines(int key, const std::vector<CString>& lines, int
     const CString failed = L"Attempt to insert " + word + L" line has failed!\n";
     const int lineCount = static_cast<int>(lines.size());
     CString batch;
+    // The batch's length in UTF-16 units, kept as it grows: measuring the
+    // whole batch for each line made a procedure's save quadratic.
+    std::size_t batchUnits = 0;
     int batchStart = 1;
     for (int n = 1; n <= lineCount; ++n) {
         const bool last = n == lineCount;
@@ -243,7 +247,8 @@ bool CVqlMetaCom::StoreCodeLines(int key, const std::vector<CString>& lines, int
             text = L" SELECT " + numbers + literal + L"'" + rowSource;
             joiner = L" UNION ALL ";
         }
-        const bool full = (Utf16Length(batch) + Utf16Length(text)) * 2 >= BatchByteLimit;
+        const std::size_t textUnits = Utf16Length(text);
+        const bool full = (batchUnits + textUnits) * 2 >= BatchByteLimit;
         const bool db2Alone = rdbmsType == Rdbms::RdbmsTypeDb2 && n > Db2LinesPerStatement;
         if (!last && n > batchStart && (full || db2Alone)) {
             const SQLRETURN code = ExecuteText(statement, batch);
@@ -253,9 +258,12 @@ bool CVqlMetaCom::StoreCodeLines(int key, const std::vector<CString>& lines, int
                 return false;
             SQLFreeStmt(statement, SQL_CLOSE);
             batch = unionForm ? head + text : text;
+            batchUnits = (unionForm ? Utf16Length(head) : 0) + textUnits;
             batchStart = n;
         } else {
-            batch += joiner + text;
+            batch += joiner;
+            batch += text;
+            batchUnits += Utf16Length(joiner) + textUnits;
         }
     }
     batch += terminator;

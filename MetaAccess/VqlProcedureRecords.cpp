@@ -38,11 +38,11 @@ bool IsStoredProcedureType(const CString& procedureType)
     return HasProcedureType(procedureType, ProcedureType::Procedure);
 }
 
-std::vector<CString> StoredCodeLines(const CString& code)
+std::vector<std::wstring_view> StoredCodeLineViews(std::wstring_view code)
 {
-    std::vector<CString> lines;
+    std::vector<std::wstring_view> lines;
     std::size_t start = 0;
-    for (std::size_t end = code.find(L'\n'); end != CString::npos; end = code.find(L'\n', start)) {
+    for (std::size_t end = code.find(L'\n'); end != std::wstring_view::npos; end = code.find(L'\n', start)) {
         lines.push_back(code.substr(start, end + 1 - start));
         start = end + 1;
     }
@@ -54,6 +54,14 @@ std::vector<CString> StoredCodeLines(const CString& code)
         --last;
     if (last > first)
         lines.push_back(code.substr(first, last - first));
+    return lines;
+}
+
+std::vector<CString> StoredCodeLines(const CString& code)
+{
+    std::vector<CString> lines;
+    for (const std::wstring_view line : StoredCodeLineViews(code))
+        lines.emplace_back(line);
     return lines;
 }
 

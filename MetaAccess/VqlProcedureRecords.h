@@ -5,6 +5,7 @@
 // how a code text is cut into the numbered lines the repository stores
 // (vq_pro_line, vq_scr_line, vq_tem_line).
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,9 @@ bool IsStoredProcedureType(const CString& procedureType);
 // feed (a carriage return before it kept), then the rest trimmed of white
 // space at both ends when anything is left.
 std::vector<CString> StoredCodeLines(const CString& code);
+// The same lines as views into the code, which must outlive them: a
+// procedure of many lines is stored without a second copy of its text.
+std::vector<std::wstring_view> StoredCodeLineViews(std::wstring_view code);
 
 // A stored line as it is read back: a line feed added when a non-empty line
 // lacks one, every carriage return removed, every line feed made CR LF.

@@ -1,5 +1,5 @@
 // Peak memory and time of the real program on large deployment applications,
-// each at full size and at half size, on a fresh repository of the test
+// each at full size and at a smaller size, on a fresh repository of the test
 // stand (SQL Server form):
 //
 //   xml-attribute   `deployment show` of an XML application (UTF-16, as the
@@ -9,14 +9,22 @@
 //                   whose data file is 72 MB of 200,000 statement lines
 //                   (show never reads the data file; deploy runs it);
 //   parameters      `deployment show` of a file set of 100,000 parameters
-//                   with their 100,000 parameter statements.
+//                   with their 100,000 parameter statements;
+//   procedure       `deployment deploy` of a file set of one procedure of
+//                   200,000 lines, 72 MB of line inserts, its lines kept
+//                   until the next object and stored as rows (native load
+//                   off), or written to the native load's data file and
+//                   loaded by the stand-in bcp (native load on); against the
+//                   same procedure of 20,000 lines.
 //
 // Each run is a program of its own; its peak is the maximum resident set
 // that wait4 reports. Fails when a full-size run's peak passes twice the
-// largest single statement or attribute plus 128 MiB, or when a full-size
-// run takes more than 2.6 times its half-size run (time linear in the
-// input). Needs the stand of the build folder running (benchmarks/deployment.sh
-// starts and stops it) and KelCli beside this program.
+// largest single statement, attribute or procedure (its line inserts as the
+// file holds them) plus 128 MiB, or when a full-size run takes more than 1.3
+// times its smaller run's time per item (time linear in the input: 2.6
+// times a half-size run, 13 times a tenth-size one). Needs the stand of the
+// build folder running (benchmarks/deployment.sh starts and stops it),
+// KelCli beside this program and the native load's stand-ins.
 //
 //   DeploymentMemoryBenchmark [folder for the applications]
 #include <fcntl.h>
@@ -34,12 +42,14 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
 #include "benchmarks/support/XmlApplicationText.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
+#include "tests/stand/TargetDataSources.h"
 
 extern char** environ;
 
@@ -50,7 +60,8 @@ using namespace Orvalin;
 
 constexpr double MiB = 1024.0 * 1024.0;
 constexpr double BaseAllowance = 128 * MiB;
-constexpr double MostHalfRatio = 2.6;
+// How much longer than linear a full-size run may take.
+constexpr double MostLinearExcess = 1.3;
 const std::string ShowSucceeded = "Showing the contents of the deployment application succeeded";
 const std::string DeploySucceeded = "Deploying the application succeeded";
 
@@ -116,6 +127,59 @@ std::size_t WriteFileSet(const fs::path& folder, const std::string& number, int 
     }
     WriteFile(name("data"), data);
     return statementBytes;
+}
+
+// The key of the ParAccel connection the procedure compiles on.
+constexpr int TargetConnectionKey = 700;
+
+// A file set "<number> 1" in the folder of one procedure ("mem_procedure",
+// type 1, with its header naming the target connection) of `lines` lines,
+// each line's insert `statementBytes` bytes (UTF-16, line end included), as
+// the modelling product writes them for the SQL Server form: a procedure of
+// one select a line that the target compiles; returns the bytes of the
+// procedure's line inserts.
+std::size_t WriteProcedureFileSet(const fs::path& folder, const std::string& number, int lines,
+                                  std::size_t statementBytes)
+{
+    fs::create_directories(folder);
+    const auto name = [&](const char* kind) { return folder / ("app_" + std::string(kind) + "_" + number + "_1.vqt"); };
+    WriteFile(name("id"), Lines({number, "1", "8610", "Memory", "A large procedure", "S", "8.6.1.0", "8006001000"}));
+    WriteFile(name("obj"), Lines({"1;1;mem_procedure"}));
+    for (const char* kind : {"del", "ext", "con"})
+        WriteFile(name(kind), "");
+    std::string data = "\xFF\xFE";
+    data.reserve(2 + static_cast<std::size_t>(lines) * statementBytes + 1024);
+    data += Benchmarks::AsciiToUtf16(
+        "_VQ&SQL_ INSERT INTO vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES "
+        "(IDENT_CURRENT('vq_obj_object')+1, 'mem_procedure', 1, 'Y');\r\n"
+        "_VQ&SQL_ INSERT INTO vq_pro_header (ph_obj_key, ph_name, ph_type, ph_connect_key) VALUES "
+        "(IDENT_CURRENT('vq_obj_object'), 'mem_procedure', 'P', " +
+        std::to_string(TargetConnectionKey) + ");\r\n");
+    for (int l = 1; l <= lines; ++l) {
+        std::string statement =
+            "_VQ&SQL_ insert into vq_pro_line (pl_obj_key, pl_line_no, pl_line) values "
+            "(IDENT_CURRENT('vq_obj_object'), " +
+            std::to_string(l) + ", '";
+        if (l == 1)
+            statement += "CREATE OR REPLACE PROCEDURE mem_procedure() LANGUAGE SQL AS $$ -- ";
+        else if (l == lines)
+            statement += "$$ -- ";
+        else
+            statement += "  select ''line " + std::to_string(l) + "''; -- ";
+        const std::size_t fixed = (statement.size() + 5) * 2;
+        statement += std::string(statementBytes > fixed ? (statementBytes - fixed) / 2 : 0, 'p') + "');\r\n";
+        data += Benchmarks::AsciiToUtf16(statement);
+    }
+    WriteFile(name("data"), data);
+    return static_cast<std::size_t>(lines) * statementBytes;
+}
+
+// The options file of a deployment with native load on or off.
+std::string WriteOptions(const fs::path& path, bool nativeLoad)
+{
+    WriteFile(path, std::string("<?xml version=\"1.0\"?>\n<Application_Load_Options><Native_Procedure_Load>") +
+                        (nativeLoad ? "Yes" : "No") + "</Native_Procedure_Load></Application_Load_Options>\n");
+    return path.string();
 }
 
 struct Measure {
@@ -190,10 +254,15 @@ Measure Run(const std::vector<std::string>& arguments, const fs::path& folder, c
 }
 
 // The repository rows a load and a deployment need: the meta version of the
-// applications and the DSS column names.
+// applications and the DSS column names. The object keys are made as in a
+// repository that `repository create` made, by an identity column, so that
+// IDENT_CURRENT answers the key an object insert gave.
 void PrepareRepository(const Stand::StandInfo& stand)
 {
     Stand::OdbcConnection repository(Stand::kSqlServerDsn, stand.user, stand.password);
+    repository.Execute(
+        L"DO $$BEGIN DROP TRIGGER vq_obj_object_identity ON dbo.vq_obj_object; DROP SEQUENCE dbo.vq_obj_object_seq; "
+        L"ALTER TABLE dbo.vq_obj_object ALTER COLUMN oo_obj_key ADD GENERATED BY DEFAULT AS IDENTITY; END$$");
     repository.Execute(L"INSERT INTO dbo.vq_meta (meta_name) VALUES ('Meta')");
     repository.Execute(
         L"INSERT INTO dbo.vq_meta_tables (mt_name, mt_schema, mt_table, mt_version) VALUES ('vq_meta', 'dbo', "
@@ -208,10 +277,12 @@ void PrepareRepository(const Stand::StandInfo& stand)
 struct Case {
     std::string name;
     std::vector<std::string> full;
-    std::vector<std::string> half;
+    std::vector<std::string> smaller;
     double largestBytes = 0;
     // The line of the program's output that says it succeeded.
     std::string success;
+    // The full-size input over the smaller one.
+    double scale = 2;
 };
 
 }  // namespace
@@ -224,6 +295,9 @@ int main(int argc, char** argv)
         const Stand::StandInfo& stand = Stand::Stand();
         const Stand::FreshRepository fresh;
         PrepareRepository(stand);
+        const Stand::PostgresTarget target;
+        Stand::AddTargetConnections(Stand::kSqlServerDsn, L"",
+                                    {Stand::StandLoginConnection(TargetConnectionKey, L"Memory", 10, target.Dsn())});
 
         fs::path folder;
         bool own = false;
@@ -242,14 +316,46 @@ int main(int argc, char** argv)
         const std::vector<std::string> login{
             "--meta-dsn",       Utf16ToUtf8(Stand::kSqlServerDsn), "--meta-dsn-arch", "64",
             "--meta-user-name", Utf16ToUtf8(stand.user),           "--meta-password", Utf16ToUtf8(stand.password)};
-        const auto command = [&](std::vector<std::string> words) {
+        // The native load's login: a data source of its own holds the
+        // stand's login, as bcp is never given the password.
+        const std::string loginDsn = "KelStandSqlServerLogin";
+        {
+            auto section = Stand::ReadIniFile(stand.folder + "/odbc.ini").at(Utf16ToUtf8(Stand::kSqlServerDsn));
+            section["Database"] = Utf16ToUtf8(fresh.Database());
+            section["Username"] = Utf16ToUtf8(stand.user);
+            section["Password"] = Utf16ToUtf8(stand.password);
+            Stand::ProcessOdbcIni::Instance().SetDataSource(loginDsn, section);
+        }
+        const std::vector<std::string> nativeLoadLogin{"--meta-dsn", loginDsn,           "--meta-dsn-arch",
+                                                       "64",         "--meta-user-name", Utf16ToUtf8(stand.user)};
+        // The stand-in interpreter runs the native load's batch file, and the
+        // stand-in bcp copies the rows through psql. The schema goes in the
+        // connection string: the target's connections read PGOPTIONS too.
+        ::setenv("ComSpec", KEL_BATCH_STANDIN, 1);
+        ::setenv("PATH", (std::string(KEL_LOADER_STANDIN_FOLDER) + ":" + std::getenv("PATH")).c_str(), 1);
+        ::setenv("KEL_LOADER_RECORD", (folder / "loader.record").c_str(), 1);
+        ::setenv("KEL_LOADER_PSQL",
+                 ("host=127.0.0.1 port=" + std::to_string(stand.port) + " dbname=" + Utf16ToUtf8(fresh.Database()) +
+                  " user=" + Utf16ToUtf8(stand.user) + " options=-csearch_path=dbo")
+                     .c_str(),
+                 1);
+        ::setenv("PGPASSWORD", Utf16ToUtf8(stand.password).c_str(), 1);
+
+        const auto command = [&](std::vector<std::string> words, const std::vector<std::string>& as) {
             words.insert(words.begin(), program);
-            words.insert(words.end(), login.begin(), login.end());
+            words.insert(words.end(), as.begin(), as.end());
             return words;
         };
         const auto fileSet = [&](const char* verb, const fs::path& set, const std::string& number) {
             return command(
-                {"deployment", verb, "--app-dir", set.string(), "--app-number", number, "--app-version", "1"});
+                {"deployment", verb, "--app-dir", set.string(), "--app-number", number, "--app-version", "1"}, login);
+        };
+        const auto procedureDeploy = [&](const fs::path& set, bool nativeLoad) {
+            const std::string options =
+                WriteOptions(set / (nativeLoad ? "native-load.xml" : "odbc-load.xml"), nativeLoad);
+            return command({"deployment", "deploy", "--app-dir", set.string(), "--app-number", "PROC", "--app-version",
+                            "1", "--options-location", "xml", "--options-file-name", options},
+                           nativeLoad ? nativeLoadLogin : login);
         };
 
         std::vector<Case> cases;
@@ -258,9 +364,9 @@ int main(int argc, char** argv)
             WriteXmlApplication(folder / "attribute-half.xml", 10'000'000);
             cases.push_back(
                 {"xml-attribute show",
-                 command({"deployment", "show", "--xml-file-name", (folder / "attribute.xml").string()}),
-                 command({"deployment", "show", "--xml-file-name", (folder / "attribute-half.xml").string()}), largest,
-                 ShowSucceeded});
+                 command({"deployment", "show", "--xml-file-name", (folder / "attribute.xml").string()}, login),
+                 command({"deployment", "show", "--xml-file-name", (folder / "attribute-half.xml").string()}, login),
+                 largest, ShowSucceeded});
         }
         {
             const double largest = static_cast<double>(WriteFileSet(folder / "data", "DATA", 1, 200'000, 360));
@@ -277,37 +383,56 @@ int main(int argc, char** argv)
             cases.push_back({"parameters show", fileSet("show", folder / "parameters", "PARM"),
                              fileSet("show", folder / "parameters-half", "PARM"), largest, ShowSucceeded});
         }
+        {
+            const double largest =
+                static_cast<double>(WriteProcedureFileSet(folder / "procedure", "PROC", 200'000, 360));
+            WriteProcedureFileSet(folder / "procedure-tenth", "PROC", 20'000, 360);
+            cases.push_back({"procedure deploy", procedureDeploy(folder / "procedure", false),
+                             procedureDeploy(folder / "procedure-tenth", false), largest, DeploySucceeded, 10});
+            cases.push_back({"procedure native", procedureDeploy(folder / "procedure", true),
+                             procedureDeploy(folder / "procedure-tenth", true), largest, DeploySucceeded, 10});
+        }
+        // KEL_BENCH_CASES=<text> runs only the cases whose names hold it.
+        if (const char* only = std::getenv("KEL_BENCH_CASES"); only && *only)
+            std::erase_if(cases, [only](const Case& c) { return c.name.find(only) == std::string::npos; });
         for (const auto& entry : fs::directory_iterator(folder))
             if (entry.is_regular_file())
                 std::printf("%-24s %12ju bytes\n", entry.path().filename().c_str(), fs::file_size(entry.path()));
-        for (const char* set : {"data", "parameters"})
+        for (const auto& [set, number] : {std::pair{"data", "DATA"}, {"parameters", "PARM"}, {"procedure", "PROC"}})
             std::printf("%-24s %12ju bytes (data file)\n", set,
-                        fs::file_size(folder / set /
-                                      (std::string("app_data_") + (set[0] == 'd' ? "DATA" : "PARM") + "_1.vqt")));
+                        fs::file_size(folder / set / (std::string("app_data_") + number + "_1.vqt")));
 
         Stand::OdbcConnection repository(Stand::kSqlServerDsn, stand.user, stand.password);
+        // Each run starts from the same repository: no parameter and no
+        // procedure.
+        const auto reset = [&repository] {
+            for (const wchar_t* statement :
+                 {L"DELETE FROM dbo.dss_parameter", L"DELETE FROM dbo.vq_pro_line", L"DELETE FROM dbo.vq_pro_header",
+                  L"DELETE FROM dbo.vq_obj_object WHERE oo_name = 'mem_procedure'"})
+                repository.Execute(statement);
+        };
         bool within = true;
-        std::printf("\n%-20s %10s %12s %10s %12s %14s %8s\n", "case", "half s", "half peak", "full s", "full peak",
-                    "peak limit", "ratio");
+        std::printf("\n%-20s %10s %12s %10s %12s %14s %8s %8s\n", "case", "small s", "small peak", "full s",
+                    "full peak", "peak limit", "ratio", "limit");
         for (const Case& c : cases) {
-            // Each run starts from the same repository: no parameter rows.
-            repository.Execute(L"DELETE FROM dbo.dss_parameter");
-            const Measure half = Run(c.half, folder, c.success);
-            repository.Execute(L"DELETE FROM dbo.dss_parameter");
+            reset();
+            const Measure smaller = Run(c.smaller, folder, c.success);
+            reset();
             const Measure full = Run(c.full, folder, c.success);
             const double limit = 2 * c.largestBytes + BaseAllowance;
-            const double ratio = full.seconds / half.seconds;
-            const bool ok = full.peakBytes <= limit && ratio <= MostHalfRatio;
+            const double ratio = full.seconds / smaller.seconds;
+            const double mostRatio = MostLinearExcess * c.scale;
+            const bool ok = full.peakBytes <= limit && ratio <= mostRatio;
             within = within && ok;
-            std::printf("%-20s %10.2f %8.1f MiB %10.2f %8.1f MiB %10.1f MiB %8.2f %s\n", c.name.c_str(), half.seconds,
-                        half.peakBytes / MiB, full.seconds, full.peakBytes / MiB, limit / MiB, ratio,
-                        ok ? "" : "  <-- over");
+            std::printf("%-20s %10.2f %8.1f MiB %10.2f %8.1f MiB %10.1f MiB %8.2f %8.1f%s\n", c.name.c_str(),
+                        smaller.seconds, smaller.peakBytes / MiB, full.seconds, full.peakBytes / MiB, limit / MiB,
+                        ratio, mostRatio, ok ? "" : "  <-- over");
             std::fflush(stdout);
         }
         std::printf(
-            "\npeak limit: twice the largest statement or attribute plus 128 MiB; full / half time at most "
-            "%.1f\n",
-            MostHalfRatio);
+            "\npeak limit: twice the largest statement, attribute or procedure plus 128 MiB; full / smaller time at "
+            "most %.1f times full / smaller size\n",
+            MostLinearExcess);
         if (own)
             fs::remove_all(folder);
         return within ? 0 : 1;

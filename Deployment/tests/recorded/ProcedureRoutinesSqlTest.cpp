@@ -80,7 +80,7 @@ public:
     {
         text = ReplaceAll(text, L"$(schema)", L"dw");
     }
-    bool CompileProcedure(int, const CString& name, const CString& text, const CString&, const structVqlProcedure&,
+    bool CompileProcedure(int, const CString& name, CString text, const CString&, const structVqlProcedure&,
                           const structVqlObject&, bool execute, const TextSink& ddl, const TextSink& trace) override
     {
         return Compile(L"generic", name, text, execute, ddl, trace);

@@ -285,6 +285,27 @@ TEST_F(DeployerModelTest, FindingLinesNeverInserts)
     EXPECT_EQ(model.FindConnectionLine(12), nullptr);
 }
 
+// A procedure's text may be the largest thing a run holds: once saved or
+// taken, its storage goes with it, not with the next routine's.
+TEST_F(DeployerModelTest, APendingTextClearedOrTakenLeavesNoStorageBehind)
+{
+    const CString large(1'000'000, L'x');
+    model.SetPendingLoad({5, 1, L""});
+    model.AppendPendingLoadText(large);
+    model.ClearPendingLoad();
+    EXPECT_LT(model.GetPendingLoad().Text.capacity(), 1000u);
+
+    model.SetPendingLoad({6, 3, L""});
+    model.AppendPendingLoadText(large);
+    const PendingLoadItem taken = model.TakePendingLoad();
+    EXPECT_EQ(taken.Key, 6);
+    EXPECT_EQ(taken.Kind, 3);
+    EXPECT_EQ(taken.Text, large);
+    EXPECT_EQ(model.GetPendingLoad().Key, 0);
+    EXPECT_EQ(model.GetPendingLoad().Kind, -1);
+    EXPECT_LT(model.GetPendingLoad().Text.capacity(), 1000u);
+}
+
 TEST_F(DeployerModelTest, ListsPendingLoadMessagesAndConflictActions)
 {
     model.SetPendingLoad({5, 1, L"CREATE"});

@@ -179,7 +179,7 @@ public:
     {
         return {};
     }
-    bool CompileProcedure(int /*procedureKey*/, const CString& /*procedureName*/, const CString& /*procedureText*/,
+    bool CompileProcedure(int /*procedureKey*/, const CString& /*procedureName*/, CString /*procedureText*/,
                           const CString& /*schemaPrefix*/, const structVqlProcedure& /*procedure*/,
                           const structVqlObject& /*object*/, bool /*execute*/, const TextSink& /*ddlRecorder*/,
                           const TextSink& /*traceReporter*/) override

@@ -176,7 +176,7 @@ public:
     std::optional<int> FindConnectionTargetKey(const CString& connectionName, const CString& targetName,
                                                int databaseType, bool includeTabular) override;
 
-    bool CompileProcedure(int procedureKey, const CString& procedureName, const CString& procedureText,
+    bool CompileProcedure(int procedureKey, const CString& procedureName, CString procedureText,
                           const CString& schemaPrefix, const structVqlProcedure& procedure,
                           const structVqlObject& object, bool execute, const Deployment::TextSink& ddlRecorder,
                           const Deployment::TextSink& traceReporter) override;

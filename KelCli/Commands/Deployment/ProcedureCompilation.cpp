@@ -6,8 +6,11 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <array>
 #include <cwctype>
+#include <string_view>
+#include <utility>
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/TextConversion.h"
@@ -38,10 +41,16 @@ CString WithoutLineBreaks(CString text)
     return text;
 }
 
-CString TrimRight(const CString& text)
+// The text without the blanks and line breaks it ends with.
+std::wstring_view TrimmedRight(std::wstring_view text)
 {
     const auto last = text.find_last_not_of(L" \t\r\n\f\v");
-    return last == CString::npos ? CString() : text.substr(0, last + 1);
+    return last == std::wstring_view::npos ? std::wstring_view() : text.substr(0, last + 1);
+}
+
+CString TrimRight(const CString& text)
+{
+    return CString(TrimmedRight(text));
 }
 
 // The first diagnostic of the statement (else the connection's, else the
@@ -69,23 +78,55 @@ void ResetStatement(SQLHSTMT statement)
     VqOdbc::SQLFreeStmt(statement, SQL_CLOSE);
 }
 
-// Netezza, Greenplum, ParAccel: line comments out, the line joined to the
-// next where a comment ended it.
-CString PrepareWithoutComments(const CString& text)
+// Netezza, Greenplum, ParAccel: every line break (CR or LF) a CR, line
+// comments out, the line joined to the next where a comment ended it. One
+// pass into the one text made: a procedure may be the largest thing a run
+// holds.
+CString PrepareWithoutComments(std::wstring_view text)
 {
-    CString t = ReplaceAll(TrimRight(text), L"\n", L"\r");
+    text = TrimmedRight(text);
     CString prepared;
+    prepared.reserve(text.size());
     std::size_t start = 0;
-    for (std::size_t cr = t.find(L'\r'); cr != CString::npos; cr = t.find(L'\r', start)) {
-        const CString line = t.substr(start, cr + 1 - start);
+    for (std::size_t end = text.find_first_of(L"\r\n"); end != std::wstring_view::npos;
+         end = text.find_first_of(L"\r\n", start)) {
+        const std::wstring_view line = text.substr(start, end - start);
         const auto comment = line.find(L"--");
-        if (comment == CString::npos)
-            prepared += line;
+        if (comment == std::wstring_view::npos)
+            prepared.append(line).append(1, L'\r');
         else if (comment > 0)
-            prepared += line.substr(0, comment);
-        start = cr + 1;
+            prepared.append(line.substr(0, comment));
+        start = end + 1;
     }
-    return prepared + t.substr(start);
+    return prepared.append(text.substr(start));
+}
+
+// SQL Server and PDW: every line ends in CR LF, in one pass.
+CString WithCrLfLineEnds(std::wstring_view text)
+{
+    CString prepared;
+    prepared.reserve(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), L'\n')));
+    for (std::size_t end = text.find_first_of(L"\r\n"); end != std::wstring_view::npos;
+         end = text.find_first_of(L"\r\n")) {
+        prepared.append(text.substr(0, end));
+        if (text[end] == L'\n')
+            prepared.append(L"\r\n");
+        text.remove_prefix(end + 1);
+    }
+    return prepared.append(text);
+}
+
+// Teradata: CR LF and LF become CR, in place.
+void CarriageReturnLineEnds(CString& text)
+{
+    std::size_t to = 0;
+    for (std::size_t from = 0; from < text.size(); ++from) {
+        const wchar_t c = text[from];
+        if (c == L'\r' && from + 1 < text.size() && text[from + 1] == L'\n')
+            ++from;
+        text[to++] = c == L'\n' ? L'\r' : c;
+    }
+    text.resize(to);
 }
 
 // Oracle and the rest: in the comment part of a line, the characters a
@@ -115,7 +156,7 @@ CString PrepareCommentsQuoteFree(const CString& text)
 
 }  // namespace
 
-CString PrepareProcedureText(const CString& text, int databaseType, int connectionDbType)
+CString PrepareProcedureText(CString text, int databaseType, int connectionDbType)
 {
     CString prepared;
     switch (databaseType) {
@@ -125,22 +166,19 @@ CString PrepareProcedureText(const CString& text, int databaseType, int connecti
             prepared = PrepareWithoutComments(text);
             break;
         case SqlServerType:
-        case PdwType: {
-            CString t = text;
-            std::erase(t, L'\r');
-            prepared = ReplaceAll(t, L"\n", L"\r\n");
+        case PdwType:
+            prepared = WithCrLfLineEnds(text);
             break;
-        }
         case Db2Type:
         case TeradataType:
-            prepared = text;
+            prepared = std::move(text);
             break;
         default:
             prepared = PrepareCommentsQuoteFree(text);
             break;
     }
     if (connectionDbType == TeradataType)
-        prepared = ReplaceAll(ReplaceAll(prepared, L"\r\n", L"\r"), L"\n", L"\r");
+        CarriageReturnLineEnds(prepared);
     return prepared;
 }
 
@@ -200,10 +238,10 @@ CString RepositoryCompileCall(const CString& name, const CString& text, int data
     return call;
 }
 
-bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& procedureName,
-                                          const CString& procedureText, const CString& /*schemaPrefix*/,
-                                          const structVqlProcedure& procedure, const structVqlObject& object,
-                                          bool execute, const Deployment::TextSink& ddlRecorder,
+bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& procedureName, CString procedureText,
+                                          const CString& /*schemaPrefix*/, const structVqlProcedure& procedure,
+                                          const structVqlObject& object, bool execute,
+                                          const Deployment::TextSink& ddlRecorder,
                                           const Deployment::TextSink& traceReporter)
 {
     const auto report = [&](const CString& text) {
@@ -211,7 +249,8 @@ bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& p
             traceReporter(text);
     };
     const int databaseType = procedure.connectionDbType;
-    CString prepared = PrepareProcedureText(procedureText, databaseType, procedure.connectionDbType);
+    // The text goes once the target's is made from it.
+    CString prepared = PrepareProcedureText(std::move(procedureText), databaseType, procedure.connectionDbType);
 
     TargetAccess::TargetOperations& targets = Targets();
     TargetAccess::TargetOperations::PooledConnection pooled;

@@ -7,8 +7,9 @@
 namespace Orvalin::KelCli {
 
 // The procedure text prepared for the target's database type; Teradata
-// (connectionDbType 4) also ends its lines with CR alone.
-CString PrepareProcedureText(const CString& text, int databaseType, int connectionDbType);
+// (connectionDbType 4) also ends its lines with CR alone. The text is taken:
+// a procedure's may be large.
+CString PrepareProcedureText(CString text, int databaseType, int connectionDbType);
 // SQL Server and PDW: the guarded drop of the procedure or function of the
 // full name (apostrophes doubled inside the literals).
 CString SqlServerProcedureDrop(const CString& fullName);

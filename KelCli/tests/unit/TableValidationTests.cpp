@@ -61,7 +61,12 @@ TEST(ProcedureTexts, EachRdbmsGetsItsForm)
          L"select 1 -- one\nfrom t\n-- whole line\nend  \n", L"select 1 from t\rend"},
         {"Oracle: quotes and markers go only in comments", 5, 5, L"x := 'a?'; -- it's {\"q\"}?\r\nnext",
          L"x := 'a?'; -- its q}\nnext"},
+        {"ParAccel: every CR or LF a CR, a comment of the last line kept", 10, 10,
+         L"create p as $$\r\n  select 1; -- one\r\n  select 2;\r-- gone\n$$ -- end\n  ",
+         L"create p as $$\r\r  select 1; \r  select 2;\r$$ -- end"},
+        {"SQL Server: a lone CR goes", 2, 2, L"a\r\r\nb\rc\n", L"a\r\nbc\r\n"},
         {"Teradata: lines end in CR", 4, 4, L"a\r\nb\nc", L"a\rb\rc"},
+        {"Teradata: a CR before CR LF stays", 4, 4, L"a\r\r\nb\n\nc", L"a\r\rb\r\rc"},
         {"Db2 unchanged", 3, 3, L"a\r\nb", L"a\r\nb"},
     };
     for (const Case& c : cases) {
