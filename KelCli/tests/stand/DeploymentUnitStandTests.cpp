@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/tests/stand/StandForms.h"
 #include "Deployment/DeploymentMetaRepo.h"
@@ -269,6 +270,9 @@ std::string InterruptWhileHeld(const UnitRun& run, HeldLock& lock, const std::ve
         return session.Seen();
     }
     session.Signal(SIGINT);
+    // The lock held past the program's interval between looks at its cancel
+    // flag: its next look sees the cancel, wherever that look is.
+    std::this_thread::sleep_for(std::chrono::nanoseconds(CancellationLookIntervalNs) + std::chrono::milliseconds(50));
     lock.Release();
     EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
     EXPECT_THAT(session.Seen(), HasSubstr("Operation has been cancelled"));
