@@ -13,6 +13,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +105,33 @@ public:
             m_data.push_back(
                 L"_VQ&SQL_ INSERT INTO vq_index_col (ic_obj_key, ic_index_key, ic_column_no, ic_column) VALUES (" +
                 table + current + L"1, 'c1')");
+        }
+    }
+
+    // Jobs "uj<n>" of that description, each with two tasks that run the
+    // table "uj_table".
+    void AddJobs(int count, const std::wstring& description)
+    {
+        const bool oracle = IsOracleForm(form());
+        const std::wstring next = oracle ? L"vq_job_seq.nextval" : L"_VQ&JOBKEY_NEXT_";
+        const std::wstring current = oracle ? L"vq_job_seq.currval" : L"_VQ&JOBKEY_CURRENT_";
+        for (int n = 1; n <= count; ++n) {
+            const std::wstring name = L"uj" + std::to_wstring(n);
+            m_objects.push_back(L"50;" + std::to_wstring(6000 + n) + L";" + name);
+            // A SQL Server job's key is the sequence row made before it.
+            if (!oracle && !form().teradata)
+                m_data.push_back(L"_VQ&SQL_ INSERT INTO vq_wrk_sequence (vq_date) VALUES (GETDATE());");
+            m_data.push_back(L"_VQ&SQL_ INSERT INTO vq_wrk_job_ctrl (wjc_job_key, wjc_name, wjc_description) VALUES (" +
+                             next + L", '_VQ&JOBNAME#" + name + L"#', '" + description + L"');");
+            // An Oracle task's key comes from its sequence, the others' from
+            // an identity column.
+            for (const wchar_t* task : {L"'load', 'T', 1, 5, 1", L"'check', 'T', 2, 5, 2"})
+                m_data.push_back(std::wstring(L"_VQ&SQL_ INSERT INTO vq_wrk_task_ctrl (") +
+                                 (oracle ? L"wtc_task_key, " : L"") +
+                                 L"wtc_job_key, wtc_obj_key, wtc_name, wtc_type, wtc_action_type, wtc_obj_type, "
+                                 L"wtc_order) VALUES (" +
+                                 (oracle ? L"vq_wrk_task_ctrl_seq.nextval, " : L"") + current +
+                                 L", _VQ&TASK#uj_table#, " + task + L");");
         }
     }
 
@@ -402,6 +430,47 @@ TEST(DeploymentUnitStandProgram, ASigIntDuringAReplacementLeavesEveryParameterIn
             EXPECT_EQ(count(L"dss_parameter_name ~ '^up[0-9]+_1$' AND dss_parameter_value = 'old'"),
                       std::string(action) == "RENAME" ? replaced : 0);
         }
+    }
+}
+
+// Jobs replaced under Job_Exists UPDATE: a SIGINT while the deployment waits
+// to delete the fifth of twenty (another session holds its row) leaves each
+// job in place, old or new, with its two tasks, and the run stops there.
+TEST(DeploymentUnitStandProgram, ASigIntDuringAJobsReplacementLeavesEveryJobWithItsTasks)
+{
+    constexpr int Jobs = 20;
+    for (const StandForm& form : Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        UnitRun run(form);
+        run.check.Execute(L"INSERT INTO " + run.p +
+                          L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (900, 'uj_table', 5)");
+        const auto deploy = [&](const std::wstring& description) {
+            UnitApplication application(form, "JOBS");
+            application.AddJobs(Jobs, description);
+            const fs::path folder = application.Write();
+            return run.Arguments(application, folder, "<Job_Exists>UPDATE</Job_Exists>");
+        };
+        KelTest::ProgramRun first;
+        first.arguments = deploy(L"old");
+        first.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
+        const auto made = KelTest::RunProgram(first);
+        ASSERT_THAT(made.out, HasSubstr("Deploying the application succeeded")) << made.out << made.err;
+
+        HeldLock lock(L"SELECT wjc_name FROM " + run.schema + L".vq_wrk_job_ctrl WHERE wjc_name = 'uj5' FOR UPDATE");
+        InterruptWhileHeld(run, lock, deploy(L"new"));
+
+        const std::vector<std::wstring> jobs =
+            run.Lines(L"SELECT j.wjc_name, j.wjc_description, (SELECT COUNT(*) FROM " + run.p +
+                      L"vq_wrk_task_ctrl t WHERE t.wtc_job_key = j.wjc_job_key) FROM " + run.p +
+                      L"vq_wrk_job_ctrl j WHERE j.wjc_name LIKE 'uj%' ORDER BY j.wjc_name");
+        ASSERT_EQ(jobs.size(), static_cast<std::size_t>(Jobs)) << "a job is missing";
+        int replaced = 0;
+        for (const std::wstring& job : jobs) {
+            EXPECT_TRUE(job.ends_with(L" old 2") || job.ends_with(L" new 2")) << job;
+            replaced += job.ends_with(L" new 2") ? 1 : 0;
+        }
+        EXPECT_NE(std::find(jobs.begin(), jobs.end(), L"uj5 new 2"), jobs.end());
+        EXPECT_LT(replaced, Jobs) << "the cancel stopped the run";
     }
 }
 
