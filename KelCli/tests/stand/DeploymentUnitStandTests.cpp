@@ -1,11 +1,11 @@
-// The real program deploying file-set applications of tables, indexes and
-// parameters onto copies of the repository that its `repository create`
-// made, in each form, while the repository refuses the row of one object (a
-// trigger, as a constraint or a policy of the site would) or while a SIGINT
-// arrives with the deployment held by a lock of another session in the
-// middle of an object or of a parameter's replacement. The repository rows
-// afterwards: no row of an object under another one, no object with part of
-// its rows, no parameter lost.
+// The real program deploying file-set applications of tables, indexes,
+// parameters and jobs onto copies of the repository that its `repository
+// create` made, in each form, while the repository refuses the row of one
+// object (a trigger, as a constraint or a policy of the site would) or while
+// a SIGINT arrives with the deployment held by a lock of another session in
+// the middle of an object or of a parameter's or a job's replacement. The
+// repository rows afterwards: no row of an object under another one, no
+// object with part of its rows, no parameter or job lost.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
