@@ -60,6 +60,9 @@ public:
     std::size_t Read(char* buffer, std::size_t size);
     // Back to the beginning of the file.
     void Rewind();
+    // The flag looked at from now on (none: no look), which must outlive the
+    // file.
+    void SetCancelFlag(const std::atomic<bool>* cancelFlag) noexcept { m_cancelFlag = cancelFlag; }
     void Close();
 
 private:

@@ -374,12 +374,14 @@ void DeployerController::LoadXmlConnectionsAndTargets()
 
 bool DeployerController::ReadFirstXmlDataBlock(CString& text, bool& hasText, std::size_t& appended)
 {
-    return AppendDataBlock(*m_reader, true, m_cancellation, text, hasText, appended);
+    CancellationCheck held(NeverCancelled);
+    return AppendDataBlock(*m_reader, true, m_unitsHoldCancel ? held : m_cancellation, text, hasText, appended);
 }
 
 bool DeployerController::ReadNextXmlDataBlock(CString& text, bool& hasText, std::size_t& appended)
 {
-    return AppendDataBlock(*m_reader, false, m_cancellation, text, hasText, appended);
+    CancellationCheck held(NeverCancelled);
+    return AppendDataBlock(*m_reader, false, m_unitsHoldCancel ? held : m_cancellation, text, hasText, appended);
 }
 
 }  // namespace Orvalin::Deployment

@@ -297,6 +297,13 @@ public:
         std::int32_t PendingLoadLength = 0;
         // Repository statements that failed in this run.
         std::int32_t FailedStatementCount = 0;
+        // The number the last first-class object insert was given in the
+        // run (0 before the first): its rows are known by it.
+        std::uint64_t ObjectNumber = 0;
+        // The key the rows of that object read by its name (Teradata, Db2),
+        // once read for it.
+        std::uint64_t KeyReadForObject = 0;
+        CString KeyReadText;
     };
 
     // The token passes of a statement, in the order they run.
@@ -342,6 +349,9 @@ public:
         std::int32_t ObjectType = 0;
         // The insert creates a new object (rather than reusing a key).
         bool NewObjectInserted = false;
+        // The statement refers to the key of the object inserted last (a row
+        // of that object: a column, a line, a source mapping).
+        bool RowOfObject = false;
     };
 
     // Resolves the statement's tokens and executes it on the repository, or
@@ -374,6 +384,36 @@ public:
     // Says a failed repository statement of the application data and counts it.
     void ReportFailedMetaStatement(const CString& sql, const CString& error, const CString& objectName,
                                    ExecuteContext& context);
+    // Whether the statement is a row of an object whose own row the
+    // repository refused: such a row is not written, and counts as a failed
+    // statement that names the object (ReportUnwrittenRow).
+    bool IsRowOfRefusedObject(std::uint64_t objectNumber, bool rowOfObject) const
+    {
+        return rowOfObject && objectNumber != 0 && objectNumber == m_refusedObject;
+    }
+    void ReportUnwrittenRow(const CString& sql, const CString& objectName, ExecuteContext& context);
+    // A write of the deployment's own that belongs with the statement being
+    // executed (the parameter it replaces, deleted or renamed): while
+    // statements wait, its text waits with them, so that both go in one
+    // request; otherwise `makeAlone` makes it at once. A failure ends the run
+    // either way.
+    void WriteWithStatement(const CString& text, const std::function<void()>& makeAlone, ExecuteContext& context);
+
+    // The units of the application data's execution pass: the statements a
+    // cancel must find whole or not begun. A first-class object's insert
+    // opens one, which its rows and the statements after it belong to up to
+    // the next unit; so do a parameter and a job. A session setting before an
+    // object's insert, and the job key drawn before its job, open the unit of
+    // the statement after them. A statement before the first unit is one of
+    // its own.
+    enum class UnitPlace { Opens, OpensForNext, Within };
+    UnitPlace StatementUnitPlace(const CString& statement) const;
+    // Between units: when the command was cancelled, what waits of the unit
+    // before goes (its routine's lines saved) and the run ends with "Operation
+    // has been cancelled".
+    void EndUnitsIfCancelled();
+    // The form's expression of a new first-class object's key.
+    std::wstring_view ObjectNextKeyExpression() const;
     // The information entry, or, while statements wait, its place after them.
     void InformationAfterPending(const CString& title, const CString& message);
 
@@ -454,6 +494,9 @@ public:
     // Phase 19: the batch files, their runs and result, or the pending
     // routine text saved.
     void RunNativeLoad();
+    // The procedure or script lines waiting for their routine (native load
+    // off) saved under its key.
+    void SavePendingRoutineLines();
     // The files of the load folder; empty paths before the set-up.
     const NativeLoadPaths& NativeLoadFiles() const noexcept { return m_nativeLoadPaths; }
 
@@ -465,8 +508,9 @@ public:
     // "<name>_<n>", its dependency rows with it in one transaction, and
     // answers that name; the name itself when no job has it.
     CString RenameExistingJob(const CString& name);
-    // The same for a parameter.
-    CString RenameExistingParameter(const CString& name);
+    // The same for a parameter; given the statement's context, the rename
+    // goes with the statement being executed (WriteWithStatement).
+    CString RenameExistingParameter(const CString& name, ExecuteContext* statement = nullptr);
     // The token passes of references to application objects.
     PassOutcome ResolveConnectionObjectKey(CString& sql);
     PassOutcome ResolveTemplateKeys(CString& sql, const ExecuteContext& context);
@@ -860,6 +904,15 @@ protected:
         bool IsInformation = false;
         CString Title;
         CString Message;
+        // The object the statement belongs to (ExecuteContext::ObjectNumber),
+        // and whether it is that object's own row or one of its rows.
+        std::uint64_t ObjectNumber = 0;
+        bool ObjectRow = false;
+        bool RowOfObject = false;
+        // For a write of the deployment's own, how it is made alone (when the
+        // statements run one at a time): through its table, whose failure
+        // ends the run as when it went at once.
+        std::function<void()> MakeAlone;
     };
     // ExecuteSqlOnRdbms calls under way: one a pass makes runs at once.
     int m_executeDepth = 0;
@@ -876,6 +929,16 @@ protected:
     std::vector<PendingNewObject> m_pendingNewObjects;
     std::size_t m_metaBatchStatements = 0;
     std::size_t m_metaBatchLength = 0;
+    // The numbers given to first-class object inserts so far, and the
+    // number of the last one whose own row the repository refused (0 for
+    // none): the rows of that object are not written.
+    std::uint64_t m_objectNumbers = 0;
+    std::uint64_t m_refusedObject = 0;
+    // While the application data's statements execute: the cancel is looked
+    // at between units only, and whether a unit is open (the statements of
+    // one wait to go in one request).
+    bool m_unitsHoldCancel = false;
+    bool m_unitOpen = false;
     // Sets m_registryChangeForeseen for its lifetime.
     class ForeseenRegistryChange {
     public:
@@ -897,8 +960,13 @@ protected:
     std::unique_ptr<ApplicationDataReader> m_data;
 
     void RequireView() const;
-    // The shared cancellation check with the command's cancel flag.
-    void CheckCancelled() { m_cancellation.Check(); }
+    // The shared cancellation check with the command's cancel flag; no look
+    // while the statements of one unit of the application data run.
+    void CheckCancelled()
+    {
+        if (!m_unitsHoldCancel)
+            m_cancellation.Check();
+    }
     // A fatal message to the view, then the error that carries it.
     [[noreturn]] void Fatal(int code, const CString& text);
     void Progress(const CString& text);

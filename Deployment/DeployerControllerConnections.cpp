@@ -81,7 +81,7 @@ CString DeployerController::RenameExistingJob(const CString& name)
     return moved;
 }
 
-CString DeployerController::RenameExistingParameter(const CString& name)
+CString DeployerController::RenameExistingParameter(const CString& name, ExecuteContext* statement)
 {
     const auto taken = [this](const CString& candidate) {
         CheckCancelled();
@@ -90,7 +90,12 @@ CString DeployerController::RenameExistingParameter(const CString& name)
     if (!taken(name))
         return name;
     const CString moved = FirstFreeSuffixedName(name, taken);
-    m_dataAccess->GetDssParameterTable()->Rename(name, moved);
+    const std::shared_ptr<Dao::IDssParameterTable> parameters = m_dataAccess->GetDssParameterTable();
+    const auto rename = [parameters, name, moved] { parameters->Rename(name, moved); };
+    if (statement)
+        WriteWithStatement(parameters->RenameText(name, moved), rename, *statement);
+    else
+        rename();
     return moved;
 }
 

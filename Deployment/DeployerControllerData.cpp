@@ -457,12 +457,34 @@ void DeployerController::ExecuteApplicationData(ApplicationDataReader& data, Exe
         bool& batching;
         ~EndBatching() { batching = false; }
     } endBatching{m_metaBatching};
+    // From here on the cancel is looked at between the units of the data
+    // only (StatementUnitPlace): nothing below, the reading of the data
+    // included, ends the run within one.
+    struct HoldCancelInUnits {
+        DeployerController& controller;
+        explicit HoldCancelInUnits(DeployerController& c) : controller(c)
+        {
+            controller.m_unitsHoldCancel = true;
+            if (controller.m_dataFile)
+                controller.m_dataFile->SetCancelFlag(nullptr);
+        }
+        ~HoldCancelInUnits()
+        {
+            controller.m_unitsHoldCancel = false;
+            controller.m_unitOpen = false;
+            if (controller.m_dataFile)
+                controller.m_dataFile->SetCancelFlag(controller.m_cancelFlag);
+        }
+        HoldCancelInUnits(const HoldCancelInUnits&) = delete;
+        HoldCancelInUnits& operator=(const HoldCancelInUnits&) = delete;
+    } hold(*this);
     const CString postMarker = PostStatementMarker;
     CString piece;
     long long executed = 0;
+    // The statement before opened the unit of this one.
+    bool openedForNext = false;
     try {
         for (;;) {
-            CheckCancelled();
             if (!cutter.Next(piece))
                 break;
             const CString statement =
@@ -471,10 +493,16 @@ void DeployerController::ExecuteApplicationData(ApplicationDataReader& data, Exe
                 Trace(L"Collating a _VQ&POST_ token for later processing.");
                 m_model->AddPostStatement(statement.substr(postMarker.size()));
             } else if (!TrimWhiteSpace(statement).empty()) {
+                const UnitPlace place = StatementUnitPlace(statement);
+                if (!openedForNext && (place != UnitPlace::Within || !m_unitOpen))
+                    EndUnitsIfCancelled();
+                m_unitOpen = m_unitOpen || place != UnitPlace::Within;
+                openedForNext = place == UnitPlace::OpensForNext;
                 ExecuteSqlOnRdbms(statement, context);
                 Progress(L"Executed " + std::to_wstring(++executed) + L" statements on the metadata repository");
             }
         }
+        EndUnitsIfCancelled();
     } catch (...) {
         // A cancel or an error ends the run after every statement before it,
         // as when each was sent at once; its own error is the one that counts.
@@ -486,6 +514,18 @@ void DeployerController::ExecuteApplicationData(ApplicationDataReader& data, Exe
     }
     FlushMetaBatch();
     Trace(LoopEndedText(L"SQL execution main", ElapsedMilliseconds(start)));
+}
+
+void DeployerController::EndUnitsIfCancelled()
+{
+    if (!m_cancelFlag->load(std::memory_order_relaxed))
+        return;
+    // The unit before is whole: what waits of it goes, and so do the lines
+    // of its routine, which would otherwise wait for the next object.
+    FlushMetaBatch();
+    if (!m_options.NativeProcedureLoad.Value)
+        SavePendingRoutineLines();
+    throw std::runtime_error(OperationCancelledText);
 }
 
 CString DeployerController::LoopEndedText(const CString& name, std::int64_t elapsedMilliseconds)

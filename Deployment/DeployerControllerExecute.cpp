@@ -3,14 +3,17 @@
 // repository and what the repository's keys tell the statements after it.
 #include <algorithm>
 #include <cwctype>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/MetaBatchRequest.h"
 #include "CommonLib/ObjectTypes.h"
 #include "DaoLib/Columns/ObjColumnsTable.h"
 #include "DaoLib/SourceMapping/SourceMappingTabTable.h"
@@ -133,6 +136,10 @@ bool PassMayReachOut(DeployerController::StatementPass pass, const CString& sql)
 // Statements of a batch bound: so many, or so much text (in UTF-16 units).
 constexpr std::size_t MetaBatchMostStatements = 100;
 constexpr std::size_t MetaBatchMostLength = 32 * 1024;
+// The same for the statements of one unit, which go in one request up to
+// what every repository RDBMS takes in one.
+constexpr std::size_t UnitBatchMostStatements = 2000;
+constexpr std::size_t UnitBatchMostLength = 256 * 1024;
 // New objects whose keys wait to be read in one statement, at most.
 constexpr std::size_t PendingNewObjectsMost = 500;
 
@@ -177,29 +184,67 @@ bool IsBatchableStatement(const CString& sql)
 // the statements of the batch run again one by one would read the next key
 // as the current one: such a statement goes alone, with nothing before it in
 // its request.
+// The first words of a statement, at most `count`, cut at white space and
+// at "(".
+std::vector<std::wstring_view> LeadingWords(std::wstring_view sql, std::size_t count)
+{
+    std::vector<std::wstring_view> words;
+    std::size_t at = 0;
+    while (words.size() < count) {
+        at = sql.find_first_not_of(L" \t\r\n(", at);
+        if (at == std::wstring_view::npos)
+            break;
+        const std::size_t end = std::min(sql.find_first_of(L" \t\r\n(", at), sql.size());
+        words.push_back(sql.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+// Whether the statement inserts into a table whose name (after any schema)
+// ends in one of the names given, in any letter case.
+bool InsertsInto(std::wstring_view sql, std::initializer_list<std::wstring_view> tables)
+{
+    const std::vector<std::wstring_view> words = LeadingWords(sql, 3);
+    if (words.size() < 3 || !EqualsIgnoreAsciiCase(words[0], L"insert") || !EqualsIgnoreAsciiCase(words[1], L"into"))
+        return false;
+    const std::wstring_view table = words[2];
+    return std::any_of(tables.begin(), tables.end(), [table](std::wstring_view name) {
+        return table.size() >= name.size() && EqualsIgnoreAsciiCase(table.substr(table.size() - name.size()), name);
+    });
+}
+
 bool DrawsRepositoryKey(const CString& sql)
 {
     const CString lower = ToAsciiLower(sql);
     if (lower.find(L"nextval") != CString::npos || lower.find(L"next value for") != CString::npos)
         return true;
     // The repository's tables whose keys an identity column gives.
-    const std::size_t start = lower.find_first_not_of(L" \t\r\n");
-    if (start == CString::npos || lower.compare(start, 6, L"insert") != 0)
-        return false;
-    const std::size_t into = lower.find(L"into", start + 6);
-    const std::size_t name = into == CString::npos ? CString::npos : lower.find_first_not_of(L" \t\r\n", into + 4);
-    if (name == CString::npos)
-        return false;
-    const std::size_t end = lower.find_first_of(L"( \t\r\n", name);
-    const CString table = lower.substr(name, end == CString::npos ? CString::npos : end - name);
-    for (const std::wstring_view identity : {L"vq_obj_object", L"vq_source_mapping_tab", L"vq_wrk_sequence"})
-        if (table.size() >= identity.size() &&
-            table.compare(table.size() - identity.size(), identity.size(), identity) == 0)
-            return true;
-    return false;
+    return InsertsInto(sql, {L"vq_obj_object", L"vq_source_mapping_tab", L"vq_wrk_sequence"});
+}
+
+// SQL Server's SET IDENTITY_INSERT <table> ON.
+bool SetsIdentityInsertOn(std::wstring_view sql)
+{
+    const std::vector<std::wstring_view> words = LeadingWords(sql, 4);
+    return words.size() == 4 && EqualsIgnoreAsciiCase(words[0], L"set") &&
+           EqualsIgnoreAsciiCase(words[1], L"identity_insert") &&
+           (EqualsIgnoreAsciiCase(words[3], L"on") || EqualsIgnoreAsciiCase(words[3], L"on;"));
 }
 
 }  // namespace
+
+DeployerController::UnitPlace DeployerController::StatementUnitPlace(const CString& statement) const
+{
+    if (statement.find(ObjectNextKeyExpression()) != CString::npos ||
+        statement.find(L"_VQ&PARAMETER_") != CString::npos || statement.find(L"_VQ&JOBNAME#") != CString::npos)
+        return UnitPlace::Opens;
+    // A SQL Server object's insert comes after the setting that lets it give
+    // its key, and a SQL Server job after the row that draws its key.
+    if (SetsIdentityInsertOn(statement) || InsertsInto(statement, {L"vq_wrk_sequence"}))
+        return UnitPlace::OpensForNext;
+    return UnitPlace::Within;
+}
 
 DeployerController::PassOutcome DeployerController::RepeatTokenPass(
     CString& sql, const CString& token,
@@ -330,6 +375,7 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
     // passes that look for nothing else are passed over while the statement
     // has no marker, which any other pass may bring in.
     bool marked = HasTokenMarker(sql);
+    bool markerLeft = marked;
     // Nor do most hold the texts some other passes look for.
     const bool plain = !marked && !HoldsUnmarkedPassText(sql);
     for (int number = 1; number <= StatementPassCount; ++number) {
@@ -337,18 +383,27 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
         const bool onlyMarked = ActsOnMarkedTokensOnly(pass);
         if ((!marked && onlyMarked) || (plain && LooksForUnmarkedPassTexts(pass)))
             continue;
-        if (!m_metaBatch.empty() && PassMayReachOut(pass, sql))
+        // A pass of tokens finds none once the last marker is gone: what
+        // waits need not go before it (a parameter's old row waits for its
+        // insert).
+        if (!m_metaBatch.empty() && PassMayReachOut(pass, sql) && (markerLeft || !onlyMarked))
             FlushMetaBatch();
         if (RunStatementPass(pass, sql, context, facts) == PassOutcome::DropStatement)
             return;
         // The trim takes white space and a ";" off the ends only, and the
         // job-dependency pass keeps or drops the statement: neither can
-        // bring a marker in.
-        if (!marked && !onlyMarked && pass != StatementPass::Trim && pass != StatementPass::JobDependency)
-            marked = HasTokenMarker(sql);
+        // bring a marker in or take one out.
+        if (pass != StatementPass::Trim && pass != StatementPass::JobDependency) {
+            markerLeft = HasTokenMarker(sql);
+            marked = marked || markerLeft;
+        }
     }
     if (sql.empty())
         return;
+    if (IsRowOfRefusedObject(context.ObjectNumber, facts.RowOfObject)) {
+        ReportUnwrittenRow(sql, context.ObjectName, context);
+        return;
+    }
     if (DivertRoutineLine(sql, context))
         return;
 
@@ -386,23 +441,36 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
         if (m_metaBatching && m_executeDepth == 1 && !readAfter && !ResetsRegistryNames(sql) &&
             (leads || (!facts.NewObjectInserted && !DrawsRepositoryKey(sql))) && IsBatchableStatement(sql)) {
             if (leads) {
-                FlushMetaBatch(false);
+                // The keys waiting are read before the object's rows join its
+                // insert, rather than between them.
+                FlushMetaBatch(m_pendingNewObjects.size() >= PendingNewObjectsMost);
                 m_pendingNewObjects.push_back({context.ObjectName, facts.ObjectType, &context});
             }
             m_metaBatchLength += sql.size();
             ++m_metaBatchStatements;
-            m_metaBatch.push_back({sql, context.ObjectName, &context, false, {}, {}});
-            if (m_pendingNewObjects.size() >= PendingNewObjectsMost)
-                FlushMetaBatch();
-            else if (m_metaBatchStatements >= MetaBatchMostStatements || m_metaBatchLength >= MetaBatchMostLength)
+            PendingMetaEntry entry{sql, context.ObjectName, &context, false, {}, {}};
+            entry.ObjectNumber = context.ObjectNumber;
+            entry.ObjectRow = facts.ObjectInsert;
+            entry.RowOfObject = facts.RowOfObject;
+            m_metaBatch.push_back(std::move(entry));
+            // A unit's statements go in one request, unless it is so large
+            // that the request would be too.
+            const bool full =
+                m_unitOpen
+                    ? m_metaBatchStatements >= UnitBatchMostStatements || m_metaBatchLength >= UnitBatchMostLength
+                    : m_metaBatchStatements >= MetaBatchMostStatements || m_metaBatchLength >= MetaBatchMostLength;
+            if (full)
                 FlushMetaBatch(false);
             CheckCancelled();
             return;
         } else {
             FlushMetaBatch();
             const MetaSqlResult result = ExecuteMetaStatement(sql);
-            if (!result.Succeeded)
+            if (!result.Succeeded) {
                 ReportFailedMetaStatement(sql, result.Error, context.ObjectName, context);
+                if (facts.ObjectInsert)
+                    m_refusedObject = context.ObjectNumber;
+            }
         }
     }
 
@@ -482,16 +550,8 @@ void DeployerController::TakeNewObjectKey(const CString& name, std::int32_t obje
                                           std::optional<int> knownKey)
 {
     const bool nativeLoad = context.Options && context.Options->NativeProcedureLoad.Value;
-    // The record is read and changed where it is: a procedure's text may be
-    // the largest thing a run holds, and is never copied.
-    if (const PendingLoadItem& routine = m_model->GetPendingLoad();
-        !nativeLoad && (routine.Kind == 1 || routine.Kind == 3) && !routine.Text.empty()) {
-        if (routine.Kind == 1)
-            m_dataAccess->SaveProcedureLines(routine.Key, routine.Text);
-        else
-            m_dataAccess->SaveScriptLines(routine.Key, routine.Text);
-        m_model->ClearPendingLoad();
-    }
+    if (!nativeLoad)
+        SavePendingRoutineLines();
     const int key = knownKey ? *knownKey : m_dataAccess->GetObjectKey(name);
     context.NewObjectKeyText = std::to_wstring(key);
     PendingLoadItem routine = m_model->TakePendingLoad();
@@ -516,6 +576,28 @@ void DeployerController::ReportFailedMetaStatement(const CString& sql, const CSt
                   L" - table record missing from metadata.";
     Information(sql, message);
     ++context.FailedStatementCount;
+}
+
+void DeployerController::ReportUnwrittenRow(const CString& sql, const CString& objectName, ExecuteContext& context)
+{
+    const CString message = L"Not written: the repository refused the row of the object " + objectName;
+    Information(sql, message);
+    Trace(message);
+    ++context.FailedStatementCount;
+}
+
+void DeployerController::WriteWithStatement(const CString& text, const std::function<void()>& makeAlone,
+                                            ExecuteContext& context)
+{
+    if (!m_metaBatching || m_executeDepth != 1) {
+        makeAlone();
+        return;
+    }
+    PendingMetaEntry entry{WithoutStatementTerminator(text), context.ObjectName, &context, false, {}, {}};
+    entry.MakeAlone = makeAlone;
+    m_metaBatchLength += entry.Sql.size();
+    ++m_metaBatchStatements;
+    m_metaBatch.push_back(std::move(entry));
 }
 
 void DeployerController::InformationAfterPending(const CString& title, const CString& message)
@@ -551,9 +633,20 @@ void DeployerController::FlushMetaBatch(bool takeKeys)
         }
         if (sent)
             continue;
+        if (IsRowOfRefusedObject(entry.ObjectNumber, entry.RowOfObject)) {
+            ReportUnwrittenRow(entry.Sql, entry.ObjectName, *entry.Context);
+            continue;
+        }
+        if (entry.MakeAlone) {
+            entry.MakeAlone();
+            continue;
+        }
         const MetaSqlResult result = m_dataAccess->ExecuteMetaSql(entry.Sql);
-        if (!result.Succeeded)
+        if (!result.Succeeded) {
             ReportFailedMetaStatement(entry.Sql, result.Error, entry.ObjectName, *entry.Context);
+            if (entry.ObjectRow)
+                m_refusedObject = entry.ObjectNumber;
+        }
     }
     if (takeKeys)
         TakePendingNewObjectKeys();

@@ -708,8 +708,9 @@ std::int32_t DeployerController::MaxHierarchyKey()
 
 std::int32_t DeployerController::IndexTableKey(std::int32_t indexKey)
 {
+    // An index whose table the repository refused has a header without one.
     const auto row = Dao::ZeroOrOneRow(m_dataAccess->GetIndexHeaderTable()->SelectByIndexKey(indexKey));
-    return row ? row->ih_obj_key.Value() : -2;
+    return row ? row->ih_obj_key.ToOptional().value_or(-2) : -2;
 }
 
 bool DeployerController::IsPrimaryIndex(std::int32_t indexKey)
@@ -805,24 +806,34 @@ DeployerController::PassOutcome DeployerController::ResolveHierarchyKeyToken(CSt
     return PassOutcome::Continue;
 }
 
+std::wstring_view DeployerController::ObjectNextKeyExpression() const
+{
+    if (m_dataAccess->IsSqlServer())
+        return L"IDENT_CURRENT('vq_obj_object')+1";
+    if (m_dataAccess->IsTeradata() || m_dataAccess->IsDb2())
+        return Tokens::ObjKeyNext;
+    return L"vq_obj_object_seq.nextval";
+}
+
 DeployerController::PassOutcome DeployerController::ResolveObjectKey(CString& sql, ExecuteContext& context,
                                                                      StatementFacts& facts)
 {
     const bool sqlServer = m_dataAccess->IsSqlServer();
     const bool teradata = !sqlServer && m_dataAccess->IsTeradata();
     const bool db2 = !sqlServer && !teradata && m_dataAccess->IsDb2();
-    const std::wstring_view nextKey = sqlServer         ? std::wstring_view(L"IDENT_CURRENT('vq_obj_object')+1")
-                                      : teradata || db2 ? Tokens::ObjKeyNext
-                                                        : std::wstring_view(L"vq_obj_object_seq.nextval");
+    const std::wstring_view nextKey = ObjectNextKeyExpression();
     const std::wstring_view currentKey = sqlServer         ? std::wstring_view(L"IDENT_CURRENT('vq_obj_object')")
                                          : teradata || db2 ? Tokens::ObjKeyCurrent
                                                            : std::wstring_view(L"vq_obj_object_seq.currval");
 
     const std::size_t at = sql.find(nextKey);
+    // (On SQL Server the next-key expression holds the current one.)
+    facts.RowOfObject = at == CString::npos && sql.find(currentKey) != CString::npos;
     if (at != CString::npos) {
         CheckCancelled();
         Trace(L"Creation of a new first class citizen is occurring.");
         context.ObjectKeyReused = false;
+        context.ObjectNumber = ++m_objectNumbers;
         facts.ObjectInsert = true;
 
         CString rest = sql.substr(at + nextKey.size());
@@ -898,10 +909,15 @@ DeployerController::PassOutcome DeployerController::ResolveObjectKey(CString& sq
             sql = ReplaceAll(sql, currentKey, keyText);
         }
     } else if (!context.ObjectName.empty() && (teradata || db2) && sql.find(Tokens::ObjKeyCurrent) != CString::npos) {
-        FlushMetaBatch();
-        const CString keyText = std::to_wstring(m_dataAccess->GetObjectKey(context.ObjectName));
-        Trace(ReplacingTrace(Tokens::ObjKeyCurrent, keyText));
-        sql = ReplaceAll(sql, Tokens::ObjKeyCurrent, keyText);
+        // Read once for the object: its other rows then wait with the first
+        // and go in one request with it.
+        if (context.KeyReadForObject != context.ObjectNumber || context.ObjectNumber == 0) {
+            FlushMetaBatch();
+            context.KeyReadText = std::to_wstring(m_dataAccess->GetObjectKey(context.ObjectName));
+            context.KeyReadForObject = context.ObjectNumber;
+        }
+        Trace(ReplacingTrace(Tokens::ObjKeyCurrent, context.KeyReadText));
+        sql = ReplaceAll(sql, Tokens::ObjKeyCurrent, context.KeyReadText);
     }
     return PassOutcome::Continue;
 }

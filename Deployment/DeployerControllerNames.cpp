@@ -281,13 +281,18 @@ DeployerController::PassOutcome DeployerController::ResolveParameters(CString& s
                         m_view->DeploymentInformation({message, L"Retained"});
                         Trace(message + L" - Retained");
                         return PassOutcome::DropStatement;
-                    case ParameterJobUpdate:
-                        m_dataAccess->GetDssParameterTable()->Delete(name);
+                    case ParameterJobUpdate: {
+                        // The old row goes with the new one's insert.
+                        const std::shared_ptr<Dao::IDssParameterTable> parameters =
+                            m_dataAccess->GetDssParameterTable();
+                        WriteWithStatement(
+                            parameters->DeleteText(name), [parameters, name] { parameters->Delete(name); }, context);
                         message = L"Updating Parameter " + name;
                         break;
+                    }
                     default:
-                        message =
-                            L"Existing Parameter " + name + L" has been renamed to " + RenameExistingParameter(name);
+                        message = L"Existing Parameter " + name + L" has been renamed to " +
+                                  RenameExistingParameter(name, &context);
                         break;
                 }
             } else {

@@ -588,18 +588,25 @@ void DeployerController::ReadNativeLoadResult()
     }
 }
 
+void DeployerController::SavePendingRoutineLines()
+{
+    // The record is read where it is: a procedure's text may be the largest
+    // thing a run holds, and is never copied.
+    const PendingLoadItem& routine = m_model->GetPendingLoad();
+    if (routine.Text.empty() || (routine.Kind != 1 && routine.Kind != 3))
+        return;
+    if (routine.Kind == 1)
+        m_dataAccess->SaveProcedureLines(routine.Key, routine.Text);
+    else
+        m_dataAccess->SaveScriptLines(routine.Key, routine.Text);
+    m_model->ClearPendingLoad();
+}
+
 void DeployerController::RunNativeLoad()
 {
     if (!m_options.NativeProcedureLoad.Value) {
         Trace(L"Native load is disabled. Skipping the execution of SQL command files.");
-        const PendingLoadItem& routine = m_model->GetPendingLoad();
-        if (!routine.Text.empty() && (routine.Kind == 1 || routine.Kind == 3)) {
-            if (routine.Kind == 1)
-                m_dataAccess->SaveProcedureLines(routine.Key, routine.Text);
-            else
-                m_dataAccess->SaveScriptLines(routine.Key, routine.Text);
-            m_model->ClearPendingLoad();
-        }
+        SavePendingRoutineLines();
         CheckCancelled();
         return;
     }

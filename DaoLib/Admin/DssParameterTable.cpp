@@ -69,15 +69,24 @@ void DssParameterTable::Update(const std::wstring& name, const std::optional<std
 
 void DssParameterTable::Rename(const std::wstring& currentName, const std::wstring& newName)
 {
-    m_statement->ExecDirect(L"UPDATE " + m_settings.TablePrefix() + L"dss_parameter SET     dss_parameter_name = " +
-                            QuoteSqlString(newName) + L" " + NameMatches(currentName) +
-                            m_settings.StatementTerminator());
+    m_statement->ExecDirect(RenameText(currentName, newName));
 }
 
 void DssParameterTable::Delete(const std::wstring& name)
 {
-    m_statement->ExecDirect(L"DELETE FROM " + m_settings.TablePrefix() + L"dss_parameter " + NameMatches(name) +
-                            m_settings.StatementTerminator());
+    m_statement->ExecDirect(DeleteText(name));
+}
+
+std::wstring DssParameterTable::RenameText(const std::wstring& currentName, const std::wstring& newName) const
+{
+    return L"UPDATE " + m_settings.TablePrefix() + L"dss_parameter SET     dss_parameter_name = " +
+           QuoteSqlString(newName) + L" " + NameMatches(currentName) + m_settings.StatementTerminator();
+}
+
+std::wstring DssParameterTable::DeleteText(const std::wstring& name) const
+{
+    return L"DELETE FROM " + m_settings.TablePrefix() + L"dss_parameter " + NameMatches(name) +
+           m_settings.StatementTerminator();
 }
 
 std::shared_ptr<IDssParameterTable> MakeDssParameterTable(const DaoBuildArgs& args)

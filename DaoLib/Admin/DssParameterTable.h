@@ -29,6 +29,9 @@ public:
                         const std::optional<std::wstring>& comments) = 0;
     virtual void Rename(const std::wstring& currentName, const std::wstring& newName) = 0;
     virtual void Delete(const std::wstring& name) = 0;
+    // The statements Rename and Delete run, for a request of several.
+    virtual std::wstring RenameText(const std::wstring& currentName, const std::wstring& newName) const = 0;
+    virtual std::wstring DeleteText(const std::wstring& name) const = 0;
 };
 
 // The same statements on every RDBMS.
@@ -44,6 +47,8 @@ public:
                 const std::optional<std::wstring>& comments) override;
     void Rename(const std::wstring& currentName, const std::wstring& newName) override;
     void Delete(const std::wstring& name) override;
+    std::wstring RenameText(const std::wstring& currentName, const std::wstring& newName) const override;
+    std::wstring DeleteText(const std::wstring& name) const override;
 
 private:
     RowSet Select(const std::wstring& tail);

@@ -122,18 +122,36 @@ struct BatchForm {
     std::vector<std::wstring> cleanup;
 };
 
+// The form's request of the statements.
+std::wstring FormRequest(const RdbmsForm& form, const std::vector<std::wstring>& statements)
+{
+    std::wstring joined;
+    for (const std::wstring& statement : statements)
+        joined += (joined.empty() ? L"" : L";\n") + statement;
+    switch (form.rdbms) {
+        case Stand::RecordedRdbms::Oracle:
+            return L"BEGIN\n" + joined + L";\nEND;";
+        case Stand::RecordedRdbms::SqlServer:
+            return L"SET XACT_ABORT ON;\nBEGIN TRANSACTION;\n" + joined +
+                   L";\nCOMMIT TRANSACTION;\nSET XACT_ABORT OFF;";
+        case Stand::RecordedRdbms::Db2:
+            return L"BEGIN ATOMIC\n" + joined + L";\nEND";
+        default:
+            return joined;
+    }
+}
+
 std::vector<BatchForm> BatchForms()
 {
-    const std::wstring a = ThreeWrites[0], b = ThreeWrites[1], c = ThreeWrites[2];
-    return {
-        {&Dao::Testing::OracleForm, L"BEGIN\n" + a + L";\n" + b + L";\n" + c + L";\nEND;", {}},
-        {&Dao::Testing::SqlServerForm,
-         L"SET XACT_ABORT ON;\nBEGIN TRANSACTION;\n" + a + L";\n" + b + L";\n" + c +
-             L";\nCOMMIT TRANSACTION;\nSET XACT_ABORT OFF;",
-         {L"IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION;\nSET XACT_ABORT OFF;"}},
-        {&Dao::Testing::TeradataForm, a + L";\n" + b + L";\n" + c, {}},
-        {&Dao::Testing::Db2Form, L"BEGIN ATOMIC\n" + a + L";\n" + b + L";\n" + c + L";\nEND", {}},
-    };
+    std::vector<BatchForm> forms;
+    for (const RdbmsForm* form :
+         {&Dao::Testing::OracleForm, &Dao::Testing::SqlServerForm, &Dao::Testing::TeradataForm, &Dao::Testing::Db2Form})
+        forms.push_back(
+            {form, FormRequest(*form, ThreeWrites),
+             form == &Dao::Testing::SqlServerForm
+                 ? std::vector<std::wstring>{L"IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION;\nSET XACT_ABORT OFF;"}
+                 : std::vector<std::wstring>{}});
+    return forms;
 }
 
 TEST(DeploymentStatementsRecorded, TheExecutionPassSendsItsWritesInOneRequestOfTheForm)
@@ -288,6 +306,94 @@ TEST(DeploymentStatementsRecorded, EveryStatementThatDrawsAKeyGoesAlone)
         ExecutePass(run, {ThreeWrites[0], statement, ThreeWrites[1]});
         EXPECT_EQ(run.repository.r.sql.Statements(),
                   (std::vector<std::wstring>{ThreeWrites[0], statement, ThreeWrites[1]}));
+    }
+}
+
+// A parameter that replaces one of its name (Parameter_Exists UPDATE, or
+// RENAME) goes in one request with the delete or the rename of the one
+// there: both land, or neither.
+TEST(DeploymentStatementsRecorded, AReplacedParameterGoesInOneRequestWithItsInsert)
+{
+    const std::wstring insert =
+        L"INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value) VALUES ('smpl_region', 'North')";
+    for (const BatchForm& batch : BatchForms()) {
+        for (const int action : {0, 2}) {
+            SCOPED_TRACE(std::string(batch.form->name) + " action " + std::to_string(action));
+            StatementRun run(*batch.form);
+            run.log.keeps = false;
+            auto& r = run.repository.r;
+            r.Answer<Dao::DssParameterTableRow>(L"UPPER('smpl_region_1')", {});
+            r.Answer<Dao::DssParameterTableRow>(L"SELECT", {{L"smpl_region", L"South", L"", L""}});
+            r.ChangesTouchARow();
+            r.sql.ClearLog();
+            run.options.ParameterExists.Value = action;
+            ExecutePass(run, {L"smpl_region_VQ&PARAMETER_" + insert + L";"});
+            std::vector<std::wstring> changes;
+            for (const std::wstring& statement : r.sql.Statements())
+                if (statement.rfind(L"SELECT", 0) != 0)
+                    changes.push_back(statement);
+            const std::wstring table = std::wstring(batch.form->prefix) + L"dss_parameter";
+            const std::wstring old =
+                action == 0 ? L"DELETE FROM " + table + L" WHERE UPPER(dss_parameter_name) = UPPER('smpl_region')"
+                            : L"UPDATE " + table +
+                                  L" SET     dss_parameter_name = 'smpl_region_1' WHERE UPPER(dss_parameter_name) = "
+                                  L"UPPER('smpl_region')";
+            EXPECT_THAT(changes, ElementsAre(FormRequest(*batch.form, {old, insert})));
+            EXPECT_EQ(run.context.FailedStatementCount, 0);
+        }
+    }
+}
+
+// The repository refuses a new object's own row: the rows after it, which
+// its key would have been given to, are not sent; each counts as a failed
+// statement that names the object, and the statement after them runs.
+TEST(DeploymentStatementsRecorded, TheRowsOfAnObjectWhoseRowIsRefusedAreNotSent)
+{
+    const struct {
+        const RdbmsForm* form;
+        std::wstring object;
+        std::wstring current;
+    } cases[] = {
+        {&Dao::Testing::OracleForm, NewObjectInsert, L"vq_obj_object_seq.currval"},
+        {&Dao::Testing::SqlServerForm,
+         L"insert into vq_obj_object (oo_obj_key, oo_name, oo_type_key) values (IDENT_CURRENT('vq_obj_object')+1, "
+         L"'fact_new', 5)",
+         L"IDENT_CURRENT('vq_obj_object')"},
+        {&Dao::Testing::Db2Form,
+         L"insert into vq_obj_object (_VQ&OBJKEY_COLUMN_ oo_name, oo_type_key) values (_VQ&OBJKEY_NEXT_ 'fact_new', "
+         L"5)",
+         L"_VQ&OBJKEY_CURRENT_"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form->name);
+        StatementRun run(*c.form);
+        run.log.keeps = false;
+        auto& r = run.repository.r;
+        r.sql.When(L"'fact_new', 5)").Error("23000", L"the site refuses fact_new");
+        r.ChangesTouchARow();
+        r.Answer<Dao::ObjObjectTableRow>(L"FROM " + std::wstring(c.form->prefix) + L"vq_obj_object", {});
+        r.sql.ClearLog();
+        run.model.AddApplicationObject(1, 5, L"fact_new");
+        const std::wstring row = L"insert into vq_fact_col (fc_obj_key, fc_col_name) values (" + c.current + L", '";
+        ExecutePass(run, {c.object, row + L"x1')", row + L"x2')", NewObjectInsertOf(L"fact_next")});
+        const std::vector<std::wstring> sent = r.sql.Statements();
+        // (A request that held them and failed left nothing.)
+        for (const std::wstring& statement : sent)
+            EXPECT_NE(statement.rfind(L"insert into vq_fact_col", 0), 0u) << statement;
+        EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const std::wstring& statement) {
+            return statement.rfind(L"insert", 0) == 0 && statement.find(L"'fact_next'") != std::wstring::npos;
+        }));
+        std::vector<std::vector<CString>> failures;
+        for (const auto& information : run.view.information)
+            if (information.size() == 2 && information[1] != L"Updating Metadata.....")
+                failures.push_back(information);
+        ASSERT_EQ(failures.size(), 3u);
+        EXPECT_THAT(failures[0][1], ::testing::HasSubstr(L"the site refuses fact_new"));
+        for (const std::size_t at : {1u, 2u}) {
+            EXPECT_THAT(failures[at][0], ::testing::HasSubstr(L"'x" + std::to_wstring(at) + L"')"));
+            EXPECT_EQ(failures[at][1], L"Not written: the repository refused the row of the object fact_new");
+        }
+        EXPECT_EQ(run.context.FailedStatementCount, 3);
     }
 }
 
