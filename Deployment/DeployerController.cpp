@@ -207,6 +207,12 @@ DeployerController::~DeployerController()
     m_reader.reset();
 }
 
+void DeployerController::CheckCancelled()
+{
+    m_cancellation.Check();
+    VqOdbc::SendOverdueHeldWrites();
+}
+
 void DeployerController::SetView(IDeployerView* view)
 {
     m_view = view;

@@ -39,6 +39,7 @@
 #include "Deployment/NativeLoadTexts.h"
 #include "Deployment/ObjectNameSnapshot.h"
 #include "Deployment/StdioFile.h"
+#include "OdbcClientLib/HeldWrites.h"
 #include "Routine/GenerateRoutine.h"
 #include "Routine/GenerateRoutineContext.h"
 #include "Routine/GenerateRoutineTypes.h"
@@ -864,6 +865,9 @@ protected:
     std::vector<PendingNewObject> m_pendingNewObjects;
     std::size_t m_metaBatchStatements = 0;
     std::size_t m_metaBatchLength = 0;
+    // The batch goes once its first statement has waited as long as held
+    // writes wait.
+    VqOdbc::HeldSince m_metaBatchSince;
     // Sets m_registryChangeForeseen for its lifetime.
     class ForeseenRegistryChange {
     public:
@@ -885,8 +889,11 @@ protected:
     std::unique_ptr<ApplicationDataReader> m_data;
 
     void RequireView() const;
-    // The shared cancellation check with the command's cancel flag.
-    void CheckCancelled() { m_cancellation.Check(); }
+    // The shared cancellation check with the command's cancel flag; the
+    // repository writes held back that have waited their longest go too
+    // (VqOdbc::SendOverdueHeldWrites), so that a run that works on without
+    // statements still sends them.
+    void CheckCancelled();
     // A fatal message to the view, then the error that carries it.
     [[noreturn]] void Fatal(int code, const CString& text);
     void Progress(const CString& text);

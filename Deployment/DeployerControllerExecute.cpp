@@ -129,7 +129,8 @@ bool PassMayReachOut(DeployerController::StatementPass pass, const CString& sql)
     }
 }
 
-// Statements of a batch bound: so many, or so much text (in UTF-16 units).
+// Statements of a batch bound: so many, or so much text (in UTF-16 units);
+// and a batch waits no longer than held writes wait (m_metaBatchSince).
 constexpr std::size_t MetaBatchMostStatements = 100;
 constexpr std::size_t MetaBatchMostLength = 32 * 1024;
 // New objects whose keys wait to be read in one statement, at most.
@@ -391,9 +392,11 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
             m_metaBatchLength += sql.size();
             ++m_metaBatchStatements;
             m_metaBatch.push_back({sql, context.ObjectName, &context, false, {}, {}});
+            m_metaBatchSince.Note();
             if (m_pendingNewObjects.size() >= PendingNewObjectsMost)
                 FlushMetaBatch();
-            else if (m_metaBatchStatements >= MetaBatchMostStatements || m_metaBatchLength >= MetaBatchMostLength)
+            else if (m_metaBatchStatements >= MetaBatchMostStatements || m_metaBatchLength >= MetaBatchMostLength ||
+                     m_metaBatchSince.Overdue())
                 FlushMetaBatch(false);
             CheckCancelled();
             return;
@@ -534,6 +537,7 @@ void DeployerController::FlushMetaBatch(bool takeKeys)
     batch.swap(m_metaBatch);
     m_metaBatchStatements = 0;
     m_metaBatchLength = 0;
+    m_metaBatchSince.Clear();
     std::vector<CString> statements;
     for (const PendingMetaEntry& entry : batch)
         if (!entry.IsInformation)

@@ -32,9 +32,10 @@ protected:
     void SendHeld() override;
 
 private:
-    // The stamps in one request; false when it failed or was not sent,
-    // which leaves nothing written.
-    bool SendRequest(const std::vector<CString>& stamps);
+    // The stamps in one request; a request that failed, was cancelled or was
+    // not sent leaves nothing written.
+    enum class RequestOutcome { Sent, Failed, Cancelled };
+    RequestOutcome SendRequest(const std::vector<CString>& stamps);
 
     // Whether the object shows the last statement and error the last held
     // stamp left: nothing has run since.
