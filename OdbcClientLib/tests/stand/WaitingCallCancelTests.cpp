@@ -98,8 +98,8 @@ TEST(WaitingCallCancel, AStatementWaitingOnALockEndsByTheCancelThroughEitherBack
     };
     const Case cases[] = {
         {L"PostgreSQL", postgres.Dsn(), L"INSERT INTO gate (x) VALUES (1)", L"LOCK TABLE gate IN SHARE MODE"},
-        {L"SQLite", sqlite.Dsn(), L"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT COUNT(*) FROM c",
-         nullptr},
+        {L"SQLite", sqlite.Dsn(),
+         L"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT COUNT(*) FROM c", nullptr},
     };
     for (const Case& c : cases) {
         for (const int architecture : {VqOdbcArchitecture32, VqOdbcArchitecture64}) {
