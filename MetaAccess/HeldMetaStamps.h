@@ -4,11 +4,12 @@
 // request of the repository's form (CommonLib/MetaBatchRequest.h) on one of
 // its statement slots. They go when HeldStampsMost wait; before a statement
 // of any connection that names a stamped table, and before any statement
-// once the first has waited a second (OdbcClientLib/HeldWrites.h); before a
-// work-log row; when the holding ends and when the object goes. A stamp
-// takes the repository's clock when it is sent: later than the stamp sent at
-// once by at most a second and the one statement that ran as the second
-// passed.
+// (or where the run looks at its cancel flag) once the first has waited
+// WriteHolder::MostWait (OdbcClientLib/HeldWrites.h); before a work-log row;
+// when the holding ends and when the object goes. A stamp takes the
+// repository's clock when it is sent: later than the stamp sent at once by
+// at most that wait and the one statement that ran as it passed. A request
+// that the command's cancel ends is given up, its stamps with it.
 #include <vector>
 
 #include "CommonLib/CString.h"

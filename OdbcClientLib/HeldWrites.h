@@ -43,7 +43,9 @@ private:
 
 class WriteHolder {
 public:
-    static constexpr std::chrono::milliseconds MostWait{1000};
+    // Short enough that a killed process loses only the writes of its last
+    // moment, long enough that a request still carries many of them.
+    static constexpr std::chrono::milliseconds MostWait{250};
 
     WriteHolder();
     virtual ~WriteHolder();

@@ -76,8 +76,7 @@ std::vector<std::wstring> FactTables(int first, int last)
 // A session of its own that keeps a transaction open until it goes.
 class OpenTransaction {
 public:
-    explicit OpenTransaction(const std::wstring& dsn)
-        : m_connection(dsn, Stand::Stand().user, Stand::Stand().password)
+    explicit OpenTransaction(const std::wstring& dsn) : m_connection(dsn, Stand::Stand().user, Stand::Stand().password)
     {
         ::SQLSetConnectAttrW(m_connection.Handle(), SQL_ATTR_AUTOCOMMIT,
                              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
@@ -127,15 +126,22 @@ public:
                "<Use_Existing_Connections>No</Use_Existing_Connections><Map_Targets>No</Map_Targets>"
                "</Application_Load_Options>";
         std::vector<std::string> arguments{
-            "deployment",    "deploy",
-            "--app-dir",     Utf16ToUtf8(Testing::GeneratedApplicationFolder(
-                                 "WHSE_4", Testing::ApplicationFormFolder(form))),
-            "--app-number",  "WHSE",
-            "--app-version", "4",
-            "--def-load-type", "hostscript",
-            "--options-location", "xml",
-            "--options-file-name", options.string(),
-            "--dest-con-name", "Warehouse"};
+            "deployment",
+            "deploy",
+            "--app-dir",
+            Utf16ToUtf8(Testing::GeneratedApplicationFolder("WHSE_4", Testing::ApplicationFormFolder(form))),
+            "--app-number",
+            "WHSE",
+            "--app-version",
+            "4",
+            "--def-load-type",
+            "hostscript",
+            "--options-location",
+            "xml",
+            "--options-file-name",
+            options.string(),
+            "--dest-con-name",
+            "Warehouse"};
         std::vector<std::string> login = KelCommandTest::StandLogin(form);
         std::replace(login.begin(), login.end(), std::string("64"), repositoryArchitecture);
         arguments.insert(arguments.end(), login.begin(), login.end());
@@ -157,8 +163,9 @@ public:
     // Whether a session of the database is waiting for a lock.
     static bool Waiting(const Stand::OdbcConnection& database)
     {
-        return database.Scalar(L"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND "
-                               L"wait_event_type = 'Lock'") != L"0";
+        return database.Scalar(
+                   L"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                   L"wait_event_type = 'Lock'") != L"0";
     }
 
     std::vector<std::wstring> MadeTables() const
@@ -195,8 +202,8 @@ void ExpectWellFormed(const std::string& out, const std::string& mode)
             EXPECT_NO_THROW(web::json::value::parse(document.body)) << document.body;
             continue;
         }
-        xmlDoc* parsed = xmlReadMemory(document.body.data(), static_cast<int>(document.body.size()), "out.xml",
-                                       nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        xmlDoc* parsed = xmlReadMemory(document.body.data(), static_cast<int>(document.body.size()), "out.xml", nullptr,
+                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
         EXPECT_NE(parsed, nullptr) << document.body;
         xmlFreeDoc(parsed);
     }
@@ -297,12 +304,13 @@ TEST(DeploymentInterruptStand, ARunKilledOutrightLosesNoStampThatWaitedItsLonges
         std::this_thread::sleep_for(VqOdbc::WriteHolder::MostWait + std::chrono::milliseconds(100));
         first.reset();
         ASSERT_TRUE(WaitUntil([&] {
-            if (session.HasEnded())
-                return true;
-            const auto made = run.MadeTables();
-            return std::find(made.begin(), made.end(), L"fact_04") != made.end() &&
-                   WarehouseDeployment::Waiting(run.onTarget);
-        }) && !session.HasEnded())
+                        if (session.HasEnded())
+                            return true;
+                        const auto made = run.MadeTables();
+                        return std::find(made.begin(), made.end(), L"fact_04") != made.end() &&
+                               WarehouseDeployment::Waiting(run.onTarget);
+                    }) &&
+                    !session.HasEnded())
             << session.WaitForEnd() << session.Seen();
         session.Signal(SIGKILL);
         session.WaitForEnd();
