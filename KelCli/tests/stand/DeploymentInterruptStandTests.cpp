@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -191,6 +192,27 @@ public:
     const std::wstring p;
 };
 
+// A folder of its own for the program's data, where its log goes.
+fs::path DataFolder()
+{
+    const fs::path folder = fs::path(KelTest::ScratchFolder()) / "interrupt_data";
+    fs::remove_all(folder);
+    return folder;
+}
+
+// The text of the log files the program wrote under its data folder.
+std::string LogText(const fs::path& dataFolder)
+{
+    std::string text;
+    const fs::path work = dataFolder / "Orvalin" / "Work";
+    if (fs::is_directory(work))
+        for (const auto& entry : fs::directory_iterator(work)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    return text;
+}
+
 // The framed documents of a run in JSON or XML mode parse.
 void ExpectWellFormed(const std::string& out, const std::string& mode)
 {
@@ -210,8 +232,9 @@ void ExpectWellFormed(const std::string& out, const std::string& mode)
 }
 
 // What a run that one SIGINT ended must show: the cancel, as the command's
-// own ending, and no statement the cancel ended as a failure.
-void ExpectCancelled(KelCommandTest::TypedSession& session, const std::string& mode)
+// own ending, and no statement the cancel ended as a failure, in its output
+// or in its log.
+void ExpectCancelled(KelCommandTest::TypedSession& session, const std::string& mode, const fs::path& dataFolder)
 {
     EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
     const std::string& out = session.Seen();
@@ -220,6 +243,7 @@ void ExpectCancelled(KelCommandTest::TypedSession& session, const std::string& m
     EXPECT_THAT(out, Not(HasSubstr("statements failed")));
     EXPECT_THAT(out, Not(HasSubstr("could not be created")));
     EXPECT_THAT(out, Not(HasSubstr("canceling statement")));
+    EXPECT_EQ(LogText(dataFolder).find("canceling statement"), std::string::npos) << "reported as failed in the log";
     if (!mode.empty())
         ExpectWellFormed(out, mode);
 }
@@ -245,13 +269,14 @@ TEST(DeploymentInterruptStand, OneInterruptEndsARunWaitingInItsTargetStatement)
         SCOPED_TRACE(form.name + " target architecture " + c.architecture);
         WarehouseDeployment run(form, c.architecture);
         const auto held = run.HoldTable(L"fact_08");
-        KelCommandTest::TypedSession session(run.Arguments("64", c.outputMode));
+        const fs::path data = DataFolder();
+        KelCommandTest::TypedSession session(run.Arguments("64", c.outputMode), {{"KEL_PROGRAM_DATA", data.string()}});
         ASSERT_TRUE(WaitUntil([&] { return session.HasEnded() || WarehouseDeployment::Waiting(run.onTarget); }) &&
                     !session.HasEnded())
             << session.WaitForEnd() << session.Seen();
         session.Signal(SIGINT);
         // The other session holds the table until the run has ended.
-        ExpectCancelled(session, c.outputMode);
+        ExpectCancelled(session, c.outputMode, data);
         EXPECT_EQ(run.Status(), L"Partial Install");
         EXPECT_EQ(run.MadeTables(), FactTables(1, 7));
         EXPECT_THAT(run.StampedTables(), IsSupersetOf(run.MadeTables()));
@@ -269,7 +294,9 @@ TEST(DeploymentInterruptStand, OneInterruptEndsARunWaitingInARepositoryStatement
         // The run waits at a table until the application's record, which it
         // writes once more at its end, is held too.
         auto table = run.HoldTable(L"fact_08");
-        KelCommandTest::TypedSession session(run.Arguments(c.architecture, c.outputMode));
+        const fs::path data = DataFolder();
+        KelCommandTest::TypedSession session(run.Arguments(c.architecture, c.outputMode),
+                                             {{"KEL_PROGRAM_DATA", data.string()}});
         ASSERT_TRUE(WaitUntil([&] { return session.HasEnded() || WarehouseDeployment::Waiting(run.onTarget); }) &&
                     !session.HasEnded())
             << session.WaitForEnd() << session.Seen();
@@ -280,7 +307,7 @@ TEST(DeploymentInterruptStand, OneInterruptEndsARunWaitingInARepositoryStatement
                     !session.HasEnded())
             << session.WaitForEnd() << session.Seen();
         session.Signal(SIGINT);
-        ExpectCancelled(session, c.outputMode);
+        ExpectCancelled(session, c.outputMode, data);
         EXPECT_EQ(run.Status(), L"Partial Install");
         EXPECT_EQ(run.MadeTables(), FactTables(1, 12));
         EXPECT_EQ(run.StampedTables(), run.MadeTables());
