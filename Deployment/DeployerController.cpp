@@ -207,6 +207,13 @@ DeployerController::~DeployerController()
     m_reader.reset();
 }
 
+void DeployerController::CheckCancelled()
+{
+    if (!m_unitsHoldCancel)
+        m_cancellation.Check();
+    VqOdbc::SendOverdueHeldWrites();
+}
+
 void DeployerController::SetView(IDeployerView* view)
 {
     m_view = view;

@@ -39,6 +39,7 @@
 #include "Deployment/NativeLoadTexts.h"
 #include "Deployment/ObjectNameSnapshot.h"
 #include "Deployment/StdioFile.h"
+#include "OdbcClientLib/HeldWrites.h"
 #include "Routine/GenerateRoutine.h"
 #include "Routine/GenerateRoutineContext.h"
 #include "Routine/GenerateRoutineTypes.h"
@@ -410,8 +411,15 @@ public:
     UnitPlace StatementUnitPlace(const CString& statement) const;
     // Between units: when the command was cancelled, what waits of the unit
     // before goes (its routine's lines saved) and the run ends with "Operation
-    // has been cancelled".
-    void EndUnitsIfCancelled();
+    // has been cancelled"; otherwise what waits goes when it has waited as
+    // long as held writes wait, and the next unit begins with nothing of it
+    // sent.
+    void EndUnit();
+    // Some statements of the unit open have gone to the repository: the calls
+    // of the rest of it are kept from the cancel of statements waited on, so
+    // that a cancel never ends it half written (a request that holds a whole
+    // unit is atomic, and its cancel leaves nothing of it).
+    void NoteUnitPartlySent();
     // The form's expression of a new first-class object's key.
     std::wstring_view ObjectNextKeyExpression() const;
     // The information entry, or, while statements wait, its place after them.
@@ -939,6 +947,15 @@ protected:
     // one wait to go in one request).
     bool m_unitsHoldCancel = false;
     bool m_unitOpen = false;
+    // Whether the unit open has sent part of its statements: the rest of it
+    // is then kept from the cancel of statements waited on.
+    bool m_unitPartlySent = false;
+    // Whether the batch holds statements of the unit open.
+    bool m_unitInBatch = false;
+    // The batch goes once its first statement has waited as long as held
+    // writes wait: outside the units of the application data at once, within
+    // them at the next unit.
+    VqOdbc::HeldSince m_metaBatchSince;
     // Sets m_registryChangeForeseen for its lifetime.
     class ForeseenRegistryChange {
     public:
@@ -960,13 +977,12 @@ protected:
     std::unique_ptr<ApplicationDataReader> m_data;
 
     void RequireView() const;
-    // The shared cancellation check with the command's cancel flag; no look
-    // while the statements of one unit of the application data run.
-    void CheckCancelled()
-    {
-        if (!m_unitsHoldCancel)
-            m_cancellation.Check();
-    }
+    // The shared cancellation check with the command's cancel flag, with no
+    // look while the statements of one unit of the application data run; the
+    // repository writes held back that have waited their longest go too
+    // (VqOdbc::SendOverdueHeldWrites), so that a run that works on without
+    // statements still sends them.
+    void CheckCancelled();
     // A fatal message to the view, then the error that carries it.
     [[noreturn]] void Fatal(int code, const CString& text);
     void Progress(const CString& text);

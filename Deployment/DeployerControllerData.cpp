@@ -25,6 +25,7 @@
 #include "MetaAccess/VqlConnectionRecords.h"
 #include "MetaAccess/VqlRecords.h"
 #include "MetaAccess/VqlSchedulerStatus.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "TargetAccess/TargetDatabaseTypes.h"
 
 namespace Orvalin::Deployment {
@@ -472,6 +473,9 @@ void DeployerController::ExecuteApplicationData(ApplicationDataReader& data, Exe
         {
             controller.m_unitsHoldCancel = false;
             controller.m_unitOpen = false;
+            controller.m_unitPartlySent = false;
+            controller.m_unitInBatch = false;
+            VqOdbc::KeepCallsFromCancel(false);
             if (controller.m_dataFile)
                 controller.m_dataFile->SetCancelFlag(controller.m_cancelFlag);
         }
@@ -495,14 +499,14 @@ void DeployerController::ExecuteApplicationData(ApplicationDataReader& data, Exe
             } else if (!TrimWhiteSpace(statement).empty()) {
                 const UnitPlace place = StatementUnitPlace(statement);
                 if (!openedForNext && (place != UnitPlace::Within || !m_unitOpen))
-                    EndUnitsIfCancelled();
+                    EndUnit();
                 m_unitOpen = m_unitOpen || place != UnitPlace::Within;
                 openedForNext = place == UnitPlace::OpensForNext;
                 ExecuteSqlOnRdbms(statement, context);
                 Progress(L"Executed " + std::to_wstring(++executed) + L" statements on the metadata repository");
             }
         }
-        EndUnitsIfCancelled();
+        EndUnit();
     } catch (...) {
         // A cancel or an error ends the run after every statement before it,
         // as when each was sent at once; its own error is the one that counts.
@@ -516,16 +520,30 @@ void DeployerController::ExecuteApplicationData(ApplicationDataReader& data, Exe
     Trace(LoopEndedText(L"SQL execution main", ElapsedMilliseconds(start)));
 }
 
-void DeployerController::EndUnitsIfCancelled()
+void DeployerController::EndUnit()
 {
-    if (!m_cancelFlag->load(std::memory_order_relaxed))
+    m_unitPartlySent = false;
+    m_unitInBatch = false;
+    VqOdbc::KeepCallsFromCancel(false);
+    if (!m_cancelFlag->load(std::memory_order_relaxed)) {
+        if (m_metaBatchSince.Overdue())
+            FlushMetaBatch(false);
         return;
+    }
     // The unit before is whole: what waits of it goes, and so do the lines
     // of its routine, which would otherwise wait for the next object.
     FlushMetaBatch();
     if (!m_options.NativeProcedureLoad.Value)
         SavePendingRoutineLines();
     throw std::runtime_error(OperationCancelledText);
+}
+
+void DeployerController::NoteUnitPartlySent()
+{
+    if (!m_unitsHoldCancel || m_unitPartlySent)
+        return;
+    m_unitPartlySent = true;
+    VqOdbc::KeepCallsFromCancel(true);
 }
 
 CString DeployerController::LoopEndedText(const CString& name, std::int64_t elapsedMilliseconds)

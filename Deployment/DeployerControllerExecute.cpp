@@ -133,7 +133,8 @@ bool PassMayReachOut(DeployerController::StatementPass pass, const CString& sql)
     }
 }
 
-// Statements of a batch bound: so many, or so much text (in UTF-16 units).
+// Statements of a batch bound: so many, or so much text (in UTF-16 units);
+// and a batch waits no longer than held writes wait (m_metaBatchSince).
 constexpr std::size_t MetaBatchMostStatements = 100;
 constexpr std::size_t MetaBatchMostLength = 32 * 1024;
 // The same for the statements of one unit, which go in one request up to
@@ -453,19 +454,24 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
             entry.ObjectRow = facts.ObjectInsert;
             entry.RowOfObject = facts.RowOfObject;
             m_metaBatch.push_back(std::move(entry));
+            m_metaBatchSince.Note();
+            m_unitInBatch = m_unitsHoldCancel;
             // A unit's statements go in one request, unless it is so large
-            // that the request would be too.
+            // that the request would be too. Outside the units a batch also
+            // goes once it has waited as long as held writes wait; within
+            // them it goes at the next unit (EndUnit), whole.
             const bool full =
                 m_unitOpen
                     ? m_metaBatchStatements >= UnitBatchMostStatements || m_metaBatchLength >= UnitBatchMostLength
                     : m_metaBatchStatements >= MetaBatchMostStatements || m_metaBatchLength >= MetaBatchMostLength;
-            if (full)
+            if (full || (!m_unitsHoldCancel && m_metaBatchSince.Overdue()))
                 FlushMetaBatch(false);
             CheckCancelled();
             return;
         } else {
             FlushMetaBatch();
             const MetaSqlResult result = ExecuteMetaStatement(sql);
+            NoteUnitPartlySent();
             if (!result.Succeeded) {
                 ReportFailedMetaStatement(sql, result.Error, context.ObjectName, context);
                 if (facts.ObjectInsert)
@@ -598,6 +604,8 @@ void DeployerController::WriteWithStatement(const CString& text, const std::func
     m_metaBatchLength += entry.Sql.size();
     ++m_metaBatchStatements;
     m_metaBatch.push_back(std::move(entry));
+    m_metaBatchSince.Note();
+    m_unitInBatch = m_unitsHoldCancel;
 }
 
 void DeployerController::InformationAfterPending(const CString& title, const CString& message)
@@ -619,6 +627,7 @@ void DeployerController::FlushMetaBatch(bool takeKeys)
     batch.swap(m_metaBatch);
     m_metaBatchStatements = 0;
     m_metaBatchLength = 0;
+    m_metaBatchSince.Clear();
     std::vector<CString> statements;
     for (const PendingMetaEntry& entry : batch)
         if (!entry.IsInformation)
@@ -626,6 +635,12 @@ void DeployerController::FlushMetaBatch(bool takeKeys)
     // A batch that fails leaves nothing: its statements then run one at a
     // time, which says and counts each failure as always.
     const bool sent = statements.size() > 1 && m_dataAccess->ExecuteMetaBatch(statements);
+    // Whatever happens below, statements of the unit open have gone (or
+    // begin to go one at a time).
+    if (m_unitInBatch) {
+        m_unitInBatch = false;
+        NoteUnitPartlySent();
+    }
     for (const PendingMetaEntry& entry : batch) {
         if (entry.IsInformation) {
             Information(entry.Title, entry.Message);

@@ -96,10 +96,9 @@ std::size_t RoutineKeyCount(RoutineKeyForm form)
 
 // The routine-key writes of a loop, waiting to go several in one atomic
 // request (IDeployerDataAccess::ExecuteMetaBatch), at most MostWaiting
-// together. A request that fails leaves nothing and goes again one write at
-// a time through the header table, which throws at a failing write as the
-// loop did when it wrote it; the writes after it are not sent, as the loop
-// ended there. Without batching each write goes at once.
+// together and no longer than held writes wait (VqOdbc::HeldSince). A request that fails leaves nothing and goes again
+// one write at a time through the header table, which throws at a failing write as the loop did when it wrote it; the
+// writes after it are not sent, as the loop ended there. Without batching each write goes at once.
 class RoutineKeyWrites {
 public:
     static constexpr std::size_t MostWaiting = 100;
@@ -122,7 +121,8 @@ public:
         if (!text)
             return;
         m_waiting.push_back({form, objectKey, objectType, keys, *text});
-        if (m_waiting.size() >= MostWaiting)
+        m_since.Note();
+        if (m_waiting.size() >= MostWaiting || m_since.Overdue())
             Send();
     }
 
@@ -130,6 +130,7 @@ public:
     {
         std::vector<Waiting> waiting;
         waiting.swap(m_waiting);
+        m_since.Clear();
         std::vector<CString> statements;
         for (const Waiting& write : waiting)
             statements.push_back(write.text);
@@ -159,6 +160,7 @@ private:
     Dao::IObjTableTable& m_table;
     bool m_batching;
     std::vector<Waiting> m_waiting;
+    VqOdbc::HeldSince m_since;
 };
 
 // What the row's empty keys (NULL, 0 or below) take: the saved keys (a saved

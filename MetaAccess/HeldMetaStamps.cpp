@@ -2,6 +2,7 @@
 
 #include <sqlext.h>
 
+#include <exception>
 #include <string>
 
 #include "CommonLib/MetaBatchRequest.h"
@@ -62,12 +63,18 @@ void HeldMetaStamps::SendHeld()
     if (stamps.empty())
         return;
     const CVqlMetaCom::ErrorState shown = m_meta.SaveErrorState();
-    const bool sent = stamps.size() > 1 && SendRequest(stamps);
+    const RequestOutcome outcome = stamps.size() > 1 ? SendRequest(stamps) : RequestOutcome::Failed;
     m_meta.RestoreErrorState(shown);
-    if (sent)
+    // The stamps of a request that the command's cancel ended are given up:
+    // sent one at a time, each would wait as the request did.
+    if (outcome != RequestOutcome::Failed)
         return;
-    for (const CString& sql : stamps)
-        m_meta.SendMetaStamp(sql);
+    try {
+        for (const CString& sql : stamps)
+            m_meta.SendMetaStamp(sql);
+    } catch (const std::exception&) {
+        // The cancel ended a stamp; the others are given up with it.
+    }
     if (ranSince)
         m_meta.RestoreErrorState(shown);
 }
@@ -80,7 +87,7 @@ bool HeldMetaStamps::ShowsLastStamp() const
            meta.lastSqlState[0] == 0 && meta.lastDiagMessage[0] == 0;
 }
 
-bool HeldMetaStamps::SendRequest(const std::vector<CString>& stamps)
+HeldMetaStamps::RequestOutcome HeldMetaStamps::SendRequest(const std::vector<CString>& stamps)
 {
     std::vector<CString> statements;
     statements.reserve(stamps.size());
@@ -88,11 +95,11 @@ bool HeldMetaStamps::SendRequest(const std::vector<CString>& stamps)
         statements.push_back(WithoutStatementTerminator(sql));
     const std::optional<MetaBatchRequest> request = MakeMetaBatchRequest(m_form, statements);
     if (!request)
-        return false;
+        return RequestOutcome::Failed;
     const VqOdbc::AccountedWrite unseen;
     MetaStatementSlot slot(m_meta);
     if (!slot.Held())
-        return false;
+        return RequestOutcome::Failed;
     SQLRETURN code = ExecStampRequest(slot.Statement(), request->Text);
     bool succeeded = StampRequestSucceeded(code);
     // A statement of the request that fails after the first reports its
@@ -101,12 +108,15 @@ bool HeldMetaStamps::SendRequest(const std::vector<CString>& stamps)
         code = VqOdbc::SQLMoreResults(slot.Statement());
         succeeded = StampRequestSucceeded(code);
     }
+    const bool cancelled = !succeeded && VqOdbc::LastCallCancelled();
     VqOdbc::SQLFreeStmt(slot.Statement(), SQL_CLOSE);
     if (!succeeded && !request->Cleanup.empty()) {
         ExecStampRequest(slot.Statement(), request->Cleanup);
         VqOdbc::SQLFreeStmt(slot.Statement(), SQL_CLOSE);
     }
-    return succeeded;
+    if (succeeded)
+        return RequestOutcome::Sent;
+    return cancelled ? RequestOutcome::Cancelled : RequestOutcome::Failed;
 }
 
 // The object's side --------------------------------------------------------

@@ -4,11 +4,12 @@
 // request of the repository's form (CommonLib/MetaBatchRequest.h) on one of
 // its statement slots. They go when HeldStampsMost wait; before a statement
 // of any connection that names a stamped table, and before any statement
-// once the first has waited a second (OdbcClientLib/HeldWrites.h); before a
-// work-log row; when the holding ends and when the object goes. A stamp
-// takes the repository's clock when it is sent: later than the stamp sent at
-// once by at most a second and the one statement that ran as the second
-// passed.
+// (or where the run looks at its cancel flag) once the first has waited
+// WriteHolder::MostWait (OdbcClientLib/HeldWrites.h); before a work-log row;
+// when the holding ends and when the object goes. A stamp takes the
+// repository's clock when it is sent: later than the stamp sent at once by
+// at most that wait and the one statement that ran as it passed. A request
+// that the command's cancel ends is given up, its stamps with it.
 #include <vector>
 
 #include "CommonLib/CString.h"
@@ -32,9 +33,10 @@ protected:
     void SendHeld() override;
 
 private:
-    // The stamps in one request; false when it failed or was not sent,
-    // which leaves nothing written.
-    bool SendRequest(const std::vector<CString>& stamps);
+    // The stamps in one request; a request that failed, was cancelled or was
+    // not sent leaves nothing written.
+    enum class RequestOutcome { Sent, Failed, Cancelled };
+    RequestOutcome SendRequest(const std::vector<CString>& stamps);
 
     // Whether the object shows the last statement and error the last held
     // stamp left: nothing has run since.

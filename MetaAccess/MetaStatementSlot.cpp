@@ -32,8 +32,16 @@ bool MetaStatementSlot::Execute(const CString& sql, const CString& message, bool
     // A searched change that finds no row answers SQL_NO_DATA under ODBC 3.
     if (noRowIsSuccess && code == SQL_NO_DATA)
         code = SQL_SUCCESS;
-    const bool failed =
-        m_meta.ReportOdbcError(m_slot, code, sql, message, false, true, releaseOnFailure, noRowIsSuccess, true);
+    bool failed = true;
+    try {
+        failed =
+            m_meta.ReportOdbcError(m_slot, code, sql, message, false, true, releaseOnFailure, noRowIsSuccess, true);
+    } catch (...) {
+        // The cancel ended the statement; the report gave the slot back as
+        // for a failure.
+        m_held = m_held && !releaseOnFailure;
+        throw;
+    }
     if (failed && releaseOnFailure)
         m_held = false;
     else
@@ -45,7 +53,13 @@ bool MetaStatementSlot::Failed(SQLRETURN code, const CString& sql, const CString
 {
     if (!m_held)
         return true;
-    const bool failed = m_meta.ReportOdbcError(m_slot, code, sql, message, appendDiagnostic, true, true, false, true);
+    bool failed = true;
+    try {
+        failed = m_meta.ReportOdbcError(m_slot, code, sql, message, appendDiagnostic, true, true, false, true);
+    } catch (...) {
+        m_held = false;
+        throw;
+    }
     if (failed)
         m_held = false;
     return failed;

@@ -30,7 +30,9 @@ public:
     // appended). With noRowIsSuccess a statement that touches no row is no
     // failure: neither its SQL_NO_DATA nor a diagnostic of native error 100.
     // A failure gives the slot back when releaseOnFailure. False on a
-    // failure, and when the slot is no longer held.
+    // failure, and when the slot is no longer held; a statement the
+    // command's cancel ended raises "Operation has been cancelled"
+    // (CVqlMetaCom::ReportOdbcError).
     bool Execute(const CString& sql, const CString& message, bool noRowIsSuccess, bool releaseOnFailure = true);
 
     // Gives the slot back; true when its statement was released cleanly.

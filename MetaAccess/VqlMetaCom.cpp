@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "CommonLib/Cancellation.h"
 #include "CommonLib/Enumerations.h"
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/SqlText.h"
@@ -210,6 +211,14 @@ bool CVqlMetaCom::ReportOdbcError(int slot, SQLSMALLINT returnCode, CString stat
     lastDiagLength = 0;
     if (!check || returnCode == SQL_SUCCESS || (returnCode == SQL_SUCCESS_WITH_INFO && infoIsSuccess))
         return false;
+    // A statement the command's cancel ended has not failed: no error row,
+    // no message; the cancel ends the operation.
+    if (VqOdbc::LastCallCancelled() && returnCode == SQL_ERROR) {
+        lastError = WideFromExceptionText(OperationCancelledText);
+        if (closeOnError)
+            CloseMetaStatement(slot);
+        VqOdbc::ThrowIfCancelledCall(returnCode);
+    }
 
     const SQLHDBC connection = ValidSlot(slot) ? connections[slot] : nullptr;
     const SQLHSTMT statementHandle = ValidSlot(slot) ? statements[slot] : nullptr;
@@ -220,14 +229,20 @@ bool CVqlMetaCom::ReportOdbcError(int slot, SQLSMALLINT returnCode, CString stat
 
     lastError = appendDiagnostic ? message + L" " + LastDiagMessage() : message;
     ++errorLogDepth;
-    if (errorLogDepth == 1) {
-        WriteErrorRow(message);
-    } else {
-        // The error row itself failed: no row for that failure.
-        const CString notice = L"Recursion error in error logging. Please contact support.";
-        if (messageCallback)
-            messageCallback(notice, 2);
-        MetaAccessLogError(notice + L" " + WithoutTrailingBlanks(message) + L" " + LastDiagMessage());
+    try {
+        if (errorLogDepth == 1) {
+            WriteErrorRow(message);
+        } else {
+            // The error row itself failed: no row for that failure.
+            const CString notice = L"Recursion error in error logging. Please contact support.";
+            if (messageCallback)
+                messageCallback(notice, 2);
+            MetaAccessLogError(notice + L" " + WithoutTrailingBlanks(message) + L" " + LastDiagMessage());
+        }
+    } catch (...) {
+        // The cancel ended the error row's statement.
+        errorLogDepth = 0;
+        throw;
     }
     errorLogDepth = 0;
     if (closeOnError)

@@ -101,7 +101,10 @@ public:
     // appendDiagnostic), an error row goes to the work log and, with
     // closeOnError, the slot is closed. Success with information is success
     // when infoIsSuccess; a diagnostic of native error 100 is success when
-    // nativeError100IsSuccess; nothing is a failure without check.
+    // nativeError100IsSuccess; nothing is a failure without check. A
+    // failure of a statement the command's cancel ended
+    // (VqOdbc::LastCallCancelled) writes no row: with closeOnError the slot
+    // is closed, and "Operation has been cancelled" is raised.
     bool ReportOdbcError(int slot, SQLSMALLINT returnCode, CString statement, CString message, bool appendDiagnostic,
                          bool infoIsSuccess, bool closeOnError, bool nativeError100IsSuccess, bool check);
 

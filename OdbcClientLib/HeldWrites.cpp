@@ -27,7 +27,7 @@ WriteHolder::WriteHolder() : m_thread(std::this_thread::get_id())
 WriteHolder::~WriteHolder()
 {
     const std::lock_guard lock(g_holdersMutex);
-    if (m_since)
+    if (m_since.Any())
         --g_waiting;
     g_holders.erase(std::remove(g_holders.begin(), g_holders.end(), this), g_holders.end());
 }
@@ -41,8 +41,8 @@ void WriteHolder::NoteHeldWrite(const std::wstring& table)
     const std::lock_guard lock(g_holdersMutex);
     if (std::find(m_tables.begin(), m_tables.end(), name) == m_tables.end())
         m_tables.push_back(name);
-    if (!m_since) {
-        m_since = std::chrono::steady_clock::now();
+    if (!m_since.Any()) {
+        m_since.Note();
         ++g_waiting;
     }
 }
@@ -51,9 +51,9 @@ void WriteHolder::SendNow()
 {
     {
         const std::lock_guard lock(g_holdersMutex);
-        if (!m_since)
+        if (!m_since.Any())
             return;
-        m_since.reset();
+        m_since.Clear();
         m_tables.clear();
         --g_waiting;
     }
@@ -66,23 +66,35 @@ void WriteHolder::SendNow()
     SendHeld();
 }
 
-void SendHeldWritesBefore(const SQLWCHAR* text, SQLINTEGER length)
+void WriteHolder::SendDue(const std::u16string* lower)
 {
-    if (g_waiting.load() == 0 || t_sendingDepth > 0 || text == nullptr)
-        return;
-    const std::u16string lower = LoweredStatement(text, length);
     const auto now = std::chrono::steady_clock::now();
     std::vector<WriteHolder*> due;
     {
         const std::lock_guard lock(g_holdersMutex);
         for (WriteHolder* holder : g_holders)
-            if (holder->m_since && holder->m_thread == std::this_thread::get_id() &&
-                (now - *holder->m_since >= WriteHolder::MostWait || NamesAnyTable(lower, holder->m_tables)))
+            if (holder->m_since.Any() && holder->m_thread == std::this_thread::get_id() &&
+                (holder->m_since.Overdue(now) || (lower != nullptr && NamesAnyTable(*lower, holder->m_tables))))
                 due.push_back(holder);
     }
     // Only this thread removes its own holders: those found are still there.
     for (WriteHolder* holder : due)
         holder->SendNow();
+}
+
+void SendHeldWritesBefore(const SQLWCHAR* text, SQLINTEGER length)
+{
+    if (g_waiting.load() == 0 || t_sendingDepth > 0 || text == nullptr)
+        return;
+    const std::u16string lower = LoweredStatement(text, length);
+    WriteHolder::SendDue(&lower);
+}
+
+void SendOverdueHeldWrites()
+{
+    if (g_waiting.load() == 0 || t_sendingDepth > 0)
+        return;
+    WriteHolder::SendDue(nullptr);
 }
 
 }  // namespace Orvalin::VqOdbc

@@ -1,5 +1,6 @@
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 
+#include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
 #include "OdbcBridgeCommonLib/OdbcResult.h"
 #include "OdbcBridgeCommonLib/Precondition.h"
@@ -33,6 +34,9 @@ StaticState& Statics()
 }
 
 std::atomic<VqOdbcDispatcher*> g_instance{nullptr};
+
+thread_local bool t_lastCallCancelled = false;
+thread_local bool t_callsKeptFromCancel = false;
 
 std::uint64_t Number(SQLHANDLE handle)
 {
@@ -232,6 +236,69 @@ SQLRETURN VqOdbcDispatcher::Worker(Body&& body)
     } catch (...) {
         FatalError(std::current_exception());
     }
+}
+
+// Lists a call for CancelWaitingCalls from its beginning to its end, and
+// leaves whether it was cancelled as the thread's last call.
+class VqOdbcDispatcher::ListedCall {
+public:
+    ListedCall(VqOdbcDispatcher& dispatcher, IVqOdbcBackEnd* backEnd, VqOdbcHandle handle) : m_dispatcher(dispatcher)
+    {
+        m_call.backEnd = backEnd;
+        m_call.handle = handle;
+        m_call.began = std::chrono::steady_clock::now();
+        m_call.kept = t_callsKeptFromCancel;
+        t_lastCallCancelled = false;
+        const std::lock_guard lock(m_dispatcher.m_inFlightMutex);
+        m_dispatcher.m_inFlight.push_back(&m_call);
+    }
+    ~ListedCall()
+    {
+        const std::lock_guard lock(m_dispatcher.m_inFlightMutex);
+        auto& calls = m_dispatcher.m_inFlight;
+        calls.erase(std::find(calls.begin(), calls.end(), &m_call));
+        t_lastCallCancelled = m_call.cancelled;
+    }
+    ListedCall(const ListedCall&) = delete;
+    ListedCall& operator=(const ListedCall&) = delete;
+
+private:
+    VqOdbcDispatcher& m_dispatcher;
+    CallInFlight m_call;
+};
+
+template <typename Call>
+SQLRETURN VqOdbcDispatcher::WaitingCall(SQLHSTMT statement, Call&& call)
+{
+    return Worker([&] {
+        auto [backEnd, handle] = FindStatement(Number(statement));
+        if (backEnd == nullptr)
+            throw std::logic_error("invalid statement handle");
+        const ListedCall listed(*this, backEnd, handle);
+        return call(*backEnd, handle);
+    });
+}
+
+std::size_t VqOdbcDispatcher::CancelWaitingCalls(std::chrono::steady_clock::time_point cancelled)
+{
+    VqOdbcDispatcher* instance = g_instance.load();
+    if (instance == nullptr)
+        return 0;
+    const auto now = std::chrono::steady_clock::now();
+    std::size_t count = 0;
+    const std::lock_guard lock(instance->m_inFlightMutex);
+    for (CallInFlight* call : instance->m_inFlight) {
+        if (call->cancelled || call->kept || now - std::max(call->began, cancelled) < CancelGrace)
+            continue;
+        call->cancelled = true;
+        ++count;
+        try {
+            call->backEnd->Cancel(call->handle);
+        } catch (...) {
+            // The call ends as it would have.
+        }
+    }
+    return count;
 }
 
 IVqOdbcBackEnd* VqOdbcDispatcher::FindBackEnd(int architecture)
@@ -468,9 +535,12 @@ SQLRETURN VqOdbcDispatcher::AllocStmt(SQLHDBC connection, SQLHSTMT* statement)
         return backEnd->call; \
     })
 
+#define VQ_WAITING_STATEMENT_CALL(call) \
+    return WaitingCall(statement, [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) { return backEnd.call; })
+
 SQLRETURN VqOdbcDispatcher::ExecDirect(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER textLength)
 {
-    VQ_STATEMENT_CALL(ExecDirectW(handle, text, textLength));
+    VQ_WAITING_STATEMENT_CALL(ExecDirectW(handle, text, textLength));
 }
 
 SQLRETURN VqOdbcDispatcher::BindCol(SQLHSTMT statement, SQLUSMALLINT columnNumber, SQLSMALLINT targetType,
@@ -481,7 +551,7 @@ SQLRETURN VqOdbcDispatcher::BindCol(SQLHSTMT statement, SQLUSMALLINT columnNumbe
 
 SQLRETURN VqOdbcDispatcher::Fetch(SQLHSTMT statement)
 {
-    VQ_STATEMENT_CALL(Fetch(handle));
+    VQ_WAITING_STATEMENT_CALL(Fetch(handle));
 }
 
 SQLRETURN VqOdbcDispatcher::RowCount(SQLHSTMT statement, SQLLEN* rowCount)
@@ -491,7 +561,7 @@ SQLRETURN VqOdbcDispatcher::RowCount(SQLHSTMT statement, SQLLEN* rowCount)
 
 SQLRETURN VqOdbcDispatcher::MoreResults(SQLHSTMT statement)
 {
-    VQ_STATEMENT_CALL(MoreResults(handle));
+    VQ_WAITING_STATEMENT_CALL(MoreResults(handle));
 }
 
 SQLRETURN VqOdbcDispatcher::BindParameter(SQLHSTMT statement, SQLUSMALLINT parameterNumber, SQLSMALLINT inputOutputType,
@@ -507,8 +577,8 @@ SQLRETURN VqOdbcDispatcher::Columns(SQLHSTMT statement, SQLWCHAR* catalogName, S
                                     SQLWCHAR* schemaName, SQLSMALLINT schemaLength, SQLWCHAR* tableName,
                                     SQLSMALLINT tableLength, SQLWCHAR* columnName, SQLSMALLINT columnLength)
 {
-    VQ_STATEMENT_CALL(ColumnsW(handle, catalogName, catalogLength, schemaName, schemaLength, tableName, tableLength,
-                               columnName, columnLength));
+    VQ_WAITING_STATEMENT_CALL(ColumnsW(handle, catalogName, catalogLength, schemaName, schemaLength, tableName,
+                                       tableLength, columnName, columnLength));
 }
 
 SQLRETURN VqOdbcDispatcher::NumResultCols(SQLHSTMT statement, SQLSMALLINT* columnCount)
@@ -520,8 +590,8 @@ SQLRETURN VqOdbcDispatcher::Tables(SQLHSTMT statement, SQLWCHAR* catalogName, SQ
                                    SQLWCHAR* schemaName, SQLSMALLINT schemaLength, SQLWCHAR* tableName,
                                    SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength)
 {
-    VQ_STATEMENT_CALL(TablesW(handle, catalogName, catalogLength, schemaName, schemaLength, tableName, tableLength,
-                              tableType, tableTypeLength));
+    VQ_WAITING_STATEMENT_CALL(TablesW(handle, catalogName, catalogLength, schemaName, schemaLength, tableName,
+                                      tableLength, tableType, tableTypeLength));
 }
 
 SQLRETURN VqOdbcDispatcher::SetStmtAttr(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value,
@@ -531,6 +601,7 @@ SQLRETURN VqOdbcDispatcher::SetStmtAttr(SQLHSTMT statement, SQLINTEGER attribute
 }
 
 #undef VQ_STATEMENT_CALL
+#undef VQ_WAITING_STATEMENT_CALL
 
 SQLRETURN VqOdbcDispatcher::FreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
 {
@@ -906,6 +977,22 @@ SQLRETURN SQLEndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT compl
 SQLRETURN SQLSetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength)
 {
     return VqOdbcDispatcher::Instance().SetStmtAttr(statement, attribute, value, stringLength);
+}
+
+void KeepCallsFromCancel(bool keep)
+{
+    t_callsKeptFromCancel = keep;
+}
+
+bool LastCallCancelled()
+{
+    return t_lastCallCancelled;
+}
+
+void ThrowIfCancelledCall(SQLRETURN code)
+{
+    if (t_lastCallCancelled && code == SQL_ERROR)
+        throw std::runtime_error(OperationCancelledText);
 }
 
 }  // namespace VqOdbc

@@ -11,6 +11,7 @@
 // the symbols of the driver manager or of a driver loaded into the process.
 #include "OdbcClientLib/IVqOdbcBackEnd.h"
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -106,6 +107,19 @@ public:
     };
     HandleCounts OpenHandles();
 
+    // A command's cancel reaches the statements it waits on: every call that
+    // waits on a server (an execute, a fetch, a next result, a catalog call),
+    // of any thread, that has run for CancelGrace since `cancelled` (since it
+    // began, when later) is cancelled with its back end's SQLCancel, once.
+    // The grace lets a statement that is about to end end as it would have;
+    // a call that begins after the cancel gets it too, so that what a
+    // cancelled command still writes goes, and what waits on a lock does not
+    // hold the command for ever. A back end's failure to cancel is ignored.
+    // Returns how many calls were cancelled now; none while the dispatcher
+    // has not been built.
+    static constexpr std::chrono::milliseconds CancelGrace{1000};
+    static std::size_t CancelWaitingCalls(std::chrono::steady_clock::time_point cancelled);
+
     // Workers: the arguments of their entry points, handle numbers as ODBC
     // handles. Each returns an ODBC return code.
     SQLRETURN AllocEnv(SQLHENV* environment);
@@ -163,6 +177,20 @@ private:
 
     template <typename Body>
     SQLRETURN Worker(Body&& body);
+    // Worker for a call on the statement that waits on its server: the call
+    // is listed for CancelWaitingCalls while it runs.
+    template <typename Call>
+    SQLRETURN WaitingCall(SQLHSTMT statement, Call&& call);
+
+    struct CallInFlight {
+        IVqOdbcBackEnd* backEnd = nullptr;
+        VqOdbcHandle handle = 0;
+        std::chrono::steady_clock::time_point began;
+        bool cancelled = false;
+        // Begun while its thread kept its calls from the cancel.
+        bool kept = false;
+    };
+    class ListedCall;
 
     IVqOdbcBackEnd* FindBackEnd(int architecture);
     std::uint64_t NextNumber();
@@ -181,6 +209,10 @@ private:
     std::unordered_map<std::uint64_t, ConnectionEntry> m_connections;
     std::list<StatementEntry> m_statements;
     std::mutex m_mutex;
+    // Held while a call is cancelled, so that the call cannot end (and its
+    // statement go) meanwhile.
+    std::mutex m_inFlightMutex;
+    std::vector<CallInFlight*> m_inFlight;
 };
 
 // The entry points. Each obtains the instance and calls its worker; texts are
@@ -231,6 +263,21 @@ SQLRETURN SQLGetConnectAttrW(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTE
 // A connection handle only: the dispatcher's environments do not span back ends.
 SQLRETURN SQLEndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT completionType);
 SQLRETURN SQLSetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength);
+
+// While set, the calls this thread begins are not cancelled by
+// VqOdbcDispatcher::CancelWaitingCalls: for a writer that has sent part of
+// what must land whole, and lets the rest finish however long it waits.
+void KeepCallsFromCancel(bool keep);
+
+// Whether VqOdbcDispatcher::CancelWaitingCalls cancelled the last call of
+// this thread that waited on a server: its failure is the command's cancel,
+// not a failure of the statement.
+bool LastCallCancelled();
+// std::runtime_error "Operation has been cancelled" when `code`, the result
+// of this thread's last call that waited on a server, is a failure that the
+// cancel caused: for a caller that would otherwise report the statement as
+// failed. A call that ended well all the same is left to the caller.
+void ThrowIfCancelledCall(SQLRETURN code);
 
 }  // namespace VqOdbc
 }  // namespace Orvalin

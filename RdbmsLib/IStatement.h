@@ -43,7 +43,10 @@ class IStatement {
 public:
     virtual ~IStatement() = default;
     // Closes any open cursor first, so a statement can run again without its
-    // caller closing the previous result.
+    // caller closing the previous result. A failure raises ExceptionBase;
+    // ExecDirect, Fetch and MoreResults raise std::runtime_error "Operation
+    // has been cancelled" instead when the command's cancel ended the call
+    // (VqOdbc::ThrowIfCancelledCall).
     virtual SqlResult ExecDirect(const std::wstring& sql) = 0;
     virtual int NumResultCols() = 0;
     virtual SqlResult Fetch() = 0;

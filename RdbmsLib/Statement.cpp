@@ -108,6 +108,7 @@ SqlResult Statement::ExecDirect(const std::wstring& sql)
     code = VqOdbc::SQLExecDirectW(m_handle, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
     if (auto result = ToSqlResult(code))
         return *result;
+    VqOdbc::ThrowIfCancelledCall(code);
     throw ExceptionBase(code, L"Execution of a SQL statement returned an error", Self());
 }
 
@@ -125,6 +126,7 @@ SqlResult Statement::Fetch()
     const SQLRETURN code = VqOdbc::SQLFetch(m_handle);
     if (auto result = ToSqlResult(code))
         return *result;
+    VqOdbc::ThrowIfCancelledCall(code);
     throw ExceptionBase(code, L"Fetching results from the Server returned an error", Self());
 }
 
@@ -133,6 +135,7 @@ SqlResult Statement::MoreResults()
     const SQLRETURN code = VqOdbc::SQLMoreResults(m_handle);
     if (auto result = ToSqlResult(code))
         return *result;
+    VqOdbc::ThrowIfCancelledCall(code);
     throw ExceptionBase(code, L"Moving to the next result returned an error", Self());
 }
 

@@ -30,7 +30,11 @@ std::wstring_view NextWord(const CString& text, std::size_t& at)
 SQLRETURN SendText(SQLHSTMT statement, const CString& sql)
 {
     std::u16string text = ToUtf16Units(sql);
-    return VqOdbc::SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
+    const SQLRETURN code = VqOdbc::SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
+    // A statement the command's cancel ended has not failed: the cancel
+    // ends the operation, and nothing reports or counts the statement.
+    VqOdbc::ThrowIfCancelledCall(code);
+    return code;
 }
 
 }  // namespace

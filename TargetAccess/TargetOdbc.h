@@ -26,7 +26,9 @@ inline bool OdbcFailedHard(SQLRETURN code)
 
 // SQLExecDirectW of the text, null-terminated. A text that may change which
 // tables a target has (anything but a comment or an index creation) is
-// counted in CatalogChangeCount before it is sent.
+// counted in CatalogChangeCount before it is sent. A statement that the
+// command's cancel ended raises "Operation has been cancelled"
+// (VqOdbc::ThrowIfCancelledCall).
 SQLRETURN ExecuteText(SQLHSTMT statement, const CString& sql);
 // The same for a read of our own (a catalog query, a repository select)
 // that changes no tables: not counted.

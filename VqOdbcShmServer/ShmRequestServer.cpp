@@ -615,22 +615,36 @@ void ShmRequestServer::Dispatch(std::uint32_t opcode, BufferView& in, Reply& rep
             out.Write<std::int64_t>(count);
             return;
         }
-        case Opcode::MoreResults:
-        case Opcode::Cancel: {
+        case Opcode::MoreResults: {
             const std::int32_t number = handle();
             const auto statement = FindStatement(number);
             if (statement) {
                 std::lock_guard statementLock(statement->mutex);
                 statement->batchRows = FirstBatchRows;
             }
-            const bool cancel = opcode == static_cast<std::uint32_t>(Opcode::Cancel);
-            const SQLRETURN rc = cancel ? m_backEnd.Cancel(Lookup(number)) : m_backEnd.MoreResults(Lookup(number));
+            const SQLRETURN rc = m_backEnd.MoreResults(Lookup(number));
             // The next result (or the end of them) leaves the rows of this
-            // one behind; a cancel may leave them to be read, as the client's
-            // own rows of a batch are.
-            if (statement && !cancel && rc != SQL_ERROR && rc != SQL_INVALID_HANDLE) {
+            // one behind.
+            if (statement && rc != SQL_ERROR && rc != SQL_INVALID_HANDLE) {
                 std::lock_guard statementLock(statement->mutex);
                 statement->StartResult();
+            }
+            rcOnly(rc);
+            return;
+        }
+        case Opcode::Cancel: {
+            // Comes over another thread's channel while the statement's own
+            // request runs and holds the statement: the cancel reaches the
+            // driver at once. A request that runs starts its result afresh
+            // itself; an idle statement's batch starts small again. Rows
+            // already read may still be read, as the client's own rows of a
+            // batch are.
+            const std::int32_t number = handle();
+            const SQLRETURN rc = m_backEnd.Cancel(Lookup(number));
+            if (const auto statement = FindStatement(number)) {
+                const std::unique_lock statementLock(statement->mutex, std::try_to_lock);
+                if (statementLock.owns_lock())
+                    statement->batchRows = FirstBatchRows;
             }
             rcOnly(rc);
             return;

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <optional>
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/exception/exception.hpp>
@@ -309,6 +311,8 @@ void Application::RunMainLoop(unsigned milliseconds)
 {
     KEL_LOG(debug) << "Entering main thread's main wait loop";
     bool stdInEnded = false;
+    // When this pass first saw the running command cancelled.
+    std::optional<std::chrono::steady_clock::time_point> cancelSeen;
     for (;;) {
         // The end of standard input does not end the loop: a command run from
         // a script with its input closed must run to its end, not be cancelled.
@@ -322,6 +326,20 @@ void Application::RunMainLoop(unsigned milliseconds)
         }
         if (WaitForCommandThreadDone(0)) {
             break;
+        }
+        // A cancelled command may be waiting on a statement (another session
+        // holds a lock it needs): the statement is cancelled, so that the
+        // command ends through its cancel however long it would have waited.
+        if (m_cancel.load() && m_commandRunning.load()) {
+            if (!cancelSeen) {
+                cancelSeen = std::chrono::steady_clock::now();
+            }
+            if (const std::size_t cancelled = VqOdbcDispatcher::CancelWaitingCalls(*cancelSeen); cancelled != 0) {
+                KEL_LOG(info) << "Cancelled " << cancelled
+                              << " statement(s) that the cancelled command was still waiting on.";
+            }
+        } else {
+            cancelSeen.reset();
         }
         // Every text waiting goes out on each pass, so that the output keeps
         // up with the command however fast it writes; the wait ends as soon

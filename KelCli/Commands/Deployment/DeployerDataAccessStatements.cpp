@@ -96,6 +96,15 @@ bool DeployerDataAccess::ExecuteMetaBatch(const std::vector<CString>& statements
     if (!request)
         return false;
     const auto statement = Repository->GetConnection()->CreateStatement();
+    const auto cleanUp = [&] {
+        if (request->Cleanup.empty())
+            return;
+        try {
+            Repository->GetConnection()->CreateStatement()->ExecDirect(request->Cleanup);
+        } catch (const Rdbms::ExceptionBase&) {
+            // Nothing was left open.
+        }
+    };
     try {
         statement->ExecDirect(request->Text);
         // A statement of the request that fails after the first reports its
@@ -104,14 +113,13 @@ bool DeployerDataAccess::ExecuteMetaBatch(const std::vector<CString>& statements
             while (results->MoreResults() != Rdbms::SqlResult::NoData) {
             }
     } catch (const Rdbms::ExceptionBase&) {
-        if (!request->Cleanup.empty()) {
-            try {
-                Repository->GetConnection()->CreateStatement()->ExecDirect(request->Cleanup);
-            } catch (const Rdbms::ExceptionBase&) {
-                // Nothing was left open.
-            }
-        }
+        cleanUp();
         return false;
+    } catch (...) {
+        // The command's cancel ended the request: what it left open ends
+        // before the cancel goes on.
+        cleanUp();
+        throw;
     }
     return true;
 }

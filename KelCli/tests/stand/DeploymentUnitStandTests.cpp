@@ -29,6 +29,7 @@
 #include "Deployment/DeploymentMetaRepo.h"
 #include "KelCli/tests/stand/DeploymentStand.h"
 #include "KelCli/tests/stand/StandProgram.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
 #include "tests/stand/TargetDataSources.h"
@@ -287,9 +288,12 @@ private:
 };
 
 // The program started with the arguments waits for the lock; then a SIGINT,
-// the lock let go, and the program's output once it has ended.
+// the lock let go, and the program's output once it has ended. The lock is
+// held past the program's interval between looks at its cancel flag, so
+// that its next look sees the cancel wherever it is; with `pastGrace`, past
+// the grace after which the program cancels the statement it waits on too.
 std::string InterruptWhileHeld(const UnitRun& run, HeldLock& lock, const std::vector<std::string>& arguments,
-                               const std::map<std::string, std::string>& environment = {})
+                               const std::map<std::string, std::string>& environment = {}, bool pastGrace = false)
 {
     KelCommandTest::TypedSession session(arguments, environment);
     if (!WaitUntil([&] { return session.HasEnded() || run.SomeoneWaits(); }) || session.HasEnded()) {
@@ -298,9 +302,9 @@ std::string InterruptWhileHeld(const UnitRun& run, HeldLock& lock, const std::ve
         return session.Seen();
     }
     session.Signal(SIGINT);
-    // The lock held past the program's interval between looks at its cancel
-    // flag: its next look sees the cancel, wherever that look is.
     std::this_thread::sleep_for(std::chrono::nanoseconds(CancellationLookIntervalNs) + std::chrono::milliseconds(50));
+    if (pastGrace)
+        std::this_thread::sleep_for(VqOdbc::VqOdbcDispatcher::CancelGrace + std::chrono::milliseconds(1500));
     lock.Release();
     EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
     EXPECT_THAT(session.Seen(), HasSubstr("Operation has been cancelled"));
@@ -475,9 +479,12 @@ TEST(DeploymentUnitStandProgram, ASigIntDuringAJobsReplacementLeavesEveryJobWith
 }
 
 // A SIGINT while the deployment waits to write the rows of the first table
-// (another session locks the table of columns), with the rows batched and
-// with each statement sent alone (the trace on): every object in the
-// repository afterwards has all of its rows, and the run stops there.
+// (another session locks the table of columns, past the grace after which
+// the program cancels what it waits on), with the rows batched and with
+// each statement sent alone (the trace on): every object in the repository
+// afterwards has all of its rows, and the run stops there. Batched, the
+// cancelled request leaves nothing of its table; alone, the table's own row
+// has gone, and its rows are waited for.
 TEST(DeploymentUnitStandProgram, ASigIntInTheDataPassLeavesNoObjectWithPartOfItsRows)
 {
     constexpr int Tables = 20;
@@ -498,7 +505,7 @@ TEST(DeploymentUnitStandProgram, ASigIntInTheDataPassLeavesNoObjectWithPartOfIts
                 environment["KEL_PROGRAM_DATA"] = data.string();
             }
             HeldLock lock(L"LOCK TABLE " + run.schema + L".vq_fact_col IN SHARE MODE");
-            InterruptWhileHeld(run, lock, arguments, environment);
+            InterruptWhileHeld(run, lock, arguments, environment, true);
 
             const std::wstring& p = run.p;
             EXPECT_EQ(
@@ -519,7 +526,7 @@ TEST(DeploymentUnitStandProgram, ASigIntInTheDataPassLeavesNoObjectWithPartOfIts
                       L"0");
             const int tables =
                 std::stoi(run.Repository(L"SELECT COUNT(*) FROM " + p + L"vq_obj_object WHERE oo_type_key = 5"));
-            EXPECT_GE(tables, 1);
+            EXPECT_GE(tables, traced ? 1 : 0);
             EXPECT_LT(tables, Tables) << "the cancel stopped the run";
         }
     }

@@ -2,18 +2,28 @@
 // the repository test stand, in its three forms: column lists of an object
 // and of a source mapping, manual joins, multi-part join relationships, the
 // storage of tables on each kind of target, the stamps of a table, an index
-// and an OLAP cube, and the database of a connection on PostgreSQL.
+// and an OLAP cube (held and sent together, and given up when the command's
+// cancel ends them), and the database of a connection on PostgreSQL.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sql.h>
+#include <sqlext.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "MetaAccess/VqlMetaCom.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "TargetAccess/tests/support/LinkedTargetOperations.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
@@ -372,6 +382,65 @@ TEST_P(ColumnStorageStand, HeldStampsWriteTheirRowsAndAFailingOneIsReportedAsAlo
     Put(L"UPDATE $vq_fact_tab SET ft_dbcreated_dt = NULL WHERE ft_obj_key = 1105");
     EXPECT_EQ(failing(true), alone);
     EXPECT_TRUE(stamped(L"SELECT ft_dbcreated_dt FROM $vq_fact_tab WHERE ft_obj_key = 1105"));
+}
+
+// A stamp that the command's cancel ends, as it waits for a row another
+// session holds, is given up and writes no error row: held, the stamps of
+// its request go with it and none goes again alone (it would wait once
+// more); sent alone, it raises the cancel. The slots stay usable.
+TEST_P(ColumnStorageStand, StampsTheCancelEndsAreGivenUpWithoutAnErrorRow)
+{
+    Put(L"INSERT INTO $vq_fact_tab (ft_obj_key) VALUES (1104)");
+    Put(L"INSERT INTO $vq_fact_tab (ft_obj_key) VALUES (1105)");
+    const Stand::StandInfo& stand = Stand::Stand();
+    Stand::OdbcConnection holder(GetParam(), stand.user, stand.password);
+    ::SQLSetConnectAttrW(holder.Handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    holder.Query(ReplaceAll(L"SELECT ft_obj_key FROM $vq_fact_tab WHERE ft_obj_key = 1104 FOR UPDATE", L"$",
+                            MetaSchemaPrefix()));
+    // The work runs while the program's main thread cancels what waits its
+    // grace, as for a cancelled command; how many calls it cancelled.
+    const auto cancelling = [](const std::function<void()>& work) {
+        std::atomic<bool> over{false};
+        std::size_t cancelled = 0;
+        std::thread canceller([&] {
+            while (!over) {
+                cancelled += VqOdbcDispatcher::CancelWaitingCalls(std::chrono::steady_clock::time_point{});
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        work();
+        over = true;
+        canceller.join();
+        return cancelled;
+    };
+    const auto stamp = [](CVqlMetaCom& meta, int key) {
+        structVqlObject object;
+        object.objKey = key;
+        object.objType = 5;
+        return meta.UpdateMetaTimestamps(object);
+    };
+    CVqlMetaCom meta;
+    meta.HoldMetaStamps(true);
+    stamp(meta, 1105);
+    stamp(meta, 1104);
+    EXPECT_EQ(cancelling([&] { meta.HoldMetaStamps(false); }), 1u) << "only the request waited";
+    EXPECT_EQ(cancelling([&] {
+                  try {
+                      stamp(meta, 1104);
+                      ADD_FAILURE() << "the stamp alone ended by the cancel raises it";
+                  } catch (const std::runtime_error& error) {
+                      EXPECT_STREQ(error.what(), "Operation has been cancelled");
+                  }
+              }),
+              1u);
+    ::SQLEndTran(SQL_HANDLE_DBC, holder.Handle(), SQL_ROLLBACK);
+    EXPECT_TRUE(Get(L"SELECT ft_obj_key FROM $vq_fact_tab WHERE ft_dbcreated_dt IS NOT NULL").empty());
+    EXPECT_EQ(Get(L"SELECT COUNT(*) FROM public.kel_stand_call WHERE name LIKE '%VqWrkError%'"),
+              (std::vector<Stand::Row>{{L"0"}}));
+
+    EXPECT_TRUE(stamp(meta, 1104)) << Utf16ToUtf8(meta.lastError);
+    EXPECT_EQ(Get(L"SELECT ft_obj_key FROM $vq_fact_tab WHERE ft_dbcreated_dt IS NOT NULL"),
+              (std::vector<Stand::Row>{{L"1104"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ColumnStorageStand, ::testing::ValuesIn(kStorageStandForms),
