@@ -522,6 +522,10 @@ void DeployerController::ExecuteApplicationData(ApplicationDataReader& data, Exe
 
 void DeployerController::EndUnit()
 {
+    // What waits of a unit that has sent part of itself goes before the next
+    // unit begins, still kept from the cancel.
+    if (m_unitPartlySent && m_unitInBatch)
+        FlushMetaBatch(false);
     m_unitPartlySent = false;
     m_unitInBatch = false;
     VqOdbc::KeepCallsFromCancel(false);

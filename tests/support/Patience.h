@@ -8,10 +8,22 @@
 // run must still pass. A test that checks that something does NOT happen for
 // a while gives its own, short, time.
 #include <chrono>
+#include <functional>
+#include <thread>
 
 namespace KelTest {
 
 inline constexpr int PatienceMs = 10 * 60 * 1000;
 inline constexpr std::chrono::seconds Patience{PatienceMs / 1000};
+
+// Looks at the condition every 20 ms until it holds or Patience has passed;
+// whether it holds.
+inline bool WaitUntil(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    while (!condition() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return condition();
+}
 
 }  // namespace KelTest

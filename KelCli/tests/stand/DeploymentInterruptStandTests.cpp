@@ -50,13 +50,7 @@ using ::testing::Not;
 
 namespace fs = std::filesystem;
 
-bool WaitUntil(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
-    while (!condition() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return condition();
-}
+using KelTest::WaitUntil;
 
 std::vector<std::wstring> Column(const std::vector<Stand::Row>& rows)
 {

@@ -47,13 +47,7 @@ using ::testing::Not;
 
 const char* const WaitingText = "Waiting for another deployment into the metadata repository to end";
 
-bool WaitUntil(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
-    while (!condition() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return condition();
-}
+using KelTest::WaitUntil;
 
 // Whether the program says it waits for another deployment (false when it
 // ended first).

@@ -260,13 +260,7 @@ public:
     const std::wstring schema;
 };
 
-bool WaitUntil(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
-    while (!condition() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return condition();
-}
+using KelTest::WaitUntil;
 
 // A transaction of another session that holds a lock until it lets go.
 class HeldLock {
@@ -304,7 +298,7 @@ std::string InterruptWhileHeld(const UnitRun& run, HeldLock& lock, const std::ve
     session.Signal(SIGINT);
     std::this_thread::sleep_for(std::chrono::nanoseconds(CancellationLookIntervalNs) + std::chrono::milliseconds(50));
     if (pastGrace)
-        std::this_thread::sleep_for(VqOdbc::VqOdbcDispatcher::CancelGrace + std::chrono::milliseconds(1500));
+        std::this_thread::sleep_for(VqOdbcDispatcher::CancelGrace + std::chrono::milliseconds(1500));
     lock.Release();
     EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
     EXPECT_THAT(session.Seen(), HasSubstr("Operation has been cancelled"));
@@ -505,7 +499,7 @@ TEST(DeploymentUnitStandProgram, ASigIntInTheDataPassLeavesNoObjectWithPartOfIts
                 environment["KEL_PROGRAM_DATA"] = data.string();
             }
             HeldLock lock(L"LOCK TABLE " + run.schema + L".vq_fact_col IN SHARE MODE");
-            InterruptWhileHeld(run, lock, arguments, environment, true);
+            const std::string out = InterruptWhileHeld(run, lock, arguments, environment, true);
 
             const std::wstring& p = run.p;
             EXPECT_EQ(
@@ -520,7 +514,8 @@ TEST(DeploymentUnitStandProgram, ASigIntInTheDataPassLeavesNoObjectWithPartOfIts
                           L"vq_index_col i WHERE i.ic_index_key = o.oo_obj_key) END <> CASE o.oo_type_key "
                           L"WHEN 5 THEN 110 ELSE 101 END"),
                 std::vector<std::wstring>{})
-                << "objects with part of their rows";
+                << "objects with part of their rows\n"
+                << out;
             EXPECT_EQ(run.Repository(L"SELECT COUNT(*) FROM " + p + L"vq_fact_col c WHERE NOT EXISTS (SELECT 1 FROM " +
                                      p + L"vq_obj_object o WHERE o.oo_obj_key = c.fc_obj_key)"),
                       L"0");
