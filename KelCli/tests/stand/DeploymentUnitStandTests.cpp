@@ -21,6 +21,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "CommonLib/Cancellation.h"
@@ -387,17 +388,18 @@ TEST(DeploymentUnitStandProgram, ARefusedObjectRowLeavesItsRowsUnwrittenAndTheRu
     }
 }
 
-// Parameters replaced under Parameter_Exists UPDATE and RENAME: a SIGINT
-// while the deployment waits to replace the 50th of 500 (another session
-// holds its row) leaves each of them in place, old or new, and the run
-// stops there. (A signal at any other replacement meets the same code; more
-// parameters would only make the test slower.)
+// Parameters replaced under Parameter_Exists UPDATE and RENAME, with the
+// statements batched and sent alone (the trace on): a SIGINT while the
+// deployment waits to replace the 50th of 500 (another session holds its
+// row) leaves each of them in place, old or new, and the run stops there.
+// (A signal at any other replacement meets the same code; more parameters
+// would only make the test slower.)
 TEST(DeploymentUnitStandProgram, ASigIntDuringAReplacementLeavesEveryParameterInPlace)
 {
     constexpr int Parameters = 500;
     for (const StandForm& form : Dao::Testing::StandForms()) {
-        for (const char* action : {"UPDATE", "RENAME"}) {
-            SCOPED_TRACE(form.name + " " + action);
+        for (const auto& [action, traced] : {std::pair{"UPDATE", false}, {"UPDATE", true}, {"RENAME", false}}) {
+            SCOPED_TRACE(form.name + " " + action + (traced ? " traced" : ""));
             UnitRun run(form);
             run.plain.Execute(L"INSERT INTO " + run.schema +
                               L".dss_parameter (dss_parameter_name, dss_parameter_value) SELECT 'up' || n, 'old' FROM "
@@ -408,9 +410,16 @@ TEST(DeploymentUnitStandProgram, ASigIntDuringAReplacementLeavesEveryParameterIn
             const fs::path folder = application.Write();
             HeldLock lock(L"SELECT dss_parameter_name FROM " + run.schema +
                           L".dss_parameter WHERE dss_parameter_name = 'up50' FOR UPDATE");
-            InterruptWhileHeld(
-                run, lock,
-                run.Arguments(application, folder, std::string("<Parameter_Exists>") + action + "</Parameter_Exists>"));
+            std::vector<std::string> arguments =
+                run.Arguments(application, folder, std::string("<Parameter_Exists>") + action + "</Parameter_Exists>");
+            std::map<std::string, std::string> environment;
+            if (traced) {
+                arguments.insert(arguments.end(), {"--log-level", "5"});
+                const fs::path data = fs::path(KelTest::ScratchFolder()) / "unit_traced_data";
+                fs::remove_all(data);
+                environment["KEL_PROGRAM_DATA"] = data.string();
+            }
+            InterruptWhileHeld(run, lock, arguments, environment);
 
             // Each name of the application is there, with its old value or the new.
             const auto count = [&](const std::wstring& condition) {
