@@ -194,19 +194,6 @@ fs::path DataFolder()
     return folder;
 }
 
-// The text of the log files the program wrote under its data folder.
-std::string LogText(const fs::path& dataFolder)
-{
-    std::string text;
-    const fs::path work = dataFolder / "Orvalin" / "Work";
-    if (fs::is_directory(work))
-        for (const auto& entry : fs::directory_iterator(work)) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-    return text;
-}
-
 // The framed documents of a run in JSON or XML mode parse.
 void ExpectWellFormed(const std::string& out, const std::string& mode)
 {
@@ -237,7 +224,8 @@ void ExpectCancelled(KelCommandTest::TypedSession& session, const std::string& m
     EXPECT_THAT(out, Not(HasSubstr("statements failed")));
     EXPECT_THAT(out, Not(HasSubstr("could not be created")));
     EXPECT_THAT(out, Not(HasSubstr("canceling statement")));
-    EXPECT_EQ(LogText(dataFolder).find("canceling statement"), std::string::npos) << "reported as failed in the log";
+    EXPECT_EQ(KelCommandTest::ProgramLogText(dataFolder).find("canceling statement"), std::string::npos)
+        << "reported as failed in the log";
     if (!mode.empty())
         ExpectWellFormed(out, mode);
 }

@@ -282,6 +282,16 @@ private:
     Stand::OdbcConnection m_session{Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password};
 };
 
+// The trace on: each statement goes alone, and the log (in a data folder of
+// its own) has them. The environment the program is then run with.
+std::map<std::string, std::string> Traced(std::vector<std::string>& arguments)
+{
+    arguments.insert(arguments.end(), {"--log-level", "5"});
+    const fs::path data = fs::path(KelTest::ScratchFolder()) / "unit_traced_data";
+    fs::remove_all(data);
+    return {{"KEL_PROGRAM_DATA", data.string()}};
+}
+
 // The program started with the arguments waits for the lock; then a SIGINT,
 // the lock let go, and the program's output once it has ended. The lock is
 // held past the program's interval between looks at its cancel flag, so
@@ -412,13 +422,8 @@ TEST(DeploymentUnitStandProgram, ASigIntDuringAReplacementLeavesEveryParameterIn
                           L".dss_parameter WHERE dss_parameter_name = 'up50' FOR UPDATE");
             std::vector<std::string> arguments =
                 run.Arguments(application, folder, std::string("<Parameter_Exists>") + action + "</Parameter_Exists>");
-            std::map<std::string, std::string> environment;
-            if (traced) {
-                arguments.insert(arguments.end(), {"--log-level", "5"});
-                const fs::path data = fs::path(KelTest::ScratchFolder()) / "unit_traced_data";
-                fs::remove_all(data);
-                environment["KEL_PROGRAM_DATA"] = data.string();
-            }
+            const std::map<std::string, std::string> environment =
+                traced ? Traced(arguments) : std::map<std::string, std::string>{};
             InterruptWhileHeld(run, lock, arguments, environment);
 
             // Each name of the application is there, with its old value or the new.
@@ -500,13 +505,8 @@ TEST(DeploymentUnitStandProgram, ASigIntInTheDataPassLeavesNoObjectWithPartOfIts
             const fs::path folder = application.Write();
             std::vector<std::string> arguments =
                 run.Arguments(application, folder, "<Apply_Changes>No</Apply_Changes>");
-            std::map<std::string, std::string> environment;
-            if (traced) {
-                arguments.insert(arguments.end(), {"--log-level", "5"});
-                const fs::path data = fs::path(KelTest::ScratchFolder()) / "unit_traced_data";
-                fs::remove_all(data);
-                environment["KEL_PROGRAM_DATA"] = data.string();
-            }
+            const std::map<std::string, std::string> environment =
+                traced ? Traced(arguments) : std::map<std::string, std::string>{};
             HeldLock lock(L"LOCK TABLE " + run.schema + L".vq_fact_col IN SHARE MODE");
             const std::string out = InterruptWhileHeld(run, lock, arguments, environment, true);
 

@@ -3,6 +3,9 @@
 // one of the stand's RDBMS forms. The program inherits this process's ODBC
 // settings, which Stand() points at the stand's data sources (and a
 // FreshRepository at this process's own database).
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -137,6 +140,20 @@ inline std::string RunBatchOnStand(const Orvalin::Dao::Testing::StandForm& form,
     const auto result = KelTest::RunProgram(run);
     EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
     return result.out;
+}
+
+// The text of the log files the program wrote under its data folder (the
+// folder KEL_PROGRAM_DATA named for it).
+inline std::string ProgramLogText(const std::filesystem::path& dataFolder)
+{
+    std::string text;
+    const std::filesystem::path work = dataFolder / "Orvalin" / "Work";
+    if (std::filesystem::is_directory(work))
+        for (const auto& entry : std::filesystem::directory_iterator(work)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    return text;
 }
 
 }  // namespace KelCommandTest

@@ -39,19 +39,6 @@ using Testing::WarehouseRun;
 
 namespace fs = std::filesystem;
 
-// The text of the log files the program wrote under its data folder.
-std::string LogText(const fs::path& dataFolder)
-{
-    std::string text;
-    const fs::path work = dataFolder / "Orvalin" / "Work";
-    if (fs::is_directory(work))
-        for (const auto& entry : fs::directory_iterator(work)) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-    return text;
-}
-
 // The DDL file's text, whether written as UTF-16 or 8-bit, without CR.
 std::string DdlFileText(const fs::path& path)
 {
@@ -103,7 +90,7 @@ TEST(TargetDeploymentStandProgram, TheTableIndexAndViewsAreMadeAndEachExistsOpti
         EXPECT_THAT(nothing.out, HasSubstr("The table sales.fact_orders already exists and contains 1 rows of data."))
             << nothing.out;
         EXPECT_THAT(nothing.out, HasSubstr("The view sales.v_orders already exists.")) << nothing.out;
-        EXPECT_THAT(LogText(dataFolder),
+        EXPECT_THAT(KelCommandTest::ProgramLogText(dataFolder),
                     HasSubstr("Ignoring the table fact_orders because the object type 5 is disabled via options"));
         fs::remove_all(dataFolder);
         EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM sales.fact_orders"), L"1");
