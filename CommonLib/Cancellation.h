@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace Orvalin {
 
@@ -20,6 +21,13 @@ inline void ThrowIfCancelled(const std::atomic<bool>& cancelFlag)
 {
     if (cancelFlag.load(std::memory_order_relaxed))
         throw std::runtime_error(OperationCancelledText);
+}
+
+// Whether the error is the one a cancel raises, which ends an operation as
+// a cancel rather than as a failure.
+inline bool IsCancellation(const std::exception& error)
+{
+    return std::string_view(error.what()) == OperationCancelledText;
 }
 
 // Clock is any type with a static now() returning a time_point; tests give

@@ -62,7 +62,7 @@ void RunPatternStep(ILogger* logger, const wchar_t* failureHead, const std::func
     try {
         step();
     } catch (const std::runtime_error& error) {
-        if (std::string(error.what()) == OperationCancelledText)
+        if (IsCancellation(error))
             throw;
         const CString text = failureHead + Utf8ToUtf16(error.what());
         if (logger)

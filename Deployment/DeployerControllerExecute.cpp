@@ -180,11 +180,6 @@ bool IsBatchableStatement(const CString& sql)
     return quote == 0;
 }
 
-// Whether the statement draws a new key from a sequence or an identity
-// column. A key drawn inside a batch that then fails is not given back, so
-// the statements of the batch run again one by one would read the next key
-// as the current one: such a statement goes alone, with nothing before it in
-// its request.
 // The first words of a statement, at most `count`, cut at white space and
 // at "(".
 std::vector<std::wstring_view> LeadingWords(std::wstring_view sql, std::size_t count)
@@ -215,6 +210,11 @@ bool InsertsInto(std::wstring_view sql, std::initializer_list<std::wstring_view>
     });
 }
 
+// Whether the statement draws a new key from a sequence or an identity
+// column. A key drawn inside a batch that then fails is not given back, so
+// the statements of the batch run again one by one would read the next key
+// as the current one: such a statement goes alone, with nothing before it in
+// its request.
 bool DrawsRepositoryKey(const CString& sql)
 {
     const CString lower = ToAsciiLower(sql);

@@ -319,7 +319,7 @@ DeployerController::PassOutcome DeployerController::ResolveTargetKeys(CString& s
             Trace(L"Replaced " + token + L" with " + std::to_wstring(value));
         }
     } catch (const std::runtime_error& error) {
-        if (std::string(error.what()) == OperationCancelledText)
+        if (IsCancellation(error))
             throw;
         if (m_logger)
             m_logger->Log(L"Error while trying to resolve targets\n" + Utf8ToUtf16(error.what()));

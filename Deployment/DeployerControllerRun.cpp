@@ -2,7 +2,6 @@
 // application record, in their fixed order.
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/SourceMapping/SourceMappingParentJoin.h"
@@ -114,8 +113,7 @@ void DeployerController::Deploy(const DeploymentOptionsSource& source)
         }
     } catch (const std::exception& error) {
         // A cancel ends as a cancel; any other error after the counts so far.
-        const bool cancelled = std::string_view(error.what()) == OperationCancelledText ||
-                               (m_cancelFlag != nullptr && m_cancelFlag->load());
+        const bool cancelled = IsCancellation(error) || (m_cancelFlag != nullptr && m_cancelFlag->load());
         if (!cancelled) {
             // An ODBC failure that ends the run is a repository statement
             // that failed (the target operations answer theirs).

@@ -6,7 +6,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/FileAccess.h"
@@ -143,7 +142,7 @@ DeploymentAppListing DeploymentAppOperations::ListAll(IMetadataRepository& repos
             if (std::optional<DeploymentAppListItem> item = read())
                 listing.Items.push_back(std::move(*item));
         } catch (const std::runtime_error& error) {
-            if (std::string_view(error.what()) == OperationCancelledText)
+            if (IsCancellation(error))
                 throw;
             listing.Unreadable.push_back(DecodeEightBitText(error.what()));
         }

@@ -4,7 +4,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
@@ -163,7 +162,7 @@ DeploymentAppOperations::Results DeploymentAppOperations::Deploy(const Deploymen
         // A cancel keeps its own ending. Any other error, whether the
         // application was refused before the run or the run stopped part-way,
         // is the deployment's failure: reported with what the run had done.
-        if (std::string_view(error.what()) == OperationCancelledText || m_cancelFlag.load())
+        if (IsCancellation(error) || m_cancelFlag.load())
             throw;
         KEL_LOG(error) << "The deployment stopped: " << error.what();
         stoppedBy = WideFromExceptionText(error.what());

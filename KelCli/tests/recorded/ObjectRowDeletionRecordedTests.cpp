@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -64,21 +65,37 @@ constexpr int XmlApplication = 2;
 const RdbmsForm* const DeletionForms[] = {&Dao::Testing::SqlServerForm, &Dao::Testing::OracleForm,
                                           &Dao::Testing::TeradataForm, &Dao::Testing::Db2Form};
 
+// A table of the row list and the column that holds the object's key.
+struct KeyedRows {
+    const wchar_t* table;
+    const wchar_t* keyColumn;
+};
+
+// The form's statements that delete the object's rows of those tables, in
+// that order.
+std::vector<std::wstring> Deletions(const RdbmsForm& form, int key, std::initializer_list<KeyedRows> rows)
+{
+    std::vector<std::wstring> statements;
+    for (const KeyedRows& row : rows)
+        statements.push_back(L"DELETE FROM " + std::wstring(form.prefix) + row.table + L"\nWHERE " + row.keyColumn +
+                             L" = " + std::to_wstring(key) + std::wstring(form.terminator));
+    return statements;
+}
+
 TEST(ObjectRowDeletionRecorded, AStageTableLosesItsRowsAndAFileSetItsProjectMapToo)
 {
     for (const RdbmsForm* form : DeletionForms) {
         SCOPED_TRACE(form->name);
-        const std::wstring p = form->prefix;
-        const std::wstring t = form->terminator;
-        std::vector<std::wstring> expected{L"DELETE FROM " + p + L"vq_stage_tab\nWHERE st_obj_key = 42" + t,
-                                           L"DELETE FROM " + p + L"vq_stage_col\nWHERE sc_obj_key = 42" + t,
-                                           L"DELETE FROM " + p + L"vq_table_attributes\nWHERE ta_obj_key = 42" + t,
-                                           L"DELETE FROM " + p + L"vq_hie_link\nWHERE hl_obj_key = 42" + t,
-                                           L"DELETE FROM " + p + L"vq_hie_header\nWHERE hh_obj_key = 42" + t,
-                                           L"DELETE FROM " + p + L"vq_obj_checkout\nWHERE oc_obj_key = 42" + t,
-                                           L"DELETE FROM " + p + L"vq_object_attributes\nWHERE oat_obj_key = 42" + t,
-                                           L"DELETE FROM " + p + L"vq_column_attributes\nWHERE ca_obj_key = 42" + t,
-                                           L"DELETE FROM " + p + L"vq_obj_object\nWHERE oo_obj_key = 42" + t};
+        std::vector<std::wstring> expected = Deletions(*form, 42,
+                                                       {{L"vq_stage_tab", L"st_obj_key"},
+                                                        {L"vq_stage_col", L"sc_obj_key"},
+                                                        {L"vq_table_attributes", L"ta_obj_key"},
+                                                        {L"vq_hie_link", L"hl_obj_key"},
+                                                        {L"vq_hie_header", L"hh_obj_key"},
+                                                        {L"vq_obj_checkout", L"oc_obj_key"},
+                                                        {L"vq_object_attributes", L"oat_obj_key"},
+                                                        {L"vq_column_attributes", L"ca_obj_key"},
+                                                        {L"vq_obj_object", L"oo_obj_key"}});
         {
             RowDeletion xml(*form, XmlApplication);
             xml.Start();
@@ -91,7 +108,8 @@ TEST(ObjectRowDeletionRecorded, AStageTableLosesItsRowsAndAFileSetItsProjectMapT
         RowDeletion fileSet(*form, FileSet);
         fileSet.Start();
         fileSet.controller.DeleteObjectRows(42, L"stage_sales", 7);
-        expected.push_back(L"DELETE FROM " + p + L"vq_obj_pro_map\nWHERE opm_obj_key = 42" + t);
+        const std::vector<std::wstring> projectMap = Deletions(*form, 42, {{L"vq_obj_pro_map", L"opm_obj_key"}});
+        expected.insert(expected.end(), projectMap.begin(), projectMap.end());
         EXPECT_THAT(fileSet.RowStatements(), ElementsAreArray(expected));
     }
 }
@@ -139,17 +157,15 @@ TEST(ObjectRowDeletionRecorded, AVirtualCubeLosesItsCubeRowsAsACubeDoes)
 {
     for (const RdbmsForm* form : DeletionForms) {
         SCOPED_TRACE(form->name);
-        const std::wstring p = form->prefix;
-        const std::wstring t = form->terminator;
-        const std::vector<std::wstring> expected{
-            L"DELETE FROM " + p + L"vq_cube_dim\nWHERE cd_obj_key = 42" + t,
-            L"DELETE FROM " + p + L"vq_cube_hie\nWHERE ch_obj_key = 42" + t,
-            L"DELETE FROM " + p + L"vq_cube_tab\nWHERE ct_obj_key = 42" + t,
-            L"DELETE FROM " + p + L"vq_obj_pro_map\nWHERE opm_obj_key = 42" + t,
-            L"DELETE FROM " + p + L"vq_obj_checkout\nWHERE oc_obj_key = 42" + t,
-            L"DELETE FROM " + p + L"vq_object_attributes\nWHERE oat_obj_key = 42" + t,
-            L"DELETE FROM " + p + L"vq_column_attributes\nWHERE ca_obj_key = 42" + t,
-            L"DELETE FROM " + p + L"vq_obj_object\nWHERE oo_obj_key = 42" + t};
+        const std::vector<std::wstring> expected = Deletions(*form, 42,
+                                                             {{L"vq_cube_dim", L"cd_obj_key"},
+                                                              {L"vq_cube_hie", L"ch_obj_key"},
+                                                              {L"vq_cube_tab", L"ct_obj_key"},
+                                                              {L"vq_obj_pro_map", L"opm_obj_key"},
+                                                              {L"vq_obj_checkout", L"oc_obj_key"},
+                                                              {L"vq_object_attributes", L"oat_obj_key"},
+                                                              {L"vq_column_attributes", L"ca_obj_key"},
+                                                              {L"vq_obj_object", L"oo_obj_key"}});
         for (const int application : {FileSet, XmlApplication}) {
             SCOPED_TRACE(application);
             RowDeletion run(*form, application);
@@ -167,15 +183,15 @@ TEST(ObjectRowDeletionRecorded, AFailingDeleteIsShownAndTheRestStillRun)
     run.repository.r.sql.When(L"vq_pro_line").Error("42000", L"ORA-00942: table or view does not exist");
     run.Start();
     run.controller.DeleteObjectRows(5, L"update_sales", 1);
-    EXPECT_THAT(run.RowStatements(), ElementsAreArray(std::vector<std::wstring>{
-                                         L"DELETE FROM Scott.vq_pro_header\nWHERE ph_obj_key = 5",
-                                         L"DELETE FROM Scott.vq_pro_line\nWHERE pl_obj_key = 5",
-                                         L"DELETE FROM Scott.vq_obj_pro_map\nWHERE opm_obj_key = 5",
-                                         L"DELETE FROM Scott.vq_table_attributes\nWHERE ta_obj_key = 5",
-                                         L"DELETE FROM Scott.vq_obj_checkout\nWHERE oc_obj_key = 5",
-                                         L"DELETE FROM Scott.vq_object_attributes\nWHERE oat_obj_key = 5",
-                                         L"DELETE FROM Scott.vq_column_attributes\nWHERE ca_obj_key = 5",
-                                         L"DELETE FROM Scott.vq_obj_object\nWHERE oo_obj_key = 5"}));
+    EXPECT_THAT(run.RowStatements(), ElementsAreArray(Deletions(Dao::Testing::OracleForm, 5,
+                                                                {{L"vq_pro_header", L"ph_obj_key"},
+                                                                 {L"vq_pro_line", L"pl_obj_key"},
+                                                                 {L"vq_obj_pro_map", L"opm_obj_key"},
+                                                                 {L"vq_table_attributes", L"ta_obj_key"},
+                                                                 {L"vq_obj_checkout", L"oc_obj_key"},
+                                                                 {L"vq_object_attributes", L"oat_obj_key"},
+                                                                 {L"vq_column_attributes", L"ca_obj_key"},
+                                                                 {L"vq_obj_object", L"oo_obj_key"}})));
     ASSERT_EQ(run.view.information.size(), 1u);
     EXPECT_EQ(run.view.information[0][0], L"Attempt to delete object rows has failed!");
     EXPECT_THAT(run.view.information[0][1], ::testing::HasSubstr(L"ORA-00942"));
