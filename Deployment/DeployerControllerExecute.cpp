@@ -641,18 +641,39 @@ void DeployerController::FlushMetaBatch(bool takeKeys)
         m_unitInBatch = false;
         NoteUnitPartlySent();
     }
-    for (const PendingMetaEntry& entry : batch) {
+    // The statement a write of the deployment's own went with, once the two
+    // have gone together.
+    std::size_t pairedStatement = batch.size();
+    for (std::size_t at = 0; at < batch.size(); ++at) {
+        const PendingMetaEntry& entry = batch[at];
         if (entry.IsInformation) {
             Information(entry.Title, entry.Message);
             continue;
         }
-        if (sent)
+        if (sent || at == pairedStatement)
             continue;
         if (IsRowOfRefusedObject(entry.ObjectNumber, entry.RowOfObject)) {
             ReportUnwrittenRow(entry.Sql, entry.ObjectName, *entry.Context);
             continue;
         }
         if (entry.MakeAlone) {
+            // The old row goes only with the new one, the statement queued
+            // right after it: a parameter whose new row the repository
+            // refuses keeps its old one, and the statement counts as failed
+            // with the request's error.
+            std::size_t next = at + 1;
+            while (next < batch.size() && batch[next].IsInformation)
+                ++next;
+            if (next < batch.size() && !batch[next].MakeAlone) {
+                CString error;
+                const bool pairSent = m_dataAccess->ExecuteMetaBatch({entry.Sql, batch[next].Sql}, &error);
+                if (pairSent || !error.empty()) {
+                    pairedStatement = next;
+                    if (!pairSent)
+                        ReportFailedMetaStatement(batch[next].Sql, error, batch[next].ObjectName, *batch[next].Context);
+                    continue;
+                }
+            }
             entry.MakeAlone();
             continue;
         }

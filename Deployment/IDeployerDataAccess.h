@@ -282,8 +282,12 @@ public:
     virtual bool MetaBatchSupported() { return false; }
     // The statements in one atomic request: true when each succeeded; false
     // when the request failed and left none of their effects (the statements
-    // then run one at a time, to find the failing ones).
-    virtual bool ExecuteMetaBatch(const std::vector<CString>& /*statements*/) { return false; }
+    // then run one at a time, to find the failing ones), with the
+    // repository's error in `error` when given and the request was sent.
+    virtual bool ExecuteMetaBatch(const std::vector<CString>& /*statements*/, CString* /*error*/ = nullptr)
+    {
+        return false;
+    }
     virtual int NextJobSequenceDb2() = 0;
     virtual int CurrentJobSequenceSqlServer() = 0;
     virtual int NextJobSequenceTeradata() = 0;

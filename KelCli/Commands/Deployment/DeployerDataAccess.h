@@ -165,7 +165,7 @@ public:
     int InsertObject(const CString& objectName, int objectTypeKey, int unused1, int unused2, bool active) override;
     Deployment::MetaSqlResult ExecuteMetaSql(const CString& sql) override;
     bool MetaBatchSupported() override;
-    bool ExecuteMetaBatch(const std::vector<CString>& statements) override;
+    bool ExecuteMetaBatch(const std::vector<CString>& statements, CString* error = nullptr) override;
     int NextJobSequenceDb2() override;
     int CurrentJobSequenceSqlServer() override;
     int NextJobSequenceTeradata() override;

@@ -89,7 +89,7 @@ bool DeployerDataAccess::MetaBatchSupported()
     return form && HasMetaBatchRequest(*form);
 }
 
-bool DeployerDataAccess::ExecuteMetaBatch(const std::vector<CString>& statements)
+bool DeployerDataAccess::ExecuteMetaBatch(const std::vector<CString>& statements, CString* error)
 {
     const auto form = RepositoryTypeFromInt(GetRdbmsType());
     const std::optional<MetaBatchRequest> request = form ? MakeMetaBatchRequest(*form, statements) : std::nullopt;
@@ -112,7 +112,9 @@ bool DeployerDataAccess::ExecuteMetaBatch(const std::vector<CString>& statements
         if (const auto results = std::dynamic_pointer_cast<Rdbms::Statement>(statement))
             while (results->MoreResults() != Rdbms::SqlResult::NoData) {
             }
-    } catch (const Rdbms::ExceptionBase&) {
+    } catch (const Rdbms::ExceptionBase& failure) {
+        if (error)
+            *error = WideFromExceptionText(failure.what());
         cleanUp();
         return false;
     } catch (...) {

@@ -398,6 +398,48 @@ TEST(DeploymentUnitStandProgram, ARefusedObjectRowLeavesItsRowsUnwrittenAndTheRu
     }
 }
 
+// Parameters replaced under Parameter_Exists UPDATE and RENAME while the
+// repository refuses the new row of one of them (a trigger, as a rule of the
+// site would): that parameter keeps its old row under its name, the others
+// are replaced, and the run ends with the one failed statement.
+TEST(DeploymentUnitStandProgram, AParameterWhoseNewRowIsRefusedKeepsItsOldRow)
+{
+    for (const StandForm& form : Dao::Testing::StandForms()) {
+        for (const char* action : {"UPDATE", "RENAME"}) {
+            SCOPED_TRACE(form.name + " " + action);
+            UnitRun run(form);
+            run.plain.Execute(L"INSERT INTO " + run.schema +
+                              L".dss_parameter (dss_parameter_name, dss_parameter_value) SELECT 'up' || n, 'old' FROM "
+                              L"generate_series(1, 3) n");
+            run.plain.Execute(
+                L"CREATE OR REPLACE FUNCTION public.unit_refuse_up2() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                L"IF NEW.dss_parameter_name = 'up2' THEN RAISE EXCEPTION 'up2 is not allowed here'; END IF; "
+                L"RETURN NEW; END $$");
+            run.plain.Execute(L"CREATE TRIGGER unit_refuse_up2 BEFORE INSERT ON " + run.schema +
+                              L".dss_parameter FOR EACH ROW EXECUTE FUNCTION public.unit_refuse_up2()");
+            UnitApplication application(form, "PREF");
+            application.AddParameters(3, L"new");
+            const fs::path folder = application.Write();
+            KelTest::ProgramRun program;
+            program.arguments =
+                run.Arguments(application, folder, std::string("<Parameter_Exists>") + action + "</Parameter_Exists>");
+            program.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
+            const auto result = KelTest::RunProgram(program);
+            EXPECT_THAT(result.out, HasSubstr("up2 is not allowed here"));
+            EXPECT_THAT(result.out, HasSubstr("\nAn error occurred. Deploying the application failed: 1 repository "
+                                              "statement and 0 target objects failed\n"))
+                << result.out << result.err;
+            const std::vector<std::wstring> expected =
+                std::string(action) == "RENAME"
+                    ? std::vector<std::wstring>{L"up1 new", L"up1_1 old", L"up2 old", L"up3 new", L"up3_1 old"}
+                    : std::vector<std::wstring>{L"up1 new", L"up2 old", L"up3 new"};
+            EXPECT_EQ(run.Lines(L"SELECT dss_parameter_name, dss_parameter_value FROM " + run.p +
+                                L"dss_parameter WHERE dss_parameter_name LIKE 'up%' ORDER BY dss_parameter_name"),
+                      expected);
+        }
+    }
+}
+
 // Parameters replaced under Parameter_Exists UPDATE and RENAME, with the
 // statements batched and sent alone (the trace on): a SIGINT while the
 // deployment waits to replace the 50th of 500 (another session holds its
