@@ -118,8 +118,17 @@ endfunction()
 # exports none of it, so a C++ library it loads on first use (the HTTP and
 # JSON library, the request maker) binds to the shared runtime of its own;
 # only standard types of the one compiler release cross between the two, as
-# they do between the program and any such library. Sanitizer builds keep the
-# shared runtime their run-time library expects.
+# they do between the program and any such library.
+#
+# The unwinder is the exception: there must be one in the process. An
+# exception thrown in such a library is unwound by the shared one, which
+# calls the program's handlers; a program with an unwinder of its own
+# (-static-libgcc) would have them read the shared unwinder's state with its
+# own code, and the process aborts. So the program links the shared unwinder
+# (libgcc_s, a small library every C++ program on the system loads) and only
+# the C++ runtime statically: exceptions then cross between the program and
+# its libraries both ways. Sanitizer builds keep the shared runtime their
+# run-time library expects.
 if(NOT KEL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(KEL_CXX_RUNTIME_STATIC ON)
 else()
@@ -127,7 +136,7 @@ else()
 endif()
 function(kel_link_cxx_runtime_statically target)
   if(KEL_CXX_RUNTIME_STATIC)
-    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    target_link_options(${target} PRIVATE -static-libstdc++ -shared-libgcc)
   endif()
 endfunction()
 
