@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -252,6 +253,25 @@ std::string ReadCheckedFile(const fs::path& path, const FileReadTexts& texts)
         content.erase(0, 3);
     }
     return content;
+}
+
+std::string NotUtf8FileText(std::size_t line, std::size_t offset, std::wstring_view path)
+{
+    return "Line " + std::to_string(line) + " of the file " + QuotedForMessage(path) +
+           " is not valid UTF-8 (byte offset " + std::to_string(offset) + ").";
+}
+
+void RefuseNotUtf8File(std::string_view text, const fs::path& file, std::wstring_view path)
+{
+    if (FirstInvalidUtf8(text) == std::string_view::npos) {
+        return;
+    }
+    // Counted from the start of the file itself, its byte-order mark included.
+    const std::optional<std::string> whole = ReadWholeFile(file);
+    const std::string_view bytes = whole ? std::string_view(*whole) : text;
+    const std::size_t at = FirstInvalidUtf8(bytes);
+    const auto line = std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+    throw std::runtime_error(NotUtf8FileText(static_cast<std::size_t>(line), at, path));
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& path)

@@ -82,6 +82,16 @@ struct FileReadTexts {
 // "status" when its status cannot be read.
 std::string ReadCheckedFile(const std::filesystem::path& path, const FileReadTexts& texts);
 
+// "Line <n> of the file "<path>" is not valid UTF-8 (byte offset <m>).": the
+// refusal of a text file read as UTF-8 that is not, naming where, counted
+// from the start of the file.
+std::string NotUtf8FileText(std::size_t line, std::size_t offset, std::wstring_view path);
+// Throws that text as a std::runtime_error for the first byte of the file
+// that is not UTF-8, when `text` (the file's text as read, a byte-order mark
+// taken away) holds one: the place is counted in the file's own bytes, read
+// again.
+void RefuseNotUtf8File(std::string_view text, const std::filesystem::path& file, std::wstring_view path);
+
 // A file's bytes as they are; nothing when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 

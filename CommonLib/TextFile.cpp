@@ -3,6 +3,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 
 namespace Orvalin {
@@ -25,7 +26,9 @@ std::string ReadFileBytes(const std::wstring& path)
 
 std::wstring ReadUtf8File(const std::wstring& path)
 {
-    return Utf8ToUtf16(ReadFileBytes(path));
+    const std::string bytes = ReadFileBytes(path);
+    RefuseNotUtf8File(bytes, PathFromText(path), path);
+    return Utf8ToUtf16(bytes);
 }
 
 void WriteUtf8Text(std::ostream& stream, std::wstring_view text)

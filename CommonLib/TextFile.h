@@ -11,8 +11,8 @@ namespace Orvalin {
 std::string ReadFileBytes(const std::wstring& path);
 
 // The whole file decoded from UTF-8 (empty when it cannot be opened). A
-// leading byte-order mark stays in the text as its first character. Throws
-// std::range_error "bad conversion" on bytes that are not UTF-8.
+// leading byte-order mark stays in the text as its first character. Bytes
+// that are not UTF-8 are refused as RefuseNotUtf8File says (FileAccess.h).
 std::wstring ReadUtf8File(const std::wstring& path);
 
 // Writes the text as UTF-8 bytes and nothing else; the caller checks the

@@ -1,8 +1,12 @@
 #include "HttpClient/HgxClient.h"
 
+#include <cstdint>
+#include <limits>
+#include <string>
 #include <utility>
 
 #include "CommonLib/TextConversion.h"
+#include "HttpClient/JsonReply.h"
 
 namespace Orvalin::HGX {
 
@@ -112,13 +116,14 @@ DDLResponse ParseDdlResponse(const std::string& operation, const HttpClient::Res
 {
     DDLResponse response;
     try {
-        const web::json::value json = web::json::value::parse(Utf16ToUtf8(reply.body));
+        const web::json::value json = HttpClient::ParseReply(Utf16ToUtf8(reply.body));
         if (!json.is_array())
             throw HttpClient::LocalException(operation, "Unexpected JSON response -- object is not an array",
                                              Utf16ToUtf8(reply.body));
+        std::size_t number = 0;
         for (const web::json::value& statement : json.as_array())
-            response.statements.push_back(statement.as_string());
-    } catch (const web::json::json_exception& e) {
+            response.statements.push_back(HttpClient::ReplyText(statement, "statement " + std::to_string(++number)));
+    } catch (const HttpClient::ReplyFault& e) {
         throw ParseFailure(operation, e.what(), reply);
     }
     return response;
@@ -126,26 +131,41 @@ DDLResponse ParseDdlResponse(const std::string& operation, const HttpClient::Res
 
 Response ParseTaskResponse(const std::string& operation, const HttpClient::ResponseData& reply)
 {
+    using HttpClient::ReplyInteger;
+    using HttpClient::ReplyMember;
+    using HttpClient::ReplyText;
+    constexpr std::int64_t Int32Lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t Int32Highest = std::numeric_limits<std::int32_t>::max();
     Response response;
     try {
-        const web::json::value json = web::json::value::parse(Utf16ToUtf8(reply.body));
-        const web::json::object& task = json.as_object();
-        response.taskStatus = task.at("taskStatus").as_string();
-        response.runId = task.at("runId").as_number().to_int64();
-        response.sequenceId = task.at("sequenceId").as_integer();
-        response.taskId = task.at("taskId").as_integer();
-        response.actionType = task.at("actionType").as_integer();
-        response.objectId = task.at("objectId").as_integer();
-        const auto messages = task.find("messages");
-        if (messages != task.end() && messages->second.is_array()) {
+        const web::json::value task = HttpClient::ParseReply(Utf16ToUtf8(reply.body));
+        const std::string what = "the reply";
+        const auto int32 = [&](const char* name) {
+            return static_cast<std::int32_t>(ReplyInteger(ReplyMember(task, name, what),
+                                                          std::string("\"") + name + "\"", Int32Lowest, Int32Highest));
+        };
+        response.taskStatus = ReplyText(ReplyMember(task, "taskStatus", what), "\"taskStatus\"");
+        response.runId =
+            ReplyInteger(ReplyMember(task, "runId", what), "\"runId\"", std::numeric_limits<std::int64_t>::min(),
+                         std::numeric_limits<std::int64_t>::max());
+        response.sequenceId = int32("sequenceId");
+        response.taskId = int32("taskId");
+        response.actionType = int32("actionType");
+        response.objectId = int32("objectId");
+        const web::json::object& members = task.as_object();
+        const auto messages = members.find("messages");
+        if (messages != members.end() && messages->second.is_array()) {
+            std::size_t number = 0;
             for (const web::json::value& message : messages->second.as_array()) {
-                const web::json::object& fields = message.as_object();
-                response.messages.push_back(TaskMessage{fields.at("messageTimestamp").as_string(),
-                                                        fields.at("messageText").as_string(),
-                                                        fields.at("messageStatus").as_string()});
+                const std::string which = "message " + std::to_string(++number);
+                const auto text = [&](const char* name) {
+                    return ReplyText(ReplyMember(message, name, which), "\"" + std::string(name) + "\" of " + which);
+                };
+                response.messages.push_back(
+                    TaskMessage{text("messageTimestamp"), text("messageText"), text("messageStatus")});
             }
         }
-    } catch (const web::json::json_exception& e) {
+    } catch (const HttpClient::ReplyFault& e) {
         throw ParseFailure(operation, e.what(), reply);
     }
     return response;

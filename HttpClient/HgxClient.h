@@ -85,11 +85,12 @@ private:
 };
 
 // A JSON array of strings. "Unexpected JSON response -- object is not an
-// array" or "Unable to parse JSON response (<the JSON library's text>)" as
+// array" or "Unable to parse JSON response (<what is wrong>)" as
 // LocalException with the body as detail.
 DDLResponse ParseDdlResponse(const std::string& operation, const HttpClient::ResponseData& reply);
 // A JSON object with "taskStatus", "runId", "sequenceId", "taskId",
-// "actionType", "objectId" and, when it is an array, "messages".
+// "actionType", "objectId" and, when it is an array, "messages"; fails as
+// ParseDdlResponse.
 Response ParseTaskResponse(const std::string& operation, const HttpClient::ResponseData& reply);
 
 inline DDLResponse ParseResponse(std::type_identity<DDLResponse>, const std::string& operation,

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
 
 #include "CommonLib/TextConversion.h"
+#include "HttpClient/JsonReply.h"
 
 namespace Orvalin::HttpClient {
 
@@ -168,13 +170,15 @@ ErrorData ExtractErrorData(const ResponseData& reply)
     if (reply.contentType != L"application/json")
         return ErrorData{reply.status, Utf16ToUtf8Lossy(reply.reasonPhrase), Utf16ToUtf8Lossy(reply.body)};
     try {
-        const web::json::value json = web::json::value::parse(Utf16ToUtf8(reply.body));
+        const web::json::value json = ParseReply(Utf16ToUtf8(reply.body));
         ErrorData error;
-        error.message = json.at("message").as_string();
-        error.developerMessage = json.at("developerMessage").as_string();
-        error.status = json.at("status").as_integer();
+        error.message = ReplyText(ReplyMember(json, "message", "the reply"), "\"message\"");
+        error.developerMessage = ReplyText(ReplyMember(json, "developerMessage", "the reply"), "\"developerMessage\"");
+        error.status = static_cast<int32_t>(ReplyInteger(ReplyMember(json, "status", "the reply"), "\"status\"",
+                                                         std::numeric_limits<int32_t>::min(),
+                                                         std::numeric_limits<int32_t>::max()));
         return error;
-    } catch (const web::json::json_exception& e) {
+    } catch (const ReplyFault& e) {
         return ErrorData{500, std::string("Unable to parse JSON response (") + e.what() + ")", ""};
     }
 }

@@ -19,6 +19,8 @@ extern "C" {
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include <cpprest/json.h>
@@ -249,11 +251,34 @@ ServiceReply ParseServiceReply(const std::string& line)
 {
     // Not UTF-8: the conversion's own failure.
     Utf8ToUtf16(line);
-    const web::json::value value = web::json::value::parse(line);
+    // The child is another program: what it says is looked at before it is
+    // taken, so that no exception of the JSON library, which names nothing,
+    // comes out of here. The line may hold the token, so no text shows it.
+    std::error_code error;
+    const web::json::value value = web::json::value::parse(line, error);
+    if (error || !value.is_object())
+        throw std::runtime_error("The service's reply is not a JSON object");
+    const auto member = [&value](const char* name, bool (web::json::value::*is)() const,
+                                 const char* kind) -> const web::json::value& {
+        if (!value.has_field(name))
+            throw std::runtime_error(std::string("The service's reply has no member \"") + name + "\"");
+        const web::json::value& found = value.at(name);
+        if (!(found.*is)())
+            throw std::runtime_error(std::string("The member \"") + name + "\" of the service's reply is not " + kind);
+        return found;
+    };
+    const auto text = [&member](const char* name) {
+        const std::string& bytes = member(name, &web::json::value::is_string, "a string").as_string();
+        // A lone surrogate of a \u escape comes out as bytes UTF-8 forbids.
+        if (FirstInvalidUtf8(bytes) != std::string::npos)
+            throw std::runtime_error(std::string("The member \"") + name +
+                                     "\" of the service's reply holds a lone surrogate, which is no character");
+        return Utf8ToUtf16(bytes);
+    };
     ServiceReply reply;
-    reply.Success = value.at("success").as_bool();
-    reply.Message = Utf8ToUtf16(value.at("message").as_string());
-    reply.Token = Utf8ToUtf16(value.at("token").as_string());
+    reply.Success = member("success", &web::json::value::is_boolean, "true or false").as_bool();
+    reply.Message = text("message");
+    reply.Token = text("token");
     return reply;
 }
 

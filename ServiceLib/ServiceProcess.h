@@ -180,7 +180,8 @@ ServiceOperatorCommandLine BuildServiceOperatorCommandLine(const std::wstring& p
 // case wins.
 EnvironmentMap GetEnvironmentMap();
 // The reply line (UTF-8): a JSON object with the Boolean "success" and the
-// strings "message" and "token"; anything else is the JSON library's error.
+// strings "message" and "token"; anything else fails as a std::runtime_error
+// that names the member at fault and never shows the line.
 ServiceReply ParseServiceReply(const std::string& line);
 // call + " failed with error " + the last system error number, then ": " and
 // the system's text for it when it has one.

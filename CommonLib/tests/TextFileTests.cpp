@@ -31,8 +31,9 @@ TEST(TextFile, ReadsBytesAndUtf8AsTheyAre)
     WriteBytes(folder / "empty.json", "");
     EXPECT_EQ(ReadUtf8File(Wide(folder / "empty.json")), L"");
 
-    WriteBytes(folder / "latin1.json", "{\"\xE4\"}");
-    EXPECT_EQ(ErrorOf([&] { ReadUtf8File(Wide(folder / "latin1.json")); }), "bad conversion");
+    WriteBytes(folder / "latin1.json", "\xEF\xBB\xBF{\n\"\xE4\"}");
+    EXPECT_EQ(ErrorOf([&] { ReadUtf8File(Wide(folder / "latin1.json")); }),
+              "Line 2 of the file \"" + (folder / "latin1.json").string() + "\" is not valid UTF-8 (byte offset 6).");
 }
 
 TEST(TextFile, WritesUtf8AndNothingElse)

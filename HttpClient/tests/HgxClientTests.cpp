@@ -110,7 +110,7 @@ TEST(HgxClient, DdlRepliesAreArraysOfStatements)
         {"[]", {}, nullptr},
         {R"(["DROP TABLE \"T\"", "-- ü"])", {"DROP TABLE \"T\"", "-- \xC3\xBC"}, nullptr},
         {R"({"statements":[]})", {}, "get drop DDL: Unexpected JSON response -- object is not an array"},
-        {"[1]", {}, "get drop DDL: Unable to parse JSON response ("},
+        {"[1]", {}, "get drop DDL: Unable to parse JSON response (statement 1 is not a string)"},
         {"[\"a\",", {}, "get drop DDL: Unable to parse JSON response ("},
     };
     ServiceScript script;
@@ -174,9 +174,19 @@ TEST(HgxClient, TaskRepliesGiveTheTaskStateInTurnAsTheServiceReportsIt)
               "code");
     EXPECT_EQ(client.GetJobStatus(7).get().taskStatus, "DONE") << "the last reply again";
 
-    for (const int64_t runId : {8, 9, 10}) {
+    // What the service sends is looked at before it is taken: each fault
+    // named, none left to the JSON library.
+    const std::pair<int64_t, const char*> faults[] = {
+        {8, "the reply has no member \"taskStatus\""},
+        {9, "message 1 has no member \"messageTimestamp\""},
+        {10, "the reply is not an object"},
+    };
+    for (const auto& [id, fault] : faults) {
+        const int64_t runId = id;
         const LocalException failure = Caught<LocalException>([&] { client.GetJobStatus(runId).get(); });
-        EXPECT_THAT(failure.what(), StartsWith("get job status: Unable to parse JSON response (")) << runId;
+        EXPECT_EQ(std::string(failure.what()),
+                  "get job status: Unable to parse JSON response (" + std::string(fault) + ")")
+            << runId;
         EXPECT_FALSE(failure.Detail().empty()) << runId;
     }
 }

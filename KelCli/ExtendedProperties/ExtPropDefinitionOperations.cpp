@@ -48,27 +48,41 @@ std::int32_t RequireInsertedDefinitionKey(std::int32_t key, const std::wstring& 
     return key;
 }
 
-// The definitions of a definitions file, read and checked one at a time with
-// the scope rows at hand; the number handed over.
-template <typename Use>
-std::int32_t ForEachExtPropDefinitionInFile(const std::wstring& fileName, const std::vector<ExtPropScope>& scopeRows,
-                                            CancellationCheck& cancellation, Use use)
+// A definition of a definitions file with the scope rows it links to.
+struct ExtPropDefinitionToWrite {
+    ExtPropDefinitionRecord definition;
+    std::vector<std::int32_t> scopeIds;
+};
+
+// The definitions of a definitions file, each read and checked and its scopes
+// found among the scope rows, all of them before the first is written: a file
+// refused leaves the repository as it was.
+std::vector<ExtPropDefinitionToWrite> ReadExtPropDefinitionFile(const std::wstring& fileName,
+                                                                const std::vector<ExtPropScope>& scopeRows,
+                                                                CancellationCheck& cancellation)
 {
     const ejson::value document = LoadJsonFile(fileName);
     RefuseNulInJson(document, "the file " + QuotedForMessage(fileName));
-    std::int32_t count = 0;
-    for (const ejson::value& object : document.at(U(ExtPropDefinitionsMember)).as_array()) {
+    const JsonPlace root =
+        JsonPlace::Document(document, "the file " + QuotedForMessage(fileName), DefinitionFileExpected);
+    std::vector<ExtPropDefinitionToWrite> definitions;
+    for (const JsonPlace& object : root.Member(ExtPropDefinitionsMember).Elements("definition")) {
         cancellation.Check();
-        ExtPropDefinitionRecord definition = ParseExtPropDefinition(object);
-        definition.Validate();
-        use(definition, [&](std::int32_t key, Dao::IExtPropDefScopeTable& links) {
-            for (const ExtPropScopeString& scope : definition.scopes) {
-                links.Insert(key, FindScopeId(scopeRows, scope));
-            }
-        });
-        ++count;
+        ExtPropDefinitionToWrite read{ParseExtPropDefinition(object), {}};
+        read.definition.Validate();
+        for (const ExtPropScopeString& scope : read.definition.scopes) {
+            read.scopeIds.push_back(FindScopeId(scopeRows, scope));
+        }
+        definitions.push_back(std::move(read));
     }
-    return count;
+    return definitions;
+}
+
+void LinkScopes(std::int32_t key, const std::vector<std::int32_t>& scopeIds, Dao::IExtPropDefScopeTable& links)
+{
+    for (const std::int32_t scopeId : scopeIds) {
+        links.Insert(key, scopeId);
+    }
 }
 
 }  // namespace
@@ -89,17 +103,17 @@ void ExtPropDefinitionOperations::Add(const std::wstring& fileName)
     auto& layer = m_repository.GetDataAccessLayer();
     auto definitions = layer.GetExtPropDefTable();
     auto links = layer.GetExtPropDefScopeTable();
-    const std::vector<ExtPropScope> scopeRows = ScopeRows();
+    const std::vector<ExtPropDefinitionToWrite> file = ReadExtPropDefinitionFile(fileName, ScopeRows(), cancellation);
     // No look for the variable name first: the repository decides.
-    const std::int32_t count =
-        ForEachExtPropDefinitionInFile(fileName, scopeRows, cancellation, [&](const auto& definition, auto linkScopes) {
-            const std::int32_t key = RequireInsertedDefinitionKey(
-                definitions->InsertWithOrder(definition.variableName, definition.displayName, definition.description,
-                                             definition.masked, definition.order),
-                definition.variableName);
-            linkScopes(key, *links);
-        });
-    KEL_LOG(info) << "Added [" << count << "] extended property definitions";
+    for (const auto& [definition, scopeIds] : file) {
+        cancellation.Check();
+        const std::int32_t key = RequireInsertedDefinitionKey(
+            definitions->InsertWithOrder(definition.variableName, definition.displayName, definition.description,
+                                         definition.masked, definition.order),
+            definition.variableName);
+        LinkScopes(key, scopeIds, *links);
+    }
+    KEL_LOG(info) << "Added [" << file.size() << "] extended property definitions";
 }
 
 void ExtPropDefinitionOperations::Modify(const std::wstring& fileName)
@@ -108,27 +122,29 @@ void ExtPropDefinitionOperations::Modify(const std::wstring& fileName)
     auto& layer = m_repository.GetDataAccessLayer();
     auto definitions = layer.GetExtPropDefTable();
     auto links = layer.GetExtPropDefScopeTable();
-    const std::vector<ExtPropScope> scopeRows = ScopeRows();
-    const std::int32_t count =
-        ForEachExtPropDefinitionInFile(fileName, scopeRows, cancellation, [&](const auto& definition, auto linkScopes) {
-            const auto row = definitions->GetByVariableName(definition.variableName);
-            if (!row) {
-                FailNoExtPropDefinition(definition.variableName);
-            }
-            const std::int32_t key = row->epd_key.Value();
-            KEL_LOG(debug) << "ExtPropDefinition [" << ToLogText(definition.variableName) << "] has PK [" << key << "]";
-            std::wstring newName = definition.variableName;
-            if (!definition.variableRename.empty()) {
-                KEL_LOG(debug) << "Renaming ExtPropDefinition [" << ToLogText(definition.variableName) << "] to ["
-                               << ToLogText(definition.variableRename) << "]";
-                newName = definition.variableRename;
-            }
-            definitions->Update(key, newName, definition.displayName, definition.description, definition.masked,
-                                definition.order);
-            links->DeleteByDefKey(key);
-            linkScopes(key, *links);
-        });
-    KEL_LOG(info) << "Modified [" << count << "] extended property definitions";
+    const std::vector<ExtPropDefinitionToWrite> file = ReadExtPropDefinitionFile(fileName, ScopeRows(), cancellation);
+    for (const auto& [definition, scopeIds] : file) {
+        cancellation.Check();
+        // Looked up as each comes: an earlier definition of the file may
+        // have given the name.
+        const auto row = definitions->GetByVariableName(definition.variableName);
+        if (!row) {
+            FailNoExtPropDefinition(definition.variableName);
+        }
+        const std::int32_t key = row->epd_key.Value();
+        KEL_LOG(debug) << "ExtPropDefinition [" << ToLogText(definition.variableName) << "] has PK [" << key << "]";
+        std::wstring newName = definition.variableName;
+        if (!definition.variableRename.empty()) {
+            KEL_LOG(debug) << "Renaming ExtPropDefinition [" << ToLogText(definition.variableName) << "] to ["
+                           << ToLogText(definition.variableRename) << "]";
+            newName = definition.variableRename;
+        }
+        definitions->Update(key, newName, definition.displayName, definition.description, definition.masked,
+                            definition.order);
+        links->DeleteByDefKey(key);
+        LinkScopes(key, scopeIds, *links);
+    }
+    KEL_LOG(info) << "Modified [" << file.size() << "] extended property definitions";
 }
 
 void ExtPropDefinitionOperations::Delete(const std::wstring& variableName)

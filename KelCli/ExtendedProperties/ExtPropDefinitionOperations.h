@@ -33,8 +33,9 @@ public:
         : m_repository(repository), m_cancelFlag(cancelFlag), m_progress(progress)
     {}
 
-    // Each definition of the file is checked, then written with its scopes,
-    // before the next is read; a failure leaves the ones before it written.
+    // Every definition of the file is read and checked, its scopes found,
+    // before the first is written with its scopes; a failure of the
+    // repository leaves the ones before it written.
     void Add(const std::wstring& fileName);
     // By variable name; "Variable Rename" gives a new one. The scopes become
     // those of the file.

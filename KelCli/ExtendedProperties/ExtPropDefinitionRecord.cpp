@@ -9,13 +9,11 @@
 #include "CommonLib/ObjectTypes.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Rows/AdminRows.h"
-#include "KelCli/Transfer/TransferSupport.h"
+#include "KelCli/Files/JsonFile.h"
 
 namespace Orvalin::KelCli {
 
 namespace {
-
-namespace json = web::json;
 
 constexpr std::size_t NameLimit = 64;
 constexpr std::size_t DescriptionLimit = 4000;
@@ -54,21 +52,6 @@ void RequireName(const std::wstring& label, std::wstring_view text, std::wstring
     if (!result.valid) {
         throw std::runtime_error(Utf16ToUtf8(label) + result.reason);
     }
-}
-
-std::wstring FromJson(const utility::string_t& text)
-{
-    return Utf8ToUtf16(utility::conversions::to_utf8string(text));
-}
-
-const json::value& Member(const json::value& object, const char* name)
-{
-    return object.at(utility::conversions::to_string_t(name));
-}
-
-std::int32_t NumberMember(const json::value& object, const char* name)
-{
-    return Member(object, name).as_number().to_int32();
 }
 
 ExtPropScopeString ConnectionScope(wchar_t code)
@@ -138,18 +121,18 @@ void ExtPropDefinitionRecord::Validate()
     CheckScopeStrings(scopes);
 }
 
-ExtPropDefinitionRecord ParseExtPropDefinition(const json::value& definition)
+ExtPropDefinitionRecord ParseExtPropDefinition(const JsonPlace& definition)
 {
     ExtPropDefinitionRecord record;
-    record.key = NumberMember(definition, "Key");
-    record.displayName = JsonMemberText(definition, "Display Name");
-    record.variableName = JsonMemberText(definition, "Variable Name");
-    record.variableRename = JsonMemberText(definition, "Variable Rename");
-    record.description = JsonMemberText(definition, "Description");
-    record.masked = Member(definition, "Is Masked").as_bool();
-    record.order = NumberMember(definition, "Order");
-    for (const json::value& scope : Member(definition, "Scopes").as_array()) {
-        record.scopes.push_back({{}, FromJson(scope.as_string())});
+    record.key = definition.Member("Key").Int32();
+    record.displayName = definition.Member("Display Name").Text();
+    record.variableName = definition.Member("Variable Name").Text();
+    record.variableRename = definition.Member("Variable Rename").Text();
+    record.description = definition.Member("Description").Text();
+    record.masked = definition.Member("Is Masked").Boolean();
+    record.order = definition.Member("Order").Int32();
+    for (const JsonPlace& scope : definition.Member("Scopes").Elements("scope")) {
+        record.scopes.push_back({{}, scope.Text()});
     }
     return record;
 }

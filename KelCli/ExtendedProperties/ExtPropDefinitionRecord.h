@@ -12,16 +12,14 @@
 
 #include "CommonLib/Cancellation.h"
 
-namespace web::json {
-class value;
-}
-
 namespace Orvalin::Dao {
 struct ExtPropDefTableRow;
 struct ExtPropScopeTableRow;
 }  // namespace Orvalin::Dao
 
 namespace Orvalin::KelCli {
+
+class JsonPlace;
 
 enum class ExtPropScopeKind : std::int32_t {
     ConnectionTypeScope = 0,
@@ -89,10 +87,10 @@ struct ExtPropDefinitionRecord {
 };
 
 // One object of a definitions file's "Extended Property Definitions" array;
-// the members are read in their order, so the first one missing fails (with
-// the JSON library's error, as a value of another type does). Numbers are cut
-// toward zero. The scope ids are not set yet.
-ExtPropDefinitionRecord ParseExtPropDefinition(const web::json::value& definition);
+// the members are read in their order, so the first one missing fails (naming
+// the member and the definition, as a value of another type does). Numbers
+// are cut toward zero. The scope ids are not set yet.
+ExtPropDefinitionRecord ParseExtPropDefinition(const JsonPlace& definition);
 
 // The definition of a repository row: no rename, no scopes; masked when the
 // mask is "Y" in either case.

@@ -24,23 +24,155 @@ std::string ReadJsonFileText(const std::wstring& path)
                                              "The item named " + QuotedForMessage(path) + " is not a file",
                                              "Unable to open the file " + QuotedForMessage(path)});
     // The JSON parser reads UTF-8 and accepts CR LF as white space; it does
-    // not check the encoding itself, so a file that is not UTF-8 is refused
-    // here, naming where, counted from the start of the file itself (its
-    // byte-order mark included).
-    if (FirstInvalidUtf8(content) != std::string::npos) {
-        const std::optional<std::string> whole = ReadWholeFile(PathFromText(path));
-        const std::string& bytes = whole ? *whole : content;
-        const std::size_t at = FirstInvalidUtf8(bytes);
-        const auto line = std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
-        throw std::runtime_error("Line " + std::to_string(line) + " of the file " + QuotedForMessage(path) +
-                                 " is not valid UTF-8 (byte offset " + std::to_string(at) + ").");
-    }
+    // not check the encoding itself.
+    RefuseNotUtf8File(content, PathFromText(path), path);
     return content;
 }
 
 json::value LoadJsonFile(const std::wstring& path)
 {
-    return json::value::parse(utility::conversions::to_string_t(ReadJsonFileText(path)));
+    return ParseJsonText(ReadJsonFileText(path), "the file " + QuotedForMessage(path));
+}
+
+namespace {
+
+// A place or subject at the start of a sentence.
+std::string Capitalised(std::string text)
+{
+    if (!text.empty() && text.front() >= 'a' && text.front() <= 'z') {
+        text.front() = static_cast<char>(text.front() - 'a' + 'A');
+    }
+    return text;
+}
+
+bool IsJsonWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::string Quoted(std::string_view name)
+{
+    return "\"" + std::string(name) + "\"";
+}
+
+}  // namespace
+
+json::value ParseJsonText(const std::string& text, const std::string& subject)
+{
+    if (std::all_of(text.begin(), text.end(), IsJsonWhiteSpace)) {
+        throw std::runtime_error(Capitalised(subject) + " is empty");
+    }
+    std::error_code error;
+    json::value document = json::value::parse(utility::conversions::to_string_t(text), error);
+    if (error) {
+        throw std::runtime_error(Capitalised(subject) + " is not valid JSON (" + error.message() + ")");
+    }
+    return document;
+}
+
+JsonPlace JsonPlace::Document(const json::value& document, std::string subject, std::string expected)
+{
+    std::string within = subject;
+    return JsonPlace(document, std::move(subject), std::move(within), std::move(expected), true);
+}
+
+void JsonPlace::Fail(const std::string& fault) const
+{
+    throw std::runtime_error(Capitalised(m_where) + " " + fault);
+}
+
+void JsonPlace::RequireType(bool ok, const char* kind) const
+{
+    if (ok) {
+        return;
+    }
+    if (m_document) {
+        Fail(std::string("does not hold ") + kind + (m_expected.empty() ? "" : " " + m_expected));
+    }
+    Fail(std::string("is not ") + kind);
+}
+
+void JsonPlace::RequireObject() const
+{
+    RequireType(m_value->is_object(), m_document ? "a JSON object" : "an object");
+}
+
+bool JsonPlace::Has(std::string_view name) const
+{
+    return m_value->is_object() && m_value->has_field(utility::conversions::to_string_t(std::string(name)));
+}
+
+std::optional<JsonPlace> JsonPlace::OptionalMember(std::string_view name) const
+{
+    RequireObject();
+    const utility::string_t key = utility::conversions::to_string_t(std::string(name));
+    const json::object& members = m_value->as_object();
+    const auto found = members.find(key);
+    if (found == members.end()) {
+        return std::nullopt;
+    }
+    return JsonPlace(found->second, "the member " + Quoted(name) + " of " + m_where, m_where, {}, false);
+}
+
+JsonPlace JsonPlace::Member(std::string_view name) const
+{
+    std::optional<JsonPlace> member = OptionalMember(name);
+    if (!member) {
+        Fail("has no member " + Quoted(name) + (m_document && !m_expected.empty() ? " " + m_expected : ""));
+    }
+    return std::move(*member);
+}
+
+std::vector<JsonPlace> JsonPlace::Elements(std::string_view noun) const
+{
+    RequireType(m_value->is_array(), m_document ? "a JSON array" : "an array");
+    std::vector<JsonPlace> elements;
+    std::size_t number = 0;
+    for (const json::value& element : m_value->as_array()) {
+        std::string where = "the " + std::string(noun) + " " + std::to_string(++number) + " in " + m_within;
+        std::string within = where;
+        elements.push_back(JsonPlace(element, std::move(where), std::move(within), {}, false));
+    }
+    return elements;
+}
+
+std::wstring JsonPlace::Text() const
+{
+    RequireType(m_value->is_string(), "a string");
+    const std::string text = utility::conversions::to_utf8string(m_value->as_string());
+    // The parser writes a lone surrogate of a \u escape as the three bytes
+    // UTF-8 forbids.
+    if (FirstInvalidUtf8(text) != std::string::npos) {
+        Fail("holds a lone surrogate, which is no character");
+    }
+    return Utf8ToUtf16(text);
+}
+
+bool JsonPlace::Boolean() const
+{
+    RequireType(m_value->is_boolean(), "true or false");
+    return m_value->as_bool();
+}
+
+const json::number& JsonPlace::Number() const
+{
+    RequireType(m_value->is_number(), "a number");
+    return m_value->as_number();
+}
+
+std::int32_t JsonPlace::Int32() const
+{
+    const json::number& number = Number();
+    if (number.is_int32()) {
+        return number.to_int32();
+    }
+    const double value = number.to_double();
+    // Written so that infinities and a number too large for any integer type
+    // fail too.
+    if (number.is_integral() || !(value > -2147483649.0 && value < 2147483648.0)) {
+        Fail("is not a number from -2147483648 to 2147483647");
+    }
+    return static_cast<std::int32_t>(value);
 }
 
 namespace {

@@ -42,32 +42,31 @@ tjson::value DefinitionToJson(const HostScriptLang::TransferredDefinition& defin
     return object;
 }
 
-void DefinitionFromJson(const tjson::value& object, ExtendedProperty::TransferredDefinition& definition)
+void DefinitionFromJson(const JsonPlace& object, ExtendedProperty::TransferredDefinition& definition)
 {
-    definition.description = JsonMemberText(object, "description");
-    definition.displayName = JsonMemberText(object, "displayName");
-    definition.masked = object.at(U("masked")).as_bool();
-    for (const tjson::value& scope : object.at(U("scopes")).as_array()) {
-        definition.scopes.push_back(ReadInt32(scope));
+    definition.description = object.Member("description").Text();
+    definition.displayName = object.Member("displayName").Text();
+    definition.masked = object.Member("masked").Boolean();
+    for (const JsonPlace& scope : object.Member("scopes").Elements("scope")) {
+        definition.scopes.push_back(ReadInt32(scope.Number()));
     }
-    definition.variableName = JsonMemberText(object, "variableName");
+    definition.variableName = object.Member("variableName").Text();
 }
 
-void DefinitionFromJson(const tjson::value& object, HostScriptLang::TransferredDefinition& definition)
+void DefinitionFromJson(const JsonPlace& object, HostScriptLang::TransferredDefinition& definition)
 {
-    definition.command = JsonMemberText(object, "command");
-    definition.description = JsonMemberText(object, "description");
-    definition.fileExtension = JsonMemberText(object, "fileExtension");
-    definition.name = JsonMemberText(object, "name");
+    definition.command = object.Member("command").Text();
+    definition.description = object.Member("description").Text();
+    definition.fileExtension = object.Member("fileExtension").Text();
+    definition.name = object.Member("name").Text();
 }
 
 constexpr std::int32_t TransferFileFormat = 1;
 
 }  // namespace
 
-std::int32_t ReadInt32(const web::json::value& value)
+std::int32_t ReadInt32(const web::json::number& number)
 {
-    const tjson::number& number = value.as_number();
     if (number.is_int32()) {
         return number.to_int32();
     }
@@ -98,22 +97,22 @@ TransferResult<T> TransferFileReader<T>::Read()
     for (; !lines.rows->AtEnd(); lines.rows->MoveNext()) {
         text += lines.rows->Current();
     }
+    const std::wstring fileName = m_file.FileName();
+    const std::string subject =
+        fileName.empty() ? std::string("the definitions file") : "the file " + QuotedForMessage(fileName);
+    const tjson::value document = ParseJsonText(Utf16ToUtf8(text), subject);
+    RefuseNulInJson(document, "the definitions file");
+    const JsonPlace root = JsonPlace::Document(document, subject, TransferFileExpected);
+    const std::int32_t format = ReadInt32(root.Member("fileFormat").Number());
+    if (format != TransferFileFormat) {
+        throw std::runtime_error("Unhandled file format: " + std::to_string(format));
+    }
     std::vector<T> definitions;
-    try {
-        const tjson::value document = tjson::value::parse(utility::conversions::to_string_t(Utf16ToUtf8(text)));
-        RefuseNulInJson(document, "the definitions file");
-        const std::int32_t format = ReadInt32(document.at(U("fileFormat")));
-        if (format != TransferFileFormat) {
-            throw std::runtime_error("Unhandled file format: " + std::to_string(format));
-        }
-        for (const tjson::value& object : document.at(U("definitions")).as_array()) {
-            cancellation.Check();
-            T definition;
-            DefinitionFromJson(object, definition);
-            definitions.push_back(std::move(definition));
-        }
-    } catch (const tjson::json_exception& error) {
-        throw std::runtime_error(error.what());
+    for (const JsonPlace& object : root.Member("definitions").Elements("definition")) {
+        cancellation.Check();
+        T definition;
+        DefinitionFromJson(object, definition);
+        definitions.push_back(std::move(definition));
     }
     return {TransferResultCode::Success, MakeContainerRowSet(std::move(definitions))};
 }

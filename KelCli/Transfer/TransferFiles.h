@@ -38,6 +38,7 @@ public:
     // Success with the file's lines; std::system_error "Error opening
     // file '<path>'" when it cannot be opened.
     TransferResult<std::wstring> Read() override;
+    std::wstring FileName() const override { return m_fileName; }
 
 private:
     std::wstring m_fileName;

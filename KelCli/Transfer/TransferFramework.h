@@ -13,7 +13,7 @@
 #include "DaoLib/Common/RowSet.h"
 
 namespace web::json {
-class value;
+class number;
 }
 
 namespace Orvalin::KelCli {
@@ -60,6 +60,9 @@ class IFileReader {
 public:
     virtual ~IFileReader() = default;
     virtual TransferResult<std::wstring> Read() = 0;
+    // The name a fault of the file's contents names it by; empty when it has
+    // none.
+    virtual std::wstring FileName() const { return {}; }
 };
 
 class IFileWriter {
@@ -124,9 +127,8 @@ TransferResultCode RunTransfer(ITransferReader<T>& reader, ITransferWriter<T>& w
     return writer.Write(result.rows) ? TransferResultCode::Success : TransferResultCode::Failure;
 }
 
-// A JSON integer within the signed 32-bit range. Not a number: the JSON
-// library's type error; a fraction, an exponent or a value out of range:
-// std::out_of_range "Number too large: <value>".
-std::int32_t ReadInt32(const web::json::value& value);
+// A JSON integer within the signed 32-bit range. A fraction, an exponent or a
+// value out of range: std::out_of_range "Number too large: <value>".
+std::int32_t ReadInt32(const web::json::number& number);
 
 }  // namespace Orvalin::KelCli

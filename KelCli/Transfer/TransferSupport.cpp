@@ -23,12 +23,6 @@ void RefuseFailedTransfer(TransferResultCode result)
     }
 }
 
-std::wstring JsonMemberText(const web::json::value& object, const char* key)
-{
-    return Utf8ToUtf16(
-        utility::conversions::to_utf8string(object.at(utility::conversions::to_string_t(key)).as_string()));
-}
-
 web::json::value JsonWideString(const std::wstring& text)
 {
     return web::json::value::string(utility::conversions::to_string_t(Utf16ToUtf8(text)));

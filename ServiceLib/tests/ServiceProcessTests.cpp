@@ -309,14 +309,35 @@ TEST_F(ServiceChild, AConnectionStartsTheOperatorFoundOnThePathAndReplacesOnlyAn
     EXPECT_TRUE(ServiceGone(first)) << "the connection ends its child";
 }
 
-TEST_F(ServiceChild, RepliesOtherThanTheAgreedObjectAreTheJsonLibrarysFailures)
+// The child is another program: whatever it answers fails with a text that
+// names the fault and never shows the line, which may hold the token.
+TEST_F(ServiceChild, RepliesOtherThanTheAgreedObjectFailNamingTheirFault)
 {
     EXPECT_TRUE(ParseServiceReply(R"({"success":true,"message":"m","token":"t"})"
                                   "\n")
                     .Success);
-    for (const char* line :
-         {"not json", R"({"success":true,"message":"m"})", R"({"success":"yes","message":"m","token":"t"})", "[1]"}) {
-        EXPECT_THROW(ParseServiceReply(line), std::exception) << line;
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"not json", "The service's reply is not a JSON object"},
+        {"[1]", "The service's reply is not a JSON object"},
+        {R"({"success":true,"message":"m"})", "The service's reply has no member \"token\""},
+        {R"({"success":"yes","message":"m","token":"t"})",
+         "The member \"success\" of the service's reply is not true or false"},
+        {R"({"success":true,"message":7,"token":"t"})",
+         "The member \"message\" of the service's reply is not a string"},
+        {R"({"success":true,"message":"m","token":"\udc00secret"})",
+         "The member \"token\" of the service's reply holds a lone surrogate, which is no character"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ParseServiceReply(c.line);
+            ADD_FAILURE() << "no failure for " << c.line;
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), c.error) << c.line;
+        }
     }
 }
 

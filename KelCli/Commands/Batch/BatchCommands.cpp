@@ -27,14 +27,11 @@ namespace Orvalin::KelCli {
 
 namespace {
 
-// JSON texts are UTF-16 units on one platform and UTF-8 on another; the
-// program's wide texts meet them here only. A JSON string may hold "\u0000",
-// which nothing beyond could take whole.
-std::wstring FromJsonString(const utility::string_t& text, const std::string& valueName)
+// A JSON string may hold "\u0000", which nothing beyond could take whole.
+std::wstring WithoutNul(std::wstring text, const std::string& valueName)
 {
-    std::wstring wide = Utf8ToUtf16(utility::conversions::to_utf8string(text));
-    RefuseNulCharacter(wide, valueName);
-    return wide;
+    RefuseNulCharacter(text, valueName);
+    return text;
 }
 
 utility::string_t ToJsonString(const std::wstring& text)
@@ -156,28 +153,28 @@ void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, C
     const RunningBatchFile running(fileName);
     context.ApplySettings({OutputModeValue::Human, DefaultLogLevel, false}, SettingsUse::StandingDefaults);
 
-    BatchFileLines file(ReadJsonFileText(fileName));
-    const json::value& root = file.Document();
-    const json::value& repository = root.at(U("Metadata Repository"));
+    const std::string subject = "the batch file " + QuotedForMessage(fileName);
+    BatchFileLines file(ReadJsonFileText(fileName), subject);
+    const JsonPlace root = JsonPlace::Document(file.Document(), subject);
+    const JsonPlace repository = root.Member("Metadata Repository");
     // Asked now, so that a file without its lines fails before it connects.
-    root.at(U("Commands")).as_array();
+    file.CheckLines();
 
     LoginArguments login;
-    const auto memberText = [&repository](OptionId id) {
-        return FromJsonString(repository.at(Member(id)).as_string(),
-                              "\"" + std::string(LongName(id)) + "\" in the batch file");
+    const auto memberText = [](const JsonPlace& member, OptionId id) {
+        return WithoutNul(member.Text(), "\"" + std::string(LongName(id)) + "\" in the batch file");
     };
-    login.Dsn = memberText(OptionId::MetaDsn);
+    login.Dsn = memberText(repository.Member(LongName(OptionId::MetaDsn)), OptionId::MetaDsn);
     const std::pair<OptionId, std::wstring*> texts[] = {{OptionId::MetaUserName, &login.UserName},
                                                         {OptionId::MetaPassword, &login.Password},
                                                         {OptionId::MetaDatabase, &login.Database}};
     for (const auto& [id, target] : texts) {
-        if (repository.has_field(Member(id))) {
-            *target = memberText(id);
+        if (const auto member = repository.OptionalMember(LongName(id))) {
+            *target = memberText(*member, id);
         }
     }
-    if (repository.has_field(Member(OptionId::MetaDsnArch))) {
-        const auto architecture = TryParseArchitecture(memberText(OptionId::MetaDsnArch));
+    if (const auto member = repository.OptionalMember(LongName(OptionId::MetaDsnArch))) {
+        const auto architecture = TryParseArchitecture(memberText(*member, OptionId::MetaDsnArch));
         if (architecture) {
             login.Architecture = static_cast<std::int32_t>(*architecture);
         }
@@ -185,36 +182,32 @@ void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, C
 
     // The file's common options replace those of the line that ran it.
     GlobalOptions settings;
-    if (root.has_field(U("Common Options"))) {
-        const json::value& common = root.at(U("Common Options"));
-        if (common.has_field(Member(OptionId::OutputMode))) {
-            const std::string text =
-                utility::conversions::to_utf8string(common.at(Member(OptionId::OutputMode)).as_string());
-            settings.OutputMode = OutputModeFromText(text).value_or(OutputModeValue::Human);
+    if (const auto common = root.OptionalMember("Common Options")) {
+        if (const auto mode = common->OptionalMember(LongName(OptionId::OutputMode))) {
+            settings.OutputMode = OutputModeFromText(Utf16ToUtf8(mode->Text())).value_or(OutputModeValue::Human);
         }
-        if (common.has_field(Member(OptionId::LogLevel))) {
+        if (const auto level = common->OptionalMember(LongName(OptionId::LogLevel))) {
             // A negative number reads as a large one, so it is clamped to 5.
-            settings.LogLevel =
-                static_cast<std::uint32_t>(common.at(Member(OptionId::LogLevel)).as_number().to_int32());
+            settings.LogLevel = static_cast<std::uint32_t>(level->Int32());
         }
-        if (common.has_field(Member(OptionId::ExitOnError))) {
-            settings.ExitOnError = common.at(Member(OptionId::ExitOnError)).as_bool();
+        if (const auto exitOnError = common->OptionalMember(LongName(OptionId::ExitOnError))) {
+            settings.ExitOnError = exitOnError->Boolean();
         }
     }
     context.ApplySettings(settings, SettingsUse::Standing);
 
     context.Connect(login);
 
-    while (const std::optional<utility::string_t> line = file.Next()) {
+    while (const std::optional<std::wstring> line = file.Next()) {
         if (context.CancelFlag().load()) {
             throw std::runtime_error(OperationCancelledText);
         }
-        const utility::string_t& text = *line;
+        const std::wstring& text = *line;
         if (text.empty()) {
             continue;
         }
         try {
-            context.Run(SplitCommandLine(FromJsonString(text, "a command line of the batch file")));
+            context.Run(SplitCommandLine(WithoutNul(text, "a command line of the batch file")));
         } catch (const std::exception& error) {
             KEL_LOG(fatal) << "Caught an exception: " << error.what();
             {

@@ -1,7 +1,10 @@
 #include "KelCli/Commands/Batch/BatchFileLines.h"
 
 #include <string_view>
+#include <system_error>
 #include <utility>
+
+#include "KelCli/Files/JsonFile.h"
 
 namespace json = web::json;
 
@@ -112,10 +115,7 @@ std::size_t SkipJsonValue(std::string_view text, std::size_t at)
 // after an element, the next element's span, or nothing at the closing
 // bracket (`at` then just after it). Throws nothing; a malformed array gives
 // an element whose end is NoEnd.
-struct ArrayElement {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-};
+using ArrayElement = BatchFileLines::ArrayElement;
 
 std::optional<ArrayElement> NextStringElement(std::string_view text, std::size_t& at, bool first)
 {
@@ -205,23 +205,18 @@ std::optional<ArrayElement> FindCommandLines(std::string_view text)
     }
 }
 
-utility::string_t DecodeJsonString(std::string_view token)
-{
-    return json::value::parse(utility::conversions::to_string_t(std::string(token))).as_string();
-}
-
 }  // namespace
 
-BatchFileLines::BatchFileLines(std::string text) : m_text(std::move(text))
+BatchFileLines::BatchFileLines(std::string text, std::string subject)
+    : m_text(std::move(text)), m_subject(std::move(subject))
 {
     const std::optional<ArrayElement> lines = FindCommandLines(m_text);
     if (!lines) {
-        m_document = json::value::parse(utility::conversions::to_string_t(std::move(m_text)));
+        m_document = ParseJsonText(m_text, m_subject);
         m_text.clear();
         return;
     }
-    // The rest of the file with the array emptied in place: the same lines
-    // and columns for whatever the JSON library has to say about it.
+    // The rest of the file with the array emptied in place.
     {
         std::string rest = m_text;
         for (std::size_t i = lines->begin + 1; i + 1 < lines->end; ++i) {
@@ -229,7 +224,7 @@ BatchFileLines::BatchFileLines(std::string text) : m_text(std::move(text))
                 rest[i] = ' ';
             }
         }
-        m_document = json::value::parse(utility::conversions::to_string_t(std::move(rest)));
+        m_document = ParseJsonText(rest, m_subject);
     }
     // Every line is decoded once before any runs, so that a line the JSON
     // library refuses stops the file as a whole document would.
@@ -239,36 +234,59 @@ BatchFileLines::BatchFileLines(std::string text) : m_text(std::move(text))
         if (!element) {
             break;
         }
-        try {
-            DecodeJsonString(std::string_view(m_text).substr(element->begin, element->end - element->begin));
-        } catch (const json::json_exception&) {
-            // The whole text, for the error as the library gives it there.
-            json::value::parse(utility::conversions::to_string_t(m_text));
-            throw;
-        }
+        Decode(*element, ++m_index);
     }
+    m_index = 0;
     m_fromText = true;
     m_next = lines->begin;
 }
 
-std::optional<utility::string_t> BatchFileLines::Next()
+std::wstring BatchFileLines::Decode(const ArrayElement& element, std::size_t number) const
+{
+    const std::string token = m_text.substr(element.begin, element.end - element.begin);
+    std::error_code error;
+    const json::value line = json::value::parse(utility::conversions::to_string_t(token), error);
+    if (error) {
+        // The whole text, for the error as the parser gives it there.
+        ParseJsonText(m_text, m_subject);
+    }
+    return JsonPlace::Document(line, LinePlace(number)).Text();
+}
+
+std::string BatchFileLines::LinePlace(std::size_t number) const
+{
+    return "the command line " + std::to_string(number) + " in " + m_subject;
+}
+
+void BatchFileLines::CheckLines()
+{
+    if (m_fromText || m_lines) {
+        return;
+    }
+    m_lines = JsonPlace::Document(m_document, m_subject).Member("Commands").Elements("command line");
+    for (const JsonPlace& line : *m_lines) {
+        line.Text();
+    }
+}
+
+std::optional<std::wstring> BatchFileLines::Next()
 {
     if (!m_fromText) {
-        const json::array& lines = m_document.at(U("Commands")).as_array();
-        if (m_index >= lines.size()) {
+        CheckLines();
+        if (m_index >= m_lines->size()) {
             return std::nullopt;
         }
-        return lines.at(m_index++).as_string();
+        return (*m_lines)[m_index++].Text();
     }
     if (m_finished) {
         return std::nullopt;
     }
-    const auto element = NextStringElement(m_text, m_next, m_index++ == 0);
+    const auto element = NextStringElement(m_text, m_next, m_index == 0);
     if (!element) {
         m_finished = true;
         return std::nullopt;
     }
-    return DecodeJsonString(std::string_view(m_text).substr(element->begin, element->end - element->begin));
+    return Decode(*element, ++m_index);
 }
 
 }  // namespace Orvalin::KelCli

@@ -11,33 +11,54 @@
 //
 // Only a plain array of strings is read that way. Any other shape ("Commands"
 // missing, given twice, not an array, holding something other than strings,
-// a key written with escapes) is left to the JSON library on the whole text,
-// which answers as it always has.
+// a key written with escapes) is read as a whole document.
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <cpprest/json.h>
+
+#include "KelCli/Files/JsonFile.h"
 
 namespace Orvalin::KelCli {
 
 class BatchFileLines {
 public:
-    // `text` is the whole file (UTF-8, no byte-order mark). Throws the JSON
-    // library's errors for a file that is not JSON.
-    explicit BatchFileLines(std::string text);
+    // Where an element lies in the text.
+    struct ArrayElement {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+
+    // `text` is the whole file (UTF-8, no byte-order mark); `subject` names
+    // it in a failure (the batch file "x.json"). A text that is not JSON
+    // fails as ParseJsonText says.
+    BatchFileLines(std::string text, std::string subject);
+    BatchFileLines(const BatchFileLines&) = delete;
+    BatchFileLines& operator=(const BatchFileLines&) = delete;
 
     // The file as a document; its "Commands" is empty when the lines are read
     // from the text.
     const web::json::value& Document() const noexcept { return m_document; }
 
-    // The next command line; nothing after the last. Throws the JSON
-    // library's error for an element that is not a string.
-    std::optional<utility::string_t> Next();
+    // Fails, naming the file, the member or the line, unless "Commands" is
+    // an array of strings each of which a wide text can carry; lines read
+    // from the text were looked at when the file was read.
+    void CheckLines();
+
+    // The next command line; nothing after the last. Fails as CheckLines.
+    std::optional<std::wstring> Next();
 
 private:
+    std::wstring Decode(const ArrayElement& element, std::size_t number) const;
+    std::string LinePlace(std::size_t number) const;
+
     std::string m_text;
+    std::string m_subject;
     web::json::value m_document;
+    // The lines of the document when they are not read from the text.
+    std::optional<std::vector<JsonPlace>> m_lines;
     // Whether the lines come from the text (else from the document).
     bool m_fromText = false;
     // Where the next line is looked for in the text; whether the last has gone.

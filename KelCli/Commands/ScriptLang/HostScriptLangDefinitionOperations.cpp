@@ -55,36 +55,37 @@ HostScriptLangDefinition HostLanguageOfRow(const Dao::ScriptLanguageTableRow& ro
     return definition;
 }
 
-// The definitions of a definitions file, read, checked and handed over one at
-// a time; the number handed over.
-template <typename Use>
-std::int32_t ForEachHostLanguageInFile(const std::wstring& fileName, const std::atomic<bool>& cancelFlag, Use use)
+// The definitions of a definitions file, each read and checked, all of them
+// before the first is written: a file refused leaves the repository as it was.
+std::vector<HostScriptLangDefinition> ReadHostLanguageFile(const std::wstring& fileName,
+                                                           const std::atomic<bool>& cancelFlag)
 {
     CancellationCheck cancellation(cancelFlag);
     const hjson::value document = LoadJsonFile(fileName);
     RefuseNulInJson(document, "the file " + QuotedForMessage(fileName));
-    std::int32_t count = 0;
-    for (const hjson::value& object : document.at(U(HostLanguagesMember)).as_array()) {
+    const JsonPlace root =
+        JsonPlace::Document(document, "the file " + QuotedForMessage(fileName), DefinitionFileExpected);
+    std::vector<HostScriptLangDefinition> definitions;
+    for (const JsonPlace& object : root.Member(HostLanguagesMember).Elements("definition")) {
         cancellation.Check();
-        const HostScriptLangDefinition definition = ReadHostScriptLangDefinition(object);
+        HostScriptLangDefinition definition = ReadHostScriptLangDefinition(object);
         ValidateHostScriptLangDefinition(definition);
-        use(definition);
-        ++count;
+        definitions.push_back(std::move(definition));
     }
-    return count;
+    return definitions;
 }
 
 }  // namespace
 
-HostScriptLangDefinition ReadHostScriptLangDefinition(const hjson::value& object)
+HostScriptLangDefinition ReadHostScriptLangDefinition(const JsonPlace& object)
 {
     HostScriptLangDefinition definition;
-    definition.key = object.at(U("Key")).as_integer();
-    definition.name = JsonMemberText(object, "Name");
-    definition.rename = JsonMemberText(object, "Rename");
-    definition.description = JsonMemberText(object, "Description");
-    definition.fileExtension = JsonMemberText(object, "File Extension");
-    definition.command = JsonMemberText(object, "Command");
+    definition.key = object.Member("Key").Int32();
+    definition.name = object.Member("Name").Text();
+    definition.rename = object.Member("Rename").Text();
+    definition.description = object.Member("Description").Text();
+    definition.fileExtension = object.Member("File Extension").Text();
+    definition.command = object.Member("Command").Text();
     return definition;
 }
 
@@ -139,17 +140,25 @@ hjson::value ExampleHostScriptLangDocument()
 void HostScriptLangDefinitionOperations::Add(const std::wstring& fileName)
 {
     auto table = m_repository.GetDataAccessLayer().GetScriptLanguageTable();
+    const std::vector<HostScriptLangDefinition> definitions = ReadHostLanguageFile(fileName, m_cancelFlag);
+    CancellationCheck cancellation(m_cancelFlag);
     // No look-up first: the repository decides about a name that exists.
-    const std::int32_t count = ForEachHostLanguageInFile(fileName, m_cancelFlag, [&](const auto& definition) {
+    for (const HostScriptLangDefinition& definition : definitions) {
+        cancellation.Check();
         table->Insert(definition.name, definition.description, definition.fileExtension, definition.command);
-    });
-    KEL_LOG(info) << "Added [" << count << "] host script language definitions";
+    }
+    KEL_LOG(info) << "Added [" << definitions.size() << "] host script language definitions";
 }
 
 void HostScriptLangDefinitionOperations::Modify(const std::wstring& fileName)
 {
     auto table = m_repository.GetDataAccessLayer().GetScriptLanguageTable();
-    const std::int32_t count = ForEachHostLanguageInFile(fileName, m_cancelFlag, [&](const auto& definition) {
+    const std::vector<HostScriptLangDefinition> definitions = ReadHostLanguageFile(fileName, m_cancelFlag);
+    CancellationCheck cancellation(m_cancelFlag);
+    for (const HostScriptLangDefinition& definition : definitions) {
+        cancellation.Check();
+        // Looked up as each comes: an earlier definition of the file may
+        // have given the name.
         const auto row = table->GetByName(definition.name);
         if (!row) {
             FailNoHostLanguage(definition.name);
@@ -163,8 +172,8 @@ void HostScriptLangDefinitionOperations::Modify(const std::wstring& fileName)
             newName = definition.rename;
         }
         table->Update(key, newName, definition.description, definition.fileExtension, definition.command);
-    });
-    KEL_LOG(info) << "Modified [" << count << "] host script language definitions";
+    }
+    KEL_LOG(info) << "Modified [" << definitions.size() << "] host script language definitions";
 }
 
 void HostScriptLangDefinitionOperations::Delete(const std::wstring& name)

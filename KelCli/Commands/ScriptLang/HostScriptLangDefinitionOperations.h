@@ -18,6 +18,7 @@ class value;
 namespace Orvalin::KelCli {
 
 class IMetadataRepository;
+class JsonPlace;
 class ProgressSequence;
 
 struct HostScriptLangDefinition {
@@ -34,9 +35,9 @@ struct HostScriptLangDefinition {
 };
 
 // One object of a definitions file's "Host Script Language Definitions"
-// array. A missing member or one of the wrong type fails with the JSON
-// library's error; "Key" is cut toward zero.
-HostScriptLangDefinition ReadHostScriptLangDefinition(const web::json::value& object);
+// array. A missing member or one of another type fails naming the member and
+// the definition; "Key" is cut toward zero.
+HostScriptLangDefinition ReadHostScriptLangDefinition(const JsonPlace& object);
 
 // The column widths of vq_script_language, in UTF-16 units; name and command
 // must not be empty. The first fault fails as a std::runtime_error.
@@ -55,10 +56,11 @@ public:
         : m_repository(repository), m_cancelFlag(cancelFlag), m_progress(progress)
     {}
 
-    // Each definition of the file is checked and written before the next is
-    // read; a failure leaves the ones before it written.
+    // Every definition of the file is read and checked before the first is
+    // written; a failure of the repository leaves the ones before it written.
     void Add(const std::wstring& fileName);
-    // By name, in any letter case; "Rename" gives a new name.
+    // By name, in any letter case; "Rename" gives a new name. Read and
+    // checked as Add.
     void Modify(const std::wstring& fileName);
     // Scripts and templates of the language are left without one.
     void Delete(const std::wstring& name);

@@ -60,7 +60,8 @@ TEST(BatchProgram, UnusableFilesRunNoLine)
         {missing, "No file exists named \"" + missing + "\""},
         {folder.Write("text.json", "connection list-all\n"), ""},
         {folder.Write("types.json", "{\"Metadata Repository\": {\"meta-dsn\": 1}, \"Commands\": [\"--version\"]}"),
-         "not a string"},
+         "The member \"meta-dsn\" of the member \"Metadata Repository\" of the batch file \"" +
+             (folder.path / "types.json").string() + "\" is not a string"},
         {folder.Write("nul.json",
                       "{\"Metadata Repository\": {\"meta-dsn\": \"KelBatch\\u0000Repository\", \"meta-dsn-arch\": "
                       "\"64\"}, \"Commands\": [\"version\"]}"),

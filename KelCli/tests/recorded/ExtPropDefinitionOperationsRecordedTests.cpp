@@ -148,9 +148,11 @@ TEST(ExtPropDefinitionOperationsRecorded, WhatAFailingDefinitionLeavesWritten)
     Testing::TempDir folder;
     // "Hive" is a database type the repository has no scope row for.
     Testing::WriteBytes(folder / "add.json", DefinitionFile("", R"("Windows","Hive")"));
+    Testing::WriteBytes(folder / "windows.json", DefinitionFile("", R"("Windows")"));
     for (const RepositoryLogin& c : RepositoryLogins) {
         SCOPED_TRACE(c.form.name);
         {
+            // Every scope is found before anything is written.
             RecordedFactory r(c.form);
             r.sql.AnswerEngineEdition();
             AnswerScopeRows(r);
@@ -159,10 +161,7 @@ TEST(ExtPropDefinitionOperationsRecorded, WhatAFailingDefinitionLeavesWritten)
             DefinitionOperations o(r, c);
             EXPECT_EQ(ErrorOf([&] { o.operations.Add(Testing::Wide(folder / "add.json")); }),
                       "Unable to retrieve a scope ID for the string \"Hive\"");
-            const auto statements = r.sql.Statements();
-            ASSERT_EQ(statements.size(), 4u);
-            EXPECT_EQ(statements.back(),
-                      r.Sql(L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 40)"));
+            EXPECT_EQ(r.sql.Statements(), Dao::Testing::SqlIn(c.form, std::vector<std::wstring>{ScopeSelect}));
         }
         {
             RecordedFactory r(c.form);
@@ -171,7 +170,7 @@ TEST(ExtPropDefinitionOperationsRecorded, WhatAFailingDefinitionLeavesWritten)
             r.AnswerInteger(KeyPattern(c), {});
             r.ChangesTouchARow();
             DefinitionOperations o(r, c);
-            EXPECT_EQ(ErrorOf([&] { o.operations.Add(Testing::Wide(folder / "add.json")); }),
+            EXPECT_EQ(ErrorOf([&] { o.operations.Add(Testing::Wide(folder / "windows.json")); }),
                       "The key of the new Extended Property Definition \"Region\" could not be read back");
             EXPECT_EQ(r.sql.Statements().size(), 3u) << "no scope link without the definition's key";
         }

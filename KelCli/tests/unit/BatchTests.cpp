@@ -126,15 +126,20 @@ void PrintTo(const BatchReadLines& read, std::ostream* out)
     *out << "error: " << read.error;
 }
 
+const std::string BatchSubject = "the batch file \"b.json\"";
+
 // The lines as the whole document gives them.
 BatchReadLines LinesFromDocument(const std::string& text)
 {
     BatchReadLines read;
     try {
-        const web::json::value document = web::json::value::parse(text);
-        for (const web::json::value& line : document.at(U("Commands")).as_array()) {
-            read.lines.push_back(line.as_string());
+        const web::json::value document = ParseJsonText(text, BatchSubject);
+        std::vector<std::string> lines;
+        for (const JsonPlace& line :
+             JsonPlace::Document(document, BatchSubject).Member("Commands").Elements("command line")) {
+            lines.push_back(Orvalin::Utf16ToUtf8(line.Text()));
         }
+        read.lines = std::move(lines);
     } catch (const std::exception& error) {
         read.error = error.what();
     }
@@ -145,10 +150,10 @@ BatchReadLines LinesFromText(const std::string& text)
 {
     BatchReadLines read;
     try {
-        BatchFileLines file(text);
-        file.Document().at(U("Commands")).as_array();
+        BatchFileLines file(text, BatchSubject);
+        file.CheckLines();
         while (const auto line = file.Next()) {
-            read.lines.push_back(*line);
+            read.lines.push_back(Orvalin::Utf16ToUtf8(*line));
         }
     } catch (const std::exception& error) {
         read.error = error.what();
@@ -159,8 +164,8 @@ BatchReadLines LinesFromText(const std::string& text)
 }  // namespace
 
 // Lines read from the text, one at a time, are those of the whole document,
-// and every file the JSON library refuses is refused before the first line,
-// with the library's own words, whatever its shape.
+// and every file the whole document refuses is refused before the first
+// line, in the same words, whatever its shape.
 TEST(BatchFileLines, GiveWhatTheWholeDocumentGives)
 {
     const std::vector<std::string> files{
@@ -182,6 +187,7 @@ TEST(BatchFileLines, GiveWhatTheWholeDocumentGives)
         R"({"Commands": ["a"], "M": [1, 2})",
         "{\"Commands\": [\"a\"],\n\"M\": {\"a\" 1}}",
         R"({"Commands": ["a", "\ud800"]})",
+        R"({"Commands": ["a", "\udc00"]})",
         R"({"Commands": ["a"]} x)",
         R"({"Commands": ["a)",
     };
@@ -219,22 +225,45 @@ TEST_F(ContextTest, MalformedBatchFilesRunNothing)
         std::string content;
         std::string text;
     };
+    const std::string repository = "the member \"Metadata Repository\" of the batch file ";
     const std::vector<Case> cases{
-        {"[1, 2]", "not an object"},
-        {"{\"Commands\": [\"version\"]}", "Key not found"},
-        {"{\"Metadata Repository\": {\"meta-dsn\": \"D\"}}", "Key not found"},
-        {"{\"Metadata Repository\": {}, \"Commands\": []}", "Key not found"},
-        {"{\"Metadata Repository\": {\"meta-dsn\": 7}, \"Commands\": []}", "not a string"},
-        {"{\"Metadata Repository\": {\"meta-dsn\": \"D\", \"meta-dsn-arch\": 64}, \"Commands\": []}", "not a string"},
-        {"{\"Metadata Repository\": {\"meta-dsn\": \"D\"}, \"Commands\": \"version\"}", "not an array"},
+        {"[1, 2]", "The batch file {} does not hold a JSON object"},
+        {"", "The batch file {} is empty"},
+        {"{\"Commands\": [\"version\"", "The batch file {} is not valid JSON ("},
+        {"{\"Commands\": [\"version\"]}", "The batch file {} has no member \"Metadata Repository\""},
+        {"{\"Metadata Repository\": [], \"Commands\": []}",
+         "The member \"Metadata Repository\" of the batch file {} is not an object"},
+        {"{\"Metadata Repository\": {\"meta-dsn\": \"D\"}}", "The batch file {} has no member \"Commands\""},
+        {"{\"Metadata Repository\": {}, \"Commands\": []}",
+         "The member \"Metadata Repository\" of the batch file {} has no member \"meta-dsn\""},
+        {"{\"Metadata Repository\": {\"meta-dsn\": 7}, \"Commands\": []}",
+         "The member \"meta-dsn\" of " + repository + "{} is not a string"},
+        {"{\"Metadata Repository\": {\"meta-dsn\": \"D\", \"meta-dsn-arch\": 64}, \"Commands\": []}",
+         "The member \"meta-dsn-arch\" of " + repository + "{} is not a string"},
+        {"{\"Metadata Repository\": {\"meta-dsn\": \"D\"}, \"Commands\": \"version\"}",
+         "The member \"Commands\" of the batch file {} is not an array"},
+        {"{\"Metadata Repository\": {\"meta-dsn\": \"D\"}, \"Commands\": [\"version\", {}]}",
+         "The command line 2 in the batch file {} is not a string"},
+        {"{\"Metadata Repository\": {\"meta-dsn\": \"D\"}, \"Commands\": [\"version\", \"\\udc00\"]}",
+         "The command line 2 in the batch file {} holds a lone surrogate, which is no character"},
         {"{\"Metadata Repository\": {\"meta-dsn\": \"D\"}, \"Commands\": [], \"Common Options\": {\"log-level\": "
          "\"4\"}}",
-         "not a number"},
+         "The member \"log-level\" of the member \"Common Options\" of the batch file {} is not a number"},
+        {"{\"Metadata Repository\": {\"meta-dsn\": \"D\"}, \"Commands\": [], \"Common Options\": {\"log-level\": "
+         "1e10}}",
+         "The member \"log-level\" of the member \"Common Options\" of the batch file {} is not a number from "
+         "-2147483648 to 2147483647"},
+        {"{\"Metadata Repository\": {\"meta-dsn\": \"D\"}, \"Commands\": [], \"Common Options\": "
+         "{\"exit-on-error\": \"true\"}}",
+         "The member \"exit-on-error\" of the member \"Common Options\" of the batch file {} is not true or false"},
     };
     int index = 0;
     for (const auto& c : cases) {
         const std::string path = folder.Write("case" + std::to_string(index++) + ".json", c.content);
-        EXPECT_NE(BatchError(m_context, path).find(c.text), std::string::npos) << c.content;
+        std::string expected = c.text;
+        expected.replace(expected.find("{}"), 2, "\"" + path + "\"");
+        const std::string error = BatchError(m_context, path);
+        EXPECT_EQ(error.substr(0, expected.size()), expected) << c.content;
         EXPECT_FALSE(m_context.IsConnected());
     }
     // Nothing ran: no line produced output beyond the batch's own progress.

@@ -11,7 +11,9 @@
 #include <system_error>
 
 #include "KelCli/Commands/ScriptLang/HostScriptLangDefinitionOperations.h"
+#include "KelCli/Files/JsonFile.h"
 #include "KelCli/Transfer/TransferFiles.h"
+#include "KelCli/Transfer/TransferSupport.h"
 #include "KelCli/Transfer/TransferredDefinitions.h"
 #include "KelCli/tests/unit/FrameworkTestSupport.h"
 
@@ -188,37 +190,42 @@ TEST(TransferFile, FilesThatAreNotTransferFilesFailWithTheirFault)
     TempFolder folder;
     struct Case {
         std::string content;
-        // Empty: the JSON library's own text, whatever it is.
+        // How the error begins; {} stands for the file's name in quotes.
         std::string error;
     };
+    const std::string expected = std::string(" ") + TransferFileExpected;
+    const std::string definition =
+        "{\"fileFormat\":1,\"definitions\":[{\"variableName\":\"v\",\"displayName\":\"d\","
+        "\"description\":\"\",";
     const std::vector<Case> cases{
         {"{\"fileFormat\":2,\"definitions\":[]}", "Unhandled file format: 2"},
-        {"{\"definitions\":[]}", "Key not found"},
-        {"{\"fileFormat\":1}", "Key not found"},
-        {"{\"fileFormat\":1,\"definitions\":[{\"variableName\":\"v\",\"displayName\":\"d\",\"description\":\"\","
-         "\"masked\":false}]}",
-         "Key not found"},
-        {"{\"fileFormat\":1,\"definitions\":[{\"variableName\":\"v\",\"displayName\":\"d\",\"description\":\"\","
-         "\"masked\":false,\"scopes\":[2147483648]}]}",
-         "Number too large: 2147483648"},
-        {"{\"fileFormat\":1,\"definitions\":[{\"variableName\":\"v\",\"displayName\":\"d\",\"description\":\"\","
-         "\"masked\":false,\"scopes\":[2.0]}]}",
-         "Number too large: 2"},
-        {"{\"fileFormat\":1,\"definitions\":[{\"variableName\":\"v\",\"displayName\":\"d\",\"description\":\"\","
-         "\"masked\":\"yes\",\"scopes\":[]}]}",
-         ""},
-        {"{\"fileFormat\":1,\"definitions\":{}}", ""},
-        {"[1]", ""},
-        {"{\"fileFormat\":1,", ""},
+        {"", "The file {} is empty"},
+        {"{\"fileFormat\":1,", "The file {} is not valid JSON ("},
+        {"[1]", "The file {} does not hold a JSON object" + expected},
+        {"{\"definitions\":[]}", "The file {} has no member \"fileFormat\"" + expected},
+        {"{\"Host Script Language Definitions\":[]}", "The file {} has no member \"fileFormat\"" + expected},
+        {"{\"fileFormat\":1}", "The file {} has no member \"definitions\"" + expected},
+        {"{\"fileFormat\":\"1\",\"definitions\":[]}", "The member \"fileFormat\" of the file {} is not a number"},
+        {"{\"fileFormat\":1,\"definitions\":{}}", "The member \"definitions\" of the file {} is not an array"},
+        {"{\"fileFormat\":1,\"definitions\":[7]}", "The definition 1 in the file {} is not an object"},
+        {definition + "\"masked\":false}]}", "The definition 1 in the file {} has no member \"scopes\""},
+        {definition + "\"masked\":\"yes\",\"scopes\":[]}]}",
+         "The member \"masked\" of the definition 1 in the file {} is not true or false"},
+        {definition + "\"masked\":false,\"scopes\":[1,\"2\"]}]}",
+         "The scope 2 in the definition 1 in the file {} is not a number"},
+        {definition + "\"masked\":false,\"scopes\":[2147483648]}]}", "Number too large: 2147483648"},
+        {definition + "\"masked\":false,\"scopes\":[2.0]}]}", "Number too large: 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
-        const std::string error = ImportError<ExtDefinition>(folder.Write("bad.json", c.content + "\r\n"));
-        if (c.error.empty()) {
-            EXPECT_NE(error, "");
-        } else {
-            EXPECT_EQ(error, c.error);
+        const std::string path = folder.Write("bad.json", c.content + "\r\n");
+        std::string error = c.error;
+        if (const auto at = error.find("{}"); at != std::string::npos) {
+            error.replace(at, 2, "\"" + path + "\"");
         }
+        const std::string actual = ImportError<ExtDefinition>(path);
+        EXPECT_EQ(actual.substr(0, error.size()), error);
+        EXPECT_EQ(actual.size() == error.size(), error.back() != '(') << actual;
     }
     // A scope of -1 is a scope like any other.
     const auto accepted = ImportFrom<ExtDefinition>(
@@ -259,17 +266,16 @@ TEST(ReadInt32, IntegersWithinTheSigned32BitRangeOnly)
         SCOPED_TRACE(c.json);
         const auto value = web::json::value::parse(c.json);
         if (c.error == nullptr) {
-            EXPECT_EQ(ReadInt32(value), c.value);
+            EXPECT_EQ(ReadInt32(value.as_number()), c.value);
         } else {
             try {
-                ReadInt32(value);
+                ReadInt32(value.as_number());
                 ADD_FAILURE() << "no failure";
             } catch (const std::out_of_range& error) {
                 EXPECT_STREQ(error.what(), c.error);
             }
         }
     }
-    EXPECT_THROW(ReadInt32(web::json::value::string(U("1"))), web::json::json_exception);
 }
 
 TEST(HostScriptLangDefinitionFile, ChecksInTheirOrderAndTheExampleFileReadsBack)
@@ -316,12 +322,19 @@ TEST(HostScriptLangDefinitionFile, ChecksInTheirOrderAndTheExampleFileReadsBack)
         "$SCRIPT_NAME$\",\"Description\":\"A relatively conservative modification of ALGOL 60.\",\"File "
         "Extension\":\"alw\",\"Key\":1234,\"Name\":\"ALGOL W\",\"Rename\":\"\"},";
     EXPECT_EQ(text.substr(0, start.size()), start);
-    const auto& definitions = document.at(U("Host Script Language Definitions")).as_array();
+    const std::vector<JsonPlace> definitions = JsonPlace::Document(document, "the file \"x.json\"")
+                                                   .Member("Host Script Language Definitions")
+                                                   .Elements("definition");
     ASSERT_EQ(definitions.size(), 5u);
     const HostScriptLangDefinition last = ReadHostScriptLangDefinition(definitions.at(4));
     EXPECT_EQ(last, (HostScriptLangDefinition{1238, L"Fortran", L"",
                                               L"Especially suited to numeric computation and scientific computing.",
                                               L"f03", L"C:\\Program Files\\Fortran\\fortran $SCRIPT_NAME$"}));
-    EXPECT_THROW(ReadHostScriptLangDefinition(web::json::value::parse(U("{\"Key\":1,\"Name\":\"n\"}"))),
-                 web::json::json_exception);
+    const web::json::value partial = web::json::value::parse(U("{\"Key\":1.5,\"Name\":\"n\"}"));
+    try {
+        ReadHostScriptLangDefinition(JsonPlace::Document(partial, "the definition 2 in the file \"x.json\""));
+        ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "The definition 2 in the file \"x.json\" has no member \"Rename\"");
+    }
 }

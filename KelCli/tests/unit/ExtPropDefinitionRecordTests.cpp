@@ -13,6 +13,7 @@
 #include "CommonLib/tests/ErrorOf.h"
 #include "DaoLib/Rows/AdminRows.h"
 #include "KelCli/ExtendedProperties/ExtPropDefinitionRecord.h"
+#include "KelCli/Files/JsonFile.h"
 
 namespace Orvalin::KelCli {
 namespace {
@@ -236,7 +237,8 @@ TEST(ExtPropDefinitionRecord, ListableAndLinkedScopes)
 TEST(ExtPropDefinitionRecord, DefinitionsReadFromAFileAndFromRows)
 {
     const auto parse = [](const std::string& text) {
-        return ParseExtPropDefinition(web::json::value::parse(utility::conversions::to_string_t(text)));
+        const web::json::value document = web::json::value::parse(utility::conversions::to_string_t(text));
+        return ParseExtPropDefinition(JsonPlace::Document(document, "the definition 1 in the file \"x.json\""));
     };
     const std::string whole = R"({"Key":12.9,"Display Name":"NAS","Variable Name":"NAS_Name","Variable Rename":"",)"
                               R"("Description":"d","Is Masked":true,"Order":-1.5,"Scopes":["Windows","hive"],)"
@@ -254,11 +256,20 @@ TEST(ExtPropDefinitionRecord, DefinitionsReadFromAFileAndFromRows)
         text.replace(text.find(from), from.size(), to);
         return ErrorOf([&] { parse(text); });
     };
-    EXPECT_EQ(failureOf(R"("Description":"d",)", ""), "Key not found");
-    EXPECT_EQ(failureOf(R"("Is Masked":true)", R"("Is Masked":"yes")"), "not a boolean");
-    EXPECT_EQ(failureOf(R"("Order":-1.5)", R"("Order":"1")"), "not a number");
-    EXPECT_EQ(failureOf(R"(["Windows","hive"])", R"(["Windows",3])"), "not a string");
-    EXPECT_EQ(failureOf(R"(["Windows","hive"])", R"("Windows")"), "not an array");
+    const std::string in = " the definition 1 in the file \"x.json\"";
+    EXPECT_EQ(failureOf(R"("Description":"d",)", ""),
+              "The definition 1 in the file \"x.json\" has no member \"Description\"");
+    EXPECT_EQ(failureOf(R"("Is Masked":true)", R"("Is Masked":"yes")"),
+              "The member \"Is Masked\" of" + in + " is not true or false");
+    EXPECT_EQ(failureOf(R"("Order":-1.5)", R"("Order":"1")"), "The member \"Order\" of" + in + " is not a number");
+    EXPECT_EQ(failureOf(R"("Order":-1.5)", R"("Order":2147483648)"),
+              "The member \"Order\" of" + in + " is not a number from -2147483648 to 2147483647");
+    EXPECT_EQ(failureOf(R"("Order":-1.5)", R"("Order":-1e300)"),
+              "The member \"Order\" of" + in + " is not a number from -2147483648 to 2147483647");
+    EXPECT_EQ(failureOf(R"(["Windows","hive"])", R"(["Windows",3])"), "The scope 2 in" + in + " is not a string");
+    EXPECT_EQ(failureOf(R"("Variable Name":"NAS_Name")", R"("Variable Name":"\udc00")"),
+              "The member \"Variable Name\" of" + in + " holds a lone surrogate, which is no character");
+    EXPECT_EQ(failureOf(R"(["Windows","hive"])", R"("Windows")"), "The member \"Scopes\" of" + in + " is not an array");
 
     Dao::ExtPropDefTableRow row;
     row.epd_key = Dao::IntegerColumn(7);
