@@ -88,6 +88,7 @@ void DtmSetXmlFileReader::Load(const std::wstring& path)
     const std::string narrowPath = Utf16ToUtf8(path);
     if (!ReadFile(narrowPath))
         throw std::runtime_error("Unable to load the XML file \"" + narrowPath + "\"");
+    RequireRoot("data_type_mapping_set");
 }
 
 std::wstring DtmSetXmlFileReader::GetName()
@@ -135,10 +136,7 @@ DtmDescriptionAndNullPolicy DtmSetXmlFileReader::GetDescriptionAndNullPolicy()
     DtmDescriptionAndNullPolicy result;
     if (auto description = GetElementText(nullptr, DescriptionPath))
         result.description = ReplaceAll(ReplaceAll(*description, L"\r\n", L"\n"), L"\n", L"\r\n");
-    xmlNode* policy = SelectSingleNode(nullptr, NullPolicyPath);
-    if (policy == nullptr)
-        throw XmlDomError(XmlErrorInvalidPointer);
-    result.nullPolicy = NullPolicyFromText(NodeText(policy));
+    result.nullPolicy = NullPolicyFromText(NodeText(RequiredNode(nullptr, NullPolicyPath)));
     // The repository keeps a set's null policy inside its description.
     if (result.nullPolicy != DtmNullPolicy::AllowNulls && !ContainsIgnoreAsciiCase(result.description, L"NullPolicy="))
         result.description += L"\n\rNullPolicy=" + NullPolicyToText(result.nullPolicy) + L";";

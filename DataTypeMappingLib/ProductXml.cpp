@@ -197,7 +197,69 @@ bool ProductXmlDocument::ReadFile(const std::string& path)
     xmlFreeDoc(m_document);
     m_document = document;
     m_root = xmlDocGetRootElement(m_document);
+    m_fileName = path;
     return true;
+}
+
+namespace {
+
+// A selection path as a reader knows the file: without the prefix of the
+// product namespace and the step from the node itself.
+std::string ShownPath(const std::string& path)
+{
+    std::string shown = path;
+    for (std::size_t at = shown.find("abc:"); at != std::string::npos; at = shown.find("abc:", at))
+        shown.erase(at, 4);
+    if (shown.rfind("./", 0) == 0)
+        shown.erase(0, 2);
+    return shown;
+}
+
+std::string NameOf(const xmlNode* node)
+{
+    return node != nullptr && node->name != nullptr ? reinterpret_cast<const char*>(node->name) : "";
+}
+
+}  // namespace
+
+std::string ProductXmlDocument::Subject() const
+{
+    return m_fileName.empty() ? std::string("The document") : "The file '" + m_fileName + "'";
+}
+
+void ProductXmlDocument::RequireRoot(const char* name, const char* space) const
+{
+    if (m_root == nullptr)
+        throw XmlDomError(XmlErrorInvalidPointer, Subject() + " has no root element");
+    if (NameOf(m_root) != name)
+        throw XmlDomError(XmlErrorInvalidPointer,
+                          Subject() + " has the root element '" + NameOf(m_root) + "' where '" + name + "' belongs");
+    const std::string expected = space != nullptr ? space : "";
+    const std::string actual =
+        m_root->ns != nullptr && m_root->ns->href != nullptr ? reinterpret_cast<const char*>(m_root->ns->href) : "";
+    if (actual != expected)
+        throw XmlDomError(XmlErrorInvalidPointer,
+                          Subject() + " has its root element '" + name + "' " +
+                              (expected.empty() ? "in the namespace '" + actual + "', where it belongs in none"
+                                                : "outside the namespace '" + expected + "'"));
+}
+
+xmlNode* ProductXmlDocument::RequiredNode(xmlNode* node, const std::string& path) const
+{
+    xmlNode* found = SelectSingleNode(node, path);
+    if (found == nullptr)
+        throw XmlDomError(XmlErrorInvalidPointer, Subject() + " has no element '" + ShownPath(path) + "'" +
+                                                      (node != nullptr ? " in '" + NameOf(node) + "'" : ""));
+    return found;
+}
+
+std::wstring ProductXmlDocument::RequiredAttribute(xmlNode* node, const std::wstring& name) const
+{
+    std::optional<std::wstring> value = GetAttribute(node, name);
+    if (!value)
+        throw XmlDomError(XmlErrorInvalidPointer,
+                          Subject() + " has no attribute '" + Utf16ToUtf8Lossy(name) + "' in '" + NameOf(node) + "'");
+    return std::move(*value);
 }
 
 std::wstring ProductXmlDocument::NodeText(xmlNode* node)

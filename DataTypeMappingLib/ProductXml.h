@@ -127,6 +127,17 @@ protected:
     // document order, and the first of them.
     std::vector<_xmlNode*> SelectNodes(_xmlNode* node, const std::string& path) const;
     _xmlNode* SelectSingleNode(_xmlNode* node, const std::string& path) const;
+
+    // What a document read from a file must hold, each refused with an
+    // XmlDomError (invalid pointer) whose text names the file and what it
+    // lacks, where a bare missing node would say only "Invalid pointer":
+    // the root element of that name in that namespace (none when null),
+    void RequireRoot(const char* name, const char* space = ProductXmlNamespaceUri) const;
+    // the first node the path selects from `node` (the document when null),
+    _xmlNode* RequiredNode(_xmlNode* node, const std::string& path) const;
+    // and the element's attribute of that name.
+    std::wstring RequiredAttribute(_xmlNode* node, const std::wstring& name) const;
+
     IndentedXmlCopy IndentedCopy() const;
     // Writes the indented copy, UTF-8 with standalone="yes", replacing any
     // file of that path, or only where nothing has the name when
@@ -136,6 +147,13 @@ protected:
 
     _xmlDoc* m_document = nullptr;
     _xmlNode* m_root = nullptr;
+
+private:
+    // "The file 'x.xml'", or "The document" for one built in memory.
+    std::string Subject() const;
+
+    // The file the document was read from; empty for one built in memory.
+    std::string m_fileName;
 };
 
 }  // namespace Orvalin

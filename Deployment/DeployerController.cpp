@@ -1,4 +1,5 @@
 #include "Deployment/DeployerController.h"
+#include "Deployment/DeploymentOptionSources.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -353,6 +354,12 @@ void DeployerController::DeploySteps(const CString& identifier, const CString& v
     if (!(m_model->GetApplicationProductVersion() > 4001001001.0))
         throw DeploymentError(DeploymentError::InvalidImportFile,
                               std::string("The deployment application is an unsupported version"));
+    // The run reads its options file after the application's record is
+    // written: a file it would refuse is refused before, writing nothing.
+    if (source.Kind == DeploymentOptionsSource::XmlFile) {
+        DeploymentOptionsLogin login;
+        LoadDeploymentOptionsFromXml(source.Location, login, m_dataAccess->GetRdbmsType());
+    }
     m_view->DeploymentStarted();
     const DeploymentSummary& summary = m_model->GetSummary();
     m_dataAccess->InsertAppRecord(identifier, version, summary.AppName, summary.AppDescription);

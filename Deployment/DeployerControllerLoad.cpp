@@ -37,6 +37,16 @@ constexpr int ParameterType = 53;
 
 const wchar_t* const TerminatedText = L"\n\nThis application import will be terminated.";
 
+// The reader's own account, when it gave one, follows the refusal: it names
+// the file and what is wrong in it, which the refusal alone would not.
+[[noreturn]] void RefuseXmlApplication(const CString& reason)
+{
+    CString text = L"The specified XML file is an invalid deployment application";
+    if (!reason.empty())
+        text += L": " + reason;
+    throw DeploymentError(DeploymentError::InvalidImportFile, text);
+}
+
 CString LoadTrimmed(std::wstring_view text)
 {
     const auto blank = [](wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; };
@@ -161,8 +171,7 @@ void DeployerController::InstallApplication(const CString& xmlPath, const std::a
                 throw DeploymentError(DeploymentError::MetadataMissing,
                                       std::string("Failed to retrieve the meta names from the repository"));
             case 3:
-                throw DeploymentError(DeploymentError::InvalidImportFile,
-                                      std::string("The specified XML file is an invalid deployment application"));
+                RefuseXmlApplication(m_reader->ErrorText());
             default:
                 break;
         }
@@ -174,8 +183,7 @@ void DeployerController::InstallApplication(const CString& xmlPath, const std::a
 
     if (xml) {
         if (!LoadXmlObjectList(summary))
-            throw DeploymentError(DeploymentError::InvalidImportFile,
-                                  std::string("The specified XML file is an invalid deployment application"));
+            RefuseXmlApplication(m_reader->ErrorText());
         CheckCancelled();
     } else {
         ReadDeleteFile(fileSet[1]);
@@ -310,8 +318,10 @@ void DeployerController::ReadIdentification(ApplicationTextFile& file, const CSt
 
     bool productVersionRead = false;
     CString line;
+    int linesRead = 0;
     // Eight short lines; nothing after them is read.
     for (int number = 1; number <= IdentificationLines && file.ReadString(line, IdentificationLineLength); ++number) {
+        linesRead = number;
         switch (number) {
             case 1:
                 summary.AppNumber = line;
@@ -362,6 +372,15 @@ void DeployerController::ReadIdentification(ApplicationTextFile& file, const CSt
         Progress(ReadLinesText(number, path));
     }
     file.Close();
+    // Without its third and sixth lines the application's meta version and
+    // repository kind went unchecked: such a file is cut short or no
+    // identification file at all.
+    if (linesRead < 6)
+        Fatal(DeploymentError::InvalidImportFile,
+              L"The identification file \"" + path + L"\" " +
+                  (linesRead == 0 ? CString(L"is empty")
+                                  : L"ends after line " + std::to_wstring(linesRead) + L", before the " +
+                                        (linesRead < 3 ? L"meta version of line 3" : L"repository kind of line 6")));
     if (!productVersionRead)
         m_model->SetApplicationProductVersion(ShortProductVersion);
 }

@@ -72,6 +72,8 @@ public:
         return ReadFile(Utf16ToUtf8(path));
     }
 
+    void CheckRoot() const { RequireRoot(Utf16ToUtf8(ApplicationLoadOptionsName).c_str(), nullptr); }
+
     // The whole text of the first child of the root "Application_Load_Options"
     // of that name; nothing when there is none.
     std::optional<std::wstring> OptionText(std::wstring_view name) const
@@ -196,6 +198,9 @@ DeploymentOptions LoadDeploymentOptionsFromXml(const std::wstring& path, Deploym
         const std::unique_ptr<DeploymentOptionsXmlDocument> document = CreateOptionsDocument();
         if (!document->Load(path))
             throw std::runtime_error("Unable to load the file \"" + Utf16ToUtf8(path) + "\"");
+        // A file of another root would give no option at all, and the
+        // deployment would run on every default as if the file had said so.
+        document->CheckRoot();
         return ReadXmlOptions(*document, login, rdbmsType);
     } catch (const XmlDomError& error) {
         throw XmlParserError(error);

@@ -193,9 +193,8 @@ std::unique_ptr<InternalOptionsContext> ParseOptionsXml(const OptionsXmlDocument
                                                         const std::atomic<bool>& cancelFlag, ProgressCallback progress)
 {
     return ReportingXmlErrors([&] {
-        const XmlElement versionNode = document.SelectSingleNode(nullptr, "/abc:KelOptions/abc:KelOptionsVersion");
-        if (versionNode == nullptr)
-            throw XmlDomError(XmlErrorInvalidPointer);
+        document.RequireRoot("KelOptions");
+        const XmlElement versionNode = document.RequiredNode(nullptr, "/abc:KelOptions/abc:KelOptionsVersion");
         const Version version = ParseFourPartVersion(OptionsXmlDocument::NodeText(versionNode));
         if (version > OptionsFileVersion())
             throw std::runtime_error(Utf16ToUtf8(L"Unsupported Kel Options version [" + version.ToString() +

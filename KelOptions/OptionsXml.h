@@ -44,6 +44,8 @@ public:
     using ProductXmlDocument::GetAttribute;
     using ProductXmlDocument::IndentedCopy;
     using ProductXmlDocument::NodeText;
+    using ProductXmlDocument::RequiredNode;
+    using ProductXmlDocument::RequireRoot;
     using ProductXmlDocument::SaveIndented;
     using ProductXmlDocument::SelectNodes;
     using ProductXmlDocument::SelectSingleNode;

@@ -39,6 +39,7 @@ public:
         reader.Load(Testing::Wide(m_path));
     }
     DtmSetXmlFileReader reader;
+    const std::filesystem::path& Path() const { return m_path; }
 
 private:
     TempDir m_folder;
@@ -239,7 +240,8 @@ TEST(DtmSetXmlFile, ReaderFailures)
         ADD_FAILURE() << "no failure";
     } catch (const XmlDomError& e) {
         EXPECT_EQ(e.Code(), XmlErrorInvalidPointer);
-        EXPECT_STREQ(e.what(), "Invalid pointer");
+        EXPECT_EQ(e.what(), "The file '" + noPolicy.Path().string() +
+                                "' has no element '/data_type_mapping_set/mapping_set_null_policy'");
     }
     EXPECT_EQ(noPolicy.reader.GetName(), L"Set A");
 
@@ -288,13 +290,26 @@ TEST(DtmSetXmlFile, ReaderTakesOnlyWhatTheFormatPlaces)
     EXPECT_EQ(entries[1].outputDataType, L"");
     EXPECT_EQ(entries[1].matchLength, L"");
     EXPECT_EQ(file.reader.GetDescriptionAndNullPolicy().description, L"first\n\rNullPolicy=NoNulls;");
+}
 
-    FileOf foreign(
-        "<data_type_mapping_set xmlns=\"urn:other\" name=\"F\"><mapping_set_description>d"
-        "</mapping_set_description><data_type_mapping/></data_type_mapping_set>");
-    EXPECT_EQ(foreign.reader.GetName(), L"F");
-    EXPECT_TRUE(foreign.reader.GetEntries().empty());
-    EXPECT_EQ(ErrorOf([&] { foreign.reader.GetDescriptionAndNullPolicy(); }), "Invalid pointer");
+// A file whose root is another element, or the set's in another namespace,
+// holds no set at all: refused as it is read, naming the file.
+TEST(DtmSetXmlFile, ReaderRefusesAnotherRoot)
+{
+    TempDir folder;
+    const std::string path = (folder / "set.xml").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {"<data_type_mapping_set xmlns=\"urn:other\" name=\"F\"><mapping_set_null_policy>AllowNulls"
+         "</mapping_set_null_policy></data_type_mapping_set>",
+         "has its root element 'data_type_mapping_set' outside the namespace 'urn:orvalin:kel:files'"},
+        {"<database_function_set xmlns=\"urn:orvalin:kel:files\" name=\"F\"/>",
+         "has the root element 'database_function_set' where 'data_type_mapping_set' belongs"},
+    };
+    for (const auto& [text, fault] : cases) {
+        WriteBytes(folder / "set.xml", text);
+        DtmSetXmlFileReader reader;
+        EXPECT_EQ(ErrorOf([&] { reader.Load(Testing::Wide(folder / "set.xml")); }), "The file '" + path + "' " + fault);
+    }
 }
 
 // A file names no other file into its texts: a file that declares a

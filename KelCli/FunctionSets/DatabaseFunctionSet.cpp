@@ -45,17 +45,18 @@ public:
     DatabaseFunctionSet Parse(const std::atomic<bool>& cancelFlag) const
     {
         DatabaseFunctionSet set(cancelFlag);
-        set.name = Required(GetAttribute(m_root, L"name"));
-        set.database = NodeText(SelectSingleNode(nullptr, DatabasePath));
-        set.metaVersion = NodeText(SelectSingleNode(nullptr, MetaVersionPath));
+        RequireRoot("database_function_set");
+        set.name = RequiredAttribute(m_root, L"name");
+        set.database = NodeText(RequiredNode(nullptr, DatabasePath));
+        set.metaVersion = NodeText(RequiredNode(nullptr, MetaVersionPath));
         CancellationCheck cancellation(cancelFlag);
         for (xmlNode* groupNode : SelectNodes(nullptr, GroupsPath)) {
             DatabaseFunctionGroup group;
-            group.name = Required(GetAttribute(groupNode, L"name"));
+            group.name = RequiredAttribute(groupNode, L"name");
             for (xmlNode* functionNode : SelectNodes(groupNode, FunctionsPath)) {
-                const auto child = [&](const char* path) { return NodeText(SelectSingleNode(functionNode, path)); };
+                const auto child = [&](const char* path) { return NodeText(RequiredNode(functionNode, path)); };
                 DatabaseFunction function;
-                function.name = Required(GetAttribute(functionNode, L"name"));
+                function.name = RequiredAttribute(functionNode, L"name");
                 function.description = child("./abc:description");
                 function.syntax = child("./abc:syntax");
                 function.model = child("./abc:model");
@@ -98,14 +99,6 @@ public:
     }
 
     void Save(const std::wstring& path) const { SaveIndented(path); }
-
-private:
-    static std::wstring Required(const std::optional<std::wstring>& text)
-    {
-        if (!text)
-            throw XmlDomError(XmlErrorInvalidPointer);
-        return *text;
-    }
 };
 
 // A document to read into or build; creating one fails only when memory is

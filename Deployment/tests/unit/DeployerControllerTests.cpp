@@ -264,7 +264,20 @@ TEST(DeployerControllerTest, DeployingChecksTheProductVersionThenRecordsTheAppli
     EXPECT_TRUE(deployment.view.events.empty());
 
     deployment.model.SetApplicationProductVersion(4001001002.0);
-    const DeploymentOptionsSource source{DeploymentOptionsSource::XmlFile, L"/opts.xml"};
+    // An options file the run would refuse is refused before the record.
+    const auto folder = NewFolder();
+    const std::wstring refusedPath = (folder / "refused.xml").wstring();
+    std::ofstream(folder / "refused.xml") << "<?xml version=\"1.0\"?>\n<Application_Load_Options>";
+    EXPECT_EQ(
+        ErrorText([&] {
+            deployment.controller.DeployFileSetApplication(L"7", L"2", {DeploymentOptionsSource::XmlFile, refusedPath});
+        }),
+        "Unable to load the file \"" + (folder / "refused.xml").string() + "\"");
+    EXPECT_TRUE(deployment.access.appRecords.empty());
+    EXPECT_TRUE(deployment.view.events.empty());
+
+    std::ofstream(folder / "opts.xml") << "<?xml version=\"1.0\"?>\n<Application_Load_Options/>";
+    const DeploymentOptionsSource source{DeploymentOptionsSource::XmlFile, (folder / "opts.xml").wstring()};
     deployment.controller.DeployFileSetApplication(L"7", L"2", source);
     deployment.model.SetApplicationProductVersion(6008000000.0);
     deployment.controller.DeployXmlApplication({});
@@ -1069,15 +1082,18 @@ TEST(DeployerControllerXmlTest, XmlFailuresEndWithTheirCodes)
         int code;
         bool fatal;
     };
+    // The refusal of an application carries the reader's reason.
+    const std::string refused = "The specified XML file is an invalid deployment application: ";
     const Case cases[] = {
         {"a Db2 repository", 'D', SampleMartXml(),
          "Unable to install applications to the Data Warehouse as its type is unsupported.", 3, true},
         {"an invalid header", 'S', Utf8ToUtf16(invalid.string()),
-         "The specified XML file is an invalid deployment application", 7, true},
-        {"a missing file", 'S', L"/nonexistent/app.xml", "The specified XML file is an invalid deployment application",
-         7, true},
+         refused + "Required tag [content_identifier] is missing from the file [" + invalid.string() + "]", 7, true},
+        {"a missing file", 'S', L"/nonexistent/app.xml",
+         refused + "Unable to open the file [/nonexistent/app.xml] for reading", 7, true},
         {"an invalid object name", 'O', Utf8ToUtf16(badName.string()),
-         "The specified XML file is an invalid deployment application", 7, true},
+         refused + "This application file contains an invalid table name.\r\n\r\nThe name \"fact|sales\" is invalid.",
+         7, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -209,12 +209,6 @@ TEST_F(OptionsFileTest, WhatAFileLacksKeepsItsDefault)
     DeploymentOptions options = Load(Write("<Storage2_IN>b</Storage2_IN><DSNArchitecture>16</DSNArchitecture>"));
     EXPECT_TRUE(options.StorageIn.empty());
     EXPECT_EQ(m_login, DeploymentOptionsLogin{});
-
-    // Another root: nothing is found, not even the login.
-    options = Load(Write("<UserID>dba</UserID><Log_DDL>Yes</Log_DDL>", "Options"));
-    ExpectSameOptions(options, Defaults());
-    EXPECT_FALSE(options.GenerateUpdateRoutines.Value);
-    EXPECT_EQ(m_login, DeploymentOptionsLogin{});
 }
 
 TEST_F(OptionsFileTest, Failures)
@@ -232,6 +226,16 @@ TEST_F(OptionsFileTest, Failures)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FailureOf([&] { Load(Write(c.body)); }), c.failure) << c.body;
+
+    // Another root would give every default as if the file had asked for it.
+    const std::string file = "'" + (m_folder / "options.xml").string() + "'";
+    EXPECT_EQ(FailureOf([&] { Load(Write("<UserID>dba</UserID><Log_DDL>Yes</Log_DDL>", "Options")); }),
+              "Caught an XML parser error \"The file " + file +
+                  " has the root element 'Options' where 'Application_Load_Options' belongs\"");
+    EXPECT_EQ(FailureOf([&] { Load(WriteText("<Application_Load_Options xmlns=\"urn:x\"/>")); }),
+              "Caught an XML parser error \"The file " + file +
+                  " has its root element 'Application_Load_Options' in the namespace 'urn:x', where it belongs in "
+                  "none\"");
 
     const std::wstring path = (m_folder / "options.xml").wstring();
     const std::string loadFailure = "Unable to load the file \"" + (m_folder / "options.xml").string() + "\"";

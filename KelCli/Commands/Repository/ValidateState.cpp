@@ -73,7 +73,8 @@ public:
     ValidateState Parse() const
     {
         ValidateState state;
-        const std::wstring versionText = NodeText(SelectSingleNode(nullptr, VersionPath));
+        RequireRoot("ValidateState");
+        const std::wstring versionText = ReadRequiredText(VersionPath);
         const Version version = ParseFourPartVersion(versionText);
         if (version > ValidateStateFormatVersion())
             throw std::runtime_error("Unsupported Validate State version [" + Utf16ToUtf8(version.ToString()) +

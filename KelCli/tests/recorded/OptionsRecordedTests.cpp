@@ -404,7 +404,10 @@ TEST(OptionsFile, VersionsAndElementsAFileMustHave)
         {"next major", OptionsFile("2.0.0.0"),
          "Unsupported Kel Options version [2.0.0.0]. This executable supports up to version [1.0.0.0]"},
         {"two parts", OptionsFile("1.0"), "Invalid 4 part version number"},
-        {"no version", OptionsFile(""), "Caught an XML parser error \"Invalid pointer\""},
+        {"no version", OptionsFile(""),
+         "Caught an XML parser error \"The file '{}' has no element '/KelOptions/KelOptionsVersion'\""},
+        {"another root", "<?xml version=\"1.0\"?><Options xmlns=\"urn:orvalin:kel:files\"/>",
+         "Caught an XML parser error \"The file '{}' has the root element 'Options' where 'KelOptions' belongs\""},
         {"no Tools", OptionsFile("1.0.0.0", false), "The XML data does not contain an element named 'Tools'"},
         {"not well-formed", "<KelOptions>", "Unable to load the XML file "},
     };
@@ -426,10 +429,13 @@ TEST(OptionsFile, VersionsAndElementsAFileMustHave)
             read = Utf16ToUtf8(*context->Model()->IterateAndSearchContainer()[1].option->GetCurrentValueText());
         });
         const std::string outcome = error == "no error" ? read : error;
+        std::string expected = c.expected;
+        if (const std::size_t at = expected.find("{}"); at != std::string::npos)
+            expected.replace(at, 2, path.string());
         if (c.expected.ends_with(' '))
             EXPECT_EQ(outcome, c.expected + path.string());
         else
-            EXPECT_EQ(outcome, c.expected);
+            EXPECT_EQ(outcome, expected);
     }
 }
 

@@ -188,33 +188,48 @@ TEST(DatabaseFunctionSetFile, GroupsAndFunctionsMayBeAbsentOrEmpty)
     EXPECT_NE(ReadBytes(folder / "none.xml").find("<functional_groups/>"), std::string::npos);
 }
 
-// Every node the set needs: missing, it fails as an invalid pointer.
+// Every node the set needs: missing, it fails naming the file and the node.
 TEST(DatabaseFunctionSetFile, MissingNodesFail)
 {
-    const std::string invalid = "Caught an XML parser error \"Invalid pointer\"";
+    const auto invalid = [](const SetFile& file, const std::string& fault) {
+        return "Caught an XML parser error \"The file '" + file.path.string() + "' " + fault + "\"";
+    };
     const std::string group = "<functional_groups><functional_group name=\"G\"><functions>";
     const std::string end = "</functions></functional_group></functional_groups>";
-    for (const char* child : {"description", "syntax", "model", "default_column_start", "default_column_end"})
-        EXPECT_EQ(SetFile(Head + group + FunctionXml("f") + FunctionXml("g", child) + end).Error(), invalid) << child;
-    EXPECT_EQ(SetFile(Head + group + "<function>" +
-                      FunctionXml("f").substr(std::string("<function name=\"f\">").size()) + end)
-                  .Error(),
-              invalid);
-    EXPECT_EQ(SetFile(Head + "<functional_groups><functional_group><functions/></functional_group>"
-                             "</functional_groups>")
-                  .Error(),
-              invalid);
-    EXPECT_EQ(SetFile("<meta_version/>").Error(), invalid);
-    EXPECT_EQ(SetFile("<database/>").Error(), invalid);
-    // The paths name the root element and the product namespace.
-    EXPECT_EQ(SetFile(Head, "function_set").Error(), invalid);
-    EXPECT_EQ(SetFile(Head, "database_function_set", "urn:other").Error(), invalid);
+    for (const char* child : {"description", "syntax", "model", "default_column_start", "default_column_end"}) {
+        const SetFile file(Head + group + FunctionXml("f") + FunctionXml("g", child) + end);
+        EXPECT_EQ(file.Error(), invalid(file, "has no element '" + std::string(child) + "' in 'function'"));
+    }
+    struct Case {
+        std::string body;
+        std::string root;
+        std::string rootNamespace;
+        std::string fault;
+    };
+    const std::string root = "database_function_set";
+    const std::string space = "urn:orvalin:kel:files";
+    const Case cases[] = {
+        {Head + group + "<function>" + FunctionXml("f").substr(std::string("<function name=\"f\">").size()) + end, root,
+         space, "has no attribute 'name' in 'function'"},
+        {Head + "<functional_groups><functional_group><functions/></functional_group></functional_groups>", root, space,
+         "has no attribute 'name' in 'functional_group'"},
+        {"<meta_version/>", root, space, "has no element '/database_function_set/database'"},
+        {"<database/>", root, space, "has no element '/database_function_set/meta_version'"},
+        {Head, "function_set", space, "has the root element 'function_set' where 'database_function_set' belongs"},
+        {Head, root, "urn:other",
+         "has its root element 'database_function_set' outside the namespace 'urn:orvalin:kel:files'"},
+    };
+    for (const Case& c : cases) {
+        const SetFile file(c.body, c.root, c.rootNamespace);
+        EXPECT_EQ(file.Error(), invalid(file, c.fault));
+    }
 
     TempDir folder;
     WriteBytes(folder / "nameless.xml",
                "<database_function_set xmlns=\"urn:orvalin:kel:files\">" + Head + "</database_function_set>");
     EXPECT_EQ(ErrorOf([&] { DatabaseFunctionSet::LoadFromFile(Wide(folder / "nameless.xml"), NotCancelled); }),
-              invalid);
+              "Caught an XML parser error \"The file '" + (folder / "nameless.xml").string() +
+                  "' has no attribute 'name' in 'database_function_set'\"");
 }
 
 // A file that cannot be read as the set's document is a failed load: missing,

@@ -322,7 +322,11 @@ TEST(ValidateStateFile, ReaderFailuresAndLeniencies)
         {"a newer version", head + "1.0.0.1</ValidateStateVersion>" + summary + "</Validate_Results></ValidateState>",
          "Unsupported Validate State version [1.0.0.1]. This executable supports up to version [1.0.0.0]"},
         {"no version", "<ValidateState xmlns=\"urn:orvalin:kel:files\"/>",
-         "Caught an XML parser error \"Invalid pointer\""},
+         "XML is malformed. The element \"/abc:ValidateState/abc:ValidateStateVersion\" was not found."},
+        {"another root", "<Validate xmlns=\"urn:orvalin:kel:files\"/>",
+         "Caught an XML parser error \"The file '" + path +
+             "' has the root element 'Validate' where 'ValidateState' "
+             "belongs\""},
         {"a bad version", head + "one</ValidateStateVersion></ValidateState>", "Invalid 4 part version number"},
         {"a result in another case",
          head + "1.0.0.0</ValidateStateVersion><Validate_Results><Summary><Result>uptodate</Result></Summary>"
