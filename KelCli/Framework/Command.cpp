@@ -129,6 +129,9 @@ std::string ReadConfigFile(const std::string& path)
     std::string content = ReadCheckedFile(
         std::filesystem::u8path(path), {"The file " + path + " does not exist", "The object " + path + " is not a file",
                                         "Unable to open the file " + path + " for reading"});
+    // Option values are UTF-8 from every source; a file in another encoding
+    // would reach a value or an option's name garbled.
+    RefuseNotUtf8File(content, std::filesystem::u8path(path), WideFromExceptionText(path.c_str()));
     // Files saved by editors that mark UTF-8 or end lines with CR LF read the same.
     content.erase(std::remove(content.begin(), content.end(), '\r'), content.end());
     return content;

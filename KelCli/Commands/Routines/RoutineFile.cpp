@@ -120,12 +120,18 @@ RoutineFile ReadRoutineFile(RoutineFileKind kind, const std::wstring& path, cons
     }
     std::string bytes;
     std::int32_t count = 0;
+    // Where the line begins in the file, for naming a byte that is no UTF-8.
+    std::size_t offset = 0;
     while (std::getline(stream, bytes)) {
         ++count;
         if (progress != nullptr) {
             progress->ReportIfDue(L"Read " + std::to_wstring(count) + L" lines from the file '" + path + L"'");
         }
         cancellation.Check();
+        if (const std::size_t invalid = FirstInvalidUtf8(bytes); invalid != std::string::npos) {
+            throw std::runtime_error(NotUtf8FileText(static_cast<std::size_t>(count), offset + invalid, path));
+        }
+        offset += bytes.size() + 1;
         std::wstring line = Utf8ToUtf16(bytes);
         // The lines reach statements as inline text, which a NUL would cut.
         RefuseNulCharacter(line, "line " + std::to_string(count) + " of the file " + Utf16ToUtf8Lossy(path));

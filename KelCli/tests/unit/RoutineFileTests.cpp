@@ -128,11 +128,19 @@ TEST(RoutineFile, ReadsLinesWithTheirEndsAndTheLastHeader)
         ErrorOf([&] { ReadRoutineFile(RoutineFileKind::Procedure, Wide(folder / "none.sql"), NotCancelled, nullptr); }),
         "Unable to open the file " + (folder / "none.sql").string() + " for reading");
 
+    // The place named is counted in the file's bytes.
     WriteBytes(folder / "utf16.sql", std::string("\xFF\xFE-\0-\0\n\0", 8));
-    EXPECT_EQ(ErrorOf([&] {
-                  ReadRoutineFile(RoutineFileKind::Procedure, Wide(folder / "utf16.sql"), NotCancelled, nullptr);
-              }),
-              "bad conversion");
+    WriteBytes(folder / "latin1.sql", "select 1\r\nselect '\xE4'\n");
+    const std::pair<const char*, std::string> notUtf8[] = {
+        {"utf16.sql", "Line 1 of the file \"{}\" is not valid UTF-8 (byte offset 0)."},
+        {"latin1.sql", "Line 2 of the file \"{}\" is not valid UTF-8 (byte offset 18)."}};
+    for (const auto& [name, text] : notUtf8) {
+        const std::filesystem::path file = folder / name;
+        std::string expected = text;
+        expected.replace(expected.find("{}"), 2, file.string());
+        EXPECT_EQ(ErrorOf([&] { ReadRoutineFile(RoutineFileKind::Procedure, Wide(file), NotCancelled, nullptr); }),
+                  expected);
+    }
 }
 
 TEST(RoutineFileSteps, NamesChecksAndRetention)
