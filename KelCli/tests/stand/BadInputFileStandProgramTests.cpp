@@ -1,0 +1,624 @@
+// Every command that reads a file, given files that are malformed in each way
+// a file of their kind can be, on the SQL Server form of a created
+// repository: typed into one interactive session of the real program per
+// kind of file (a few run as commands of their own), the program answers each
+// through the command's failure path (its output and its log) with what is
+// wrong with which file, goes on, and ends with exit code 0; every table of
+// the repository keeps its rows, the API audit log growing only where the
+// failure path writes a row.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "CommonLib/TextConversion.h"
+#include "DaoLib/tests/stand/StandForms.h"
+#include "KelCli/tests/stand/DeploymentStand.h"
+#include "KelCli/tests/stand/StandProgram.h"
+#include "tests/stand/Stand.h"
+#include "tests/stand/StandOdbc.h"
+
+namespace Orvalin::KelCli {
+namespace {
+
+using Dao::Testing::StandForm;
+namespace fs = std::filesystem;
+
+StandForm SqlServerForm()
+{
+    for (const StandForm& form : Dao::Testing::StandForms())
+        if (form.dsn == Stand::kSqlServerDsn)
+            return form;
+    throw std::logic_error("The stand has no SQL Server form");
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ReplacedAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// A standard set file of the built program, renamed so that importing it is
+// no import of a default set.
+std::string RenamedStandardSet(const std::string& file, const std::string& from, const std::string& to)
+{
+    return ReplacedAll(ReadBytes(fs::path(KEL_DEFINITION_FILES_FOLDER) / file), "name=\"" + from + "\"",
+                       "name=\"" + to + "\"");
+}
+
+// The first half of a text: a file cut short.
+std::string Truncated(const std::string& text)
+{
+    return text.substr(0, text.size() / 2);
+}
+
+// One malformed file given to one command.
+struct BadInputCase {
+    // The command line; {file} stands for the file's path, {folder} for the
+    // folder it lies in.
+    std::vector<std::string> command;
+    // The fault, for the trace.
+    const char* fault;
+    // The file's name and bytes; a name ending in "/" is a folder.
+    std::string name;
+    std::string content;
+    // The beginning of the failure the program reports; {file} and
+    // {folder} as above.
+    std::string error;
+    // Rows the failure path writes to the API audit log.
+    int auditRows = 0;
+    // The line the command's failure path writes before the error, where it
+    // has one of its own.
+    std::string failedLine = {};
+    // Run alone, as the program's whole command line with the repository
+    // login, in that output mode; else typed into the session.
+    bool alone = false;
+    std::string outputMode = {};
+    // Further files of the case, beside the first: name and bytes.
+    std::vector<std::pair<std::string, std::string>> beside = {};
+};
+
+// The row count of every table of the repository's schema, by table name:
+// each counted by the stand's server itself, in one statement.
+std::vector<Stand::Row> RowCounts(const Stand::OdbcConnection& check)
+{
+    return check.Query(
+        L"SELECT table_name, (xpath('/row/c/text()', query_to_xml('SELECT COUNT(*) AS c FROM dbo.' || table_name, "
+        L"false, true, '')))[1]::text FROM information_schema.tables WHERE table_schema = 'dbo' AND table_type = "
+        L"'BASE TABLE' ORDER BY table_name");
+}
+
+// The counts with the audit log's grown by `auditRows`.
+std::vector<Stand::Row> WithAuditRows(std::vector<Stand::Row> counts, int auditRows)
+{
+    for (Stand::Row& row : counts)
+        if (row.at(0) == L"vq_kel_api_audit_log")
+            row.at(1) = std::to_wstring(std::stoi(*row.at(1)) + auditRows);
+    return counts;
+}
+
+// A command line as typed: a word holding a blank in double quotes.
+std::string Typed(const std::vector<std::string>& words)
+{
+    std::string line;
+    for (const std::string& word : words)
+        line += (line.empty() ? "" : " ") + (word.find(' ') == std::string::npos ? word : "\"" + word + "\"");
+    return line;
+}
+
+// A command that must succeed before the cases run, given a file of its own.
+struct SetUpStep {
+    std::vector<std::string> command;
+    std::string content;
+};
+
+// Runs the cases on one created repository: typed one after another into one
+// interactive session of the real program, after the set-up steps, those
+// marked alone as programs of their own.
+void RunBadInputCases(const std::vector<BadInputCase>& cases, const std::vector<SetUpStep>& setUp = {})
+{
+    const StandForm form = SqlServerForm();
+    const Stand::StandInfo& stand = Stand::Stand();
+    Stand::CreatedRepository created(form.dsn);
+    Stand::OdbcConnection check(form.dsn, stand.user, stand.password);
+    KelCommandTest::BatchFolder folder;
+    const std::string loginText = [&] {
+        std::string text;
+        const std::vector<std::string> login = KelCommandTest::StandLogin(form);
+        for (std::size_t i = 0; i + 1 < login.size(); i += 2)
+            text += (text.empty() ? "" : ", ") + ("\"" + login[i].substr(2) + "\": \"" + login[i + 1] + "\"");
+        return text;
+    }();
+    const fs::path data = folder.path / "data";
+    const std::string prompt = "\nKelCli>";
+    KelCommandTest::TypedSession session(KelCommandTest::InteractiveOnStand(form),
+                                         {{"KEL_PROGRAM_DATA", data.string()}});
+    ASSERT_TRUE(session.WaitFor(prompt)) << session.Seen();
+    for (const SetUpStep& step : setUp) {
+        const std::string file = folder.Write("set-up", step.content);
+        std::vector<std::string> command;
+        for (const std::string& argument : step.command)
+            command.push_back(ReplacedAll(argument, "{file}", file));
+        session.Type(Typed(command));
+        ASSERT_TRUE(session.WaitFor("Completed successfully.") && session.WaitFor(prompt)) << session.Seen();
+    }
+
+    std::string log;
+    // Each case's trace and failure, for the look at the log.
+    std::vector<std::pair<std::string, std::string>> failures;
+    int number = 0;
+    for (const BadInputCase& c : cases) {
+        const fs::path caseFolder = folder.path / ("case" + std::to_string(++number));
+        fs::create_directories(caseFolder);
+        const fs::path file = caseFolder / c.name;
+        if (c.name.back() == '/')
+            fs::create_directories(file);
+        else
+            std::ofstream(file, std::ios::binary) << ReplacedAll(c.content, "{login}", loginText);
+        for (const auto& [name, content] : c.beside)
+            std::ofstream(caseFolder / name, std::ios::binary) << content;
+        const auto placed = [&](const std::string& text) {
+            return ReplacedAll(
+                ReplacedAll(ReplacedAll(text, "{file}", file.string()), "{folder}", caseFolder.string()), "{file}",
+                file.filename().string());
+        };
+        SCOPED_TRACE(c.command.at(0) + " " + c.command.at(1) + ": " + c.fault);
+        std::vector<std::string> command;
+        for (const std::string& argument : c.command)
+            command.push_back(placed(argument));
+        const std::string error = placed(c.error);
+        failures.emplace_back(c.command.at(0) + " " + c.command.at(1) + ": " + c.fault, error);
+
+        const std::vector<Stand::Row> before = RowCounts(check);
+        std::string answer;
+        if (c.alone) {
+            KelTest::ProgramRun run;
+            run.arguments = command;
+            for (std::string& option : KelCommandTest::StandLogin(form))
+                run.arguments.push_back(std::move(option));
+            if (!c.outputMode.empty())
+                run.arguments.insert(run.arguments.end(), {"--output-mode", c.outputMode});
+            const fs::path ownData = caseFolder / "data";
+            run.environment["KEL_PROGRAM_DATA"] = ownData.string();
+            run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
+            const KelTest::ProgramResult result = KelTest::RunProgram(run);
+            EXPECT_TRUE(result.exited && result.exitCode == 0) << "exit " << result.exitCode << "\n" << result.err;
+            answer = result.out;
+            log += KelCommandTest::ProgramLogText(ownData);
+            if (c.outputMode == "json")
+                EXPECT_THAT(answer, ::testing::HasSubstr("\"Result\":\"Failure\""));
+        } else {
+            const std::size_t mark = session.Seen().size();
+            session.Type(Typed(command));
+            EXPECT_TRUE(session.WaitFor(prompt)) << session.Seen().substr(mark);
+            answer = session.Seen().substr(mark);
+            // The session's failure path: the line's failure reported.
+            EXPECT_THAT(answer, ::testing::HasSubstr("An error occurred. " + (c.failedLine.empty() ? error : c.failedLine)));
+        }
+        EXPECT_THAT(answer, ::testing::HasSubstr(error));
+        EXPECT_THAT(answer, ::testing::HasSubstr(c.failedLine));
+        EXPECT_THAT(answer, ::testing::Not(::testing::HasSubstr("Completed successfully.")));
+        EXPECT_EQ(RowCounts(check), WithAuditRows(before, c.auditRows)) << answer;
+    }
+
+    session.Type("exit");
+    EXPECT_EQ(session.WaitForEnd(), 0) << "the session ended normally";
+    log += KelCommandTest::ProgramLogText(data);
+    for (const auto& [trace, error] : failures)
+        EXPECT_THAT(log, ::testing::HasSubstr(error)) << trace << ": the failure is logged";
+}
+
+// ---------------------------------------------------------------- JSON files
+
+// The definitions files of "add" and "modify", the transfer files of
+// "import", batch files and UI configurations: the file empty, of another
+// top-level type, cut short, not UTF-8, a member missing or of another type,
+// and the other kind of definitions file. A file whose first definition is
+// sound and whose second is not writes neither.
+
+const std::string HostLanguage =
+    R"({"Key":1,"Name":"Zig","Rename":"","Description":"d","File Extension":"zig","Command":"zig $SCRIPT_NAME$"})";
+const std::string HostLanguages = R"({"Host Script Language Definitions":[)" + HostLanguage + "]}";
+const std::string ExtProperty = R"({"Key":1,"Display Name":"Zone","Variable Name":"Zone","Variable Rename":"",)"
+                                R"("Description":"d","Is Masked":false,"Order":1,"Scopes":["Windows"]})";
+const std::string ExtProperties = R"({"Extended Property Definitions":[)" + ExtProperty + "]}";
+const std::string HostTransfer =
+    R"({"definitions":[{"command":"zig","description":"","fileExtension":"zig","name":"Zag"}],"fileFormat":1})";
+const std::string ExtTransfer =
+    R"({"definitions":[{"description":"","displayName":"Area","masked":false,"scopes":[],"variableName":"Area"}],)"
+    R"("fileFormat":1})";
+
+// The bad files every JSON reader refuses alike, the file named as `subject`
+// names it (with {file} for its path); `member` is the top-level member the
+// command looks for first, with what follows its name in the refusal.
+std::vector<BadInputCase> StructureJsonCases(const std::vector<std::string>& command, const std::string& sound,
+                                             const std::string& subject, const std::string& member)
+{
+    return {
+        {command, "an empty object", "f.json", "{}", subject + " has no member \"" + member},
+        {command, "an array", "f.json", "[]", subject + " does not hold a JSON object"},
+        {command, "a string", "f.json", "\"x\"", subject + " does not hold a JSON object"},
+        {command, "a file cut short", "f.json", Truncated(sound), subject + " is not valid JSON ("},
+    };
+}
+
+BadInputCase EmptyJsonCase(const std::vector<std::string>& command, const std::string& subject)
+{
+    return {command, "an empty file", "f.json", "", subject + " is empty"};
+}
+
+// `sound` (an object) with a byte that is no UTF-8 in its first member's name.
+BadInputCase NotUtf8JsonCase(const std::vector<std::string>& command, const std::string& sound)
+{
+    return {command, "not UTF-8", "f.json", "{\"\xFF" + sound.substr(2),
+            "Line 1 of the file \"{file}\" is not valid UTF-8 (byte offset 2)."};
+}
+
+std::vector<BadInputCase> Joined(std::vector<std::vector<BadInputCase>> groups)
+{
+    std::vector<BadInputCase> all;
+    for (auto& group : groups)
+        all.insert(all.end(), group.begin(), group.end());
+    return all;
+}
+
+// A fault of a definition: the text of a sound one replaced, and the refusal.
+struct DefinitionFault {
+    std::string from;
+    std::string to;
+    std::string refusal;
+};
+
+TEST(BadInputFileStandProgram, DefinitionFilesOfAddAndModify)
+{
+    const std::string hint = " (\"add\" and \"modify\" read a file as \"generate-file\" writes it; \"import\" reads "
+                             "one as \"export\" writes it)";
+    const std::string file = "The file \"{file}\"";
+    const std::string second = "definition 2 in the file \"{file}\"";
+    const auto definitionCases = [&](const std::string& group, const std::string& member, const std::string& definition,
+                                     const std::string& transfer, const std::vector<DefinitionFault>& faults) {
+        const std::string sound = "{\"" + member + "\":[" + definition + "]}";
+        // The second definition at fault, the first sound.
+        const std::string two = "{\"" + member + "\":[" + definition + ",";
+        std::vector<BadInputCase> cases;
+        for (const char* verb : {"add", "modify"}) {
+            const std::vector<std::string> command{group, verb, "-f", "{file}"};
+            cases = Joined({cases, StructureJsonCases(command, sound, file, member + "\"" + hint)});
+            cases.push_back(EmptyJsonCase(command, file));
+            cases.push_back(NotUtf8JsonCase(command, sound));
+            cases.push_back(
+                {command, "the file of import", "f.json", transfer, file + " has no member \"" + member + "\"" + hint});
+            cases.push_back({command, "definitions of another type", "f.json", "{\"" + member + "\":{}}",
+                             "The member \"" + member + "\" of the file \"{file}\" is not an array"});
+            cases.push_back({command, "a definition of another type", "f.json", two + "7]}",
+                             "The " + second + " is not an object"});
+            for (const DefinitionFault& fault : faults)
+                cases.push_back({command, "a fault of the second definition", "f.json",
+                                 two + ReplacedAll(definition, fault.from, fault.to) + "]}", fault.refusal});
+        }
+        return cases;
+    };
+    // Modify's first definition names one that the set-up added, so that it
+    // would be written were the file not refused whole.
+    std::vector<BadInputCase> cases =
+        Joined({definitionCases(
+                    "script-lang-definition", "Host Script Language Definitions", HostLanguage, HostTransfer,
+                    {{R"(,"Command":"zig $SCRIPT_NAME$")", "", "The " + second + " has no member \"Command\""},
+                     {R"("Key":1)", R"("Key":"1")", "The member \"Key\" of the " + second + " is not a number"},
+                     {R"("Name":"Zig")", R"("Name":"\udc00")",
+                      "The member \"Name\" of the " + second + " holds a lone surrogate, which is no character"},
+                     {R"("Command":"zig $SCRIPT_NAME$")", R"("Command":"")", "Command must not be empty"}}),
+                definitionCases(
+                    "ext-prop-definition", "Extended Property Definitions", ExtProperty, ExtTransfer,
+                    {{R"(,"Scopes":["Windows"])", "", "The " + second + " has no member \"Scopes\""},
+                     {R"("Is Masked":false)", R"("Is Masked":"no")",
+                      "The member \"Is Masked\" of the " + second + " is not true or false"},
+                     {R"("Order":1)", R"("Order":1e10)",
+                      "The member \"Order\" of the " + second + " is not a number from -2147483648 to 2147483647"},
+                     {R"(["Windows"])", R"(["Nowhere"])", "Unrecognised scope string \"Nowhere\""}})});
+    // The first refusal again as a command of its own.
+    cases.push_back(cases.front());
+    cases.back().alone = true;
+    RunBadInputCases(cases, {{{"script-lang-definition", "add", "-f", "{file}"}, HostLanguages},
+                             {{"ext-prop-definition", "add", "-f", "{file}"}, ExtProperties}});
+}
+
+// An empty transfer file is an empty transfer, and a transfer file holds one
+// character per byte, so neither is a fault of "import".
+TEST(BadInputFileStandProgram, TransferFilesOfImport)
+{
+    const std::string hint = " (\"import\" reads a file as \"export\" writes it; \"add\" and \"modify\" read one as "
+                             "\"generate-file\" writes it)";
+    // The second definition at fault, the first sound.
+    const auto transferCases = [&](const std::string& group, const std::string& sound, const std::string& definitions,
+                                   const DefinitionFault& missing, const DefinitionFault& other) {
+        const std::vector<std::string> command{group, "import", "-f", "{file}"};
+        const std::string file = "The file \"{file}\"";
+        std::vector<BadInputCase> cases = StructureJsonCases(command, sound, file, "fileFormat\"" + hint);
+        cases.push_back(
+            {command, "the file of add", "f.json", definitions, file + " has no member \"fileFormat\"" + hint});
+        cases.push_back({command, "a format of another type", "f.json",
+                         ReplacedAll(sound, "\"fileFormat\":1", "\"fileFormat\":\"1\""),
+                         "The member \"fileFormat\" of the file \"{file}\" is not a number"});
+        const std::string first = sound.substr(0, sound.find("],\"fileFormat\""));
+        const std::string definition = first.substr(first.find('[') + 1);
+        for (const DefinitionFault& fault : {missing, other})
+            cases.push_back({command, "a fault of the second definition", "f.json",
+                             first + "," + ReplacedAll(definition, fault.from, fault.to) + "],\"fileFormat\":1}",
+                             fault.refusal});
+        return cases;
+    };
+    const std::string second = "definition 2 in the file \"{file}\"";
+    RunBadInputCases(Joined(
+        {transferCases("script-lang-definition", HostTransfer, HostLanguages,
+                       {R"(,"fileExtension":"zig")", "", "The " + second + " has no member \"fileExtension\""},
+                       {R"("command":"zig")", R"("command":7)", "The member \"command\" of the " + second + " is not a string"}),
+         transferCases("ext-prop-definition", ExtTransfer, ExtProperties,
+                       {R"(,"scopes":[])", "", "The " + second + " has no member \"scopes\""},
+                       {R"("masked":false)", R"("masked":7)",
+                        "The member \"masked\" of the " + second + " is not true or false"})}));
+}
+
+TEST(BadInputFileStandProgram, BatchFiles)
+{
+    // Were it run, its line would add a parameter.
+    const std::string sound = R"({"Metadata Repository": {{login}}, "Commands": ["parameter add --name BadInput )"
+                              R"(--value 1", "parameter add --name d --value 2"]})";
+    const std::vector<std::string> command{"batch", "execute", "-f", "{file}"};
+    const std::string file = "The batch file \"{file}\"";
+    std::vector<BadInputCase> cases = StructureJsonCases(command, sound, file, "Metadata Repository\"");
+    cases.push_back(EmptyJsonCase(command, file));
+    cases.push_back(NotUtf8JsonCase(command, sound));
+    cases.push_back({command, "no command lines", "f.json", R"({"Metadata Repository": {{login}}})",
+                     file + " has no member \"Commands\""});
+    cases.push_back({command, "a command line of another type", "f.json", ReplacedAll(sound, "]}", ", 7]}"),
+                     "The command line 3 in the batch file \"{file}\" is not a string"});
+    cases.push_back({command, "a login of another type", "f.json",
+                     R"({"Metadata Repository": {"meta-dsn": 1}, "Commands": []})",
+                     "The member \"meta-dsn\" of the member \"Metadata Repository\" of the batch file \"{file}\" is "
+                     "not a string"});
+    cases.push_back({command, "an option of another type", "f.json",
+                     ReplacedAll(sound, "\"Commands\"", "\"Common Options\": {\"exit-on-error\": 1}, \"Commands\""),
+                     "The member \"exit-on-error\" of the member \"Common Options\" of the batch file \"{file}\" is "
+                     "not true or false"});
+    RunBadInputCases(cases);
+}
+
+// The UI configuration has its own words for what is wrong with it.
+TEST(BadInputFileStandProgram, UiConfigurationFiles)
+{
+    const std::vector<std::string> command{"ui-config", "import-file", "-f", "{file}"};
+    const std::string sound =
+        R"({"uiConfigType":"ColumnProperties","uiConfigName":"Probe","uiConfigDescription":"d","uiConfigFields":[]})";
+    const std::string invalid = "The UIConfig has an invalid json.";
+    RunBadInputCases({
+        {command, "an empty file", "f.json", "", invalid + "Invalid Json Structure"},
+        {command, "an empty object", "f.json", "{}", invalid + "uiConfigType not found"},
+        {command, "an array", "f.json", "[]", invalid + "uiConfigType not found"},
+        {command, "a string", "f.json", "\"x\"", invalid + "uiConfigType not found"},
+        {command, "a file cut short", "f.json", Truncated(sound), invalid + "Invalid Json Structure"},
+        NotUtf8JsonCase(command, sound),
+        {command, "a member missing", "f.json", ReplacedAll(sound, R"("uiConfigName":"Probe",)", ""),
+         invalid + "uiConfigName not found"},
+        {command, "a member of another type", "f.json", ReplacedAll(sound, R"("Probe")", "7"),
+         invalid + "uiConfigName should be string"},
+    });
+}
+
+// ----------------------------------------------------------------- XML files
+
+// The file empty, not well-formed, of another root, an element or an
+// attribute missing, not UTF-8; each refused before anything is written.
+TEST(BadInputFileStandProgram, XmlFiles)
+{
+    const std::string admin = KEL_DEFINITION_FILES_FOLDER;
+    const std::string dtm = RenamedStandardSet("Data Type Mappings/Standard SQL Server to Oracle.xml",
+                                               "Standard SQL Server to Oracle", "Bad Input Set");
+    const std::string dfs =
+        RenamedStandardSet("Function Sets/DAX Standard Functions.xml", "Default DAX Functions", "Bad Input Set");
+    const std::string options = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KelOptions xmlns=\"urn:orvalin:kel:files\">"
+                                "<KelOptionsVersion>1.0.0.0</KelOptionsVersion><Tools/></KelOptions>";
+    const std::string state =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ValidateState xmlns=\"urn:orvalin:kel:files\">"
+        "<ValidateStateVersion>1.0.0.0</ValidateStateVersion><Validate_Results><Summary><Result>RequiresUpgrade"
+        "</Result><Reset_Procedure_Targets>false</Reset_Procedure_Targets><Drop_Table_Joins>false</Drop_Table_Joins>"
+        "<Apply_Cube_Fix>false</Apply_Cube_Fix></Summary></Validate_Results></ValidateState>";
+    const std::string application = ReadBytes(Utf16ToUtf8(Testing::SampleMartXml()));
+    const std::string wrongRoot = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Wrong/>";
+    const std::string notUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>\xFF</a>";
+    const auto parserError = [](const std::string& text) { return "Caught an XML parser error \"" + text + "\""; };
+    const auto rootError = [&](const std::string& root) {
+        return parserError("The file '{file}' has the root element 'Wrong' where '" + root + "' belongs");
+    };
+    // UTF-16 with its byte-order mark, the text up to a lone surrogate.
+    std::string loneSurrogate = "\xFF\xFE";
+    for (const char c : std::string("<?xml version=\"1.0\"?>\r\n<deploy><xml_version>"))
+        loneSurrogate += std::string{c, '\0'};
+    loneSurrogate += std::string("\x00\xD8", 2);
+
+    std::vector<BadInputCase> cases;
+    for (const char* verb : {"import", "modify"}) {
+        std::vector<std::string> command{"dtm", verb, "-f", "{file}"};
+        if (std::string(verb) == "import")
+            command.insert(command.end(), {"-d", admin + "/Data Type Mappings"});
+        const std::string unloadable = "Unable to load the XML file \"{file}\"";
+        cases = Joined({cases,
+                        {{command, "an empty file", "f.xml", "", unloadable},
+                         {command, "not well-formed", "f.xml", Truncated(dtm), unloadable},
+                         {command, "not UTF-8", "f.xml", notUtf8, unloadable},
+                         {command, "another root", "f.xml", wrongRoot, rootError("data_type_mapping_set")},
+                         {command, "an element missing", "f.xml",
+                          ReplacedAll(dtm, "<mapping_set_null_policy>AllowNulls</mapping_set_null_policy>", ""),
+                          parserError("The file '{file}' has no element '/data_type_mapping_set/mapping_set_null_policy'")},
+                         {command, "an attribute missing", "f.xml", ReplacedAll(dtm, " name=\"Bad Input Set\"", ""),
+                          "The data type mapping set has an absent or empty name."}}});
+    }
+    for (const char* verb : {"import", "modify"}) {
+        std::vector<std::string> command{"dfs", verb, "-f", "{file}"};
+        if (std::string(verb) == "import")
+            command.insert(command.end(), {"-d", admin + "/Function Sets"});
+        const std::string unloadable = "Unable to load the XML file {file}";
+        cases = Joined({cases,
+                        {{command, "an empty file", "f.xml", "", unloadable},
+                         {command, "not well-formed", "f.xml", Truncated(dfs), unloadable},
+                         {command, "not UTF-8", "f.xml", notUtf8, unloadable},
+                         {command, "another root", "f.xml", wrongRoot, rootError("database_function_set")},
+                         {command, "an element missing", "f.xml",
+                          ReplacedAll(dfs, "<meta_version>1</meta_version>", ""),
+                          parserError("The file '{file}' has no element '/database_function_set/meta_version'")},
+                         {command, "an attribute missing", "f.xml", ReplacedAll(dfs, " name=\"Aggregation\"", ""),
+                          parserError("The file '{file}' has no attribute 'name' in 'functional_group'")}}});
+    }
+    const std::vector<std::string> optionsImport{"options", "import", "-f", "{file}"};
+    const std::vector<std::string> upgrade{"repository", "upgrade", "--input-file", "{file}"};
+    const std::string unloadable = "Unable to load the XML file {file}";
+    cases = Joined(
+        {cases,
+         {{optionsImport, "an empty file", "f.xml", "", unloadable},
+          {optionsImport, "not well-formed", "f.xml", Truncated(options), unloadable},
+          {optionsImport, "not UTF-8", "f.xml", notUtf8, unloadable},
+          {optionsImport, "another root", "f.xml", wrongRoot, rootError("KelOptions")},
+          {optionsImport, "an element missing", "f.xml",
+           ReplacedAll(options, "<KelOptionsVersion>1.0.0.0</KelOptionsVersion>", ""),
+           parserError("The file '{file}' has no element '/KelOptions/KelOptionsVersion'")},
+          {optionsImport, "the element of the groups missing", "f.xml", ReplacedAll(options, "<Tools/>", ""),
+           "The XML data does not contain an element named 'Tools'"},
+          {upgrade, "an empty file", "f.xml", "", unloadable},
+          {upgrade, "not well-formed", "f.xml", Truncated(state), unloadable},
+          {upgrade, "not UTF-8", "f.xml", notUtf8, unloadable},
+          {upgrade, "another root", "f.xml", wrongRoot, rootError("ValidateState")},
+          {upgrade, "an element missing", "f.xml", ReplacedAll(state, "<Result>RequiresUpgrade</Result>", ""),
+           "XML is malformed. The element \"/abc:ValidateState/abc:Validate_Results/abc:Summary/abc:Result\" was not "
+           "found."}}});
+
+    // An application refused: the deployment's failure, with its audit row.
+    const std::string invalid =
+        "Deployment error: Invalid import file: The specified XML file is an invalid deployment application: ";
+    for (const char* verb : {"deploy", "show"}) {
+        const std::vector<std::string> command{"deployment", verb, "--xml-file-name", "{file}"};
+        const bool deploy = std::string(verb) == "deploy";
+        const int audit = deploy ? 1 : 0;
+        const std::string failed = deploy ? "Deploying the application failed: " : "";
+        cases = Joined(
+            {cases,
+             {{command, "an empty file", "f.xml", "", invalid + "Unable to read from the file [{file}]", audit, failed},
+              {command, "another root", "f.xml", wrongRoot,
+               invalid + "Required tag [content_identifier] is missing from the file [{file}]", audit, failed},
+              {command, "a header element missing", "f.xml",
+               ReplacedAll(application, "<meta_version>8610</meta_version>", ""),
+               invalid + "Required tag [meta_version] is missing from the file [{file}]", audit, failed},
+              {command, "not well-formed", "f.xml", Truncated(application), invalid, audit, failed},
+              {command, "not UTF-16", "f.xml", loneSurrogate,
+               "The file \"{file}\" holds text that is not valid UTF-16 at line 2 (a lone surrogate U+D800)", audit,
+               failed}}});
+    }
+    // As a single command with the output in JSON: the result a failure.
+    cases.push_back({{"deployment", "deploy", "--xml-file-name", "{file}"},
+                     "an empty file",
+                     "f.xml",
+                     "",
+                     invalid + "Unable to read from the file [{file}]",
+                     1,
+                     "Deploying the application failed: ",
+                     true,
+                     "json"});
+    const std::vector<std::string> deployWithOptions{"deployment",         "deploy", "--xml-file-name",
+                                                     Utf16ToUtf8(Testing::SampleMartXml()),
+                                                     "--options-location", "xml",    "--options-file-name",
+                                                     "{file}"};
+    const std::string noOptions = "Unable to load the file \"{file}\"";
+    const std::string failed = "Deploying the application failed: ";
+    cases = Joined({cases,
+                    {{deployWithOptions, "an empty file", "o.xml", "", noOptions, 1, failed},
+                     {deployWithOptions, "not well-formed", "o.xml", "<Application_Load_Options>", noOptions, 1, failed},
+                     {deployWithOptions, "not UTF-8", "o.xml", notUtf8, noOptions, 1, failed},
+                     {deployWithOptions, "another root", "o.xml",
+                      "<?xml version=\"1.0\"?>\n<Options><Apply_Changes>No</Apply_Changes></Options>",
+                      parserError("The file '{file}' has the root element 'Options' where 'Application_Load_Options' "
+                                  "belongs"),
+                      1, failed},
+                     {deployWithOptions, "a value of another kind", "o.xml",
+                      "<?xml version=\"1.0\"?>\n<Application_Load_Options><DDL_Encoding>x</DDL_Encoding>"
+                      "</Application_Load_Options>",
+                      "Unexpected value for table/view option", 1, failed}}});
+    RunBadInputCases(cases);
+}
+
+// ----------------------------------------------------- INI and text files
+
+// The configuration file of any command; the command here would add a
+// parameter.
+TEST(BadInputFileStandProgram, ConfigurationFiles)
+{
+    const std::vector<std::string> command{"parameter", "add", "--name", "BadInput", "--value", "1", "-c", "{file}"};
+    RunBadInputCases({
+        {command, "not UTF-8", "c.ini", "log-level = 3\noutput-mode = h\xFFman\n",
+         "Line 2 of the file \"{file}\" is not valid UTF-8 (byte offset 29)."},
+        {command, "a line without a value", "c.ini", "log-level = 3\nno value here\n",
+         "the options configuration file contains an invalid line 'no value here'"},
+        {command, "an option of no command", "c.ini", "no-such-option = 1\n", "unrecognised option 'no-such-option'"},
+        {command, "a value of another type", "c.ini", "log-level = loud\n",
+         "the argument ('loud') for option 'log-level' is invalid"},
+        {command, "a folder", "c.ini/", "", "The object {file} is not a file"},
+    });
+}
+
+// Procedure, script and template files, alone and in a folder, and the files
+// of an application's file set.
+TEST(BadInputFileStandProgram, TextFiles)
+{
+    std::vector<BadInputCase> cases;
+    for (const char* group : {"procedure", "script", "template"}) {
+        const std::vector<std::string> file{group, "import-file", "-f", "{file}"};
+        const std::vector<std::string> folder{group, "import-directory", "-d", "{folder}", "--file-name-pattern",
+                                              ".*\\.txt"};
+        cases = Joined({cases,
+                        {{file, "not UTF-8", "r.txt", "select 1\nselect \xFF\n",
+                          "Line 2 of the file \"{file}\" is not valid UTF-8 (byte offset 16)."},
+                         {file, "a NUL character", "r.txt", std::string("select 1\nselect \0\n", 19),
+                          "The value of line 2 of the file {file} holds a NUL character"},
+                         {file, "a folder", "r.txt/", "", "The file system item {file} is not a file"},
+                         {folder, "a file not UTF-8", "r.txt", "select 1\nselect \xFF\n",
+                          "Line 2 of the file \"{file}\" is not valid UTF-8 (byte offset 16)."}}});
+    }
+    // A file set whose identification file says nothing of the application's
+    // meta version or repository kind, or whose object file holds text that
+    // no encoding can carry.
+    const std::vector<std::string> deploy{"deployment", "deploy", "--app-directory", "{folder}",
+                                          "--app-number",  "BAD",    "--app-version",   "1"};
+    const auto utf16 = [](const std::string& text, const std::string& tail = "") {
+        std::string bytes = "\xFF\xFE";
+        for (const char c : text)
+            bytes += std::string{c, '\0'};
+        return bytes + tail;
+    };
+    const std::string identification =
+        utf16("BAD\r\n1\r\n8610\r\nBad\r\nBad input\r\nS\r\n8.6.1.0\r\n8006001000\r\n");
+    const std::string refused = "Deployment error: Invalid import file: ";
+    const std::string failed = "Deploying the application failed: ";
+    cases = Joined({cases,
+                    {{deploy, "an empty identification file", "app_id_BAD_1.vqt", "",
+                      refused + "The identification file \"{file}\" is empty", 1, failed},
+                     {deploy, "an identification file cut short", "app_id_BAD_1.vqt", utf16("BAD\r\n1\r\n"),
+                      refused + "The identification file \"{file}\" ends after line 2, before the meta version of line 3",
+                      1, failed},
+                     {deploy, "an object file not UTF-16", "app_obj_BAD_1.vqt",
+                      utf16("8;1;bad_load\r\n", std::string("\x00\xD8", 2)),
+                      "The file \"{file}\" holds text that is not valid UTF-16 at line 2 (a lone surrogate U+D800)", 1,
+                      failed, false, "", {{"app_id_BAD_1.vqt", identification}}}}});
+    RunBadInputCases(cases);
+}
+
+}  // namespace
+}  // namespace Orvalin::KelCli
