@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace Orvalin::Schema {
 namespace {
@@ -626,11 +627,11 @@ std::string ReadText(const std::filesystem::path& path)
 
 web::json::value ReadJson(const std::filesystem::path& path)
 {
-    try {
-        return web::json::value::parse(ReadText(path));
-    } catch (const web::json::json_exception& e) {
-        throw std::runtime_error(path.string() + ": not valid JSON: " + e.what());
-    }
+    std::error_code error;
+    web::json::value document = web::json::value::parse(ReadText(path), error);
+    if (error)
+        throw std::runtime_error(path.string() + ": not valid JSON: " + error.message());
+    return document;
 }
 
 const web::json::array& ArrayField(const web::json::value& object, const char* key, const std::string& origin)

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace Orvalin::Schema {
 namespace {
@@ -50,12 +51,10 @@ int Number(const web::json::value& object, const char* key, const std::string& o
 
 SchemaTable ParseSchemaTable(const std::string& json, const std::string& origin)
 {
-    web::json::value root;
-    try {
-        root = web::json::value::parse(json);
-    } catch (const std::exception& e) {
-        Fail(origin, std::string("not valid JSON: ") + e.what());
-    }
+    std::error_code error;
+    const web::json::value root = web::json::value::parse(json, error);
+    if (error)
+        Fail(origin, "not valid JSON: " + error.message());
     if (!root.is_object())
         Fail(origin, "the description must be a JSON object");
     SchemaTable table;
