@@ -169,9 +169,8 @@ void RunBadInputCases(const std::vector<BadInputCase>& cases, const std::vector<
         for (const auto& [name, content] : c.beside)
             std::ofstream(caseFolder / name, std::ios::binary) << content;
         const auto placed = [&](const std::string& text) {
-            return ReplacedAll(
-                ReplacedAll(ReplacedAll(text, "{file}", file.string()), "{folder}", caseFolder.string()), "{file}",
-                file.filename().string());
+            return ReplacedAll(ReplacedAll(ReplacedAll(text, "{file}", file.string()), "{folder}", caseFolder.string()),
+                               "{file}", file.filename().string());
         };
         SCOPED_TRACE(c.command.at(0) + " " + c.command.at(1) + ": " + c.fault);
         std::vector<std::string> command;
@@ -204,7 +203,8 @@ void RunBadInputCases(const std::vector<BadInputCase>& cases, const std::vector<
             EXPECT_TRUE(session.WaitFor(prompt)) << session.Seen().substr(mark);
             answer = session.Seen().substr(mark);
             // The session's failure path: the line's failure reported.
-            EXPECT_THAT(answer, ::testing::HasSubstr("An error occurred. " + (c.failedLine.empty() ? error : c.failedLine)));
+            EXPECT_THAT(answer,
+                        ::testing::HasSubstr("An error occurred. " + (c.failedLine.empty() ? error : c.failedLine)));
         }
         EXPECT_THAT(answer, ::testing::HasSubstr(error));
         EXPECT_THAT(answer, ::testing::HasSubstr(c.failedLine));
@@ -282,8 +282,9 @@ struct DefinitionFault {
 
 TEST(BadInputFileStandProgram, DefinitionFilesOfAddAndModify)
 {
-    const std::string hint = " (\"add\" and \"modify\" read a file as \"generate-file\" writes it; \"import\" reads "
-                             "one as \"export\" writes it)";
+    const std::string hint =
+        " (\"add\" and \"modify\" read a file as \"generate-file\" writes it; \"import\" reads "
+        "one as \"export\" writes it)";
     const std::string file = "The file \"{file}\"";
     const std::string second = "definition 2 in the file \"{file}\"";
     const auto definitionCases = [&](const std::string& group, const std::string& member, const std::string& definition,
@@ -311,22 +312,20 @@ TEST(BadInputFileStandProgram, DefinitionFilesOfAddAndModify)
     };
     // Modify's first definition names one that the set-up added, so that it
     // would be written were the file not refused whole.
-    std::vector<BadInputCase> cases =
-        Joined({definitionCases(
-                    "script-lang-definition", "Host Script Language Definitions", HostLanguage, HostTransfer,
-                    {{R"(,"Command":"zig $SCRIPT_NAME$")", "", "The " + second + " has no member \"Command\""},
-                     {R"("Key":1)", R"("Key":"1")", "The member \"Key\" of the " + second + " is not a number"},
-                     {R"("Name":"Zig")", R"("Name":"\udc00")",
-                      "The member \"Name\" of the " + second + " holds a lone surrogate, which is no character"},
-                     {R"("Command":"zig $SCRIPT_NAME$")", R"("Command":"")", "Command must not be empty"}}),
-                definitionCases(
-                    "ext-prop-definition", "Extended Property Definitions", ExtProperty, ExtTransfer,
-                    {{R"(,"Scopes":["Windows"])", "", "The " + second + " has no member \"Scopes\""},
-                     {R"("Is Masked":false)", R"("Is Masked":"no")",
-                      "The member \"Is Masked\" of the " + second + " is not true or false"},
-                     {R"("Order":1)", R"("Order":1e10)",
-                      "The member \"Order\" of the " + second + " is not a number from -2147483648 to 2147483647"},
-                     {R"(["Windows"])", R"(["Nowhere"])", "Unrecognised scope string \"Nowhere\""}})});
+    std::vector<BadInputCase> cases = Joined(
+        {definitionCases("script-lang-definition", "Host Script Language Definitions", HostLanguage, HostTransfer,
+                         {{R"(,"Command":"zig $SCRIPT_NAME$")", "", "The " + second + " has no member \"Command\""},
+                          {R"("Key":1)", R"("Key":"1")", "The member \"Key\" of the " + second + " is not a number"},
+                          {R"("Name":"Zig")", R"("Name":"\udc00")",
+                           "The member \"Name\" of the " + second + " holds a lone surrogate, which is no character"},
+                          {R"("Command":"zig $SCRIPT_NAME$")", R"("Command":"")", "Command must not be empty"}}),
+         definitionCases("ext-prop-definition", "Extended Property Definitions", ExtProperty, ExtTransfer,
+                         {{R"(,"Scopes":["Windows"])", "", "The " + second + " has no member \"Scopes\""},
+                          {R"("Is Masked":false)", R"("Is Masked":"no")",
+                           "The member \"Is Masked\" of the " + second + " is not true or false"},
+                          {R"("Order":1)", R"("Order":1e10)",
+                           "The member \"Order\" of the " + second + " is not a number from -2147483648 to 2147483647"},
+                          {R"(["Windows"])", R"(["Nowhere"])", "Unrecognised scope string \"Nowhere\""}})});
     // The first refusal again as a command of its own.
     cases.push_back(cases.front());
     cases.back().alone = true;
@@ -338,8 +337,9 @@ TEST(BadInputFileStandProgram, DefinitionFilesOfAddAndModify)
 // character per byte, so neither is a fault of "import".
 TEST(BadInputFileStandProgram, TransferFilesOfImport)
 {
-    const std::string hint = " (\"import\" reads a file as \"export\" writes it; \"add\" and \"modify\" read one as "
-                             "\"generate-file\" writes it)";
+    const std::string hint =
+        " (\"import\" reads a file as \"export\" writes it; \"add\" and \"modify\" read one as "
+        "\"generate-file\" writes it)";
     // The second definition at fault, the first sound.
     const auto transferCases = [&](const std::string& group, const std::string& sound, const std::string& definitions,
                                    const DefinitionFault& missing, const DefinitionFault& other) {
@@ -360,14 +360,15 @@ TEST(BadInputFileStandProgram, TransferFilesOfImport)
         return cases;
     };
     const std::string second = "definition 2 in the file \"{file}\"";
-    RunBadInputCases(Joined(
-        {transferCases("script-lang-definition", HostTransfer, HostLanguages,
-                       {R"(,"fileExtension":"zig")", "", "The " + second + " has no member \"fileExtension\""},
-                       {R"("command":"zig")", R"("command":7)", "The member \"command\" of the " + second + " is not a string"}),
-         transferCases("ext-prop-definition", ExtTransfer, ExtProperties,
-                       {R"(,"scopes":[])", "", "The " + second + " has no member \"scopes\""},
-                       {R"("masked":false)", R"("masked":7)",
-                        "The member \"masked\" of the " + second + " is not true or false"})}));
+    RunBadInputCases(
+        Joined({transferCases("script-lang-definition", HostTransfer, HostLanguages,
+                              {R"(,"fileExtension":"zig")", "", "The " + second + " has no member \"fileExtension\""},
+                              {R"("command":"zig")", R"("command":7)",
+                               "The member \"command\" of the " + second + " is not a string"}),
+                transferCases("ext-prop-definition", ExtTransfer, ExtProperties,
+                              {R"(,"scopes":[])", "", "The " + second + " has no member \"scopes\""},
+                              {R"("masked":false)", R"("masked":7)",
+                               "The member \"masked\" of the " + second + " is not true or false"})}));
 }
 
 TEST(BadInputFileStandProgram, BatchFiles)
@@ -427,8 +428,9 @@ TEST(BadInputFileStandProgram, XmlFiles)
                                                "Standard SQL Server to Oracle", "Bad Input Set");
     const std::string dfs =
         RenamedStandardSet("Function Sets/DAX Standard Functions.xml", "Default DAX Functions", "Bad Input Set");
-    const std::string options = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KelOptions xmlns=\"urn:orvalin:kel:files\">"
-                                "<KelOptionsVersion>1.0.0.0</KelOptionsVersion><Tools/></KelOptions>";
+    const std::string options =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KelOptions xmlns=\"urn:orvalin:kel:files\">"
+        "<KelOptionsVersion>1.0.0.0</KelOptionsVersion><Tools/></KelOptions>";
     const std::string state =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ValidateState xmlns=\"urn:orvalin:kel:files\">"
         "<ValidateStateVersion>1.0.0.0</ValidateStateVersion><Validate_Results><Summary><Result>RequiresUpgrade"
@@ -453,32 +455,33 @@ TEST(BadInputFileStandProgram, XmlFiles)
         if (std::string(verb) == "import")
             command.insert(command.end(), {"-d", admin + "/Data Type Mappings"});
         const std::string unloadable = "Unable to load the XML file \"{file}\"";
-        cases = Joined({cases,
-                        {{command, "an empty file", "f.xml", "", unloadable},
-                         {command, "not well-formed", "f.xml", Truncated(dtm), unloadable},
-                         {command, "not UTF-8", "f.xml", notUtf8, unloadable},
-                         {command, "another root", "f.xml", wrongRoot, rootError("data_type_mapping_set")},
-                         {command, "an element missing", "f.xml",
-                          ReplacedAll(dtm, "<mapping_set_null_policy>AllowNulls</mapping_set_null_policy>", ""),
-                          parserError("The file '{file}' has no element '/data_type_mapping_set/mapping_set_null_policy'")},
-                         {command, "an attribute missing", "f.xml", ReplacedAll(dtm, " name=\"Bad Input Set\"", ""),
-                          "The data type mapping set has an absent or empty name."}}});
+        cases =
+            Joined({cases,
+                    {{command, "an empty file", "f.xml", "", unloadable},
+                     {command, "not well-formed", "f.xml", Truncated(dtm), unloadable},
+                     {command, "not UTF-8", "f.xml", notUtf8, unloadable},
+                     {command, "another root", "f.xml", wrongRoot, rootError("data_type_mapping_set")},
+                     {command, "an element missing", "f.xml",
+                      ReplacedAll(dtm, "<mapping_set_null_policy>AllowNulls</mapping_set_null_policy>", ""),
+                      parserError("The file '{file}' has no element '/data_type_mapping_set/mapping_set_null_policy'")},
+                     {command, "an attribute missing", "f.xml", ReplacedAll(dtm, " name=\"Bad Input Set\"", ""),
+                      "The data type mapping set has an absent or empty name."}}});
     }
     for (const char* verb : {"import", "modify"}) {
         std::vector<std::string> command{"dfs", verb, "-f", "{file}"};
         if (std::string(verb) == "import")
             command.insert(command.end(), {"-d", admin + "/Function Sets"});
         const std::string unloadable = "Unable to load the XML file {file}";
-        cases = Joined({cases,
-                        {{command, "an empty file", "f.xml", "", unloadable},
-                         {command, "not well-formed", "f.xml", Truncated(dfs), unloadable},
-                         {command, "not UTF-8", "f.xml", notUtf8, unloadable},
-                         {command, "another root", "f.xml", wrongRoot, rootError("database_function_set")},
-                         {command, "an element missing", "f.xml",
-                          ReplacedAll(dfs, "<meta_version>1</meta_version>", ""),
-                          parserError("The file '{file}' has no element '/database_function_set/meta_version'")},
-                         {command, "an attribute missing", "f.xml", ReplacedAll(dfs, " name=\"Aggregation\"", ""),
-                          parserError("The file '{file}' has no attribute 'name' in 'functional_group'")}}});
+        cases =
+            Joined({cases,
+                    {{command, "an empty file", "f.xml", "", unloadable},
+                     {command, "not well-formed", "f.xml", Truncated(dfs), unloadable},
+                     {command, "not UTF-8", "f.xml", notUtf8, unloadable},
+                     {command, "another root", "f.xml", wrongRoot, rootError("database_function_set")},
+                     {command, "an element missing", "f.xml", ReplacedAll(dfs, "<meta_version>1</meta_version>", ""),
+                      parserError("The file '{file}' has no element '/database_function_set/meta_version'")},
+                     {command, "an attribute missing", "f.xml", ReplacedAll(dfs, " name=\"Aggregation\"", ""),
+                      parserError("The file '{file}' has no attribute 'name' in 'functional_group'")}}});
     }
     const std::vector<std::string> optionsImport{"options", "import", "-f", "{file}"};
     const std::vector<std::string> upgrade{"repository", "upgrade", "--input-file", "{file}"};
@@ -533,25 +536,25 @@ TEST(BadInputFileStandProgram, XmlFiles)
                      "Deploying the application failed: ",
                      true,
                      "json"});
-    const std::vector<std::string> deployWithOptions{"deployment",         "deploy", "--xml-file-name",
-                                                     Utf16ToUtf8(Testing::SampleMartXml()),
-                                                     "--options-location", "xml",    "--options-file-name",
-                                                     "{file}"};
+    const std::vector<std::string> deployWithOptions{
+        "deployment",         "deploy", "--xml-file-name",     Utf16ToUtf8(Testing::SampleMartXml()),
+        "--options-location", "xml",    "--options-file-name", "{file}"};
     const std::string noOptions = "Unable to load the file \"{file}\"";
     const std::string failed = "Deploying the application failed: ";
-    cases = Joined({cases,
-                    {{deployWithOptions, "an empty file", "o.xml", "", noOptions, 1, failed},
-                     {deployWithOptions, "not well-formed", "o.xml", "<Application_Load_Options>", noOptions, 1, failed},
-                     {deployWithOptions, "not UTF-8", "o.xml", notUtf8, noOptions, 1, failed},
-                     {deployWithOptions, "another root", "o.xml",
-                      "<?xml version=\"1.0\"?>\n<Options><Apply_Changes>No</Apply_Changes></Options>",
-                      parserError("The file '{file}' has the root element 'Options' where 'Application_Load_Options' "
-                                  "belongs"),
-                      1, failed},
-                     {deployWithOptions, "a value of another kind", "o.xml",
-                      "<?xml version=\"1.0\"?>\n<Application_Load_Options><DDL_Encoding>x</DDL_Encoding>"
-                      "</Application_Load_Options>",
-                      "Unexpected value for table/view option", 1, failed}}});
+    cases =
+        Joined({cases,
+                {{deployWithOptions, "an empty file", "o.xml", "", noOptions, 1, failed},
+                 {deployWithOptions, "not well-formed", "o.xml", "<Application_Load_Options>", noOptions, 1, failed},
+                 {deployWithOptions, "not UTF-8", "o.xml", notUtf8, noOptions, 1, failed},
+                 {deployWithOptions, "another root", "o.xml",
+                  "<?xml version=\"1.0\"?>\n<Options><Apply_Changes>No</Apply_Changes></Options>",
+                  parserError("The file '{file}' has the root element 'Options' where 'Application_Load_Options' "
+                              "belongs"),
+                  1, failed},
+                 {deployWithOptions, "a value of another kind", "o.xml",
+                  "<?xml version=\"1.0\"?>\n<Application_Load_Options><DDL_Encoding>x</DDL_Encoding>"
+                  "</Application_Load_Options>",
+                  "Unexpected value for table/view option", 1, failed}}});
     RunBadInputCases(cases);
 }
 
@@ -581,8 +584,8 @@ TEST(BadInputFileStandProgram, TextFiles)
     std::vector<BadInputCase> cases;
     for (const char* group : {"procedure", "script", "template"}) {
         const std::vector<std::string> file{group, "import-file", "-f", "{file}"};
-        const std::vector<std::string> folder{group, "import-directory", "-d", "{folder}", "--file-name-pattern",
-                                              ".*\\.txt"};
+        const std::vector<std::string> folder{group,      "import-directory",    "-d",
+                                              "{folder}", "--file-name-pattern", ".*\\.txt"};
         cases = Joined({cases,
                         {{file, "not UTF-8", "r.txt", "select 1\nselect \xFF\n",
                           "Line 2 of the file \"{file}\" is not valid UTF-8 (byte offset 16)."},
@@ -595,28 +598,34 @@ TEST(BadInputFileStandProgram, TextFiles)
     // A file set whose identification file says nothing of the application's
     // meta version or repository kind, or whose object file holds text that
     // no encoding can carry.
-    const std::vector<std::string> deploy{"deployment", "deploy", "--app-directory", "{folder}",
-                                          "--app-number",  "BAD",    "--app-version",   "1"};
+    const std::vector<std::string> deploy{"deployment",   "deploy", "--app-directory", "{folder}",
+                                          "--app-number", "BAD",    "--app-version",   "1"};
     const auto utf16 = [](const std::string& text, const std::string& tail = "") {
         std::string bytes = "\xFF\xFE";
         for (const char c : text)
             bytes += std::string{c, '\0'};
         return bytes + tail;
     };
-    const std::string identification =
-        utf16("BAD\r\n1\r\n8610\r\nBad\r\nBad input\r\nS\r\n8.6.1.0\r\n8006001000\r\n");
+    const std::string identification = utf16("BAD\r\n1\r\n8610\r\nBad\r\nBad input\r\nS\r\n8.6.1.0\r\n8006001000\r\n");
     const std::string refused = "Deployment error: Invalid import file: ";
     const std::string failed = "Deploying the application failed: ";
-    cases = Joined({cases,
-                    {{deploy, "an empty identification file", "app_id_BAD_1.vqt", "",
-                      refused + "The identification file \"{file}\" is empty", 1, failed},
-                     {deploy, "an identification file cut short", "app_id_BAD_1.vqt", utf16("BAD\r\n1\r\n"),
-                      refused + "The identification file \"{file}\" ends after line 2, before the meta version of line 3",
-                      1, failed},
-                     {deploy, "an object file not UTF-16", "app_obj_BAD_1.vqt",
-                      utf16("8;1;bad_load\r\n", std::string("\x00\xD8", 2)),
-                      "The file \"{file}\" holds text that is not valid UTF-16 at line 2 (a lone surrogate U+D800)", 1,
-                      failed, false, "", {{"app_id_BAD_1.vqt", identification}}}}});
+    cases =
+        Joined({cases,
+                {{deploy, "an empty identification file", "app_id_BAD_1.vqt", "",
+                  refused + "The identification file \"{file}\" is empty", 1, failed},
+                 {deploy, "an identification file cut short", "app_id_BAD_1.vqt", utf16("BAD\r\n1\r\n"),
+                  refused + "The identification file \"{file}\" ends after line 2, before the meta version of line 3",
+                  1, failed},
+                 {deploy,
+                  "an object file not UTF-16",
+                  "app_obj_BAD_1.vqt",
+                  utf16("8;1;bad_load\r\n", std::string("\x00\xD8", 2)),
+                  "The file \"{file}\" holds text that is not valid UTF-16 at line 2 (a lone surrogate U+D800)",
+                  1,
+                  failed,
+                  false,
+                  "",
+                  {{"app_id_BAD_1.vqt", identification}}}}});
     RunBadInputCases(cases);
 }
 
