@@ -38,7 +38,7 @@ class RecordedRepository {
 public:
     RecordedRepository()
     {
-        const std::string driver = std::string(KEL_BINARY_DIR) + "/lib/libKelStandRecorderOdbc.so";
+        const std::string driver = KelTest::BuildUnderTest() + "/lib/libKelStandRecorderOdbc.so";
         EXPECT_TRUE(std::filesystem::exists(driver)) << "the stand's recording driver is part of the build: " << driver;
         m_folder.Write("odbcinst.ini", "[KelStandRecorder]\nDriver = " + driver + "\n\n");
         m_folder.Write("odbc.ini",
