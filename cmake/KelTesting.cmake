@@ -94,7 +94,8 @@ set_tests_properties(KelLeftoversCheck PROPERTIES FIXTURES_REQUIRED KelLeftovers
 # program users build (scripts/build.sh) runs them as well as the sanitized
 # one (scripts/test.sh runs the tests labelled "program" with KEL_TEST_BUILD
 # naming that build, tests/support/TestIsolation.h).
-set(KEL_PROGRAM_STAND_TESTS "^(Readme\\.|BadInputFile|[A-Za-z]+StandProgram\\.|DatabaseFunctionSetProgramStand\\.)")
+set(KEL_PROGRAM_STAND_TESTS
+  "^(Readme|BadInputFile[A-Za-z]*|[A-Za-z]+StandProgram|DatabaseFunctionSetProgramStand|ObjectGenerateRoutineStand)\\.")
 
 # kel_add_test(<name> [LABELS <label>...] SOURCES <files...> LIBS <targets...>
 #              [FIXTURES <fixture>...] [ENVIRONMENT <name=value>...]
