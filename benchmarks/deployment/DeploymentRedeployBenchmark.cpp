@@ -188,8 +188,9 @@ int main(int argc, char** argv)
         if (added.output.find("Completed successfully") == std::string::npos)
             throw std::runtime_error("connection add failed:\n" + added.output);
         Stand::OdbcConnection(Stand::kSqlServerDsn, stand.user, stand.password)
-            .Execute(L"INSERT INTO dbo.vq_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_schema) SELECT 1, "
-                     L"dc_obj_key, 'whse_target', 'sales' FROM dbo.vq_dbc_connect WHERE dc_name = 'Warehouse'");
+            .Execute(
+                L"INSERT INTO dbo.vq_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_schema) SELECT 1, "
+                L"dc_obj_key, 'whse_target', 'sales' FROM dbo.vq_dbc_connect WHERE dc_name = 'Warehouse'");
         Stand::OdbcConnection(target.Dsn(), stand.user, stand.password).Execute(L"CREATE SCHEMA sales");
 
         const fs::path application = folder / "application";
