@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -778,6 +779,17 @@ public:
     // index loop, each after its DDL decision.
     void DeployTablesAndViews();
     void DeployIndexes();
+    // The stamps of the application's tables, views and indexes that the
+    // repository holds, read before the run replaces their rows, whose new
+    // rows come unstamped: the data pass writes them back into the new rows
+    // once it has written them (however it ends: a row not written yet
+    // takes nothing), as the target objects stand as they stood. The loops
+    // then settle each: one that stands on keeps its stamp; one made again,
+    // moved, missing from its target or dropped with its table loses it
+    // before its step, which stamps anew what it makes.
+    void KeepReplacedStamps();
+    void RestoreKeptStamps();
+    void SettleKeptStamp(std::int32_t objectKey, bool standing);
     // The object's name and the message to the view, the message alone traced.
     void ReportTargetMessage(const CString& objectName, const CString& message);
     // While Log_DDL is on, the target operations' generated statements into
@@ -892,6 +904,11 @@ protected:
     DeploymentCounts m_counters;
     // Whether the latest step on its target failed, by object key.
     std::map<std::int32_t, bool> m_targetFailures;
+    // The stamps KeepReplacedStamps read, with their object types, by key;
+    // and the tables the table loop left standing as they were, whose
+    // indexes stand with them.
+    std::map<std::int32_t, std::pair<int, VqlMetaTimestamps>> m_keptStamps;
+    std::set<std::int32_t> m_tablesStanding;
     std::unique_ptr<ExecuteContext> m_context;
     // The registry's objects of the application's names as one read found
     // them, for the execution pass's check of each new object's name: kept

@@ -69,7 +69,9 @@ constexpr std::array<const wchar_t*, DeployerController::DeployPhaseCount> Deplo
 //   exists, and the target operations read each target schema's tables
 //   once for all of them;
 // - the stamps of the objects made and altered, which go to the repository
-//   several in a request, sent before anything may read them.
+//   several in a request, sent before anything may read them;
+// - the column lists of the repository's tables: the versioning phases copy
+//   rows between tables whose columns nothing changes meanwhile.
 class HeldForPhase {
 public:
     using Hold = void (IDeployerDataAccess::*)(bool);
@@ -175,9 +177,15 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
                 m_options.AutoResolveStorage.Value = false;
             m_systemUserName = EffectiveUserLoginName();
             return true;
-        case DeployPhase::VersionOldObjects:
-            VersionOldObjects();
+        case DeployPhase::VersionOldObjects: {
+            {
+                const HeldForPhase columns(*m_dataAccess, &IDeployerDataAccess::HoldCatalogColumns);
+                VersionOldObjects();
+            }
+            // Before the delete and data files replace the objects' rows.
+            KeepReplacedStamps();
             return true;
+        }
         case DeployPhase::DdlRecordingFile:
             OpenDdlRecordingFile();
             return true;
@@ -243,7 +251,17 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
         case DeployPhase::DataSecondPass:
             if (!m_data)
                 m_data = OpenApplicationData();
-            ExecuteApplicationData(*m_data, *m_context);
+            try {
+                ExecuteApplicationData(*m_data, *m_context);
+            } catch (...) {
+                try {
+                    RestoreKeptStamps();
+                } catch (...) {
+                    // The error or cancel that ended the pass is the one that counts.
+                }
+                throw;
+            }
+            RestoreKeptStamps();
             m_data.reset();
             m_dataFile.reset();
             return true;
@@ -270,9 +288,11 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
         case DeployPhase::RoutineGeneration:
             GenerateRoutines();
             return true;
-        case DeployPhase::VersionNewObjects:
+        case DeployPhase::VersionNewObjects: {
+            const HeldForPhase columns(*m_dataAccess, &IDeployerDataAccess::HoldCatalogColumns);
             VersionNewObjects();
             return true;
+        }
         case DeployPhase::ProcedureCompilation:
             CompileProceduresAndRetry();
             return true;

@@ -122,6 +122,7 @@ void DeployerController::DeployTablesAndViews()
             };
             structVqlObject previous = entry.ExistingObject ? *entry.ExistingObject : structVqlObject{};
             if (entry.TableExists == 1 && m_dataAccess->HasTargetLocationChanged(previous, object)) {
+                SettleKeptStamp(entry.NewKey, false);
                 const std::int32_t rows = m_dataAccess->CountRows(previous);
                 if (rows != -1)
                     Information(previous.name, L"The table " + previous.qualifiedName +
@@ -154,6 +155,11 @@ void DeployerController::DeployTablesAndViews()
                 if (show)
                     Information(name, text);
                 m_model->MarkTableExisted(entry.Name);
+                // An alteration stamps the table anew after this.
+                const bool standing = existing != RecreateAction || !apply;
+                SettleKeptStamp(entry.NewKey, standing);
+                if (standing)
+                    m_tablesStanding.insert(entry.NewKey);
                 if (existing == AlterAction || existing == AlterReorganiseAction) {
                     Trace(L"Attempting to alter table " + name);
                     AppAlterTable(options, entry.NewKey, name, entry.TypeKey, existing == AlterReorganiseAction,
@@ -167,6 +173,7 @@ void DeployerController::DeployTablesAndViews()
                     ignore(existing);
                 }
             } else {
+                SettleKeptStamp(entry.NewKey, false);
                 Trace(name + L"-" +
                       (entry.TypeKey == 7 ? LoopLowerText(StageTypeIndicator(entry.NewKey))
                                           : L"new " + CString(m_objectTypeInfo->GetObjectTypeName(entry.TypeKey))));
@@ -205,6 +212,7 @@ void DeployerController::DeployTablesAndViews()
             const std::optional<int> existing = ExistingObjectOption(options, entry.TypeKey);
             structVqlObject previous = entry.ExistingObject ? *entry.ExistingObject : structVqlObject{};
             if (entry.TableExists == 1 && m_dataAccess->HasTargetLocationChanged(previous, object)) {
+                SettleKeptStamp(entry.NewKey, false);
                 const CString text = L"The view " + previous.qualifiedName + L" already exists and REQUIRES MOVING.";
                 Information(previous.name, text);
                 Trace(previous.name + L"-" + text);
@@ -221,6 +229,7 @@ void DeployerController::DeployTablesAndViews()
             } else if (object.existsInTarget == 1) {
                 Information(name, L"The view " + object.qualifiedName + L" already exists.");
                 m_model->MarkTableExisted(entry.Name);
+                SettleKeptStamp(entry.NewKey, existing != RecreateAction || !apply);
                 if (existing == RecreateAction) {
                     if (definition.canReplace == 0) {
                         Trace(L"Attempting to drop view " + name);
@@ -232,6 +241,7 @@ void DeployerController::DeployTablesAndViews()
                     Trace(IgnoringText(L"view", name, entry.TypeKey, existing.has_value()));
                 }
             } else {
+                SettleKeptStamp(entry.NewKey, false);
                 const std::optional<int> create = NewObjectOption(options, entry.TypeKey);
                 if (create == CreateAction) {
                     Trace(L"Attempting to create view " + name);
@@ -311,6 +321,7 @@ void DeployerController::DeployIndexes()
             continue;
         const CString name = index.name;
         if (tableInApplication && !m_model->TableExisted(tableKey)) {
+            SettleKeptStamp(entry.NewKey, false);
             const std::optional<int> create = NewIndexOption(options, optionsType);
             if (create == CreateAction) {
                 Trace(L"Attempting to create index " + name);
@@ -320,6 +331,10 @@ void DeployerController::DeployIndexes()
             }
         } else {
             const std::optional<int> existing = ExistingIndexOption(options, optionsType);
+            // An index stands as it was where its table does and it is not
+            // made again.
+            SettleKeptStamp(entry.NewKey, (existing != RecreateAction || !apply) &&
+                                              (!tableInApplication || m_tablesStanding.count(tableKey) != 0));
             if (existing == RecreateAction) {
                 const std::optional<int> tableOption = ExistingObjectOption(options, optionsType);
                 if (tableOption.has_value() && *tableOption != RecreateAction) {
@@ -335,6 +350,57 @@ void DeployerController::DeployIndexes()
         Progress(L"Created " + std::to_wstring(++indexes) + L" indexes");
     }
     Trace(LoopEndedText(L"CREATE INDEX", TableLoopMilliseconds(start)));
+}
+
+void DeployerController::KeepReplacedStamps()
+{
+    m_keptStamps.clear();
+    m_tablesStanding.clear();
+    const std::vector<ApplicationObject>& entries = m_model->GetApplicationObjects();
+    ObjectNames objects(*m_dataAccess, NamesOf(entries));
+    std::map<int, std::vector<std::int32_t>> keysByType;
+    for (const ApplicationObject& entry : entries) {
+        if (!IsIndexLoopType(entry.TypeKey) && !IsViewType(entry.TypeKey))
+            continue;
+        // An object of another type under the name keeps its stamp in
+        // another table, where the new object's row is not.
+        const int key = objects.Exists(entry.Name) ? objects.Key(entry.Name) : 0;
+        if (key > 0 && objects.TypeKey(key) == entry.TypeKey)
+            keysByType[entry.TypeKey].push_back(key);
+    }
+    for (const auto& [type, keys] : keysByType)
+        for (auto& [key, stamps] : m_dataAccess->ReadMetaTimestamps(type, keys))
+            m_keptStamps[key] = {type, std::move(stamps)};
+}
+
+void DeployerController::RestoreKeptStamps()
+{
+    if (m_keptStamps.empty())
+        return;
+    const bool held = MetaBatchingAllowed();
+    if (held)
+        m_dataAccess->HoldMetaStamps(true);
+    try {
+        for (const auto& [key, kept] : m_keptStamps)
+            m_dataAccess->RestoreMetaTimestamps(kept.first, key, kept.second);
+    } catch (...) {
+        if (held)
+            m_dataAccess->HoldMetaStamps(false);
+        throw;
+    }
+    if (held)
+        m_dataAccess->HoldMetaStamps(false);
+}
+
+void DeployerController::SettleKeptStamp(std::int32_t objectKey, bool standing)
+{
+    const auto kept = m_keptStamps.find(objectKey);
+    if (kept == m_keptStamps.end())
+        return;
+    // Before the step: what it makes is stamped after.
+    if (!standing)
+        m_dataAccess->RestoreMetaTimestamps(kept->second.first, objectKey, {});
+    m_keptStamps.erase(kept);
 }
 
 }  // namespace Orvalin::Deployment

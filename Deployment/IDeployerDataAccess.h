@@ -12,6 +12,7 @@
 // appended after them. Texts are wide texts.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -438,6 +439,24 @@ public:
     // DropObjectSnapshot.
     virtual void SnapshotObjects(const std::vector<int>& /*keys*/, bool /*tableReads*/) {}
     virtual void DropObjectSnapshot() {}
+
+    // While held, GetSysColumnsTable reads each table's column list once and
+    // answers from it after: for a phase that only copies rows between the
+    // repository's tables, whose columns nothing changes meanwhile.
+    virtual void HoldCatalogColumns(bool /*hold*/) {}
+
+    // Stamps kept across a replacement -----------------------------------
+    // The stamps of objects of one type as their rows hold them, by key
+    // (CVqlMetaCom::ReadMetaTimestamps); none from a data access without
+    // its repository access.
+    virtual std::map<std::int32_t, VqlMetaTimestamps> ReadMetaTimestamps(int /*objectType*/,
+                                                                         const std::vector<std::int32_t>& /*keys*/)
+    {
+        return {};
+    }
+    // Writes a stamp read before back, held or sent as the stamps of the
+    // objects made (CVqlMetaCom::RestoreMetaTimestamps).
+    virtual void RestoreMetaTimestamps(int /*objectType*/, std::int32_t /*key*/, const VqlMetaTimestamps& /*stamps*/) {}
 };
 
 }  // namespace Deployment

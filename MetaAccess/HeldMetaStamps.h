@@ -2,11 +2,13 @@
 // The stamps of a CVqlMetaCom held back while a deployment creates and
 // alters its tables, views and indexes, and sent several in one atomic
 // request of the repository's form (CommonLib/MetaBatchRequest.h) on one of
-// its statement slots. They go when HeldStampsMost wait; before a statement
-// of any connection that names a stamped table, and before any statement
-// (or where the run looks at its cancel flag) once the first has waited
-// WriteHolder::MostWait (OdbcClientLib/HeldWrites.h); before a work-log row;
-// when the holding ends and when the object goes. A stamp takes the
+// its statement slots. They go when HeldStampsMost (a few) wait; before a
+// statement of any connection that names a stamped table, and before any
+// statement (or where the run looks at its cancel flag) once the first has
+// waited WriteHolder::MostWait (OdbcClientLib/HeldWrites.h); before a
+// work-log row; when the holding ends and when the object goes. So a process
+// killed outright loses at most the stamps of a few objects, however fast it
+// makes them and however long a statement keeps it waiting. A stamp takes the
 // repository's clock when it is sent: later than the stamp sent at once by
 // at most that wait and the one statement that ran as it passed. A request
 // that the command's cancel ends is given up, its stamps with it.

@@ -418,13 +418,25 @@ public:
     // HeldStampsMost together, and before anything that may read them or
     // follow them in the work log (HeldMetaStamps.h).
     bool UpdateMetaTimestamps(structVqlObject object);
+    // The stamps of objects of one type as their rows hold them, by key,
+    // read a few hundred keys a statement; a row without a stamp is left
+    // out. False for a failed read.
+    bool ReadMetaTimestamps(int objectType, const std::vector<int>& keys, std::map<int, VqlMetaTimestamps>& stamps);
+    // Writes a stamp read before back into the object's row, held or sent as
+    // UpdateMetaTimestamps holds or sends its own; false, with nothing sent,
+    // for a text that is no time.
+    bool RestoreMetaTimestamps(int objectType, int key, const VqlMetaTimestamps& stamps);
     // Holds the stamps, on a repository whose form has such requests; ending
     // the holding sends what waits.
     void HoldMetaStamps(bool hold);
     // Sends the stamps that wait; a request that fails goes again one stamp
     // at a time, which reports each failure as a stamp sent at once does.
     void SendHeldMetaStamps();
-    static constexpr std::size_t HeldStampsMost = 100;
+    // A few: the objects of a fast loop are made many a second, and a
+    // process killed outright loses the stamps that wait and those of a
+    // request under way (it is atomic), so few may wait at once whatever
+    // the pace.
+    static constexpr std::size_t HeldStampsMost = 5;
     // A stamp the repository refused, whether it was sent at once or held:
     // its statement and why it failed.
     struct FailedMetaStamp {
@@ -459,6 +471,8 @@ private:
     friend class HeldMetaStamps;
     // The stamp as UpdateMetaTimestamps sends it at once.
     bool SendMetaStamp(const CString& sql);
+    // The stamp waits while stamps are held, or goes at once.
+    bool SendOrHoldMetaStamp(const CString& sql);
     std::unique_ptr<HeldMetaStamps> m_heldStamps;
     std::vector<FailedMetaStamp> m_failedStamps;
 

@@ -1,6 +1,7 @@
 // The attribute rows of vq_table_attributes (a table's properties among
 // them), the stamps of a table, index, cube or OLAP cube made or altered in
 // its database, and the database a connection stands for.
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,6 +23,75 @@
 
 namespace Orvalin {
 namespace {
+
+// Where an object type keeps its stamp: the table, its key column and the
+// columns of the times its database object was created and last altered. An
+// index, a cube and an OLAP cube keep one time; the table-like types and the
+// views are written on the placeholders of their own metadata table.
+struct StampColumns {
+    CString table;
+    CString key;
+    CString created;
+    CString modified;  // empty for a type of one time
+};
+
+StampColumns StampColumnsOf(int objectType, const CString& prefix)
+{
+    switch (objectType) {
+        case 10:
+            return {prefix + L"vq_index_header", L"ih_index_key", L"ih_rebuilt", L""};
+        case 15:
+            return {prefix + L"vq_cube_tab", L"ct_obj_key", L"ct_updated", L""};
+        case 23:
+            return {prefix + L"vq_olap_cube", L"oc_obj_key", L"oc_modified_dt", L""};
+        default:
+            return {L"vq_ZAAA_tab", L"vq_ZA_obj_key", L"vq_ZA_dbcreated_dt", L"vq_ZA_dbmodified_dt"};
+    }
+}
+
+CString ResolveStampPlaceholders(const CString& sql, int objectType)
+{
+    return objectType == 10 ? SqlFunctionPlaceholders(sql, -1)
+                            : ResolveMetaTablePlaceholders(sql, objectType, L"TABLE");
+}
+
+// A stamp's time as a text: "yyyy-mm-dd hh:mm:ss" and up to nine digits of
+// its fraction.
+constexpr std::size_t StampTextWidth = 32;
+// Keys of one read: each IN list stays well inside what every repository
+// RDBMS takes.
+constexpr std::size_t StampKeysPerRead = 500;
+
+// The repository's literal of a stamp's time as read (NULL for none): SQL
+// Server's form that no language setting reads otherwise, Oracle's date of
+// the whole seconds, the text itself elsewhere. None for a text that is no
+// time: it never reaches a statement.
+std::optional<CString> StampTimeLiteral(const CString& text)
+{
+    if (text.empty())
+        return CString(L"NULL");
+    const auto digits = [&text](std::size_t from, std::size_t count) {
+        for (std::size_t at = from; at < from + count; ++at)
+            if (at >= text.size() || text[at] < L'0' || text[at] > L'9')
+                return false;
+        return true;
+    };
+    const bool seconds = text.size() >= 19 && digits(0, 4) && text[4] == L'-' && digits(5, 2) && text[7] == L'-' &&
+                         digits(8, 2) && text[10] == L' ' && digits(11, 2) && text[13] == L':' && digits(14, 2) &&
+                         text[16] == L':' && digits(17, 2);
+    const bool fraction = text.size() == 19 ||
+                          (text.size() > 20 && text.size() <= 29 && text[19] == L'.' && digits(20, text.size() - 20));
+    if (!seconds || !fraction)
+        return std::nullopt;
+    switch (GetMetaRepositoryRdbmsType()) {
+        case 2:
+            return L"'" + text.substr(0, 10) + L"T" + text.substr(11) + L"'";
+        case 5:
+            return L"TO_DATE('" + text.substr(0, 19) + L"', 'yyyy-mm-dd hh24:mi:ss')";
+        default:
+            return L"'" + text + L"'";
+    }
+}
 
 // How a request type chooses its row's object key.
 enum AttributeRowKey { GivenKey, NegatedKey, NoKey };
@@ -271,29 +341,67 @@ bool CVqlMetaCom::GetSourceMappingAttribute(int key, int& value)
 
 bool CVqlMetaCom::UpdateMetaTimestamps(structVqlObject object)
 {
-    const CString key = std::to_wstring(object.objKey);
-    const CString prefix = MetaSchemaPrefix();
-    CString sql;
-    switch (object.objType) {
-        case 10:
-            sql = L"UPDATE " + prefix + L"vq_index_header SET ih_rebuilt = %VQNOW% WHERE  ih_index_key = " + key + L" ";
-            break;
-        case 15:
-            sql = L"UPDATE " + prefix + L"vq_cube_tab SET ct_updated = %VQNOW% WHERE  ct_obj_key = " + key + L" ";
-            break;
-        case 23:
-            sql = L"UPDATE " + prefix + L"vq_olap_cube SET oc_modified_dt = %VQNOW% WHERE  oc_obj_key = " + key + L" ";
-            break;
-        default:
-            sql =
-                L"UPDATE vq_ZAAA_tab SET    vq_ZA_dbcreated_dt = %VQNOW%, vq_ZA_dbmodified_dt = %VQNOW% WHERE  "
-                L"vq_ZA_obj_key = " +
-                key + L" ";
-            break;
+    const StampColumns columns = StampColumnsOf(object.objType, MetaSchemaPrefix());
+    CString sql = L"UPDATE " + columns.table + (columns.modified.empty() ? L" SET " : L" SET    ") + columns.created +
+                  L" = %VQNOW%";
+    if (!columns.modified.empty())
+        sql += L", " + columns.modified + L" = %VQNOW%";
+    sql += L" WHERE  " + columns.key + L" = " + std::to_wstring(object.objKey) + L" " + MetaStatementTerminator();
+    return SendOrHoldMetaStamp(ResolveStampPlaceholders(sql, object.objType));
+}
+
+bool CVqlMetaCom::ReadMetaTimestamps(int objectType, const std::vector<int>& keys,
+                                     std::map<int, VqlMetaTimestamps>& stamps)
+{
+    const StampColumns columns = StampColumnsOf(objectType, MetaSchemaPrefix());
+    CString select = L"SELECT " + columns.key + L", " + columns.created;
+    CString stamped = L"(" + columns.created + L" IS NOT NULL";
+    if (!columns.modified.empty()) {
+        select += L", " + columns.modified;
+        stamped += L" OR " + columns.modified + L" IS NOT NULL";
     }
-    sql += MetaStatementTerminator();
-    sql = object.objType == 10 ? SqlFunctionPlaceholders(sql, -1)
-                               : ResolveMetaTablePlaceholders(sql, object.objType, L"TABLE");
+    for (std::size_t at = 0; at < keys.size(); at += StampKeysPerRead) {
+        CString list;
+        for (std::size_t k = at; k < std::min(keys.size(), at + StampKeysPerRead); ++k)
+            list += (list.empty() ? L"" : L", ") + std::to_wstring(keys[k]);
+        const CString sql =
+            ResolveStampPlaceholders(select + L" FROM " + columns.table + L" WHERE " + columns.key + L" IN (" + list +
+                                         L") AND " + stamped + L")" + MetaStatementTerminator(),
+                                     objectType);
+        MetaBoundColumns bound;
+        bound.AddInteger();
+        bound.AddText(StampTextWidth);
+        if (!columns.modified.empty())
+            bound.AddText(StampTextWidth);
+        const auto readRow = [&] {
+            VqlMetaTimestamps& stamp = stamps[bound.Integer(0)];
+            stamp.created = bound.Text(1);
+            if (!columns.modified.empty())
+                stamp.modified = bound.Text(2);
+        };
+        if (RunMetaRead(sql, bound, {L"Attempt to find Meta Timestamps has failed!\n", true, true},
+                        {L"Attempt to read Meta Timestamps has failed!\n", true, true}, readRow) != ReadOutcome::Done)
+            return false;
+    }
+    return true;
+}
+
+bool CVqlMetaCom::RestoreMetaTimestamps(int objectType, int key, const VqlMetaTimestamps& stamps)
+{
+    const StampColumns columns = StampColumnsOf(objectType, MetaSchemaPrefix());
+    const std::optional<CString> created = StampTimeLiteral(stamps.created);
+    const std::optional<CString> modified = StampTimeLiteral(stamps.modified);
+    if (!created || !modified)
+        return false;
+    CString sql = L"UPDATE " + columns.table + L" SET " + columns.created + L" = " + *created;
+    if (!columns.modified.empty())
+        sql += L", " + columns.modified + L" = " + *modified;
+    sql += L" WHERE " + columns.key + L" = " + std::to_wstring(key) + MetaStatementTerminator();
+    return SendOrHoldMetaStamp(ResolveStampPlaceholders(sql, objectType));
+}
+
+bool CVqlMetaCom::SendOrHoldMetaStamp(const CString& sql)
+{
     if (m_heldStamps) {
         m_heldStamps->Add(sql);
         return true;

@@ -81,6 +81,17 @@ struct structVqlObjectLookup {
     bool resolveDatabase = false;
 };
 
+// An object's stamp as its row holds it: the times its database object was
+// created and last altered (an index keeps the one time it was built), each
+// as the driver gives a time as text ("yyyy-mm-dd hh:mm:ss[.f...]"), empty
+// for none.
+struct VqlMetaTimestamps {
+    CString created;
+    CString modified;
+
+    bool operator==(const VqlMetaTimestamps&) const = default;
+};
+
 // The stored definition of a view or dimension view.
 struct structVqlViewInfo {
     CString typeInd;

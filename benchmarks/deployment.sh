@@ -6,6 +6,10 @@
 # in one run and printed with their ratio and the load average (budget: at
 # most 3 times psql). KEL_BENCH_STATEMENTS=1 adds the repository statements
 # the deployment sent, counted by kind.
+# Then KelCli itself deploys 150 copies of the application WHSE 1 (600
+# objects) in the SQL Server form of the repository twice: the second
+# deployment, replacing every object, against the first (budget: at most
+# twice as long).
 # Then the peak memory and time of KelCli itself on large applications (an
 # XML application with one 20 MB attribute, a 72 MB data file of 200,000
 # lines, 100,000 parameters, each against its half-size twin; a procedure of
@@ -16,14 +20,15 @@
 # The build folder (default ./build, a RelWithDebInfo build with the tests and
 # benchmarks on, as scripts/build.sh configures it) needs the benchmarks and
 # the stand; psql (postgresql-client) must be installed:
-#   cmake --build build --target DeploymentTargetsBenchmark DeploymentMemoryBenchmark KelCli StandSetup \
-#     KelStandOdbc KelStandRecorderOdbc KelBatchStandIn KelLoaderStandIn
+#   cmake --build build --target DeploymentTargetsBenchmark DeploymentRedeployBenchmark DeploymentMemoryBenchmark \
+#     KelCli StandSetup KelStandOdbc KelStandRecorderOdbc KelBatchStandIn KelLoaderStandIn
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$here/build}")
 benchmark=$build/bin/DeploymentTargetsBenchmark
+redeploy=$build/bin/DeploymentRedeployBenchmark
 memory=$build/bin/DeploymentMemoryBenchmark
-for program in "$benchmark" "$memory"; do
+for program in "$benchmark" "$redeploy" "$memory"; do
   [ -x "$program" ] || {
     echo "$program is missing: cmake --build $build --target $(basename "$program")" >&2
     exit 1
@@ -36,4 +41,5 @@ command -v psql >/dev/null || {
 bash "$here/scripts/stand.sh" start "$build" >/dev/null
 trap 'bash "$here/scripts/stand.sh" stop "$build" >/dev/null 2>&1' EXIT
 "$benchmark"
+"$redeploy"
 "$memory"

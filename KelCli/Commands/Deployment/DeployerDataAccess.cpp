@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 #include "CommonLib/AttributeItems.h"
 #include "CommonLib/ObjectTypes.h"
@@ -16,6 +18,7 @@
 #include "DaoLib/Admin/MetaTable.h"
 #include "DaoLib/Admin/MetaTablesTable.h"
 #include "DaoLib/Admin/UserAdmTable.h"
+#include "DaoLib/Catalog/SysColumnsTable.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Objects/ObjCheckoutTable.h"
@@ -350,6 +353,47 @@ void DeployerDataAccess::UpdateAppRecord(const std::wstring& status, int added, 
 // Table getters: each a new data-access object on a new statement of the
 // repository connection ------------------------------------------------------
 
+namespace {
+
+// The catalogue's column lists, each table's read once: versioning an object
+// copies the rows of each of its kind's tables, and a few hundred objects of
+// a few kinds would read the same lists thousands of times.
+class HeldSysColumnsTable final : public Dao::ISysColumnsTable {
+public:
+    explicit HeldSysColumnsTable(std::shared_ptr<Dao::ISysColumnsTable> catalogue) : m_catalogue(std::move(catalogue))
+    {}
+
+    std::vector<std::wstring> GetByTableNameAndDatabaseName(const std::wstring& tableName,
+                                                            const std::wstring& databaseName) override
+    {
+        const std::pair<std::wstring, std::wstring> key{tableName, databaseName};
+        auto found = m_lists.find(key);
+        if (found == m_lists.end())
+            found = m_lists.emplace(key, m_catalogue->GetByTableNameAndDatabaseName(tableName, databaseName)).first;
+        return found->second;
+    }
+
+private:
+    std::shared_ptr<Dao::ISysColumnsTable> m_catalogue;
+    std::map<std::pair<std::wstring, std::wstring>, std::vector<std::wstring>> m_lists;
+};
+
+}  // namespace
+
+std::shared_ptr<Dao::ISysColumnsTable> DeployerDataAccess::GetSysColumnsTable()
+{
+    if (HeldColumns)
+        return HeldColumns;
+    return Repository->GetDataAccessLayer().GetSysColumnsTable();
+}
+
+void DeployerDataAccess::HoldCatalogColumns(bool hold)
+{
+    HeldColumns.reset();
+    if (hold)
+        HeldColumns = std::make_shared<HeldSysColumnsTable>(Repository->GetDataAccessLayer().GetSysColumnsTable());
+}
+
 #define KEL_DEPLOYER_GETTER(kind) \
     std::shared_ptr<Dao::I##kind> DeployerDataAccess::Get##kind() \
     { \
@@ -404,7 +448,6 @@ KEL_DEPLOYER_GETTER(OlapDimAttTable)
 KEL_DEPLOYER_GETTER(ProHeaderTable)
 KEL_DEPLOYER_GETTER(ProLineTable)
 KEL_DEPLOYER_GETTER(LoadTabTable)
-KEL_DEPLOYER_GETTER(SysColumnsTable)
 KEL_DEPLOYER_GETTER(VersionSequenceTable)
 KEL_DEPLOYER_GETTER(ScriptLanguageTable)
 KEL_DEPLOYER_GETTER(DatabaseTypeAttributesTable)

@@ -147,6 +147,7 @@ public:
     std::shared_ptr<Dao::IProLineTable> GetProLineTable() override;
     std::shared_ptr<Dao::ILoadTabTable> GetLoadTabTable() override;
     std::shared_ptr<Dao::ISysColumnsTable> GetSysColumnsTable() override;
+    void HoldCatalogColumns(bool hold) override;
     std::shared_ptr<Dao::IVersionSequenceTable> GetVersionSequenceTable() override;
     std::shared_ptr<Dao::IScriptLanguageTable> GetScriptLanguageTable() override;
     std::shared_ptr<Dao::IDatabaseTypeAttributesTable> GetDatabaseTypeAttributesTable() override;
@@ -210,6 +211,9 @@ public:
     bool GetColumnInformation(const structVqlObject& object, structVqlColumns& columns) override;
     void StringSubstitutions(const structVqlObject& object, CString& text, bool tableAndIndexOnly) override;
     bool UpdateMetaTimestamps(structVqlObject object) override;
+    std::map<std::int32_t, VqlMetaTimestamps> ReadMetaTimestamps(int objectType,
+                                                                 const std::vector<std::int32_t>& keys) override;
+    void RestoreMetaTimestamps(int objectType, std::int32_t key, const VqlMetaTimestamps& stamps) override;
     bool ListConnectionsAndTargetsOfType(std::vector<ConnectionTargetEntry>& entries, bool includeTabular,
                                          bool keepConnectionsWithoutTargets) override;
     bool MoveTable(structVqlObject current, structVqlObject moved, bool execute, CString& refusal) override;
@@ -309,6 +313,8 @@ private:
     std::shared_ptr<TargetAccess::TargetOperations> TargetOps;
     std::int32_t AppKey = -1;
     std::vector<CString> InsertedConnections;
+    // While HoldCatalogColumns holds them, the column lists read so far.
+    std::shared_ptr<Dao::ISysColumnsTable> HeldColumns;
 };
 
 // The target a deployment maps an application target onto: among the

@@ -179,6 +179,21 @@ bool DeployerDataAccess::UpdateMetaTimestamps(structVqlObject object)
     return Meta().UpdateMetaTimestamps(std::move(object));
 }
 
+std::map<std::int32_t, VqlMetaTimestamps> DeployerDataAccess::ReadMetaTimestamps(int objectType,
+                                                                                 const std::vector<std::int32_t>& keys)
+{
+    // A failed read keeps nothing: the objects are stamped as they are made.
+    std::map<int, VqlMetaTimestamps> stamps;
+    if (!Meta().ReadMetaTimestamps(objectType, keys, stamps))
+        return {};
+    return stamps;
+}
+
+void DeployerDataAccess::RestoreMetaTimestamps(int objectType, std::int32_t key, const VqlMetaTimestamps& stamps)
+{
+    Meta().RestoreMetaTimestamps(objectType, key, stamps);
+}
+
 bool DeployerDataAccess::ListConnectionsAndTargetsOfType(std::vector<ConnectionTargetEntry>& entries,
                                                          bool includeTabular, bool keepConnectionsWithoutTargets)
 {

@@ -197,6 +197,63 @@ TEST(TargetDeploymentStandProgram, TheTableIndexAndViewsAreMadeAndEachExistsOpti
     }
 }
 
+// The stamps of the table, its index and its views as name=created|modified.
+std::vector<std::wstring> Stamps(const WarehouseRun& run)
+{
+    std::vector<std::wstring> stamps;
+    const std::wstring& p = run.p;
+    for (const std::wstring& sql :
+         {L"SELECT ft_table_name, ft_dbcreated_dt, ft_dbmodified_dt FROM " + p + L"vq_fact_tab",
+          L"SELECT ih_index_name, ih_rebuilt, NULL FROM " + p + L"vq_index_header",
+          L"SELECT vt_table_name, vt_dbcreated_dt, vt_dbmodified_dt FROM " + p + L"vq_view_tab ORDER BY vt_table_name"})
+        for (const Stand::Row& row : run.check.Query(sql))
+            stamps.push_back(row.at(0).value_or(L"") + L"=" + row.at(1).value_or(L"(null)") + L"|" +
+                             row.at(2).value_or(L"(null)"));
+    return stamps;
+}
+
+// A deployment replaces the rows of the objects it brings, and with them
+// their stamps: what stands on the target as it stood keeps its stamp
+// (unchanged by an alteration that finds nothing to do, or left alone), what
+// is made again is stamped anew, and an index dropped with its table made
+// again has none.
+TEST(TargetDeploymentStandProgram, ARedeploymentKeepsTheStampsOfWhatStandsAsItWas)
+{
+    for (const StandForm& form : Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        WarehouseRun run(form);
+        run.Prepare();
+        const auto first = run.Deploy("");
+        ASSERT_THAT(first.out, HasSubstr("Deploying the application succeeded")) << first.out << first.err;
+        const std::vector<std::wstring> made = Stamps(run);
+        ASSERT_EQ(made.size(), 4u);
+        for (const std::wstring& stamp : made)
+            EXPECT_THAT(stamp, Not(HasSubstr(L"=(null)"))) << Utf16ToUtf8(stamp);
+
+        // The table altered without a change, the index and the views left
+        // as they are.
+        const auto again = run.Deploy(
+            "<Fact_Exists>ALTER</Fact_Exists><View_Exists>NOTHING</View_Exists>"
+            "<Index_Fact_Exists>NOTHING</Index_Fact_Exists>");
+        ASSERT_THAT(again.out, HasSubstr("Deploying the application succeeded")) << again.out << again.err;
+        EXPECT_EQ(Stamps(run), made);
+
+        // The table made again (its views gone first, as PostgreSQL wants),
+        // its index left: the table's stamp is new, the index has none.
+        run.direct.Execute(L"DROP VIEW sales.v_top_regions");
+        run.direct.Execute(L"DROP VIEW sales.v_orders");
+        const auto remade =
+            run.Deploy("<Fact_Exists>RECREATE</Fact_Exists><Index_Fact_Exists>NOTHING</Index_Fact_Exists>");
+        ASSERT_THAT(remade.out, HasSubstr("Table  sales.fact_orders created.")) << remade.out << remade.err;
+        const std::vector<std::wstring> now = Stamps(run);
+        ASSERT_EQ(now.size(), 4u);
+        EXPECT_NE(now[0], made[0]);
+        EXPECT_THAT(now[0], Not(HasSubstr(L"=(null)")));
+        EXPECT_EQ(now[1], L"fact_orders_ix=(null)|(null)");
+        EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM pg_indexes WHERE schemaname = 'sales'"), L"0");
+    }
+}
+
 // The table of WHSE 1 draws its keys from a sequence of its own. WHSE 2,
 // whose object file holds only a byte-order mark and so no object, drops
 // the table with its sequence, and WHSE 1 again makes what it made the first

@@ -11,6 +11,7 @@
 
 #include "CommonLib/Enumerations.h"
 #include "CommonLib/MetaSession.h"
+#include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
 #include "MetaAccess/VqlMetaCom.h"
 #include "tests/stand/RecordedSql.h"
@@ -820,6 +821,84 @@ TEST_F(ColumnStorageSql, AFailedRequestOfStampsSendsThemAgainOneByOne)
         EXPECT_EQ(readHeld.error, readAlone.error);
         EXPECT_NE(readHeld.statement.find(L"vq_table_attributes"), CString::npos);
         EXPECT_EQ(readHeld.statement, readAlone.statement);
+    }
+}
+
+// The stamps of replaced objects are read by key, a few hundred keys a
+// read, and written back held with the stamps of the objects made: each time
+// in the repository's literal of it, and a text that is no time not at all.
+TEST_F(ColumnStorageSql, KeptStampsAreReadByKeyAndWrittenBackInTheFormsLiterals)
+{
+    for (const StorageForm& form : kStorageForms) {
+        SCOPED_TRACE(form.rdbmsType);
+        RecordedSql sql(form.rdbms);
+        sql.When(L"SELECT ft_obj_key, ft_dbcreated_dt")
+            .Column(L"ft_obj_key", "integer")
+            .Column(L"ft_dbcreated_dt", "timestamp")
+            .Column(L"ft_dbmodified_dt", "timestamp")
+            .Row({L"9", L"2024-05-01 10:11:12.125", std::nullopt})
+            .Row({L"11", L"2024-05-02 08:00:00", L"2024-06-03 09:30:15.5"});
+        sql.When(L"SELECT ih_index_key, ih_rebuilt")
+            .Column(L"ih_index_key", "integer")
+            .Column(L"ih_rebuilt", "timestamp")
+            .Row({L"4", L"2024-05-01 10:11:13"});
+        NoRowsElsewhere(sql);
+        StartSession(sql, form);
+        CVqlMetaCom meta;
+        std::vector<int> keys{9, 11};
+        for (int key = 1000; key < 1499; ++key)
+            keys.push_back(key);
+        std::map<int, VqlMetaTimestamps> facts;
+        std::map<int, VqlMetaTimestamps> indexes;
+        ASSERT_TRUE(meta.ReadMetaTimestamps(5, keys, facts)) << Utf16ToUtf8(meta.lastError);
+        ASSERT_TRUE(meta.ReadMetaTimestamps(10, {4}, indexes)) << Utf16ToUtf8(meta.lastError);
+        EXPECT_EQ(facts, (std::map<int, VqlMetaTimestamps>{{9, {L"2024-05-01 10:11:12.125", L""}},
+                                                           {11, {L"2024-05-02 08:00:00", L"2024-06-03 09:30:15.5"}}}));
+        EXPECT_EQ(indexes, (std::map<int, VqlMetaTimestamps>{{4, {L"2024-05-01 10:11:13", L""}}}));
+
+        meta.HoldMetaStamps(true);
+        for (const auto& [key, stamps] : facts)
+            EXPECT_TRUE(meta.RestoreMetaTimestamps(5, key, stamps));
+        EXPECT_TRUE(meta.RestoreMetaTimestamps(10, 4, indexes.at(4)));
+        EXPECT_FALSE(meta.RestoreMetaTimestamps(5, 12, {L"01-MAY-24", L""}));
+        EXPECT_FALSE(meta.RestoreMetaTimestamps(5, 12, {L"2024-05-01 10:11:12'; DROP TABLE x", L""}));
+        meta.HoldMetaStamps(false);
+
+        const auto time = [&form](const CString& text) -> CString {
+            switch (form.rdbms) {
+                case RecordedRdbms::SqlServer:
+                    return L"'" + ReplaceAll(text, L" ", L"T") + L"'";
+                case RecordedRdbms::Oracle:
+                    return L"TO_DATE('" + text.substr(0, 19) + L"', 'yyyy-mm-dd hh24:mi:ss')";
+                default:
+                    return L"'" + text + L"'";
+            }
+        };
+        CString firstKeys;
+        for (std::size_t at = 0; at < 500; ++at)
+            firstKeys += (at == 0 ? L"" : L", ") + std::to_wstring(keys[at]);
+        const std::vector<CString> expected{
+            InStorageForm(form,
+                          L"SELECT ft_obj_key, ft_dbcreated_dt, ft_dbmodified_dt FROM $vq_fact_tab WHERE "
+                          L"ft_obj_key IN (" +
+                              firstKeys + L") AND (ft_dbcreated_dt IS NOT NULL OR ft_dbmodified_dt IS NOT NULL)%T"),
+            InStorageForm(form,
+                          L"SELECT ft_obj_key, ft_dbcreated_dt, ft_dbmodified_dt FROM $vq_fact_tab WHERE "
+                          L"ft_obj_key IN (1498) AND (ft_dbcreated_dt IS NOT NULL OR ft_dbmodified_dt IS NOT "
+                          L"NULL)%T"),
+            InStorageForm(form,
+                          L"SELECT ih_index_key, ih_rebuilt FROM $vq_index_header WHERE ih_index_key IN (4) AND "
+                          L"(ih_rebuilt IS NOT NULL)%T"),
+            Stand::AtomicRequest(
+                form.rdbms,
+                {InStorageForm(form, L"UPDATE $vq_fact_tab SET ft_dbcreated_dt = " + time(L"2024-05-01 10:11:12.125") +
+                                         L", ft_dbmodified_dt = NULL WHERE ft_obj_key = 9"),
+                 InStorageForm(form, L"UPDATE $vq_fact_tab SET ft_dbcreated_dt = " + time(L"2024-05-02 08:00:00") +
+                                         L", ft_dbmodified_dt = " + time(L"2024-06-03 09:30:15.5") +
+                                         L" WHERE ft_obj_key = 11"),
+                 InStorageForm(form, L"UPDATE $vq_index_header SET ih_rebuilt = " + time(L"2024-05-01 10:11:13") +
+                                         L" WHERE ih_index_key = 4")})};
+        EXPECT_EQ(Sent(sql), expected);
     }
 }
 

@@ -384,6 +384,33 @@ TEST_P(ColumnStorageStand, HeldStampsWriteTheirRowsAndAFailingOneIsReportedAsAlo
     EXPECT_TRUE(stamped(L"SELECT ft_dbcreated_dt FROM $vq_fact_tab WHERE ft_obj_key = 1105"));
 }
 
+// However fast the objects come, only a few of their stamps wait at once: a
+// process killed outright loses no more. Five objects stamped in a moment
+// (far within the longest wait) have sent some of their stamps while the
+// holding goes on, and the rest go when it ends.
+TEST_P(ColumnStorageStand, OnlyAFewStampsWaitHoweverFastTheyCome)
+{
+    constexpr int Objects = 5;
+    for (int key = 1201; key < 1201 + Objects; ++key)
+        Put(L"INSERT INTO $vq_fact_tab (ft_obj_key) VALUES (" + std::to_wstring(key) + L")");
+    const auto stampedRows = [this] {
+        return Get(L"SELECT ft_obj_key FROM $vq_fact_tab WHERE ft_obj_key BETWEEN 1201 AND 1205 AND ft_dbcreated_dt "
+                   L"IS NOT NULL")
+            .size();
+    };
+    CVqlMetaCom meta;
+    meta.HoldMetaStamps(true);
+    for (int key = 1201; key < 1201 + Objects; ++key) {
+        structVqlObject object;
+        object.objKey = key;
+        object.objType = 5;
+        EXPECT_TRUE(meta.UpdateMetaTimestamps(object));
+    }
+    EXPECT_GE(stampedRows(), 1u) << "at most four wait";
+    meta.HoldMetaStamps(false);
+    EXPECT_EQ(stampedRows(), static_cast<std::size_t>(Objects));
+}
+
 // A stamp that the command's cancel ends, as it waits for a row another
 // session holds, is given up and writes no error row: held, the stamps of
 // its request go with it and none goes again alone (it would wait once
