@@ -313,8 +313,7 @@ TEST_F(CreateTable, ATeradataTableWithoutAPrimaryIndexIsMadeMultiset)
         << Utf16ToUtf8(operations->GetLastError());
     EXPECT_EQ(view->Of(L"sql: ").back().rfind(L"CREATE MULTISET TABLE " + table.qualifiedName + L" ", 0), 0u)
         << Utf16ToUtf8(view->Of(L"sql: ").back());
-    EXPECT_EQ(Repository().Scalar(L"SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE tablename = 'nopi_orders'"),
-              L"1");
+    EXPECT_EQ(Repository().Scalar(L"SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE tablename = 'nopi_orders'"), L"1");
 }
 
 TEST_F(CreateTable, AnExistingTableIsRefusedAndGeneratingProducesEverything)

@@ -582,6 +582,8 @@ std::string Rewrite(Dialect dialect, std::string_view sql)
 {
     if (const auto refused = RefusedDefinition(dialect, sql))
         throw RefusedStatement{*refused};
+    if (const auto refused = RefusedRequest(dialect, sql))
+        throw RefusedStatement{*refused};
     if (const auto writes = BatchedWrites(dialect, sql)) {
         std::string batch;
         for (const std::string_view write : *writes)

@@ -446,8 +446,7 @@ DataSourceConfig ConfigOf(const SQLWCHAR* dsn, SQLLEN length, bool connectionStr
 }
 
 // The commit mode the application sets; turning it on commits.
-SQLRETURN SetConnectAttribute(const char* name, SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value,
-                              SQLINTEGER length)
+SQLRETURN SetConnectAttribute(const char* name, SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length)
 {
     const auto real = Target<SQLRETURN(SQL_API*)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER)>(name);
     if (real == nullptr)

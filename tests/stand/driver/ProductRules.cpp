@@ -167,8 +167,8 @@ std::optional<Refusal> TeradataCharacterSets(std::string_view sql)
         size_t end = at;
         while (end < sql.size() && IsWordChar(sql[end]))
             ++end;
-        const size_t set = EqualsNoCase(sql.substr(at, end - at), "CHARACTER") ? ExpectWord(sql, end, "SET")
-                                                                               : std::string_view::npos;
+        const size_t set =
+            EqualsNoCase(sql.substr(at, end - at), "CHARACTER") ? ExpectWord(sql, end, "SET") : std::string_view::npos;
         if (set != std::string_view::npos) {
             const size_t name = SkipSpaces(sql, set);
             size_t nameEnd = name;
@@ -249,7 +249,9 @@ std::string ReadByLayout(std::string_view given, std::string_view layout, bool d
         else
             matches = false;
     };
-    const auto starts = [&](size_t i, std::string_view element) { return upper.compare(i, element.size(), element) == 0; };
+    const auto starts = [&](size_t i, std::string_view element) {
+        return upper.compare(i, element.size(), element) == 0;
+    };
     bool time = false;
     size_t fractionWidth = 0;
     for (size_t i = 0; i < upper.size();) {
@@ -333,8 +335,8 @@ std::string ReadByLayout(std::string_view given, std::string_view layout, bool d
             dayOfYear -= DaysInMonth(year, month);
         day = dayOfYear;
     }
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
-        minute > 59 || second > 59)
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 ||
+        second > 59)
         throw RefusedStatement{InvalidValue(date)};
     char iso[32];
     std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", year, month, day);
@@ -424,6 +426,33 @@ std::optional<Refusal> RefusedDefinition(Dialect dialect, std::string_view sql)
     if (auto refused = TeradataTable(t, table, columns))
         return refused;
     return TeradataCharacterSets(sql);
+}
+
+std::optional<Refusal> RefusedRequest(Dialect dialect, std::string_view sql)
+{
+    if (dialect != Dialect::Teradata)
+        return std::nullopt;
+    const Tokens t{sql};
+    const auto routine = [&](size_t k) { return t.Is(k, "PROCEDURE") || t.Is(k, "FUNCTION") || t.Is(k, "MACRO"); };
+    if ((t.Is(0, "CREATE") || t.Is(0, "REPLACE")) &&
+        (routine(1) || (t.Is(1, "OR") && t.Is(2, "REPLACE") && routine(3))))
+        return std::nullopt;
+    std::vector<std::string_view> statements;
+    for (size_t k = 0; k < t.Size();) {
+        size_t end = k;
+        while (end < t.Size() && !t.IsMark(end, ';'))
+            ++end;
+        if (end > k)
+            statements.push_back(t.sql.substr(t.list[k].begin, t.list[end - 1].end - t.list[k].begin));
+        k = end + 1;
+    }
+    if (statements.size() < 2)
+        return std::nullopt;
+    for (const std::string_view statement : statements) {
+        if (DefinesData(dialect, statement))
+            return Refusal{3576, "42000", "Data definition not valid unless solitary."};
+    }
+    return std::nullopt;
 }
 
 std::string ApplyTeradataLayouts(std::string_view sql)

@@ -16,6 +16,8 @@
 //               MAXIMUM] DATABLOCKSIZE, DATABLOCKSIZE = n [BYTES | KBYTES |
 //               KILOBYTES], [DEFAULT | NO] MERGEBLOCKRATIO, MERGEBLOCKRATIO =
 //               n [PERCENT] (3706)
+//   Teradata    a request of several statements with a definition among
+//               them: a definition stands alone in its request (3576)
 //   Teradata    a column's CHARACTER SET other than LATIN, UNICODE, GRAPHIC,
 //               KANJISJIS, KANJI1 (3706)
 //   Teradata    CAST(text AS TIMESTAMP[(p)] | DATE FORMAT 'layout') whose
@@ -60,6 +62,11 @@ std::string RefusalStatement(const Refusal& refusal);
 
 // A definition of the dialect's product refuses (the table above), or none.
 std::optional<Refusal> RefusedDefinition(Dialect dialect, std::string_view sql);
+
+// A request of several statements the dialect's product refuses (the table
+// above), or none. A routine's definition, whose body holds statements of
+// its own, is one statement.
+std::optional<Refusal> RefusedRequest(Dialect dialect, std::string_view sql);
 
 // Teradata: each CAST(text AS TIMESTAMP|DATE FORMAT 'layout') of a literal
 // text made the CAST of the text the layout reads, in ISO form; any other

@@ -227,6 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "CREATE TABLE kelrepo.vq_y (a INTEGER, b INTEGER);\nCREATE INDEX vq_y_pi ON kelrepo.vq_y (a, b)"},
         RewriteCase{Dialect::Teradata, "CREATE TABLE kelrepo.vq_z (a INTEGER)",
                     "CREATE TABLE kelrepo.vq_z (a INTEGER)"},
+        RewriteCase{Dialect::Teradata, "REPLACE PROCEDURE p ()\nBEGIN\n  DELETE FROM t;\n  DROP TABLE u;\nEND;",
+                    "REPLACE PROCEDURE p ()\nBEGIN\n  DELETE FROM t;\n  DROP TABLE u;\nEND;"},
         RewriteCase{Dialect::Teradata,
                     "CREATE MULTISET TABLE dw.load_x  \n, NO FALLBACK  \n, FREESPACE = 0 PERCENT (\n  a integer) "
                     "\nNO PRIMARY INDEX \n",
@@ -332,6 +334,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{Dialect::Teradata, "CREATE TABLE t, DATABLOCKSIZE = 64K (a integer)", 3706},
         RefusalCase{Dialect::Teradata, "CREATE TABLE t, NO FALLBACK, FAST (a integer)", 3706},
         RefusalCase{Dialect::Teradata, "CREATE TABLE t (a CHAR(1) CHARACTER SET UTF8)", 3706},
+        // Teradata: a definition in a request of several statements.
+        RefusalCase{Dialect::Teradata, "INSERT INTO t VALUES (1);\nCREATE TABLE u (a integer);", 3576},
+        RefusalCase{Dialect::Teradata, "DELETE FROM t; COMMENT ON TABLE t IS 'x'", 3576},
         // Teradata: a text its layout does not read, a layout it does not
         // know, a time finer than a TIMESTAMP.
         RefusalCase{Dialect::Teradata, "VALUES (CAST('2026-3-7' AS TIMESTAMP FORMAT 'Y4-MM-DD'))", 6760},

@@ -73,8 +73,7 @@ TEST_F(StandProductRules, DefinitionsTheProductRefusesAreRefusedWithItsCode)
         {kSqlServerDsn, L"CREATE TABLE dbo.t_empty (\n) \n", 102},
         {kOracleDsn, L"CREATE TABLE t_empty (\n)  PCTFREE 10 \nSTORAGE ( PCTINCREASE 0 ) ", 904},
         {kTeradataDsn, L"CREATE MULTISET TABLE kelrepo.t_empty  \n, NO FALLBACK  (\n) \nNO PRIMARY INDEX \n", 3707},
-        {kTeradataDsn, L"CREATE SET TABLE kelrepo.t_set  \n, NO FALLBACK  (\n  a integer) \nNO PRIMARY INDEX \n",
-         3706},
+        {kTeradataDsn, L"CREATE SET TABLE kelrepo.t_set  \n, NO FALLBACK  (\n  a integer) \nNO PRIMARY INDEX \n", 3706},
         {kTeradataDsn, L"CREATE MULTISET TABLE kelrepo.t_multi  \n, NO FALLBACK  (\n  a integer) \nNO PRIMARY INDEX \n",
          0},
         {kTeradataDsn, L"CREATE TABLE kelrepo.t_plain (a integer) NO PRIMARY INDEX", 0},
@@ -96,12 +95,28 @@ TEST_F(StandProductRules, DefinitionsTheProductRefusesAreRefusedWithItsCode)
         const auto connection = Connect(c.dsn);
         EXPECT_EQ(NativeErrorOf(*connection, c.sql), c.native);
     }
-    EXPECT_EQ(Seen(kSqlServerDsn, L"SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE tablename IN ('t_empty', "
-                                  L"'t_set', 't_block', 't_free', 't_charset')"),
+    EXPECT_EQ(Seen(kSqlServerDsn,
+                   L"SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE tablename IN ('t_empty', "
+                   L"'t_set', 't_block', 't_free', 't_charset')"),
               L"0");
-    EXPECT_EQ(Seen(kTeradataDsn, L"SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE tablename IN ('t_multi', "
-                                 L"'t_plain', 't_pi', 't_options')"),
+    EXPECT_EQ(Seen(kTeradataDsn,
+                   L"SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE tablename IN ('t_multi', "
+                   L"'t_plain', 't_pi', 't_options')"),
               L"4");
+}
+
+// The compatibility objects of SQL Server and Oracle are none of
+// Teradata's.
+TEST_F(StandProductRules, TeradataKnowsNoneOfTheOtherFormsFunctions)
+{
+    const auto connection = Connect(kTeradataDsn);
+    for (const wchar_t* sql :
+         {L"SELECT getdate()", L"SELECT len('a'), charindex('a', 'ab')", L"SELECT 'a' + 'b'",
+          L"SELECT dummy FROM dual", L"SELECT CAST(NULL AS datetime)", L"SELECT scope_identity()"}) {
+        SCOPED_TRACE(Utf16ToUtf8(sql));
+        EXPECT_NE(NativeErrorOf(*connection, sql), 0);
+    }
+    EXPECT_EQ(NativeErrorOf(*connection, L"SELECT CURRENT_TIMESTAMP, TRIM(BOTH FROM ' a '), SESSION"), 0);
 }
 
 // Teradata reads a CAST's text by its FORMAT layout and refuses a text that
@@ -109,8 +124,9 @@ TEST_F(StandProductRules, DefinitionsTheProductRefusesAreRefusedWithItsCode)
 TEST_F(StandProductRules, TeradataReadsTimesByTheirLayout)
 {
     const auto connection = Connect(kTeradataDsn);
-    const std::wstring insert = L"INSERT INTO kelrepo.vq_obj_versions (ov_version_no, ov_obj_key, ov_obj_name, "
-                                L"ov_creation_date, ov_retain_till_date) VALUES (";
+    const std::wstring insert =
+        L"INSERT INTO kelrepo.vq_obj_versions (ov_version_no, ov_obj_key, ov_obj_name, "
+        L"ov_creation_date, ov_retain_till_date) VALUES (";
     struct Case {
         std::wstring values;
         int native;
@@ -127,8 +143,9 @@ TEST_F(StandProductRules, TeradataReadsTimesByTheirLayout)
         SCOPED_TRACE(Utf16ToUtf8(c.values));
         EXPECT_EQ(NativeErrorOf(*connection, insert + c.values), c.native);
     }
-    EXPECT_EQ(Seen(kTeradataDsn, L"SELECT string_agg(ov_obj_name || ov_retain_till_date, ',' ORDER BY ov_obj_name) "
-                                 L"FROM kelrepo.vq_obj_versions"),
+    EXPECT_EQ(Seen(kTeradataDsn,
+                   L"SELECT string_agg(ov_obj_name || ov_retain_till_date, ',' ORDER BY ov_obj_name) "
+                   L"FROM kelrepo.vq_obj_versions"),
               L"a2035-03-07 00:00:00,b2035-03-07 00:00:00");
 }
 
@@ -146,8 +163,8 @@ TEST_F(StandProductRules, ADefinitionInATransactionActsAsOnTheProduct)
         int further;  // native error of the statement after the definition
     };
     const Case cases[] = {
-        {kSqlServerDsn, false, L"0", L"0", 0},  {kSqlServerDsn, true, L"2", L"1", 0},
-        {kOracleDsn, false, L"1", L"1", 0},     {kOracleDsn, true, L"2", L"1", 0},
+        {kSqlServerDsn, false, L"0", L"0", 0},   {kSqlServerDsn, true, L"2", L"1", 0},
+        {kOracleDsn, false, L"1", L"1", 0},      {kOracleDsn, true, L"2", L"1", 0},
         {kTeradataDsn, false, L"0", L"0", 3932}, {kTeradataDsn, true, L"1", L"1", 0},
     };
     for (const Case& c : cases) {
