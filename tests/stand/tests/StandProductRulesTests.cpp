@@ -111,8 +111,8 @@ TEST_F(StandProductRules, TeradataKnowsNoneOfTheOtherFormsFunctions)
 {
     const auto connection = Connect(kTeradataDsn);
     for (const wchar_t* sql :
-         {L"SELECT getdate()", L"SELECT len('a'), charindex('a', 'ab')", L"SELECT 'a' + 'b'",
-          L"SELECT dummy FROM dual", L"SELECT CAST(NULL AS datetime)", L"SELECT scope_identity()"}) {
+         {L"SELECT getdate()", L"SELECT len('a'), charindex('a', 'ab')", L"SELECT 'a' + 'b'", L"SELECT dummy FROM dual",
+          L"SELECT CAST(NULL AS datetime)", L"SELECT scope_identity()"}) {
         SCOPED_TRACE(Utf16ToUtf8(sql));
         EXPECT_NE(NativeErrorOf(*connection, sql), 0);
     }
