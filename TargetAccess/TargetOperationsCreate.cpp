@@ -343,7 +343,10 @@ bool TargetOperations::BuildCreateTableDdl(const structVqlObject& object, const 
 
     CString text;
     if (type == TargetDatabaseType::Teradata) {
-        text = (storage.multiset ? L"CREATE MULTISET TABLE " : L"CREATE SET TABLE ") + name + L" ";
+        // Teradata keeps a table without a primary index only as MULTISET:
+        // it refuses a SET one.
+        const bool multiset = storage.multiset || storage.hasIndex == 0;
+        text = (multiset ? L"CREATE MULTISET TABLE " : L"CREATE SET TABLE ") + name + L" ";
         text += storage.fallback ? L" \n, FALLBACK" : L" \n, NO FALLBACK ";
         if (static_cast<unsigned>(storage.pctFree) <= MaximumFreeSpacePercent)
             text += L" \n, FREESPACE = " + std::to_wstring(storage.pctFree) + L" PERCENT";
@@ -367,6 +370,12 @@ bool TargetOperations::BuildCreateTableDdl(const structVqlObject& object, const 
     columns->dbType = type;
     if (!metaCom->GetColumnInfo(object, *columns)) {
         TakeMetaComError();
+        return false;
+    }
+    // No RDBMS takes a table without a column: its DDL would only fail on
+    // the target with a syntax error that does not say why.
+    if (columns->count == 0) {
+        lastError = object.typeName + L" " + object.qualifiedName + L" has no columns and cannot be created.";
         return false;
     }
     std::int32_t onLine = 0;

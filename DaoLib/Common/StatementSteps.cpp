@@ -182,6 +182,11 @@ std::wstring NullTimestampText(DaoClassVariant variant)
     return variant == DaoClassVariant::Db2 ? L"CAST(NULL AS TIMESTAMP)" : L"NULL";
 }
 
+std::int32_t QuotedTimestampDigits(DaoClassVariant variant)
+{
+    return variant == DaoClassVariant::Teradata ? 6 : 7;
+}
+
 std::wstring TimestampValueText(DaoClassVariant variant, const SQL_TIMESTAMP_STRUCT& value)
 {
     switch (variant) {

@@ -130,6 +130,11 @@ std::wstring BackDatedTimeText(DaoClassVariant variant);
 // A NULL timestamp in an INSERT: Db2 wants its type.
 std::wstring NullTimestampText(DaoClassVariant variant);
 
+// The fraction digits of a timestamp written as quoted text where the
+// statement writes seven: six on Teradata, whose TIMESTAMP holds no more and
+// refuses a text with more.
+std::int32_t QuotedTimestampDigits(DaoClassVariant variant);
+
 // A timestamp value written inline: quoted with seven fraction digits on Db2,
 // three on SQL Server and Teradata; on Oracle the TO_DATE expression, which
 // has no fraction.

@@ -21,17 +21,17 @@ std::wstring Number(std::int32_t value)
     return std::to_wstring(value);
 }
 
-// Seven fraction digits on every RDBMS.
-std::wstring Stamp(const SQL_TIMESTAMP_STRUCT& value)
+// Seven fraction digits on every RDBMS but Teradata.
+std::wstring Stamp(const SQL_TIMESTAMP_STRUCT& value, DaoClassVariant variant)
 {
-    return L"'" + FormatTimestampLiteral(value, 7) + L"'";
+    return L"'" + FormatTimestampLiteral(value, QuotedTimestampDigits(variant)) + L"'";
 }
 
 // The value texts of the 26 columns, in the row's column order.
-std::vector<std::wstring> ValueTexts(std::int32_t taskKey, std::int32_t jobKey, std::int32_t objectKey,
-                                     const std::wstring& name, const std::wstring& type, std::int32_t sequence,
-                                     std::int32_t objectType, std::int32_t actionType, std::int32_t order,
-                                     std::int32_t orderA, std::int32_t orderB, std::int32_t orderC,
+std::vector<std::wstring> ValueTexts(DaoClassVariant variant, std::int32_t taskKey, std::int32_t jobKey,
+                                     std::int32_t objectKey, const std::wstring& name, const std::wstring& type,
+                                     std::int32_t sequence, std::int32_t objectType, std::int32_t actionType,
+                                     std::int32_t order, std::int32_t orderA, std::int32_t orderB, std::int32_t orderC,
                                      const std::wstring& runStatus, const std::wstring& auditStatus,
                                      const SQL_TIMESTAMP_STRUCT& started, const SQL_TIMESTAMP_STRUCT& completed,
                                      std::int32_t avgElapsed, std::int32_t avgCount, std::int32_t taskFatal,
@@ -53,8 +53,8 @@ std::vector<std::wstring> ValueTexts(std::int32_t taskKey, std::int32_t jobKey, 
             Number(orderC),
             QuoteSqlString(runStatus),
             QuoteSqlString(auditStatus),
-            Stamp(started),
-            Stamp(completed),
+            Stamp(started, variant),
+            Stamp(completed, variant),
             Number(avgElapsed),
             Number(avgCount),
             Number(taskFatal),
@@ -99,9 +99,9 @@ std::int32_t WrkTaskCtrlTable::Insert(std::int32_t taskKey, std::int32_t jobKey,
     const std::wstring& prefix = m_settings.TablePrefix();
     const std::wstring& terminator = m_settings.StatementTerminator();
     const std::vector<std::wstring> values =
-        ValueTexts(taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA, orderB,
-                   orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount, taskFatal, taskError,
-                   taskWarning, taskInfo, taskOkay, chkpNumber, abortLevel, actionInd);
+        ValueTexts(Variant(), taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA,
+                   orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount, taskFatal,
+                   taskError, taskWarning, taskInfo, taskOkay, chkpNumber, abortLevel, actionInd);
     const std::vector<std::wstring>& names = ColumnNamesOf<WrkTaskCtrlTableRow>();
     const bool keysWritten = variant == DaoClassVariant::Oracle || variant == DaoClassVariant::Teradata;
     const std::size_t first = keysWritten ? TaskKeyColumn : NameColumn;
@@ -197,8 +197,8 @@ bool WrkTaskCtrlTable::UpdateByTaskKey(std::int32_t taskKey, std::int32_t jobKey
                                        std::int32_t taskOkay, std::int32_t chkpNumber, std::int32_t abortLevel,
                                        const std::wstring& actionInd)
 {
-    return Update(ValueTexts(taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA,
-                             orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount,
+    return Update(ValueTexts(Variant(), taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order,
+                             orderA, orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount,
                              taskFatal, taskError, taskWarning, taskInfo, taskOkay, chkpNumber, abortLevel, actionInd),
                   {TaskKeyColumn, ObjectKeyColumn}, L"WHERE wtc_task_key = " + Number(taskKey));
 }
@@ -214,8 +214,8 @@ bool WrkTaskCtrlTable::UpdateByJobKey(std::int32_t jobKey, std::int32_t taskKey,
                                       std::int32_t taskOkay, std::int32_t chkpNumber, std::int32_t abortLevel,
                                       const std::wstring& actionInd)
 {
-    return Update(ValueTexts(taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA,
-                             orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount,
+    return Update(ValueTexts(Variant(), taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order,
+                             orderA, orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount,
                              taskFatal, taskError, taskWarning, taskInfo, taskOkay, chkpNumber, abortLevel, actionInd),
                   {JobKeyColumn, ObjectKeyColumn}, L"WHERE wtc_job_key = " + Number(jobKey));
 }
@@ -233,8 +233,8 @@ bool WrkTaskCtrlTable::UpdateByObject(std::int32_t objectKey, std::int32_t taskK
                                       std::int32_t taskOkay, std::int32_t chkpNumber, std::int32_t abortLevel,
                                       const std::wstring& actionInd)
 {
-    return Update(ValueTexts(taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA,
-                             orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount,
+    return Update(ValueTexts(Variant(), taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order,
+                             orderA, orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount,
                              taskFatal, taskError, taskWarning, taskInfo, taskOkay, chkpNumber, abortLevel, actionInd),
                   {ObjectKeyColumn},
                   L"WHERE wtc_obj_key = " + Number(objectKey) + L" AND wtc_obj_type = " + Number(objectType));
@@ -251,8 +251,8 @@ bool WrkTaskCtrlTable::UpdateByName(const std::wstring& name, std::int32_t taskK
                                     std::int32_t taskOkay, std::int32_t chkpNumber, std::int32_t abortLevel,
                                     const std::wstring& actionInd)
 {
-    return Update(ValueTexts(taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA,
-                             orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount,
+    return Update(ValueTexts(Variant(), taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order,
+                             orderA, orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount,
                              taskFatal, taskError, taskWarning, taskInfo, taskOkay, chkpNumber, abortLevel, actionInd),
                   {ObjectKeyColumn, NameColumn}, TaskNameCondition(name));
 }

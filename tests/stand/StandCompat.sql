@@ -3,6 +3,13 @@
 -- PostgreSQL lacks. Preferred over statement rewriting in the stand driver;
 -- the few rewrites that remain are listed in driver/DialectRewrite.h.
 
+-- A statement the product refuses (driver/ProductRules.h): fails with the
+-- product's SQLSTATE and message, and its native code for the driver to report.
+CREATE FUNCTION public.kel_stand_refuse(native integer, message text, state text) RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+  RAISE EXCEPTION 'kel_stand_native=%; %', native, message USING ERRCODE = state;
+END $$;
+
 -- Last identity value of this session, NULL when none was made yet
 -- (SQL Server @@IDENTITY and SCOPE_IDENTITY(), Db2 IDENTITY_VAL_LOCAL()).
 CREATE FUNCTION public.kel_stand_identity() RETURNS bigint LANGUAGE plpgsql VOLATILE AS $$

@@ -226,7 +226,10 @@ INI
 {
   dsn KelStandSqlServer SqlServer "Microsoft SQL Server" "15.00.2000" "SET search_path TO dbo, public"
   dsn KelStandOracle Oracle "Oracle" "19.00.0000 Oracle Database 19c" "SET search_path TO kel_user, kel_oracle_compat, public, pg_catalog"
-  dsn KelStandTeradata Teradata "Teradata" "17.10.0000" "SET search_path TO kelrepo, public"
+  # Teradata's search path leaves out public, which holds the other forms'
+  # functions and types (getdate(), len(), dual, datetime, text "+"); the
+  # stand's own objects are named with their schema.
+  dsn KelStandTeradata Teradata "Teradata" "17.10.0000" "SET search_path TO kelrepo"
   dsn KelStandDb2 Db2 "DB2/LINUXX8664" "11.05.0800" "SET search_path TO dbo, public"
   dsn KelStandUnknown None "Quillon Data Engine" "01.00.0000" "SET search_path TO public"
   cat <<INI

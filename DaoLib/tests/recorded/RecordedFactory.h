@@ -50,8 +50,29 @@ inline const RepositoryLogin RepositoryLogins[] = {
     {TeradataForm, L"kel", L"DW"},
 };
 
+// The timestamp texts of a statement as `form` writes them: Teradata's
+// TIMESTAMP holds six fraction digits, so where the other forms write seven
+// ('2024-03-05 07:08:09.1234567') it writes the first six.
+inline std::wstring StampsIn(const RdbmsForm& form, std::wstring text)
+{
+    if (form.rdbmsType != TeradataForm.rdbmsType)
+        return text;
+    const auto digit = [&](std::size_t at) { return at < text.size() && text[at] >= L'0' && text[at] <= L'9'; };
+    for (std::size_t at = 0; at + 9 < text.size(); ++at) {
+        if (text[at] != L'.' || at < 8 || text[at - 3] != L':' || text[at - 6] != L':' || !digit(at - 1))
+            continue;
+        std::size_t end = at + 1;
+        while (digit(end))
+            ++end;
+        if (end - at - 1 == 7 && end < text.size() && text[end] == L'\'')
+            text.erase(end - 1, 1);
+    }
+    return text;
+}
+
 // The statement as `form` writes it: "$" stands for the schema prefix, "$$"
-// for a dollar sign of the statement's own, and the terminator follows.
+// for a dollar sign of the statement's own, and the terminator follows;
+// timestamp texts as StampsIn.
 inline std::wstring SqlIn(const RdbmsForm& form, const std::wstring& text)
 {
     std::wstring out;
@@ -65,7 +86,7 @@ inline std::wstring SqlIn(const RdbmsForm& form, const std::wstring& text)
             out += form.prefix;
         }
     }
-    return out + form.terminator;
+    return StampsIn(form, out) + form.terminator;
 }
 
 // Each statement as `form` writes it.

@@ -1,7 +1,9 @@
 // The real program deploys applications onto a copy of the repository the
 // program's "repository create" made for the run, in each RDBMS form. OLAP 1,
 // first without the connection it expects, which it names, then twice with
-// it: the database-link load table's texts are rebuilt from its connection,
+// it: its load table has no columns, which no RDBMS takes, and is refused
+// before its DDL, the one failed target object of each run; the
+// database-link load table's texts are rebuilt from its connection,
 // cube and OLAP references carry the destination's keys (or NULL for what
 // the repository lacks), the attribute keys collected during the run are
 // set, the virtual cube's dimensions get their source dimensions, and the
@@ -209,6 +211,16 @@ void ExpectAParameterTwiceAndARefusedStatement(const StandForm& form, Stand::Odb
     EXPECT_EQ(LatestApplicationStatus(check, p), L"Partial Install");
 }
 
+// A deployment of OLAP 1 fails only for its load table, which has no
+// columns: refused before its DDL, saying why.
+void ExpectOnlyTheLoadTableRefused(const KelTest::ProgramResult& deployed)
+{
+    EXPECT_THAT(deployed.out, HasSubstr("\nAn error occurred. Deploying the application failed: 0 repository "
+                                        "statements and 1 target object failed\n"))
+        << deployed.out << deployed.err;
+    EXPECT_THAT(deployed.out, HasSubstr(".load_orders has no columns and cannot be created.]")) << deployed.out;
+}
+
 TEST(CubeOlapDeploymentStandProgram, TwoDeploymentsResolveKeysAndMakeEachDatabaseOnce)
 {
     const Stand::StandInfo& info = Stand::Stand();
@@ -223,8 +235,7 @@ TEST(CubeOlapDeploymentStandProgram, TwoDeploymentsResolveKeysAndMakeEachDatabas
                                                   "--def-load-type", "hostscript", "--kel-user-name", "jane"};
         // Without the connection: its references are left NULL and named.
         const auto unconnected = KelCommandTest::RunOnStand(form, deployOlap);
-        EXPECT_THAT(unconnected.out, HasSubstr("Deploying the application succeeded"))
-            << unconnected.out << unconnected.err;
+        ExpectOnlyTheLoadTableRefused(unconnected);
         for (const char* name : {"load_orders", "Sales Cube", "Stock Cube", "Virtual Cube"})
             EXPECT_TRUE(KelCommandTest::ReportedInMessages(unconnected.out, name,
                                                            "**Missing object** Object name olap_src could not be "
@@ -245,7 +256,7 @@ TEST(CubeOlapDeploymentStandProgram, TwoDeploymentsResolveKeysAndMakeEachDatabas
         for (int run = 1; run <= 2; ++run) {
             SCOPED_TRACE(run);
             const auto deployed = KelCommandTest::RunOnStand(form, deployOlap);
-            EXPECT_THAT(deployed.out, HasSubstr("Deploying the application succeeded")) << deployed.out << deployed.err;
+            ExpectOnlyTheLoadTableRefused(deployed);
             EXPECT_THAT(deployed.out, HasSubstr("\t\tField \"Fatal Error\" -> []")) << deployed.out;
             // A failed statement is reported under its own text: none fails,
             // the second run replacing every object, the virtual cube too.
@@ -264,11 +275,9 @@ TEST(CubeOlapDeploymentStandProgram, TwoDeploymentsResolveKeysAndMakeEachDatabas
         const std::wstring loadTable = L" FROM " + p + L"vq_load_tab WHERE lt_table_name = 'load_orders'";
         EXPECT_EQ(value(L"SELECT lt_connect_key" + loadTable), L"900001");
         EXPECT_EQ(value(L"SELECT lt_view_table" + loadTable), L"o'neil.orders,x.lines");
-        // Made once on its target, the repository's own database in the
-        // form's dress, and found there by the second run.
-        EXPECT_EQ(value(L"SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE tablename = 'load_orders' AND schemaname "
-                        L"= current_schema()"),
-                  L"1");
+        // Nothing reached its target, the repository's own database in the
+        // form's dress.
+        EXPECT_EQ(value(L"SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE tablename = 'load_orders'"), L"0");
         EXPECT_EQ(value(L"SELECT lt_from_table" + loadTable),
                   form.name == "SQL Server"
                       ? L"[SRCLINK].[Sales].o'neil.orders orders,[SRCLINK].[Sales].x.lines x.lines"

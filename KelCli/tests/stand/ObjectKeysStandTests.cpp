@@ -43,7 +43,8 @@ KeyExpressions KeyExpressionsOf(const StandForm& form)
 }
 
 // The sample application's identification in a folder of its own, with the
-// object list and the statements of a fact table, a cube and a template.
+// object list and the statements of a fact table with its column, a cube and
+// a template.
 class KeysApplication {
 public:
     explicit KeysApplication(const StandForm& form) : m_folder(std::filesystem::path(KelTest::ScratchFolder()) / "keys")
@@ -67,6 +68,10 @@ public:
               {object(L"fact_keys", 5),
                L"_VQ&SQL_ INSERT INTO vq_fact_tab (ft_obj_key, ft_table_name) VALUES (" + key.current +
                    L", 'fact_keys');",
+               L"_VQ&SQL_ INSERT INTO vq_fact_col (fc_obj_key, fc_col_key, fc_col_name, fc_data_type, fc_nulls_flag, "
+               L"fc_order) VALUES (" +
+                   key.current + L", 50101, 'fact_keys_name', '" +
+                   (form.name == "Oracle" ? L"varchar2(10)" : L"varchar(10)") + L"', 'Y', 1);",
                object(L"cube_keys", 15),
                L"_VQ&SQL_ INSERT INTO vq_cube_tab (ct_obj_key, ct_connect_key, ct_db_key, ct_src_key) VALUES (" +
                    key.current + L", -1, 5, -1);",

@@ -176,7 +176,7 @@ TEST_F(CreateTable, GeneratedDdlOfEveryTargetType)
          L"(\n" +
              teradataColumns + L"UNIQUE PRIMARY INDEX pi_orders (id) \n<EOS>"},
         {4, teradataPlain,
-         L"CREATE SET TABLE sales.orders  \n, FALLBACK \n, DATABLOCKSIZE = 64K (\n" + teradataColumns +
+         L"CREATE MULTISET TABLE sales.orders  \n, FALLBACK \n, DATABLOCKSIZE = 64K (\n" + teradataColumns +
              L"NO PRIMARY INDEX \n<EOS>"},
         {4, teradataFree,
          L"CREATE SET TABLE sales.orders  \n, FALLBACK \n, FREESPACE = 75 PERCENT \n, MINIMUM DATABLOCKSIZE (\n" +
@@ -259,6 +259,61 @@ TEST_F(CreateTable, KeptTokensAndTheColumnLayout)
     CString ddl;
     EXPECT_FALSE(operations->BuildCreateTableDdl(table, {}, ddl, false));
     EXPECT_EQ(operations->GetLastError(), L"Invalid Key or Object Type passed to GetColumn Info");
+}
+
+// The table `name` of the fact table `key` in the stand's own schema of the
+// form a connection of `type` reaches.
+structVqlObject StandTable(int connectionKey, int type, int key, const std::wstring& name)
+{
+    const Stand::StandInfo& stand = Stand::Stand();
+    structVqlObject table;
+    table.objKey = key;
+    table.objType = 5;
+    table.typeName = L"Fact Table";
+    table.connectionKey = connectionKey;
+    table.dbType = type;
+    table.name = name;
+    table.schema = type == 2 ? std::wstring(L"dbo") : type == 4 ? stand.teradataDatabase : stand.user;
+    table.qualifiedName = table.schema + L"." + name;
+    table.secondQualifiedName = table.qualifiedName;
+    table.terminator = type == 5 ? L"" : L";";
+    return table;
+}
+
+// No RDBMS takes a table without a column: such a table is refused before
+// its DDL, saying why, and nothing reaches its target.
+TEST_F(CreateTable, ATableWithoutColumnsIsRefusedBeforeItsDdlInEveryForm)
+{
+    Put(L"INSERT INTO $vq_fact_tab (ft_obj_key, ft_type_ind) VALUES (510, 'D')");
+    AddConnections({Connection(300, 2, Stand::kSqlServerDsn), Connection(301, 5, Stand::kOracleDsn),
+                    Connection(302, 4, Stand::kTeradataDsn)});
+    for (const auto& [key, type] : {std::pair{300, 2}, std::pair{301, 5}, std::pair{302, 4}}) {
+        SCOPED_TRACE(type);
+        structVqlObject table = StandTable(key, type, 510, L"empty_orders");
+        operations->messageBuffer.clear();
+        EXPECT_FALSE(operations->CreateOrRecreateTable(table, true, false, false, false));
+        EXPECT_EQ(operations->GetLastError(),
+                  L"Fact Table " + table.qualifiedName + L" has no columns and cannot be created.");
+        EXPECT_TRUE(operations->messageBuffer.empty()) << Utf16ToUtf8(operations->messageBuffer);
+        EXPECT_EQ(Repository().Scalar(L"SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE tablename = 'empty_orders'"),
+                  L"0");
+    }
+}
+
+// Teradata keeps a table without a primary index only as MULTISET, whatever
+// the table's own setting.
+TEST_F(CreateTable, ATeradataTableWithoutAPrimaryIndexIsMadeMultiset)
+{
+    Put(L"INSERT INTO $vq_fact_tab (ft_obj_key, ft_type_ind, ft_multiset_ind) VALUES (511, 'D', 'N')");
+    Put(L"INSERT INTO $vq_fact_col (fc_obj_key, fc_col_key, fc_col_name, fc_data_type, fc_order) VALUES "
+        L"(511, 41, 'id', 'integer', 1), (511, 42, 'name', 'varchar(10)', 2)");
+    AddConnections({Connection(303, 4, Stand::kTeradataDsn)});
+    structVqlObject table = StandTable(303, 4, 511, L"nopi_orders");
+    ASSERT_TRUE(operations->CreateOrRecreateTable(table, true, false, false, false))
+        << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_EQ(view->Of(L"sql: ").back().rfind(L"CREATE MULTISET TABLE " + table.qualifiedName + L" ", 0), 0u)
+        << Utf16ToUtf8(view->Of(L"sql: ").back());
+    EXPECT_EQ(Repository().Scalar(L"SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE tablename = 'nopi_orders'"), L"1");
 }
 
 TEST_F(CreateTable, AnExistingTableIsRefusedAndGeneratingProducesEverything)

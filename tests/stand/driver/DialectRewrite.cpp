@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/stand/driver/DefinitionRewrite.h"
+#include "tests/stand/driver/ProductRules.h"
 #include "tests/stand/driver/SqlScan.h"
 
 namespace Orvalin::Stand {
@@ -106,6 +107,8 @@ public:
         size_t i = 0;
         while (i < sql.size()) {
             if (const size_t skip = OpaqueLength(sql, i)) {
+                if (m_dialect == Dialect::Teradata && !m_definition)
+                    CheckTeradataTimeLiteral(sql.substr(i, skip));
                 out.append(sql.substr(i, skip));
                 i += skip;
                 continue;
@@ -288,9 +291,9 @@ private:
                 out += "pg_backend_pid()";
                 return end;
             }
-            // A CAST's FORMAT phrase gives the text's layout; the stand reads
-            // the ISO dates the program writes without it.
-            if (EqualsNoCase(first, "FORMAT") && next < sql.size() && sql[next] == '\'')
+            // A column's FORMAT phrase in a table definition is how the
+            // column is shown; a CAST's was read before (ApplyTeradataLayouts).
+            if (m_definition && EqualsNoCase(first, "FORMAT") && next < sql.size() && sql[next] == '\'')
                 return next + OpaqueLength(sql, next);
             // A view's lock request (CREATE VIEW ... AS LOCK[ING] ROW FOR
             // ACCESS SELECT): PostgreSQL's readers never wait for writers.
@@ -573,14 +576,18 @@ Dialect ParseDialect(std::string_view name)
     return Dialect::None;
 }
 
-std::string RewriteForDialect(Dialect dialect, std::string_view sql)
+namespace {
+
+std::string Rewrite(Dialect dialect, std::string_view sql)
 {
-    if (dialect == Dialect::None)
-        return std::string(sql);
+    if (const auto refused = RefusedDefinition(dialect, sql))
+        throw RefusedStatement{*refused};
+    if (const auto refused = RefusedRequest(dialect, sql))
+        throw RefusedStatement{*refused};
     if (const auto writes = BatchedWrites(dialect, sql)) {
         std::string batch;
         for (const std::string_view write : *writes)
-            batch += RewriteForDialect(dialect, write) + ";\n";
+            batch += Rewrite(dialect, write) + ";\n";
         return batch;
     }
     if (dialect == Dialect::SqlServer && IsBatchCleanup(sql))
@@ -588,7 +595,7 @@ std::string RewriteForDialect(Dialect dialect, std::string_view sql)
     if (dialect == Dialect::Teradata) {
         std::string locked;
         if (const std::string lock = TableLockRequest(sql, locked); !lock.empty())
-            return lock + ";\n" + RewriteForDialect(dialect, locked);
+            return lock + ";\n" + Rewrite(dialect, locked);
     }
     std::string insert;
     if (dialect == Dialect::SqlServer && RewriteIdentityInsert(sql, insert))
@@ -597,10 +604,25 @@ std::string RewriteForDialect(Dialect dialect, std::string_view sql)
         return Rewriter(dialect, false).Run(insert);
     if (dialect == Dialect::Oracle)
         insert = MoveMergeDelete(sql);
+    else if (dialect == Dialect::Teradata)
+        insert = ApplyTeradataLayouts(sql);
     else
         insert = sql;
     const std::string statement = RewriteDefinition(dialect, insert);
     return Rewriter(dialect, DefinesTable(statement)).Run(statement);
+}
+
+}  // namespace
+
+std::string RewriteForDialect(Dialect dialect, std::string_view sql)
+{
+    if (dialect == Dialect::None)
+        return std::string(sql);
+    try {
+        return Rewrite(dialect, sql);
+    } catch (const RefusedStatement& refused) {
+        return RefusalStatement(refused.refusal);
+    }
 }
 
 }  // namespace Orvalin::Stand

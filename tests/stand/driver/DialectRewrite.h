@@ -71,11 +71,16 @@
 //               [NOWAIT] statement                  statement
 //   Teradata    REPLACE VIEW                      CREATE OR REPLACE VIEW
 //   Teradata    SESSION (the session number)      pg_backend_pid()
-//   Teradata    CAST(x AS type FORMAT 'layout')   CAST(x AS type )  (layout dropped)
+//   Teradata    CAST('text' AS TIMESTAMP[(p)] |    CAST('iso text' AS TIMESTAMP(p) | DATE): the
+//               DATE FORMAT 'layout')              text as the layout reads it (ProductRules.h)
+//   Teradata    a column's FORMAT 'x' in a table   (left out: how the column is shown)
+//               definition
 //   Db2         CURRENT TIMESTAMP                 CURRENT_TIMESTAMP
 //   Db2         IDENTITY_VAL_LOCAL()              kel_stand_identity()
 //
-// Keywords match in any letter case. Text inside string literals, quoted
+// A statement the product refuses and PostgreSQL would take becomes one
+// that fails as the product's does (ProductRules.h). Keywords match in any
+// letter case. Text inside string literals, quoted
 // identifiers and comments is never changed. The definition rules cover the
 // statement shapes of the repository definition files and of the ALTER
 // statements a repository upgrade writes, and nothing more: a statement the

@@ -5,7 +5,8 @@
 // SQL_DBMS_VER (to report that RDBMS), statement texts (to rewrite the
 // few constructs of its dialect that PostgreSQL cannot parse, and to record
 // stored routines instead of compiling them) and native error codes (which
-// the stand's own failures choose).
+// the stand's own failures choose), and the commit mode and transaction
+// ends of a connection (to run transactions by the product's rules).
 #include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -25,6 +26,7 @@
 #include "OdbcBridgeCommonLib/OdbcResult.h"
 #include "tests/stand/driver/DataSourceConfig.h"
 #include "tests/stand/driver/DialectRewrite.h"
+#include "tests/stand/driver/ProductRules.h"
 #include "tests/stand/driver/RoutineRecord.h"
 
 // The build gives the psqlODBC driver it found (tests/stand/CMakeLists.txt).
@@ -134,12 +136,24 @@ struct OutputParameter {
     SQLLEN* indicator = nullptr;
 };
 
+// A connection's transaction as the product's rules need it: whether the
+// application commits (autocommit off), and whether a definition ran in the
+// transaction now open.
+struct TransactionState {
+    bool manualCommit = false;
+    bool afterDefinition = false;
+};
+
 // What the driver knows of each open connection and statement.
 struct Registry {
     std::mutex mutex;
     std::unordered_map<SQLHDBC, DataSourceConfig> connections;
     std::unordered_map<SQLHSTMT, SQLHDBC> statements;
     std::unordered_map<SQLHSTMT, std::map<SQLUSMALLINT, OutputParameter>> outputs;
+    std::unordered_map<SQLHDBC, SQLHENV> environments;
+    std::unordered_map<SQLHDBC, TransactionState> transactions;
+    // Whether the text a statement holds prepared defines data.
+    std::unordered_map<SQLHSTMT, bool> preparedDefinitions;
 
     DataSourceConfig ConfigOfConnection(SQLHDBC dbc)
     {
@@ -179,6 +193,7 @@ SQLRETURN AfterConnect(SQLHDBC dbc, SQLRETURN connected, const DataSourceConfig&
     {
         std::lock_guard lock(Known().mutex);
         Known().connections[dbc] = config;
+        Known().transactions[dbc].afterDefinition = false;
     }
     if (config.sessionSql.empty())
         return connected;
@@ -308,6 +323,77 @@ std::optional<SQLRETURN> AnswerCall(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER le
     return Orvalin::Succeeded(rc) ? closed : rc;
 }
 
+using EndTranFn = SQLRETURN(SQL_API*)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT);
+
+// Whether a statement text defines data on the product of the statement's
+// connection; a text that is not valid UTF-16 does not.
+bool DefinesDataOf(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
+{
+    try {
+        return DefinesData(Known().DialectOfStatement(stmt), FromSqlWide(text, length));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Runs a statement (`run`) by the transaction rules of the product, on a
+// connection whose application commits; psqlODBC opens its transaction at
+// the first statement, and PostgreSQL takes definitions inside it and rolls
+// them back with it, as SQL Server and Db2 do.
+//   Oracle    a definition commits the open transaction before it runs,
+//             and itself after it
+//   Teradata  after a definition only the transaction's end is taken: any
+//             other statement is refused (3932); a failed statement ends the
+//             transaction, rolled back, as in Teradata's session mode
+template <typename Run>
+SQLRETURN UnderTransactionRules(SQLHSTMT stmt, bool definition, Run run)
+{
+    SQLHDBC dbc = nullptr;
+    Dialect dialect = Dialect::None;
+    TransactionState state;
+    {
+        std::lock_guard lock(Known().mutex);
+        const auto s = Known().statements.find(stmt);
+        if (s != Known().statements.end()) {
+            dbc = s->second;
+            const auto c = Known().connections.find(dbc);
+            dialect = c == Known().connections.end() ? Dialect::None : c->second.dialect;
+            state = Known().transactions[dbc];
+        }
+    }
+    if (dbc == nullptr || !state.manualCommit || (dialect != Dialect::Oracle && dialect != Dialect::Teradata))
+        return run();
+    const auto afterDefinition = [dbc](bool after) {
+        std::lock_guard lock(Known().mutex);
+        Known().transactions[dbc].afterDefinition = after;
+    };
+    const auto endTransaction = [&](SQLSMALLINT completion) {
+        Target<EndTranFn>("SQLEndTran")(SQL_HANDLE_DBC, dbc, completion);
+        afterDefinition(false);
+    };
+    if (dialect == Dialect::Oracle) {
+        if (definition)
+            endTransaction(SQL_COMMIT);
+        const SQLRETURN rc = run();
+        if (definition && Orvalin::Succeeded(rc))
+            endTransaction(SQL_COMMIT);
+        return rc;
+    }
+    if (state.afterDefinition) {
+        std::u16string refusal = ToSqlWide(RefusalStatement(StatementAfterDefinition()));
+        const SQLRETURN rc =
+            Target<ExecDirectWFn>("SQLExecDirectW")(stmt, reinterpret_cast<SQLWCHAR*>(refusal.data()), SQL_NTS);
+        endTransaction(SQL_ROLLBACK);
+        return rc;
+    }
+    const SQLRETURN rc = run();
+    if (rc == SQL_ERROR)
+        endTransaction(SQL_ROLLBACK);
+    else if (definition)
+        afterDefinition(true);
+    return rc;
+}
+
 using GetDiagRecWFn = SQLRETURN(SQL_API*)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLWCHAR*, SQLINTEGER*, SQLWCHAR*,
                                           SQLSMALLINT, SQLSMALLINT*);
 
@@ -359,6 +445,22 @@ DataSourceConfig ConfigOf(const SQLWCHAR* dsn, SQLLEN length, bool connectionStr
     }
 }
 
+// The commit mode the application sets; turning it on commits.
+SQLRETURN SetConnectAttribute(const char* name, SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length)
+{
+    const auto real = Target<SQLRETURN(SQL_API*)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER)>(name);
+    if (real == nullptr)
+        return SQL_ERROR;
+    const SQLRETURN rc = real(dbc, attribute, value, length);
+    if (Orvalin::Succeeded(rc) && attribute == SQL_ATTR_AUTOCOMMIT) {
+        std::lock_guard lock(Known().mutex);
+        TransactionState& state = Known().transactions[dbc];
+        state.manualCommit = reinterpret_cast<SQLULEN>(value) == SQL_AUTOCOMMIT_OFF;
+        state.afterDefinition = state.afterDefinition && state.manualCommit;
+    }
+    return rc;
+}
+
 }  // namespace
 
 #define KEL_ODBC_ENTRY(name, params, args) \
@@ -382,6 +484,10 @@ SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* o
         std::lock_guard lock(Known().mutex);
         Known().statements[*output] = input;
     }
+    if (type == SQL_HANDLE_DBC && Orvalin::Succeeded(rc)) {
+        std::lock_guard lock(Known().mutex);
+        Known().environments[*output] = input;
+    }
     return rc;
 }
 
@@ -396,9 +502,13 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle)
         if (type == SQL_HANDLE_STMT) {
             Known().statements.erase(handle);
             Known().outputs.erase(handle);
+            Known().preparedDefinitions.erase(handle);
         }
-        if (type == SQL_HANDLE_DBC)
+        if (type == SQL_HANDLE_DBC) {
             Known().connections.erase(handle);
+            Known().environments.erase(handle);
+            Known().transactions.erase(handle);
+        }
     }
     return rc;
 }
@@ -411,8 +521,10 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option)
     const SQLRETURN rc = real(stmt, option);
     if ((option == SQL_DROP || option == SQL_RESET_PARAMS) && Orvalin::Succeeded(rc)) {
         std::lock_guard lock(Known().mutex);
-        if (option == SQL_DROP)
+        if (option == SQL_DROP) {
             Known().statements.erase(stmt);
+            Known().preparedDefinitions.erase(stmt);
+        }
         Known().outputs.erase(stmt);
     }
     return rc;
@@ -488,14 +600,56 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER lengt
     const auto real = Target<ExecDirectWFn>("SQLExecDirectW");
     if (real == nullptr)
         return SQL_ERROR;
-    if (const auto answered = AnswerCall(stmt, text, length))
-        return *answered;
-    Kinds().Add(text, length);
-    SQLRETURN rc = SQL_ERROR;
-    for (std::u16string& step : Steps(stmt, text, length)) {
-        rc = real(stmt, reinterpret_cast<SQLWCHAR*>(step.data()), SQL_NTS);
-        if (!Orvalin::Succeeded(rc) && rc != SQL_NO_DATA)
-            break;
+    return UnderTransactionRules(stmt, DefinesDataOf(stmt, text, length), [&] {
+        if (const auto answered = AnswerCall(stmt, text, length))
+            return *answered;
+        Kinds().Add(text, length);
+        SQLRETURN rc = SQL_ERROR;
+        for (std::u16string& step : Steps(stmt, text, length)) {
+            rc = real(stmt, reinterpret_cast<SQLWCHAR*>(step.data()), SQL_NTS);
+            if (!Orvalin::Succeeded(rc) && rc != SQL_NO_DATA)
+                break;
+        }
+        return rc;
+    });
+}
+
+SQLRETURN SQL_API SQLExecute(SQLHSTMT stmt)
+{
+    const auto real = Target<SQLRETURN(SQL_API*)(SQLHSTMT)>("SQLExecute");
+    if (real == nullptr)
+        return SQL_ERROR;
+    bool definition = false;
+    {
+        std::lock_guard lock(Known().mutex);
+        const auto prepared = Known().preparedDefinitions.find(stmt);
+        definition = prepared != Known().preparedDefinitions.end() && prepared->second;
+    }
+    return UnderTransactionRules(stmt, definition, [&] { return real(stmt); });
+}
+
+SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length)
+{
+    return SetConnectAttribute("SQLSetConnectAttr", dbc, attribute, value, length);
+}
+
+SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length)
+{
+    return SetConnectAttribute("SQLSetConnectAttrW", dbc, attribute, value, length);
+}
+
+// A transaction's end, of one connection or of every one of an environment.
+SQLRETURN SQL_API SQLEndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion)
+{
+    const auto real = Target<EndTranFn>("SQLEndTran");
+    if (real == nullptr)
+        return SQL_ERROR;
+    const SQLRETURN rc = real(type, handle, completion);
+    std::lock_guard lock(Known().mutex);
+    for (auto& [dbc, state] : Known().transactions) {
+        if ((type == SQL_HANDLE_DBC && dbc == handle) ||
+            (type == SQL_HANDLE_ENV && Known().environments[dbc] == handle))
+            state.afterDefinition = false;
     }
     return rc;
 }
@@ -535,7 +689,11 @@ SQLRETURN SQL_API SQLPrepareW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
     if (real == nullptr)
         return SQL_ERROR;
     std::u16string sql = Rewritten(stmt, text, length);
-    return real(stmt, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS);
+    const SQLRETURN rc = real(stmt, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS);
+    const bool definition = DefinesDataOf(stmt, text, length);
+    std::lock_guard lock(Known().mutex);
+    Known().preparedDefinitions[stmt] = definition;
+    return rc;
 }
 
 SQLRETURN SQL_API SQLNativeSqlW(SQLHDBC dbc, SQLWCHAR* in, SQLINTEGER inLength, SQLWCHAR* out, SQLINTEGER outChars,

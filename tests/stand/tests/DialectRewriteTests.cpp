@@ -135,9 +135,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "WHERE vs_session = pg_backend_pid()"},
         RewriteCase{Dialect::Teradata, "SELECT t.session, SESSION_USER, 'SESSION', session(1)",
                     "SELECT t.session, SESSION_USER, 'SESSION', session(1)"},
+        // A CAST's text as its FORMAT layout reads it; a CAST of anything
+        // but a literal keeps its layout, which PostgreSQL refuses.
         RewriteCase{Dialect::Teradata, "VALUES (CAST('2026-03-07' AS TIMESTAMP FORMAT 'Y4-MM-DD'), 'FORMAT')",
-                    "VALUES (CAST('2026-03-07' AS TIMESTAMP ), 'FORMAT')"},
+                    "VALUES (CAST('2026-03-07 00:00:00' AS TIMESTAMP(6)), 'FORMAT')"},
+        RewriteCase{Dialect::Teradata,
+                    "SELECT CAST(' Mar 07, 2026 ' AS DATE FORMAT 'MMMBDD,BY4'), CAST('066/26' AS date format "
+                    "'DDD/YY'), cast('26-03-07 09:08:07.120' AS TIMESTAMP(3) FORMAT 'YY-MM-DDBHH:MI:SSDS(3)')",
+                    "SELECT CAST('2026-03-07' AS DATE), CAST('1926-03-07' AS DATE), CAST('1926-03-07 09:08:07.120' "
+                    "AS TIMESTAMP(3))"},
+        RewriteCase{Dialect::Teradata, "SELECT CAST(CAST(a AS CHAR(10)) AS TIMESTAMP FORMAT 'Y4-MM-DD') FROM t",
+                    "SELECT CAST(CAST(a AS CHAR(10)) AS TIMESTAMP FORMAT 'Y4-MM-DD') FROM t"},
         RewriteCase{Dialect::Teradata, "SELECT format, x FORMAT", "SELECT format, x FORMAT"},
+        RewriteCase{Dialect::Teradata, "SET a = '2024-03-05 07:08:09.123456', b = '2024-03-05 07:08:09.1234567x'",
+                    "SET a = '2024-03-05 07:08:09.123456', b = '2024-03-05 07:08:09.1234567x'"},
+        RewriteCase{Dialect::SqlServer, "SET a = '2024-03-05 07:08:09.1234567'",
+                    "SET a = '2024-03-05 07:08:09.1234567'"},
         RewriteCase{Dialect::SqlServer, "SELECT SESSION", "SELECT SESSION"},
         RewriteCase{Dialect::Db2, "SET ph_updated = CURRENT TIMESTAMP, x = CURRENT  timestamp",
                     "SET ph_updated = CURRENT_TIMESTAMP, x = CURRENT_TIMESTAMP"},
@@ -202,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "CREATE TABLE kel_user.load_x (\n  a integer\n) \n PCTFREE 10 \nTABLESPACE users \nSTORAGE ( "
                     "INITIAL 64K  NEXT 64K  PCTINCREASE 0  BUFFER_POOL KEEP ) \n",
                     "CREATE TABLE kel_user.load_x (\n  a integer\n) WITH (fillfactor = 90) TABLESPACE users"},
-        RewriteCase{Dialect::Oracle, "CREATE TABLE t (\n) \n PCTFREE 0 \nSTORAGE ( PCTINCREASE 0 );",
-                    "CREATE TABLE t (\n) WITH (fillfactor = 100);"},
+        RewriteCase{Dialect::Oracle, "CREATE TABLE t (a integer) \n PCTFREE 0 \nSTORAGE ( PCTINCREASE 0 );",
+                    "CREATE TABLE t (a integer) WITH (fillfactor = 100);"},
         RewriteCase{Dialect::Oracle, "CREATE TABLE t (a integer) PCTFREE 95", "CREATE TABLE t (a integer) PCTFREE 95"},
         RewriteCase{Dialect::Oracle, "CREATE TABLE t (a integer) PCTFREE 10 NOLOGGING",
                     "CREATE TABLE t (a integer) PCTFREE 10 NOLOGGING"},
@@ -223,6 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "CREATE TABLE kelrepo.vq_y (a INTEGER, b INTEGER);\nCREATE INDEX vq_y_pi ON kelrepo.vq_y (a, b)"},
         RewriteCase{Dialect::Teradata, "CREATE TABLE kelrepo.vq_z (a INTEGER)",
                     "CREATE TABLE kelrepo.vq_z (a INTEGER)"},
+        RewriteCase{Dialect::Teradata, "REPLACE PROCEDURE p ()\nBEGIN\n  DELETE FROM t;\n  DROP TABLE u;\nEND;",
+                    "REPLACE PROCEDURE p ()\nBEGIN\n  DELETE FROM t;\n  DROP TABLE u;\nEND;"},
         RewriteCase{Dialect::Teradata,
                     "CREATE MULTISET TABLE dw.load_x  \n, NO FALLBACK  \n, FREESPACE = 0 PERCENT (\n  a integer) "
                     "\nNO PRIMARY INDEX \n",
@@ -250,6 +265,10 @@ INSTANTIATE_TEST_SUITE_P(
             "(a, b)",
             "CREATE TABLE kelrepo.vq_w (\n    a VARCHAR(64)  NOT NULL,\n    b text \n);\nCREATE INDEX vq_w_pi "
             "ON kelrepo.vq_w (a);\nCREATE INDEX ON kelrepo.vq_w (b);\nCREATE UNIQUE INDEX ON kelrepo.vq_w (a, b)"},
+        RewriteCase{Dialect::Teradata,
+                    "CREATE MULTISET TABLE dw.t  \n, NO FALLBACK (\n  q decimal(5,0) FORMAT 'ZZ9', d TIMESTAMP(0) "
+                    "FORMAT 'YYYY-MM-DD') \nNO PRIMARY INDEX \n",
+                    "CREATE TABLE dw.t (\n  q decimal(5,0) , d TIMESTAMP(0) )"},
         RewriteCase{Dialect::Teradata, "SELECT a FROM t WHERE b = 'CHARACTER SET UNICODE' AND c = clob",
                     "SELECT a FROM t WHERE b = 'CHARACTER SET UNICODE' AND c = clob"},
         RewriteCase{Dialect::Teradata, "CREATE VIEW kelrepo.vq_v AS\nLOCKING ROW FOR ACCESS\nSELECT a FROM t",
@@ -287,6 +306,58 @@ INSTANTIATE_TEST_SUITE_P(
         // An unterminated literal leaves the rest of the text alone.
         RewriteCase{Dialect::SqlServer, "SELECT 'abc @@IDENTITY", "SELECT 'abc @@IDENTITY"},
         RewriteCase{Dialect::SqlServer, "SELECT 'it''s', @@IDENTITY", "SELECT 'it''s', kel_stand_identity()"}));
+
+struct RefusalCase {
+    Dialect dialect;
+    const char* in;
+    int native;  // of the refusal the statement becomes
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out)
+{
+    *out << std::string(c.in).substr(0, 48);
+}
+
+class DialectRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+// A statement the product refuses becomes one that fails with its code.
+TEST_P(DialectRefusal, FailsWithTheProductsCode)
+{
+    const std::string refusal = "SELECT public.kel_stand_refuse(" + std::to_string(GetParam().native) + ", '";
+    EXPECT_EQ(RewriteForDialect(GetParam().dialect, GetParam().in).substr(0, refusal.size()), refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialectRefusal,
+    ::testing::Values(
+        // A table without a column, in every form.
+        RefusalCase{Dialect::SqlServer, "CREATE TABLE dbo.t (\n) \nON ts \n", 102},
+        RefusalCase{Dialect::Oracle, "create table t ( /* none */ ) PCTFREE 10", 904},
+        RefusalCase{Dialect::Teradata, "CREATE SET TABLE t  \n, NO FALLBACK (\n) \nPRIMARY INDEX (a)", 3707},
+        RefusalCase{Dialect::Db2, "CREATE TABLE t ()", -104},
+        // Teradata: a SET table without a primary index, an option or a
+        // character set it does not know.
+        RefusalCase{Dialect::Teradata, "CREATE SET TABLE t (a integer) NO PRIMARY INDEX, INDEX t_a (a)", 3706},
+        RefusalCase{Dialect::Teradata, "CREATE TABLE t NO FALLBACK (a integer)", 3706},
+        RefusalCase{Dialect::Teradata, "CREATE TABLE t, FREESPACE = 76 PERCENT (a integer)", 3706},
+        RefusalCase{Dialect::Teradata, "CREATE TABLE t, DATABLOCKSIZE = 64K (a integer)", 3706},
+        RefusalCase{Dialect::Teradata, "CREATE TABLE t, NO FALLBACK, FAST (a integer)", 3706},
+        RefusalCase{Dialect::Teradata, "CREATE TABLE t (a CHAR(1) CHARACTER SET UTF8)", 3706},
+        // Teradata: a definition in a request of several statements.
+        RefusalCase{Dialect::Teradata, "INSERT INTO t VALUES (1);\nCREATE TABLE u (a integer);", 3576},
+        RefusalCase{Dialect::Teradata, "DELETE FROM t; COMMENT ON TABLE t IS 'x'", 3576},
+        // Teradata: a text its layout does not read, a layout it does not
+        // know, a time finer than a TIMESTAMP.
+        RefusalCase{Dialect::Teradata, "VALUES (CAST('2026-3-7' AS TIMESTAMP FORMAT 'Y4-MM-DD'))", 6760},
+        RefusalCase{Dialect::Teradata, "VALUES (CAST('2026-03-07 extra' AS TIMESTAMP FORMAT 'Y4-MM-DD'))", 6760},
+        RefusalCase{Dialect::Teradata, "VALUES (CAST('2025-02-29' AS DATE FORMAT 'Y4-MM-DD'))", 2665},
+        RefusalCase{Dialect::Teradata, "VALUES (CAST('2026-367' AS DATE FORMAT 'Y4-DDD'))", 2665},
+        RefusalCase{Dialect::Teradata, "VALUES (CAST('24:00' AS TIMESTAMP FORMAT 'HH:MI'))", 6760},
+        RefusalCase{Dialect::Teradata, "VALUES (CAST('2026-03-07' AS TIMESTAMP FORMAT 'Y4-MM-DDQ'))", 3530},
+        RefusalCase{Dialect::Teradata, "VALUES (CAST('09:08' AS DATE FORMAT 'HH:MI'))", 3530},
+        RefusalCase{Dialect::Teradata, "VALUES (CAST('07.120' AS TIMESTAMP FORMAT 'SSDS(3)'))", 3530},
+        RefusalCase{Dialect::Teradata, "INSERT INTO t VALUES (1);\nUPDATE t SET b = '2024-03-05 07:08:09.1234567'",
+                    6760}));
 
 TEST(DialectRewriteNames, ParseDialectKnowsTheFourNames)
 {

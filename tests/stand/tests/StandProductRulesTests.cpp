@@ -1,0 +1,196 @@
+// Rules of the products the stand keeps where PostgreSQL alone would not:
+// definitions each product refuses, Teradata's FORMAT layouts and time
+// literals, and what a definition does to an open transaction on each
+// product. Through the real driver manager and the stand driver, as the
+// program's own RDBMS layer sends them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "CommonLib/TextConversion.h"
+#include "RdbmsLib/Environment.h"
+#include "RdbmsLib/ExceptionBase.h"
+#include "RdbmsLib/IConnection.h"
+#include "RdbmsLib/IStatement.h"
+#include "tests/stand/Stand.h"
+#include "tests/stand/StandOdbc.h"
+
+using namespace Orvalin::Stand;
+using Orvalin::Utf16ToUtf8;
+
+namespace {
+
+class StandProductRules : public ::testing::Test {
+protected:
+    std::shared_ptr<Orvalin::Rdbms::IConnection> Connect(const wchar_t* dsn)
+    {
+        return m_environment->Connect(dsn, m_stand.user, m_stand.password, 1);
+    }
+
+    // The native error of a statement on the connection, 0 when it succeeds.
+    static int NativeErrorOf(Orvalin::Rdbms::IConnection& connection, const std::wstring& sql)
+    {
+        try {
+            connection.CreateStatement()->ExecDirect(sql);
+        } catch (const Orvalin::Rdbms::ExceptionBase& e) {
+            return e.Records().empty() ? -1 : e.Records().front().NativeError;
+        }
+        return 0;
+    }
+
+    // What a plain connection of the form sees.
+    std::optional<std::wstring> Seen(const wchar_t* dsn, const std::wstring& sql) const
+    {
+        return OdbcConnection(dsn, m_stand.user, m_stand.password).Scalar(sql);
+    }
+
+    // The schema of each form, with its dot.
+    std::wstring Schema(const wchar_t* dsn) const
+    {
+        if (std::wstring(dsn) == kOracleDsn)
+            return m_stand.user + L".";
+        return std::wstring(dsn) == kTeradataDsn ? m_stand.teradataDatabase + L"." : L"dbo.";
+    }
+
+    FreshRepository m_fresh;
+    const StandInfo& m_stand = Stand();
+    std::shared_ptr<Orvalin::Rdbms::Environment> m_environment = Orvalin::Rdbms::Environment::Create(1);
+};
+
+// No product takes a table without a column; Teradata takes no SET table
+// without a primary index, and only the table options and character sets
+// it knows.
+TEST_F(StandProductRules, DefinitionsTheProductRefusesAreRefusedWithItsCode)
+{
+    struct Case {
+        const wchar_t* dsn;
+        std::wstring sql;
+        int native;  // 0: taken
+    };
+    const Case cases[] = {
+        {kSqlServerDsn, L"CREATE TABLE dbo.t_empty (\n) \n", 102},
+        {kOracleDsn, L"CREATE TABLE t_empty (\n)  PCTFREE 10 \nSTORAGE ( PCTINCREASE 0 ) ", 904},
+        {kTeradataDsn, L"CREATE MULTISET TABLE kelrepo.t_empty  \n, NO FALLBACK  (\n) \nNO PRIMARY INDEX \n", 3707},
+        {kTeradataDsn, L"CREATE SET TABLE kelrepo.t_set  \n, NO FALLBACK  (\n  a integer) \nNO PRIMARY INDEX \n", 3706},
+        {kTeradataDsn, L"CREATE MULTISET TABLE kelrepo.t_multi  \n, NO FALLBACK  (\n  a integer) \nNO PRIMARY INDEX \n",
+         0},
+        {kTeradataDsn, L"CREATE TABLE kelrepo.t_plain (a integer) NO PRIMARY INDEX", 0},
+        {kTeradataDsn, L"CREATE SET TABLE kelrepo.t_pi (a integer) PRIMARY INDEX (a)", 0},
+        {kTeradataDsn, L"CREATE SET TABLE kelrepo.t_block  \n, FALLBACK \n, DATABLOCKSIZE = 64K (\n  a integer) \n",
+         3706},
+        {kTeradataDsn, L"CREATE SET TABLE kelrepo.t_free  \n, FREESPACE = 80 PERCENT (\n  a integer) \n", 3706},
+        {kTeradataDsn,
+         L"CREATE SET TABLE kelrepo.t_options  \n, FALLBACK \n, FREESPACE = 75 PERCENT \n, DATABLOCKSIZE = 65536 "
+         L"BYTES (\n  a integer) \n",
+         0},
+        {kTeradataDsn, L"CREATE MULTISET TABLE kelrepo.t_charset (a VARCHAR(5) CHARACTER SET EBCDIC) PRIMARY INDEX (a)",
+         3706},
+        {kTeradataDsn, L"ALTER TABLE kelrepo.t_options ADD b VARCHAR(5) CHARACTER SET LATIN", 0},
+        {kTeradataDsn, L"ALTER TABLE kelrepo.t_options ADD c VARCHAR(5) CHARACTER SET ASCII", 3706},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.sql));
+        const auto connection = Connect(c.dsn);
+        EXPECT_EQ(NativeErrorOf(*connection, c.sql), c.native);
+    }
+    EXPECT_EQ(Seen(kSqlServerDsn,
+                   L"SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE tablename IN ('t_empty', "
+                   L"'t_set', 't_block', 't_free', 't_charset')"),
+              L"0");
+    EXPECT_EQ(Seen(kTeradataDsn,
+                   L"SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE tablename IN ('t_multi', "
+                   L"'t_plain', 't_pi', 't_options')"),
+              L"4");
+}
+
+// The compatibility objects of SQL Server and Oracle are none of
+// Teradata's.
+TEST_F(StandProductRules, TeradataKnowsNoneOfTheOtherFormsFunctions)
+{
+    const auto connection = Connect(kTeradataDsn);
+    for (const wchar_t* sql :
+         {L"SELECT getdate()", L"SELECT len('a'), charindex('a', 'ab')", L"SELECT 'a' + 'b'", L"SELECT dummy FROM dual",
+          L"SELECT CAST(NULL AS datetime)", L"SELECT scope_identity()"}) {
+        SCOPED_TRACE(Utf16ToUtf8(sql));
+        EXPECT_NE(NativeErrorOf(*connection, sql), 0);
+    }
+    EXPECT_EQ(NativeErrorOf(*connection, L"SELECT CURRENT_TIMESTAMP, TRIM(BOTH FROM ' a '), SESSION"), 0);
+}
+
+// Teradata reads a CAST's text by its FORMAT layout and refuses a text that
+// does not match it, or a time literal finer than a TIMESTAMP holds.
+TEST_F(StandProductRules, TeradataReadsTimesByTheirLayout)
+{
+    const auto connection = Connect(kTeradataDsn);
+    const std::wstring insert =
+        L"INSERT INTO kelrepo.vq_obj_versions (ov_version_no, ov_obj_key, ov_obj_name, "
+        L"ov_creation_date, ov_retain_till_date) VALUES (";
+    struct Case {
+        std::wstring values;
+        int native;
+    };
+    const Case cases[] = {
+        {L"1, 7, 'a', CURRENT_TIMESTAMP, CAST('2035-03-07' AS TIMESTAMP FORMAT 'Y4-MM-DD'))", 0},
+        {L"2, 7, 'b', '2024-03-05 07:08:09.123456', CAST('07/03/2035' AS TIMESTAMP(0) FORMAT 'DD/MM/YYYY'))", 0},
+        {L"3, 7, 'c', CURRENT_TIMESTAMP, CAST('2035-3-7' AS TIMESTAMP FORMAT 'Y4-MM-DD'))", 6760},
+        {L"4, 7, 'd', CURRENT_TIMESTAMP, CAST('2035-02-30' AS TIMESTAMP FORMAT 'Y4-MM-DD'))", 6760},
+        {L"5, 7, 'e', CURRENT_TIMESTAMP, CAST('2035-03-07' AS TIMESTAMP FORMAT 'Q4'))", 3530},
+        {L"6, 7, 'f', '2024-03-05 07:08:09.1234567', CURRENT_TIMESTAMP)", 6760},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.values));
+        EXPECT_EQ(NativeErrorOf(*connection, insert + c.values), c.native);
+    }
+    EXPECT_EQ(Seen(kTeradataDsn,
+                   L"SELECT string_agg(ov_obj_name || ov_retain_till_date, ',' ORDER BY ov_obj_name) "
+                   L"FROM kelrepo.vq_obj_versions"),
+              L"a2035-03-07 00:00:00,b2035-03-07 00:00:00");
+}
+
+// A definition in an open transaction: SQL Server takes it and rolls it back
+// with the transaction; Oracle commits the transaction before it and itself
+// after it; Teradata takes nothing after it but the transaction's end, and a
+// refused statement rolls the whole transaction back.
+TEST_F(StandProductRules, ADefinitionInATransactionActsAsOnTheProduct)
+{
+    struct Case {
+        const wchar_t* dsn;
+        bool endWithCommit;            // else a further statement, then a rollback
+        const wchar_t* rowsAfterward;  // the rows before and after the definition that stay
+        const wchar_t* tablesAfterward;
+        int further;  // native error of the statement after the definition
+    };
+    const Case cases[] = {
+        {kSqlServerDsn, false, L"0", L"0", 0},   {kSqlServerDsn, true, L"2", L"1", 0},
+        {kOracleDsn, false, L"1", L"1", 0},      {kOracleDsn, true, L"2", L"1", 0},
+        {kTeradataDsn, false, L"0", L"0", 3932}, {kTeradataDsn, true, L"1", L"1", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.dsn) + (c.endWithCommit ? " commit" : " further statement"));
+        const std::wstring s = Schema(c.dsn);
+        const auto connection = Connect(c.dsn);
+        const auto run = [&](const std::wstring& sql) { return NativeErrorOf(*connection, sql); };
+        const std::wstring insert = L"INSERT INTO " + s + L"vq_user_login (ul_db_user) VALUES ";
+        connection->SetAutoCommit(false);
+        ASSERT_EQ(run(insert + L"('before')"), 0);
+        ASSERT_EQ(run(L"CREATE TABLE " + s + L"t_defined (a integer)"), 0);
+        if (c.endWithCommit) {
+            connection->EndTransaction(true);
+            EXPECT_EQ(run(insert + L"('after')"), 0) << "a new transaction begins";
+            connection->EndTransaction(c.dsn != std::wstring(kTeradataDsn));
+        } else {
+            EXPECT_EQ(run(insert + L"('after')"), c.further);
+            connection->EndTransaction(false);
+        }
+        connection->SetAutoCommit(true);
+        EXPECT_EQ(Seen(c.dsn, L"SELECT COUNT(*) FROM " + s + L"vq_user_login"), c.rowsAfterward);
+        EXPECT_EQ(Seen(c.dsn, L"SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE tablename = 't_defined'"),
+                  c.tablesAfterward);
+        EXPECT_EQ(run(L"DELETE FROM " + s + L"vq_user_login"), 0);
+        EXPECT_EQ(run(L"DROP TABLE IF EXISTS " + s + L"t_defined"), 0);
+    }
+}
+
+}  // namespace
