@@ -95,7 +95,7 @@ TEST(DeploymentRedeployStandProgram, ASecondDeployKeepsTheShowsPromiseForEachPar
 
             const auto second = RunSample(form, "deploy", options);
             EXPECT_THAT(second.out, HasSubstr("\nDeploying the application succeeded\n")) << second.out << second.err;
-            EXPECT_THAT(second.out, Not(HasSubstr("already exists"))) << second.out;
+            EXPECT_THAT(second.out, Not(HasSubstr("statements failed on the metadata repository"))) << second.out;
             EXPECT_EQ(stand.check.Query(L"SELECT dss_parameter_name, dss_parameter_value FROM " + stand.prefix +
                                         L"dss_parameter ORDER BY dss_parameter_name"),
                       c.rows);
