@@ -256,8 +256,8 @@ bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& p
     // target's is held only as the UTF-16 units the driver takes: a long
     // procedure is sent from one copy of itself. Its wide form is made again
     // only where a failed compile needs it.
-    const std::u16string prepared = ToUtf16Units(
-        PrepareProcedureText(std::move(procedureText), databaseType, procedure.connectionDbType));
+    const std::u16string prepared =
+        ToUtf16Units(PrepareProcedureText(std::move(procedureText), databaseType, procedure.connectionDbType));
 
     TargetAccess::TargetOperations& targets = Targets();
     TargetAccess::TargetOperations::PooledConnection pooled;

@@ -24,9 +24,9 @@ namespace Orvalin::KelCli {
 namespace {
 
 using Dao::Testing::StandForm;
+using Testing::DeploymentStand;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using Testing::DeploymentStand;
 
 const testing::Environment* const RedeployFreshRepository = Dao::Testing::FreshRepositoryForProgram();
 
@@ -55,7 +55,7 @@ KelTest::ProgramResult RunSample(const StandForm& form, const char* verb, const 
 TEST(DeploymentRedeployStandProgram, ASecondDeployKeepsTheShowsPromiseForEachParameter)
 {
     struct Case {
-        const char* action;  // Parameter_Exists; the default (Rename) when empty
+        const char* action;            // Parameter_Exists; the default (Rename) when empty
         std::vector<Stand::Row> rows;  // name and value, by name
     };
     const Case cases[] = {
@@ -89,8 +89,8 @@ TEST(DeploymentRedeployStandProgram, ASecondDeployKeepsTheShowsPromiseForEachPar
 
             const auto show = RunSample(form, "show");
             for (const char* parameter : {"smpl_region", "smpl_year"})
-                EXPECT_THAT(show.out,
-                            HasSubstr("> [" + std::string(parameter) + " - Parameter will be updated/retained/renamed]\n"))
+                EXPECT_THAT(show.out, HasSubstr("> [" + std::string(parameter) +
+                                                " - Parameter will be updated/retained/renamed]\n"))
                     << show.out << show.err;
 
             const auto second = RunSample(form, "deploy", options);
