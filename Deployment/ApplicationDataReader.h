@@ -114,6 +114,8 @@ private:
     ApplicationDataReader& m_data;
     std::function<void()> m_onRead;
     CString m_buffer;
+    // Where in the buffer the text not cut out yet begins.
+    std::size_t m_start = 0;
     bool m_more = false;
 };
 

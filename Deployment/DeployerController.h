@@ -485,12 +485,14 @@ public:
     // queued for the retry pass.
     void CompileProcedureStep(const DeploymentOptions& options, DeploymentCounts& counters,
                               const ApplicationObject& entry);
-    // True when the procedure compiled (or was recorded).
-    bool ProcedureCompile(const DeploymentOptions& options, std::int32_t key, const CString& name, const CString& code,
+    // True when the procedure compiled (or was recorded). The code is taken:
+    // the target's text is made from it, which a long procedure cannot
+    // afford to hold beside it.
+    bool ProcedureCompile(const DeploymentOptions& options, std::int32_t key, const CString& name, CString code,
                           const CString& typeLetter);
     // The same without the procedure's own file and DDL, tracing always.
-    bool ProcedureReCompile(const DeploymentOptions& options, std::int32_t key, const CString& name,
-                            const CString& code, const CString& typeLetter);
+    bool ProcedureReCompile(const DeploymentOptions& options, std::int32_t key, const CString& name, CString code,
+                            const CString& typeLetter);
     // Compiles once more each queued procedure not yet compiled.
     void RetryProcedureCompile(const DeploymentOptions& options, DeploymentCounts& counters);
     // Puts back the routine keys the replaced object's row had, where the new
@@ -1027,8 +1029,10 @@ protected:
     // room: the next line's are written over them.
     CString m_loadValues;
     // The compile of ProcedureCompile and ProcedureReCompile.
-    bool CompileProcedureText(const DeploymentOptions& options, std::int32_t key, const CString& name,
-                              const CString& code, bool recompile);
+    bool CompileProcedureText(const DeploymentOptions& options, std::int32_t key, const CString& name, CString code,
+                              bool recompile);
+    // The code of a procedure as its lines in the repository make it.
+    CString ReadProcedureCode(std::int32_t key);
     // The procedure's own file beside the DDL recording file.
     bool WriteProcedureFile(const DeploymentOptions& options, const CString& name, const CString& text);
     // ph_compiled stamped, its statement recorded while Log_DDL is on.

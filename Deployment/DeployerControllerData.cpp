@@ -151,6 +151,7 @@ bool FileApplicationData::More(CString& buffer)
 void StatementCutter::Start()
 {
     m_data.Start(m_buffer);
+    m_start = 0;
     m_more = true;
 }
 
@@ -158,6 +159,10 @@ bool StatementCutter::ReadMore()
 {
     if (!m_more)
         return false;
+    // The text cut out so far goes only now: dropped statement by statement
+    // it would move the rest of the buffer once for each of them.
+    m_buffer.erase(0, m_start);
+    m_start = 0;
     m_more = m_data.More(m_buffer);
     if (m_onRead)
         m_onRead();
@@ -166,40 +171,45 @@ bool StatementCutter::ReadMore()
 
 bool StatementCutter::Next(CString& statement)
 {
-    const CString marker = StatementMarker;
-    // Where the search for the next marker goes on after a read.
+    const std::wstring_view marker = StatementMarker;
+    // Where the search for the next marker goes on after a read, from the
+    // start of what is not cut out yet.
     std::size_t searchFrom = 0;
     for (;;) {
-        const std::size_t first = m_buffer.find(marker);
-        if (first == CString::npos) {
+        std::wstring_view rest = std::wstring_view(m_buffer).substr(m_start);
+        const std::size_t first = rest.find(marker);
+        if (first == std::wstring_view::npos) {
             // Keep what may be the beginning of a marker cut by the read.
-            const std::size_t keep = std::min(m_buffer.size(), StatementMarkerLength - 1);
-            m_buffer.erase(0, m_buffer.size() - keep);
+            m_start += rest.size() - std::min(rest.size(), StatementMarkerLength - 1);
             searchFrom = 0;
             if (ReadMore())
                 continue;
-            if (m_buffer.find(marker) != CString::npos)
+            if (std::wstring_view(m_buffer).substr(m_start).find(marker) != std::wstring_view::npos)
                 continue;
             m_buffer.clear();
+            m_start = 0;
             return false;
         }
         if (first > 0) {
-            m_buffer.erase(0, first);
+            m_start += first;
+            rest.remove_prefix(first);
             searchFrom = 0;
         }
-        const std::size_t next = m_buffer.find(marker, std::max<std::size_t>(searchFrom, 1));
-        if (next != CString::npos) {
-            statement = TrimWhiteSpace(std::wstring_view(m_buffer).substr(0, next));
-            m_buffer.erase(0, next);
+        const std::size_t next = rest.find(marker, std::max<std::size_t>(searchFrom, 1));
+        if (next != std::wstring_view::npos) {
+            statement = TrimWhiteSpace(rest.substr(0, next));
+            m_start += next;
             return true;
         }
-        searchFrom = m_buffer.size() >= StatementMarkerLength ? m_buffer.size() - (StatementMarkerLength - 1) : 1;
+        searchFrom = rest.size() >= StatementMarkerLength ? rest.size() - (StatementMarkerLength - 1) : 1;
         if (ReadMore())
             continue;
-        if (m_buffer.find(marker, 1) != CString::npos)
+        rest = std::wstring_view(m_buffer).substr(m_start);
+        if (rest.find(marker, 1) != std::wstring_view::npos)
             continue;
-        statement = TrimWhiteSpace(m_buffer);
+        statement = TrimWhiteSpace(rest);
         m_buffer.clear();
+        m_start = 0;
         return true;
     }
 }
@@ -219,8 +229,8 @@ void DeployerController::ParseApplicationStatement(const CString& statement, boo
         m_model->AddTableSpaceMapping(name, answer.Name);
     };
 
-    // Tablespaces.
-    {
+    // Tablespaces (the copy the loop cuts only for a statement that has one).
+    if (statement.find(TableSpaceToken) != CString::npos) {
         CString rest = statement;
         for (std::size_t p = rest.find(TableSpaceToken); p != CString::npos; p = rest.find(TableSpaceToken)) {
             CheckCancelled();

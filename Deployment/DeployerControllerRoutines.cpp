@@ -95,14 +95,9 @@ bool DeployerController::IsCompilableProcedure(const ApplicationObject& entry, b
     return compile ? type[0] != L'B' && type[0] != L'T' : type[0] == L'B';
 }
 
-void DeployerController::CompileProcedureStep(const DeploymentOptions& options, DeploymentCounts& counters,
-                                              const ApplicationObject& entry)
+CString DeployerController::ReadProcedureCode(std::int32_t key)
 {
-    auto lines = m_dataAccess->GetProLineTable()->GetByKey(entry.NewKey);
-    CString message = options.CompileProcedures.Value ? L"Compiling..." : L"Saving...";
-    Information(entry.Name, message);
-    Trace(entry.Name + L" - " + message);
-
+    auto lines = m_dataAccess->GetProLineTable()->GetByKey(key);
     const bool lineEnds = m_dataAccess->IsTeradata() || m_dataAccess->IsSqlServer() || m_dataAccess->IsDb2();
     CString code;
     for (; !lines->AtEnd(); lines->MoveNext()) {
@@ -114,17 +109,24 @@ void DeployerController::CompileProcedureStep(const DeploymentOptions& options, 
         }
         code += line;
     }
-    // The text is held while it compiles, and kept for a retry: the rows it
-    // was read from (which a driver may hold whole) and the room its growth
-    // left go first.
-    lines.reset();
-    code.shrink_to_fit();
+    return code;
+}
 
-    const bool compiled = ProcedureCompile(options, entry.NewKey, entry.Name, code, L"P");
+void DeployerController::CompileProcedureStep(const DeploymentOptions& options, DeploymentCounts& counters,
+                                              const ApplicationObject& entry)
+{
+    CString message = options.CompileProcedures.Value ? L"Compiling..." : L"Saving...";
+    Information(entry.Name, message);
+    Trace(entry.Name + L" - " + message);
+
+    // The compile takes the code: a long procedure is held once while its
+    // target's text is made and sent. The code a failure keeps for its retry
+    // is read again, once the compile has let go of everything.
+    const bool compiled = ProcedureCompile(options, entry.NewKey, entry.Name, ReadProcedureCode(entry.NewKey), L"P");
     NoteTargetOutcome(entry.NewKey, compiled);
     if (!compiled) {
         message = L"Compile Failed *** will be retried.";
-        m_model->AddProcedureRetry(entry.NewKey, entry.Name, std::move(code), false);
+        m_model->AddProcedureRetry(entry.NewKey, entry.Name, ReadProcedureCode(entry.NewKey), false);
     } else {
         message = L"Compiled";
         ++counters.ItemsCompiled;
@@ -137,19 +139,19 @@ void DeployerController::CompileProcedureStep(const DeploymentOptions& options, 
 }
 
 bool DeployerController::ProcedureCompile(const DeploymentOptions& options, std::int32_t key, const CString& name,
-                                          const CString& code, const CString& /*typeLetter*/)
+                                          CString code, const CString& /*typeLetter*/)
 {
-    return CompileProcedureText(options, key, name, code, false);
+    return CompileProcedureText(options, key, name, std::move(code), false);
 }
 
 bool DeployerController::ProcedureReCompile(const DeploymentOptions& options, std::int32_t key, const CString& name,
-                                            const CString& code, const CString& /*typeLetter*/)
+                                            CString code, const CString& /*typeLetter*/)
 {
-    return CompileProcedureText(options, key, name, code, true);
+    return CompileProcedureText(options, key, name, std::move(code), true);
 }
 
 bool DeployerController::CompileProcedureText(const DeploymentOptions& options, std::int32_t key, const CString& name,
-                                              const CString& code, bool recompile)
+                                              CString code, bool recompile)
 {
     if (code.empty()) {
         const CString text = L"The Procedure " + name + L" is empty!";
@@ -168,15 +170,15 @@ bool DeployerController::CompileProcedureText(const DeploymentOptions& options, 
     if (m_dataAccess->GetObject(object, true, false) != 0)
         return false;
 
-    CString text = code;
-    m_dataAccess->StringSubstitutions(object, text, false);
-
-    if (!recompile && options.LogDdl.Value && !WriteProcedureFile(options, name, text))
-        return false;
-
+    // Measured as the procedure's own code, before its tokens are replaced.
     const bool repositoryCompile = procedure.connectionDbType == OracleDatabaseType && m_model->GetUseOracleProcs() &&
                                    !EqualsIgnoreAsciiCase(name, L"Vq_Procedure_Compile") &&
                                    Utf16Length(code) <= RepositoryCompileLimit;
+    // The tokens are replaced where the code stands.
+    m_dataAccess->StringSubstitutions(object, code, false);
+
+    if (!recompile && options.LogDdl.Value && !WriteProcedureFile(options, name, code))
+        return false;
 
     const TextSink ddl = [this, &options, recompile](const CString& statement) {
         if (recompile || !options.LogDdl.Value)
@@ -193,10 +195,10 @@ bool DeployerController::CompileProcedureText(const DeploymentOptions& options, 
     CheckCancelled();
     if (repositoryCompile)
         return m_dataAccess->CompileProcedureThroughRepository(
-            key, name, text, m_model->GetMetaSchemaPrefix(), m_model->GetMetaUser(), procedure, object,
+            key, name, code, m_model->GetMetaSchemaPrefix(), m_model->GetMetaUser(), procedure, object,
             options.CompileProcedures.Value, !recompile && options.LogDdl.Value, ddl, trace);
     // The compile makes the target's text from this one, which then goes.
-    return m_dataAccess->CompileProcedure(key, name, std::move(text), m_model->GetMetaSchemaPrefix(), procedure, object,
+    return m_dataAccess->CompileProcedure(key, name, std::move(code), m_model->GetMetaSchemaPrefix(), procedure, object,
                                           options.CompileProcedures.Value, ddl, trace);
 }
 
@@ -263,8 +265,9 @@ void DeployerController::RetryProcedureCompile(const DeploymentOptions& options,
     for (std::size_t index = 0; index < retries.size(); ++index) {
         if (retries[index].Flag)
             continue;
-        // Nothing adds a retry while they run: the entry (with the text of
-        // its procedure) is read where it stands.
+        // Nothing adds a retry while they run: the entry is read where it
+        // stands, and keeps its text for a later pass (the compile takes a
+        // copy).
         const ProcedureRetryItem& entry = retries[index];
         CString message;
         const bool compiled = ProcedureReCompile(options, entry.Key, entry.Name, entry.Text, L"P");

@@ -62,6 +62,18 @@ bool SameName(std::wstring_view a, std::wstring_view b)
     return EqualsIgnoreUpperCase(a, b);
 }
 
+// Whether the statement's upper case holds "&DATABASE_", as the upper case
+// of every insert ParseLineAndStore looks for does: looked for at each "&"
+// (which has no other case) without making the upper case of it all.
+bool HoldsDatabaseToken(std::wstring_view statement)
+{
+    constexpr std::wstring_view Word = L"DATABASE_";
+    for (std::size_t at = statement.find(L'&'); at != std::wstring_view::npos; at = statement.find(L'&', at + 1))
+        if (EqualsIgnoreUpperCase(statement.substr(at + 1, Word.size()), Word))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 // Every pattern of the re-keyer, compiled once per run.
@@ -165,6 +177,11 @@ std::int32_t ImportedInsertRekeyer::FindObjectKey(const std::wstring& name) cons
 
 std::int32_t ImportedInsertRekeyer::ParseLineAndStore(const std::wstring& statement)
 {
+    // Every insert looked for below names its table after "_VQ&DATABASE_":
+    // a statement without it (the line of a procedure, one of many) is
+    // passed over without the upper-case copy.
+    if (!HoldsDatabaseToken(statement))
+        return 0;
     const std::wstring upper = ToUpperCase(statement);
     if (upper.find(L"INSERT INTO _VQ&DATABASE_VQ_OBJ_OBJECT") != std::wstring::npos && StoreObject(statement))
         return 0;

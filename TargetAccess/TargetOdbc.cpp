@@ -27,14 +27,29 @@ std::wstring_view NextWord(const CString& text, std::size_t& at)
     return std::wstring_view(text).substr(start, at - start);
 }
 
-SQLRETURN SendText(SQLHSTMT statement, const CString& sql)
+SQLRETURN SendUnits(SQLHSTMT statement, const std::u16string& units)
 {
-    std::u16string text = ToUtf16Units(sql);
-    const SQLRETURN code = VqOdbc::SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
+    // The driver only reads the text.
+    const SQLRETURN code =
+        VqOdbc::SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(units.c_str())), SQL_NTS);
     // A statement the command's cancel ended has not failed: the cancel
     // ends the operation, and nothing reports or counts the statement.
     VqOdbc::ThrowIfCancelledCall(code);
     return code;
+}
+
+SQLRETURN SendText(SQLHSTMT statement, const CString& sql)
+{
+    return SendUnits(statement, ToUtf16Units(sql));
+}
+
+// The head of a text in UTF-16 units, for LeavesTablesAlone: its leading
+// words, not the whole of a long text. A head of blanks only is counted as
+// a change, as any text that is not known to leave the tables alone.
+CString LeadingText(const std::u16string& units)
+{
+    constexpr std::size_t MostUnits = 256;
+    return FromUtf16Units(units.data(), std::min(units.size(), MostUnits));
 }
 
 }  // namespace
@@ -64,6 +79,13 @@ SQLRETURN ExecuteText(SQLHSTMT statement, const CString& sql)
     if (!LeavesTablesAlone(sql))
         g_catalogChanges.fetch_add(1, std::memory_order_relaxed);
     return SendText(statement, sql);
+}
+
+SQLRETURN ExecuteUnits(SQLHSTMT statement, const std::u16string& units)
+{
+    if (!LeavesTablesAlone(LeadingText(units)))
+        g_catalogChanges.fetch_add(1, std::memory_order_relaxed);
+    return SendUnits(statement, units);
 }
 
 SQLRETURN ExecuteCatalogRead(SQLHSTMT statement, const CString& sql)

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "CommonLib/CString.h"
 
@@ -30,6 +31,10 @@ inline bool OdbcFailedHard(SQLRETURN code)
 // command's cancel ended raises "Operation has been cancelled"
 // (VqOdbc::ThrowIfCancelledCall).
 SQLRETURN ExecuteText(SQLHSTMT statement, const CString& sql);
+// The same for a text already in the UTF-16 units the driver takes, so that
+// a long text (a procedure of many lines) is held in no other form while it
+// is sent.
+SQLRETURN ExecuteUnits(SQLHSTMT statement, const std::u16string& units);
 // The same for a read of our own (a catalog query, a repository select)
 // that changes no tables: not counted.
 SQLRETURN ExecuteCatalogRead(SQLHSTMT statement, const CString& sql);

@@ -14,8 +14,12 @@
 //                   200,000 lines, 72 MB of line inserts, its lines kept
 //                   until the next object and stored as rows (native load
 //                   off), or written to the native load's data file and
-//                   loaded by the stand-in bcp (native load on); against the
-//                   same procedure of 20,000 lines.
+//                   loaded by the stand-in bcp (native load on); and, with
+//                   native load off, the same 72 MB of line inserts each
+//                   naming the procedure's key by a number instead of the
+//                   repository's expression, so that more of each insert is
+//                   its line: about half as much procedure text again. Each against
+//                   the same procedure of 20,000 lines.
 //
 // Each run is a program of its own; its peak is the maximum resident set
 // that wait4 reports. Fails when a full-size run's peak passes twice the
@@ -137,9 +141,11 @@ constexpr int TargetConnectionKey = 700;
 // each line's insert `statementBytes` bytes (UTF-16, line end included), as
 // the modelling product writes them for the SQL Server form: a procedure of
 // one select a line that the target compiles; returns the bytes of the
-// procedure's line inserts.
+// procedure's line inserts. With `numberedKey` each insert gives the key as
+// the number 0, which the lines kept for their object (native load off) do
+// not read, and has that much more room for its line.
 std::size_t WriteProcedureFileSet(const fs::path& folder, const std::string& number, int lines,
-                                  std::size_t statementBytes)
+                                  std::size_t statementBytes, bool numberedKey = false)
 {
     fs::create_directories(folder);
     const auto name = [&](const char* kind) { return folder / ("app_" + std::string(kind) + "_" + number + "_1.vqt"); };
@@ -156,10 +162,9 @@ std::size_t WriteProcedureFileSet(const fs::path& folder, const std::string& num
         "(IDENT_CURRENT('vq_obj_object'), 'mem_procedure', 'P', " +
         std::to_string(TargetConnectionKey) + ");\r\n");
     for (int l = 1; l <= lines; ++l) {
-        std::string statement =
-            "_VQ&SQL_ insert into vq_pro_line (pl_obj_key, pl_line_no, pl_line) values "
-            "(IDENT_CURRENT('vq_obj_object'), " +
-            std::to_string(l) + ", '";
+        std::string statement = "_VQ&SQL_ insert into vq_pro_line (pl_obj_key, pl_line_no, pl_line) values (" +
+                                std::string(numberedKey ? "0" : "IDENT_CURRENT('vq_obj_object')") + ", " +
+                                std::to_string(l) + ", '";
         if (l == 1)
             statement += "CREATE OR REPLACE PROCEDURE mem_procedure() LANGUAGE SQL AS $$ -- ";
         else if (l == lines)
@@ -391,6 +396,11 @@ int main(int argc, char** argv)
                              procedureDeploy(folder / "procedure-tenth", false), largest, DeploySucceeded, 10});
             cases.push_back({"procedure native", procedureDeploy(folder / "procedure", true),
                              procedureDeploy(folder / "procedure-tenth", true), largest, DeploySucceeded, 10});
+            const double longest =
+                static_cast<double>(WriteProcedureFileSet(folder / "procedure-long", "PROC", 200'000, 360, true));
+            WriteProcedureFileSet(folder / "procedure-long-tenth", "PROC", 20'000, 360, true);
+            cases.push_back({"procedure long lines", procedureDeploy(folder / "procedure-long", false),
+                             procedureDeploy(folder / "procedure-long-tenth", false), longest, DeploySucceeded, 10});
         }
         // KEL_BENCH_CASES=<text> runs only the cases whose names hold it.
         if (const char* only = std::getenv("KEL_BENCH_CASES"); only && *only)

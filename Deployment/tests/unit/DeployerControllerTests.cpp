@@ -992,7 +992,7 @@ TEST(DeployerControllerLoadTest, TheSampleApplicationLoadsInEveryForm)
         EXPECT_EQ(summary.AppName, L"Sample application");
         EXPECT_EQ(summary.KelVersion, L"8.6.1.0");
         EXPECT_EQ(deployment.model.GetApplicationProductVersion(), 8006001000.0);
-        EXPECT_EQ(summary.Messages.size(), 8u);
+        EXPECT_EQ(summary.Messages.size(), 9u);
         EXPECT_EQ(summary.DeleteObjectCount, 1);
         EXPECT_EQ(summary.ReplaceObjectCount, 1);
         EXPECT_THAT(summary.AffectedJobs, ElementsAre(L"smpl_daily", L"smpl_weekly"));

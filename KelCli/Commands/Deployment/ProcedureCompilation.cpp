@@ -98,7 +98,9 @@ CString PrepareWithoutComments(std::wstring_view text)
             prepared.append(line.substr(0, comment));
         start = end + 1;
     }
-    return prepared.append(text.substr(start));
+    // Returned by name: the reference append gives back would be copied.
+    prepared.append(text.substr(start));
+    return prepared;
 }
 
 // SQL Server and PDW: every line ends in CR LF, in one pass.
@@ -113,7 +115,8 @@ CString WithCrLfLineEnds(std::wstring_view text)
             prepared.append(L"\r\n");
         text.remove_prefix(end + 1);
     }
-    return prepared.append(text);
+    prepared.append(text);
+    return prepared;
 }
 
 // Teradata: CR LF and LF become CR, in place.
@@ -249,8 +252,12 @@ bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& p
             traceReporter(text);
     };
     const int databaseType = procedure.connectionDbType;
-    // The text goes once the target's is made from it.
-    CString prepared = PrepareProcedureText(std::move(procedureText), databaseType, procedure.connectionDbType);
+    // The procedure's text goes once the target's is made from it, and the
+    // target's is held only as the UTF-16 units the driver takes: a long
+    // procedure is sent from one copy of itself. Its wide form is made again
+    // only where a failed compile needs it.
+    const std::u16string prepared =
+        ToUtf16Units(PrepareProcedureText(std::move(procedureText), databaseType, procedure.connectionDbType));
 
     TargetAccess::TargetOperations& targets = Targets();
     TargetAccess::TargetOperations::PooledConnection pooled;
@@ -267,7 +274,10 @@ bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& p
     const auto run = [&](const CString& sql) -> SQLRETURN {
         return execute ? TargetAccess::ExecuteText(pooled.statement, sql) : SQL_SUCCESS;
     };
-    const SQLRETURN result = run(prepared);
+    const auto runPrepared = [&]() -> SQLRETURN {
+        return execute ? TargetAccess::ExecuteUnits(pooled.statement, prepared) : SQL_SUCCESS;
+    };
+    const SQLRETURN result = runPrepared();
     const bool succeeded = result == SQL_SUCCESS || result == SQL_SUCCESS_WITH_INFO;
     if (ddlRecorder)
         ddlRecorder(L"-- Compile procedure found in " + procedureName + L".sql");
@@ -277,18 +287,19 @@ bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& p
             WithoutLineBreaks(L"Attempt to compile the procedure " + procedureName + L" has failed!\n" + error.text));
         return false;
     };
-    // Drops (or replaces) the existing object and runs the text again.
-    const auto retry = [&](const CString& first, const CString& failureLead, const CString& again) {
+    // Drops (or replaces) the existing object and, when asked, runs the
+    // target's text again.
+    const auto retry = [&](const CString& first, const CString& failureLead, bool again) {
         ResetStatement(pooled.statement);
         if (!TargetAccess::OdbcSucceeded(run(first))) {
             const OdbcError error = ReadError(pooled);
             report(failureLead + L"Attempt to compile procedure failed!\n" + error.text + L"\n" + error.text);
             return false;
         }
-        if (again.empty())
+        if (!again || prepared.empty())
             return true;
         ResetStatement(pooled.statement);
-        if (TargetAccess::OdbcSucceeded(run(again)))
+        if (TargetAccess::OdbcSucceeded(runPrepared()))
             return true;
         report(ReadError(pooled).text);
         return false;
@@ -331,7 +342,7 @@ bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& p
             if (error.native != 2714)
                 return failedOnce(error);
             return retry(SqlServerProcedureDrop(object.qualifiedName),
-                         L"Attempt to drop the procedure " + procedureName + L" for recompile has failed\n", prepared);
+                         L"Attempt to drop the procedure " + procedureName + L" for recompile has failed\n", true);
         }
         case Db2Type: {
             if (succeeded)
@@ -339,8 +350,8 @@ bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& p
             const OdbcError error = ReadError(pooled);
             if (error.native != -456 && error.native != -454)
                 return failedOnce(error);
-            return retry(Db2ProcedureDrop(prepared, procedureName),
-                         L"Attempt to drop the procedure " + procedureName + L" for recompile has failed\n", prepared);
+            return retry(Db2ProcedureDrop(FromUtf16Units(prepared), procedureName),
+                         L"Attempt to drop the procedure " + procedureName + L" for recompile has failed\n", true);
         }
         case TeradataType: {
             if (succeeded)
@@ -349,8 +360,8 @@ bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& p
             if (error.native != -5588 && error.native != -5512 && error.native != -3805 && error.native != 5588 &&
                 error.native != 5512 && error.native != 3805)
                 return failedOnce(error);
-            if (!retry(TeradataReplace(prepared, procedure.procType),
-                       L"Attempt to replace the procedure " + procedureName + L" has failed\n", {}))
+            if (!retry(TeradataReplace(FromUtf16Units(prepared), procedure.procType),
+                       L"Attempt to replace the procedure " + procedureName + L" has failed\n", false))
                 return false;
             return scanTeradata();
         }

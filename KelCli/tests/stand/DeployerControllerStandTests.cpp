@@ -73,11 +73,11 @@ TEST(DeployerControllerStand, TheSampleFileSetGivesItsSummary)
                                 L"dim_product - *** Will replace existing object which is checked out to jane",
                                 L"smpl_daily - *** Existing Job which is running will be retained. NOTE *** Jobs that "
                                 L"are running/failed cannot be updated or renamed *** ",
-                                L"smpl_monthly - New Job", L"smpl_region - New Parameter", L"update_fact_sales - New",
-                                L"smpl_source - New"));
+                                L"smpl_monthly - New Job", L"smpl_region - New Parameter", L"smpl_year - New Parameter",
+                                L"update_fact_sales - New", L"smpl_source - New"));
         EXPECT_EQ(summary.NewJobCount, 1);
         EXPECT_EQ(summary.ReplaceJobCount, 1);
-        EXPECT_EQ(summary.NewParameterCount, 1);
+        EXPECT_EQ(summary.NewParameterCount, 2);
         EXPECT_EQ(summary.ReplaceParameterCount, 0);
         EXPECT_EQ(summary.NewObjectCount, 3);
         EXPECT_EQ(summary.ReplaceObjectCount, 2);
