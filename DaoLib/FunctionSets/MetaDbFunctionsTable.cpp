@@ -101,7 +101,8 @@ std::shared_ptr<IRowSet<MetaDbFunctionsTableRow>> MetaDbFunctionsTable::Find(con
 }
 
 // The time is written as quoted text with seven fraction digits on every
-// RDBMS, Oracle included.
+// RDBMS, Oracle included, but SQL Server, whose datetime takes three
+// (InlineTimestampText).
 bool MetaDbFunctionsTable::Update(std::int32_t key, const std::wstring& name, const std::wstring& setName,
                                   const std::wstring& databaseName, const std::wstring& group, std::int32_t groupOrder,
                                   std::int32_t functionOrder, const std::wstring& description,
@@ -117,8 +118,8 @@ bool MetaDbFunctionsTable::Update(std::int32_t key, const std::wstring& name, co
                           Number(functionOrder) + L",     mdf_description = " + QuoteSqlString(description) +
                           L",     mdf_syntax = " + QuoteSqlString(syntax) + L",     mdf_model = " +
                           QuoteSqlString(model) + L",     mdf_def_col_start = " + Number(defaultColumnStart) +
-                          L",     mdf_def_col_end = " + Number(defaultColumnEnd) + L",     mdf_updated = '" +
-                          FormatTimestampLiteral(updated, 7) + L"' WHERE mdf_func_key = " + Number(key) + m_terminator);
+                          L",     mdf_def_col_end = " + Number(defaultColumnEnd) + L",     mdf_updated = " +
+                          InlineTimestampText(Variant(), updated, 7) + L" WHERE mdf_func_key = " + Number(key) + m_terminator);
 }
 
 bool MetaDbFunctionsTable::RenameSet(const std::wstring& oldSetName, const std::wstring& newSetName)

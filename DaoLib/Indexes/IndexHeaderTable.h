@@ -182,7 +182,8 @@ using IndexHeaderTableOracle = RdbmsClass<IndexHeaderTable, DaoClassVariant::Ora
 // ih_version_no are these.
 
 // One column with its value as statements write it: integers bare, texts
-// quoted with their quotes doubled, times quoted with seven fraction digits.
+// quoted with their quotes doubled, times quoted with seven fraction digits
+// (InlineTimestampText: on SQL Server three, in its ISO form).
 struct IndexHeaderColumnText {
     std::wstring_view column;
     std::wstring value;
@@ -190,7 +191,7 @@ struct IndexHeaderColumnText {
 };
 
 // The 39 columns in the table's order.
-std::vector<IndexHeaderColumnText> IndexHeaderColumnTexts(const IndexHeaderColumnValues& values);
+std::vector<IndexHeaderColumnText> IndexHeaderColumnTexts(DaoClassVariant variant, const IndexHeaderColumnValues& values);
 
 // "    column = value" for every column but those left out, joined with ", ".
 std::wstring IndexHeaderAssignments(const std::vector<IndexHeaderColumnText>& columns,

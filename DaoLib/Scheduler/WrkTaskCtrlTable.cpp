@@ -21,14 +21,14 @@ std::wstring Number(std::int32_t value)
     return std::to_wstring(value);
 }
 
-// Seven fraction digits on every RDBMS.
-std::wstring Stamp(const SQL_TIMESTAMP_STRUCT& value)
+// Seven fraction digits (SQL Server's datetime takes three, in its ISO form).
+std::wstring Stamp(DaoClassVariant variant, const SQL_TIMESTAMP_STRUCT& value)
 {
-    return L"'" + FormatTimestampLiteral(value, 7) + L"'";
+    return InlineTimestampText(variant, value, 7);
 }
 
 // The value texts of the 26 columns, in the row's column order.
-std::vector<std::wstring> ValueTexts(std::int32_t taskKey, std::int32_t jobKey, std::int32_t objectKey,
+std::vector<std::wstring> ValueTexts(DaoClassVariant variant, std::int32_t taskKey, std::int32_t jobKey, std::int32_t objectKey,
                                      const std::wstring& name, const std::wstring& type, std::int32_t sequence,
                                      std::int32_t objectType, std::int32_t actionType, std::int32_t order,
                                      std::int32_t orderA, std::int32_t orderB, std::int32_t orderC,
@@ -53,8 +53,8 @@ std::vector<std::wstring> ValueTexts(std::int32_t taskKey, std::int32_t jobKey, 
             Number(orderC),
             QuoteSqlString(runStatus),
             QuoteSqlString(auditStatus),
-            Stamp(started),
-            Stamp(completed),
+            Stamp(variant, started),
+            Stamp(variant, completed),
             Number(avgElapsed),
             Number(avgCount),
             Number(taskFatal),
@@ -99,7 +99,7 @@ std::int32_t WrkTaskCtrlTable::Insert(std::int32_t taskKey, std::int32_t jobKey,
     const std::wstring& prefix = m_settings.TablePrefix();
     const std::wstring& terminator = m_settings.StatementTerminator();
     const std::vector<std::wstring> values =
-        ValueTexts(taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA, orderB,
+        ValueTexts(Variant(), taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA, orderB,
                    orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount, taskFatal, taskError,
                    taskWarning, taskInfo, taskOkay, chkpNumber, abortLevel, actionInd);
     const std::vector<std::wstring>& names = ColumnNamesOf<WrkTaskCtrlTableRow>();
@@ -197,7 +197,7 @@ bool WrkTaskCtrlTable::UpdateByTaskKey(std::int32_t taskKey, std::int32_t jobKey
                                        std::int32_t taskOkay, std::int32_t chkpNumber, std::int32_t abortLevel,
                                        const std::wstring& actionInd)
 {
-    return Update(ValueTexts(taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA,
+    return Update(ValueTexts(Variant(), taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA,
                              orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount,
                              taskFatal, taskError, taskWarning, taskInfo, taskOkay, chkpNumber, abortLevel, actionInd),
                   {TaskKeyColumn, ObjectKeyColumn}, L"WHERE wtc_task_key = " + Number(taskKey));
@@ -214,7 +214,7 @@ bool WrkTaskCtrlTable::UpdateByJobKey(std::int32_t jobKey, std::int32_t taskKey,
                                       std::int32_t taskOkay, std::int32_t chkpNumber, std::int32_t abortLevel,
                                       const std::wstring& actionInd)
 {
-    return Update(ValueTexts(taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA,
+    return Update(ValueTexts(Variant(), taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA,
                              orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount,
                              taskFatal, taskError, taskWarning, taskInfo, taskOkay, chkpNumber, abortLevel, actionInd),
                   {JobKeyColumn, ObjectKeyColumn}, L"WHERE wtc_job_key = " + Number(jobKey));
@@ -233,7 +233,7 @@ bool WrkTaskCtrlTable::UpdateByObject(std::int32_t objectKey, std::int32_t taskK
                                       std::int32_t taskOkay, std::int32_t chkpNumber, std::int32_t abortLevel,
                                       const std::wstring& actionInd)
 {
-    return Update(ValueTexts(taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA,
+    return Update(ValueTexts(Variant(), taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA,
                              orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount,
                              taskFatal, taskError, taskWarning, taskInfo, taskOkay, chkpNumber, abortLevel, actionInd),
                   {ObjectKeyColumn},
@@ -251,7 +251,7 @@ bool WrkTaskCtrlTable::UpdateByName(const std::wstring& name, std::int32_t taskK
                                     std::int32_t taskOkay, std::int32_t chkpNumber, std::int32_t abortLevel,
                                     const std::wstring& actionInd)
 {
-    return Update(ValueTexts(taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA,
+    return Update(ValueTexts(Variant(), taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA,
                              orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount,
                              taskFatal, taskError, taskWarning, taskInfo, taskOkay, chkpNumber, abortLevel, actionInd),
                   {ObjectKeyColumn, NameColumn}, TaskNameCondition(name));

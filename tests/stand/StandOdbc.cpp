@@ -174,4 +174,19 @@ std::optional<std::wstring> OdbcConnection::Scalar(const std::wstring& sql) cons
     return rows.front().front();
 }
 
+long long ExecuteGivingKeys(const OdbcConnection& db, const std::wstring& table, const std::wstring& sql)
+{
+    if (db.Info(SQL_DBMS_NAME) != L"Microsoft SQL Server")
+        return db.Execute(sql);
+    db.Execute(L"SET IDENTITY_INSERT " + table + L" ON");
+    try {
+        const long long rows = db.Execute(sql);
+        db.Execute(L"SET IDENTITY_INSERT " + table + L" OFF");
+        return rows;
+    } catch (...) {
+        db.Execute(L"SET IDENTITY_INSERT " + table + L" OFF");
+        throw;
+    }
+}
+
 }  // namespace Orvalin::Stand

@@ -42,6 +42,12 @@ private:
     SQLHDBC m_dbc = nullptr;
 };
 
+// Runs a statement that gives `table`'s identity column its values: on a SQL
+// Server data source between SET IDENTITY_INSERT <table> ON and OFF, as SQL
+// Server wants (its connection's, so one table at a time); elsewhere as it
+// stands. Returns the statement's row count.
+long long ExecuteGivingKeys(const OdbcConnection& db, const std::wstring& table, const std::wstring& sql);
+
 // "[SQLSTATE] message" lines of every diagnostic record of a handle.
 std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, std::string* firstState = nullptr);
 
