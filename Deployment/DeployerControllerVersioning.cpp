@@ -248,10 +248,10 @@ bool DeployerController::VersionObjectRows(std::int32_t objectKey, const CString
     // again however the copy ends.
     std::optional<CString> identityInsert;
     if (m_dataAccess->IsSqlServer())
-        if (const auto identity =
-                m_dataAccess->GetSysColumnsTable()->GetIdentityColumn(versionedTable, schema);
-            identity && std::any_of(columns.begin(), columns.end(),
-                                    [&](const std::wstring& column) { return EqualsIgnoreAsciiCase(column, *identity); }))
+        if (const auto identity = m_dataAccess->GetSysColumnsTable()->GetIdentityColumn(versionedTable, schema);
+            identity && std::any_of(columns.begin(), columns.end(), [&](const std::wstring& column) {
+                return EqualsIgnoreAsciiCase(column, *identity);
+            }))
             identityInsert = L"SET IDENTITY_INSERT " + prefix + versionedTable;
     if (identityInsert) {
         const MetaSqlResult on = ExecuteMetaStatement(*identityInsert + L" ON");

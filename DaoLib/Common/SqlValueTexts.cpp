@@ -53,7 +53,7 @@ std::vector<std::wstring> ToWStrings(const std::vector<std::int32_t>& values)
 }
 
 std::wstring FormatTimestampLiteral(const SQL_TIMESTAMP_STRUCT& timestamp, std::int32_t fractionWidth,
-                                   wchar_t separator)
+                                    wchar_t separator)
 {
     constexpr std::uint32_t NanosecondsPerSecond = 1000000000;
     if (timestamp.fraction >= NanosecondsPerSecond)

@@ -49,7 +49,7 @@ std::vector<std::wstring> ToWStrings(const std::vector<std::int32_t>& values);
 // ".005", never ".500". A fraction of a second or more is not a timestamp:
 // std::logic_error "Data is not valid".
 std::wstring FormatTimestampLiteral(const SQL_TIMESTAMP_STRUCT& timestamp, std::int32_t fractionWidth,
-                                   wchar_t separator = L' ');
+                                    wchar_t separator = L' ');
 
 // TO_DATE('yyyy-mm-dd hh:mi:ss', 'yyyy-mm-dd hh24:mi:ss'); the fraction is dropped.
 std::wstring FormatOracleDateLiteral(const SQL_TIMESTAMP_STRUCT& timestamp);

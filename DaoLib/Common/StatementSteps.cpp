@@ -204,8 +204,7 @@ std::wstring TimestampValueText(DaoClassVariant variant, const SQL_TIMESTAMP_STR
     return InlineTimestampText(variant, value, variant == DaoClassVariant::Db2 ? 7 : 3);
 }
 
-std::wstring InlineTimestampText(DaoClassVariant variant, const SQL_TIMESTAMP_STRUCT& value,
-                                 std::int32_t fractionWidth)
+std::wstring InlineTimestampText(DaoClassVariant variant, const SQL_TIMESTAMP_STRUCT& value, std::int32_t fractionWidth)
 {
     if (variant == DaoClassVariant::SqlServer)
         return L"'" + FormatTimestampLiteral(value, std::min(fractionWidth, 3), L'T') + L"'";

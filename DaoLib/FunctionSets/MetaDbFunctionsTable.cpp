@@ -111,15 +111,15 @@ bool MetaDbFunctionsTable::Update(std::int32_t key, const std::wstring& name, co
                                   const SQL_TIMESTAMP_STRUCT& updated)
 {
     return ExecChanging(
-        *m_statement, L"UPDATE " + m_prefix + L"vq_meta_db_functions SET     mdf_name = " + QuoteSqlString(name) +
-                          L",     mdf_set_name = " + QuoteSqlString(setName) + L",     mdf_db_name = " +
-                          QuoteSqlString(databaseName) + L",     mdf_group = " + QuoteSqlString(group) +
-                          L",     mdf_group_order = " + Number(groupOrder) + L",     mdf_func_order = " +
-                          Number(functionOrder) + L",     mdf_description = " + QuoteSqlString(description) +
-                          L",     mdf_syntax = " + QuoteSqlString(syntax) + L",     mdf_model = " +
-                          QuoteSqlString(model) + L",     mdf_def_col_start = " + Number(defaultColumnStart) +
-                          L",     mdf_def_col_end = " + Number(defaultColumnEnd) + L",     mdf_updated = " +
-                          InlineTimestampText(Variant(), updated, 7) + L" WHERE mdf_func_key = " + Number(key) + m_terminator);
+        *m_statement,
+        L"UPDATE " + m_prefix + L"vq_meta_db_functions SET     mdf_name = " + QuoteSqlString(name) +
+            L",     mdf_set_name = " + QuoteSqlString(setName) + L",     mdf_db_name = " +
+            QuoteSqlString(databaseName) + L",     mdf_group = " + QuoteSqlString(group) + L",     mdf_group_order = " +
+            Number(groupOrder) + L",     mdf_func_order = " + Number(functionOrder) + L",     mdf_description = " +
+            QuoteSqlString(description) + L",     mdf_syntax = " + QuoteSqlString(syntax) + L",     mdf_model = " +
+            QuoteSqlString(model) + L",     mdf_def_col_start = " + Number(defaultColumnStart) +
+            L",     mdf_def_col_end = " + Number(defaultColumnEnd) + L",     mdf_updated = " +
+            InlineTimestampText(Variant(), updated, 7) + L" WHERE mdf_func_key = " + Number(key) + m_terminator);
 }
 
 bool MetaDbFunctionsTable::RenameSet(const std::wstring& oldSetName, const std::wstring& newSetName)

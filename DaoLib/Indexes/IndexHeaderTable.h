@@ -191,7 +191,8 @@ struct IndexHeaderColumnText {
 };
 
 // The 39 columns in the table's order.
-std::vector<IndexHeaderColumnText> IndexHeaderColumnTexts(DaoClassVariant variant, const IndexHeaderColumnValues& values);
+std::vector<IndexHeaderColumnText> IndexHeaderColumnTexts(DaoClassVariant variant,
+                                                          const IndexHeaderColumnValues& values);
 
 // "    column = value" for every column but those left out, joined with ", ".
 std::wstring IndexHeaderAssignments(const std::vector<IndexHeaderColumnText>& columns,

@@ -53,11 +53,11 @@ std::shared_ptr<IRowSet<IndexHeaderVTableRow>> IndexHeaderVTable::SelectByKeyTyp
 bool IndexHeaderVTable::Update(const IndexHeaderVColumnValues& values, std::initializer_list<std::wstring_view> leftOut,
                                const std::wstring& condition)
 {
-    return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() +
-                                          L"vq_index_header_v SET     ih_version_no = " +
-                                          std::to_wstring(values.ih_version_no) + L", " +
-                                          IndexHeaderAssignments(IndexHeaderColumnTexts(Variant(), values.header), leftOut) +
-                                          L" " + condition + m_settings.StatementTerminator());
+    return ExecChanging(*m_statement,
+                        L"UPDATE " + m_settings.TablePrefix() + L"vq_index_header_v SET     ih_version_no = " +
+                            std::to_wstring(values.ih_version_no) + L", " +
+                            IndexHeaderAssignments(IndexHeaderColumnTexts(Variant(), values.header), leftOut) + L" " +
+                            condition + m_settings.StatementTerminator());
 }
 
 bool IndexHeaderVTable::UpdateByObjKey(std::int32_t objectKey, const IndexHeaderVColumnValues& values)

@@ -28,10 +28,10 @@ std::wstring Stamp(DaoClassVariant variant, const SQL_TIMESTAMP_STRUCT& value)
 }
 
 // The value texts of the 26 columns, in the row's column order.
-std::vector<std::wstring> ValueTexts(DaoClassVariant variant, std::int32_t taskKey, std::int32_t jobKey, std::int32_t objectKey,
-                                     const std::wstring& name, const std::wstring& type, std::int32_t sequence,
-                                     std::int32_t objectType, std::int32_t actionType, std::int32_t order,
-                                     std::int32_t orderA, std::int32_t orderB, std::int32_t orderC,
+std::vector<std::wstring> ValueTexts(DaoClassVariant variant, std::int32_t taskKey, std::int32_t jobKey,
+                                     std::int32_t objectKey, const std::wstring& name, const std::wstring& type,
+                                     std::int32_t sequence, std::int32_t objectType, std::int32_t actionType,
+                                     std::int32_t order, std::int32_t orderA, std::int32_t orderB, std::int32_t orderC,
                                      const std::wstring& runStatus, const std::wstring& auditStatus,
                                      const SQL_TIMESTAMP_STRUCT& started, const SQL_TIMESTAMP_STRUCT& completed,
                                      std::int32_t avgElapsed, std::int32_t avgCount, std::int32_t taskFatal,
@@ -99,9 +99,9 @@ std::int32_t WrkTaskCtrlTable::Insert(std::int32_t taskKey, std::int32_t jobKey,
     const std::wstring& prefix = m_settings.TablePrefix();
     const std::wstring& terminator = m_settings.StatementTerminator();
     const std::vector<std::wstring> values =
-        ValueTexts(Variant(), taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA, orderB,
-                   orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount, taskFatal, taskError,
-                   taskWarning, taskInfo, taskOkay, chkpNumber, abortLevel, actionInd);
+        ValueTexts(Variant(), taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA,
+                   orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount, taskFatal,
+                   taskError, taskWarning, taskInfo, taskOkay, chkpNumber, abortLevel, actionInd);
     const std::vector<std::wstring>& names = ColumnNamesOf<WrkTaskCtrlTableRow>();
     const bool keysWritten = variant == DaoClassVariant::Oracle || variant == DaoClassVariant::Teradata;
     const std::size_t first = keysWritten ? TaskKeyColumn : NameColumn;
@@ -197,8 +197,8 @@ bool WrkTaskCtrlTable::UpdateByTaskKey(std::int32_t taskKey, std::int32_t jobKey
                                        std::int32_t taskOkay, std::int32_t chkpNumber, std::int32_t abortLevel,
                                        const std::wstring& actionInd)
 {
-    return Update(ValueTexts(Variant(), taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA,
-                             orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount,
+    return Update(ValueTexts(Variant(), taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order,
+                             orderA, orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount,
                              taskFatal, taskError, taskWarning, taskInfo, taskOkay, chkpNumber, abortLevel, actionInd),
                   {TaskKeyColumn, ObjectKeyColumn}, L"WHERE wtc_task_key = " + Number(taskKey));
 }
@@ -214,8 +214,8 @@ bool WrkTaskCtrlTable::UpdateByJobKey(std::int32_t jobKey, std::int32_t taskKey,
                                       std::int32_t taskOkay, std::int32_t chkpNumber, std::int32_t abortLevel,
                                       const std::wstring& actionInd)
 {
-    return Update(ValueTexts(Variant(), taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA,
-                             orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount,
+    return Update(ValueTexts(Variant(), taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order,
+                             orderA, orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount,
                              taskFatal, taskError, taskWarning, taskInfo, taskOkay, chkpNumber, abortLevel, actionInd),
                   {JobKeyColumn, ObjectKeyColumn}, L"WHERE wtc_job_key = " + Number(jobKey));
 }
@@ -233,8 +233,8 @@ bool WrkTaskCtrlTable::UpdateByObject(std::int32_t objectKey, std::int32_t taskK
                                       std::int32_t taskOkay, std::int32_t chkpNumber, std::int32_t abortLevel,
                                       const std::wstring& actionInd)
 {
-    return Update(ValueTexts(Variant(), taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA,
-                             orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount,
+    return Update(ValueTexts(Variant(), taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order,
+                             orderA, orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount,
                              taskFatal, taskError, taskWarning, taskInfo, taskOkay, chkpNumber, abortLevel, actionInd),
                   {ObjectKeyColumn},
                   L"WHERE wtc_obj_key = " + Number(objectKey) + L" AND wtc_obj_type = " + Number(objectType));
@@ -251,8 +251,8 @@ bool WrkTaskCtrlTable::UpdateByName(const std::wstring& name, std::int32_t taskK
                                     std::int32_t taskOkay, std::int32_t chkpNumber, std::int32_t abortLevel,
                                     const std::wstring& actionInd)
 {
-    return Update(ValueTexts(Variant(), taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order, orderA,
-                             orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount,
+    return Update(ValueTexts(Variant(), taskKey, jobKey, objectKey, name, type, sequence, objectType, actionType, order,
+                             orderA, orderB, orderC, runStatus, auditStatus, started, completed, avgElapsed, avgCount,
                              taskFatal, taskError, taskWarning, taskInfo, taskOkay, chkpNumber, abortLevel, actionInd),
                   {ObjectKeyColumn, NameColumn}, TaskNameCondition(name));
 }

@@ -141,7 +141,8 @@ bool StageTabTable::Update(const std::wstring& assignments, const std::wstring& 
 
 bool StageTabTable::UpdateByKey(std::int32_t objectKey, const StageTabColumnValues& values)
 {
-    return Update(JoinedAssignments(StageTabTexts(Variant(), values), {L"st_obj_key"}), WhereKeyEquals(L"st_obj_key", objectKey));
+    return Update(JoinedAssignments(StageTabTexts(Variant(), values), {L"st_obj_key"}),
+                  WhereKeyEquals(L"st_obj_key", objectKey));
 }
 
 bool StageTabTable::UpdateByName(const std::wstring& tableName, const StageTabColumnValues& values)

@@ -68,8 +68,8 @@ std::string Quoted(std::string_view text)
 // A query that fails with SQL Server's native code, state and message.
 std::string Refusal(int native, std::string_view state, const std::string& message)
 {
-    return "SELECT public.kel_stand_refuse(" + std::to_string(native) + ", " + Quoted(state) + ", " +
-           Quoted(message) + ")";
+    return "SELECT public.kel_stand_refuse(" + std::to_string(native) + ", " + Quoted(state) + ", " + Quoted(message) +
+           ")";
 }
 
 // The statements of a text as [begin, end), cut at the semicolons outside

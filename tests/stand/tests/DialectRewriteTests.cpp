@@ -63,24 +63,24 @@ INSTANTIATE_TEST_SUITE_P(
         // SCOPE_IDENTITY() answers within the request of its INSERT only.
         RewriteCase{Dialect::SqlServer, "INSERT INTO t (a) VALUES (';');\nSELECT SCOPE_IDENTITY();",
                     "INSERT INTO t (a) VALUES (';');\nSELECT public.kel_stand_identity();"},
-        RewriteCase{Dialect::SqlServer, "SELECT scope_identity ( );",
-                    "SELECT public.kel_stand_lone_scope_identity();"},
+        RewriteCase{Dialect::SqlServer, "SELECT scope_identity ( );", "SELECT public.kel_stand_lone_scope_identity();"},
         RewriteCase{Dialect::SqlServer, "SELECT 'INSERT'; SELECT SCOPE_IDENTITY() -- INSERT",
                     "SELECT 'INSERT'; SELECT public.kel_stand_lone_scope_identity() -- INSERT"},
         // Date texts, to be read as the login reads them where a datetime is
         // wanted: never in a CONVERT with a style, nor N'', eight digits
         // alone or what is no whole date.
-        RewriteCase{Dialect::SqlServer,
-                    "UPDATE t SET a = '2024-03-05 07:08:09.000', b = '2024-03-05T07:08:09.1234567', c = "
-                    "'5.3.2024', d = '20240305 07:08', e = N'2024-03-05', f = '20240305', g = '2024-03', h = "
-                    "'2024-3-5x', i = 'x2024-03-05', j = CONVERT(datetime, '2024/03/05', 111), k = CONVERT(datetime, "
-                    "'2024/03/05')",
-                    "UPDATE t SET a = ROW('2024-03-05 07:08:09.000')::public.kel_stand_date_text, b = "
-                    "ROW('2024-03-05T07:08:09.1234567')::public.kel_stand_date_text, c = "
-                    "ROW('5.3.2024')::public.kel_stand_date_text, d = ROW('20240305 07:08')::public.kel_stand_date_text, "
-                    "e = N'2024-03-05', f = '20240305', g = '2024-03', h = '2024-3-5x', i = 'x2024-03-05', j = "
-                    "CAST('2024/03/05' AS datetime), k = CAST(ROW('2024/03/05')::public.kel_stand_date_text AS "
-                    "datetime)"},
+        RewriteCase{
+            Dialect::SqlServer,
+            "UPDATE t SET a = '2024-03-05 07:08:09.000', b = '2024-03-05T07:08:09.1234567', c = "
+            "'5.3.2024', d = '20240305 07:08', e = N'2024-03-05', f = '20240305', g = '2024-03', h = "
+            "'2024-3-5x', i = 'x2024-03-05', j = CONVERT(datetime, '2024/03/05', 111), k = CONVERT(datetime, "
+            "'2024/03/05')",
+            "UPDATE t SET a = ROW('2024-03-05 07:08:09.000')::public.kel_stand_date_text, b = "
+            "ROW('2024-03-05T07:08:09.1234567')::public.kel_stand_date_text, c = "
+            "ROW('5.3.2024')::public.kel_stand_date_text, d = ROW('20240305 07:08')::public.kel_stand_date_text, "
+            "e = N'2024-03-05', f = '20240305', g = '2024-03', h = '2024-3-5x', i = 'x2024-03-05', j = "
+            "CAST('2024/03/05' AS datetime), k = CAST(ROW('2024/03/05')::public.kel_stand_date_text AS "
+            "datetime)"},
         RewriteCase{Dialect::SqlServer,
                     "SET XACT_ABORT ON;\nBEGIN TRANSACTION;\nINSERT INTO t (d) VALUES ('2024-03-05');\nCOMMIT "
                     "TRANSACTION;\nSET XACT_ABORT OFF;",

@@ -75,8 +75,8 @@ TEST_F(SqlServerRules, AnIdentityTakesAKeyOnlyUnderItsSessionsIdentityInsert)
         const wchar_t* key;
         const wchar_t* text;
     };
-    for (const Table& t : {Table{L"vq_kel_api_audit_log", L"kaal_key", L"kaal_name"},
-                           Table{L"dbo.kel_rules_demo", L"k", L"n"}}) {
+    for (const Table& t :
+         {Table{L"vq_kel_api_audit_log", L"kaal_key", L"kaal_name"}, Table{L"dbo.kel_rules_demo", L"k", L"n"}}) {
         SCOPED_TRACE(t.name);
         const std::wstring name = t.name, key = t.key, text = t.text;
         const std::wstring insertKey = L"INSERT INTO " + name + L" (" + key + L", " + text + L") VALUES (";
@@ -158,8 +158,8 @@ TEST_F(SqlServerRules, DateTextsAreReadAsADayFirstLoginReadsThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(Orvalin::Utf16ToUtf8(c.text));
         const std::wstring text = c.text;
-        EXPECT_EQ(session.Run(L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name, kaal_time_started) VALUES ('" +
-                              text + L"', '" + text + L"')"),
+        EXPECT_EQ(session.Run(L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name, kaal_time_started) VALUES ('" + text +
+                              L"', '" + text + L"')"),
                   c.native);
         if (c.stored != nullptr)
             EXPECT_EQ(m_check.Query(L"SELECT kaal_name, kaal_time_started FROM dbo.vq_kel_api_audit_log WHERE "
