@@ -172,13 +172,16 @@ std::shared_ptr<IRowSet<WrkTaskCtrlTableRow>> WrkTaskCtrlTable::GetByNameJobKeyA
                   L"\nAND wtc_action_type = " + Number(actionType));
 }
 
+// SQL Server's task key is an identity, which no UPDATE may change: there it
+// is left as it is.
 bool WrkTaskCtrlTable::Update(const std::vector<std::wstring>& values, std::initializer_list<std::size_t> leftOut,
                               const std::wstring& condition)
 {
     const std::vector<std::wstring>& names = ColumnNamesOf<WrkTaskCtrlTableRow>();
+    const bool identityKey = Variant() == DaoClassVariant::SqlServer;
     std::vector<std::wstring> assignments;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (std::find(leftOut.begin(), leftOut.end(), i) == leftOut.end())
+        if (std::find(leftOut.begin(), leftOut.end(), i) == leftOut.end() && !(identityKey && i == TaskKeyColumn))
             assignments.push_back(L"    " + names[i] + L" = " + values[i]);
     }
     return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() + L"vq_wrk_task_ctrl SET " +

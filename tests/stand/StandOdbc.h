@@ -19,6 +19,11 @@ struct OdbcError : std::runtime_error {
 
 using Row = std::vector<std::optional<std::wstring>>;  // nullopt is NULL
 
+// A connection of the test's own. On the SQL Server stand data source it is
+// marked as such (driver/SqlServerRules.h, TestsSessionMark): the rows a test
+// writes there to set a repository up take the identity keys it gives them,
+// as they would under SET IDENTITY_INSERT; the program's sessions keep every
+// rule.
 class OdbcConnection {
 public:
     OdbcConnection(const std::wstring& dsn, const std::wstring& user, const std::wstring& password);
@@ -41,12 +46,6 @@ private:
     SQLHENV m_env = nullptr;
     SQLHDBC m_dbc = nullptr;
 };
-
-// Runs a statement that gives `table`'s identity column its values: on a SQL
-// Server data source between SET IDENTITY_INSERT <table> ON and OFF, as SQL
-// Server wants (its connection's, so one table at a time); elsewhere as it
-// stands. Returns the statement's row count.
-long long ExecuteGivingKeys(const OdbcConnection& db, const std::wstring& table, const std::wstring& sql);
 
 // "[SQLSTATE] message" lines of every diagnostic record of a handle.
 std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, std::string* firstState = nullptr);

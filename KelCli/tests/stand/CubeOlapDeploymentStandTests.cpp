@@ -236,9 +236,8 @@ TEST(CubeOlapDeploymentStandProgram, TwoDeploymentsResolveKeysAndMakeEachDatabas
         // destination's own.
         Stand::OdbcConnection check(form.dsn, info.user, info.password);
         const std::wstring p = form.teradata ? form.database + L"." : L"";
-        Stand::ExecuteGivingKeys(
-            check, p + L"vq_obj_object",
-            L"INSERT INTO " + p + L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (900001, 'olap_src', 11)");
+        check.Execute(L"INSERT INTO " + p +
+                      L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (900001, 'olap_src', 11)");
         check.Execute(L"INSERT INTO " + p +
                       L"vq_dbc_connect (dc_obj_key, dc_name, dc_type, dc_host_id, dc_dblink_id, dc_database_id) "
                       L"VALUES (900001, 'olap_src', 'D', 'SQLNCLI', 'SRCLINK', 'Sales')");

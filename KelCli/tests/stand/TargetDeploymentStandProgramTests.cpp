@@ -139,11 +139,10 @@ TEST(TargetDeploymentStandProgram, TheTableIndexAndViewsAreMadeAndEachExistsOpti
         for (const wchar_t* job : {L"41, 'load_orders'", L"42, 'nightly'"})
             run.check.Execute(L"INSERT INTO " + p + L"vq_wrk_job_ctrl (wjc_job_key, wjc_name) VALUES (" +
                               std::wstring(job) + L")");
-        Stand::ExecuteGivingKeys(
-            run.check, p + L"vq_wrk_task_ctrl",
-            L"INSERT INTO " + p +
-                L"vq_wrk_task_ctrl (wtc_job_key, wtc_task_key, wtc_obj_key, wtc_name, wtc_type) VALUES (41, 1, " +
-                table + L", 't41_1', 'T'), (42, 3, " + table + L", 't42_3', 'J'), (42, 4, 0, 't42_4', 'T')");
+        run.check.Execute(L"INSERT INTO " + p +
+                          L"vq_wrk_task_ctrl (wtc_job_key, wtc_task_key, wtc_obj_key, wtc_name, wtc_type) VALUES "
+                          L"(41, 1, " +
+                          table + L", 't41_1', 'T'), (42, 3, " + table + L", 't42_3', 'J'), (42, 4, 0, 't42_4', 'T')");
         run.check.Execute(
             L"INSERT INTO " + p +
             L"vq_wrk_dependency (wdp_job_key, wdp_parent_task_key, wdp_child_task_key) VALUES (42, 3, 4)");

@@ -579,4 +579,11 @@ std::string RewriteForDialect(Dialect dialect, std::string_view sql)
     return Rewrite(dialect, sql);
 }
 
+std::string RewriteForTestsSession(Dialect dialect, std::string_view sql)
+{
+    if (dialect == Dialect::SqlServer)
+        return Rewrite(dialect, SqlServerRequest(sql, false));
+    return RewriteForDialect(dialect, sql);
+}
+
 }  // namespace Orvalin::Stand

@@ -96,4 +96,8 @@ Dialect ParseDialect(std::string_view name);
 // The statement as PostgreSQL must see it; UTF-8 in and out.
 std::string RewriteForDialect(Dialect dialect, std::string_view sql);
 
+// The same for a session of the tests themselves (SqlServerRules.h,
+// TestsSessionMark), whose SQL Server login reads date texts year first.
+std::string RewriteForTestsSession(Dialect dialect, std::string_view sql);
+
 }  // namespace Orvalin::Stand

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "OdbcBridgeCommonLib/OdbcResult.h"
@@ -141,8 +142,10 @@ struct Registry {
     std::unordered_map<SQLHDBC, DataSourceConfig> connections;
     std::unordered_map<SQLHSTMT, SQLHDBC> statements;
     std::unordered_map<SQLHSTMT, std::map<SQLUSMALLINT, OutputParameter>> outputs;
-    // SQL Server sessions: the table whose SET IDENTITY_INSERT is on.
+    // SQL Server sessions: the table whose SET IDENTITY_INSERT is on, and
+    // the sessions of the tests themselves (SqlServerRules.h).
     std::unordered_map<SQLHDBC, IdentityInsertOn> identityInserts;
+    std::unordered_set<SQLHDBC> testsSessions;
 
     DataSourceConfig ConfigOfConnection(SQLHDBC dbc)
     {
@@ -160,7 +163,9 @@ struct Registry {
     {
         std::lock_guard lock(mutex);
         const auto it = identityInserts.find(dbc);
-        return it == identityInserts.end() ? IdentityInsertOn{} : it->second;
+        IdentityInsertOn on = it == identityInserts.end() ? IdentityInsertOn{} : it->second;
+        on.everyTable = testsSessions.count(dbc) != 0;
+        return on;
     }
     Dialect DialectOfStatement(SQLHSTMT stmt)
     {
@@ -195,6 +200,7 @@ SQLRETURN AfterConnect(SQLHDBC dbc, SQLRETURN connected, const DataSourceConfig&
         std::lock_guard lock(Known().mutex);
         Known().connections[dbc] = config;
         Known().identityInserts.erase(dbc);
+        Known().testsSessions.erase(dbc);
     }
     if (config.sessionSql.empty())
         return connected;
@@ -266,12 +272,20 @@ std::string SessionText(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
     return sql;
 }
 
+// A statement text of the session as PostgreSQL must see it.
+std::string RewrittenInSession(SQLHSTMT stmt, Dialect dialect, std::string_view sql)
+{
+    return Known().IdentityInsertOf(Known().ConnectionOfStatement(stmt)).everyTable
+               ? RewriteForTestsSession(dialect, sql)
+               : RewriteForDialect(dialect, sql);
+}
+
 // The statement text PostgreSQL gets. A text that is not valid UTF-16 goes
 // on unchanged, for the real driver to judge.
 std::u16string Rewritten(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
 {
     try {
-        return ToSqlWide(RewriteForDialect(Known().DialectOfStatement(stmt), SessionText(stmt, text, length)));
+        return ToSqlWide(RewrittenInSession(stmt, Known().DialectOfStatement(stmt), SessionText(stmt, text, length)));
     } catch (const std::exception&) {
         if (text == nullptr)
             return {};
@@ -288,9 +302,9 @@ std::vector<std::u16string> Steps(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER leng
         const std::string sql = SessionText(stmt, text, length);
         std::vector<std::u16string> steps;
         for (const std::string& step : RoutineSteps(dialect, sql))
-            steps.push_back(ToSqlWide(RewriteForDialect(dialect, step)));
+            steps.push_back(ToSqlWide(RewrittenInSession(stmt, dialect, step)));
         if (steps.empty())
-            steps.push_back(ToSqlWide(RewriteForDialect(dialect, sql)));
+            steps.push_back(ToSqlWide(RewrittenInSession(stmt, dialect, sql)));
         return steps;
     } catch (const std::exception&) {
         if (text == nullptr)
@@ -301,14 +315,21 @@ std::vector<std::u16string> Steps(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER leng
 
 // SQL Server's SET IDENTITY_INSERT: the stand checks it and answers the
 // table's identity column, which the connection keeps with the table while
-// it is on. Nothing is left open on the statement.
+// it is on. Nothing is left open on the statement. A test's mark of its own
+// session is noted and goes on as it stands.
 std::optional<SQLRETURN> SwitchIdentityInsert(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
 {
     std::optional<IdentityInsertSwitch> change;
     try {
         if (Known().DialectOfStatement(stmt) != Dialect::SqlServer)
             return std::nullopt;
-        change = ParseIdentityInsert(FromSqlWide(text, length));
+        const std::string sql = FromSqlWide(text, length);
+        if (IsTestsSessionMark(sql)) {
+            std::lock_guard lock(Known().mutex);
+            Known().testsSessions.insert(Known().statements[stmt]);
+            return std::nullopt;
+        }
+        change = ParseIdentityInsert(sql);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -470,6 +491,7 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle)
         if (type == SQL_HANDLE_DBC) {
             Known().connections.erase(handle);
             Known().identityInserts.erase(handle);
+            Known().testsSessions.erase(handle);
         }
     }
     return rc;

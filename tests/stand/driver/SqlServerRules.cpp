@@ -136,9 +136,17 @@ std::string IdentityInsertQuery(const IdentityInsertSwitch& change, std::string_
            ", " + Quoted(tableOn) + ")";
 }
 
+bool IsTestsSessionMark(std::string_view sql)
+{
+    std::string_view text = Trim(sql);
+    if (!text.empty() && text.back() == ';')
+        text = Trim(text.substr(0, text.size() - 1));
+    return EqualsNoCase(text, TestsSessionMark);
+}
+
 std::string WithIdentityInsert(std::string_view sql, const IdentityInsertOn& on)
 {
-    if (on.table.empty())
+    if (on.table.empty() && !on.everyTable)
         return std::string(sql);
     std::string out;
     size_t copied = 0;
@@ -149,8 +157,16 @@ std::string WithIdentityInsert(std::string_view sql, const IdentityInsertOn& on)
             return k < tokens.size() && tokens[k].kind == Token::Word &&
                    EqualsNoCase(statement.substr(tokens[k].begin, tokens[k].end - tokens[k].begin), expected);
         };
-        if (!word(0, "INSERT") || !word(1, "INTO") || tokens.size() < 3 || tokens[2].kind != Token::Word ||
-            !SameTable(statement.substr(tokens[2].begin, tokens[2].end - tokens[2].begin), on.table))
+        if (!word(0, "INSERT") || !word(1, "INTO") || tokens.size() < 3 || tokens[2].kind != Token::Word)
+            continue;
+        if (on.everyTable && tokens.size() > 3 && tokens[3].kind == Token::Group) {
+            const size_t after = begin + tokens[3].end;
+            out.append(sql.substr(copied, after - copied));
+            out += " OVERRIDING SYSTEM VALUE";
+            copied = after;
+            continue;
+        }
+        if (!SameTable(statement.substr(tokens[2].begin, tokens[2].end - tokens[2].begin), on.table))
             continue;
         const std::string table(LastNamePart(on.table));
         if (tokens.size() < 4 || tokens[3].kind != Token::Group)
@@ -204,10 +220,10 @@ bool IsDateText(std::string_view text)
            (at == text.size() || text[at] == 'T' || std::isspace(static_cast<unsigned char>(text[at])));
 }
 
-std::string SqlServerRequest(std::string_view sql)
+std::string SqlServerRequest(std::string_view sql, bool dayFirstLogin)
 {
     // Table definitions and the like keep their texts.
-    const bool dates = !IsOneOf(FirstPlainWord(sql), {"CREATE", "ALTER", "DROP"});
+    const bool dates = dayFirstLogin && !IsOneOf(FirstPlainWord(sql), {"CREATE", "ALTER", "DROP"});
     // The second argument of a CONVERT with a style: the style, not the
     // login, says how its text reads.
     std::vector<std::pair<size_t, size_t>> styled;

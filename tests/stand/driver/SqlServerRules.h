@@ -38,21 +38,33 @@ std::optional<IdentityInsertSwitch> ParseIdentityInsert(std::string_view sql);
 // session has it on for, or empty.
 std::string IdentityInsertQuery(const IdentityInsertSwitch& change, std::string_view tableOn);
 
-// The table whose IDENTITY_INSERT a session has on, and its identity column.
+// The table whose IDENTITY_INSERT a session has on, and its identity column;
+// for a session of the tests themselves (TestsSessionMark) every table's.
 struct IdentityInsertOn {
     std::string table;
     std::string column;
+    bool everyTable = false;
 };
 
 // The text with its inserts into that table taking their keys: OVERRIDING
 // SYSTEM VALUE after the column list. An insert into it without a column
 // list (8101) or whose list lacks the identity column (545) makes the text a
-// query that fails with SQL Server's error.
+// query that fails with SQL Server's error. With every table's on, each
+// insert with a column list takes the keys it gives.
 std::string WithIdentityInsert(std::string_view sql, const IdentityInsertOn& on);
 
+// What a test's own connection sends first, so that the rows it writes to
+// set a repository up take the keys it gives them, as a test on SQL Server
+// would write them under IDENTITY_INSERT, and its date texts read year first,
+// as a login of the language us_english reads them. The program never sends
+// it: its sessions keep every rule. (A setting PostgreSQL takes as it
+// stands.)
+inline constexpr std::string_view TestsSessionMark = "SET kel_stand.tests_session = on";
+bool IsTestsSessionMark(std::string_view sql);
+
 // The rules of a SQL Server request that need no session state:
-// SCOPE_IDENTITY() and the date texts.
-std::string SqlServerRequest(std::string_view sql);
+// SCOPE_IDENTITY() and, for a login that reads the day first, the date texts.
+std::string SqlServerRequest(std::string_view sql, bool dayFirstLogin = true);
 
 // Whether a literal's text is one SQL Server reads as a datetime by the
 // login's date format or not at all for its fraction: a date of numbers

@@ -344,6 +344,18 @@ TEST(SqlServerIdentityInsert, OnlyItsTablesInsertsNamingTheIdentityTakeTheirKeys
     for (const Case& c : cases)
         EXPECT_EQ(WithIdentityInsert(c.in, on), c.out) << c.in;
     EXPECT_EQ(WithIdentityInsert(cases[0].in, {}), cases[0].in);
+
+    // A test's own session writes the keys it gives into every table, and
+    // its login reads date texts year first.
+    EXPECT_EQ(Orvalin::Stand::RewriteForTestsSession(Dialect::SqlServer,
+                                                     "UPDATE t SET a = '2024-03-05', b = "
+                                                     "SCOPE_IDENTITY()"),
+              "UPDATE t SET a = '2024-03-05', b = public.kel_stand_lone_scope_identity()");
+    EXPECT_TRUE(Orvalin::Stand::IsTestsSessionMark(" set KEL_STAND.tests_session = ON;"));
+    EXPECT_FALSE(Orvalin::Stand::IsTestsSessionMark("SET kel_stand.tests_session = off"));
+    EXPECT_EQ(WithIdentityInsert("INSERT INTO vq_obj_object (oo_obj_key) VALUES (7); INSERT INTO t VALUES (1)",
+                                 {"", "", true}),
+              "INSERT INTO vq_obj_object (oo_obj_key) OVERRIDING SYSTEM VALUE VALUES (7); INSERT INTO t VALUES (1)");
 }
 
 TEST(DialectRewriteNames, ParseDialectKnowsTheFourNames)
