@@ -217,6 +217,8 @@ public:
     // reason shown) when no single key column is found.
     bool VersionObjectRows(std::int32_t objectKey, const CString& table, const CString& versionedTable,
                            const CString& versionColumn, int versionNumber, const CString& keyColumn);
+    // "<SET IDENTITY_INSERT table> OFF", whatever else fails.
+    MetaSqlResult EndIdentityInsert(const CString& identityInsert);
     // One statement into the DDL recording file while Log_DDL is on.
     void WriteDdl(const DeploymentOptions& options, const CString& statement);
     // The text's bytes (UTF-8), nothing added.

@@ -224,12 +224,16 @@ bool DrawsRepositoryKey(const CString& sql)
     return InsertsInto(sql, {L"vq_obj_object", L"vq_source_mapping_tab", L"vq_wrk_sequence"});
 }
 
-// SQL Server's SET IDENTITY_INSERT <table> ON.
-bool SetsIdentityInsertOn(std::wstring_view sql)
+// SQL Server's SET IDENTITY_INSERT vq_obj_object ON, which comes right
+// before an object's insert; the setting for another table (the keys of an
+// object's own rows) lies within the object's unit.
+bool SetsObjectIdentityInsertOn(std::wstring_view sql)
 {
     const std::vector<std::wstring_view> words = LeadingWords(sql, 4);
+    constexpr std::wstring_view objects = L"vq_obj_object";
     return words.size() == 4 && EqualsIgnoreAsciiCase(words[0], L"set") &&
-           EqualsIgnoreAsciiCase(words[1], L"identity_insert") &&
+           EqualsIgnoreAsciiCase(words[1], L"identity_insert") && words[2].size() >= objects.size() &&
+           EqualsIgnoreAsciiCase(words[2].substr(words[2].size() - objects.size()), objects) &&
            (EqualsIgnoreAsciiCase(words[3], L"on") || EqualsIgnoreAsciiCase(words[3], L"on;"));
 }
 
@@ -242,7 +246,7 @@ DeployerController::UnitPlace DeployerController::StatementUnitPlace(const CStri
         return UnitPlace::Opens;
     // A SQL Server object's insert comes after the setting that lets it give
     // its key, and a SQL Server job after the row that draws its key.
-    if (SetsIdentityInsertOn(statement) || InsertsInto(statement, {L"vq_wrk_sequence"}))
+    if (SetsObjectIdentityInsertOn(statement) || InsertsInto(statement, {L"vq_wrk_sequence"}))
         return UnitPlace::OpensForNext;
     return UnitPlace::Within;
 }

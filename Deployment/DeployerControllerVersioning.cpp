@@ -1,12 +1,15 @@
 // Versions of objects: every repository row that describes an object copied
 // into the table's versioned twin under one version number, and the version
 // record in vq_obj_versions.
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/RetentionDate.h"
+#include "CommonLib/TextConversion.h"
 #include "DaoLib/Catalog/SysColumnsTable.h"
 #include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Olap/OlapCubeDimTable.h"
@@ -212,8 +215,9 @@ bool DeployerController::VersionObjectRows(std::int32_t objectKey, const CString
         schema = L"dbo";
 
     std::vector<CString> keyColumns;
-    for (const std::wstring& column :
-         m_dataAccess->GetSysColumnsTable()->GetByTableNameAndDatabaseName(table, schema)) {
+    const std::vector<std::wstring> columns =
+        m_dataAccess->GetSysColumnsTable()->GetByTableNameAndDatabaseName(table, schema);
+    for (const std::wstring& column : columns) {
         insertPart += L", " + column;
         selectPart += L", " + column;
         if (ContainsIgnoreAsciiCase(column, L"_obj_key"))
@@ -235,10 +239,50 @@ bool DeployerController::VersionObjectRows(std::int32_t objectKey, const CString
 
     const CString sql =
         insertPart + selectPart + fromPart + L"\n" + L"WHERE " + key + L" = " + std::to_wstring(objectKey);
-    const MetaSqlResult result = ExecuteMetaStatement(sql);
+    const auto failed = [&table](const CString& error) {
+        return DeploymentError(DeploymentError::InvalidMetadata, L"Unable to version " + table + L".\n" + error);
+    };
+    // A versioned table whose identity column is among those copied takes
+    // the copied keys only under SQL Server's IDENTITY_INSERT, which the
+    // session holds for one table at a time: on for the copy alone, and off
+    // again however the copy ends.
+    std::optional<CString> identityInsert;
+    if (m_dataAccess->IsSqlServer())
+        if (const auto identity = m_dataAccess->GetSysColumnsTable()->GetIdentityColumn(versionedTable, schema);
+            identity && std::any_of(columns.begin(), columns.end(), [&](const std::wstring& column) {
+                return EqualsIgnoreAsciiCase(column, *identity);
+            }))
+            identityInsert = L"SET IDENTITY_INSERT " + prefix + versionedTable;
+    if (identityInsert) {
+        const MetaSqlResult on = ExecuteMetaStatement(*identityInsert + L" ON");
+        if (!on.Succeeded)
+            throw failed(on.Error);
+    }
+    MetaSqlResult result;
+    try {
+        result = ExecuteMetaStatement(sql);
+    } catch (...) {
+        if (identityInsert)
+            EndIdentityInsert(*identityInsert);
+        throw;
+    }
+    if (identityInsert) {
+        const MetaSqlResult off = EndIdentityInsert(*identityInsert);
+        if (result.Succeeded && !off.Succeeded)
+            throw failed(off.Error);
+    }
     if (!result.Succeeded)
-        throw DeploymentError(DeploymentError::InvalidMetadata, L"Unable to version " + table + L".\n" + result.Error);
+        throw failed(result.Error);
     return true;
+}
+
+MetaSqlResult DeployerController::EndIdentityInsert(const CString& identityInsert)
+{
+    try {
+        return ExecuteMetaStatement(identityInsert + L" OFF");
+    } catch (const std::exception& error) {
+        return {false, WideFromExceptionText(error.what())};
+    }
 }
 
 }  // namespace Orvalin::Deployment

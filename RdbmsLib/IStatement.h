@@ -50,6 +50,9 @@ public:
     virtual SqlResult ExecDirect(const std::wstring& sql) = 0;
     virtual int NumResultCols() = 0;
     virtual SqlResult Fetch() = 0;
+    // The next result of a request of several statements; NoData after the
+    // last.
+    virtual SqlResult MoreResults() = 0;
     virtual void CloseCursor() = 0;
     virtual std::vector<DiagnosticRecord> Diagnostics() const = 0;
     virtual StatementError LastError() const = 0;

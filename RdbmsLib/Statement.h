@@ -29,9 +29,7 @@ public:
     void BindColumns(const std::vector<ColumnBinding>& bindings) override;
     void BindParameters(const std::vector<ParameterBinding>& bindings) override;
     void SetExecuteObserver(std::function<void(const std::wstring&)> observer) override;
-
-    // Moves to the next result of a batch: NoData when there is none.
-    SqlResult MoreResults();
+    SqlResult MoreResults() override;
 
     SQLHSTMT Handle() const noexcept { return m_handle; }
 

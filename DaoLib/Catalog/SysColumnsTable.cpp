@@ -49,6 +49,20 @@ std::vector<std::wstring> SysColumnsTable::GetByTableNameAndDatabaseName(const s
     return columns;
 }
 
+std::optional<std::wstring> SysColumnsTable::GetIdentityColumn(const std::wstring& tableName,
+                                                               const std::wstring& databaseName)
+{
+    if (Variant() != DaoClassVariant::SqlServer)
+        return std::nullopt;
+    const auto row = ZeroOrOneRow(MakeRdbmsRowSet<SysColumnsTableRow>(
+        m_statement, L"SELECT a.name FROM sysobjects b, syscolumns a\nWHERE b.id = OBJECT_ID(N'" +
+                         EscapeSqlQuotes(databaseName) + L"." + EscapeSqlQuotes(tableName) +
+                         L"')\nAND b.id = a.id\nAND COLUMNPROPERTY(a.id, a.name, 'IsIdentity') = 1" + m_terminator));
+    if (!row)
+        return std::nullopt;
+    return Rdbms::ToWString(row->ColumnName);
+}
+
 std::wstring SysColumnsTableOracle::GetDefaultTablespace()
 {
     const auto row = ZeroOrOneRow(MakeRdbmsRowSet<SysColumnsTableRow>(

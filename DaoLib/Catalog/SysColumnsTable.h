@@ -2,6 +2,7 @@
 // The column names of one physical table, from the catalogue of the
 // repository's RDBMS; on Oracle also the connected user's default tablespace.
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,11 @@ public:
     // the object name (SQL Server) or database (Teradata).
     virtual std::vector<std::wstring> GetByTableNameAndDatabaseName(const std::wstring& tableName,
                                                                     const std::wstring& databaseName) = 0;
+    // SQL Server: the table's identity column, which takes a value of the
+    // writer's own only under SET IDENTITY_INSERT ON; none when it has
+    // none. The other RDBMS read nothing and answer none.
+    virtual std::optional<std::wstring> GetIdentityColumn(const std::wstring& tableName,
+                                                          const std::wstring& databaseName) = 0;
 };
 
 class SysColumnsTable : public ISysColumnsTable {
@@ -28,6 +34,8 @@ public:
 
     std::vector<std::wstring> GetByTableNameAndDatabaseName(const std::wstring& tableName,
                                                             const std::wstring& databaseName) override;
+    std::optional<std::wstring> GetIdentityColumn(const std::wstring& tableName,
+                                                  const std::wstring& databaseName) override;
 
 protected:
     virtual DaoClassVariant Variant() const = 0;

@@ -4,6 +4,7 @@
 
 #include "CommonLib/SqlText.h"
 #include "DaoLib/Common/SqlValueTexts.h"
+#include "DaoLib/Common/StatementSteps.h"
 
 namespace Orvalin::Dao {
 
@@ -17,10 +18,10 @@ ColumnValueText QuotedValueText(std::wstring_view column, const std::wstring& va
     return {column, QuoteSqlString(value)};
 }
 
-ColumnValueText QuotedTimestampText(std::wstring_view column, const SQL_TIMESTAMP_STRUCT& value,
-                                    std::int32_t fractionWidth)
+ColumnValueText QuotedTimestampText(std::wstring_view column, DaoClassVariant variant,
+                                    const SQL_TIMESTAMP_STRUCT& value, std::int32_t fractionWidth)
 {
-    return {column, L"'" + FormatTimestampLiteral(value, fractionWidth) + L"'"};
+    return {column, InlineTimestampText(variant, value, fractionWidth)};
 }
 
 std::wstring JoinedColumnNames(const std::vector<ColumnValueText>& columns)

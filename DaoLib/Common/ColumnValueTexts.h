@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "DaoLib/Common/RdbmsClass.h"
+
 namespace Orvalin::Dao {
 
 struct ColumnValueText {
@@ -22,9 +24,10 @@ ColumnValueText IntegerValueText(std::wstring_view column, std::int32_t value);
 // Between quotes with every quote inside doubled, so that a value holding a
 // quote cannot end its literal; an empty text is ''.
 ColumnValueText QuotedValueText(std::wstring_view column, const std::wstring& value);
-// Between quotes, with `fractionWidth` fraction digits (FormatTimestampLiteral).
-ColumnValueText QuotedTimestampText(std::wstring_view column, const SQL_TIMESTAMP_STRUCT& value,
-                                    std::int32_t fractionWidth);
+// Between quotes, with `fractionWidth` fraction digits, as the RDBMS reads it
+// (InlineTimestampText).
+ColumnValueText QuotedTimestampText(std::wstring_view column, DaoClassVariant variant,
+                                    const SQL_TIMESTAMP_STRUCT& value, std::int32_t fractionWidth);
 
 // The column names, and the values, joined with ", ".
 std::wstring JoinedColumnNames(const std::vector<ColumnValueText>& columns);

@@ -10,12 +10,13 @@
 namespace Orvalin::Dao {
 namespace {
 
-std::wstring DateTimeText(const SQL_TIMESTAMP_STRUCT& ts)
+std::wstring DateTimeText(const SQL_TIMESTAMP_STRUCT& ts, wchar_t separator = L' ')
 {
     wchar_t buffer[64];
-    std::swprintf(buffer, sizeof buffer / sizeof buffer[0], L"%04d-%02u-%02u %02u:%02u:%02u", static_cast<int>(ts.year),
-                  static_cast<unsigned>(ts.month), static_cast<unsigned>(ts.day), static_cast<unsigned>(ts.hour),
-                  static_cast<unsigned>(ts.minute), static_cast<unsigned>(ts.second));
+    std::swprintf(buffer, sizeof buffer / sizeof buffer[0], L"%04d-%02u-%02u%lc%02u:%02u:%02u",
+                  static_cast<int>(ts.year), static_cast<unsigned>(ts.month), static_cast<unsigned>(ts.day),
+                  static_cast<wint_t>(separator), static_cast<unsigned>(ts.hour), static_cast<unsigned>(ts.minute),
+                  static_cast<unsigned>(ts.second));
     return buffer;
 }
 
@@ -51,7 +52,8 @@ std::vector<std::wstring> ToWStrings(const std::vector<std::int32_t>& values)
     return texts;
 }
 
-std::wstring FormatTimestampLiteral(const SQL_TIMESTAMP_STRUCT& timestamp, std::int32_t fractionWidth)
+std::wstring FormatTimestampLiteral(const SQL_TIMESTAMP_STRUCT& timestamp, std::int32_t fractionWidth,
+                                    wchar_t separator)
 {
     constexpr std::uint32_t NanosecondsPerSecond = 1000000000;
     if (timestamp.fraction >= NanosecondsPerSecond)
@@ -59,7 +61,7 @@ std::wstring FormatTimestampLiteral(const SQL_TIMESTAMP_STRUCT& timestamp, std::
     std::wstring nanoseconds = std::to_wstring(static_cast<std::uint32_t>(timestamp.fraction));
     nanoseconds.insert(0, 9 - nanoseconds.size(), L'0');
     const std::size_t width = static_cast<std::size_t>(std::clamp<std::int32_t>(fractionWidth, 0, 9));
-    return DateTimeText(timestamp) + L"." + nanoseconds.substr(0, width);
+    return DateTimeText(timestamp, separator) + L"." + nanoseconds.substr(0, width);
 }
 
 std::wstring FormatOracleDateLiteral(const SQL_TIMESTAMP_STRUCT& timestamp)

@@ -42,12 +42,14 @@ std::wstring Enclose(std::wstring_view text, std::wstring_view delimiter);
 // Decimal texts, for IN lists.
 std::vector<std::wstring> ToWStrings(const std::vector<std::int32_t>& values);
 
-// year-month-day hour:minute:second.fraction. The ODBC fraction counts
+// year-month-day hour:minute:second.fraction, `separator` between the date
+// and the time ('T' gives the ISO 8601 form). The ODBC fraction counts
 // nanoseconds: it is written as the first fractionWidth of its nine digits
 // (3: milliseconds, 7: the 100-nanosecond units of datetime2), so 5 ms is
 // ".005", never ".500". A fraction of a second or more is not a timestamp:
 // std::logic_error "Data is not valid".
-std::wstring FormatTimestampLiteral(const SQL_TIMESTAMP_STRUCT& timestamp, std::int32_t fractionWidth);
+std::wstring FormatTimestampLiteral(const SQL_TIMESTAMP_STRUCT& timestamp, std::int32_t fractionWidth,
+                                    wchar_t separator = L' ');
 
 // TO_DATE('yyyy-mm-dd hh:mi:ss', 'yyyy-mm-dd hh24:mi:ss'); the fraction is dropped.
 std::wstring FormatOracleDateLiteral(const SQL_TIMESTAMP_STRUCT& timestamp);

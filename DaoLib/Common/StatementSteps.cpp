@@ -1,5 +1,6 @@
 #include "DaoLib/Common/StatementSteps.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "CommonLib/TextHelpers.h"
@@ -89,6 +90,20 @@ std::optional<IntegerColumn> QuerySingleInteger(Rdbms::IStatement& statement, co
     BindingRemover remover(statement);
     statement.BindColumns({Rdbms::ColumnBinding{L"", &value, 1, 0}});
     if (!RunAndFetchFirst(statement, query))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<IntegerColumn> QuerySingleIntegerAfterWrites(Rdbms::IStatement& statement, const std::wstring& request)
+{
+    IntegerColumn value;
+    BindingRemover remover(statement);
+    statement.ExecDirect(request);
+    while (statement.NumResultCols() == 0)
+        if (statement.MoreResults() == Rdbms::SqlResult::NoData)
+            return std::nullopt;
+    statement.BindColumns({Rdbms::ColumnBinding{L"", &value, 1, 0}});
+    if (statement.Fetch() == Rdbms::SqlResult::NoData)
         return std::nullopt;
     return value;
 }
@@ -189,14 +204,16 @@ std::int32_t QuotedTimestampDigits(DaoClassVariant variant)
 
 std::wstring TimestampValueText(DaoClassVariant variant, const SQL_TIMESTAMP_STRUCT& value)
 {
-    switch (variant) {
-        case DaoClassVariant::Oracle:
-            return FormatOracleDateLiteral(value);
-        case DaoClassVariant::Db2:
-            return L"'" + FormatTimestampLiteral(value, 7) + L"'";
-        default:
-            return L"'" + FormatTimestampLiteral(value, 3) + L"'";
-    }
+    if (variant == DaoClassVariant::Oracle)
+        return FormatOracleDateLiteral(value);
+    return InlineTimestampText(variant, value, variant == DaoClassVariant::Db2 ? 7 : 3);
+}
+
+std::wstring InlineTimestampText(DaoClassVariant variant, const SQL_TIMESTAMP_STRUCT& value, std::int32_t fractionWidth)
+{
+    if (variant == DaoClassVariant::SqlServer)
+        return L"'" + FormatTimestampLiteral(value, std::min(fractionWidth, 3), L'T') + L"'";
+    return L"'" + FormatTimestampLiteral(value, std::min(fractionWidth, QuotedTimestampDigits(variant))) + L"'";
 }
 
 SQL_TIMESTAMP_STRUCT LocalTimestamp(std::int64_t secondsSince1970)

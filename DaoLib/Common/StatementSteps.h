@@ -95,6 +95,11 @@ std::wstring MadeKeyQuery(DaoClassVariant variant, const std::wstring& sequence,
 // when this returns, so the shared statement holds nothing of a finished read.
 std::optional<IntegerColumn> QuerySingleInteger(Rdbms::IStatement& statement, const std::wstring& query);
 
+// As QuerySingleInteger for a request of writes followed by the query, sent
+// as one: the value comes from its first result with columns. For what only
+// the request that made it can read (SQL Server's SCOPE_IDENTITY()).
+std::optional<IntegerColumn> QuerySingleIntegerAfterWrites(Rdbms::IStatement& statement, const std::wstring& request);
+
 // The first column of the first `limit` rows of a query that answers 32-bit
 // integers, NULLs included: for callers that must know whether a query meant
 // to answer one row answered none or more than one.
@@ -139,6 +144,16 @@ std::int32_t QuotedTimestampDigits(DaoClassVariant variant);
 // three on SQL Server and Teradata; on Oracle the TO_DATE expression, which
 // has no fraction.
 std::wstring TimestampValueText(DaoClassVariant variant, const SQL_TIMESTAMP_STRUCT& value);
+
+// A timestamp written inline between quotes with `fractionWidth` fraction
+// digits. On SQL Server in the ISO 8601 form 'YYYY-MM-DDThh:mm:ss.fff', which
+// its datetime reads the same under every login language (with a blank for
+// the T, a login whose language puts the day first reads the day and month
+// the other way round, or refuses a day above 12), and with at most the 3
+// fraction digits a datetime takes; on Teradata with at most the 6 its
+// TIMESTAMP takes.
+std::wstring InlineTimestampText(DaoClassVariant variant, const SQL_TIMESTAMP_STRUCT& value,
+                                 std::int32_t fractionWidth);
 
 // The local time of a moment (seconds since 1970), in whole seconds, as a
 // timestamp value.

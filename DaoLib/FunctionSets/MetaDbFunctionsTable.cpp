@@ -101,7 +101,8 @@ std::shared_ptr<IRowSet<MetaDbFunctionsTableRow>> MetaDbFunctionsTable::Find(con
 }
 
 // The time is written as quoted text with seven fraction digits on every
-// RDBMS, Oracle included, but Teradata.
+// RDBMS, Oracle included, but SQL Server, whose datetime takes three, and
+// Teradata, whose TIMESTAMP takes six (InlineTimestampText).
 bool MetaDbFunctionsTable::Update(std::int32_t key, const std::wstring& name, const std::wstring& setName,
                                   const std::wstring& databaseName, const std::wstring& group, std::int32_t groupOrder,
                                   std::int32_t functionOrder, const std::wstring& description,
@@ -109,17 +110,16 @@ bool MetaDbFunctionsTable::Update(std::int32_t key, const std::wstring& name, co
                                   std::int32_t defaultColumnStart, std::int32_t defaultColumnEnd,
                                   const SQL_TIMESTAMP_STRUCT& updated)
 {
-    return ExecChanging(*m_statement,
-                        L"UPDATE " + m_prefix + L"vq_meta_db_functions SET     mdf_name = " + QuoteSqlString(name) +
-                            L",     mdf_set_name = " + QuoteSqlString(setName) + L",     mdf_db_name = " +
-                            QuoteSqlString(databaseName) + L",     mdf_group = " + QuoteSqlString(group) +
-                            L",     mdf_group_order = " + Number(groupOrder) + L",     mdf_func_order = " +
-                            Number(functionOrder) + L",     mdf_description = " + QuoteSqlString(description) +
-                            L",     mdf_syntax = " + QuoteSqlString(syntax) + L",     mdf_model = " +
-                            QuoteSqlString(model) + L",     mdf_def_col_start = " + Number(defaultColumnStart) +
-                            L",     mdf_def_col_end = " + Number(defaultColumnEnd) + L",     mdf_updated = '" +
-                            FormatTimestampLiteral(updated, QuotedTimestampDigits(Variant())) +
-                            L"' WHERE mdf_func_key = " + Number(key) + m_terminator);
+    return ExecChanging(
+        *m_statement,
+        L"UPDATE " + m_prefix + L"vq_meta_db_functions SET     mdf_name = " + QuoteSqlString(name) +
+            L",     mdf_set_name = " + QuoteSqlString(setName) + L",     mdf_db_name = " +
+            QuoteSqlString(databaseName) + L",     mdf_group = " + QuoteSqlString(group) + L",     mdf_group_order = " +
+            Number(groupOrder) + L",     mdf_func_order = " + Number(functionOrder) + L",     mdf_description = " +
+            QuoteSqlString(description) + L",     mdf_syntax = " + QuoteSqlString(syntax) + L",     mdf_model = " +
+            QuoteSqlString(model) + L",     mdf_def_col_start = " + Number(defaultColumnStart) +
+            L",     mdf_def_col_end = " + Number(defaultColumnEnd) + L",     mdf_updated = " +
+            InlineTimestampText(Variant(), updated, 7) + L" WHERE mdf_func_key = " + Number(key) + m_terminator);
 }
 
 bool MetaDbFunctionsTable::RenameSet(const std::wstring& oldSetName, const std::wstring& newSetName)

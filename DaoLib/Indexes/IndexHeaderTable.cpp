@@ -23,9 +23,9 @@ IndexHeaderColumnText Text(std::wstring_view column, const std::wstring& value)
     return {column, QuoteSqlString(value), false};
 }
 
-IndexHeaderColumnText Stamp(std::wstring_view column, const SQL_TIMESTAMP_STRUCT& value, DaoClassVariant variant)
+IndexHeaderColumnText Stamp(std::wstring_view column, DaoClassVariant variant, const SQL_TIMESTAMP_STRUCT& value)
 {
-    return {column, L"'" + FormatTimestampLiteral(value, QuotedTimestampDigits(variant)) + L"'", false};
+    return {column, InlineTimestampText(variant, value, 7), false};
 }
 
 const IndexHeaderColumnText& Find(const std::vector<IndexHeaderColumnText>& columns, std::wstring_view name)
@@ -62,7 +62,7 @@ std::wstring ParameterGroup(const wchar_t* column, const std::wstring& escapedNa
 
 }  // namespace
 
-std::vector<IndexHeaderColumnText> IndexHeaderColumnTexts(const IndexHeaderColumnValues& v, DaoClassVariant variant)
+std::vector<IndexHeaderColumnText> IndexHeaderColumnTexts(DaoClassVariant variant, const IndexHeaderColumnValues& v)
 {
     return {
         Int(L"ih_obj_key", v.ih_obj_key),
@@ -79,9 +79,9 @@ std::vector<IndexHeaderColumnText> IndexHeaderColumnTexts(const IndexHeaderColum
         Text(L"ih_unique", v.ih_unique),
         Text(L"ih_rebuild_freq", v.ih_rebuild_freq),
         Text(L"ih_active", v.ih_active),
-        Stamp(L"ih_rebuilt", v.ih_rebuilt, variant),
-        Stamp(L"ih_created", v.ih_created, variant),
-        Stamp(L"ih_updated", v.ih_updated, variant),
+        Stamp(L"ih_rebuilt", variant, v.ih_rebuilt),
+        Stamp(L"ih_created", variant, v.ih_created),
+        Stamp(L"ih_updated", variant, v.ih_updated),
         Text(L"ih_tablespace", v.ih_tablespace),
         Int(L"ih_initial_kb", v.ih_initial_kb),
         Int(L"ih_next_kb", v.ih_next_kb),
@@ -153,7 +153,7 @@ bool IndexHeaderTable::Insert(const IndexHeaderColumnValues& values)
 {
     std::vector<std::wstring> names;
     std::vector<std::wstring> texts;
-    for (auto& c : IndexHeaderColumnTexts(values, Variant())) {
+    for (auto& c : IndexHeaderColumnTexts(Variant(), values)) {
         names.emplace_back(c.column);
         texts.push_back(std::move(c.value));
     }
@@ -232,31 +232,31 @@ bool IndexHeaderTable::Update(const std::wstring& assignments, const std::wstrin
 
 bool IndexHeaderTable::UpdateByObjKey(std::int32_t objectKey, const IndexHeaderColumnValues& values)
 {
-    return Update(IndexHeaderAssignments(IndexHeaderColumnTexts(values, Variant()), {L"ih_obj_key"}),
+    return Update(IndexHeaderAssignments(IndexHeaderColumnTexts(Variant(), values), {L"ih_obj_key"}),
                   L"WHERE ih_obj_key = " + std::to_wstring(objectKey));
 }
 
 bool IndexHeaderTable::UpdateByIndexKey(std::int32_t indexKey, const IndexHeaderColumnValues& values)
 {
-    return Update(IndexHeaderAssignments(IndexHeaderColumnTexts(values, Variant()), {L"ih_obj_key", L"ih_index_key"}),
+    return Update(IndexHeaderAssignments(IndexHeaderColumnTexts(Variant(), values), {L"ih_obj_key", L"ih_index_key"}),
                   L"WHERE ih_index_key = " + std::to_wstring(indexKey));
 }
 
 bool IndexHeaderTable::UpdateDefinitionByIndexKey(std::int32_t indexKey, const IndexHeaderColumnValues& values)
 {
-    return Update(IndexHeaderAssignments(IndexHeaderColumnTexts(values, Variant()), NotInDefinition),
+    return Update(IndexHeaderAssignments(IndexHeaderColumnTexts(Variant(), values), NotInDefinition),
                   L"WHERE ih_index_key = " + std::to_wstring(indexKey));
 }
 
 bool IndexHeaderTable::UpdateByIndexName(const std::wstring& indexName, const IndexHeaderColumnValues& values)
 {
-    return Update(IndexHeaderAssignments(IndexHeaderColumnTexts(values, Variant()), {L"ih_obj_key", L"ih_index_name"}),
+    return Update(IndexHeaderAssignments(IndexHeaderColumnTexts(Variant(), values), {L"ih_obj_key", L"ih_index_name"}),
                   WhereUpperEquals(L"ih_index_name", indexName));
 }
 
 bool IndexHeaderTable::UpdateByKeyType(const std::wstring& keyType, const IndexHeaderColumnValues& values)
 {
-    return Update(IndexHeaderAssignments(IndexHeaderColumnTexts(values, Variant()), {L"ih_obj_key", L"ih_key_type"}),
+    return Update(IndexHeaderAssignments(IndexHeaderColumnTexts(Variant(), values), {L"ih_obj_key", L"ih_key_type"}),
                   WhereUpperEquals(L"ih_key_type", keyType));
 }
 
@@ -289,7 +289,7 @@ bool IndexHeaderTable::UpdateNameAndFlags(std::int32_t objectKey, std::int32_t i
 
 bool IndexHeaderTable::UpdateDefinition(const IndexHeaderColumnValues& values, std::int32_t indexKey)
 {
-    const auto columns = IndexHeaderColumnTexts(values, Variant());
+    const auto columns = IndexHeaderColumnTexts(Variant(), values);
     std::vector<std::wstring> assignments;
     for (std::wstring_view name : DefinitionOrder) {
         const auto& c = Find(columns, name);

@@ -183,7 +183,7 @@ using IndexHeaderTableOracle = RdbmsClass<IndexHeaderTable, DaoClassVariant::Ora
 
 // One column with its value as statements write it: integers bare, texts
 // quoted with their quotes doubled, times quoted with seven fraction digits
-// (six on Teradata, QuotedTimestampDigits).
+// (InlineTimestampText: three on SQL Server, in its ISO form; six on Teradata).
 struct IndexHeaderColumnText {
     std::wstring_view column;
     std::wstring value;
@@ -191,8 +191,8 @@ struct IndexHeaderColumnText {
 };
 
 // The 39 columns in the table's order.
-std::vector<IndexHeaderColumnText> IndexHeaderColumnTexts(const IndexHeaderColumnValues& values,
-                                                          DaoClassVariant variant);
+std::vector<IndexHeaderColumnText> IndexHeaderColumnTexts(DaoClassVariant variant,
+                                                          const IndexHeaderColumnValues& values);
 
 // "    column = value" for every column but those left out, joined with ", ".
 std::wstring IndexHeaderAssignments(const std::vector<IndexHeaderColumnText>& columns,

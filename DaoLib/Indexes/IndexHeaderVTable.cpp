@@ -16,7 +16,7 @@ IndexHeaderVTable::IndexHeaderVTable(const Rdbms::IMetadataRepository& settings,
 bool IndexHeaderVTable::Insert(const IndexHeaderVColumnValues& values)
 {
     std::vector<std::wstring> texts{std::to_wstring(values.ih_version_no)};
-    for (auto& c : IndexHeaderColumnTexts(values.header, Variant()))
+    for (auto& c : IndexHeaderColumnTexts(Variant(), values.header))
         texts.push_back(std::move(c.value));
     return ExecChanging(*m_statement, L"INSERT INTO " + m_settings.TablePrefix() + L"vq_index_header_v (" +
                                           ColumnListOf<IndexHeaderVTableRow>() + L") VALUES (" +
@@ -56,7 +56,7 @@ bool IndexHeaderVTable::Update(const IndexHeaderVColumnValues& values, std::init
     return ExecChanging(*m_statement,
                         L"UPDATE " + m_settings.TablePrefix() + L"vq_index_header_v SET     ih_version_no = " +
                             std::to_wstring(values.ih_version_no) + L", " +
-                            IndexHeaderAssignments(IndexHeaderColumnTexts(values.header, Variant()), leftOut) + L" " +
+                            IndexHeaderAssignments(IndexHeaderColumnTexts(Variant(), values.header), leftOut) + L" " +
                             condition + m_settings.StatementTerminator());
 }
 

@@ -57,18 +57,22 @@ void WrkJobDependencyTable::RenameChildJob(const std::wstring& oldChildJobName, 
                             m_settings.StatementTerminator());
 }
 
+// SQL Server's sequence is an identity, which no UPDATE may change: there it
+// is left as it is.
 bool WrkJobDependencyTable::Update(const std::wstring& nameColumn, const std::wstring& name, std::int32_t sequence,
                                    const std::wstring& otherNameColumn, const std::wstring& otherName,
                                    std::int32_t firstCheckLag, std::int32_t waitInterval,
                                    const std::wstring& requireParent)
 {
-    return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() +
-                                          L"vq_wrk_job_dependency SET     wjd_sequence = " + std::to_wstring(sequence) +
-                                          L",     " + otherNameColumn + L" = " + QuoteSqlString(otherName) +
-                                          L",     wjd_first_check_lag = " + std::to_wstring(firstCheckLag) +
-                                          L",     wjd_wait_interval = " + std::to_wstring(waitInterval) +
-                                          L",     wjd_require_parent = " + QuoteSqlString(requireParent) + L" " +
-                                          WhereUpperEquals(nameColumn, name) + m_settings.StatementTerminator());
+    const std::wstring sequenceAssignment =
+        Variant() == DaoClassVariant::SqlServer ? L"" : L"    wjd_sequence = " + std::to_wstring(sequence) + L", ";
+    return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() + L"vq_wrk_job_dependency SET " +
+                                          sequenceAssignment + L"    " + otherNameColumn + L" = " +
+                                          QuoteSqlString(otherName) + L",     wjd_first_check_lag = " +
+                                          std::to_wstring(firstCheckLag) + L",     wjd_wait_interval = " +
+                                          std::to_wstring(waitInterval) + L",     wjd_require_parent = " +
+                                          QuoteSqlString(requireParent) + L" " + WhereUpperEquals(nameColumn, name) +
+                                          m_settings.StatementTerminator());
 }
 
 bool WrkJobDependencyTable::UpdateByParentJobName(const std::wstring& parentJobName, std::int32_t sequence,

@@ -24,7 +24,8 @@ public:
         const std::wstring& parentJobName) = 0;
     virtual std::shared_ptr<IRowSet<WrkJobDependencyTableRow>> GetByChildJobName(const std::wstring& childJobName) = 0;
     virtual void RenameChildJob(const std::wstring& oldChildJobName, const std::wstring& newChildJobName) = 0;
-    // The changes and deletes answer false when they touched no row.
+    // The changes and deletes answer false when they touched no row. On SQL
+    // Server the sequence, an identity, keeps its value.
     virtual bool UpdateByParentJobName(const std::wstring& parentJobName, std::int32_t sequence,
                                        const std::wstring& childJobName, std::int32_t firstCheckLag,
                                        std::int32_t waitInterval, const std::wstring& requireParent) = 0;

@@ -21,10 +21,11 @@ std::wstring Number(std::int32_t value)
     return std::to_wstring(value);
 }
 
-// Seven fraction digits on every RDBMS but Teradata.
-std::wstring Stamp(const SQL_TIMESTAMP_STRUCT& value, DaoClassVariant variant)
+// Seven fraction digits (SQL Server's datetime takes three, in its ISO form;
+// Teradata's TIMESTAMP six).
+std::wstring Stamp(DaoClassVariant variant, const SQL_TIMESTAMP_STRUCT& value)
 {
-    return L"'" + FormatTimestampLiteral(value, QuotedTimestampDigits(variant)) + L"'";
+    return InlineTimestampText(variant, value, 7);
 }
 
 // The value texts of the 26 columns, in the row's column order.
@@ -53,8 +54,8 @@ std::vector<std::wstring> ValueTexts(DaoClassVariant variant, std::int32_t taskK
             Number(orderC),
             QuoteSqlString(runStatus),
             QuoteSqlString(auditStatus),
-            Stamp(started, variant),
-            Stamp(completed, variant),
+            Stamp(variant, started),
+            Stamp(variant, completed),
             Number(avgElapsed),
             Number(avgCount),
             Number(taskFatal),
@@ -172,13 +173,16 @@ std::shared_ptr<IRowSet<WrkTaskCtrlTableRow>> WrkTaskCtrlTable::GetByNameJobKeyA
                   L"\nAND wtc_action_type = " + Number(actionType));
 }
 
+// SQL Server's task key is an identity, which no UPDATE may change: there it
+// is left as it is.
 bool WrkTaskCtrlTable::Update(const std::vector<std::wstring>& values, std::initializer_list<std::size_t> leftOut,
                               const std::wstring& condition)
 {
     const std::vector<std::wstring>& names = ColumnNamesOf<WrkTaskCtrlTableRow>();
+    const bool identityKey = Variant() == DaoClassVariant::SqlServer;
     std::vector<std::wstring> assignments;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (std::find(leftOut.begin(), leftOut.end(), i) == leftOut.end())
+        if (std::find(leftOut.begin(), leftOut.end(), i) == leftOut.end() && !(identityKey && i == TaskKeyColumn))
             assignments.push_back(L"    " + names[i] + L" = " + values[i]);
     }
     return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() + L"vq_wrk_task_ctrl SET " +

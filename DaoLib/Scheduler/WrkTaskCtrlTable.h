@@ -51,7 +51,8 @@ public:
                                                                                        const std::wstring& name,
                                                                                        std::int32_t actionType,
                                                                                        bool currentJob) = 0;
-    // The updates and deletes answer false when they touched no row.
+    // The updates and deletes answer false when they touched no row. On SQL
+    // Server the task key, an identity, keeps its value.
     virtual bool UpdateByTaskKey(std::int32_t taskKey, std::int32_t jobKey, std::int32_t objectKey,
                                  const std::wstring& name, const std::wstring& type, std::int32_t sequence,
                                  std::int32_t objectType, std::int32_t actionType, std::int32_t order,

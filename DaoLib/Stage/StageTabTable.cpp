@@ -11,9 +11,8 @@ namespace Orvalin::Dao {
 namespace {
 
 // The 49 columns in the table's order.
-std::vector<ColumnValueText> StageTabTexts(const StageTabColumnValues& v, DaoClassVariant variant)
+std::vector<ColumnValueText> StageTabTexts(DaoClassVariant variant, const StageTabColumnValues& v)
 {
-    const std::int32_t digits = QuotedTimestampDigits(variant);
     return {
         IntegerValueText(L"st_obj_key", v.st_obj_key),
         QuotedValueText(L"st_table_name", v.st_table_name),
@@ -22,8 +21,8 @@ std::vector<ColumnValueText> StageTabTexts(const StageTabColumnValues& v, DaoCla
         QuotedValueText(L"st_description", v.st_description),
         QuotedValueText(L"st_active", v.st_active),
         QuotedValueText(L"st_type_ind", v.st_type_ind),
-        QuotedTimestampText(L"st_created", v.st_created, digits),
-        QuotedTimestampText(L"st_updated", v.st_updated, digits),
+        QuotedTimestampText(L"st_created", variant, v.st_created, 7),
+        QuotedTimestampText(L"st_updated", variant, v.st_updated, 7),
         QuotedValueText(L"st_tablespace", v.st_tablespace),
         IntegerValueText(L"st_initial_kb", v.st_initial_kb),
         IntegerValueText(L"st_next_kb", v.st_next_kb),
@@ -33,8 +32,8 @@ std::vector<ColumnValueText> StageTabTexts(const StageTabColumnValues& v, DaoCla
         IntegerValueText(L"st_build_key", v.st_build_key),
         IntegerValueText(L"st_update_key", v.st_update_key),
         QuotedValueText(L"st_author", v.st_author),
-        QuotedTimestampText(L"st_dbcreated_dt", v.st_dbcreated_dt, digits),
-        QuotedTimestampText(L"st_dbmodified_dt", v.st_dbmodified_dt, digits),
+        QuotedTimestampText(L"st_dbcreated_dt", variant, v.st_dbcreated_dt, 7),
+        QuotedTimestampText(L"st_dbmodified_dt", variant, v.st_dbmodified_dt, 7),
         QuotedValueText(L"st_post_fix", v.st_post_fix),
         QuotedValueText(L"st_gen_spec", v.st_gen_spec),
         QuotedValueText(L"st_where", v.st_where),
@@ -76,7 +75,7 @@ StageTabTable::StageTabTable(const Rdbms::IMetadataRepository& settings, std::sh
 bool StageTabTable::Insert(const StageTabColumnValues& values)
 {
     std::vector<ColumnValueText> columns;
-    for (auto& c : StageTabTexts(values, Variant())) {
+    for (auto& c : StageTabTexts(Variant(), values)) {
         if (c.column == L"st_build_key" || c.column == L"st_update_key") {
             switch (Variant()) {
                 case DaoClassVariant::Oracle:
@@ -142,31 +141,31 @@ bool StageTabTable::Update(const std::wstring& assignments, const std::wstring& 
 
 bool StageTabTable::UpdateByKey(std::int32_t objectKey, const StageTabColumnValues& values)
 {
-    return Update(JoinedAssignments(StageTabTexts(values, Variant()), {L"st_obj_key"}),
+    return Update(JoinedAssignments(StageTabTexts(Variant(), values), {L"st_obj_key"}),
                   WhereKeyEquals(L"st_obj_key", objectKey));
 }
 
 bool StageTabTable::UpdateByName(const std::wstring& tableName, const StageTabColumnValues& values)
 {
-    return Update(JoinedAssignments(StageTabTexts(values, Variant()), {L"st_obj_key", L"st_table_name"}),
+    return Update(JoinedAssignments(StageTabTexts(Variant(), values), {L"st_obj_key", L"st_table_name"}),
                   WhereUpperEquals(L"st_table_name", tableName));
 }
 
 bool StageTabTable::UpdateByShortName(const std::wstring& shortName, const StageTabColumnValues& values)
 {
-    return Update(JoinedAssignments(StageTabTexts(values, Variant()), {L"st_obj_key", L"st_short_name"}),
+    return Update(JoinedAssignments(StageTabTexts(Variant(), values), {L"st_obj_key", L"st_short_name"}),
                   WhereUpperEquals(L"st_short_name", shortName));
 }
 
 bool StageTabTable::UpdateByBuildKey(std::int32_t buildKey, const StageTabColumnValues& values)
 {
-    return Update(JoinedAssignments(StageTabTexts(values, Variant()), {L"st_obj_key", L"st_build_key"}),
+    return Update(JoinedAssignments(StageTabTexts(Variant(), values), {L"st_obj_key", L"st_build_key"}),
                   WhereKeyEquals(L"st_build_key", buildKey));
 }
 
 bool StageTabTable::UpdateByUpdateKey(std::int32_t updateKey, const StageTabColumnValues& values)
 {
-    return Update(JoinedAssignments(StageTabTexts(values, Variant()), {L"st_obj_key", L"st_update_key"}),
+    return Update(JoinedAssignments(StageTabTexts(Variant(), values), {L"st_obj_key", L"st_update_key"}),
                   WhereKeyEquals(L"st_update_key", updateKey));
 }
 

@@ -11,8 +11,10 @@ VersionSequenceTable::VersionSequenceTable(const Rdbms::IMetadataRepository& set
 {}
 
 // Both statements run on the one statement, so on one connection: the
-// identity read back is the one this connection just made. Teradata has no
-// such read and takes the highest number its session has made.
+// identity read back is the one this connection just made. SQL Server's
+// SCOPE_IDENTITY() answers only in the request that made it (NULL in any
+// other), so there the insert and the read go as one request. Teradata has
+// no such read and takes the highest number its session has made.
 std::int32_t VersionSequenceTable::GetNextVersionNumber()
 {
     const DaoClassVariant variant = Variant();
@@ -29,12 +31,18 @@ std::int32_t VersionSequenceTable::GetNextVersionNumber()
                                     CurrentTimeText(variant) + L", SESSION)" + terminator);
             query = L"SELECT MAX(vs_sequence) FROM " + p + L"vq_version_sequence WHERE vs_session = SESSION";
             break;
+        case DaoClassVariant::SqlServer: {
+            // The identity of this scope, which a trigger's own insert leaves
+            // alone.
+            const auto number = QuerySingleIntegerAfterWrites(
+                *m_statement, L"INSERT INTO " + p + L"vq_version_sequence (vs_date) VALUES (" +
+                                  CurrentTimeText(variant) + L");\nSELECT SCOPE_IDENTITY()" + terminator);
+            return number ? number->Value() : -1;
+        }
         default:
             m_statement->ExecDirect(L"INSERT INTO " + p + L"vq_version_sequence (vs_date) VALUES (" +
                                     CurrentTimeText(variant) + L")" + terminator);
-            // SQL Server reads the identity of this scope, which a trigger's
-            // own insert leaves alone.
-            query = variant == DaoClassVariant::Db2 ? MadeKeyQuery(variant, L"", L"") : L"SELECT SCOPE_IDENTITY()";
+            query = MadeKeyQuery(variant, L"", L"");
             break;
     }
     return QueryIntegerValue(*m_statement, query + terminator, -1);

@@ -24,15 +24,26 @@ std::string SchemaSql(const std::vector<SchemaTable>& tables, const std::vector<
 {
     std::ostringstream sql;
     for (const auto& schema : schemas) {
+        // SQL Server's schema: its identity columns take no value of their
+        // own (but under SET IDENTITY_INSERT, which the stand driver lets
+        // through). The other forms' are filled when left NULL.
+        const bool generatedAlways = schema == SqlServerSchema;
         sql << "CREATE SCHEMA IF NOT EXISTS " << schema << ";\n";
         for (const auto& table : tables) {
             const std::string qualified = schema + "." + table.name;
+            const bool alwaysIdentity = generatedAlways && table.identity;
             for (const auto& sequence : table.SequenceNames())
-                sql << "CREATE SEQUENCE " << schema << "." << sequence << ";\n";
+                if (!alwaysIdentity || sequence != table.SequenceName())
+                    sql << "CREATE SEQUENCE " << schema << "." << sequence << ";\n";
             sql << "CREATE TABLE " << qualified << " (";
             for (size_t i = 0; i < table.columns.size(); ++i) {
                 const auto& c = table.columns[i];
-                sql << (i ? ",\n  " : "\n  ") << c.name << " " << ColumnType(c) << (c.nullable ? "" : " NOT NULL");
+                sql << (i ? ",\n  " : "\n  ") << c.name << " " << ColumnType(c);
+                if (alwaysIdentity && c.name == *table.identity)
+                    sql << " GENERATED ALWAYS AS IDENTITY (SEQUENCE NAME " << schema << "." << table.SequenceName()
+                        << ")";
+                else if (!c.nullable)
+                    sql << " NOT NULL";
             }
             if (!table.primaryKey.empty()) {
                 sql << ",\n  PRIMARY KEY (";
@@ -50,7 +61,7 @@ std::string SchemaSql(const std::vector<SchemaTable>& tables, const std::vector<
                     sql << (i ? ", " : "") << index.columns[i];
                 sql << ");\n";
             }
-            if (table.identity) {
+            if (table.identity && !alwaysIdentity) {
                 sql << "CREATE TRIGGER " << table.name << "_identity BEFORE INSERT ON " << qualified
                     << " FOR EACH ROW EXECUTE FUNCTION public.kel_stand_fill_identity('" << *table.identity << "', '"
                     << schema << "." << table.SequenceName() << "');\n";

@@ -270,4 +270,14 @@ FreshRepository::FreshRepository() : StandDatabase(L"kel_stand_template") {}
 
 EmptyDatabase::EmptyDatabase() : StandDatabase(L"kel_stand_empty_template") {}
 
+std::vector<std::wstring> SqlServerSessionDependence()
+{
+    const StandInfo& s = Stand();
+    OdbcConnection db(kSqlServerDsn, s.user, s.password);
+    std::vector<std::wstring> lines;
+    for (const Row& row : db.Query(L"SELECT rule || ': ' || detail FROM public.kel_stand_session_dependence"))
+        lines.push_back(row.at(0).value_or(L""));
+    return lines;
+}
+
 }  // namespace Orvalin::Stand

@@ -83,6 +83,12 @@ public:
 // stand data source `dsn` (tests/stand/stand-repository.sh names it alike).
 std::wstring CreatedRepositoryTemplate(const std::wstring& dsn);
 
+// What the SQL Server sessions sent to the database the stand data sources
+// reach that depends on the session (README.md, "SQL Server's rules"): one
+// "<rule>: <detail>" line each. Empty when the program's
+// SQL reads the same for every login and in every request.
+std::vector<std::wstring> SqlServerSessionDependence();
+
 // This process's ODBC configuration: the stand drivers and the data source
 // sections that the stand and RecordedSql add. Every change writes new files
 // and points ODBCSYSINI and ODBCINI at them.

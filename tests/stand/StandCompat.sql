@@ -11,35 +11,44 @@ BEGIN
 END $$;
 
 -- Last identity value of this session, NULL when none was made yet
--- (SQL Server @@IDENTITY and SCOPE_IDENTITY(), Db2 IDENTITY_VAL_LOCAL()).
+-- (SQL Server @@IDENTITY, and SCOPE_IDENTITY() after an INSERT of the same
+-- request: the driver's rewrite; Db2 IDENTITY_VAL_LOCAL()).
 CREATE FUNCTION public.kel_stand_identity() RETURNS bigint LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
   RETURN lastval();
 EXCEPTION WHEN object_not_in_prerequisite_state THEN
   RETURN NULL;
 END $$;
-CREATE FUNCTION public.scope_identity() RETURNS bigint LANGUAGE sql VOLATILE AS
-  $$ SELECT public.kel_stand_identity() $$;
+
+-- Fails with an error of the RDBMS the data source stands in for: its native
+-- code (driver/RoutineRecord.h, NativeCodeOf), SQLSTATE and message.
+CREATE FUNCTION public.kel_stand_refuse(native integer, state text, message text) RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+  RAISE EXCEPTION 'kel_stand_native=%; %', native, message USING ERRCODE = state;
+END $$;
 
 -- SQL Server IDENT_CURRENT('table'): the last identity value made for the
--- table by any session; identity tables draw from the sequence <table>_seq
--- or the one their identity trigger names, or, made from a definition with
--- IDENTITY, from their identity column's. As on SQL Server, a value written
--- into such an identity column above the last one made counts as the last.
+-- table by any session; identity tables draw from their identity column's
+-- sequence, or from the sequence <table>_seq or the one their identity
+-- trigger names. As on SQL Server, a value written into an identity column
+-- above the last one made counts as the last.
 CREATE FUNCTION public.ident_current(table_name text) RETURNS bigint LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
-  seq regclass := to_regclass(table_name || '_seq');
+  seq regclass;
   identity_column name;
   result bigint;
 BEGIN
+  IF to_regclass(table_name) IS NOT NULL THEN
+    SELECT pg_get_serial_sequence(table_name, a.attname)::regclass, a.attname INTO seq, identity_column
+    FROM pg_attribute a WHERE a.attrelid = to_regclass(table_name) AND a.attidentity <> '' LIMIT 1;
+  END IF;
+  IF seq IS NULL THEN
+    seq := to_regclass(table_name || '_seq');
+  END IF;
   IF seq IS NULL AND to_regclass(table_name) IS NOT NULL THEN
     SELECT to_regclass(split_part(encode(t.tgargs, 'escape'), '\000', 2)) INTO seq
     FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid
     WHERE t.tgrelid = to_regclass(table_name) AND t.tgname = c.relname || '_identity' LIMIT 1;
-  END IF;
-  IF seq IS NULL AND to_regclass(table_name) IS NOT NULL THEN
-    SELECT pg_get_serial_sequence(table_name, a.attname)::regclass, a.attname INTO seq, identity_column
-    FROM pg_attribute a WHERE a.attrelid = to_regclass(table_name) AND a.attidentity <> '' LIMIT 1;
   END IF;
   IF seq IS NULL THEN
     RETURN NULL;
@@ -52,10 +61,9 @@ BEGIN
   RETURN result;
 END $$;
 
--- SQL Server SET IDENTITY_INSERT t OFF (the driver's rewrite): a key inserted
--- explicitly above the identity's last value becomes its last value, as SQL
--- Server makes it at the insert, so that IDENT_CURRENT answers it and the next
--- generated key follows it.
+-- SET IDENTITY_INSERT t OFF: a key inserted explicitly above the identity's
+-- last value becomes its last value, as SQL Server makes it at the insert,
+-- so that the next generated key follows it.
 CREATE FUNCTION public.kel_stand_reseed_identity(table_name text) RETURNS void LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
   tab regclass := to_regclass(table_name);
@@ -83,6 +91,37 @@ BEGIN
   IF largest IS NOT NULL AND largest > last THEN
     PERFORM setval(seq, largest);
   END IF;
+END $$;
+
+-- SQL Server's SET IDENTITY_INSERT <table> ON|OFF (the driver runs this for
+-- it and keeps the session's table, `table_on`, empty when none): refused
+-- for a table that does not exist or has no identity, and, ON, while another
+-- table's is on in the session; OFF moves the identity past the keys given.
+-- Answers the table's identity column.
+CREATE FUNCTION public.kel_stand_identity_insert(table_name text, switch_on boolean, table_on text)
+RETURNS text LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+  tab regclass := to_regclass(table_name);
+  col name;
+BEGIN
+  IF tab IS NULL THEN
+    PERFORM public.kel_stand_refuse(1088, '42S02', format(
+      'Cannot find the object "%s" because it does not exist or you do not have permissions.', table_name));
+  END IF;
+  SELECT a.attname INTO col FROM pg_attribute a WHERE a.attrelid = tab AND a.attidentity <> '' LIMIT 1;
+  IF col IS NULL THEN
+    PERFORM public.kel_stand_refuse(8106, '42000', format(
+      'Table ''%s'' does not have the identity property. Cannot perform SET operation.', table_name));
+  END IF;
+  IF switch_on AND table_on <> '' AND to_regclass(table_on) IS DISTINCT FROM tab THEN
+    PERFORM public.kel_stand_refuse(8107, '42000', format(
+      'IDENTITY_INSERT is already ON for table ''%s.%s''. Cannot perform SET operation for table ''%s''.',
+      current_database(), table_on, table_name));
+  END IF;
+  IF NOT switch_on THEN
+    PERFORM public.kel_stand_reseed_identity(table_name);
+  END IF;
+  RETURN col;
 END $$;
 
 -- Fills an identity column left NULL (Teradata inserts NULL for it); the
@@ -114,6 +153,100 @@ CREATE FUNCTION public.serverproperty(property text) RETURNS text LANGUAGE sql S
 
 -- SQL Server types, string and date functions.
 CREATE DOMAIN public.datetime AS timestamp(3);
+-- How a SQL Server login whose language reads dates day first (British,
+-- German, French, ...; the stand's SQL Server session is one) reads a text as
+-- a datetime. The same for every language: 'YYYY-MM-DDThh:mm:ss[.fff]' and
+-- 'YYYYMMDD[ hh:mm:ss[.fff]]'. Read day first: 'YYYY-MM-DD[ time]' as year,
+-- day, month (also with / or .), and 'DD/MM/YYYY[ time]'. A datetime holds
+-- at most 3 fraction digits: a text with more is refused (241), as is one
+-- that is no date (241); a day or month out of range is refused (242).
+-- The driver hands such texts over as kel_stand_date_text, which stays the
+-- text where a text is wanted (driver/SqlServerRules.h).
+CREATE TYPE public.kel_stand_date_text AS (value text);
+-- What the SQL Server session sent that depends on the session: each date
+-- text read as a datetime by the login's language (also when a day-first
+-- login happens to read it as the same day) and each SCOPE_IDENTITY() of a
+-- request without an INSERT. A test that ran the program can ask for none.
+-- (No serial: a sequence drawn here would be the session's last identity.)
+CREATE TABLE public.kel_stand_session_dependence (rule text NOT NULL, detail text NOT NULL);
+CREATE FUNCTION public.kel_stand_lone_scope_identity() RETURNS numeric LANGUAGE sql VOLATILE AS $$
+  INSERT INTO public.kel_stand_session_dependence VALUES ('SCOPE_IDENTITY() without an INSERT in its request', '');
+  SELECT CAST(NULL AS numeric)
+$$;
+CREATE FUNCTION public.kel_stand_day_first_datetime(date_text public.kel_stand_date_text) RETURNS timestamp
+LANGUAGE plpgsql VOLATILE STRICT AS $$
+DECLARE
+  value text := btrim(date_text.value);
+  parts text[];
+  clock text;
+  y int;
+  mo int;
+  d int;
+  h int := 0;
+  mi int := 0;
+  s int := 0;
+  fraction numeric := 0;
+BEGIN
+  parts := regexp_match(value, '^(\d{4})-(\d{2})-(\d{2})T(.+)$');
+  IF parts IS NOT NULL THEN
+    y := parts[1]; mo := parts[2]; d := parts[3]; clock := parts[4];
+  ELSE
+    parts := regexp_match(value, '^(\d{4})(\d{2})(\d{2})(?:\s+(.+))?$');
+    IF parts IS NOT NULL THEN
+      y := parts[1]; mo := parts[2]; d := parts[3]; clock := parts[4];
+    ELSE
+      INSERT INTO public.kel_stand_session_dependence VALUES ('date text read by the login''s language', value);
+      parts := regexp_match(value, '^(\d{4})([-/.])(\d{1,2})\2(\d{1,2})(?:\s+(.+))?$');
+      IF parts IS NOT NULL THEN
+        y := parts[1]; d := parts[3]; mo := parts[4]; clock := parts[5];
+      ELSE
+        parts := regexp_match(value, '^(\d{1,2})([-/.])(\d{1,2})\2(\d{4})(?:\s+(.+))?$');
+        IF parts IS NULL THEN
+          PERFORM public.kel_stand_refuse(241, '22007',
+            'Conversion failed when converting date and/or time from character string.');
+        END IF;
+        d := parts[1]; mo := parts[3]; y := parts[4]; clock := parts[5];
+      END IF;
+    END IF;
+  END IF;
+  IF clock IS NOT NULL THEN
+    parts := regexp_match(clock, '^(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:([.:])(\d+))?)?$');
+    IF parts IS NULL OR length(parts[5]) > 3 THEN
+      PERFORM public.kel_stand_refuse(241, '22007',
+        'Conversion failed when converting date and/or time from character string.');
+    END IF;
+    h := parts[1]; mi := parts[2]; s := COALESCE(parts[3], '0');
+    IF parts[5] IS NOT NULL THEN
+      fraction := CASE WHEN parts[4] = '.' THEN ('0.' || parts[5])::numeric ELSE parts[5]::numeric / 1000 END;
+    END IF;
+  END IF;
+  IF mo NOT BETWEEN 1 AND 12 OR d < 1 OR y < 1753 OR h > 23 OR mi > 59 OR s > 59
+     OR d > extract(day FROM make_date(y, mo, 1) + interval '1 month' - interval '1 day') THEN
+    PERFORM public.kel_stand_refuse(242, '22008',
+      'The conversion of a varchar data type to a datetime data type resulted in an out-of-range value.');
+  END IF;
+  RETURN make_timestamp(y, mo, d, h, mi, s + fraction);
+END $$;
+-- SQL Server's date type reads 'YYYY-MM-DD' the same for every language.
+CREATE FUNCTION public.kel_stand_date_text_date(date_text public.kel_stand_date_text) RETURNS date
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT CAST(date_text.value AS date) $$;
+CREATE FUNCTION public.kel_stand_date_text_text(date_text public.kel_stand_date_text) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT date_text.value $$;
+CREATE FUNCTION public.kel_stand_date_text_varchar(date_text public.kel_stand_date_text) RETURNS varchar
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT CAST(date_text.value AS varchar) $$;
+CREATE FUNCTION public.kel_stand_date_text_bpchar(date_text public.kel_stand_date_text) RETURNS bpchar
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT CAST(date_text.value AS bpchar) $$;
+CREATE CAST (public.kel_stand_date_text AS timestamp)
+  WITH FUNCTION public.kel_stand_day_first_datetime(public.kel_stand_date_text) AS IMPLICIT;
+CREATE CAST (public.kel_stand_date_text AS text)
+  WITH FUNCTION public.kel_stand_date_text_text(public.kel_stand_date_text) AS IMPLICIT;
+-- Only for values stored: implicit, they would make comparisons ambiguous.
+CREATE CAST (public.kel_stand_date_text AS date)
+  WITH FUNCTION public.kel_stand_date_text_date(public.kel_stand_date_text) AS ASSIGNMENT;
+CREATE CAST (public.kel_stand_date_text AS varchar)
+  WITH FUNCTION public.kel_stand_date_text_varchar(public.kel_stand_date_text) AS ASSIGNMENT;
+CREATE CAST (public.kel_stand_date_text AS bpchar)
+  WITH FUNCTION public.kel_stand_date_text_bpchar(public.kel_stand_date_text) AS ASSIGNMENT;
 CREATE FUNCTION public.charindex(search text, value text) RETURNS int LANGUAGE sql IMMUTABLE AS
   $$ SELECT strpos(value, search) $$;
 CREATE FUNCTION public.len(value text) RETURNS int LANGUAGE sql IMMUTABLE AS

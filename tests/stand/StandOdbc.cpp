@@ -6,7 +6,9 @@
 
 #include "CommonLib/TextConversion.h"
 #include "OdbcBridgeCommonLib/OdbcResult.h"
+#include "tests/stand/Stand.h"
 #include "tests/stand/driver/DataSourceConfig.h"
+#include "tests/stand/driver/SqlServerRules.h"
 
 namespace Orvalin::Stand {
 namespace {
@@ -90,6 +92,8 @@ OdbcConnection::OdbcConnection(const std::wstring& dsn, const std::wstring& user
         std::u16string d = Units(dsn), u = LoginText(user), p = LoginText(password);
         Check(SQLConnectW(m_dbc, Ptr(d), SQL_NTS, Ptr(u), SQL_NTS, Ptr(p), SQL_NTS), SQL_HANDLE_DBC, m_dbc,
               "SQLConnectW(" + Utf16ToUtf8(dsn) + ")");
+        if (dsn == kSqlServerDsn)
+            Execute(Utf8ToUtf16(std::string(TestsSessionMark)));
     } catch (...) {
         if (m_dbc)
             SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);

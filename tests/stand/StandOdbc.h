@@ -19,6 +19,11 @@ struct OdbcError : std::runtime_error {
 
 using Row = std::vector<std::optional<std::wstring>>;  // nullopt is NULL
 
+// A connection of the test's own. On the SQL Server stand data source it is
+// marked as such (driver/SqlServerRules.h, TestsSessionMark): the rows a test
+// writes there to set a repository up take the identity keys it gives them,
+// as they would under SET IDENTITY_INSERT; the program's sessions keep every
+// rule.
 class OdbcConnection {
 public:
     OdbcConnection(const std::wstring& dsn, const std::wstring& user, const std::wstring& password);

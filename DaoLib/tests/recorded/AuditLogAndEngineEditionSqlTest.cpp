@@ -139,10 +139,10 @@ const AuditCase AuditCases[] = {
     {RecordedRdbms::SqlServer, 2, L"dbo.", L";",
      L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name, kaal_description, kaal_time_started, kaal_time_finished, "
      L"kaal_result_code, kaal_result_message, kaal_num_inserted, kaal_num_updated, kaal_num_deleted) VALUES "
-     L"('O''Brien', '', '2024-03-05 07:08:09.000', '2024-03-05 07:08:10.000', -1, 'It''s bad', 1, 0, -2);",
+     L"('O''Brien', '', '2024-03-05T07:08:09.000', '2024-03-05T07:08:10.000', -1, 'It''s bad', 1, 0, -2);",
      L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_parent_key, kaal_name, kaal_description, kaal_time_started, "
      L"kaal_time_finished, kaal_result_code, kaal_result_message, kaal_num_inserted, kaal_num_updated, "
-     L"kaal_num_deleted) VALUES (7, 'O''Brien', '', '2024-03-05 07:08:09.000', '2024-03-05 07:08:10.000', -1, "
+     L"kaal_num_deleted) VALUES (7, 'O''Brien', '', '2024-03-05T07:08:09.000', '2024-03-05T07:08:10.000', -1, "
      L"'It''s bad', 1, 0, -2);"},
     {RecordedRdbms::Db2, 3, L"DB2ADMIN.", L";",
      L"INSERT INTO DB2ADMIN.vq_kel_api_audit_log (kaal_name, kaal_description, kaal_time_started, "

@@ -48,7 +48,7 @@ TEST(MetaDbFunctionsSql, SqlServerInsertWholeThenTheIdentity)
                   L"INSERT INTO dbo.vq_meta_db_functions (mdf_name, mdf_set_name, mdf_db_name, mdf_group, "
                   L"mdf_group_order, mdf_func_order, mdf_description, mdf_syntax, mdf_model, mdf_def_col_start, "
                   L"mdf_def_col_end, mdf_updated) VALUES ('LEFT', 'Set A', 'SQL Server', 'String', 1, 2, 'Left part', "
-                  L"'LEFT(s, n)', 'LEFT(x, 1)', 0, 0, '2024-05-01 13:04:05.000');",
+                  L"'LEFT(s, n)', 'LEFT(x, 1)', 0, 0, '2024-05-01T13:04:05.000');",
                   L"SELECT @@IDENTITY;"}));
 }
 
@@ -155,7 +155,8 @@ TEST(MetaDbFunctionsSql, QueriesAndChangesInEachRdbmsForm)
                 r.Sql(select + L"WHERE UPPER(mdf_name) = UPPER('left')\nAND UPPER(mdf_group) = UPPER('string')\n"
                                L"AND UPPER(mdf_set_name) = UPPER('set a')\nAND UPPER(mdf_db_name) = "
                                L"UPPER('it''s')"),
-                // Seven fraction digits on every RDBMS, Oracle too.
+                // Seven fraction digits on every RDBMS, Oracle too (but SQL
+                // Server, see SqlIn).
                 r.Sql(L"UPDATE $vq_meta_db_functions SET     mdf_name = 'LEFT',     mdf_set_name = 'Set A',     "
                       L"mdf_db_name = 'SQL Server',     mdf_group = 'String',     mdf_group_order = 1,     "
                       L"mdf_func_order = 2,     mdf_description = 'Left''s part',     mdf_syntax = 'LEFT(s, n)',  "

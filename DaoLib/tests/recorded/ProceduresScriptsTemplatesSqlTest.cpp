@@ -55,8 +55,8 @@ struct TimeCase {
 };
 
 const TimeCase TimeCases[] = {
-    {Testing::SqlServerForm, L"GETDATE()", L"GETDATE() - 1", L"NULL", L"'2024-05-01 13:04:05.000'",
-     L"'2024-05-01 13:04:05.005'", L"'2024-05-01 13:04:05.123'"},
+    {Testing::SqlServerForm, L"GETDATE()", L"GETDATE() - 1", L"NULL", L"'2024-05-01T13:04:05.000'",
+     L"'2024-05-01T13:04:05.005'", L"'2024-05-01T13:04:05.123'"},
     {Testing::Db2Form, L"CURRENT TIMESTAMP", L"CURRENT TIMESTAMP - 1 DAY", L"CAST(NULL AS TIMESTAMP)",
      L"'2024-05-01 13:04:05.0000000'", L"'2024-05-01 13:04:05.0050000'", L"'2024-05-01 13:04:05.1234567'"},
     {Testing::TeradataForm, L"CURRENT_TIMESTAMP", L"CURRENT_TIMESTAMP - INTERVAL '1' SECOND", L"NULL",

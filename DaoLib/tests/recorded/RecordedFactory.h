@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cwctype>
 #include <exception>
 #include <functional>
 #include <map>
@@ -70,9 +71,39 @@ inline std::wstring StampsIn(const RdbmsForm& form, std::wstring text)
     return text;
 }
 
+// The times of a statement written for the other forms ('YYYY-MM-DD
+// hh:mm:ss.fffffff') as `form` writes them: SQL Server's datetime takes three
+// fraction digits, in the ISO form every login language reads alike
+// ('YYYY-MM-DDThh:mm:ss.fff').
+inline std::wstring TimesIn(const RdbmsForm& form, std::wstring text)
+{
+    if (form.rdbmsType != 2)
+        return text;
+    const auto digits = [&text](std::size_t at, std::size_t count) {
+        for (std::size_t i = at; i < at + count; ++i)
+            if (i >= text.size() || !std::iswdigit(text[i]))
+                return false;
+        return true;
+    };
+    for (std::size_t at = text.find(L'\''); at != std::wstring::npos; at = text.find(L'\'', at + 1)) {
+        if (!digits(at + 1, 4) || at + 21 > text.size() || text[at + 11] != L' ' || text[at + 20] != L'.')
+            continue;
+        std::size_t end = at + 21;
+        while (end < text.size() && std::iswdigit(text[end]))
+            ++end;
+        if (end >= text.size() || text[end] != L'\'' || end - (at + 21) < 3)
+            continue;
+        text.replace(at + 11, 1, L"T");
+        text.erase(at + 24, end - (at + 24));
+        at += 24;
+    }
+    return text;
+}
+
 // The statement as `form` writes it: "$" stands for the schema prefix, "$$"
-// for a dollar sign of the statement's own, and the terminator follows;
-// timestamp texts as StampsIn.
+// for a dollar sign of the statement's own, and the terminator follows; a
+// time 'YYYY-MM-DD hh:mm:ss.fffffff' is written as the form writes it
+// (TimesIn, StampsIn).
 inline std::wstring SqlIn(const RdbmsForm& form, const std::wstring& text)
 {
     std::wstring out;
@@ -86,7 +117,7 @@ inline std::wstring SqlIn(const RdbmsForm& form, const std::wstring& text)
             out += form.prefix;
         }
     }
-    return StampsIn(form, out) + form.terminator;
+    return StampsIn(form, TimesIn(form, out)) + form.terminator;
 }
 
 // Each statement as `form` writes it.

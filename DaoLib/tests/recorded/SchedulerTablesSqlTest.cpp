@@ -220,6 +220,9 @@ TEST(WrkJobDependencySql, QueriesAndChangesInEachRdbmsForm)
         EXPECT_TRUE(dependencies->UpdateByChildJobName(L"Child", -7, L"Parent", 5, 60, L"'"));
         EXPECT_FALSE(dependencies->DeleteByParentJobName(L"Parent"));
         EXPECT_FALSE(dependencies->DeleteOrphansByChildJobName(L"Bob's"));
+        const auto sequence = [&form](const std::wstring& value) {
+            return form.rdbmsType == 2 ? std::wstring() : L"wjd_sequence = " + value + L",     ";
+        };
         const std::wstring select =
             L"SELECT wjd_sequence, wjd_parent_job_name, wjd_child_job_name, "
             L"wjd_first_check_lag, wjd_wait_interval, wjd_require_parent\n"
@@ -230,10 +233,14 @@ TEST(WrkJobDependencySql, QueriesAndChangesInEachRdbmsForm)
                       r.Sql(select + L"WHERE UPPER(wjd_child_job_name) = UPPER('CHILD')"),
                       r.Sql(L"UPDATE $vq_wrk_job_dependency SET     wjd_child_job_name = 'New''s' "
                             L"WHERE UPPER(wjd_child_job_name) = UPPER('Old''s')"),
-                      r.Sql(L"UPDATE $vq_wrk_job_dependency SET     wjd_sequence = 7,     wjd_child_job_name = "
+                      // SQL Server's sequence is an identity, which no UPDATE
+                      // may change.
+                      r.Sql(L"UPDATE $vq_wrk_job_dependency SET     " + sequence(L"7") +
+                            L"wjd_child_job_name = "
                             L"'Child''s',     wjd_first_check_lag = -1,     wjd_wait_interval = 0,     "
                             L"wjd_require_parent = 'N' WHERE UPPER(wjd_parent_job_name) = UPPER('Parent''s')"),
-                      r.Sql(L"UPDATE $vq_wrk_job_dependency SET     wjd_sequence = -7,     wjd_parent_job_name = "
+                      r.Sql(L"UPDATE $vq_wrk_job_dependency SET     " + sequence(L"-7") +
+                            L"wjd_parent_job_name = "
                             L"'Parent',     wjd_first_check_lag = 5,     wjd_wait_interval = 60,     "
                             L"wjd_require_parent = '''' WHERE UPPER(wjd_child_job_name) = UPPER('Child')"),
                       r.Sql(L"DELETE FROM $vq_wrk_job_dependency WHERE UPPER(wjd_parent_job_name) = UPPER('Parent')"),
@@ -388,7 +395,7 @@ TEST(WrkTaskCtrlSql, SelectsUpdatesAndDeletesInEachRdbmsForm)
         RecordedFactory r(form);
         r.Answer<WrkTaskCtrlTableRow>(L"\nWHERE wtc_task_key = 5", {{L"5", L"9", L"77", L"O'Brien"}});
         r.Answer<WrkTaskCtrlTableRow>(L"SELECT wtc_task_key", {});
-        r.sql.When(L"SET     wtc_task_key = 5,     wtc_job_key = 9,     wtc_name").NoData();
+        r.sql.When(L"wtc_action_ind = 'Y' WHERE wtc_obj_key = 77").NoData();
         r.sql.When(L"DELETE FROM " + std::wstring(form.prefix) + L"vq_wrk_task_ctrl WHERE wtc_job_key").NoData();
         r.ChangesTouchARow();
         auto tasks = r.factory.CreateWrkTaskCtrlTable({});
@@ -421,6 +428,7 @@ TEST(WrkTaskCtrlSql, SelectsUpdatesAndDeletesInEachRdbmsForm)
 
         const std::wstring select = L"SELECT " + TaskColumns + L"\nFROM $vq_wrk_task_ctrl\n";
         const std::wstring update = L"UPDATE $vq_wrk_task_ctrl SET ";
+        const std::wstring taskKey = form.rdbmsType == 2 ? L"" : L"    wtc_task_key = 5, ";
         const std::wstring byObjectName =
             L"DELETE FROM $vq_wrk_task_ctrl\nWHERE wtc_obj_key = (\n"
             L"    SELECT oo_obj_key\n    FROM $vq_obj_object\n";
@@ -435,11 +443,13 @@ TEST(WrkTaskCtrlSql, SelectsUpdatesAndDeletesInEachRdbmsForm)
                 r.Sql(select + L"WHERE UPPER(wtc_name) = UPPER('o''brien')"),
                 r.Sql(update + L"    wtc_job_key = 9,     wtc_name = 'O''Brien', " + TaskTailAssignments +
                       L" WHERE wtc_task_key = 5"),
-                r.Sql(update + L"    wtc_task_key = 5,     wtc_name = 'O''Brien', " + TaskTailAssignments +
+                // SQL Server's task key is an identity, which no UPDATE may
+                // change.
+                r.Sql(update + taskKey + L"    wtc_name = 'O''Brien', " + TaskTailAssignments +
                       L" WHERE wtc_job_key = 9"),
-                r.Sql(update + L"    wtc_task_key = 5,     wtc_job_key = 9,     wtc_name = 'O''Brien', " +
-                      TaskTailAssignments + L" WHERE wtc_obj_key = 77 AND wtc_obj_type = 12"),
-                r.Sql(update + L"    wtc_task_key = 5,     wtc_job_key = 9, " + TaskTailAssignments +
+                r.Sql(update + taskKey + L"    wtc_job_key = 9,     wtc_name = 'O''Brien', " + TaskTailAssignments +
+                      L" WHERE wtc_obj_key = 77 AND wtc_obj_type = 12"),
+                r.Sql(update + taskKey + L"    wtc_job_key = 9, " + TaskTailAssignments +
                       L" WHERE UPPER(wtc_name) = UPPER('O''Brien')"),
                 r.Sql(L"DELETE FROM $vq_wrk_task_ctrl WHERE wtc_task_key = 5"),
                 r.Sql(L"DELETE FROM $vq_wrk_task_ctrl WHERE wtc_job_key = -9"),

@@ -31,7 +31,7 @@ const UserCase UserCases[] = {
     {Testing::SqlServerForm, L"@@IDENTITY",
      L"INSERT INTO dbo.vq_user_adm (ua_name, ua_initials, ua_version, ua_last_login) VALUES ('O''Neil', 'O''N', "
      L"'8.6.1.0', GETDATE());",
-     L"SELECT @@IDENTITY;", L"'2024-03-05 07:08:09.000'"},
+     L"SELECT @@IDENTITY;", L"'2024-03-05T07:08:09.000'"},
     {Testing::Db2Form, L"IDENTITY_VAL_LOCAL",
      L"INSERT INTO DB2ADMIN.vq_user_adm (ua_name, ua_initials, ua_version, ua_last_login) VALUES ('O''Neil', "
      L"'O''N', '8.6.1.0', CURRENT TIMESTAMP);",

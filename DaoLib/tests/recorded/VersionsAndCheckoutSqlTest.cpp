@@ -73,10 +73,11 @@ TEST(ObjVersionsTableSql, EveryStatementInEachRdbmsForm)
 TEST(VersionSequenceTableSql, EveryStatementInEachRdbmsForm)
 {
     const std::vector<StatementCase<IVersionSequenceTable>> cases = {
-        {"a new number: a sequence row and its identity, or the Oracle sequence",
+        {"a new number: a sequence row and its identity (on SQL Server in the one request that made it), or the "
+         "Oracle sequence",
          [](auto& t) { EXPECT_EQ(t.GetNextVersionNumber(), 81); },
          {},
-         {{2, {L"INSERT INTO $vq_version_sequence (vs_date) VALUES (GETDATE())", L"SELECT SCOPE_IDENTITY()"}},
+         {{2, {L"INSERT INTO $vq_version_sequence (vs_date) VALUES (GETDATE());\nSELECT SCOPE_IDENTITY()"}},
           {3,
            {L"INSERT INTO $vq_version_sequence (vs_date) VALUES (CURRENT TIMESTAMP)",
             L"SELECT IDENTITY_VAL_LOCAL() FROM SYSIBM.SYSDUMMY1"}},
@@ -89,7 +90,8 @@ TEST(VersionSequenceTableSql, EveryStatementInEachRdbmsForm)
     ExpectStatementsInEachForm<IVersionSequenceTable>(
         cases,
         [](RecordedFactory& r) {
-            r.AnswerInteger(L"SELECT SCOPE_IDENTITY()", {L"81"});
+            // The insert's row count comes first, as SQL Server answers.
+            r.sql.When(L"SELECT SCOPE_IDENTITY()").RowCount(1).NextResult().Column(L"value", "integer").Row({L"81"});
             r.AnswerInteger(L"IDENTITY_VAL_LOCAL", {L"81"});
             r.AnswerInteger(L"SELECT MAX(vs_sequence)", {L"81", L"3"});
             r.AnswerInteger(L"vq_version_seq.nextval", {L"81"});
@@ -104,6 +106,11 @@ TEST(VersionSequenceTableSql, NoRowIsMinusOneAndNullIsAnError)
     RecordedFactory none(Testing::SqlServerForm);
     none.AnswerInteger(L"SCOPE_IDENTITY", {});
     EXPECT_EQ(none.factory.CreateVersionSequenceTable({})->GetNextVersionNumber(), -1);
+    // The identity read in a request of its own is NULL on SQL Server.
+    RecordedFactory lone(Testing::SqlServerForm);
+    lone.sql.When(L"SCOPE_IDENTITY").RowCount(1).NextResult().Column(L"value", "integer").Row({std::nullopt});
+    EXPECT_EQ(ErrorOf([&] { lone.factory.CreateVersionSequenceTable({})->GetNextVersionNumber(); }),
+              "Can't access null object");
     RecordedFactory null(Testing::OracleForm);
     null.AnswerInteger(L"nextval", {std::nullopt});
     auto statement = null.connection->CreateStatement();

@@ -105,10 +105,12 @@ TEST(SchedulerTablesStand, JobDependenciesWithTheKeysTheDatabaseMakes)
                   (std::vector<std::tuple<std::int32_t, std::wstring, std::int32_t, std::int32_t, std::wstring>>{
                       {first, L"Child's", -1, 30, L"Y"}, {second, L"Other", 0, 60, L"N"}}));
 
+        // SQL Server's sequence is an identity, which no UPDATE may change.
+        const bool identity = form.name == "SQL Server";
         EXPECT_TRUE(dependencies->UpdateByChildJobName(L"other", 90, L"Parent", 5, 15, L"N"));
         EXPECT_EQ(Collect(dependencies->GetByChildJobName(L"OTHER"), row),
                   (std::vector<std::tuple<std::int32_t, std::wstring, std::int32_t, std::int32_t, std::wstring>>{
-                      {90, L"Other", 5, 15, L"N"}}));
+                      {identity ? second : 90, L"Other", 5, 15, L"N"}}));
         EXPECT_FALSE(dependencies->UpdateByParentJobName(L"nobody", 1, L"x", 0, 0, L"N"));
         dependencies->RenameChildJob(L"CHILD'S", L"Renamed");
 
@@ -122,9 +124,10 @@ TEST(SchedulerTablesStand, JobDependenciesWithTheKeysTheDatabaseMakes)
         EXPECT_TRUE(dependencies->GetByChildJobName(L"Renamed")->WasEmpty());
 
         EXPECT_TRUE(dependencies->UpdateByParentJobName(L"parent", 77, L"Last", 1, 2, L"Y"));
-        EXPECT_EQ(repo.check.Scalar(L"SELECT wjd_child_job_name FROM " + repo.prefix +
-                                    L"vq_wrk_job_dependency WHERE wjd_sequence = 77"),
-                  L"Last");
+        EXPECT_EQ(
+            repo.check.Scalar(L"SELECT wjd_child_job_name FROM " + repo.prefix +
+                              L"vq_wrk_job_dependency WHERE wjd_sequence = " + std::to_wstring(identity ? second : 77)),
+            L"Last");
         EXPECT_TRUE(dependencies->DeleteByParentJobName(L"PARENT"));
         EXPECT_FALSE(dependencies->DeleteByParentJobName(L"PARENT"));
     }
@@ -252,7 +255,11 @@ TEST(SchedulerTablesStand, CurrentJobIsTheLastJobKeyMadeOnSqlServer)
         SCOPED_TRACE(form.name);
         Testing::StandRepository repo(form, {L"vq_wrk_task_ctrl", L"vq_wrk_sequence"});
         const std::wstring& p = repo.prefix;
-        repo.check.Execute(L"INSERT INTO " + p + L"vq_wrk_sequence (vq_sequence, vq_date) VALUES (NULL, NULL)");
+        // A job key made as each form makes it: SQL Server's identity takes
+        // no NULL, the others fill one in.
+        repo.check.Execute(L"INSERT INTO " + p +
+                           (form.name == "SQL Server" ? L"vq_wrk_sequence (vq_date) VALUES (NULL)"
+                                                      : L"vq_wrk_sequence (vq_sequence, vq_date) VALUES (NULL, NULL)"));
         const std::wstring made = *repo.check.Scalar(L"SELECT MAX(vq_sequence) FROM " + p + L"vq_wrk_sequence");
         repo.check.Execute(L"INSERT INTO " + p +
                            L"vq_wrk_task_ctrl (wtc_task_key, wtc_job_key, wtc_name, wtc_order, wtc_action_type) "

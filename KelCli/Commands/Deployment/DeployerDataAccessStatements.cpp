@@ -109,9 +109,8 @@ bool DeployerDataAccess::ExecuteMetaBatch(const std::vector<CString>& statements
         statement->ExecDirect(request->Text);
         // A statement of the request that fails after the first reports its
         // error with the result it would have given.
-        if (const auto results = std::dynamic_pointer_cast<Rdbms::Statement>(statement))
-            while (results->MoreResults() != Rdbms::SqlResult::NoData) {
-            }
+        while (statement->MoreResults() != Rdbms::SqlResult::NoData) {
+        }
     } catch (const Rdbms::ExceptionBase& failure) {
         if (error)
             *error = WideFromExceptionText(failure.what());

@@ -47,7 +47,7 @@ DatabaseFunctionSet TwoGroups()
 std::vector<std::wstring> StampedTranscript(const RecordedFactory& r)
 {
     static const boost::wregex stamp(
-        L"'\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d(\\.\\d+)?'|TO_DATE\\('[^']*', 'yyyy-mm-dd hh24:mi:ss'\\)");
+        L"'\\d{4}-\\d\\d-\\d\\d[ T]\\d\\d:\\d\\d:\\d\\d(\\.\\d+)?'|TO_DATE\\('[^']*', 'yyyy-mm-dd hh24:mi:ss'\\)");
     std::vector<std::wstring> lines;
     for (const auto& entry : r.sql.Log()) {
         if (entry.kind == "connect")
@@ -122,11 +122,11 @@ TEST(DatabaseFunctionSetRecorded, WriteStatementsOfEachRdbms)
 
         // One local time for every row, that of the write.
         std::vector<std::wstring> stamps;
-        static const boost::wregex literal(L"'(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)");
+        static const boost::wregex literal(L"'(\\d{4}-\\d\\d-\\d\\d)[ T](\\d\\d:\\d\\d:\\d\\d)");
         for (const auto& statement : r.sql.Statements()) {
             boost::wsmatch match;
             if (statement.rfind(L"INSERT", 0) == 0 && boost::regex_search(statement, match, literal))
-                stamps.push_back(match[1].str());
+                stamps.push_back(match[1].str() + L" " + match[2].str());
         }
         ASSERT_EQ(stamps.size(), 2u);
         EXPECT_EQ(stamps[0], stamps[1]);

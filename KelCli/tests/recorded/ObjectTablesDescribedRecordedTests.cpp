@@ -73,6 +73,7 @@ struct Engine {
             .When(L"ORDER BY colid", Stand::RecordedSql::Match::Contains)
             .Column(L"name", "varchar")
             .Row({CatalogKey});
+        deployer.sql().When(L"'IsIdentity'").Column(L"name", "varchar");
         r.Answer<Dao::OlapCubeDimTableRow>(L"WHERE ocd_obj_key", {});
         deployer.sql().ClearLog();
     }

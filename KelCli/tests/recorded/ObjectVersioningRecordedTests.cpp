@@ -175,9 +175,9 @@ std::vector<std::wstring> SequenceDraw(const RdbmsForm& form)
 {
     switch (form.rdbmsType) {
         case 2:
-            return SqlIn(form,
-                         std::vector<std::wstring>{L"INSERT INTO $vq_version_sequence (vs_date) VALUES (GETDATE())",
-                                                   L"SELECT SCOPE_IDENTITY()"});
+            return SqlIn(form, std::vector<std::wstring>{
+                                   L"INSERT INTO $vq_version_sequence (vs_date) VALUES (GETDATE());\nSELECT "
+                                   L"SCOPE_IDENTITY()"});
         case 3:
             return SqlIn(form, std::vector<std::wstring>{
                                    L"INSERT INTO $vq_version_sequence (vs_date) VALUES (CURRENT TIMESTAMP)",
@@ -224,17 +224,28 @@ std::wstring PrefixOf(const Copy& copy)
     return copy.column.substr(0, copy.column.find(L'_'));
 }
 
+// SQL Server's read of the identity column of a versioned twin.
+std::wstring IdentityRead(const std::wstring& table)
+{
+    return L"SELECT a.name FROM sysobjects b, syscolumns a\nWHERE b.id = OBJECT_ID(N'dbo." + table +
+           L"_v')\nAND b.id = a.id\nAND COLUMNPROPERTY(a.id, a.name, 'IsIdentity') = 1;";
+}
+
 // The catalog read and the copy of one table whose catalog lists
-// <p>_obj_key and <p>_name (no columns for a table with a key column named).
+// <p>_obj_key and <p>_name (no columns for a table with a key column named);
+// on SQL Server the identity of its twin is read between them.
 std::vector<std::wstring> CopyStatements(const RdbmsForm& form, const Copy& copy, int key)
 {
     const std::wstring columns =
         copy.key.empty() ? L", " + PrefixOf(copy) + L"_obj_key, " + PrefixOf(copy) + L"_name" : L"";
     const std::wstring keyColumn = copy.key.empty() ? PrefixOf(copy) + L"_obj_key" : copy.key;
-    return {CatalogRead(form, copy.table), L"INSERT INTO " + std::wstring(form.prefix) + copy.table + L"_v\n(" +
-                                               copy.column + columns + L")\nSELECT 7" + columns + L"\nFROM " +
-                                               form.prefix + copy.table + L"\nWHERE " + keyColumn + L" = " +
-                                               std::to_wstring(key)};
+    std::vector<std::wstring> statements{CatalogRead(form, copy.table)};
+    if (form.rdbmsType == 2)
+        statements.push_back(IdentityRead(copy.table));
+    statements.push_back(L"INSERT INTO " + std::wstring(form.prefix) + copy.table + L"_v\n(" + copy.column + columns +
+                         L")\nSELECT 7" + columns + L"\nFROM " + form.prefix + copy.table + L"\nWHERE " + keyColumn +
+                         L" = " + std::to_wstring(key));
+    return statements;
 }
 
 const wchar_t* const Description = L"Auto Version on Application Deploy by o'neil";
@@ -288,6 +299,7 @@ struct Versioning {
         deployer.sql()
             .When(L"ORDER BY (colid|ColNo|ColumnID|column_id)", Stand::RecordedSql::Match::Regex)
             .Column(L"c1", "varchar");
+        deployer.sql().When(L"'IsIdentity'").Column(L"name", "varchar");
         deployer.repository.r.Answer<Dao::OlapCubeDimTableRow>(L"WHERE ocd_obj_key", {});
         controller.AllVersion(key, name, type, Description);
     }
@@ -453,6 +465,52 @@ TEST(ObjectVersioningRecorded, TypesWithoutAChainDrawANumberAndCopyNothing)
             v.Version(42, L"x", type);
             EXPECT_EQ(v.Sent(), SequenceDraw(form));
         }
+    }
+}
+
+// A twin whose identity column is among those copied (SQL Server's
+// vq_index_col_v) takes the copied keys under IDENTITY_INSERT, set off again
+// also when the copy fails; one whose identity is not copied needs none.
+TEST(ObjectVersioningRecorded, ATwinsIdentityTakesTheCopiedKeysUnderIdentityInsert)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* identity;
+        bool copyFails;
+    };
+    const std::wstring copy =
+        L"INSERT INTO dbo.vq_index_col_v\n(ic_version_no, ic_obj_key, ic_name)\nSELECT 7, ic_obj_key, ic_name\nFROM "
+        L"dbo.vq_index_col\nWHERE ic_obj_key = 42";
+    for (const Case& c : {Case{"copied", L"IC_OBJ_KEY", false}, Case{"a failing copy", L"ic_obj_key", true},
+                          Case{"not copied", L"ic_row_key", false}}) {
+        SCOPED_TRACE(c.name);
+        Versioning v(SqlServerForm);
+        v.ChainColumns(Chains().at(10));
+        v.deployer.sql().When(L"OBJECT_ID(N'dbo.vq_index_col_v')").Column(L"name", "varchar").Row({c.identity});
+        if (c.copyFails)
+            v.deployer.sql().When(L"INSERT INTO dbo.vq_index_col_v").Error("23000", L"Violation of PRIMARY KEY", 2627);
+        std::string error = "no error";
+        try {
+            v.Version(42, L"fact_orders_ix", 10);
+        } catch (const Deployment::DeploymentError& e) {
+            error = e.what();
+        }
+        std::vector<std::wstring> expected = SequenceDraw(SqlServerForm);
+        const auto header = CopyStatements(SqlServerForm, Chains().at(10)[0], 42);
+        expected.insert(expected.end(), header.begin(), header.end());
+        expected.insert(expected.end(), {CatalogRead(SqlServerForm, L"vq_index_col"), IdentityRead(L"vq_index_col")});
+        const bool under = std::wstring(c.identity) != L"ic_row_key";
+        if (under)
+            expected.push_back(L"SET IDENTITY_INSERT dbo.vq_index_col_v ON");
+        expected.push_back(copy);
+        if (under)
+            expected.push_back(L"SET IDENTITY_INSERT dbo.vq_index_col_v OFF");
+        if (!c.copyFails)
+            expected.push_back(VersionRecord(SqlServerForm, 42, L"fact_orders_ix", 10));
+        EXPECT_EQ(v.Sent(), expected);
+        EXPECT_THAT(error, c.copyFails ? StartsWith("Deployment error: Invalid metadata: Unable to version "
+                                                    "vq_index_col.\n")
+                                       : StartsWith("no error"));
     }
 }
 

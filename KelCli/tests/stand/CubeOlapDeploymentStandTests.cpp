@@ -329,6 +329,9 @@ TEST(CubeOlapDeploymentStandProgram, TwoDeploymentsResolveKeysAndMakeEachDatabas
 
         ExpectTheSampleMartTwiceWithItsColumns(form, check, p);
         ExpectAParameterTwiceAndARefusedStatement(form, check, p);
+        // Nothing these deployments sent SQL Server depends on the login's
+        // language or reads an identity outside the request that made it.
+        EXPECT_THAT(Stand::SqlServerSessionDependence(), ::testing::IsEmpty());
     }
 }
 

@@ -99,19 +99,28 @@ public:
         for (int t = 1; t <= 3; ++t) {
             const std::wstring table = Utf8ToUtf16(name) + L"_t" + std::to_wstring(t);
             objects.push_back(L"5;" + std::to_wstring(firstKey + t) + L";" + table);
+            // On SQL Server the keys are given under IDENTITY_INSERT.
+            if (letter == L"S")
+                data.push_back(L"_VQ&SQL_ SET IDENTITY_INSERT vq_obj_object ON;");
             data.push_back(
                 L"_VQ&SQL_ INSERT INTO vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" + next +
                 L"'" + table + L"', 5, 'Y');");
+            if (letter == L"S")
+                data.push_back(L"_VQ&SQL_ SET IDENTITY_INSERT vq_obj_object OFF;");
             if (gated && t == 1)
                 data.push_back(L"_VQ&SQL_ INSERT INTO lock_gate (x) VALUES (1) /* held */;");
             data.push_back(L"_VQ&SQL_ INSERT INTO vq_fact_tab (ft_obj_key, ft_table_name) VALUES (" + current + L"'" +
                            table + L"');");
+            if (letter == L"S")
+                data.push_back(L"_VQ&SQL_ SET IDENTITY_INSERT vq_fact_col ON;");
             for (int c = 1; c <= 3; ++c)
                 data.push_back(
                     L"_VQ&SQL_ INSERT INTO vq_fact_col (fc_obj_key, fc_col_key, fc_col_name, fc_data_type, "
                     L"fc_order) VALUES (" +
                     current + std::to_wstring((firstKey + t) * 10 + c) + L", '" + table + L"_c" + std::to_wstring(c) +
                     L"', 'integer', " + std::to_wstring(c) + L");");
+            if (letter == L"S")
+                data.push_back(L"_VQ&SQL_ SET IDENTITY_INSERT vq_fact_col OFF;");
         }
         Write("obj", objects);
         Write("data", data);

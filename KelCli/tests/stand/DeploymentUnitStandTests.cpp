@@ -92,12 +92,17 @@ public:
             object(name, 5, 3000 + t);
             m_data.push_back(L"_VQ&SQL_ INSERT INTO vq_fact_tab (ft_obj_key, ft_table_name, ft_short_name) VALUES (" +
                              current + L"'" + name + L"', '" + name.substr(1) + L"')");
+            // The column keys given, on SQL Server under IDENTITY_INSERT.
+            if (sqlServer)
+                m_data.push_back(L"_VQ&SQL_ SET IDENTITY_INSERT vq_fact_col ON;");
             for (int c = 1; c <= ColumnCount; ++c)
                 m_data.push_back(
                     L"_VQ&SQL_ INSERT INTO vq_fact_col (fc_obj_key, fc_col_key, fc_col_name, "
                     L"fc_data_type, fc_nulls_flag, fc_order) VALUES (" +
                     current + std::to_wstring(t * 100 + c) + L", 'c" + std::to_wstring(c) + L"', 'integer', 'Y', " +
                     std::to_wstring(c) + L")");
+            if (sqlServer)
+                m_data.push_back(L"_VQ&SQL_ SET IDENTITY_INSERT vq_fact_col OFF;");
             const std::wstring table = L"(SELECT oo_obj_key FROM vq_obj_object WHERE oo_name = '" + name + L"'), ";
             object(name + L"_ix", 10, 4000 + t);
             m_data.push_back(

@@ -50,8 +50,9 @@ public:
                  L"INSERT INTO vq_wrk_task_ctrl (wtc_job_key, wtc_obj_key, wtc_name, wtc_type, wtc_action_type, "
                  L"wtc_obj_type, wtc_order) VALUES (900, _VQ&TASK#" +
                      taskObject + L"#, 'second', 'T', 1, 5, 2)",
-                 std::wstring(L"INSERT INTO vq_wrk_job_dependency (wjd_sequence, wjd_parent_job_name, "
-                              L"wjd_child_job_name) VALUES (77, 'nightly', 'weekly')"),
+                 // Its key is the repository's to make.
+                 std::wstring(L"INSERT INTO vq_wrk_job_dependency (wjd_parent_job_name, wjd_child_job_name) VALUES "
+                              L"('nightly', 'weekly')"),
              })
             controller.ExecuteSqlOnRdbms(statement, context);
     }
@@ -93,7 +94,7 @@ TEST(JobStatementsStand, ANewJobIsInsertedWithItsSchedulerAndTasks)
         EXPECT_EQ(stand.Count(L"vq_wrk_task_ctrl",
                               L"wtc_job_key = 900 AND wtc_obj_key = " + std::to_wstring(stand.objectKey)),
                   L"2");
-        EXPECT_EQ(stand.Count(L"vq_wrk_job_dependency", L"wjd_sequence = 77"), L"1");
+        EXPECT_EQ(stand.Count(L"vq_wrk_job_dependency", L"wjd_child_job_name = 'weekly'"), L"1");
         EXPECT_THAT(stand.Information(), ElementsAre(L"Updating metadata..."));
         ASSERT_EQ(stand.model.GetJobs().size(), 1u);
         EXPECT_EQ(stand.model.GetJobs()[0].ResolvedName, L"nightly");
@@ -167,7 +168,8 @@ TEST(JobStatementsStand, AnExistingJobUnderEachJobExistsAction)
             EXPECT_EQ(stand.model.GetMessages(), c.closing);
             EXPECT_EQ(stand.Count(L"vq_wrk_task_ctrl", L"wtc_job_key = 900"), c.tasksAdded ? L"2" : L"0");
             // The job dependency statement goes with the job.
-            EXPECT_EQ(stand.Count(L"vq_wrk_job_dependency", L"wjd_sequence = 77"), c.tasksAdded ? L"1" : L"0");
+            EXPECT_EQ(stand.Count(L"vq_wrk_job_dependency", L"wjd_child_job_name = 'weekly'"),
+                      c.tasksAdded ? L"1" : L"0");
             ASSERT_EQ(stand.model.GetJobs().size(), 1u);
             EXPECT_EQ(stand.model.GetJobs()[0].ResolvedName, L"nightly");
             EXPECT_EQ(stand.model.GetJobs()[0].ExistingJobKey,

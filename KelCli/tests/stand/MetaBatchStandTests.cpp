@@ -149,15 +149,21 @@ TEST(MetaBatchStand, AFailingStatementInARequestIsReportedAsAlone)
         const std::wstring& current = expressions.second;
         const std::wstring failing =
             L"INSERT INTO vq_fact_col (fc_obj_key, no_such_column) VALUES (" + current + L", 1)";
-        const std::vector<std::wstring> statements = {
+        // SQL Server's object key is given under IDENTITY_INSERT, as an
+        // application gives it.
+        const bool sqlServer = form.name == "SQL Server";
+        std::vector<std::wstring> statements = {
+            sqlServer ? L"SET IDENTITY_INSERT vq_obj_object ON" : L"",
             L"INSERT INTO vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" + next +
                 L", 'fact_batch', 5, 'Y')",
+            sqlServer ? L"SET IDENTITY_INSERT vq_obj_object OFF" : L"",
             L"INSERT INTO vq_fact_tab (ft_obj_key, ft_table_name) VALUES (" + current + L", 'fact_batch')",
             L"INSERT INTO vq_fact_col (fc_obj_key, fc_col_name) VALUES (" + current + L", 'a')",
             failing,
             L"INSERT INTO vq_fact_col (fc_obj_key, fc_col_name) VALUES (" + current + L", 'c')",
             L"UPDATE vq_fact_tab SET ft_description = 'done' WHERE ft_table_name = 'fact_batch'",
         };
+        std::erase(statements, L"");
         stand.model.AddApplicationObject(501, 5, L"fact_batch");
         Deployment::DeployerController::ExecuteContext& context = stand.ExecutePass(statements);
 

@@ -60,9 +60,15 @@ public:
         Write("ext", {});
         Write("con", {});
         const KeyExpressions key = KeyExpressionsOf(form);
+        // On SQL Server the key is given under IDENTITY_INSERT.
+        const bool sqlServer = form.name == "SQL Server";
         const auto object = [&](const wchar_t* name, int type) {
-            return L"_VQ&SQL_ INSERT INTO vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" +
-                   key.next + L", '" + name + L"', " + std::to_wstring(type) + L", 'Y');";
+            const std::wstring insert =
+                L"_VQ&SQL_ INSERT INTO vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" +
+                key.next + L", '" + name + L"', " + std::to_wstring(type) + L", 'Y');";
+            return sqlServer ? L"_VQ&SQL_ SET IDENTITY_INSERT vq_obj_object ON;\r\n" + insert +
+                                   L"\r\n_VQ&SQL_ SET IDENTITY_INSERT vq_obj_object OFF;"
+                             : insert;
         };
         Write("data",
               {object(L"fact_keys", 5),

@@ -90,9 +90,14 @@ public:
         for (const Routine& routine : routines) {
             const bool script = routine.type == 3;
             objects.push_back(std::to_wstring(routine.type) + L";" + std::to_wstring(key++) + L";" + routine.name);
+            // On SQL Server the key is given under IDENTITY_INSERT.
+            if (form.name == "SQL Server")
+                data.push_back(L"_VQ&SQL_ SET IDENTITY_INSERT vq_obj_object ON;");
             data.push_back(
                 L"_VQ&SQL_ INSERT INTO vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" + next +
                 L", '" + routine.name + L"', " + std::to_wstring(routine.type) + L", 'Y');");
+            if (form.name == "SQL Server")
+                data.push_back(L"_VQ&SQL_ SET IDENTITY_INSERT vq_obj_object OFF;");
             const std::wstring p = script ? L"sh_" : L"ph_";
             data.push_back(L"_VQ&SQL_ INSERT INTO " + std::wstring(script ? L"vq_scr_header" : L"vq_pro_header") +
                            L" (" + p + L"obj_key, " + p + L"name, " + routine.headerColumns + L") VALUES (" + current +

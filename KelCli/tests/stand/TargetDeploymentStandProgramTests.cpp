@@ -194,6 +194,11 @@ TEST(TargetDeploymentStandProgram, TheTableIndexAndViewsAreMadeAndEachExistsOpti
         ASSERT_GE(text.size(), 2u);
         EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
         fs::remove(ddl);
+
+        // Neither the create, nor the connection's addition, nor any of the
+        // deployments sent SQL Server a date text its login's language
+        // decides, or an identity read outside the request that made it.
+        EXPECT_THAT(Stand::SqlServerSessionDependence(), ::testing::IsEmpty());
     }
 }
 

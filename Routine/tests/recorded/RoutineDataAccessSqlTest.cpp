@@ -77,7 +77,8 @@ Statements VersionNumberShapes(int rdbmsType)
 {
     switch (rdbmsType) {
         case 2:
-            return {L"INSERT vq_version_sequence", L"SELECT SCOPE_IDENTITY();"};
+            // The identity is read in the request that made it.
+            return {L"INSERT vq_version_sequence"};
         case 3:
             return {L"INSERT vq_version_sequence", L"SELECT IDENTITY_VAL_LOCAL() FROM SYSIBM.SYSDUMMY1;"};
         case 4:

@@ -55,11 +55,10 @@ TEST_F(HeldTargetReads, AWriteOfTheProgramOnTheWayIsInTheNextRead)
     Put(L"INSERT INTO $vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (500, 'orders', 5), (7, 'orders_ix', "
         L"10)");
     Put(L"INSERT INTO $vq_fact_tab (ft_obj_key, ft_table_name, ft_description) VALUES (500, 'orders', 'Orders')");
+    // The column keys are the repository's to make, the program's write too.
     const auto addColumn = [](int number, const std::wstring& name, const std::wstring& text) {
-        return L"INSERT INTO $vq_fact_col (fc_obj_key, fc_col_key, fc_col_name, fc_order, fc_src_strategy) VALUES "
-               L"(500, " +
-               std::to_wstring(5000 + number) + L", '" + name + L"', " + std::to_wstring(number) + L", " +
-               (text.empty() ? L"NULL" : QuoteSqlString(text)) + L")";
+        return L"INSERT INTO $vq_fact_col (fc_obj_key, fc_col_name, fc_order, fc_src_strategy) VALUES (500, '" + name +
+               L"', " + std::to_wstring(number) + L", " + (text.empty() ? L"NULL" : QuoteSqlString(text)) + L")";
     };
     const auto addIndexColumn = [](int number, const std::wstring& name) {
         return L"INSERT INTO $vq_index_col (ic_index_key, ic_column_no, ic_column) VALUES (7, " +

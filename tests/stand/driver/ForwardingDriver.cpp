@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "OdbcBridgeCommonLib/OdbcResult.h"
@@ -28,6 +29,7 @@
 #include "tests/stand/driver/DialectRewrite.h"
 #include "tests/stand/driver/ProductRules.h"
 #include "tests/stand/driver/RoutineRecord.h"
+#include "tests/stand/driver/SqlServerRules.h"
 
 // The build gives the psqlODBC driver it found (tests/stand/CMakeLists.txt).
 #ifndef KEL_STAND_DEFAULT_TARGET
@@ -154,12 +156,30 @@ struct Registry {
     std::unordered_map<SQLHDBC, TransactionState> transactions;
     // Whether the text a statement holds prepared defines data.
     std::unordered_map<SQLHSTMT, bool> preparedDefinitions;
+    // SQL Server sessions: the table whose SET IDENTITY_INSERT is on, and
+    // the sessions of the tests themselves (SqlServerRules.h).
+    std::unordered_map<SQLHDBC, IdentityInsertOn> identityInserts;
+    std::unordered_set<SQLHDBC> testsSessions;
 
     DataSourceConfig ConfigOfConnection(SQLHDBC dbc)
     {
         std::lock_guard lock(mutex);
         const auto it = connections.find(dbc);
         return it == connections.end() ? DataSourceConfig{} : it->second;
+    }
+    SQLHDBC ConnectionOfStatement(SQLHSTMT stmt)
+    {
+        std::lock_guard lock(mutex);
+        const auto s = statements.find(stmt);
+        return s == statements.end() ? nullptr : s->second;
+    }
+    IdentityInsertOn IdentityInsertOf(SQLHDBC dbc)
+    {
+        std::lock_guard lock(mutex);
+        const auto it = identityInserts.find(dbc);
+        IdentityInsertOn on = it == identityInserts.end() ? IdentityInsertOn{} : it->second;
+        on.everyTable = testsSessions.count(dbc) != 0;
+        return on;
     }
     Dialect DialectOfStatement(SQLHSTMT stmt)
     {
@@ -194,6 +214,8 @@ SQLRETURN AfterConnect(SQLHDBC dbc, SQLRETURN connected, const DataSourceConfig&
         std::lock_guard lock(Known().mutex);
         Known().connections[dbc] = config;
         Known().transactions[dbc].afterDefinition = false;
+        Known().identityInserts.erase(dbc);
+        Known().testsSessions.erase(dbc);
     }
     if (config.sessionSql.empty())
         return connected;
@@ -255,12 +277,30 @@ const std::string* ConfiguredInfo(const DataSourceConfig& config, SQLUSMALLINT t
     return value != nullptr && !value->empty() ? value : nullptr;
 }
 
+// The text with the inserts its session's SET IDENTITY_INSERT allows taking
+// their keys (SQL Server).
+std::string SessionText(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
+{
+    std::string sql = FromSqlWide(text, length);
+    if (Known().DialectOfStatement(stmt) == Dialect::SqlServer)
+        sql = WithIdentityInsert(sql, Known().IdentityInsertOf(Known().ConnectionOfStatement(stmt)));
+    return sql;
+}
+
+// A statement text of the session as PostgreSQL must see it.
+std::string RewrittenInSession(SQLHSTMT stmt, Dialect dialect, std::string_view sql)
+{
+    return Known().IdentityInsertOf(Known().ConnectionOfStatement(stmt)).everyTable
+               ? RewriteForTestsSession(dialect, sql)
+               : RewriteForDialect(dialect, sql);
+}
+
 // The statement text PostgreSQL gets. A text that is not valid UTF-16 goes
 // on unchanged, for the real driver to judge.
 std::u16string Rewritten(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
 {
     try {
-        return ToSqlWide(RewriteForDialect(Known().DialectOfStatement(stmt), FromSqlWide(text, length)));
+        return ToSqlWide(RewrittenInSession(stmt, Known().DialectOfStatement(stmt), SessionText(stmt, text, length)));
     } catch (const std::exception&) {
         if (text == nullptr)
             return {};
@@ -274,18 +314,63 @@ std::vector<std::u16string> Steps(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER leng
 {
     try {
         const Dialect dialect = Known().DialectOfStatement(stmt);
-        const std::string sql = FromSqlWide(text, length);
+        const std::string sql = SessionText(stmt, text, length);
         std::vector<std::u16string> steps;
         for (const std::string& step : RoutineSteps(dialect, sql))
-            steps.push_back(ToSqlWide(RewriteForDialect(dialect, step)));
+            steps.push_back(ToSqlWide(RewrittenInSession(stmt, dialect, step)));
         if (steps.empty())
-            steps.push_back(ToSqlWide(RewriteForDialect(dialect, sql)));
+            steps.push_back(ToSqlWide(RewrittenInSession(stmt, dialect, sql)));
         return steps;
     } catch (const std::exception&) {
         if (text == nullptr)
             return {std::u16string()};
         return {std::u16string(reinterpret_cast<const char16_t*>(text), SqlWideLength(text, length))};
     }
+}
+
+// SQL Server's SET IDENTITY_INSERT: the stand checks it and answers the
+// table's identity column, which the connection keeps with the table while
+// it is on. Nothing is left open on the statement. A test's mark of its own
+// session is noted and goes on as it stands.
+std::optional<SQLRETURN> SwitchIdentityInsert(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
+{
+    std::optional<IdentityInsertSwitch> change;
+    try {
+        if (Known().DialectOfStatement(stmt) != Dialect::SqlServer)
+            return std::nullopt;
+        const std::string sql = FromSqlWide(text, length);
+        if (IsTestsSessionMark(sql)) {
+            std::lock_guard lock(Known().mutex);
+            Known().testsSessions.insert(Known().statements[stmt]);
+            return std::nullopt;
+        }
+        change = ParseIdentityInsert(sql);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!change)
+        return std::nullopt;
+    const SQLHDBC dbc = Known().ConnectionOfStatement(stmt);
+    const IdentityInsertOn before = Known().IdentityInsertOf(dbc);
+    std::u16string query = ToSqlWide(IdentityInsertQuery(*change, before.table));
+    SQLRETURN rc = Target<ExecDirectWFn>("SQLExecDirectW")(stmt, reinterpret_cast<SQLWCHAR*>(query.data()), SQL_NTS);
+    if (!Orvalin::Succeeded(rc))
+        return rc;
+    char column[256] = {};
+    SQLLEN indicator = 0;
+    rc = Target<SQLRETURN(SQL_API*)(SQLHSTMT)>("SQLFetch")(stmt);
+    if (Orvalin::Succeeded(rc))
+        rc = Target<SQLRETURN(SQL_API*)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*)>(
+            "SQLGetData")(stmt, 1, SQL_C_CHAR, column, sizeof column, &indicator);
+    const SQLRETURN closed = Target<SQLRETURN(SQL_API*)(SQLHSTMT, SQLUSMALLINT)>("SQLFreeStmt")(stmt, SQL_CLOSE);
+    if (!Orvalin::Succeeded(rc))
+        return rc;
+    std::lock_guard lock(Known().mutex);
+    if (change->on)
+        Known().identityInserts[dbc] = {change->table, column};
+    else if (SameTable(before.table, change->table))
+        Known().identityInserts.erase(dbc);
+    return closed;
 }
 
 // A recorded procedure call: its output parameters are read from the
@@ -428,6 +513,12 @@ bool StandNativeCode(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, int
             code = LockNotAvailableNativeCode(DialectOfHandle(type, handle));
             return code != 0;
         }
+        // A value given for an identity column, refused as SQL Server refuses
+        // it: in an insert without IDENTITY_INSERT (544), in an update (8102).
+        if (FromSqlWide(state, SQL_NTS) == "428C9" && DialectOfHandle(type, handle) == Dialect::SqlServer) {
+            code = FromSqlWide(message, SQL_NTS).find("updated") == std::string::npos ? 544 : 8102;
+            return true;
+        }
         return NativeCodeOf(FromSqlWide(message, SQL_NTS), code);
     } catch (const std::exception&) {
         return false;
@@ -508,6 +599,8 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle)
             Known().connections.erase(handle);
             Known().environments.erase(handle);
             Known().transactions.erase(handle);
+            Known().identityInserts.erase(handle);
+            Known().testsSessions.erase(handle);
         }
     }
     return rc;
@@ -603,6 +696,8 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER lengt
     return UnderTransactionRules(stmt, DefinesDataOf(stmt, text, length), [&] {
         if (const auto answered = AnswerCall(stmt, text, length))
             return *answered;
+        if (const auto switched = SwitchIdentityInsert(stmt, text, length))
+            return *switched;
         Kinds().Add(text, length);
         SQLRETURN rc = SQL_ERROR;
         for (std::u16string& step : Steps(stmt, text, length)) {

@@ -26,30 +26,28 @@ const char* kAuditLog = R"({
   "identity": "dl_key"
 })";
 
-// The stand SQL of the demo table in one schema.
+// The stand SQL of the demo table in one schema: in SQL Server's an identity
+// that takes no value but under IDENTITY_INSERT, elsewhere a key drawn when
+// it is left NULL.
 std::string DemoLogSql(const std::string& schema)
 {
-    return "CREATE SCHEMA IF NOT EXISTS " + schema +
-           ";\n"
-           "CREATE SEQUENCE " +
-           schema +
-           ".vq_demo_log_seq;\n"
-           "CREATE TABLE " +
-           schema +
-           ".vq_demo_log (\n"
-           "  dl_key integer NOT NULL,\n"
+    const bool sqlServer = schema == "dbo";
+    return "CREATE SCHEMA IF NOT EXISTS " + schema + ";\n" +
+           (sqlServer ? "" : "CREATE SEQUENCE " + schema + ".vq_demo_log_seq;\n") + "CREATE TABLE " + schema +
+           ".vq_demo_log (\n" +
+           (sqlServer ? "  dl_key integer GENERATED ALWAYS AS IDENTITY (SEQUENCE NAME dbo.vq_demo_log_seq),\n"
+                      : "  dl_key integer NOT NULL,\n") +
            "  dl_name varchar(64) NOT NULL,\n"
            "  dl_flag char(1),\n"
            "  dl_when timestamp(3),\n"
            "  dl_amount numeric(18, 2),\n"
            "  dl_note text,\n"
            "  PRIMARY KEY (dl_key)\n"
-           ");\n"
-           "CREATE TRIGGER vq_demo_log_identity BEFORE INSERT ON " +
-           schema +
-           ".vq_demo_log FOR EACH ROW EXECUTE FUNCTION "
-           "public.kel_stand_fill_identity('dl_key', '" +
-           schema + ".vq_demo_log_seq');\n";
+           ");\n" +
+           (sqlServer ? ""
+                      : "CREATE TRIGGER vq_demo_log_identity BEFORE INSERT ON " + schema +
+                            ".vq_demo_log FOR EACH ROW EXECUTE FUNCTION public.kel_stand_fill_identity('dl_key', '" +
+                            schema + ".vq_demo_log_seq');\n");
 }
 
 TEST(RepositorySchema, DescriptionBecomesTablesInEverySchema)
@@ -71,12 +69,15 @@ TEST(RepositorySchema, NamedSequenceFillsTheIdentity)
         R"({"table": "vq_demo_seq_table", "columns": [{"name": "k", "type": "integer"}], "identity": "k",
             "sequence": "vq_demo_seq"})",
         "demo");
-    EXPECT_EQ(SchemaSql({table}, {"dbo"}),
+    EXPECT_EQ(SchemaSql({table}, {"kelrepo", "dbo"}),
+              "CREATE SCHEMA IF NOT EXISTS kelrepo;\n"
+              "CREATE SEQUENCE kelrepo.vq_demo_seq;\n"
+              "CREATE TABLE kelrepo.vq_demo_seq_table (\n  k integer\n);\n"
+              "CREATE TRIGGER vq_demo_seq_table_identity BEFORE INSERT ON kelrepo.vq_demo_seq_table FOR EACH ROW "
+              "EXECUTE FUNCTION public.kel_stand_fill_identity('k', 'kelrepo.vq_demo_seq');\n"
               "CREATE SCHEMA IF NOT EXISTS dbo;\n"
-              "CREATE SEQUENCE dbo.vq_demo_seq;\n"
-              "CREATE TABLE dbo.vq_demo_seq_table (\n  k integer\n);\n"
-              "CREATE TRIGGER vq_demo_seq_table_identity BEFORE INSERT ON dbo.vq_demo_seq_table FOR EACH ROW "
-              "EXECUTE FUNCTION public.kel_stand_fill_identity('k', 'dbo.vq_demo_seq');\n");
+              "CREATE TABLE dbo.vq_demo_seq_table (\n  k integer GENERATED ALWAYS AS IDENTITY (SEQUENCE NAME "
+              "dbo.vq_demo_seq)\n);\n");
 }
 
 // The described secondary indexes are made beside each table's copy.

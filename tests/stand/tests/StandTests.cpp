@@ -94,6 +94,9 @@ TEST_F(StandRepository, AuditLogInsertOfEachRdbmsRunsAndAssignsTheKey)
 {
     const std::wstring values =
         L"'Name', 'it''s', '2024-03-05 07:08:09.000', '2024-03-05 07:08:10.000', 0, 'Success', 1, 2, 3)";
+    // SQL Server's times in the form every login language reads alike.
+    const std::wstring sqlServerValues =
+        L"'Name', 'it''s', '2024-03-05T07:08:09.000', '2024-03-05T07:08:10.000', 0, 'Success', 1, 2, 3)";
     struct Case {
         const wchar_t* dsn;
         std::wstring insert;
@@ -104,7 +107,7 @@ TEST_F(StandRepository, AuditLogInsertOfEachRdbmsRunsAndAssignsTheKey)
         {kSqlServerDsn,
          L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name, kaal_description, kaal_time_started, kaal_time_finished, "
          L"kaal_result_code, kaal_result_message, kaal_num_inserted, kaal_num_updated, kaal_num_deleted) VALUES (" +
-             values + L";",
+             sqlServerValues + L";",
          L"SELECT @@IDENTITY;", L"dbo."},
         {kOracleDsn,
          L"INSERT INTO " + m_stand.user +
@@ -187,8 +190,8 @@ TEST_F(StandRepository, SqlServerFormsWork)
         L"SELECT CONVERT(integer,DATEDIFF(mi,kaal_time_started,kaal_time_finished)/60), "
         L"DATEDIFF(dd, kaal_time_started, kaal_time_finished), CHARINDEX('MANUAL_JOIN;', 'a;MANUAL_JOIN;'), "
         L"LEN(CAST('ab  ' AS VARCHAR(MAX))), ISNULL(kaal_result_code, -1)\n"
-        L"FROM (SELECT CAST('2024-03-05 23:59:59' AS datetime) AS kaal_time_started, "
-        L"CAST('2024-03-06 02:30:00' AS datetime) AS kaal_time_finished, CAST(NULL AS int) AS kaal_result_code) t");
+        L"FROM (SELECT CAST('2024-03-05T23:59:59' AS datetime) AS kaal_time_started, "
+        L"CAST('2024-03-06T02:30:00' AS datetime) AS kaal_time_finished, CAST(NULL AS int) AS kaal_result_code) t");
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0], (Row{L"2", L"1", L"3", L"2", L"-1"}));
 }

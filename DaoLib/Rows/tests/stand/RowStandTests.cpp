@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "CommonLib/TextConversion.h"
 #include "DaoLib/Rows/tests/RoundTripSupport.h"
 #include "RdbmsLib/Environment.h"
+#include "RdbmsLib/IStatement.h"
 #include "tests/stand/RecordedSql.h"
 #include "tests/stand/Stand.h"
+#include "tests/stand/driver/SqlServerRules.h"
 
 namespace Orvalin::Dao {
 namespace {
@@ -34,10 +37,15 @@ protected:
         m_environment.reset();
         m_repository.reset();
     }
+    // The rows go in whole, keys included: on SQL Server as a test's own
+    // session writes them (tests/stand/driver/SqlServerRules.h).
     std::shared_ptr<Rdbms::IConnection> Connect(const wchar_t* dsn)
     {
         const Stand::StandInfo& stand = Stand::Stand();
-        return m_environment->Connect(dsn, stand.user, stand.password, 1);
+        auto connection = m_environment->Connect(dsn, stand.user, stand.password, 1);
+        if (std::wstring(dsn) == Stand::kSqlServerDsn)
+            connection->CreateStatement()->ExecDirect(Utf8ToUtf16(std::string(Stand::TestsSessionMark)));
+        return connection;
     }
 
     std::unique_ptr<Stand::FreshRepository> m_repository;
