@@ -68,8 +68,8 @@ CString DeployerController::UnitMarkerStatement(bool insert) const
     if (insert)
         return L"INSERT INTO " + prefix + L"vq_app_obj (ao_app_key, ao_object, ao_action) VALUES (" +
                std::to_wstring(*m_unitMarkerKey) + L", " + QuotedText(m_unitLabel.Name) + L", " + action + L")";
-    return L"DELETE FROM " + prefix + L"vq_app_obj WHERE ao_action = " + action +
-           L" AND ao_object = " + QuotedText(m_unitLabel.Name);
+    return L"DELETE FROM " + prefix + L"vq_app_obj WHERE ao_action = " + action + L" AND ao_object = " +
+           QuotedText(m_unitLabel.Name);
 }
 
 void DeployerController::MarkUnitInBatch()
@@ -89,8 +89,8 @@ void DeployerController::MarkUnitBefore(const CString& sql)
     m_unitMarked = true;
     const MetaSqlResult result = m_dataAccess->ExecuteMetaSql(UnitMarkerStatement(true));
     if (!result.Succeeded)
-        Trace(L"The marker of the " + m_unitLabel.Kind + L" " + m_unitLabel.Name +
-              L" could not be written: " + result.Error);
+        Trace(L"The marker of the " + m_unitLabel.Kind + L" " + m_unitLabel.Name + L" could not be written: " +
+              result.Error);
 }
 
 void DeployerController::QueueUnitMarkerDelete()
@@ -106,8 +106,8 @@ void DeployerController::QueueUnitMarkerDelete()
     if (!m_metaBatching) {
         const MetaSqlResult result = m_dataAccess->ExecuteMetaSql(sql);
         if (!result.Succeeded)
-            Trace(L"The marker of the " + m_unitLabel.Kind + L" " + m_unitLabel.Name +
-                  L" could not be deleted: " + result.Error);
+            Trace(L"The marker of the " + m_unitLabel.Kind + L" " + m_unitLabel.Name + L" could not be deleted: " +
+                  result.Error);
         return;
     }
     // It goes with the rest of the unit, or with whatever goes next.

@@ -194,13 +194,21 @@ void DeploymentLock::ShareWithSessions(const std::wstring& dataSource, const std
 {
     if (NeedsTable() || m_sessionShare)
         return;
+    // A session that cannot take its share says so in the log and tries
+    // again at its next statement: only a deployment that has the lock takes
+    // the resource exclusively, so neither should happen.
     const auto take = [](SQLHDBC connection) {
-        if (!ApplicationLockGranted(CallApplicationLockProcedure(connection, L"sp_getapplock", DeploymentWritersTable,
-                                                                 L"'Shared', 'Session', 0"),
-                                    "deployment writers' lock")) {
+        try {
+            if (!ApplicationLockGranted(CallApplicationLockProcedure(connection, L"sp_getapplock",
+                                                                     DeploymentWritersTable, L"'Shared', 'Session', 0"),
+                                        "deployment writers' lock"))
+                throw std::runtime_error("another session holds it exclusively");
+        } catch (const std::exception& error) {
             RepositoryLog(RepositoryLogLevel::Error,
-                          "A session of the deployment could not take its share of the deployment writers' lock");
-            throw std::runtime_error("The deployment writers' lock is held exclusively");
+                          std::string("A session of the deployment could not take its share of the deployment "
+                                      "writers' lock: ") +
+                              error.what());
+            throw;
         }
     };
     const auto giveBack = [](SQLHDBC connection) {

@@ -117,8 +117,7 @@ TEST(SessionShare, EachSessionOfTheDataSourceHoldsItFromItsFirstStatementUntilIt
 
     share.reset();
     EXPECT_FALSE(SessionShareAlive());
-    EXPECT_EQ(steps.done,
-              (std::vector<std::string>{"take 0", "take 1", "take 2", "give 2", "give 0", "give 1"}));
+    EXPECT_EQ(steps.done, (std::vector<std::string>{"take 0", "take 1", "take 2", "give 2", "give 0", "give 1"}));
     // Once it has gone, statements take nothing.
     EXPECT_EQ(before.Run("SELECT 4"), SQL_SUCCESS);
     EXPECT_EQ(steps.done.size(), 6u);
