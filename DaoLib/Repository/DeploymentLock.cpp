@@ -108,6 +108,29 @@ bool WritesRows(const std::wstring& sql)
     return word == L"INSERT" || word == L"UPDATE" || word == L"DELETE" || word == L"MERGE";
 }
 
+// Whether the statement, without its terminator, reads the same as a
+// statement of an Oracle block: outside its literals and quoted names it
+// holds no line comment (the block ends its line with a terminator), no
+// colon or question mark (bind variables of the block) and no semicolon.
+bool SameInABlock(const std::wstring& sql)
+{
+    const std::wstring body = WithoutStatementTerminator(sql);
+    wchar_t quote = 0;
+    for (std::size_t at = 0; at < body.size(); ++at) {
+        const wchar_t c = body[at];
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == L'\'' || c == L'"')
+            quote = c;
+        else if (c == L':' || c == L'?' || c == L';' || (c == L'-' && at + 1 < body.size() && body[at + 1] == L'-'))
+            return false;
+    }
+    return quote == 0;
+}
+
 }  // namespace
 
 DeploymentLock::DeploymentLock(std::shared_ptr<Rdbms::IConnection> session, std::int32_t rdbmsType, std::wstring prefix,
@@ -279,6 +302,11 @@ std::optional<WritersShareRequest> DeploymentWritersShare::Statement(const std::
         return std::nullopt;
     switch (m_rdbmsType) {
         case Rdbms::RdbmsTypeOracle:
+            // A statement that would read otherwise in a block takes the lock
+            // first in a transaction of its own.
+            if (!SameInABlock(sql))
+                return WritersShareRequest{sql, L"LOCK TABLE " + m_table + L" IN ROW SHARE MODE"};
+            return Batch({WithoutStatementTerminator(sql)});
         case Rdbms::RdbmsTypeTeradata:
             return Batch({WithoutStatementTerminator(sql)});
         case Rdbms::RdbmsTypeDb2:

@@ -264,6 +264,13 @@ TEST(DeploymentLockSql, EachFormsRequestOfRowsHoldsTheWritersShareInItsOwnTransa
         // A statement that writes no rows goes as it is.
         EXPECT_EQ(share.Statement(L"SELECT a FROM t"), std::nullopt);
     }
+    // An Oracle statement that would read otherwise in a block (its line
+    // comment would hide the block's terminator; a colon would be a bind
+    // variable) takes the lock first, in one transaction with it.
+    const KelCli::DeploymentWritersShare oracle(Dao::Testing::OracleForm.rdbmsType, L"Scott.", L"");
+    for (const std::wstring& statement : {insert + L" -- the first", std::wstring(L"UPDATE t SET a = 1 WHERE b = :b")})
+        EXPECT_EQ(oracle.Statement(statement),
+                  (KelCli::WritersShareRequest{statement, L"LOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE"}));
 }
 
 }  // namespace
