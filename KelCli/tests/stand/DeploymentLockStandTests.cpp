@@ -194,14 +194,6 @@ public:
                 .value_or(L"0"));
     }
     bool Waited() const { return Waiting() > 0; }
-    // How many sessions of the database wait for any lock.
-    int SessionsWaiting() const
-    {
-        return std::stoi(m_watch
-                             .Scalar(L"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND "
-                                     L"wait_event_type = 'Lock'")
-                             .value_or(L"0"));
-    }
 
 private:
     std::wstring m_table;
@@ -364,10 +356,13 @@ TEST(DeploymentLockStand, ADeploymentWaitsForTheRequestsThatAKilledOneLeftRunnin
         EXPECT_EQ(holder.WaitForEnd(), -1);
         EXPECT_EQ(holder.TermSignal(), SIGKILL);
 
+        // Without the wait, the next deployment would go on to the held table
+        // and wait there beside the killed one's request, its own object
+        // written: letting go then shows where that request lands.
         TypedSession waiting(next.Arguments(form));
         bool said = false;
         WaitUntil([&] {
-            return said || waiting.HasEnded() || tables.SessionsWaiting() > 1 ||
+            return said || waiting.HasEnded() || tables.Waiting() > 1 ||
                    (said = waiting.WaitFor(WaitingForRequestsText, 100));
         });
         tables.Release();
