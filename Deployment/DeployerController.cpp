@@ -254,6 +254,7 @@ MetaSqlResult DeployerController::ExecuteMetaStatement(const CString& sql)
 {
     if (ResetsRegistryNames(sql))
         m_registryNames.reset();
+    MarkUnitBefore(sql);
     const bool trace = m_model->IsTraceEnabled();
     if (trace)
         m_logger->Log(L"About to execute SQL on the statement. SQL begins \"" + StatementExcerpt(sql) + L"...\"");

@@ -423,6 +423,29 @@ public:
     // that a cancel never ends it half written (a request that holds a whole
     // unit is atomic, and its cancel leaves nothing of it).
     void NoteUnitPartlySent();
+    // The unit open as the statement that opened it names it (an object's
+    // insert, a parameter, a job), for the cancel's notice and the unit's
+    // marker; empty until that statement's passes name it.
+    struct UnitLabel {
+        CString Kind;
+        CString Name;
+    };
+    void NameUnit(const wchar_t* kind, const CString& name);
+    // The markers of units sent in part (DeployerControllerUnitMarkers.cpp).
+    // While the data access keeps them (UnitMarkerKey), a part of the unit
+    // open that goes ahead of the rest carries the marker's insert in its
+    // request (or sends it just before, when that part is a write of rows
+    // going alone), and the marker's delete waits to go with the rest; a
+    // deployment that ends in between leaves the marker, which the
+    // deployments after it report until one sends that unit whole.
+    void ReadUnitMarkers();
+    bool UnitMarkable() const;
+    CString UnitMarkerStatement(bool insert) const;
+    void MarkUnitInBatch();
+    void MarkUnitBefore(const CString& sql);
+    void QueueUnitMarkerDelete();
+    // What the cancel says while it waits for the unit open to finish.
+    CString HeldCancelNotice() const;
     // The form's expression of a new first-class object's key.
     std::wstring_view ObjectNextKeyExpression() const;
     // The information entry, or, while statements wait, its place after them.
@@ -942,6 +965,8 @@ protected:
         // statements run one at a time): through its table, whose failure
         // ends the run as when it went at once.
         std::function<void()> MakeAlone;
+        // A unit's marker: alone, its failure is traced, not counted.
+        bool Bookkeeping = false;
     };
     // ExecuteSqlOnRdbms calls under way: one a pass makes runs at once.
     int m_executeDepth = 0;
@@ -973,6 +998,15 @@ protected:
     bool m_unitPartlySent = false;
     // Whether the batch holds statements of the unit open.
     bool m_unitInBatch = false;
+    // The unit open, whether its marker has gone, and whether EndUnit sends
+    // the rest of it (which needs no marker).
+    UnitLabel m_unitLabel;
+    bool m_unitMarked = false;
+    bool m_unitEnding = false;
+    // The key the markers carry (none: no markers kept), and the units the
+    // markers left by deployments before this one name.
+    std::optional<std::int32_t> m_unitMarkerKey;
+    std::set<UnitMarker> m_unitsLeftIncomplete;
     // The batch goes once its first statement has waited as long as held
     // writes wait: outside the units of the application data at once, within
     // them at the next unit.

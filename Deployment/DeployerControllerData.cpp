@@ -485,6 +485,10 @@ void DeployerController::ExecuteApplicationData(ApplicationDataReader& data, Exe
             controller.m_unitOpen = false;
             controller.m_unitPartlySent = false;
             controller.m_unitInBatch = false;
+            controller.m_unitLabel = {};
+            controller.m_unitMarked = false;
+            controller.m_unitEnding = false;
+            controller.m_unitMarkerKey.reset();
             VqOdbc::KeepCallsFromCancel(false);
             if (controller.m_dataFile)
                 controller.m_dataFile->SetCancelFlag(controller.m_cancelFlag);
@@ -492,6 +496,7 @@ void DeployerController::ExecuteApplicationData(ApplicationDataReader& data, Exe
         HoldCancelInUnits(const HoldCancelInUnits&) = delete;
         HoldCancelInUnits& operator=(const HoldCancelInUnits&) = delete;
     } hold(*this);
+    ReadUnitMarkers();
     const CString postMarker = PostStatementMarker;
     CString piece;
     long long executed = 0;
@@ -533,9 +538,15 @@ void DeployerController::ExecuteApplicationData(ApplicationDataReader& data, Exe
 void DeployerController::EndUnit()
 {
     // What waits of a unit that has sent part of itself goes before the next
-    // unit begins, still kept from the cancel.
-    if (m_unitPartlySent && m_unitInBatch)
+    // unit begins, still kept from the cancel, its marker's delete with it.
+    QueueUnitMarkerDelete();
+    if (m_unitPartlySent && m_unitInBatch) {
+        m_unitEnding = true;
         FlushMetaBatch(false);
+        m_unitEnding = false;
+    }
+    m_unitLabel = {};
+    m_unitMarked = false;
     m_unitPartlySent = false;
     m_unitInBatch = false;
     VqOdbc::KeepCallsFromCancel(false);
@@ -557,7 +568,9 @@ void DeployerController::NoteUnitPartlySent()
     if (!m_unitsHoldCancel || m_unitPartlySent)
         return;
     m_unitPartlySent = true;
-    VqOdbc::KeepCallsFromCancel(true);
+    // Told on the thread that cancels, while this one waits in the call: the
+    // unit is named as it stands then.
+    VqOdbc::KeepCallsFromCancel(true, [this] { m_view->WaitingBeforeCancel(HeldCancelNotice()); });
 }
 
 CString DeployerController::LoopEndedText(const CString& name, std::int64_t elapsedMilliseconds)

@@ -627,6 +627,9 @@ void DeployerController::FlushMetaBatch(bool takeKeys)
             TakePendingNewObjectKeys();
         return;
     }
+    // Part of the unit open goes ahead of the rest: its marker goes with it.
+    if (m_unitInBatch && !m_unitEnding)
+        MarkUnitInBatch();
     std::vector<PendingMetaEntry> batch;
     batch.swap(m_metaBatch);
     m_metaBatchStatements = 0;
@@ -656,6 +659,11 @@ void DeployerController::FlushMetaBatch(bool takeKeys)
         }
         if (sent || at == pairedStatement)
             continue;
+        if (entry.Bookkeeping) {
+            if (const MetaSqlResult result = m_dataAccess->ExecuteMetaSql(entry.Sql); !result.Succeeded)
+                Trace(L"A unit's marker could not be written: " + result.Error);
+            continue;
+        }
         if (IsRowOfRefusedObject(entry.ObjectNumber, entry.RowOfObject)) {
             ReportUnwrittenRow(entry.Sql, entry.ObjectName, *entry.Context);
             continue;
@@ -668,7 +676,7 @@ void DeployerController::FlushMetaBatch(bool takeKeys)
             std::size_t next = at + 1;
             while (next < batch.size() && batch[next].IsInformation)
                 ++next;
-            if (next < batch.size() && !batch[next].MakeAlone) {
+            if (next < batch.size() && !batch[next].MakeAlone && !batch[next].Bookkeeping) {
                 CString error;
                 const bool pairSent = m_dataAccess->ExecuteMetaBatch({entry.Sql, batch[next].Sql}, &error);
                 if (pairSent || !error.empty()) {

@@ -67,6 +67,7 @@ DeployerController::PassOutcome DeployerController::ResolveJobName(CString& sql,
             if (!field)
                 return std::nullopt;
             const CString name = *field;
+            NameUnit(L"job", name);
             const CString tokenText = JobsJobNameToken + name + L"#";
             context.DropJobStatements = false;
             context.ReuseJobKey = false;

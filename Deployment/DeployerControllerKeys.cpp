@@ -845,6 +845,7 @@ DeployerController::PassOutcome DeployerController::ResolveObjectKey(CString& sq
         const std::size_t first = name.find_first_not_of(L'\'');
         name = first == CString::npos ? CString() : name.substr(first, name.find_last_not_of(L'\'') - first + 1);
         context.ObjectName = name;
+        NameUnit(L"object", name);
         int objectType = 0;
         if (nameEnd != CString::npos) {
             const CString typeText = rest.substr(nameEnd + 1);

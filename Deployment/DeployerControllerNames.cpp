@@ -272,6 +272,7 @@ DeployerController::PassOutcome DeployerController::ResolveParameters(CString& s
     return RepeatTokenPass(
         sql, NamesParameterToken, [&](CString& text, std::size_t position) -> std::optional<PassOutcome> {
             const CString name = text.substr(0, position);
+            NameUnit(L"parameter", name);
             text.erase(0, position + NamesParameterToken.size());
             CString message;
             if (m_dataAccess->ParameterExists(name)) {

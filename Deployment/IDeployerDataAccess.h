@@ -125,6 +125,19 @@ struct MetaVersionCheck {
     bool operator==(const MetaVersionCheck&) const = default;
 };
 
+// A unit of the application's rows that a deployment sent part of and did
+// not finish, as its marker in vq_app_obj names it: what it is ("object",
+// "job", "parameter") and its name. The marker's ao_action is
+// UnitMarkerAction and the kind, its ao_object the name.
+inline constexpr const wchar_t* UnitMarkerAction = L"Incomplete ";
+struct UnitMarker {
+    CString Kind;
+    CString Name;
+
+    bool operator==(const UnitMarker&) const = default;
+    auto operator<=>(const UnitMarker&) const = default;
+};
+
 // The outcome of one application statement run on the repository.
 struct MetaSqlResult {
     bool Succeeded = false;
@@ -289,6 +302,14 @@ public:
     {
         return false;
     }
+    // The key of the application record that the markers of units sent in
+    // part carry; nothing while the deployment keeps no markers (only one
+    // that holds the repository to itself does: another's would otherwise
+    // pass for those of a deployment that ended part-way).
+    virtual std::optional<std::int32_t> UnitMarkerKey() { return std::nullopt; }
+    // The markers in the repository, in the order of their names; none while
+    // the deployment keeps none.
+    virtual std::vector<UnitMarker> ListUnitMarkers() { return {}; }
     virtual int NextJobSequenceDb2() = 0;
     virtual int CurrentJobSequenceSqlServer() = 0;
     virtual int NextJobSequenceTeradata() = 0;

@@ -137,6 +137,11 @@ public:
     virtual void FatalDeploymentError(const CString& text) = 0;
     virtual void DeploymentInformation(const std::vector<CString>& texts) = 0;
     virtual void ProgressMessage(const CString& text) = 0;
+    // The command was cancelled while the engine waits in a statement of a
+    // unit it has sent part of, which it finishes first: called once for
+    // each such wait, on the thread that cancels while the engine's thread
+    // waits, so it only hands the text on.
+    virtual void WaitingBeforeCancel(const CString& /*text*/) {}
 
     virtual YesNoResult AskContinueVersionMismatch(const CString& question) = 0;
     virtual YesNoResult AskContinueCheckedOut(const CString& question) = 0;

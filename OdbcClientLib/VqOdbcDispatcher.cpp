@@ -5,6 +5,7 @@
 #include "OdbcBridgeCommonLib/OdbcResult.h"
 #include "OdbcBridgeCommonLib/Precondition.h"
 #include "OdbcClientLib/HeldWrites.h"
+#include "OdbcClientLib/SessionShare.h"
 #include "OdbcClientLib/VqOdbcDirectBackEnd.h"
 #include "OdbcClientLib/WriteWatch.h"
 
@@ -37,6 +38,7 @@ std::atomic<VqOdbcDispatcher*> g_instance{nullptr};
 
 thread_local bool t_lastCallCancelled = false;
 thread_local bool t_callsKeptFromCancel = false;
+thread_local std::shared_ptr<const std::function<void()>> t_keptCallNotice;
 
 std::uint64_t Number(SQLHANDLE handle)
 {
@@ -248,6 +250,8 @@ public:
         m_call.handle = handle;
         m_call.began = std::chrono::steady_clock::now();
         m_call.kept = t_callsKeptFromCancel;
+        if (m_call.kept)
+            m_call.notice = t_keptCallNotice;
         t_lastCallCancelled = false;
         const std::lock_guard lock(m_dispatcher.m_inFlightMutex);
         m_dispatcher.m_inFlight.push_back(&m_call);
@@ -288,8 +292,18 @@ std::size_t VqOdbcDispatcher::CancelWaitingCalls(std::chrono::steady_clock::time
     std::size_t count = 0;
     const std::lock_guard lock(instance->m_inFlightMutex);
     for (CallInFlight* call : instance->m_inFlight) {
-        if (call->cancelled || call->kept || now - std::max(call->began, cancelled) < CancelGrace)
+        if (call->cancelled || now - std::max(call->began, cancelled) < CancelGrace)
             continue;
+        if (call->kept) {
+            if (call->notice && !call->noticed) {
+                call->noticed = true;
+                try {
+                    (*call->notice)();
+                } catch (...) {
+                }
+            }
+            continue;
+        }
         call->cancelled = true;
         ++count;
         try {
@@ -315,6 +329,20 @@ IVqOdbcBackEnd* VqOdbcDispatcher::FindBackEnd(int architecture)
         if (backEnd && backEnd->Architecture() == architecture)
             return backEnd.get();
     throw std::runtime_error("No such back end available with that architecture");
+}
+
+std::optional<VqOdbcDispatcher::StatementLogin> VqOdbcDispatcher::LoginOfStatement(SQLHSTMT statement)
+{
+    std::lock_guard lock(m_mutex);
+    const std::uint64_t number = Number(statement);
+    const auto found = std::find_if(m_statements.begin(), m_statements.end(),
+                                    [number](const StatementEntry& entry) { return entry.statement == number; });
+    if (found == m_statements.end())
+        return std::nullopt;
+    const auto connection = m_connections.find(found->connection);
+    if (connection == m_connections.end())
+        return std::nullopt;
+    return StatementLogin{AsHandle(found->connection), connection->second.dataSource, connection->second.user};
 }
 
 VqOdbcDispatcher::HandleCounts VqOdbcDispatcher::OpenHandles()
@@ -427,6 +455,8 @@ SQLRETURN VqOdbcDispatcher::Connect(SQLHDBC connection, SQLWCHAR* serverName, SQ
             entry->second.backEnd = backEnd;
             entry->second.handle = realConnection;
             entry->second.realEnvironment = realEnvironment;
+            entry->second.dataSource = serverName != nullptr ? UnitsUpToZero(serverName, SIZE_MAX) : std::wstring();
+            entry->second.user = userName != nullptr ? UnitsUpToZero(userName, SIZE_MAX) : std::wstring();
             connectionCloser.Release();
             environmentCloser.Release();
             if (environmentEntry->second.owned)
@@ -855,6 +885,10 @@ SQLRETURN SQLAllocStmt(SQLHDBC connection, SQLHSTMT* statement)
 
 SQLRETURN SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER textLength)
 {
+    // The session's share of a lock comes before anything it runs.
+    if (SessionShareAlive())
+        if (const auto login = VqOdbcDispatcher::Instance().LoginOfStatement(statement))
+            TakeSessionShareBefore(login->connection, login->dataSource, login->user);
     // The writes held back go first when the statement may read them.
     SendHeldWritesBefore(text, textLength);
     // Noted before it runs: a statement that fails may still have written.
@@ -881,10 +915,12 @@ SQLRETURN SQLFreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
 
 SQLRETURN SQLDisconnect(SQLHDBC connection)
 {
+    GiveBackSessionShareBefore(connection);
     return VqOdbcDispatcher::Instance().Disconnect(connection);
 }
 SQLRETURN SQLFreeConnect(SQLHDBC connection)
 {
+    GiveBackSessionShareBefore(connection);
     return VqOdbcDispatcher::Instance().FreeConnect(connection);
 }
 SQLRETURN SQLFreeEnv(SQLHENV environment)
@@ -979,9 +1015,10 @@ SQLRETURN SQLSetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER v
     return VqOdbcDispatcher::Instance().SetStmtAttr(statement, attribute, value, stringLength);
 }
 
-void KeepCallsFromCancel(bool keep)
+void KeepCallsFromCancel(bool keep, std::function<void()> notice)
 {
     t_callsKeptFromCancel = keep;
+    t_keptCallNotice = keep && notice ? std::make_shared<const std::function<void()>>(std::move(notice)) : nullptr;
 }
 
 bool LastCallCancelled()

@@ -18,6 +18,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -61,6 +62,9 @@ public:
         VqOdbcHandle realEnvironment = 0;
         std::uint64_t environment = 0;
         std::vector<PendingConnectOption> pendingOptions;
+        // What the latest connect named: the data source and the user.
+        std::wstring dataSource;
+        std::wstring user;
     };
 
     struct StatementEntry {
@@ -106,6 +110,15 @@ public:
         bool operator==(const HandleCounts&) const = default;
     };
     HandleCounts OpenHandles();
+
+    // The connection of a statement, with the data source and user it was
+    // connected with; nothing for a statement the dispatcher does not know.
+    struct StatementLogin {
+        SQLHDBC connection = nullptr;
+        std::wstring dataSource;
+        std::wstring user;
+    };
+    std::optional<StatementLogin> LoginOfStatement(SQLHSTMT statement);
 
     // A command's cancel reaches the statements it waits on: every call that
     // waits on a server (an execute, a fetch, a next result, a catalog call),
@@ -187,8 +200,12 @@ private:
         VqOdbcHandle handle = 0;
         std::chrono::steady_clock::time_point began;
         bool cancelled = false;
-        // Begun while its thread kept its calls from the cancel.
+        // Begun while its thread kept its calls from the cancel, with what
+        // that thread asked to be told once such a call would have been
+        // cancelled.
         bool kept = false;
+        std::shared_ptr<const std::function<void()>> notice;
+        bool noticed = false;
     };
     class ListedCall;
 
@@ -267,7 +284,11 @@ SQLRETURN SQLSetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER v
 // While set, the calls this thread begins are not cancelled by
 // VqOdbcDispatcher::CancelWaitingCalls: for a writer that has sent part of
 // what must land whole, and lets the rest finish however long it waits.
-void KeepCallsFromCancel(bool keep);
+// `notice`, when given, is called once for each such call when it has waited
+// as long as the cancel would have let it: on the thread that calls
+// CancelWaitingCalls, while the call cannot end, so it must not call the
+// dispatcher; what it throws is dropped.
+void KeepCallsFromCancel(bool keep, std::function<void()> notice = {});
 
 // Whether VqOdbcDispatcher::CancelWaitingCalls cancelled the last call of
 // this thread that waited on a server: its failure is the command's cancel,

@@ -26,19 +26,57 @@
 // vq_deploy_lock, which nothing else reads or writes: an exclusive lock on a
 // table other sessions use would stop them (Teradata's stops plain readers
 // too). The table holds no rows.
+//
+// The lock's session ends with its program, but a request that a writing
+// session of the deployment had sent may run on in the server after that,
+// blocked behind another session's lock, and land once that session lets
+// go: under the keys of whichever deployment runs by then. So the sessions
+// that write for a deployment each hold a share of a second resource,
+// vq_deploy_writers, for as long as one of their requests can land, and a
+// deployment that has taken the lock takes that resource exclusively, and
+// gives it back at once, before it writes anything: it waits for every
+// request of an earlier deployment to end.
+//
+//   SQL Server  each session of the repository's login, before its first
+//               statement, takes an application lock of the session
+//                 {? = call sp_getapplock(N'vq_deploy_writers', 'Shared', 'Session', 0)}
+//               (the session's requests hold it until the session ends in
+//               the server) and gives it back with sp_releaseapplock when
+//               the deployment ends or the session disconnects
+//               (DeploymentLock::ShareWithSessions); the check asks for
+//               'Exclusive' and gives it back.
+//   Oracle      each request of the application's rows is a block that
+//               takes the table lock in its own transaction:
+//                 BEGIN LOCK TABLE <prefix>vq_deploy_writers IN ROW SHARE MODE; ...; END;
+//               the check: LOCK TABLE ... IN EXCLUSIVE MODE NOWAIT, rolled back.
+//   Teradata    each such request begins with the modifier
+//                 LOCKING TABLE <prefix>vq_deploy_writers FOR ACCESS
+//               the check: LOCKING ... FOR EXCLUSIVE NOWAIT SELECT COUNT(*) ...
+//   Db2         LOCK TABLE ... IN SHARE MODE before the request, in one
+//               transaction (an atomic block takes no LOCK TABLE); the
+//               check: LOCK TABLE ... IN EXCLUSIVE MODE, not waiting.
+//
+// The check runs on a session other than the lock's: its transaction would
+// otherwise hold the table for the whole deployment.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Orvalin::Rdbms {
 class IConnection;
 class Transaction;
 }  // namespace Orvalin::Rdbms
 
+namespace Orvalin::VqOdbc {
+class SessionShare;
+}
+
 namespace Orvalin::KelCli {
 
 inline constexpr const wchar_t* DeploymentLockTable = L"vq_deploy_lock";
+inline constexpr const wchar_t* DeploymentWritersTable = L"vq_deploy_writers";
 
 class DeploymentLock {
 public:
@@ -58,9 +96,24 @@ public:
     // database's error.
     bool TryTake();
     bool Held() const noexcept { return m_held; }
-    // Whether the form locks the table vq_deploy_lock (every one but SQL
-    // Server), which a repository made by an earlier release lacks.
+    // Whether the form locks the tables vq_deploy_lock and
+    // vq_deploy_writers (every one but SQL Server), which a repository made
+    // by an earlier release may lack.
     bool NeedsTable() const noexcept;
+
+    // Whether every request that the writing sessions of an earlier
+    // deployment sent has ended in the server: asked once, without waiting,
+    // on `session` (one of the repository's own, not the lock's), by taking
+    // vq_deploy_writers exclusively and giving it back at once. A refusal
+    // because a writer holds its share is false; any other failure leaves
+    // as the database's error.
+    bool EarlierWritersEnded(const std::shared_ptr<Rdbms::IConnection>& session);
+
+    // SQL Server: from now until the lock is given back, every session of
+    // the login to the data source holds its share of vq_deploy_writers
+    // (VqOdbc::SessionShare). The other forms hold theirs in each request
+    // (DeploymentWritersShare): nothing to do.
+    void ShareWithSessions(const std::wstring& dataSource, const std::wstring& user);
 
 private:
     bool TryTakeApplicationLock();
@@ -69,12 +122,43 @@ private:
 
     std::shared_ptr<Rdbms::IConnection> m_session;
     std::int32_t m_rdbmsType;
+    std::wstring m_prefix;
     std::wstring m_table;
     std::wstring m_terminator;
     // The open transaction that holds a table lock.
     std::unique_ptr<Rdbms::Transaction> m_transaction;
+    std::unique_ptr<VqOdbc::SessionShare> m_sessionShare;
     bool m_waitSet = false;
     bool m_held = false;
+};
+
+// A request that holds the writers' share while it runs: its text, and in
+// Db2 the lock statement to run before it in one transaction with it.
+struct WritersShareRequest {
+    std::wstring Text;
+    std::wstring LockFirst;
+
+    bool operator==(const WritersShareRequest&) const = default;
+};
+
+// How a request of a deployment's rows holds the writers' share in the forms
+// that lock tables (see above): the form's text of the request.
+class DeploymentWritersShare {
+public:
+    DeploymentWritersShare(std::int32_t rdbmsType, std::wstring prefix, std::wstring terminator);
+
+    // A statement sent by itself. Nothing where the session holds the share
+    // (SQL Server) and for a statement that writes no rows.
+    std::optional<WritersShareRequest> Statement(const std::wstring& sql) const;
+    // A request of several row writes, each without its terminator, in the
+    // form of CommonLib's MakeMetaBatchRequest. Nothing where the session
+    // holds the share, and for no statement.
+    std::optional<WritersShareRequest> Batch(const std::vector<std::wstring>& statements) const;
+
+private:
+    std::int32_t m_rdbmsType;
+    std::wstring m_table;
+    std::wstring m_terminator;
 };
 
 }  // namespace Orvalin::KelCli

@@ -278,14 +278,24 @@ CREATE VIEW public.sysfilegroups AS SELECT CAST('PRIMARY' AS varchar(128)) AS gr
 
 -- SQL Server's application locks owned by the session (sp_getapplock and
 -- sp_releaseapplock, called as {? = call ...}; driver/RoutineRecord.h):
--- PostgreSQL's advisory locks of the session, which end with it, keyed by
--- the resource name. Exclusive locks of the session only; a timeout of 0
--- asks once (-1: another session holds it), a negative one waits.
+-- PostgreSQL's advisory locks of the session, which end with it (a backend
+-- whose client has gone keeps them while it still runs a statement), keyed
+-- by the resource name. Exclusive and Shared locks of the session only; a
+-- timeout of 0 asks once (-1: another session holds it), a negative one
+-- waits. A release gives back the session's exclusive lock, else its shared
+-- one.
 CREATE FUNCTION public.sp_getapplock(resource text, lock_mode text, lock_owner text DEFAULT 'Transaction',
                                      lock_timeout integer DEFAULT -1) RETURNS integer LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
-  IF lower(lock_mode) <> 'exclusive' OR lower(lock_owner) <> 'session' OR lock_timeout > 0 THEN
-    RAISE EXCEPTION 'sp_getapplock: the stand emulates Exclusive locks of the Session, asked once or waited for';
+  IF lower(lock_mode) NOT IN ('exclusive', 'shared') OR lower(lock_owner) <> 'session' OR lock_timeout > 0 THEN
+    RAISE EXCEPTION 'sp_getapplock: the stand emulates Exclusive and Shared locks of the Session, asked once or waited for';
+  END IF;
+  IF lower(lock_mode) = 'shared' THEN
+    IF lock_timeout < 0 THEN
+      PERFORM pg_advisory_lock_shared(hashtext(resource));
+      RETURN 0;
+    END IF;
+    RETURN CASE WHEN pg_try_advisory_lock_shared(hashtext(resource)) THEN 0 ELSE -1 END;
   END IF;
   IF lock_timeout < 0 THEN
     PERFORM pg_advisory_lock(hashtext(resource));
@@ -294,8 +304,9 @@ BEGIN
   RETURN CASE WHEN pg_try_advisory_lock(hashtext(resource)) THEN 0 ELSE -1 END;
 END $$;
 CREATE FUNCTION public.sp_releaseapplock(resource text, lock_owner text DEFAULT 'Transaction') RETURNS integer
-  LANGUAGE sql VOLATILE AS
-  $$ SELECT CASE WHEN pg_advisory_unlock(hashtext(resource)) THEN 0 ELSE -999 END $$;
+  LANGUAGE sql VOLATILE SET client_min_messages = error AS
+  $$ SELECT CASE WHEN pg_advisory_unlock(hashtext(resource)) OR pg_advisory_unlock_shared(hashtext(resource))
+                 THEN 0 ELSE -999 END $$;
 
 -- SQL Server string concatenation with "+".
 CREATE OPERATOR public.+ (LEFTARG = text, RIGHTARG = text, FUNCTION = textcat);

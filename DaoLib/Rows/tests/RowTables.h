@@ -115,7 +115,7 @@ const std::vector<RowTables>& AllRowTables();
 // further tables of cubes, OLAP cubes and dimensions, fact KPIs and load
 // actions are only deleted from and copied into their twins by a deployment
 // (and the cube sources only dropped and made again by an upgrade). The
-// deployment lock's table is only locked, never read (Repository/DeploymentLock.h).
+// deployment lock's tables are only locked, never read (Repository/DeploymentLock.h).
 inline const std::set<std::string> kTablesReadWithoutRowType = {"vq_wrk_sequence",
                                                                 "vq_version_sequence",
                                                                 "vq_olap_dim",
@@ -208,6 +208,7 @@ inline const std::set<std::string> kTablesReadWithoutRowType = {"vq_wrk_sequence
                                                                 "vq_olap_trans_obj",
                                                                 "vq_olap_trans_obj_v",
                                                                 "vq_olap_trans_v",
-                                                                "vq_deploy_lock"};
+                                                                "vq_deploy_lock",
+                                                                "vq_deploy_writers"};
 
 }  // namespace Orvalin::Dao::RowTesting

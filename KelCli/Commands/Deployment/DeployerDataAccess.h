@@ -13,6 +13,7 @@
 // target choice), DeployerDataAccessForwarders.cpp (the forwarders, the
 // alteration of a table, the view).
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "CommonLib/Enumerations.h"
 #include "CommonLib/MetaBatchRequest.h"
+#include "DaoLib/Repository/DeploymentLock.h"
 #include "Deployment/IDeployerDataAccess.h"
 #include "TargetAccess/EmptyViewBase.h"
 
@@ -29,6 +31,10 @@ class CVqlMetaCom;
 
 namespace TargetAccess {
 class TargetOperations;
+}
+
+namespace Rdbms {
+class IStatement;
 }
 
 namespace KelCli {
@@ -167,6 +173,15 @@ public:
     Deployment::MetaSqlResult ExecuteMetaSql(const CString& sql) override;
     bool MetaBatchSupported() override;
     bool ExecuteMetaBatch(const std::vector<CString>& statements, CString* error = nullptr) override;
+    std::optional<std::int32_t> UnitMarkerKey() override;
+    std::vector<Deployment::UnitMarker> ListUnitMarkers() override;
+
+    // The deployment holds the repository to itself from now on
+    // (DeploymentTurn.h): its statements and requests of rows hold the
+    // writers' share where the form holds it in each request
+    // (DaoLib/Repository/DeploymentLock.h), and it keeps the markers of the
+    // units it sends part of.
+    void BeginTurn();
     int NextJobSequenceDb2() override;
     int CurrentJobSequenceSqlServer() override;
     int NextJobSequenceTeradata() override;
@@ -305,6 +320,11 @@ private:
     int ReadSingleInteger(const std::wstring& sql);
     // Runs a statement on a new repository statement without reading it.
     void RunRepositoryStatement(const std::wstring& sql);
+    // Sends a request of rows on a new repository statement, as `shared`
+    // says where it holds the writers' share itself (else as it is); `read`,
+    // when given, then reads what the request returned.
+    void SendRows(const std::wstring& text, const std::optional<WritersShareRequest>& shared,
+                  const std::function<void(Rdbms::IStatement&)>& read);
 
     IMetadataRepository* Repository;
     const std::atomic<bool>* CancelFlag;
@@ -315,6 +335,9 @@ private:
     std::vector<CString> InsertedConnections;
     // While HoldCatalogColumns holds them, the column lists read so far.
     std::shared_ptr<Dao::ISysColumnsTable> HeldColumns;
+    // Set by BeginTurn; the share's form of the requests.
+    bool InTurn = false;
+    std::optional<DeploymentWritersShare> WritersShare;
 };
 
 // The target a deployment maps an application target onto: among the

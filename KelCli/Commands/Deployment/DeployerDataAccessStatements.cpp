@@ -2,6 +2,7 @@
 // new connections and objects, application statements, the job keys of each
 // repository RDBMS, and the choice of a target by names.
 #include <algorithm>
+#include <cwchar>
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/MetaBatchRequest.h"
@@ -10,6 +11,7 @@
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Objects/ObjObjectTable.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Rows/AdminRows.h"
 #include "KelCli/Commands/Deployment/DeployerDataAccess.h"
 #include "MetaAccess/VqlMetaCom.h"
 #include "RdbmsLib/ExceptionBase.h"
@@ -72,11 +74,29 @@ int DeployerDataAccess::InsertObject(const CString& objectName, int objectTypeKe
     return GetObjObjectTable()->Insert(objectName, objectTypeKey, 0, 0, L"", active ? L"Y" : L"N", 0);
 }
 
+void DeployerDataAccess::SendRows(const std::wstring& text, const std::optional<WritersShareRequest>& shared,
+                                  const std::function<void(Rdbms::IStatement&)>& read)
+{
+    const std::shared_ptr<Rdbms::IConnection> connection = Repository->GetConnection();
+    const auto statement = connection->CreateStatement();
+    if (!shared || shared->LockFirst.empty()) {
+        statement->ExecDirect(shared ? shared->Text : text);
+        if (read)
+            read(*statement);
+        return;
+    }
+    Rdbms::Transaction transaction(connection);
+    connection->CreateStatement()->ExecDirect(shared->LockFirst);
+    statement->ExecDirect(shared->Text);
+    if (read)
+        read(*statement);
+    transaction.Commit();
+}
+
 Deployment::MetaSqlResult DeployerDataAccess::ExecuteMetaSql(const CString& sql)
 {
-    const auto statement = Repository->GetConnection()->CreateStatement();
     try {
-        statement->ExecDirect(sql);
+        SendRows(sql, WritersShare ? WritersShare->Statement(sql) : std::nullopt, nullptr);
     } catch (const Rdbms::ExceptionBase& error) {
         return {false, WideFromExceptionText(error.what())};
     }
@@ -95,7 +115,6 @@ bool DeployerDataAccess::ExecuteMetaBatch(const std::vector<CString>& statements
     const std::optional<MetaBatchRequest> request = form ? MakeMetaBatchRequest(*form, statements) : std::nullopt;
     if (!request)
         return false;
-    const auto statement = Repository->GetConnection()->CreateStatement();
     const auto cleanUp = [&] {
         if (request->Cleanup.empty())
             return;
@@ -106,11 +125,13 @@ bool DeployerDataAccess::ExecuteMetaBatch(const std::vector<CString>& statements
         }
     };
     try {
-        statement->ExecDirect(request->Text);
-        // A statement of the request that fails after the first reports its
-        // error with the result it would have given.
-        while (statement->MoreResults() != Rdbms::SqlResult::NoData) {
-        }
+        SendRows(request->Text, WritersShare ? WritersShare->Batch(statements) : std::nullopt,
+                 [](Rdbms::IStatement& statement) {
+                     // A statement of the request that fails after the first
+                     // reports its error with the result it would have given.
+                     while (statement.MoreResults() != Rdbms::SqlResult::NoData) {
+                     }
+                 });
     } catch (const Rdbms::ExceptionBase& failure) {
         if (error)
             *error = WideFromExceptionText(failure.what());
@@ -123,6 +144,42 @@ bool DeployerDataAccess::ExecuteMetaBatch(const std::vector<CString>& statements
         throw;
     }
     return true;
+}
+
+// The deployment's turn ---------------------------------------------------------
+
+void DeployerDataAccess::BeginTurn()
+{
+    const auto [prefix, terminator] = GetStatementAffixes();
+    WritersShare.emplace(GetRdbmsType(), prefix, terminator);
+    InTurn = true;
+}
+
+std::optional<std::int32_t> DeployerDataAccess::UnitMarkerKey()
+{
+    if (!InTurn || AppKey == -1)
+        return std::nullopt;
+    return AppKey;
+}
+
+std::vector<Deployment::UnitMarker> DeployerDataAccess::ListUnitMarkers()
+{
+    if (!InTurn)
+        return {};
+    const Rdbms::IMetadataRepository& settings = Repository->GetRepositorySettings();
+    std::vector<Deployment::UnitMarker> markers;
+    const auto rows = Dao::SelectRows<Dao::ApplicationObjectTableRow>(
+        Repository->GetConnection()->CreateStatement(), settings, L"vq_app_obj",
+        L"WHERE ao_action LIKE '" + CString(Deployment::UnitMarkerAction) + L"%'\nORDER BY ao_object, ao_action");
+    for (; !rows->AtEnd(); rows->MoveNext()) {
+        const Dao::ApplicationObjectTableRow& row = rows->Current();
+        const CString action = Rdbms::ToOptionalWString(row.ao_action).value_or(L"");
+        Deployment::UnitMarker marker{action.substr(std::min(action.size(), std::wcslen(Deployment::UnitMarkerAction))),
+                                      Rdbms::ToOptionalWString(row.ao_object).value_or(L"")};
+        if (std::find(markers.begin(), markers.end(), marker) == markers.end())
+            markers.push_back(std::move(marker));
+    }
+    return markers;
 }
 
 // Job keys ------------------------------------------------------------------

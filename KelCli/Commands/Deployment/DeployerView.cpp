@@ -6,6 +6,7 @@
 #include "CommonLib/Enumerations.h"
 #include "KelCli/Framework/ExecutionContext.h"
 #include "KelCli/Log/Logging.h"
+#include "KelCli/Output/IOutput.h"
 #include "KelCli/Progress/ProgressSequence.h"
 
 namespace Orvalin::KelCli {
@@ -109,6 +110,14 @@ void DeployerView::DeploymentInformation(const std::vector<CString>& texts)
 void DeployerView::ProgressMessage(const CString& text)
 {
     ReportIfDue(m_progress, text);
+}
+
+void DeployerView::WaitingBeforeCancel(const CString& text)
+{
+    KEL_LOG(warning) << ToLogText(text);
+    if (m_progress != nullptr)
+        m_progress->Output().ProgressInformation(m_progress->Name(), ProgressClockNow() - m_progress->StartTime(),
+                                                 text);
 }
 
 Deployment::YesNoResult DeployerView::AskContinueVersionMismatch(const CString& question)

@@ -41,6 +41,9 @@ public:
     void FatalDeploymentError(const CString& text) override;
     void DeploymentInformation(const std::vector<CString>& texts) override;
     void ProgressMessage(const CString& text) override;
+    // Straight to the output, which takes texts from any thread, and to the
+    // log: the progress sequence belongs to the waiting thread.
+    void WaitingBeforeCancel(const CString& text) override;
 
     Deployment::YesNoResult AskContinueVersionMismatch(const CString& question) override;
     Deployment::YesNoResult AskContinueCheckedOut(const CString& question) override;

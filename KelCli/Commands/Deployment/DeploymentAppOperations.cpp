@@ -144,6 +144,7 @@ DeploymentAppOperations::Results DeploymentAppOperations::Deploy(const Deploymen
     CString stoppedBy;
     try {
         turn = TakeDeploymentTurn(m_repository, m_login.Describe(), m_cancelFlag, m_progress);
+        dataAccess.BeginTurn();
         if (xml)
             controller.LoadXmlApplication(options.XmlFileName);
         else
@@ -168,9 +169,35 @@ DeploymentAppOperations::Results DeploymentAppOperations::Deploy(const Deploymen
         stoppedBy = WideFromExceptionText(error.what());
     }
 
+    // What deployments that ended part-way, this one among them, have left
+    // incomplete, as the repository's markers say once this one has done
+    // what it could.
+    std::vector<Deployment::UnitMarker> leftIncomplete;
+    if (turn) {
+        try {
+            leftIncomplete = dataAccess.ListUnitMarkers();
+        } catch (const std::exception& error) {
+            KEL_LOG(warning) << "What deployments that ended part-way left incomplete could not be read: "
+                             << error.what();
+        }
+    }
+
     // Moved out, not copied: a large application's texts are held once.
     return {view.TakeSummary(), view.Counts(), stoppedBy.empty() ? view.FatalErrorText() : stoppedBy,
-            view.TakeInformationLists()};
+            view.TakeInformationLists(), std::move(leftIncomplete)};
+}
+
+std::optional<std::wstring> DeploymentAppOperations::Results::LeftIncompleteText() const
+{
+    if (LeftIncomplete.empty())
+        return std::nullopt;
+    std::wstring list;
+    for (const Deployment::UnitMarker& unit : LeftIncomplete)
+        list += (list.empty() ? L"the " : L", the ") + unit.Kind + L" " + unit.Name;
+    return L"Left incomplete in the metadata repository by a deployment that ended part-way: " +
+           std::to_wstring(LeftIncomplete.size()) + L" (" + list + L"). Deploying " +
+           (LeftIncomplete.size() == 1 ? L"it" : L"them") + L" again completes " +
+           (LeftIncomplete.size() == 1 ? L"it" : L"them") + L".";
 }
 
 Deployment::DeploymentSummary DeploymentAppOperations::Show(const std::wstring& xmlFileName, bool continueVerMismatch)

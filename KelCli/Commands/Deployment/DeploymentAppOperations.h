@@ -20,6 +20,7 @@
 
 #include "Deployment/DeploymentSummary.h"
 #include "Deployment/IDeployerController.h"
+#include "Deployment/IDeployerDataAccess.h"
 #include "Deployment/IDeployerView.h"
 #include "KelObjectType/ObjectTypeConfig.h"
 
@@ -104,11 +105,19 @@ public:
         Deployment::DeploymentCounts Counts;
         CString FatalErrorText;
         std::vector<std::vector<CString>> InformationLists;
+        // The units that deployments which ended part-way (this one too)
+        // left incomplete, as the repository's markers name them after the
+        // run; none when the deployment did not get its turn.
+        std::vector<Deployment::UnitMarker> LeftIncomplete;
 
         // Nothing when the deployment did all it set out to do; otherwise
         // what failed: how many repository statements and target objects,
         // and the fatal error the engine reported.
         std::optional<std::wstring> Failure() const;
+        // Nothing when none is left incomplete; otherwise "Left incomplete in
+        // the metadata repository by a deployment that ended part-way: 1 (the
+        // object bt120). Deploying it again completes it."
+        std::optional<std::wstring> LeftIncompleteText() const;
     };
 
     // None is owned; all must outlive the operations. The progress may be null.

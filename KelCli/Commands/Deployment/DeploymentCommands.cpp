@@ -179,16 +179,23 @@ VerbOutcome DeploymentAppDeployCommand::Work(VerbRun& run)
     // A deployment that left statements or objects behind has failed, though
     // it ran to its end: its records stand, and the failure is said in
     // place of the success message and in the audit row.
+    // What deployments that ended part-way left incomplete is said either
+    // way, until deployed again.
+    const std::optional<std::wstring> leftIncomplete = results.LeftIncompleteText();
     if (const std::optional<std::wstring> failure = results.Failure()) {
         VerbOutcome outcome{{},
                             L"Deploying the application failed",
                             ApiAudit(L"Selecting all deploymentApps in the meta", 0, 0, 0, *failure)};
         outcome.Audit->ResultCode = 1;
-        outcome.Failure = *failure;
+        outcome.Failure = leftIncomplete ? *failure + L"\n" + *leftIncomplete : *failure;
         return outcome;
     }
     const std::wstring done = L"Deploying the application succeeded";
-    return {{done}, done, ApiAudit(L"Selecting all deploymentApps in the meta", 0, 0, 0)};
+    std::vector<std::wstring> successes;
+    if (leftIncomplete)
+        successes.push_back(*leftIncomplete);
+    successes.push_back(done);
+    return {successes, done, ApiAudit(L"Selecting all deploymentApps in the meta", 0, 0, 0)};
 }
 
 // show ------------------------------------------------------------------------

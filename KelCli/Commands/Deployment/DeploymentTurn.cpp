@@ -37,30 +37,64 @@ std::wstring DurationText(std::chrono::steady_clock::duration duration)
     return std::to_wstring(seconds) + (seconds == 1 ? L" second" : L" seconds");
 }
 
-// A repository made by an earlier release lacks the lock's table; the
-// request for the lock then fails, and the catalogue tells why.
-bool LacksLockTable(IMetadataRepository& repository)
+bool LacksTable(IMetadataRepository& repository, const wchar_t* table)
 {
     std::wstring schema = repository.GetRepositorySettings().TablePrefix();
     if (!schema.empty() && schema.back() == L'.')
         schema.pop_back();
-    return repository.GetDataAccessLayer()
-        .GetSysColumnsTable()
-        ->GetByTableNameAndDatabaseName(DeploymentLockTable, schema)
-        .empty();
+    return repository.GetDataAccessLayer().GetSysColumnsTable()->GetByTableNameAndDatabaseName(table, schema).empty();
 }
 
-bool TryTake(DeploymentLock& lock, IMetadataRepository& repository, const std::wstring& repositoryDescription)
+// A repository made by an earlier release lacks a table of the lock (the
+// request for it then fails, and the catalogue tells which).
+template <typename Ask>
+bool AskWithTables(DeploymentLock& lock, IMetadataRepository& repository, const std::wstring& repositoryDescription,
+                   const Ask& ask)
 {
     try {
-        return lock.TryTake();
+        return ask();
     } catch (const std::exception&) {
-        if (lock.NeedsTable() && LacksLockTable(repository))
-            throw std::runtime_error(RepositoryAt(repositoryDescription) + " has no table " +
-                                     Utf16ToUtf8(DeploymentLockTable) +
-                                     ", which keeps deployments into it one at a time. Run \"repository upgrade\" "
-                                     "to add it, then deploy again.");
+        if (lock.NeedsTable())
+            for (const wchar_t* table : {DeploymentLockTable, DeploymentWritersTable})
+                if (LacksTable(repository, table))
+                    throw std::runtime_error(RepositoryAt(repositoryDescription) + " has no table " +
+                                             Utf16ToUtf8(table) +
+                                             ", which keeps deployments into it one at a time. Run \"repository "
+                                             "upgrade\" to add it, then deploy again.");
         throw;
+    }
+}
+
+// Asks until the answer is yes, every interval, saying that it waits and for
+// what, the cancel flag looked at in between; refused, with `refusal` after
+// the repository's name and the limit, once the limit has passed.
+template <typename Ask>
+void AskUntilGranted(const Ask& ask, const std::wstring& repositoryDescription, const std::atomic<bool>& cancelFlag,
+                     ProgressSequence* progress, const DeploymentTurnWait& wait, const std::string& logged,
+                     const std::wstring& waiting, const std::string& refusal)
+{
+    const auto started = std::chrono::steady_clock::now();
+    bool said = false;
+    while (!ask()) {
+        const auto waited = std::chrono::steady_clock::now() - started;
+        if (waited >= wait.limit) {
+            const std::string text = RepositoryAt(repositoryDescription) + refusal +
+                                     Utf16ToUtf8(DurationText(wait.limit)) +
+                                     ": this deployment did not start and changed nothing. Deploy again when "
+                                     "the other one has ended.";
+            KEL_LOG(error) << text;
+            throw std::runtime_error(text);
+        }
+        if (!said)
+            KEL_LOG(info) << logged;
+        said = true;
+        ReportIfDue(progress, waiting + L": " + DurationText(waited) + L" so far");
+        const auto next = std::chrono::steady_clock::now() + wait.interval;
+        for (auto now = std::chrono::steady_clock::now(); now < next; now = std::chrono::steady_clock::now()) {
+            ThrowIfCancelled(cancelFlag);
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(CancelLook, next - now));
+        }
+        ThrowIfCancelled(cancelFlag);
     }
 }
 
@@ -78,33 +112,28 @@ std::unique_ptr<DeploymentLock> TakeDeploymentTurn(IMetadataRepository& reposito
         settings.Dsn(), settings.UserName(), settings.Password(), settings.Architecture());
     auto lock = std::make_unique<DeploymentLock>(std::move(session), repository.GetRdbmsType(), settings.TablePrefix(),
                                                  settings.StatementTerminator());
-    const auto started = std::chrono::steady_clock::now();
-    bool waiting = false;
-    while (!TryTake(*lock, repository, repositoryDescription)) {
-        const auto waited = std::chrono::steady_clock::now() - started;
-        if (waited >= wait.limit) {
-            const std::string refusal = RepositoryAt(repositoryDescription) +
-                                        " is still taken by another deployment after " +
-                                        Utf16ToUtf8(DurationText(wait.limit)) +
-                                        ": this deployment did not start and changed nothing. Deploy again when "
-                                        "the other one has ended.";
-            KEL_LOG(error) << refusal;
-            throw std::runtime_error(refusal);
-        }
-        if (!waiting)
-            KEL_LOG(info) << "Another deployment into " << ToLogText(repositoryDescription)
-                          << " is running: waiting for it to end";
-        waiting = true;
-        ReportIfDue(progress, L"Waiting for another deployment into the metadata repository to end: " +
-                                  DurationText(waited) + L" so far");
-        const auto next = std::chrono::steady_clock::now() + wait.interval;
-        for (auto now = std::chrono::steady_clock::now(); now < next; now = std::chrono::steady_clock::now()) {
-            ThrowIfCancelled(cancelFlag);
-            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(CancelLook, next - now));
-        }
-        ThrowIfCancelled(cancelFlag);
-    }
+    AskUntilGranted(
+        [&] { return AskWithTables(*lock, repository, repositoryDescription, [&] { return lock->TryTake(); }); },
+        repositoryDescription, cancelFlag, progress, wait,
+        "Another deployment into " + ToLogText(repositoryDescription) + " is running: waiting for it to end",
+        L"Waiting for another deployment into the metadata repository to end",
+        " is still taken by another deployment after ");
     KEL_LOG(debug) << "The deployment lock of " << ToLogText(repositoryDescription) << " is held";
+    // A deployment that has ended (its program killed, or ended at once by a
+    // second interrupt) may have left a request running in the server, which
+    // would land amid this one's rows: its end comes first.
+    const std::shared_ptr<Rdbms::IConnection> own = repository.GetConnection();
+    AskUntilGranted(
+        [&] {
+            return AskWithTables(*lock, repository, repositoryDescription,
+                                 [&] { return lock->EarlierWritersEnded(own); });
+        },
+        repositoryDescription, cancelFlag, progress, wait,
+        "A deployment into " + ToLogText(repositoryDescription) +
+            " that has ended still has requests running there: waiting for them to end",
+        L"Waiting for the metadata repository to finish the requests of a deployment that has ended",
+        " still runs requests of a deployment that has ended after ");
+    lock->ShareWithSessions(settings.Dsn(), settings.UserName());
     return lock;
 }
 

@@ -26,11 +26,16 @@ struct DeploymentTurnWait {
 // while another deployment holds it: asked again every interval, with a
 // progress line "Waiting for another deployment into the metadata
 // repository to end" and the time waited so far, the cancel flag looked at
-// in between ("Operation has been cancelled"). Refused, with nothing
-// written, when the other deployment has not ended within the limit, or
-// when the repository lacks the lock's table. `repositoryDescription` names
-// the repository in those refusals (LoginArguments::Describe). The lock is
-// held until the returned object goes; the progress may be null.
+// in between ("Operation has been cancelled"). Then it waits, in the same
+// way, until every request that a deployment which has ended left running
+// in the server has ended ("Waiting for the metadata repository to finish
+// the requests of a deployment that has ended"), and from there on the
+// sessions that write for this deployment hold their share of the writers'
+// resource (DeploymentLock.h). Refused, with nothing written, when the other
+// deployment or those requests have not ended within the limit, or when the
+// repository lacks a table of the lock. `repositoryDescription` names the
+// repository in those refusals (LoginArguments::Describe). The lock is held
+// until the returned object goes; the progress may be null.
 std::unique_ptr<DeploymentLock> TakeDeploymentTurn(IMetadataRepository& repository,
                                                    const std::wstring& repositoryDescription,
                                                    const std::atomic<bool>& cancelFlag, ProgressSequence* progress,

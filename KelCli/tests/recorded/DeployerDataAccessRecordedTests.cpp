@@ -200,6 +200,67 @@ TEST(DeployerDataAccessRecorded, TheApplicationRecordIsUpdatedOnceAfterItsInsert
     }
 }
 
+// Once the deployment holds its turn, a statement or request of rows holds
+// the writers' share where the form holds it in each request (SQL Server's
+// sessions hold theirs), and the markers of units sent in part are read and
+// carry the application record's key; before, nothing of it.
+TEST(DeployerDataAccessRecorded, InItsTurnRequestsOfRowsHoldTheWritersShareAndUnitMarkersAreKept)
+{
+    const std::wstring insert = L"INSERT INTO t (a) VALUES (1)";
+    const std::wstring remove = L"DELETE FROM t WHERE a = 2";
+    const std::wstring read = L"SELECT a FROM t";
+    struct Case {
+        const RdbmsForm& form;
+        std::vector<std::wstring> sent;
+    };
+    const Case cases[] = {
+        {SqlServerForm,
+         {insert, read,
+          L"SET XACT_ABORT ON;\nBEGIN TRANSACTION;\n" + insert + L";\n" + remove +
+              L";\nCOMMIT TRANSACTION;\nSET XACT_ABORT OFF;",
+          L"SELECT ao_app_key, ao_object, ao_action\nFROM dbo.vq_app_obj\nWHERE ao_action LIKE 'Incomplete %'\nORDER "
+          L"BY ao_object, ao_action;"}},
+        {OracleForm,
+         {L"BEGIN\nLOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE;\n" + insert + L";\nEND;", read,
+          L"BEGIN\nLOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE;\n" + insert + L";\n" + remove + L";\nEND;",
+          L"SELECT ao_app_key, ao_object, ao_action\nFROM Scott.vq_app_obj\nWHERE ao_action LIKE 'Incomplete "
+          L"%'\nORDER BY ao_object, ao_action"}},
+        {TeradataForm,
+         {L"LOCKING TABLE DW.vq_deploy_writers FOR ACCESS\n" + insert, read,
+          L"LOCKING TABLE DW.vq_deploy_writers FOR ACCESS\n" + insert + L";\n" + remove,
+          L"SELECT ao_app_key, ao_object, ao_action\nFROM DW.vq_app_obj\nWHERE ao_action LIKE 'Incomplete %'\nORDER "
+          L"BY ao_object, ao_action;"}},
+        {Db2Form,
+         {L"LOCK TABLE DB2ADMIN.vq_deploy_writers IN SHARE MODE;", insert, read,
+          L"LOCK TABLE DB2ADMIN.vq_deploy_writers IN SHARE MODE;",
+          L"BEGIN ATOMIC\n" + insert + L";\n" + remove + L";\nEND",
+          L"SELECT ao_app_key, ao_object, ao_action\nFROM DB2ADMIN.vq_app_obj\nWHERE ao_action LIKE 'Incomplete "
+          L"%'\nORDER BY ao_object, ao_action;"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form.name);
+        Deployer d(c.form);
+        d.repository.r.Answer<Dao::ApplicationObjectTableRow>(L"vq_app_obj", {{L"3", L"bt120", L"Incomplete object"},
+                                                                              {L"4", L"bt120", L"Incomplete object"},
+                                                                              {L"4", L"load_all", L"Incomplete job"}});
+        d.sql().ClearLog();
+        EXPECT_TRUE(d.access.ListUnitMarkers().empty());
+        EXPECT_EQ(d.access.UnitMarkerKey(), std::nullopt);
+        EXPECT_TRUE(d.access.ExecuteMetaSql(insert).Succeeded);
+        EXPECT_EQ(d.sql().Statements(), std::vector<std::wstring>{insert}) << "before its turn, as it is";
+
+        d.access.BeginTurn();
+        d.sql().ClearLog();
+        EXPECT_TRUE(d.access.ExecuteMetaSql(insert).Succeeded);
+        EXPECT_TRUE(d.access.ExecuteMetaSql(read).Succeeded);
+        EXPECT_TRUE(d.access.ExecuteMetaBatch({insert, remove}));
+        EXPECT_EQ(d.access.ListUnitMarkers(),
+                  (std::vector<Deployment::UnitMarker>{{L"object", L"bt120"}, {L"job", L"load_all"}}));
+        EXPECT_EQ(d.sql().Statements(), c.sent);
+        EXPECT_EQ(d.access.UnitMarkerKey(), std::nullopt) << "no application record yet";
+    }
+}
+
 TEST(DeployerDataAccessRecorded, TheDataWarehouseConnectionGivesItsDatabaseId)
 {
     struct Case {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "DaoLib/Objects/ObjObjectTable.h"
+#include "DaoLib/Rows/AdminRows.h"
 #include "Deployment/ApplicationDataReader.h"
 #include "Deployment/DeployerController.h"
 #include "Deployment/DeployerModel.h"
@@ -341,6 +343,72 @@ TEST(DeploymentStatementsRecorded, AReplacedParameterGoesInOneRequestWithItsInse
             EXPECT_THAT(changes, ElementsAre(FormRequest(*batch.form, {old, insert})));
             EXPECT_EQ(run.context.FailedStatementCount, 0);
         }
+    }
+}
+
+// The form's requests of the statements while the deployment holds its
+// turn, each holding the writers' share where the form holds it in the
+// request: in Db2, two statements of one transaction.
+std::vector<std::wstring> SharedRequests(const RdbmsForm& form, const std::vector<std::wstring>& statements)
+{
+    const std::wstring table = std::wstring(form.prefix) + L"vq_deploy_writers";
+    switch (form.rdbms) {
+        case Stand::RecordedRdbms::Oracle: {
+            std::vector<std::wstring> block{L"LOCK TABLE " + table + L" IN ROW SHARE MODE"};
+            block.insert(block.end(), statements.begin(), statements.end());
+            return {FormRequest(form, block)};
+        }
+        case Stand::RecordedRdbms::Teradata:
+            return {L"LOCKING TABLE " + table + L" FOR ACCESS\n" + FormRequest(form, statements)};
+        case Stand::RecordedRdbms::Db2:
+            return {L"LOCK TABLE " + table + L" IN SHARE MODE;",
+                    statements.size() == 1 ? statements.front() : FormRequest(form, statements)};
+        default:
+            return {statements.size() == 1 ? statements.front() : FormRequest(form, statements)};
+    }
+}
+
+// While the deployment holds its turn, a unit whose first part goes ahead of
+// the rest carries its marker's insert in that part's request, and the
+// marker's delete goes in the request of the rest: a deployment that ends in
+// between leaves the marker.
+TEST(DeploymentStatementsRecorded, AUnitSentInPartsIsMarkedUntilItsRestHasGone)
+{
+    const std::wstring insert =
+        L"INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value) VALUES ('smpl_region', 'North')";
+    const std::wstring alone = L"insert into vq_fact_col (fc_obj_key, fc_col_name) values (7, 'x') /* alone */";
+    for (const BatchForm& batch : BatchForms()) {
+        const RdbmsForm& form = *batch.form;
+        SCOPED_TRACE(form.name);
+        StatementRun run(form);
+        run.log.keeps = false;
+        auto& r = run.repository.r;
+        r.AnswerInteger(L"ap_app_key", {L"41"});
+        r.AnswerInteger(L"@@IDENTITY", {L"41"});
+        r.AnswerInteger(L"IDENTITY_VAL_LOCAL", {L"41"});
+        r.Answer<Dao::ApplicationObjectTableRow>(L"vq_app_obj", {});
+        r.Answer<Dao::DssParameterTableRow>(L"SELECT", {});
+        r.ChangesTouchARow();
+        run.access.InsertAppRecord(L"SMPL", L"1", L"Sample", L"");
+        run.access.BeginTurn();
+        const std::optional<std::int32_t> key = run.access.UnitMarkerKey();
+        ASSERT_TRUE(key.has_value());
+        r.sql.ClearLog();
+        ExecutePass(run, {L"smpl_region_VQ&PARAMETER_" + insert + L";", alone, ThreeWrites[0]});
+        std::vector<std::wstring> changes;
+        for (const std::wstring& statement : r.sql.Statements())
+            if (statement.rfind(L"SELECT", 0) != 0)
+                changes.push_back(statement);
+        const std::wstring appObjects = std::wstring(form.prefix) + L"vq_app_obj";
+        const std::wstring mark = L"INSERT INTO " + appObjects + L" (ao_app_key, ao_object, ao_action) VALUES (" +
+                                  std::to_wstring(*key) + L", 'smpl_region', 'Incomplete parameter')";
+        const std::wstring clear =
+            L"DELETE FROM " + appObjects + L" WHERE ao_action = 'Incomplete parameter' AND ao_object = 'smpl_region'";
+        std::vector<std::wstring> expected = SharedRequests(form, {insert, mark});
+        for (const auto& part : {SharedRequests(form, {alone}), SharedRequests(form, {ThreeWrites[0], clear})})
+            expected.insert(expected.end(), part.begin(), part.end());
+        EXPECT_EQ(changes, expected);
+        EXPECT_EQ(run.context.FailedStatementCount, 0);
     }
 }
 

@@ -5,8 +5,11 @@
 // rows to the other's objects. Deployments started while one runs wait for
 // it, saying so, and leave what deployments one after the other leave; a
 // waiting one can be cancelled and has written nothing; a deployment killed
-// while it holds the repository holds up nothing; a wait has a limit; a
-// repository without the lock's table is refused until upgraded.
+// while it holds the repository holds up the next one only until the
+// requests it left running have ended; a second interrupt of a unit that
+// waits ends it at once, and the next deployment counts what that left
+// incomplete; a wait has a limit; a repository without the lock's table is
+// refused until upgraded.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -14,10 +17,12 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -85,6 +90,7 @@ public:
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
         const bool oracle = form.name == "Oracle";
+        const bool sqlServer = !oracle && !form.teradata;
         const std::wstring next = form.teradata ? L"_VQ&OBJKEY_NEXT_, "
                                   : oracle      ? L"vq_obj_object_seq.nextval, "
                                                 : L"IDENT_CURRENT('vq_obj_object')+1, ";
@@ -161,32 +167,40 @@ private:
 };
 
 // The table lock_gate of the form's schema, which a gated application writes:
-// held, it stops that application there.
+// held, it stops that application there. Or a repository table of the form,
+// held as a tool's or an administrator's open transaction holds it.
 class Gate {
 public:
-    explicit Gate(const StandForm& form) : m_table(SchemaOf(form) + L".lock_gate")
+    explicit Gate(const StandForm& form, const std::wstring& table = L"")
+        : m_table(SchemaOf(form) + L"." + (table.empty() ? L"lock_gate" : table)), m_made(table.empty())
     {
-        m_holder.Execute(L"CREATE TABLE " + m_table + L" (x integer)");
+        if (m_made)
+            m_holder.Execute(L"CREATE TABLE " + m_table + L" (x integer)");
         SQLSetConnectAttrW(m_holder.Handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     }
     ~Gate()
     {
         Release();
         SQLSetConnectAttrW(m_holder.Handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-        m_holder.Execute(L"DROP TABLE " + m_table);
+        if (m_made)
+            m_holder.Execute(L"DROP TABLE " + m_table);
     }
 
     void Hold() { m_holder.Execute(L"LOCK TABLE " + m_table + L" IN SHARE MODE"); }
     void Release() { SQLEndTran(SQL_HANDLE_DBC, m_holder.Handle(), SQL_ROLLBACK); }
-    // Whether a session waits at the gate.
-    bool Waited() const
+    // How many sessions wait at the gate.
+    int Waiting() const
     {
-        return m_watch.Scalar(L"SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND relation = '" + m_table +
-                              L"'::regclass") != L"0";
+        return std::stoi(
+            m_watch
+                .Scalar(L"SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND relation = '" + m_table + L"'::regclass")
+                .value_or(L"0"));
     }
+    bool Waited() const { return Waiting() > 0; }
 
 private:
     std::wstring m_table;
+    bool m_made;
     Stand::OdbcConnection m_holder{Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password};
     Stand::OdbcConnection m_watch{Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password};
 };
@@ -283,34 +297,142 @@ TEST(DeploymentLockStand, DeploymentsAtOnceRunOneAfterTheOtherAndLeaveWhatDeploy
     }
 }
 
-TEST(DeploymentLockStand, ADeploymentKilledWhileItHoldsTheRepositoryHoldsUpNothing)
+// Each object of the applications with its table row and columns, as
+// "<object>|<table row>|<column>|": a row or column under another object
+// than its own, or an object without its rows, shows.
+std::vector<std::wstring> ObjectsWithTheirRows(const StandForm& form)
+{
+    const Stand::StandInfo& stand = Stand::Stand();
+    Stand::OdbcConnection check(form.dsn, stand.user, stand.password);
+    const std::wstring p = PrefixOf(form);
+    std::vector<std::wstring> rows;
+    for (const Stand::Row& row :
+         check.Query(L"SELECT o.oo_name, t.ft_table_name, c.fc_col_name FROM " + p + L"vq_obj_object o LEFT JOIN " + p +
+                     L"vq_fact_tab t ON t.ft_obj_key = o.oo_obj_key LEFT JOIN " + p +
+                     L"vq_fact_col c ON c.fc_obj_key = o.oo_obj_key WHERE o.oo_name LIKE 'lk%' ORDER BY 1, 2, 3"))
+        rows.push_back(row.at(0).value_or(L"NULL") + L"|" + row.at(1).value_or(L"NULL") + L"|" +
+                       row.at(2).value_or(L"NULL") + L"|");
+    return rows;
+}
+
+// The rows of whole objects of an application: "<name>_t<n>" with its table
+// row and its three columns, for each n given.
+std::vector<std::wstring> WholeObjects(const std::wstring& name, std::initializer_list<int> tables)
+{
+    std::vector<std::wstring> rows;
+    for (const int t : tables)
+        for (int c = 1; c <= 3; ++c) {
+            const std::wstring table = name + L"_t" + std::to_wstring(t);
+            rows.push_back(table + L"|" + table + L"|" + table + L"_c" + std::to_wstring(c) + L"|");
+        }
+    return rows;
+}
+
+const char* const WaitingForRequestsText =
+    "Waiting for the metadata repository to finish the requests of a deployment that has ended";
+
+// A deployment killed while its request waits on a lock another session
+// holds on a repository table: its own lock goes with it at once, but the
+// request runs on in the server. The next deployment takes the lock and
+// then waits, saying so, until that request has ended, so that the request
+// lands under the keys of its own deployment (SQL Server's rows read the
+// latest object key when they run); then it runs. Without that wait the
+// next deployment would start at once, and the killed one's rows would land
+// under its latest object.
+TEST(DeploymentLockStand, ADeploymentWaitsForTheRequestsThatAKilledOneLeftRunning)
 {
     for (const StandForm& form : StandForms()) {
         SCOPED_TRACE(form.name);
+        // Its object's row goes ahead of the rest of its unit (the identity
+        // setting, the gate): its rows then wait, to read the latest key
+        // when they run.
         const LockApplication killed(form, "lkk", 400, true);
         const LockApplication next(form, "lkn", 500, false);
         const Stand::CreatedRepository created(form.dsn);
-        Gate gate(form);
-        gate.Hold();
+        const Gate gate(form);
+        Gate tables(form, L"vq_fact_tab");
+        tables.Hold();
         TypedSession holder(killed.Arguments(form, "32"));
-        ASSERT_TRUE(WaitUntil([&] { return holder.HasEnded() || gate.Waited(); }) && !holder.HasEnded())
+        ASSERT_TRUE(WaitUntil([&] { return holder.HasEnded() || tables.Waited(); }) && !holder.HasEnded())
             << holder.Seen();
-        TypedSession waiting(next.Arguments(form));
-        ASSERT_TRUE(SaysItWaits(waiting)) << waiting.Seen();
         holder.Signal(SIGKILL);
-        // The killed program's statement still waits at the gate: the lock
-        // went with its own session.
-        ExpectSucceeded(waiting);
         EXPECT_EQ(holder.WaitForEnd(), -1);
         EXPECT_EQ(holder.TermSignal(), SIGKILL);
+
+        // Without the wait, the next deployment would go on to the held table
+        // and wait there beside the killed one's request, its own object
+        // written: letting go then shows where that request lands.
+        TypedSession waiting(next.Arguments(form));
+        bool said = false;
+        WaitUntil([&] {
+            return said || waiting.HasEnded() || tables.Waiting() > 1 ||
+                   (said = waiting.WaitFor(WaitingForRequestsText, 100));
+        });
+        tables.Release();
+        EXPECT_TRUE(said) << waiting.Seen();
+        ExpectSucceeded(waiting);
+        // The request landed under its own object: whole, or (where the
+        // unit's rows go in several requests, Teradata's) what of the unit
+        // had gone, which the next deployment then reports as incomplete.
+        std::vector<std::wstring> rows = ObjectsWithTheirRows(form);
+        const auto killedEnd = std::partition_point(rows.begin(), rows.end(),
+                                                    [](const std::wstring& row) { return row.starts_with(L"lkk_"); });
+        const std::vector<std::wstring> killedRows(rows.begin(), killedEnd);
+        EXPECT_EQ(std::vector<std::wstring>(killedEnd, rows.end()), WholeObjects(L"lkn", {1, 2, 3}));
+        const std::vector<std::wstring> whole = WholeObjects(L"lkk", {1});
+        if (killedRows == whole) {
+            EXPECT_THAT(waiting.Seen(), Not(HasSubstr("Left incomplete")));
+            continue;
+        }
+        EXPECT_THAT(killedRows,
+                    ::testing::AnyOf(::testing::ElementsAre(L"lkk_t1|NULL|NULL|"),
+                                     ::testing::ElementsAre(L"lkk_t1|lkk_t1|NULL|"), ::testing::IsSubsetOf(whole)));
+        EXPECT_THAT(waiting.Seen(), HasSubstr("deployment that ended part-way: 1 (the object lkk_t1)"));
+    }
+}
+
+// One interrupt while a unit that has sent part of itself waits on another
+// session's lock: the program finishes the unit before it ends, and says so,
+// with what a second interrupt would do. The second ends it at once, the
+// unit incomplete; the deployments after it say so until one deploys that
+// object again.
+TEST(DeploymentLockStand, ASecondInterruptIsAnInformedChoiceAndWhatItLeavesIncompleteIsCounted)
+{
+    for (const StandForm& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        const LockApplication interrupted(form, "lki", 700, true);
+        const LockApplication next(form, "lkj", 800, false);
+        const Stand::CreatedRepository created(form.dsn);
+        Gate gate(form);
+        gate.Hold();
+        TypedSession session(interrupted.Arguments(form));
+        ASSERT_TRUE(WaitUntil([&] { return session.HasEnded() || gate.Waited(); }) && !session.HasEnded())
+            << session.Seen();
+        session.Signal(SIGINT);
+        EXPECT_TRUE(
+            session.WaitFor("Waiting for the repository to finish the object lki_t1 before cancelling; press "
+                            "Ctrl-C again to end at once, which may leave lki_t1 incomplete"))
+            << session.Seen();
+        session.Signal(SIGINT);
+        EXPECT_EQ(session.WaitForEnd(), -1) << session.Seen();
+        EXPECT_EQ(session.TermSignal(), SIGINT);
         gate.Release();
-        const std::vector<std::wstring> rows = RepositoryRows(form);
-        for (int t = 1; t <= 3; ++t)
-            for (int c = 1; c <= 3; ++c) {
-                const std::wstring table = L"lkn_t" + std::to_wstring(t);
-                EXPECT_THAT(rows, ::testing::Contains(table + L"|" + table + L"|" + table + L"_c" + std::to_wstring(c) +
-                                                      L"|" + std::to_wstring(c) + L"|"));
-            }
+
+        const std::string left =
+            "Left incomplete in the metadata repository by a deployment that ended part-way: 1 "
+            "(the object lki_t1). Deploying it again completes it.";
+        TypedSession after(next.Arguments(form));
+        ExpectSucceeded(after);
+        EXPECT_THAT(after.Seen(), HasSubstr(left));
+        EXPECT_THAT(ObjectsWithTheirRows(form), ::testing::Contains(L"lki_t1|NULL|NULL|"));
+
+        TypedSession again(interrupted.Arguments(form));
+        ExpectSucceeded(again);
+        EXPECT_THAT(again.Seen(), Not(HasSubstr("Left incomplete")));
+        std::vector<std::wstring> expected = WholeObjects(L"lki", {1, 2, 3});
+        const std::vector<std::wstring> after3 = WholeObjects(L"lkj", {1, 2, 3});
+        expected.insert(expected.end(), after3.begin(), after3.end());
+        EXPECT_EQ(ObjectsWithTheirRows(form), expected);
     }
 }
 
@@ -342,10 +464,10 @@ TEST(DeploymentLockStand, AWaitIsRefusedAfterItsLimitAndTheLockFollowsItsHolder)
     }
 }
 
-// A repository of an earlier release has no lock table: where the form
-// locks that table, a deployment is refused, having written nothing but its
-// failing audit row, until "repository upgrade" has added it. SQL Server's
-// lock needs no table.
+// A repository of an earlier release has no lock table, or not the writers'
+// one: where the form locks those tables, a deployment is refused, having
+// written nothing but its failing audit row, until "repository upgrade" has
+// added it. SQL Server's locks need no table.
 TEST(DeploymentLockStand, ARepositoryWithoutTheLockTableIsRefusedUntilUpgraded)
 {
     for (const StandForm& form : StandForms()) {
@@ -354,7 +476,8 @@ TEST(DeploymentLockStand, ARepositoryWithoutTheLockTableIsRefusedUntilUpgraded)
         const Stand::CreatedRepository created(form.dsn);
         const Stand::StandInfo& stand = Stand::Stand();
         Stand::OdbcConnection check(form.dsn, stand.user, stand.password);
-        check.Execute(L"DROP TABLE " + PrefixOf(form) + L"vq_deploy_lock");
+        const std::string dropped = form.name == "Oracle" ? "vq_deploy_writers" : "vq_deploy_lock";
+        check.Execute(L"DROP TABLE " + PrefixOf(form) + Utf8ToUtf16(dropped));
         const std::vector<std::wstring> before = RepositoryRows(form);
         TypedSession refused(application.Arguments(form));
         EXPECT_EQ(refused.WaitForEnd(), 0) << refused.Seen();
@@ -363,7 +486,8 @@ TEST(DeploymentLockStand, ARepositoryWithoutTheLockTableIsRefusedUntilUpgraded)
             continue;
         }
         const std::string refusal = "The metadata repository at the DSN " + KelCommandTest::StandDescription(form) +
-                                    " has no table vq_deploy_lock, which keeps deployments into it one at a time. "
+                                    " has no table " + dropped +
+                                    ", which keeps deployments into it one at a time. "
                                     "Run \"repository upgrade\" to add it, then deploy again.";
         EXPECT_THAT(refused.Seen(), HasSubstr("An error occurred. Deploying the application failed: " + refusal));
         std::vector<std::wstring> audited = before;

@@ -145,5 +145,46 @@ TEST(WaitingCallCancel, AStatementWaitingOnALockEndsByTheCancelThroughEitherBack
     }
 }
 
+// A call its thread keeps from the cancel runs to its end however long it
+// waits; its thread's notice is told once, when the cancel would have ended
+// the call.
+TEST(WaitingCallCancel, AKeptCallOutlivesTheCancelAndItsNoticeIsToldOnce)
+{
+    const Stand::StandInfo& stand = Stand::Stand();
+    Stand::PostgresTarget postgres;
+    Stand::OdbcConnection(postgres.Dsn(), stand.user, stand.password).Execute(L"CREATE TABLE gate (x integer)");
+    DispatcherConnection waiter(postgres.Dsn(), VqOdbcArchitecture64);
+    ASSERT_TRUE(waiter.connected);
+    Stand::OdbcConnection holder(postgres.Dsn(), stand.user, stand.password);
+    ::SQLSetConnectAttrW(holder.Handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    holder.Execute(L"LOCK TABLE gate IN SHARE MODE");
+
+    std::atomic<int> notices{0};
+    std::future<WaitedCall> waited = std::async(std::launch::async, [&waiter, &notices] {
+        KeepCallsFromCancel(true, [&notices] { ++notices; });
+        WaitedCall call;
+        call.code = waiter.Execute(L"INSERT INTO gate (x) VALUES (1)");
+        call.cancelled = LastCallCancelled();
+        KeepCallsFromCancel(false);
+        return call;
+    });
+    const auto cancelled = std::chrono::steady_clock::now();
+    std::size_t ended = 0;
+    const bool told = KelTest::WaitUntil([&] {
+        ended += VqOdbcDispatcher::CancelWaitingCalls(cancelled);
+        return notices.load() > 0 || waited.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+    });
+    for (int look = 0; look < 5; ++look)
+        ended += VqOdbcDispatcher::CancelWaitingCalls(cancelled);
+    const bool waitedOn = waited.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready;
+    ::SQLEndTran(SQL_HANDLE_DBC, holder.Handle(), SQL_ROLLBACK);
+    EXPECT_TRUE(told && waitedOn) << "the call ended while the lock was held";
+    EXPECT_EQ(ended, 0u);
+    EXPECT_EQ(notices.load(), 1);
+    const WaitedCall call = waited.get();
+    EXPECT_EQ(call.code, SQL_SUCCESS);
+    EXPECT_FALSE(call.cancelled);
+}
+
 }  // namespace
 }  // namespace Orvalin

@@ -427,6 +427,14 @@ bool IsRowWrite(std::string_view statement)
     return IsOneOf(FirstPlainWord(statement), {"INSERT", "UPDATE", "DELETE"});
 }
 
+// LOCK TABLE t IN <mode> MODE, the same text in both dialects.
+bool IsTableLock(std::string_view statement)
+{
+    const size_t lock = ExpectWord(statement, 0, "LOCK");
+    return lock != std::string_view::npos && ExpectWord(statement, lock, "TABLE") != std::string_view::npos &&
+           Upper(statement).find(" MODE") != std::string::npos;
+}
+
 // Whether the piece is exactly these words, in any letter case and spacing.
 bool IsWords(std::string_view piece, std::initializer_list<std::string_view> words)
 {
@@ -489,7 +497,11 @@ std::optional<std::vector<std::string_view>> BatchedWrites(Dialect dialect, std:
         default:
             break;
     }
-    if (pieces.empty() || !std::all_of(pieces.begin(), pieces.end(), IsRowWrite))
+    // A table lock may lead (Oracle's request of a deployment's rows takes
+    // its writers' share in its own transaction); PostgreSQL takes it as
+    // written.
+    const auto first = pieces.begin() + (!pieces.empty() && IsTableLock(pieces.front()) ? 1 : 0);
+    if (first == pieces.end() || !std::all_of(first, pieces.end(), IsRowWrite))
         return std::nullopt;
     return pieces;
 }
@@ -498,7 +510,10 @@ std::optional<std::vector<std::string_view>> BatchedWrites(Dialect dialect, std:
 //   LOCK[ING] TABLE t FOR EXCLUSIVE [NOWAIT] statement
 // becomes PostgreSQL's LOCK TABLE of the same mode before the statement (its
 // readers do not wait for that mode, Teradata's do: the program takes it on a
-// table nothing else reads). Empty for any other text.
+// table nothing else reads);
+//   LOCK[ING] TABLE t FOR ACCESS statement
+// becomes PostgreSQL's ROW SHARE lock, which, as Teradata's access lock,
+// only an exclusive one waits for. Empty for any other text.
 std::string TableLockRequest(std::string_view sql, std::string& statement)
 {
     const std::vector<Token> tokens = TopLevelTokens(sql);
@@ -506,8 +521,9 @@ std::string TableLockRequest(std::string_view sql, std::string& statement)
         return k < tokens.size() && tokens[k].kind == Token::Word &&
                EqualsNoCase(sql.substr(tokens[k].begin, tokens[k].end - tokens[k].begin), expected);
     };
+    const bool access = word(4, "ACCESS");
     if (tokens.size() < 6 || !(word(0, "LOCK") || word(0, "LOCKING")) || !word(1, "TABLE") ||
-        tokens[2].kind != Token::Word || !word(3, "FOR") || !word(4, "EXCLUSIVE"))
+        tokens[2].kind != Token::Word || !word(3, "FOR") || !(word(4, "EXCLUSIVE") || access))
         return {};
     const bool nowait = word(5, "NOWAIT");
     const size_t rest = nowait ? 6 : 5;
@@ -515,7 +531,7 @@ std::string TableLockRequest(std::string_view sql, std::string& statement)
         return {};
     statement = std::string(Trim(sql.substr(tokens[rest].begin)));
     return "LOCK TABLE " + std::string(sql.substr(tokens[2].begin, tokens[2].end - tokens[2].begin)) +
-           " IN EXCLUSIVE MODE" + (nowait ? " NOWAIT" : "");
+           (access ? " IN ROW SHARE MODE" : " IN EXCLUSIVE MODE") + (nowait ? " NOWAIT" : "");
 }
 
 // What a SQL Server client sends after a failed batch, to end a transaction

@@ -309,6 +309,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "kelrepo.vq_deploy_lock;"},
         RewriteCase{Dialect::Teradata, "lock table t for exclusive SELECT SESSION",
                     "LOCK TABLE t IN EXCLUSIVE MODE;\nSELECT pg_backend_pid()"},
+        // An access lock, which only an exclusive one waits for: PostgreSQL's
+        // row share lock, before a request of row writes too.
+        RewriteCase{Dialect::Teradata,
+                    "LOCKING TABLE kelrepo.vq_deploy_writers FOR ACCESS\nINSERT INTO t (a) VALUES (1);\nDELETE FROM t "
+                    "WHERE b = SESSION",
+                    "LOCK TABLE kelrepo.vq_deploy_writers IN ROW SHARE MODE;\nINSERT INTO t (a) VALUES (1);\nDELETE "
+                    "FROM t WHERE b = pg_backend_pid();\n"},
         RewriteCase{Dialect::Teradata, "LOCKING TABLE t FOR WRITE SELECT 1", "LOCKING TABLE t FOR WRITE SELECT 1"},
         RewriteCase{Dialect::Teradata, "LOCKING TABLE t FOR EXCLUSIVE NOWAIT", "LOCKING TABLE t FOR EXCLUSIVE NOWAIT"},
         RewriteCase{Dialect::SqlServer, "REPLACE VIEW v AS SELECT 1", "REPLACE VIEW v AS SELECT 1"},
@@ -318,6 +325,11 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{Dialect::Oracle,
                     "BEGIN\nINSERT INTO t (a, b) VALUES (s.nextval, 'x;y');\nUPDATE u SET c = s.currval;\nEND;",
                     "INSERT INTO t (a, b) VALUES (nextval('s'), 'x;y');\nUPDATE u SET c = currval('s');\n"},
+        RewriteCase{Dialect::Oracle,
+                    "BEGIN\nLOCK TABLE kel_user.vq_deploy_writers IN ROW SHARE MODE;\nINSERT INTO t (a) VALUES "
+                    "(s.nextval);\nEND;",
+                    "LOCK TABLE kel_user.vq_deploy_writers IN ROW SHARE MODE;\nINSERT INTO t (a) VALUES "
+                    "(nextval('s'));\n"},
         RewriteCase{Dialect::Oracle, "BEGIN kel_step(1); END;", "BEGIN kel_step(1); END;"},
         RewriteCase{Dialect::SqlServer,
                     "SET XACT_ABORT ON;\nBEGIN TRANSACTION;\nINSERT INTO t (a) VALUES (ISNULL(1, 2));\nDELETE FROM u;\n"

@@ -1,0 +1,132 @@
+// The markers of the units of the application's rows that go in parts, and
+// what the cancel says while it waits for such a unit (DeployerController.h).
+// A marker is a row of vq_app_obj: the run's application record, the unit's
+// name and "Incomplete <kind>". Its insert goes in the request of the first
+// part of the unit that goes ahead of the rest, its delete with the rest, so
+// that it stands exactly while the repository holds part of the unit; a
+// unit that goes whole in one request needs none.
+#include <cwctype>
+
+#include "CommonLib/TextHelpers.h"
+#include "Deployment/DeployerController.h"
+#include "Deployment/DeployerModel.h"
+
+namespace Orvalin::Deployment {
+namespace {
+
+// The longest name vq_app_obj keeps (ao_object): a unit of a longer name
+// (only a parameter's may be) has no marker.
+constexpr std::size_t MarkedNameMost = 64;
+
+CString QuotedText(const CString& text)
+{
+    return L"'" + ReplaceAll(text, L"'", L"''") + L"'";
+}
+
+// Whether the statement writes rows: a part that does not (a session
+// setting) leaves nothing of the unit behind.
+bool WritesRows(const CString& sql)
+{
+    const std::size_t start = sql.find_first_not_of(L" \t\r\n");
+    if (start == CString::npos)
+        return false;
+    CString word;
+    for (std::size_t at = start; at < sql.size() && std::iswalpha(static_cast<wint_t>(sql[at])); ++at)
+        word += static_cast<wchar_t>(std::towupper(static_cast<wint_t>(sql[at])));
+    return word == L"INSERT" || word == L"UPDATE" || word == L"DELETE" || word == L"MERGE";
+}
+
+}  // namespace
+
+void DeployerController::NameUnit(const wchar_t* kind, const CString& name)
+{
+    if (m_unitsHoldCancel)
+        m_unitLabel = {kind, name};
+}
+
+void DeployerController::ReadUnitMarkers()
+{
+    m_unitMarkerKey = m_dataAccess->UnitMarkerKey();
+    m_unitsLeftIncomplete.clear();
+    if (!m_unitMarkerKey)
+        return;
+    for (UnitMarker& marker : m_dataAccess->ListUnitMarkers()) {
+        Trace(L"A deployment that ended part-way left the " + marker.Kind + L" " + marker.Name + L" incomplete");
+        m_unitsLeftIncomplete.insert(std::move(marker));
+    }
+}
+
+bool DeployerController::UnitMarkable() const
+{
+    return m_unitMarkerKey && !m_unitMarked && !m_unitLabel.Name.empty() && m_unitLabel.Name.size() <= MarkedNameMost;
+}
+
+CString DeployerController::UnitMarkerStatement(bool insert) const
+{
+    const CString prefix = m_dataAccess->GetStatementAffixes().first;
+    const CString action = QuotedText(UnitMarkerAction + m_unitLabel.Kind);
+    if (insert)
+        return L"INSERT INTO " + prefix + L"vq_app_obj (ao_app_key, ao_object, ao_action) VALUES (" +
+               std::to_wstring(*m_unitMarkerKey) + L", " + QuotedText(m_unitLabel.Name) + L", " + action + L")";
+    return L"DELETE FROM " + prefix + L"vq_app_obj WHERE ao_action = " + action + L" AND ao_object = " +
+           QuotedText(m_unitLabel.Name);
+}
+
+void DeployerController::MarkUnitInBatch()
+{
+    if (!UnitMarkable())
+        return;
+    PendingMetaEntry entry{UnitMarkerStatement(true), m_unitLabel.Name, nullptr, false, {}, {}};
+    entry.Bookkeeping = true;
+    m_metaBatch.push_back(std::move(entry));
+    m_unitMarked = true;
+}
+
+void DeployerController::MarkUnitBefore(const CString& sql)
+{
+    if (!m_unitsHoldCancel || !UnitMarkable() || !WritesRows(sql))
+        return;
+    m_unitMarked = true;
+    const MetaSqlResult result = m_dataAccess->ExecuteMetaSql(UnitMarkerStatement(true));
+    if (!result.Succeeded)
+        Trace(L"The marker of the " + m_unitLabel.Kind + L" " + m_unitLabel.Name + L" could not be written: " +
+              result.Error);
+}
+
+void DeployerController::QueueUnitMarkerDelete()
+{
+    if (!m_unitMarkerKey || m_unitLabel.Name.empty())
+        return;
+    const auto left = m_unitsLeftIncomplete.find({m_unitLabel.Kind, m_unitLabel.Name});
+    if (!m_unitMarked && left == m_unitsLeftIncomplete.end())
+        return;
+    if (left != m_unitsLeftIncomplete.end())
+        m_unitsLeftIncomplete.erase(left);
+    const CString sql = UnitMarkerStatement(false);
+    if (!m_metaBatching) {
+        const MetaSqlResult result = m_dataAccess->ExecuteMetaSql(sql);
+        if (!result.Succeeded)
+            Trace(L"The marker of the " + m_unitLabel.Kind + L" " + m_unitLabel.Name + L" could not be deleted: " +
+                  result.Error);
+        return;
+    }
+    // It goes with the rest of the unit, or with whatever goes next.
+    PendingMetaEntry entry{sql, m_unitLabel.Name, nullptr, false, {}, {}};
+    entry.Bookkeeping = true;
+    m_metaBatchLength += sql.size();
+    ++m_metaBatchStatements;
+    m_metaBatch.push_back(std::move(entry));
+    m_metaBatchSince.Note();
+}
+
+CString DeployerController::HeldCancelNotice() const
+{
+    if (m_unitLabel.Name.empty())
+        return L"Waiting for the repository to finish the part of the application it is writing before cancelling; "
+               L"press Ctrl-C again to end at once, which may leave it incomplete";
+    return L"Waiting for the repository to finish the " + m_unitLabel.Kind + L" " + m_unitLabel.Name +
+           L" before cancelling; press Ctrl-C again to end at once, which may leave " + m_unitLabel.Name +
+           L" incomplete";
+}
+
+}  // namespace Orvalin::Deployment
