@@ -155,7 +155,7 @@ TEST_F(TargetPool, EachNewStatementOfAnOracleTargetNamesTheSession)
     ASSERT_TRUE(Acquire(8, taken));
     operations->ReleaseConnection(taken.slot);
     ASSERT_TRUE(Acquire(8, taken));
-    EXPECT_EQ(sql.Statements(), Statements{L"{?=CALL DBMS_SESSION.set_identifier('" + MetaUserName() + L"')}"})
+    EXPECT_EQ(sql.Statements(), Statements{L"{CALL DBMS_SESSION.set_identifier('" + MetaUserName() + L"')}"})
         << "once per statement, not per acquisition";
     int parameters = 0;
     for (const auto& entry : sql.Log())

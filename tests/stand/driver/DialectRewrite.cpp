@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/stand/driver/DefinitionRewrite.h"
+#include "tests/stand/driver/OracleRules.h"
 #include "tests/stand/driver/SqlScan.h"
 
 namespace Orvalin::Stand {
@@ -577,6 +578,8 @@ std::string RewriteForDialect(Dialect dialect, std::string_view sql)
 {
     if (dialect == Dialect::None)
         return std::string(sql);
+    if (dialect == Dialect::Oracle && HasOracleEmptyText(sql))
+        return RewriteForDialect(dialect, OracleEmptyTextsAsNull(sql));
     if (const auto writes = BatchedWrites(dialect, sql)) {
         std::string batch;
         for (const std::string_view write : *writes)

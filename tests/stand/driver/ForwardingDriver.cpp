@@ -25,6 +25,7 @@
 #include "OdbcBridgeCommonLib/OdbcResult.h"
 #include "tests/stand/driver/DataSourceConfig.h"
 #include "tests/stand/driver/DialectRewrite.h"
+#include "tests/stand/driver/OracleRules.h"
 #include "tests/stand/driver/RoutineRecord.h"
 
 // The build gives the psqlODBC driver it found (tests/stand/CMakeLists.txt).
@@ -134,12 +135,24 @@ struct OutputParameter {
     SQLLEN* indicator = nullptr;
 };
 
+// An input parameter the application bound, as it bound it.
+struct InputParameter {
+    SQLSMALLINT valueType = 0;
+    SQLSMALLINT parameterType = 0;
+    SQLULEN columnSize = 0;
+    SQLSMALLINT decimalDigits = 0;
+    SQLPOINTER value = nullptr;
+    SQLLEN bufferLength = 0;
+    SQLLEN* indicator = nullptr;
+};
+
 // What the driver knows of each open connection and statement.
 struct Registry {
     std::mutex mutex;
     std::unordered_map<SQLHDBC, DataSourceConfig> connections;
     std::unordered_map<SQLHSTMT, SQLHDBC> statements;
     std::unordered_map<SQLHSTMT, std::map<SQLUSMALLINT, OutputParameter>> outputs;
+    std::unordered_map<SQLHSTMT, std::map<SQLUSMALLINT, InputParameter>> inputs;
 
     DataSourceConfig ConfigOfConnection(SQLHDBC dbc)
     {
@@ -165,6 +178,76 @@ Registry& Known()
 }
 
 using ExecDirectWFn = SQLRETURN(SQL_API*)(SQLHSTMT, SQLWCHAR*, SQLINTEGER);
+using BindParameterFn = SQLRETURN(SQL_API*)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN,
+                                            SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*);
+
+// Oracle reads an empty text as NULL, a bound one too: while a statement of
+// the Oracle form runs, each input text that is empty then is bound as NULL,
+// and bound as the application bound it again afterwards.
+class EmptyTextsBoundAsNull {
+public:
+    explicit EmptyTextsBoundAsNull(SQLHSTMT stmt) : m_stmt(stmt)
+    {
+        if (Known().DialectOfStatement(stmt) != Dialect::Oracle)
+            return;
+        {
+            std::lock_guard lock(Known().mutex);
+            const auto it = Known().inputs.find(stmt);
+            if (it == Known().inputs.end())
+                return;
+            for (const auto& [number, p] : it->second) {
+                if (IsEmptyText(p))
+                    m_rebound.emplace_back(number, p);
+            }
+        }
+        static SQLLEN nullData = SQL_NULL_DATA;
+        for (const auto& [number, p] : m_rebound)
+            Bind(number, p, &nullData);
+    }
+    ~EmptyTextsBoundAsNull()
+    {
+        for (const auto& [number, p] : m_rebound)
+            Bind(number, p, p.indicator);
+    }
+    EmptyTextsBoundAsNull(const EmptyTextsBoundAsNull&) = delete;
+    EmptyTextsBoundAsNull& operator=(const EmptyTextsBoundAsNull&) = delete;
+
+private:
+    static bool IsEmptyText(const InputParameter& p)
+    {
+        if ((p.valueType != SQL_C_WCHAR && p.valueType != SQL_C_CHAR) || p.value == nullptr)
+            return false;
+        const SQLLEN length = p.indicator == nullptr ? SQL_NTS : *p.indicator;
+        if (length == 0)
+            return true;
+        if (length != SQL_NTS)
+            return false;
+        return p.valueType == SQL_C_WCHAR ? *static_cast<const SQLWCHAR*>(p.value) == 0
+                                          : *static_cast<const SQLCHAR*>(p.value) == 0;
+    }
+    void Bind(SQLUSMALLINT number, const InputParameter& p, SQLLEN* indicator) const
+    {
+        Target<BindParameterFn>("SQLBindParameter")(m_stmt, number, SQL_PARAM_INPUT, p.valueType, p.parameterType,
+                                                    p.columnSize, p.decimalDigits, p.value, p.bufferLength, indicator);
+    }
+
+    SQLHSTMT m_stmt;
+    std::vector<std::pair<SQLUSMALLINT, InputParameter>> m_rebound;
+};
+
+// The statement that fails as the form refuses a statement text before
+// running any of it, or nothing.
+std::optional<std::u16string> Refusal(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
+{
+    try {
+        if (Known().DialectOfStatement(stmt) != Dialect::Oracle)
+            return std::nullopt;
+        if (const auto refused = OracleRefusal(FromSqlWide(text, length)))
+            return ToSqlWide(*refused);
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
 using AllocHandleFn = SQLRETURN(SQL_API*)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
 using FreeHandleFn = SQLRETURN(SQL_API*)(SQLSMALLINT, SQLHANDLE);
 using DisconnectFn = SQLRETURN(SQL_API*)(SQLHDBC);
@@ -396,6 +479,7 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle)
         if (type == SQL_HANDLE_STMT) {
             Known().statements.erase(handle);
             Known().outputs.erase(handle);
+            Known().inputs.erase(handle);
         }
         if (type == SQL_HANDLE_DBC)
             Known().connections.erase(handle);
@@ -414,6 +498,7 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option)
         if (option == SQL_DROP)
             Known().statements.erase(stmt);
         Known().outputs.erase(stmt);
+        Known().inputs.erase(stmt);
     }
     return rc;
 }
@@ -479,6 +564,11 @@ SQLRETURN SQL_API SQLBindParameter(SQLHSTMT stmt, SQLUSMALLINT number, SQLSMALLI
             Known().outputs[stmt][number] = {valueType, value, bufferLength, indicator};
         else
             Known().outputs[stmt].erase(number);
+        if (inputOutputType == SQL_PARAM_INPUT)
+            Known().inputs[stmt][number] = {valueType,     parameterType, columnSize, decimalDigits,
+                                            value,         bufferLength,  indicator};
+        else
+            Known().inputs[stmt].erase(number);
     }
     return rc;
 }
@@ -488,9 +578,12 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER lengt
     const auto real = Target<ExecDirectWFn>("SQLExecDirectW");
     if (real == nullptr)
         return SQL_ERROR;
+    if (auto refused = Refusal(stmt, text, length))
+        return real(stmt, reinterpret_cast<SQLWCHAR*>(refused->data()), SQL_NTS);
     if (const auto answered = AnswerCall(stmt, text, length))
         return *answered;
     Kinds().Add(text, length);
+    const EmptyTextsBoundAsNull nulls(stmt);
     SQLRETURN rc = SQL_ERROR;
     for (std::u16string& step : Steps(stmt, text, length)) {
         rc = real(stmt, reinterpret_cast<SQLWCHAR*>(step.data()), SQL_NTS);
@@ -498,6 +591,15 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER lengt
             break;
     }
     return rc;
+}
+
+SQLRETURN SQL_API SQLExecute(SQLHSTMT stmt)
+{
+    const auto real = Target<SQLRETURN(SQL_API*)(SQLHSTMT)>("SQLExecute");
+    if (real == nullptr)
+        return SQL_ERROR;
+    const EmptyTextsBoundAsNull nulls(stmt);
+    return real(stmt);
 }
 
 SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLWCHAR* state,
@@ -534,7 +636,7 @@ SQLRETURN SQL_API SQLPrepareW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
     const auto real = Target<ExecDirectWFn>("SQLPrepareW");
     if (real == nullptr)
         return SQL_ERROR;
-    std::u16string sql = Rewritten(stmt, text, length);
+    std::u16string sql = Refusal(stmt, text, length).value_or(Rewritten(stmt, text, length));
     return real(stmt, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS);
 }
 
