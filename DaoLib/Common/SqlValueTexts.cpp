@@ -34,6 +34,20 @@ std::wstring WhereUpperEquals(std::wstring_view column, std::wstring_view value)
     return L"WHERE " + UpperEquals(column, value);
 }
 
+std::wstring UpperEquals(DaoClassVariant variant, std::wstring_view column, std::wstring_view value)
+{
+    if (variant == DaoClassVariant::Oracle && value.empty())
+        return std::wstring(column) + L" IS NULL";
+    return UpperEquals(column, value);
+}
+
+std::wstring IsEmptyText(DaoClassVariant variant, std::wstring_view expression)
+{
+    if (variant == DaoClassVariant::Oracle)
+        return std::wstring(expression) + L" IS NULL";
+    return L"COALESCE(" + std::wstring(expression) + L", '') = ''";
+}
+
 std::wstring Enclose(std::wstring_view text, std::wstring_view delimiter)
 {
     std::wstring enclosed;

@@ -107,7 +107,7 @@ TEST_F(WorkLogSql, AnAuditMessageIsOneProcedureCallInEachForm)
             int parameters = 0;
             for (const auto& entry : sql.Log())
                 parameters += entry.kind == "param" ? 1 : 0;
-            EXPECT_EQ(parameters, 2) << "the session identifier and the call";
+            EXPECT_EQ(parameters, 1) << "the call's; the session identifier's procedure returns nothing";
         } else {
             EXPECT_EQ(sql.Statements(), Statements{call});
         }
