@@ -36,11 +36,6 @@ std::optional<std::size_t> StoredUIConfigLimit(const IRdbms& rdbms)
     return std::nullopt;
 }
 
-std::size_t StoredUIConfigLength(const IRdbms& rdbms, const std::wstring& storedForm)
-{
-    return rdbms.IsOracle() ? Utf16ToUtf8(storedForm).size() : Utf16Length(storedForm);
-}
-
 UIConfigOperations::UIConfigOperations(IMetadataRepository& repository, const std::atomic<bool>& cancelFlag,
                                        ProgressSequence& progress)
     : m_repository(repository), m_cancelFlag(cancelFlag), m_progress(progress)
@@ -85,7 +80,7 @@ void UIConfigOperations::ImportFile(const std::wstring& path, bool force)
     const auto table = m_repository.GetDataAccessLayer().GetUIConfigurationsTable();
     const auto existing = table->GetByName(record.name);
     const std::optional<std::size_t> limit = StoredUIConfigLimit(m_repository);
-    if (limit && StoredUIConfigLength(m_repository, record.storedForm) > *limit) {
+    if (limit && Utf16Length(record.storedForm) > *limit) {
         Fail(L"Config length should be less than " + std::to_wstring(*limit) + L" characters");
     }
     if (existing && !force) {

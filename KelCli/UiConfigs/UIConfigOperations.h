@@ -22,16 +22,9 @@ struct UIConfigSummary {
     std::wstring name;
 };
 
-// The longest stored form the repository's RDBMS takes, measured by
-// StoredUIConfigLength: Oracle 4000, SQL Server and Teradata 32000; none for
-// any other.
+// The most UTF-16 units of a stored form the repository's RDBMS takes:
+// Oracle 4000, SQL Server and Teradata 32000; none for any other.
 std::optional<std::size_t> StoredUIConfigLimit(const IRdbms& rdbms);
-
-// A stored form's length as its limit counts it: on Oracle, which takes the
-// form as a string literal of at most 4000 bytes (ORA-01704), its bytes in
-// the repository's character set (AL32UTF8, so UTF-8); elsewhere its UTF-16
-// units.
-std::size_t StoredUIConfigLength(const IRdbms& rdbms, const std::wstring& storedForm);
 
 // One per command run; holds none of the three. Failures are runtime errors.
 class UIConfigOperations {

@@ -191,6 +191,51 @@ CREATE OPERATOR kel_oracle_compat.|| (LEFTARG = anynonarray, RIGHTARG = text,
                                       FUNCTION = kel_oracle_compat.kel_stand_concat_any);
 CREATE OPERATOR kel_oracle_compat.|| (LEFTARG = text, RIGHTARG = anynonarray,
                                       FUNCTION = kel_oracle_compat.kel_stand_any_concat);
+-- SQL Server's functions, text "+" and system tables are no Oracle's: the
+-- Oracle form finds these first and fails as Oracle does (ORA-00904 invalid
+-- identifier, ORA-01722 invalid number, ORA-00942 table or view does not
+-- exist).
+CREATE FUNCTION kel_oracle_compat.kel_stand_invalid_identifier(name text) RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+  RAISE EXCEPTION 'kel_stand_native=904; ORA-00904: "%": invalid identifier', upper(name) USING ERRCODE = '42000';
+END $$;
+CREATE FUNCTION kel_oracle_compat.getdate() RETURNS timestamp LANGUAGE plpgsql VOLATILE AS
+  $$ BEGIN PERFORM kel_oracle_compat.kel_stand_invalid_identifier('getdate'); RETURN NULL; END $$;
+CREATE FUNCTION kel_oracle_compat.scope_identity() RETURNS bigint LANGUAGE plpgsql VOLATILE AS
+  $$ BEGIN PERFORM kel_oracle_compat.kel_stand_invalid_identifier('scope_identity'); RETURN NULL; END $$;
+CREATE FUNCTION kel_oracle_compat.ident_current(table_name text) RETURNS bigint LANGUAGE plpgsql VOLATILE AS
+  $$ BEGIN PERFORM kel_oracle_compat.kel_stand_invalid_identifier('ident_current'); RETURN NULL; END $$;
+CREATE FUNCTION kel_oracle_compat.charindex(search text, value text) RETURNS int LANGUAGE plpgsql VOLATILE AS
+  $$ BEGIN PERFORM kel_oracle_compat.kel_stand_invalid_identifier('charindex'); RETURN NULL; END $$;
+CREATE FUNCTION kel_oracle_compat.len(value text) RETURNS int LANGUAGE plpgsql VOLATILE AS
+  $$ BEGIN PERFORM kel_oracle_compat.kel_stand_invalid_identifier('len'); RETURN NULL; END $$;
+CREATE FUNCTION kel_oracle_compat.db_name() RETURNS varchar(128) LANGUAGE plpgsql VOLATILE AS
+  $$ BEGIN PERFORM kel_oracle_compat.kel_stand_invalid_identifier('db_name'); RETURN NULL; END $$;
+CREATE FUNCTION kel_oracle_compat.schema_name() RETURNS varchar(128) LANGUAGE plpgsql VOLATILE AS
+  $$ BEGIN PERFORM kel_oracle_compat.kel_stand_invalid_identifier('schema_name'); RETURN NULL; END $$;
+CREATE FUNCTION kel_oracle_compat.serverproperty(property text) RETURNS text LANGUAGE plpgsql VOLATILE AS
+  $$ BEGIN PERFORM kel_oracle_compat.kel_stand_invalid_identifier('serverproperty'); RETURN NULL; END $$;
+CREATE FUNCTION kel_oracle_compat.object_id(name text) RETURNS int LANGUAGE plpgsql VOLATILE AS
+  $$ BEGIN PERFORM kel_oracle_compat.kel_stand_invalid_identifier('object_id'); RETURN NULL; END $$;
+CREATE FUNCTION kel_oracle_compat.columnproperty(id int, column_name text, property text) RETURNS int
+  LANGUAGE plpgsql VOLATILE AS
+  $$ BEGIN PERFORM kel_oracle_compat.kel_stand_invalid_identifier('columnproperty'); RETURN NULL; END $$;
+-- Oracle adds two texts as numbers.
+CREATE FUNCTION kel_oracle_compat.kel_stand_text_plus(a text, b text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+  RETURN CAST(a AS numeric) + CAST(b AS numeric);
+EXCEPTION WHEN invalid_text_representation THEN
+  RAISE EXCEPTION 'kel_stand_native=1722; ORA-01722: invalid number' USING ERRCODE = '22018';
+END $$;
+CREATE OPERATOR kel_oracle_compat.+ (LEFTARG = text, RIGHTARG = text, FUNCTION = kel_oracle_compat.kel_stand_text_plus);
+-- A table Oracle does not have: a query of it fails whatever it asks.
+CREATE FUNCTION kel_oracle_compat.kel_stand_table_absent(name text) RETURNS SETOF int LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+  RAISE EXCEPTION 'kel_stand_native=942; ORA-00942: table or view does not exist (%)', upper(name) USING ERRCODE = '42P01';
+END $$;
+-- (The views of SQL Server's system tables are shadowed after they are made, below.)
+-- A long text written in pieces, each a literal Oracle takes.
+CREATE FUNCTION kel_oracle_compat.to_clob(value text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT value $$;
 -- A statement Oracle refuses before running any of it (driver/OracleRules.h).
 CREATE FUNCTION public.kel_stand_oracle_refusal(native_code int, message text) RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
@@ -490,6 +535,20 @@ SELECT current_database()::varchar(128) AS table_catalog,
        char_length AS character_maximum_length
 FROM public.kel_stand_columns
 WHERE schema_name = ANY (current_schemas(false)) AND schema_name <> 'public';
+
+-- SQL Server's system tables, absent on Oracle (kel_stand_table_absent).
+CREATE VIEW kel_oracle_compat.sysobjects AS
+  SELECT s.* FROM public.sysobjects s RIGHT JOIN kel_oracle_compat.kel_stand_table_absent('sysobjects') a ON true;
+CREATE VIEW kel_oracle_compat.syscolumns AS
+  SELECT s.* FROM public.syscolumns s RIGHT JOIN kel_oracle_compat.kel_stand_table_absent('syscolumns') a ON true;
+CREATE VIEW kel_oracle_compat.systypes AS
+  SELECT s.* FROM public.systypes s RIGHT JOIN kel_oracle_compat.kel_stand_table_absent('systypes') a ON true;
+CREATE VIEW kel_oracle_compat.sysindexes AS
+  SELECT s.* FROM public.sysindexes s RIGHT JOIN kel_oracle_compat.kel_stand_table_absent('sysindexes') a ON true;
+CREATE VIEW kel_oracle_compat.sysindexkeys AS
+  SELECT s.* FROM public.sysindexkeys s RIGHT JOIN kel_oracle_compat.kel_stand_table_absent('sysindexkeys') a ON true;
+CREATE VIEW kel_oracle_compat.sysfilegroups AS
+  SELECT s.* FROM public.sysfilegroups s RIGHT JOIN kel_oracle_compat.kel_stand_table_absent('sysfilegroups') a ON true;
 
 -- Oracle: all_tables, all_views, all_tab_columns, user_tab_columns,
 -- all_ind_columns, all_objects, user_users (names upper case, as Oracle

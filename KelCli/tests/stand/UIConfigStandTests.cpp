@@ -226,9 +226,8 @@ TEST(UIConfigStandProgram, ConfigurationsThroughTheirLife)
     }
 }
 
-// Oracle takes the stored form as a string literal, which holds at most 4000
-// bytes: a form of fewer characters is refused when its UTF-8 bytes are more,
-// before anything is written. The others count UTF-16 units.
+// The limit counts UTF-16 units: a form at the limit whose UTF-8 bytes are
+// more (on Oracle more than one string literal holds) is stored whole.
 TEST(UIConfigStand, StoredFormsUpToTheLimitOfEachRdbms)
 {
     TempDir folder;
@@ -255,15 +254,8 @@ TEST(UIConfigStand, StoredFormsUpToTheLimitOfEachRdbms)
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
         StandRepository repo(form, {L"vq_ui_config"});
-        const bool oracle = form.name == "Oracle";
-        const std::size_t limit = oracle ? 4000 : 32000;
-        const std::vector<Case> cases = oracle ? std::vector<Case>{{limit, 0, true},
-                                                                   {limit + 1, 0, false},
-                                                                   {limit - 1000, 1000, true},
-                                                                   {limit - 999, 1000, false}}
-                                               : std::vector<Case>{{limit, 0, true},
-                                                                   {limit + 1, 0, false},
-                                                                   {limit - 999, 1000, true}};
+        const std::size_t limit = form.name == "Oracle" ? 4000 : 32000;
+        const Case cases[] = {{limit, 0, true}, {limit + 1, 0, false}, {limit, 1000, true}, {limit + 1, 1000, false}};
         UIConfigOperations operations(*repo.repository, notCancelled, *progress);
         std::vector<Stand::Row> taken;
         for (const Case& c : cases) {

@@ -160,7 +160,7 @@ TEST_F(TargetPool, EachNewStatementOfAnOracleTargetNamesTheSession)
     int parameters = 0;
     for (const auto& entry : sql.Log())
         parameters += entry.kind == "param" ? 1 : 0;
-    EXPECT_EQ(parameters, 1) << "the return value is bound as an output parameter";
+    EXPECT_EQ(parameters, 0) << "a procedure: no return value is asked for";
 }
 
 TEST_F(TargetPool, APdwConnectionGoesBackToItsFirstDatabaseOnRelease)

@@ -3,9 +3,11 @@
 // on with the real driver's handles, looking into only a few: connect (to
 // learn which RDBMS the data source stands in for), SQL_DBMS_NAME and
 // SQL_DBMS_VER (to report that RDBMS), statement texts (to rewrite the
-// few constructs of its dialect that PostgreSQL cannot parse, and to record
-// stored routines instead of compiling them) and native error codes (which
-// the stand's own failures choose).
+// few constructs of its dialect that PostgreSQL cannot parse, to record
+// stored routines instead of compiling them, and to refuse what Oracle
+// refuses before running a statement), bound input texts (Oracle reads an
+// empty one as NULL) and native error codes (which the stand's own failures
+// choose).
 #include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>

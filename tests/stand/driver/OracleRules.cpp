@@ -1,5 +1,7 @@
 #include "tests/stand/driver/OracleRules.h"
 
+#include <vector>
+
 #include "tests/stand/driver/SqlScan.h"
 
 namespace Orvalin::Stand {
@@ -74,6 +76,66 @@ bool IsPlSql(std::string_view sql)
     return false;
 }
 
+// A sequence's NEXTVAL or CURRVAL (a dotted name ending in either).
+bool IsSequenceValue(std::string_view word)
+{
+    const size_t dot = word.rfind('.');
+    return dot != std::string_view::npos && IsOneOf(word.substr(dot + 1), {"NEXTVAL", "CURRVAL"});
+}
+
+bool IsQuery(std::string_view text)
+{
+    return IsOneOf(FirstPlainWord(text), {"SELECT", "WITH"});
+}
+
+// Whether a sequence value stands where Oracle takes none (ORA-02287) in
+// `block`, a statement or the inside of parentheses: in a subquery of a
+// SELECT, UPDATE or DELETE statement, and in a query with DISTINCT, GROUP BY,
+// ORDER BY or a set operator, or in its WHERE clause. `refused` tells that
+// one standing right in the block is misplaced already.
+bool SequenceValueMisplaced(std::string_view block, bool refused, bool subqueriesRefuse)
+{
+    const std::vector<Token> tokens = TopLevelTokens(block);
+    const auto word = [&](size_t k) {
+        return k < tokens.size() && tokens[k].kind == Token::Word
+                   ? block.substr(tokens[k].begin, tokens[k].end - tokens[k].begin)
+                   : std::string_view();
+    };
+    size_t query = tokens.size();
+    bool restricted = false;
+    bool setOperator = false;
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        const std::string_view w = word(k);
+        if (query == tokens.size() && EqualsNoCase(w, "SELECT")) {
+            query = k;
+            restricted = restricted || IsOneOf(word(k + 1), {"DISTINCT", "UNIQUE"});
+        }
+        if (IsOneOf(w, {"GROUP", "ORDER"}) && EqualsNoCase(word(k + 1), "BY") && k > query)
+            restricted = true;
+        if (IsOneOf(w, {"UNION", "INTERSECT", "MINUS"}))
+            setOperator = true;
+    }
+    bool inWhere = false;
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        const std::string_view w = word(k);
+        if (k > query && EqualsNoCase(w, "WHERE"))
+            inWhere = true;
+        else if (k > query && IsOneOf(w, {"GROUP", "ORDER", "HAVING", "CONNECT", "START", "UNION", "INTERSECT",
+                                          "MINUS"}))
+            inWhere = false;
+        const bool here = refused || setOperator || (k > query && (restricted || inWhere));
+        if (tokens[k].kind == Token::Word && IsSequenceValue(w) && here)
+            return true;
+        if (tokens[k].kind != Token::Group || tokens[k].end - tokens[k].begin < 2)
+            continue;
+        const std::string_view inner = block.substr(tokens[k].begin + 1, tokens[k].end - tokens[k].begin - 2);
+        const bool subquery = IsQuery(inner);
+        if (SequenceValueMisplaced(inner, subquery ? subqueriesRefuse || setOperator : here, subqueriesRefuse))
+            return true;
+    }
+    return false;
+}
+
 // A literal for a PostgreSQL statement.
 std::string Quoted(std::string_view text)
 {
@@ -120,6 +182,9 @@ std::string OracleEmptyTextsAsNull(std::string_view sql)
 std::optional<std::string> OracleRefusal(std::string_view sql)
 {
     const bool plSql = IsPlSql(sql);
+    if (!plSql && SequenceValueMisplaced(sql, false, IsOneOf(FirstPlainWord(sql), {"SELECT", "WITH", "UPDATE", "DELETE"})))
+        return "SELECT public.kel_stand_oracle_refusal(2287, " +
+               Quoted("ORA-02287: sequence number not allowed here") + ")";
     const size_t limit = plSql ? kOraclePlSqlLiteralBytes : kOracleSqlLiteralBytes;
     bool tooLong = false;
     ForEachTextLiteral(sql, [&](size_t begin, size_t length) {

@@ -14,6 +14,12 @@
 //   bytes (ORA-01704), one of PL/SQL (a block,   ORA-01704, or ORA-06550 with
 //   a routine's source, a {call} escape) at      PLS-00172, before anything runs
 //   most 32,767 (PLS-00172)
+//   NEXTVAL and CURRVAL stand nowhere but      the statement fails with
+//   where Oracle takes them (ORA-02287: not    ORA-02287 before anything runs
+//   in a subquery of a SELECT, UPDATE or
+//   DELETE, a query with DISTINCT, GROUP BY,
+//   ORDER BY or a set operator, or a query's
+//   WHERE clause)
 //   {?=call p(...)} of a procedure p fails       the call fails with ORA-06550
 //   (PLS-00222), {call f(...)} of a function f   (RoutineRecord.h,
 //   too (PLS-00221)                              StandCompat.sql)
@@ -34,7 +40,8 @@ std::string OracleEmptyTextsAsNull(std::string_view sql);
 bool HasOracleEmptyText(std::string_view sql);
 
 // The PostgreSQL statement that fails as Oracle refuses the statement before
-// running any of it (a string literal too long), or nothing.
+// running any of it (a string literal too long, a sequence value where none
+// may stand), or nothing.
 std::optional<std::string> OracleRefusal(std::string_view sql);
 
 // The longest string literal, in bytes, of SQL and of PL/SQL.

@@ -1,5 +1,6 @@
 // The statements of the Oracle form that the stand refuses before running
-// them, as Oracle does.
+// them, as Oracle does: string literals too long and sequence values where
+// none may stand.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,6 +61,44 @@ TEST(OracleRules, AStringLiteralLongerThanItsLanguageTakesIsRefusedByItsBytes)
         EXPECT_EQ(refusal->rfind("SELECT public.kel_stand_oracle_refusal(" + std::to_string(c.refusedWith) + ", ", 0),
                   0u)
             << *refusal;
+    }
+}
+
+// ORA-02287: a sequence value stands only where Oracle takes one.
+TEST(OracleRules, ASequenceValueWhereOracleTakesNoneIsRefused)
+{
+    struct Case {
+        const char* sql;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"SELECT kel_user.vq_obj_object_seq.nextval FROM dual", false},
+        {"SELECT s.CURRVAL FROM dual WHERE 1 = 1", false},
+        {"INSERT INTO t (k, a) VALUES (s.nextval, NVL(s.nextval, 0))", false},
+        {"INSERT INTO t (k, a) SELECT s.nextval, a FROM u WHERE a > 0", false},
+        {"INSERT ALL INTO t (k) VALUES (s.nextval) INTO t (k) VALUES (s.nextval) SELECT 1 FROM dual", false},
+        {"UPDATE t SET k = s.nextval WHERE k IS NULL", false},
+        {"MERGE INTO t USING (SELECT a FROM u) x ON (t.a = x.a) WHEN NOT MATCHED THEN INSERT (k, a) VALUES "
+         "(s.nextval, x.a)",
+         false},
+        {"SELECT 's.nextval' FROM dual ORDER BY 1", false},
+        {"INSERT INTO t (k, a) SELECT s.nextval, a FROM u ORDER BY a", true},
+        {"INSERT INTO t (k, a) SELECT DISTINCT s.nextval, a FROM u", true},
+        {"SELECT s.nextval, a FROM u GROUP BY a", true},
+        {"SELECT a FROM u WHERE k = s.currval", true},
+        {"SELECT a FROM u WHERE k IN (s.currval, 1)", true},
+        {"SELECT s.nextval FROM dual UNION ALL SELECT 1 FROM dual", true},
+        {"SELECT a FROM (SELECT s.nextval a FROM dual)", true},
+        {"UPDATE t SET k = (SELECT s.nextval FROM dual)", true},
+        {"DELETE FROM t WHERE k IN (SELECT s.currval FROM dual)", true},
+        // PL/SQL is not judged here.
+        {"BEGIN\nSELECT s.nextval INTO x FROM dual ORDER BY 1;\nEND;", false},
+    };
+    for (const Case& c : cases) {
+        const auto refusal = OracleRefusal(c.sql);
+        EXPECT_EQ(refusal.has_value(), c.refused) << c.sql;
+        if (refusal)
+            EXPECT_NE(refusal->find("(2287, "), std::string::npos) << *refusal;
     }
 }
 

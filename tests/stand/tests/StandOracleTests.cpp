@@ -197,4 +197,27 @@ TEST_F(OracleForm, AStringLiteralOverFourThousandBytesIsRefused)
     EXPECT_EQ(m_db.Scalar(L"SELECT string_agg(uc_name, ',') FROM vq_ui_config"), L"b");
 }
 
+// What SQL Server has and Oracle lacks is refused as Oracle refuses it, and a
+// sequence value where Oracle takes none; the Oracle forms of the same pass.
+TEST_F(OracleForm, WhatOracleRefusesFailsWithItsCode)
+{
+    struct Case {
+        const wchar_t* sql;
+        int refusedWith;  // native code; 0 for none
+    };
+    const Case cases[] = {
+        {L"SELECT GETDATE() FROM dual", 904},
+        {L"SELECT len('a'), charindex('a', 'b') FROM dual", 904},
+        {L"SELECT COUNT(*) FROM sysobjects", 942},
+        {L"SELECT 'a' + 'b' FROM dual", 1722},
+        {L"SELECT '1' + '2', LENGTH('ab'), INSTR('ab', 'b') FROM dual", 0},
+        {L"SELECT vq_user_adm_seq.nextval FROM dual ORDER BY 1", 2287},
+        {L"SELECT vq_user_adm_seq.nextval FROM dual", 0},
+    };
+    BoundStatement statement(m_db.Handle());
+    for (const Case& c : cases)
+        EXPECT_EQ(statement.Run(c.sql), c.refusedWith) << Orvalin::Utf16ToUtf8(c.sql) << ": " << statement.Message();
+    EXPECT_EQ(m_db.Scalar(L"SELECT '1' + '2' FROM dual"), L"3");
+}
+
 }  // namespace
