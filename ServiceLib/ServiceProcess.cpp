@@ -19,6 +19,7 @@ extern "C" {
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include <cpprest/json.h>
@@ -249,11 +250,26 @@ ServiceReply ParseServiceReply(const std::string& line)
 {
     // Not UTF-8: the conversion's own failure.
     Utf8ToUtf16(line);
-    const web::json::value value = web::json::value::parse(line);
+    // The reply is the child's, so it is looked at before it is read: the
+    // JSON library's own reading throws on every flaw, from code the program
+    // only borrows, with texts that name no cause a user could act on.
+    std::error_code error;
+    const web::json::value value = web::json::value::parse(line, error);
+    const auto member = [&value](const char* name) -> const web::json::value* {
+        return value.is_object() && value.has_field(name) ? &value.at(name) : nullptr;
+    };
+    const web::json::value* success = member("success");
+    const web::json::value* message = member("message");
+    const web::json::value* token = member("token");
+    if (error || success == nullptr || !success->is_boolean() || message == nullptr || !message->is_string() ||
+        token == nullptr || !token->is_string())
+        throw std::runtime_error(
+            "The service's first line is not the reply of a service (an object with "
+            "\"success\", \"message\" and \"token\")");
     ServiceReply reply;
-    reply.Success = value.at("success").as_bool();
-    reply.Message = Utf8ToUtf16(value.at("message").as_string());
-    reply.Token = Utf8ToUtf16(value.at("token").as_string());
+    reply.Success = success->as_bool();
+    reply.Message = Utf8ToUtf16(message->as_string());
+    reply.Token = Utf8ToUtf16(token->as_string());
     return reply;
 }
 

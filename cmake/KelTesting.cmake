@@ -88,6 +88,15 @@ set_tests_properties(KelLeftoversAfter PROPERTIES FIXTURES_CLEANUP KelLeftovers 
 add_test(NAME KelLeftoversCheck COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/leftovers-test.sh)
 set_tests_properties(KelLeftoversCheck PROPERTIES FIXTURES_REQUIRED KelLeftovers LABELS unit)
 
+# The tests of the stand that run the program as a user would (its command
+# lines, standard streams and exit) and check what it leaves in the
+# repository: besides their own labels they carry "program", so that the
+# program users build (scripts/build.sh) runs them as well as the sanitized
+# one (scripts/test.sh runs the tests labelled "program" with KEL_TEST_BUILD
+# naming that build, tests/support/TestIsolation.h).
+set(KEL_PROGRAM_STAND_TESTS
+  "^(Readme|BadInputFile[A-Za-z]*|[A-Za-z]+StandProgram|DatabaseFunctionSetProgramStand|ObjectGenerateRoutineStand)\\.")
+
 # kel_add_test(<name> [LABELS <label>...] SOURCES <files...> LIBS <targets...>
 #              [FIXTURES <fixture>...] [ENVIRONMENT <name=value>...]
 #              [PROPERTIES <property> <value>...] [FILTER <gtest filter>])
@@ -158,8 +167,12 @@ function(kel_discover_tests name)
     PROPERTIES ${properties})
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_${count}_properties.cmake)
   file(GENERATE OUTPUT ${script} CONTENT "foreach(test IN LISTS ${list_variable})
+  set(labels [==[${T_LABELS}]==])
+  if(test MATCHES [==[${KEL_PROGRAM_STAND_TESTS}]==])
+    list(APPEND labels program)
+  endif()
   set_tests_properties(\"\${test}\" PROPERTIES
-    LABELS [==[${T_LABELS}]==]
+    LABELS \"\${labels}\"
     FIXTURES_REQUIRED [==[${fixtures}]==]
     ENVIRONMENT [==[${environment}]==])
 endforeach()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the whole test suite (scripts/build.sh builds the program as users get
-# it; the suite does not need that build).
+# Runs the whole test suite: on a build of everything with the sanitizers,
+# then the tests that run the program as a user would once more on the
+# program as users build it (scripts/build.sh).
 #
 # The suite runs in one build of everything with the address and
 # undefined-behaviour sanitizers (./build-sanitize): unit tests, the real
@@ -24,3 +25,16 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKEL_SANITIZE=ON -DKEL_BUILD_BENCHMARKS=OFF
 cmake --build build-sanitize
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+# The program as users build it (scripts/build.sh: the system's compiler,
+# optimized, the C++ runtime linked in) is not the sanitized one: a fault of
+# its link or of its optimized code shows only there. So the tests that run
+# the program as a user would (label "program": the program tests, the
+# README's examples, the install, the stand tests that drive the program)
+# run once more, on that build, driven by the sanitized build's test
+# programs. The stand's drivers that the program loads are built alike
+# (as `scripts/stand.sh start` builds them there).
+bash scripts/build.sh
+cmake --build build --target StandSetup KelStandOdbc KelStandRecorderOdbc
+KEL_TEST_BUILD=$PWD/build ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize -L program --output-on-failure \
+  -j"$jobs"

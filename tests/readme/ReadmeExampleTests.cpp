@@ -20,12 +20,10 @@ namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-// What `KelCli` runs: the built program, or the one KEL_README_PROGRAM names
-// (an installed one, say).
+// What `KelCli` runs: the program of the build under test.
 std::string ProgramUnderTest()
 {
-    const char* configured = std::getenv("KEL_README_PROGRAM");
-    return configured != nullptr && *configured != '\0' ? configured : std::string(KEL_BINARY_DIR) + "/bin/KelCli";
+    return BuildUnderTest() + "/bin/KelCli";
 }
 
 fs::path FreshWorkingFolder(const std::string& name)
@@ -246,7 +244,7 @@ TEST(Readme, EveryExampleRunsInReadingOrderInOneShell)
     }
     for (const char* folder : {"bin", "lib"}) {
         fs::create_directories(checkout / "build");
-        fs::create_directory_symlink(fs::path(KEL_BINARY_DIR) / folder, checkout / "build" / folder);
+        fs::create_directory_symlink(fs::path(BuildUnderTest()) / folder, checkout / "build" / folder);
     }
     const StandStoppedAtTheEnd stand(checkout);
     ExampleRun run;

@@ -15,6 +15,9 @@
 //   KEL_STAND_IN_SECRET     adapter: the signing secret in hexadecimal; every
 //   KEL_STAND_IN_SECRET_ID  request must then carry its signature, or gets 401
 //   KEL_STAND_IN_MODE       "silent": writes no first line at all
+//   KEL_STAND_IN_FIRST_LINE template engine: the first line to write in place
+//                           of its own (CR LF is added), to show the program
+//                           a reply it cannot use
 //
 // The script is a series of blocks separated by a line "---":
 //   GET /hgx/rest/v1/task/7        the method and the target (a target
@@ -533,8 +536,11 @@ int main(int argc, char** argv)
                 ::pause();
         }
         g_settings.token = RandomToken();
-        WriteAll(STDOUT_FILENO,
-                 R"({"success":true,"message":")" + url + R"(","token":")" + g_settings.token + R"("})" + "\r\n");
+        if (const char* line = std::getenv("KEL_STAND_IN_FIRST_LINE"); line != nullptr)
+            WriteAll(STDOUT_FILENO, std::string(line) + "\r\n");
+        else
+            WriteAll(STDOUT_FILENO,
+                     R"({"success":true,"message":")" + url + R"(","token":")" + g_settings.token + R"("})" + "\r\n");
     } else {
         WriteAll(STDOUT_FILENO, url + "\n");
     }

@@ -274,7 +274,8 @@ StandInAdapter::~StandInAdapter()
 
 // ---------------------------------------------------------------- Template engine
 
-StandInOperatorSettings::StandInOperatorSettings(const ServiceScript& script, bool silent)
+StandInOperatorSettings::StandInOperatorSettings(const ServiceScript& script, bool silent,
+                                                 const std::optional<std::string>& firstLine)
     : m_folder(MakeStandInFolder("kel-stand-in-engine"))
 {
     script.WriteTo(m_folder / "script");
@@ -288,6 +289,8 @@ StandInOperatorSettings::StandInOperatorSettings(const ServiceScript& script, bo
     ::setenv("KEL_STAND_IN_LOG", (m_folder / "log").c_str(), 1);
     if (silent)
         ::setenv("KEL_STAND_IN_MODE", "silent", 1);
+    if (firstLine)
+        ::setenv("KEL_STAND_IN_FIRST_LINE", firstLine->c_str(), 1);
 }
 
 StandInOperatorSettings::~StandInOperatorSettings()
@@ -296,6 +299,7 @@ StandInOperatorSettings::~StandInOperatorSettings()
     ::unsetenv("KEL_STAND_IN_SCRIPT");
     ::unsetenv("KEL_STAND_IN_LOG");
     ::unsetenv("KEL_STAND_IN_MODE");
+    ::unsetenv("KEL_STAND_IN_FIRST_LINE");
     std::error_code ignored;
     fs::remove_all(m_folder, ignored);
 }

@@ -90,9 +90,12 @@ private:
 // While it lives, the service operator this program starts is the stand-in
 // template engine: its folder comes first on PATH, and the stand-in's
 // settings are in this program's environment, which the child inherits.
+// Silent, it never answers; given a first line, it answers that in place of
+// its own.
 class StandInOperatorSettings {
 public:
-    explicit StandInOperatorSettings(const ServiceScript& script, bool silent = false);
+    explicit StandInOperatorSettings(const ServiceScript& script, bool silent = false,
+                                     const std::optional<std::string>& firstLine = std::nullopt);
     ~StandInOperatorSettings();
     StandInOperatorSettings(const StandInOperatorSettings&) = delete;
     StandInOperatorSettings& operator=(const StandInOperatorSettings&) = delete;

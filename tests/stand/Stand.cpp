@@ -126,6 +126,21 @@ void ProcessOdbcIni::SetDataSource(const std::string& name, const Section& setti
     Write();
 }
 
+namespace {
+
+// A stand driver of the build under test: this build's, or that of the build
+// KEL_TEST_BUILD names (tests/support/TestIsolation.h), whose programs load
+// only drivers built as they are.
+std::string StandDriverFile(const std::string& built)
+{
+    const char* other = std::getenv("KEL_TEST_BUILD");
+    if (other == nullptr || *other == '\0')
+        return built;
+    return (std::filesystem::path(other) / "lib" / std::filesystem::path(built).filename()).string();
+}
+
+}  // namespace
+
 void ProcessOdbcIni::Write()
 {
     // A new file name for every version: the driver manager may cache an ini
@@ -135,8 +150,8 @@ void ProcessOdbcIni::Write()
     std::filesystem::create_directories(sys);
     {
         std::ofstream inst(sys + "/odbcinst.ini");
-        inst << "[KelStand]\nDriver = " << KEL_STAND_FORWARDING_DRIVER << "\n\n"
-             << "[KelStandRecorder]\nDriver = " << KEL_STAND_RECORDER_DRIVER << "\n\n"
+        inst << "[KelStand]\nDriver = " << StandDriverFile(KEL_STAND_FORWARDING_DRIVER) << "\n\n"
+             << "[KelStandRecorder]\nDriver = " << StandDriverFile(KEL_STAND_RECORDER_DRIVER) << "\n\n"
              << "[PostgreSQL Unicode]\nDriver = " << KEL_STAND_TARGET_DRIVER << "\n\n"
              << "[SQLite3]\nDriver = " << KEL_SQLITE_ODBC_DRIVER << "\n";
         std::ofstream(sys + "/odbc.ini");

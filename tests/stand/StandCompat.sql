@@ -389,6 +389,22 @@ BEGIN
   FROM public.kel_stand_call(p_name, p_arguments) c;
 END $$;
 
+-- SQL Server's ALTER INDEX i ON t REBUILD: the index is one of that table's,
+-- else SQL Server finds nothing to rebuild.
+CREATE PROCEDURE public.kel_stand_rebuild_index(p_table text, p_index text) LANGUAGE plpgsql AS $$
+DECLARE
+  found_index regclass;
+BEGIN
+  SELECT i.indexrelid::regclass INTO found_index
+  FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid
+  WHERE i.indrelid = to_regclass(p_table) AND lower(c.relname) = lower(p_index);
+  IF found_index IS NULL THEN
+    RAISE EXCEPTION 'Cannot find the object "%" because it does not exist or you do not have permissions.', p_index
+      USING ERRCODE = '42704';
+  END IF;
+  EXECUTE format('REINDEX INDEX %s', found_index);
+END $$;
+
 -- The routines of the schemas the data source reaches (its search path).
 CREATE VIEW public.kel_stand_routines AS
 SELECT r.* FROM public.kel_stand_routine r

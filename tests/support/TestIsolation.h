@@ -35,4 +35,14 @@ const std::string& ScratchFolder();
 // The variables above with the values every test starts with.
 const std::vector<std::pair<std::string, std::string>>& IsolatedEnvironment();
 
+// The build whose programs and stand drivers the tests run: this build, or
+// the one KEL_TEST_BUILD names. The suite's own build is sanitized; the
+// program users build (scripts/build.sh, optimized, with the C++ runtime
+// linked in) is run by the tests that run the program as a user would, with
+// KEL_TEST_BUILD naming its folder (scripts/test.sh). Its bin folder holds
+// the program, its server and the files they read beside them; its lib
+// folder the stand's drivers, built alike (a sanitized driver cannot be
+// loaded by a program that is not).
+std::string BuildUnderTest();
+
 }  // namespace KelTest

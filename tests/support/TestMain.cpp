@@ -147,6 +147,12 @@ const std::string& ScratchFolder()
     return g_isolation->folder;
 }
 
+std::string BuildUnderTest()
+{
+    const char* configured = std::getenv("KEL_TEST_BUILD");
+    return configured != nullptr && *configured != '\0' ? std::string(configured) : std::string(KEL_BINARY_DIR);
+}
+
 const std::vector<std::pair<std::string, std::string>>& IsolatedEnvironment()
 {
     return g_isolation->environment;

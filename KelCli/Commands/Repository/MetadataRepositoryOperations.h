@@ -93,8 +93,10 @@ public:
     std::vector<RepositoryProcedure> LoadVqtMetaProceduresFile();
 
     // Runs one maintenance text after its space tokens are replaced; a
-    // failure is logged and gives false, the statement stays usable.
-    bool ExecuteSql(std::shared_ptr<Rdbms::IStatement>& statement, const std::wstring& sql);
+    // failure is logged and gives false, the statement stays usable. The
+    // repository's answer to a failure goes to `failure` when one is given.
+    bool ExecuteSql(std::shared_ptr<Rdbms::IStatement>& statement, const std::wstring& sql,
+                    std::string* failure = nullptr);
     // Runs the texts one after the other on one statement, whatever fails.
     void ExecuteStatements(const std::vector<std::wstring>& texts, const std::wstring& loopName);
     // Runs a CREATE VIEW as written; a view Teradata already has is replaced.
@@ -105,8 +107,9 @@ public:
     bool ExecuteProcedure(const std::wstring& name);
 
     using VqtItemFilter = std::function<bool(VqtFile::Item&)>;
-    // Hears of every item that ran, and whether it succeeded.
-    using VqtItemRun = std::function<void(const VqtFile::Item&, bool succeeded)>;
+    // Hears of every item that ran: the repository's answer when it refused
+    // the item, nothing when the item succeeded.
+    using VqtItemRun = std::function<void(const VqtFile::Item&, const std::optional<std::string>& failure)>;
     // Runs every item of an item file that the filter takes, counting what
     // each kind created and what failed; a failing item does not stop it.
     void RunVqtFileItems(const std::string& loopName, std::istream& file, const VqtItemFilter& filter,
@@ -117,9 +120,20 @@ public:
     // The tables file's Sql items always run with its tables.
     void CreateTables(const std::vector<std::wstring>& names);
     void CreateAdminViews(const std::vector<std::wstring>& names);
-    // Drops the listed indexes first; on SQL Server an entry is
-    // "<table>.<index>".
+    // With names, an upgrade's indexes to update (on SQL Server an entry is
+    // "<table>.<index>"), each made again as its RDBMS allows: an index of
+    // the indexes file is dropped, when the repository has it, and created
+    // again; the index of a table's key, which comes with its table and no
+    // RDBMS lets a DROP INDEX remove, is rebuilt where it stands. Every
+    // statement runs; when the repository refused any, or an entry names no
+    // index of the definition files, the step fails after the last one,
+    // naming each. Teradata rebuilds indexes only with their tables: there
+    // the list is passed over.
     void CreateIndexes(const std::vector<std::wstring>& names);
+    // The statement that rebuilds an index where it stands, on a table
+    // named with its schema prefix (its dot included); empty for Teradata.
+    static std::wstring RebuildIndexStatement(std::int32_t rdbmsType, const std::wstring& schemaPrefix,
+                                              const std::wstring& table, const std::wstring& index);
     void CreateSequences(const std::vector<std::wstring>& names);
     // Teradata: rebuilds the listed tables from the tables file without
     // losing their rows: each is made under a temporary name, filled from

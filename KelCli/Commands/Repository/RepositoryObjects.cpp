@@ -6,6 +6,7 @@
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/regex.hpp>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -126,6 +127,34 @@ void RestartIdentityAfter(std::string& createTable, std::int32_t largest)
     createTable = std::move(out);
 }
 
+// What the repository said when it refused a statement, on one line: its
+// first diagnostic message, or the failure's whole text when it gave none.
+std::string RepositoryAnswer(const std::exception& failure)
+{
+    const auto* odbc = dynamic_cast<const Rdbms::ExceptionBase*>(&failure);
+    std::string answer = odbc != nullptr && !odbc->Records().empty() && !odbc->Records().front().Message.empty()
+                             ? Utf16ToUtf8Lossy(odbc->Records().front().Message)
+                             : std::string(failure.what());
+    boost::algorithm::replace_all(answer, "\r\n", " ");
+    std::replace(answer.begin(), answer.end(), '\n', ' ');
+    std::replace(answer.begin(), answer.end(), '\r', ' ');
+    return answer;
+}
+
+// The failure of an upgrade's index step: the first few failures in full,
+// the others counted (the log has each).
+std::string DescribeIndexFailures(const std::vector<std::string>& failures, std::size_t entries)
+{
+    constexpr std::size_t Shown = 5;
+    std::string text = "Rebuilding the indexes of the metadata repository failed for " +
+                       std::to_string(failures.size()) + " of its " + std::to_string(entries) + " indexes to update: ";
+    for (std::size_t i = 0; i < failures.size() && i < Shown; ++i)
+        text += (i == 0 ? "" : "; ") + failures[i];
+    if (failures.size() > Shown)
+        text += "; and " + std::to_string(failures.size() - Shown) + " more, which the log lists";
+    return text + ". The repository keeps its metadata version until an upgrade rebuilds them all.";
+}
+
 // The view of a work table drops its "zt_".
 std::wstring ViewNameOf(std::wstring table)
 {
@@ -136,7 +165,8 @@ std::wstring ViewNameOf(std::wstring table)
 
 }  // namespace
 
-bool MetadataRepositoryOperations::ExecuteSql(std::shared_ptr<Rdbms::IStatement>& statement, const std::wstring& sql)
+bool MetadataRepositoryOperations::ExecuteSql(std::shared_ptr<Rdbms::IStatement>& statement, const std::wstring& sql,
+                                              std::string* failure)
 {
     try {
         KEL_LOG(debug) << "Performing token replacement in SQL string. SQL begins \"" << SqlLogExcerpt(sql) << "...\"";
@@ -147,6 +177,8 @@ bool MetadataRepositoryOperations::ExecuteSql(std::shared_ptr<Rdbms::IStatement>
         return true;
     } catch (const std::exception& e) {
         KEL_LOG(error) << "Suffered an error executing an SQL statement: " << e.what();
+        if (failure != nullptr)
+            *failure = RepositoryAnswer(e);
         return false;
     }
 }
@@ -243,13 +275,14 @@ void MetadataRepositoryOperations::RunVqtFileItems(const std::string& loopName, 
         CheckCancellation();
         if (!filter(*item))
             continue;
-        const bool succeeded = ExecuteSql(statement, Utf8ToUtf16(item->text));
+        std::string failure;
+        const bool succeeded = ExecuteSql(statement, Utf8ToUtf16(item->text), &failure);
         if (succeeded)
             ++created.at(static_cast<std::size_t>(item->kind));
         else
             ++failures;
         if (ran)
-            ran(*item, succeeded);
+            ran(*item, succeeded ? std::nullopt : std::optional<std::string>(failure));
         ReportProgress(L"Executing " + wideLoopName + L", " +
                        std::to_wstring(created.at(static_cast<std::size_t>(item->kind))) + L" items created, " +
                        std::to_wstring(failures) + L" failures");
@@ -280,17 +313,114 @@ void MetadataRepositoryOperations::CreateAdminViews(const std::vector<std::wstri
 
 void MetadataRepositoryOperations::CreateIndexes(const std::vector<std::wstring>& names)
 {
-    if (!names.empty()) {
-        auto statement = m_connection.Connection()->CreateStatement();
-        for (const auto& name : names)
-            ExecuteSql(statement, L"DROP INDEX " + name);
+    if (names.empty()) {
+        std::ifstream file = OpenVqtFile(L"vql_indexes");
+        RunVqtFileItems("index create", file, [](VqtFile::Item& item) { return item.kind == VqtFile::Index; });
+        return;
     }
+    if (m_connection.IsTeradata()) {
+        KEL_LOG(warning) << "Teradata rebuilds the indexes of a table only with the table: the " << names.size()
+                         << " indexes to update are left as they are";
+        return;
+    }
+    StartCancellationClock();
+    KEL_LOG(info) << "Starting index rebuild loop";
+    const auto started = std::chrono::steady_clock::now();
+    // The definition files say what each entry is; the statements name the
+    // files' indexes, never an entry's own text.
+    const std::vector<RepositoryIndex> defined = LoadVqtMetaIndexesFile();
+    std::vector<std::string> fileCreated;
+    {
+        std::ifstream file = OpenVqtFile(L"vql_indexes");
+        for (VqtFile::Iterator item(&file); item != VqtFile::Iterator(); ++item) {
+            if (item->kind == VqtFile::Index)
+                fileCreated.push_back(item->name);
+        }
+    }
+    const std::vector<RepositoryIndex> present = LoadMetaIndexesFromRdbms();
     const bool sqlServer = m_connection.IsSqlServer();
-    std::ifstream file = OpenVqtFile(L"vql_indexes");
-    RunVqtFileItems("index create", file, [&](VqtFile::Item& item) {
-        return item.kind == VqtFile::Index &&
-               (sqlServer ? ListedQualified(names, item.name) : Listed(names, item.name));
-    });
+    const auto sameIndex = [&](const RepositoryIndex& index, const std::wstring& entry) {
+        return EqualsIgnoreUpperCase(sqlServer ? index.Table + L"." + index.Name : index.Name, entry);
+    };
+    const std::wstring schemaPrefix = m_connection.IsDb2() ? GetIndexSpace() + L"." : m_connection.Prefix();
+
+    std::vector<std::string> failures;
+    std::vector<std::wstring> toCreate;
+    std::size_t rebuilt = 0;
+    std::size_t created = 0;
+    auto statement = m_connection.Connection()->CreateStatement();
+    for (const std::wstring& entry : names) {
+        CheckCancellation();
+        const auto index = std::find_if(defined.begin(), defined.end(),
+                                        [&](const RepositoryIndex& candidate) { return sameIndex(candidate, entry); });
+        if (index == defined.end()) {
+            failures.push_back("the definition files describe no index " + Utf16ToUtf8Lossy(entry));
+            continue;
+        }
+        const std::wstring qualified = index->Table + L"." + index->Name;
+        const std::wstring named = sqlServer ? qualified : index->Name;
+        ReportProgress(L"Rebuilding index " + named);
+        const bool secondary = std::any_of(fileCreated.begin(), fileCreated.end(), [&](const std::string& item) {
+            return EqualsIgnoreUpperCase(Utf8ToUtf16(item), index->Name);
+        });
+        std::string failure;
+        if (!secondary) {
+            if (ExecuteSql(statement,
+                           RebuildIndexStatement(m_connection.GetRdbmsType(), schemaPrefix, index->Table, index->Name),
+                           &failure))
+                ++rebuilt;
+            else
+                failures.push_back("rebuilding the index " + Utf16ToUtf8Lossy(named) + " failed: " + failure);
+            continue;
+        }
+        const bool exists = std::any_of(present.begin(), present.end(), [&](const RepositoryIndex& candidate) {
+            return sameIndex(candidate, sqlServer ? qualified : index->Name);
+        });
+        // An index the repository lacks has nothing to drop; one whose drop
+        // was refused still stands, and creating it again would only fail.
+        if (exists && !ExecuteSql(statement, L"DROP INDEX " + named, &failure))
+            failures.push_back("dropping the index " + Utf16ToUtf8Lossy(named) + " failed: " + failure);
+        else
+            toCreate.push_back(named);
+    }
+    if (!toCreate.empty()) {
+        std::ifstream file = OpenVqtFile(L"vql_indexes");
+        RunVqtFileItems(
+            "index create", file,
+            [&](VqtFile::Item& item) {
+                return item.kind == VqtFile::Index &&
+                       (sqlServer ? ListedQualified(toCreate, item.name) : Listed(toCreate, item.name));
+            },
+            [&](const VqtFile::Item& item, const std::optional<std::string>& failure) {
+                if (failure)
+                    failures.push_back("creating the index " + item.name + " failed: " + *failure);
+                else
+                    ++created;
+            });
+    }
+    KEL_LOG(info) << "Ended index rebuild loop. " << ElapsedSince(started) << " Rebuilt " << rebuilt
+                  << " indexes in place and created " << created << " again. " << failures.size() << " indexes failed.";
+    if (!failures.empty())
+        throw std::runtime_error(DescribeIndexFailures(failures, names.size()));
+}
+
+std::wstring MetadataRepositoryOperations::RebuildIndexStatement(std::int32_t rdbmsType,
+                                                                 const std::wstring& schemaPrefix,
+                                                                 const std::wstring& table, const std::wstring& index)
+{
+    switch (rdbmsType) {
+        case Rdbms::RdbmsTypeSqlServer:
+            return L"ALTER INDEX " + index + L" ON " + schemaPrefix + table + L" REBUILD";
+        case Rdbms::RdbmsTypeOracle:
+            return L"ALTER INDEX " + schemaPrefix + index + L" REBUILD";
+        case Rdbms::RdbmsTypeDb2:
+            // Db2 reorganises the indexes of a whole table, through the
+            // procedure that runs its commands.
+            return L"CALL SYSPROC.ADMIN_CMD('REORG INDEXES ALL FOR TABLE " + EscapeSqlQuotes(schemaPrefix + table) +
+                   L"')";
+        default:
+            return {};
+    }
 }
 
 void MetadataRepositoryOperations::CreateSequences(const std::vector<std::wstring>& names)
@@ -436,9 +566,9 @@ void MetadataRepositoryOperations::CreateTablesViaTempTable(const std::vector<st
             RestartIdentityAfter(item.text, *largest);
         return true;
     };
-    RunVqtFileItems("table create", file, filter, [&](const VqtFile::Item&, bool succeeded) {
+    RunVqtFileItems("table create", file, filter, [&](const VqtFile::Item&, const std::optional<std::string>& failure) {
         // The item that ran is the one the filter paired last.
-        pairs.back().created = succeeded;
+        pairs.back().created = !failure;
     });
 
     KEL_LOG(info) << "Starting copy existing data across loop";

@@ -123,6 +123,7 @@ TEST_F(KelCliProgram, DocumentLibrariesAreLoadedOnlyForTheirOutputMode)
         bool json;
         bool xml;
     };
+    const bool runtimeLinkedIn = !KelTest::ProgramNeedsLibrary("libstdc++");
     for (const Case& c : {Case{{"--version"}, false, false}, Case{{"--version", "-o", "json"}, true, false},
                           Case{{"--version", "-o", "xml"}, false, true}}) {
         ProgramRun run = RunInDataFolder(c.arguments);
@@ -158,14 +159,24 @@ TEST_F(KelCliProgram, DocumentLibrariesAreLoadedOnlyForTheirOutputMode)
         if (!c.xml) {
             EXPECT_EQ(loading("libicu"), "") << mode;
         }
-#if KEL_CXX_RUNTIME_STATIC
-        // The C++ runtime is the program's own: only a library loaded on
-        // first use brings the shared one along.
-        if (!c.json && !c.xml) {
+        // With the C++ runtime linked in (the build users get), only a
+        // library loaded on first use brings the shared one along.
+        if (runtimeLinkedIn && !c.json && !c.xml) {
             EXPECT_EQ(loading("libstdc++"), "") << mode;
         }
-#endif
     }
+}
+
+// An exception that a library loaded on first use throws (the JSON library's
+// reading of a document, the HTTP library's of an address) is unwound by the
+// system's shared unwinder, through the program's own frames to its handler.
+// A program with an unwinder of its own has its handlers read the shared
+// one's state with its own code there, and the process aborts: one with the
+// C++ runtime linked in must still take the unwinder from the system.
+TEST_F(KelCliProgram, TheProgramSharesTheUnwinderOfTheLibrariesItLoads)
+{
+    EXPECT_TRUE(KelTest::ProgramNeedsLibrary("libstdc++") || KelTest::ProgramNeedsLibrary("libgcc_s"))
+        << testing::PrintToString(KelTest::ProgramNeededLibraries());
 }
 
 // The loader looks for the program's libraries in absolute folders only:

@@ -179,6 +179,25 @@ TEST(BatchProgram, CommonOptionsOfTheFileBecomeTheStandingSettings)
     }
 }
 
+// The file's settings replace those of the line that runs it, from the file's
+// first line on; only the execute command's own frames, made before the file
+// is read, keep the line's output mode.
+TEST(BatchProgram, TheFilesCommonOptionsWinOverThoseOfTheExecuteLine)
+{
+    RecordedRepository repository;
+    const auto result = repository.Execute(
+        repository.BatchFile({"output-mode", "log-level", "exit-on-error", "deployment show", "version"},
+                             "{\"output-mode\": \"Human\", \"log-level\": 4, \"exit-on-error\": false}"),
+        {"-o", "json", "-e", "true", "-l", "1"});
+    EXPECT_TRUE(result.out.starts_with("Content-Type: application/json")) << result.out;
+    EXPECT_TRUE(InOrder(result.out,
+                        {"{\"Progress Begin\":\"Batch Command\"}", "Output mode is currently Human\n",
+                         "log level is currently 4, which is 'debug' logging\n", "Exit on error is currently false\n",
+                         "An error occurred.", "Showing the version succeeded\n", "Finished executing the file",
+                         "Content-Type: application/json", "\"Progress End\":\"Batch Command\"}"}))
+        << result.out;
+}
+
 // A batch file that runs itself, directly or through another file, would
 // nest until the stack gave out; the line that would start it again fails at
 // once and the rest runs. The file is known whatever name reaches it. A line

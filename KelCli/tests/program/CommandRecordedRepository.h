@@ -38,7 +38,7 @@ class RecordedRepository {
 public:
     RecordedRepository()
     {
-        const std::string driver = std::string(KEL_BINARY_DIR) + "/lib/libKelStandRecorderOdbc.so";
+        const std::string driver = KelTest::BuildUnderTest() + "/lib/libKelStandRecorderOdbc.so";
         EXPECT_TRUE(std::filesystem::exists(driver)) << "the stand's recording driver is part of the build: " << driver;
         m_folder.Write("odbcinst.ini", "[KelStandRecorder]\nDriver = " + driver + "\n\n");
         m_folder.Write("odbc.ini",
@@ -85,10 +85,11 @@ public:
 
     // Runs the file with standard input left open: input that ends asks a
     // running command to stop, which a batch must not see here.
-    KelTest::ProgramResult Execute(const std::string& file) const
+    KelTest::ProgramResult Execute(const std::string& file, const std::vector<std::string>& options = {}) const
     {
         KelTest::ProgramRun run;
         run.arguments = {"batch", "execute", "-f", file};
+        run.arguments.insert(run.arguments.end(), options.begin(), options.end());
         for (const auto& [name, value] : Environment()) {
             run.environment[name] = value;
         }

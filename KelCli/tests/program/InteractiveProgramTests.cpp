@@ -59,6 +59,19 @@ TEST(InteractiveProgram, EndOfInputEndsTheSessionWithoutExit)
     EXPECT_EQ(session.Seen().find(Prompt), std::string::npos);
 }
 
+// At the prompt no command runs for a signal to cancel: SIGINT and SIGTERM
+// end the program at once, as they do by default, and its exit says so.
+TEST(InteractiveProgram, ASignalAtThePromptEndsTheProgramAsTheSignalDoes)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        TypedSession session({"interactive"});
+        ASSERT_TRUE(session.WaitFor(Prompt)) << session.Seen();
+        session.Signal(signal);
+        EXPECT_EQ(session.WaitForEnd(), -1) << session.Seen();
+        EXPECT_EQ(session.TermSignal(), signal);
+    }
+}
+
 TEST(InteractiveProgram, SessionConnectsDisconnectsAndReconnects)
 {
     KelCommandTest::RecordedRepository repository;

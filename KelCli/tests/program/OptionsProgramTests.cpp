@@ -127,6 +127,11 @@ TEST(OptionsProgram, BadInputIsReportedWithTheSystemsTextAndExitCodeZero)
         {{"--version"}, {{"KEL_API_NO_SUCH_OPTION", "1"}}, "unrecognised option 'no-such-option'"},
         {{"--version", "-e", "true"}, {}, "unrecognised option '-e'"},
         {{"deployment", "show", "--name", "x"}, {}, "unrecognised option '--name'"},
+        // An INI file has the limits of the variables: a login is refused
+        // where the command takes none.
+        {{"--version", "-c", folder.Write("login.ini", "meta-dsn = Sales\n")}, {}, "unrecognised option 'meta-dsn'"},
+        // The architecture of a data source to test has no default.
+        {{"odbc", "validate-dsn", "--dsn", "Sales"}, {}, "the option '--dsn-arch' is required but missing"},
     };
     for (const auto& c : cases) {
         ProgramRun run;

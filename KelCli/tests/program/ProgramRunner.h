@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/Patience.h"
+#include "tests/support/TestIsolation.h"
 
 extern char** environ;
 
@@ -42,7 +44,7 @@ struct ProgramRun {
     std::string stdinText;
     StdInMode stdinMode = StdInMode::TextThenClose;
     int timeoutMs = PatienceMs;
-    std::string program;  // empty: <build>/bin/KelCli
+    std::string program;  // empty: KelCliPath()
     // The child's current folder; empty: this process's.
     std::string workingFolder;
 };
@@ -57,7 +59,42 @@ struct ProgramResult {
 
 inline std::string KelCliPath()
 {
-    return std::string(KEL_BINARY_DIR) + "/bin/KelCli";
+    return BuildUnderTest() + "/bin/KelCli";
+}
+
+// The shared libraries the program under test starts with (the NEEDED
+// entries of its dynamic section, as readelf reads them): how its build
+// linked it, which differs between the suite's build and the one users get.
+inline std::vector<std::string> ProgramNeededLibraries()
+{
+    std::vector<std::string> needed;
+    const std::string command = "readelf -d '" + KelCliPath() + "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        throw std::runtime_error("cannot run readelf");
+    std::string output;
+    char buffer[4096];
+    while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, read);
+    if (::pclose(pipe) != 0)
+        throw std::runtime_error("readelf could not read " + KelCliPath());
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto open = line.find("(NEEDED)");
+        const auto start = line.find('[', open);
+        if (open != std::string::npos && start != std::string::npos)
+            needed.push_back(line.substr(start + 1, line.find(']', start) - start - 1));
+    }
+    return needed;
+}
+
+inline bool ProgramNeedsLibrary(const std::string& prefix)
+{
+    for (const std::string& library : ProgramNeededLibraries()) {
+        if (library.rfind(prefix, 0) == 0)
+            return true;
+    }
+    return false;
 }
 
 // The environment this process inherited, as name and value.

@@ -2,6 +2,7 @@
 // recorded data source of each RDBMS: the exact statements each runs (space
 // tokens replaced), what a failing statement leaves in the log, and the
 // summary lines of their loops.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <boost/crc.hpp>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/ErrorOf.h"
 #include "CommonLib/tests/NotCancelled.h"
 #include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
 #include "KelCli/Install/InstallPaths.h"
@@ -264,20 +266,6 @@ TEST(RepositoryObjectsRecorded, StepsTakeOnlyTheListedItems)
         std::string summary;
     };
     const Case cases[] = {
-        {"a SQL Server index named with its table drops it first",
-         RecordedRdbms::SqlServer,
-         L"",
-         [](auto& o) { o.CreateIndexes({L"VQ_OBJ_OBJECT.vq_obj_object_IDX1"}); },
-         {L"DROP INDEX VQ_OBJ_OBJECT.vq_obj_object_IDX1",
-          L"CREATE INDEX vq_obj_object_idx1 ON vq_obj_object (oo_name) \n"},
-         "Ended index create loop. Created 1 Index objects. 0 statements returned failure."},
-        {"an Oracle index in another letter case",
-         RecordedRdbms::Oracle,
-         L"",
-         [](auto& o) { o.CreateIndexes({L"VQ_OBJ_OBJECT_IDX2"}); },
-         {L"DROP INDEX VQ_OBJ_OBJECT_IDX2",
-          L"CREATE INDEX vq_obj_object_idx2 ON vq_obj_object (oo_type_key)\nTABLESPACE USERS\n"},
-         "Ended index create loop. Created 1 Index objects. 0 statements returned failure."},
         {"an Oracle sequence",
          RecordedRdbms::Oracle,
          L"",
@@ -324,6 +312,130 @@ TEST(RepositoryObjectsRecorded, StepsTakeOnlyTheListedItems)
         ASSERT_FALSE(LoopLines(log).empty());
         EXPECT_EQ(LoopLines(log).back(), c.summary);
     }
+}
+
+namespace {
+
+// The repository's data dictionary lists the key's index of vq_obj_object
+// and its first secondary index, not its second.
+void AnswerPresentIndexes(RecordedSql& sql, RecordedRdbms rdbms)
+{
+    const bool oracle = rdbms == RecordedRdbms::Oracle;
+    const auto name = [&](const wchar_t* lower) { return oracle ? Orvalin::ToAsciiUpper(lower) : std::wstring(lower); };
+    sql.When(oracle ? L"FROM all_ind_columns a, all_indexes b" : L"FROM sysobjects d, sysindexes a, sysindexkeys b")
+        .Column(L"index_name", "varchar")
+        .Column(L"table_name", "varchar")
+        .Column(L"column_name", "varchar")
+        .Column(L"index_type", "varchar")
+        .Column(L"uniqueness", "varchar")
+        .Column(L"position", "integer")
+        .Column(L"unique_bit", "integer")
+        .Row({name(L"vq_obj_object_pk"), name(L"vq_obj_object"), name(L"oo_obj_key"), L"", L"", L"1", L"1"})
+        .Row({name(L"vq_obj_object_idx1"), name(L"vq_obj_object"), name(L"oo_name"), L"", L"", L"1", L"0"});
+}
+
+// What the step sent after its read of the data dictionary.
+std::vector<std::wstring> SentAfterDictionaryRead(const RecordedSql& sql)
+{
+    std::vector<std::wstring> sent = sql.Statements();
+    EXPECT_FALSE(sent.empty());
+    if (sent.empty())
+        return sent;
+    EXPECT_EQ(sent.front().rfind(L"SELECT ", 0), 0u) << Orvalin::Utf16ToUtf8(sent.front());
+    sent.erase(sent.begin());
+    return sent;
+}
+
+}  // namespace
+
+// An upgrade's indexes to update: an index of the indexes file is dropped
+// when the repository has it and created again, the index of a table's key,
+// which no RDBMS lets a DROP INDEX remove, is rebuilt where it stands. The
+// entries are found in any letter case; the statements name the definition
+// files' indexes.
+TEST(RepositoryObjectsRecorded, IndexesToUpdateAreMadeAgainAsEachRdbmsAllows)
+{
+    struct Case {
+        const char* what;
+        RecordedRdbms rdbms;
+        std::vector<std::wstring> entries;
+        std::vector<std::wstring> statements;
+    };
+    const Case cases[] = {
+        {"SQL Server",
+         RecordedRdbms::SqlServer,
+         {L"VQ_OBJ_OBJECT.vq_obj_object_IDX1", L"vq_obj_object.vq_obj_object_idx2", L"vq_obj_object.VQ_OBJ_OBJECT_PK"},
+         {L"DROP INDEX vq_obj_object.vq_obj_object_idx1", L"ALTER INDEX vq_obj_object_pk ON dbo.vq_obj_object REBUILD",
+          L"CREATE INDEX vq_obj_object_idx1 ON vq_obj_object (oo_name) \n",
+          L"CREATE INDEX vq_obj_object_idx2 ON vq_obj_object (oo_type_key) \n"}},
+        {"Oracle",
+         RecordedRdbms::Oracle,
+         {L"vq_obj_object_idx1", L"VQ_OBJ_OBJECT_IDX2", L"VQ_OBJ_OBJECT_PK"},
+         {L"DROP INDEX VQ_OBJ_OBJECT_IDX1", L"ALTER INDEX kel_user.VQ_OBJ_OBJECT_PK REBUILD",
+          L"CREATE INDEX vq_obj_object_idx1 ON vq_obj_object (oo_name)\nTABLESPACE USERS\n",
+          L"CREATE INDEX vq_obj_object_idx2 ON vq_obj_object (oo_type_key)\nTABLESPACE USERS\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordedSql sql = Recorded(c.rdbms);
+        AnswerPresentIndexes(sql, c.rdbms);
+        MetadataRepositoryOperations operations(ObjectsLoginTo(sql, L""), NotCancelled, nullptr);
+        sql.ClearLog();
+        operations.CreateIndexes(c.entries);
+        EXPECT_EQ(SentAfterDictionaryRead(sql), c.statements);
+    }
+    {
+        SCOPED_TRACE("Teradata rebuilds its indexes only with their tables");
+        RecordedSql sql = Recorded(RecordedRdbms::Teradata);
+        MetadataRepositoryOperations operations(ObjectsLoginTo(sql, L"DW"), NotCancelled, nullptr);
+        sql.ClearLog();
+        operations.CreateIndexes({L"vq_obj_object"});
+        EXPECT_EQ(sql.Statements(), std::vector<std::wstring>{});
+    }
+    // A Db2 repository is refused at connecting: its statement is pinned as
+    // the step composes it, on the table in its index space.
+    const struct {
+        std::int32_t rdbmsType;
+        std::wstring statement;
+    } rebuilds[] = {
+        {3, L"CALL SYSPROC.ADMIN_CMD('REORG INDEXES ALL FOR TABLE DW.vq_obj_object')"},
+        {4, L""},
+    };
+    for (const auto& rebuild : rebuilds) {
+        EXPECT_EQ(MetadataRepositoryOperations::RebuildIndexStatement(rebuild.rdbmsType, L"DW.", L"vq_obj_object",
+                                                                      L"vq_obj_object_pk"),
+                  rebuild.statement);
+    }
+}
+
+// Every statement of the step runs whatever the repository refuses; the
+// step then fails naming each refusal with the repository's answer, and an
+// entry that names no index of the definition files. An index whose drop was
+// refused still stands and is not created again.
+TEST(RepositoryObjectsRecorded, RefusedIndexStatementsFailTheStepOnceAllHaveRun)
+{
+    RecordedSql sql = Recorded(RecordedRdbms::SqlServer);
+    AnswerPresentIndexes(sql, RecordedRdbms::SqlServer);
+    sql.When(L"DROP INDEX").Error("42000", L"Cannot drop the index, a session holds it", 1222);
+    sql.When(L"ALTER INDEX").Error("42000", L"Lock request time out period exceeded.", 1222);
+    MetadataRepositoryOperations operations(ObjectsLoginTo(sql, L""), NotCancelled, nullptr);
+    sql.ClearLog();
+    const std::string error = Orvalin::Testing::ErrorOf([&] {
+        operations.CreateIndexes({L"vq_obj_object.vq_obj_object_idx1", L"vq_obj_object.vq_obj_object_idx2",
+                                  L"vq_obj_object.vq_obj_object_pk",
+                                  L"vq_obj_object.vq_obj_object_idx9; DROP TABLE x"});
+    });
+    EXPECT_EQ(SentAfterDictionaryRead(sql),
+              (std::vector<std::wstring>{L"DROP INDEX vq_obj_object.vq_obj_object_idx1",
+                                         L"ALTER INDEX vq_obj_object_pk ON dbo.vq_obj_object REBUILD",
+                                         L"CREATE INDEX vq_obj_object_idx2 ON vq_obj_object (oo_type_key) \n"}));
+    EXPECT_THAT(error, testing::MatchesRegex(
+                           "Rebuilding the indexes of the metadata repository failed for 3 of its 4 indexes to update: "
+                           "dropping the index vq_obj_object\\.vq_obj_object_idx1 failed: .*Cannot drop the index, a "
+                           "session holds it; rebuilding the index vq_obj_object\\.vq_obj_object_pk failed: .*Lock "
+                           "request time out period exceeded\\.; the definition files describe no index "
+                           "vq_obj_object\\.vq_obj_object_idx9; DROP TABLE x\\. The repository keeps its metadata "
+                           "version until an upgrade rebuilds them all\\."));
 }
 
 TEST(RepositoryObjectsRecorded, TeradataViewsOverEveryWorkTable)

@@ -162,4 +162,47 @@ TEST(ObjectGenerateRoutineStand, TheProgramStartsTheTemplateEngineAndStoresTheRe
     }
 }
 
+// What the template engine's operator and the engine answer is read by the
+// HTTP library (the engine's address, its JSON error replies), which throws on
+// what it cannot read: each such answer fails the generation as the engine's
+// own failure does, and the repository keeps what the generation wrote before
+// it asked the engine (the program users build aborted there while it had an
+// unwinder of its own).
+TEST(ObjectGenerateRoutineStand, AnswersOfTheEngineThatCannotBeReadFailTheGeneration)
+{
+    const struct {
+        std::optional<std::string> firstLine;
+        std::string errorReply;
+    } cases[] = {
+        {"the engine is starting", ""},
+        {R"({"success":true,"message":"http://[no-address/","token":"t"})", ""},
+        {std::nullopt, R"({"message": "half)"},
+    };
+    const StandForm form = Orvalin::Dao::Testing::StandForms().front();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstLine.value_or(c.errorReply));
+        Orvalin::Testing::ServiceScript script;
+        if (!c.errorReply.empty())
+            script.OnEvaluate("upd_tpl", 500, "Server Error", "application/json", c.errorReply);
+        const Orvalin::Testing::StandInOperatorSettings engine{script, false, c.firstLine};
+        StandRepository repository(
+            form, {L"vq_obj_object", L"vq_fact_tab", L"vq_meta_names", L"vq_dbc_connect", L"vq_dbc_target",
+                   L"vq_tem_header", L"vq_pro_header", L"vq_pro_line", L"vq_obj_pro_map", L"vq_table_attributes",
+                   L"vq_obj_checkout", L"vq_kel_api_audit_log"});
+        const std::wstring& p = repository.prefix;
+        for (const std::wstring& sql : KelCommandTest::UpdateRoutineSourceRows(p))
+            repository.check.Execute(sql);
+
+        const auto result =
+            KelCommandTest::RunOnStand(form, {"object", "generate-routine", "-O", "fact_sales", "-t", "upd_tpl"});
+        ASSERT_TRUE(result.exited && result.exitCode == 0) << result.err;
+        EXPECT_NE(result.out.find("An error occurred. Failed to generate text for the routine using the template."),
+                  std::string::npos)
+            << result.out;
+        EXPECT_EQ(repository.check.Scalar(L"SELECT COUNT(*) FROM " + p + L"vq_pro_line"), L"0");
+        EXPECT_EQ(repository.check.Scalar(L"SELECT MAX(kaal_result_message) FROM " + p + L"vq_kel_api_audit_log"),
+                  L"Failure");
+    }
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 // table, Oracle sequence and Oracle procedure each give their lists, ALTER
 // texts and messages; the upgrade from the saved state repairs them, and a
 // second upgrade finds nothing more to do. Each command runs once per form.
+// An upgrade that rebuilds the indexes makes each again as its RDBMS
+// allows, and fails when the repository refuses one.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,7 +15,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -273,6 +277,120 @@ TEST(RepositoryUpgradeStand, FunctionSetsAreReloadedOnlyWhenAsked)
     EXPECT_EQ(db.Scalar(count), loaded);
     // The keys are new: the first function is found again by its place.
     EXPECT_EQ(db.Scalar(syntax), original);
+}
+
+namespace {
+
+// Every index of the schema by name, with the file that holds it: a rebuilt
+// or recreated index has a new one.
+std::map<std::wstring, std::wstring> IndexFiles(const Orvalin::Stand::OdbcConnection& db, const std::wstring& schema)
+{
+    std::map<std::wstring, std::wstring> files;
+    for (const auto& row : db.Query(L"SELECT c.relname, c.relfilenode FROM pg_index i\n"
+                                    L"JOIN pg_class c ON c.oid = i.indexrelid\n"
+                                    L"JOIN pg_namespace n ON n.oid = c.relnamespace\nWHERE n.nspname = '" +
+                                    schema + L"'"))
+        files[row.at(0).value_or(L"")] = row.at(1).value_or(L"");
+    return files;
+}
+
+// The primary keys of the schema's tables: table, constraint and columns.
+std::vector<Orvalin::Stand::Row> PrimaryKeys(const Orvalin::Stand::OdbcConnection& db, const std::wstring& schema)
+{
+    return db.Query(
+        L"SELECT conrelid::regclass::text, conname, pg_get_constraintdef(oid) FROM pg_constraint\n"
+        L"WHERE contype = 'p' AND connamespace = '" +
+        schema + L"'::regnamespace\nORDER BY 1, 2");
+}
+
+}  // namespace
+
+// "repository upgrade --rebuild-indexes" makes every index of the definition
+// files again as the RDBMS allows: a secondary index dropped and created, the
+// index of a table's key, which the RDBMS refuses to drop, rebuilt where it
+// stands. Every index is new afterwards, and every key is still there.
+TEST(RepositoryUpgradeStand, RebuildIndexesMakesEveryIndexAgainAndKeepsTheKeys)
+{
+    const auto& stand = Orvalin::Stand::Stand();
+    for (const StandForm& form : Orvalin::Dao::Testing::StandForms()) {
+        if (form.teradata)
+            continue;
+        SCOPED_TRACE(form.name);
+        Orvalin::Stand::CreatedRepository created(form.dsn);
+        Orvalin::Stand::OdbcConnection db(Orvalin::Stand::kPostgresDsn, stand.user, stand.password);
+        const std::wstring schema = ValidateStandSchema(form);
+        const auto before = IndexFiles(db, schema);
+        const auto keys = PrimaryKeys(db, schema);
+        ASSERT_FALSE(keys.empty());
+
+        const auto upgrade = KelCommandTest::RunOnStand(form, {"repository", "upgrade", "--rebuild-indexes"});
+        EXPECT_TRUE(upgrade.exited && upgrade.exitCode == 0) << upgrade.out << upgrade.err;
+        EXPECT_THAT(upgrade.out, testing::EndsWith("Completed successfully.\nSuccessfully upgraded an existing "
+                                                   "metadata repository named \"" +
+                                                   Orvalin::Utf16ToUtf8(ValidateLogin(form).Describe()) + "\"\n"))
+            << upgrade.err;
+
+        MetadataRepositoryOperations operations(ValidateLogin(form), ValidateNeverCancelled, nullptr);
+        ValidateState state;
+        operations.ValidateMetaIndexes(state);
+        EXPECT_EQ(state.IndexesToUpdate, Texts{}) << Describe(state);
+        const auto after = IndexFiles(db, schema);
+        const auto defined = operations.LoadVqtMetaIndexesFile();
+        ASSERT_FALSE(defined.empty());
+        for (const auto& index : defined) {
+            const std::wstring name = Orvalin::ToAsciiLower(index.Name);
+            ASSERT_EQ(after.count(name), 1u) << Orvalin::Utf16ToUtf8(name);
+            EXPECT_NE(after.at(name), before.at(name)) << Orvalin::Utf16ToUtf8(name) << " was not made again";
+        }
+        EXPECT_EQ(PrimaryKeys(db, schema), keys);
+    }
+}
+
+// Oracle names an index once in its schema: an index of another table
+// under the name of a repository index keeps the upgrade from creating that
+// one. The upgrade rebuilds every other index, then fails naming it and
+// leaves the repository's version as it was.
+TEST(RepositoryUpgradeStand, AnIndexTheRepositoryRefusesFailsTheUpgrade)
+{
+    const auto& stand = Orvalin::Stand::Stand();
+    const StandForm form = [] {
+        for (const StandForm& candidate : Orvalin::Dao::Testing::StandForms()) {
+            if (candidate.dsn == Orvalin::Stand::kOracleDsn)
+                return candidate;
+        }
+        throw std::runtime_error("no Oracle form");
+    }();
+    Orvalin::Stand::CreatedRepository created(form.dsn);
+    Orvalin::Stand::OdbcConnection db(Orvalin::Stand::kPostgresDsn, stand.user, stand.password);
+    const std::wstring schema = ValidateStandSchema(form);
+    db.Execute(L"DROP INDEX " + schema + L".vq_obj_object_idx2");
+    db.Execute(L"CREATE TABLE " + schema + L".kel_other (a integer)");
+    db.Execute(L"CREATE INDEX vq_obj_object_idx2 ON " + schema + L".kel_other (a)");
+    const std::wstring version = L"SELECT mt_version FROM " + schema + L".vq_meta_tables WHERE mt_name = 'vq_meta'";
+    db.Execute(L"UPDATE " + schema + L".vq_meta_tables SET mt_version = mt_version - 1 WHERE mt_name = 'vq_meta'");
+    const auto olderVersion = db.Scalar(version);
+    const auto before = IndexFiles(db, schema);
+
+    const auto upgrade = KelCommandTest::RunOnStand(form, {"repository", "upgrade", "--rebuild-indexes"});
+    // The program ends with 0 whatever a command did; its output tells.
+    EXPECT_TRUE(upgrade.exited && upgrade.exitCode == 0) << upgrade.err;
+    EXPECT_THAT(upgrade.out, testing::ContainsRegex("\nRebuilding the indexes of the metadata repository failed for 1 "
+                                                    "of its [0-9]+ indexes to update: creating the index "
+                                                    "vq_obj_object_idx2 failed: [^\n]*already exists[^\n]*\\. The "
+                                                    "repository keeps its metadata version until an upgrade "
+                                                    "rebuilds them all\\.$"))
+        << upgrade.out;
+    EXPECT_THAT(upgrade.out, testing::Not(testing::HasSubstr("Successfully upgraded")));
+    EXPECT_THAT(upgrade.out, testing::Not(testing::HasSubstr("Completed successfully")));
+    EXPECT_EQ(db.Scalar(version), olderVersion);
+
+    MetadataRepositoryOperations operations(ValidateLogin(form), ValidateNeverCancelled, nullptr);
+    const auto after = IndexFiles(db, schema);
+    for (const auto& index : operations.LoadVqtMetaIndexesFile()) {
+        const std::wstring name = Orvalin::ToAsciiLower(index.Name);
+        if (name != L"vq_obj_object_idx2")
+            EXPECT_NE(after.at(name), before.at(name)) << Orvalin::Utf16ToUtf8(name) << " was not made again";
+    }
 }
 
 // A repository without its version or its default rows was never finished:

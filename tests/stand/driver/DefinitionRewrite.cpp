@@ -133,8 +133,15 @@ std::optional<std::string> SqlServer(const Statement& s)
         if (s.Is(3, "DROP") && s.Is(4, "COLUMN"))
             return RepeatAfterCommas(s, 5, "DROP COLUMN");
     }
+    // ALTER INDEX i ON t REBUILD: SQL Server rebuilds the index of that
+    // table, and refuses an index the table does not have.
+    if (s.Is(0, "ALTER") && s.Is(1, "INDEX") && s.IsKind(2, Token::Word) && s.Is(3, "ON") && s.IsKind(4, Token::Word) &&
+        s.Is(5, "REBUILD") && WithoutTerminators(s, s.Size()) == 6)
+        return "CALL public.kel_stand_rebuild_index('" + std::string(s.Text(4)) + "', '" + std::string(s.Text(2)) +
+               "')" + std::string(s.Span(6, s.Size()));
     // DROP INDEX table.index (SQL Server names an index within its table;
-    // the stand's index names are unique in their schema).
+    // the stand's index names are unique in their schema). PostgreSQL, as
+    // SQL Server, refuses to drop the index of a key constraint.
     if (s.Is(0, "DROP") && s.Is(1, "INDEX") && s.IsKind(2, Token::Word)) {
         const std::string_view name = s.Text(2);
         const size_t first = name.find('.');
@@ -194,6 +201,10 @@ std::optional<std::string> Oracle(const Statement& s)
 {
     if (auto table = OracleTableAttributes(s))
         return table;
+    // ALTER INDEX i REBUILD: the index made anew where it stands.
+    if (s.Is(0, "ALTER") && s.Is(1, "INDEX") && s.IsKind(2, Token::Word) && s.Is(3, "REBUILD") &&
+        WithoutTerminators(s, s.Size()) == 4)
+        return "REINDEX INDEX " + std::string(s.Text(2)) + std::string(s.Span(4, s.Size()));
     // DROP TABLE t PURGE: PostgreSQL keeps no recycle bin to skip.
     if (s.Is(0, "DROP") && s.Is(1, "TABLE") && s.IsKind(2, Token::Word) && s.Is(3, "PURGE") &&
         WithoutTerminators(s, s.Size()) == 4)

@@ -44,6 +44,8 @@
 //               [NOT NULL] (one or more in a text)  ALTER COLUMN c SET|DROP NOT NULL; ...
 //                                                 (no NOT NULL makes the column nullable)
 //   SqlServer   DROP INDEX t.i                    DROP INDEX i
+//   SqlServer   ALTER INDEX i ON t REBUILD        CALL public.kel_stand_rebuild_index('t', 'i')
+//                                                 (refused for an index t does not have)
 //   Oracle      in CREATE/ALTER TABLE: VARCHAR2(n  varchar(n), numeric, timestamp(0), text
 //               [BYTE|CHAR]), NUMBER, DATE, CLOB
 //   Oracle      ALTER TABLE t ADD (a x, b y)      ALTER TABLE t ADD a x, ADD b y
@@ -55,6 +57,7 @@
 //               [TABLESPACE x] [STORAGE (...)]       100 - n)] [TABLESPACE x]  (n up to 90;
 //                                                    extents are the tablespace's)
 //   Oracle      DROP TABLE t PURGE                DROP TABLE t
+//   Oracle      ALTER INDEX i REBUILD             REINDEX INDEX i
 //   Teradata    CREATE [SET|MULTISET] TABLE t     CREATE TABLE t (cols);
 //               [, options] (cols) [UNIQUE]         CREATE [UNIQUE] INDEX t_pi ON t (k)
 //               PRIMARY INDEX [name] (k)            (the index DBC.IndicesV reports);

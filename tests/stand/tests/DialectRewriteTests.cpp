@@ -168,6 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{Dialect::SqlServer, "DROP INDEX dbo.vq_obj_object.vq_obj_object_idx1;",
                     "DROP INDEX dbo.vq_obj_object_idx1;"},
         RewriteCase{Dialect::SqlServer, "DROP INDEX vq_x_idx1", "DROP INDEX vq_x_idx1"},
+        RewriteCase{Dialect::SqlServer, "ALTER INDEX vq_x_pk ON dbo.vq_x REBUILD",
+                    "CALL public.kel_stand_rebuild_index('dbo.vq_x', 'vq_x_pk')"},
+        RewriteCase{Dialect::SqlServer, "alter index VQ_X_PK on vq_x rebuild;",
+                    "CALL public.kel_stand_rebuild_index('vq_x', 'VQ_X_PK');"},
+        RewriteCase{Dialect::SqlServer, "ALTER INDEX vq_x_pk ON dbo.vq_x REBUILD WITH (ONLINE = ON)",
+                    "ALTER INDEX vq_x_pk ON dbo.vq_x REBUILD WITH (ONLINE = ON)"},
         // Definitions: Oracle (type names only in table definitions)
         RewriteCase{Dialect::Oracle,
                     "CREATE TABLE vq_x (\n  vx_key INTEGER NOT NULL,\n  vx_name VARCHAR2(64),\n  vx_b VARCHAR2(8 "
@@ -203,6 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "CREATE TABLE t (a integer) PCTFREE 10 NOLOGGING"},
         RewriteCase{Dialect::Oracle, "DROP TABLE kel_user.load_x PURGE;", "DROP TABLE kel_user.load_x;"},
         RewriteCase{Dialect::Oracle, "DROP TABLE purge", "DROP TABLE purge"},
+        RewriteCase{Dialect::Oracle, "ALTER INDEX kel_user.VQ_X_PK REBUILD", "REINDEX INDEX kel_user.VQ_X_PK"},
+        RewriteCase{Dialect::Oracle, "ALTER INDEX VQ_X_PK REBUILD TABLESPACE USERS",
+                    "ALTER INDEX VQ_X_PK REBUILD TABLESPACE USERS"},
         // Definitions: Teradata
         RewriteCase{Dialect::Teradata,
                     "CREATE MULTISET TABLE kelrepo.vq_x ,NO FALLBACK ,\n     NO BEFORE JOURNAL,\n     CHECKSUM = "

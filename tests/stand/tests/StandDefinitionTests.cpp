@@ -44,6 +44,17 @@ protected:
         return 0;
     }
 
+    // The SQLSTATE of a statement the stand refuses; "accepted" when it runs.
+    static std::string RefusalOf(const OdbcConnection& db, const std::wstring& sql)
+    {
+        try {
+            db.Execute(sql);
+        } catch (const OdbcError& e) {
+            return e.state;
+        }
+        return "accepted";
+    }
+
     static std::vector<Row> Sorted(std::vector<Row> rows)
     {
         std::sort(rows.begin(), rows.end());
@@ -113,8 +124,17 @@ TEST_F(StandDefinitions, SqlServerDefinitionsRunAndShowInItsDictionary)
     EXPECT_EQ(Sorted(db.Query(indexes)), (std::vector<Row>{{L"vq_sx_idx1", L"vq_sx", L"sx_name", L"", L"", L"1", L"1"},
                                                            {L"vq_sx_idx1", L"vq_sx", L"sx_when", L"", L"", L"2", L"1"},
                                                            {L"vq_sx_pk", L"vq_sx", L"sx_key", L"", L"", L"1", L"1"}}));
+    // The index of the key is rebuilt where it stands, never dropped; as
+    // SQL Server, the stand rebuilds only an index of the table named.
+    const std::wstring keyFile = L"SELECT relfilenode FROM pg_class WHERE relname = 'vq_sx_pk'";
+    const auto keyBefore = db.Scalar(keyFile);
+    EXPECT_EQ(RefusalOf(db, L"DROP INDEX vq_sx.vq_sx_pk"), "2BP01");
+    EXPECT_EQ(RefusalOf(db, L"ALTER INDEX vq_sx_pk ON dbo.vq_sx REBUILD"), "accepted");
+    EXPECT_NE(db.Scalar(keyFile), keyBefore);
+    EXPECT_EQ(RefusalOf(db, L"ALTER INDEX vq_sx_idx1 ON dbo.vq_other REBUILD"), "42704");
     db.Execute(L"DROP INDEX vq_sx.vq_sx_idx1");
     EXPECT_EQ(db.Query(indexes).size(), 1u);
+    EXPECT_EQ(RefusalOf(db, L"ALTER INDEX vq_sx_idx1 ON dbo.vq_sx REBUILD"), "42704");
 
     // A procedure is recorded, listed as 'P', dropped by the drop batch.
     const std::wstring exists =
@@ -231,6 +251,12 @@ TEST_F(StandDefinitions, OracleDefinitionsRunAndShowInItsDictionary)
     EXPECT_EQ(Sorted(db.Query(indexes)),
               (std::vector<Row>{{L"VQ_OX_IDX1", L"VQ_OX", L"OX_NAME", L"NORMAL", L"NONUNIQUE", L"1", L"0"},
                                 {L"VQ_OX_PK", L"VQ_OX", L"OX_KEY", L"NORMAL", L"UNIQUE", L"1", L"0"}}));
+    // The index of the key is rebuilt where it stands, never dropped.
+    const std::wstring keyFile = L"SELECT relfilenode FROM pg_class WHERE relname = 'vq_ox_pk'";
+    const auto keyBefore = db.Scalar(keyFile);
+    EXPECT_EQ(RefusalOf(db, L"DROP INDEX VQ_OX_PK"), "2BP01");
+    EXPECT_EQ(RefusalOf(db, L"ALTER INDEX " + owner + L".VQ_OX_PK REBUILD"), "accepted");
+    EXPECT_NE(db.Scalar(keyFile), keyBefore);
     EXPECT_EQ(db.Scalar(L"SELECT increment_by\nFROM all_sequences\nWHERE UPPER(sequence_name) = UPPER('vq_ox_seq')\n"
                         L"AND UPPER(sequence_owner) = UPPER('" +
                         owner + L"')"),
