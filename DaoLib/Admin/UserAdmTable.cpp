@@ -68,11 +68,11 @@ std::vector<std::pair<std::int32_t, std::wstring>> UserAdmTable::SelectNamesByKe
 bool UserAdmTable::UpdateByName(const std::wstring& name, const std::wstring& initials, const std::wstring& version,
                                 const SQL_TIMESTAMP_STRUCT& lastLogin)
 {
-    return ExecChanging(*m_statement,
-                        L"UPDATE " + m_prefix + L"vq_user_adm SET     ua_initials = '" + EscapeSqlQuotes(initials) +
-                            L"',     ua_version = '" + EscapeSqlQuotes(version) + L"',     ua_last_login = " +
-                            TimestampValueText(Variant(), lastLogin) + L" WHERE " +
-                            UpperEquals(Variant(), L"ua_name", name) + m_terminator);
+    return ExecChanging(*m_statement, L"UPDATE " + m_prefix + L"vq_user_adm SET     ua_initials = '" +
+                                          EscapeSqlQuotes(initials) + L"',     ua_version = '" +
+                                          EscapeSqlQuotes(version) + L"',     ua_last_login = " +
+                                          TimestampValueText(Variant(), lastLogin) + L" WHERE " +
+                                          UpperEquals(Variant(), L"ua_name", name) + m_terminator);
 }
 
 std::shared_ptr<IUserAdmTable> MakeUserAdmTable(const DaoBuildArgs& args)

@@ -46,8 +46,9 @@ void ObjectAttributesTable::Update(std::int32_t objectKey, const std::wstring& a
                                    const std::wstring& valuesJson)
 {
     m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_object_attributes\n SET oat_att_values_json = " +
-                            QuoteLongText(Variant(), valuesJson) + L"\n WHERE oat_obj_key = " + std::to_wstring(objectKey) +
-                            L" AND oat_att_type = " + QuoteSqlString(attributeType) + m_terminator);
+                            QuoteLongText(Variant(), valuesJson) + L"\n WHERE oat_obj_key = " +
+                            std::to_wstring(objectKey) + L" AND oat_att_type = " + QuoteSqlString(attributeType) +
+                            m_terminator);
 }
 
 void ObjectAttributesTable::Delete(std::int32_t objectKey, const std::wstring& attributeType)

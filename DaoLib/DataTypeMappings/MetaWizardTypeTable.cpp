@@ -59,7 +59,8 @@ std::int32_t MetaWizardTypeTable::Insert(std::int32_t setKey, const MetaWizardTy
     return ReadBackKey(*m_statement, L"SELECT mwt_wizard_key FROM " + prefix +
                                          L"vq_meta_wizard_type WHERE mwt_wizard_set_key = " + std::to_wstring(setKey) +
                                          L" AND " + UpperEquals(variant, L"mwt_data_type_in", v.dataTypeIn) + L" AND " +
-                                         UpperEquals(variant, L"mwt_data_type_out", v.dataTypeOut) + L" AND mwt_order = " + std::to_wstring(v.order) + terminator);
+                                         UpperEquals(variant, L"mwt_data_type_out", v.dataTypeOut) +
+                                         L" AND mwt_order = " + std::to_wstring(v.order) + terminator);
 }
 
 std::shared_ptr<IRowSet<MetaWizardTypeTableRow>> MetaWizardTypeTable::Select(const std::wstring& condition)

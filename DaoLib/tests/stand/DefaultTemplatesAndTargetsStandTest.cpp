@@ -191,7 +191,8 @@ TEST(TargetsStand, InsertedWithTheirKeysFoundChangedAndDeleted)
         EXPECT_GT(first, 0);
         EXPECT_EQ(std::set<std::int32_t>({first, second, third}).size(), 3u);
         EXPECT_EQ(StoredTargetRow(repo, first), (StoredTarget{L"Tgt'1", L"1", none, none, none, none, none}));
-        EXPECT_EQ(StoredTargetRow(repo, second), (StoredTarget{L"Second", L"1", none, L"it's", none, none, form.EmptyText()}));
+        EXPECT_EQ(StoredTargetRow(repo, second),
+                  (StoredTarget{L"Second", L"1", none, L"it's", none, none, form.EmptyText()}));
         EXPECT_EQ(StoredTargetRow(repo, third), (StoredTarget{L"tgt'1", L"2", L"sales", none, none, none, none}));
 
         const auto key = [](const DbcTargetTableRow& row) { return row.dt_target_key.Value(); };

@@ -99,7 +99,8 @@ TEST(SourceMappingColTableStand, RowsAreInsertedReadUpdatedAndDeleted)
 
         EXPECT_TRUE(columns->InsertEmptyColumnsForObject(6, 70, first));
         EXPECT_FALSE(columns->InsertEmptyColumnsForObject(6, 71, first));
-        EXPECT_EQ(MappingRows(repository, first), (std::vector<std::wstring>{L"701|" + e + L"|" + e, L"702|" + e + L"|" + e}));
+        EXPECT_EQ(MappingRows(repository, first),
+                  (std::vector<std::wstring>{L"701|" + e + L"|" + e, L"702|" + e + L"|" + e}));
 
         SourceMappingColumnValues values{L"O'Brien", L"col", L"T", L"", L"", L"Y", L"", L"", L"", {}};
         values.docs[15] = L"last";
@@ -138,7 +139,7 @@ TEST(SourceMappingColTableStand, RowsAreInsertedReadUpdatedAndDeleted)
         EXPECT_FALSE(columns->CopyColumnMappings(701, 704, 71));
         EXPECT_EQ(MappingRows(repository, second),
                   (std::vector<std::wstring>{L"701|" + e + L"|it's", L"702|" + e + L"|" + e, L"703|<null>|<null>",
-                                              L"704|" + e + L"|it's"}));
+                                             L"704|" + e + L"|it's"}));
 
         // A column of the object deleted from its mappings only.
         const std::int32_t foreign = AddMapping(repository, 71, L"Foreign");

@@ -76,7 +76,8 @@ TEST(SqlValueTexts, ALongTextGoesToOracleInPiecesOfAtMostFourThousandBytes)
                 oracle += L" || '" + c.pieces[i] + L"'";
         }
         EXPECT_EQ(QuoteLongText(DaoClassVariant::Oracle, c.text), oracle) << c.text.size();
-        for (const DaoClassVariant other : {DaoClassVariant::SqlServer, DaoClassVariant::Teradata, DaoClassVariant::Db2})
+        for (const DaoClassVariant other :
+             {DaoClassVariant::SqlServer, DaoClassVariant::Teradata, DaoClassVariant::Db2})
             EXPECT_EQ(QuoteLongText(other, c.text), QuoteSqlString(c.text));
     }
 }

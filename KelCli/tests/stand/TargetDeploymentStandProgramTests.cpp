@@ -200,8 +200,8 @@ TEST(TargetDeploymentStandProgram, TheTableIndexAndViewsAreMadeAndEachExistsOpti
         // the login, by a call of the procedure as a procedure.
         EXPECT_EQ(run.Repository(L"SELECT COUNT(*) FROM " + p + L"vq_user_adm WHERE ua_name IS NULL OR ua_name = ''"),
                   L"1");
-        const std::wstring named = run.Repository(
-            L"SELECT COUNT(*) FROM public.kel_stand_call WHERE name = 'DBMS_SESSION.set_identifier'");
+        const std::wstring named =
+            run.Repository(L"SELECT COUNT(*) FROM public.kel_stand_call WHERE name = 'DBMS_SESSION.set_identifier'");
         if (form.name == "Oracle")
             EXPECT_NE(named, L"0");
         else

@@ -567,8 +567,8 @@ SQLRETURN SQL_API SQLBindParameter(SQLHSTMT stmt, SQLUSMALLINT number, SQLSMALLI
         else
             Known().outputs[stmt].erase(number);
         if (inputOutputType == SQL_PARAM_INPUT)
-            Known().inputs[stmt][number] = {valueType,     parameterType, columnSize, decimalDigits,
-                                            value,         bufferLength,  indicator};
+            Known().inputs[stmt][number] = {valueType, parameterType, columnSize, decimalDigits,
+                                            value,     bufferLength,  indicator};
         else
             Known().inputs[stmt].erase(number);
     }

@@ -120,8 +120,8 @@ bool SequenceValueMisplaced(std::string_view block, bool refused, bool subquerie
         const std::string_view w = word(k);
         if (k > query && EqualsNoCase(w, "WHERE"))
             inWhere = true;
-        else if (k > query && IsOneOf(w, {"GROUP", "ORDER", "HAVING", "CONNECT", "START", "UNION", "INTERSECT",
-                                          "MINUS"}))
+        else if (k > query &&
+                 IsOneOf(w, {"GROUP", "ORDER", "HAVING", "CONNECT", "START", "UNION", "INTERSECT", "MINUS"}))
             inWhere = false;
         const bool here = refused || setOperator || (k > query && (restricted || inWhere));
         if (tokens[k].kind == Token::Word && IsSequenceValue(w) && here)
@@ -182,14 +182,14 @@ std::string OracleEmptyTextsAsNull(std::string_view sql)
 std::optional<std::string> OracleRefusal(std::string_view sql)
 {
     const bool plSql = IsPlSql(sql);
-    if (!plSql && SequenceValueMisplaced(sql, false, IsOneOf(FirstPlainWord(sql), {"SELECT", "WITH", "UPDATE", "DELETE"})))
-        return "SELECT public.kel_stand_oracle_refusal(2287, " +
-               Quoted("ORA-02287: sequence number not allowed here") + ")";
+    if (!plSql &&
+        SequenceValueMisplaced(sql, false, IsOneOf(FirstPlainWord(sql), {"SELECT", "WITH", "UPDATE", "DELETE"})))
+        return "SELECT public.kel_stand_oracle_refusal(2287, " + Quoted("ORA-02287: sequence number not allowed here") +
+               ")";
     const size_t limit = plSql ? kOraclePlSqlLiteralBytes : kOracleSqlLiteralBytes;
     bool tooLong = false;
-    ForEachTextLiteral(sql, [&](size_t begin, size_t length) {
-        tooLong = tooLong || ValueBytes(sql.substr(begin, length)) > limit;
-    });
+    ForEachTextLiteral(
+        sql, [&](size_t begin, size_t length) { tooLong = tooLong || ValueBytes(sql.substr(begin, length)) > limit; });
     if (!tooLong)
         return std::nullopt;
     const std::string message = plSql ? "ORA-06550: line 1, column 1:\nPLS-00172: string literal too long"

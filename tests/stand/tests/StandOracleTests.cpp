@@ -46,7 +46,8 @@ public:
     }
     void BindReturnValue()
     {
-        SQLBindParameter(m_stmt, 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &m_returned, 0, &m_returnedLength);
+        SQLBindParameter(m_stmt, 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &m_returned, 0,
+                         &m_returnedLength);
     }
 
     int Run(const std::wstring& sql, bool prepared = false)
@@ -132,11 +133,12 @@ TEST_F(OracleForm, AnEmptyBoundTextIsNull)
             BoundStatement insert(m_db.Handle());
             insert.BindText(1, L"", terminated);
             insert.BindText(2, L"jd", terminated);
-            ASSERT_EQ(insert.Run(L"INSERT INTO vq_user_adm (ua_user_key, ua_name, ua_initials) VALUES (1, ?, ?)",
-                                 prepared),
-                      0)
+            ASSERT_EQ(
+                insert.Run(L"INSERT INTO vq_user_adm (ua_user_key, ua_name, ua_initials) VALUES (1, ?, ?)", prepared),
+                0)
                 << insert.Message();
-            EXPECT_EQ(m_db.Query(L"SELECT ua_name, ua_initials FROM vq_user_adm"), (std::vector<Row>{Row{std::nullopt, L"jd"}}));
+            EXPECT_EQ(m_db.Query(L"SELECT ua_name, ua_initials FROM vq_user_adm"),
+                      (std::vector<Row>{Row{std::nullopt, L"jd"}}));
 
             BoundStatement count(m_db.Handle());
             count.BindText(1, L"", terminated);
@@ -185,8 +187,8 @@ TEST_F(OracleForm, AStringLiteralOverFourThousandBytesIsRefused)
 {
     const std::wstring accented(2001, L'\u00e9');
     BoundStatement statement(m_db.Handle());
-    EXPECT_EQ(statement.Run(L"INSERT INTO vq_ui_config (uc_key, uc_name, uc_config_json) VALUES (1, 'a', '" +
-                            accented + L"')"),
+    EXPECT_EQ(statement.Run(L"INSERT INTO vq_ui_config (uc_key, uc_name, uc_config_json) VALUES (1, 'a', '" + accented +
+                            L"')"),
               1704)
         << statement.Message();
     EXPECT_NE(statement.Message().find("ORA-01704"), std::string::npos) << statement.Message();
