@@ -214,7 +214,7 @@ TEST(TargetsStand, InsertedWithTheirKeysFoundChangedAndDeleted)
         table->Update(second, workFolder);
         table->Update(second, {});
         EXPECT_EQ(StoredTargetRow(repo, second),
-                  (StoredTarget{L"Second", L"1", none, L"it's", none, L"/work/o'b", L""}));
+                  (StoredTarget{L"Second", L"1", none, L"it's", none, L"/work/o'b", form.EmptyText()}));
 
         // Only the target of that connection is renamed.
         table->Rename(1, L"TGT'1", L"Renamed");
