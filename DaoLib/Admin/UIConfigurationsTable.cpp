@@ -54,7 +54,7 @@ void UIConfigurationsTable::UpdateByName(const std::wstring& name, const std::ws
 {
     m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_ui_config\n   SET uc_name = " + QuoteSqlString(name) +
                             L",\n       uc_description = " + QuoteSqlString(description) +
-                            L",\n       uc_config_json  = " + QuoteSqlString(configurationJson) +
+                            L",\n       uc_config_json  = " + QuoteLongText(Variant(), configurationJson) +
                             L",\n       uc_type = " + QuoteSqlString(type) + L"\n " + ConfigNameMatches(name) +
                             m_terminator);
 }

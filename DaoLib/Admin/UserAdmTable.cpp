@@ -32,9 +32,9 @@ std::int32_t UserAdmTable::Insert(const std::wstring& name, const std::wstring& 
                             L"ua_name, ua_initials, ua_version, ua_last_login) VALUES (" + key.value + L"'" +
                             EscapeSqlQuotes(name) + L"', '" + EscapeSqlQuotes(initials) + L"', '" +
                             EscapeSqlQuotes(version) + L"', " + CurrentTimeText(variant) + L")" + m_terminator);
-    const std::wstring lookup = L"SELECT ua_user_key FROM " + m_prefix + L"vq_user_adm WHERE UPPER(ua_name) = UPPER('" +
-                                EscapeSqlQuotes(name) + L"') AND UPPER(ua_initials) = UPPER('" +
-                                EscapeSqlQuotes(initials) + L"')";
+    const std::wstring lookup = L"SELECT ua_user_key FROM " + m_prefix + L"vq_user_adm WHERE " +
+                                UpperEquals(variant, L"ua_name", name) + L" AND " +
+                                UpperEquals(variant, L"ua_initials", initials);
     return ReadBackKey(*m_statement, MadeKeyQuery(variant, L"vq_user_adm_seq", lookup) + m_terminator);
 }
 
@@ -45,7 +45,7 @@ IUserAdmTable::RowSet UserAdmTable::SelectByKey(std::int32_t key)
 
 IUserAdmTable::RowSet UserAdmTable::SelectByName(const std::wstring& name)
 {
-    return Select(L"WHERE UPPER(ua_name) = UPPER('" + EscapeSqlQuotes(name) + L"')");
+    return Select(L"WHERE " + UpperEquals(Variant(), L"ua_name", name));
 }
 
 std::vector<std::pair<std::int32_t, std::wstring>> UserAdmTable::SelectNamesByKeys(
@@ -68,11 +68,11 @@ std::vector<std::pair<std::int32_t, std::wstring>> UserAdmTable::SelectNamesByKe
 bool UserAdmTable::UpdateByName(const std::wstring& name, const std::wstring& initials, const std::wstring& version,
                                 const SQL_TIMESTAMP_STRUCT& lastLogin)
 {
-    return ExecChanging(*m_statement,
-                        L"UPDATE " + m_prefix + L"vq_user_adm SET     ua_initials = '" + EscapeSqlQuotes(initials) +
-                            L"',     ua_version = '" + EscapeSqlQuotes(version) + L"',     ua_last_login = " +
-                            TimestampValueText(Variant(), lastLogin) + L" WHERE UPPER(ua_name) = UPPER('" +
-                            EscapeSqlQuotes(name) + L"')" + m_terminator);
+    return ExecChanging(*m_statement, L"UPDATE " + m_prefix + L"vq_user_adm SET     ua_initials = '" +
+                                          EscapeSqlQuotes(initials) + L"',     ua_version = '" +
+                                          EscapeSqlQuotes(version) + L"',     ua_last_login = " +
+                                          TimestampValueText(Variant(), lastLogin) + L" WHERE " +
+                                          UpperEquals(Variant(), L"ua_name", name) + m_terminator);
 }
 
 std::shared_ptr<IUserAdmTable> MakeUserAdmTable(const DaoBuildArgs& args)

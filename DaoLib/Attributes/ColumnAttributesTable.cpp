@@ -49,7 +49,7 @@ void ColumnAttributesTable::Insert(std::int32_t objectKey, std::int32_t columnKe
                             L"vq_column_attributes\n(ca_obj_key, ca_col_key, ca_att_type, ca_att_values_json)\n"
                             L"VALUES (\n" +
                             std::to_wstring(objectKey) + L",\n" + std::to_wstring(columnKey) + L",\n" +
-                            QuoteSqlString(attributeType) + L",\n" + QuoteSqlString(valuesJson) + L"\n)" +
+                            QuoteSqlString(attributeType) + L",\n" + QuoteLongText(Variant(), valuesJson) + L"\n)" +
                             m_terminator);
 }
 
@@ -57,7 +57,7 @@ void ColumnAttributesTable::Update(std::int32_t objectKey, std::int32_t columnKe
                                    const std::wstring& valuesJson)
 {
     m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_column_attributes\n SET ca_att_values_json = " +
-                            QuoteSqlString(valuesJson) + L"\n WHERE " + KeysCondition(objectKey, columnKey) +
+                            QuoteLongText(Variant(), valuesJson) + L"\n WHERE " + KeysCondition(objectKey, columnKey) +
                             L" AND ca_att_type = " + QuoteSqlString(attributeType) + m_terminator);
 }
 

@@ -39,15 +39,16 @@ void ObjectAttributesTable::Insert(std::int32_t objectKey, const std::wstring& a
     m_statement->ExecDirect(L"INSERT INTO " + m_prefix +
                             L"vq_object_attributes\n(oat_obj_key, oat_att_type, oat_att_values_json)\nVALUES (\n" +
                             std::to_wstring(objectKey) + L",\n" + QuoteSqlString(attributeType) + L",\n" +
-                            QuoteSqlString(valuesJson) + L"\n)" + m_terminator);
+                            QuoteLongText(Variant(), valuesJson) + L"\n)" + m_terminator);
 }
 
 void ObjectAttributesTable::Update(std::int32_t objectKey, const std::wstring& attributeType,
                                    const std::wstring& valuesJson)
 {
     m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_object_attributes\n SET oat_att_values_json = " +
-                            QuoteSqlString(valuesJson) + L"\n WHERE oat_obj_key = " + std::to_wstring(objectKey) +
-                            L" AND oat_att_type = " + QuoteSqlString(attributeType) + m_terminator);
+                            QuoteLongText(Variant(), valuesJson) + L"\n WHERE oat_obj_key = " +
+                            std::to_wstring(objectKey) + L" AND oat_att_type = " + QuoteSqlString(attributeType) +
+                            m_terminator);
 }
 
 void ObjectAttributesTable::Delete(std::int32_t objectKey, const std::wstring& attributeType)

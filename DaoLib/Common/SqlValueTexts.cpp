@@ -1,6 +1,7 @@
 #include "DaoLib/Common/SqlValueTexts.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include <cwchar>
@@ -33,6 +34,57 @@ std::wstring UpperEquals(std::wstring_view column, std::wstring_view value)
 std::wstring WhereUpperEquals(std::wstring_view column, std::wstring_view value)
 {
     return L"WHERE " + UpperEquals(column, value);
+}
+
+std::wstring UpperEquals(DaoClassVariant variant, std::wstring_view column, std::wstring_view value)
+{
+    if (variant == DaoClassVariant::Oracle && value.empty())
+        return std::wstring(column) + L" IS NULL";
+    return UpperEquals(column, value);
+}
+
+std::wstring IsEmptyText(DaoClassVariant variant, std::wstring_view expression)
+{
+    if (variant == DaoClassVariant::Oracle)
+        return std::wstring(expression) + L" IS NULL";
+    return L"COALESCE(" + std::wstring(expression) + L", '') = ''";
+}
+
+namespace {
+
+constexpr std::size_t OracleLiteralBytes = 4000;
+
+std::size_t Utf8Bytes(wchar_t c)
+{
+    const auto code = static_cast<std::uint32_t>(c);
+    return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+}
+
+}  // namespace
+
+std::wstring QuoteLongText(DaoClassVariant variant, std::wstring_view text)
+{
+    if (variant != DaoClassVariant::Oracle)
+        return QuoteSqlString(text);
+    std::vector<std::wstring_view> pieces;
+    std::size_t begin = 0;
+    std::size_t bytes = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const std::size_t size = Utf8Bytes(text[at]);
+        if (bytes + size > OracleLiteralBytes) {
+            pieces.push_back(text.substr(begin, at - begin));
+            begin = at;
+            bytes = 0;
+        }
+        bytes += size;
+    }
+    if (pieces.empty())
+        return QuoteSqlString(text);
+    pieces.push_back(text.substr(begin));
+    std::wstring quoted = L"TO_CLOB(" + QuoteSqlString(pieces.front()) + L")";
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+        quoted += L" || " + QuoteSqlString(pieces[i]);
+    return quoted;
 }
 
 std::wstring Enclose(std::wstring_view text, std::wstring_view delimiter)

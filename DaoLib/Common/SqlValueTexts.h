@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "DaoLib/Common/RdbmsClass.h"
+
 namespace Orvalin::Dao {
 
 // initial + (separator + element)... ; callers pass a list's first element as
@@ -34,6 +36,23 @@ std::wstring UpperEquals(std::wstring_view column, std::wstring_view value);
 
 // "WHERE " and UpperEquals: the condition that picks rows by a name.
 std::wstring WhereUpperEquals(std::wstring_view column, std::wstring_view value);
+
+// UpperEquals as the class's RDBMS reads it: Oracle holds an empty text as
+// NULL, which no comparison finds, so there an empty value is looked for as
+// "column IS NULL".
+std::wstring UpperEquals(DaoClassVariant variant, std::wstring_view column, std::wstring_view value);
+
+// A value for a long-text column (a CLOB on Oracle) as the class's RDBMS
+// takes it: QuoteSqlString, except that on Oracle, whose string literal holds
+// at most 4000 bytes of the repository's character set (AL32UTF8), a longer
+// text goes as TO_CLOB('piece') || 'piece' || ..., in pieces of at most 4000
+// UTF-8 bytes that never part a character.
+std::wstring QuoteLongText(DaoClassVariant variant, std::wstring_view text);
+
+// Whether a text expression is empty (NULL counts as empty), as the class's
+// RDBMS reads it: "COALESCE(expression, '') = ''", on Oracle "expression IS
+// NULL".
+std::wstring IsEmptyText(DaoClassVariant variant, std::wstring_view expression);
 
 // delimiter + text + delimiter. Nothing inside the text is escaped, so this
 // is no way to write a SQL literal (QuoteSqlString is).

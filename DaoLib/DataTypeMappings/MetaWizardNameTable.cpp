@@ -51,9 +51,9 @@ std::int32_t MetaWizardNameTable::Insert(std::int32_t /*ruleKey*/, std::int32_t 
         return ReadBackKey(*m_statement, L"SELECT @@IDENTITY" + terminator);
     return ReadBackKey(*m_statement, L"SELECT mwn_wizard_key FROM " + prefix +
                                          L"vq_meta_wizard_name WHERE mwn_wizard_set_key = " + std::to_wstring(setKey) +
-                                         L" AND UPPER(mwn_name_in) = UPPER(" + QuoteSqlString(v.nameIn) +
-                                         L") AND UPPER(mwn_name_out) = UPPER(" + QuoteSqlString(v.nameOut) +
-                                         L") AND mwn_order = " + std::to_wstring(v.order) + terminator);
+                                         L" AND " + UpperEquals(variant, L"mwn_name_in", v.nameIn) + L" AND " +
+                                         UpperEquals(variant, L"mwn_name_out", v.nameOut) + L" AND mwn_order = " +
+                                         std::to_wstring(v.order) + terminator);
 }
 
 std::shared_ptr<IRowSet<MetaWizardNameTableRow>> MetaWizardNameTable::Select(const std::wstring& condition)

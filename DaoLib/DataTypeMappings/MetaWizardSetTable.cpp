@@ -35,8 +35,8 @@ std::int32_t MetaWizardSetTable::Insert(const std::wstring& name, const std::wst
     if (variant == DaoClassVariant::SqlServer)
         return ReadBackKey(*m_statement, L"SELECT @@IDENTITY" + terminator);
     return ReadBackKey(*m_statement, L"SELECT mws_wizard_set_key FROM " + prefix + L"vq_meta_wizard_set " +
-                                         NameCondition(name) + L" AND UPPER(mws_description) = UPPER(" +
-                                         QuoteSqlString(description) + L")" + terminator);
+                                         NameCondition(name) + L" AND " +
+                                         UpperEquals(variant, L"mws_description", description) + terminator);
 }
 
 std::shared_ptr<IRowSet<MetaWizardSetTableRow>> MetaWizardSetTable::Select(const std::wstring& condition)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -57,9 +58,9 @@ std::int32_t MetaWizardTypeTable::Insert(std::int32_t setKey, const MetaWizardTy
         return ReadBackKey(*m_statement, L"SELECT @@IDENTITY" + terminator);
     return ReadBackKey(*m_statement, L"SELECT mwt_wizard_key FROM " + prefix +
                                          L"vq_meta_wizard_type WHERE mwt_wizard_set_key = " + std::to_wstring(setKey) +
-                                         L" AND UPPER(mwt_data_type_in) = UPPER(" + QuoteSqlString(v.dataTypeIn) +
-                                         L") AND UPPER(mwt_data_type_out) = UPPER(" + QuoteSqlString(v.dataTypeOut) +
-                                         L") AND mwt_order = " + std::to_wstring(v.order) + terminator);
+                                         L" AND " + UpperEquals(variant, L"mwt_data_type_in", v.dataTypeIn) + L" AND " +
+                                         UpperEquals(variant, L"mwt_data_type_out", v.dataTypeOut) +
+                                         L" AND mwt_order = " + std::to_wstring(v.order) + terminator);
 }
 
 std::shared_ptr<IRowSet<MetaWizardTypeTableRow>> MetaWizardTypeTable::Select(const std::wstring& condition)

@@ -347,9 +347,14 @@ std::wstring JoinColumnStrategyCase(DaoClassVariant variant, const std::wstring&
                                     const std::wstring& tableNameColumn)
 {
     const std::wstring& c = columnPrefix;
-    return L"  CASE WHEN " + c + L"_join_flag = 'Y'   AND " +
-           ManualJoinPosition(variant, L"COALESCE(" + c + L"_attributes, '')") + L" = 0   AND (COALESCE(" + c +
-           L"_pre_join_source, '') = '' OR " + c + L"_pre_join_source = " + tableNameColumn + L")";
+    // Oracle holds an empty text as NULL, whose position of anything is NULL.
+    const std::wstring noManualJoin =
+        variant == DaoClassVariant::Oracle
+            ? L"NVL(" + ManualJoinPosition(variant, c + L"_attributes") + L", 0) = 0"
+            : ManualJoinPosition(variant, L"COALESCE(" + c + L"_attributes, '')") + L" = 0";
+    return L"  CASE WHEN " + c + L"_join_flag = 'Y'   AND " + noManualJoin + L"   AND (" +
+           IsEmptyText(variant, c + L"_pre_join_source") + L" OR " + c + L"_pre_join_source = " + tableNameColumn +
+           L")";
 }
 
 std::unique_ptr<SourceMappingColTable> CreateSourceMappingColTable(const Rdbms::IMetadataRepository& settings,

@@ -89,7 +89,7 @@ std::int32_t SourceMappingTabTable::InsertWithKeyTexts(std::int32_t parentKey, c
     std::wstring sql = InsertHead() + L"VALUES (" + key.value + std::to_wstring(parentKey) + L", '" +
                        EscapeSqlQuotes(tableName) + L"', '" + EscapeSqlQuotes(shortName) + L"', '" +
                        EscapeSqlQuotes(description) + L"', " + buildKeyText + L", " + updateKeyText + L", '" +
-                       EscapeSqlQuotes(genSpec) + L"', '" + EscapeSqlQuotes(where) + L"', '" +
+                       EscapeSqlQuotes(genSpec) + L"', " + QuoteLongText(Variant(), where) + L", '" +
                        EscapeSqlQuotes(attributes);
     for (const auto& doc : docs)
         sql += L"', '" + EscapeSqlQuotes(doc);

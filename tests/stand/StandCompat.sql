@@ -320,11 +320,78 @@ CREATE FUNCTION public.nvl(value anyelement, fallback anyelement) RETURNS anyele
 CREATE SCHEMA kel_oracle_compat;
 CREATE FUNCTION kel_oracle_compat.to_date(value text, format text) RETURNS timestamp LANGUAGE sql STABLE AS
   $$ SELECT CAST(to_timestamp(value, format) AS timestamp) $$;
+-- NVL of two texts: an empty text is NULL there, NVL('', 'x') of two
+-- untyped arguments among them.
+CREATE FUNCTION kel_oracle_compat.nvl(value text, fallback text) RETURNS text LANGUAGE sql IMMUTABLE AS
+  $$ SELECT COALESCE(value, fallback) $$;
 CREATE FUNCTION kel_oracle_compat.instr(value text, search text) RETURNS int LANGUAGE sql IMMUTABLE AS
   $$ SELECT strpos(value, search) $$;
 CREATE FUNCTION kel_oracle_compat.decode(value anyelement, search anyelement, result anycompatible,
                                          fallback anycompatible) RETURNS anycompatible LANGUAGE sql IMMUTABLE AS
   $$ SELECT CASE WHEN value IS NOT DISTINCT FROM search THEN result ELSE fallback END $$;
+-- Oracle's concatenation passes over a NULL side ('a' || NULL is 'a'), and
+-- an empty result is NULL, as every empty text is there (driver/OracleRules.h).
+CREATE FUNCTION kel_oracle_compat.kel_stand_concat(a text, b text) RETURNS text LANGUAGE sql STABLE AS
+  $$ SELECT NULLIF(concat(a, b), '') $$;
+CREATE FUNCTION kel_oracle_compat.kel_stand_concat_any(a anynonarray, b text) RETURNS text LANGUAGE sql STABLE AS
+  $$ SELECT NULLIF(concat(a, b), '') $$;
+CREATE FUNCTION kel_oracle_compat.kel_stand_any_concat(a text, b anynonarray) RETURNS text LANGUAGE sql STABLE AS
+  $$ SELECT NULLIF(concat(a, b), '') $$;
+CREATE OPERATOR kel_oracle_compat.|| (LEFTARG = text, RIGHTARG = text, FUNCTION = kel_oracle_compat.kel_stand_concat);
+CREATE OPERATOR kel_oracle_compat.|| (LEFTARG = anynonarray, RIGHTARG = text,
+                                      FUNCTION = kel_oracle_compat.kel_stand_concat_any);
+CREATE OPERATOR kel_oracle_compat.|| (LEFTARG = text, RIGHTARG = anynonarray,
+                                      FUNCTION = kel_oracle_compat.kel_stand_any_concat);
+-- SQL Server's functions, text "+" and system tables are no Oracle's: the
+-- Oracle form finds these first and fails as Oracle does (ORA-00904 invalid
+-- identifier, ORA-01722 invalid number, ORA-00942 table or view does not
+-- exist).
+CREATE FUNCTION kel_oracle_compat.kel_stand_invalid_identifier(name text) RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+  RAISE EXCEPTION 'kel_stand_native=904; ORA-00904: "%": invalid identifier', upper(name) USING ERRCODE = '42000';
+END $$;
+CREATE FUNCTION kel_oracle_compat.getdate() RETURNS timestamp LANGUAGE plpgsql VOLATILE AS
+  $$ BEGIN PERFORM kel_oracle_compat.kel_stand_invalid_identifier('getdate'); RETURN NULL; END $$;
+CREATE FUNCTION kel_oracle_compat.scope_identity() RETURNS bigint LANGUAGE plpgsql VOLATILE AS
+  $$ BEGIN PERFORM kel_oracle_compat.kel_stand_invalid_identifier('scope_identity'); RETURN NULL; END $$;
+CREATE FUNCTION kel_oracle_compat.ident_current(table_name text) RETURNS bigint LANGUAGE plpgsql VOLATILE AS
+  $$ BEGIN PERFORM kel_oracle_compat.kel_stand_invalid_identifier('ident_current'); RETURN NULL; END $$;
+CREATE FUNCTION kel_oracle_compat.charindex(search text, value text) RETURNS int LANGUAGE plpgsql VOLATILE AS
+  $$ BEGIN PERFORM kel_oracle_compat.kel_stand_invalid_identifier('charindex'); RETURN NULL; END $$;
+CREATE FUNCTION kel_oracle_compat.len(value text) RETURNS int LANGUAGE plpgsql VOLATILE AS
+  $$ BEGIN PERFORM kel_oracle_compat.kel_stand_invalid_identifier('len'); RETURN NULL; END $$;
+CREATE FUNCTION kel_oracle_compat.db_name() RETURNS varchar(128) LANGUAGE plpgsql VOLATILE AS
+  $$ BEGIN PERFORM kel_oracle_compat.kel_stand_invalid_identifier('db_name'); RETURN NULL; END $$;
+CREATE FUNCTION kel_oracle_compat.schema_name() RETURNS varchar(128) LANGUAGE plpgsql VOLATILE AS
+  $$ BEGIN PERFORM kel_oracle_compat.kel_stand_invalid_identifier('schema_name'); RETURN NULL; END $$;
+CREATE FUNCTION kel_oracle_compat.serverproperty(property text) RETURNS text LANGUAGE plpgsql VOLATILE AS
+  $$ BEGIN PERFORM kel_oracle_compat.kel_stand_invalid_identifier('serverproperty'); RETURN NULL; END $$;
+CREATE FUNCTION kel_oracle_compat.object_id(name text) RETURNS int LANGUAGE plpgsql VOLATILE AS
+  $$ BEGIN PERFORM kel_oracle_compat.kel_stand_invalid_identifier('object_id'); RETURN NULL; END $$;
+CREATE FUNCTION kel_oracle_compat.columnproperty(id int, column_name text, property text) RETURNS int
+  LANGUAGE plpgsql VOLATILE AS
+  $$ BEGIN PERFORM kel_oracle_compat.kel_stand_invalid_identifier('columnproperty'); RETURN NULL; END $$;
+-- Oracle adds two texts as numbers.
+CREATE FUNCTION kel_oracle_compat.kel_stand_text_plus(a text, b text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+  RETURN CAST(a AS numeric) + CAST(b AS numeric);
+EXCEPTION WHEN invalid_text_representation THEN
+  RAISE EXCEPTION 'kel_stand_native=1722; ORA-01722: invalid number' USING ERRCODE = '22018';
+END $$;
+CREATE OPERATOR kel_oracle_compat.+ (LEFTARG = text, RIGHTARG = text, FUNCTION = kel_oracle_compat.kel_stand_text_plus);
+-- A table Oracle does not have: a query of it fails whatever it asks.
+CREATE FUNCTION kel_oracle_compat.kel_stand_table_absent(name text) RETURNS SETOF int LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+  RAISE EXCEPTION 'kel_stand_native=942; ORA-00942: table or view does not exist (%)', upper(name) USING ERRCODE = '42P01';
+END $$;
+-- (The views of SQL Server's system tables are shadowed after they are made, below.)
+-- A long text written in pieces, each a literal Oracle takes.
+CREATE FUNCTION kel_oracle_compat.to_clob(value text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT value $$;
+-- A statement Oracle refuses before running any of it (driver/OracleRules.h).
+CREATE FUNCTION public.kel_stand_oracle_refusal(native_code int, message text) RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+  RAISE EXCEPTION 'kel_stand_native=%; %', native_code, message USING ERRCODE = '42000';
+END $$;
 
 -- Stored routines: the stand driver records them here instead of compiling
 -- them (driver/RoutineRecord.h); sysobjects, OBJECT_ID, all_objects,
@@ -435,6 +502,42 @@ BEGIN
   IF to_regclass(p_view) IS NOT NULL THEN
     RAISE EXCEPTION 'kel_stand_native=-3804; View ''%'' already exists.', p_view USING ERRCODE = '42P07';
   END IF;
+END $$;
+
+-- Oracle's procedures that come with the database (package.procedure), and
+-- a call of the Oracle form (driver/RoutineRecord.h): a procedure called for
+-- a return value ({?=call p(...)}) fails with PLS-00222, a function called
+-- without one with PLS-00221, as the block Oracle runs for the call fails to
+-- compile; any other call is recorded and answered as kel_stand_call does.
+CREATE TABLE public.kel_stand_supplied_procedure (name text PRIMARY KEY);
+INSERT INTO public.kel_stand_supplied_procedure VALUES
+  ('dbms_session.set_identifier'), ('dbms_session.clear_identifier'), ('dbms_application_info.set_module'),
+  ('dbms_application_info.set_client_info'), ('dbms_output.put_line'), ('dbms_lock.sleep'),
+  ('dbms_stats.gather_table_stats'), ('dbms_utility.compile_schema');
+CREATE FUNCTION public.kel_stand_routine_kind(p_name text) RETURNS text LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN EXISTS (SELECT 1 FROM public.kel_stand_supplied_procedure s WHERE s.name = lower(p_name))
+              THEN 'PROCEDURE'
+              ELSE (SELECT r.kind FROM public.kel_stand_routine r
+                    WHERE lower(r.schema_name || '.' || r.name) = lower(p_name)
+                       OR (lower(r.name) = lower(p_name) AND r.schema_name = current_schema())
+                    LIMIT 1) END $$;
+CREATE FUNCTION public.kel_stand_oracle_call(p_name text, p_arguments text, p_return_value boolean,
+                                             OUT result_message text, OUT result_code int)
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+  kind text := public.kel_stand_routine_kind(p_name);
+  plain text := upper(regexp_replace(p_name, '^.*\.', ''));
+BEGIN
+  IF p_return_value AND kind = 'PROCEDURE' THEN
+    RAISE EXCEPTION 'kel_stand_native=6550; ORA-06550: line 1, column 13:%PLS-00222: no function with name ''%'' exists in this scope',
+      chr(10), plain USING ERRCODE = '42000';
+  END IF;
+  IF NOT p_return_value AND kind = 'FUNCTION' THEN
+    RAISE EXCEPTION 'kel_stand_native=6550; ORA-06550: line 1, column 7:%PLS-00221: ''%'' is not a procedure or is undefined',
+      chr(10), plain USING ERRCODE = '42000';
+  END IF;
+  SELECT c.result_message, c.result_code INTO result_message, result_code
+  FROM public.kel_stand_call(p_name, p_arguments) c;
 END $$;
 
 -- SQL Server's ALTER INDEX i ON t REBUILD: the index is one of that table's,
@@ -599,6 +702,20 @@ SELECT current_database()::varchar(128) AS table_catalog,
        char_length AS character_maximum_length
 FROM public.kel_stand_columns
 WHERE schema_name = ANY (current_schemas(false)) AND schema_name <> 'public';
+
+-- SQL Server's system tables, absent on Oracle (kel_stand_table_absent).
+CREATE VIEW kel_oracle_compat.sysobjects AS
+  SELECT s.* FROM public.sysobjects s RIGHT JOIN kel_oracle_compat.kel_stand_table_absent('sysobjects') a ON true;
+CREATE VIEW kel_oracle_compat.syscolumns AS
+  SELECT s.* FROM public.syscolumns s RIGHT JOIN kel_oracle_compat.kel_stand_table_absent('syscolumns') a ON true;
+CREATE VIEW kel_oracle_compat.systypes AS
+  SELECT s.* FROM public.systypes s RIGHT JOIN kel_oracle_compat.kel_stand_table_absent('systypes') a ON true;
+CREATE VIEW kel_oracle_compat.sysindexes AS
+  SELECT s.* FROM public.sysindexes s RIGHT JOIN kel_oracle_compat.kel_stand_table_absent('sysindexes') a ON true;
+CREATE VIEW kel_oracle_compat.sysindexkeys AS
+  SELECT s.* FROM public.sysindexkeys s RIGHT JOIN kel_oracle_compat.kel_stand_table_absent('sysindexkeys') a ON true;
+CREATE VIEW kel_oracle_compat.sysfilegroups AS
+  SELECT s.* FROM public.sysfilegroups s RIGHT JOIN kel_oracle_compat.kel_stand_table_absent('sysfilegroups') a ON true;
 
 -- Oracle: all_tables, all_views, all_tab_columns, user_tab_columns,
 -- all_ind_columns, all_objects, user_users (names upper case, as Oracle

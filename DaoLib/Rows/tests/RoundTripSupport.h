@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CommonLib/TextConversion.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Rows/tests/RowTables.h"
 #include "RdbmsLib/IConnection.h"
 
@@ -61,7 +62,10 @@ inline bool IsColumnName(const std::wstring& text)
     return true;
 }
 
-inline std::wstring Literal(const Rdbms::ColumnBinding& binding, std::size_t i, Fill fill)
+// Texts as the RDBMS of `variant` takes them: on Oracle a text longer than a
+// string literal holds goes in pieces.
+inline std::wstring Literal(const Rdbms::ColumnBinding& binding, std::size_t i, Fill fill,
+                            DaoClassVariant variant = DaoClassVariant::Base)
 {
     if (fill == Fill::Null)
         return L"NULL";
@@ -77,7 +81,7 @@ inline std::wstring Literal(const Rdbms::ColumnBinding& binding, std::size_t i, 
             return text;
         }
         default:
-            return L"'" + TextValue(i, binding.ItemCount, fill) + L"'";
+            return QuoteLongText(variant, TextValue(i, binding.ItemCount, fill));
     }
 }
 
@@ -149,7 +153,7 @@ inline void ExpectMember(const Rdbms::ColumnBinding& binding, std::size_t i, Fil
 // tables refuse a value wider than its column, so there the too-wide texts come
 // from a select list of literals in the columns' places.
 inline void RunRoundTrip(Rdbms::IConnection& connection, const RowTables& c, const std::wstring& schemaPrefix,
-                         bool tooWideThroughTable)
+                         bool tooWideThroughTable, DaoClassVariant variant = DaoClassVariant::Base)
 {
     const Stand::SchemaTable& schema = DescribedTable(c.tables.at(0));
     // An identity column given NULL is filled by the database: it reads back
@@ -175,9 +179,9 @@ inline void RunRoundTrip(Rdbms::IConnection& connection, const RowTables& c, con
                 columns += (columns.empty() ? L"" : L", ") + binding.ColumnName;
                 const Fill columnFill =
                     stored == Fill::Null && !nullable(binding.ColumnName) ? Fill::FullWidth : stored;
-                values += (values.empty() ? L"" : L", ") + Literal(binding, i, columnFill);
+                values += (values.empty() ? L"" : L", ") + Literal(binding, i, columnFill, variant);
                 if (fill != stored && binding.Buffer->ValueType() == SQL_C_WCHAR)
-                    item = Literal(binding, i, fill);
+                    item = Literal(binding, i, fill, variant);
             }
             selectList += (selectList.empty() ? L"" : L", ") + item;
         }

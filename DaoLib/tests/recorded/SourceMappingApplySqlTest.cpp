@@ -251,6 +251,17 @@ std::wstring Find(int rdbmsType, const std::wstring& text)
     }
 }
 
+// A join column's strategy goes with it unless the column is a manual join or
+// joins before another source; Oracle holds an empty text as NULL.
+std::wstring JoinStrategyTests(int type, const std::wstring& prefix)
+{
+    if (type == Oracle)
+        return L"NVL(" + Find(type, prefix + L"_attributes") + L", 0) = 0   AND (" + prefix +
+               L"_pre_join_source IS NULL OR " + prefix + L"_pre_join_source = st_table_name)";
+    return Find(type, L"COALESCE(" + prefix + L"_attributes, '')") + L" = 0   AND (COALESCE(" + prefix +
+           L"_pre_join_source, '') = '' OR " + prefix + L"_pre_join_source = st_table_name)";
+}
+
 std::wstring ClearColumns(int type)
 {
     const std::wstring at = Find(type, L"src.sc_attributes");
@@ -262,8 +273,8 @@ std::wstring ClearColumns(int type)
                                      : L"   THEN SUBSTR(src.sc_attributes, 1, " + at +
                                            L" - 1)     || SUBSTR(src.sc_attributes, " + at + L" + 12)";
     return L"MERGE INTO $vq_stage_col tgt USING ( SELECT  vq_stage_col.*,  CASE WHEN sc_join_flag = 'Y'   AND " +
-           Find(type, L"COALESCE(sc_attributes, '')") +
-           L" = 0   AND (COALESCE(sc_pre_join_source, '') = '' OR sc_pre_join_source = st_table_name)   THEN NULL "
+           JoinStrategyTests(type, L"sc") +
+           L"   THEN NULL "
            L"ELSE sc_src_strategy END src_strategy FROM $vq_stage_col vq_stage_col JOIN $vq_stage_tab ON sc_obj_key "
            L"= st_obj_key WHERE sc_obj_key = 70 ) src ON (tgt.sc_obj_key = 70 AND tgt.sc_col_key = src.sc_col_key) "
            L"WHEN MATCHED THEN UPDATE SET sc_src_table = NULL, sc_src_column = NULL, sc_transform_type = NULL, "
@@ -276,8 +287,8 @@ std::wstring ApplyColumns(int type)
 {
     return L"MERGE INTO $vq_stage_col tgt USING ( SELECT  vq_stage_col.*, smc.*,  CASE WHEN smc_join_flag = 'Y'   "
            L"AND " +
-           Find(type, L"COALESCE(smc_attributes, '')") +
-           L" = 0   AND (COALESCE(smc_pre_join_source, '') = '' OR smc_pre_join_source = st_table_name)   THEN "
+           JoinStrategyTests(type, L"smc") +
+           L"   THEN "
            L"smc_src_strategy ELSE sc_src_strategy END src_strategy FROM $vq_stage_col vq_stage_col JOIN "
            L"$vq_stage_tab ON sc_obj_key = st_obj_key JOIN $vq_source_mapping_col smc  ON sc_col_key = "
            L"smc_parent_col_key WHERE smc_source_mapping_key = 9 ) src ON (tgt.sc_obj_key = 70 AND tgt.sc_col_key = "

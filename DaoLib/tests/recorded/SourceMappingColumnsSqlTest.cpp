@@ -70,6 +70,8 @@ std::wstring Merge(const std::wstring& notManual, const std::wstring& preJoin, c
 }
 
 const std::wstring PreJoin = L"   AND (COALESCE(dc_pre_join_source, '') = '' OR dc_pre_join_source = dt_table_name)";
+// Oracle holds an empty text as NULL.
+const std::wstring OraclePreJoin = L"   AND (dc_pre_join_source IS NULL OR dc_pre_join_source = dt_table_name)";
 
 std::wstring WhereEmpty(const std::wstring& length)
 {
@@ -158,7 +160,7 @@ const std::vector<StatementCase<SourceMappingColTable>> kColumnCases = {
        {Merge(L"   AND POSITION('MANUAL_JOIN;' IN COALESCE(dc_attributes, '')) = 0", PreJoin,
               L"  CASE WHEN POSITION('MANUAL_JOIN;' IN dc_attributes) > 0")}},
       {Oracle,
-       {Merge(L"   AND INSTR(COALESCE(dc_attributes, ''), 'MANUAL_JOIN;') = 0", PreJoin,
+       {Merge(L"   AND NVL(INSTR(dc_attributes, 'MANUAL_JOIN;'), 0) = 0", OraclePreJoin,
               L"  CASE WHEN INSTR(dc_attributes, 'MANUAL_JOIN;') > 0")}}}},
     {"the source table where there is none",
      [](auto& t) { t.SetSourceTableWhereEmpty(9, L"O'Brien"); },

@@ -110,6 +110,30 @@ TEST(UserAdmTableSql, KeyReadBackAndUnmatchedUpdate)
     }
 }
 
+// The anonymous user of a deployment has the empty name, which Oracle holds
+// as NULL: there no comparison would find its row, and every deployment
+// would add one more.
+TEST(UserAdmTableSql, TheEmptyNameIsLookedForAsTheRdbmsHoldsIt)
+{
+    for (const auto& c : UserCases) {
+        SCOPED_TRACE(c.form.name);
+        RecordedFactory r(c.form);
+        r.AnswerNamed<UserAdmTableRow>(L"SELECT ua_user_key, ua_name", {});
+        r.sql.When(L"UPDATE").RowCount(1);
+        auto table = r.factory.CreateUserAdmTable({});
+        EXPECT_TRUE(table->SelectByName(L"")->AtEnd());
+        EXPECT_TRUE(table->UpdateByName(L"", L"", L"8.6.1.0", LastLogin()));
+        const std::wstring condition =
+            c.form.rdbmsType == Testing::OracleForm.rdbmsType ? L"ua_name IS NULL" : L"UPPER(ua_name) = UPPER('')";
+        EXPECT_EQ(r.sql.Statements(),
+                  (std::vector<std::wstring>{
+                      r.Sql(L"SELECT " + UserColumns + L"\nFROM $vq_user_adm\nWHERE " + condition),
+                      r.Sql(L"UPDATE $vq_user_adm SET     ua_initials = '',     ua_version = '8.6.1.0',     "
+                            L"ua_last_login = " +
+                            c.lastLogin + L" WHERE " + condition)}));
+    }
+}
+
 const std::wstring AppColumns =
     L"ap_app_key, ap_identifier, ap_version, ap_name, ap_description, ap_status, ap_installed, ap_add_count, "
     L"ap_replace_count, ap_create_count, ap_alter_count, ap_compile_count, ap_user_key, ap_delete_count";

@@ -191,7 +191,8 @@ TEST(TargetsStand, InsertedWithTheirKeysFoundChangedAndDeleted)
         EXPECT_GT(first, 0);
         EXPECT_EQ(std::set<std::int32_t>({first, second, third}).size(), 3u);
         EXPECT_EQ(StoredTargetRow(repo, first), (StoredTarget{L"Tgt'1", L"1", none, none, none, none, none}));
-        EXPECT_EQ(StoredTargetRow(repo, second), (StoredTarget{L"Second", L"1", none, L"it's", none, none, L""}));
+        EXPECT_EQ(StoredTargetRow(repo, second),
+                  (StoredTarget{L"Second", L"1", none, L"it's", none, none, form.EmptyText()}));
         EXPECT_EQ(StoredTargetRow(repo, third), (StoredTarget{L"tgt'1", L"2", L"sales", none, none, none, none}));
 
         const auto key = [](const DbcTargetTableRow& row) { return row.dt_target_key.Value(); };
@@ -205,7 +206,7 @@ TEST(TargetsStand, InsertedWithTheirKeysFoundChangedAndDeleted)
             ASSERT_NE(row, nullptr);
             EXPECT_EQ(Rdbms::ToWString(row->dt_schema), L"it's");
             EXPECT_TRUE(row->dt_database.IsNull());
-            EXPECT_EQ(Rdbms::ToOptionalWString(row->dt_tgt_attributes), Text(L""));
+            EXPECT_EQ(Rdbms::ToOptionalWString(row->dt_tgt_attributes), form.EmptyText());
         }
 
         IDbcTargetTable::OptionalColumns workFolder;
@@ -213,7 +214,7 @@ TEST(TargetsStand, InsertedWithTheirKeysFoundChangedAndDeleted)
         table->Update(second, workFolder);
         table->Update(second, {});
         EXPECT_EQ(StoredTargetRow(repo, second),
-                  (StoredTarget{L"Second", L"1", none, L"it's", none, L"/work/o'b", L""}));
+                  (StoredTarget{L"Second", L"1", none, L"it's", none, L"/work/o'b", form.EmptyText()}));
 
         // Only the target of that connection is renamed.
         table->Rename(1, L"TGT'1", L"Renamed");

@@ -359,7 +359,7 @@ TEST(IndexTablesStand, VersionedIndexColumnsRoundTrip)
         {
             auto rows = repo.check.Query(L"SELECT ic_column, ic_foreign_table, ic_table FROM " + table +
                                          L" WHERE ic_version_no = 3 AND ic_column_no = 1");
-            EXPECT_EQ(rows, (std::vector<Stand::Row>{{L"o'col", L"", L"cust's"}}));
+            EXPECT_EQ(rows, (std::vector<Stand::Row>{{L"o'col", form.EmptyText(), L"cust's"}}));
         }
         repo.check.Execute(L"DELETE FROM " + table);
 

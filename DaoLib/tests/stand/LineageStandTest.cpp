@@ -524,18 +524,19 @@ TEST(LineageStand, SourceColumnsTablesAndColumnsResolve)
         r.LoadTable(load, L"LoadT", 801);
         r.Column(L"load", L"lc", load, L"lcol", L"Src'Tab", L"id", 1);
         EXPECT_EQ(SortedRows(columns->GetSourceColumn(8, L"loadt", L"LCOL"), SourceColumnShown),
-                  std::vector<std::wstring>{L"Src'Tab|id|<null>|801||-1|F"});
+                  std::vector<std::wstring>{L"Src'Tab|id|<null>|801|" + form.EmptyTextShown() + L"|-1|F"});
 
         r.SourceMappingColumn(second, quoted, L"Src'Tab", L"Id");
         EXPECT_EQ(SortedRows(columns->GetSourceColumn(69, L"m2", L"ID"), SourceColumnShown),
-                  std::vector<std::wstring>{L"Src'Tab|Id|<null>|-1||-1|<null>"});
+                  std::vector<std::wstring>{L"Src'Tab|Id|<null>|-1|" + form.EmptyTextShown() + L"|-1|<null>"});
 
         const std::int32_t cube = r.Object(L"CubeQ", 23);
         r.Run(L"INSERT INTO $vq_olap_mgp (om_obj_key, om_source_table) VALUES (" + Key(cube) + L", 'Sales')");
         r.Run(L"INSERT INTO $vq_olap_mgp_mea (omm_obj_key, omm_name, omm_order, omm_source_column) VALUES (" +
               Key(cube) + L", 'Amount', 2, 'amt'), (" + Key(cube) + L", 'Count', 1, 'cnt')");
         EXPECT_EQ(SortedRows(columns->GetSourceColumn(23, L"cubeq", L"AMOUNT"), SourceColumnShown),
-                  std::vector<std::wstring>{L"Sales|amt||-1||-1|<null>"});
+                  std::vector<std::wstring>{L"Sales|amt|" + form.EmptyTextShown() + L"|-1|" + form.EmptyTextShown() +
+                                            L"|-1|<null>"});
         const std::int32_t olapDimension = r.Object(L"OlapQ", 24);
         r.Run(L"INSERT INTO $vq_olap_dim_att (oda_obj_key, oda_att_name, oda_order, oda_name_column_key) VALUES (" +
               Key(olapDimension) + L", 'Region', 1, 77)");
@@ -544,7 +545,8 @@ TEST(LineageStand, SourceColumnsTablesAndColumnsResolve)
             L"VALUES (77, " +
             Key(olapDimension) + L", 'Geo', 'region', 1)");
         EXPECT_EQ(SortedRows(columns->GetSourceColumn(24, L"olapq", L"region"), SourceColumnShown),
-                  std::vector<std::wstring>{L"Geo|region||-1||-1|<null>"});
+                  std::vector<std::wstring>{L"Geo|region|" + form.EmptyTextShown() + L"|-1|" + form.EmptyTextShown() +
+                                            L"|-1|<null>"});
 
         auto tables = r.repo.Factory().CreateGetSourceTableJoin({});
         EXPECT_EQ(Collect(tables->GetSourceTables(dimension, 6),

@@ -90,8 +90,9 @@ TEST(LoadTablesStand, LoadTablesFoundCountedAndChanged)
                                              L"vq_load_tab WHERE lt_obj_key = 11");
         ASSERT_EQ(stored.size(), 1u);
         EXPECT_EQ(stored[0][0], std::optional<std::wstring>(L"vw 'o'"));
-        // An empty text is written as '', never as NULL; the time of change stays.
-        EXPECT_EQ(stored[0][1], std::optional<std::wstring>(L""));
+        // An empty text is written as '', never as NULL (which Oracle makes of
+        // it); the time of change stays.
+        EXPECT_EQ(stored[0][1], form.EmptyText());
         EXPECT_EQ(stored[0][2], std::nullopt);
     }
 }

@@ -78,8 +78,9 @@ TEST(LoginTablesStand, ApplicationObjectsInOneStatement)
                             MakeApplicationObjectTableRow(5, L"Stage Customer", L"Replace"), bare});
         const auto rows = repository.check.Query(L"SELECT ao_app_key, ao_object, ao_action FROM " + repository.prefix +
                                                  L"vq_app_obj ORDER BY ao_app_key, ao_object");
-        EXPECT_EQ(rows, (std::vector<Stand::Row>{
-                            {L"5", L"Dim'Customer", L"Add"}, {L"5", L"Stage Customer", L"Replace"}, {L"6", L"", L""}}));
+        EXPECT_EQ(rows, (std::vector<Stand::Row>{{L"5", L"Dim'Customer", L"Add"},
+                                                 {L"5", L"Stage Customer", L"Replace"},
+                                                 {L"6", form.EmptyText(), form.EmptyText()}}));
     }
 }
 

@@ -60,8 +60,8 @@ TEST(SettingsTablesStand, DocumentationSettingsOfAnObjectType)
                 EXPECT_EQ(Rdbms::ToWString(row->md_before[i]), befores[i]);
                 EXPECT_EQ(Rdbms::ToWString(row->md_user[i]), users[i]);
                 EXPECT_EQ(row->md_order[i].Value(), orders[i]);
-                // Written as '', not as NULL.
-                EXPECT_EQ(Rdbms::ToOptionalWString(row->md_cascade[i]), Text(L""));
+                // Written as '', not as NULL (which Oracle makes of it).
+                EXPECT_EQ(Rdbms::ToOptionalWString(row->md_cascade[i]), form.EmptyText());
             }
         }
         labels[15] = L"Last 'one'";
@@ -147,7 +147,7 @@ TEST(SettingsTablesStand, ParametersByNameInAnyLetterCase)
         };
         using Parameter = std::tuple<std::wstring, Text, Text>;
         EXPECT_EQ(Collect(table->SelectAll(), parameter), (std::vector<Parameter>{
-                                                              {L"A_PARAM", L"", none},
+                                                              {L"A_PARAM", form.EmptyText(), none},
                                                               {L"B_PARAM", none, L"no value"},
                                                               {L"MYPARAM", L"it's", L"first"},
                                                           }));
@@ -167,7 +167,7 @@ TEST(SettingsTablesStand, ParametersByNameInAnyLetterCase)
         table->Delete(L"c_param");
         table->Delete(L"no such");
         EXPECT_EQ(Collect(table->SelectAll(), parameter),
-                  (std::vector<Parameter>{{L"A_PARAM", L"", none}, {L"B_PARAM", L"v", L"no value"}}));
+                  (std::vector<Parameter>{{L"A_PARAM", form.EmptyText(), none}, {L"B_PARAM", L"v", L"no value"}}));
     }
 }
 
@@ -254,8 +254,10 @@ TEST(SettingsTablesStand, ScriptLanguagesAndTheirUsers)
 
 TEST(SettingsTablesStand, UiConfigurationsWithTheirJson)
 {
-    // A configuration as long as the column holds, with quotes in it.
-    std::wstring json = L"{\"name\": \"o'grid\", \"pad\": \"";
+    // A configuration as long as the column holds, with quotes in it, and
+    // characters of two and three bytes in UTF-8: on Oracle far more than one
+    // string literal holds.
+    std::wstring json = L"{\"name\": \"o'grid\", \"pad\": \"\u00e9\u20ac";
     json += std::wstring(40000 - json.size() - 2, L'x') + L"\"}";
     ASSERT_EQ(json.size(), 40000u);
     for (const StandForm& form : Testing::StandForms()) {

@@ -98,7 +98,7 @@ TEST(InsertImportedSourceMappingsJoinStand, ImportedMappingsFindTheirObjectsByNa
                        L"SELECT smx_custom_gen_spec, smx_custom_where, smx_custom_where_extend_2 FROM "
                        L"$vq_source_mapping_xat WHERE smx_source_mapping_key = " +
                            m),
-                  std::vector<std::wstring>{L"custom|where'|"});
+                  std::vector<std::wstring>{L"custom|where'|" + form.EmptyTextShown()});
 
         ImportedSourceMappingColRow column;
         column.parentColumnName = L"custid";
@@ -235,14 +235,14 @@ TEST(SourceMappingParentColTableStand, AMappingIsAppliedToTheColumnsAndClearedAg
         EXPECT_TRUE(columns->ApplySourceMapping(6, 70, dimension.mapping));
         // The flagged join column keeps its own strategy; the other passes the mapping's.
         EXPECT_EQ(state(), (std::vector<std::wstring>{L"701|orders|id|Y|own701|A;MANUAL_JOIN;MANUAL_JOIN;",
-                                                      L"702|orders|name|Y|map702|",
+                                                      L"702|orders|name|Y|map702|" + form.EmptyTextShown(),
                                                       L"703|untouched|<null>|<null>|own703|<null>"}));
 
         EXPECT_TRUE(columns->ClearSourceMapping(6, 70));
         // One flag comes off; the join column takes no strategy back, a
         // flagged one and one not joined keep theirs.
         EXPECT_EQ(state(), (std::vector<std::wstring>{L"701|<null>|<null>|<null>|own701|A;MANUAL_JOIN;",
-                                                      L"702|<null>|<null>|<null>|<null>|",
+                                                      L"702|<null>|<null>|<null>|<null>|" + form.EmptyTextShown(),
                                                       L"703|<null>|<null>|<null>|own703|<null>"}));
 
         // Another table as pre-join source keeps the object's strategy too.
@@ -250,7 +250,7 @@ TEST(SourceMappingParentColTableStand, AMappingIsAppliedToTheColumnsAndClearedAg
              L"UPDATE $vq_source_mapping_col SET smc_pre_join_source = 'Elsewhere', smc_src_strategy = "
              L"'other' WHERE smc_parent_col_key = 702");
         EXPECT_TRUE(columns->ApplySourceMapping(6, 70, dimension.mapping));
-        EXPECT_EQ(state()[1], L"702|orders|name|Y|<null>|");
+        EXPECT_EQ(state()[1], L"702|orders|name|Y|<null>|" + form.EmptyTextShown());
 
         Exec(repository,
              L"UPDATE $vq_dim_col SET dc_join_flag = 'Y', dc_pre_join_source = 'Customer' WHERE "

@@ -88,6 +88,7 @@ TEST(SourceMappingColTableStand, RowsAreInsertedReadUpdatedAndDeleted)
     for (const StandForm& form : Testing::StandForms()) {
         SCOPED_TRACE(form.name);
         StandRepository repository(form, kTables);
+        const std::wstring e = form.EmptyTextShown();
         AddObject(repository, 6, 70, L"Customer");
         AddObject(repository, 6, 71, L"Empty");
         AddColumn(repository, 70, 701, L"id", 1);
@@ -98,7 +99,8 @@ TEST(SourceMappingColTableStand, RowsAreInsertedReadUpdatedAndDeleted)
 
         EXPECT_TRUE(columns->InsertEmptyColumnsForObject(6, 70, first));
         EXPECT_FALSE(columns->InsertEmptyColumnsForObject(6, 71, first));
-        EXPECT_EQ(MappingRows(repository, first), (std::vector<std::wstring>{L"701||", L"702||"}));
+        EXPECT_EQ(MappingRows(repository, first),
+                  (std::vector<std::wstring>{L"701|" + e + L"|" + e, L"702|" + e + L"|" + e}));
 
         SourceMappingColumnValues values{L"O'Brien", L"col", L"T", L"", L"", L"Y", L"", L"", L"", {}};
         values.docs[15] = L"last";
@@ -127,7 +129,7 @@ TEST(SourceMappingColTableStand, RowsAreInsertedReadUpdatedAndDeleted)
                        L"$vq_source_mapping_col WHERE smc_parent_col_key = 701 AND smc_source_mapping_key "
                        L"= " +
                            std::to_wstring(second)),
-                  std::vector<std::wstring>{L"|it's|T|last"});
+                  std::vector<std::wstring>{e + L"|it's|T|last"});
 
         // A new column in every mapping of the object; none for an object without.
         EXPECT_TRUE(columns->InsertColumnForAllMappings(70, 703));
@@ -136,7 +138,8 @@ TEST(SourceMappingColTableStand, RowsAreInsertedReadUpdatedAndDeleted)
         EXPECT_TRUE(columns->CopyColumnMappings(701, 704, 70));
         EXPECT_FALSE(columns->CopyColumnMappings(701, 704, 71));
         EXPECT_EQ(MappingRows(repository, second),
-                  (std::vector<std::wstring>{L"701||it's", L"702||", L"703|<null>|<null>", L"704||it's"}));
+                  (std::vector<std::wstring>{L"701|" + e + L"|it's", L"702|" + e + L"|" + e, L"703|<null>|<null>",
+                                             L"704|" + e + L"|it's"}));
 
         // A column of the object deleted from its mappings only.
         const std::int32_t foreign = AddMapping(repository, 71, L"Foreign");
@@ -144,7 +147,7 @@ TEST(SourceMappingColTableStand, RowsAreInsertedReadUpdatedAndDeleted)
         EXPECT_TRUE(columns->DeleteByParentColumn(701, 70));
         EXPECT_FALSE(columns->DeleteByParentColumn(701, 70));
         EXPECT_EQ(MappingRows(repository, first),
-                  (std::vector<std::wstring>{L"702||", L"703|<null>|<null>", L"704||"}));
+                  (std::vector<std::wstring>{L"702|" + e + L"|" + e, L"703|<null>|<null>", L"704|" + e + L"|" + e}));
         EXPECT_EQ(MappingRows(repository, foreign), std::vector<std::wstring>{L"701|O'Brien|col"});
 
         EXPECT_TRUE(columns->DeleteBySourceMappingAndColumn(first, 702));
@@ -160,6 +163,7 @@ TEST(SourceMappingColTableStand, SourceTablesAndOrphans)
     for (const StandForm& form : Testing::StandForms()) {
         SCOPED_TRACE(form.name);
         StandRepository repository(form, kTables);
+        const std::wstring e = form.EmptyTextShown();
         AddObject(repository, 6, 70, L"Customer");
         AddObject(repository, 8, 80, L"load_customer");
         for (int key : {701, 702, 703})
@@ -175,14 +179,14 @@ TEST(SourceMappingColTableStand, SourceTablesAndOrphans)
 
         EXPECT_TRUE(columns->SetSourceTableWhereEmpty(mapping, L"O'Brien"));
         EXPECT_EQ(MappingRows(repository, mapping),
-                  (std::vector<std::wstring>{L"701|O'Brien|", L"702|O'Brien|", L"703|Kept|"}));
+                  (std::vector<std::wstring>{L"701|O'Brien|" + e, L"702|O'Brien|" + e, L"703|Kept|" + e}));
         EXPECT_FALSE(columns->SetSourceTableWhereEmpty(mapping, L"Other"));
         EXPECT_TRUE(columns->RenameSourceTable(mapping, L"o'brien", L"Renamed"));
         EXPECT_FALSE(columns->RenameSourceTable(mapping, L"o'brien", L"Renamed"));
         EXPECT_TRUE(columns->SetSourceTableForColumns(mapping, {703, 701}, L"Two"));
         EXPECT_FALSE(columns->SetSourceTableForColumns(mapping, {}, L"None"));
         EXPECT_EQ(MappingRows(repository, mapping),
-                  (std::vector<std::wstring>{L"701|Two|", L"702|Renamed|", L"703|Two|"}));
+                  (std::vector<std::wstring>{L"701|Two|" + e, L"702|Renamed|" + e, L"703|Two|" + e}));
         EXPECT_TRUE(columns->SetSourceTable(mapping, L"All"));
         EXPECT_FALSE(columns->SetSourceTable(9999, L"All"));
 
@@ -255,11 +259,11 @@ TEST(SourceMappingColTableStand, MergeRefreshesTheMappingFromTheObjectColumns)
                            std::to_wstring(mapping) + L" ORDER BY smc_parent_col_key"),
                   (std::vector<std::wstring>{
                       L"701|col701|Y|strategy701|<null>|kept",
-                      L"702|col702|Y|<null>|MANUAL_JOIN;|",
-                      L"703|col703|N|<null>|<null>|",
-                      L"704|col704|Y|<null>|<null>|",
-                      L"705|col705|Y|strategy705|<null>|",
-                      L"706|col706|Y|strategy706|<null>|",
+                      L"702|col702|Y|<null>|MANUAL_JOIN;|" + form.EmptyTextShown(),
+                      L"703|col703|N|<null>|<null>|" + form.EmptyTextShown(),
+                      L"704|col704|Y|<null>|<null>|" + form.EmptyTextShown(),
+                      L"705|col705|Y|strategy705|<null>|" + form.EmptyTextShown(),
+                      L"706|col706|Y|strategy706|<null>|" + form.EmptyTextShown(),
                   }));
         EXPECT_FALSE(columns->MergeFromObjectColumns(6, 70, 9999));
     }
@@ -368,8 +372,10 @@ TEST(SourceMappingParentAndEntityJoinsStand, MappingsAreFoundWithTheirParentAndD
         EXPECT_EQ(Rows(repository,
                        L"SELECT smc_source_mapping_key, smc_src_table, smc_src_column FROM "
                        L"$vq_source_mapping_col ORDER BY smc_source_mapping_key"),
-                  (std::vector<std::wstring>{std::to_wstring(a) + L"||", std::to_wstring(b) + L"|ORDERS|ID",
-                                             std::to_wstring(c) + L"||"}));
+                  (std::vector<std::wstring>{
+                      std::to_wstring(a) + L"|" + form.EmptyTextShown() + L"|" + form.EmptyTextShown(),
+                      std::to_wstring(b) + L"|ORDERS|ID",
+                      std::to_wstring(c) + L"|" + form.EmptyTextShown() + L"|" + form.EmptyTextShown()}));
         // Two matching rows of one mapping list it once.
         auto columns = ColumnsOf(repository);
         SourceMappingColumnValues values;

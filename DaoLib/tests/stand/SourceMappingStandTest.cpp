@@ -66,11 +66,12 @@ TEST(SourceMappingTabTableStand, HeadersAreWrittenFoundAndDeleted)
                                              ToWString(row.smt_gen_spec), ToWString(row.smt_doc_16)};
         });
         EXPECT_EQ(byKey, (std::vector<std::vector<std::wstring>>{{L"Orders", L"-5", L"g'spec", L"last doc"}}));
-        // Defaults are empty texts, not NULL, and routine keys of 0.
+        // Defaults are empty texts, not NULL (which Oracle makes of them), and
+        // routine keys of 0.
         EXPECT_EQ(
             Scalar(repository, L"SELECT smt_description FROM " + repository.prefix +
                                    L"vq_source_mapping_tab WHERE smt_source_mapping_key = " + std::to_wstring(first)),
-            L"");
+            form.EmptyTextShown());
 
         const auto keys = [](const SourceMappingTabTableRow& row) { return row.smt_source_mapping_key.Value(); };
         EXPECT_EQ(Collect(headers->ListByName(L"o'brien"), keys), std::vector<std::int32_t>{first});

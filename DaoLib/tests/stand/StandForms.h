@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -50,6 +51,16 @@ struct StandForm {
     std::wstring dsn;
     std::wstring database;
     bool teradata = false;
+
+    // Oracle holds an empty text as NULL.
+    bool EmptyTextIsNull() const { return name == "Oracle"; }
+    // An empty text as the form reads it back: NULL on Oracle.
+    std::optional<std::wstring> EmptyText() const
+    {
+        return EmptyTextIsNull() ? std::nullopt : std::optional<std::wstring>(L"");
+    }
+    // The same where a test writes NULL as <null>.
+    std::wstring EmptyTextShown() const { return EmptyTextIsNull() ? L"<null>" : L""; }
 };
 
 inline std::vector<StandForm> StandForms()

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "CommonLib/SqlText.h"
 #include "DaoLib/Common/RepositoryColumnLists.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/tests/common/Timestamps.h"
@@ -40,6 +43,43 @@ TEST(SqlValueTexts, OracleDateLiteralDropsTheFraction)
 {
     EXPECT_EQ(FormatOracleDateLiteral(At(2024, 3, 5, 7, 8, 9, 500)),
               L"TO_DATE('2024-03-05 07:08:09', 'yyyy-mm-dd hh24:mi:ss')");
+}
+
+// An Oracle string literal holds at most 4000 bytes: a longer text goes in
+// pieces that each hold at most that many UTF-8 bytes and never part a
+// character or a doubled quote; the other RDBMS take it whole.
+TEST(SqlValueTexts, ALongTextGoesToOracleInPiecesOfAtMostFourThousandBytes)
+{
+    struct Case {
+        std::wstring text;
+        std::vector<std::wstring> pieces;  // as Oracle gets them; one is the plain literal
+    };
+    const std::wstring x3999(3999, L'x');
+    const Case cases[] = {
+        {std::wstring(4000, L'x'), {std::wstring(4000, L'x')}},
+        {x3999 + L"'", {x3999 + L"''"}},
+        {x3999 + L"'y", {x3999 + L"''", L"y"}},
+        // Two bytes, then three, then four: a character that does not fit
+        // begins the next piece.
+        {x3999 + L"\u00e9", {x3999, L"\u00e9"}},
+        {std::wstring(3998, L'x') + L"\u20ac", {std::wstring(3998, L'x'), L"\u20ac"}},
+        {std::wstring(3997, L'x') + L"\U0001F600z", {std::wstring(3997, L'x'), L"\U0001F600z"}},
+        {std::wstring(2000, L'\u00e9') + L"ab", {std::wstring(2000, L'\u00e9'), L"ab"}},
+        {std::wstring(9000, L'x'), {std::wstring(4000, L'x'), std::wstring(4000, L'x'), std::wstring(1000, L'x')}},
+        {L"", {L""}},
+    };
+    for (const Case& c : cases) {
+        std::wstring oracle = L"'" + c.pieces.front() + L"'";
+        if (c.pieces.size() > 1) {
+            oracle = L"TO_CLOB(" + oracle + L")";
+            for (std::size_t i = 1; i < c.pieces.size(); ++i)
+                oracle += L" || '" + c.pieces[i] + L"'";
+        }
+        EXPECT_EQ(QuoteLongText(DaoClassVariant::Oracle, c.text), oracle) << c.text.size();
+        for (const DaoClassVariant other :
+             {DaoClassVariant::SqlServer, DaoClassVariant::Teradata, DaoClassVariant::Db2})
+            EXPECT_EQ(QuoteLongText(other, c.text), QuoteSqlString(c.text));
+    }
 }
 
 TEST(SqlValueTexts, JoinStringsAndDecimalTexts)

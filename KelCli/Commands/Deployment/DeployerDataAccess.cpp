@@ -355,9 +355,10 @@ void DeployerDataAccess::UpdateAppRecord(const std::wstring& status, int added, 
 
 namespace {
 
-// The catalogue's column lists, each table's read once: versioning an object
-// copies the rows of each of its kind's tables, and a few hundred objects of
-// a few kinds would read the same lists thousands of times.
+// The catalogue's column lists and identity columns, each table's read once:
+// versioning an object copies the rows of each of its kind's tables, and a
+// few hundred objects of a few kinds would read the same lists thousands of
+// times.
 class HeldSysColumnsTable final : public Dao::ISysColumnsTable {
 public:
     explicit HeldSysColumnsTable(std::shared_ptr<Dao::ISysColumnsTable> catalogue) : m_catalogue(std::move(catalogue))
@@ -373,9 +374,20 @@ public:
         return found->second;
     }
 
+    std::optional<std::wstring> GetIdentityColumn(const std::wstring& tableName,
+                                                  const std::wstring& databaseName) override
+    {
+        const std::pair<std::wstring, std::wstring> key{tableName, databaseName};
+        auto found = m_identities.find(key);
+        if (found == m_identities.end())
+            found = m_identities.emplace(key, m_catalogue->GetIdentityColumn(tableName, databaseName)).first;
+        return found->second;
+    }
+
 private:
     std::shared_ptr<Dao::ISysColumnsTable> m_catalogue;
     std::map<std::pair<std::wstring, std::wstring>, std::vector<std::wstring>> m_lists;
+    std::map<std::pair<std::wstring, std::wstring>, std::optional<std::wstring>> m_identities;
 };
 
 }  // namespace

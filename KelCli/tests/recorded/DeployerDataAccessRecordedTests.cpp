@@ -140,7 +140,9 @@ TEST(DeployerDataAccessRecorded, TheUserLoginIsUpdatedOrInsertedOnlyInARepositor
             EXPECT_TRUE(d.access.ValidateMetaRepository());
             const auto statements = d.sql().Statements();
             ASSERT_EQ(statements.size(), 3u);
-            EXPECT_THAT(statements[1], HasSubstr(L"WHERE UPPER(ua_name) = UPPER('')"));
+            EXPECT_THAT(statements[1],
+                        HasSubstr(form.rdbmsType == OracleForm.rdbmsType ? L"WHERE ua_name IS NULL"
+                                                                         : L"WHERE UPPER(ua_name) = UPPER('')"));
             EXPECT_THAT(statements[2], StartsWith(L"UPDATE " + std::wstring(form.prefix) + L"vq_user_adm"));
             EXPECT_THAT(statements[2], HasSubstr(L"'8.6.1.0'"));
             EXPECT_EQ(d.access.GetUserKey(), 7);

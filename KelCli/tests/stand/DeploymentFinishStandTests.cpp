@@ -293,9 +293,9 @@ TEST(DeploymentFinishStand, TheDefaultConfiguredConnectionWithWhatItNeeds)
                        L"CP_HGX_Context[VQH]hgx[VQH]CP_HGX_Host[VQH][VQH]CP_HGX_Port[VQH][VQH]CP_HGX_SqoopBaseTarget"
                        L"Dir[VQH][VQH]CP_Sqoop_ConnMgr[VQH][VQH]CP_Sqoop_ExportColumns[VQH]1[VQH]CP_Sqoop_OmitDriver"
                        L"[VQH]0[VQH]CP_Sqoop_QualifyTable[VQH]1[VQH]"},
-                      {L"E", L"0", L"0", L""},
+                      {L"E", L"0", L"0", form.EmptyText()},
                       {L"K", script, L"0", L"Windows"},
-                      {L"N", connectionConfig, loadTableConfig, L""}}));
+                      {L"N", connectionConfig, loadTableConfig, form.EmptyText()}}));
         // No statement failed (a script language added on the way is noted).
         for (const auto& entry : stand.view.InformationLists())
             if (entry.back().rfind(L"Script language does not exist.", 0) != 0)

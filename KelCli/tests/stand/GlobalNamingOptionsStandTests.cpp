@@ -105,7 +105,7 @@ TEST(GlobalNamingOptionsStand, ExportAndImportKeepMissingNamingRowsMissingInEach
         // comes back as its default.
         const auto names = repository.check.Query(L"SELECT mn_object, mn_prefix, mn_postfix, mn_name FROM " + p +
                                                   L"vq_meta_names WHERE mn_object NOT LIKE 'dss%' ORDER BY mn_object");
-        EXPECT_EQ(names, (std::vector<Row>{{L"DIM_INDEX", L"", L"_ix", L"Short name"},
+        EXPECT_EQ(names, (std::vector<Row>{{L"DIM_INDEX", form.EmptyText(), L"_ix", L"Short name"},
                                            {L"fact_get", L"g_", L"_key", L"Full table name"}}));
         // Every object type with table, key column or routine naming has a
         // row now (the Object Types group saved with the model adds the other

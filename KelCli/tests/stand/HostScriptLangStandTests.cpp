@@ -133,7 +133,7 @@ TEST(HostScriptLangStandProgram, LanguagesLifeInOneSession)
                                                      {L"CLOJURE 2", L"LISP", L"CLJS", L"CLJ $SCRIPT_NAME$"},
                                                      examples[3],
                                                      {L"FORTRAN", L"F", L"f", L"gfortran $SCRIPT_NAME$"},
-                                                     {L"Zig", L"", L"zig", L"zig run $SCRIPT_NAME$"}}));
+                                                     {L"Zig", form.EmptyText(), L"zig", L"zig run $SCRIPT_NAME$"}}));
         // The exported file puts the changed example back only with --force;
         // the renamed one comes back beside its new name.
         type("script-lang-definition import -f " + file("out.json"), done);
@@ -143,7 +143,7 @@ TEST(HostScriptLangStandProgram, LanguagesLifeInOneSession)
         EXPECT_EQ(unforced[5], (Stand::Row{L"FORTRAN", L"F", L"f", L"gfortran $SCRIPT_NAME$"}));
         type("script-lang-definition import --force -f " + file("out.json"), done);
         auto restored = examples;
-        restored.push_back({L"Zig", L"", L"zig", L"zig run $SCRIPT_NAME$"});
+        restored.push_back({L"Zig", form.EmptyText(), L"zig", L"zig run $SCRIPT_NAME$"});
         restored.insert(restored.begin() + 2, {L"CLOJURE 2", L"LISP", L"CLJS", L"CLJ $SCRIPT_NAME$"});
         EXPECT_EQ(stored(), restored);
         folder.Write("empty.json", "");

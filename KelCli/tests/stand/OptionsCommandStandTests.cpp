@@ -223,10 +223,11 @@ TEST(PrivacySettingsStand, RoundTripUpdatesALowerCaseRowInEachForm)
             L"SELECT ma_type, ma_text_1, ma_ind_1, ma_ind_2, ma_ind_3, ma_val_3, ma_val_6, ma_val_9, ma_val_11 FROM " +
             table + L" ORDER BY ma_type");
         ASSERT_EQ(rows.size(), 2u);
+        const std::optional<std::wstring> empty = form.EmptyText();
         EXPECT_EQ(rows[0],
-                  (std::vector<std::optional<std::wstring>>{L"E", L"", L"", L"", L"", L"0", L"1", L"0", L"3"}));
+                  (std::vector<std::optional<std::wstring>>{L"E", empty, empty, empty, empty, L"0", L"1", L"0", L"3"}));
         EXPECT_EQ(rows[1],
-                  (std::vector<std::optional<std::wstring>>{L"c", L"", L"Y", L"Y", L"N", L"1", L"0", L"0", L"0"}));
+                  (std::vector<std::optional<std::wstring>>{L"c", empty, L"Y", L"Y", L"N", L"1", L"0", L"0", L"0"}));
 
         const KelOptions::RepositoryPrivacySettings back =
             KelOptions::ReadRepositoryPrivacySettings(*layer.GetMetaAdminTable());

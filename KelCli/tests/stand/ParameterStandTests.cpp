@@ -64,11 +64,12 @@ TEST(ParameterStandProgram, ParametersLifeInOneSession)
              done + "The existing parameter \"loaddate\"=\"\" was updated within " + repo + "\n");
         type("parameter modify -n LoadDate --comments \"\" -v 2024-02-29",
              done + "The existing parameter \"LoadDate\"=\"2024-02-29\" was updated within " + repo + "\n");
-        EXPECT_EQ(stored(),
-                  (std::vector<Stand::Row>{{L"LoadDate", L"2024-02-29", L""}, {L"bare", std::nullopt, L"kept"}}));
+        EXPECT_EQ(stored(), (std::vector<Stand::Row>{{L"LoadDate", L"2024-02-29", form.EmptyText()},
+                                                     {L"bare", std::nullopt, L"kept"}}));
         type("parameter modify -n LoadDate --value \"\"",
              done + "The existing parameter \"LoadDate\"=\"\" was updated within " + repo + "\n");
-        EXPECT_EQ(stored(), (std::vector<Stand::Row>{{L"LoadDate", L"", L""}, {L"bare", std::nullopt, L"kept"}}));
+        EXPECT_EQ(stored(), (std::vector<Stand::Row>{{L"LoadDate", form.EmptyText(), form.EmptyText()},
+                                                     {L"bare", std::nullopt, L"kept"}}));
         type("parameter modify -n LoadDate -v 2024-01-31 --comments \"the day's load\"",
              done + "The existing parameter \"LoadDate\"=\"2024-01-31\" was updated within " + repo + "\n");
         type("parameter modify -n nothing -v 1", "No parameter exists named \"nothing\"");

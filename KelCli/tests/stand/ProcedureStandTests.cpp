@@ -152,12 +152,12 @@ TEST(ProcedureStandProgram, ImportsListsShowsAndExports)
         EXPECT_EQ(stand.Count(L"vq_obj_versions"), 4);
         EXPECT_EQ(*stand.check.Scalar(L"SELECT ph_type FROM " + stand.prefix + L"vq_pro_header WHERE ph_name = 'b'"),
                   L"T");
-        // An empty file still has its one, empty, line.
+        // An empty file still has its one, empty, line (NULL on Oracle).
         EXPECT_EQ(
             stand.check.Query(L"SELECT pl_line_no, pl_line FROM " + stand.prefix + L"vq_pro_line l, " + stand.prefix +
                               L"vq_pro_header h WHERE h.ph_obj_key = l.pl_obj_key AND "
                               L"h.ph_name = 'c'"),
-            (std::vector<Stand::Row>{{L"1", L""}}));
+            (std::vector<Stand::Row>{{L"1", form.EmptyText()}}));
 
         const ProgramResult list = stand.Run({"list-all"});
         ExpectSucceeded(list, "Listing all procedures succeeded");
@@ -263,8 +263,10 @@ TEST(ProcedureStandProgram, RefusalsComeOutAndWriteNothing)
              "The file system item " + dir + " already exists and is not a file"},
             {{"export", "-n", "nope", "-f", missing}, "No procedure exists named \"nope\""},
             {{"show", "-n", "nope"}, "No procedure exists named \"nope\""},
-            // The database refuses the long line: the old lines stay.
-            {{"import-file", "-f", tooLong, "-n", "f", "--force", "--type", "function"}, "4000"},
+            // The database refuses the long line (Oracle already its literal):
+            // the old lines stay.
+            {{"import-file", "-f", tooLong, "-n", "f", "--force", "--type", "function"},
+             form.name == "Oracle" ? "ORA-01704" : "4000"},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.arguments[0] + " " + c.arguments[2] + " " + c.failure);

@@ -100,8 +100,11 @@ TEST(RepositoryObjectsStand, EachFormCreatesEveryObjectOfTheShippedFilesWithoutA
         for (const wchar_t* table : {L"vq_obj_object", L"vq_pro_header", L"vq_pro_line"})
             EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM " + prefix + table), L"0") << Orvalin::Utf16ToUtf8(table);
         EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM " + prefix + L"vq_meta_doc WHERE md_order_16 = 16"), L"27");
+        // Oracle holds the empty prefix as NULL.
         EXPECT_EQ(db.Scalar(L"SELECT mn_prefix FROM " + prefix + L"vq_meta_names WHERE mn_object = 'view_update'"),
-                  form.teradata ? L"update_" : L"");
+                  form.teradata           ? std::optional<std::wstring>(L"update_")
+                  : form.name == "Oracle" ? std::nullopt
+                                          : std::optional<std::wstring>(L""));
         if (form.teradata) {
             for (const std::wstring kind : {L"pro", L"scr", L"tem"}) {
                 const std::wstring column = kind.substr(0, 1) + L"l_";

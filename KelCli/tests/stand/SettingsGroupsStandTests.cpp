@@ -139,8 +139,8 @@ TEST(SettingsGroupsStand, ExportEditImportAndACheckedOutObjectInEachForm)
         EXPECT_EQ(attributes, (std::vector<std::vector<std::optional<std::wstring>>>{{L"N", L"Y"}}));
         const auto privacy = repository.check.Query(L"SELECT ma_type, ma_ind_2, ma_val_1, ma_val_2, ma_val_11 FROM " +
                                                     p + L"vq_meta_admin ORDER BY ma_type");
-        EXPECT_EQ(privacy, (std::vector<std::vector<std::optional<std::wstring>>>{{L"C", L"Y", L"0", L"1", L"0"},
-                                                                                  {L"E", L"", L"0", L"0", L"2"}}));
+        EXPECT_EQ(privacy, (std::vector<std::vector<std::optional<std::wstring>>>{
+                               {L"C", L"Y", L"0", L"1", L"0"}, {L"E", form.EmptyText(), L"0", L"0", L"2"}}));
 
         // One object checked out: the groups before the check-out group are
         // saved, that group and the ones after it are not.

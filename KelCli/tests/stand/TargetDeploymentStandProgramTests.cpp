@@ -195,6 +195,18 @@ TEST(TargetDeploymentStandProgram, TheTableIndexAndViewsAreMadeAndEachExistsOpti
         EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
         fs::remove(ddl);
 
+        // Every deployment logged on as the one anonymous user, whose empty
+        // name Oracle holds as NULL; on Oracle each session was named after
+        // the login, by a call of the procedure as a procedure.
+        EXPECT_EQ(run.Repository(L"SELECT COUNT(*) FROM " + p + L"vq_user_adm WHERE ua_name IS NULL OR ua_name = ''"),
+                  L"1");
+        const std::wstring named =
+            run.Repository(L"SELECT COUNT(*) FROM public.kel_stand_call WHERE name = 'DBMS_SESSION.set_identifier'");
+        if (form.name == "Oracle")
+            EXPECT_NE(named, L"0");
+        else
+            EXPECT_EQ(named, L"0");
+
         // Neither the create, nor the connection's addition, nor any of the
         // deployments sent SQL Server a date text its login's language
         // decides, or an identity read outside the request that made it.

@@ -70,7 +70,8 @@ TEST(TargetLifecycleStand, AddShowModifyRenameListAndDelete)
                                    "\tRecord: \"Target\"\n\t\t" + HumanField("Name", "Staging")));
         EXPECT_EQ(scalar(L"SELECT dt_tgt_attributes FROM " + p + L"vq_dbc_target WHERE dt_name = 'Load'"),
                   L"TGTOWNER=dbo;TGTTEMPDB=t2;TGTENCAP=[];TGTCOLOR=005644042;");
-        EXPECT_EQ(scalar(L"SELECT dt_tgt_attributes FROM " + p + L"vq_dbc_target WHERE dt_name = 'Staging'"), L"");
+        EXPECT_EQ(scalar(L"SELECT dt_tgt_attributes FROM " + p + L"vq_dbc_target WHERE dt_name = 'Staging'"),
+                  form.EmptyText().value_or(L"NULL"));
         EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM " + p + L"vq_dbc_target"), L"2");
         EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM " + p + L"vq_kel_api_audit_log"), L"7");
 

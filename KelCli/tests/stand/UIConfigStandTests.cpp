@@ -226,14 +226,26 @@ TEST(UIConfigStandProgram, ConfigurationsThroughTheirLife)
     }
 }
 
+// The limit counts UTF-16 units: a form at the limit whose UTF-8 bytes are
+// more (on Oracle more than one string literal holds) is stored whole.
 TEST(UIConfigStand, StoredFormsUpToTheLimitOfEachRdbms)
 {
     TempDir folder;
     const std::size_t bare = StoredForm(ColumnDocument("B", "")).size();
-    const auto document = [&](std::size_t storedLength) {
-        const std::string path = (folder / (std::to_string(storedLength) + ".json")).string();
-        WriteBytes(path, ColumnDocument("L" + std::to_string(storedLength), std::string(storedLength - bare, 'x')));
+    // A document whose stored form has `units` UTF-16 units, `accented` of
+    // them two bytes in UTF-8.
+    const auto document = [&](const std::string& name, std::size_t units, std::size_t accented) {
+        std::string filler(units - bare - accented, 'x');
+        for (std::size_t i = 0; i < accented; ++i)
+            filler += "\xC3\xA9";
+        const std::string path = (folder / (name + ".json")).string();
+        WriteBytes(path, ColumnDocument(name, filler));
         return Utf8ToUtf16(path);
+    };
+    struct Case {
+        std::size_t units;
+        std::size_t accented;
+        bool taken;
     };
     TextQueue queue;
     const auto output = CreateHumanOutput(queue);
@@ -243,13 +255,23 @@ TEST(UIConfigStand, StoredFormsUpToTheLimitOfEachRdbms)
         SCOPED_TRACE(form.name);
         StandRepository repo(form, {L"vq_ui_config"});
         const std::size_t limit = form.name == "Oracle" ? 4000 : 32000;
+        const Case cases[] = {{limit, 0, true}, {limit + 1, 0, false}, {limit, 1000, true}, {limit + 1, 1000, false}};
         UIConfigOperations operations(*repo.repository, notCancelled, *progress);
-        operations.ImportFile(document(limit), false);
-        EXPECT_EQ(ErrorOf([&] { operations.ImportFile(document(limit + 1), false); }),
-                  "Config length should be less than " + std::to_string(limit) + " characters");
-        EXPECT_EQ(repo.check.Query(L"SELECT uc_name FROM " + repo.prefix + L"vq_ui_config"),
-                  (std::vector<Stand::Row>{{L"L" + std::to_wstring(limit)}}));
-        EXPECT_EQ(Utf16Length(operations.Show(L"l" + std::to_wstring(limit))), limit);
+        std::vector<Stand::Row> taken;
+        for (const Case& c : cases) {
+            const std::string name = "L" + std::to_string(c.units) + "_" + std::to_string(c.accented);
+            SCOPED_TRACE(name);
+            const std::wstring path = document(name, c.units, c.accented);
+            if (!c.taken) {
+                EXPECT_EQ(ErrorOf([&] { operations.ImportFile(path, false); }),
+                          "Config length should be less than " + std::to_string(limit) + " characters");
+                continue;
+            }
+            operations.ImportFile(path, false);
+            EXPECT_EQ(Utf16Length(operations.Show(Utf8ToUtf16(name))), c.units);
+            taken.push_back({Utf8ToUtf16(name)});
+        }
+        EXPECT_EQ(repo.check.Query(L"SELECT uc_name FROM " + repo.prefix + L"vq_ui_config ORDER BY uc_key"), taken);
     }
 }
 

@@ -156,9 +156,10 @@ TEST(DssColumnsStandTest, NamesAreReadFromAndWrittenBackToTheNamingRules)
                                           repository.prefix + L"vq_meta_names WHERE mn_object = '" + object + L"'");
         };
         using Row = std::vector<Text>;
-        EXPECT_EQ(rule(L"dss_update_time"), (std::vector<Row>{{L"N", L"", L"", L"updated_at"}}))
+        const Text empty = form.EmptyText();
+        EXPECT_EQ(rule(L"dss_update_time"), (std::vector<Row>{{L"N", empty, empty, L"updated_at"}}))
             << "the existing rule is updated, its default mark kept";
-        EXPECT_EQ(rule(L"dss_version"), (std::vector<Row>{{L"Y", L"", L"", L"dss_version"}}))
+        EXPECT_EQ(rule(L"dss_version"), (std::vector<Row>{{L"Y", empty, empty, L"dss_version"}}))
             << "a standard name without a rule gets a new one";
         EXPECT_TRUE(rule(L"dss_count").empty()) << "an absent count writes nothing";
         EXPECT_EQ(repository.check.Query(L"SELECT COUNT(*) FROM " + repository.prefix + L"vq_meta_names")[0][0], L"14")

@@ -38,7 +38,7 @@ const Form kForms[] = {
     {RecordedRdbms::Oracle, 5, L"kel_user.", L"{?=", L"}"},
 };
 
-const CString kSessionIdentifier = L"{?=CALL DBMS_SESSION.set_identifier('kel_user')}";
+const CString kSessionIdentifier = L"{CALL DBMS_SESSION.set_identifier('kel_user')}";
 
 // The session of a recorded repository of one form; the program log's error
 // records.
@@ -107,7 +107,7 @@ TEST_F(WorkLogSql, AnAuditMessageIsOneProcedureCallInEachForm)
             int parameters = 0;
             for (const auto& entry : sql.Log())
                 parameters += entry.kind == "param" ? 1 : 0;
-            EXPECT_EQ(parameters, 2) << "the session identifier and the call";
+            EXPECT_EQ(parameters, 1) << "the call's; the session identifier's procedure returns nothing";
         } else {
             EXPECT_EQ(sql.Statements(), Statements{call});
         }
@@ -291,7 +291,7 @@ TEST_F(WorkLogSql, OracleStatementsNameTheSession)
     ASSERT_TRUE(meta.OpenMetaStatement(first, environment, connection, statement));
     EXPECT_EQ(first, 0);
     EXPECT_EQ(statement, meta.statements[0]);
-    const CString identifier = L"{?=CALL DBMS_SESSION.set_identifier('o''k')}";
+    const CString identifier = L"{CALL DBMS_SESSION.set_identifier('o''k')}";
     EXPECT_EQ(sql.Statements(), (Statements{identifier, identifier}));
     int connects = 0;
     for (const auto& entry : sql.Log())

@@ -155,12 +155,12 @@ TEST_F(TargetPool, EachNewStatementOfAnOracleTargetNamesTheSession)
     ASSERT_TRUE(Acquire(8, taken));
     operations->ReleaseConnection(taken.slot);
     ASSERT_TRUE(Acquire(8, taken));
-    EXPECT_EQ(sql.Statements(), Statements{L"{?=CALL DBMS_SESSION.set_identifier('" + MetaUserName() + L"')}"})
+    EXPECT_EQ(sql.Statements(), Statements{L"{CALL DBMS_SESSION.set_identifier('" + MetaUserName() + L"')}"})
         << "once per statement, not per acquisition";
     int parameters = 0;
     for (const auto& entry : sql.Log())
         parameters += entry.kind == "param" ? 1 : 0;
-    EXPECT_EQ(parameters, 1) << "the return value is bound as an output parameter";
+    EXPECT_EQ(parameters, 0) << "a procedure: no return value is asked for";
 }
 
 TEST_F(TargetPool, APdwConnectionGoesBackToItsFirstDatabaseOnRelease)

@@ -81,7 +81,7 @@ protected:
     {
         std::vector<std::wstring> statements = sql.Statements();
         std::erase_if(statements, [](const std::wstring& statement) {
-            return statement.rfind(L"{?=CALL DBMS_SESSION.set_identifier(", 0) == 0 || statement == L"SELECT DB_NAME()";
+            return statement.rfind(L"{CALL DBMS_SESSION.set_identifier(", 0) == 0 || statement == L"SELECT DB_NAME()";
         });
         return statements;
     }

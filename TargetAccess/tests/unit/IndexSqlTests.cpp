@@ -192,7 +192,7 @@ protected:
     {
         Statements statements = sql.Statements();
         std::erase_if(statements, [](const std::wstring& statement) {
-            return statement.rfind(L"{?=CALL DBMS_SESSION.set_identifier(", 0) == 0;
+            return statement.rfind(L"{CALL DBMS_SESSION.set_identifier(", 0) == 0;
         });
         return statements;
     }

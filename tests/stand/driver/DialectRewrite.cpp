@@ -7,6 +7,7 @@
 
 #include "tests/stand/driver/DefinitionRewrite.h"
 #include "tests/stand/driver/ProductRules.h"
+#include "tests/stand/driver/OracleRules.h"
 #include "tests/stand/driver/SqlScan.h"
 #include "tests/stand/driver/SqlServerRules.h"
 
@@ -563,6 +564,8 @@ namespace {
 
 std::string Rewrite(Dialect dialect, std::string_view sql)
 {
+    if (dialect == Dialect::Oracle && HasOracleEmptyText(sql))
+        return Rewrite(dialect, OracleEmptyTextsAsNull(sql));
     if (const auto refused = RefusedDefinition(dialect, sql))
         throw RefusedStatement{*refused};
     if (const auto refused = RefusedRequest(dialect, sql))

@@ -33,6 +33,7 @@
 //   Oracle      MERGE ... WHEN MATCHED THEN UPDATE   WHEN MATCHED AND (c) THEN DELETE
 //               SET a DELETE WHERE c                 WHEN MATCHED THEN UPDATE SET a
 //                                                    (c tested before the update)
+//   Oracle      '' and N'' (an empty text)        NULL  (driver/OracleRules.h)
 //   Oracle      name.CURRVAL                      currval('name')
 //   Oracle      SYSDATE                           LOCALTIMESTAMP(0)
 //   Oracle      INSERT ALL INTO t (c) VALUES (a)  INSERT INTO t (c) VALUES (a), (b)

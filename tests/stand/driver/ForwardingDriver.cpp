@@ -3,10 +3,12 @@
 // on with the real driver's handles, looking into only a few: connect (to
 // learn which RDBMS the data source stands in for), SQL_DBMS_NAME and
 // SQL_DBMS_VER (to report that RDBMS), statement texts (to rewrite the
-// few constructs of its dialect that PostgreSQL cannot parse, and to record
-// stored routines instead of compiling them) and native error codes (which
-// the stand's own failures choose), and the commit mode and transaction
-// ends of a connection (to run transactions by the product's rules).
+// few constructs of its dialect that PostgreSQL cannot parse, to record
+// stored routines instead of compiling them, and to refuse what the product
+// refuses before running a statement), bound input texts (Oracle reads an
+// empty one as NULL), native error codes (which the stand's own failures
+// choose), and the commit mode and transaction ends of a connection (to run
+// transactions by the product's rules).
 #include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -28,6 +30,7 @@
 #include "tests/stand/driver/DataSourceConfig.h"
 #include "tests/stand/driver/DialectRewrite.h"
 #include "tests/stand/driver/ProductRules.h"
+#include "tests/stand/driver/OracleRules.h"
 #include "tests/stand/driver/RoutineRecord.h"
 #include "tests/stand/driver/SqlServerRules.h"
 
@@ -146,6 +149,17 @@ struct TransactionState {
     bool afterDefinition = false;
 };
 
+// An input parameter the application bound, as it bound it.
+struct InputParameter {
+    SQLSMALLINT valueType = 0;
+    SQLSMALLINT parameterType = 0;
+    SQLULEN columnSize = 0;
+    SQLSMALLINT decimalDigits = 0;
+    SQLPOINTER value = nullptr;
+    SQLLEN bufferLength = 0;
+    SQLLEN* indicator = nullptr;
+};
+
 // What the driver knows of each open connection and statement.
 struct Registry {
     std::mutex mutex;
@@ -160,6 +174,7 @@ struct Registry {
     // the sessions of the tests themselves (SqlServerRules.h).
     std::unordered_map<SQLHDBC, IdentityInsertOn> identityInserts;
     std::unordered_set<SQLHDBC> testsSessions;
+    std::unordered_map<SQLHSTMT, std::map<SQLUSMALLINT, InputParameter>> inputs;
 
     DataSourceConfig ConfigOfConnection(SQLHDBC dbc)
     {
@@ -199,6 +214,76 @@ Registry& Known()
 }
 
 using ExecDirectWFn = SQLRETURN(SQL_API*)(SQLHSTMT, SQLWCHAR*, SQLINTEGER);
+using BindParameterFn = SQLRETURN(SQL_API*)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN,
+                                            SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*);
+
+// Oracle reads an empty text as NULL, a bound one too: while a statement of
+// the Oracle form runs, each input text that is empty then is bound as NULL,
+// and bound as the application bound it again afterwards.
+class EmptyTextsBoundAsNull {
+public:
+    explicit EmptyTextsBoundAsNull(SQLHSTMT stmt) : m_stmt(stmt)
+    {
+        if (Known().DialectOfStatement(stmt) != Dialect::Oracle)
+            return;
+        {
+            std::lock_guard lock(Known().mutex);
+            const auto it = Known().inputs.find(stmt);
+            if (it == Known().inputs.end())
+                return;
+            for (const auto& [number, p] : it->second) {
+                if (IsEmptyText(p))
+                    m_rebound.emplace_back(number, p);
+            }
+        }
+        static SQLLEN nullData = SQL_NULL_DATA;
+        for (const auto& [number, p] : m_rebound)
+            Bind(number, p, &nullData);
+    }
+    ~EmptyTextsBoundAsNull()
+    {
+        for (const auto& [number, p] : m_rebound)
+            Bind(number, p, p.indicator);
+    }
+    EmptyTextsBoundAsNull(const EmptyTextsBoundAsNull&) = delete;
+    EmptyTextsBoundAsNull& operator=(const EmptyTextsBoundAsNull&) = delete;
+
+private:
+    static bool IsEmptyText(const InputParameter& p)
+    {
+        if ((p.valueType != SQL_C_WCHAR && p.valueType != SQL_C_CHAR) || p.value == nullptr)
+            return false;
+        const SQLLEN length = p.indicator == nullptr ? SQL_NTS : *p.indicator;
+        if (length == 0)
+            return true;
+        if (length != SQL_NTS)
+            return false;
+        return p.valueType == SQL_C_WCHAR ? *static_cast<const SQLWCHAR*>(p.value) == 0
+                                          : *static_cast<const SQLCHAR*>(p.value) == 0;
+    }
+    void Bind(SQLUSMALLINT number, const InputParameter& p, SQLLEN* indicator) const
+    {
+        Target<BindParameterFn>("SQLBindParameter")(m_stmt, number, SQL_PARAM_INPUT, p.valueType, p.parameterType,
+                                                    p.columnSize, p.decimalDigits, p.value, p.bufferLength, indicator);
+    }
+
+    SQLHSTMT m_stmt;
+    std::vector<std::pair<SQLUSMALLINT, InputParameter>> m_rebound;
+};
+
+// The statement that fails as the form refuses a statement text before
+// running any of it, or nothing.
+std::optional<std::u16string> Refusal(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
+{
+    try {
+        if (Known().DialectOfStatement(stmt) != Dialect::Oracle)
+            return std::nullopt;
+        if (const auto refused = OracleRefusal(FromSqlWide(text, length)))
+            return ToSqlWide(*refused);
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
 using AllocHandleFn = SQLRETURN(SQL_API*)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
 using FreeHandleFn = SQLRETURN(SQL_API*)(SQLSMALLINT, SQLHANDLE);
 using DisconnectFn = SQLRETURN(SQL_API*)(SQLHDBC);
@@ -594,6 +679,7 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle)
             Known().statements.erase(handle);
             Known().outputs.erase(handle);
             Known().preparedDefinitions.erase(handle);
+            Known().inputs.erase(handle);
         }
         if (type == SQL_HANDLE_DBC) {
             Known().connections.erase(handle);
@@ -619,6 +705,7 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option)
             Known().preparedDefinitions.erase(stmt);
         }
         Known().outputs.erase(stmt);
+        Known().inputs.erase(stmt);
     }
     return rc;
 }
@@ -684,6 +771,11 @@ SQLRETURN SQL_API SQLBindParameter(SQLHSTMT stmt, SQLUSMALLINT number, SQLSMALLI
             Known().outputs[stmt][number] = {valueType, value, bufferLength, indicator};
         else
             Known().outputs[stmt].erase(number);
+        if (inputOutputType == SQL_PARAM_INPUT)
+            Known().inputs[stmt][number] = {valueType, parameterType, columnSize, decimalDigits,
+                                            value,     bufferLength,  indicator};
+        else
+            Known().inputs[stmt].erase(number);
     }
     return rc;
 }
@@ -694,11 +786,14 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER lengt
     if (real == nullptr)
         return SQL_ERROR;
     return UnderTransactionRules(stmt, DefinesDataOf(stmt, text, length), [&] {
+        if (auto refused = Refusal(stmt, text, length))
+            return real(stmt, reinterpret_cast<SQLWCHAR*>(refused->data()), SQL_NTS);
         if (const auto answered = AnswerCall(stmt, text, length))
             return *answered;
         if (const auto switched = SwitchIdentityInsert(stmt, text, length))
             return *switched;
         Kinds().Add(text, length);
+        const EmptyTextsBoundAsNull nulls(stmt);
         SQLRETURN rc = SQL_ERROR;
         for (std::u16string& step : Steps(stmt, text, length)) {
             rc = real(stmt, reinterpret_cast<SQLWCHAR*>(step.data()), SQL_NTS);
@@ -720,7 +815,10 @@ SQLRETURN SQL_API SQLExecute(SQLHSTMT stmt)
         const auto prepared = Known().preparedDefinitions.find(stmt);
         definition = prepared != Known().preparedDefinitions.end() && prepared->second;
     }
-    return UnderTransactionRules(stmt, definition, [&] { return real(stmt); });
+    return UnderTransactionRules(stmt, definition, [&] {
+        const EmptyTextsBoundAsNull nulls(stmt);
+        return real(stmt);
+    });
 }
 
 SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length)
@@ -783,7 +881,7 @@ SQLRETURN SQL_API SQLPrepareW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
     const auto real = Target<ExecDirectWFn>("SQLPrepareW");
     if (real == nullptr)
         return SQL_ERROR;
-    std::u16string sql = Rewritten(stmt, text, length);
+    std::u16string sql = Refusal(stmt, text, length).value_or(Rewritten(stmt, text, length));
     const SQLRETURN rc = real(stmt, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS);
     const bool definition = DefinesDataOf(stmt, text, length);
     std::lock_guard lock(Known().mutex);

@@ -215,7 +215,12 @@ CallAnswer AnswerOfCall(Dialect dialect, std::string_view sql)
     if (dialect == Dialect::SqlServer && !routine->schema && Upper(routine->name).rfind("SP_", 0) == 0 &&
         outputs != CallOutputs::MessageAndCode)
         return {"SELECT public." + Lower(routine->name) + "(" + std::string(given) + ")", outputs};
-    const std::string recorded = "FROM public.kel_stand_call(" + Literal(name) + ", " + Literal(given) + ")";
+    // Oracle runs the call as a block, which does not compile for a procedure
+    // asked for a return value or a function asked for none.
+    const std::string recorded = dialect == Dialect::Oracle
+                                     ? "FROM public.kel_stand_oracle_call(" + Literal(name) + ", " + Literal(given) +
+                                           ", " + (returnValue ? "true" : "false") + ")"
+                                     : "FROM public.kel_stand_call(" + Literal(name) + ", " + Literal(given) + ")";
     return {outputs == CallOutputs::MessageAndCode ? "SELECT result_message, result_code " + recorded
                                                    : "SELECT result_code " + recorded,
             outputs};

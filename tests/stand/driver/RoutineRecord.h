@@ -26,6 +26,11 @@
 //                                                  (output parameter 1) is the answer's
 //                                                  result code, else 0
 //   call n(a, b) [;] (Teradata)                    as with braces
+//   {?=call p(a)} of a procedure p, {call f(a)}    refused as Oracle refuses the block it
+//     of a function f (Oracle)                     runs (ORA-06550 with PLS-00222 or
+//                                                  PLS-00221): p is a procedure recorded
+//                                                  in kel_stand_routine or one of Oracle's
+//                                                  own (kel_stand_supplied_procedure)
 //   {?=call sp_n(a, b)} (SQL Server, no schema)    not recorded: a system procedure,
 //                                                  answered by the compatibility
 //                                                  function sp_n(a, b) (StandCompat.sql)

@@ -341,6 +341,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "INSERT INTO t (a) VALUES (1);\nDELETE FROM t WHERE b = pg_backend_pid();\n"},
         RewriteCase{Dialect::Db2, "BEGIN ATOMIC\nINSERT INTO t (a) VALUES (CURRENT TIMESTAMP);\nDELETE FROM u;\nEND",
                     "INSERT INTO t (a) VALUES (CURRENT_TIMESTAMP);\nDELETE FROM u;\n"},
+        // Oracle: an empty text is NULL wherever it stands, written N'' too;
+        // a literal that holds a quote or a blank is no empty text.
+        RewriteCase{Dialect::Oracle,
+                    "SELECT k FROM t WHERE UPPER(n) = UPPER('') AND i = N'' AND q = '''' AND b = ' ' OR c=''",
+                    "SELECT k FROM t WHERE UPPER(n) = UPPER(NULL) AND i = NULL AND q = '''' AND b = ' ' OR c=NULL"},
+        RewriteCase{Dialect::Oracle, "INSERT INTO t (a, b) VALUES ('',''); -- ''\nUPDATE t SET a = 'x'||''",
+                    "INSERT INTO t (a, b) VALUES (NULL,NULL); -- ''\nUPDATE t SET a = 'x'||NULL"},
+        RewriteCase{Dialect::Oracle, "BEGIN\nINSERT INTO t (a) VALUES (s.nextval||'');\nEND;",
+                    "INSERT INTO t (a) VALUES (nextval('s')||NULL);\n"},
+        RewriteCase{Dialect::Oracle, "SELECT \"''\", ''a FROM dual", "SELECT \"''\", NULL a FROM dual"},
+        RewriteCase{Dialect::SqlServer, "SELECT '' FROM t WHERE a = N''", "SELECT '' FROM t WHERE a = N''"},
         // An unterminated literal leaves the rest of the text alone.
         RewriteCase{Dialect::SqlServer, "SELECT 'abc @@IDENTITY", "SELECT 'abc @@IDENTITY"},
         RewriteCase{Dialect::SqlServer, "SELECT 'it''s', @@IDENTITY", "SELECT 'it''s', kel_stand_identity()"}));

@@ -85,6 +85,9 @@ TEST(RoutineRecord, AProcedureCallIsRecordedAndAnsweredWithItsOutputParameters)
 {
     const std::string messageAndCode = "SELECT result_message, result_code FROM public.kel_stand_call(";
     const std::string code = "SELECT result_code FROM public.kel_stand_call(";
+    // Oracle's calls are judged as Oracle compiles them: by return value or none.
+    const std::string oracleMessageAndCode = "SELECT result_message, result_code FROM public.kel_stand_oracle_call(";
+    const std::string oracleCode = "SELECT result_code FROM public.kel_stand_oracle_call(";
     struct Case {
         Dialect dialect;
         std::string sql;
@@ -97,7 +100,7 @@ TEST(RoutineRecord, AProcedureCallIsRecordedAndAnsweredWithItsOutputParameters)
           CallOutputs::MessageAndCode}},
         {Dialect::Oracle,
          " { call KEL_USER.p(?, ?) } ",
-         {messageAndCode + "'KEL_USER.p', '?, ?')", CallOutputs::MessageAndCode}},
+         {oracleMessageAndCode + "'KEL_USER.p', '?, ?', false)", CallOutputs::MessageAndCode}},
         // Without output: recorded only.
         {Dialect::SqlServer,
          "{call dbo.VqWrkAudit(\t 'I','j,b', 5 ,'it''s')}",
@@ -106,10 +109,13 @@ TEST(RoutineRecord, AProcedureCallIsRecordedAndAnsweredWithItsOutputParameters)
         // A return value: output parameter 1.
         {Dialect::Oracle,
          "{?=call KEL_USER.VqWrkTask(\t 1 ,2 )}",
-         {code + "'KEL_USER.VqWrkTask', '1 ,2')", CallOutputs::ReturnValue}},
+         {oracleCode + "'KEL_USER.VqWrkTask', '1 ,2', true)", CallOutputs::ReturnValue}},
         {Dialect::Oracle,
          "{? = CALL DBMS_SESSION.set_identifier('kel')}",
-         {code + "'DBMS_SESSION.set_identifier', '''kel''')", CallOutputs::ReturnValue}},
+         {oracleCode + "'DBMS_SESSION.set_identifier', '''kel''', true)", CallOutputs::ReturnValue}},
+        {Dialect::Oracle,
+         "{CALL DBMS_SESSION.set_identifier('kel')}",
+         {oracleCode + "'DBMS_SESSION.set_identifier', '''kel''', false)", CallOutputs::None}},
         // Teradata also without braces, with or without its terminator.
         {Dialect::Teradata, "call kelrepo.VqWrkTask(\t 1 ,2 )", {code + "'kelrepo.VqWrkTask', '1 ,2')"}},
         {Dialect::Teradata, "CALL kelrepo.VqWrkTask(1) ;", {code + "'kelrepo.VqWrkTask', '1')"}},
@@ -126,7 +132,7 @@ TEST(RoutineRecord, AProcedureCallIsRecordedAndAnsweredWithItsOutputParameters)
         {Dialect::SqlServer, "{call dbo.sp_mine(1)}", {code + "'dbo.sp_mine', '1')", CallOutputs::None}},
         {Dialect::Oracle,
          "{?=call sp_getapplock('x')}",
-         {code + "'sp_getapplock', '''x''')", CallOutputs::ReturnValue}},
+         {oracleCode + "'sp_getapplock', '''x''', true)", CallOutputs::ReturnValue}},
         // No call.
         {Dialect::SqlServer, "{call p(1, ?)}", {}},
         {Dialect::SqlServer, "call p(?, ?)", {}},

@@ -61,10 +61,11 @@ TEST_F(RowStandTest, FullWidthNullAndTooWideValuesComeBackThroughTheBindings)
     const struct {
         const wchar_t* dsn;
         std::wstring schemaPrefix;
+        DaoClassVariant variant;
     } forms[] = {
-        {Stand::kSqlServerDsn, L"dbo."},
-        {Stand::kOracleDsn, stand.user + L"."},
-        {Stand::kTeradataDsn, stand.teradataDatabase + L"."},
+        {Stand::kSqlServerDsn, L"dbo.", DaoClassVariant::SqlServer},
+        {Stand::kOracleDsn, stand.user + L".", DaoClassVariant::Oracle},
+        {Stand::kTeradataDsn, stand.teradataDatabase + L".", DaoClassVariant::Teradata},
     };
     for (const auto& form : forms) {
         SCOPED_TRACE(Narrow(form.dsn));
@@ -73,7 +74,7 @@ TEST_F(RowStandTest, FullWidthNullAndTooWideValuesComeBackThroughTheBindings)
             if (c.tables.size() != 1)
                 continue;
             SCOPED_TRACE(c.row + " on " + c.tables[0]);
-            RunRoundTrip(*connection, c, form.schemaPrefix, false);
+            RunRoundTrip(*connection, c, form.schemaPrefix, false, form.variant);
         }
     }
 }
