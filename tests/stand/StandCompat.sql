@@ -3,13 +3,6 @@
 -- PostgreSQL lacks. Preferred over statement rewriting in the stand driver;
 -- the few rewrites that remain are listed in driver/DialectRewrite.h.
 
--- A statement the product refuses (driver/ProductRules.h): fails with the
--- product's SQLSTATE and message, and its native code for the driver to report.
-CREATE FUNCTION public.kel_stand_refuse(native integer, message text, state text) RETURNS void LANGUAGE plpgsql AS $$
-BEGIN
-  RAISE EXCEPTION 'kel_stand_native=%; %', native, message USING ERRCODE = state;
-END $$;
-
 -- Last identity value of this session, NULL when none was made yet
 -- (SQL Server @@IDENTITY, and SCOPE_IDENTITY() after an INSERT of the same
 -- request: the driver's rewrite; Db2 IDENTITY_VAL_LOCAL()).
@@ -21,7 +14,8 @@ EXCEPTION WHEN object_not_in_prerequisite_state THEN
 END $$;
 
 -- Fails with an error of the RDBMS the data source stands in for: its native
--- code (driver/RoutineRecord.h, NativeCodeOf), SQLSTATE and message.
+-- code (driver/RoutineRecord.h, NativeCodeOf), SQLSTATE and message; also a
+-- statement the product refuses (driver/ProductRules.h).
 CREATE FUNCTION public.kel_stand_refuse(native integer, state text, message text) RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
   RAISE EXCEPTION 'kel_stand_native=%; %', native, message USING ERRCODE = state;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "tests/stand/driver/DefinitionRewrite.h"
-#include "tests/stand/driver/ProductRules.h"
 #include "tests/stand/driver/OracleRules.h"
+#include "tests/stand/driver/ProductRules.h"
 #include "tests/stand/driver/SqlScan.h"
 #include "tests/stand/driver/SqlServerRules.h"
 

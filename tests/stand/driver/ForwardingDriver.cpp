@@ -29,8 +29,8 @@
 #include "OdbcBridgeCommonLib/OdbcResult.h"
 #include "tests/stand/driver/DataSourceConfig.h"
 #include "tests/stand/driver/DialectRewrite.h"
-#include "tests/stand/driver/ProductRules.h"
 #include "tests/stand/driver/OracleRules.h"
+#include "tests/stand/driver/ProductRules.h"
 #include "tests/stand/driver/RoutineRecord.h"
 #include "tests/stand/driver/SqlServerRules.h"
 
@@ -273,7 +273,7 @@ private:
 
 // The statement that fails as the form refuses a statement text before
 // running any of it, or nothing.
-std::optional<std::u16string> Refusal(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
+std::optional<std::u16string> RefusalOfForm(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
 {
     try {
         if (Known().DialectOfStatement(stmt) != Dialect::Oracle)
@@ -786,7 +786,7 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER lengt
     if (real == nullptr)
         return SQL_ERROR;
     return UnderTransactionRules(stmt, DefinesDataOf(stmt, text, length), [&] {
-        if (auto refused = Refusal(stmt, text, length))
+        if (auto refused = RefusalOfForm(stmt, text, length))
             return real(stmt, reinterpret_cast<SQLWCHAR*>(refused->data()), SQL_NTS);
         if (const auto answered = AnswerCall(stmt, text, length))
             return *answered;
@@ -881,7 +881,7 @@ SQLRETURN SQL_API SQLPrepareW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
     const auto real = Target<ExecDirectWFn>("SQLPrepareW");
     if (real == nullptr)
         return SQL_ERROR;
-    std::u16string sql = Refusal(stmt, text, length).value_or(Rewritten(stmt, text, length));
+    std::u16string sql = RefusalOfForm(stmt, text, length).value_or(Rewritten(stmt, text, length));
     const SQLRETURN rc = real(stmt, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS);
     const bool definition = DefinesDataOf(stmt, text, length);
     std::lock_guard lock(Known().mutex);

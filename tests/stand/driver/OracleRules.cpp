@@ -136,18 +136,6 @@ bool SequenceValueMisplaced(std::string_view block, bool refused, bool subquerie
     return false;
 }
 
-// A literal for a PostgreSQL statement.
-std::string Quoted(std::string_view text)
-{
-    std::string out = "'";
-    for (const char c : text) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
-}
-
 }  // namespace
 
 bool HasOracleEmptyText(std::string_view sql)
@@ -184,8 +172,8 @@ std::optional<std::string> OracleRefusal(std::string_view sql)
     const bool plSql = IsPlSql(sql);
     if (!plSql &&
         SequenceValueMisplaced(sql, false, IsOneOf(FirstPlainWord(sql), {"SELECT", "WITH", "UPDATE", "DELETE"})))
-        return "SELECT public.kel_stand_oracle_refusal(2287, " + Quoted("ORA-02287: sequence number not allowed here") +
-               ")";
+        return "SELECT public.kel_stand_oracle_refusal(2287, " +
+               QuotedLiteral("ORA-02287: sequence number not allowed here") + ")";
     const size_t limit = plSql ? kOraclePlSqlLiteralBytes : kOracleSqlLiteralBytes;
     bool tooLong = false;
     ForEachTextLiteral(
@@ -194,8 +182,8 @@ std::optional<std::string> OracleRefusal(std::string_view sql)
         return std::nullopt;
     const std::string message = plSql ? "ORA-06550: line 1, column 1:\nPLS-00172: string literal too long"
                                       : "ORA-01704: string literal too long";
-    return "SELECT public.kel_stand_oracle_refusal(" + std::to_string(plSql ? 6550 : 1704) + ", " + Quoted(message) +
-           ")";
+    return "SELECT public.kel_stand_oracle_refusal(" + std::to_string(plSql ? 6550 : 1704) + ", " +
+           QuotedLiteral(message) + ")";
 }
 
 }  // namespace Orvalin::Stand

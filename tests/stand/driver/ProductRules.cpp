@@ -12,17 +12,6 @@ namespace {
 
 using namespace Scan;
 
-std::string Quoted(std::string_view text)
-{
-    std::string out = "'";
-    for (const char c : text) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
-}
-
 // The text of a quoted literal, its doubled quotes made single.
 std::string Unquoted(std::string_view literal)
 {
@@ -393,8 +382,8 @@ std::optional<std::string> LayoutCast(std::string_view sql, size_t open, size_t&
 
 std::string RefusalStatement(const Refusal& refusal)
 {
-    return "SELECT public.kel_stand_refuse(" + std::to_string(refusal.native) + ", " + Quoted(refusal.message) + ", " +
-           Quoted(refusal.state) + ")";
+    return "SELECT public.kel_stand_refuse(" + std::to_string(refusal.native) + ", " + QuotedLiteral(refusal.state) +
+           ", " + QuotedLiteral(refusal.message) + ")";
 }
 
 std::optional<Refusal> RefusedDefinition(Dialect dialect, std::string_view sql)

@@ -212,4 +212,15 @@ std::vector<std::pair<size_t, size_t>> TopLevelWords(std::string_view sql)
     return words;
 }
 
+std::string QuotedLiteral(std::string_view text)
+{
+    std::string out = "'";
+    for (const char c : text) {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    return out + "'";
+}
+
 }  // namespace Orvalin::Stand::Scan

@@ -50,4 +50,7 @@ std::string_view FirstPlainWord(std::string_view sql);
 // Whether the word is one of the words, in any letter case.
 bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words);
 
+// The text as a string literal of a PostgreSQL statement, its quotes doubled.
+std::string QuotedLiteral(std::string_view text);
+
 }  // namespace Orvalin::Stand::Scan

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/stand/driver/ProductRules.h"
 #include "tests/stand/driver/SqlScan.h"
 
 namespace Orvalin::Stand {
@@ -52,24 +53,6 @@ std::string WithoutBrackets(std::string_view name)
         if (c != '[' && c != ']')
             plain += c;
     return plain;
-}
-
-std::string Quoted(std::string_view text)
-{
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c;
-        if (c == '\'')
-            quoted += '\'';
-    }
-    return quoted + "'";
-}
-
-// A query that fails with SQL Server's native code, state and message.
-std::string Refusal(int native, std::string_view state, const std::string& message)
-{
-    return "SELECT public.kel_stand_refuse(" + std::to_string(native) + ", " + Quoted(state) + ", " + Quoted(message) +
-           ")";
 }
 
 // The statements of a text as [begin, end), cut at the semicolons outside
@@ -132,8 +115,8 @@ std::optional<IdentityInsertSwitch> ParseIdentityInsert(std::string_view sql)
 
 std::string IdentityInsertQuery(const IdentityInsertSwitch& change, std::string_view tableOn)
 {
-    return "SELECT public.kel_stand_identity_insert(" + Quoted(change.table) + ", " + (change.on ? "true" : "false") +
-           ", " + Quoted(tableOn) + ")";
+    return "SELECT public.kel_stand_identity_insert(" + QuotedLiteral(change.table) + ", " +
+           (change.on ? "true" : "false") + ", " + QuotedLiteral(tableOn) + ")";
 }
 
 bool IsTestsSessionMark(std::string_view sql)
@@ -170,9 +153,10 @@ std::string WithIdentityInsert(std::string_view sql, const IdentityInsertOn& on)
             continue;
         const std::string table(LastNamePart(on.table));
         if (tokens.size() < 4 || tokens[3].kind != Token::Group)
-            return Refusal(8101, "42000",
-                           "An explicit value for the identity column in table '" + table +
-                               "' can only be specified when a column list is used and IDENTITY_INSERT is ON.");
+            return RefusalStatement(
+                {8101, "42000",
+                 "An explicit value for the identity column in table '" + table +
+                     "' can only be specified when a column list is used and IDENTITY_INSERT is ON."});
         std::vector<std::string_view> columns;
         size_t close = 0;
         SplitArguments(statement, tokens[3].begin, columns, close);
@@ -180,10 +164,11 @@ std::string WithIdentityInsert(std::string_view sql, const IdentityInsertOn& on)
         for (const std::string_view column : columns)
             named = named || EqualsNoCase(WithoutBrackets(Trim(column)), on.column);
         if (!named)
-            return Refusal(545, "23000",
-                           "Explicit value must be specified for identity column in table '" + table +
-                               "' either when IDENTITY_INSERT is set to ON or when a replication user is inserting "
-                               "into a NOT FOR REPLICATION identity column.");
+            return RefusalStatement(
+                {545, "23000",
+                 "Explicit value must be specified for identity column in table '" + table +
+                     "' either when IDENTITY_INSERT is set to ON or when a replication user is inserting "
+                     "into a NOT FOR REPLICATION identity column."});
         const size_t after = begin + tokens[3].end;
         out.append(sql.substr(copied, after - copied));
         out += " OVERRIDING SYSTEM VALUE";
