@@ -60,24 +60,27 @@ public:
         Write("ext", {});
         Write("con", {});
         const KeyExpressions key = KeyExpressionsOf(form);
-        // On SQL Server the key is given under IDENTITY_INSERT.
+        // On SQL Server the keys are given under IDENTITY_INSERT.
         const bool sqlServer = form.name == "SQL Server";
-        const auto object = [&](const wchar_t* name, int type) {
-            const std::wstring insert =
-                L"_VQ&SQL_ INSERT INTO vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" +
-                key.next + L", '" + name + L"', " + std::to_wstring(type) + L", 'Y');";
-            return sqlServer ? L"_VQ&SQL_ SET IDENTITY_INSERT vq_obj_object ON;\r\n" + insert +
-                                   L"\r\n_VQ&SQL_ SET IDENTITY_INSERT vq_obj_object OFF;"
+        const auto keyed = [&](const wchar_t* table, const std::wstring& insert) {
+            return sqlServer ? std::wstring(L"_VQ&SQL_ SET IDENTITY_INSERT ") + table + L" ON;\r\n" + insert +
+                                   L"\r\n_VQ&SQL_ SET IDENTITY_INSERT " + table + L" OFF;"
                              : insert;
+        };
+        const auto object = [&](const wchar_t* name, int type) {
+            return keyed(L"vq_obj_object",
+                         L"_VQ&SQL_ INSERT INTO vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" +
+                             key.next + L", '" + name + L"', " + std::to_wstring(type) + L", 'Y');");
         };
         Write("data",
               {object(L"fact_keys", 5),
                L"_VQ&SQL_ INSERT INTO vq_fact_tab (ft_obj_key, ft_table_name) VALUES (" + key.current +
                    L", 'fact_keys');",
-               L"_VQ&SQL_ INSERT INTO vq_fact_col (fc_obj_key, fc_col_key, fc_col_name, fc_data_type, fc_nulls_flag, "
-               L"fc_order) VALUES (" +
-                   key.current + L", 50101, 'fact_keys_name', '" +
-                   (form.name == "Oracle" ? L"varchar2(10)" : L"varchar(10)") + L"', 'Y', 1);",
+               keyed(L"vq_fact_col",
+                     L"_VQ&SQL_ INSERT INTO vq_fact_col (fc_obj_key, fc_col_key, fc_col_name, fc_data_type, "
+                     L"fc_nulls_flag, fc_order) VALUES (" +
+                         key.current + L", 50101, 'fact_keys_name', '" +
+                         (form.name == "Oracle" ? L"varchar2(10)" : L"varchar(10)") + L"', 'Y', 1);"),
                object(L"cube_keys", 15),
                L"_VQ&SQL_ INSERT INTO vq_cube_tab (ct_obj_key, ct_connect_key, ct_db_key, ct_src_key) VALUES (" +
                    key.current + L", -1, 5, -1);",

@@ -11,18 +11,6 @@ namespace {
 
 using namespace Scan;
 
-// A text as an SQL literal.
-std::string Literal(std::string_view text)
-{
-    std::string out = "'";
-    for (const char c : text) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
-}
-
 struct RoutineName {
     std::optional<std::string> schema;
     std::string name;
@@ -70,7 +58,7 @@ std::optional<RoutineName> ReadName(std::string_view sql, size_t pos)
 
 std::string SchemaLiteral(const RoutineName& routine)
 {
-    return routine.schema ? Literal(*routine.schema) : std::string("NULL");
+    return routine.schema ? QuotedLiteral(*routine.schema) : std::string("NULL");
 }
 
 // The kind word at `pos` (PROCEDURE, PROC or FUNCTION): "PROCEDURE",
@@ -120,15 +108,16 @@ std::vector<std::string> RoutineSteps(Dialect dialect, std::string_view sql)
             if (!view)
                 return {};
             const std::string name = view->schema ? *view->schema + "." + view->name : view->name;
-            return {"CALL public.kel_stand_view_absent(" + Literal(name) + ")", std::string(sql)};
+            return {"CALL public.kel_stand_view_absent(" + QuotedLiteral(name) + ")", std::string(sql)};
         }
         const std::string kind = Kind(sql, pos);
         const auto routine = kind.empty() ? std::nullopt : ReadName(sql, pos);
         if (!routine)
             return {};
-        return {"CALL public.kel_stand_create_routine(" + SchemaLiteral(*routine) + ", " + Literal(routine->name) +
-                    ", " + Literal(kind) + ", " + Literal(sql) + ", " + (replace ? "true" : "false") + ")",
-                "CALL public.kel_stand_compile_result(" + Literal(routine->name) + ")"};
+        return {"CALL public.kel_stand_create_routine(" + SchemaLiteral(*routine) + ", " +
+                    QuotedLiteral(routine->name) + ", " + QuotedLiteral(kind) + ", " + QuotedLiteral(sql) + ", " +
+                    (replace ? "true" : "false") + ")",
+                "CALL public.kel_stand_compile_result(" + QuotedLiteral(routine->name) + ")"};
     }
     // ALTER PROCEDURE|FUNCTION|PACKAGE name COMPILE (Oracle's recompile)
     if (word(0) == "ALTER" && (word(1) == "PROCEDURE" || word(1) == "FUNCTION" || word(1) == "PACKAGE") &&
@@ -136,9 +125,9 @@ std::vector<std::string> RoutineSteps(Dialect dialect, std::string_view sql)
         const auto routine = ReadName(sql, words[1].second);
         if (!routine)
             return {};
-        return {
-            "CALL public.kel_stand_compile_routine(" + SchemaLiteral(*routine) + ", " + Literal(routine->name) + ")",
-            "CALL public.kel_stand_compile_result(" + Literal(routine->name) + ")"};
+        return {"CALL public.kel_stand_compile_routine(" + SchemaLiteral(*routine) + ", " +
+                    QuotedLiteral(routine->name) + ")",
+                "CALL public.kel_stand_compile_result(" + QuotedLiteral(routine->name) + ")"};
     }
     if (word(0) == "DROP") {
         size_t at = words[0].second;
@@ -147,7 +136,7 @@ std::vector<std::string> RoutineSteps(Dialect dialect, std::string_view sql)
         const auto routine = ReadName(sql, at);
         if (!routine)
             return {};
-        return {"CALL public.kel_stand_drop_routine(" + SchemaLiteral(*routine) + ", " + Literal(routine->name) +
+        return {"CALL public.kel_stand_drop_routine(" + SchemaLiteral(*routine) + ", " + QuotedLiteral(routine->name) +
                 ", true)"};
     }
     // SQL Server: IF EXISTS (...) DROP PROCEDURE dbo.n IF EXISTS (...) DROP FUNCTION dbo.n
@@ -158,8 +147,8 @@ std::vector<std::string> RoutineSteps(Dialect dialect, std::string_view sql)
             const auto routine = ReadName(sql, words[k + 1].second);
             if (!routine)
                 return {};
-            return {"CALL public.kel_stand_drop_routine(" + SchemaLiteral(*routine) + ", " + Literal(routine->name) +
-                    ", false)"};
+            return {"CALL public.kel_stand_drop_routine(" + SchemaLiteral(*routine) + ", " +
+                    QuotedLiteral(routine->name) + ", false)"};
         }
     }
     return {};
@@ -217,10 +206,11 @@ CallAnswer AnswerOfCall(Dialect dialect, std::string_view sql)
         return {"SELECT public." + Lower(routine->name) + "(" + std::string(given) + ")", outputs};
     // Oracle runs the call as a block, which does not compile for a procedure
     // asked for a return value or a function asked for none.
-    const std::string recorded = dialect == Dialect::Oracle
-                                     ? "FROM public.kel_stand_oracle_call(" + Literal(name) + ", " + Literal(given) +
-                                           ", " + (returnValue ? "true" : "false") + ")"
-                                     : "FROM public.kel_stand_call(" + Literal(name) + ", " + Literal(given) + ")";
+    const std::string recorded =
+        dialect == Dialect::Oracle
+            ? "FROM public.kel_stand_oracle_call(" + QuotedLiteral(name) + ", " + QuotedLiteral(given) + ", " +
+                  (returnValue ? "true" : "false") + ")"
+            : "FROM public.kel_stand_call(" + QuotedLiteral(name) + ", " + QuotedLiteral(given) + ")";
     return {outputs == CallOutputs::MessageAndCode ? "SELECT result_message, result_code " + recorded
                                                    : "SELECT result_code " + recorded,
             outputs};

@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{Dialect::Teradata, "SET a = '2024-03-05 07:08:09.123456', b = '2024-03-05 07:08:09.1234567x'",
                     "SET a = '2024-03-05 07:08:09.123456', b = '2024-03-05 07:08:09.1234567x'"},
         RewriteCase{Dialect::SqlServer, "SET a = '2024-03-05 07:08:09.1234567'",
-                    "SET a = '2024-03-05 07:08:09.1234567'"},
+                    "SET a = ROW('2024-03-05 07:08:09.1234567')::public.kel_stand_date_text"},
         RewriteCase{Dialect::SqlServer, "SELECT SESSION", "SELECT SESSION"},
         RewriteCase{Dialect::Db2, "SET ph_updated = CURRENT TIMESTAMP, x = CURRENT  timestamp",
                     "SET ph_updated = CURRENT_TIMESTAMP, x = CURRENT_TIMESTAMP"},
