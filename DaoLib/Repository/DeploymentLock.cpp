@@ -187,19 +187,7 @@ bool DeploymentLock::EarlierWritersEnded(const std::shared_ptr<Rdbms::IConnectio
     bool ended = true;
     try {
         const Rdbms::Transaction transaction(session);
-        switch (m_rdbmsType) {
-            case Rdbms::RdbmsTypeTeradata:
-                statement->ExecDirect(L"LOCKING TABLE " + table + L" FOR EXCLUSIVE NOWAIT\nSELECT COUNT(*) FROM " +
-                                      table + m_terminator);
-                statement->CloseCursor();
-                break;
-            case Rdbms::RdbmsTypeDb2:
-                statement->ExecDirect(L"LOCK TABLE " + table + L" IN EXCLUSIVE MODE" + m_terminator);
-                break;
-            default:
-                statement->ExecDirect(L"LOCK TABLE " + table + L" IN EXCLUSIVE MODE NOWAIT" + m_terminator);
-                break;
-        }
+        LockExclusivelyOrFail(*statement, table);
     } catch (const Rdbms::ExceptionBase& error) {
         if (!RefusedAsHeld(m_rdbmsType, error)) {
             if (db2)
@@ -240,6 +228,24 @@ void DeploymentLock::ShareWithSessions(const std::wstring& dataSource, const std
     m_sessionShare = std::make_unique<VqOdbc::SessionShare>(dataSource, user, take, giveBack);
 }
 
+void DeploymentLock::LockExclusivelyOrFail(Rdbms::IStatement& statement, const std::wstring& table) const
+{
+    // Without waiting: Db2's wait is the session's setting, NOT WAIT.
+    switch (m_rdbmsType) {
+        case Rdbms::RdbmsTypeTeradata:
+            statement.ExecDirect(L"LOCKING TABLE " + table + L" FOR EXCLUSIVE NOWAIT\nSELECT COUNT(*) FROM " + table +
+                                 m_terminator);
+            statement.CloseCursor();
+            break;
+        case Rdbms::RdbmsTypeDb2:
+            statement.ExecDirect(L"LOCK TABLE " + table + L" IN EXCLUSIVE MODE" + m_terminator);
+            break;
+        default:
+            statement.ExecDirect(L"LOCK TABLE " + table + L" IN EXCLUSIVE MODE NOWAIT" + m_terminator);
+            break;
+    }
+}
+
 bool DeploymentLock::TryTakeTableLock()
 {
     const std::shared_ptr<Rdbms::IStatement> statement = m_session->CreateStatement();
@@ -249,19 +255,7 @@ bool DeploymentLock::TryTakeTableLock()
     }
     auto transaction = std::make_unique<Rdbms::Transaction>(m_session);
     try {
-        switch (m_rdbmsType) {
-            case Rdbms::RdbmsTypeTeradata:
-                statement->ExecDirect(L"LOCKING TABLE " + m_table + L" FOR EXCLUSIVE NOWAIT\nSELECT COUNT(*) FROM " +
-                                      m_table + m_terminator);
-                statement->CloseCursor();
-                break;
-            case Rdbms::RdbmsTypeDb2:
-                statement->ExecDirect(L"LOCK TABLE " + m_table + L" IN EXCLUSIVE MODE" + m_terminator);
-                break;
-            default:
-                statement->ExecDirect(L"LOCK TABLE " + m_table + L" IN EXCLUSIVE MODE NOWAIT" + m_terminator);
-                break;
-        }
+        LockExclusivelyOrFail(*statement, m_table);
     } catch (const Rdbms::ExceptionBase& error) {
         // The transaction goes, rolled back: the next request begins afresh.
         if (RefusedAsHeld(m_rdbmsType, error))

@@ -66,6 +66,7 @@
 
 namespace Orvalin::Rdbms {
 class IConnection;
+class IStatement;
 class Transaction;
 }  // namespace Orvalin::Rdbms
 
@@ -118,6 +119,9 @@ public:
 private:
     bool TryTakeApplicationLock();
     bool TryTakeTableLock();
+    // Locks the table exclusively without waiting, in the transaction open on
+    // the statement's session; a lock held elsewhere fails the statement.
+    void LockExclusivelyOrFail(Rdbms::IStatement& statement, const std::wstring& table) const;
     void GiveBack() noexcept;
 
     std::shared_ptr<Rdbms::IConnection> m_session;
