@@ -23,10 +23,14 @@ inline constexpr std::size_t StatementTextOffset = 9;
 // A statement that runs after the DDL and compilation phases begins with it.
 inline constexpr const wchar_t* PostStatementMarker = L"/*_VQ&POST_*/";
 
-// The failure of the Unicode test over the data file's first bytes.
-inline constexpr const wchar_t* NotUnicodeDataText =
-    L"The application data file does not appear to be encoded as unicode.\n"
-    L"This dataFile has been edited and saved with the wrong encoding.\n";
+// The failure of the Unicode test over the first bytes of the data file at
+// the path.
+inline CString NotUnicodeDataText(const CString& path)
+{
+    return L"The application data file \"" + path +
+           L"\" does not appear to be encoded as unicode.\n"
+           L"This dataFile has been edited and saved with the wrong encoding.\n";
+}
 
 class ApplicationDataReader {
 public:

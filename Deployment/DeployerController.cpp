@@ -361,6 +361,9 @@ void DeployerController::DeploySteps(const CString& identifier, const CString& v
         DeploymentOptionsLogin login;
         LoadDeploymentOptionsFromXml(source.Location, login, m_dataAccess->GetRdbmsType());
     }
+    // So are the files of a file set that the run reads after it.
+    if (m_model->IsFileSetApplication())
+        CheckFileSetFiles();
     m_view->DeploymentStarted();
     const DeploymentSummary& summary = m_model->GetSummary();
     m_dataAccess->InsertAppRecord(identifier, version, summary.AppName, summary.AppDescription);

@@ -862,6 +862,9 @@ public:
 
     // One line of the group and project file.
     void ApplyGroupProjectLine(const CString& line, ExecuteContext& context);
+    // Why the run would refuse the line of the group and project file, before
+    // it looks at the repository; null for a line it takes.
+    static const char* GroupProjectLineFault(const CString& line);
     // The key of the first project of that name (exact); -1 when none.
     int FindProjectKey(const CString& name);
     static constexpr std::int32_t MaximumGroups = 250;
@@ -1088,6 +1091,17 @@ protected:
 
 private:
     void DeploySteps(const CString& identifier, const CString& version, const DeploymentOptionsSource& source);
+    // The files of a file set that the run reads after the application's
+    // record is written (pre-SQL, template, connection, data, group and
+    // project, post-SQL), each read whole and checked as the run would:
+    // any the run would refuse part-way is refused here, before anything
+    // is written. The data file is checked in one streaming pass.
+    void CheckFileSetFiles();
+    // The lines of one such file; a missing file is refused when required,
+    // passed over otherwise. `lineFault` gives why the run would refuse a
+    // line (null: it takes every line).
+    void CheckFileSetLines(const CString& path, bool required, const char* (*lineFault)(const CString&));
+    void CheckDataFile(const CString& path);
     void LoginAndCheckRepository(bool xml);
     void ReadIdentification(ApplicationTextFile& file, const CString& path, const CString& repositoryVersion,
                             DeploymentSummary& summary);

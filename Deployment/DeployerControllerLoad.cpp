@@ -37,11 +37,11 @@ constexpr int ParameterType = 53;
 
 const wchar_t* const TerminatedText = L"\n\nThis application import will be terminated.";
 
-// The reader's own account, when it gave one, follows the refusal: it names
-// the file and what is wrong in it, which the refusal alone would not.
-[[noreturn]] void RefuseXmlApplication(const CString& reason)
+// The refusal names the file; the reader's own account, when it gave one,
+// follows it with what is wrong in the file and where.
+[[noreturn]] void RefuseXmlApplication(const CString& path, const CString& reason)
 {
-    CString text = L"The specified XML file is an invalid deployment application";
+    CString text = L"The specified XML file " + InDoubleQuotes(path) + L" is an invalid deployment application";
     if (!reason.empty())
         text += L": " + reason;
     throw DeploymentError(DeploymentError::InvalidImportFile, text);
@@ -171,7 +171,7 @@ void DeployerController::InstallApplication(const CString& xmlPath, const std::a
                 throw DeploymentError(DeploymentError::MetadataMissing,
                                       std::string("Failed to retrieve the meta names from the repository"));
             case 3:
-                RefuseXmlApplication(m_reader->ErrorText());
+                RefuseXmlApplication(xmlPath, m_reader->ErrorText());
             default:
                 break;
         }
@@ -183,7 +183,7 @@ void DeployerController::InstallApplication(const CString& xmlPath, const std::a
 
     if (xml) {
         if (!LoadXmlObjectList(summary))
-            RefuseXmlApplication(m_reader->ErrorText());
+            RefuseXmlApplication(xmlPath, m_reader->ErrorText());
         CheckCancelled();
     } else {
         ReadDeleteFile(fileSet[1]);
@@ -331,11 +331,11 @@ void DeployerController::ReadIdentification(ApplicationTextFile& file, const CSt
                 break;
             case 3:
                 if (!ConfirmMetaVersion(repositoryVersion, FormatMetaVersionText(line)))
-                    throw DeploymentError(
-                        DeploymentError::ImportCancelled,
-                        std::string("Will not deploy the application because its meta version does not match the "
-                                    "specified RDBMS. Use the --continue-ver-mismatch argument to override this "
-                                    "behaviour."));
+                    throw DeploymentError(DeploymentError::ImportCancelled,
+                                          L"Will not deploy the application because its meta version, " +
+                                              InDoubleQuotes(line) + L" on line 3 of the file " + InDoubleQuotes(path) +
+                                              L", does not match the specified RDBMS. Use the "
+                                              L"--continue-ver-mismatch argument to override this behaviour.");
                 break;
             case 4:
                 summary.AppName = line;

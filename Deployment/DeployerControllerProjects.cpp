@@ -2,6 +2,7 @@
 // project file put the application's objects, jobs and parameters into
 // projects and projects into groups, creating what is missing under the
 // lowest free key.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,10 @@ bool ProjectsTwoLineFields(const CString& line, const CString& token, bool trimm
     return true;
 }
 
-// Group, project and member name of a line split at every "#".
-std::vector<CString> ProjectsGroupProjectMemberFields(const CString& line, const ProjectsGroupProjectLineKind& kind)
+// The five parts of a line split at every "#"; nothing when the parts are
+// not five or the first is not the kind's.
+std::optional<std::vector<CString>> ProjectsGroupProjectMemberParts(const CString& line,
+                                                                    const ProjectsGroupProjectLineKind& kind)
 {
     std::vector<CString> parts;
     std::size_t start = 0;
@@ -76,11 +79,30 @@ std::vector<CString> ProjectsGroupProjectMemberFields(const CString& line, const
     }
     parts.push_back(line.substr(start));
     if (parts.size() != 5 || parts[0] != kind.firstPart)
+        return std::nullopt;
+    return parts;
+}
+
+// Group, project and member name of a line split at every "#".
+std::vector<CString> ProjectsGroupProjectMemberFields(const CString& line, const ProjectsGroupProjectLineKind& kind)
+{
+    std::optional<std::vector<CString>> parts = ProjectsGroupProjectMemberParts(line, kind);
+    if (!parts)
         throw DeploymentError(DeploymentError::InvalidImportData, std::string(kind.tokenizingError));
-    return {parts[1], parts[2], parts[3]};
+    return {(*parts)[1], (*parts)[2], (*parts)[3]};
 }
 
 }  // namespace
+
+const char* DeployerController::GroupProjectLineFault(const CString& line)
+{
+    for (const ProjectsGroupProjectLineKind* kind :
+         {&ProjectsObjectGroupProjectLine, &ProjectsJobGroupProjectLine, &ProjectsParameterGroupProjectLine}) {
+        if (line.find(kind->token) != CString::npos && !ProjectsGroupProjectMemberParts(line, *kind))
+            return kind->tokenizingError;
+    }
+    return nullptr;
+}
 
 int DeployerController::FindProjectKey(const CString& name)
 {

@@ -235,8 +235,8 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
                 CString first;
                 file->Start(first);
                 if (!file->StartsAsUnicode()) {
-                    Trace(NotUnicodeDataText);
-                    Fatal(DeploymentError::ImportCancelled, NotUnicodeDataText);
+                    Trace(NotUnicodeDataText(file->Name()));
+                    Fatal(DeploymentError::ImportCancelled, NotUnicodeDataText(file->Name()));
                 }
             }
             ParseApplicationData(*m_data);
@@ -244,7 +244,7 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
                 CString first;
                 file->Start(first);
                 if (!file->StartsAsUnicode())
-                    Fatal(DeploymentError::ImportCancelled, NotUnicodeDataText);
+                    Fatal(DeploymentError::ImportCancelled, NotUnicodeDataText(file->Name()));
             }
             return true;
         }

@@ -1,14 +1,18 @@
-// The application's smaller files, read before its data: the pre-SQL file
-// run on the repository, the template file, the delete file (with the
-// delete-only run that ends there), the drops of replaced procedures and the
-// connection file.
+// The application's smaller files, read before its data: the check of every
+// file of a file set before the run writes anything, the pre-SQL file run on
+// the repository, the template file, the delete file (with the delete-only
+// run that ends there), the drops of replaced procedures and the connection
+// file.
 #include <chrono>
 #include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "CommonLib/TextConversion.h"
 #include "CommonLib/TextEncoding.h"
+#include "CommonLib/TextHelpers.h"
+#include "Deployment/ApplicationDataReader.h"
 #include "Deployment/ApplicationLines.h"
 #include "Deployment/ApplicationTextFile.h"
 #include "Deployment/DeployerController.h"
@@ -42,6 +46,60 @@ int TemplateLineKey(const CString& text)
 }
 
 }  // namespace
+
+void DeployerController::CheckFileSetFiles()
+{
+    const CString& objectFile = m_model->GetObjectFileName();
+    const auto sibling = [&objectFile](const wchar_t* kind) { return SiblingApplicationFile(objectFile, kind); };
+    Progress(L"Checking the application's files");
+    // The identification, delete, object and extension files were read
+    // whole by the load.
+    for (const wchar_t* kind : {ApplicationFileKind::PreSql, ApplicationFileKind::PostSql})
+        ReadSqlFile(sibling(kind), false);
+    CheckFileSetLines(sibling(ApplicationFileKind::Template), false, nullptr);
+    // A set that only deletes ends with its delete file, before the rest.
+    if (m_model->HasDeleteFile() && !m_model->HasApplicationObjects())
+        return;
+    CheckFileSetLines(sibling(ApplicationFileKind::Connection), true, nullptr);
+    CheckFileSetLines(sibling(ApplicationFileKind::GroupMap), false, &GroupProjectLineFault);
+    CheckDataFile(sibling(ApplicationFileKind::Data));
+}
+
+void DeployerController::CheckFileSetLines(const CString& path, bool required, const char* (*lineFault)(const CString&))
+{
+    CheckCancelled();
+    ApplicationTextFile file(m_cancelFlag);
+    if (!file.Open(path)) {
+        if (required)
+            Fatal(DeploymentError::FileIoError, L"Unable to open the file " + InDoubleQuotes(path));
+        return;
+    }
+    CString line;
+    for (std::size_t number = 1; file.ReadString(line); ++number) {
+        if (const char* fault = lineFault != nullptr ? lineFault(line) : nullptr)
+            Fatal(DeploymentError::InvalidImportData, WideFromExceptionText(fault) + L" (line " +
+                                                          std::to_wstring(number) + L" of the file " +
+                                                          InDoubleQuotes(path) + L")");
+    }
+}
+
+void DeployerController::CheckDataFile(const CString& path)
+{
+    CheckCancelled();
+    ApplicationTextFile file(m_cancelFlag);
+    if (!file.Open(path))
+        Fatal(DeploymentError::FileIoError, L"Unable to open the file " + InDoubleQuotes(path));
+    // The passes' own reader, block by block: only a block is held at a
+    // time, however large the file.
+    FileApplicationData data(file);
+    CString block;
+    data.Start(block);
+    if (!data.StartsAsUnicode())
+        Fatal(DeploymentError::ImportCancelled, NotUnicodeDataText(path));
+    do
+        block.clear();
+    while (data.More(block));
+}
 
 std::vector<CString> DeployerController::SplitSqlStatements(const CString& text, CString& rest)
 {

@@ -24,22 +24,27 @@ bool IsRegistryYes(const std::wstring& text)
 }
 
 // Sets the option from the text a source holds; `parse` gives nothing for a
-// text that fails with `failure`.
+// text that fails with `failure`, followed, where the source can say it, by
+// where the value stands and the value itself.
 template <class Parse>
-void SetParsed(DeploymentOption<int>& option, const std::wstring& text, Parse parse, const char* failure)
+void SetParsed(DeploymentOption<int>& option, const std::wstring& text, Parse parse, const char* failure,
+               const std::string& place)
 {
     const std::optional<int> value = parse(text);
     if (!value)
-        throw std::runtime_error(failure);
+        throw std::runtime_error(place.empty()
+                                     ? std::string(failure)
+                                     : failure + (": " + place + " holds \"" + Utf16ToUtf8Lossy(text) + "\""));
     option.Value = *value;
 }
 
 // The options both sources hold, in the order both read them: the flags,
 // the parameter/job actions, the DDL encoding, terminator and file name.
 // `text(option)` gives the text the source holds for the option, nothing when
-// it holds none; `isSet` is the source's rule for a flag.
-template <class Text, class IsSet>
-void ReadSharedOptions(DeploymentOptions& options, Text text, IsSet isSet)
+// it holds none; `place(option)` where the source holds it, for a refusal;
+// `isSet` is the source's rule for a flag.
+template <class Text, class Place, class IsSet>
+void ReadSharedOptions(DeploymentOptions& options, Text text, Place place, IsSet isSet)
 {
     for (const auto member : DeploymentFlagOptions) {
         DeploymentOption<bool>& option = options.*member;
@@ -48,10 +53,10 @@ void ReadSharedOptions(DeploymentOptions& options, Text text, IsSet isSet)
     }
     for (DeploymentOption<int>* option : {&options.ParameterExists, &options.JobExists}) {
         if (const auto value = text(*option))
-            SetParsed(*option, *value, ParseParameterJobOption, UnexpectedParameterJobValue);
+            SetParsed(*option, *value, ParseParameterJobOption, UnexpectedParameterJobValue, place(*option));
     }
     if (const auto value = text(options.DdlEncoding))
-        SetParsed(options.DdlEncoding, *value, ParseDdlEncoding, UnexpectedTableViewValue);
+        SetParsed(options.DdlEncoding, *value, ParseDdlEncoding, UnexpectedTableViewValue, place(options.DdlEncoding));
     for (DeploymentOption<std::wstring>* option : {&options.DdlTerminator, &options.DdlFileName}) {
         if (auto value = text(*option))
             option->Value = std::move(*value);
@@ -69,7 +74,15 @@ public:
         const std::filesystem::file_status status = StatusAllowingAbsent(PathFromText(path));
         if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
             throw std::runtime_error(NotAFileText(path));
+        m_path = path;
         return ReadFile(Utf16ToUtf8(path));
+    }
+
+    // Where the option of that element name stands, for a refusal of its value.
+    std::string Place(std::wstring_view name) const
+    {
+        return "the element <" + Utf16ToUtf8Lossy(std::wstring(name)) + "> of the file \"" + Utf16ToUtf8Lossy(m_path) +
+               "\"";
     }
 
     void CheckRoot() const { RequireRoot(Utf16ToUtf8(ApplicationLoadOptionsName).c_str(), nullptr); }
@@ -80,6 +93,9 @@ public:
     {
         return GetElementText(nullptr, "/" + Utf16ToUtf8(ApplicationLoadOptionsName) + "/" + Utf16ToUtf8(name));
     }
+
+private:
+    std::wstring m_path;
 };
 
 std::unique_ptr<DeploymentOptionsXmlDocument> CreateOptionsDocument()
@@ -118,7 +134,7 @@ void ReadXmlFlag(const DeploymentOptionsXmlDocument& document, DeploymentOption<
 void ReadXmlTableViewAction(const DeploymentOptionsXmlDocument& document, DeploymentOption<int>& option)
 {
     if (const auto text = document.OptionText(option.XmlName))
-        SetParsed(option, *text, ParseTableViewOption, UnexpectedTableViewValue);
+        SetParsed(option, *text, ParseTableViewOption, UnexpectedTableViewValue, document.Place(option.XmlName));
 }
 
 void ReadObjectKindOptions(const DeploymentOptionsXmlDocument& document, DeploymentObjectKindOptions& kind)
@@ -163,7 +179,8 @@ DeploymentOptions ReadXmlOptions(const DeploymentOptionsXmlDocument& document, D
     InitialiseDeploymentOptions(options, rdbmsType, false);
     ReadLogin(document, login);
     ReadSharedOptions(
-        options, [&document](const auto& option) { return document.OptionText(option.XmlName); }, IsYes);
+        options, [&document](const auto& option) { return document.OptionText(option.XmlName); },
+        [&document](const auto& option) { return document.Place(option.XmlName); }, IsYes);
     for (auto& [typeKey, kind] : options.ObjectKindOptions)
         ReadObjectKindOptions(document, kind);
     ReadStorageList(document, StorageInSuffix, options.StorageIn);
@@ -188,7 +205,8 @@ DeploymentOptions LoadDeploymentOptionsFromRegistry(const std::wstring& makerKey
             return std::nullopt;
         return value->GetString();
     };
-    ReadSharedOptions(options, text, IsRegistryYes);
+    ReadSharedOptions(
+        options, text, [](const auto&) { return std::string(); }, IsRegistryYes);
     return options;
 }
 

@@ -48,7 +48,8 @@ DeploymentOptions LoadDeploymentOptionsFromRegistry(const std::wstring& makerKey
 // whole text is its value, white space included. A file that cannot be read,
 // is not well-formed or declares a document type fails with "Unable to load
 // the file "<path>"" (a document type is refused unread, so nothing it names
-// is opened); a value that does not parse fails as in the registry loader;
+// is opened); a value that does not parse fails as in the registry loader,
+// followed by ": the element <name> of the file "<path>" holds "<value>"";
 // a failure of the XML library with "Caught an XML parser error "<text>"".
 // A file whose root has another name gives the defaults.
 DeploymentOptions LoadDeploymentOptionsFromXml(const std::wstring& path, DeploymentOptionsLogin& login, int rdbmsType);

@@ -1,6 +1,7 @@
 #include "Deployment/Xml/XMLFile.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -314,6 +315,16 @@ bool CXMLFile::Parse()
 
     m_root->SetParent(m_root.get());
     CXMLTag* current = m_root.get();
+    // Each element still open, the outermost first, with where it began: a
+    // document that ends before closing them is cut short, not complete.
+    std::vector<std::pair<CXMLTag*, std::size_t>> open;
+    const auto close = [&] {
+        // The root is its own parent: closing it leaves it current.
+        if (current == m_root.get())
+            return;
+        current = current->GetParent();
+        open.pop_back();
+    };
     CString pending;
     std::size_t position = 0;
     const std::size_t size = text.size();
@@ -388,7 +399,7 @@ bool CXMLFile::Parse()
             }
             if (pending.find_first_not_of(kXmlWhiteSpace) != CString::npos)
                 current->TakeValue(DecodeXmlEntities(std::move(pending)));
-            current = current->GetParent();
+            close();
             pending.clear();
             position = end + 1;
             continue;
@@ -414,6 +425,7 @@ bool CXMLFile::Parse()
         if (name.find_first_of(L"\t\n\r") != CString::npos)
             std::erase_if(name, [](wchar_t n) { return n == L'\t' || n == L'\n' || n == L'\r'; });
         current = current->AddChild(name);
+        open.emplace_back(current, position);
         pending.clear();
         if (i == end) {
             position = end + 1;
@@ -425,7 +437,7 @@ bool CXMLFile::Parse()
                     &current->Name(), i);
                 return false;
             }
-            current = current->GetParent();
+            close();
             position = end + 1;
         } else {
             // Attributes, up to the ">": a ">" cannot stand inside a value.
@@ -472,7 +484,7 @@ bool CXMLFile::Parse()
                     case L'/':
                         // Outside a quoted value the element is complete at once.
                         if (mode != Mode::Quoted)
-                            current = current->GetParent();
+                            close();
                         (mode == Mode::Name ? attributeName : attributeValue) += n;
                         break;
                     default:
@@ -483,8 +495,26 @@ bool CXMLFile::Parse()
             position = end + 1;
         }
     }
+    // A "<!" declaration has no closing tag; every element has one.
+    const auto declaration = [](const std::pair<CXMLTag*, std::size_t>& element) {
+        return element.first->Name().starts_with(L'!');
+    };
+    const auto first = std::find_if_not(open.begin(), open.end(), declaration);
+    if (first != open.end()) {
+        const auto count = static_cast<std::size_t>(std::count_if(first, open.end(), std::not_fn(declaration)));
+        m_errorText = L"The element <" + first->first->Name() + L"> opened at line " +
+                      std::to_wstring(LineAt(first->second)) + L" is never closed: the document ends with " +
+                      std::to_wstring(count) + (count == 1 ? L" element" : L" elements") + L" left open";
+        return false;
+    }
     m_parsed = true;
     return true;
+}
+
+std::size_t CXMLFile::LineAt(std::size_t position) const
+{
+    const std::wstring_view text = std::wstring_view(m_documentText).substr(0, position);
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), L'\n')) + 1;
 }
 
 void CXMLFile::SetParseError(const wchar_t* format, const CString* name, std::size_t position)
@@ -495,7 +525,9 @@ void CXMLFile::SetParseError(const wchar_t* format, const CString* name, std::si
     const std::size_t beforeStart = StartOfLastUnits(text, position, kExcerptUnits);
     const std::wstring_view before = text.substr(beforeStart, position + 1 - beforeStart);
     const std::wstring_view after = Utf16Prefix(text.substr(position), kExcerptUnits);
-    const std::wstring unitPosition = std::to_wstring(Utf16Length(text.substr(0, position)));
+    // The position as the reader counts it, then the line a person looks at.
+    const std::wstring unitPosition =
+        std::to_wstring(Utf16Length(text.substr(0, position))) + L" (line " + std::to_wstring(LineAt(position)) + L")";
     if (name)
         m_errorText = FormatText(format, {*name, unitPosition, before, after});
     else

@@ -5,8 +5,9 @@
 // attributes (CXMLAtt) under a root element of its own (CXMLFile). It knows
 // no namespaces, document types, character sections or character references
 // beyond five named entities, expands nothing else, fetches nothing and
-// validates nothing; it stops at the first error with a message that shows
-// the position and up to 80 characters on either side.
+// validates nothing but that every element it opened is closed (a file cut
+// short is no application); it stops at the first error with a message that
+// shows the position, the line and up to 80 characters on either side.
 //
 // Element text leaves the reader with every literally written apostrophe
 // doubled, as the SQL text literals built from it need; attribute values
@@ -142,7 +143,9 @@ public:
     // surrogate, "Operation has been cancelled" once the cancel flag is set.
     virtual bool OpenFile();
     // Builds the tree under the root from the document text. False on an
-    // empty text (no message) and at the first error (with its message).
+    // empty text (no message), at the first error (with its message) and
+    // when the text ends with elements left open ("The element <name>
+    // opened at line <n> is never closed: ...", naming the outermost).
     // Looks at the cancel flag as it goes.
     virtual bool Parse();
     // The command's cancel flag, which reading and parsing look at; it must
@@ -181,6 +184,8 @@ protected:
 
 private:
     void SetParseError(const wchar_t* format, const CString* name, std::size_t position);
+    // The number of the line of the document text that holds the position.
+    std::size_t LineAt(std::size_t position) const;
 };
 
 // Entity decoding as the reader does it: "&lt;", "&gt;", "&amp;", "&apos;"

@@ -264,6 +264,11 @@ TEST(DeployerControllerTest, DeployingChecksTheProductVersionThenRecordsTheAppli
     EXPECT_TRUE(deployment.view.events.empty());
 
     deployment.model.SetApplicationProductVersion(4001001002.0);
+    // The files of the set that the run reads after the record.
+    FileSet files;
+    files.Write("con", {"_VQ&CONNECTION_ Source;1;2;SourceDsn;"});
+    files.Write("data", {"_VQ&SQL_ select 1;"});
+    deployment.model.SetObjectFileName(files.WidePath("obj"));
     // An options file the run would refuse is refused before the record.
     const auto folder = NewFolder();
     const std::wstring refusedPath = (folder / "refused.xml").wstring();
@@ -275,6 +280,15 @@ TEST(DeployerControllerTest, DeployingChecksTheProductVersionThenRecordsTheAppli
         "Unable to load the file \"" + (folder / "refused.xml").string() + "\"");
     EXPECT_TRUE(deployment.access.appRecords.empty());
     EXPECT_TRUE(deployment.view.events.empty());
+    // So is a file of the set: here a data file of 8-bit text.
+    WriteFile(files.Path("data"), "_VQ&SQL_ select 1;\r\n");
+    EXPECT_THAT(ErrorText([&] { deployment.controller.DeployFileSetApplication(L"7", L"2", {}); }),
+                HasSubstr("The application data file \"" + files.Path("data").string() +
+                          "\" does not appear to be encoded as unicode."));
+    EXPECT_TRUE(deployment.access.appRecords.empty());
+    EXPECT_THAT(deployment.view.events, ::testing::Not(::testing::Contains(L"deployment started")));
+    files.Write("data", {"_VQ&SQL_ select 1;"});
+    deployment.view.events.clear();
 
     std::ofstream(folder / "opts.xml") << "<?xml version=\"1.0\"?>\n<Application_Load_Options/>";
     const DeploymentOptionsSource source{DeploymentOptionsSource::XmlFile, (folder / "opts.xml").wstring()};
@@ -282,7 +296,9 @@ TEST(DeployerControllerTest, DeployingChecksTheProductVersionThenRecordsTheAppli
     deployment.model.SetApplicationProductVersion(6008000000.0);
     deployment.controller.DeployXmlApplication({});
     EXPECT_THAT(deployment.access.appRecords, ElementsAre(L"7|2|Sample|desc", L"||Sample|desc"));
-    EXPECT_THAT(deployment.view.events, ElementsAre(L"deployment started", L"deployment started"));
+    EXPECT_THAT(deployment.view.events,
+                ElementsAre(L"progress: Checking the application's files", L"deployment started",
+                            L"progress: Checking the application's files", L"deployment started"));
     EXPECT_THAT(deployment.controller.runs, ElementsAre(source, DeploymentOptionsSource{}));
 }
 
@@ -643,6 +659,8 @@ TEST(DeployerControllerLoadTest, ASevenLineIdentificationLoadsButIsNotDeployed)
             id.pop_back();
         files.Write("id", id);
         files.Write("obj", {"8;1;x"});
+        files.Write("con", {});
+        files.Write("data", {});
         ScriptedDeployment deployment(files.Folder());
         deployment.controller.LoadFileSetApplication(L"SMPL", L"1");
         EXPECT_EQ(deployment.model.GetApplicationProductVersion(), version);
@@ -816,9 +834,7 @@ TEST(DeployerControllerLoadTest, EveryFailureEndsWithItsCodesText)
          },
          1, "Testing the Teradata TDPID was cancelled", false},
         {"meta version refused", [](auto& d, auto&) { d.access.versionText = L"8.6"; }, 1,
-         "Will not deploy the application because its meta version does not match the specified RDBMS. Use the "
-         "--continue-ver-mismatch argument to override this behaviour.",
-         false},
+         "Will not deploy the application because its meta version, \"8610\" on line 3 of the file \"", false},
         {"kind letter differs", [](auto& d, auto&) { d.access.kind = 'O'; }, 9,
          "This application was produced from a SQL Server Data Warehouse.\nIt is not possible to load this "
          "application into an Oracle Data Warehouse",
@@ -1082,17 +1098,22 @@ TEST(DeployerControllerXmlTest, XmlFailuresEndWithTheirCodes)
         int code;
         bool fatal;
     };
-    // The refusal of an application carries the reader's reason.
-    const std::string refused = "The specified XML file is an invalid deployment application: ";
+    // The refusal of an application names the file and carries the reader's reason.
+    const auto refused = [](const std::string& path) {
+        return "The specified XML file \"" + path + "\" is an invalid deployment application: ";
+    };
     const Case cases[] = {
         {"a Db2 repository", 'D', SampleMartXml(),
          "Unable to install applications to the Data Warehouse as its type is unsupported.", 3, true},
         {"an invalid header", 'S', Utf8ToUtf16(invalid.string()),
-         refused + "Required tag [content_identifier] is missing from the file [" + invalid.string() + "]", 7, true},
+         refused(invalid.string()) + "Required tag [content_identifier] is missing from the file [" + invalid.string() +
+             "]",
+         7, true},
         {"a missing file", 'S', L"/nonexistent/app.xml",
-         refused + "Unable to open the file [/nonexistent/app.xml] for reading", 7, true},
+         refused("/nonexistent/app.xml") + "Unable to open the file [/nonexistent/app.xml] for reading", 7, true},
         {"an invalid object name", 'O', Utf8ToUtf16(badName.string()),
-         refused + "This application file contains an invalid table name.\r\n\r\nThe name \"fact|sales\" is invalid.",
+         refused(badName.string()) +
+             "This application file contains an invalid table name.\r\n\r\nThe name \"fact|sales\" is invalid.",
          7, true},
     };
     for (const Case& c : cases) {

@@ -217,12 +217,19 @@ TEST_F(OptionsFileTest, Failures)
         std::string body;
         std::string failure;
     };
+    // Each names the element and the file, and gives the value.
+    const std::string in = "> of the file \"" + (m_folder / "options.xml").string() + "\" holds ";
     const std::vector<Case> cases{
-        {"<DDL_Encoding>x</DDL_Encoding>", "Unexpected value for table/view option"},
-        {"<DDL_Encoding> 1</DDL_Encoding>", "Unexpected value for table/view option"},
-        {"<Job_Exists>Renamed</Job_Exists>", "Unexpected value for parameter/job option"},
-        {"<Fact_New>ALTER+REORGANIZE</Fact_New>", "Unexpected value for table/view option"},
-        {"<Index_Load_Exists/>", "Unexpected value for table/view option"},
+        {"<DDL_Encoding>x</DDL_Encoding>",
+         "Unexpected value for table/view option: the element <DDL_Encoding" + in + "\"x\""},
+        {"<DDL_Encoding> 1</DDL_Encoding>",
+         "Unexpected value for table/view option: the element <DDL_Encoding" + in + "\" 1\""},
+        {"<Job_Exists>Renamed</Job_Exists>",
+         "Unexpected value for parameter/job option: the element <Job_Exists" + in + "\"Renamed\""},
+        {"<Fact_New>ALTER+REORGANIZE</Fact_New>",
+         "Unexpected value for table/view option: the element <Fact_New" + in + "\"ALTER+REORGANIZE\""},
+        {"<Index_Load_Exists/>",
+         "Unexpected value for table/view option: the element <Index_Load_Exists" + in + "\"\""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FailureOf([&] { Load(Write(c.body)); }), c.failure) << c.body;

@@ -548,7 +548,8 @@ TEST(DeploymentRunTest, AnAnsiDataFileEndsTheRunBeforeAnyStatement)
         EXPECT_THAT(error.what(), HasSubstr("does not appear to be encoded as unicode"));
     }
     EXPECT_TRUE(run.access.statements.empty());
-    EXPECT_THAT(run.view.Fatal(), ElementsAre(NotUnicodeDataText));
+    EXPECT_THAT(run.view.Fatal(),
+                ElementsAre(NotUnicodeDataText(SiblingApplicationFile(run.model.GetObjectFileName(), L"data"))));
 }
 
 TEST(DeploymentRunTest, AMissingDataFileIsAFileError)

@@ -66,7 +66,7 @@ TEST(XmlReader, TextInTreeOrErrorOut)
         {"the same with a space before the /", L"<r><e a=\"1\" b=\"2\" /><f/></r>", L"r(e(@a[1] @b[2]) f())", L""},
         {"a name followed at once by / and >", L"<r><e/><f>x</f></r>", L"r(e() f(=[x]))", L""},
         {"a space between / and >", L"<a><b/ ></a>", L"a(b())",
-         L"A tag name b ended with a / indicating no attributes but was not folowed by a > at position 5\n"
+         L"A tag name b ended with a / indicating no attributes but was not folowed by a > at position 5 (line 1)\n"
          L"Before: <a><b/\nAfter: / ></a>"},
         {"a literal apostrophe is doubled", L"<r>it's</r>", L"r(=[it''s])", L""},
         {"&apos; gives one apostrophe", L"<r>it&apos;s</r>", L"r(=[it's])", L""},
@@ -90,32 +90,47 @@ TEST(XmlReader, TextInTreeOrErrorOut)
         {"a name without = and a quoted value is not stored", L"<r b=\"2\" flag/>", L"r(@b[2])", L""},
         {"blanks between names vanish", L"<r flag b=\"2\"/>", L"r(@flagb[2])", L""},
         {"a closing tag differing only in case", L"<a></A>", L"a()",
-         L"The closing tag did not match the opening tag for a at position 3\nBefore: <a><\nAfter: </A>"},
+         L"The closing tag did not match the opening tag for a at position 3 (line 1)\nBefore: <a><\nAfter: </A>"},
         {"a closing tag with a trailing space", L"<a></a >", L"a()",
-         L"The closing tag did not match the opening tag for a at position 3\nBefore: <a><\nAfter: </a >"},
+         L"The closing tag did not match the opening tag for a at position 3 (line 1)\nBefore: <a><\nAfter: </a >"},
         {"spaces after the last closing tag", L"<a></a>  ", L"a()",
-         L"The value for tag ROOT was not terminated (i.e. no trailing <) at position 7\nBefore: <a></a> \nAfter:   "},
+         L"The value for tag ROOT was not terminated (i.e. no trailing <) at position 7 (line 1)\nBefore: <a></a> "
+         L"\nAfter:   "},
         {"line ends after the last closing tag", L"<a></a>\r\n\r\n", L"a()", L""},
         {"a document type declaration keeps the document element", L"<!DOCTYPE deploy SYSTEM \"x.dtd\"><deploy/>",
          L"!DOCTYPE(deploy())", L""},
         {"the XML declaration is skipped", L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<a>1</a>", L"a(=[1])", L""},
         {"a byte-order mark is text before the first element", L"\uFEFF<a>1</a>", L"a(=[1])", L""},
-        {"elements still open at the end are accepted", L"<a><b>x", L"a(b())",
-         L"The value for tag b was not terminated (i.e. no trailing <) at position 6\nBefore: <a><b>x\nAfter: x"},
-        {"an open element at the very end", L"<a><b>", L"a(b())", L""},
+        {"text without its element's end", L"<a><b>x", L"a(b())",
+         L"The value for tag b was not terminated (i.e. no trailing <) at position 6 (line 1)\nBefore: <a><b>x\nAfter: "
+         L"x"},
+        {"elements left open at the end: the outermost is named", L"<a>\r\n <b>\r\n  <c/>\r\n", L"a(b(c()))",
+         L"The element <a> opened at line 1 is never closed: the document ends with 2 elements left open"},
+        {"one element left open below a closed one", L"<a><b></b>\n<c>\n", L"a(b() c())",
+         L"The element <a> opened at line 1 is never closed: the document ends with 2 elements left open"},
+        {"a second element left open after a closed one", L"<a></a>\n<b>", L"a() b()",
+         L"The element <b> opened at line 2 is never closed: the document ends with 1 element left open"},
+        {"a declaration left open with its document element closed", L"<!DOCTYPE a>\n<a>x</a>", L"!DOCTYPE(a(=[x]))",
+         L""},
+        {"a declaration left open with its document element open", L"<!DOCTYPE a>\n<a>x", L"!DOCTYPE(a())",
+         L"The value for tag a was not terminated (i.e. no trailing <) at position 16 (line 2)\nBefore: <!DOCTYPE "
+         L"a>\n<a>x\nAfter: x"},
+        {"an error's line counts the line ends before it", L"<a>\r\n\r\n<b></a>", L"a(b())",
+         L"The closing tag did not match the opening tag for b at position 10 (line 3)\nBefore: <a>\r\n\r\n<b><\n"
+         L"After: </a>"},
         {"no > after a <", L"<a><b", L"a()",
-         L"An opening < was found without a correspond close > at position 3\nBefore: <a><\nAfter: <b"},
+         L"An opening < was found without a correspond close > at position 3 (line 1)\nBefore: <a><\nAfter: <b"},
         {"a <! closed too soon", L"<a><!></a>", L"a()",
-         L"An opening comment <!-- was found without a correspond close --> at position 3\nBefore: <a><\n"
+         L"An opening comment <!-- was found without a correspond close --> at position 3 (line 1)\nBefore: <a><\n"
          L"After: <!></a>"},
         {"a comment without its end", L"<a><!-- x ></a>", L"a()",
-         L"An opening comment <!-- was found without a correspond close --> at position 3\nBefore: <a><\n"
+         L"An opening comment <!-- was found without a correspond close --> at position 3 (line 1)\nBefore: <a><\n"
          L"After: <!-- x ></a>"},
         {"a processing instruction without its end", L"<?xml version=\"1.0\"><a/>", L"",
-         L"An opening XML declaration <? was found without a correspond close ?> at position 0\nBefore: <\n"
+         L"An opening XML declaration <? was found without a correspond close ?> at position 0 (line 1)\nBefore: <\n"
          L"After: <?xml version=\"1.0\"><a/>"},
         {"positions count UTF-16 units", L"<a>\U0001F600</b>", L"a()",
-         L"The closing tag did not match the opening tag for a at position 5\nBefore: <a>\U0001F600<\n"
+         L"The closing tag did not match the opening tag for a at position 5 (line 1)\nBefore: <a>\U0001F600<\n"
          L"After: </b>"},
     };
     for (const ParseCase& c : cases) {
@@ -136,7 +151,7 @@ TEST(XmlReader, ExcerptsAroundTheFailure)
     TextDocument early(L"<abcdefgh></x>" + tail);
     ASSERT_FALSE(early.Parse());
     EXPECT_EQ(early.ErrorText(),
-              L"The closing tag did not match the opening tag for abcdefgh at position 10\n"
+              L"The closing tag did not match the opening tag for abcdefgh at position 10 (line 1)\n"
               L"Before: <abcdefgh><\nAfter: " +
                   (L"</x>" + tail).substr(0, 80));
 
@@ -144,8 +159,9 @@ TEST(XmlReader, ExcerptsAroundTheFailure)
     const std::wstring filler(200, L'f');
     TextDocument late(L"<a>" + filler + L"</b>");
     ASSERT_FALSE(late.Parse());
-    EXPECT_EQ(late.ErrorText(), L"The closing tag did not match the opening tag for a at position 203\nBefore: " +
-                                    filler.substr(0, 80) + L"<\nAfter: </b>");
+    EXPECT_EQ(late.ErrorText(),
+              L"The closing tag did not match the opening tag for a at position 203 (line 1)\nBefore: " +
+                  filler.substr(0, 80) + L"<\nAfter: </b>");
 
     // No cut splits a character beyond U+FFFF: 80 units before the position
     // would begin in the middle of one, so the excerpt starts after it.
@@ -155,7 +171,7 @@ TEST(XmlReader, ExcerptsAroundTheFailure)
     TextDocument wide(L"<a>" + faces + L"z</b>" + faces);
     ASSERT_FALSE(wide.Parse());
     const std::wstring message = wide.ErrorText();
-    EXPECT_NE(message.find(L"at position 86\n"), std::wstring::npos) << Utf16ToUtf8(message);
+    EXPECT_NE(message.find(L"at position 86 (line 1)\n"), std::wstring::npos) << Utf16ToUtf8(message);
     EXPECT_NE(message.find(L"\nBefore: " + faces.substr(2) + L"z<\n"), std::wstring::npos) << Utf16ToUtf8(message);
     // After: 4 units and 38 of the 2-unit characters make 80.
     EXPECT_TRUE(message.ends_with(L"\nAfter: </b>" + faces.substr(0, 38))) << Utf16ToUtf8(message);
@@ -217,6 +233,8 @@ TEST(XmlReader, DeepTreesParseAndGo)
     std::wstring text;
     for (int i = 0; i < 200'000; ++i)
         text += L"<n>";
+    for (int i = 0; i < 200'000; ++i)
+        text += L"</n>";
     TextDocument document(text);
     ASSERT_TRUE(document.Parse());
     const CXMLTag* tag = &document.Root();
@@ -264,6 +282,28 @@ TEST_F(XmlReaderFiles, OpensEitherEncoding)
     EXPECT_EQ(eight.DocumentText().find(L'\r'), std::wstring::npos) << "CR LF read as LF";
     ASSERT_TRUE(eight.Parse());
     EXPECT_EQ(RenderChildren(eight.Root()), L"deploy(n(=[it\u2019s]))");
+}
+
+// A file cut short, or wrong at some point: the line, counted in the file
+// as read (an 8-bit file's CR LF read as LF).
+TEST_F(XmlReaderFiles, RefusalsNameTheLine)
+{
+    const std::string head = "<?xml version=\"1.0\"?>\r\n<deploy>\r\n <objects>\r\n  <n>1</n>\r\n";
+    CXMLFile cut;
+    cut.SetFileName(Wide(File("cut.xml", head)));
+    ASSERT_TRUE(cut.OpenFile());
+    EXPECT_FALSE(cut.Parse());
+    EXPECT_FALSE(cut.IsParsed());
+    EXPECT_EQ(cut.ErrorText(),
+              L"The element <deploy> opened at line 2 is never closed: the document ends with 2 elements left open");
+
+    CXMLFile mismatched;
+    mismatched.SetFileName(Wide(File("mismatched.xml", head + " </deploy>\r\n")));
+    ASSERT_TRUE(mismatched.OpenFile());
+    EXPECT_FALSE(mismatched.Parse());
+    EXPECT_TRUE(mismatched.ErrorText().starts_with(
+        L"The closing tag did not match the opening tag for objects at position 54 (line 5)\nBefore: "))
+        << Utf16ToUtf8(mismatched.ErrorText());
 }
 
 TEST_F(XmlReaderFiles, EmptyAndMissingFiles)

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -507,7 +508,8 @@ TEST(BadInputFileStandProgram, XmlFiles)
 
     // An application refused: the deployment's failure, with its audit row.
     const std::string invalid =
-        "Deployment error: Invalid import file: The specified XML file is an invalid deployment application: ";
+        "Deployment error: Invalid import file: The specified XML file \"{file}\" is an invalid deployment "
+        "application: ";
     for (const char* verb : {"deploy", "show"}) {
         const std::vector<std::string> command{"deployment", verb, "--xml-file-name", "{file}"};
         const bool deploy = std::string(verb) == "deploy";
@@ -531,7 +533,7 @@ TEST(BadInputFileStandProgram, XmlFiles)
                      "an empty file",
                      "f.xml",
                      "",
-                     invalid + "Unable to read from the file [{file}]",
+                     "is an invalid deployment application: Unable to read from the file [{file}]",
                      1,
                      "Deploying the application failed: ",
                      true,
@@ -554,7 +556,9 @@ TEST(BadInputFileStandProgram, XmlFiles)
                  {deployWithOptions, "a value of another kind", "o.xml",
                   "<?xml version=\"1.0\"?>\n<Application_Load_Options><DDL_Encoding>x</DDL_Encoding>"
                   "</Application_Load_Options>",
-                  "Unexpected value for table/view option", 1, failed}}});
+                  "Unexpected value for table/view option: the element <DDL_Encoding> of the file \"{file}\" holds "
+                  "\"x\"",
+                  1, failed}}});
     RunBadInputCases(cases);
 }
 
@@ -627,6 +631,164 @@ TEST(BadInputFileStandProgram, TextFiles)
                   "",
                   {{"app_id_BAD_1.vqt", identification}}}}});
     RunBadInputCases(cases);
+}
+
+// ------------------------------------------------ the files of a file set
+
+// The text as UTF-16 little-endian bytes with the byte-order mark, as the
+// modelling product writes an application's files, and bytes after it.
+std::string FileSetUtf16(const std::string& ascii, const std::string& tail = "")
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii)
+        bytes += std::string{c, '\0'};
+    return bytes + tail;
+}
+
+// Every file of a file set is read and checked before the application's
+// first repository write: the sample application SMPL as the build writes it
+// for SQL Server, one of its files damaged (or one it may have added) in each
+// way the run would refuse part-way. Each refusal names the file; the
+// repository keeps every row but the deployment's audit row.
+TEST(BadInputFileStandProgram, EveryFileOfAFileSetBeforeAnyRow)
+{
+    const fs::path sample = fs::path(KEL_BINARY_DIR) / "applications" / "SMPL_1" / "SqlServer";
+    std::vector<std::pair<std::string, std::string>> set;
+    for (const fs::directory_entry& entry : fs::directory_iterator(sample))
+        if (entry.path().extension() == ".vqt")
+            set.emplace_back(entry.path().filename().string(), ReadBytes(entry.path()));
+    ASSERT_GE(set.size(), 6u) << sample;
+    // The set without its file of that kind.
+    const auto without = [&set](const std::string& kind) {
+        std::vector<std::pair<std::string, std::string>> rest;
+        for (const auto& file : set)
+            if (!file.first.starts_with("app_" + kind + "_"))
+                rest.push_back(file);
+        return rest;
+    };
+    const std::vector<std::string> deploy{"deployment",   "deploy", "--app-directory", "{folder}",
+                                          "--app-number", "SMPL",   "--app-version",   "1"};
+    const std::string failed = "Deploying the application failed: ";
+    const std::string loneSurrogate = std::string("\x00\xD8", 2);
+    const auto notUtf16 = [](int line) {
+        return "The file \"{file}\" holds text that is not valid UTF-16 at line " + std::to_string(line) +
+               " (a lone surrogate U+D800)";
+    };
+    const std::string notUnicode =
+        "Deployment error: Import cancelled: The application data file \"{file}\" does not appear to be encoded "
+        "as unicode.";
+    const auto bigEndian = [](const std::string& ascii) {
+        std::string bytes = "\xFE\xFF";
+        for (const char c : ascii)
+            bytes += std::string{'\0', c};
+        return bytes;
+    };
+    const std::string connectionLine = "_VQ&CONNECTION_ SmplSource;1;2;SmplDsn;";
+    const std::string groupLine = "_VQ&OBJGROUPPROJECT#Sales#Marts#fact_sales#";
+    const auto damaged = [&](const std::string& kind, const char* fault, const std::string& content,
+                             const std::string& error) {
+        return BadInputCase{deploy, fault,        "app_" + kind + "_SMPL_1.vqt", content, error, 1, failed, false,
+                            "",     without(kind)};
+    };
+    // A folder at the file's name.
+    const auto folder = [&](const std::string& kind) {
+        return BadInputCase{deploy,
+                            "a folder",
+                            "app_" + kind + "_SMPL_1.vqt/",
+                            "",
+                            "The file system item {folder}/app_" + kind + "_SMPL_1.vqt is not a file",
+                            1,
+                            failed,
+                            false,
+                            "",
+                            without(kind)};
+    };
+    // A file that is not there: the case's own file is a stray one.
+    const auto missing = [&](const std::string& kind) {
+        return BadInputCase{
+            deploy,
+            "missing",
+            "notes.txt",
+            "",
+            "Deployment error: File IO error: Unable to open the file \"{folder}/app_" + kind + "_SMPL_1.vqt\"",
+            1,
+            failed,
+            false,
+            "",
+            without(kind)};
+    };
+    std::vector<BadInputCase> cases{
+        // The group and project file: its lines are checked before the run
+        // puts anything into a group.
+        folder("map"),
+        damaged("map", "not UTF-16", FileSetUtf16(groupLine + "\r\n", loneSurrogate), notUtf16(2)),
+        damaged("map", "a group line cut short", FileSetUtf16(groupLine + "\r\n_VQ&JOBGROUPPROJECT#Sales#Marts\r\n"),
+                "Deployment error: Invalid import data: An error occurred while tokenizing a job, group, project "
+                "string. (line 2 of the file \"{file}\")"),
+        // The identification file, read by the load: its meta version named
+        // where it stands.
+        damaged("id", "another meta version",
+                FileSetUtf16("SMPL\r\n1\r\n8700\r\nSample\r\nd\r\nS\r\n8.6.1.0\r\n8006001000\r\n"),
+                "Deployment error: Import cancelled: Will not deploy the application because its meta version, "
+                "\"8700\" on line 3 of the file \"{file}\", does not match the specified RDBMS. Use the "
+                "--continue-ver-mismatch argument to override this behaviour."),
+        // The data file: read through once, block by block.
+        damaged("data", "8-bit", "_VQ&SQL_ select 1;\r\n", notUnicode),
+        damaged("data", "UTF-16 big-endian", bigEndian("_VQ&SQL_ select 1;\r\n"), notUnicode),
+        damaged("data", "empty", "", notUnicode),
+        damaged("data", "UTF-16 without its byte-order mark, of an odd length",
+                FileSetUtf16("_VQ&SQL_ select 1;\r\n").substr(2) + "\n", notUnicode),
+        damaged("data", "not UTF-16 after its first block",
+                FileSetUtf16(std::string(200'000, ' ') + "\r\n_VQ&SQL_ select 1;\r\n", loneSurrogate), notUtf16(3)),
+        folder("data"),
+        missing("data"),
+        // The connection file.
+        damaged("con", "not UTF-16", FileSetUtf16(connectionLine + "\r\n", loneSurrogate), notUtf16(2)),
+        folder("con"),
+        missing("con"),
+        // The files a set may add: pre-SQL, template and post-SQL.
+        damaged("pre", "not UTF-16", FileSetUtf16("select 1;\r\n", loneSurrogate), notUtf16(2)),
+        folder("pre"),
+        damaged("tem", "not UTF-16", FileSetUtf16("1;template\r\n", loneSurrogate), notUtf16(2)),
+        folder("tem"),
+        damaged("post", "not UTF-16", FileSetUtf16("select 1;\r\n", loneSurrogate), notUtf16(2)),
+        folder("post"),
+    };
+    RunBadInputCases(cases);
+}
+
+// An XML application whose elements are not all closed is not well-formed:
+// cut short after a closing tag, or with a million elements opened after
+// its document element. Refused by name before anything is written, by
+// "deploy" and by "show".
+TEST(BadInputFileStandProgram, XmlApplicationsWithElementsLeftOpen)
+{
+    const std::string application = ReadBytes(Utf16ToUtf8(Testing::SampleMartXml()));
+    std::string opened;
+    opened.reserve(3'000'000);
+    for (int i = 0; i < 1'000'000; ++i)
+        opened += "<a>";
+    const std::string lines = std::to_string(std::count(application.begin(), application.end(), '\n') + 1);
+    const std::string refused =
+        "Deployment error: Invalid import file: The specified XML file \"{file}\" is an "
+        "invalid deployment application: ";
+    const std::string cut =
+        refused + "The element <deploy> opened at line 3 is never closed: the document ends with 7 elements left open";
+    const std::string failed = "Deploying the application failed: ";
+    const std::vector<std::string> deploy{"deployment", "deploy", "--xml-file-name", "{file}"};
+    // "show" loads as "deploy" does: the million, which costs seconds, once.
+    RunBadInputCases({
+        {deploy, "cut after a closing tag", "cut.xml", application.substr(0, 13'687), cut, 1, failed},
+        {{"deployment", "show", "--xml-file-name", "{file}"},
+         "cut after a closing tag",
+         "cut.xml",
+         application.substr(0, 13'687),
+         cut},
+        {deploy, "a million elements left open", "open.xml", application + opened,
+         refused + "The element <a> opened at line " + lines +
+             " is never closed: the document ends with 1000000 elements left open",
+         1, failed},
+    });
 }
 
 }  // namespace

@@ -159,8 +159,8 @@ TEST(DeployerControllerStand, FailuresEndWithTheirCodesText)
          [](DeploymentStand& stand) { stand.controller.LoadFileSetApplication(L"NONE", L"1"); },
          "Deployment error: File IO error: Unable to open the file \""},
         {"another meta version", [](DeploymentStand& stand) { stand.SetMetaVersion(8700); }, fileSet,
-         "Deployment error: Import cancelled: Will not deploy the application because its meta version does not "
-         "match the specified RDBMS. Use the --continue-ver-mismatch argument to override this behaviour."},
+         "Deployment error: Import cancelled: Will not deploy the application because its meta version, \"8610\" "
+         "on line 3 of the file \""},
         {"another meta version of an XML application", [](DeploymentStand& stand) { stand.SetMetaVersion(8700); },
          [](DeploymentStand& stand) { stand.controller.LoadXmlApplication(Testing::SampleMartXml()); },
          "Deployment error: Import cancelled: Meta version mismatch"},
@@ -170,7 +170,7 @@ TEST(DeployerControllerStand, FailuresEndWithTheirCodesText)
          [](DeploymentStand& stand) {
              stand.controller.LoadXmlApplication(Sample(StandForms().front()) + L"app_id_SMPL_1.vqt");
          },
-         "Deployment error: Invalid import file: The specified XML file is an invalid deployment application"},
+         "Deployment error: Invalid import file: The specified XML file \""},
     };
     for (const StandForm& form : StandForms()) {
         for (const Case& c : cases) {

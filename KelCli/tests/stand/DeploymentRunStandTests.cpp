@@ -84,9 +84,10 @@ TEST(DeploymentRunStand, AnAnsiDataFileEndsTheRunBeforeAnyStatement)
 {
     const StandForm form = StandForms().front();
     DeploymentStand stand(form, SampleFolder("SqlServerAnsi"));
-    EXPECT_EQ(Deploy(stand),
-              "Deployment error: Import cancelled: The application data file does not appear to be encoded as "
-              "unicode.\nThis dataFile has been edited and saved with the wrong encoding.\n");
+    EXPECT_EQ(Deploy(stand), "Deployment error: Import cancelled: The application data file \"" +
+                                 Utf16ToUtf8(SampleFolder("SqlServerAnsi")) +
+                                 "app_data_SMPL_1.vqt\" does not appear to be encoded as unicode.\nThis dataFile has "
+                                 "been edited and saved with the wrong encoding.\n");
     EXPECT_EQ(Parameter(stand, L"smpl_region"), L"(none)");
 }
 
