@@ -27,16 +27,22 @@ CString QuotedText(const CString& text)
     return L"'" + ReplaceAll(text, L"'", L"''") + L"'";
 }
 
+// The statement's first word in capitals: empty for one that begins with
+// anything but a letter, or holds nothing but blanks.
+CString LeadingWord(const CString& sql)
+{
+    const std::size_t start = sql.find_first_not_of(L" \t\r\n");
+    CString word;
+    for (std::size_t at = start; at < sql.size() && std::iswalpha(static_cast<wint_t>(sql[at])); ++at)
+        word += static_cast<wchar_t>(std::towupper(static_cast<wint_t>(sql[at])));
+    return word;
+}
+
 // Whether the statement writes rows: a part that does not (a session
 // setting) leaves nothing of the unit behind.
 bool WritesRows(const CString& sql)
 {
-    const std::size_t start = sql.find_first_not_of(L" \t\r\n");
-    if (start == CString::npos)
-        return false;
-    CString word;
-    for (std::size_t at = start; at < sql.size() && std::iswalpha(static_cast<wint_t>(sql[at])); ++at)
-        word += static_cast<wchar_t>(std::towupper(static_cast<wint_t>(sql[at])));
+    const CString word = LeadingWord(sql);
     return word == L"INSERT" || word == L"UPDATE" || word == L"DELETE" || word == L"MERGE";
 }
 
@@ -80,13 +86,7 @@ CString DeployerController::ObjectMarkerDelete(const wchar_t* kind, const CStrin
 
 bool DeployerController::WritesNoRows(const CString& sql)
 {
-    const std::size_t start = sql.find_first_not_of(L" \t\r\n");
-    if (start == CString::npos)
-        return true;
-    CString word;
-    for (std::size_t at = start; at < sql.size() && std::iswalpha(static_cast<wint_t>(sql[at])); ++at)
-        word += static_cast<wchar_t>(std::towupper(static_cast<wint_t>(sql[at])));
-    return word == L"SET";
+    return sql.find_first_not_of(L" \t\r\n") == CString::npos || LeadingWord(sql) == L"SET";
 }
 
 bool DeployerController::UnitRowsAhead()

@@ -51,15 +51,18 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 const char* const WaitingText = "Waiting for another deployment into the metadata repository to end";
+const char* const WaitingForRequestsText =
+    "Waiting for the metadata repository to finish the requests of a deployment that has ended";
 
 using KelTest::WaitUntil;
 
-// Whether the program says it waits for another deployment (false when it
-// ended first).
-bool SaysItWaits(TypedSession& session)
+// Whether the program says it waits, for another deployment or as the text
+// says (false when it ended first, or `instead` held first).
+bool SaysItWaits(
+    TypedSession& session, const char* text = WaitingText, const std::function<bool()>& instead = [] { return false; })
 {
     bool said = false;
-    WaitUntil([&] { return said || session.HasEnded() || (said = session.WaitFor(WaitingText, 100)); });
+    WaitUntil([&] { return said || session.HasEnded() || instead() || (said = session.WaitFor(text, 100)); });
     return said;
 }
 
@@ -350,8 +353,23 @@ std::vector<std::wstring> WholeObjects(const std::wstring& name, std::initialize
     return rows;
 }
 
-const char* const WaitingForRequestsText =
-    "Waiting for the metadata repository to finish the requests of a deployment that has ended";
+// The rows of the first list, then those of the second.
+std::vector<std::wstring> Joined(std::vector<std::wstring> first, const std::vector<std::wstring>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// The deployment started, and killed outright once it waits as `waits`
+// tells, held up by another session.
+void KillOnceItWaits(const std::vector<std::string>& arguments, const std::function<bool()>& waits)
+{
+    TypedSession killed(arguments);
+    ASSERT_TRUE(WaitUntil([&] { return killed.HasEnded() || waits(); }) && !killed.HasEnded()) << killed.Seen();
+    killed.Signal(SIGKILL);
+    EXPECT_EQ(killed.WaitForEnd(), -1);
+    EXPECT_EQ(killed.TermSignal(), SIGKILL);
+}
 
 // A deployment killed while its request waits on a lock another session
 // holds on a repository table: its own lock goes with it at once, but the
@@ -374,22 +392,13 @@ TEST(DeploymentLockStand, ADeploymentWaitsForTheRequestsThatAKilledOneLeftRunnin
         const Gate gate(form);
         Gate tables(form, L"vq_fact_tab");
         tables.Hold();
-        TypedSession holder(killed.Arguments(form, "32"));
-        ASSERT_TRUE(WaitUntil([&] { return holder.HasEnded() || tables.Waited(); }) && !holder.HasEnded())
-            << holder.Seen();
-        holder.Signal(SIGKILL);
-        EXPECT_EQ(holder.WaitForEnd(), -1);
-        EXPECT_EQ(holder.TermSignal(), SIGKILL);
+        ASSERT_NO_FATAL_FAILURE(KillOnceItWaits(killed.Arguments(form, "32"), [&] { return tables.Waited(); }));
 
         // Without the wait, the next deployment would go on to the held table
         // and wait there beside the killed one's request, its own object
         // written: letting go then shows where that request lands.
         TypedSession waiting(next.Arguments(form));
-        bool said = false;
-        WaitUntil([&] {
-            return said || waiting.HasEnded() || tables.Waiting() > 1 ||
-                   (said = waiting.WaitFor(WaitingForRequestsText, 100));
-        });
+        const bool said = SaysItWaits(waiting, WaitingForRequestsText, [&] { return tables.Waiting() > 1; });
         tables.Release();
         EXPECT_TRUE(said) << waiting.Seen();
         ExpectSucceeded(waiting);
@@ -476,25 +485,16 @@ TEST(DeploymentLockStand, ARequestThatCompletesItsUnitAfterAKillTakesItsMarkerWi
         const LockApplication next(form, "lkx", 960, GatePlace::None);
         const Stand::CreatedRepository created(form.dsn);
         HeldColumnKey lastColumn(form, 9513);
-        TypedSession holder(killed.Arguments(form));
-        ASSERT_TRUE(WaitUntil([&] { return holder.HasEnded() || lastColumn.Waited(); }) && !holder.HasEnded())
-            << holder.Seen();
-        holder.Signal(SIGKILL);
-        EXPECT_EQ(holder.WaitForEnd(), -1);
-        EXPECT_EQ(holder.TermSignal(), SIGKILL);
+        ASSERT_NO_FATAL_FAILURE(KillOnceItWaits(killed.Arguments(form), [&] { return lastColumn.Waited(); }));
 
         TypedSession waiting(next.Arguments(form));
-        bool said = false;
-        WaitUntil([&] { return said || waiting.HasEnded() || (said = waiting.WaitFor(WaitingForRequestsText, 100)); });
+        const bool said = SaysItWaits(waiting, WaitingForRequestsText);
         lastColumn.Release();
         EXPECT_TRUE(said) << waiting.Seen();
         ExpectSucceeded(waiting);
         EXPECT_THAT(waiting.Seen(), Not(HasSubstr("Left incomplete")));
         EXPECT_THAT(UnitMarkers(form), ::testing::IsEmpty());
-        std::vector<std::wstring> expected = WholeObjects(L"lkw", {1});
-        const std::vector<std::wstring> after = WholeObjects(L"lkx", {1, 2, 3});
-        expected.insert(expected.end(), after.begin(), after.end());
-        EXPECT_EQ(ObjectsWithTheirRows(form), expected);
+        EXPECT_EQ(ObjectsWithTheirRows(form), Joined(WholeObjects(L"lkw", {1}), WholeObjects(L"lkx", {1, 2, 3})));
     }
 }
 
@@ -510,11 +510,7 @@ TEST(DeploymentLockStand, AnIncompleteObjectThatIsDeletedTakesItsMarkerWithIt)
         const Stand::CreatedRepository created(form.dsn);
         Gate gate(form);
         gate.Hold();
-        TypedSession killed(first.Arguments(form));
-        ASSERT_TRUE(WaitUntil([&] { return killed.HasEnded() || gate.Waited(); }) && !killed.HasEnded())
-            << killed.Seen();
-        killed.Signal(SIGKILL);
-        EXPECT_EQ(killed.WaitForEnd(), -1);
+        ASSERT_NO_FATAL_FAILURE(KillOnceItWaits(first.Arguments(form), [&] { return gate.Waited(); }));
         gate.Release();
         ASSERT_EQ(UnitMarkers(form), std::vector<std::wstring>{L"lkd_t1|Incomplete object|"});
 
@@ -564,10 +560,7 @@ TEST(DeploymentLockStand, ASecondInterruptIsAnInformedChoiceAndWhatItLeavesIncom
         TypedSession again(interrupted.Arguments(form));
         ExpectSucceeded(again);
         EXPECT_THAT(again.Seen(), Not(HasSubstr("Left incomplete")));
-        std::vector<std::wstring> expected = WholeObjects(L"lki", {1, 2, 3});
-        const std::vector<std::wstring> after3 = WholeObjects(L"lkj", {1, 2, 3});
-        expected.insert(expected.end(), after3.begin(), after3.end());
-        EXPECT_EQ(ObjectsWithTheirRows(form), expected);
+        EXPECT_EQ(ObjectsWithTheirRows(form), Joined(WholeObjects(L"lki", {1, 2, 3}), WholeObjects(L"lkj", {1, 2, 3})));
     }
 }
 
