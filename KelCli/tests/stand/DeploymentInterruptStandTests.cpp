@@ -334,11 +334,12 @@ TEST(DeploymentInterruptStand, ARunKilledOutrightLosesNoStampThatWaitedItsLonges
     }
 }
 
-// A run killed outright while it waits for a table, right after making the
-// tables before it, loses the stamps it held back for them: they are the
-// tables made since the first of them waited its longest. The next
-// deployment finds them standing where the repository places them, and
-// stamps them: no table that stands on the target is left without its stamp.
+// A run killed outright while it makes a table that another session keeps
+// waiting: the table's creation goes on in the target once that session lets
+// go, and the table stands without a stamp; so do the tables made just
+// before it whose stamps the run still held back. The next deployment finds
+// them standing where the repository places them, and stamps them: no table
+// that stands on the target is left without its stamp.
 TEST(DeploymentInterruptStand, TheStampsAKilledRunLostComeBackWithTheNextDeployment)
 {
     for (const StandForm& form : Dao::Testing::StandForms()) {
@@ -352,17 +353,14 @@ TEST(DeploymentInterruptStand, TheStampsAKilledRunLostComeBackWithTheNextDeploym
         killed.Signal(SIGKILL);
         killed.WaitForEnd();
         EXPECT_EQ(killed.TermSignal(), SIGKILL);
+        held.reset();
+        ASSERT_TRUE(WaitUntil([&] { return run.MadeTables() == FactTables(1, 4); })) << "the creation went on";
         std::vector<std::wstring> unstamped;
         const auto stamped = run.StampedTables();
         for (const std::wstring& table : run.MadeTables())
             if (std::find(stamped.begin(), stamped.end(), table) == stamped.end())
                 unstamped.push_back(table);
-        EXPECT_THAT(unstamped, Not(::testing::IsEmpty())) << "the kill lost no stamp";
-        EXPECT_THAT(unstamped, IsSubsetOf(FactTables(1, 3)));
-        // The killed run's statement of the held table ends once the other
-        // session lets go, whatever it then leaves.
-        held.reset();
-        ASSERT_TRUE(WaitUntil([&] { return !WarehouseDeployment::Waiting(run.onTarget); }));
+        EXPECT_THAT(unstamped, ::testing::Contains(L"fact_04"));
 
         KelCommandTest::TypedSession next(run.Arguments("64", ""));
         EXPECT_EQ(next.WaitForEnd(), 0) << next.Seen();
