@@ -4,6 +4,7 @@
 // application's reader generates, and the cutting of that text into its
 // statements.
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -100,7 +101,8 @@ private:
 // Cuts the statements out of the data: each runs from its marker up to the
 // next marker (exclusive) or the end of the data, trimmed at both ends; text
 // before the first marker is dropped. The buffer never holds more than the
-// unfinished statement and one further read.
+// unfinished statement and one further read, besides the statements looked
+// at ahead.
 class StatementCutter {
 public:
     // `onRead` runs after every read of more data.
@@ -111,8 +113,13 @@ public:
     void Start();
     // The next statement, its marker included; false when none remains.
     bool Next(CString& statement);
+    // The statement `ahead` places after the one Next gave last (0: the
+    // one it gives next), cut out and kept for Next; false when the data
+    // ends before it.
+    bool Peek(std::size_t ahead, CString& statement);
 
 private:
+    bool Cut(CString& statement);
     bool ReadMore();
 
     ApplicationDataReader& m_data;
@@ -121,6 +128,7 @@ private:
     // Where in the buffer the text not cut out yet begins.
     std::size_t m_start = 0;
     bool m_more = false;
+    std::deque<CString> m_ahead;
 };
 
 }  // namespace Orvalin::Deployment

@@ -250,15 +250,16 @@ bool DeployerController::MetaBatchingAllowed() const
     return !(m_model->IsTraceEnabled() && m_logger && m_logger->KeepsTexts()) && m_dataAccess->MetaBatchSupported();
 }
 
-MetaSqlResult DeployerController::ExecuteMetaStatement(const CString& sql)
+MetaSqlResult DeployerController::ExecuteMetaStatement(const CString& sql, std::optional<UnitMarkerWrite> marker)
 {
     if (ResetsRegistryNames(sql))
         m_registryNames.reset();
-    MarkUnitBefore(sql);
+    if (!marker)
+        marker = MarkerOfStatementAlone(sql);
     const bool trace = m_model->IsTraceEnabled();
     if (trace)
         m_logger->Log(L"About to execute SQL on the statement. SQL begins \"" + StatementExcerpt(sql) + L"...\"");
-    MetaSqlResult result = m_dataAccess->ExecuteMetaSql(sql);
+    MetaSqlResult result = marker ? ExecuteWithMarker(sql, *marker) : m_dataAccess->ExecuteMetaSql(sql);
     if (trace)
         m_logger->Log(result.Succeeded ? CString(L"Executing the SQL returned a successful ODBC error code")
                                        : L"Suffered an error executing an SQL statement: " + result.Error);

@@ -61,6 +61,7 @@ class IDeployerView;
 struct DeploymentOptions;
 struct DeploymentSummary;
 class ApplicationDataReader;
+class StatementCutter;
 struct ApplicationObject;
 struct ApplicationJob;
 struct XapHashKeyTable;
@@ -166,9 +167,16 @@ public:
 
     // To the logger while the model's trace flag is on.
     void Trace(const CString& text);
+    // A statement of a unit's marker, and whether it is the insert.
+    struct UnitMarkerWrite {
+        CString Sql;
+        bool Insert = false;
+    };
     // Runs a statement on the repository; traces it while the trace flag is
-    // on; never throws for a failed statement.
-    MetaSqlResult ExecuteMetaStatement(const CString& sql);
+    // on; never throws for a failed statement. A statement of rows of the
+    // unit open carries the marker that goes with it (MarkerOfUnitPart), any
+    // other the marker given.
+    MetaSqlResult ExecuteMetaStatement(const CString& sql, std::optional<UnitMarkerWrite> marker = std::nullopt);
     // Whether the statement drops the registry's names read before it.
     bool ResetsRegistryNames(const CString& sql) const;
     // "Establishing meta connections"; both repository connections with the
@@ -433,16 +441,37 @@ public:
     void NameUnit(const wchar_t* kind, const CString& name);
     // The markers of units sent in part (DeployerControllerUnitMarkers.cpp).
     // While the data access keeps them (UnitMarkerKey), a part of the unit
-    // open that goes ahead of the rest carries the marker's insert in its
-    // request (or sends it just before, when that part is a write of rows
-    // going alone), and the marker's delete waits to go with the rest; a
-    // deployment that ends in between leaves the marker, which the
-    // deployments after it report until one sends that unit whole.
+    // open that goes while rows of the unit are still to come carries the
+    // marker's insert in its request, and the part after which none are to
+    // come carries the marker's delete (of this run's marker, or of one a run
+    // before it left): a request that lands after its program has ended
+    // lands with the marker that says what it leaves. A deployment that ends
+    // in between leaves the marker, which the deployments after it report
+    // until one sends that unit whole; deleting the object deletes it too.
     void ReadUnitMarkers();
-    bool UnitMarkable() const;
     CString UnitMarkerStatement(bool insert) const;
-    void MarkUnitInBatch();
-    void MarkUnitBefore(const CString& sql);
+    // The delete of the markers of an object of the kind ("object", "job",
+    // "parameter") and name, whichever run left them.
+    CString ObjectMarkerDelete(const wchar_t* kind, const CString& name) const;
+    // Whether rows of the unit open are still to go after what goes now:
+    // the statement being executed (unless it has joined the batch or
+    // gone), or one ahead of it in the data before the next unit opens.
+    bool UnitRowsAhead();
+    // The marker a part of the unit open that goes now carries, if any:
+    // taken as written.
+    std::optional<UnitMarkerWrite> MarkerOfUnitPart();
+    // The same for a statement going alone that is a part of the unit open
+    // (one that writes rows).
+    std::optional<UnitMarkerWrite> MarkerOfStatementAlone(const CString& sql);
+    // The delete of the unit open's marker, if one stands: taken as written.
+    std::optional<UnitMarkerWrite> TakeUnitMarkerDelete();
+    // The statement, which goes alone, and the marker in one request where
+    // the statement can go in one with another; otherwise the marker's insert
+    // goes just before it and its delete just after.
+    MetaSqlResult ExecuteWithMarker(const CString& sql, const UnitMarkerWrite& marker);
+    // Whether the statement is one that writes no rows (a session setting):
+    // any other may.
+    static bool WritesNoRows(const CString& sql);
     void QueueUnitMarkerDelete();
     // What the cancel says while it waits for the unit open to finish.
     CString HeldCancelNotice() const;
@@ -484,7 +513,10 @@ public:
     // 32, 50 a scheduler job, 53 a parameter; any other kind is passed over),
     // then, for object kinds 1 to 32, its extended property values, column
     // relationships and source mappings. Failures are shown and passed over.
-    void DeleteObjectRows(std::int32_t objectKey, const CString& objectName, int kind);
+    // `withMarkers`: the object is deleted for good (an application's
+    // delete file), and the markers a run that ended part-way left of it go
+    // in the request of its last rows, where its run keeps markers.
+    void DeleteObjectRows(std::int32_t objectKey, const CString& objectName, int kind, bool withMarkers = false);
     // Puts the table and its indexes into the project, each unless it is
     // there already; nothing for a name the repository does not hold.
     void AddTableToProject(std::int32_t projectKey, const CString& tableName);
@@ -813,10 +845,15 @@ public:
     // takes nothing), as the target objects stand as they stood. The loops
     // then settle each: one that stands on keeps its stamp; one made again,
     // moved, missing from its target or dropped with its table loses it
-    // before its step, which stamps anew what it makes.
+    // before its step, which stamps anew what it makes. A table or view that
+    // stands where the repository places it without a stamp (a run killed
+    // outright after making it lost its stamp) is stamped, in a run that
+    // applies its changes; an index, which the loop does not look for on
+    // its target, is left as it is.
     void KeepReplacedStamps();
     void RestoreKeptStamps();
     void SettleKeptStamp(std::int32_t objectKey, bool standing);
+    void SettleKeptStamp(const structVqlObject& object, bool standing);
     // The object's name and the message to the view, the message alone traced.
     void ReportTargetMessage(const CString& objectName, const CString& message);
     // While Log_DDL is on, the target operations' generated statements into
@@ -1010,6 +1047,11 @@ protected:
     // markers left by deployments before this one name.
     std::optional<std::int32_t> m_unitMarkerKey;
     std::set<UnitMarker> m_unitsLeftIncomplete;
+    // The cutter of the execution pass, which UnitRowsAhead looks ahead
+    // through, and whether the statement being executed may write rows and
+    // has not yet gone or joined the batch.
+    StatementCutter* m_cutter = nullptr;
+    bool m_statementAhead = false;
     // The batch goes once its first statement has waited as long as held
     // writes wait: outside the units of the application data at once, within
     // them at the next unit.

@@ -153,6 +153,7 @@ void StatementCutter::Start()
     m_data.Start(m_buffer);
     m_start = 0;
     m_more = true;
+    m_ahead.clear();
 }
 
 bool StatementCutter::ReadMore()
@@ -170,6 +171,27 @@ bool StatementCutter::ReadMore()
 }
 
 bool StatementCutter::Next(CString& statement)
+{
+    if (m_ahead.empty())
+        return Cut(statement);
+    statement = std::move(m_ahead.front());
+    m_ahead.pop_front();
+    return true;
+}
+
+bool StatementCutter::Peek(std::size_t ahead, CString& statement)
+{
+    while (m_ahead.size() <= ahead) {
+        CString next;
+        if (!Cut(next))
+            return false;
+        m_ahead.push_back(std::move(next));
+    }
+    statement = m_ahead[ahead];
+    return true;
+}
+
+bool StatementCutter::Cut(CString& statement)
 {
     const std::wstring_view marker = StatementMarker;
     // Where the search for the next marker goes on after a read, from the
@@ -489,6 +511,8 @@ void DeployerController::ExecuteApplicationData(ApplicationDataReader& data, Exe
             controller.m_unitMarked = false;
             controller.m_unitEnding = false;
             controller.m_unitMarkerKey.reset();
+            controller.m_cutter = nullptr;
+            controller.m_statementAhead = false;
             VqOdbc::KeepCallsFromCancel(false);
             if (controller.m_dataFile)
                 controller.m_dataFile->SetCancelFlag(controller.m_cancelFlag);
@@ -497,6 +521,7 @@ void DeployerController::ExecuteApplicationData(ApplicationDataReader& data, Exe
         HoldCancelInUnits& operator=(const HoldCancelInUnits&) = delete;
     } hold(*this);
     ReadUnitMarkers();
+    m_cutter = &cutter;
     const CString postMarker = PostStatementMarker;
     CString piece;
     long long executed = 0;

@@ -3,6 +3,7 @@
 // repository and what the repository's keys tell the statements after it.
 #include <algorithm>
 #include <cwctype>
+#include <exception>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
@@ -365,6 +366,25 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
         Depth(const Depth&) = delete;
         Depth& operator=(const Depth&) = delete;
     } depth(m_executeDepth);
+    // Until it goes or joins the batch, the statement is part of what is
+    // still to come of its unit (UnitRowsAhead); an error that ends the run
+    // with it leaves it so.
+    struct StatementAhead {
+        bool& ahead;
+        bool outermost;
+        StatementAhead(bool& a, bool o, bool mayWriteRows) : ahead(a), outermost(o)
+        {
+            if (outermost)
+                ahead = mayWriteRows;
+        }
+        ~StatementAhead()
+        {
+            if (outermost && std::uncaught_exceptions() == 0)
+                ahead = false;
+        }
+        StatementAhead(const StatementAhead&) = delete;
+        StatementAhead& operator=(const StatementAhead&) = delete;
+    } statementAhead(m_statementAhead, m_executeDepth == 1 && m_unitsHoldCancel, !WritesNoRows(statement));
     // The outermost call (a native load's million lines come here one by
     // one) writes the statement over the last one's, in a buffer that keeps
     // its room.
@@ -460,6 +480,7 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
             m_metaBatch.push_back(std::move(entry));
             m_metaBatchSince.Note();
             m_unitInBatch = m_unitsHoldCancel;
+            m_statementAhead = false;
             // A unit's statements go in one request, unless it is so large
             // that the request would be too. Outside the units a batch also
             // goes once it has waited as long as held writes wait; within
@@ -474,6 +495,7 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
             return;
         } else {
             FlushMetaBatch();
+            m_statementAhead = false;
             const MetaSqlResult result = ExecuteMetaStatement(sql);
             NoteUnitPartlySent();
             if (!result.Succeeded) {
@@ -612,6 +634,27 @@ void DeployerController::WriteWithStatement(const CString& text, const std::func
     m_unitInBatch = m_unitsHoldCancel;
 }
 
+MetaSqlResult DeployerController::ExecuteWithMarker(const CString& sql, const UnitMarkerWrite& marker)
+{
+    const auto write = [this](const UnitMarkerWrite& alone) {
+        if (const MetaSqlResult result = m_dataAccess->ExecuteMetaSql(alone.Sql); !result.Succeeded)
+            Trace(L"A marker of a unit could not be written: " + result.Error);
+    };
+    const CString statement = WithoutStatementTerminator(sql);
+    // A statement that draws a key may lead a request: the marker after it
+    // reads none. A request that fails leaves nothing, and each goes alone.
+    if (MetaBatchingAllowed() && IsBatchableStatement(statement) &&
+        m_dataAccess->ExecuteMetaBatch({statement, marker.Sql}))
+        return {true, L""};
+    // Alone, the marker stands a moment too long rather than too short.
+    if (marker.Insert)
+        write(marker);
+    MetaSqlResult result = m_dataAccess->ExecuteMetaSql(sql);
+    if (!marker.Insert)
+        write(marker);
+    return result;
+}
+
 void DeployerController::InformationAfterPending(const CString& title, const CString& message)
 {
     if (m_metaBatch.empty())
@@ -627,9 +670,14 @@ void DeployerController::FlushMetaBatch(bool takeKeys)
             TakePendingNewObjectKeys();
         return;
     }
-    // Part of the unit open goes ahead of the rest: its marker goes with it.
+    // Part of the unit open goes ahead of the rest, or after part of it: the
+    // marker that says what the repository holds goes with it.
     if (m_unitInBatch && !m_unitEnding)
-        MarkUnitInBatch();
+        if (std::optional<UnitMarkerWrite> marker = MarkerOfUnitPart()) {
+            PendingMetaEntry entry{std::move(marker->Sql), m_unitLabel.Name, nullptr, false, {}, {}};
+            entry.Bookkeeping = true;
+            m_metaBatch.push_back(std::move(entry));
+        }
     std::vector<PendingMetaEntry> batch;
     batch.swap(m_metaBatch);
     m_metaBatchStatements = 0;

@@ -1,5 +1,6 @@
 // An object's rows in the repository: every row of its kind's tables
 // deleted, and a table with its indexes put into a project.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,12 @@ ObjectRowList KindRowList(int kind, bool& projectMapLast)
     }
 }
 
+// The kind a unit of an object of the type is marked as.
+const wchar_t* MarkedKindOf(int kind)
+{
+    return kind == 50 ? L"job" : kind == 53 ? L"parameter" : L"object";
+}
+
 // The kind's rows; an object's attribute values go right before its
 // registry row, which ends the list of every object kind.
 ObjectRowList RowListOfKind(int kind, bool& projectMapLast)
@@ -235,7 +242,7 @@ ObjectRowList RowListOfKind(int kind, bool& projectMapLast)
 
 }  // namespace
 
-void DeployerController::DeleteObjectRows(std::int32_t objectKey, const CString& objectName, int kind)
+void DeployerController::DeleteObjectRows(std::int32_t objectKey, const CString& objectName, int kind, bool withMarkers)
 {
     const bool fileSet = m_model->IsFileSetApplication();
     bool projectMapLast = false;
@@ -245,6 +252,11 @@ void DeployerController::DeleteObjectRows(std::int32_t objectKey, const CString&
     if (projectMapLast && fileSet)
         rows.push_back(ProjectRows);
 
+    // The markers of the object go with its last rows: the object gone, a
+    // run after it would otherwise tell the user to deploy it again.
+    std::optional<UnitMarkerWrite> markers;
+    if (withMarkers && m_dataAccess->UnitMarkerKey())
+        markers = UnitMarkerWrite{ObjectMarkerDelete(MarkedKindOf(kind), objectName), false};
     const auto [prefix, terminator] = m_dataAccess->GetStatementAffixes();
     for (const ObjectRowEntry& entry : rows) {
         CheckCancelled();
@@ -255,7 +267,8 @@ void DeployerController::DeleteObjectRows(std::int32_t objectKey, const CString&
         else
             sql += CString(L"WHERE ") + entry.KeyColumn + L" = " + std::to_wstring(objectKey);
         sql += terminator;
-        const MetaSqlResult result = ExecuteMetaStatement(sql);
+        const MetaSqlResult result =
+            ExecuteMetaStatement(sql, &entry == &rows.back() ? markers : std::optional<UnitMarkerWrite>());
         if (!result.Succeeded)
             m_view->DeploymentInformation({L"Attempt to delete object rows has failed!", result.Error});
     }

@@ -249,7 +249,7 @@ bool DeployerController::ProcessDeleteFile()
         }
         const CString description = VersionDescription();
         AllVersion(key, item.Name, item.TypeKey, description);
-        DeleteObjectRows(key, item.Name, item.TypeKey);
+        DeleteObjectRows(key, item.Name, item.TypeKey, true);
         m_view->DeploymentInformation({item.Name, outcome});
         Progress(L"Deleting object '" + item.Name + L"'");
         Trace(L"Application delete file: " + description + L" " + outcome);

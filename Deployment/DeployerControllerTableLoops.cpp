@@ -157,7 +157,7 @@ void DeployerController::DeployTablesAndViews()
                 m_model->MarkTableExisted(entry.Name);
                 // An alteration stamps the table anew after this.
                 const bool standing = existing != RecreateAction || !apply;
-                SettleKeptStamp(entry.NewKey, standing);
+                SettleKeptStamp(object, standing);
                 if (standing)
                     m_tablesStanding.insert(entry.NewKey);
                 if (existing == AlterAction || existing == AlterReorganiseAction) {
@@ -229,7 +229,7 @@ void DeployerController::DeployTablesAndViews()
             } else if (object.existsInTarget == 1) {
                 Information(name, L"The view " + object.qualifiedName + L" already exists.");
                 m_model->MarkTableExisted(entry.Name);
-                SettleKeptStamp(entry.NewKey, existing != RecreateAction || !apply);
+                SettleKeptStamp(object, existing != RecreateAction || !apply);
                 if (existing == RecreateAction) {
                     if (definition.canReplace == 0) {
                         Trace(L"Attempting to drop view " + name);
@@ -390,6 +390,14 @@ void DeployerController::RestoreKeptStamps()
     }
     if (held)
         m_dataAccess->HoldMetaStamps(false);
+}
+
+void DeployerController::SettleKeptStamp(const structVqlObject& object, bool standing)
+{
+    const bool kept = m_keptStamps.count(object.objKey) != 0;
+    SettleKeptStamp(object.objKey, standing);
+    if (standing && !kept && m_options.ApplyChanges.Value)
+        m_dataAccess->UpdateMetaTimestamps(object);
 }
 
 void DeployerController::SettleKeptStamp(std::int32_t objectKey, bool standing)

@@ -2,12 +2,16 @@
 // what the cancel says while it waits for such a unit (DeployerController.h).
 // A marker is a row of vq_app_obj: the run's application record, the unit's
 // name and "Incomplete <kind>". Its insert goes in the request of the first
-// part of the unit that goes ahead of the rest, its delete with the rest, so
-// that it stands exactly while the repository holds part of the unit; a
-// unit that goes whole in one request needs none.
+// part of the unit that goes while more of its rows are to come, its delete
+// in the request of the part after which none are, so that it stands
+// exactly while the repository holds part of the unit, even when a request
+// lands after its program has ended; a unit that goes whole in one request
+// needs none.
 #include <cwctype>
+#include <exception>
 
 #include "CommonLib/TextHelpers.h"
+#include "Deployment/ApplicationDataReader.h"
 #include "Deployment/DeployerController.h"
 #include "Deployment/DeployerModel.h"
 
@@ -23,16 +27,22 @@ CString QuotedText(const CString& text)
     return L"'" + ReplaceAll(text, L"'", L"''") + L"'";
 }
 
+// The statement's first word in capitals: empty for one that begins with
+// anything but a letter, or holds nothing but blanks.
+CString LeadingWord(const CString& sql)
+{
+    const std::size_t start = sql.find_first_not_of(L" \t\r\n");
+    CString word;
+    for (std::size_t at = start; at < sql.size() && std::iswalpha(static_cast<wint_t>(sql[at])); ++at)
+        word += static_cast<wchar_t>(std::towupper(static_cast<wint_t>(sql[at])));
+    return word;
+}
+
 // Whether the statement writes rows: a part that does not (a session
 // setting) leaves nothing of the unit behind.
 bool WritesRows(const CString& sql)
 {
-    const std::size_t start = sql.find_first_not_of(L" \t\r\n");
-    if (start == CString::npos)
-        return false;
-    CString word;
-    for (std::size_t at = start; at < sql.size() && std::iswalpha(static_cast<wint_t>(sql[at])); ++at)
-        word += static_cast<wchar_t>(std::towupper(static_cast<wint_t>(sql[at])));
+    const CString word = LeadingWord(sql);
     return word == L"INSERT" || word == L"UPDATE" || word == L"DELETE" || word == L"MERGE";
 }
 
@@ -56,11 +66,6 @@ void DeployerController::ReadUnitMarkers()
     }
 }
 
-bool DeployerController::UnitMarkable() const
-{
-    return m_unitMarkerKey && !m_unitMarked && !m_unitLabel.Name.empty() && m_unitLabel.Name.size() <= MarkedNameMost;
-}
-
 CString DeployerController::UnitMarkerStatement(bool insert) const
 {
     const CString prefix = m_dataAccess->GetStatementAffixes().first;
@@ -72,48 +77,97 @@ CString DeployerController::UnitMarkerStatement(bool insert) const
            QuotedText(m_unitLabel.Name);
 }
 
-void DeployerController::MarkUnitInBatch()
+CString DeployerController::ObjectMarkerDelete(const wchar_t* kind, const CString& name) const
 {
-    if (!UnitMarkable())
-        return;
-    PendingMetaEntry entry{UnitMarkerStatement(true), m_unitLabel.Name, nullptr, false, {}, {}};
-    entry.Bookkeeping = true;
-    m_metaBatch.push_back(std::move(entry));
-    m_unitMarked = true;
+    // Whatever letter case the statement that marked it gave the name.
+    return L"DELETE FROM " + m_dataAccess->GetStatementAffixes().first + L"vq_app_obj WHERE ao_action = " +
+           QuotedText(CString(UnitMarkerAction) + kind) + L" AND UPPER(ao_object) = UPPER(" + QuotedText(name) + L")";
 }
 
-void DeployerController::MarkUnitBefore(const CString& sql)
+bool DeployerController::WritesNoRows(const CString& sql)
 {
-    if (!m_unitsHoldCancel || !UnitMarkable() || !WritesRows(sql))
-        return;
+    return sql.find_first_not_of(L" \t\r\n") == CString::npos || LeadingWord(sql) == L"SET";
+}
+
+bool DeployerController::UnitRowsAhead()
+{
+    if (m_statementAhead)
+        return true;
+    if (m_cutter == nullptr)
+        return true;
+    // Past so many statements that write nothing, the unit is taken to go
+    // on: its marker then goes with the next unit at the latest.
+    constexpr std::size_t LookAheadMost = 64;
+    const CString postMarker = PostStatementMarker;
+    CString piece;
+    for (std::size_t ahead = 0; ahead < LookAheadMost; ++ahead) {
+        try {
+            if (!m_cutter->Peek(ahead, piece))
+                return false;
+        } catch (const std::exception&) {
+            // The data that cannot be read says so when the pass reads it.
+            return true;
+        }
+        const CString statement = piece.size() > StatementTextOffset ? piece.substr(StatementTextOffset) : CString();
+        if (statement.compare(0, postMarker.size(), postMarker) == 0 || TrimWhiteSpace(statement).empty())
+            continue;
+        if (StatementUnitPlace(statement) != UnitPlace::Within)
+            return false;
+        if (!WritesNoRows(statement))
+            return true;
+    }
+    return true;
+}
+
+std::optional<DeployerController::UnitMarkerWrite> DeployerController::TakeUnitMarkerDelete()
+{
+    if (!m_unitMarkerKey || m_unitLabel.Name.empty())
+        return std::nullopt;
+    const auto left = m_unitsLeftIncomplete.find({m_unitLabel.Kind, m_unitLabel.Name});
+    if (!m_unitMarked && left == m_unitsLeftIncomplete.end())
+        return std::nullopt;
+    if (left != m_unitsLeftIncomplete.end())
+        m_unitsLeftIncomplete.erase(left);
+    m_unitMarked = false;
+    return UnitMarkerWrite{UnitMarkerStatement(false), false};
+}
+
+std::optional<DeployerController::UnitMarkerWrite> DeployerController::MarkerOfUnitPart()
+{
+    if (!m_unitMarkerKey || m_unitLabel.Name.empty())
+        return std::nullopt;
+    if (!UnitRowsAhead())
+        return TakeUnitMarkerDelete();
+    if (m_unitMarked || m_unitLabel.Name.size() > MarkedNameMost)
+        return std::nullopt;
     m_unitMarked = true;
-    const MetaSqlResult result = m_dataAccess->ExecuteMetaSql(UnitMarkerStatement(true));
-    if (!result.Succeeded)
-        Trace(L"The marker of the " + m_unitLabel.Kind + L" " + m_unitLabel.Name + L" could not be written: " +
-              result.Error);
+    return UnitMarkerWrite{UnitMarkerStatement(true), true};
+}
+
+std::optional<DeployerController::UnitMarkerWrite> DeployerController::MarkerOfStatementAlone(const CString& sql)
+{
+    if (!m_unitsHoldCancel || !WritesRows(sql))
+        return std::nullopt;
+    return MarkerOfUnitPart();
 }
 
 void DeployerController::QueueUnitMarkerDelete()
 {
-    if (!m_unitMarkerKey || m_unitLabel.Name.empty())
+    const std::optional<UnitMarkerWrite> marker = TakeUnitMarkerDelete();
+    if (!marker)
         return;
-    const auto left = m_unitsLeftIncomplete.find({m_unitLabel.Kind, m_unitLabel.Name});
-    if (!m_unitMarked && left == m_unitsLeftIncomplete.end())
-        return;
-    if (left != m_unitsLeftIncomplete.end())
-        m_unitsLeftIncomplete.erase(left);
-    const CString sql = UnitMarkerStatement(false);
     if (!m_metaBatching) {
-        const MetaSqlResult result = m_dataAccess->ExecuteMetaSql(sql);
+        const MetaSqlResult result = m_dataAccess->ExecuteMetaSql(marker->Sql);
         if (!result.Succeeded)
             Trace(L"The marker of the " + m_unitLabel.Kind + L" " + m_unitLabel.Name + L" could not be deleted: " +
                   result.Error);
         return;
     }
-    // It goes with the rest of the unit, or with whatever goes next.
-    PendingMetaEntry entry{sql, m_unitLabel.Name, nullptr, false, {}, {}};
+    // It goes with the rest of the unit, or, where a part that was taken to
+    // have more behind it was the last, with whatever goes next.
+    PendingMetaEntry entry{marker->Sql, m_unitLabel.Name, nullptr, false, {}, {}};
     entry.Bookkeeping = true;
-    m_metaBatchLength += sql.size();
+    m_metaBatchLength += marker->Sql.size();
     ++m_metaBatchStatements;
     m_metaBatch.push_back(std::move(entry));
     m_metaBatchSince.Note();

@@ -368,47 +368,87 @@ std::vector<std::wstring> SharedRequests(const RdbmsForm& form, const std::vecto
     }
 }
 
-// While the deployment holds its turn, a unit whose first part goes ahead of
-// the rest carries its marker's insert in that part's request, and the
-// marker's delete goes in the request of the rest: a deployment that ends in
-// between leaves the marker.
-TEST(DeploymentStatementsRecorded, AUnitSentInPartsIsMarkedUntilItsRestHasGone)
+// A session setting of the form, which writes no rows.
+std::wstring SessionSetting(const RdbmsForm& form)
+{
+    switch (form.rdbms) {
+        case Stand::RecordedRdbms::SqlServer:
+            return L"SET IDENTITY_INSERT vq_fact_col OFF";
+        case Stand::RecordedRdbms::Oracle:
+            return L"SET ROLE ALL";
+        case Stand::RecordedRdbms::Teradata:
+            return L"SET QUERY_BAND = NONE FOR SESSION";
+        default:
+            return L"SET CURRENT DEGREE = 'ANY'";
+    }
+}
+
+// While the deployment holds its turn, a unit whose first part goes while
+// more of its rows are to come carries its marker's insert in that part's
+// request, and the part after which no row of it is to come carries the
+// marker's delete in its own: a deployment that ends in between leaves the
+// marker, and a request that lands after its program has ended lands with
+// what its marker should then say. Whatever goes after the last part (a
+// session setting) or however the last part goes (alone, as a statement
+// that draws a key does), the delete is in that part's request.
+TEST(DeploymentStatementsRecorded, AUnitSentInPartsIsMarkedFromItsFirstPartToItsLast)
 {
     const std::wstring insert =
         L"INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value) VALUES ('smpl_region', 'North')";
     const std::wstring alone = L"insert into vq_fact_col (fc_obj_key, fc_col_name) values (7, 'x') /* alone */";
+    const std::wstring drawsKey = L"insert into vq_source_mapping_tab(smt_name) values ('m')";
     for (const BatchForm& batch : BatchForms()) {
         const RdbmsForm& form = *batch.form;
-        SCOPED_TRACE(form.name);
-        StatementRun run(form);
-        run.log.keeps = false;
-        auto& r = run.repository.r;
-        r.AnswerInteger(L"ap_app_key", {L"41"});
-        r.AnswerInteger(L"@@IDENTITY", {L"41"});
-        r.AnswerInteger(L"IDENTITY_VAL_LOCAL", {L"41"});
-        r.Answer<Dao::ApplicationObjectTableRow>(L"vq_app_obj", {});
-        r.Answer<Dao::DssParameterTableRow>(L"SELECT", {});
-        r.ChangesTouchARow();
-        run.access.InsertAppRecord(L"SMPL", L"1", L"Sample", L"");
-        run.access.BeginTurn();
-        const std::optional<std::int32_t> key = run.access.UnitMarkerKey();
-        ASSERT_TRUE(key.has_value());
-        r.sql.ClearLog();
-        ExecutePass(run, {L"smpl_region_VQ&PARAMETER_" + insert + L";", alone, ThreeWrites[0]});
-        std::vector<std::wstring> changes;
-        for (const std::wstring& statement : r.sql.Statements())
-            if (statement.rfind(L"SELECT", 0) != 0)
-                changes.push_back(statement);
-        const std::wstring appObjects = std::wstring(form.prefix) + L"vq_app_obj";
-        const std::wstring mark = L"INSERT INTO " + appObjects + L" (ao_app_key, ao_object, ao_action) VALUES (" +
-                                  std::to_wstring(*key) + L", 'smpl_region', 'Incomplete parameter')";
-        const std::wstring clear =
-            L"DELETE FROM " + appObjects + L" WHERE ao_action = 'Incomplete parameter' AND ao_object = 'smpl_region'";
-        std::vector<std::wstring> expected = SharedRequests(form, {insert, mark});
-        for (const auto& part : {SharedRequests(form, {alone}), SharedRequests(form, {ThreeWrites[0], clear})})
-            expected.insert(expected.end(), part.begin(), part.end());
-        EXPECT_EQ(changes, expected);
-        EXPECT_EQ(run.context.FailedStatementCount, 0);
+        const std::wstring setting = SessionSetting(form);
+        // The unit's statements after its parameter's insert, and the
+        // requests of what follows that insert's own with its marker.
+        const struct {
+            const char* name;
+            std::vector<std::wstring> rest;
+            std::vector<std::vector<std::wstring>> requests;
+        } cases[] = {
+            {"rows last", {alone, ThreeWrites[0]}, {{alone}, {ThreeWrites[0], L"clear"}}},
+            {"a setting last", {alone, ThreeWrites[0], setting}, {{alone}, {ThreeWrites[0], L"clear"}}},
+            {"a key drawn last", {alone, ThreeWrites[0], drawsKey}, {{alone}, {ThreeWrites[0]}, {drawsKey, L"clear"}}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(form.name) + ", " + c.name);
+            StatementRun run(form);
+            run.log.keeps = false;
+            auto& r = run.repository.r;
+            r.AnswerInteger(L"ap_app_key", {L"41"});
+            r.AnswerInteger(L"@@IDENTITY", {L"41"});
+            r.AnswerInteger(L"IDENTITY_VAL_LOCAL", {L"41"});
+            r.Answer<Dao::ApplicationObjectTableRow>(L"vq_app_obj", {});
+            r.Answer<Dao::DssParameterTableRow>(L"SELECT", {});
+            r.ChangesTouchARow();
+            run.access.InsertAppRecord(L"SMPL", L"1", L"Sample", L"");
+            run.access.BeginTurn();
+            const std::optional<std::int32_t> key = run.access.UnitMarkerKey();
+            ASSERT_TRUE(key.has_value());
+            r.sql.ClearLog();
+            std::vector<std::wstring> statements{L"smpl_region_VQ&PARAMETER_" + insert + L";"};
+            statements.insert(statements.end(), c.rest.begin(), c.rest.end());
+            ExecutePass(run, statements);
+            // The requests of rows, the setting's own left out.
+            std::vector<std::wstring> changes;
+            for (const std::wstring& statement : r.sql.Statements())
+                if (statement.rfind(L"SELECT", 0) != 0 && statement.find(setting) == std::wstring::npos)
+                    changes.push_back(statement);
+            const std::wstring appObjects = std::wstring(form.prefix) + L"vq_app_obj";
+            const std::wstring mark = L"INSERT INTO " + appObjects + L" (ao_app_key, ao_object, ao_action) VALUES (" +
+                                      std::to_wstring(*key) + L", 'smpl_region', 'Incomplete parameter')";
+            const std::wstring clear = L"DELETE FROM " + appObjects +
+                                       L" WHERE ao_action = 'Incomplete parameter' AND ao_object = 'smpl_region'";
+            std::vector<std::wstring> expected = SharedRequests(form, {insert, mark});
+            for (std::vector<std::wstring> request : c.requests) {
+                std::replace(request.begin(), request.end(), std::wstring(L"clear"), clear);
+                const std::vector<std::wstring> sent = SharedRequests(form, request);
+                expected.insert(expected.end(), sent.begin(), sent.end());
+            }
+            EXPECT_EQ(changes, expected);
+            EXPECT_EQ(run.context.FailedStatementCount, 0);
+        }
     }
 }
 

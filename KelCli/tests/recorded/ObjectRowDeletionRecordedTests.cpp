@@ -177,6 +177,50 @@ TEST(ObjectRowDeletionRecorded, AVirtualCubeLosesItsCubeRowsAsACubeDoes)
     }
 }
 
+// An object an application deletes for good, in a run that keeps markers
+// (it holds its turn and has its record): the markers a run that ended
+// part-way left of it, whatever letter case they give its name, go in one
+// request with the delete of its last rows, and in no other.
+TEST(ObjectRowDeletionRecorded, AnObjectDeletedForGoodTakesItsMarkersInTheRequestOfItsLastRows)
+{
+    const struct {
+        int kind;
+        std::wstring name;
+        std::wstring action;
+        std::wstring lastRows;
+    } cases[] = {
+        {7, L"stage_sales", L"Incomplete object", L"vq_obj_pro_map\nWHERE opm_obj_key = 42"},
+        {50, L"Load O'Brien", L"Incomplete job", L"vq_wrk_dependency\nWHERE wdp_job_key = 42"},
+        {53, L"abc", L"Incomplete parameter", L"dss_parameter\nWHERE UPPER(dss_parameter_name) = UPPER('abc')"},
+    };
+    for (const RdbmsForm* form : DeletionForms)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(form->name) + " kind " + std::to_string(c.kind));
+            RowDeletion run(*form, FileSet);
+            run.repository.r.AnswerInteger(L"ap_app_key", {L"41"});
+            run.repository.r.AnswerInteger(L"@@IDENTITY", {L"41"});
+            run.repository.r.AnswerInteger(L"IDENTITY_VAL_LOCAL", {L"41"});
+            run.repository.r.ChangesTouchARow();
+            run.access.InsertAppRecord(L"SMPL", L"2", L"Sample", L"");
+            run.access.BeginTurn();
+            run.Start();
+            run.controller.DeleteObjectRows(42, c.name, c.kind, true);
+            std::wstring quoted = c.name;
+            for (std::size_t at = quoted.find(L'\''); at != std::wstring::npos; at = quoted.find(L'\'', at + 2))
+                quoted.insert(at, 1, L'\'');
+            const std::wstring markers = L"DELETE FROM " + std::wstring(form->prefix) +
+                                         L"vq_app_obj WHERE ao_action = '" + c.action +
+                                         L"' AND UPPER(ao_object) = UPPER('" + quoted + L"')";
+            const std::wstring lastRows = L"DELETE FROM " + std::wstring(form->prefix) + c.lastRows;
+            std::vector<std::wstring> withMarkers;
+            for (const std::wstring& request : run.repository.r.sql.Statements())
+                if (request.find(L"vq_app_obj") != std::wstring::npos)
+                    withMarkers.push_back(request);
+            ASSERT_EQ(withMarkers.size(), 1u) << ::testing::PrintToString(run.repository.r.sql.Statements());
+            EXPECT_THAT(withMarkers[0], ::testing::HasSubstr(lastRows + L";\n" + markers));
+        }
+}
+
 TEST(ObjectRowDeletionRecorded, AFailingDeleteIsShownAndTheRestStillRun)
 {
     RowDeletion run(Dao::Testing::OracleForm, XmlApplication);

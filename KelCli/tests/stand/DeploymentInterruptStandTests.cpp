@@ -334,5 +334,42 @@ TEST(DeploymentInterruptStand, ARunKilledOutrightLosesNoStampThatWaitedItsLonges
     }
 }
 
+// A run killed outright while it makes a table that another session keeps
+// waiting: the table's creation goes on in the target once that session lets
+// go, and the table stands without a stamp; so do the tables made just
+// before it whose stamps the run still held back. The next deployment finds
+// them standing where the repository places them, and stamps them: no table
+// that stands on the target is left without its stamp.
+TEST(DeploymentInterruptStand, TheStampsAKilledRunLostComeBackWithTheNextDeployment)
+{
+    for (const StandForm& form : Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        WarehouseDeployment run(form, "32");
+        auto held = run.HoldTable(L"fact_04");
+        KelCommandTest::TypedSession killed(run.Arguments("64", ""));
+        ASSERT_TRUE(WaitUntil([&] { return killed.HasEnded() || WarehouseDeployment::Waiting(run.onTarget); }) &&
+                    !killed.HasEnded())
+            << killed.WaitForEnd() << killed.Seen();
+        killed.Signal(SIGKILL);
+        killed.WaitForEnd();
+        EXPECT_EQ(killed.TermSignal(), SIGKILL);
+        held.reset();
+        ASSERT_TRUE(WaitUntil([&] { return run.MadeTables() == FactTables(1, 4); })) << "the creation went on";
+        std::vector<std::wstring> unstamped;
+        const auto stamped = run.StampedTables();
+        for (const std::wstring& table : run.MadeTables())
+            if (std::find(stamped.begin(), stamped.end(), table) == stamped.end())
+                unstamped.push_back(table);
+        EXPECT_THAT(unstamped, ::testing::Contains(L"fact_04"));
+
+        KelCommandTest::TypedSession next(run.Arguments("64", ""));
+        EXPECT_EQ(next.WaitForEnd(), 0) << next.Seen();
+        EXPECT_THAT(next.Seen(), HasSubstr("Deploying the application succeeded")) << next.Seen();
+        EXPECT_THAT(next.Seen(), HasSubstr("The table sales.fact_01 already exists."));
+        EXPECT_EQ(run.MadeTables(), FactTables(1, 12));
+        EXPECT_EQ(run.StampedTables(), run.MadeTables());
+    }
+}
+
 }  // namespace
 }  // namespace Orvalin::KelCli

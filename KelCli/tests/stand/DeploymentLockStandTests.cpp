@@ -51,15 +51,18 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 const char* const WaitingText = "Waiting for another deployment into the metadata repository to end";
+const char* const WaitingForRequestsText =
+    "Waiting for the metadata repository to finish the requests of a deployment that has ended";
 
 using KelTest::WaitUntil;
 
-// Whether the program says it waits for another deployment (false when it
-// ended first).
-bool SaysItWaits(TypedSession& session)
+// Whether the program says it waits, for another deployment or as the text
+// says (false when it ended first, or `instead` held first).
+bool SaysItWaits(
+    TypedSession& session, const char* text = WaitingText, const std::function<bool()>& instead = [] { return false; })
 {
     bool said = false;
-    WaitUntil([&] { return said || session.HasEnded() || (said = session.WaitFor(WaitingText, 100)); });
+    WaitUntil([&] { return said || session.HasEnded() || instead() || (said = session.WaitFor(text, 100)); });
     return said;
 }
 
@@ -77,15 +80,25 @@ std::wstring PrefixOf(const StandForm& form)
     return form.teradata ? form.database + L"." : L"";
 }
 
+// Where an application writes the table lock_gate, if anywhere: after its
+// first table's object row, or after that table's own row (before its
+// columns).
+enum class GatePlace { None, AfterObject, AfterTable };
+
 // A file-set application of three fact tables of three columns each,
-// "<name>_t<n>" and "<name>_t<n>_c<m>", written as the modelling product
-// writes it for the form, its rows keyed by the form's key expressions. A
-// gated one writes the table lock_gate between its first table's object row
-// and the rows keyed by it: there it waits while the test holds the gate.
+// "<name>_t<n>" and "<name>_t<n>_c<m>" (the column key (firstKey + n) * 10
+// + m), written as the modelling product writes it for the form, its rows
+// keyed by the form's key expressions. A gated one writes the table
+// lock_gate within its first table's rows: there it waits while the test
+// holds the gate. A later version may delete some of the tables (its delete
+// file names them, its data leaves them out).
 class LockApplication {
 public:
-    LockApplication(const StandForm& form, const std::string& name, int firstKey, bool gated)
-        : m_name(name), m_folder(std::filesystem::path(KelTest::ScratchFolder()) / ("lock_" + name))
+    LockApplication(const StandForm& form, const std::string& name, int firstKey, GatePlace gate, int version = 1,
+                    const std::vector<int>& deleted = {})
+        : m_name(name),
+          m_version(version),
+          m_folder(std::filesystem::path(KelTest::ScratchFolder()) / ("lock_" + name + "_" + std::to_string(version)))
     {
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
@@ -99,11 +112,17 @@ public:
                                                    : L"IDENT_CURRENT('vq_obj_object'), ";
         const std::wstring letter = form.teradata ? L"T" : oracle ? L"O" : L"S";
         const std::wstring number = Utf8ToUtf16(Upper());
-        Write("id", {number, L"1", L"8610", L"Lock " + number, L"One at a time", letter, L"8.6.1.0", L"8006001000"});
+        Write("id", {number, std::to_wstring(version), L"8610", L"Lock " + number, L"One at a time", letter, L"8.6.1.0",
+                     L"8006001000"});
         std::vector<std::wstring> objects;
         std::vector<std::wstring> data;
+        std::vector<std::wstring> deletes;
         for (int t = 1; t <= 3; ++t) {
             const std::wstring table = Utf8ToUtf16(name) + L"_t" + std::to_wstring(t);
+            if (std::find(deleted.begin(), deleted.end(), t) != deleted.end()) {
+                deletes.push_back(L"5;" + table);
+                continue;
+            }
             objects.push_back(L"5;" + std::to_wstring(firstKey + t) + L";" + table);
             // On SQL Server the keys are given under IDENTITY_INSERT.
             if (letter == L"S")
@@ -113,10 +132,13 @@ public:
                 L"'" + table + L"', 5, 'Y');");
             if (letter == L"S")
                 data.push_back(L"_VQ&SQL_ SET IDENTITY_INSERT vq_obj_object OFF;");
-            if (gated && t == 1)
-                data.push_back(L"_VQ&SQL_ INSERT INTO lock_gate (x) VALUES (1) /* held */;");
+            const std::wstring gated = L"_VQ&SQL_ INSERT INTO lock_gate (x) VALUES (1) /* held */;";
+            if (gate == GatePlace::AfterObject && t == 1)
+                data.push_back(gated);
             data.push_back(L"_VQ&SQL_ INSERT INTO vq_fact_tab (ft_obj_key, ft_table_name) VALUES (" + current + L"'" +
                            table + L"');");
+            if (gate == GatePlace::AfterTable && t == 1)
+                data.push_back(gated);
             if (letter == L"S")
                 data.push_back(L"_VQ&SQL_ SET IDENTITY_INSERT vq_fact_col ON;");
             for (int c = 1; c <= 3; ++c)
@@ -130,7 +152,8 @@ public:
         }
         Write("obj", objects);
         Write("data", data);
-        for (const char* kind : {"del", "ext", "con"})
+        Write("del", deletes);
+        for (const char* kind : {"ext", "con"})
             Write(kind, {});
     }
     ~LockApplication() { std::filesystem::remove_all(m_folder); }
@@ -141,7 +164,7 @@ public:
     {
         std::vector<std::string> arguments{
             "deployment",         "deploy", "--app-dir",           m_folder.string() + "/",
-            "--app-number",       Upper(),  "--app-version",       "1",
+            "--app-number",       Upper(),  "--app-version",       std::to_string(m_version),
             "--options-location", "xml",    "--options-file-name", Testing::MetadataOnlyOptions().string()};
         for (std::string& option : KelCommandTest::StandLogin(form))
             arguments.push_back(option == "64" ? architecture : option);
@@ -159,10 +182,12 @@ private:
 
     void Write(const std::string& kind, const std::vector<std::wstring>& lines) const
     {
-        Testing::WriteApplicationFile(m_folder / ("app_" + kind + "_" + Upper() + "_1.vqt"), lines);
+        Testing::WriteApplicationFile(
+            m_folder / ("app_" + kind + "_" + Upper() + "_" + std::to_string(m_version) + ".vqt"), lines);
     }
 
     std::string m_name;
+    int m_version;
     std::filesystem::path m_folder;
 };
 
@@ -252,9 +277,9 @@ TEST(DeploymentLockStand, DeploymentsAtOnceRunOneAfterTheOtherAndLeaveWhatDeploy
 {
     for (const StandForm& form : StandForms()) {
         SCOPED_TRACE(form.name);
-        const LockApplication first(form, "lka", 100, true);
-        const LockApplication second(form, "lkb", 200, false);
-        const LockApplication third(form, "lkc", 300, false);
+        const LockApplication first(form, "lka", 100, GatePlace::AfterObject);
+        const LockApplication second(form, "lkb", 200, GatePlace::None);
+        const LockApplication third(form, "lkc", 300, GatePlace::None);
 
         std::vector<std::wstring> inTurn;
         {
@@ -328,8 +353,23 @@ std::vector<std::wstring> WholeObjects(const std::wstring& name, std::initialize
     return rows;
 }
 
-const char* const WaitingForRequestsText =
-    "Waiting for the metadata repository to finish the requests of a deployment that has ended";
+// The rows of the first list, then those of the second.
+std::vector<std::wstring> Joined(std::vector<std::wstring> first, const std::vector<std::wstring>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// The deployment started, and killed outright once it waits as `waits`
+// tells, held up by another session.
+void KillOnceItWaits(const std::vector<std::string>& arguments, const std::function<bool()>& waits)
+{
+    TypedSession killed(arguments);
+    ASSERT_TRUE(WaitUntil([&] { return killed.HasEnded() || waits(); }) && !killed.HasEnded()) << killed.Seen();
+    killed.Signal(SIGKILL);
+    EXPECT_EQ(killed.WaitForEnd(), -1);
+    EXPECT_EQ(killed.TermSignal(), SIGKILL);
+}
 
 // A deployment killed while its request waits on a lock another session
 // holds on a repository table: its own lock goes with it at once, but the
@@ -346,28 +386,19 @@ TEST(DeploymentLockStand, ADeploymentWaitsForTheRequestsThatAKilledOneLeftRunnin
         // Its object's row goes ahead of the rest of its unit (the identity
         // setting, the gate): its rows then wait, to read the latest key
         // when they run.
-        const LockApplication killed(form, "lkk", 400, true);
-        const LockApplication next(form, "lkn", 500, false);
+        const LockApplication killed(form, "lkk", 400, GatePlace::AfterObject);
+        const LockApplication next(form, "lkn", 500, GatePlace::None);
         const Stand::CreatedRepository created(form.dsn);
         const Gate gate(form);
         Gate tables(form, L"vq_fact_tab");
         tables.Hold();
-        TypedSession holder(killed.Arguments(form, "32"));
-        ASSERT_TRUE(WaitUntil([&] { return holder.HasEnded() || tables.Waited(); }) && !holder.HasEnded())
-            << holder.Seen();
-        holder.Signal(SIGKILL);
-        EXPECT_EQ(holder.WaitForEnd(), -1);
-        EXPECT_EQ(holder.TermSignal(), SIGKILL);
+        ASSERT_NO_FATAL_FAILURE(KillOnceItWaits(killed.Arguments(form, "32"), [&] { return tables.Waited(); }));
 
         // Without the wait, the next deployment would go on to the held table
         // and wait there beside the killed one's request, its own object
         // written: letting go then shows where that request lands.
         TypedSession waiting(next.Arguments(form));
-        bool said = false;
-        WaitUntil([&] {
-            return said || waiting.HasEnded() || tables.Waiting() > 1 ||
-                   (said = waiting.WaitFor(WaitingForRequestsText, 100));
-        });
+        const bool said = SaysItWaits(waiting, WaitingForRequestsText, [&] { return tables.Waiting() > 1; });
         tables.Release();
         EXPECT_TRUE(said) << waiting.Seen();
         ExpectSucceeded(waiting);
@@ -391,6 +422,106 @@ TEST(DeploymentLockStand, ADeploymentWaitsForTheRequestsThatAKilledOneLeftRunnin
     }
 }
 
+// The markers of units left incomplete, as "<object>|<action>|".
+std::vector<std::wstring> UnitMarkers(const StandForm& form)
+{
+    const Stand::StandInfo& stand = Stand::Stand();
+    Stand::OdbcConnection check(form.dsn, stand.user, stand.password);
+    std::vector<std::wstring> markers;
+    for (const Stand::Row& row : check.Query(L"SELECT ao_object, ao_action FROM " + PrefixOf(form) +
+                                             L"vq_app_obj WHERE ao_action LIKE 'Incomplete%' ORDER BY 1, 2"))
+        markers.push_back(row.at(0).value_or(L"NULL") + L"|" + row.at(1).value_or(L"NULL") + L"|");
+    return markers;
+}
+
+// A column key of a form's repository taken by another session's row, not
+// committed: an insert of that key waits until the session lets it go (its
+// row rolled back), then goes on.
+class HeldColumnKey {
+public:
+    HeldColumnKey(const StandForm& form, int key)
+    {
+        SQLSetConnectAttrW(m_holder.Handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+        m_holder.Execute(L"INSERT INTO " + SchemaOf(form) +
+                         L".vq_fact_col (fc_obj_key, fc_col_key, fc_col_name) OVERRIDING SYSTEM VALUE VALUES (0, " +
+                         std::to_wstring(key) + L", 'held')");
+    }
+    ~HeldColumnKey()
+    {
+        Release();
+        SQLSetConnectAttrW(m_holder.Handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    }
+    HeldColumnKey(const HeldColumnKey&) = delete;
+    HeldColumnKey& operator=(const HeldColumnKey&) = delete;
+
+    void Release() { SQLEndTran(SQL_HANDLE_DBC, m_holder.Handle(), SQL_ROLLBACK); }
+    // Whether a session of the repository's database waits for a lock.
+    bool Waited() const
+    {
+        return m_watch
+                   .Scalar(
+                       L"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                       L"wait_event_type = 'Lock'")
+                   .value_or(L"0") != L"0";
+    }
+
+private:
+    Stand::OdbcConnection m_holder{Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password};
+    Stand::OdbcConnection m_watch{Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password};
+};
+
+// A deployment killed while the request of the last part of a unit waits for
+// the key of the unit's last row, which another session holds: the request
+// lands whole once the key is let go, after the program has ended, and with
+// it the delete of the unit's marker. The next deployment finds the object
+// whole and says nothing is incomplete. (On SQL Server the unit's last rows
+// are followed by a session setting, which goes alone; on Teradata, whose
+// rows here go one a request, the last row goes alone.)
+TEST(DeploymentLockStand, ARequestThatCompletesItsUnitAfterAKillTakesItsMarkerWithIt)
+{
+    for (const StandForm& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        const LockApplication killed(form, "lkw", 950, GatePlace::None);
+        const LockApplication next(form, "lkx", 960, GatePlace::None);
+        const Stand::CreatedRepository created(form.dsn);
+        HeldColumnKey lastColumn(form, 9513);
+        ASSERT_NO_FATAL_FAILURE(KillOnceItWaits(killed.Arguments(form), [&] { return lastColumn.Waited(); }));
+
+        TypedSession waiting(next.Arguments(form));
+        const bool said = SaysItWaits(waiting, WaitingForRequestsText);
+        lastColumn.Release();
+        EXPECT_TRUE(said) << waiting.Seen();
+        ExpectSucceeded(waiting);
+        EXPECT_THAT(waiting.Seen(), Not(HasSubstr("Left incomplete")));
+        EXPECT_THAT(UnitMarkers(form), ::testing::IsEmpty());
+        EXPECT_EQ(ObjectsWithTheirRows(form), Joined(WholeObjects(L"lkw", {1}), WholeObjects(L"lkx", {1, 2, 3})));
+    }
+}
+
+// An object a deployment that ended part-way left incomplete, which a later
+// version of its application deletes: its marker goes with it, and no
+// deployment asks for it to be deployed again.
+TEST(DeploymentLockStand, AnIncompleteObjectThatIsDeletedTakesItsMarkerWithIt)
+{
+    for (const StandForm& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        const LockApplication first(form, "lkd", 970, GatePlace::AfterTable);
+        const LockApplication second(form, "lkd", 970, GatePlace::None, 2, {1});
+        const Stand::CreatedRepository created(form.dsn);
+        Gate gate(form);
+        gate.Hold();
+        ASSERT_NO_FATAL_FAILURE(KillOnceItWaits(first.Arguments(form), [&] { return gate.Waited(); }));
+        gate.Release();
+        ASSERT_EQ(UnitMarkers(form), std::vector<std::wstring>{L"lkd_t1|Incomplete object|"});
+
+        TypedSession deleting(second.Arguments(form));
+        ExpectSucceeded(deleting);
+        EXPECT_THAT(deleting.Seen(), Not(HasSubstr("Left incomplete")));
+        EXPECT_THAT(UnitMarkers(form), ::testing::IsEmpty());
+        EXPECT_EQ(ObjectsWithTheirRows(form), WholeObjects(L"lkd", {2, 3}));
+    }
+}
+
 // One interrupt while a unit that has sent part of itself waits on another
 // session's lock: the program finishes the unit before it ends, and says so,
 // with what a second interrupt would do. The second ends it at once, the
@@ -400,8 +531,8 @@ TEST(DeploymentLockStand, ASecondInterruptIsAnInformedChoiceAndWhatItLeavesIncom
 {
     for (const StandForm& form : StandForms()) {
         SCOPED_TRACE(form.name);
-        const LockApplication interrupted(form, "lki", 700, true);
-        const LockApplication next(form, "lkj", 800, false);
+        const LockApplication interrupted(form, "lki", 700, GatePlace::AfterObject);
+        const LockApplication next(form, "lkj", 800, GatePlace::None);
         const Stand::CreatedRepository created(form.dsn);
         Gate gate(form);
         gate.Hold();
@@ -429,10 +560,7 @@ TEST(DeploymentLockStand, ASecondInterruptIsAnInformedChoiceAndWhatItLeavesIncom
         TypedSession again(interrupted.Arguments(form));
         ExpectSucceeded(again);
         EXPECT_THAT(again.Seen(), Not(HasSubstr("Left incomplete")));
-        std::vector<std::wstring> expected = WholeObjects(L"lki", {1, 2, 3});
-        const std::vector<std::wstring> after3 = WholeObjects(L"lkj", {1, 2, 3});
-        expected.insert(expected.end(), after3.begin(), after3.end());
-        EXPECT_EQ(ObjectsWithTheirRows(form), expected);
+        EXPECT_EQ(ObjectsWithTheirRows(form), Joined(WholeObjects(L"lki", {1, 2, 3}), WholeObjects(L"lkj", {1, 2, 3})));
     }
 }
 
@@ -472,7 +600,7 @@ TEST(DeploymentLockStand, ARepositoryWithoutTheLockTableIsRefusedUntilUpgraded)
 {
     for (const StandForm& form : StandForms()) {
         SCOPED_TRACE(form.name);
-        const LockApplication application(form, "lku", 600, false);
+        const LockApplication application(form, "lku", 600, GatePlace::None);
         const Stand::CreatedRepository created(form.dsn);
         const Stand::StandInfo& stand = Stand::Stand();
         Stand::OdbcConnection check(form.dsn, stand.user, stand.password);

@@ -255,6 +255,23 @@ TEST(TargetDeploymentStandProgram, ARedeploymentKeepsTheStampsOfWhatStandsAsItWa
         ASSERT_THAT(again.out, HasSubstr("Deploying the application succeeded")) << again.out << again.err;
         EXPECT_EQ(Stamps(run), made);
 
+        // The stamps gone, as a run killed outright right after making the
+        // objects leaves them: the table and the views, which stand where
+        // the repository places them, are stamped again (the index is left
+        // to its option, which does not look for it).
+        const std::wstring& p = run.p;
+        run.check.Execute(L"UPDATE " + p + L"vq_fact_tab SET ft_dbcreated_dt = NULL, ft_dbmodified_dt = NULL");
+        run.check.Execute(L"UPDATE " + p + L"vq_view_tab SET vt_dbcreated_dt = NULL, vt_dbmodified_dt = NULL");
+        const auto restamped = run.Deploy(
+            "<Fact_Exists>ALTER</Fact_Exists><View_Exists>NOTHING</View_Exists>"
+            "<Index_Fact_Exists>NOTHING</Index_Fact_Exists>");
+        ASSERT_THAT(restamped.out, HasSubstr("Deploying the application succeeded")) << restamped.out << restamped.err;
+        const std::vector<std::wstring> back = Stamps(run);
+        ASSERT_EQ(back.size(), 4u);
+        for (const std::size_t at : {0u, 2u, 3u})
+            EXPECT_THAT(back[at], Not(HasSubstr(L"(null)"))) << Utf16ToUtf8(back[at]);
+        EXPECT_EQ(back[1], made[1]);
+
         // The table made again (its views gone first, as PostgreSQL wants),
         // its index left: the table's stamp is new, the index has none.
         run.direct.Execute(L"DROP VIEW sales.v_top_regions");
