@@ -115,7 +115,7 @@ public:
             if (letter == L"S")
                 data.push_back(L"_VQ&SQL_ SET IDENTITY_INSERT vq_obj_object OFF;");
             if (gated && t == 1)
-                data.push_back(L"_VQ&SQL_ INSERT INTO lock_gate (x) VALUES (1) /* held */;");
+                data.push_back(L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_lock_gate (x) VALUES (1) /* held */;");
             data.push_back(L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_fact_tab (ft_obj_key, ft_table_name) VALUES (" +
                            current + L"'" + table + L"');");
             if (letter == L"S")

@@ -74,7 +74,8 @@ TEST(DeploymentRunStand, TheSampleDataFileWritesItsRows)
         EXPECT_EQ(Parameter(stand, L"smpl_region"), L"South");
         EXPECT_EQ(Parameter(stand, L"smpl_year"), L"2026");
         EXPECT_THAT(stand.model.GetPostStatements(),
-                    ElementsAre(L"UPDATE dss_parameter SET dss_parameter_value = 'South' WHERE dss_parameter_name = "
+                    ElementsAre(L"UPDATE _VQ&DATABASE_dss_parameter SET dss_parameter_value = 'South' WHERE "
+                                L"dss_parameter_name = "
                                 L"'smpl_region'"));
         EXPECT_EQ(stand.model.GetApplicationStatus(), L"Completed");
     }
